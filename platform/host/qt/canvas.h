@@ -1,0 +1,21 @@
+#pragma once
+// Seen only inside platform/host/qt. Every window draws into an image of its
+// own at any time, not only while painting; the widget's paint event just
+// copies the exposed part of the image to the screen.
+
+#include "platform/host/window.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRegion>
+
+namespace velto::host {
+
+struct Canvas {
+    WindowId window = no_window;
+    QImage image;        // device pixels: logical size x device pixel ratio
+    QRegion invalid;     // the framework's own invalid region, in logical pixels
+    QColor background{192, 192, 192};
+};
+
+} // namespace velto::host
