@@ -1,5 +1,6 @@
 #include "platform/core/memory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -76,13 +77,19 @@ public:
         if (size > block->capacity) {
             if (block->locks > 0)
                 return GEN_ERR_NO_MEMORY; // a locked block may not move
-            auto* moved = static_cast<std::byte*>(std::realloc(block->data, size));
+            // Room grows by half again, so that growing a block a byte at a time stays linear.
+            size_t room = std::max(size, block->capacity + block->capacity / 2);
+            auto* moved = static_cast<std::byte*>(std::realloc(block->data, room));
+            if (!moved && room > size) {
+                room = size;
+                moved = static_cast<std::byte*>(std::realloc(block->data, room));
+            }
             if (!moved)
                 return GEN_ERR_NO_MEMORY;
             by_address_.erase(block->data);
             by_address_[moved] = static_cast<uint32_t>(handle);
             block->data = moved;
-            block->capacity = size;
+            block->capacity = room;
         }
         if (zeroed && size > block->size)
             std::memset(block->data + block->size, 0, size - block->size);
