@@ -1,0 +1,177 @@
+#include "storage/container/cache.h"
+#include "storage/container/journal.h"
+#include "test_files.h"
+
+#include <csignal>
+#include <fstream>
+#include <random>
+#include <sys/wait.h>
+
+namespace velto::testing {
+namespace {
+
+using Journal = ContainerTest;
+
+// The area's caller data holds a commit number and the block that repeats it.
+struct Mark
+{
+    uint32_t number = 0;
+    BlockOffset block = 0;
+};
+
+Mark read_mark(FIContainer& container)
+{
+    std::array<std::byte, 8> data{};
+    EXPECT_EQ(FIGetAreaData(container, nullptr, 0, data), 0);
+    return {load_be32(data.data()), load_be32(data.data() + 4)};
+}
+
+Result write_mark(FIContainer& container, uint32_t number)
+{
+    std::byte* image = nullptr;
+    BlockOffset block = 0;
+    if (Result r = FIGetBlock(container, no_block, &image, &block, block_for_tree); failed(r))
+        return r;
+    format_block({image, block_size}, block_tag::empty, block);
+    store_be32(image + 20, number);
+    if (Result r = FIMarkBlockDirty(image, 0); failed(r))
+        return r;
+    std::array<std::byte, 8> data{};
+    store_be32(data.data(), number);
+    store_be32(data.data() + 4, block);
+    return FISetAreaData(container, nullptr, 0, data);
+}
+
+uint32_t number_in_block(FIContainer& container, BlockOffset block)
+{
+    std::array<std::byte, 24> head{};
+    EXPECT_EQ(FIGetBlockBytes(container, block, head), 0);
+    return load_be32(head.data() + 20);
+}
+
+void create(const PosixPlace& where)
+{
+    FIContainer container;
+    ASSERT_EQ(FICreateContainerFile(container, where, Tag("VELT"), Tag("DATI"), false, 0), 0);
+}
+
+// In a child that ends without closing: one commit, then changes on disk but uncommitted.
+void crash_after_uncommitted_change(const PosixPlace& where)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        FIContainer container;
+        bool ok = succeeded(FIOpenContainerFile(container, where,
+                                                container_journaled | container_no_default_tree)) &&
+                  succeeded(write_mark(container, 1)) && succeeded(FICommitContainer(container, 1)) &&
+                  succeeded(write_mark(container, 2)) && succeeded(FIFlushContainerFile(container));
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(Journal, OpeningReturnsToTheLastCommit)
+{
+    create(place());
+    crash_after_uncommitted_change(place());
+    auto journal = folder_ / "\xFE"
+                             "dati.clu";
+    ASSERT_TRUE(std::filesystem::exists(journal));
+    EXPECT_EQ(std::filesystem::file_size(journal) % block_size, 0u);
+
+    FIContainer container;
+    ASSERT_EQ(FIOpenContainerFile(container, place(), container_journaled | container_no_default_tree), 0);
+    Mark mark = read_mark(container);
+    EXPECT_EQ(mark.number, 1u);
+    EXPECT_EQ(number_in_block(container, mark.block), 1u);
+    EXPECT_EQ(container.header.now.allocated_end, container.header.committed.allocated_end);
+
+    // Saved once however often changed; a block allocated since the commit is not saved.
+    ASSERT_EQ(write_mark(container, 3), 0);
+    ASSERT_EQ(FIFlushContainerFile(container), 0);
+    uint32_t saved = journal_saved_count();
+    EXPECT_EQ(saved, 1u); // the main area only
+    ASSERT_EQ(FISetAreaData(container, nullptr, 0, std::array<std::byte, 1>{}), 0);
+    ASSERT_EQ(FIFlushContainerFile(container), 0);
+    EXPECT_EQ(journal_saved_count(), saved);
+    ASSERT_EQ(FICloseContainerFile(container, keep_commit_stamp), 0);
+    EXPECT_FALSE(std::filesystem::exists(journal));
+}
+
+TEST_F(Journal, AFailedRollBackRefusesTheOpeningAndKeepsTheJournal)
+{
+    create(place());
+    crash_after_uncommitted_change(place());
+    auto journal = folder_ / "\xFE"
+                             "dati.clu";
+    auto saved = std::filesystem::file_size(journal);
+
+    FIContainer container;
+    fail_writes = true;
+    EXPECT_TRUE(
+        failed(FIOpenContainerFile(container, place(), container_journaled | container_no_default_tree)));
+    fail_writes = false;
+    ASSERT_TRUE(std::filesystem::exists(journal));
+    EXPECT_EQ(std::filesystem::file_size(journal), saved);
+
+    ASSERT_EQ(FIOpenContainerFile(container, place(), container_journaled | container_no_default_tree), 0);
+    EXPECT_EQ(read_mark(container).number, 1u);
+    ASSERT_EQ(FICloseContainerFile(container, keep_commit_stamp), 0);
+}
+
+// A writer that commits in a loop and says which commit it finished, killed at random moments.
+[[noreturn]] void run_writer(const PosixPlace& where, int ack)
+{
+    FIContainer container;
+    if (failed(FIOpenContainerFile(container, where, container_journaled | container_no_default_tree)))
+        _exit(2);
+    for (uint32_t number = read_mark(container).number + 1;; ++number) {
+        if (failed(write_mark(container, number)) || failed(FICommitContainer(container, number)))
+            _exit(3);
+        if (write(ack, &number, sizeof number) != sizeof number)
+            _exit(4);
+    }
+}
+
+TEST_F(Journal, AKilledWriterReopensAtItsLastCommit)
+{
+    create(place());
+    std::mt19937 random(20260310);
+    uint32_t last_ack = 0;
+    for (int round = 0; round < 12; ++round) {
+        int pipe_ends[2];
+        ASSERT_EQ(pipe(pipe_ends), 0);
+        pid_t child = fork();
+        if (child == 0) {
+            close(pipe_ends[0]);
+            run_writer(place(), pipe_ends[1]);
+        }
+        close(pipe_ends[1]);
+        usleep(std::uniform_int_distribution<useconds_t>(200, 20000)(random));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        uint32_t number = 0;
+        while (read(pipe_ends[0], &number, sizeof number) == sizeof number)
+            last_ack = number;
+        close(pipe_ends[0]);
+
+        FIContainer container;
+        ASSERT_EQ(FIOpenContainerFile(container, place(), container_journaled | container_no_default_tree),
+                  0);
+        Mark mark = read_mark(container);
+        // The commit in flight when killed may have finished before its acknowledgement.
+        EXPECT_TRUE(mark.number == last_ack || mark.number == last_ack + 1) << mark.number << " " << last_ack;
+        if (mark.number > 0) {
+            EXPECT_EQ(number_in_block(container, mark.block), mark.number);
+        }
+        last_ack = mark.number;
+        RecordProperty("commits_" + std::to_string(round), static_cast<int>(last_ack));
+        ASSERT_EQ(FICloseContainerFile(container, keep_commit_stamp), 0);
+    }
+}
+
+} // namespace
+} // namespace velto::testing
