@@ -119,6 +119,13 @@ void unlink_tree(FITreeHandle& tree)
     trees.erase(std::remove(trees.begin(), trees.end(), &tree), trees.end());
 }
 
+// The area at `block` read into `scratch` when a block is named, else `area` or the main one.
+Result pick_area(FIContainer& container, FIArea* area, BlockOffset block, FIArea& scratch, FIArea*& chosen)
+{
+    chosen = block != 0 ? &scratch : &area_or_main(container, area);
+    return block != 0 ? FIReadArea(container, scratch, block) : 0;
+}
+
 } // namespace
 
 void set_tree_operations(const TreeOperations& operations)
@@ -255,11 +262,10 @@ Result FIGetAreaData(FIContainer& container, FIArea* area, BlockOffset block, Bl
     if (buffer.empty())
         return GEN_ERR_BAD_PARAM;
     FIArea scratch;
-    if (block != 0)
-        if (Result result = FIReadArea(container, scratch, block); failed(result))
-            return result;
-    const FIArea& source = block != 0 ? scratch : area_or_main(container, area);
-    std::copy_n(source.image.data.begin(), std::min(buffer.size(), area_data_size), buffer.begin());
+    FIArea* source = nullptr;
+    if (Result result = pick_area(container, area, block, scratch, source); failed(result))
+        return result;
+    std::copy_n(source->image.data.begin(), std::min(buffer.size(), area_data_size), buffer.begin());
     return 0;
 }
 
@@ -269,13 +275,12 @@ Result FISetAreaData(FIContainer& container, FIArea* area, BlockOffset block, Co
     if (data.empty())
         return GEN_ERR_BAD_PARAM;
     FIArea scratch;
-    if (block != 0)
-        if (Result result = FIReadArea(container, scratch, block); failed(result))
-            return result;
-    FIArea& target = block != 0 ? scratch : area_or_main(container, area);
-    std::copy_n(data.begin(), std::min(data.size(), area_data_size), target.image.data.begin());
-    target.changed = true;
-    return write_area(container, target, 0);
+    FIArea* target = nullptr;
+    if (Result result = pick_area(container, area, block, scratch, target); failed(result))
+        return result;
+    std::copy_n(data.begin(), std::min(data.size(), area_data_size), target->image.data.begin());
+    target->changed = true;
+    return write_area(container, *target, 0);
 }
 
 Result FIGetTreeDesc(FIContainer& container, FIArea* area, int slot, FITreeDesc& desc)
