@@ -117,6 +117,28 @@ TEST(Format, TextAndFrameworkValues)
     UTResetIntlSettings();
 }
 
+TEST(Format, DecimalsAndLongIntegers)
+{
+    // 1234567.89: scale 2, magnitude 123456789 little-endian.
+    const uint8_t amount[8] = {0x02, 0x15, 0xCD, 0x5B, 0x07, 0, 0, 0};
+    const uint8_t negative[4] = {0x82, 0xE8, 0x03, 0}; // -10.00
+    const uint8_t big[4] = {0x00, 0xCA, 0x9A, 0x3B};   // 1,000,000,000
+    const uint8_t minus_one[2] = {0xFF, 0xFF};
+    auto bytes = [](const auto& value) { return FormatArg::bytes(value, sizeof value); };
+    EXPECT_EQ(format_text("%F", bytes(amount)), "1.234.567,89");
+    EXPECT_EQ(format_text("%#F", bytes(amount)), "1234567,89");
+    EXPECT_EQ(format_text("%012F|%-8F|%+F", bytes(negative), bytes(negative), bytes(amount)),
+              "-00000010,00|-10,00  |+1.234.567,89");
+    EXPECT_EQ(format_text("%B %#B %B", bytes(big), bytes(big), bytes(minus_one)),
+              "1.000.000.000 1000000000 -1");
+    ASSERT_EQ(UTSetIntlSetting("decp", '.'), 0);
+    ASSERT_EQ(UTSetIntlSetting("sepm", '\''), 0);
+    EXPECT_EQ(format_text("%F", bytes(amount)), "1'234'567.89");
+    UTResetIntlSettings();
+    EXPECT_EQ(format_text("%F", FormatArg::bytes(amount, 40)), "%F"); // not a decimal's size
+    EXPECT_EQ(format_text("%F", 5), "%F");
+}
+
 TEST(Format, InvalidDirectivesEndTheOutputAsText)
 {
     const Case cases[] = {
