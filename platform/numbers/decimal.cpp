@@ -3,6 +3,7 @@
 #include "platform/numbers/bigint.h"
 #include "platform/numbers/digits.h"
 #include "platform/numbers/wide.h"
+#include "platform/text/intl.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,12 +16,6 @@ namespace {
 
 constexpr uint8_t sign_bit = 0x80;
 constexpr uint8_t scale_bits = 0x0F;
-
-// The decimal point of the international settings; ',' until they can be changed.
-char decimal_point()
-{
-    return ',';
-}
 
 bool is_negative(const uint8_t* d)
 {
