@@ -3,6 +3,7 @@
 #include "platform/numbers/bigint.h"
 #include "platform/numbers/digits.h"
 #include "platform/numbers/wide.h"
+#include "platform/text/intl.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,12 +16,6 @@ namespace {
 
 constexpr uint8_t sign_bit = 0x80;
 constexpr uint8_t scale_bits = 0x0F;
-
-// The decimal point of the international settings; ',' until they can be changed.
-char decimal_point()
-{
-    return ',';
-}
 
 bool is_negative(const uint8_t* d)
 {
@@ -117,36 +112,62 @@ int result_scale(int scale_mode, int src_scale, int dst_scale)
 
 // Amounts and smaller sizes with one scale: their magnitudes (at most 56 bits)
 // add without overflow in 64 bits, giving the same bytes as the general path.
-int64_t small_value(const uint8_t* d, int size)
+// The whole decimal moves as one word, which keeps loads and stores forwarded.
+uint64_t small_word(const uint8_t* d, int size)
 {
-    uint64_t m = 0;
-    std::memcpy(&m, d + 1, size - 1);
-    return is_negative(d) ? -static_cast<int64_t>(m) : static_cast<int64_t>(m);
+    uint64_t word = 0;
+    if (size == 8)
+        std::memcpy(&word, d, 8);
+    else
+        for (int i = size - 1; i >= 0; --i)
+            word = word << 8 | d[i];
+    return word;
 }
 
-bool add_small(int size, int scale, const uint8_t* src, uint8_t* dst, bool subtract)
+void put_small_word(uint64_t word, uint8_t* d, int size)
+{
+    if (size == 8)
+        std::memcpy(d, &word, 8);
+    else
+        for (int i = 0; i < size; ++i, word >>= 8)
+            d[i] = static_cast<uint8_t>(word);
+}
+
+int64_t small_value(uint64_t word)
+{
+    auto m = static_cast<int64_t>(word >> 8);
+    return word & sign_bit ? -m : m;
+}
+
+[[gnu::always_inline]] inline bool add_small(int size, int scale, const uint8_t* src, uint8_t* dst,
+                                             bool subtract)
 {
     if (size > 8 || scale_of(src) != scale || scale_of(dst) != scale)
         return false;
-    int64_t a = small_value(dst, size), b = small_value(src, size);
+    int64_t a = small_value(small_word(dst, size)), b = small_value(small_word(src, size));
     int64_t sum = subtract ? a - b : a + b;
     uint64_t m = sum < 0 ? 0 - static_cast<uint64_t>(sum) : static_cast<uint64_t>(sum);
     m &= ~uint64_t{0} >> (72 - 8 * size);
-    std::memcpy(dst + 1, &m, size - 1);
-    dst[0] = static_cast<uint8_t>((sum < 0 && m ? sign_bit : 0) | scale);
+    put_small_word(m << 8 | static_cast<uint64_t>((sum < 0 && m ? sign_bit : 0) | scale), dst, size);
     return true;
 }
 
-void add_or_subtract(int size, int scale_mode, Rounding rounding, const uint8_t* src, uint8_t* dst,
-                     bool subtract)
+// Kept out of line so that the one-scale path of small sizes stays a few instructions.
+[[gnu::noinline]] void add_or_subtract_wide(int size, int scale, Rounding rounding, const uint8_t* src,
+                                            uint8_t* dst, bool subtract)
 {
-    int scale = result_scale(scale_mode, scale_of(src), scale_of(dst));
-    if (add_small(size, scale, src, dst, subtract))
-        return;
     int working = std::max(scale_of(src), scale_of(dst));
     Wide a = working_value(dst, size, working), b = working_value(src, size, working);
     Wide v = subtract ? wide::subtract(a, b) : wide::add(a, b);
     store_working(rescale_signed(v, working, scale, rounding), dst, size, scale);
+}
+
+[[gnu::always_inline]] inline void add_or_subtract(int size, int scale_mode, Rounding rounding,
+                                                   const uint8_t* src, uint8_t* dst, bool subtract)
+{
+    int scale = result_scale(scale_mode, scale_of(src), scale_of(dst));
+    if (!add_small(size, scale, src, dst, subtract))
+        add_or_subtract_wide(size, scale, rounding, src, dst, subtract);
 }
 
 } // namespace

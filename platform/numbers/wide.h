@@ -185,16 +185,23 @@ constexpr Wide multiply(const Wide& a, const Wide& b)
     return low;
 }
 
-// Unsigned division by a non-zero 64-bit divisor; returns the remainder.
+// Unsigned division by a non-zero 64-bit divisor; returns the remainder. While
+// the running remainder is zero a limb divides in 64 bits, which spares the
+// slow 128-bit division for the usual small values.
 constexpr uint64_t divide_small(Wide& value, uint64_t divisor)
 {
-    uint128 remainder = 0;
+    uint64_t remainder = 0;
     for (int i = 2; i >= 0; --i) {
-        remainder = remainder << 64 | value.limb[i];
-        value.limb[i] = static_cast<uint64_t>(remainder / divisor);
-        remainder %= divisor;
+        if (remainder == 0) {
+            remainder = value.limb[i] % divisor;
+            value.limb[i] /= divisor;
+            continue;
+        }
+        uint128 both = static_cast<uint128>(remainder) << 64 | value.limb[i];
+        value.limb[i] = static_cast<uint64_t>(both / divisor);
+        remainder = static_cast<uint64_t>(both % divisor);
     }
-    return static_cast<uint64_t>(remainder);
+    return remainder;
 }
 
 struct Division
