@@ -1,5 +1,7 @@
 #include "platform/graphics/file_types.h"
 
+#include "platform/graphics/ascii.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -56,13 +58,6 @@ std::string extension_of_code(Tag code)
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
         text.pop_back();
     return text.substr(0, 16);
-}
-
-bool same_ignoring_case(std::string_view a, std::string_view b)
-{
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string_view extension_of_name(std::string_view name)

@@ -1,5 +1,7 @@
 #include "platform/graphics/fonts.h"
 
+#include "platform/graphics/ascii.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -56,18 +58,11 @@ constexpr std::array<BuiltinFont, builtin_font_count> builtin_fonts = {{
 
 std::vector<FontEntry> font_table;
 
-bool same_text_ignoring_case(std::string_view a, std::string_view b)
-{
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 template <typename Field>
 int32_t find_font(std::string_view text, Field field)
 {
     for (size_t i = 0; i < font_table.size(); ++i)
-        if (!font_table[i].face.empty() && same_text_ignoring_case(font_table[i].*field, text))
+        if (!font_table[i].face.empty() && same_ignoring_case(font_table[i].*field, text))
             return static_cast<int32_t>(i);
     return -1;
 }
