@@ -30,6 +30,8 @@ endfunction()
 # A test program for one layer: every test source below tests/<layer>/.
 function(velto_layer_tests name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
+  # Tests that need Qt or a display are programs of their own.
+  list(FILTER sources EXCLUDE REGEX "/tests/platform/host_(qt|probe)/")
   if(NOT sources)
     return()
   endif()
