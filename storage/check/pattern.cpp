@@ -91,24 +91,32 @@ CompiledPattern::~CompiledPattern()
     CKFreePattern(*this);
 }
 
+namespace {
+
+// The leftmost longest match in the whole of `text`, NULs included. The copy is
+// NUL-terminated for the tools that read the subject as a C string.
+bool execute(const regex_t& regex, std::string_view text, regmatch_t& match)
+{
+    std::string subject(text);
+    match = {0, static_cast<regoff_t>(subject.size())};
+    CLocaleScope locale;
+    return regexec(&regex, subject.c_str(), 1, &match, REG_STARTEND) == 0;
+}
+
+} // namespace
+
 int CompiledPattern::match_at_start(std::string_view text) const
 {
-    if (!compiled_)
-        return -1;
-    CLocaleScope locale;
-    regmatch_t match{0, static_cast<regoff_t>(text.size())};
-    if (regexec(&regex_->compiled, text.data(), 1, &match, REG_STARTEND) != 0 || match.rm_so != 0)
+    regmatch_t match;
+    if (!compiled_ || !execute(regex_->compiled, text, match) || match.rm_so != 0)
         return -1;
     return static_cast<int>(match.rm_eo);
 }
 
 bool CompiledPattern::search(std::string_view text) const
 {
-    if (!compiled_)
-        return false;
-    CLocaleScope locale;
-    regmatch_t match{0, static_cast<regoff_t>(text.size())};
-    return regexec(&regex_->compiled, text.data(), 1, &match, REG_STARTEND) == 0;
+    regmatch_t match;
+    return compiled_ && execute(regex_->compiled, text, match);
 }
 
 Result CKCompilePattern(CompiledPattern& pattern, std::string_view text)
