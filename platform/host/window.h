@@ -8,7 +8,8 @@
 namespace velto {
 
 // 0 is no window.
-enum class WindowId : uint32_t {};
+enum class WindowId : uint32_t
+{};
 inline constexpr WindowId no_window{};
 
 } // namespace velto
