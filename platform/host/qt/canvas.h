@@ -11,10 +11,11 @@
 
 namespace velto::host {
 
-struct Canvas {
+struct Canvas
+{
     WindowId window = no_window;
-    QImage image;        // device pixels: logical size x device pixel ratio
-    QRegion invalid;     // the framework's own invalid region, in logical pixels
+    QImage image;    // device pixels: logical size x device pixel ratio
+    QRegion invalid; // the framework's own invalid region, in logical pixels
     QColor background{192, 192, 192};
 };
 
