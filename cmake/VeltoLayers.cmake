@@ -30,6 +30,8 @@ endfunction()
 # A test program for one layer: every test source below tests/<layer>/.
 function(velto_layer_tests name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
+  # The host probe is a program of its own, built in its folder.
+  list(FILTER sources EXCLUDE REGEX "/tests/platform/host_probe/")
   if(NOT sources)
     return()
   endif()
