@@ -1,0 +1,368 @@
+#include "platform/host/qt/qt_desktop.h"
+
+#include "platform/core/text.h"
+#include "platform/host/application.h"
+#include "platform/host/qt/windows.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QLibraryInfo>
+#include <QScreen>
+#include <QSessionManager>
+#include <QTranslator>
+#include <QUrl>
+#include <cstdio>
+#include <cstdlib>
+
+namespace velto::host {
+namespace {
+
+QtDesktop* current = nullptr;
+
+bool display_available()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform && std::string_view(platform).substr(0, 3) != "xcb")
+        return true;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display && *display) || (wayland && *wayland && !platform);
+}
+
+void load_italian_texts(QApplication& app)
+{
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Italian), "qtbase", "_",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+}
+
+} // namespace
+
+std::unique_ptr<Desktop> make_qt_desktop(int& argc, char** argv)
+{
+    if (!display_available()) {
+        std::fprintf(stderr, "velto: nessuno schermo disponibile (DISPLAY non impostato); "
+                             "per una prova senza schermo usare QT_QPA_PLATFORM=offscreen\n");
+        return nullptr;
+    }
+    return std::make_unique<QtDesktop>(argc, argv);
+}
+
+QtDesktop* qt_desktop()
+{
+    return current;
+}
+
+QString to_qt(std::string_view cp1252)
+{
+    return QString::fromStdString(cp1252_to_utf8(cp1252));
+}
+
+std::string from_qt(const QString& text)
+{
+    return utf8_to_cp1252(text.toStdString());
+}
+
+QColor colour_of(int64_t bgr)
+{
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>(bgr >> 8 & 0xFF),
+                  static_cast<int>(bgr >> 16 & 0xFF));
+}
+
+QtDesktop::QtDesktop(int& argc, char** argv) : app_(std::make_unique<QApplication>(argc, argv))
+{
+    current = this;
+    QApplication::setApplicationName("velto");
+    load_italian_texts(*app_);
+    app_->installEventFilter(&filter_);
+    QObject::connect(&idle_timer_, &QTimer::timeout, [this] {
+        if (sink_)
+            sink_->on_idle_timer();
+    });
+    QObject::connect(&tick_timer_, &QTimer::timeout, [this] {
+        if (tick_proc_)
+            tick_proc_();
+    });
+    QObject::connect(app_.get(), &QGuiApplication::commitDataRequest, [this](QSessionManager& manager) {
+        if (sink_ && !sink_->on_session_end())
+            manager.cancel();
+    });
+    QObject::connect(app_.get(), &QGuiApplication::applicationStateChanged,
+                     [this](Qt::ApplicationState state) {
+                         if (sink_)
+                             sink_->on_app_active(state == Qt::ApplicationActive);
+                     });
+    set_desktop(this);
+}
+
+QtDesktop::~QtDesktop()
+{
+    sink_ = nullptr;
+    idle_timer_.stop();
+    tick_timer_.stop();
+    app_->removeEventFilter(&filter_);
+    frame_.reset();
+    set_desktop(nullptr);
+    current = nullptr;
+}
+
+bool QtDesktop::create_frame(std::string_view title)
+{
+    frame_ = std::make_unique<FrameWindow>(*this);
+    frame_->setWindowTitle(to_qt(title));
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        frame_->setGeometry(screen->availableGeometry().adjusted(10, 10, -10, -10));
+    QObject::connect(frame_->area, &QMdiArea::subWindowActivated,
+                     [this](QMdiSubWindow* now) { activation_changed(now); });
+    return start_idle_timer(16);
+}
+
+void QtDesktop::show_frame(bool maximized)
+{
+    maximized ? frame_->showMaximized() : frame_->show();
+}
+
+Rect QtDesktop::desktop_rect()
+{
+    QSize size = frame_ ? frame_->area->viewport()->size() : QSize(800, 600);
+    return Rect{0, 0, size.width(), size.height()};
+}
+
+int QtDesktop::run_loop()
+{
+    return QApplication::exec();
+}
+
+void QtDesktop::post_quit(int code)
+{
+    QCoreApplication::exit(code);
+}
+
+int QtDesktop::process_events(int32_t kinds)
+{
+    bool input = kinds == 0 || (kinds & (events_mouse | events_keyboard));
+    QCoreApplication::processEvents(input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    return 0;
+}
+
+bool QtDesktop::has_pending_input(int32_t /*kinds*/)
+{
+    // Qt hands out events only by delivering them; there is no look without taking.
+    return false;
+}
+
+bool QtDesktop::start_idle_timer(int32_t milliseconds)
+{
+    idle_timer_.start(milliseconds);
+    return idle_timer_.isActive();
+}
+
+void QtDesktop::stop_idle_timer()
+{
+    idle_timer_.stop();
+}
+
+bool QtDesktop::start_tick_timer(int32_t milliseconds, TimerProc proc)
+{
+    tick_proc_ = proc;
+    tick_timer_.start(milliseconds);
+    return tick_timer_.isActive();
+}
+
+void QtDesktop::stop_tick_timer()
+{
+    tick_timer_.stop();
+    tick_proc_ = nullptr;
+}
+
+bool QtDesktop::create_window(WindowId window, const WindowSpec& spec)
+{
+    auto* view = new WindowView(*this, window, spec);
+    QWidget* outer = view;
+    if (spec.palette) {
+        view->setParent(frame_.get(),
+                        Qt::Tool | (spec.caption ? Qt::WindowFlags{} : Qt::FramelessWindowHint));
+        view->move(frame_->area->viewport()->mapToGlobal(QPoint(spec.client.left, spec.client.top)));
+    } else {
+        Qt::WindowFlags flags = Qt::SubWindow | Qt::WindowTitleHint;
+        if (!spec.caption)
+            flags = Qt::SubWindow | Qt::FramelessWindowHint;
+        if (spec.system_menu)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (spec.min_max_boxes)
+            flags |= Qt::WindowMinMaxButtonsHint;
+        QMdiSubWindow* sub = frame_->area->addSubWindow(view, flags);
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub->setOption(QMdiSubWindow::RubberBandResize, false);
+        sub->adjustSize();
+        sub->move(spec.client.left, spec.client.top);
+        if (!spec.sizable)
+            sub->setFixedSize(sub->size());
+        if (spec.after != no_window)
+            if (QWidget* behind = this->outer(spec.after))
+                sub->stackUnder(behind);
+        outer = sub;
+    }
+    outer->setWindowTitle(to_qt(spec.title));
+    windows_[window] = Open{view, outer};
+    if (spec.visible)
+        outer->show();
+    return true;
+}
+
+void QtDesktop::destroy_window(WindowId window)
+{
+    auto found = windows_.find(window);
+    if (found == windows_.end())
+        return;
+    QPointer<QWidget> outer = found->second.outer;
+    windows_.erase(found);
+    if (active_ == window)
+        active_ = no_window;
+    // The window may be running its own event: hide it now, delete it once back in the loop.
+    if (outer) {
+        outer->hide();
+        outer->deleteLater();
+    }
+}
+
+void QtDesktop::show_window(WindowId window, bool show)
+{
+    if (QWidget* widget = outer(window))
+        widget->setVisible(show);
+}
+
+void QtDesktop::activate_window(WindowId window)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(outer(window)))
+        frame_->area->setActiveSubWindow(sub);
+    else if (QWidget* widget = outer(window))
+        widget->activateWindow();
+}
+
+void QtDesktop::raise_window(WindowId window)
+{
+    if (QWidget* widget = outer(window))
+        widget->raise();
+}
+
+void QtDesktop::maximize_window(WindowId window)
+{
+    if (QWidget* widget = outer(window))
+        widget->showMaximized();
+}
+
+void QtDesktop::set_window_title(WindowId window, std::string_view title)
+{
+    if (QWidget* widget = outer(window))
+        widget->setWindowTitle(to_qt(title));
+}
+
+void QtDesktop::set_window_background(WindowId window, int64_t colour)
+{
+    if (WindowView* shown = view(window))
+        shown->canvas.background = colour < 0 ? QColor(192, 192, 192) : colour_of(colour);
+}
+
+WindowId QtDesktop::active_window()
+{
+    return active_;
+}
+
+WindowId QtDesktop::top_window()
+{
+    QList<QMdiSubWindow*> stack = frame_->area->subWindowList(QMdiArea::StackingOrder);
+    for (auto at = stack.rbegin(); at != stack.rend(); ++at)
+        if ((*at)->isVisible())
+            return window_of((*at)->widget());
+    return no_window;
+}
+
+Point QtDesktop::cursor_position(WindowId window)
+{
+    WindowView* shown = view(window);
+    QPoint at = shown ? shown->mapFromGlobal(QCursor::pos()) : QPoint();
+    return Point{at.x(), at.y()};
+}
+
+uint16_t QtDesktop::modifier_word()
+{
+    Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
+    uint16_t word = 0;
+    if (held & Qt::ShiftModifier)
+        word |= mod_shift;
+    if (held & Qt::ControlModifier)
+        word |= mod_ctrl;
+    if (held & Qt::AltModifier)
+        word |= mod_alt;
+    if (held & Qt::GroupSwitchModifier)
+        word |= mod_alt_graph;
+    return word;
+}
+
+void QtDesktop::beep()
+{
+    QApplication::beep();
+}
+
+int32_t QtDesktop::colour_depth()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->depth() : 24;
+}
+
+Result QtDesktop::launch_file(std::string_view path)
+{
+    QString text = to_qt(path);
+    QUrl url = text.contains("://") || text.startsWith("mailto:") ? QUrl(text) : QUrl::fromLocalFile(text);
+    return QDesktopServices::openUrl(url) ? 0 : GEN_ERR_NOT_FOUND;
+}
+
+WindowView* QtDesktop::view(WindowId window) const
+{
+    auto found = windows_.find(window);
+    return found == windows_.end() ? nullptr : found->second.view.data();
+}
+
+QWidget* QtDesktop::outer(WindowId window) const
+{
+    auto found = windows_.find(window);
+    return found == windows_.end() ? nullptr : found->second.outer.data();
+}
+
+WindowId QtDesktop::window_of(const QWidget* widget) const
+{
+    for (const auto& [window, open] : windows_)
+        if (open.view == widget || open.outer == widget)
+            return window;
+    return no_window;
+}
+
+void QtDesktop::activation_changed(QMdiSubWindow* now)
+{
+    if (!frame_ || !sink_)
+        return; // the frame is going away
+    WindowId next = now ? window_of(now) : no_window;
+    if (next == active_ || (!now && frame_->area->currentSubWindow()))
+        return;
+    WindowId previous = std::exchange(active_, next);
+    if (sink_ && previous != no_window)
+        sink_->on_activate(previous, false);
+    if (sink_ && next != no_window)
+        sink_->on_activate(next, true);
+}
+
+Canvas* find_canvas(WindowId window)
+{
+    WindowView* shown = current ? current->view(window) : nullptr;
+    return shown ? &shown->canvas : nullptr;
+}
+
+void repaint_window(WindowId window)
+{
+    if (WindowView* shown = current ? current->view(window) : nullptr)
+        shown->update();
+}
+
+} // namespace velto::host

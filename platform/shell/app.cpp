@@ -1,0 +1,225 @@
+#include "platform/shell/app.h"
+
+#include "platform/core/memory.h"
+#include "platform/core/report.h"
+#include "platform/host/desktop.h"
+#include "platform/shell/menu.h"
+#include "platform/shell/shell_events.h"
+#include "platform/shell/timer_thread.h"
+
+#include <cstdlib>
+
+namespace velto {
+namespace {
+
+constexpr size_t reserve_size = 50'000;
+constexpr int accelerator_limit = 100;
+
+struct ShellState
+{
+    AppEventHook hook = nullptr;
+    bool quit_pending = false;
+    bool quit_agreed = false;
+    void* reserve = nullptr;
+    bool reserve_released = false;
+    ShellCallback message_hook = nullptr;
+};
+
+AppRecord record;
+ShellState shell;
+
+int32_t call_hook(AppEvent event)
+{
+    return shell.hook ? shell.hook(event, record) : 1;
+}
+
+ShellCallback swap(ShellCallback& slot, ShellCallback callback)
+{
+    ShellCallback previous = slot;
+    slot = callback;
+    return previous;
+}
+
+void agree_quit()
+{
+    shell.quit_agreed = true;
+    host::desktop()->post_quit(0);
+}
+
+void open_documents()
+{
+    record.documents = collect_documents(record.command_line);
+    if (!record.documents.empty())
+        (void)call_hook(APP_EV_OPEN_DOCUMENTS);
+}
+
+int start_program()
+{
+    (void)call_hook(APP_EV_PREINIT);
+    host::Desktop* desktop = host::desktop();
+    if (!desktop->create_frame(record.application_name))
+        return 0;
+    record.frame_ready = true;
+    if (!call_hook(APP_EV_INIT)) {
+        SHRequestQuit(0);
+        return -1;
+    }
+    desktop->show_frame(false);
+    (void)call_hook(APP_EV_STARTED);
+    open_documents();
+    return 1;
+}
+
+} // namespace
+
+AppRecord& app_record()
+{
+    return record;
+}
+
+bool quit_agreed()
+{
+    return shell.quit_agreed;
+}
+
+int32_t call_app_hook(int32_t event)
+{
+    return call_hook(static_cast<AppEvent>(event));
+}
+
+int SHRunProgram(AppEventHook hook, std::vector<std::string> arguments)
+{
+    record = AppRecord{};
+    shell = ShellState{};
+    shell.hook = hook;
+    record.command_line = std::move(arguments);
+    OSInitQueue(&record.periodic_tasks, 0);
+    host::Desktop* desktop = host::desktop();
+    ShellEvents events;
+    desktop->set_event_sink(&events);
+    int started = start_program();
+    int result = started == 1 ? desktop->run_loop() : started;
+    // The frame goes away with the loop; it must not ask the application again.
+    shell.quit_agreed = true;
+    desktop->set_event_sink(nullptr);
+    stop_timer_thread();
+    return result;
+}
+
+void SHRequestQuit(int32_t code)
+{
+    if (shell.quit_pending || shell.quit_agreed)
+        return;
+    shell.quit_pending = true;
+    record.quit_code = code;
+    bool agreed = call_hook(APP_EV_QUIT) != 0;
+    shell.quit_pending = false;
+    if (agreed)
+        agree_quit();
+}
+
+bool close_frame_requested()
+{
+    if (shell.quit_agreed)
+        return true;
+    if (call_hook(APP_EV_QUIT) == 0)
+        return false;
+    agree_quit();
+    return true;
+}
+
+void frame_destroyed()
+{
+    if (shell.quit_agreed)
+        return;
+    (void)call_hook(APP_EV_QUIT);
+    agree_quit();
+}
+
+void SHExitProcess(int32_t code)
+{
+    record.exit_code = code;
+    if (!shell.quit_agreed) {
+        shell.quit_agreed = true;
+        (void)call_hook(APP_EV_QUIT);
+    }
+    stop_timer_thread();
+    exit_after_fatal_error(code);
+}
+
+void SHAbortProgram()
+{
+    exit_after_fatal_error(255);
+}
+
+void SHShowFrameWindow()
+{
+    host::desktop()->show_frame(true);
+}
+
+Result SHRebuildAccelerators()
+{
+    if (!record.menu_bar)
+        return 0;
+    record.accelerators =
+        OSBuildAcceleratorTable(record.menu_bar, accelerator_limit, &record.base_accelerators);
+    host::desktop()->install_shortcuts(record.accelerators);
+    return 0;
+}
+
+int32_t SHProcessEvents(int32_t flags)
+{
+    SuppressIdle suppress(flags & process_without_idle);
+    return host::desktop()->process_events(flags & ~process_without_idle);
+}
+
+ShellCallback SHSetMessageCallback(ShellCallback callback)
+{
+    return swap(record.message_callback, callback);
+}
+ShellCallback SHSetMessageCallback2(ShellCallback callback)
+{
+    return swap(record.message_callback2, callback);
+}
+ShellCallback SHSetMenuIdleCallback(ShellCallback callback)
+{
+    return swap(record.menu_idle_callback, callback);
+}
+ShellCallback SHSetDialogIdleCallback(ShellCallback callback)
+{
+    return swap(record.dialog_idle_callback, callback);
+}
+void set_message_hook(ShellCallback hook)
+{
+    shell.message_hook = hook;
+}
+ShellCallback message_hook()
+{
+    return shell.message_hook;
+}
+
+Result SHReserveMemory()
+{
+    if (!shell.reserve)
+        shell.reserve = MHAllocPtr(reserve_size);
+    return shell.reserve ? 0 : GEN_ERR_NO_MEMORY;
+}
+
+void SHReleaseReserve()
+{
+    if (!shell.reserve)
+        return;
+    MHFreePtr(shell.reserve);
+    shell.reserve = nullptr;
+    shell.reserve_released = true;
+}
+
+void SHRestoreReserve()
+{
+    if (!shell.reserve_released)
+        return;
+    shell.reserve_released = false;
+    (void)SHReserveMemory();
+}
+
+} // namespace velto

@@ -1,0 +1,300 @@
+#include "platform/shell/shell_events.h"
+
+#include "platform/core/report.h"
+#include "platform/host/desktop.h"
+#include "platform/shell/clock.h"
+#include "platform/shell/menu.h"
+#include "platform/shell/periodic.h"
+#include "platform/shell/tick_tasks.h"
+#include "platform/shell/window_table.h"
+
+#include <type_traits>
+#include <utility>
+
+namespace velto {
+namespace {
+
+int suppress_depth = 0;
+
+struct DisposeLater
+{
+    WindowId window = no_window;
+    Param value1 = 0;
+    Param value2 = 0;
+};
+DisposeLater dispose_later;
+
+// The top of every event: a raise that no protected block caught ends the
+// program, as the application's top-level recovery point would.
+template <typename Step>
+auto guarded(Step&& step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const RaisedError& error) {
+        host::desktop()->beep();
+        SHExitProcess(error.code);
+    } catch (const FatalError& error) {
+        host::desktop()->beep();
+        SHExitProcess(error.code);
+    } catch (const std::exception& error) {
+        (void)report_error(GEN_ERR_INVALID_REQUEST, Tag("shel"), error.what(), report_fatal);
+    }
+    return decltype(step())();
+}
+
+// One handled event: a window marked for disposal during it goes away afterwards.
+template <typename Step>
+auto dispatch(Step&& step) -> decltype(step())
+{
+    dispose_later = DisposeLater{};
+    app_record().event.time = static_cast<uint32_t>(clock_milliseconds());
+    if constexpr (std::is_void_v<decltype(step())>) {
+        guarded(step);
+        if (dispose_later.window != no_window)
+            OSDisposeWindow(std::exchange(dispose_later.window, no_window));
+    } else {
+        auto result = guarded(step);
+        if (dispose_later.window != no_window)
+            OSDisposeWindow(std::exchange(dispose_later.window, no_window));
+        return result;
+    }
+}
+
+constexpr uint16_t vk_left = 37, vk_up = 38, vk_right = 39, vk_down = 40;
+
+bool arrow_character(uint16_t virtual_key, uint8_t* character)
+{
+    switch (virtual_key) {
+    case vk_left:
+        *character = 28;
+        return true;
+    case vk_right:
+        *character = 29;
+        return true;
+    case vk_up:
+        *character = 30;
+        return true;
+    case vk_down:
+        *character = 31;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// With Ctrl: the character the key gives with Shift alone, a letter upper case
+// only with Shift; any other key gives its virtual-key code.
+uint8_t control_character(const host::KeyPress& key)
+{
+    auto plain = static_cast<unsigned char>(key.plain);
+    if (plain == 0)
+        return static_cast<uint8_t>(key.virtual_key);
+    bool shift = key.held & host::mod_shift;
+    if (plain >= 'a' && plain <= 'z' && shift)
+        return static_cast<uint8_t>(plain - 'a' + 'A');
+    if (plain >= 'A' && plain <= 'Z' && !shift)
+        return static_cast<uint8_t>(plain - 'A' + 'a');
+    return plain;
+}
+
+void set_event_position(host::Point where, uint16_t modifiers)
+{
+    EventRecord& event = app_record().event;
+    event.position = event.position_copy = where;
+    event.modifiers = modifiers;
+}
+
+Param event_record()
+{
+    return reinterpret_cast<Param>(&app_record().event);
+}
+
+} // namespace
+
+bool translate_key(const host::KeyPress& key, KeyChar* out)
+{
+    uint16_t held = key.held;
+    bool ctrl = held & host::mod_ctrl;
+    uint8_t character = 0;
+    if (arrow_character(key.virtual_key, &character)) {
+        *out = KeyChar{character, ctrl ? uint16_t{2} : held};
+        return true;
+    }
+    if (ctrl) {
+        *out = KeyChar{control_character(key), 2};
+        return true;
+    }
+    if (key.text == 0)
+        return false;
+    // A character typed with either Alt (AltGr: @ # [ ] €) carries no modifiers.
+    uint16_t modifiers = held & (host::mod_alt | host::mod_alt_graph) ? 0 : held;
+    *out = KeyChar{static_cast<uint8_t>(key.text), modifiers};
+    return true;
+}
+
+SuppressIdle::SuppressIdle(bool active) : active_(active)
+{
+    suppress_depth += active_;
+}
+
+SuppressIdle::~SuppressIdle()
+{
+    suppress_depth -= active_;
+}
+
+void SHDisposeWindowLater(WindowId window, Param value1, Param value2)
+{
+    dispose_later = DisposeLater{window, value1, value2};
+}
+
+void run_idle_step()
+{
+    (void)call_app_hook(APP_EV_IDLE);
+    TMRunPeriodicTasks(&app_record().periodic_tasks, send_periodic_window_event, 0);
+    host::Desktop* desktop = host::desktop();
+    WindowId active = desktop->active_window();
+    if (active == no_window)
+        return;
+    set_event_position(desktop->cursor_position(active), desktop->modifier_word());
+    (void)SHSendWindowEvent(active, window_event_idle, 0, event_record());
+}
+
+void ShellEvents::on_message(bool in_dialog)
+{
+    guarded([in_dialog] {
+        if (ShellCallback callback = app_record().message_callback; callback && !in_dialog && !suppress_depth)
+            callback();
+        if (ShellCallback hook = message_hook())
+            hook();
+    });
+}
+
+void ShellEvents::on_idle_timer()
+{
+    if (suppress_depth || host::in_modal_dialog() || quit_agreed())
+        return;
+    dispatch([] { run_idle_step(); });
+}
+
+void ShellEvents::on_tick_timer()
+{
+    guarded([] { (void)TMRunTickTasks(tick_pass_pump); });
+}
+
+void ShellEvents::on_app_active(bool active)
+{
+    uint32_t& flags = app_record().shell_flags;
+    flags = active ? flags & ~shell_inactive : flags | shell_inactive;
+}
+
+void ShellEvents::on_command(uint16_t id, bool from_shortcut)
+{
+    // While a modal window is up, menus and shortcuts choose nothing; a shortcut of a greyed item neither.
+    if (modal_window() != no_window)
+        return host::desktop()->beep();
+    MenuBar* bar = app_record().menu_bar;
+    if (from_shortcut && bar && !menu_command_enabled(bar, id))
+        return;
+    dispatch([id] {
+        app_record().last_command = id;
+        (void)call_app_hook(APP_EV_COMMAND);
+    });
+}
+
+void ShellEvents::on_menu_setup()
+{
+    dispatch([] { (void)call_app_hook(APP_EV_MENU_SETUP); });
+}
+
+bool ShellEvents::on_close_frame()
+{
+    if (modal_window() != no_window || !frame_close_allowed())
+        return false;
+    return dispatch([] { return close_frame_requested(); });
+}
+
+bool ShellEvents::on_session_end()
+{
+    return dispatch([] { return quit_agreed() || call_app_hook(APP_EV_QUIT) != 0; });
+}
+
+void ShellEvents::on_frame_destroyed()
+{
+    dispatch([] { frame_destroyed(); });
+}
+
+void ShellEvents::on_paint(WindowId window, host::Rect area)
+{
+    dispatch([&] { shell_paint(window, area); });
+}
+
+void ShellEvents::on_mouse_down(WindowId window, host::Point where, uint16_t mouse_keys)
+{
+    WindowId modal = modal_window();
+    if (modal != no_window && modal != window)
+        return host::desktop()->beep();
+    app_record().mouse_down = true;
+    uint16_t modifiers = host::desktop()->modifier_word();
+    if (mouse_keys & host::mouse_ctrl)
+        modifiers |= host::mod_ctrl;
+    if (mouse_keys & host::mouse_shift)
+        modifiers |= host::mod_shift;
+    set_event_position(where, modifiers);
+    dispatch([&] { (void)SHSendWindowEvent(window, window_event_mouse_down, mouse_keys, event_record()); });
+}
+
+void ShellEvents::on_mouse_up()
+{
+    app_record().mouse_down = false;
+}
+
+void ShellEvents::on_key(const host::KeyPress& key)
+{
+    KeyChar typed;
+    WindowId active = host::desktop()->active_window();
+    if (active == no_window || !translate_key(key, &typed))
+        return;
+    app_record().event.modifiers = typed.modifiers;
+    Param word = static_cast<Param>(static_cast<uint32_t>(typed.modifiers) << 16 | typed.character);
+    dispatch([&] { (void)SHSendWindowEvent(active, window_event_key, 0, word); });
+}
+
+void ShellEvents::on_wheel(int32_t delta)
+{
+    WindowId active = host::desktop()->active_window();
+    if (active == no_window)
+        return;
+    dispatch([&] { (void)SHSendWindowEvent(active, window_event_wheel, 0, -(delta / 120)); });
+}
+
+bool ShellEvents::on_close(WindowId window)
+{
+    WindowId modal = modal_window();
+    if (modal != no_window && modal != window)
+        return true;
+    return dispatch([window] { return shell_close(window); });
+}
+
+void ShellEvents::on_activate(WindowId window, bool active)
+{
+    dispatch([&] { shell_activate(window, active); });
+}
+
+void ShellEvents::on_size(WindowId window, int32_t kind, int32_t width, int32_t height)
+{
+    dispatch([&] { shell_resized(window, kind, width, height); });
+}
+
+void ShellEvents::on_destroyed(WindowId window)
+{
+    guarded([window] { shell_destroyed(window); });
+}
+
+WindowId ShellEvents::modal_window()
+{
+    WindowId active = host::desktop()->active_window();
+    return SHIsModalWindow(active) ? active : no_window;
+}
+
+} // namespace velto

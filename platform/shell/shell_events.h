@@ -1,0 +1,55 @@
+#pragma once
+// The shell's side of the desktop's events: the rules of the main loop. Every
+// entry catches what the framework raises, so that nothing crosses the desktop.
+
+#include "platform/host/events.h"
+#include "platform/shell/app.h"
+
+namespace velto {
+
+class ShellEvents final : public host::EventSink
+{
+public:
+    void on_message(bool in_dialog) override;
+    void on_idle_timer() override;
+    void on_tick_timer() override;
+    void on_app_active(bool active) override;
+    void on_command(uint16_t id, bool from_shortcut) override;
+    void on_menu_setup() override;
+    bool on_close_frame() override;
+    bool on_session_end() override;
+    void on_frame_destroyed() override;
+    void on_paint(WindowId window, host::Rect area) override;
+    void on_mouse_down(WindowId window, host::Point where, uint16_t mouse_keys) override;
+    void on_mouse_up() override;
+    void on_key(const host::KeyPress& key) override;
+    void on_wheel(int32_t delta) override;
+    bool on_close(WindowId window) override;
+    void on_activate(WindowId window, bool active) override;
+    void on_size(WindowId window, int32_t kind, int32_t width, int32_t height) override;
+    void on_destroyed(WindowId window) override;
+    WindowId modal_window() override;
+};
+
+// Keeps the idle step and the per-message callback from running for one scope.
+class SuppressIdle
+{
+public:
+    explicit SuppressIdle(bool active);
+    ~SuppressIdle();
+    SuppressIdle(const SuppressIdle&) = delete;
+    SuppressIdle& operator=(const SuppressIdle&) = delete;
+
+private:
+    bool active_;
+};
+
+// The shell's inner steps, shared by the entry and the events.
+int32_t call_app_hook(int32_t event);
+bool quit_agreed();
+bool close_frame_requested();
+void frame_destroyed();
+ShellCallback message_hook();
+void run_idle_step();
+
+} // namespace velto

@@ -1,0 +1,137 @@
+// Plays the application's part over the real desktop: names itself, builds a
+// menu with shortcuts, opens a document window and writes one line for every
+// event it receives, so that scripts can drive it with real keys and clicks.
+
+#include "platform/core/text.h"
+#include "platform/host/application.h"
+#include "platform/shell/app.h"
+#include "platform/shell/menu.h"
+#include "platform/shell/tick_tasks.h"
+#include "platform/shell/window_table.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace velto {
+namespace {
+
+using namespace velto::literals;
+
+int quit_requests = 0;
+TickTask heartbeat;
+
+void say(const char* format, auto... values)
+{
+    std::printf(format, values...);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+int32_t modal_handler(WindowId window, const WindowInfo&, int32_t event, Param, Param p2)
+{
+    if (event == window_event_key && (p2 & 0xFF) == 'q') {
+        say("modal closed");
+        OSDisposeWindow(window); // inside its own event
+    }
+    return 0;
+}
+
+int32_t document_handler(WindowId, const WindowInfo&, int32_t event, Param, Param p2)
+{
+    if (event == window_event_key)
+        say("key %02x %d", static_cast<unsigned>(p2 & 0xFF), static_cast<int>(p2 >> 16));
+    else if (event == window_event_mouse_down)
+        say("mouse");
+    return 0;
+}
+
+void open_modal()
+{
+    host::Rect rect{300, 40, 560, 200};
+    OSCreateWindow(rect, "Attesa"_w, attr_visible | attr_modal | attr_system_menu, Tag("MODL"), modal_handler,
+                   0, 0, no_window);
+    say("modal open %d", SHIsModalWindow(OSGetActiveWindow()));
+}
+
+void on_menu(Tag tag, Tag, uint16_t, uint16_t)
+{
+    say("command %s", tag.text().c_str());
+    if (tag == Tag("MODA"))
+        open_modal();
+    if (tag == Tag("ESCI"))
+        SHRequestQuit(0);
+}
+
+void build_menus(AppRecord& app)
+{
+    app.menu_bar = OSNewMenuBar(1000);
+    (void)OSInsertMenu(app.menu_bar, "&File", on_menu, Tag("FILE").value, 0);
+    OSAppendMenuItems(app.menu_bar, Tag("FILE"),
+                      {{Tag("APRI"), "Apri.../O"},
+                       {Tag("MODA"), "Finestra modale/M"},
+                       {separator_tag, ""},
+                       {Tag("ESCI"), "Esci/Q"}});
+    OSInstallMenuBar(app.menu_bar, no_window);
+    (void)SHRebuildAccelerators();
+}
+
+int32_t on_quit()
+{
+    // The first request is refused, to show that the frame stays.
+    if (++quit_requests == 1 && std::getenv("PROBE_REFUSE_FIRST_QUIT")) {
+        say("quit refused");
+        return 0;
+    }
+    say("cleanup");
+    (void)TMStopTickPump();
+    return 1;
+}
+
+int32_t hook(int32_t event, AppRecord& app)
+{
+    if (event != APP_EV_IDLE)
+        say("hook %d", event);
+    switch (event) {
+    case APP_EV_PREINIT:
+        app.application_name = "velto";
+        break;
+    case APP_EV_INIT:
+        SHNewWindowTable(nullptr);
+        build_menus(app);
+        TMInitTickTasks();
+        app.tick_pump = TMStartTickPump();
+        (void)TMInstallTickTask(
+            &heartbeat, 1, 10, 0, 0, 0, [](TickTask*, Param, int32_t) {}, 0);
+        break;
+    case APP_EV_STARTED:
+        OSCreateWindow(host::Rect{10, 10, 290, 210}, "Documento"_w,
+                       attr_visible | attr_system_menu | attr_sizable, Tag("PROB"), document_handler, 0, 0,
+                       no_window);
+        say("ready");
+        break;
+    case APP_EV_OPEN_DOCUMENTS:
+        say("document %s", app.documents.front().path.c_str());
+        break;
+    case APP_EV_COMMAND:
+        OSDispatchMenuCommand(app.menu_bar, app.last_command, 0);
+        break;
+    case APP_EV_QUIT:
+        return on_quit();
+    default:
+        break;
+    }
+    return 1;
+}
+
+} // namespace
+} // namespace velto
+
+int main(int argc, char** argv)
+{
+    std::unique_ptr<velto::host::Desktop> desktop = velto::host::make_qt_desktop(argc, argv);
+    if (!desktop)
+        return 1;
+    int result = velto::SHRunProgram(velto::hook, std::vector<std::string>(argv + 1, argv + argc));
+    velto::say("exit %d", result);
+    return result;
+}
