@@ -177,6 +177,16 @@ void set_drive_root(char letter, std::string_view root)
     drive_roots[index] = text == "/" ? std::string() : text;
 }
 
+uint32_t present_drive_mask()
+{
+    uint32_t mask = 1u << ('C' - 'A');
+    std::lock_guard guard(drive_roots_lock);
+    for (size_t index = 0; index < drive_roots.size(); ++index)
+        if (!drive_roots[index].empty())
+            mask |= 1u << index;
+    return mask;
+}
+
 std::string file_spec_path(const FileSpec& spec, int parts)
 {
     if (parts == 0)

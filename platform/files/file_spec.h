@@ -84,6 +84,8 @@ std::string file_spec_path(const FileSpec& spec, int parts = spec_all);
 [[nodiscard]] Result system_path(const FileSpec& spec, std::string& out);
 // Roots another drive letter at a system folder; an empty root removes it.
 void set_drive_root(char letter, std::string_view root);
+// Bit n for each drive that has a root (bit 2, C:, always).
+uint32_t present_drive_mask();
 
 // A file name from data (a job title, a document number such as "12/A"): the
 // separators '/', '\' and ':' become '_', and a name of dots only is refused

@@ -26,8 +26,7 @@ bool folder_of_exists(const std::string& path)
     if (slash == std::string::npos)
         return true;
     std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-    struct stat info
-    {};
+    struct stat info = {};
     return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -131,8 +130,7 @@ Result File::open(const std::string& path, Access access)
     int fd = retry_interrupted([&] { return ::open(path.c_str(), open_flags(access) | O_CLOEXEC); });
     if (fd < 0)
         return last_error(path);
-    struct stat info
-    {};
+    struct stat info = {};
     if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd);
         return sys_access_denied;
@@ -246,8 +244,7 @@ Result File::seek(int method, int64_t offset)
 
 int64_t File::size() const
 {
-    struct stat info
-    {};
+    struct stat info = {};
     if (fd_ < 0)
         return sys_bad_handle;
     return ::fstat(fd_, &info) == 0 ? info.st_size : last_error();
@@ -292,8 +289,7 @@ Result move_file(const std::string& from, const std::string& to)
         return ::unlink(from.c_str()) == 0 ? 0 : last_error(from);
     if (errno != EPERM && errno != EXDEV && errno != ENOTSUP)
         return last_error(errno == ENOENT ? from : to);
-    struct stat info
-    {};
+    struct stat info = {};
     if (::lstat(to.c_str(), &info) == 0)
         return sys_file_exists;
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : last_error(from);
@@ -306,8 +302,7 @@ Result make_folder(const std::string& path)
 
 Result file_status(const std::string& path, FileStatus& status)
 {
-    struct stat info
-    {};
+    struct stat info = {};
     if (::stat(path.c_str(), &info) != 0)
         return last_error(path);
     status.folder = S_ISDIR(info.st_mode);
@@ -362,8 +357,7 @@ std::string folded(std::string_view utf8)
 
 std::string match_ignoring_case(const std::string& path)
 {
-    struct stat info
-    {};
+    struct stat info = {};
     auto slash = path.find_last_of('/');
     if (::lstat(path.c_str(), &info) == 0 || slash == std::string::npos)
         return path;
@@ -378,14 +372,24 @@ std::string match_ignoring_case(const std::string& path)
     return path;
 }
 
-Result free_space(const std::string& path, uint64_t& free_bytes, uint64_t& total_bytes)
+Result volume_space(const std::string& path, VolumeSpace& space)
 {
-    struct statvfs info
-    {};
+    struct statvfs info = {};
     if (::statvfs(path.c_str(), &info) != 0)
         return last_error(path);
-    free_bytes = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
-    total_bytes = static_cast<uint64_t>(info.f_blocks) * info.f_frsize;
+    space.cluster_bytes = info.f_frsize;
+    space.total_clusters = info.f_blocks;
+    space.free_clusters = info.f_bavail;
+    return 0;
+}
+
+Result make_folders(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        if (::mkdir(path.substr(0, slash).c_str(), 0777) != 0 && errno != EEXIST)
+            return last_error(path.substr(0, slash));
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+        return last_error(path);
     return 0;
 }
 

@@ -111,7 +111,15 @@ struct FileStatus
 // (Windows-1252 letters); else `path`.
 std::string match_ignoring_case(const std::string& path);
 
-[[nodiscard]] Result free_space(const std::string& path, uint64_t& free_bytes, uint64_t& total_bytes);
+struct VolumeSpace
+{
+    uint64_t cluster_bytes = 0;
+    uint64_t total_clusters = 0;
+    uint64_t free_clusters = 0; // that the user may take
+};
+[[nodiscard]] Result volume_space(const std::string& path, VolumeSpace& space);
+// The folder and every missing folder above it.
+[[nodiscard]] Result make_folders(const std::string& path);
 
 // The running program's own file.
 std::string program_path();

@@ -1,0 +1,321 @@
+#include "platform/numbers/decimal.h"
+
+#include "platform/numbers/bigint.h"
+#include "platform/numbers/digits.h"
+#include "platform/numbers/wide.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velto {
+
+using wide::Wide;
+
+namespace {
+
+constexpr uint8_t sign_bit = 0x80;
+constexpr uint8_t scale_bits = 0x0F;
+
+// The decimal point of the international settings; ',' until they can be changed.
+char decimal_point()
+{
+    return ',';
+}
+
+bool is_negative(const uint8_t* d)
+{
+    return d[0] & sign_bit;
+}
+
+int scale_of(const uint8_t* d)
+{
+    return d[0] & scale_bits;
+}
+
+Wide magnitude(const uint8_t* d, int size)
+{
+    return wide::load(d + 1, size - 1, false);
+}
+
+void store_magnitude(const Wide& m, uint8_t* d, int size, int scale, bool negative)
+{
+    wide::store(m, d + 1, size - 1);
+    d[0] = static_cast<uint8_t>((negative ? sign_bit : 0) | scale);
+}
+
+// m / 10^k truncated; `dropped` tells whether any non-zero digit went.
+Wide drop_digits(Wide m, int k, bool* dropped = nullptr)
+{
+    bool rest = false;
+    for (; k > 0; k -= 19)
+        rest |= wide::divide_small(m, wide::power_of_ten(std::min(k, 19)).limb[0]) != 0;
+    if (dropped)
+        *dropped = rest;
+    return m;
+}
+
+// Lowers an unsigned value by k digits, rounding its magnitude.
+Wide round_digits(const Wide& m, int k, Rounding rounding)
+{
+    if (rounding == Rounding::half_up) {
+        Wide kept = drop_digits(m, k - 1);
+        uint64_t first_dropped = wide::divide_small(kept, 10);
+        return first_dropped >= 5 ? wide::add(kept, Wide(1)) : kept;
+    }
+    bool dropped = false;
+    Wide kept = drop_digits(m, k, &dropped);
+    return rounding == Rounding::away_from_zero && dropped ? wide::add(kept, Wide(1)) : kept;
+}
+
+// Brings an unsigned value from one scale to another: exact upwards, rounded downwards.
+Wide rescale_magnitude(const Wide& m, int from, int to, Rounding rounding)
+{
+    if (to >= from)
+        return wide::multiply(m, wide::power_of_ten(to - from));
+    return round_digits(m, from - to, rounding);
+}
+
+// The same on a signed working value. Half up only ever raises the value, so a
+// negative one is truncated; away from zero works on the magnitude either way.
+Wide rescale_signed(const Wide& v, int from, int to, Rounding rounding)
+{
+    bool negative = v.is_negative();
+    if (negative && rounding == Rounding::half_up)
+        rounding = Rounding::toward_zero;
+    return wide::negate_if(rescale_magnitude(wide::abs(v), from, to, rounding), negative);
+}
+
+// An operand as a signed 24-byte integer at `scale` (truncated when lowered).
+Wide working_value(const uint8_t* d, int size, int scale)
+{
+    Wide m = rescale_magnitude(magnitude(d, size), scale_of(d), scale, Rounding::toward_zero);
+    return wide::negate_if(m, is_negative(d));
+}
+
+// Stores a working value cut to the destination's magnitude bytes; a zero keeps no sign.
+void store_working(const Wide& v, uint8_t* d, int size, int scale)
+{
+    Wide m = wide::cut(wide::abs(v), size - 1);
+    store_magnitude(m, d, size, scale, v.is_negative() && !m.is_zero());
+}
+
+int result_scale(int scale_mode, int src_scale, int dst_scale)
+{
+    switch (scale_mode) {
+    case scale_of_source:
+        return src_scale;
+    case scale_of_destination:
+        return dst_scale;
+    case larger_scale:
+        return std::max(src_scale, dst_scale);
+    case smaller_scale:
+        return std::min(src_scale, dst_scale);
+    default:
+        return scale_mode & scale_bits;
+    }
+}
+
+// Amounts and smaller sizes with one scale: their magnitudes (at most 56 bits)
+// add without overflow in 64 bits, giving the same bytes as the general path.
+int64_t small_value(const uint8_t* d, int size)
+{
+    uint64_t m = 0;
+    std::memcpy(&m, d + 1, size - 1);
+    return is_negative(d) ? -static_cast<int64_t>(m) : static_cast<int64_t>(m);
+}
+
+bool add_small(int size, int scale, const uint8_t* src, uint8_t* dst, bool subtract)
+{
+    if (size > 8 || scale_of(src) != scale || scale_of(dst) != scale)
+        return false;
+    int64_t a = small_value(dst, size), b = small_value(src, size);
+    int64_t sum = subtract ? a - b : a + b;
+    uint64_t m = sum < 0 ? 0 - static_cast<uint64_t>(sum) : static_cast<uint64_t>(sum);
+    m &= ~uint64_t{0} >> (72 - 8 * size);
+    std::memcpy(dst + 1, &m, size - 1);
+    dst[0] = static_cast<uint8_t>((sum < 0 && m ? sign_bit : 0) | scale);
+    return true;
+}
+
+void add_or_subtract(int size, int scale_mode, Rounding rounding, const uint8_t* src, uint8_t* dst,
+                     bool subtract)
+{
+    int scale = result_scale(scale_mode, scale_of(src), scale_of(dst));
+    if (add_small(size, scale, src, dst, subtract))
+        return;
+    int working = std::max(scale_of(src), scale_of(dst));
+    Wide a = working_value(dst, size, working), b = working_value(src, size, working);
+    Wide v = subtract ? wide::subtract(a, b) : wide::add(a, b);
+    store_working(rescale_signed(v, working, scale, rounding), dst, size, scale);
+}
+
+} // namespace
+
+void DNCopyDecimal(const uint8_t* src, int src_size, uint8_t* dst, int dst_size)
+{
+    Wide m = magnitude(src, src_size);
+    uint8_t head = src[0];
+    wide::store(m, dst + 1, dst_size - 1);
+    dst[0] = head;
+}
+
+void DNClearDecimal(int size, uint8_t* d)
+{
+    std::memset(d, 0, size);
+}
+
+void DNSetMinDecimal(int size, uint8_t* d)
+{
+    std::memset(d, 0xFF, size);
+    d[0] = sign_bit;
+}
+
+void DNSetMaxDecimal(int size, uint8_t* d)
+{
+    std::memset(d, 0xFF, size);
+    d[0] = 0;
+}
+
+int DNGetScale(const uint8_t* d)
+{
+    return scale_of(d);
+}
+
+int DNSetScaleNibble(uint8_t* d, int scale)
+{
+    int old = scale_of(d);
+    d[0] = static_cast<uint8_t>((d[0] & sign_bit) | (scale & scale_bits));
+    return old;
+}
+
+int DNSignDecimal(int size, const uint8_t* d)
+{
+    return is_negative(d) ? -1 : DNSignBig(size - 1, d + 1);
+}
+
+int DNNegateDecimal(int size, uint8_t* d)
+{
+    int before = DNSignDecimal(size, d);
+    if (!magnitude(d, size).is_zero())
+        d[0] ^= sign_bit;
+    return before;
+}
+
+int DNCompareDecimal(int size, const uint8_t* a, const uint8_t* b)
+{
+    int scale = std::max(scale_of(a), scale_of(b));
+    return wide::compare_signed(working_value(a, size, scale), working_value(b, size, scale));
+}
+
+void DNFromInt(int scale, int32_t value, uint8_t* dst, int size)
+{
+    uint8_t integer[4];
+    std::memcpy(integer, &value, sizeof integer);
+    DNFromBig(scale, integer, sizeof integer, dst, size);
+}
+
+void DNFromBig(int scale, const uint8_t* integer, int int_size, uint8_t* dst, int dst_size)
+{
+    scale &= scale_bits;
+    Wide v = wide::load(integer, int_size, true);
+    store_working(wide::multiply(v, wide::power_of_ten(scale)), dst, dst_size, scale);
+}
+
+int DNFromBigInPlace(int size, uint8_t* buffer)
+{
+    Wide v = wide::load(buffer, size, true);
+    bool negative = v.is_negative();
+    store_magnitude(wide::abs(v), buffer, size, 0, negative);
+    return negative ? sign_bit : 0;
+}
+
+int DNDecimalToInt(const uint8_t* src, int src_size, uint8_t* dst, int dst_size)
+{
+    wide::store(working_value(src, src_size, 0), dst, dst_size);
+    return scale_of(src);
+}
+
+void DNSetScale(int size, int scale, Rounding rounding, uint8_t* d)
+{
+    if (scale == -1)
+        return;
+    scale &= scale_bits;
+    Wide m = rescale_magnitude(magnitude(d, size), scale_of(d), scale, rounding);
+    store_magnitude(m, d, size, scale, is_negative(d));
+}
+
+void DNRoundToMultiple(int size, Rounding rounding, uint8_t* d, const uint8_t* step)
+{
+    int own = scale_of(d);
+    int scale = std::max(own, scale_of(step));
+    Wide value = rescale_magnitude(magnitude(d, size), own, scale, Rounding::toward_zero);
+    Wide unit = rescale_magnitude(magnitude(step, size), scale_of(step), scale, Rounding::toward_zero);
+    if (unit.is_zero() || rounding == Rounding::unchanged)
+        return;
+    Wide rest = wide::divide_unsigned(value, unit).remainder;
+    Wide down = wide::subtract(value, rest);
+    bool up = rounding == Rounding::away_from_zero ? !rest.is_zero()
+              : rounding == Rounding::half_up ? wide::compare_unsigned(rest, wide::shift_right(unit, 1)) >= 0
+                                              : false;
+    Wide m = wide::cut(drop_digits(up ? wide::add(down, unit) : down, scale - own), size - 1);
+    store_magnitude(m, d, size, own, is_negative(d) && !m.is_zero());
+}
+
+void DNAddDecimal(int size, int scale_mode, Rounding rounding, const uint8_t* src, uint8_t* dst)
+{
+    add_or_subtract(size, scale_mode, rounding, src, dst, false);
+}
+
+void DNSubtractDecimal(int size, int scale_mode, Rounding rounding, const uint8_t* src, uint8_t* dst)
+{
+    add_or_subtract(size, scale_mode, rounding, src, dst, true);
+}
+
+void DNMultiplyDecimal(int size, int scale_mode, Rounding rounding, const uint8_t* src, uint8_t* dst)
+{
+    int product_scale = scale_of(src) + scale_of(dst);
+    int scale = result_scale(scale_mode, scale_of(src), scale_of(dst));
+    Wide product =
+        wide::multiply(working_value(dst, size, scale_of(dst)), working_value(src, size, scale_of(src)));
+    store_working(rescale_signed(product, product_scale, scale, rounding), dst, size, scale);
+}
+
+void DNDivideDecimal(int size, int scale_mode, Rounding rounding, const uint8_t* src, uint8_t* dst)
+{
+    int working = std::max(scale_of(src), scale_of(dst));
+    if (scale_mode >= 0)
+        working = std::max(working, scale_mode & scale_bits);
+    int scale = result_scale(scale_mode, scale_of(src), scale_of(dst));
+    Wide divisor = working_value(src, size, working);
+    Wide quotient = wide::divide_signed(working_value(dst, size, 2 * working), divisor).quotient;
+    store_working(rescale_signed(quotient, working, scale, rounding), dst, size, scale);
+}
+
+int DNDecimalToText(int size, const uint8_t* d, char* out, int out_size)
+{
+    Wide m = magnitude(d, size);
+    return digits::write_signed(m, is_negative(d) && !m.is_zero(), scale_of(d), decimal_point(), out,
+                                out_size);
+}
+
+void DNTextToDecimal(int size, int scale, Rounding rounding, std::string_view text, uint8_t* dst)
+{
+    bool negative = !text.empty() && text.front() == '-';
+    Wide m;
+    int decimals = 0;
+    bool separated = false;
+    for (char c : text.substr(negative ? 1 : 0)) {
+        if (c == decimal_point() || c == '.') {
+            separated = true;
+            decimals = 0;
+            continue;
+        }
+        m = wide::add(wide::multiply(m, Wide(10)), Wide(static_cast<uint64_t>(c & 0x0F)));
+        decimals += separated ? 1 : 0;
+    }
+    int target = scale == -1 ? std::min(decimals, max_scale) : scale & scale_bits;
+    m = wide::cut(rescale_magnitude(m, decimals, target, rounding), size - 1);
+    store_magnitude(m, dst, size, target, negative);
+}
+
+} // namespace velto
