@@ -1,6 +1,9 @@
 #include "platform/dates/dates.h"
 
 #include "platform/text/intl.h"
+#include "platform/text/small.h"
+
+#include <string>
 
 namespace velto {
 
@@ -48,14 +51,6 @@ int digit_value(std::string_view digits)
     return value;
 }
 
-char* put_two_digits(char* out, int value)
-{
-    value = (value % 100 + 100) % 100;
-    out[0] = static_cast<char>('0' + value / 10);
-    out[1] = static_cast<char>('0' + value % 10);
-    return out + 2;
-}
-
 // Writes two-digit groups with an optional separator between them.
 int put_groups(char* out, std::initializer_list<int> groups, char separator, bool terminated)
 {
@@ -63,7 +58,7 @@ int put_groups(char* out, std::initializer_list<int> groups, char separator, boo
     for (int group : groups) {
         if (at != out && separator)
             *at++ = separator;
-        at = put_two_digits(at, group);
+        at = UTPutTwoDigits(group, at);
     }
     if (terminated)
         *at = '\0';
@@ -268,6 +263,19 @@ Result DTParseTime(std::string_view text, uint32_t* milliseconds)
     if (milliseconds)
         *milliseconds = value;
     return 0;
+}
+
+Result DTParseTimeText(std::string_view text, uint32_t* milliseconds)
+{
+    if (text.size() == 5)
+        return DTParseTime(std::string(text.substr(0, 2)) + std::string(text.substr(3, 2)), milliseconds);
+    if (text.size() == 8 && text[2] == text[5])
+        return DTParseTime(std::string(text.substr(0, 2)) + std::string(text.substr(3, 2)) +
+                               std::string(text.substr(6, 2)),
+                           milliseconds);
+    if (text.size() == 4 || text.size() == 6)
+        return DTParseTime(text, milliseconds);
+    return GEN_ERR_BAD_PARAM;
 }
 
 } // namespace velto

@@ -73,5 +73,7 @@ int DTSetDateDigits(std::string_view six_digits);
 [[nodiscard]] Result DTParseDate(std::string_view text, int window, DayNumber* out);
 // HHMM or HHMMSS, digits only; no range check of the fields.
 [[nodiscard]] Result DTParseTime(std::string_view text, uint32_t* milliseconds);
+// As DTParseTime, and also HH?MM and HH?MM?SS with one separator character.
+[[nodiscard]] Result DTParseTimeText(std::string_view text, uint32_t* milliseconds);
 
 } // namespace velto
