@@ -16,6 +16,16 @@ bool has_socket(SocketHandle socket)
     return socket != SocketHandle::none;
 }
 
+// Closes a socket once; a record without one has nothing to close.
+Result close_socket(SocketHandle& socket)
+{
+    if (!has_socket(socket))
+        return 0;
+    Result result = host::socket_close(socket);
+    socket = SocketHandle::none;
+    return NLMapError(result);
+}
+
 host::SocketType socket_type(NLKind kind)
 {
     return kind == NLKind::tcp ? host::SocketType::stream : host::SocketType::datagram;
@@ -172,11 +182,7 @@ Result NLCloseListener(std::unique_ptr<NLListener> listener)
 {
     if (!listener)
         return GEN_ERR_NOT_CONNECTED;
-    if (!has_socket(listener->socket))
-        return 0;
-    Result result = host::socket_close(listener->socket);
-    listener->socket = SocketHandle::none;
-    return NLMapError(result);
+    return close_socket(listener->socket);
 }
 
 Result NLNewEndpoint(std::unique_ptr<NLEndpoint>* out, NLKind kind, bool blocking)
@@ -211,11 +217,7 @@ Result NLCloseConnection(int32_t flag, NLConnection* connection)
 {
     if (!flag || !connection)
         return GEN_ERR_NOT_CONNECTED;
-    if (!has_socket(connection->socket))
-        return 0;
-    Result result = host::socket_close(connection->socket);
-    connection->socket = SocketHandle::none;
-    return NLMapError(result);
+    return close_socket(connection->socket);
 }
 
 Result NLSend(NLConnection* connection, std::span<const std::byte> data)
