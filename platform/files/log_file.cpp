@@ -1,9 +1,11 @@
 #include "platform/files/log_file.h"
 
 #include "platform/dates/dates.h"
+#include "platform/files/file_info.h"
 #include "platform/files/log_detail.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velto {
 
@@ -152,6 +154,23 @@ bool marks_own_position(int kind)
     return kind == log_unit_begin || kind == log_commit_begin || kind == log_position_mark;
 }
 
+// The journal's own file as a 72-byte record: creation time, type code, name.
+Result append_file_mark(LogFile& log, uint32_t value)
+{
+    FileSpec spec;
+    FileInfo info;
+    std::array<char, 64> name{};
+    Result result = FAGetFileSpecOfFile(log.file, &spec);
+    if (failed(result) || failed(result = FAGetFileInfo(&spec, &info)) ||
+        failed(result = FAGetFileName(&spec, name.data(), static_cast<int>(name.size()))))
+        return result;
+    std::array<std::byte, 72> record{};
+    std::memcpy(record.data(), &info.created, 4);
+    std::memcpy(record.data() + 4, &info.type.value, 4);
+    std::memcpy(record.data() + 8, name.data(), name.size());
+    return LGAppendData(&log, 0, value, log_file_mark, record);
+}
+
 } // namespace
 
 LogFile::~LogFile()
@@ -281,7 +300,7 @@ Result LGAppendMark(LogFile* log, int kind, uint32_t value, int32_t* position)
     if (kind < log_unit_begin || kind > log_value_mark)
         return GEN_ERR_BAD_FORMAT;
     if (kind == log_file_mark)
-        return GEN_ERR_UNSUPPORTED; // needs the file information calls
+        return append_file_mark(*log, value);
     if (!marks_own_position(kind))
         return LGAppendEvent(log, 0, value, kind, 0);
     int32_t own = log->header.end;

@@ -1,7 +1,9 @@
 #include "platform/files/log_format.h"
 
+#include "platform/core/flip.h"
 #include "platform/text/checksum.h"
 
+#include <bit>
 #include <concepts>
 #include <cstring>
 #include <span>
@@ -11,33 +13,20 @@ namespace velto {
 
 namespace {
 
-// The file stores numbers most significant byte first; the CRC covers them least significant first.
-enum class Order
-{
-    file,
-    native,
-};
+static_assert(std::endian::native == std::endian::little, "the CRC covers the little-endian image");
 
-// Where the i-th least significant byte of an n-byte number lies.
-size_t byte_index(Order order, size_t i, size_t n)
-{
-    return order == Order::native ? i : n - 1 - i;
-}
+// The stored numbers of each header, as the flipping walk reads them: a negative
+// size is stepped over (date-times and names stay as they are in memory).
+constexpr std::initializer_list<int> file_header_layout = {4, 4, 4, -12, 4, -64, 4, 4, 4};
+constexpr std::initializer_list<int> entry_header_layout = {4, 4, 4, -6, 2, 4, 4, 4, 4};
 
+// Copies fields to or from a native-order image, one after the other.
 class ImageWriter
 {
 public:
-    ImageWriter(std::span<std::byte> image, Order order) : image_(image), order_(order) {}
-    template <typename Number>
-    void number(Number value)
-    {
-        for (size_t i = 0; i < sizeof value; ++i)
-            image_[offset_ + byte_index(order_, i, sizeof value)] = static_cast<std::byte>(value >> (8 * i));
-        offset_ += sizeof value;
-    }
-    // Date-times and names are stored as they are in memory.
-    template <typename Bytes>
-    void bytes(const Bytes& value)
+    explicit ImageWriter(std::span<std::byte> image) : image_(image) {}
+    template <typename Field>
+    void field(const Field& value)
     {
         std::memcpy(image_.data() + offset_, &value, sizeof value);
         offset_ += sizeof value;
@@ -45,7 +34,6 @@ public:
 
 private:
     std::span<std::byte> image_;
-    Order order_;
     size_t offset_ = 0;
 };
 
@@ -53,19 +41,8 @@ class ImageReader
 {
 public:
     explicit ImageReader(std::span<const std::byte> image) : image_(image) {}
-    template <typename Number>
-    void number(Number& value)
-    {
-        uint64_t gathered = 0;
-        for (size_t i = 0; i < sizeof value; ++i)
-            gathered |=
-                uint64_t{std::to_integer<uint8_t>(image_[offset_ + byte_index(Order::file, i, sizeof value)])}
-                << (8 * i);
-        value = static_cast<Number>(gathered);
-        offset_ += sizeof value;
-    }
-    template <typename Bytes>
-    void bytes(Bytes& value)
+    template <typename Field>
+    void field(Field& value)
     {
         std::memcpy(&value, image_.data() + offset_, sizeof value);
         offset_ += sizeof value;
@@ -76,84 +53,90 @@ private:
     size_t offset_ = 0;
 };
 
-// The fields in stored order, the CRC word last; `Header` may be const for writing.
+// The fields in stored order, the CRC word last; `Header` is const when writing.
 template <typename Header, typename Visitor>
 requires std::same_as<std::remove_const_t<Header>, LogFileHeader>
 void visit_fields(Header& header, Visitor& visitor)
 {
-    visitor.number(header.signature.value);
-    visitor.number(header.reserved);
-    visitor.number(header.state);
-    visitor.bytes(header.created);
-    visitor.bytes(header.last_append);
-    visitor.number(header.owner);
-    visitor.bytes(header.name);
-    visitor.number(header.last_entry);
-    visitor.number(header.end);
-    visitor.number(header.crc);
+    visitor.field(header.signature.value);
+    visitor.field(header.reserved);
+    visitor.field(header.state);
+    visitor.field(header.created);
+    visitor.field(header.last_append);
+    visitor.field(header.owner);
+    visitor.field(header.name);
+    visitor.field(header.last_entry);
+    visitor.field(header.end);
+    visitor.field(header.crc);
 }
 
 template <typename Header, typename Visitor>
 requires std::same_as<std::remove_const_t<Header>, LogEntryHeader>
 void visit_fields(Header& header, Visitor& visitor)
 {
-    visitor.number(header.signature.value);
-    visitor.number(header.back);
-    visitor.number(header.total);
-    visitor.bytes(header.written);
-    visitor.number(header.kind);
-    visitor.number(header.value1);
-    visitor.number(header.value2);
-    visitor.number(header.value3);
-    visitor.number(header.crc);
+    visitor.field(header.signature.value);
+    visitor.field(header.back);
+    visitor.field(header.total);
+    visitor.field(header.written);
+    visitor.field(header.kind);
+    visitor.field(header.value1);
+    visitor.field(header.value2);
+    visitor.field(header.value3);
+    visitor.field(header.crc);
 }
 
+// The CRC of a native image: every byte before the CRC word itself.
+template <size_t N>
+uint32_t crc_of(const std::array<std::byte, N>& native)
+{
+    return UTCrc32(0, native.data(), N - 4);
+}
+
+// Fills in the CRC and gives the bytes to store.
 template <size_t N, typename Header>
-std::array<std::byte, N> write_image(const Header& header, Order order)
+std::array<std::byte, N> encode(Header& header, std::initializer_list<int> layout)
 {
     std::array<std::byte, N> image{};
-    ImageWriter writer(image, order);
+    ImageWriter writer(image);
     visit_fields(header, writer);
+    header.crc = crc_of(image);
+    std::memcpy(image.data() + N - 4, &header.crc, 4);
+    FlipStruct(image.data(), layout);
     return image;
 }
 
+// The header of a stored image; `crc_matches` tells whether its CRC word is right.
 template <typename Header, size_t N>
-Header read_image(const std::array<std::byte, N>& image)
+Header decode(const std::array<std::byte, N>& stored, std::initializer_list<int> layout, bool* crc_matches)
 {
+    std::array<std::byte, N> native = stored;
+    FlipStruct(native.data(), layout);
     Header header;
-    ImageReader reader(image);
+    ImageReader reader(native);
     visit_fields(header, reader);
+    *crc_matches = header.crc == crc_of(native);
     return header;
-}
-
-// The CRC of the native image, every byte before the CRC word itself.
-template <size_t N, typename Header>
-uint32_t crc_of(const Header& header)
-{
-    auto native = write_image<N>(header, Order::native);
-    return UTCrc32(0, native.data(), N - 4);
 }
 
 } // namespace
 
 LogFileHeaderImage encode_log_header(LogFileHeader& header)
 {
-    header.crc = crc_of<log_file_header_size>(header);
-    return write_image<log_file_header_size>(header, Order::file);
+    return encode<log_file_header_size>(header, file_header_layout);
 }
 
 LogEntryImage encode_log_entry(LogEntryHeader& header)
 {
-    header.crc = crc_of<log_entry_header_size>(header);
-    return write_image<log_entry_header_size>(header, Order::file);
+    return encode<log_entry_header_size>(header, entry_header_layout);
 }
 
 Result decode_log_header(const LogFileHeaderImage& image, LogFileHeader* out)
 {
-    LogFileHeader header = read_image<LogFileHeader>(image);
+    bool crc_matches = false;
+    LogFileHeader header = decode<LogFileHeader>(image, file_header_layout, &crc_matches);
     if (header.signature != log_file_signature)
         return GEN_ERR_BAD_SIGNATURE;
-    if (header.crc != crc_of<log_file_header_size>(header))
+    if (!crc_matches)
         return GEN_ERR_BAD_CHECKSUM;
     *out = header;
     return 0;
@@ -161,12 +144,13 @@ Result decode_log_header(const LogFileHeaderImage& image, LogFileHeader* out)
 
 Result decode_log_entry(const LogEntryImage& image, LogEntryHeader* out)
 {
-    LogEntryHeader header = read_image<LogEntryHeader>(image);
+    bool crc_matches = false;
+    LogEntryHeader header = decode<LogEntryHeader>(image, entry_header_layout, &crc_matches);
     Tag signature = header.signature;
     if (signature != log_entry_signature && signature != log_stop_signature &&
         signature != log_old_entry_signature)
         return GEN_ERR_BAD_FORMAT;
-    if (header.crc != crc_of<log_entry_header_size>(header))
+    if (!crc_matches)
         return GEN_ERR_BAD_CHECKSUM;
     *out = header;
     return 0;

@@ -166,6 +166,14 @@ TEST_F(Journal, EntriesWalkBothWaysAndGiveTheirData)
     EXPECT_EQ(result, 2);
     EXPECT_EQ(back, (std::vector<int32_t>{begin + 36, begin, 104}));
 
+    ASSERT_EQ(LGAppendMark(&log, log_file_mark, 77), 0);
+    LGSeekEnd(&cursor);
+    ASSERT_EQ(LGPrevEntry(&log, &cursor), 0);
+    ASSERT_EQ(LGReadEntry(&log, &cursor, 0, log_read_data, 0), 0);
+    ASSERT_EQ(cursor.data_length, 72);
+    EXPECT_EQ(cursor.entry.value1, 77u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(cursor.data) + 8), "giornale.log");
+
     LogCursor direct;
     ASSERT_EQ(LGReadEntry(&log, &direct, begin + 36, log_read_header | log_read_data, 0), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(direct.data), 4), "solo");
