@@ -1,6 +1,6 @@
 #include "platform/files/whole_file.h"
 
-#include "platform/files/file_access.h"
+#include "platform/files/file_access_detail.h"
 
 #include <atomic>
 #include <cstring>
@@ -14,39 +14,7 @@ namespace velto {
 
 namespace {
 
-constexpr int32_t largest_chunk = 0x200000;
-constexpr int32_t usual_chunk = 0x100000;
-constexpr int32_t negative_chunk = 1997152;
 constexpr int32_t xml_chunk = 102400;
-
-int32_t chunk_of(int32_t asked)
-{
-    if (asked == 0)
-        return usual_chunk;
-    return asked < 0 ? negative_chunk : std::min(asked, largest_chunk);
-}
-
-Result read_chunks(FAFileHandle* file, DDSBuffer* buf, char* chunk, int32_t size, FileProgress progress,
-                   Param user)
-{
-    int32_t length = FAGetFileSize(file);
-    if (progress && progress(user, -1, length))
-        return GEN_ERR_CANCELLED;
-    int32_t done = 0;
-    for (;;) {
-        int32_t got = FAReadFile(file, chunk, size, fa_from_position, 0);
-        Result read = FAGetLastError(file);
-        if (failed(read) && read != FA_ERR_EOF)
-            return read;
-        if (got == 0)
-            return 0;
-        if (Result appended = DDSAppendData(buf, chunk, got); failed(appended))
-            return appended;
-        done += got;
-        if (progress && progress(user, done, length))
-            return GEN_ERR_CANCELLED;
-    }
-}
 
 } // namespace
 
@@ -55,14 +23,16 @@ Result UTReadFileToBuffer(DDSBuffer* buf, const FileSpec* spec, int32_t chunk, F
 {
     if (!buf || !spec)
         return GEN_ERR_BAD_PARAM;
-    int32_t size = chunk_of(chunk);
+    int32_t size = transfer_chunk_size(chunk);
     std::unique_ptr<char[]> bytes(new (std::nothrow) char[static_cast<size_t>(size)]);
     if (!bytes)
         return GEN_ERR_NO_MEMORY;
     FAFileHandle* file = FAOpenFile(spec, fa_read);
     if (!file)
         return FAGetLastError(nullptr);
-    Result result = read_chunks(file, buf, bytes.get(), size, progress, user);
+    Result result =
+        read_in_chunks(file, {bytes.get(), static_cast<size_t>(size)}, progress, user, false,
+                       [&](const char* data, int32_t count) { return DDSAppendData(buf, data, count); });
     Result closed = FACloseFile(file);
     return failed(result) ? result : closed;
 }
