@@ -11,19 +11,6 @@ namespace velto {
 
 namespace {
 
-constexpr int32_t largest_chunk = 0x200000;
-constexpr int32_t usual_chunk = 0x100000;
-constexpr int32_t negative_chunk = largest_chunk - 100000;
-
-int32_t chunk_size(int32_t asked)
-{
-    if (asked == 0)
-        return usual_chunk;
-    if (asked < 0)
-        return negative_chunk;
-    return std::min(asked, largest_chunk);
-}
-
 // Closes a file when its scope ends; close() gives the close's result.
 class OpenFile
 {
@@ -47,30 +34,6 @@ FAFileHandle* open_destination(const FileSpec& destination, int flags)
     return FACreateAndOpenFile(&destination, Tag("????"), Tag("????"), open);
 }
 
-Result copy_chunks(FAFileHandle* from, FAFileHandle* to, char* chunk, int32_t size, FileProgress progress,
-                   Param user)
-{
-    int32_t total = FAGetFileSize(from);
-    if (progress && progress(user, -1, total))
-        return GEN_ERR_CANCELLED;
-    int32_t done = 0;
-    for (;;) {
-        int32_t got = FAReadFile(from, chunk, size, fa_from_position, 0);
-        Result read = FAGetLastError(from);
-        if (failed(read) && read != FA_ERR_EOF)
-            return read;
-        if (got == 0)
-            return 0;
-        if (Result written = FAWriteExact(to, chunk, got, fa_from_position, 0); failed(written))
-            return written;
-        done += got;
-        if (progress && progress(user, done, total))
-            return GEN_ERR_CANCELLED;
-        if (read == FA_ERR_EOF)
-            return 0;
-    }
-}
-
 Result read_both_infos(const FileSpec& destination, const FileSpec& source)
 {
     FileInfo info;
@@ -84,12 +47,20 @@ Result read_both_infos(const FileSpec& destination, const FileSpec& source)
 
 } // namespace
 
+int32_t transfer_chunk_size(int32_t asked)
+{
+    constexpr int32_t largest = 0x200000;
+    if (asked == 0)
+        return 0x100000;
+    return asked < 0 ? largest - 100000 : std::min(asked, largest);
+}
+
 Result FACopyFile(const FileSpec* destination, const FileSpec* source, int flags, int32_t buffer_size,
                   FileProgress progress, Param user)
 {
     if (!destination || !source)
         return store_result(nullptr, GEN_ERR_BAD_PARAM);
-    int32_t size = chunk_size(buffer_size);
+    int32_t size = transfer_chunk_size(buffer_size);
     std::unique_ptr<char[]> chunk(new (std::nothrow) char[static_cast<size_t>(size)]);
     if (!chunk)
         return store_result(nullptr, GEN_ERR_NO_MEMORY);
@@ -100,7 +71,10 @@ Result FACopyFile(const FileSpec* destination, const FileSpec* source, int flags
     OpenFile to(open_destination(*destination, flags));
     if (!to.get())
         return FAGetLastError(nullptr);
-    Result result = copy_chunks(from.get(), to.get(), chunk.get(), size, progress, user);
+    Result result = read_in_chunks(from.get(), {chunk.get(), static_cast<size_t>(size)}, progress, user, true,
+                                   [&](const char* bytes, int32_t count) {
+                                       return FAWriteExact(to.get(), bytes, count, fa_from_position, 0);
+                                   });
     Result closed_from = from.close();
     Result closed_to = to.close();
     if (succeeded(result))

@@ -19,7 +19,8 @@ Result copy_field(char (&field)[N], std::string_view text)
 {
     if (text.size() >= N)
         return GEN_ERR_TOO_LONG;
-    std::memcpy(field, text.data(), text.size());
+    if (!text.empty())
+        std::memcpy(field, text.data(), text.size());
     field[text.size()] = '\0';
     return 0;
 }

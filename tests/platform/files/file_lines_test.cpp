@@ -105,3 +105,27 @@ TEST_F(Lines, WritingLineEnds)
 
 } // namespace
 } // namespace velto
+
+namespace velto {
+namespace {
+
+TEST_F(Lines, TruncatedAndDamagedFilesGiveErrors)
+{
+    std::string junk;
+    for (int i = 0; i < 3000; ++i)
+        junk += static_cast<char>((i * 131) % 256);
+    ASSERT_NE(open(junk.substr(0, 2999)), nullptr);
+    char record[4096];
+    EXPECT_EQ(FAReadExact(file, record, 3000, fa_from_start, 0), FA_ERR_EOF);
+    EXPECT_EQ(FAReadExact(file, record, 16, fa_from_start, 2990), FA_ERR_EOF);
+    EXPECT_EQ(FAReadFile(file, record, 16, fa_from_start, -1), 0);
+    EXPECT_LT(FAGetLastError(file), 0);
+    ASSERT_EQ(FASetFilePos(file, fa_from_start, 0), 0);
+    Result result = 0;
+    for (int lines = 0; lines < 10000 && result != FA_ERR_EOF; ++lines)
+        result = line(line_any_end | line_add_nul, 8).second;
+    EXPECT_EQ(result, FA_ERR_EOF);
+}
+
+} // namespace
+} // namespace velto

@@ -1,0 +1,59 @@
+// Reading lines and growing buffers: both must stay linear.
+#include "platform/files/buffer.h"
+#include "platform/files/file_lines.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace velto;
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void figure(const char* name, double measured, double target)
+{
+    std::printf("%s %.3f %.3f %s\n", name, measured, target, measured <= target ? "ok" : "short");
+}
+
+} // namespace
+
+int main()
+{
+    std::string path = (std::filesystem::temp_directory_path() / "velto-bench-lines.txt").string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < 1'000'000; ++i)
+            out << "0001;Articolo di prova " << i << ";12,50\r\n";
+    }
+    FileSpec spec;
+    if (failed(FAPathToFileSpec(&spec, path, true)))
+        return 1;
+    auto start = std::chrono::steady_clock::now();
+    FAFileHandle* file = FAOpenFile(&spec, fa_read);
+    char line[256];
+    int32_t count = sizeof line;
+    int lines = 0;
+    while (FAReadLine(file, line, &count, line_any_end | line_drop_end) == line_end_crlf) {
+        ++lines;
+        count = sizeof line;
+    }
+    static_cast<void>(FACloseFile(file));
+    std::filesystem::remove(path);
+    figure("read_million_lines_seconds", seconds_since(start), 2.0);
+
+    start = std::chrono::steady_clock::now();
+    DDSBuffer buf{};
+    static_cast<void>(DDSInit(&buf));
+    for (int i = 0; i < 10'000'000; ++i)
+        static_cast<void>(DDSAppendChar(&buf, 'x', false));
+    DDSFree(&buf);
+    figure("append_ten_million_chars_seconds", seconds_since(start), 1.0);
+    return lines == 1'000'000 ? 0 : 1;
+}
