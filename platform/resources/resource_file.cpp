@@ -148,6 +148,7 @@ Result RFCreateFileEx(const ResourceFiles* files, const FileSpec& spec, Tag crea
     if (Result created = where.create(spec, creator, type); failed(created))
         return created;
     RFFile rf;
+    rf.flags = static_cast<uint32_t>(flags) & rf_big_endian; // a file whose words are written big-endian
     if (Result opened = where.open(spec, 3, &rf.stream); failed(opened))
         return opened;
     Result written = write_new_file(rf, flags, map_records);

@@ -61,6 +61,7 @@ enum RFCreateFlags : int32_t
 {
     rf_create_replace = 1,
     rf_create_without_map = 2,
+    // rf_big_endian (0x20000) writes the new file's words big-endian.
 };
 
 enum RFFindMode : int32_t

@@ -345,6 +345,12 @@ Result SDCountIdTableBlock(std::span<const std::byte> block)
     return load_field<int32_t>(block.data() + at_count);
 }
 
+Result SDLoadIdTable(IdTableRef& ref, RFFile& rf, Tag type, int32_t id)
+{
+    ref = IdTableRef{type.value, null_handle, nullptr, id_table_movable};
+    return RFGetResourceHandle(rf, type, id, &ref.handle, nullptr);
+}
+
 Result SDNewIdTable(IdTableRef& ref, int16_t kind, uint32_t user_word, int32_t max_data_length,
                     int32_t capacity)
 {

@@ -10,6 +10,7 @@
 
 #include "platform/core/error.h"
 #include "platform/core/memory.h"
+#include "platform/resources/resource_file.h"
 #include "storage/keystore/sd_error.h"
 
 #include <cstddef>
@@ -40,6 +41,8 @@ inline constexpr uint32_t id_table_first_id = 0x1000000; // smaller keys are pos
 
 // ---- On a table reference ------------------------------------------------
 
+// Reads the resource (type, id) into a new movable block; the type becomes the user word.
+[[nodiscard]] Result SDLoadIdTable(IdTableRef& ref, RFFile& rf, Tag type, int32_t id);
 [[nodiscard]] Result SDNewIdTable(IdTableRef& ref, int16_t kind, uint32_t user_word, int32_t max_data_length,
                                   int32_t capacity);
 [[nodiscard]] Result SDFormatIdTableRef(IdTableRef& ref, int32_t size, int32_t capacity);

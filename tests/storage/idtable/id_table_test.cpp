@@ -1,3 +1,4 @@
+#include "platform/files/temp_folder.h"
 #include "storage/idtable/id_table.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,33 @@ TEST(IdTableBlocks, DamagedHeadersAreRefused)
     int32_t length = 0;
     EXPECT_EQ(SDFindIdTableEntry(damaged, 'ABCD', &length, nullptr), GEN_ERR_DAMAGED);
     EXPECT_EQ(SDFindIdTableEntry(std::span(block).first(20), 'ABCD', &length, nullptr), GEN_ERR_BAD_PARAM);
+}
+
+TEST_F(IdTables, ATableStoredAsAResourceLoadsBack)
+{
+    ASSERT_EQ(add('FMER', "Codice esistente."), 1);
+    testing::TempFolder folder;
+    FileSpec spec = folder.spec("VeltoDic.tdic");
+    ASSERT_EQ(RFCreateFile(spec, "VELT", "TDIC", rf_create_replace), 0);
+    RFFile rf;
+    ASSERT_EQ(RFOpenFile(rf, spec, 3), 0);
+    {
+        std::byte* block = SDLockIdTable(table);
+        ASSERT_EQ(
+            RFPutResource(rf, "cstr", 'FMER', block, static_cast<int32_t>(MHGetHandleSize(table.handle))), 0);
+        SDUnlockIdTable(table);
+    }
+    IdTableRef loaded;
+    ASSERT_EQ(SDLoadIdTable(loaded, rf, "cstr", 'FMER'), 0);
+    EXPECT_EQ(loaded.user_word, uint32_t{'cstr'});
+    char text[32] = {};
+    int32_t length = 0;
+    EXPECT_EQ(SDReadIdTableEntry(loaded, 1, &length, text, sizeof text), 1);
+    EXPECT_EQ(std::string(text, static_cast<size_t>(length)), "Codice esistente.");
+    SDFreeIdTable(loaded);
+    IdTableRef missing;
+    EXPECT_EQ(SDLoadIdTable(missing, rf, "cstr", 'NONE'), GEN_ERR_NOT_FOUND);
+    ASSERT_EQ(RFCloseFile(rf), 0);
 }
 
 } // namespace
