@@ -8,6 +8,10 @@ namespace velto::resources {
 inline constexpr int32_t map_growth_step = 1024;
 inline constexpr int32_t map_record_size = 16;
 
+inline bool is_open(const RFFile& rf)
+{
+    return rf.tag == RFFile::open_tag && rf.stream;
+}
 bool is_reserved(Tag type);
 bool matches(const RFEntryHeader& header, Tag type, int32_t id);
 

@@ -13,11 +13,6 @@ using namespace resources;
 
 namespace {
 
-bool is_open(const RFFile& rf)
-{
-    return rf.tag == RFFile::open_tag && rf.stream;
-}
-
 Result write_new_file(RFFile& rf, int32_t flags, int32_t map_records)
 {
     if (flags & rf_create_without_map)

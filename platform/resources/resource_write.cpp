@@ -12,11 +12,6 @@ using namespace resources;
 
 namespace {
 
-bool is_open(const RFFile& rf)
-{
-    return rf.tag == RFFile::open_tag && rf.stream;
-}
-
 int32_t index_in_map(const RFFile& rf, Tag type, int32_t id)
 {
     for (size_t i = 0; i < rf.map.size(); ++i)

@@ -166,6 +166,16 @@ bool same_letters(std::span<const std::byte> data, std::string_view prefix, bool
     return true;
 }
 
+// The open table and the 0-based slot of `key`, or the error of either step.
+Result find_slot(std::span<std::byte> block, uint32_t key, std::optional<Table>* table)
+{
+    *table = Table::open(block);
+    if (!*table)
+        return GEN_ERR_BAD_PARAM;
+    auto found = (*table)->find(key);
+    return found ? *found : GEN_ERR_NOT_FOUND;
+}
+
 std::span<std::byte> ref_block(IdTableRef& ref, std::byte* locked)
 {
     if (!locked)
@@ -252,37 +262,33 @@ Result SDAddIdTableEntry(std::span<std::byte> block, uint32_t id, int32_t, const
 
 Result SDDeleteIdTableEntry(std::span<std::byte> block, uint32_t key)
 {
-    auto table = Table::open(block);
-    if (!table)
-        return GEN_ERR_BAD_PARAM;
-    auto found = table->find(key);
-    if (!found)
-        return GEN_ERR_NOT_FOUND;
-    Slot removed = table->slot(*found);
+    std::optional<Table> table;
+    Result found = find_slot(block, key, &table);
+    if (failed(found))
+        return found;
+    Slot removed = table->slot(found);
     int32_t last = table->count() - 1;
-    table->move_slots(*found + 1, *found, last - *found);
+    table->move_slots(found + 1, found, last - found);
     table->set_slot(last, Slot{0, removed.offset, removed.length});
     table->set(at_count, last);
     table->set(at_free_records, table->free_records() + 1);
-    return *found + 1;
+    return found + 1;
 }
 
 Result SDFindIdTableEntry(std::span<std::byte> block, uint32_t key, int32_t* length, const std::byte** data)
 {
-    auto table = Table::open(block);
-    if (!table)
-        return GEN_ERR_BAD_PARAM;
-    auto found = table->find(key);
-    if (!found)
-        return GEN_ERR_NOT_FOUND;
-    auto bytes = table->data_of(table->slot(*found));
+    std::optional<Table> table;
+    Result found = find_slot(block, key, &table);
+    if (failed(found))
+        return found;
+    auto bytes = table->data_of(table->slot(found));
     if (!bytes)
         return GEN_ERR_DAMAGED;
     if (length)
         *length = static_cast<int32_t>(bytes->size());
     if (data)
         *data = bytes->data();
-    return *found + 1;
+    return found + 1;
 }
 
 Result SDFindIdTableData(std::span<std::byte> block, std::string_view prefix, int32_t* length,
@@ -307,15 +313,13 @@ Result SDFindIdTableData(std::span<std::byte> block, std::string_view prefix, in
 
 Result SDGetIdTableValue(std::span<std::byte> block, uint32_t key, uint32_t* value)
 {
-    auto table = Table::open(block);
-    if (!table)
-        return GEN_ERR_BAD_PARAM;
-    auto found = table->find(key);
-    if (!found)
-        return GEN_ERR_NOT_FOUND;
+    std::optional<Table> table;
+    Result found = find_slot(block, key, &table);
+    if (failed(found))
+        return found;
     if (value)
-        *value = table->slot(*found).offset;
-    return *found + 1;
+        *value = table->slot(found).offset;
+    return found + 1;
 }
 
 Result SDAddIdTableValue(std::span<std::byte> block, uint32_t id, int32_t, uint32_t value)

@@ -105,6 +105,18 @@ int32_t place_node(SDStore& store, const NodeSpec& spec, int32_t parent_id, MemH
     return slot;
 }
 
+// A data node is listed in its parent, or removed again when that fails.
+Result link_data_node(SDStore& store, int32_t index, int32_t parent_index, std::string_view name)
+{
+    const SDEntry& entry = store.entries[static_cast<size_t>(index)];
+    Result linked = insert_child(store, parent_index, -1, name, entry.kind, entry.id, node_flag::data);
+    if (failed(linked)) {
+        remove_node(store, index);
+        return linked;
+    }
+    return index;
+}
+
 } // namespace
 
 namespace keystore {
@@ -308,12 +320,7 @@ Result SDCreateDataNode(SDStore& store, Tag kind, int32_t id, int32_t parent_ind
         return index;
     if (data && length > 0)
         std::memcpy(NodeLock(store, index).data(), data, static_cast<size_t>(length));
-    Result linked = insert_child(store, parent_index, -1, name, kind, id, node_flag::data);
-    if (failed(linked)) {
-        remove_node(store, index);
-        return linked;
-    }
-    return index;
+    return link_data_node(store, index, parent_index, name);
 }
 
 Result SDCreateDataNodeFromHandle(SDStore& store, Tag kind, int32_t id, int32_t parent_index,
@@ -326,12 +333,7 @@ Result SDCreateDataNodeFromHandle(SDStore& store, Tag kind, int32_t id, int32_t 
     Result index = create_node_with_block(store, spec, handle, size < 0 ? available : size);
     if (failed(index))
         return index;
-    Result linked = insert_child(store, parent_index, -1, name, kind, id, node_flag::data);
-    if (failed(linked)) {
-        remove_node(store, index);
-        return linked;
-    }
-    return index;
+    return link_data_node(store, index, parent_index, name);
 }
 
 Result SDSetNodeData(SDStore& store, int32_t index, const void* data, int32_t length)
