@@ -139,9 +139,4 @@ void RFInitIterator(RFIterator* iterator, Tag type, int32_t id);
 // 0 with the next matching header, 1 at the end of the file, or an error.
 [[nodiscard]] Result RFNextEntry(RFFile& rf, RFIterator* iterator);
 
-// Called with 0 before a copy (non-zero skips it) and with 1 after it.
-using RFCopyFilter = std::function<int32_t(int32_t stage, const RFEntryHeader& header)>;
-[[nodiscard]] Result RFCopyResources(const FileSpec& source, const FileSpec& destination,
-                                     const RFCopyFilter& filter);
-
 } // namespace velto
