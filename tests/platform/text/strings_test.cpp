@@ -32,7 +32,7 @@ TEST(Fields, TrimmedLengthsAndCopies)
 
 TEST(Fields, LengthPrefixedStrings)
 {
-    char text[300] = "Velto";
+    char text[302] = "Velto";
     UTCToPascalString(text);
     EXPECT_EQ(text[0], 5);
     EXPECT_EQ(pascal_text(text), "Velto");
