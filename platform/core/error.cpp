@@ -1,7 +1,5 @@
 #include "platform/core/error.h"
 
-#include <cstring>
-
 namespace velto {
 
 namespace {
@@ -52,7 +50,7 @@ int32_t SHDecodeError(Result code, int32_t* number, uint32_t* package, char* nam
         *package = bits;
     if (name) {
         std::string_view text = code < 0 ? package_name(bits) : std::string_view{};
-        std::memcpy(name, text.data(), text.size());
+        text.copy(name, text.size());
         name[text.size()] = '\0';
     }
     return decoded;
