@@ -1,5 +1,6 @@
 // Speed of the decimal arithmetic against native 64-bit integers.
 
+#include "bench/bench.h"
 #include "platform/numbers/decimal.h"
 #include "platform/numbers/decimal_value.h"
 
@@ -25,17 +26,6 @@ double nanoseconds_per_call(Body body)
             body(i);
     std::chrono::duration<double, std::nano> elapsed = Clock::now() - start;
     return elapsed.count() / (static_cast<double>(rounds) * count);
-}
-
-void print(const char* name, double measured, double target, const char* unit)
-{
-    std::printf("%-36s %10.2f %-6s %10.2f %s\n", name, measured, unit, target,
-                measured <= target ? "ok" : "short");
-}
-
-void print_figure(const char* name, double measured, const char* unit)
-{
-    std::printf("%-36s %10.2f %-6s %10s %s\n", name, measured, unit, "-", "ok");
 }
 
 } // namespace
@@ -87,14 +77,14 @@ int main()
         nanoseconds_per_call([&](int i) { length += DNDecimalToText(8, amounts[i].data(), text, 32); });
 
     double ratio = decimal_add / native_add;
-    print("amount add, one scale / checked add", ratio, 20, "x");
-    print_figure("checked 64-bit add", native_add, "ns");
-    print_figure("amount add, one scale", decimal_add, "ns");
-    print_figure("amount += amount", operator_add, "ns");
-    print_figure("amount add, rescaled and rounded", mixed_add, "ns");
-    print_figure("amount multiply, rounded", multiply_time, "ns");
-    print_figure("amount divide, rounded", divide_time, "ns");
-    print_figure("amount to plain text", text_time, "ns");
+    bench::report("amount_add_one_scale_over_checked_add_x", ratio, 20);
+    bench::report_figure("checked_64bit_add_ns", native_add);
+    bench::report_figure("amount_add_one_scale_ns", decimal_add);
+    bench::report_figure("amount_plus_equals_ns", operator_add);
+    bench::report_figure("amount_add_rescaled_rounded_ns", mixed_add);
+    bench::report_figure("amount_multiply_rounded_ns", multiply_time);
+    bench::report_figure("amount_divide_rounded_ns", divide_time);
+    bench::report_figure("amount_to_plain_text_ns", text_time);
     // Keeps the results alive.
     if (overflow || total.bytes[0] == 0xFF || sum.bytes[0] == 0xFF || product.bytes[0] == 0xFF ||
         quotient.bytes[0] == 0xFF || scaled.bytes[0] == 0xFF || length == 0)

@@ -1,4 +1,5 @@
 // Reading lines and growing buffers: both must stay linear.
+#include "bench/bench.h"
 #include "platform/files/buffer.h"
 #include "platform/files/file_lines.h"
 
@@ -15,11 +16,6 @@ namespace {
 double seconds_since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void figure(const char* name, double measured, double target)
-{
-    std::printf("%s %.3f %.3f %s\n", name, measured, target, measured <= target ? "ok" : "short");
 }
 
 } // namespace
@@ -46,7 +42,7 @@ int main()
     }
     static_cast<void>(FACloseFile(file));
     std::filesystem::remove(path);
-    figure("read_million_lines_seconds", seconds_since(start), 2.0);
+    bench::report("read_million_lines_seconds", seconds_since(start), 2.0);
 
     start = std::chrono::steady_clock::now();
     DDSBuffer buf{};
@@ -54,6 +50,6 @@ int main()
     for (int i = 0; i < 10'000'000; ++i)
         static_cast<void>(DDSAppendChar(&buf, 'x', false));
     DDSFree(&buf);
-    figure("append_ten_million_chars_seconds", seconds_since(start), 1.0);
+    bench::report("append_ten_million_chars_seconds", seconds_since(start), 1.0);
     return lines == 1'000'000 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // Look-ups in a key list the size of every field of every archive.
 
+#include "bench/bench.h"
 #include "storage/keystore/key_list.h"
 
 #include <chrono>
@@ -23,7 +24,7 @@ int main()
         if (SDFindKey(store, list, ("DB" + std::to_string(i) + ".FIELD").c_str(), 0, nullptr) != i + 1)
             return 1;
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("keylist_find_20000_keys_ms %.1f 50 %s\n", ms, ms <= 50 ? "ok" : "short");
+    bench::report("keylist_find_20000_keys_ms", ms, 50);
     SDCloseStore(store);
     return 0;
 }
