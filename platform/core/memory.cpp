@@ -1,6 +1,7 @@
 #include "platform/core/memory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -167,6 +168,8 @@ PtrHeader* header_of(const void* block)
 
 void* alloc_ptr(size_t size, bool zeroed)
 {
+    if (size > SIZE_MAX - sizeof(PtrHeader))
+        return nullptr; // the header would wrap the size round to a tiny block
     void* raw = zeroed ? std::calloc(1, sizeof(PtrHeader) + size) : std::malloc(sizeof(PtrHeader) + size);
     if (!raw)
         return nullptr;

@@ -1,7 +1,10 @@
 #include "platform/files/buffer.h"
 
+#include "platform/text/small.h"
+
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace velto {
@@ -285,6 +288,34 @@ Result DDSAlign(DDSBuffer* buf, int32_t n)
         if (Result appended = DDSAppendData(buf, nullptr, n - rest); failed(appended))
             return appended;
     return length;
+}
+
+Result DDSTranslateLineEnds(DDSBuffer* buf, int32_t start, int32_t n, uint32_t mode)
+{
+    if (!has_storage(buf))
+        return GEN_ERR_BAD_PARAM;
+    if (n == -1 && start >= 0 && start <= buf->length)
+        n = buf->length - start;
+    if (n < 0 || !range_inside(buf, start, n))
+        return GEN_ERR_OUT_OF_RANGE;
+    std::string text;
+    {
+        HandleLock lock(buf->storage);
+        std::string_view range(lock.get<const char>() + start, static_cast<size_t>(n));
+        text.resize(UTTranslateText(nullptr, range, mode));
+        static_cast<void>(UTTranslateText(text.data(), range, mode));
+    }
+    auto grown = static_cast<int64_t>(text.size()) - n;
+    if (grown > INT32_MAX - buf->length)
+        return GEN_ERR_NO_MEMORY;
+    if (Result room = make_room(buf, static_cast<int32_t>(std::max<int64_t>(grown, 0))); failed(room))
+        return room;
+    HandleLock lock(buf->storage);
+    std::byte* at = lock.get() + start;
+    std::memmove(at + text.size(), at + n, static_cast<size_t>(buf->length - start - n));
+    std::memcpy(at, text.data(), text.size());
+    buf->length += static_cast<int32_t>(grown);
+    return static_cast<Result>(text.size());
 }
 
 int32_t DDSFindRecord(const DDSBuffer* buf, const void* key, int32_t key_length, int32_t record_size,

@@ -65,6 +65,10 @@ DDSBuffer* DDSFree(DDSBuffer* buf);
 [[nodiscard]] Result DDSAppendChar(DDSBuffer* buf, int byte, bool unless_last);
 // The length before the zero bytes that pad it to a multiple of n.
 [[nodiscard]] Result DDSAlign(DDSBuffer* buf, int32_t n);
+// Rewrites the line ends of n bytes from start (-1: to the end) as
+// UTTranslateText does with the same mode word; the bytes after the range
+// move with the change of length. The new length of the range.
+[[nodiscard]] Result DDSTranslateLineEnds(DDSBuffer* buf, int32_t start, int32_t n, uint32_t mode);
 
 // Compares a record with the key: 0 when it matches.
 using DDSCompare = int (*)(const void* record, const void* key, int32_t key_length, int32_t record_size,

@@ -2,6 +2,8 @@
 
 #include "platform/files/file_access_detail.h"
 
+#include <algorithm>
+
 namespace velto {
 
 namespace {
@@ -37,6 +39,53 @@ struct LineBuffer
     }
 };
 
+// Hands out a file's bytes one by one from chunks, so that a line costs a few
+// reads rather than one per byte. Bytes read beyond the line are given back
+// to the file by finish(), which leaves the position and the last results as
+// reading byte by byte would.
+class ByteSource
+{
+public:
+    explicit ByteSource(FAFileHandle* handle) : handle_(handle) {}
+
+    // 0..255, or the read's error at the end of the file.
+    Result next()
+    {
+        if (next_ == size_ && failed(refill())) {
+            Result error = FAGetLastError(handle_);
+            return last_ = failed(error) ? error : FA_ERR_EOF;
+        }
+        last_ = 0;
+        return static_cast<unsigned char>(chunk_[next_++]);
+    }
+    void put_back() { --next_; }
+
+    void finish()
+    {
+        if (int32_t unread = size_ - next_; unread > 0)
+            static_cast<void>(FASetFilePos(handle_, fa_from_position, -unread));
+        else if (succeeded(last_))
+            store_result(handle_, 0); // a short chunk left its end-of-file mark
+    }
+
+private:
+    Result refill()
+    {
+        // Short lines are the rule: start small, and widen for a long one.
+        size_ = FAReadFile(handle_, chunk_, ask_, fa_from_position, 0);
+        next_ = 0;
+        ask_ = std::min<int32_t>(ask_ * 2, sizeof chunk_);
+        return size_ > 0 ? 0 : FA_ERR_EOF;
+    }
+
+    FAFileHandle* handle_;
+    Result last_ = 0;
+    int32_t size_ = 0;
+    int32_t next_ = 0;
+    int32_t ask_ = 256;
+    char chunk_[4096];
+};
+
 struct LineEnding
 {
     Result kind;      // in mode line_any_end
@@ -45,12 +94,12 @@ struct LineEnding
 };
 
 // After a CR: a following LF belongs to the line, any other byte is put back.
-LineEnding after_cr(FAFileHandle* handle, LineBuffer& line, bool drop)
+LineEnding after_cr(ByteSource& source, LineBuffer& line, bool drop)
 {
-    Result next = FAReadByte(handle);
+    Result next = source.next();
     if (next != '\n') {
         if (succeeded(next))
-            static_cast<void>(FASetFilePos(handle, fa_from_position, -1));
+            source.put_back();
         return {line_end_cr, next, true};
     }
     if (drop) {
@@ -61,16 +110,16 @@ LineEnding after_cr(FAFileHandle* handle, LineBuffer& line, bool drop)
     return {line_end_crlf, next, false};
 }
 
-LineEnding read_until_end(FAFileHandle* handle, LineBuffer& line, uint32_t terminator, bool drop)
+LineEnding read_until_end(ByteSource& source, LineBuffer& line, uint32_t terminator, bool drop)
 {
     bool text_mode = terminator == line_any_end || terminator == line_cr_end;
     for (;;) {
-        Result byte = FAReadByte(handle);
+        Result byte = source.next();
         if (failed(byte))
             return {byte, byte, false};
         line.put(byte);
         if (text_mode && byte == '\r')
-            return after_cr(handle, line, drop);
+            return after_cr(source, line, drop);
         if (terminator == line_any_end && byte == '\n')
             return {line_end_lf, byte, true};
         if (!text_mode && byte == static_cast<int>(terminator & 0xFF))
@@ -87,7 +136,9 @@ Result FAReadLine(FAFileHandle* handle, char* buffer, int32_t* count, uint32_t m
     bool drop = mode & line_drop_end;
     uint32_t terminator = mode & ~(line_drop_end | line_add_nul);
     LineBuffer line{buffer, *count};
-    LineEnding ending = read_until_end(handle, line, terminator, drop);
+    ByteSource source(handle);
+    LineEnding ending = read_until_end(source, line, terminator, drop);
+    source.finish();
     if (ending.terminated && drop)
         line.take_back();
     if (mode & line_add_nul)

@@ -4,6 +4,7 @@
 #include "platform/files/file_access.h"
 #include "platform/host/file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <mutex>
@@ -164,6 +165,18 @@ bool is_dots(std::string_view name)
     return name == "." || name == "..";
 }
 
+// A ".." anywhere among the name's components leads out of its folder.
+bool climbs(std::string_view name)
+{
+    for (size_t start = 0; start <= name.size();) {
+        size_t end = std::min(name.find('\\', start), name.size());
+        if (name.substr(start, end - start) == "..")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 void set_drive_root(char letter, std::string_view root)
@@ -231,7 +244,7 @@ Result system_path(const FileSpec& spec, std::string& out)
     if (spec.is_network() || !drive_root(spec.drive, root))
         return host::sys_path_not_found;
     std::string_view name = spec.name_text();
-    if (name.find('/') != std::string_view::npos || is_dots(last_component(name)))
+    if (name.find('/') != std::string_view::npos || is_dots(last_component(name)) || climbs(name))
         return sys_invalid_name;
     std::string path = root;
     std::string folder = with_slashes(spec.folder_text());

@@ -79,8 +79,8 @@ std::string file_spec_path(const FileSpec& spec, int parts = spec_all);
 
 // The UTF-8 system path of a spec for the host calls. Drive C: (and no drive)
 // is the system root; another letter needs a root set for it, else -3, as for
-// a network folder. A name with '/' or one that is "." or ".." is refused
-// (-123): such a name would leave the folder it was meant for.
+// a network folder. A name with '/', one that is "." or "..", or one with a
+// ".." component is refused (-123): it would leave the folder it was meant for.
 [[nodiscard]] Result system_path(const FileSpec& spec, std::string& out);
 // Roots another drive letter at a system folder; an empty root removes it.
 void set_drive_root(char letter, std::string_view root);

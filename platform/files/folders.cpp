@@ -79,6 +79,14 @@ Result entry_spec(const FileSpec& folder, const std::string& name, FileSpec& ent
     return 0;
 }
 
+// A linked folder is given as an entry, not walked: a link back up the tree
+// would walk the same files again and again.
+bool is_linked(const FileSpec& entry)
+{
+    std::string path;
+    return succeeded(existing_system_path(entry, path)) && host::is_link(path);
+}
+
 Result walk(const FileSpec& folder, bool recurse, FolderVisitor visit, Param user)
 {
     std::vector<std::string> names;
@@ -93,7 +101,7 @@ Result walk(const FileSpec& folder, bool recurse, FolderVisitor visit, Param use
         if (Result made = entry_spec(folder, name, entry, is_folder); failed(made))
             return made;
         Result result;
-        if (recurse && is_folder) {
+        if (recurse && is_folder && !is_linked(entry)) {
             FileSpec inner;
             result = folder_spec(entry, inner, normalize_name_is_folder);
             if (succeeded(result))

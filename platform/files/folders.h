@@ -20,7 +20,8 @@ namespace velto {
 
 using FolderVisitor = Result (*)(const FileSpec& entry, bool is_folder, Param user);
 // Every entry in name order; with recurse, subfolders are walked in place of
-// being given, "." and ".." passed over. A non-zero visitor result ends it.
+// being given, "." and ".." passed over; a linked folder is given, never
+// walked. A non-zero visitor result ends it.
 [[nodiscard]] Result FAWalkFolder(const FileSpec* folder, bool recurse, FolderVisitor visit, Param user);
 
 enum FolderScanFlags : int

@@ -47,6 +47,15 @@ Result open_container(FILocation& location, const FileSpec& spec, int open_flags
     return 1;
 }
 
+// The location becomes a folder: one whose spec names it by its last
+// component is made to end in that component, so its files land inside it.
+Result become_folder(FILocation& location, const FileSpec& spec)
+{
+    location.folder = spec;
+    return FANormalizeFileSpecEx(&location.folder, nullptr, nullptr, nullptr,
+                                 normalize_name_is_folder | normalize_one_backslash);
+}
+
 Result open_strict(FILocation& location, const FileSpec& spec, int open_flags)
 {
     Result kind = spec.names_folder() ? file_kind_folder : FAGetFileKind(&spec);
@@ -54,10 +63,8 @@ Result open_strict(FILocation& location, const FileSpec& spec, int open_flags)
         return kind;
     if (kind == file_kind_none)
         return host::sys_file_not_found;
-    if (kind == file_kind_folder) {
-        location.folder = spec;
-        return 0;
-    }
+    if (kind == file_kind_folder)
+        return become_folder(location, spec);
     Result is_container = FIIsContainerFile(&spec);
     if (is_container != 1)
         return failed(is_container) ? is_container : GEN_ERR_BAD_FORMAT;
@@ -69,12 +76,9 @@ Result open_lenient(FILocation& location, const FileSpec& spec, int open_flags)
     Result kind = spec.names_folder() ? file_kind_folder : FAGetFileKind(&spec);
     if (failed(kind) || kind == file_kind_none)
         return failed(kind) && kind != host::sys_path_not_found ? kind : 0;
+    if (kind == file_kind_folder)
+        return become_folder(location, spec);
     FileSpec folder = spec;
-    if (kind == file_kind_folder) {
-        location.folder = folder;
-        return FANormalizeFileSpecEx(&location.folder, nullptr, nullptr, nullptr,
-                                     normalize_name_is_folder | normalize_one_backslash);
-    }
     if (FIIsContainerFile(&spec) == 1)
         return open_container(location, spec, open_flags);
     return FANormalizeFileSpec(&folder, &location.folder, nullptr, nullptr);

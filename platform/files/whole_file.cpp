@@ -2,6 +2,7 @@
 
 #include "platform/files/file_access_detail.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <libxml/parser.h>
@@ -109,9 +110,17 @@ void* OSLoadResourceCopy(Tag type, int number, const char* name)
 
 void* OSResizeResourceCopy(void* block, size_t size)
 {
-    if (!block || failed(MHResizePtr(block, size)))
+    if (!block)
         return nullptr;
-    return block;
+    if (succeeded(MHResizePtr(block, size)))
+        return block;
+    // A fixed block cannot grow in place: the copy moves to a larger one.
+    void* moved = MHAllocPtr(size);
+    if (!moved)
+        return nullptr;
+    std::memcpy(moved, block, std::min(size, MHGetPtrSize(block)));
+    MHFreePtr(block);
+    return moved;
 }
 
 void OSFreeResourceCopy(void* block)

@@ -41,7 +41,8 @@ void set_resource_lookup(ResourceLookup lookup);
 // A new fixed block with a copy of the resource named `name`, or "#number"
 // when name is null; null when it is missing or memory is short.
 void* OSLoadResourceCopy(Tag type, int number, const char* name);
-// The block, resized; null when it cannot be.
+// The block resized, moved when it must grow; null when memory is short
+// (the old block then stays as it was).
 void* OSResizeResourceCopy(void* block, size_t size);
 void OSFreeResourceCopy(void* block);
 

@@ -300,6 +300,12 @@ Result make_folder(const std::string& path)
     return ::mkdir(path.c_str(), 0777) == 0 ? 0 : last_error(path);
 }
 
+bool is_link(const std::string& path)
+{
+    struct stat info = {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 Result file_status(const std::string& path, FileStatus& status)
 {
     struct stat info = {};

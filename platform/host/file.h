@@ -103,6 +103,9 @@ struct FileStatus
 };
 [[nodiscard]] Result file_status(const std::string& path, FileStatus& status);
 
+// A symbolic link (to a folder or anything else); false when it is none or missing.
+[[nodiscard]] bool is_link(const std::string& path);
+
 // Every entry of a folder, "." and ".." included, in byte order of the names.
 [[nodiscard]] Result list_folder(const std::string& path, std::vector<std::string>& names);
 

@@ -1,5 +1,6 @@
 #include "platform/core/memory.h"
 
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -55,6 +56,8 @@ TEST(MemoryHandles, DuplicateAndFixedBlocks)
     EXPECT_EQ(static_cast<unsigned char*>(fixed)[12], 0);
     EXPECT_EQ(MHResizePtr(fixed, 64), GEN_ERR_NO_MEMORY);
     MHFreePtr(fixed);
+    EXPECT_EQ(MHAllocPtr(SIZE_MAX), nullptr);
+    EXPECT_EQ(MHAllocPtrZeroed(SIZE_MAX - 4), nullptr);
 
     EXPECT_EQ(MHLockHandle(null_handle), nullptr);
     EXPECT_EQ(MHGetHandleSize(MemHandle{999999}), 0u);

@@ -1,4 +1,5 @@
 #include "platform/files/buffer.h"
+#include "platform/text/small.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -115,6 +116,26 @@ TEST(Buffers, AppendCharGrowsByOneAndStaysLinear)
     for (int i = 0; i < 1'000'000; ++i)
         ASSERT_GE(DDSAppendChar(&buf, 'x', false), 0);
     EXPECT_EQ(DDSGetCapacity(&buf), 1'000'003);
+}
+
+TEST(Buffers, TranslatingLineEndsMovesTheRest)
+{
+    DDSBuffer buf{};
+    ASSERT_EQ(DDSInitEx(&buf, 4, 4), 0);
+    std::string text = "a\r\nb\r\n|c\r\n";
+    ASSERT_EQ(DDSAppendData(&buf, text.data(), static_cast<int32_t>(text.size())), 0);
+    constexpr uint32_t crlf_to_lf = line_ends_crlf | line_ends_lf << line_ends_target_shift;
+    constexpr uint32_t lf_to_crlf = line_ends_lf | line_ends_crlf << line_ends_target_shift;
+    EXPECT_EQ(DDSTranslateLineEnds(&buf, 0, 6, crlf_to_lf | line_ends_keep_charset), 4);
+    EXPECT_EQ(contents(buf), "a\nb\n|c\r\n");
+    EXPECT_EQ(DDSTranslateLineEnds(&buf, 0, 4, lf_to_crlf | line_ends_keep_charset), 6);
+    EXPECT_EQ(contents(buf), text);
+    EXPECT_EQ(DDSTranslateLineEnds(&buf, 7, -1, crlf_to_lf | line_ends_keep_charset), 2);
+    EXPECT_EQ(contents(buf), "a\r\nb\r\n|c\n");
+    EXPECT_EQ(DDSTranslateLineEnds(&buf, 0, 99, crlf_to_lf), GEN_ERR_OUT_OF_RANGE);
+    EXPECT_EQ(DDSTranslateLineEnds(&buf, -1, -1, crlf_to_lf), GEN_ERR_OUT_OF_RANGE);
+    DDSFree(&buf);
+    EXPECT_EQ(DDSTranslateLineEnds(&buf, 0, -1, crlf_to_lf), GEN_ERR_BAD_PARAM);
 }
 
 TEST(Buffers, FindingRecords)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace velto {
 namespace {
@@ -125,6 +126,41 @@ TEST_F(Lines, TruncatedAndDamagedFilesGiveErrors)
     for (int lines = 0; lines < 10000 && result != FA_ERR_EOF; ++lines)
         result = line(line_any_end | line_add_nul, 8).second;
     EXPECT_EQ(result, FA_ERR_EOF);
+}
+
+} // namespace
+} // namespace velto
+
+namespace velto {
+namespace {
+
+// Lines are read ahead in chunks; each call must still leave the file just
+// past its line, whatever the line's length and wherever a CR falls.
+TEST_F(Lines, EachLineLeavesThePositionJustPastIt)
+{
+    std::string text;
+    std::vector<int32_t> ends;
+    for (int length : {0, 1, 254, 255, 256, 511, 512, 1000, 5000, 9000}) {
+        text += std::string(static_cast<size_t>(length), 'a');
+        text += length % 2 ? "\r\n" : "\r";
+        ends.push_back(static_cast<int32_t>(text.size()));
+    }
+    text += "\nz";
+    ends.back() += 1; // the last CR and the LF after it are one line end
+    for (int flags : {int{fa_read}, fa_read | fa_memory}) {
+        SCOPED_TRACE(flags);
+        ASSERT_NE(open(text, flags), nullptr);
+        for (int32_t end : ends) {
+            ASSERT_GT(line(line_any_end, 64).second, 0);
+            EXPECT_EQ(FAGetFilePos(file), end);
+            EXPECT_EQ(FAGetLastError(file), 0);
+            EXPECT_EQ(FAGetLastError(nullptr), 0);
+        }
+        EXPECT_EQ(line(line_any_end), std::make_pair(std::string("z"), Result{0}));
+        EXPECT_EQ(FAGetLastError(file), FA_ERR_EOF);
+        ASSERT_EQ(FACloseFile(file), 0);
+        file = nullptr;
+    }
 }
 
 } // namespace

@@ -60,7 +60,7 @@ TEST(FileSpecs, NamesFromDataCannotLeaveTheirFolder)
 
     std::string path;
     FileSpec spec = spec_of("/tmp/");
-    for (std::string_view name : {"12/A.pdf", "..", "sub\\.."}) {
+    for (std::string_view name : {"12/A.pdf", "..", "sub\\..", "..\\..\\etc\\passwd", "a\\..\\..\\b"}) {
         ASSERT_EQ(spec.set_name(name), 0);
         EXPECT_EQ(system_path(spec, path), -123) << name;
     }

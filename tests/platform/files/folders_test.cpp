@@ -73,6 +73,21 @@ TEST(Folders, WalkAndScan)
     EXPECT_EQ(FABeginFolderScan(&scan, &file, "*"), FA_ERR_NOT_FOUND);
 }
 
+// A link back up the tree must not send a recursive walk round for ever.
+TEST(Folders, ARecursiveWalkDoesNotFollowALinkBackUp)
+{
+    TempFolder dir;
+    dir.write("uno.txt", "");
+    std::filesystem::create_directory(dir.path() + "/sotto");
+    dir.write("sotto/due.txt", "");
+    std::filesystem::create_directory_symlink("..", dir.path() + "/sotto/giro");
+    FileSpec folder = dir.spec();
+    std::vector<std::string> names;
+    walked = &names;
+    ASSERT_EQ(FAWalkFolder(&folder, true, note_entry, 0), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"due.txt", "giro/", "uno.txt"}));
+}
+
 TEST(Folders, StandardFoldersLiveUnderVeltoHome)
 {
     TempFolder home;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -49,6 +50,26 @@ TEST(Locations, AFolderHoldsPlainFiles)
     EXPECT_EQ(FIGetLastPathComponent(&name, component, sizeof component), 1);
     EXPECT_STREQ(component, "c");
     EXPECT_EQ(FICloseContainer(&location), 0);
+}
+
+// A folder given as a path without its last backslash: its files are its own,
+// not its parent's.
+TEST(Locations, AFolderNamedByItsNameHoldsItsOwnFiles)
+{
+    TempFolder dir;
+    std::filesystem::create_directory(dir.path() + "/sotto");
+    FileSpec name;
+    ASSERT_EQ(name.set_name("nuovo.dat"), 0);
+    for (bool lenient : {false, true}) {
+        FileSpec folder = dir.spec("sotto");
+        FILocation location;
+        ASSERT_EQ(FIOpenContainer(&location, &folder, 0, lenient), 0);
+        ASSERT_EQ(FICreateFileIn(&location, &name, Tag(), Tag()), 0);
+        EXPECT_TRUE(std::filesystem::exists(dir.path() + "/sotto/nuovo.dat")) << lenient;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() + "/nuovo.dat")) << lenient;
+        std::filesystem::remove(dir.path() + "/sotto/nuovo.dat");
+        std::filesystem::remove(dir.path() + "/nuovo.dat");
+    }
 }
 
 TEST(Locations, StrictAndLenientOpens)

@@ -84,6 +84,10 @@ TEST(WholeFiles, ResourceCopies)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(std::memcmp(copy, "\1\2\3", 3), 0);
     EXPECT_EQ(OSResizeResourceCopy(copy, 2), copy);
+    copy = OSResizeResourceCopy(copy, 4096); // grows, moving when it must
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(MHGetPtrSize(copy), 4096u);
+    EXPECT_EQ(std::memcmp(copy, "\1\2", 2), 0);
     OSFreeResourceCopy(copy);
     EXPECT_EQ(OSLoadResourceCopy(Tag("MENU"), 8, nullptr), nullptr);
     set_resource_lookup(nullptr);
