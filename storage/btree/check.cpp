@@ -48,7 +48,17 @@ BlockOffset area_offset(BlockOffset area_block)
     return area_block == 0 ? main_area_block : area_block;
 }
 
-// The slot's descriptor, from the open area when there is one.
+// The area at `area_block`: the open one, else read into `scratch`.
+Result find_area(FIContainer& container, BlockOffset area_block, FIArea& scratch, FIArea*& area)
+{
+    area = open_area(container, area_offset(area_block));
+    if (area)
+        return 0;
+    area = &scratch;
+    return FIReadArea(container, scratch, area_offset(area_block));
+}
+
+// The slot's descriptor, refused while a handle has the tree open.
 Result tree_in_area(FIContainer& container, BlockOffset area_block, int slot, FITreeDesc& desc)
 {
     if (slot < 0 || slot >= tree_slot_count)
@@ -56,25 +66,35 @@ Result tree_in_area(FIContainer& container, BlockOffset area_block, int slot, FI
     if (FITreeIsOpen(container, area_block, slot))
         return GEN_ERR_IN_USE;
     FIArea scratch;
-    FIArea* area = open_area(container, area_offset(area_block));
-    if (!area) {
-        if (Result result = FIReadArea(container, scratch, area_offset(area_block)); failed(result))
-            return result;
-        area = &scratch;
-    }
+    FIArea* area = nullptr;
+    if (Result result = find_area(container, area_block, scratch, area); failed(result))
+        return result;
     desc = area->image.trees[size_t(slot)];
     return desc.root == 0 ? FI_ERR_NO_TREE : 0;
+}
+
+// The descriptor of a tree to read from the file, with the cache's changes written first.
+Result tree_to_read(FIContainer& container, BlockOffset area_block, int slot, FITreeDesc& desc)
+{
+    if (Result result = tree_in_area(container, area_block, slot, desc); failed(result))
+        return result;
+    return FIWriteBackAll(&container);
+}
+
+bool counts_kept(FIContainer& container, const FITreeDesc& desc)
+{
+    FITreeHandle probe;
+    probe.desc = desc;
+    probe.container = &container;
+    return keeps_counts(probe);
 }
 
 Result store_key_count(FIContainer& container, BlockOffset area_block, int slot, uint32_t count)
 {
     FIArea scratch;
-    FIArea* area = open_area(container, area_offset(area_block));
-    if (!area) {
-        if (Result result = FIReadArea(container, scratch, area_offset(area_block)); failed(result))
-            return result;
-        area = &scratch;
-    }
+    FIArea* area = nullptr;
+    if (Result result = find_area(container, area_block, scratch, area); failed(result))
+        return result;
     area->image.trees[size_t(slot)].key_count = count;
     area->changed = true;
     return store_area(container, *area, 0);
@@ -343,17 +363,12 @@ Result FICheckTree(FIContainer& container, BlockOffset area_block, int slot, uin
     if (!lock)
         return GEN_ERR_NOT_INITIALISED;
     FITreeDesc desc;
-    if (Result result = tree_in_area(container, area_block, slot, desc); failed(result))
-        return result;
-    if (Result result = FIWriteBackAll(&container); failed(result))
+    if (Result result = tree_to_read(container, area_block, slot, desc); failed(result))
         return result;
     FICheckReport scratch;
     FICheckReport& filled = report ? *report : scratch;
     filled = {};
-    FITreeHandle probe;
-    probe.desc = desc;
-    probe.container = &container;
-    CheckRun run{{container, desc, {}}, keeps_counts(probe), flags, filled, visit, user};
+    CheckRun run{{container, desc, {}}, counts_kept(container, desc), flags, filled, visit, user};
     uint32_t recounted = 0;
     int64_t expected = run.counts ? int64_t(desc.key_count) : -1;
     Result result = check_node(run, desc.root, true, expected, depth_budget, recounted);
@@ -376,10 +391,7 @@ Result FIRecountTree(FIContainer& container, BlockOffset area_block, int slot)
     FITreeDesc desc;
     if (Result result = tree_in_area(container, area_block, slot, desc); failed(result))
         return result;
-    FITreeHandle probe;
-    probe.desc = desc;
-    probe.container = &container;
-    if (!keeps_counts(probe))
+    if (!counts_kept(container, desc))
         return 0;
     return FICheckTree(container, area_block, slot, check_recount, nullptr, nullptr, nullptr, 0);
 }
@@ -390,9 +402,7 @@ Result FIWalkTree(FIContainer& container, BlockOffset area_block, int slot, Tree
     if (!lock)
         return GEN_ERR_NOT_INITIALISED;
     FITreeDesc desc;
-    if (Result result = tree_in_area(container, area_block, slot, desc); failed(result))
-        return result;
-    if (Result result = FIWriteBackAll(&container); failed(result))
+    if (Result result = tree_to_read(container, area_block, slot, desc); failed(result))
         return result;
     Walk walk{container, desc, {}};
     return walk_node(walk, desc.root, 0, visit, user);

@@ -149,6 +149,15 @@ Result step_back(FITreeHandle& tree, KeyPosition& key)
     return 0;
 }
 
+// The root, its path step before the first entry.
+Result load_root(const CoreLock& lock, FITreeHandle& tree, Node& node)
+{
+    if (Result result = tree_ready(lock, tree); failed(result))
+        return result;
+    tree.path[0] = {tree.desc.root, before_first};
+    return reload(tree, 0, node);
+}
+
 Result copy_found(FITreeHandle& tree, const Descent& descent, KeyPosition& key)
 {
     tree.ordinal = int32_t(descent.ordinal);
@@ -234,12 +243,9 @@ Result current_entry(FITreeHandle& tree, std::byte** entry, int* size)
 Result FISeekStart(FITreeHandle& tree)
 {
     CoreLock lock;
-    if (Result result = tree_ready(lock, tree); failed(result))
-        return result;
-    tree.path[0] = {tree.desc.root, before_first};
     int level = 0;
     Node node(nullptr);
-    if (Result result = reload(tree, 0, node); failed(result))
+    if (Result result = load_root(lock, tree, node); failed(result))
         return result;
     for (BlockOffset child = node.leftmost(); child != no_block; child = node.leftmost()) {
         if (Result result = go_down(tree, level, child, node); failed(result))
@@ -254,12 +260,9 @@ Result FISeekStart(FITreeHandle& tree)
 Result FISeekEnd(FITreeHandle& tree)
 {
     CoreLock lock;
-    if (Result result = tree_ready(lock, tree); failed(result))
-        return result;
-    tree.path[0] = {tree.desc.root, before_first};
     int level = 0;
     Node node(nullptr);
-    if (Result result = reload(tree, 0, node); failed(result))
+    if (Result result = load_root(lock, tree, node); failed(result))
         return result;
     tree.path[0].position = last_position(tree.desc, node);
     if (Result result = down_to_last(tree, level, node); failed(result))
