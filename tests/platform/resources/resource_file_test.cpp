@@ -141,6 +141,36 @@ TEST_F(ResourceFile, FindingFallsBackOnTheFileWhenTheMapIsStaleOrSilent)
     EXPECT_EQ(std::string(two, 2), "KE");
 }
 
+// A map that was not written back (a crash before the close) must not have its places overwritten:
+// the file, not the map, says what lies there.
+TEST_F(ResourceFile, AStaleMapNeverHasItsPlacesOverwritten)
+{
+    ASSERT_EQ(RFOpenFile(rf, spec, 3), 0);
+    put("gone", 2, "old!");
+    ASSERT_EQ(RFCloseFile(rf), 0);
+    std::string holding_gone = folder.read("Velto_Sa.tprf").substr(0, 1056);
+    ASSERT_EQ(RFOpenFile(rf, spec, 3), 0);
+    ASSERT_EQ(RFDeleteResource(rf, "gone", 2), 0);
+    ASSERT_EQ(RFCloseFile(rf), 0);
+    std::string offering_room = folder.read("Velto_Sa.tprf").substr(0, 1056);
+    ASSERT_EQ(RFOpenFile(rf, spec, 3), 0);
+    put("newr", 3, "new!"); // takes the deleted room
+    ASSERT_EQ(RFCloseFile(rf), 0);
+    std::string entries = folder.read("Velto_Sa.tprf").substr(1056);
+
+    for (const std::string& stale : {offering_room, holding_gone}) {
+        folder.write("Velto_Sa.tprf", stale + entries);
+        ASSERT_EQ(RFOpenFile(rf, spec, 3), 0);
+        put("more", 4, "mor!");
+        put("gone", 2, "NEW!");
+        reopen();
+        EXPECT_EQ(resource(rf, "newr", 3), "new!");
+        EXPECT_EQ(resource(rf, "more", 4), "mor!");
+        EXPECT_EQ(resource(rf, "gone", 2), "NEW!");
+        ASSERT_EQ(RFCloseFile(rf), 0);
+    }
+}
+
 TEST_F(ResourceFile, WalksVisitEveryMatchingEntry)
 {
     ASSERT_EQ(RFOpenFile(rf, spec, 3), 0);
