@@ -89,6 +89,6 @@ bool key_list_is_sound(std::span<const std::byte> block);
 std::vector<std::byte> compact_key_list(std::span<const std::byte> block);
 // Reverses the count, the reserved, heap and current words and every offset (a
 // big-endian file); `to_file` says whether the count is read before or after.
-void flip_key_list(std::byte* block, bool to_file);
+void flip_key_list(std::span<std::byte> block, bool to_file);
 
 } // namespace velto
