@@ -152,7 +152,10 @@ Result SDAddKeyValue(SDStore& store, int32_t index, const void* key, int32_t key
     if (Result encoded = encode_item(header.value_format, value, value_length, &value_item); failed(encoded))
         return encoded;
     int32_t used = node_used(list.data());
-    int32_t needed = key_item.stored_size() + value_item.stored_size() + 4;
+    int64_t pair_size = int64_t{key_item.stored_size()} + value_item.stored_size() + 4;
+    if (pair_size > INT32_MAX - int64_t{list.size()} - block_growth_step)
+        return GEN_ERR_TOO_LONG; // the block's size is a 32-bit word
+    auto needed = static_cast<int32_t>(pair_size);
     int32_t old_size = list.size();
     if (Result room = list.make_room(used, needed); failed(room))
         return room;

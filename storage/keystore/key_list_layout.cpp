@@ -124,6 +124,8 @@ int32_t encode_item(uint8_t format, const void* item, int32_t length, ItemToStor
 {
     const auto* bytes = static_cast<const std::byte*>(item);
     *out = ItemToStore{prefix_width(format), 0, 0, bytes};
+    if (!item && (out->prefix_width == 0 || length != 0))
+        return GEN_ERR_BAD_PARAM;
     if (out->prefix_width == 0) {
         // The item describes its own length; a text item is NUL-terminated.
         const std::byte* far_end =
@@ -131,7 +133,8 @@ int32_t encode_item(uint8_t format, const void* item, int32_t length, ItemToStor
         out->byte_count = *own_length(format, bytes, far_end);
         return 0;
     }
-    uint32_t limit = out->prefix_width == 4 ? INT32_MAX : (1u << (8 * out->prefix_width)) - 1;
+    // A 4-byte prefix and its bytes must still have a size that a block can hold.
+    uint32_t limit = out->prefix_width == 4 ? INT32_MAX - 4 : (1u << (8 * out->prefix_width)) - 1;
     if (length < 0 || static_cast<uint32_t>(length) > limit)
         return GEN_ERR_TOO_LONG;
     out->byte_count = length;

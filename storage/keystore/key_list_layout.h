@@ -71,7 +71,8 @@ struct ItemToStore
 };
 
 std::optional<StoredItem> decode_item(uint8_t format, const std::byte* at, const std::byte* end);
-// GEN_ERR_TOO_LONG when the length does not fit the format's prefix.
+// GEN_ERR_TOO_LONG when the length does not fit the format's prefix;
+// GEN_ERR_BAD_PARAM for a missing item that should have bytes.
 [[nodiscard]] int32_t encode_item(uint8_t format, const void* item, int32_t length, ItemToStore* out);
 void write_item(std::byte* at, const ItemToStore& item);
 
