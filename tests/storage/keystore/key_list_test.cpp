@@ -191,3 +191,29 @@ TEST_F(KeyLists, TheIndexFollowsBytesChangedThroughTheNode)
 
 } // namespace
 } // namespace velto
+
+namespace velto {
+namespace {
+
+// Bytes a caller changed through the node must not steer a new pair outside the block.
+TEST_F(KeyLists, AListWhoseCountsDisagreeTakesNoPair)
+{
+    Result list = make_list(value_format::text, value_format::text);
+    ASSERT_EQ(SDAddKeyValue(store, list, "a", 0, "1", 0), 0);
+    for (auto [at, value] : {std::pair{74, 5000}, {74, -8}, {60, 1 << 28}, {52, 4000}}) {
+        std::byte* block = SDLockNode(store, list);
+        int32_t saved = 0;
+        std::memcpy(&saved, block + at, 4);
+        std::memcpy(block + at, &value, 4);
+        SDUnlockNode(store, list, 0);
+        EXPECT_EQ(SDAddKeyValue(store, list, "b", 0, "2", 0), GEN_ERR_DAMAGED) << at;
+        block = SDLockNode(store, list);
+        std::memcpy(block + at, &saved, 4);
+        SDUnlockNode(store, list, 0);
+    }
+    EXPECT_EQ(SDAddKeyValue(store, list, "b", 0, "2", 0), 0);
+    EXPECT_EQ(SDFindKey(store, list, "b", 0, nullptr), 2);
+}
+
+} // namespace
+} // namespace velto
