@@ -93,6 +93,8 @@ struct FITreeHandle
     FIArea* area = nullptr;
     int32_t level = 0;
     std::array<TreePathStep, max_tree_levels> path{};
+    // The rank of the current key less 1 (-1 before the first), kept by the B-tree steps.
+    int32_t ordinal = -1;
 };
 
 struct FIArea

@@ -36,6 +36,7 @@ struct BlockCache
     // Finds a block in one look-up however full the cache is.
     std::unordered_map<SlotKey, FICacheSlot*, SlotKeyHash> index;
     FICacheControl control;
+    uint32_t use_clock = 0;
 };
 
 std::unique_ptr<BlockCache> cache;
@@ -67,6 +68,22 @@ FICacheSlot* first_slot(int home, Fits fits)
         if (fits(*slot))
             return slot.get();
     return nullptr;
+}
+
+// The least recently used slot that `fits`, so a small working set is never evicted by its own misses.
+template <typename Fits>
+FICacheSlot* least_recent_slot(Fits fits)
+{
+    FICacheSlot* chosen = nullptr;
+    auto consider = [&](FICacheSlot& slot) {
+        if (fits(slot) && (!chosen || slot.last_use - chosen->last_use > 0x80000000u))
+            chosen = &slot;
+    };
+    for (FICacheSlot& slot : cache->slots)
+        consider(slot);
+    for (auto& slot : cache->private_slots)
+        consider(*slot);
+    return chosen;
 }
 
 FICacheSlot* find_slot(const FIContainer& container, BlockOffset offset)
@@ -120,7 +137,7 @@ Result claim_slot(FIContainer& container, BlockOffset offset, uint32_t flags, FI
             ++control.slots_in_use;
     }
     if (!slot)
-        slot = first_slot(home, [](const FICacheSlot& s) { return !(s.flags & busy_flags); });
+        slot = least_recent_slot([](const FICacheSlot& s) { return !(s.flags & busy_flags); });
     if (!slot) {
         slot = first_slot(home, [](const FICacheSlot& s) { return !(s.flags & slot_pinned); });
         if (!slot)
@@ -179,6 +196,7 @@ Result get_block(FIContainer& container, BlockOffset offset, std::byte** image, 
             return result;
         }
     }
+    slot->last_use = ++cache->use_clock;
     *image = slot->image.data();
     return 0;
 }

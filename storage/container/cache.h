@@ -52,6 +52,8 @@ struct FICacheSlot
     BlockOffset offset = no_block;
     // The cache generation at the slot's last change.
     uint32_t generation = 0;
+    // When the block was last asked for: the least recently used clean block goes first.
+    uint32_t last_use = 0;
     BlockImage image{};
 };
 
