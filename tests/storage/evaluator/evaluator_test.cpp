@@ -143,13 +143,14 @@ void host(int32_t event, Param argument, Param user)
         const auto* call = reinterpret_cast<const EVCallDescriptor*>(argument);
         h->calls.push_back("call " + std::to_string(call->id) + "/" + std::to_string(call->count));
         if (event == ev_host_function_operand)
-            (void)EVPushInt(call->arguments[0] + call->arguments[1]);
+            (void)EVPushInt(int64_t{call->arguments[0]} + call->arguments[1]);
     } else if (event == ev_host_function) {
         EVCell a, b;
         (void)EVPop(&b);
         (void)EVPop(&a);
         h->calls.push_back("function " + std::to_string(argument));
-        (void)EVPushInt(a.integer() * b.integer());
+        (void)EVPushInt(
+            static_cast<int64_t>(static_cast<uint64_t>(a.integer()) * static_cast<uint64_t>(b.integer())));
     }
 }
 
