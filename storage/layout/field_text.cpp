@@ -7,6 +7,7 @@
 #include "platform/text/small.h"
 #include "platform/text/strings.h"
 #include "storage/layout/field_text_detail.h"
+#include "storage/layout/field_value.h"
 
 #include <cstring>
 
@@ -70,9 +71,7 @@ std::string_view as_text(const uint8_t* field, size_t size)
 
 Shown text_shown(const uint8_t* field, size_t size, const FieldFormat& format)
 {
-    std::string_view text = trimmed_field(as_text(field, size));
-    text.remove_prefix(std::min(text.size(), UTCountLeadingBlanks(text)));
-    return {std::string(text.substr(0, format.width()))};
+    return {std::string(without_blanks(as_text(field, size)).substr(0, format.width()))};
 }
 
 char sign_character(const FieldFormat& format, int sign)

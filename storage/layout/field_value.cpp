@@ -30,9 +30,7 @@ Value value_of(const FieldRef& ref)
 
 std::string_view trimmed(const Value& text)
 {
-    std::string_view field(reinterpret_cast<const char*>(text.data), text.size);
-    field = trimmed_field(field);
-    return field.substr(std::min(field.size(), UTCountLeadingBlanks(field)));
+    return without_blanks(std::string_view(reinterpret_cast<const char*>(text.data), text.size));
 }
 
 // Copies into the destination text, cut or blank-filled.
@@ -326,6 +324,12 @@ Result translate(const Value& from, const Value& to)
 }
 
 } // namespace
+
+std::string_view without_blanks(std::string_view text)
+{
+    text = trimmed_field(text);
+    return text.substr(std::min(text.size(), UTCountLeadingBlanks(text)));
+}
 
 Result RLTransferFieldRef(const FieldRef& source, const FieldRef& destination)
 {

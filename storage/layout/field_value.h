@@ -5,7 +5,12 @@
 
 #include "storage/layout/field_desc.h"
 
+#include <string_view>
+
 namespace velto {
+
+// The text without its leading and trailing blanks.
+std::string_view without_blanks(std::string_view text);
 
 // A count of bytes or characters (what depends on the pair), or GEN_ERR_BAD_PARAM
 // with the destination unchanged.

@@ -6,6 +6,7 @@
 #include "storage/check/check.h"
 #include "storage/layout/field_text.h"
 #include "storage/layout/field_text_detail.h"
+#include "storage/layout/field_value.h"
 
 #include <algorithm>
 #include <cstring>
@@ -140,12 +141,6 @@ Result read_field(uint8_t* field, FieldType type, uint16_t type_word, size_t siz
     }
 }
 
-std::string_view without_blanks(const char* text, size_t width)
-{
-    std::string_view columns = trimmed_field(std::string_view(text, width));
-    return columns.substr(std::min(columns.size(), UTCountLeadingBlanks(columns)));
-}
-
 } // namespace
 
 Result RLTextToField(uint8_t* field, uint16_t type_word, size_t size, char* text, const FieldFormat& format)
@@ -153,7 +148,7 @@ Result RLTextToField(uint8_t* field, uint16_t type_word, size_t size, char* text
     FieldType type = field_type_of(type_word);
     if (type == FieldType::coded_text || type == FieldType::coded_number)
         return coded_from_text(field, type_word, size, text, format);
-    std::string typed(without_blanks(text, format.width()));
+    std::string typed(without_blanks(std::string_view(text, format.width())));
     if (Result result = read_field(field, type, type_word, size, typed, format); result != 0)
         return result;
     (void)RLFieldToText(field, type_word, size, text, format);
