@@ -28,12 +28,13 @@ struct TickTasks : ::testing::Test
     }
 
     test::FakeClock clock;
+    TickTask tasks[3]; // outlive the lists, which TearDown empties
     static inline std::vector<int> runs;
 };
 
 TEST_F(TickTasks, IntervalsFallDueAcrossTheWrapOf32BitMilliseconds)
 {
-    TickTask every_pass, half_second, at_once;
+    auto& [every_pass, half_second, at_once] = tasks;
     install(every_pass, 0);
     install(half_second, 5, 5);
     install(at_once, 6, 5, tick_no_first_due);
@@ -52,7 +53,7 @@ TEST_F(TickTasks, IntervalsFallDueAcrossTheWrapOf32BitMilliseconds)
 
 TEST_F(TickTasks, MasksChooseThePasses)
 {
-    TickTask needs_two, not_on_pump, only_flagged_on_eight;
+    auto& [needs_two, not_on_pump, only_flagged_on_eight] = tasks;
     install(needs_two, 1, 0, 0, 2);
     install(not_on_pump, 2, 0, 0, 0, 1);
     install(only_flagged_on_eight, 3, 0, tick_on_event_8);
@@ -72,7 +73,8 @@ TickTask* other_task = nullptr;
 
 TEST_F(TickTasks, CallbacksMayRemoveAndYieldWithoutRunningTheListsAgain)
 {
-    static TickTask self_removing, later, yielding;
+    static TickTask self_removing, yielding;
+    TickTask& later = tasks[0];
     ASSERT_EQ(TMInstallTickTask(
                   &yielding, 1, 0, 0, 0, 0,
                   [](TickTask*, Param, int32_t) {
@@ -124,7 +126,7 @@ TEST_F(TickTasks, ATaskInstalledAgainInItsOwnRunIsListedOnce)
 
 TEST_F(TickTasks, ErrorsPausesAndStepControl)
 {
-    TickTask task;
+    TickTask& task = tasks[0];
     EXPECT_EQ(TMInstallTickTask(&task, 3, 0, 0, 0, 0, record, 0), GEN_ERR_OUT_OF_RANGE);
     install(task, 7);
     TMPauseTickTask(&task);
