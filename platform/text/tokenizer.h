@@ -93,9 +93,9 @@ Result TKForEach(Tokenizer* tokenizer, StatementProc procedure, Param user);
 enum ParsePhase : int
 {
     parse_before_tokenizing = 0, // a negative answer stops
-    parse_reading_starts = 1,
-    parse_statement = 2, // a non-zero answer stops the statements
-    parse_reading_ends = 3,
+    parse_reading_starts = 1,    // the answer is not used
+    parse_statement = 2,         // a non-zero answer stops the statements
+    parse_reading_ends = 3,      // the answer is the result, unless a statement stopped or was malformed
 };
 using ParseProc = Result (*)(int phase, Param user, Tokenizer* tokenizer, StatementReader* reader);
 

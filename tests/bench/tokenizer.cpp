@@ -2,25 +2,17 @@
 // costs about what its statements do.
 #include "platform/text/tokenizer.h"
 
-#include <chrono>
-#include <cstdio>
+#include "figure.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 using namespace velto;
+using bench::figure;
+using bench::seconds_since;
 
 namespace {
-
-double seconds_since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void figure(const char* name, double measured, double target)
-{
-    std::printf("%s %.3f %.3f %s\n", name, measured, target, measured <= target ? "ok" : "short");
-}
 
 Result count_statements(int phase, Param user, Tokenizer*, StatementReader*)
 {
