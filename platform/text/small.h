@@ -33,6 +33,20 @@ int32_t UTFindBit(const uint8_t* bits, size_t count, int set);
 int UTLowestSetBit(uint32_t element, uint32_t* mask);
 int UTLowestClearBit(uint32_t element, uint32_t* mask);
 
+// The same over 16- and 32-bit elements, and the lowest bits of narrower ones.
+void UTSetBit(uint16_t* bits, size_t n);
+void UTClearBit(uint16_t* bits, size_t n);
+int UTTestBit(const uint16_t* bits, size_t n);
+int32_t UTFindBit(const uint16_t* bits, size_t count, int set);
+void UTSetBit(uint32_t* bits, size_t n);
+void UTClearBit(uint32_t* bits, size_t n);
+int UTTestBit(const uint32_t* bits, size_t n);
+int32_t UTFindBit(const uint32_t* bits, size_t count, int set);
+int UTLowestSetBit(uint16_t element, uint16_t* mask);
+int UTLowestClearBit(uint16_t element, uint16_t* mask);
+int UTLowestSetBit(uint8_t element, uint8_t* mask);
+int UTLowestClearBit(uint8_t element, uint8_t* mask);
+
 enum LineEnds : uint32_t
 {
     line_ends_lf = 1,
