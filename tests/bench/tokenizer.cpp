@@ -2,14 +2,14 @@
 // costs about what its statements do.
 #include "platform/text/tokenizer.h"
 
-#include "figure.h"
+#include "bench/bench.h"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 using namespace velto;
-using bench::figure;
+using bench::report;
 using bench::seconds_since;
 
 namespace {
@@ -37,7 +37,7 @@ int main()
     auto start = std::chrono::steady_clock::now();
     int statements = 0;
     Result parsed = TKParseFile(&spec, 256, count_statements, reinterpret_cast<Param>(&statements));
-    figure("parse_million_settings_lines_seconds", seconds_since(start), 2.0);
+    report("parse_million_settings_lines_seconds", seconds_since(start), 1.0);
     std::filesystem::remove(path);
     return parsed == 0 && statements == 3'000'000 ? 0 : 1;
 }
