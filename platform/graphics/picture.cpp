@@ -1,5 +1,7 @@
 #include "platform/graphics/picture.h"
 
+#include "platform/graphics/bytes.h"
+
 #include <cstring>
 
 namespace velto {
@@ -23,14 +25,12 @@ enum HeaderOffset : size_t
 
 void put32(uint8_t* out, size_t at, int32_t value)
 {
-    std::memcpy(out + at, &value, 4);
+    store_le<int32_t>(out, at, value);
 }
 
 int32_t get32(const uint8_t* in, size_t at)
 {
-    int32_t value;
-    std::memcpy(&value, in + at, 4);
-    return value;
+    return load_le<int32_t>(in, at);
 }
 
 } // namespace

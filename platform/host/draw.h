@@ -43,6 +43,8 @@ void OSRestorePort(const PortRecord* record);
 void OSSetPort(WindowId window, DeviceContext dc);
 int32_t OSSavePortAndDC(PortRecord* record);
 WindowId current_port_window();
+// Makes the window the port and answers the one it replaces: the window table's port switch.
+WindowId switch_port(WindowId window);
 void OSGetPortOrigin(Point* point);
 void OSGetScreenRect(Rect* rect);
 void OSDeleteObject(DrawObject object);
