@@ -37,7 +37,9 @@ bool copy_image(Dc& dc, const QImage& image, const ImageCopy& copy, RasterOp op)
     if (!painter)
         return false;
     painter->setCompositionMode(composition_of(op));
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, copy.smooth);
+    // A copy at its own size stays sharp on a high-density canvas.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform,
+                           copy.smooth && copy.target.size() != copy.source.size());
     if (copy.clip)
         painter->setClipRect(*copy.clip, dc.state.clip ? Qt::IntersectClip : Qt::ReplaceClip);
     painter->drawImage(copy.target, image, copy.source);

@@ -149,8 +149,9 @@ Result OSDrawPictureScaled(MemHandle picture, const Rect& rect, int32_t target_d
     }
     QPoint at(rect.left, rect.top);
     if (!near_one(sx) || !near_one(sy)) {
-        QSize size = flags & bitmap_stretch ? qrect(rect).size()
-                                            : QSize(int(image.width() * sx), int(image.height() * sy));
+        QSize size = flags & bitmap_stretch
+                         ? qrect(rect).size()
+                         : QSize(int(std::lround(image.width() * sx)), int(std::lround(image.height() * sy)));
         draw_clipped(image, {QRect(at, size), image.rect(), true, std::nullopt}, rect, flags & picture_clip);
     } else if (flags & bitmap_stretch) {
         draw_clipped(image, {qrect(rect), image.rect(), true, std::nullopt}, rect, false);
