@@ -1,6 +1,7 @@
 #include "platform/host/qt/port.h"
 
 #include "platform/host/qt/qt_desktop.h"
+#include "platform/host/qt/screen_dialogs.h"
 #include "platform/host/qt/windows.h"
 
 #include <QGuiApplication>
@@ -145,6 +146,9 @@ const FontObject& current_font(const DcState& state)
     const FontObject* font = find<FontObject>(state.font);
     return font ? *font : *find<FontObject>(stock_font());
 }
+
+// Every program that draws links this file, so the screen's own dialogs and cursors come with it.
+Q_COREAPP_STARTUP_FUNCTION(register_screen_services)
 
 } // namespace velto::host
 
