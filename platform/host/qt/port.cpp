@@ -224,6 +224,14 @@ void OSGetPortOrigin(velto::Point* point)
     *point = {origin.x(), origin.y()};
 }
 
+void OSGetMouse(velto::Point* point)
+{
+    Desktop* shown = desktop();
+    host::Point at = shown ? shown->cursor_position(ports().window) : host::Point{};
+    QPoint origin = port_dc().state.origin;
+    *point = {at.x + origin.x(), at.y + origin.y()};
+}
+
 void OSGetScreenRect(velto::Rect* rect)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
