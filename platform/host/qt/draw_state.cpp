@@ -89,11 +89,8 @@ void first_scheme(DrawState* state, const Request& request, bool push)
 {
     QPoint current = port_dc().state.origin;
     QPoint o = origin_argument(request.origin, current, state, request.rect);
-    if (push) {
-        copy_clip(state);
-        state->window_origin = point(current);
-        state->brush_origin = point(port_dc().state.brush_origin);
-    }
+    if (push)
+        OSSaveDrawState(state);
     set_origins({}, {});
     if (!push)
         select_saved_clip(state);
@@ -133,13 +130,10 @@ void second_scheme_state(DrawState* state, Request request, bool push)
     }
     QPoint current = port_dc().state.origin;
     QPoint o = origin_argument(request.origin, current, state, request.rect);
-    if (push) {
-        copy_clip(state);
-        state->window_origin = point(current);
-        state->brush_origin = point(port_dc().state.brush_origin);
-    } else {
+    if (push)
+        OSSaveDrawState(state);
+    else
         select_saved_clip(state);
-    }
     std::optional<QRegion> k = port_dc().state.clip;
     if (request.flags & origin_relative)
         o += current;
