@@ -2,7 +2,7 @@
 
 #include "platform/graphics/bytes.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace velto {
 
@@ -72,8 +72,8 @@ MemHandle store_picture(MemHandle handle, const PictureInfo& info, std::span<con
         return null_handle;
     uint8_t* out = lock.get<uint8_t>();
     write_picture_header(std::span<uint8_t, picture_header_size>(out, picture_header_size), info);
-    std::memcpy(out + picture_header_size, table.data(), table.size());
-    std::memcpy(out + picture_header_size + table.size(), rows.data(), rows.size());
+    std::copy(table.begin(), table.end(), out + picture_header_size);
+    std::copy(rows.begin(), rows.end(), out + picture_header_size + table.size());
     return handle;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // BMP file images built in memory for the bitmap tests.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -50,7 +52,7 @@ inline std::vector<uint8_t> make_bmp(const BmpSpec& s)
         put<int32_t>(out, 42, s.x_per_metre);
         put<uint32_t>(out, 46, s.colors_used);
     }
-    std::memcpy(out.data() + 14 + s.header_size, s.table.data(), s.table.size());
+    std::copy(s.table.begin(), s.table.end(), out.begin() + 14 + std::ptrdiff_t(s.header_size));
     out.insert(out.end(), s.pixels.begin(), s.pixels.end());
     return out;
 }
