@@ -88,5 +88,25 @@ TEST(Search, ModesFoundAndNotFound)
     EXPECT_EQ(UTFindRecord(records, "BB", 3, 3, 2, search_any, nullptr, 0), 2u);
 }
 
+TEST(Search, FirstAndLastAmongManyEqualKeysStayLogarithmic)
+{
+    std::vector<int32_t> keys(4096, 7);
+    keys.front() = 1;
+    keys.back() = 9;
+    static int compares = 0;
+    auto counted = [](Param, const void* a, const void* b, size_t) {
+        ++compares;
+        int32_t x, y;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        return x < y ? -1 : x > y;
+    };
+    for (auto [mode, expected] : {std::pair{search_first, 2u}, std::pair{search_last, 4095u}}) {
+        compares = 0;
+        EXPECT_EQ(UTSearchInts(keys.data(), 7, keys.size(), mode, counted, 0), expected);
+        EXPECT_LE(compares, 26) << mode;
+    }
+}
+
 } // namespace
 } // namespace velto
