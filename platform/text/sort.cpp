@@ -111,8 +111,8 @@ Result UTSortRecords(void* base, size_t count, size_t record_size, size_t key_le
 {
     if (count < 2)
         return 0;
-    if (!base || record_size == 0)
-        return GEN_ERR_BAD_PARAM;
+    if (!base || record_size == 0 || (!compare && key_length > record_size))
+        return GEN_ERR_BAD_PARAM; // a byte key past its record would be read from the next one
     RecordCompare order = compare ? compare : byte_order();
     stable_sort_elements(base, count, record_size, [&](const unsigned char* a, const unsigned char* b) {
         return order(user, a, b, key_length);
@@ -125,7 +125,8 @@ Result UTSortRecordsByField(void* base, size_t count, size_t record_size, size_t
 {
     if (count < 2)
         return 0;
-    if (!base || record_size == 0 || key_offset >= record_size)
+    if (!base || record_size == 0 || key_offset >= record_size ||
+        (key_length > 0 && static_cast<size_t>(key_length) > record_size - key_offset))
         return GEN_ERR_BAD_PARAM;
     // A text key ends at its NUL or at the end of the record, whichever comes first.
     size_t room = key_length < 1 ? record_size - key_offset : static_cast<size_t>(key_length);

@@ -33,6 +33,16 @@ TEST(Sort, StableAtAnyRecordSize)
     EXPECT_EQ(UTSortRecords(nullptr, 3, 8, 1, nullptr, 0, nullptr), GEN_ERR_BAD_PARAM);
 }
 
+TEST(Sort, AByteKeyLongerThanItsRecordIsRefused)
+{
+    char records[3][4] = {"ccc", "bbb", "aaa"};
+    EXPECT_EQ(UTSortRecords(records, 3, 4, 5, nullptr, 0, nullptr), GEN_ERR_BAD_PARAM);
+    EXPECT_EQ(UTSortRecordsByField(records, 3, 4, 1, 4, nullptr), GEN_ERR_BAD_PARAM);
+    EXPECT_STREQ(records[0], "ccc"); // left as they were
+    ASSERT_EQ(UTSortRecordsByField(records, 3, 4, 1, 3, nullptr), 0);
+    EXPECT_STREQ(records[0], "aaa");
+}
+
 TEST(Sort, CallerProceduresAndFields)
 {
     int32_t values[] = {3, -1, 2, -5};
