@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace velto {
@@ -51,6 +52,11 @@ size_t UTTranslateText(char* out, std::string_view text, uint32_t flags);
 void RLSetFillChar(char c);
 // Copies min(length, width) characters and pads to the width, before the text when `right`.
 void RLFitText(std::string_view text, char* out, size_t width, bool right);
+
+// Separators between groups of `group` digits, counted from the right, between
+// the first `leading` and the last `trailing` characters (a sign; decimals).
+// Answers the new length.
+size_t UTInsertSeparators(std::string& text, size_t leading, size_t trailing, size_t group, char separator);
 
 // A little-endian integer into a wider one (sign or zero filled) or a narrower one (cut).
 void DNCopySigned(const uint8_t* value, size_t size, uint8_t* out, size_t out_size);
