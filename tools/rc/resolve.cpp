@@ -65,6 +65,7 @@ bool Symbols::add_tag(const std::string& tag, Where where, Diagnostics& diagnost
 namespace {
 
 constexpr int record_header_size = 26;
+constexpr size_t max_key_fields = 6; // as many as a RecordKey holds
 
 int size_of(Kind kind)
 {
@@ -322,8 +323,9 @@ private:
 
     void check_columns(const Record& record)
     {
+        // Columns are shown by tag, which header fields do not have.
         for (const std::string& name : record.columns)
-            if (!find_field(record, name))
+            if (!record.field(name))
                 diagnostics_.error(record.columns_where,
                                    "unknown field '" + name + "' in the columns of " + record.name);
     }
@@ -337,6 +339,9 @@ private:
                 diagnostics_.error(key.where, "key " + std::to_string(key.number) + " is declared twice");
             if (!names.insert(key.name).second)
                 diagnostics_.error(key.where, "two keys are named " + key.name + "; name one with 'as'");
+            if (key.fields.size() > max_key_fields)
+                diagnostics_.error(key.where,
+                                   "a key has at most " + std::to_string(max_key_fields) + " fields");
             for (const std::string& name : key.fields) {
                 const Field* field = find_field(record, name);
                 if (!field)

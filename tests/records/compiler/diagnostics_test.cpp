@@ -60,6 +60,8 @@ struct BadCase
 const BadCase bad_cases[] = {
     {"unknown field in a key", "record A DBAA size 32\n    code text 6 AACD\n    key 1 unique cod\n", 3,
      "unknown field 'cod'"},
+    {"unknown field in the columns", "record A DBAA size 32\n    code text 6 AACD\n    columns header.id\n",
+     3, "unknown field 'header.id'"},
     {"unknown archive tag", "record A DBAA size 32\n    code code:ZZZZ 6 AACD\n", 2,
      "unknown archive tag 'ZZZZ'"},
     {"unknown type", "record A DBAA size 32\n    code Money AACD\n", 2, "unknown type 'Money'"},
