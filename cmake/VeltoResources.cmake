@@ -1,0 +1,23 @@
+# Resource sources (records/*.vr, resources/<area>/*.vr) become C++ in
+# build/generated: one header and one source for each, plus the texts of the
+# data dictionary. velto-rc runs when a source or the compiler changes, and
+# rewrites only files whose text changed, so an unchanged build runs nothing.
+function(velto_resources layer)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/records/*.vr ${CMAKE_SOURCE_DIR}/resources/*/*.vr)
+  set(out ${CMAKE_BINARY_DIR}/generated)
+  set(stamp ${out}/velto-rc.stamp)
+  set(generated ${out}/resources/texts.cpp)
+  set(byproducts ${out}/resources/texts.h ${out}/resources/texts.cpp)
+  foreach(source ${sources})
+    file(RELATIVE_PATH unit ${CMAKE_SOURCE_DIR} ${source})
+    string(REGEX REPLACE "\\.vr$" "" unit ${unit})
+    list(APPEND generated ${out}/${unit}.cpp)
+    list(APPEND byproducts ${out}/${unit}.h ${out}/${unit}.cpp)
+  endforeach()
+  add_custom_command(OUTPUT ${stamp} BYPRODUCTS ${byproducts}
+    COMMAND velto-rc --out ${out} --root ${CMAKE_SOURCE_DIR} --stamp ${stamp} ${sources}
+    DEPENDS velto-rc ${sources}
+    COMMENT "Compiling the resource sources" VERBATIM)
+  set(velto_${layer}_generated ${stamp} ${generated} PARENT_SCOPE)
+  set(velto_${layer}_generated_root ${out} PARENT_SCOPE)
+endfunction()

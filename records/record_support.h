@@ -1,0 +1,126 @@
+#pragma once
+// What every generated record declaration stands on: the stored value types,
+// flag sets, keys, the field information beside the descriptors, and the
+// columns of the record's exchange map.
+//
+//     Bank bank;
+//     bank.apply_defaults();
+//     RecordImage image = record_image(bank);        // for layouts, grids, reports
+//     std::vector<uint8_t> iems = exchange_map_of<Bank>();
+
+#include "platform/core/error.h"
+#include "platform/core/tag.h"
+#include "platform/dates/day_number.h"
+#include "platform/numbers/decimal_value.h"
+#include "platform/text/fixed_text.h"
+#include "storage/layout/field_desc.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace velto {
+
+// The named bits of a flags field, stored little-endian in the field's bytes.
+template <class Bit>
+class FlagSet
+{
+public:
+    using Bits = std::underlying_type_t<Bit>;
+
+    constexpr FlagSet() = default;
+    constexpr bool has(Bit bit) const { return (bits() & static_cast<Bits>(bit)) != 0; }
+    constexpr void set(Bit bit, bool on = true)
+    {
+        store(on ? bits() | static_cast<Bits>(bit) : bits() & ~static_cast<Bits>(bit));
+    }
+    constexpr Bits bits() const
+    {
+        Bits value = 0;
+        for (size_t i = sizeof(Bits); i-- > 0;)
+            value = static_cast<Bits>(value << 8 | bytes_[i]);
+        return value;
+    }
+    friend constexpr bool operator==(const FlagSet&, const FlagSet&) = default;
+
+private:
+    constexpr void store(Bits value)
+    {
+        for (size_t i = 0; i < sizeof(Bits); ++i)
+            bytes_[i] = static_cast<unsigned char>(value >> (8 * i));
+    }
+    unsigned char bytes_[sizeof(Bits)]{};
+};
+
+// A key's bytes, in the order they are compared.
+struct KeyPart
+{
+    uint16_t offset = 0;
+    uint16_t size = 0;
+};
+
+inline constexpr size_t max_key_parts = 6;
+
+// A key of one archive; the record type lets a scan hand back typed records.
+template <class Record>
+struct RecordKey
+{
+    uint16_t number = 0;
+    bool unique = false;
+    std::array<KeyPart, max_key_parts> part_list{};
+    uint8_t part_count = 0;
+    Result duplicate = 0; // what a duplicate of a unique key is refused with
+
+    constexpr std::span<const KeyPart> parts() const { return std::span(part_list).first(part_count); }
+    constexpr uint16_t length() const
+    {
+        uint16_t total = 0;
+        for (const KeyPart& part : parts())
+            total = static_cast<uint16_t>(total + part.size);
+        return total;
+    }
+};
+
+// What a field descriptor does not say: the field's name, its caption and the
+// archive its code is looked up in. Each record's `info` runs beside its `fields`.
+struct FieldInfo
+{
+    Tag tag;
+    std::string_view name;
+    std::string_view caption; // Windows-1252
+    Tag lookup;
+};
+
+inline constexpr size_t max_exchange_path = 6;
+
+// One column of an exchange line: the path of the value and its heading name.
+struct ExchangeColumn
+{
+    std::array<uint32_t, max_exchange_path> items{};
+    uint8_t length = 0;
+    std::string_view name;
+
+    constexpr FieldPath path() const { return std::span(items).first(length); }
+};
+
+template <class Record>
+RecordImage record_image(Record& record)
+{
+    static_assert(std::is_trivially_copyable_v<Record> && alignof(Record) == 1);
+    return {Record::fields, Record::size, reinterpret_cast<uint8_t*>(&record)};
+}
+
+// The stored 'iems' map whose default list is these columns.
+std::vector<uint8_t> exchange_map_of(std::span<const ExchangeColumn> columns);
+
+template <class Record>
+std::vector<uint8_t> exchange_map_of()
+{
+    return exchange_map_of(Record::exchange);
+}
+
+} // namespace velto

@@ -1,0 +1,35 @@
+#pragma once
+// The texts that the data dictionary keeps: numbered messages and code lists.
+// The resource compiler gathers them from every source (resources/texts.h).
+
+#include "platform/core/error.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace velto {
+
+struct MessageText
+{
+    Result code; // -2017
+    std::string_view name;
+    std::string_view text; // Windows-1252
+};
+
+// A code is stored as its 1-based position in the list.
+struct CodeListEntry
+{
+    uint16_t position = 0;
+    std::string_view text;
+};
+
+struct CodeListText
+{
+    int32_t id = 0;
+    std::string_view name;
+    std::string_view caption;
+    std::span<const CodeListEntry> entries;
+};
+
+} // namespace velto

@@ -1,0 +1,141 @@
+// The declarations in records/ as the build generates them: the bytes of the
+// structs, their descriptors, keys, captions, defaults and exchange columns.
+#include "records/bank.h"
+#include "records/customer_supplier.h"
+#include "records/vat_code.h"
+#include "resources/texts.h"
+#include "storage/exchange/exchange_map.h"
+#include "storage/layout/field_desc.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+TEST(Records, BankFieldsLieAtTheirStoredOffsets)
+{
+    EXPECT_EQ(sizeof(Bank), 220u);
+    Bank bank;
+    auto* bytes = reinterpret_cast<const char*>(&bank);
+    ASSERT_EQ(bank.town.assign("Roma"), 0);
+    ASSERT_EQ(bank.swift.assign("BCITITMM"), 0);
+    EXPECT_EQ(std::string_view(bytes + 118, 5), "Roma ");
+    EXPECT_EQ(std::string_view(bytes + 208, 12), "BCITITMM    ");
+
+    FieldDesc desc;
+    RecordImage image = record_image(bank);
+    ASSERT_GT(RLFindField(image, Tag("BALO").value, &desc), 0);
+    EXPECT_EQ(desc, (FieldDesc{Tag("BALO"), 0, 40, 118, 1}));
+    EXPECT_EQ(Bank::by_abi.parts()[0].offset, 190);
+    EXPECT_EQ(Bank::by_code.duplicate, msg::duplicate_code);
+    EXPECT_EQ(msg::duplicate_code, -2017);
+}
+
+TEST(Records, CaptionsAreWindows1252)
+{
+    auto caption = [](std::span<const FieldInfo> info, Tag tag) {
+        for (const FieldInfo& field : info)
+            if (field.tag == tag)
+                return field.caption;
+        return std::string_view();
+    };
+    EXPECT_EQ(caption(Bank::info, Tag("BALO")), "Localit\xE0");
+    EXPECT_EQ(caption(CustomerSupplier::info, Tag("CFAF")), "Affidabilit\xE0");
+    EXPECT_EQ(caption(CustomerSupplier::info, Tag("CFCB")), "Banca");
+    EXPECT_EQ(CustomerSupplier::info[std::size(CustomerSupplier::fields) - 1].lookup, Tag("DBDR"));
+}
+
+TEST(Records, HeaderFlagsAreNamedBitsInTheStoredWord)
+{
+    Bank bank;
+    bank.header.flags.set(RecordHeader::Flags::marked_for_deletion);
+    auto* bytes = reinterpret_cast<const uint8_t*>(&bank);
+    EXPECT_EQ(bytes[10], 0x00);
+    EXPECT_EQ(bytes[11], 0x40);
+    EXPECT_TRUE(bank.header.flags.has(RecordHeader::Flags::marked_for_deletion));
+    EXPECT_FALSE(bank.header.flags.has(RecordHeader::Flags::has_notes));
+}
+
+TEST(Records, DefaultsOfANewRecord)
+{
+    CustomerSupplier party;
+    party.apply_defaults();
+    EXPECT_EQ(party.eu_country, EuCountry::it);
+    EXPECT_EQ(static_cast<uint16_t>(party.eu_country), 9);
+    EXPECT_EQ(party.group_delivery_notes, YesNo::yes);
+    EXPECT_EQ(static_cast<uint16_t>(party.country), 112);
+    Bank bank;
+    bank.apply_defaults();
+    EXPECT_EQ(bank.iban_country.view(), "IT");
+    VatCode vat;
+    vat.apply_defaults();
+    EXPECT_EQ(vat.vat_list_kind, VatCode::VatListKind::out_of_scope);
+}
+
+// Repeated groups are described once; a path reaches any repetition.
+TEST(Records, CustomerGroupsAreReachedByPath)
+{
+    EXPECT_EQ(sizeof(CustomerSupplier), 2176u);
+    EXPECT_EQ(offsetof(CustomerSupplier, vat_totals), 1600u);
+    CustomerSupplier party;
+    RecordImage image = record_image(party);
+    party.balances[2].credit = Amount(12550, 2);
+
+    FieldDesc group;
+    Result position = RLFindField(image, Tag("DARE").value, &group);
+    ASSERT_GT(position, 1);
+    ASSERT_EQ(RLFindField(image, static_cast<uint32_t>(position - 1), &group), position - 1);
+    EXPECT_EQ(group.type_word, 0x8004);
+    EXPECT_EQ(group.offset, 1464);
+    EXPECT_EQ(group.count, 4);
+
+    const uint32_t path[] = {static_cast<uint32_t>(position - 1), 3, Tag("AVER").value};
+    FieldDesc credit;
+    ASSERT_GT(RLFindFieldPath(image, path, &credit), 0);
+    EXPECT_EQ(credit.offset, 1464 + 2 * 26 + 8);
+    EXPECT_EQ(std::memcmp(image.data + credit.offset, party.balances[2].credit.data(), 8), 0);
+}
+
+TEST(Records, KeysOfSeveralFields)
+{
+    constexpr auto key = CustomerSupplier::by_summary_account;
+    EXPECT_TRUE(key.unique);
+    ASSERT_EQ(key.parts().size(), 2u);
+    EXPECT_EQ(key.parts()[0].offset, 414);
+    EXPECT_EQ(key.parts()[1].offset, 26);
+    EXPECT_EQ(key.length(), 8);
+    EXPECT_EQ(CustomerSupplier::by_name.duplicate, 0);
+}
+
+TEST(Records, ExchangeColumnsResolveInTheRecord)
+{
+    CustomerSupplier party;
+    RecordImage image = record_image(party);
+    bool saw_pair = false;
+    for (const ExchangeColumn& column : CustomerSupplier::exchange) {
+        FieldDesc desc;
+        EXPECT_GT(RLFindFieldPath(image, column.path(), &desc), 0) << column.name;
+        saw_pair |= column.path().back() == (index_variable_mark | 5);
+    }
+    EXPECT_TRUE(saw_pair); // a pair is one column, its currency chosen by E
+    EXPECT_GT(exchange_map_of<Bank>().size(), exchange_map_header_size);
+}
+
+TEST(Records, DictionaryTexts)
+{
+    bool found = false;
+    for (const MessageText& message : message_texts())
+        if (message.code == msg::duplicate_code)
+            found = message.text == "Codice gi\xE0 esistente.";
+    EXPECT_TRUE(found);
+    for (const CodeListText& list : code_list_texts())
+        if (list.id == code_list::EuCountry) {
+            EXPECT_EQ(list.entries.back().position, 30);
+            EXPECT_EQ(list.entries.back().text, "Altro");
+            EXPECT_EQ(list.entries[8].text, "IT");
+        }
+}
+
+} // namespace
+} // namespace velto

@@ -1,0 +1,155 @@
+#include "emit_support.h"
+#include "platform/core/text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace velto::rc {
+
+std::string cp1252_literal(std::string_view utf8)
+{
+    std::string out = "\"";
+    // Octal escapes: three digits at most, so a following digit never joins them.
+    for (char c : utf8_to_cp1252(utf8)) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\%03o", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string tag_literal(std::string_view tag)
+{
+    return tag.empty() ? "Tag()" : "Tag(\"" + std::string(tag) + "\")";
+}
+
+std::string enum_name(const Field& field)
+{
+    return field.list ? camel_case(field.list->name) : camel_case(field.name);
+}
+
+std::string enum_member(const Entry& entry)
+{
+    static const std::set<std::string> reserved = {
+        "and",      "or",    "not",     "xor",    "private", "public", "delete",   "new",
+        "true",     "false", "default", "export", "int",     "char",   "short",    "signed",
+        "unsigned", "union", "class",   "struct", "this",    "auto",   "register", "return"};
+    return reserved.count(entry.name) ? entry.name + "_" : entry.name;
+}
+
+void write_enum(std::ostream& out, const std::string& name, const char* underlying,
+                const std::vector<Entry>& entries, bool hex, const std::string& indent)
+{
+    out << indent << "enum class " << name << " : " << underlying << "\n" << indent << "{\n";
+    for (const Entry& entry : entries) {
+        if (entry.name.empty())
+            continue;
+        char value[24];
+        std::snprintf(value, sizeof value, hex ? "0x%llX" : "%lld", static_cast<long long>(entry.value));
+        out << indent << "    " << enum_member(entry) << " = " << value << ",\n";
+    }
+    out << indent << "};\n";
+}
+
+void emit_texts(const Build& build, const std::string& unit, std::ostream& header, std::ostream&)
+{
+    bool any = false;
+    for (const Message& message : build.messages)
+        if (message.unit == unit) {
+            if (!any)
+                header << "\nnamespace msg {\n";
+            any = true;
+            header << "inline constexpr Result " << message.name << " = -" << message.number << ";\n";
+        }
+    if (any)
+        header << "} // namespace msg\n";
+    for (const auto& list : build.lists) {
+        if (list->unit != unit)
+            continue;
+        bool named = std::any_of(list->entries.begin(), list->entries.end(),
+                                 [](const Entry& e) { return !e.name.empty(); });
+        if (named)
+            write_enum(header << "\n", camel_case(list->name), "uint16_t", list->entries, false, "");
+        if (list->id)
+            header << "namespace code_list {\ninline constexpr int32_t " << list->name << " = " << *list->id
+                   << ";\n}\n";
+    }
+}
+
+OutputFile emit_dictionary_header(const Build&)
+{
+    std::ostringstream out;
+    out << generated_banner << "// The texts of every message and code list, for the data dictionary.\n"
+        << "#pragma once\n\n#include \"records/texts.h\"\n\nnamespace velto {\n\n"
+        << "std::span<const MessageText> message_texts();\nstd::span<const CodeListText> "
+           "code_list_texts();\n\n"
+        << "} // namespace velto\n";
+    return {"resources/texts.h", out.str()};
+}
+
+OutputFile emit_dictionary_source(const Build& build)
+{
+    std::ostringstream out;
+    out << generated_banner << "#include \"resources/texts.h\"\n\nnamespace velto {\n\nnamespace {\n\n";
+    out << "constexpr MessageText messages[] = {\n";
+    std::vector<const Message*> messages;
+    for (const Message& message : build.messages)
+        messages.push_back(&message);
+    std::sort(messages.begin(), messages.end(), [](auto a, auto b) { return a->number < b->number; });
+    for (const Message* message : messages)
+        out << "    {-" << message->number << ", \"" << message->name << "\", "
+            << cp1252_literal(message->text) << "},\n";
+    out << "    {0, \"\", \"\"},\n};\n\n";
+    std::vector<std::string> lists;
+    for (const auto& list : build.lists) {
+        if (!list->id)
+            continue;
+        out << "constexpr CodeListEntry " << list->name << "_entries[] = {\n";
+        for (const Entry& entry : list->entries)
+            out << "    {" << entry.value << ", " << cp1252_literal(entry.text) << "},\n";
+        out << "};\n";
+        lists.push_back("    {" + std::to_string(*list->id) + ", \"" + list->name + "\", " +
+                        cp1252_literal(list->caption) + ", " + list->name + "_entries},\n");
+    }
+    out << "\nconstexpr CodeListText lists[] = {\n";
+    for (const std::string& line : lists)
+        out << line;
+    out << "    {0, \"\", \"\", {}},\n};\n\n} // namespace\n\n";
+    // The last entry of each table only keeps it from being empty.
+    out << "std::span<const MessageText> message_texts()\n{\n    return "
+           "std::span(messages).first(std::size(messages) - "
+           "1);\n}\n\n";
+    out << "std::span<const CodeListText> code_list_texts()\n{\n    return "
+           "std::span(lists).first(std::size(lists) - "
+           "1);\n}\n\n} // namespace velto\n";
+    return {"resources/texts.cpp", out.str()};
+}
+
+std::vector<OutputFile> emit(const Build& build)
+{
+    std::vector<OutputFile> files;
+    for (const std::string& unit : build.units) {
+        std::ostringstream header, source, body;
+        std::set<std::string> includes;
+        emit_records(build, unit, body, source, includes);
+        emit_texts(build, unit, body, source);
+        header << generated_banner << "#pragma once\n\n#include \"records/record_support.h\"\n";
+        for (const std::string& include : includes)
+            header << "#include \"" << include << ".h\"\n";
+        header << "\nnamespace velto {\n" << body.str() << "\n} // namespace velto\n";
+        files.push_back({unit + ".h", header.str()});
+        files.push_back({unit + ".cpp", std::string(generated_banner) + "#include \"" + unit +
+                                            ".h\"\n\nnamespace velto {\n" + source.str() +
+                                            "\n} // namespace velto\n"});
+    }
+    files.push_back(emit_dictionary_header(build));
+    files.push_back(emit_dictionary_source(build));
+    return files;
+}
+
+} // namespace velto::rc

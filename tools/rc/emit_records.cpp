@@ -1,0 +1,361 @@
+// Records and groups: the packed struct, its enums, descriptors, keys,
+// captions, list columns, exchange columns and defaults.
+#include "emit_support.h"
+
+#include <cstdio>
+
+namespace velto::rc {
+
+namespace {
+
+constexpr uint16_t field_group_mark = 0x8000;
+constexpr uint32_t index_variable_e = 0xFE000005; // the currency column of a pair
+
+enum StoredType : uint16_t
+{
+    stored_text = 0,
+    stored_integer = 3,
+    stored_date = 5,
+    stored_time = 7,
+    stored_coded_text = 8,
+    stored_coded_number = 9,
+    stored_decimal = 11,
+};
+
+uint16_t stored_type(Kind kind)
+{
+    switch (kind) {
+    case Kind::text:
+        return stored_text;
+    case Kind::i16:
+    case Kind::i32:
+    case Kind::flags16:
+    case Kind::flags32:
+        return stored_integer;
+    case Kind::day:
+        return stored_date;
+    case Kind::time:
+        return stored_time;
+    case Kind::code:
+        return stored_coded_text;
+    case Kind::choice:
+        return stored_coded_number;
+    default:
+        return stored_decimal;
+    }
+}
+
+uint32_t tag_value(std::string_view tag)
+{
+    uint32_t value = 0;
+    for (char c : tag)
+        value = value << 8 | static_cast<unsigned char>(c);
+    return value;
+}
+
+std::string hex(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+// One descriptor with what the info table says about it.
+struct Desc
+{
+    std::string tag;
+    uint16_t type_word = 0;
+    int size = 0;
+    int offset = 0;
+    int count = 1;
+    std::string name;
+    std::string caption;
+    std::string lookup;
+};
+
+void describe(const Field& field, int base, const std::string& prefix, std::vector<Desc>& out)
+{
+    if (field.kind == Kind::spare)
+        return;
+    Desc desc{field.tag,          stored_type(field.kind),
+              field.element_size, base + field.offset,
+              field.count,        prefix + field.name,
+              field.caption,      field.kind == Kind::code ? field.target : ""};
+    if (field.kind == Kind::group) {
+        size_t at = out.size();
+        out.push_back(desc);
+        for (const Field& inner : field.group->fields)
+            describe(inner, base + field.offset, desc.name + ".", out);
+        out[at].type_word = static_cast<uint16_t>(field_group_mark | (out.size() - at - 1));
+        return;
+    }
+    if (field.kind == Kind::pair) {
+        Desc amounts = desc;
+        amounts.size = 8;
+        amounts.count = 2;
+        if (field.count == 1) {
+            out.push_back(amounts);
+            return;
+        }
+        desc.type_word = field_group_mark | 1;
+        amounts.tag.clear();
+        out.push_back(desc);
+        out.push_back(amounts);
+        return;
+    }
+    out.push_back(desc);
+}
+
+std::vector<Desc> descriptors(const Build& build, const Record& record)
+{
+    std::vector<Desc> out;
+    if (!record.is_group)
+        for (const Field& field : build.header()->fields)
+            describe(field, 0, "header.", out);
+    for (const Field& field : record.fields)
+        describe(field, 0, "", out);
+    return out;
+}
+
+struct Column
+{
+    std::vector<uint32_t> path;
+    std::string name;
+};
+
+// One column for each value a line carries: arrays by element, groups by
+// repetition, a pair once (its currency chosen by the index variable E).
+void columns_of(const Field& field, uint32_t key, std::vector<uint32_t> path, const std::string& name,
+                std::vector<Column>& out)
+{
+    path.push_back(key);
+    for (int i = 1; i <= field.count; ++i) {
+        std::vector<uint32_t> at = path;
+        std::string column = name;
+        if (field.count > 1) {
+            at.push_back(static_cast<uint32_t>(i));
+            column += "_" + std::to_string(i);
+        }
+        if (field.kind == Kind::group) {
+            for (const Field& inner : field.group->fields)
+                if (!inner.tag.empty())
+                    columns_of(inner, tag_value(inner.tag), at,
+                               column + "." + (inner.export_name.empty() ? inner.name : inner.export_name),
+                               out);
+            continue;
+        }
+        if (field.kind == Kind::pair) {
+            if (field.count > 1)
+                at.push_back(1); // the pair inside each repetition
+            at.push_back(index_variable_e);
+        }
+        out.push_back({at, column});
+    }
+}
+
+std::vector<Column> exchange_columns(const Record& record, const std::vector<Desc>& descs)
+{
+    std::vector<Column> out;
+    for (const Field& field : record.fields) {
+        if (field.kind == Kind::spare || (field.tag.empty() && field.kind != Kind::group))
+            continue;
+        uint32_t key = tag_value(field.tag);
+        if (field.tag.empty()) // an untagged group is found by its position
+            for (size_t i = 0; i < descs.size(); ++i)
+                if (descs[i].name == field.name)
+                    key = static_cast<uint32_t>(i + 1);
+        columns_of(field, key, {}, field.export_name.empty() ? field.name : field.export_name, out);
+    }
+    return out;
+}
+
+std::string member_type(const Field& field)
+{
+    switch (field.kind) {
+    case Kind::text:
+    case Kind::code:
+        return "FixedText<" + std::to_string(field.element_size) + ">";
+    case Kind::i16:
+        return "int16_t";
+    case Kind::i32:
+        return "int32_t";
+    case Kind::day:
+        return "DayNumber";
+    case Kind::time:
+        return "TimeOfDay";
+    case Kind::amount:
+        return "Amount";
+    case Kind::pair:
+        return "AmountPair";
+    case Kind::qty:
+        return "Quantity";
+    case Kind::percent:
+        return "Percent";
+    case Kind::choice:
+        return field.has_enum() ? enum_name(field) : "uint16_t";
+    case Kind::flags16:
+        return field.entries.empty() ? "uint16_t" : "FlagSet<" + enum_name(field) + ">";
+    case Kind::flags32:
+        return field.entries.empty() ? "uint32_t" : "FlagSet<" + enum_name(field) + ">";
+    case Kind::group:
+        return field.group->name;
+    case Kind::spare:
+        return "std::array<uint8_t, " + std::to_string(field.width) + ">";
+    }
+    return {};
+}
+
+std::string member_name(const Field& field)
+{
+    return field.kind == Kind::spare ? "spare_" + std::to_string(field.offset) : field.name;
+}
+
+void write_enums(std::ostream& out, const Record& record)
+{
+    for (const Field& field : record.fields) {
+        if (field.entries.empty())
+            continue;
+        bool flags = field.kind != Kind::choice;
+        const char* underlying = field.kind == Kind::flags32 ? "uint32_t" : "uint16_t";
+        write_enum(out, enum_name(field), underlying, field.entries, flags, "    ");
+    }
+}
+
+void write_members(std::ostream& out, const Record& record)
+{
+    if (!record.is_group)
+        out << "    RecordHeader header{};\n";
+    for (const Field& field : record.fields) {
+        std::string type = member_type(field);
+        if (field.count > 1)
+            type = "std::array<" + type + ", " + std::to_string(field.count) + ">";
+        out << "    " << type << " " << member_name(field) << "{};\n";
+    }
+}
+
+// A key part is (offset, size) in the record's bytes.
+void write_keys(std::ostream& out, const Build& build, const Record& record)
+{
+    for (const Key& key : record.keys) {
+        out << "    static constexpr RecordKey<" << record.name << "> " << key.name << "{" << key.number
+            << ", " << (key.unique ? "true" : "false") << ", {{";
+        for (size_t i = 0; i < key.fields.size(); ++i) {
+            const std::string& name = key.fields[i];
+            const Field* field =
+                name.starts_with("header.") ? build.header()->field(name.substr(7)) : record.field(name);
+            out << (i ? ", " : "") << "{" << field->offset << ", " << field->total_size() << "}";
+        }
+        out << "}}, " << key.fields.size() << ", "
+            << (key.duplicate ? "msg::" + key.duplicate->name : std::string("0")) << "};\n";
+    }
+}
+
+void write_tables(std::ostream& out, const Record& record, const std::vector<Desc>& descs)
+{
+    out << "\n    static constexpr FieldDesc fields[] = {\n";
+    for (const Desc& d : descs)
+        out << "        {" << tag_literal(d.tag) << ", " << hex(d.type_word).replace(2, 4, "") << ", "
+            << d.size << ", " << d.offset << ", " << d.count << "},\n";
+    out << "    };\n    static constexpr FieldInfo info[] = {\n";
+    for (const Desc& d : descs)
+        out << "        {" << tag_literal(d.tag) << ", \"" << d.name << "\", " << cp1252_literal(d.caption)
+            << ", " << tag_literal(d.lookup) << "},\n";
+    out << "    };\n";
+    if (record.is_group)
+        return;
+    std::vector<std::string> columns = record.columns;
+    for (const Field& field : record.fields)
+        if (columns.size() < 3 && record.columns.empty() && !field.tag.empty() && field.count == 1 &&
+            (field.kind == Kind::text || field.kind == Kind::code))
+            columns.push_back(field.name);
+    out << "    static constexpr Tag list_columns[] = {";
+    for (size_t i = 0; i < columns.size(); ++i)
+        out << (i ? ", " : "") << tag_literal(record.field(columns[i])->tag);
+    out << "};\n    static constexpr ExchangeColumn exchange[] = {\n";
+    for (const Column& column : exchange_columns(record, descs)) {
+        out << "        {{";
+        for (size_t i = 0; i < column.path.size(); ++i)
+            out << (i ? ", " : "") << hex(column.path[i]);
+        out << "}, " << column.path.size() << ", \"" << column.name << "\"},\n";
+    }
+    out << "    };\n";
+}
+
+void write_asserts(std::ostream& out, const Record& record)
+{
+    out << "static_assert(sizeof(" << record.name << ") == " << record.size << ");\n";
+    out << "static_assert(std::is_trivially_copyable_v<" << record.name << "> && alignof(" << record.name
+        << ") == 1);\n";
+    for (const Field& field : record.fields)
+        if (field.stated_offset)
+            out << "static_assert(offsetof(" << record.name << ", " << member_name(field)
+                << ") == " << *field.stated_offset << ");\n";
+}
+
+void write_defaults(std::ostream& out, const Record& record)
+{
+    out << "\nvoid " << record.name << "::apply_defaults()\n{\n";
+    for (const Field& field : record.fields) {
+        std::string value;
+        if (const Entry* entry = default_entry(field))
+            value = enum_name(field) + "::" + enum_member(*entry);
+        else if (!field.default_text.empty())
+            value = "";
+        else
+            continue;
+        std::string target = field.name + (field.count > 1 ? "[i]" : "");
+        std::string indent = field.count > 1 ? "        " : "    ";
+        if (field.count > 1)
+            out << "    for (size_t i = 0; i < " << field.name << ".size(); ++i)\n";
+        if (value.empty())
+            out << indent << target << ".assign_cut(" << cp1252_literal(field.default_text) << ");\n";
+        else
+            out << indent << target << " = " << value << ";\n";
+    }
+    out << "}\n";
+}
+
+} // namespace
+
+void emit_records(const Build& build, const std::string& unit, std::ostream& header, std::ostream& source,
+                  std::set<std::string>& includes)
+{
+    for (const auto& holder : build.records) {
+        const Record& record = *holder;
+        if (record.unit != unit)
+            continue;
+        if (!record.is_group && build.header()->unit != unit)
+            includes.insert(build.header()->unit);
+        for (const Field& field : record.fields) {
+            if (field.group && field.group->unit != unit)
+                includes.insert(field.group->unit);
+            if (field.list && field.list->unit != unit)
+                includes.insert(field.list->unit);
+        }
+        for (const Key& key : record.keys)
+            if (key.duplicate && key.duplicate->unit != unit)
+                includes.insert(key.duplicate->unit);
+        std::vector<Desc> descs = descriptors(build, record);
+        header << "\n#pragma pack(push, 1)\n// " << (record.caption.empty() ? record.name : record.caption)
+               << "\n";
+        header << "struct " << record.name << "\n{\n";
+        write_enums(header, record);
+        write_members(header, record);
+        header << "\n";
+        if (!record.is_group)
+            header << "    static constexpr Tag tag{\"" << record.tag
+                   << "\"};\n    static constexpr bool shared = " << (record.shared ? "true" : "false")
+                   << ";\n";
+        header << "    static constexpr std::string_view caption = " << cp1252_literal(record.caption)
+               << ";\n";
+        header << "    static constexpr uint16_t size = " << record.size << ";\n";
+        write_keys(header, build, record);
+        write_tables(header, record, descs);
+        header << "\n    // The values a new record starts with.\n    void apply_defaults();\n};\n#pragma "
+                  "pack(pop)\n";
+        write_asserts(header, record);
+        write_defaults(source, record);
+    }
+}
+
+} // namespace velto::rc

@@ -1,0 +1,175 @@
+#pragma once
+// What a build's resource sources declare, once read and checked. Names are
+// resolved across every file of the build through one `Symbols` table.
+
+#include "source.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velto::rc {
+
+// A named value: a choice, a flag bit or an entry of a code list.
+struct Entry
+{
+    Where where;
+    int64_t value = 0;
+    std::string name; // may be empty for a list entry known only by its text
+    std::string text; // UTF-8
+    bool is_default = false;
+};
+
+struct CodeList
+{
+    Where where;
+    std::string name; // also the name of its enum when entries are named
+    std::optional<int32_t> id;
+    std::string caption;
+    std::vector<Entry> entries;
+    std::string unit;
+};
+
+enum class Kind
+{
+    text,
+    i16,
+    i32,
+    day,
+    time,
+    amount,
+    pair,
+    qty,
+    percent,
+    choice,
+    flags16,
+    flags32,
+    code,
+    group,
+    spare,
+};
+
+struct Record;
+
+struct Field
+{
+    Where where;
+    std::optional<int> stated_offset;
+    std::string name;
+    int count = 1;
+    Kind kind = Kind::text;
+    int width = 0;       // text and spare bytes; a code's width once resolved
+    std::string target;  // code: archive tag; group: group name; choice: shared list
+    std::string tag;     // may be empty
+    std::string caption; // UTF-8, may be empty
+    std::string export_name;
+    std::string default_text;   // text and code fields
+    std::vector<Entry> entries; // inline choices or flag bits
+
+    // Resolved:
+    int offset = 0;
+    int element_size = 0;
+    const Record* group = nullptr;
+    const CodeList* list = nullptr;
+
+    int total_size() const { return element_size * count; }
+    bool has_enum() const { return !entries.empty() || (list && !list->entries.empty()); }
+};
+
+struct Message
+{
+    Where where;
+    int number = 0;
+    std::string name;
+    std::string text;
+    std::string unit;
+};
+
+struct Key
+{
+    Where where;
+    int number = 0;
+    bool unique = false;
+    std::vector<std::string> fields;
+    std::string name;              // by_code
+    std::string duplicate_message; // the message a duplicate is refused with
+    const Message* duplicate = nullptr;
+};
+
+// A record kept in an archive, or a group of fields that records repeat.
+struct Record
+{
+    Where where;
+    bool is_group = false;
+    std::string name;
+    std::string tag; // archive tag; empty for a group
+    std::string caption;
+    bool shared = false;
+    std::optional<int> stated_size;
+    std::vector<Field> fields;
+    std::vector<Key> keys;
+    std::vector<std::string> columns;
+    Where columns_where;
+    std::vector<std::string> notes;
+    std::string unit;
+
+    int size = 0;
+    const Field* field(std::string_view name) const;
+};
+
+// An archive that no source declares yet but that code fields look up.
+struct Archive
+{
+    Where where;
+    std::string tag;
+    std::string name;
+    std::string caption;
+    int code_width = 0;
+};
+
+// Everything one run reads, in source order.
+struct Build
+{
+    std::deque<std::string> files;  // stable: Where points into it
+    std::vector<std::string> units; // records/bank for records/bank.vr
+    std::vector<std::unique_ptr<Record>> records;
+    std::vector<std::unique_ptr<CodeList>> lists;
+    std::vector<Archive> archives;
+    std::vector<Message> messages;
+
+    const Record* header() const;
+};
+
+// One table for every name a build declares.
+class Symbols
+{
+public:
+    bool add_type(const std::string& name, Where where, Diagnostics& diagnostics);
+    bool add_tag(const std::string& tag, Where where, Diagnostics& diagnostics);
+
+    std::map<std::string, const Record*> groups;
+    std::map<std::string, const CodeList*> lists;
+    std::map<std::string, const Record*> records_by_tag;
+    std::map<std::string, const Archive*> archives_by_tag;
+
+private:
+    std::map<std::string, Where> types_, tags_;
+};
+
+// The entry of a choice field by name, from its own entries or its shared list.
+const Entry* find_entry(const Field& field, std::string_view name);
+// The field's default choice: stated on the field, else marked in its entries.
+const Entry* default_entry(const Field& field);
+
+void parse_unit(const std::vector<Line>& lines, const std::string& unit, Build& build,
+                Diagnostics& diagnostics);
+// Resolves names, lays the fields out and checks everything stated.
+void resolve(Build& build, Diagnostics& diagnostics);
+
+bool is_tag(std::string_view word);
+std::string camel_case(std::string_view snake);
+
+} // namespace velto::rc

@@ -1,0 +1,457 @@
+// Declarations from blocks of lines: one function per kind of line.
+#include "model.h"
+
+#include <charconv>
+
+namespace velto::rc {
+
+bool is_tag(std::string_view word)
+{
+    if (word.size() != 4)
+        return false;
+    for (char c : word)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
+std::string camel_case(std::string_view snake)
+{
+    std::string out;
+    bool upper = true;
+    for (char c : snake) {
+        if (c == '_') {
+            upper = true;
+            continue;
+        }
+        out += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        upper = false;
+    }
+    return out;
+}
+
+namespace {
+
+bool is_name(std::string_view word)
+{
+    if (word.empty() || !((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z')))
+        return false;
+    for (char c : word)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return !is_tag(word);
+}
+
+std::optional<int64_t> number_of(std::string_view word)
+{
+    int base = 10;
+    if (word.starts_with("0x")) {
+        base = 16;
+        word.remove_prefix(2);
+    }
+    int64_t value = 0;
+    auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, base);
+    if (error != std::errc() || end != word.data() + word.size() || word.empty())
+        return std::nullopt;
+    return value;
+}
+
+// Walks the tokens of one line, so each reader states what it expects next.
+class Cursor
+{
+public:
+    Cursor(const Line& line, Diagnostics& diagnostics) : line_(line), diagnostics_(diagnostics) {}
+
+    bool done() const { return at_ >= line_.tokens.size(); }
+    const Token* peek() const { return done() ? nullptr : &line_.tokens[at_]; }
+    bool take_word(std::string_view word)
+    {
+        if (done() || line_.tokens[at_].quoted || line_.tokens[at_].text != word)
+            return false;
+        ++at_;
+        return true;
+    }
+    std::optional<int64_t> take_number()
+    {
+        if (done() || line_.tokens[at_].quoted)
+            return std::nullopt;
+        auto value = number_of(line_.tokens[at_].text);
+        if (value)
+            ++at_;
+        return value;
+    }
+    std::optional<std::string> take_if(bool (*fits)(std::string_view))
+    {
+        if (done() || line_.tokens[at_].quoted || !fits(line_.tokens[at_].text))
+            return std::nullopt;
+        return line_.tokens[at_++].text;
+    }
+    std::optional<std::string> take_text()
+    {
+        if (done() || !line_.tokens[at_].quoted)
+            return std::nullopt;
+        return line_.tokens[at_++].text;
+    }
+    std::string next_word() { return done() ? std::string() : line_.tokens[at_++].text; }
+    bool fail(std::string_view expected)
+    {
+        std::string message = "expected " + std::string(expected);
+        message += done() ? " at the end of the line" : ", not '" + line_.tokens[at_].text + "'";
+        diagnostics_.error(line_.where, message);
+        return false;
+    }
+    // Anything left over is a mistake worth naming.
+    bool finish()
+    {
+        if (!done())
+            return fail("the end of the line");
+        return true;
+    }
+
+private:
+    const Line& line_;
+    Diagnostics& diagnostics_;
+    size_t at_ = 0;
+};
+
+bool is_any_name(std::string_view word)
+{
+    return is_name(word);
+}
+bool is_any_tag(std::string_view word)
+{
+    return is_tag(word);
+}
+
+// `[number] [name] ["text"] [default]`, in any order; a flag bit states its mask.
+std::vector<Entry> read_entries(const std::vector<Line>& lines, Diagnostics& diagnostics)
+{
+    std::vector<Entry> entries;
+    int64_t next = 1;
+    for (const Line& line : lines) {
+        Entry entry{line.where};
+        bool has_value = false;
+        Cursor cursor(line, diagnostics);
+        while (!cursor.done()) {
+            if (auto value = cursor.take_number()) {
+                entry.value = *value;
+                has_value = true;
+            } else if (auto text = cursor.take_text()) {
+                entry.text = *text;
+            } else if (cursor.take_word("default")) {
+                entry.is_default = true;
+            } else if (auto name = cursor.take_if(is_any_name); name && entry.name.empty()) {
+                entry.name = *name;
+            } else {
+                cursor.fail("a value, a name or a text");
+                break;
+            }
+        }
+        if (!has_value)
+            entry.value = next;
+        next = entry.value + 1;
+        if (!line.children.empty())
+            diagnostics.error(line.children.front().where, "an entry has no block of its own");
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+bool read_type(Cursor& cursor, Field& field)
+{
+    struct Plain
+    {
+        std::string_view word;
+        Kind kind;
+    };
+    static constexpr Plain plain[] = {
+        {"i16", Kind::i16},         {"i32", Kind::i32},         {"day", Kind::day},
+        {"time", Kind::time},       {"amount", Kind::amount},   {"pair", Kind::pair},
+        {"qty", Kind::qty},         {"percent", Kind::percent}, {"flags16", Kind::flags16},
+        {"flags32", Kind::flags32}, {"choice", Kind::choice},
+    };
+    const Token* token = cursor.peek();
+    if (!token || token->quoted)
+        return cursor.fail("a type");
+    std::string word = token->text;
+    if (word == "text") {
+        cursor.next_word();
+        auto width = cursor.take_number();
+        if (!width || *width < 1 || *width > 0x7FFF)
+            return cursor.fail("the width of the text");
+        field.kind = Kind::text;
+        field.width = static_cast<int>(*width);
+        return true;
+    }
+    for (const Plain& p : plain)
+        if (word == p.word) {
+            cursor.next_word();
+            field.kind = p.kind;
+            return true;
+        }
+    if (word.starts_with("code:") || word.starts_with("choice:")) {
+        cursor.next_word();
+        bool code = word[1] == 'o';
+        field.kind = code ? Kind::code : Kind::choice;
+        field.target = word.substr(word.find(':') + 1);
+        if (code) {
+            if (auto width = cursor.take_number())
+                field.width = static_cast<int>(*width);
+        }
+        return true;
+    }
+    if (is_name(word) && word[0] >= 'A' && word[0] <= 'Z') {
+        cursor.next_word();
+        field.kind = Kind::group;
+        field.target = word;
+        return true;
+    }
+    return cursor.fail("a type (text N, i16, i32, day, time, amount, pair, qty, percent, choice, flags16, "
+                       "flags32, code:TAG, a group's name)");
+}
+
+// `[offset] name[count] type [TAG] ["caption"] [export Name] [default value]`, or `[offset] spare N`.
+void read_field(const Line& line, Record& record, Diagnostics& diagnostics)
+{
+    Cursor cursor(line, diagnostics);
+    Field field{line.where};
+    if (auto offset = cursor.take_number())
+        field.stated_offset = static_cast<int>(*offset);
+    if (cursor.take_word("spare")) {
+        auto width = cursor.take_number();
+        if (!width || *width < 1)
+            return (void)cursor.fail("the number of spare bytes");
+        field.kind = Kind::spare;
+        field.width = static_cast<int>(*width);
+        if (cursor.finish())
+            record.fields.push_back(std::move(field));
+        return;
+    }
+    std::string name = cursor.next_word();
+    if (size_t open = name.find('['); open != std::string::npos && name.back() == ']') {
+        auto count = number_of(std::string_view(name).substr(open + 1, name.size() - open - 2));
+        if (!count || *count < 1 || *count > 0x7FFF)
+            return diagnostics.error(line.where, "the count in '" + name + "' is not a number from 1");
+        field.count = static_cast<int>(*count);
+        name.resize(open);
+    }
+    if (!is_name(name))
+        return diagnostics.error(line.where, "'" + name + "' is not a field name");
+    field.name = name;
+    if (!read_type(cursor, field))
+        return;
+    if (auto tag = cursor.take_if(is_any_tag))
+        field.tag = *tag;
+    if (auto caption = cursor.take_text())
+        field.caption = *caption;
+    while (!cursor.done()) {
+        if (cursor.take_word("export")) {
+            auto exported = cursor.take_if(is_any_name);
+            if (!exported)
+                return (void)cursor.fail("the export name");
+            field.export_name = *exported;
+        } else if (cursor.take_word("default")) {
+            auto value = cursor.take_text();
+            if (!value)
+                value = cursor.take_if(is_any_name);
+            if (!value)
+                return (void)cursor.fail("the default: a text in double quotes or a choice's name");
+            field.default_text = *value;
+        } else {
+            return (void)cursor.fail("export or default");
+        }
+    }
+    bool takes_entries =
+        field.kind == Kind::choice || field.kind == Kind::flags16 || field.kind == Kind::flags32;
+    if (!line.children.empty()) {
+        if (!takes_entries || !field.target.empty())
+            diagnostics.error(line.children.front().where,
+                              "only a choice or a flags field has entries under it");
+        else
+            field.entries = read_entries(line.children, diagnostics);
+    }
+    record.fields.push_back(std::move(field));
+}
+
+// `key N [unique|duplicates] field... [else message] [as name]`
+void read_key(const Line& line, Record& record, Diagnostics& diagnostics)
+{
+    Cursor cursor(line, diagnostics);
+    cursor.take_word("key");
+    Key key{line.where};
+    auto number = cursor.take_number();
+    if (!number || *number < 1)
+        return (void)cursor.fail("the key's number");
+    key.number = static_cast<int>(*number);
+    key.unique = cursor.take_word("unique");
+    if (!key.unique)
+        cursor.take_word("duplicates");
+    while (!cursor.done()) {
+        if (cursor.take_word("as")) {
+            auto name = cursor.take_if(is_any_name);
+            if (!name || !cursor.finish())
+                return (void)cursor.fail("the key's name");
+            key.name = *name;
+            break;
+        }
+        if (cursor.take_word("else")) {
+            auto message = cursor.take_if(is_any_name);
+            if (!message)
+                return (void)cursor.fail("the message a duplicate is refused with");
+            key.duplicate_message = *message;
+            continue;
+        }
+        key.fields.push_back(cursor.next_word());
+    }
+    if (key.fields.empty())
+        return (void)cursor.fail("the key's fields");
+    if (key.name.empty()) {
+        key.name = "by";
+        for (const std::string& field : key.fields)
+            key.name += "_" + field.substr(field.rfind('.') + 1);
+    }
+    record.keys.push_back(std::move(key));
+}
+
+void read_record_body(const Line& head, Record& record, Diagnostics& diagnostics)
+{
+    for (const Line& line : head.children) {
+        const std::string& first = line.word(0);
+        if (first == "key" && !record.is_group) {
+            read_key(line, record, diagnostics);
+        } else if (first == "columns" && !record.is_group) {
+            record.columns_where = line.where;
+            for (size_t i = 1; i < line.tokens.size(); ++i)
+                record.columns.push_back(line.word(i));
+        } else if (first == "note" && line.has(1) && line.tokens[1].quoted) {
+            record.notes.push_back(line.word(1));
+        } else {
+            read_field(line, record, diagnostics);
+        }
+    }
+}
+
+// `record Name TAG "caption" [shared] [size N]` or `group Name ["caption"] [size N]`
+void read_record(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
+{
+    auto record = std::make_unique<Record>();
+    record->where = line.where;
+    record->unit = unit;
+    Cursor cursor(line, diagnostics);
+    record->is_group = cursor.next_word() == "group";
+    auto name = cursor.take_if(is_any_name);
+    if (!name || (*name)[0] < 'A' || (*name)[0] > 'Z')
+        return (void)cursor.fail("a name in CamelCase");
+    record->name = *name;
+    if (!record->is_group) {
+        auto tag = cursor.take_if(is_any_tag);
+        if (!tag)
+            return (void)cursor.fail("the archive's four-letter tag");
+        record->tag = *tag;
+    }
+    if (auto caption = cursor.take_text())
+        record->caption = *caption;
+    while (!cursor.done()) {
+        if (!record->is_group && cursor.take_word("shared")) {
+            record->shared = true;
+        } else if (cursor.take_word("size")) {
+            auto size = cursor.take_number();
+            if (!size || *size < 1 || *size > 0xFFFF)
+                return (void)cursor.fail("the size in bytes");
+            record->stated_size = static_cast<int>(*size);
+        } else {
+            return (void)cursor.fail(record->is_group ? "size" : "shared or size");
+        }
+    }
+    read_record_body(line, *record, diagnostics);
+    build.records.push_back(std::move(record));
+}
+
+// `list [id] name ["caption"]` with one entry a line.
+void read_list(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
+{
+    auto list = std::make_unique<CodeList>();
+    list->where = line.where;
+    list->unit = unit;
+    Cursor cursor(line, diagnostics);
+    cursor.next_word();
+    if (auto id = cursor.take_number())
+        list->id = static_cast<int32_t>(*id);
+    auto name = cursor.take_if(is_any_name);
+    if (!name)
+        return (void)cursor.fail("the list's name");
+    list->name = *name;
+    if (auto caption = cursor.take_text())
+        list->caption = *caption;
+    if (!cursor.finish())
+        return;
+    list->entries = read_entries(line.children, diagnostics);
+    build.lists.push_back(std::move(list));
+}
+
+// `archive TAG Name "caption" code N`
+void read_archive(const Line& line, Build& build, Diagnostics& diagnostics)
+{
+    Cursor cursor(line, diagnostics);
+    cursor.next_word();
+    Archive archive{line.where};
+    auto tag = cursor.take_if(is_any_tag);
+    auto name = tag ? cursor.take_if(is_any_name) : std::nullopt;
+    if (!tag || !name)
+        return (void)cursor.fail(tag ? "the archive's name" : "the archive's tag");
+    archive.tag = *tag;
+    archive.name = *name;
+    if (auto caption = cursor.take_text())
+        archive.caption = *caption;
+    auto width = cursor.take_word("code") ? cursor.take_number() : std::nullopt;
+    if (!width || *width < 1)
+        return (void)cursor.fail("code and the width of its code");
+    archive.code_width = static_cast<int>(*width);
+    if (cursor.finish())
+        build.archives.push_back(std::move(archive));
+}
+
+// `message N name "text"`
+void read_message(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
+{
+    Cursor cursor(line, diagnostics);
+    cursor.next_word();
+    Message message{line.where};
+    message.unit = unit;
+    auto number = cursor.take_number();
+    auto name = number ? cursor.take_if(is_any_name) : std::nullopt;
+    auto text = name ? cursor.take_text() : std::nullopt;
+    if (!text)
+        return (void)cursor.fail(!number ? "the message's number"
+                                 : !name ? "the message's name"
+                                         : "its text");
+    message.number = static_cast<int>(*number);
+    message.name = *name;
+    message.text = *text;
+    if (cursor.finish())
+        build.messages.push_back(std::move(message));
+}
+
+} // namespace
+
+void parse_unit(const std::vector<Line>& lines, const std::string& unit, Build& build,
+                Diagnostics& diagnostics)
+{
+    for (const Line& line : lines) {
+        const std::string& kind = line.word(0);
+        if (kind == "record" || kind == "group")
+            read_record(line, unit, build, diagnostics);
+        else if (kind == "list")
+            read_list(line, unit, build, diagnostics);
+        else if (kind == "archive")
+            read_archive(line, build, diagnostics);
+        else if (kind == "message")
+            read_message(line, unit, build, diagnostics);
+        else
+            diagnostics.error(line.where, "'" + kind +
+                                              "' begins no declaration (record, group, list, archive, "
+                                              "message)");
+    }
+}
+
+} // namespace velto::rc

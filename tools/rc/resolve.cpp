@@ -1,0 +1,403 @@
+// Names across files, then the layout of every record: offsets and sizes are
+// computed in order, and whatever a source states must agree with them.
+#include "model.h"
+#include "platform/core/text.h"
+
+#include <set>
+
+namespace velto::rc {
+
+const Field* Record::field(std::string_view name) const
+{
+    for (const Field& f : fields)
+        if (f.kind != Kind::spare && f.name == name)
+            return &f;
+    return nullptr;
+}
+
+const Entry* find_entry(const Field& field, std::string_view name)
+{
+    const std::vector<Entry>& entries = field.list ? field.list->entries : field.entries;
+    for (const Entry& entry : entries)
+        if (entry.name == name)
+            return &entry;
+    return nullptr;
+}
+
+const Entry* default_entry(const Field& field)
+{
+    if (field.kind != Kind::choice)
+        return nullptr;
+    if (!field.default_text.empty())
+        return find_entry(field, field.default_text);
+    for (const Entry& entry : field.list ? field.list->entries : field.entries)
+        if (entry.is_default)
+            return &entry;
+    return nullptr;
+}
+
+const Record* Build::header() const
+{
+    for (const auto& record : records)
+        if (record->is_group && record->name == "RecordHeader")
+            return record.get();
+    return nullptr;
+}
+
+bool Symbols::add_type(const std::string& name, Where where, Diagnostics& diagnostics)
+{
+    auto [at, added] = types_.emplace(name, where);
+    if (!added)
+        diagnostics.error(where, "'" + name + "' is declared twice; first at " + *at->second.file + ":" +
+                                     std::to_string(at->second.line));
+    return added;
+}
+
+bool Symbols::add_tag(const std::string& tag, Where where, Diagnostics& diagnostics)
+{
+    auto [at, added] = tags_.emplace(tag, where);
+    if (!added)
+        diagnostics.error(where, "the archive tag " + tag + " is declared twice; first at " +
+                                     *at->second.file + ":" + std::to_string(at->second.line));
+    return added;
+}
+
+namespace {
+
+constexpr int record_header_size = 26;
+constexpr size_t max_key_fields = 6; // as many as a RecordKey holds
+
+int size_of(Kind kind)
+{
+    switch (kind) {
+    case Kind::i16:
+    case Kind::day:
+    case Kind::choice:
+    case Kind::flags16:
+        return 2;
+    case Kind::i32:
+    case Kind::time:
+    case Kind::percent:
+    case Kind::flags32:
+        return 4;
+    case Kind::qty:
+        return 6;
+    case Kind::amount:
+        return 8;
+    case Kind::pair:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+std::string at_line(Where where)
+{
+    return *where.file + ":" + std::to_string(where.line);
+}
+
+class Resolver
+{
+public:
+    Resolver(Build& build, Diagnostics& diagnostics) : build_(build), diagnostics_(diagnostics) {}
+
+    void run()
+    {
+        declare();
+        for (auto& list : build_.lists)
+            check_entries(list->entries, false, 0);
+        for (auto& record : build_.records)
+            lay_out(*record);
+        for (auto& record : build_.records)
+            check_keys(*record);
+        check_messages();
+    }
+
+private:
+    void declare()
+    {
+        for (auto& record : build_.records) {
+            symbols_.add_type(record->name, record->where, diagnostics_);
+            if (record->is_group)
+                symbols_.groups[record->name] = record.get();
+            else if (symbols_.add_tag(record->tag, record->where, diagnostics_))
+                symbols_.records_by_tag[record->tag] = record.get();
+        }
+        for (auto& list : build_.lists) {
+            if (symbols_.add_type(list->name, list->where, diagnostics_))
+                symbols_.lists[list->name] = list.get();
+            if (list->id && !list_ids_.insert(*list->id).second)
+                diagnostics_.error(list->where, "the list id " + std::to_string(*list->id) + " is taken");
+        }
+        for (const Archive& archive : build_.archives)
+            if (symbols_.add_type(archive.name, archive.where, diagnostics_) &&
+                symbols_.add_tag(archive.tag, archive.where, diagnostics_))
+                symbols_.archives_by_tag[archive.tag] = &archive;
+        header_ = build_.header();
+        if (header_) {
+            lay_out(const_cast<Record&>(*header_));
+            if (header_->size != record_header_size)
+                diagnostics_.error(header_->where,
+                                   "the record header has 26 bytes, not " + std::to_string(header_->size));
+        }
+        for (auto& record : build_.records)
+            if (!record->is_group && !header_) {
+                diagnostics_.error(record->where,
+                                   "records need the group RecordHeader, which no source declares");
+                break;
+            }
+    }
+
+    // A group is laid out before the first record that repeats it.
+    void lay_out(Record& record)
+    {
+        if (done_.count(&record))
+            return;
+        if (!busy_.insert(&record).second) {
+            diagnostics_.error(record.where, "the group " + record.name + " contains itself");
+            return;
+        }
+        int cursor = record.is_group ? 0 : record_header_size;
+        std::set<std::string> names, tags;
+        for (Field& field : record.fields) {
+            resolve_field(field);
+            if (field.kind != Kind::spare && !names.insert(field.name).second)
+                diagnostics_.error(field.where, "the field " + field.name + " is declared twice");
+            if (!field.tag.empty() && !tags.insert(field.tag).second)
+                diagnostics_.error(field.where, "the tag " + field.tag + " is given to two fields");
+            check_default(field);
+            place(record, field, cursor);
+            cursor = field.offset + field.total_size();
+        }
+        record.size = cursor;
+        if (record.stated_size && cursor > *record.stated_size)
+            diagnostics_.error(record.fields.back().where,
+                               record.fields.back().name + " ends at " + std::to_string(cursor) +
+                                   ", past the record's size of " + std::to_string(*record.stated_size));
+        else if (record.stated_size && cursor < *record.stated_size)
+            diagnostics_.error(record.where, "the fields end at " + std::to_string(cursor) +
+                                                 ", but the size is " + std::to_string(*record.stated_size));
+        if (record.stated_size)
+            record.size = *record.stated_size;
+        check_columns(record);
+        busy_.erase(&record);
+        done_.insert(&record);
+    }
+
+    void place(const Record& record, Field& field, int cursor)
+    {
+        field.offset = cursor;
+        if (!field.stated_offset || *field.stated_offset == cursor)
+            return;
+        const std::string what = field.kind == Kind::spare ? "spare bytes" : field.name;
+        if (*field.stated_offset < cursor)
+            diagnostics_.error(field.where, what + " at " + std::to_string(*field.stated_offset) +
+                                                " overlaps the field before it, which ends at " +
+                                                std::to_string(cursor));
+        else
+            diagnostics_.error(field.where, what + " is stated at " + std::to_string(*field.stated_offset) +
+                                                " but follows at " + std::to_string(cursor) + " in " +
+                                                record.name + "; declare the bytes between as spare");
+        field.offset = *field.stated_offset;
+    }
+
+    void resolve_field(Field& field)
+    {
+        switch (field.kind) {
+        case Kind::text:
+        case Kind::spare:
+            field.element_size = field.width;
+            return;
+        case Kind::code:
+            field.element_size = code_width(field);
+            return;
+        case Kind::group:
+            if (auto at = symbols_.groups.find(field.target); at != symbols_.groups.end()) {
+                lay_out(const_cast<Record&>(*at->second));
+                field.group = at->second;
+                field.element_size = at->second->size;
+            } else {
+                diagnostics_.error(field.where, "unknown type '" + field.target + "'");
+            }
+            return;
+        case Kind::choice:
+            if (!field.target.empty()) {
+                auto at = symbols_.lists.find(field.target);
+                if (at == symbols_.lists.end())
+                    diagnostics_.error(field.where, "unknown list '" + field.target + "'");
+                else
+                    field.list = at->second;
+            }
+            check_entries(field.entries, false, 0xFFFF);
+            break;
+        case Kind::flags16:
+        case Kind::flags32:
+            check_entries(field.entries, true, field.kind == Kind::flags16 ? 0xFFFF : 0xFFFFFFFF);
+            break;
+        default:
+            break;
+        }
+        field.element_size = size_of(field.kind);
+    }
+
+    void check_default(const Field& field)
+    {
+        if (field.default_text.empty())
+            return;
+        if (field.kind == Kind::text || field.kind == Kind::code) {
+            if (static_cast<int>(utf8_to_cp1252(field.default_text).size()) > field.element_size)
+                diagnostics_.error(field.where, "the default of " + field.name + " is longer than the field");
+        } else if (field.kind != Kind::choice || !field.has_enum()) {
+            diagnostics_.error(field.where, "only a text, a code or a choice with entries takes a default");
+        } else if (!find_entry(field, field.default_text)) {
+            diagnostics_.error(field.where, "unknown choice '" + field.default_text + "' for " + field.name);
+        }
+    }
+
+    // The width of a code is that of the key its archive is found by.
+    int code_width(const Field& field)
+    {
+        int width = 0;
+        if (auto at = symbols_.records_by_tag.find(field.target); at != symbols_.records_by_tag.end())
+            width = first_key_width(*at->second);
+        else if (auto forward = symbols_.archives_by_tag.find(field.target);
+                 forward != symbols_.archives_by_tag.end())
+            width = forward->second->code_width;
+        else {
+            diagnostics_.error(field.where, "unknown archive tag '" + field.target + "'");
+            return field.width > 0 ? field.width : 1;
+        }
+        if (field.width && width && field.width != width)
+            diagnostics_.error(field.where, field.name + " is stated " + std::to_string(field.width) +
+                                                " wide, but codes of " + field.target + " are " +
+                                                std::to_string(width));
+        if (!width)
+            width = field.width;
+        if (!width) {
+            diagnostics_.error(field.where, "the code width of " + field.target + " is unknown; state it");
+            width = 1;
+        }
+        return width;
+    }
+
+    static int first_key_width(const Record& record)
+    {
+        for (const Key& key : record.keys)
+            if (key.number == 1 && key.fields.size() == 1)
+                if (const Field* f = record.field(key.fields[0]); f && f->kind == Kind::text)
+                    return f->width;
+        return 0;
+    }
+
+    void check_entries(const std::vector<Entry>& entries, bool bits, int64_t max)
+    {
+        std::set<std::string> names;
+        std::set<int64_t> values;
+        int defaults = 0;
+        for (const Entry& entry : entries) {
+            if (!entry.name.empty() && !names.insert(entry.name).second)
+                diagnostics_.error(entry.where, "the name " + entry.name + " is used twice");
+            if (!values.insert(entry.value).second)
+                diagnostics_.error(entry.where,
+                                   "the value " + std::to_string(entry.value) + " is used twice");
+            if (bits && (entry.value <= 0 || entry.value > max || (entry.value & (entry.value - 1))))
+                diagnostics_.error(entry.where,
+                                   "a flag is one bit of the field, not " + std::to_string(entry.value));
+            if (!bits && (entry.value < 0 || (max && entry.value > max)))
+                diagnostics_.error(entry.where, "the value " + std::to_string(entry.value) + " does not fit");
+            if (bits && entry.name.empty())
+                diagnostics_.error(entry.where, "a flag needs a name");
+            defaults += entry.is_default;
+        }
+        if (defaults > 1)
+            diagnostics_.error(entries.back().where, "more than one entry is the default");
+    }
+
+    // `header.id` names a field of the record header.
+    const Field* find_field(const Record& record, const std::string& name) const
+    {
+        if (name.starts_with("header.") && header_ && !record.is_group)
+            return header_->field(name.substr(7));
+        return record.field(name);
+    }
+
+    void check_columns(const Record& record)
+    {
+        // Columns are shown by tag, which header fields do not have.
+        for (const std::string& name : record.columns)
+            if (!record.field(name))
+                diagnostics_.error(record.columns_where,
+                                   "unknown field '" + name + "' in the columns of " + record.name);
+    }
+
+    void check_keys(Record& record)
+    {
+        std::set<int> numbers;
+        std::set<std::string> names;
+        for (Key& key : record.keys) {
+            if (!numbers.insert(key.number).second)
+                diagnostics_.error(key.where, "key " + std::to_string(key.number) + " is declared twice");
+            if (!names.insert(key.name).second)
+                diagnostics_.error(key.where, "two keys are named " + key.name + "; name one with 'as'");
+            if (key.fields.size() > max_key_fields)
+                diagnostics_.error(key.where,
+                                   "a key has at most " + std::to_string(max_key_fields) + " fields");
+            for (const std::string& name : key.fields) {
+                const Field* field = find_field(record, name);
+                if (!field)
+                    diagnostics_.error(key.where,
+                                       "unknown field '" + name + "' in key " + std::to_string(key.number));
+                else if (field->count != 1 || field->kind == Kind::group)
+                    diagnostics_.error(key.where, "a key takes single values, not " + name);
+            }
+            if (!key.duplicate_message.empty())
+                key.duplicate = find_message(key.duplicate_message, key.where);
+            if (key.duplicate && !key.unique)
+                diagnostics_.error(key.where, "only a unique key refuses duplicates");
+        }
+    }
+
+    const Message* find_message(const std::string& name, Where where)
+    {
+        for (const Message& message : build_.messages)
+            if (message.name == name)
+                return &message;
+        diagnostics_.error(where, "unknown message '" + name + "'");
+        return nullptr;
+    }
+
+    // Error texts are numbered 2001 to 4000, warnings 4001 to 6000.
+    void check_messages()
+    {
+        std::map<int, const Message*> numbers;
+        std::map<std::string, const Message*> names;
+        for (const Message& message : build_.messages) {
+            if (message.number <= 2000 || message.number > 6000)
+                diagnostics_.error(message.where, "message numbers run from 2001 to 6000");
+            if (auto [at, added] = numbers.emplace(message.number, &message); !added)
+                diagnostics_.error(message.where, "message " + std::to_string(message.number) +
+                                                      " is declared twice; first at " +
+                                                      at_line(at->second->where));
+            if (auto [at, added] = names.emplace(message.name, &message); !added)
+                diagnostics_.error(message.where, "the message name " + message.name +
+                                                      " is declared twice; first at " +
+                                                      at_line(at->second->where));
+        }
+    }
+
+    Build& build_;
+    Diagnostics& diagnostics_;
+    Symbols symbols_;
+    const Record* header_ = nullptr;
+    std::set<int32_t> list_ids_;
+    std::set<const Record*> done_, busy_;
+};
+
+} // namespace
+
+void resolve(Build& build, Diagnostics& diagnostics)
+{
+    Resolver(build, diagnostics).run();
+}
+
+} // namespace velto::rc
