@@ -16,6 +16,8 @@ inline constexpr int check_kinds = 64;
 
 inline constexpr Result CK_ERR_NOT_DIGITS = package_error(Package::check, -2);
 inline constexpr Result CK_ERR_BAD_DATE = package_error(Package::check, -5);
+// Typed text whose value does not fit its field.
+inline constexpr Result CK_ERR_TOO_LARGE = package_error(Package::check, -6);
 
 enum CheckKind : int16_t
 {
