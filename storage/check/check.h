@@ -5,6 +5,7 @@
 // syntax check. An entry is a procedure, a set of characters or a pattern.
 
 #include "platform/core/error.h"
+#include "storage/evaluator/evaluator.h"
 
 #include <cstdint>
 #include <string>
@@ -16,6 +17,8 @@ inline constexpr int check_kinds = 64;
 
 inline constexpr Result CK_ERR_NOT_DIGITS = package_error(Package::check, -2);
 inline constexpr Result CK_ERR_BAD_DATE = package_error(Package::check, -5);
+// Typed text whose value does not fit its field.
+inline constexpr Result CK_ERR_TOO_LARGE = package_error(Package::check, -6);
 
 enum CheckKind : int16_t
 {
@@ -96,5 +99,21 @@ Result CKDigitOrMinus(Param user1, Param user2, int32_t character);
 Result CKCheckDigits(std::string_view text, int32_t mode);
 // A date typed as DDMMYY, DDMMYYY or DDMMYYYY; an empty text clears the current date.
 Result CKCheckDateText(std::string_view text, int32_t field_type);
+
+// Runs a compiled check expression with `variables` answering its host calls:
+// 0 when its integer result is 0 (valid), else that result, or `failure_code`
+// when it is not 0. A run that fails is never taken for valid.
+Result CKFieldByExpression(Param context, int32_t failure_code, std::span<const uint8_t> code,
+                           EVCallback variables);
+
+// The application's own handling of a typed field: the text routines of the
+// record layouts call it with an operation (2 = a date was typed), the text,
+// its length and the high half of the field's format. Non-zero low 16 bits
+// refuse the text. Null puts back the default, which accepts everything;
+// answers the procedure it replaces.
+using FieldHookProc = Result (*)(int32_t operation, const char* text, int32_t length, uint16_t options);
+inline constexpr int32_t field_hook_date = 2;
+FieldHookProc RLSetHookProc(FieldHookProc procedure);
+[[nodiscard]] Result call_field_hook(int32_t operation, std::string_view text, uint16_t options);
 
 } // namespace velto

@@ -35,11 +35,14 @@ uint8_t* bytes(EVCell& cell)
     return cell.value.data();
 }
 
-// Texts take no part in the arithmetic: they count as the integer 0.
+// Texts take no part in the arithmetic: they count as the integer 0, and a
+// temporary string they held is free again.
 void as_number(EVCell& cell)
 {
-    if (cell.type == CellType::text)
-        cell = EVCell::of_integer(0);
+    if (cell.type != CellType::text)
+        return;
+    machine().release(cell);
+    cell = EVCell::of_integer(0);
 }
 
 void to_decimal(EVCell& cell)

@@ -5,6 +5,7 @@
 // for decimals, the decimals shown or read.
 
 #include "platform/core/error.h"
+#include "storage/check/check.h"
 #include "storage/layout/field_desc.h"
 
 #include <cstdint>
@@ -12,9 +13,6 @@
 #include <string_view>
 
 namespace velto {
-
-// Typed text whose value does not fit its field.
-inline constexpr Result CK_ERR_TOO_LARGE = package_error(Package::check, -6);
 
 enum FormatBits : uint32_t
 {

@@ -4,7 +4,9 @@
 #include "platform/core/report.h"
 #include "platform/text/char_class.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace velto {
 
@@ -26,19 +28,37 @@ bool flips_numbers(int32_t mode)
     return mode != flip_mac_to_win && mode != flip_win_to_mac;
 }
 
-void flip_element(uint8_t* element, const FieldDesc& desc, int32_t mode)
+void flip_element(uint8_t* element, uint16_t type_word, size_t size, int32_t mode)
 {
-    if (desc.is_binary()) {
+    if (is_binary_type(type_word)) {
         if (!flips_numbers(mode))
             return;
-        if (desc.type() == FieldType::decimal)
-            FlipDecimal(element, desc.size);
+        if (field_type_of(type_word) == FieldType::decimal)
+            FlipDecimal(element, size);
         else
-            FlipCard(element, desc.size);
+            FlipCard(element, size);
     } else if (mode == flip_numbers_mac_to_win || mode == flip_mac_to_win) {
-        UTMacToWinText(reinterpret_cast<char*>(element), desc.size);
+        UTMacToWinText(reinterpret_cast<char*>(element), size);
     } else if (mode == flip_numbers_win_to_mac || mode == flip_win_to_mac) {
-        UTTranslateWinToMacText(reinterpret_cast<char*>(element), desc.size);
+        UTTranslateWinToMacText(reinterpret_cast<char*>(element), size);
+    }
+}
+
+void flip_card_fields(const CardLayout& layout, uint8_t* data, uint64_t shift, int32_t mode)
+{
+    uint32_t length = layout.record_length();
+    for (size_t i = 0; i < layout.usable_fields(); ++i) {
+        CardFieldDesc desc = layout.field(i);
+        if (desc.end() + shift > length)
+            continue; // a damaged layout must not reach outside the record
+        std::optional<CardLayout> inner = RLGetCardSubLayout(layout, desc);
+        for (uint32_t k = 0; k < desc.count; ++k) {
+            uint64_t at = shift + uint64_t{k} * desc.size;
+            if (!desc.is_group())
+                flip_element(data + at + desc.offset, desc.type_word, desc.size, mode);
+            else if (inner)
+                flip_card_fields(*inner, data, at, mode);
+        }
     }
 }
 
@@ -52,7 +72,7 @@ void flip_list(std::span<const FieldDesc> fields, uint8_t* data, size_t length, 
             if (desc.is_group())
                 flip_list(inner_fields(fields, i), data, length, shift + k * desc.size, mode);
             else
-                flip_element(data + desc.offset + shift + k * desc.size, desc, mode);
+                flip_element(data + desc.offset + shift + k * desc.size, desc.type_word, desc.size, mode);
         }
     }
 }
@@ -115,6 +135,37 @@ Result FlipFieldDescList(std::span<uint8_t> list, bool to_file)
     return static_cast<Result>(flipped);
 }
 
+Result FlipCardRecord(const CardLayout& layout, uint8_t* data, int32_t mode)
+{
+    if (!data)
+        data = layout.data;
+    if (!data) {
+        report_null("Flip Card");
+        return 0;
+    }
+    flip_card_fields(layout, data, 0, mode);
+    return 0;
+}
+
+Result FlipCardLayout(std::span<uint8_t> layout, bool to_file)
+{
+    if (!layout.data() || layout.size() < card_header_size) {
+        report_null("Flip Image");
+        return 0;
+    }
+    uint32_t count = 0;
+    std::memcpy(&count, layout.data() + 4, sizeof count);
+    for (size_t word = 0; word < card_header_size; word += 4)
+        if (word < 12 || word >= 24)
+            FlipDW(layout.data() + word);
+    if (!to_file)
+        std::memcpy(&count, layout.data() + 4, sizeof count);
+    size_t flipped = std::min<size_t>(count, (layout.size() - card_header_size) / card_desc_size);
+    for (size_t i = 0; i < flipped; ++i)
+        (void)FlipStruct(layout.data() + card_header_size + card_desc_size * i, {4, 2, 4, 4, 4});
+    return static_cast<Result>(flipped);
+}
+
 Result FlipKeys(std::span<uint8_t> description, bool to_file)
 {
     if (!description.data() || description.size() < key_header_size) {
@@ -137,8 +188,7 @@ void FlipKeyData(uint8_t* key, std::span<const KeySegment> segments)
         return;
     }
     for (const KeySegment& segment : segments) {
-        FieldDesc desc{Tag(), segment.type_word, segment.length, 0, 1};
-        flip_element(key, desc, flip_numbers);
+        flip_element(key, segment.type_word, segment.length, flip_numbers);
         key += segment.length;
     }
 }

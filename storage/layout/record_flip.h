@@ -5,6 +5,7 @@
 // descriptions and key bytes are turned the same way. Each flip of numbers is
 // its own inverse; a null record or list is an internal fault and ends the program.
 
+#include "storage/layout/card_layout.h"
 #include "storage/layout/field_desc.h"
 
 #include <span>
@@ -22,6 +23,13 @@ enum FlipMode : int32_t
 
 // `data` null flips the record's own data. Answers 0.
 Result FlipFieldList(const RecordImage& record, uint8_t* data, int32_t mode);
+
+// The same for a record told by a card layout; each repetition of a group goes
+// through its sub-layout.
+Result FlipCardRecord(const CardLayout& layout, uint8_t* data, int32_t mode);
+// A stored card layout: the header's words but the two pointer slots, then
+// its descriptors. The count is read as FlipFieldDescList reads it.
+Result FlipCardLayout(std::span<uint8_t> layout, bool to_file);
 
 // A stored field list: count and record length (16 bits each), two pointer
 // words, then 12-byte descriptors. The count is read before the flip when

@@ -61,7 +61,8 @@ Result read_integer(uint8_t* field, size_t size, std::string_view text, uint16_t
     return 0;
 }
 
-Result read_date(uint8_t* field, size_t size, std::string_view text, uint16_t type_word)
+Result read_date(uint8_t* field, size_t size, std::string_view text, uint16_t type_word,
+                 const FieldFormat& format)
 {
     DayNumber day;
     if (!text.empty()) {
@@ -70,6 +71,8 @@ Result read_date(uint8_t* field, size_t size, std::string_view text, uint16_t ty
         if (failed(DTParseDate(text, text.size() == 6 ? 1 : 0, &day)))
             return CK_ERR_BAD_DATE;
     }
+    if (Result refused = call_field_hook(field_hook_date, text, format.high()))
+        return refused;
     uint8_t stored[2];
     std::memcpy(stored, &day, sizeof stored);
     DNCopyUnsigned(stored, sizeof stored, field, size);
@@ -131,7 +134,7 @@ Result read_field(uint8_t* field, FieldType type, uint16_t type_word, size_t siz
     case FieldType::integer:
         return read_integer(field, size, text, type_word);
     case FieldType::date:
-        return read_date(field, size, text, type_word);
+        return read_date(field, size, text, type_word, format);
     case FieldType::time:
         return read_time(field, size, text);
     case FieldType::decimal:

@@ -3,6 +3,7 @@
 
 #include <clocale>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace velto {
 namespace {
@@ -89,6 +90,26 @@ TEST_F(FieldChecks, RegistrationHandsBackThePreviousEntry)
     ASSERT_EQ(CKSetAdjustProc(6, trim, &old), 0);
     EXPECT_EQ(old.set_word, 0);
     EXPECT_EQ(CKFieldAdjust(6, 0, nullptr, 17), 16);
+}
+
+// The expression's host operand 1 is the context value the grid passes.
+void context_operand(int32_t event, Param argument, Param context)
+{
+    if (event == ev_host_operand && argument == 1)
+        (void)EVPushInt(static_cast<int64_t>(context));
+}
+
+TEST_F(FieldChecks, ExpressionsDecideLikeTheirResult)
+{
+    // push host operand 1, push 100, subtract, stop: 0 only when the context is 100
+    const std::vector<uint8_t> code = {3, 0x30, 0, 0, 0, 1, 3, 0x03, 0, 100, 17, 1};
+    EXPECT_EQ(CKFieldByExpression(100, -8, code, context_operand), 0);
+    EXPECT_EQ(CKFieldByExpression(103, 0, code, context_operand), 3);
+    EXPECT_EQ(CKFieldByExpression(103, -8, code, context_operand), -8);
+    // A run that fails is an error, never valid.
+    const std::vector<uint8_t> broken = {3, 0x20, 1};
+    EXPECT_LT(CKFieldByExpression(100, 0, broken, context_operand), 0);
+    EXPECT_EQ(CKFieldByExpression(100, -8, broken, context_operand), -8);
 }
 
 TEST_F(FieldChecks, BrokenPatternsAndLocales)

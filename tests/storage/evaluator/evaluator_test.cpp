@@ -128,6 +128,22 @@ TEST(Evaluator, ANinthTemporaryStringHasNoRoom)
     EXPECT_EQ(run(join({code, {68}, push_text("B"), push_int(9), {16, 1}})).text_view(), "B9");
 }
 
+// A joined text used as a number gives its slot back, in this run and for the next.
+TEST(Evaluator, TextsUsedAsNumbersFreeTheirSlots)
+{
+    Code misuse = join({push_text("A"), push_int(1), {16}, push_int(1), {17, 71}});
+    Code many;
+    for (int i = 0; i < 9; ++i)
+        many = join({many, misuse});
+    run(join({many, {1}}));
+    for (int i = 0; i < 9; ++i)
+        run(join({misuse, {1}}));
+    EXPECT_EQ(run(join({push_text("B"), push_int(9), {16, 1}})).text_view(), "B9");
+    EXPECT_EQ(run(join({push_text("A"), push_int(1), {16, 49, 71}, push_text("C"), push_int(2), {16, 1}}))
+                  .text_view(),
+              "C2");
+}
+
 struct Host
 {
     std::vector<std::string> calls;

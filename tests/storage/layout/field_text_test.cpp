@@ -129,6 +129,30 @@ TEST_F(TypedText, ADateThatDoesNotExistIsRefused)
     EXPECT_EQ(day, 0);
 }
 
+// The application refuses dates before 2020 through its own field handling.
+Result no_old_dates(int32_t operation, const char* text, int32_t length, uint16_t options)
+{
+    if (operation != field_hook_date || options != 0x12 || length != 6)
+        return -7;
+    return std::string_view(text + 4, 2) < "20" ? -9 : 0;
+}
+
+TEST_F(TypedText, TheApplicationMayRefuseATypedDate)
+{
+    ASSERT_EQ(RLSetHookProc(no_old_dates), nullptr);
+    uint16_t day = 77;
+    std::string text = "310119";
+    EXPECT_EQ(type(&day, date_type, 2, text, 8 | 0x12u << 16), -9);
+    EXPECT_EQ(day, 77);
+    EXPECT_EQ(text, "310119  ");
+    text = "310121";
+    EXPECT_EQ(type(&day, date_type, 2, text, 8 | 0x12u << 16), 0);
+    EXPECT_EQ(day, DayNumber::from_date(31, 1, 2021)->count());
+    EXPECT_EQ(RLSetHookProc(nullptr), no_old_dates);
+    text = "310119";
+    EXPECT_EQ(type(&day, date_type, 2, text, 8), 0);
+}
+
 TEST_F(TypedText, NumbersTooLargeForTheirFieldAreRefused)
 {
     int16_t small = 5;
