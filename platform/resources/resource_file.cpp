@@ -171,6 +171,11 @@ Result RFOpenFileIn(RFFile& rf, const ResourceFiles& files, const FileSpec& spec
     return open_file(rf, files, spec, mode);
 }
 
+Result RFOpenFileEx(RFFile& rf, const ResourceFiles* files, const FileSpec& spec, uint32_t mode)
+{
+    return files ? RFOpenFileIn(rf, *files, spec, mode) : RFOpenFile(rf, spec, mode);
+}
+
 Result RFCloseFile(RFFile& rf)
 {
     if (!is_open(rf))

@@ -95,6 +95,9 @@ struct RFFile
 [[nodiscard]] Result RFOpenFile(RFFile& rf, const FileSpec& spec, uint32_t mode);
 [[nodiscard]] Result RFOpenFileIn(RFFile& rf, const ResourceFiles& files, const FileSpec& spec,
                                   uint32_t mode);
+// Either of the two above: inside a container's files when one is given, else a plain file.
+[[nodiscard]] Result RFOpenFileEx(RFFile& rf, const ResourceFiles* files, const FileSpec& spec,
+                                  uint32_t mode);
 // Writes the map back when it changed. The file is closed even when that fails; the failure is the result.
 [[nodiscard]] Result RFCloseFile(RFFile& rf);
 [[nodiscard]] Result RFClosePrefsFile(RFFile& rf);

@@ -130,7 +130,7 @@ Result step_iterator(SDStore& store, SDKeyIterator* iterator, int32_t step)
 } // namespace
 
 Result SDCreateKeyList(SDStore& store, int32_t id, int32_t parent_index, std::string_view name, int32_t size,
-                       uint8_t key_format, uint8_t value_format, uint8_t byte68, uint8_t byte64)
+                       SDValueFormat key_format, SDValueFormat value_format, uint8_t byte68, uint8_t byte64)
 {
     Result index =
         create_node(store, NodeSpec{key_list_kind, id, parent_index, name, key_list_node_flags, size});

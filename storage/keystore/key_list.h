@@ -34,8 +34,8 @@ struct SDKeyValueRequest
 };
 
 [[nodiscard]] Result SDCreateKeyList(SDStore& store, int32_t id, int32_t parent_index, std::string_view name,
-                                     int32_t size, uint8_t key_format, uint8_t value_format, uint8_t byte68,
-                                     uint8_t byte64);
+                                     int32_t size, SDValueFormat key_format, SDValueFormat value_format,
+                                     uint8_t byte68, uint8_t byte64);
 [[nodiscard]] Result SDAddKeyValue(SDStore& store, int32_t index, const void* key, int32_t key_length,
                                    const void* value, int32_t value_length);
 [[nodiscard]] Result SDFindKey(SDStore& store, int32_t index, const void* key, int32_t key_length,

@@ -13,23 +13,25 @@
 
 namespace velto {
 
-// How a key or a value is stored.
+// How a key or a value is stored: one byte, chosen when the key list is created.
+using SDValueFormat = uint8_t;
+
 namespace value_format {
-inline constexpr uint8_t text = 0;        // NUL-terminated
-inline constexpr uint8_t max_fixed = 250; // 1 to 250: that many bytes
-inline constexpr uint8_t prefix32 = 251;  // big-endian 4-byte length, then the bytes
-inline constexpr uint8_t prefix16 = 252;
-inline constexpr uint8_t prefix8 = 253;
-inline constexpr uint8_t own_length16 = 254; // the item's first two bytes give the length after them
-inline constexpr uint8_t own_length8 = 255;  // the item's first byte gives the length after it
+inline constexpr SDValueFormat text = 0;        // NUL-terminated
+inline constexpr SDValueFormat max_fixed = 250; // 1 to 250: that many bytes
+inline constexpr SDValueFormat prefix32 = 251;  // big-endian 4-byte length, then the bytes
+inline constexpr SDValueFormat prefix16 = 252;
+inline constexpr SDValueFormat prefix8 = 253;
+inline constexpr SDValueFormat own_length16 = 254; // the item's first two bytes give the length after them
+inline constexpr SDValueFormat own_length8 = 255;  // the item's first byte gives the length after it
 } // namespace value_format
 
 struct KeyListHeader
 {
     int32_t count = 0;
     uint8_t creator_byte64 = 0;
-    uint8_t key_format = 0;
-    uint8_t value_format = 0;
+    SDValueFormat key_format = 0;
+    SDValueFormat value_format = 0;
     uint8_t creator_byte68 = 0;
     uint32_t reserved = 0;
     int32_t heap = 0;    // bytes of pair data at the end of the block
@@ -70,10 +72,10 @@ struct ItemToStore
     }
 };
 
-std::optional<StoredItem> decode_item(uint8_t format, const std::byte* at, const std::byte* end);
+std::optional<StoredItem> decode_item(SDValueFormat format, const std::byte* at, const std::byte* end);
 // GEN_ERR_TOO_LONG when the length does not fit the format's prefix;
 // GEN_ERR_BAD_PARAM for a missing item that should have bytes.
-[[nodiscard]] int32_t encode_item(uint8_t format, const void* item, int32_t length, ItemToStore* out);
+[[nodiscard]] int32_t encode_item(SDValueFormat format, const void* item, int32_t length, ItemToStore* out);
 void write_item(std::byte* at, const ItemToStore& item);
 
 struct StoredPair
