@@ -1,4 +1,5 @@
 // The key trees of a keyed file, in the index container beside its data file.
+#include "platform/files/file_info.h"
 #include "storage/container/file_access_place.h"
 #include "storage/keyed/data_file.h"
 
@@ -94,6 +95,37 @@ Result open_key_trees(FIKeyedFile& file, int options)
         }
     }
     return 0;
+}
+
+Result rebuild_key_trees(FIKeyedFile& file, int options)
+{
+    if (FIHasContainer(file.location) == 1)
+        return GEN_ERR_UNSUPPORTED;
+    FileSpec spec;
+    if (Result made = index_spec(file, spec); failed(made))
+        return made;
+    FileInfo present; // the new index keeps the creator and type of the old one
+    if (Result got = FAGetFileInfo(&spec, &present); failed(got))
+        return got;
+    if (Result closed = close_key_trees(file); failed(closed))
+        return closed;
+    if (Result created = create_key_trees(file, present.creator, present.type); failed(created))
+        return created;
+    return open_key_trees(file, options);
+}
+
+// The dictionary is the one the file was opened from; its loaded entry says all the rebuild needs.
+Result FIRebuildIndex([[maybe_unused]] FIDictionary& dictionary, FIKeyedFile& file, int options)
+{
+    KeyedLock lock;
+    if (!lock)
+        return GEN_ERR_NOT_INITIALISED;
+    if (file.entry.tree_count <= 0)
+        return GEN_ERR_NOT_FOUND;
+    if (file.entry.has_slots())
+        if (Result written = FIWriteHeader(file); failed(written))
+            return written;
+    return file.last_result = rebuild_key_trees(file, options);
 }
 
 } // namespace velto

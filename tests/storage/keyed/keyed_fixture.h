@@ -52,7 +52,7 @@ inline Bytes dict_entry(int32_t record_size, uint32_t options, std::string_view 
         for (const KeySegment& s : key.segments) {
             put16(keydesc, s.offset);
             put16(keydesc, s.length);
-            put16(keydesc, s.field_type);
+            put16(keydesc, s.type_word);
         }
     }
     Bytes fields;
