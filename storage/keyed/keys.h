@@ -34,13 +34,12 @@ enum KeyMove : int32_t
     key_next_after = 8, // the key after the key and record number given
     key_ordinal = 9,    // the key of rank `count` in a counted tree
 };
-enum KeyMoveFlags : int32_t
-{
-    key_move_op_bits = 0xFF,
-    key_move_unflip = 0x2000,
-    key_move_unflip_too = 0x4000,
-    key_move_keep_order = 0x8000, // the record read stays in the file's byte order
-};
+// Added to a move: the key found is turned back to machine order (either bit),
+// and the record read stays in the file's byte order.
+inline constexpr int32_t key_move_op_bits = 0xFF;
+inline constexpr int32_t key_move_unflip = 0x2000;
+inline constexpr int32_t key_move_unflip_too = 0x4000;
+inline constexpr int32_t key_move_keep_order = 0x8000;
 
 // Phase 1 before the record is read, 2 after; a negative answer becomes the result.
 using KeyMoveCallback = Result (*)(int phase, Param first, Param second, FIKeyedFile& file, int32_t record);
