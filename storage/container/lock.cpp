@@ -1,5 +1,6 @@
 #include "storage/container/lock.h"
 
+#include "storage/container/file_access_place.h"
 #include "storage/container/flush_group.h"
 
 #include <memory>
@@ -50,6 +51,7 @@ int32_t FIInitPackage()
         return 0;
     package_mutex = std::make_unique<std::recursive_mutex>();
     static_cast<void>(FIInitCore());
+    register_container_files(true);
     return 1;
 }
 
@@ -57,6 +59,7 @@ int32_t FIExitPackage()
 {
     if (!package_mutex)
         return 0;
+    register_container_files(false);
     package_mutex.reset();
     return 1;
 }

@@ -20,7 +20,7 @@ TEST_F(Containers, NewFileAllocationAndFreeList)
 {
     FIContainer container;
     ASSERT_EQ(FICreateContainerFile(container, place(), Tag("VELT"), Tag("DATI"), false, 0), 0);
-    auto bytes = file_bytes(place().path());
+    auto bytes = file_bytes(path());
     ASSERT_EQ(bytes.size(), 2048u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "*CLU");
     EXPECT_EQ(std::string(bytes.begin() + 1024, bytes.begin() + 1028), "*CHK");
@@ -28,7 +28,7 @@ TEST_F(Containers, NewFileAllocationAndFreeList)
     ASSERT_EQ(FIOpenContainerFile(container, place(), container_no_default_tree), 0);
     EXPECT_EQ(FIGetDefaultTreeHandle(container)->desc.root, 0u);
     EXPECT_EQ(FIAllocBlock(container, true, true), 2048u);
-    EXPECT_EQ(std::filesystem::file_size(place().path()), 34816u);
+    EXPECT_EQ(std::filesystem::file_size(path()), 34816u);
     BlockOffset second = FIAllocBlock(container, true, true);
     ASSERT_EQ(FIFreeBlock(container, 2048, true), 0);
     ASSERT_EQ(FIFreeBlock(container, second, true), 0);
@@ -42,7 +42,7 @@ TEST_F(Containers, NewFileAllocationAndFreeList)
     ASSERT_EQ(FICloseContainerFile(container, keep_commit_stamp), 0);
 
     // Allocation state is big-endian, except the end at commit and the stamp.
-    bytes = file_bytes(place().path());
+    bytes = file_bytes(path());
     EXPECT_EQ(bytes[28 + 2], 0x10); // end of the allocated space 4096 = 00 00 10 00
     // Taken again without being written: a reused block keeps what freeing left.
     EXPECT_EQ(std::string(bytes.begin() + 2048, bytes.begin() + 2052), "*FRE");
@@ -60,9 +60,8 @@ TEST_F(Containers, JournaledHeaderKeepsCommitFieldsLeastSignificantFirst)
     ASSERT_EQ(FIGetCommitStamp(container, stamp), 0);
     EXPECT_EQ(stamp, 0x01020304u);
     ASSERT_EQ(FICloseContainerFile(container, keep_commit_stamp), 0);
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "\xFE"
-                                                   "dati.clu")); // closed cleanly: no journal
-    auto bytes = file_bytes(place().path());
+    EXPECT_FALSE(std::filesystem::exists(path("þdati.clu"))); // closed cleanly: no journal
+    auto bytes = file_bytes(path());
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "*BJM");
     EXPECT_EQ(bytes[56], 0x04);     // stamp, least significant byte first
     EXPECT_EQ(bytes[44 + 1], 0x0C); // end at commit 3072 = 00 0C 00 00 backwards

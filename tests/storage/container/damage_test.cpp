@@ -21,7 +21,7 @@ TEST_P(DamagedContainer, GivesAnError)
     FIContainer container;
     ASSERT_EQ(FICreateContainerFile(container, place(), Tag("VELT"), Tag("DATI"), true, 0), 0);
     {
-        std::fstream file(place().path(), std::ios::in | std::ios::out | std::ios::binary);
+        std::fstream file(path(), std::ios::in | std::ios::out | std::ios::binary);
         file.seekp(GetParam().at);
         file.write(reinterpret_cast<const char*>(GetParam().bytes.data()), 4);
     }
@@ -50,9 +50,9 @@ TEST_F(ContainerTest, ATruncatedFileDoesNotOpen)
 {
     FIContainer container;
     ASSERT_EQ(FICreateContainerFile(container, place(), Tag("VELT"), Tag("DATI"), false, 0), 0);
-    std::filesystem::resize_file(place().path(), 100);
+    std::filesystem::resize_file(path(), 100);
     EXPECT_TRUE(failed(FIOpenContainerFile(container, place(), container_no_default_tree)));
-    std::filesystem::resize_file(place().path(), 1500);
+    std::filesystem::resize_file(path(), 1500);
     EXPECT_TRUE(failed(FIOpenContainerFile(container, place(), container_no_default_tree)));
 }
 

@@ -49,14 +49,14 @@ uint32_t number_in_block(FIContainer& container, BlockOffset block)
     return load_be32(head.data() + 20);
 }
 
-void create(const PosixPlace& where)
+void create(const FilePlace& where)
 {
     FIContainer container;
     ASSERT_EQ(FICreateContainerFile(container, where, Tag("VELT"), Tag("DATI"), false, 0), 0);
 }
 
 // In a child that ends without closing: one commit, then changes on disk but uncommitted.
-void crash_after_uncommitted_change(const PosixPlace& where)
+void crash_after_uncommitted_change(const FilePlace& where)
 {
     pid_t child = fork();
     if (child == 0) {
@@ -76,8 +76,7 @@ TEST_F(Journal, OpeningReturnsToTheLastCommit)
 {
     create(place());
     crash_after_uncommitted_change(place());
-    auto journal = folder_ / "\xFE"
-                             "dati.clu";
+    auto journal = path("þdati.clu");
     ASSERT_TRUE(std::filesystem::exists(journal));
     EXPECT_EQ(std::filesystem::file_size(journal) % block_size, 0u);
 
@@ -102,27 +101,28 @@ TEST_F(Journal, OpeningReturnsToTheLastCommit)
 
 TEST_F(Journal, AFailedRollBackRefusesTheOpeningAndKeepsTheJournal)
 {
-    create(place());
-    crash_after_uncommitted_change(place());
-    auto journal = folder_ / "\xFE"
-                             "dati.clu";
+    create(posix_place());
+    crash_after_uncommitted_change(posix_place());
+    auto journal = path("\xFE"
+                        "dati.clu");
     auto saved = std::filesystem::file_size(journal);
 
     FIContainer container;
     fail_writes = true;
-    EXPECT_TRUE(
-        failed(FIOpenContainerFile(container, place(), container_journaled | container_no_default_tree)));
+    EXPECT_TRUE(failed(
+        FIOpenContainerFile(container, posix_place(), container_journaled | container_no_default_tree)));
     fail_writes = false;
     ASSERT_TRUE(std::filesystem::exists(journal));
     EXPECT_EQ(std::filesystem::file_size(journal), saved);
 
-    ASSERT_EQ(FIOpenContainerFile(container, place(), container_journaled | container_no_default_tree), 0);
+    ASSERT_EQ(FIOpenContainerFile(container, posix_place(), container_journaled | container_no_default_tree),
+              0);
     EXPECT_EQ(read_mark(container).number, 1u);
     ASSERT_EQ(FICloseContainerFile(container, keep_commit_stamp), 0);
 }
 
 // A writer that commits in a loop and says which commit it finished, killed at random moments.
-[[noreturn]] void run_writer(const PosixPlace& where, int ack)
+[[noreturn]] void run_writer(const FilePlace& where, int ack)
 {
     FIContainer container;
     if (failed(FIOpenContainerFile(container, where, container_journaled | container_no_default_tree)))

@@ -1,7 +1,9 @@
 #pragma once
-// A fresh folder per test, over the POSIX container files.
+// A fresh folder per test. Containers live in File Access files; the POSIX
+// files are for the tests that need writes to fail.
 
 #include "storage/container/container.h"
+#include "storage/container/file_access_place.h"
 #include "storage/container/lock.h"
 #include "storage/container/posix_files.h"
 
@@ -27,7 +29,17 @@ protected:
         fail_writes = false;
         std::filesystem::remove_all(folder_);
     }
-    PosixPlace place(const std::string& name = "dati.clu") const { return PosixPlace(folder_ / name); }
+    // `name` in Windows-1252.
+    FileSpec spec(std::string_view name = "dati.clu") const
+    {
+        FileSpec spec;
+        EXPECT_EQ(FAPathToFileSpec(&spec, folder_.string() + "/", true), 0);
+        EXPECT_EQ(spec.set_name(name), 0);
+        return spec;
+    }
+    FileAccessPlace place(std::string_view name = "dati.clu") const { return FileAccessPlace(spec(name)); }
+    PosixPlace posix_place(const std::string& name = "dati.clu") const { return PosixPlace(path(name)); }
+    std::filesystem::path path(const std::string& name = "dati.clu") const { return folder_ / name; }
 
     std::filesystem::path folder_;
 };
