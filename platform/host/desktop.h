@@ -14,6 +14,10 @@
 #include <string>
 #include <string_view>
 
+namespace velto {
+struct PortRecord;
+}
+
 namespace velto::host {
 
 struct WindowSpec
@@ -58,6 +62,8 @@ public:
     virtual int run_loop() = 0;
     virtual void post_quit(int code) = 0;
     virtual int process_events(int32_t kinds) = 0;
+    // Handles what is pending, first waiting for the next event at most `milliseconds`.
+    virtual int wait_for_events(int32_t milliseconds) = 0;
     virtual bool has_pending_input(int32_t kinds) = 0;
 
     // Repeating timers of the GUI thread.
@@ -78,6 +84,9 @@ public:
     virtual WindowId active_window() = 0;
     virtual WindowId top_window() = 0;
     virtual Point cursor_position(WindowId window) = 0; // in its client coordinates
+    // A window's events draw into it: its port is current for the event, then the one before.
+    virtual void enter_window_port(WindowId window, PortRecord* record) = 0;
+    virtual void leave_window_port(PortRecord* record) = 0;
 
     // The frame's menu bar and its shortcuts.
     virtual void install_menus(const MenuView& menus) = 0;

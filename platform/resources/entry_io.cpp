@@ -1,5 +1,6 @@
 #include "platform/resources/entry_io.h"
 
+#include "platform/core/flip.h"
 #include "platform/resources/stored_field.h"
 
 #include <array>
@@ -10,7 +11,7 @@ namespace {
 
 uint32_t in_file_order(uint32_t word, bool big_endian)
 {
-    return big_endian ? __builtin_bswap32(word) : word;
+    return big_endian ? FlipDWValue(word) : word;
 }
 
 void store_words(std::byte* at, std::array<uint32_t, 4> words, bool big_endian)

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace velto {
@@ -138,5 +139,26 @@ struct RFIterator
 void RFInitIterator(RFIterator* iterator, Tag type, int32_t id);
 // 0 with the next matching header, 1 at the end of the file, or an error.
 [[nodiscard]] Result RFNextEntry(RFFile& rf, RFIterator* iterator);
+
+// Copies every resource of the source (both files must exist) into the destination, placed as
+// RFWriteEntry places it. The filter, when given, sees each header before its copy (non-zero skips
+// it) and after it.
+enum RFCopyStage : int32_t
+{
+    rf_copy_before = 0,
+    rf_copy_after = 1,
+};
+using RFCopyFilter = std::function<int32_t(int32_t stage, const RFEntryHeader& header)>;
+[[nodiscard]] Result RFCopyResources(const FileSpec& source, const FileSpec& destination,
+                                     const RFCopyFilter& filter);
+
+// Preference files: `name` in `folder`, else in the Prefs folder (made when missing unless `kind`
+// says otherwise), where a missing file is created with the type 'TPRF' and `created` is called
+// once to write its defaults; its answer is the result. A file whose defaults could not be
+// written is removed again, so that the next open starts afresh.
+inline constexpr int32_t rf_prefs_created = 1;
+using RFPrefsCreated = std::function<Result(int32_t event, RFFile& rf, Param user)>;
+[[nodiscard]] Result RFOpenPrefsFile(RFFile& rf, std::string_view name, const FileSpec& folder,
+                                     const RFPrefsCreated& created, Tag creator, Param user, int kind);
 
 } // namespace velto

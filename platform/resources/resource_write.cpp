@@ -20,11 +20,23 @@ int32_t index_in_map(const RFFile& rf, Tag type, int32_t id)
     return -1;
 }
 
-int32_t reusable_room(const RFFile& rf, int32_t length)
+// Whether the file holds at a map record's place the header the record expects. A map that
+// was not written back (a crash before the close) may offer places that now hold others.
+bool place_holds(RFFile& rf, const RFMapRecord& record, Tag type, int32_t id)
 {
-    for (size_t i = 0; i < rf.map.size(); ++i)
-        if (rf.map[i].type == deleted_entry_type && rf.map[i].length == length)
+    RFEntryHeader header;
+    return succeeded(read_header_at(rf, record.position, &header)) && header.type == type &&
+           header.id == id && header.length == record.length;
+}
+
+int32_t reusable_room(RFFile& rf, int32_t length)
+{
+    for (size_t i = 0; i < rf.map.size(); ++i) {
+        const RFMapRecord& record = rf.map[i];
+        if (record.type == deleted_entry_type && record.length == length &&
+            place_holds(rf, record, deleted_entry_type, record.id))
             return static_cast<int32_t>(i);
+    }
     return -1;
 }
 
@@ -74,6 +86,12 @@ Result place_entry(RFFile& rf, Tag type, int32_t id, int32_t length, int32_t* po
         return 0;
     if (int32_t held = index_in_map(rf, type, id); held >= 0) {
         RFMapRecord& record = rf.map[static_cast<size_t>(held)];
+        if (!place_holds(rf, record, type, id)) {
+            // A stale record: its place is someone else's now, so the entry goes to the end.
+            record = {type, id, end, length};
+            rf.flags |= rf_map_changed;
+            return 0;
+        }
         if (record.length == length) {
             *position = record.position;
             return 0;

@@ -2,12 +2,15 @@
 
 #include "platform/core/memory.h"
 #include "platform/core/report.h"
+#include "platform/files/folders.h"
 #include "platform/host/desktop.h"
+#include "platform/host/dialogs.h"
 #include "platform/shell/menu.h"
 #include "platform/shell/shell_events.h"
 #include "platform/shell/timer_thread.h"
 
 #include <cstdlib>
+#include <deque>
 
 namespace velto {
 namespace {
@@ -27,6 +30,10 @@ struct ShellState
 
 AppRecord record;
 ShellState shell;
+ShellStoreHooks store_hooks;
+bool store_open = false;
+// One for each alert or file dialog now open: the idle step waits for them.
+std::deque<host::ModalDialogScope> open_dialogs;
 
 int32_t call_hook(AppEvent event)
 {
@@ -46,6 +53,36 @@ void agree_quit()
     host::desktop()->post_quit(0);
 }
 
+void find_program_file()
+{
+    (void)FAGetProgramFileSpec(&record.program_file);
+    record.alternate_folder = record.program_file;
+    record.program_folder = record.program_file;
+}
+
+Result open_shell_store()
+{
+    Result result = store_hooks.open ? store_hooks.open() : 0;
+    store_open = succeeded(result);
+    return result;
+}
+
+void close_shell_store()
+{
+    if (store_open && store_hooks.close)
+        store_hooks.close();
+    store_open = false;
+}
+
+void join_dialogs()
+{
+    host::set_modal_hooks({[] { open_dialogs.emplace_back(); },
+                           [] {
+                               if (!open_dialogs.empty())
+                                   open_dialogs.pop_back();
+                           }});
+}
+
 void open_documents()
 {
     record.documents = collect_documents(record.command_line);
@@ -55,6 +92,9 @@ void open_documents()
 
 int start_program()
 {
+    find_program_file();
+    if (failed(open_shell_store()))
+        return 0;
     (void)call_hook(APP_EV_PREINIT);
     host::Desktop* desktop = host::desktop();
     if (!desktop->create_frame(record.application_name))
@@ -94,6 +134,7 @@ int SHRunProgram(AppEventHook hook, std::vector<std::string> arguments)
     shell.hook = hook;
     record.command_line = std::move(arguments);
     OSInitQueue(&record.periodic_tasks, 0);
+    join_dialogs();
     host::Desktop* desktop = host::desktop();
     ShellEvents events;
     desktop->set_event_sink(&events);
@@ -103,6 +144,7 @@ int SHRunProgram(AppEventHook hook, std::vector<std::string> arguments)
     shell.quit_agreed = true;
     desktop->set_event_sink(nullptr);
     stop_timer_thread();
+    close_shell_store();
     return result;
 }
 
@@ -171,6 +213,16 @@ int32_t SHProcessEvents(int32_t flags)
 {
     SuppressIdle suppress(flags & process_without_idle);
     return host::desktop()->process_events(flags & ~process_without_idle);
+}
+
+int32_t wait_for_events()
+{
+    return host::desktop()->wait_for_events(16);
+}
+
+void set_shell_store_hooks(ShellStoreHooks hooks)
+{
+    store_hooks = hooks;
 }
 
 ShellCallback SHSetMessageCallback(ShellCallback callback)

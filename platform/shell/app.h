@@ -4,6 +4,8 @@
 // numbered hook events; the desktop (host/desktop.h) supplies the windows.
 
 #include "platform/core/error.h"
+#include "platform/files/file_info.h"
+#include "platform/files/file_spec.h"
 #include "platform/host/events.h"
 #include "platform/host/geometry.h"
 #include "platform/host/menu_view.h"
@@ -45,12 +47,23 @@ struct EventRecord
     host::Point position_copy;
 };
 
+// What SHCheckDocuments found for a document.
+enum DocumentKind : uint32_t
+{
+    document_file = 1,
+    document_folder = 2,
+    document_special = 4, // the file information carries flag 4
+    document_failed = 0x80000000,
+};
+inline constexpr uint16_t file_info_special = 4;
+
 // A document named on the command line.
 struct DocumentEntry
 {
-    int32_t kind_flags = 0;
+    uint32_t kind_flags = 0; // DocumentKind
     Result error = 0;
-    std::string path;
+    FileInfo info;
+    FileSpec spec;
 };
 using DocumentList = std::vector<DocumentEntry>;
 inline constexpr size_t max_documents = 64;
@@ -71,9 +84,9 @@ struct AppRecord
     Param last_command = 0;
     EventRecord event;
     uint32_t last_key_data = 0;
-    std::string program_file;
-    std::string alternate_folder;
-    std::string program_folder;
+    FileSpec program_file;
+    FileSpec alternate_folder; // where the application looks next for its data dictionary
+    FileSpec program_folder;   // where its settings and data files are found
     QueueHeader periodic_tasks;
     host::Rect paint_rect;
     uint32_t shell_flags = 0;
@@ -90,6 +103,16 @@ using AppEventHook = int32_t (*)(int32_t event, AppRecord& app);
 
 AppRecord& app_record();
 
+// The shell's small key store lives in the storage layer, above the shell: the
+// application hands over how to open and close it before the program starts.
+// An open that fails stops the start.
+struct ShellStoreHooks
+{
+    Result (*open)() = nullptr;
+    void (*close)() = nullptr;
+};
+void set_shell_store_hooks(ShellStoreHooks hooks);
+
 // The program: returns the loop's quit code, 0 when the frame could not be
 // made, -1 when the application refused to start.
 int SHRunProgram(AppEventHook hook, std::vector<std::string> arguments);
@@ -103,6 +126,9 @@ Result SHRebuildAccelerators();
 // SHProcessEvents: with this flag neither the per-message callback nor the idle step runs.
 inline constexpr int32_t process_without_idle = 0x4000000;
 int32_t SHProcessEvents(int32_t flags);
+// For loops that wait for a result (a modal window's answer): handles events,
+// first waiting for the next one, at most 16 ms, so that no wait spins.
+int32_t wait_for_events();
 
 ShellCallback SHSetMessageCallback(ShellCallback callback);
 ShellCallback SHSetMessageCallback2(ShellCallback callback);
@@ -119,6 +145,8 @@ int32_t SHTakeDocumentList(DocumentList* list);
 int32_t SHDocumentCount(const DocumentList& list);
 const DocumentEntry* SHDocumentAt(const DocumentList& list, int32_t n);
 [[nodiscard]] Result SHGetDocument(const DocumentList* list, int32_t n, DocumentEntry* out);
+// Fills each entry's file information and kind; the first failure's code, or 0.
+[[nodiscard]] Result SHCheckDocuments(DocumentList* list);
 // The documents of a command line: the last 64 arguments.
 DocumentList collect_documents(const std::vector<std::string>& arguments);
 

@@ -2,14 +2,50 @@
 
 namespace velto {
 
+namespace {
+
+uint32_t document_kind(const FileInfo& info)
+{
+    if (info.flags & file_info_special)
+        return document_special;
+    return info.flags & file_is_folder ? document_folder : document_file;
+}
+
+Result check_document(DocumentEntry& entry)
+{
+    entry.error = FAGetFileInfo(&entry.spec, &entry.info);
+    if (failed(entry.error)) {
+        entry.kind_flags |= document_failed;
+        return entry.error;
+    }
+    entry.kind_flags |= document_kind(entry.info);
+    return 0;
+}
+
+} // namespace
+
+// An argument that is no possible path (too long for a file specification) names no document.
 DocumentList collect_documents(const std::vector<std::string>& arguments)
 {
     size_t skip = arguments.size() > max_documents ? arguments.size() - max_documents : 0;
     DocumentList documents;
-    for (size_t i = skip; i < arguments.size(); ++i)
-        if (!arguments[i].empty())
-            documents.push_back(DocumentEntry{0, 0, arguments[i]});
+    for (size_t i = skip; i < arguments.size(); ++i) {
+        DocumentEntry entry;
+        if (!arguments[i].empty() && succeeded(FAPathToFileSpec(&entry.spec, arguments[i], true)))
+            documents.push_back(entry);
+    }
     return documents;
+}
+
+Result SHCheckDocuments(DocumentList* list)
+{
+    if (!list)
+        return GEN_ERR_NULL_POINTER;
+    Result first = 0;
+    for (DocumentEntry& entry : *list)
+        if (Result result = check_document(entry); failed(result) && first == 0)
+            first = result;
+    return first;
 }
 
 int32_t SHTakeDocumentList(DocumentList* list)

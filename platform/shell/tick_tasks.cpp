@@ -61,9 +61,10 @@ void run_list(QueueHeader* list, int32_t mask)
         if (is_due(task, now, mask))
             run_task(task, now, mask);
         // Put back right after its turn, so that the list keeps its order; a task
-        // removed by a callback during its own run stays removed.
-        if (task->list != 0)
-            OSEnqueue(list, task);
+        // removed by a callback during its own run stays removed, and one installed
+        // again goes to the list it names now.
+        if (QueueHeader* home = list_of(task->list))
+            OSEnqueue(home, task);
     }
 }
 
@@ -126,7 +127,9 @@ Result TMInstallTickTask(TickTask* task, int32_t list, int32_t interval, int32_t
     task->callback = callback;
     task->data = data;
     task->due = interval != 0 && !(flags & tick_no_first_due) ? due_after(TMGetTicks(), interval) : 0;
-    OSEnqueue(queue, task);
+    // Installed again during its own run: the run puts it back, so it is listed once.
+    if (task != manager.running)
+        OSEnqueue(queue, task);
     return 0;
 }
 

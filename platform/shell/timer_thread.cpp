@@ -14,16 +14,18 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 
 struct TimerThread
 {
+    std::recursive_mutex lock; // a member, so that it outlives the thread that uses it
     std::atomic<bool> enabled{true};
-    std::once_flag started;
+    bool started = false;
     QueueHeader timers;
     QueueHeader pending; // timers still to be visited by the running step
     std::thread thread;
-    bool stop = false;
+    uint64_t run = 0; // the thread of this run goes on; a stop or a new run ends older ones
     std::condition_variable_any wake;
     uint64_t last_reading = 0;
 
-    ~TimerThread() { stop_timer_thread(); }
+    void stop();
+    ~TimerThread() { stop(); }
 };
 
 TimerThread& state()
@@ -48,13 +50,13 @@ void fire_due(HiResTimer* timer, int64_t delta)
         timer->callback(timer, timer->argument);
 }
 
-void thread_loop()
+void thread_loop(uint64_t run)
 {
     TimerThread& self = state();
-    std::unique_lock lock(timer_lock());
-    while (!self.stop) {
+    std::unique_lock lock(self.lock);
+    while (self.run == run) {
         self.wake.wait_for(lock, std::chrono::milliseconds(10));
-        if (!self.stop)
+        if (self.run == run)
             (void)TMTimerStep();
     }
 }
@@ -63,30 +65,43 @@ void thread_loop()
 
 std::recursive_mutex& timer_lock()
 {
-    static std::recursive_mutex lock;
-    return lock;
+    return state().lock;
 }
 
+// Once per run of the program: a program started again in the same process
+// (as tests do) gets a thread again, and keeps the timers it had.
 void TMStartTimerThread()
 {
     TimerThread& self = state();
-    std::call_once(self.started, [&self] {
-        OSInitQueue(&self.timers, 0);
-        self.last_reading = perf_counter();
-        self.thread = std::thread(thread_loop);
-    });
+    Guard guard(self.lock);
+    if (self.started)
+        return;
+    self.started = true;
+    self.last_reading = perf_counter();
+    self.thread = std::thread(thread_loop, ++self.run);
+}
+
+void TimerThread::stop()
+{
+    std::thread ending;
+    {
+        Guard guard(lock);
+        if (!started)
+            return;
+        ++run;
+        started = false;
+        ending = std::move(thread);
+    }
+    wake.notify_all();
+    if (ending.joinable() && ending.get_id() != std::this_thread::get_id())
+        ending.join();
+    else if (ending.joinable())
+        ending.detach(); // stopped from a timer callback: the loop ends by itself
 }
 
 void stop_timer_thread()
 {
-    TimerThread& self = state();
-    {
-        Guard guard(timer_lock());
-        self.stop = true;
-    }
-    self.wake.notify_all();
-    if (self.thread.joinable() && self.thread.get_id() != std::this_thread::get_id())
-        self.thread.join();
+    state().stop();
 }
 
 void TMStopTimerSteps()

@@ -1,6 +1,7 @@
 #include "platform/shell/window_table.h"
 
 #include "platform/host/desktop.h"
+#include "platform/host/draw.h"
 #include "platform/shell/app.h"
 
 #include <vector>
@@ -33,7 +34,6 @@ struct WindowTable
 };
 
 WindowTable table;
-PortSwitch port_switch = nullptr;
 
 Entry* find(WindowId window)
 {
@@ -125,20 +125,26 @@ void remove_entry(WindowId window)
         table.last_window();
 }
 
+// The window is the current drawing port while its handler runs.
 class PortGuard
 {
 public:
-    explicit PortGuard(WindowId window) : previous_(port_switch ? port_switch(window) : no_window) {}
+    explicit PortGuard(WindowId window) : desktop_(host::desktop())
+    {
+        if (desktop_)
+            desktop_->enter_window_port(window, &record_);
+    }
     ~PortGuard()
     {
-        if (port_switch)
-            port_switch(previous_);
+        if (desktop_)
+            desktop_->leave_window_port(&record_);
     }
     PortGuard(const PortGuard&) = delete;
     PortGuard& operator=(const PortGuard&) = delete;
 
 private:
-    WindowId previous_;
+    host::Desktop* desktop_;
+    PortRecord record_{};
 };
 
 Param get_slot(const Entry& entry, int32_t slot)
@@ -413,11 +419,6 @@ Param shell_control_event(WindowId window, ControlNotification& note)
         (void)shell_close(window);
     }
     return note.handled ? note.result : 0;
-}
-
-void set_port_switch(PortSwitch new_switch)
-{
-    port_switch = new_switch;
 }
 
 int32_t window_count()

@@ -138,11 +138,6 @@ void shell_destroyed(WindowId window);
 // A control of the window notified it (event 201); honours SHCloseAfterCommand.
 Param shell_control_event(WindowId window, ControlNotification& note);
 
-// How the drawing port follows the window that gets an event: the switch makes
-// the window current and answers the window it replaced.
-using PortSwitch = WindowId (*)(WindowId window);
-void set_port_switch(PortSwitch port_switch);
-
 // Counts and capacity, for checks and tests.
 int32_t window_count();
 int32_t window_table_capacity();

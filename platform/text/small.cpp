@@ -164,6 +164,21 @@ void RLFitText(std::string_view text, char* out, size_t width, bool right)
     std::memset(out + (right ? 0 : copied), fill_char, pad);
 }
 
+size_t UTInsertSeparators(std::string& text, size_t leading, size_t trailing, size_t group, char separator)
+{
+    if (group == 0 || text.size() <= leading + trailing)
+        return text.size();
+    size_t digits = text.size() - leading - trailing;
+    std::string grouped;
+    for (size_t i = 0; i < digits; ++i) {
+        if (i > 0 && (digits - i) % group == 0)
+            grouped += separator;
+        grouped += text[leading + i];
+    }
+    text.replace(leading, digits, grouped);
+    return text.size();
+}
+
 void DNCopySigned(const uint8_t* value, size_t size, uint8_t* out, size_t out_size)
 {
     bool negative = size > 0 && value[size - 1] & 0x80;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace velto {
@@ -32,6 +33,20 @@ int32_t UTFindBit(const uint8_t* bits, size_t count, int set);
 int UTLowestSetBit(uint32_t element, uint32_t* mask);
 int UTLowestClearBit(uint32_t element, uint32_t* mask);
 
+// The same over 16- and 32-bit elements, and the lowest bits of narrower ones.
+void UTSetBit(uint16_t* bits, size_t n);
+void UTClearBit(uint16_t* bits, size_t n);
+int UTTestBit(const uint16_t* bits, size_t n);
+int32_t UTFindBit(const uint16_t* bits, size_t count, int set);
+void UTSetBit(uint32_t* bits, size_t n);
+void UTClearBit(uint32_t* bits, size_t n);
+int UTTestBit(const uint32_t* bits, size_t n);
+int32_t UTFindBit(const uint32_t* bits, size_t count, int set);
+int UTLowestSetBit(uint16_t element, uint16_t* mask);
+int UTLowestClearBit(uint16_t element, uint16_t* mask);
+int UTLowestSetBit(uint8_t element, uint8_t* mask);
+int UTLowestClearBit(uint8_t element, uint8_t* mask);
+
 enum LineEnds : uint32_t
 {
     line_ends_lf = 1,
@@ -51,6 +66,11 @@ size_t UTTranslateText(char* out, std::string_view text, uint32_t flags);
 void RLSetFillChar(char c);
 // Copies min(length, width) characters and pads to the width, before the text when `right`.
 void RLFitText(std::string_view text, char* out, size_t width, bool right);
+
+// Separators between groups of `group` digits, counted from the right, between
+// the first `leading` and the last `trailing` characters (a sign; decimals).
+// Answers the new length.
+size_t UTInsertSeparators(std::string& text, size_t leading, size_t trailing, size_t group, char separator);
 
 // A little-endian integer into a wider one (sign or zero filled) or a narrower one (cut).
 void DNCopySigned(const uint8_t* value, size_t size, uint8_t* out, size_t out_size);

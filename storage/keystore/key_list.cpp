@@ -94,6 +94,15 @@ void append_pair(const NodeLock& list, KeyListHeader& header, const ItemToStore&
     header.write(list.data());
 }
 
+// Whether the header, the table and the pair data account for the used bytes within the block;
+// a caller may have changed them through the node.
+bool counts_agree(const NodeLock& list, const KeyListHeader& header)
+{
+    int64_t used = node_used(list.data());
+    return header.count >= 0 && header.heap >= 0 &&
+           used == key_list_table_offset + int64_t{4} * header.count + header.heap && used <= list.size();
+}
+
 Result step_iterator(SDStore& store, SDKeyIterator* iterator, int32_t step)
 {
     if (!iterator->begun)
@@ -145,6 +154,8 @@ Result SDAddKeyValue(SDStore& store, int32_t index, const void* key, int32_t key
         return checked;
     NodeLock list(store, index);
     KeyListHeader header = KeyListHeader::read(list.data());
+    if (!counts_agree(list, header))
+        return GEN_ERR_DAMAGED;
     ItemToStore key_item;
     ItemToStore value_item;
     if (Result encoded = encode_item(header.key_format, key, key_length, &key_item); failed(encoded))
@@ -152,7 +163,10 @@ Result SDAddKeyValue(SDStore& store, int32_t index, const void* key, int32_t key
     if (Result encoded = encode_item(header.value_format, value, value_length, &value_item); failed(encoded))
         return encoded;
     int32_t used = node_used(list.data());
-    int32_t needed = key_item.stored_size() + value_item.stored_size() + 4;
+    int64_t pair_size = int64_t{key_item.stored_size()} + value_item.stored_size() + 4;
+    if (pair_size > INT32_MAX - int64_t{list.size()} - block_growth_step)
+        return GEN_ERR_TOO_LONG; // the block's size is a 32-bit word
+    auto needed = static_cast<int32_t>(pair_size);
     int32_t old_size = list.size();
     if (Result room = list.make_room(used, needed); failed(room))
         return room;

@@ -1,9 +1,11 @@
 #include "storage/keystore/key_list_layout.h"
 
 #include "platform/core/error.h"
+#include "platform/core/flip.h"
 #include "platform/resources/stored_field.h"
 #include "storage/keystore/node_layout.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace velto {
@@ -122,6 +124,8 @@ int32_t encode_item(uint8_t format, const void* item, int32_t length, ItemToStor
 {
     const auto* bytes = static_cast<const std::byte*>(item);
     *out = ItemToStore{prefix_width(format), 0, 0, bytes};
+    if (!item && (out->prefix_width == 0 || length != 0))
+        return GEN_ERR_BAD_PARAM;
     if (out->prefix_width == 0) {
         // The item describes its own length; a text item is NUL-terminated.
         const std::byte* far_end =
@@ -129,7 +133,8 @@ int32_t encode_item(uint8_t format, const void* item, int32_t length, ItemToStor
         out->byte_count = *own_length(format, bytes, far_end);
         return 0;
     }
-    uint32_t limit = out->prefix_width == 4 ? INT32_MAX : (1u << (8 * out->prefix_width)) - 1;
+    // A 4-byte prefix and its bytes must still have a size that a block can hold.
+    uint32_t limit = out->prefix_width == 4 ? INT32_MAX - 4 : (1u << (8 * out->prefix_width)) - 1;
     if (length < 0 || static_cast<uint32_t>(length) > limit)
         return GEN_ERR_TOO_LONG;
     out->byte_count = length;
@@ -189,6 +194,20 @@ std::vector<std::byte> compact_key_list(std::span<const std::byte> block)
     image.insert(image.end(), block.end() - static_cast<ptrdiff_t>(heap), block.end());
     set_node_block_size(image.data(), static_cast<int32_t>(image.size()));
     return image;
+}
+
+void flip_key_list(std::span<std::byte> block, bool to_file)
+{
+    if (block.size() < static_cast<size_t>(empty_key_list_size))
+        return;
+    int32_t count = to_file ? KeyListHeader::read(block.data()).count : 0;
+    for (int32_t at : {at_count, at_reserved, at_heap, at_current})
+        FlipDW(block.data() + at);
+    if (!to_file)
+        count = KeyListHeader::read(block.data()).count;
+    int64_t fits = (static_cast<int64_t>(block.size()) - key_list_table_offset) / 4;
+    for (int64_t i = 0; i < std::min<int64_t>(std::max(count, 0), fits); ++i)
+        FlipDW(block.data() + key_list_table_offset + 4 * i);
 }
 
 } // namespace velto

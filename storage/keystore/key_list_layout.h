@@ -71,7 +71,8 @@ struct ItemToStore
 };
 
 std::optional<StoredItem> decode_item(uint8_t format, const std::byte* at, const std::byte* end);
-// GEN_ERR_TOO_LONG when the length does not fit the format's prefix.
+// GEN_ERR_TOO_LONG when the length does not fit the format's prefix;
+// GEN_ERR_BAD_PARAM for a missing item that should have bytes.
 [[nodiscard]] int32_t encode_item(uint8_t format, const void* item, int32_t length, ItemToStore* out);
 void write_item(std::byte* at, const ItemToStore& item);
 
@@ -89,6 +90,6 @@ bool key_list_is_sound(std::span<const std::byte> block);
 std::vector<std::byte> compact_key_list(std::span<const std::byte> block);
 // Reverses the count, the reserved, heap and current words and every offset (a
 // big-endian file); `to_file` says whether the count is read before or after.
-void flip_key_list(std::byte* block, bool to_file);
+void flip_key_list(std::span<std::byte> block, bool to_file);
 
 } // namespace velto

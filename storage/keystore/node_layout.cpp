@@ -1,5 +1,6 @@
 #include "storage/keystore/node_layout.h"
 
+#include "platform/core/flip.h"
 #include "platform/resources/stored_field.h"
 
 #include <algorithm>
@@ -138,6 +139,13 @@ int32_t write_child_record(std::byte* at, uint8_t flags, std::string_view name, 
     return child_record_size(name.size());
 }
 
+void flip_node_header(std::byte* block)
+{
+    FlipDW(block + at_flags);
+    for (int32_t at = at_kind; at < node_header_size; at += 4)
+        FlipDW(block + at);
+}
+
 uint16_t directory_count(const std::byte* block)
 {
     return load_field<uint16_t>(block + directory_count_offset);
@@ -146,6 +154,20 @@ uint16_t directory_count(const std::byte* block)
 void set_directory_count(std::byte* block, uint16_t count)
 {
     store_field(block + directory_count_offset, count);
+}
+
+void flip_directory(std::span<std::byte> block, int32_t used)
+{
+    if (block.size() < static_cast<size_t>(empty_directory_size))
+        return;
+    FlipW(block.data() + directory_count_offset);
+    std::byte* at = block.data() + directory_records_offset;
+    const std::byte* end = block.data() + std::clamp<int64_t>(used, 0, static_cast<int64_t>(block.size()));
+    for (auto record = read_child_record(at, end); record; record = read_child_record(at, end)) {
+        FlipDW(at + child_at_kind);
+        FlipDW(at + child_at_id);
+        at += child_record_fixed + record->name_length + (record->flags & node_flag::padded);
+    }
 }
 
 bool directory_is_sound(std::span<const std::byte> block)

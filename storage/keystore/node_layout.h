@@ -88,9 +88,9 @@ int32_t write_child_record(std::byte* at, uint8_t flags, std::string_view name, 
 
 uint16_t directory_count(const std::byte* block);
 void set_directory_count(std::byte* block, uint16_t count);
-// Reverses the count and each child's kind and id (a big-endian file); `to_file`
-// says whether the count is read before or after it is reversed.
-void flip_directory(std::byte* block, int32_t used, bool to_file);
+// Reverses the count and the kind and id of each child record that lies within
+// the first `used` bytes (a big-endian file); the records' other fields are bytes.
+void flip_directory(std::span<std::byte> block, int32_t used);
 
 // True when the child records fill exactly the directory's used bytes.
 bool directory_is_sound(std::span<const std::byte> block);

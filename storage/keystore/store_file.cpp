@@ -15,45 +15,19 @@ using namespace keystore;
 
 namespace {
 
-void reverse_word(std::byte* at)
-{
-    std::swap(at[0], at[3]);
-    std::swap(at[1], at[2]);
-}
-
 // Reverses what a big-endian file holds reversed; `to_file` says whether counts are read before.
 void flip_block(std::span<std::byte> block, bool to_file)
 {
     if (block.size() < static_cast<size_t>(node_header_size))
         return;
     NodeHeader native = NodeHeader::read(block.data());
-    reverse_word(block.data());
-    for (int32_t at = 36; at < node_header_size; at += 4)
-        reverse_word(block.data() + at);
+    flip_node_header(block.data());
     if (!to_file)
         native = NodeHeader::read(block.data());
-    uint32_t flags = native.flags;
-    if ((flags & node_flag::directory) && block.size() >= static_cast<size_t>(empty_directory_size)) {
-        std::swap(block[directory_count_offset], block[directory_count_offset + 1]);
-        auto used =
-            static_cast<int32_t>(std::clamp<int64_t>(native.used, 0, static_cast<int64_t>(block.size())));
-        const std::byte* end = block.data() + used;
-        std::byte* at = block.data() + directory_records_offset;
-        for (auto record = read_child_record(at, end); record; record = read_child_record(at, end)) {
-            reverse_word(at + 2);
-            reverse_word(at + 6);
-            at += child_record_fixed + record->name_length + (record->flags & node_flag::padded);
-        }
-    } else if ((flags & node_flag::key_list) && block.size() >= static_cast<size_t>(empty_key_list_size)) {
-        int32_t count = to_file ? KeyListHeader::read(block.data()).count : 0;
-        for (int32_t at : {60, 70, 74, 78})
-            reverse_word(block.data() + at);
-        if (!to_file)
-            count = KeyListHeader::read(block.data()).count;
-        int64_t fits = (static_cast<int64_t>(block.size()) - key_list_table_offset) / 4;
-        for (int64_t i = 0; i < std::min<int64_t>(std::max(count, 0), fits); ++i)
-            reverse_word(block.data() + key_list_table_offset + 4 * i);
-    }
+    if (native.flags & node_flag::directory)
+        flip_directory(block, native.used);
+    else if (native.flags & node_flag::key_list)
+        flip_key_list(block, to_file);
 }
 
 bool node_is_sound(uint32_t flags, std::span<const std::byte> block)

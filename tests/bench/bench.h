@@ -3,10 +3,16 @@
 // its end), the measured value, the target, and "ok" or "short". A figure kept
 // for information has "-" as its target.
 
+#include <chrono>
 #include <cstdio>
 #include <string_view>
 
 namespace velto::bench {
+
+inline double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // Lower is better; answers whether the figure met its target.
 inline bool report(std::string_view name, double measured, double target)

@@ -11,15 +11,6 @@
 
 using namespace velto;
 
-namespace {
-
-double seconds_since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-} // namespace
-
 int main()
 {
     std::string path = (std::filesystem::temp_directory_path() / "velto-bench-lines.txt").string();
@@ -42,7 +33,7 @@ int main()
     }
     static_cast<void>(FACloseFile(file));
     std::filesystem::remove(path);
-    bench::report("read_million_lines_seconds", seconds_since(start), 2.0);
+    bench::report("read_million_lines_seconds", bench::seconds_since(start), 0.5);
 
     start = std::chrono::steady_clock::now();
     DDSBuffer buf{};
@@ -50,6 +41,6 @@ int main()
     for (int i = 0; i < 10'000'000; ++i)
         static_cast<void>(DDSAppendChar(&buf, 'x', false));
     DDSFree(&buf);
-    bench::report("append_ten_million_chars_seconds", seconds_since(start), 1.0);
+    bench::report("append_ten_million_chars_seconds", bench::seconds_since(start), 1.0);
     return lines == 1'000'000 ? 0 : 1;
 }

@@ -1,3 +1,4 @@
+#include "platform/host/qt/port.h"
 #include "platform/host/qt/qt_desktop.h"
 
 #include <QCloseEvent>
@@ -51,6 +52,14 @@ WindowView::WindowView(QtDesktop& desktop, WindowId window, const WindowSpec& sp
     wanted_ = QSize(spec.client.width(), spec.client.height());
     resize(wanted_);
     setMinimumSize(1, 1);
+    attach_canvas(canvas, [this] { return mapToGlobal(QPoint(0, 0)); });
+}
+
+// Ids come again after a new window table: detach only what is still this canvas.
+WindowView::~WindowView()
+{
+    if (Dc* dc = dc_of(canvas.window); dc && dc->canvas == &canvas)
+        detach_canvas(canvas.window);
 }
 
 void WindowView::resizeEvent(QResizeEvent* /*event*/)

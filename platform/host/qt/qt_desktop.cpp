@@ -2,6 +2,7 @@
 
 #include "platform/core/text.h"
 #include "platform/host/application.h"
+#include "platform/host/qt/port.h"
 #include "platform/host/qt/windows.h"
 
 #include <QCursor>
@@ -70,12 +71,15 @@ QColor colour_of(int64_t bgr)
                   static_cast<int>(bgr >> 16 & 0xFF));
 }
 
-QtDesktop::QtDesktop(int& argc, char** argv) : app_(std::make_unique<QApplication>(argc, argv))
+QtDesktop::QtDesktop(int& argc, char** argv)
+    : app_(QApplication::instance() ? nullptr : std::make_unique<QApplication>(argc, argv))
 {
     current = this;
+    auto* app = qApp;
     QApplication::setApplicationName("velto");
-    load_italian_texts(*app_);
-    app_->installEventFilter(&filter_);
+    load_italian_texts(*app);
+    app->installEventFilter(&filter_);
+    wait_timer_.setSingleShot(true);
     QObject::connect(&idle_timer_, &QTimer::timeout, [this] {
         if (sink_)
             sink_->on_idle_timer();
@@ -84,15 +88,14 @@ QtDesktop::QtDesktop(int& argc, char** argv) : app_(std::make_unique<QApplicatio
         if (tick_proc_)
             tick_proc_();
     });
-    QObject::connect(app_.get(), &QGuiApplication::commitDataRequest, [this](QSessionManager& manager) {
+    QObject::connect(app, &QGuiApplication::commitDataRequest, [this](QSessionManager& manager) {
         if (sink_ && !sink_->on_session_end())
             manager.cancel();
     });
-    QObject::connect(app_.get(), &QGuiApplication::applicationStateChanged,
-                     [this](Qt::ApplicationState state) {
-                         if (sink_)
-                             sink_->on_app_active(state == Qt::ApplicationActive);
-                     });
+    QObject::connect(app, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState state) {
+        if (sink_)
+            sink_->on_app_active(state == Qt::ApplicationActive);
+    });
     set_desktop(this);
 }
 
@@ -101,7 +104,7 @@ QtDesktop::~QtDesktop()
     sink_ = nullptr;
     idle_timer_.stop();
     tick_timer_.stop();
-    app_->removeEventFilter(&filter_);
+    qApp->removeEventFilter(&filter_);
     frame_.reset();
     set_desktop(nullptr);
     current = nullptr;
@@ -146,9 +149,24 @@ int QtDesktop::process_events(int32_t kinds)
     return 0;
 }
 
-bool QtDesktop::has_pending_input(int32_t /*kinds*/)
+// The timer bounds the wait: with the idle step suspended nothing else may wake it.
+int QtDesktop::wait_for_events(int32_t milliseconds)
 {
-    // Qt hands out events only by delivering them; there is no look without taking.
+    wait_timer_.start(milliseconds);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    wait_timer_.stop();
+    return 0;
+}
+
+// Qt hands out input only by delivering it, so only paint can be seen waiting:
+// a window with an invalid part to draw.
+bool QtDesktop::has_pending_input(int32_t kinds)
+{
+    if (!(kinds & events_paint))
+        return false;
+    for (const auto& [window, open] : windows_)
+        if (open.view && !open.view->canvas.invalid.isEmpty())
+            return true;
     return false;
 }
 
@@ -218,6 +236,7 @@ void QtDesktop::destroy_window(WindowId window)
         return;
     QPointer<QWidget> outer = found->second.outer;
     windows_.erase(found);
+    detach_canvas(window); // nothing draws into it from now on
     if (active_ == window)
         active_ = no_window;
     // The window may be running its own event: hide it now, delete it once back in the loop.
@@ -284,6 +303,16 @@ Point QtDesktop::cursor_position(WindowId window)
     WindowView* shown = view(window);
     QPoint at = shown ? shown->mapFromGlobal(QCursor::pos()) : QPoint();
     return Point{at.x(), at.y()};
+}
+
+void QtDesktop::enter_window_port(WindowId window, PortRecord* record)
+{
+    OSSetWindowPort(window, record);
+}
+
+void QtDesktop::leave_window_port(PortRecord* record)
+{
+    OSReleaseWindowPort(record);
 }
 
 uint16_t QtDesktop::modifier_word()

@@ -28,6 +28,9 @@ class WindowView : public QWidget
 {
 public:
     WindowView(QtDesktop& desktop, WindowId window, const WindowSpec& spec);
+    ~WindowView() override;
+    WindowView(const WindowView&) = delete;
+    WindowView& operator=(const WindowView&) = delete;
     Canvas canvas;
     QSize sizeHint() const override { return wanted_; }
 
@@ -85,6 +88,7 @@ public:
     int run_loop() override;
     void post_quit(int code) override;
     int process_events(int32_t kinds) override;
+    int wait_for_events(int32_t milliseconds) override;
     bool has_pending_input(int32_t kinds) override;
     bool start_idle_timer(int32_t milliseconds) override;
     void stop_idle_timer() override;
@@ -101,6 +105,8 @@ public:
     WindowId active_window() override;
     WindowId top_window() override;
     Point cursor_position(WindowId window) override;
+    void enter_window_port(WindowId window, PortRecord* record) override;
+    void leave_window_port(PortRecord* record) override;
     void install_menus(const MenuView& menus) override;
     void update_menus(const MenuView& menus) override;
     void install_shortcuts(std::span<const Shortcut> shortcuts) override;
@@ -126,7 +132,8 @@ private:
     };
     QMenu* build_menu(const MenuViewMenu& menu, const MenuView& all, const QString& title);
 
-    std::unique_ptr<QApplication> app_;
+    std::unique_ptr<QApplication> app_; // null when the program made its own
+    QTimer wait_timer_;
     std::unique_ptr<FrameWindow> frame_;
     LoopFilter filter_{*this};
     EventSink* sink_ = nullptr;

@@ -45,12 +45,22 @@ int32_t document_handler(WindowId, const WindowInfo&, int32_t event, Param, Para
     return 0;
 }
 
-void open_modal()
+WindowId open_modal()
 {
     host::Rect rect{300, 40, 560, 200};
-    OSCreateWindow(rect, "Attesa"_w, attr_visible | attr_modal | attr_system_menu, Tag("MODL"), modal_handler,
-                   0, 0, no_window);
+    WindowId modal = OSCreateWindow(rect, "Attesa"_w, attr_visible | attr_modal | attr_system_menu,
+                                    Tag("MODL"), modal_handler, 0, 0, no_window);
     say("modal open %d", SHIsModalWindow(OSGetActiveWindow()));
+    return modal;
+}
+
+// As the forms engine waits for a modal window's answer: until the window is gone.
+void wait_for_modal()
+{
+    WindowId modal = open_modal();
+    while (SHGetWindowFlags(modal) != -1 && !quit_requests)
+        (void)wait_for_events();
+    say("modal wait over");
 }
 
 void on_menu(Tag tag, Tag, uint16_t, uint16_t)
@@ -108,9 +118,11 @@ int32_t hook(int32_t event, AppRecord& app)
                        attr_visible | attr_system_menu | attr_sizable, Tag("PROB"), document_handler, 0, 0,
                        no_window);
         say("ready");
+        if (std::getenv("PROBE_MODAL_WAIT"))
+            wait_for_modal();
         break;
     case APP_EV_OPEN_DOCUMENTS:
-        say("document %s", app.documents.front().path.c_str());
+        say("document %s", file_spec_path(app.documents.front().spec).c_str());
         break;
     case APP_EV_COMMAND:
         OSDispatchMenuCommand(app.menu_bar, app.last_command, 0);

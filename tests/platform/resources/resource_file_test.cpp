@@ -3,6 +3,7 @@
 #include "platform/resources/resource_file.h"
 #include "platform/resources/stored_field.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -141,6 +142,36 @@ TEST_F(ResourceFile, FindingFallsBackOnTheFileWhenTheMapIsStaleOrSilent)
     EXPECT_EQ(std::string(two, 2), "KE");
 }
 
+// A map that was not written back (a crash before the close) must not have its places overwritten:
+// the file, not the map, says what lies there.
+TEST_F(ResourceFile, AStaleMapNeverHasItsPlacesOverwritten)
+{
+    ASSERT_EQ(RFOpenFile(rf, spec, 3), 0);
+    put("gone", 2, "old!");
+    ASSERT_EQ(RFCloseFile(rf), 0);
+    std::string holding_gone = folder.read("Velto_Sa.tprf").substr(0, 1056);
+    ASSERT_EQ(RFOpenFile(rf, spec, 3), 0);
+    ASSERT_EQ(RFDeleteResource(rf, "gone", 2), 0);
+    ASSERT_EQ(RFCloseFile(rf), 0);
+    std::string offering_room = folder.read("Velto_Sa.tprf").substr(0, 1056);
+    ASSERT_EQ(RFOpenFile(rf, spec, 3), 0);
+    put("newr", 3, "new!"); // takes the deleted room
+    ASSERT_EQ(RFCloseFile(rf), 0);
+    std::string entries = folder.read("Velto_Sa.tprf").substr(1056);
+
+    for (const std::string& stale : {offering_room, holding_gone}) {
+        folder.write("Velto_Sa.tprf", stale + entries);
+        ASSERT_EQ(RFOpenFile(rf, spec, 3), 0);
+        put("more", 4, "mor!");
+        put("gone", 2, "NEW!");
+        reopen();
+        EXPECT_EQ(resource(rf, "newr", 3), "new!");
+        EXPECT_EQ(resource(rf, "more", 4), "mor!");
+        EXPECT_EQ(resource(rf, "gone", 2), "NEW!");
+        ASSERT_EQ(RFCloseFile(rf), 0);
+    }
+}
+
 TEST_F(ResourceFile, WalksVisitEveryMatchingEntry)
 {
     ASSERT_EQ(RFOpenFile(rf, spec, 3), 0);
@@ -206,6 +237,97 @@ TEST_F(ResourceFile, DamagedAndCutFilesGiveErrors)
     ASSERT_EQ(RFOpenFile(rf, folder.spec("lying"), 1), 0);
     MemHandle handle = null_handle;
     EXPECT_EQ(RFGetResourceHandle(rf, "data", 1, &handle, nullptr), FA_ERR_EOF);
+}
+
+} // namespace
+} // namespace velto
+
+namespace velto {
+namespace {
+
+TEST_F(ResourceFile, CopyingTakesEveryResourceTheFilterLetsThrough)
+{
+    ASSERT_EQ(RFOpenFile(rf, spec, 3), 0);
+    put("prla", 1, std::string(5000, 'L')); // beyond the first copy buffer
+    put("prla", 2, "skipped");
+    put("pict", 3, "old");
+    put("pict", 3, "a picture"); // leaves a deleted entry, which is not copied
+    ASSERT_EQ(RFCloseFile(rf), 0);
+    FileSpec copy = folder.spec("copy.tprf");
+    EXPECT_NE(RFCopyResources(spec, copy, nullptr), 0); // the destination must exist
+    ASSERT_EQ(RFCreateFile(copy, "VELT", "TPRF", 0), 0);
+    ASSERT_EQ(RFOpenFile(rf, copy, 3), 0);
+    put("mine", 1, "kept");
+    ASSERT_EQ(RFCloseFile(rf), 0);
+
+    std::vector<std::pair<int32_t, int32_t>> seen;
+    RFCopyFilter filter = [&](int32_t stage, const RFEntryHeader& header) {
+        seen.emplace_back(stage, header.id);
+        return header.id == 2 ? 1 : 0;
+    };
+    ASSERT_EQ(RFCopyResources(spec, copy, filter), 0);
+    EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {1, 1}, {0, 2}, {0, 3}, {1, 3}}));
+    ASSERT_EQ(RFOpenFile(rf, copy, 1), 0);
+    EXPECT_EQ(resource(rf, "prla", 1), std::string(5000, 'L'));
+    EXPECT_EQ(resource(rf, "prla", 2), "<missing>");
+    EXPECT_EQ(resource(rf, "pict", 3), "a picture");
+    EXPECT_EQ(resource(rf, "mine", 1), "kept");
+    RFIterator deleted;
+    RFInitIterator(&deleted, "rdel", any_resource);
+    EXPECT_EQ(RFNextEntry(rf, &deleted), 1);
+}
+
+class PrefsFile : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_EQ(setenv("VELTO_HOME", home.path().c_str(), 1), 0); }
+    void TearDown() override
+    {
+        (void)RFClosePrefsFile(rf);
+        unsetenv("VELTO_HOME");
+    }
+    Result open() { return RFOpenPrefsFile(rf, "bek_prefs.tprf", given.spec(), created, "VELT", 7, 0); }
+
+    testing::TempFolder home;
+    testing::TempFolder given;
+    RFFile rf;
+    int calls = 0;
+    Result answer = 0;
+    RFPrefsCreated created = [&](int32_t event, RFFile& file, Param user) {
+        ++calls;
+        EXPECT_EQ(event, 1);
+        EXPECT_EQ(user, 7);
+        (void)RFPutResource(file, "pref", 1, "default", 7);
+        return answer;
+    };
+};
+
+TEST_F(PrefsFile, AMissingFileIsMadeInThePrefsFolderOnce)
+{
+    ASSERT_EQ(open(), 0);
+    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(RFClosePrefsFile(rf), 0);
+    EXPECT_TRUE(std::filesystem::exists(home.path() + "/Prefs/bek_prefs.tprf"));
+    ASSERT_EQ(open(), 0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(resource(rf, "pref", 1), "default");
+    ASSERT_EQ(RFClosePrefsFile(rf), 0);
+
+    // A file in the given folder comes first.
+    ASSERT_EQ(RFCreateFile(given.spec("bek_prefs.tprf"), "VELT", "TPRF", 0), 0);
+    ASSERT_EQ(open(), 0);
+    EXPECT_EQ(resource(rf, "pref", 1), "<missing>");
+}
+
+TEST_F(PrefsFile, AFileWhoseDefaultsFailedIsMadeAgain)
+{
+    answer = GEN_ERR_NO_MEMORY;
+    EXPECT_EQ(open(), GEN_ERR_NO_MEMORY);
+    EXPECT_FALSE(std::filesystem::exists(home.path() + "/Prefs/bek_prefs.tprf"));
+    answer = 0;
+    ASSERT_EQ(open(), 0);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(resource(rf, "pref", 1), "default");
 }
 
 } // namespace

@@ -57,6 +57,16 @@ TEST(LineEnds, TranslateBetweenConventions)
     EXPECT_EQ(std::string(text, 4), "x\r\ny");
 }
 
+TEST(FieldValues, SeparatorsGroupTheIntegerDigits)
+{
+    std::string three = "123", four = "1234", amount = "-1234567,89";
+    EXPECT_EQ(UTInsertSeparators(three, 0, 0, 3, '.'), 3u);
+    EXPECT_EQ(UTInsertSeparators(four, 0, 0, 3, '.'), 5u);
+    EXPECT_EQ(four, "1.234");
+    EXPECT_EQ(UTInsertSeparators(amount, 1, 3, 3, '.'), 13u);
+    EXPECT_EQ(amount, "-1.234.567,89");
+}
+
 TEST(FieldValues, FitCopyAndTimes)
 {
     char out[5];

@@ -55,7 +55,7 @@ TEST_F(DamagedTrees, EveryOperationEndsWithAResult)
             ASSERT_EQ(insert(std::to_string(i) + "-chiave-di-prova", uint32_t(i)), 0);
         ASSERT_EQ(FICloseTree(tree, 0), 0);
         ASSERT_EQ(FICloseContainerFile(container, keep_commit_stamp), 0);
-        scramble(place().path(), random, 3 * block_size, 4 + round * 4);
+        scramble(path(), random, 3 * block_size, 4 + round * 4);
         ASSERT_EQ(FIOpenContainerFile(container, place(), container_no_default_tree), 0);
         static_cast<void>(FICheckTreeBasic(container, 0, 0, check_past_problems, nullptr));
         static_cast<void>(FIWalkTree(container, 0, 0, nullptr, 0));

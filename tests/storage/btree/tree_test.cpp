@@ -150,14 +150,14 @@ TEST_F(Trees, ChecksFindBadCountsAndOffsetsAndRecountMends)
     ASSERT_EQ(FICloseTree(tree, 0), 0);
     ASSERT_EQ(FICloseContainerFile(container, keep_commit_stamp), 0);
 
-    patch(place().path(), {leaf + 20 + 11, {2}});
+    patch(path(), {leaf + 20 + 11, {2}});
     ASSERT_EQ(FIOpenContainerFile(container, place(), container_no_default_tree), 0);
     EXPECT_EQ(FICheckTreeBasic(container, 0, 0, 0, nullptr), tree_bad_count);
     EXPECT_EQ(FIRecountTree(container, 0, 0), 0);
     EXPECT_EQ(FICheckTreeBasic(container, 0, 0, 0, nullptr), 0);
     ASSERT_EQ(FICloseContainerFile(container, keep_commit_stamp), 0);
 
-    patch(place().path(), {tree.desc.root + 8, {0, 0, 0x03, 0xE8}}); // leftmost child 1000
+    patch(path(), {tree.desc.root + 8, {0, 0, 0x03, 0xE8}}); // leftmost child 1000
     ASSERT_EQ(FIOpenContainerFile(container, place(), container_no_default_tree), 0);
     EXPECT_EQ(FICheckTreeBasic(container, 0, 0, 0, nullptr), tree_bad_offset);
     EXPECT_EQ(FIWalkTree(container, 0, 0, nullptr, 0), FI_ERR_BAD_OFFSET);

@@ -1,8 +1,10 @@
 #include "keyed_fixture.h"
+#include "storage/btree/tree.h"
 #include "storage/keyed/keyed_journal.h"
 
 #include <map>
 #include <random>
+#include <set>
 
 namespace velto::testing {
 namespace {
@@ -16,7 +18,9 @@ protected:
     void SetUp() override
     {
         KeyedTest::SetUp();
-        make_dictionary(dict_entry(record_size, data_has_slots, "clienti.dat"));
+        // One tree with equal keys over the record's first number.
+        StoredKey code{int16_t(0x8000 | tree_equal_keys), 0, Tag("CODE"), 4, {{0, 4, 3}}};
+        make_dictionary(dict_entry(record_size, data_has_slots, "clienti.dat", {code}));
         ASSERT_EQ(FICreateKeyedFile(dictionary_, 1, spec("x"), Tag("VELT"), Tag("DATI"), false), 0);
     }
     void open(FIKeyedFile& file)
@@ -39,6 +43,23 @@ protected:
             }
         }
         EXPECT_EQ(FICountFreeSlots(file, nullptr), count - int32_t(model.size()));
+        expect_index_matches(file, model);
+    }
+    // The tree holds exactly one entry per record, with the record's key bytes.
+    void expect_index_matches(FIKeyedFile& file, const std::map<int32_t, Bytes>& model)
+    {
+        std::set<std::pair<std::string, uint32_t>> expected, found;
+        for (const auto& [n, record] : model) {
+            std::string bytes;
+            ASSERT_TRUE(build_key_bytes(file.entry.keys.entries[0], record, bytes));
+            expected.insert({bytes, uint32_t(n)});
+        }
+        ASSERT_EQ(file.trees.size(), 1u);
+        KeyPosition key;
+        ASSERT_EQ(FISeekStart(file.trees[0]), 0);
+        while (succeeded(FINextKey(file.trees[0], key)))
+            found.insert({std::string(reinterpret_cast<const char*>(key.bytes.data()), 4), key.record});
+        EXPECT_EQ(found, expected);
     }
     // Seeded adds, changes and deletes, with the file reopened now and then.
     void churn(std::map<int32_t, Bytes>& model, uint32_t seed, int steps)

@@ -1,5 +1,6 @@
 #include "storage/keystore/key_list.h"
 
+#include <climits>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -101,6 +102,17 @@ TEST_F(KeyLists, PrefixLimitsAreRefusedAndLeaveTheListAlone)
     int32_t value_length = 0;
     EXPECT_EQ(SDFindKey(store, wide, big.data(), 65535, &value_length), 1);
     EXPECT_EQ(value_length, 2);
+
+    // A length no block can hold, and a missing item, are refused before any byte is read.
+    Result huge = make_list(value_format::prefix32, value_format::prefix32);
+    EXPECT_EQ(SDAddKeyValue(store, huge, "k", INT32_MAX - 2, "v", 1), GEN_ERR_TOO_LONG);
+    EXPECT_EQ(SDAddKeyValue(store, huge, "k", 1, "v", INT32_MAX - 8), GEN_ERR_TOO_LONG);
+    Result text = make_list(value_format::text, value_format::text);
+    EXPECT_EQ(SDAddKeyValue(store, text, "k", 0, nullptr, 0), GEN_ERR_BAD_PARAM);
+    EXPECT_EQ(SDFindKey(store, text, nullptr, 0, nullptr), GEN_ERR_BAD_PARAM);
+    EXPECT_EQ(SDAddKeyValue(store, wide, "k", 1, nullptr, 0), GEN_ERR_BAD_PARAM);
+    EXPECT_EQ(SDAddKeyValue(store, huge, nullptr, 0, nullptr, 0), 0); // empty items need no bytes
+    EXPECT_EQ(SDGetKeyValueAt(store, huge, 1, 0, nullptr, -1), 0);
 }
 
 TEST_F(KeyLists, AFullListGrowsAndMovesItsPairsToTheNewEnd)
@@ -175,6 +187,32 @@ TEST_F(KeyLists, TheIndexFollowsBytesChangedThroughTheNode)
     // Bytes that are no key list at all give an error, never a read past the block.
     EXPECT_EQ(SDSetNodeData(store, list, "short", 5), list);
     EXPECT_EQ(SDFindKey(store, list, "new", 0, nullptr), GEN_ERR_DAMAGED);
+}
+
+} // namespace
+} // namespace velto
+
+namespace velto {
+namespace {
+
+// Bytes a caller changed through the node must not steer a new pair outside the block.
+TEST_F(KeyLists, AListWhoseCountsDisagreeTakesNoPair)
+{
+    Result list = make_list(value_format::text, value_format::text);
+    ASSERT_EQ(SDAddKeyValue(store, list, "a", 0, "1", 0), 0);
+    for (auto [at, value] : {std::pair{74, 5000}, {74, -8}, {60, 1 << 28}, {52, 4000}}) {
+        std::byte* block = SDLockNode(store, list);
+        int32_t saved = 0;
+        std::memcpy(&saved, block + at, 4);
+        std::memcpy(block + at, &value, 4);
+        SDUnlockNode(store, list, 0);
+        EXPECT_EQ(SDAddKeyValue(store, list, "b", 0, "2", 0), GEN_ERR_DAMAGED) << at;
+        block = SDLockNode(store, list);
+        std::memcpy(block + at, &saved, 4);
+        SDUnlockNode(store, list, 0);
+    }
+    EXPECT_EQ(SDAddKeyValue(store, list, "b", 0, "2", 0), 0);
+    EXPECT_EQ(SDFindKey(store, list, "b", 0, nullptr), 2);
 }
 
 } // namespace

@@ -76,6 +76,13 @@ TEST_F(StoreFiles, ABigEndianFileReadsBackWithFlipping)
     RFFile rf;
     ASSERT_EQ(RFOpenFile(rf, spec, 3 | rf_big_endian), 0);
     ASSERT_EQ(SDWriteStore(store, rf, 0), 0);
+    // The root as stored: its flags, kind and child count, and its child's kind, most significant byte first.
+    char root[72] = {};
+    ASSERT_EQ(RFGetResource(rf, "sdrt", 0, root, sizeof root), 0);
+    EXPECT_EQ(std::string(root, 4), std::string("\0\0\0\6", 4));
+    EXPECT_EQ(std::string(root + 36, 4), "sddr");
+    EXPECT_EQ(std::string(root + 60, 2), std::string("\0\1", 2));
+    EXPECT_EQ(std::string(root + 64, 4), "sddr");
     ASSERT_EQ(RFCloseFile(rf), 0);
     ASSERT_EQ(SDInitStore(loaded, 0, 0), 0);
     ASSERT_EQ(SDLoadStoreFromFileEx(loaded, spec, 0, 1 | rf_big_endian, 1), 0);

@@ -1,0 +1,142 @@
+#include "platform/files/file_access.h"
+#include "platform/shell/app.h"
+#include "platform/shell/fake_desktop.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace velto {
+namespace {
+
+std::vector<int32_t> hook_events;
+int32_t init_answer = 1;
+
+int32_t hook(int32_t event, AppRecord& app)
+{
+    hook_events.push_back(event);
+    if (event == APP_EV_PREINIT)
+        app.application_name = "velto";
+    return event == APP_EV_INIT ? init_answer : 1;
+}
+
+struct Program : ::testing::Test
+{
+    void SetUp() override
+    {
+        hook_events.clear();
+        init_answer = 1;
+    }
+    void TearDown() override { set_shell_store_hooks({}); }
+    test::FakeDesktop desktop;
+};
+
+TEST_F(Program, StartsInOrderAndOpensTheNamedDocuments)
+{
+    int result = SHRunProgram(hook, {"/tmp/Ditta Prova.vtqm"});
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(hook_events,
+              (std::vector<int32_t>{APP_EV_PREINIT, APP_EV_INIT, APP_EV_STARTED, APP_EV_OPEN_DOCUMENTS}));
+    DocumentList list;
+    ASSERT_EQ(SHTakeDocumentList(&list), 1);
+    EXPECT_EQ(file_spec_path(list[0].spec), "/tmp/Ditta Prova.vtqm");
+    EXPECT_EQ(SHTakeDocumentList(&list), 0) << "the shell forgot the list it handed over";
+
+    hook_events.clear();
+    (void)SHRunProgram(hook, {});
+    EXPECT_EQ(hook_events.back(), APP_EV_STARTED) << "no document, no event 10";
+}
+
+TEST_F(Program, ARefusedInitAsksToQuitAndAFailedStoreStopsTheStart)
+{
+    init_answer = 0;
+    EXPECT_EQ(SHRunProgram(hook, {}), -1);
+    EXPECT_EQ(hook_events, (std::vector<int32_t>{APP_EV_PREINIT, APP_EV_INIT, APP_EV_QUIT}));
+
+    static int closes = 0;
+    set_shell_store_hooks({[] { return Result{GEN_ERR_NO_MEMORY}; }, [] { ++closes; }});
+    hook_events.clear();
+    EXPECT_EQ(SHRunProgram(hook, {}), 0);
+    EXPECT_TRUE(hook_events.empty());
+    EXPECT_EQ(closes, 0) << "a store that did not open is not closed";
+
+    set_shell_store_hooks({[] { return Result{0}; }, [] { ++closes; }});
+    init_answer = 1;
+    (void)SHRunProgram(hook, {});
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(Program, AQuitAskedWhileOneIsDecidedIsIgnored)
+{
+    static int asked = 0;
+    asked = 0;
+    desktop.in_loop = [] { SHRequestQuit(3); };
+    (void)SHRunProgram(
+        [](int32_t event, AppRecord&) -> int32_t {
+            if (event != APP_EV_QUIT)
+                return 1;
+            ++asked;
+            SHRequestQuit(4); // still being decided
+            return asked > 1;
+        },
+        {});
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(app_record().quit_code, 3);
+    EXPECT_EQ(desktop.quits_posted, 0) << "refused";
+}
+
+TEST(Documents, CheckedEntriesTellFilesFoldersAndFailures)
+{
+    std::string folder = ::testing::TempDir() + "velto_documents";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/ditta.vtqm") << "x";
+    DocumentList list = collect_documents({folder + "/ditta.vtqm", folder + "/", folder + "/manca.vtqm"});
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(SHCheckDocuments(&list), list[2].error);
+    EXPECT_TRUE(failed(list[2].error));
+    EXPECT_EQ(list[0].kind_flags, document_file);
+    EXPECT_EQ(list[0].info.size_low, 1u);
+    EXPECT_EQ(list[1].kind_flags, document_folder);
+    EXPECT_EQ(list[2].kind_flags, document_failed);
+
+    std::vector<std::string> many;
+    for (int i = 0; i < 65; ++i)
+        many.push_back("/tmp/d" + std::to_string(i));
+    DocumentList kept = collect_documents(many);
+    ASSERT_EQ(kept.size(), max_documents);
+    EXPECT_EQ(file_spec_path(SHDocumentAt(kept, 1)->spec), "/tmp/d1") << "the last 64 are kept";
+    EXPECT_EQ(SHDocumentAt(kept, 65), nullptr);
+    DocumentEntry out;
+    EXPECT_EQ(SHGetDocument(&kept, 0, &out), GEN_ERR_OUT_OF_RANGE);
+}
+
+TEST(Keys, ArrowsAndControlKeysReachWindowsAsCharacters)
+{
+    struct Case
+    {
+        host::KeyPress key;
+        uint8_t character;
+        uint16_t modifiers;
+    } cases[] = {
+        {{37, 0, 0, 0}, 28, 0},
+        {{40, 0, 0, host::mod_shift}, 31, host::mod_shift},
+        {{'A', 1, 'a', host::mod_ctrl}, 97, 2},
+        {{'A', 1, 'A', host::mod_ctrl | host::mod_shift}, 65, 2},
+        {{116, 0, 0, host::mod_ctrl}, 116, 2},
+        {{'2', '@', '2', host::mod_alt_graph}, '@', 0},
+        {{'E', 'E', 'E', host::mod_shift}, 'E', host::mod_shift},
+    };
+    for (const Case& c : cases) {
+        KeyChar typed;
+        ASSERT_TRUE(translate_key(c.key, &typed)) << c.key.virtual_key;
+        EXPECT_EQ(typed.character, c.character) << c.key.virtual_key;
+        EXPECT_EQ(typed.modifiers, c.modifiers) << c.key.virtual_key;
+    }
+    KeyChar none;
+    EXPECT_FALSE(translate_key({16, 0, 0, host::mod_shift}, &none));
+}
+
+} // namespace
+} // namespace velto
