@@ -52,12 +52,14 @@ void FlipDWArray(size_t count, void* words)
 
 void FlipDecimal(void* decimal, size_t size)
 {
-    if (size > 1)
+    if (present(decimal, "Flip Card") && size > 1)
         FlipCard(static_cast<unsigned char*>(decimal) + 1, size - 1);
 }
 
 size_t FlipStructV(void* data, std::span<const int> sizes)
 {
+    if (!present(data, "Flip Card"))
+        return 0;
     auto* at = static_cast<unsigned char*>(data);
     size_t covered = 0;
     for (int size : sizes) {

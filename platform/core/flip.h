@@ -10,7 +10,7 @@
 
 namespace velto {
 
-// A null pointer to these is an internal fault: reported as fatal.
+// A null pointer to any flip is an internal fault: reported as fatal.
 void FlipW(void* word);
 void FlipDW(void* word);
 void FlipCard(void* bytes, size_t count);

@@ -1,5 +1,7 @@
 #include "platform/graphics/cursors.h"
 
+#include "platform/host/desktop.h"
+
 #include <array>
 #include <chrono>
 
@@ -197,6 +199,23 @@ int32_t OSEndCursorAnimation(CursorAnimation* animation)
 {
     (void)OSSetCursor(animation->saved_cursor);
     return animation->frame < 0 ? -1 : animation->frames[animation->frame];
+}
+
+// The desktop does not tell the two Shift or Ctrl keys apart; AltGr is the right Alt.
+int32_t OSGetModifierKeys()
+{
+    host::Desktop* desktop = host::desktop();
+    uint16_t held = desktop ? desktop->modifier_word() : 0;
+    int32_t keys = 0;
+    if (held & host::mod_shift)
+        keys |= modifier_shift;
+    if (held & host::mod_ctrl)
+        keys |= modifier_ctrl;
+    if (held & host::mod_alt)
+        keys |= modifier_alt;
+    if (held & host::mod_alt_graph)
+        keys |= modifier_right_alt;
+    return keys;
 }
 
 Result OSDisposeCursorAnimation(CursorAnimation* animation)

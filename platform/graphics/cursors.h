@@ -57,6 +57,18 @@ struct CursorAnimation
 using TickSource = uint32_t (*)();
 void set_cursor_tick_source(TickSource source);
 
+enum ModifierKeys : int32_t
+{
+    modifier_shift = 0x1,
+    modifier_alt = 0x4,
+    modifier_ctrl = 0x8,
+    modifier_right_shift = 0x20,
+    modifier_right_alt = 0x40,
+    modifier_right_ctrl = 0x80,
+};
+// The keys held now; 0 without a desktop.
+int32_t OSGetModifierKeys();
+
 [[nodiscard]] Result OSInitCursorAnimation(CursorAnimation* animation, int32_t flags, int32_t first,
                                            int32_t count, int32_t interval);
 int32_t OSSaveCursorForAnimation(CursorAnimation* animation);

@@ -1,6 +1,7 @@
 #include "platform/graphics/dialogs.h"
 
 #include "platform/core/text.h"
+#include "platform/files/file_spec.h"
 #include "platform/graphics/file_types.h"
 #include "platform/host/dialogs.h"
 
@@ -202,6 +203,11 @@ int32_t OSAskSaveFile(FileDialogReply* reply, const uint8_t* list, std::string_v
                       std::string_view default_name)
 {
     return OSAskSaveFileIn(reply, {}, list, prompt, default_name);
+}
+
+Result OSGetReplyFileSpec(const FileDialogReply* reply, FileSpec* spec)
+{
+    return FAPathToFileSpec(spec, reply->path, true);
 }
 
 Result OSAskFolder(FolderRequest* request)

@@ -55,6 +55,10 @@ int32_t OSAskSaveFile(FileDialogReply* reply, const uint8_t* list, std::string_v
 int32_t OSAskSaveFileIn(FileDialogReply* reply, const std::string& folder, const uint8_t* list,
                         std::string_view prompt, std::string_view default_name);
 
+struct FileSpec;
+// The chosen file's spec.
+[[nodiscard]] Result OSGetReplyFileSpec(const FileDialogReply* reply, FileSpec* spec);
+
 struct FolderRequest
 {
     std::string prompt; // Windows-1252

@@ -1,6 +1,8 @@
 #include "platform/graphics/picture.h"
 
-#include <cstring>
+#include "platform/graphics/bytes.h"
+
+#include <algorithm>
 
 namespace velto {
 
@@ -23,14 +25,12 @@ enum HeaderOffset : size_t
 
 void put32(uint8_t* out, size_t at, int32_t value)
 {
-    std::memcpy(out + at, &value, 4);
+    store_le<int32_t>(out, at, value);
 }
 
 int32_t get32(const uint8_t* in, size_t at)
 {
-    int32_t value;
-    std::memcpy(&value, in + at, 4);
-    return value;
+    return load_le<int32_t>(in, at);
 }
 
 } // namespace
@@ -72,8 +72,8 @@ MemHandle store_picture(MemHandle handle, const PictureInfo& info, std::span<con
         return null_handle;
     uint8_t* out = lock.get<uint8_t>();
     write_picture_header(std::span<uint8_t, picture_header_size>(out, picture_header_size), info);
-    std::memcpy(out + picture_header_size, table.data(), table.size());
-    std::memcpy(out + picture_header_size + table.size(), rows.data(), rows.size());
+    std::copy(table.begin(), table.end(), out + picture_header_size);
+    std::copy(rows.begin(), rows.end(), out + picture_header_size + table.size());
     return handle;
 }
 

@@ -36,4 +36,16 @@ PictureInfo read_picture_header(std::span<const uint8_t, picture_header_size> in
 MemHandle store_picture(MemHandle handle, const PictureInfo& info, std::span<const uint8_t> table,
                         std::span<const uint8_t> rows);
 
+struct FileSpec;
+struct DibRecord;
+
+// A BMP file (with or without its 14-byte file header) into the picture handle,
+// resized; answers the picture's size. A file that is damaged, compressed or
+// shorter than its headers say is GEN_ERR_BAD_FORMAT.
+[[nodiscard]] Result OSReadBMPFile(const FileSpec* spec, MemHandle picture);
+
+// The picture as a device-independent bitmap; GEN_ERR_BAD_FORMAT when the
+// handle is shorter than its header says.
+[[nodiscard]] Result dib_of_picture(MemHandle picture, DibRecord* out);
+
 } // namespace velto

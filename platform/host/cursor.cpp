@@ -20,6 +20,7 @@ private:
 
 HeadlessCursors headless;
 CursorBackend* installed = nullptr;
+CursorBackend* on_screen = nullptr;
 
 } // namespace
 
@@ -28,9 +29,14 @@ void set_cursor_backend(CursorBackend* backend)
     installed = backend;
 }
 
+void set_screen_cursor_backend(CursorBackend* backend)
+{
+    on_screen = backend;
+}
+
 CursorBackend& cursor_backend()
 {
-    return installed ? *installed : headless;
+    return installed ? *installed : on_screen ? *on_screen : headless;
 }
 
 } // namespace velto::host

@@ -51,8 +51,10 @@ public:
     virtual void show(CursorHandle cursor) = 0;
 };
 
-// None installed: cursors are only counted, nothing is shown.
+// None installed: the host's own cursors when it has a screen, else cursors
+// are only counted and nothing is shown.
 void set_cursor_backend(CursorBackend* backend);
+void set_screen_cursor_backend(CursorBackend* backend);
 CursorBackend& cursor_backend();
 
 } // namespace velto::host

@@ -37,6 +37,7 @@ public:
 
 UnattendedSource unattended;
 AnswerSource* installed = nullptr;
+AnswerSource* on_screen = nullptr;
 ModalHooks modal_hooks;
 
 } // namespace
@@ -46,9 +47,14 @@ void set_answer_source(AnswerSource* source)
     installed = source;
 }
 
+void set_screen_answer_source(AnswerSource* source)
+{
+    on_screen = source;
+}
+
 AnswerSource& answer_source()
 {
-    return installed ? *installed : unattended;
+    return installed ? *installed : on_screen ? *on_screen : unattended;
 }
 
 void set_modal_hooks(ModalHooks hooks)

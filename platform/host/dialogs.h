@@ -86,8 +86,11 @@ public:
     virtual FileDialogAnswer ask_file(const FileDialogRequest& request) = 0;
 };
 
-// Installs the source (none: answer each box with its default, cancel each dialog).
+// Installs the source. With none, the host's own dialogs answer when there is a
+// screen, else each box takes its default and each dialog is cancelled.
 void set_answer_source(AnswerSource* source);
+// The host's own dialogs, registered by the Qt host when its application starts.
+void set_screen_answer_source(AnswerSource* source);
 AnswerSource& answer_source();
 
 // Run around every modal wait: the shell suspends its idle step there while

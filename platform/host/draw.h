@@ -43,7 +43,11 @@ void OSRestorePort(const PortRecord* record);
 void OSSetPort(WindowId window, DeviceContext dc);
 int32_t OSSavePortAndDC(PortRecord* record);
 WindowId current_port_window();
+// Makes the window the port and answers the one it replaces: the window table's port switch.
+WindowId switch_port(WindowId window);
 void OSGetPortOrigin(Point* point);
+// The mouse in the port window's client coordinates plus the window origin.
+void OSGetMouse(Point* point);
 void OSGetScreenRect(Rect* rect);
 void OSDeleteObject(DrawObject object);
 

@@ -95,25 +95,15 @@ constexpr ByteTable win_to_mac = make_map(
      {0xFC, 0x9F}},
     0, 0xFE);
 
+// The reverse of the Windows table, so that every character it maps comes back;
+// plus the Macintosh O with diaeresis, which that table leaves out.
 constexpr ByteTable make_mac_to_win()
 {
-    constexpr unsigned char accented[32] = {0xC4, 0xC5, 0xC7, 0xC9, 0xD1, 0xD6, 0xDC, 0xE1, 0xE0, 0xE2, 0xE4,
-                                            0xE3, 0xE5, 0xE7, 0xE9, 0xE8, 0xEA, 0xEB, 0xED, 0xEC, 0xEE, 0xEF,
-                                            0xF1, 0xF3, 0xF2, 0xF4, 0xF6, 0xF5, 0xFA, 0xF9, 0xFB, 0xFC};
-    ByteTable table = make_map({{0xA5, 0xA4},
-                                {0xBC, 0xB0},
-                                {0xC7, 0xAB},
-                                {0xC8, 0xBB},
-                                {0xC9, 0x85},
-                                {0xD2, 0x94},
-                                {0xD3, 0x93},
-                                {0xD4, 0x92},
-                                {0xD5, 0x91},
-                                {0xDB, 0x80},
-                                {0xE9, 0xC8}},
-                               0, 0xFE);
-    for (int i = 0; i < 32; ++i)
-        table[0x80 + i] = accented[i];
+    ByteTable table = make_map({}, 0, 0xFE);
+    for (int c = 0x80; c < 0x100; ++c)
+        if (win_to_mac[c] != 0xFE)
+            table[win_to_mac[c]] = static_cast<unsigned char>(c);
+    table[0x85] = 0xD6;
     return table;
 }
 

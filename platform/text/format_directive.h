@@ -71,6 +71,14 @@ struct WorkArea
     char text[work_limit + 16];
 };
 
+// The sign before a number: '-', or what the sign mode puts before others.
+inline std::string_view sign_text(bool negative, SignMode mode)
+{
+    if (negative)
+        return "-";
+    return mode == SignMode::plus ? "+" : mode == SignMode::blank ? " " : "";
+}
+
 // Parses `format` after the '%'; `used` receives the characters read.
 std::optional<Directive> parse_directive(std::string_view format, size_t& used, ArgCursor& args);
 

@@ -177,13 +177,7 @@ bool convert_floating(const Directive& d, ArgCursor& args, WorkArea& work, Piece
     TextBuilder out(work);
     build(d, digits, out);
     piece.body = out.text();
-    if (!digits.zero)
-        piece.prefix = value < 0                   ? "-"
-                       : d.sign == SignMode::plus  ? "+"
-                       : d.sign == SignMode::blank ? " "
-                                                   : "";
-    else
-        piece.prefix = d.sign == SignMode::plus ? "+" : d.sign == SignMode::blank ? " " : "";
+    piece.prefix = sign_text(!digits.zero && value < 0, d.sign);
     piece.zeros_inside = true;
     return true;
 }

@@ -32,13 +32,6 @@ char* put_digits(uint64_t magnitude, int radix, bool upper, int minimum, char* e
     return at;
 }
 
-std::string_view sign_text(bool negative, SignMode mode)
-{
-    if (negative)
-        return "-";
-    return mode == SignMode::plus ? "+" : mode == SignMode::blank ? " " : "";
-}
-
 } // namespace
 
 bool convert_integer(const Directive& d, ArgCursor& args, WorkArea& work, Piece& piece)

@@ -95,12 +95,9 @@ bool convert_number(const Directive& d, const FormatArg& arg, WorkArea& work, Pi
     int decimals = decimal ? bytes[0] & 0x0F : 0;
     std::string_view text =
         dress_number({plain, static_cast<size_t>(length)}, decimals, !d.alternate, work.text);
-    if (!text.empty() && text[0] == '-') {
-        piece.prefix = "-";
-        text.remove_prefix(1);
-    } else {
-        piece.prefix = d.sign == SignMode::plus ? "+" : d.sign == SignMode::blank ? " " : "";
-    }
+    bool negative = !text.empty() && text[0] == '-';
+    text.remove_prefix(negative ? 1 : 0);
+    piece.prefix = sign_text(negative, d.sign);
     piece.body = text;
     piece.zeros_inside = true;
     return true;

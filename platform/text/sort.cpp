@@ -28,6 +28,9 @@ void stable_sort_elements(void* base, size_t count, size_t size, const ElementOr
     std::memcpy(bytes, sorted.data(), sorted.size());
 }
 
+// Any mode answers the first equal element it meets. The first and last modes
+// go on halving past an equal element, so that they find the bound without
+// walking over a run of equal keys; their answer is the same found or not.
 size_t binary_search(size_t count, int mode, const KeyOrder& order)
 {
     if (count == 0)
@@ -36,17 +39,10 @@ size_t binary_search(size_t count, int mode, const KeyOrder& order)
     while (low <= high) {
         int64_t middle = (low + high) / 2;
         int sign = order(static_cast<size_t>(middle));
-        if (sign == 0) {
-            if (mode == search_first)
-                while (middle > 0 && order(static_cast<size_t>(middle - 1)) == 0)
-                    --middle;
-            if (mode == search_last)
-                while (middle + 1 < static_cast<int64_t>(count) &&
-                       order(static_cast<size_t>(middle + 1)) == 0)
-                    ++middle;
+        if (sign == 0 && mode != search_first && mode != search_last)
             return static_cast<size_t>(middle + 1);
-        }
-        (sign > 0 ? high : low) = sign > 0 ? middle - 1 : middle + 1;
+        bool go_left = sign > 0 || (sign == 0 && mode == search_first);
+        (go_left ? high : low) = go_left ? middle - 1 : middle + 1;
     }
     return mode == search_first  ? static_cast<size_t>(low + 1)
            : mode == search_last ? static_cast<size_t>(high + 1)
@@ -115,8 +111,8 @@ Result UTSortRecords(void* base, size_t count, size_t record_size, size_t key_le
 {
     if (count < 2)
         return 0;
-    if (!base || record_size == 0)
-        return GEN_ERR_BAD_PARAM;
+    if (!base || record_size == 0 || (!compare && key_length > record_size))
+        return GEN_ERR_BAD_PARAM; // a byte key past its record would be read from the next one
     RecordCompare order = compare ? compare : byte_order();
     stable_sort_elements(base, count, record_size, [&](const unsigned char* a, const unsigned char* b) {
         return order(user, a, b, key_length);
@@ -129,7 +125,8 @@ Result UTSortRecordsByField(void* base, size_t count, size_t record_size, size_t
 {
     if (count < 2)
         return 0;
-    if (!base || record_size == 0 || key_offset >= record_size)
+    if (!base || record_size == 0 || key_offset >= record_size ||
+        (key_length > 0 && static_cast<size_t>(key_length) > record_size - key_offset))
         return GEN_ERR_BAD_PARAM;
     // A text key ends at its NUL or at the end of the record, whichever comes first.
     size_t room = key_length < 1 ? record_size - key_offset : static_cast<size_t>(key_length);

@@ -22,11 +22,13 @@ enum SearchMode : int
     search_last = 2,  // the last equal record, or the last smaller one (0 when none)
 };
 
-// Without a procedure the first key_length bytes are compared as unsigned bytes.
+// Without a procedure the first key_length bytes are compared as unsigned bytes;
+// a key longer than the record is refused.
 // The swap buffer is not needed and may be null at any record size.
 [[nodiscard]] Result UTSortRecords(void* base, size_t count, size_t record_size, size_t key_length,
                                    RecordCompare compare, Param user, void* swap);
-// A key_length below 1 compares the keys as NUL-terminated texts.
+// A key_length below 1 compares the keys as NUL-terminated texts; a byte key
+// that runs past the end of the record is refused.
 [[nodiscard]] Result UTSortRecordsByField(void* base, size_t count, size_t record_size, size_t key_offset,
                                           int key_length, void* swap);
 // Without a procedure the values compare as signed numbers.

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QRegion>
 
 namespace velto::host {
@@ -17,6 +18,7 @@ struct Canvas
     QImage image;    // device pixels: logical size x device pixel ratio
     QRegion invalid; // the framework's own invalid region, in logical pixels
     QColor background{192, 192, 192};
+    QPoint dots_per_inch{96, 96}; // of a logical pixel; a page canvas has its printer's
 };
 
 } // namespace velto::host

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/clipboard_text.h"
 #include "platform/graphics/picture.h"
+#include "platform/host/qt/images.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -49,19 +50,13 @@ int32_t copy_out(MemHandle handle, const void* data, size_t size)
     return static_cast<int32_t>(size);
 }
 
-// Pixels as the picture keeps them: 32 bits, bottom row first.
+// A temporary handle when the caller gives none: only the size is wanted.
 int32_t picture_from_image(const QImage& image, MemHandle handle)
 {
-    QImage pixels = image.convertToFormat(QImage::Format_RGB32);
-    PictureInfo info{pixels.width(), pixels.height(), 1, 32};
-    std::vector<uint8_t> rows(static_cast<size_t>(info.image_size()));
-    for (int y = 0; y < info.height; ++y)
-        std::memcpy(rows.data() + size_t(info.height - 1 - y) * info.row_bytes(), pixels.constScanLine(y),
-                    size_t(info.row_bytes()));
     OwnedHandle temporary;
     if (is_null(handle))
         temporary.reset(handle = MHAllocHandle(0));
-    if (is_null(store_picture(handle, info, {}, rows)))
+    if (is_null(host::picture_of_image(handle, image)))
         return 0;
     return static_cast<int32_t>(MHGetHandleSize(handle));
 }

@@ -2,8 +2,6 @@
 
 namespace velto::host {
 
-namespace {
-
 QPainter::CompositionMode composition_of(RasterOp op)
 {
     using enum RasterOp;
@@ -27,6 +25,8 @@ QPainter::CompositionMode composition_of(RasterOp op)
     }
     return QPainter::CompositionMode_SourceOver;
 }
+
+namespace {
 
 // A clear bit takes the text colour, a set one the background colour.
 QImage pattern_image(const PatternBits& bits, const DcState& state)

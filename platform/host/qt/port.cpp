@@ -1,5 +1,9 @@
 #include "platform/host/qt/port.h"
 
+#include "platform/host/qt/qt_desktop.h"
+#include "platform/host/qt/screen_dialogs.h"
+#include "platform/host/qt/windows.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <unordered_map>
@@ -22,21 +26,60 @@ PortTable& ports()
     return t;
 }
 
+void make_port(WindowId window, Dc* dc)
+{
+    ports().window = window;
+    ports().dc = dc ? dc : &ports().nowhere;
+}
+
+QPoint screen_origin_of(WindowId window)
+{
+    WindowView* view = qt_desktop() ? qt_desktop()->view(window) : nullptr;
+    return view ? view->mapToGlobal(QPoint()) : QPoint();
+}
+
+void forget(uint32_t key)
+{
+    auto found = ports().dcs.find(key);
+    if (found == ports().dcs.end())
+        return;
+    if (ports().dc == &found->second)
+        make_port(no_window, nullptr);
+    ports().dcs.erase(found);
+}
+
+// A window of the desktop gets its drawing state on first use, checked against
+// the desktop every time, so that a closed window is never drawn into.
+Dc* desktop_dc(uint32_t key)
+{
+    Canvas* shown = find_canvas(WindowId{key});
+    if (!shown) {
+        forget(key);
+        return nullptr;
+    }
+    Dc& dc = ports().dcs[key];
+    if (dc.canvas != shown) {
+        dc = Dc{};
+        dc.canvas = shown;
+        dc.from_desktop = true;
+        dc.screen_origin = [window = WindowId{key}] { return screen_origin_of(window); };
+        dc.state.back = from_qcolor(shown->background);
+    }
+    return &dc;
+}
+
 Dc* dc_by_id(DeviceContext id)
 {
-    auto found = ports().dcs.find(static_cast<uint32_t>(id));
-    return found == ports().dcs.end() ? nullptr : &found->second;
+    auto key = static_cast<uint32_t>(id);
+    auto found = ports().dcs.find(key);
+    if (found != ports().dcs.end() && !found->second.from_desktop)
+        return &found->second;
+    return key ? desktop_dc(key) : nullptr;
 }
 
 DeviceContext id_of(const Dc* dc)
 {
     return dc && dc->canvas ? DeviceContext{static_cast<uint32_t>(dc->canvas->window)} : no_dc;
-}
-
-void make_port(WindowId window, Dc* dc)
-{
-    ports().window = window;
-    ports().dc = dc ? dc : &ports().nowhere;
 }
 
 void push_state(Dc& dc)
@@ -81,6 +124,11 @@ Dc* dc_of(WindowId window)
     return dc_by_id(DeviceContext{static_cast<uint32_t>(window)});
 }
 
+Dc* find_dc(DeviceContext dc)
+{
+    return dc == no_dc ? &port_dc() : dc_by_id(dc);
+}
+
 const PenObject& current_pen(const DcState& state)
 {
     const PenObject* pen = find<PenObject>(state.pen);
@@ -98,6 +146,9 @@ const FontObject& current_font(const DcState& state)
     const FontObject* font = find<FontObject>(state.font);
     return font ? *font : *find<FontObject>(stock_font());
 }
+
+// Every program that draws links this file, so the screen's own dialogs and cursors come with it.
+Q_COREAPP_STARTUP_FUNCTION(register_screen_services)
 
 } // namespace velto::host
 
@@ -160,13 +211,28 @@ WindowId current_port_window()
     return ports().window;
 }
 
-void OSGetPortOrigin(Point* point)
+WindowId switch_port(WindowId window)
+{
+    WindowId previous = ports().window;
+    OSSetPort(window, no_dc);
+    return previous;
+}
+
+void OSGetPortOrigin(velto::Point* point)
 {
     QPoint origin = port_dc().state.origin;
     *point = {origin.x(), origin.y()};
 }
 
-void OSGetScreenRect(Rect* rect)
+void OSGetMouse(velto::Point* point)
+{
+    Desktop* shown = desktop();
+    host::Point at = shown ? shown->cursor_position(ports().window) : host::Point{};
+    QPoint origin = port_dc().state.origin;
+    *point = {at.x + origin.x(), at.y + origin.y()};
+}
+
+void OSGetScreenRect(velto::Rect* rect)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     QSize size = screen ? screen->size() : QSize(1366, 768);

@@ -94,11 +94,15 @@ struct Dc
     ScreenOrigin screen_origin;
     DcState state;
     std::vector<DcState> saved;
+    bool from_desktop = false; // else attached by attach_canvas
 };
 
 // The current port's drawing state; a detached port has one that draws nowhere.
 Dc& port_dc();
 Dc* dc_of(WindowId window);
+// The port's own for no_dc.
+Dc* find_dc(DeviceContext dc);
+QPainter::CompositionMode composition_of(RasterOp op);
 
 const PenObject& current_pen(const DcState& state);
 const BrushObject& current_brush(const DcState& state);

@@ -65,6 +65,18 @@ TEST(Flip, NullPointerIsFatal)
     EXPECT_EQ(reported, "-666 Flip W 1");
     EXPECT_THROW(FlipCard(nullptr, 3), int);
     EXPECT_EQ(reported, "-666 Flip Card 1");
+    // The walks report the null start too, rather than flipping bytes just past it.
+    for (auto flip : {+[] { FlipDecimal(nullptr, 8); },
+                      +[] {
+                          (void)FlipStruct(nullptr, {1, 2});
+                      },
+                      +[] {
+                          FlipStructArray(2, nullptr, {-4, 4});
+                      }}) {
+        reported.clear();
+        EXPECT_THROW(flip(), int);
+        EXPECT_EQ(reported, "-666 Flip Card 1");
+    }
     set_error_reporter(nullptr);
     set_fatal_exit(nullptr);
 }

@@ -51,5 +51,16 @@ TEST(CharClasses, WindowsAndMacintoshSets)
     EXPECT_EQ(text, original); // the Italian accents survive the round trip
 }
 
+TEST(CharClasses, EveryMappedWindowsByteComesBackFromMacintosh)
+{
+    for (int c = 0x80; c < 0x100; ++c) {
+        int mac = UTWinToMacChar(c);
+        if (mac != 0xFE) {
+            EXPECT_EQ(UTMacToWinChar(mac), c) << std::hex << c; // the capitals \xC0 \xD2 \xD9 among them
+        }
+    }
+    EXPECT_EQ(UTMacToWinChar(0x85), 0xD6); // a Macintosh letter that Windows text never sends the other way
+}
+
 } // namespace
 } // namespace velto

@@ -33,6 +33,16 @@ TEST(Sort, StableAtAnyRecordSize)
     EXPECT_EQ(UTSortRecords(nullptr, 3, 8, 1, nullptr, 0, nullptr), GEN_ERR_BAD_PARAM);
 }
 
+TEST(Sort, AByteKeyLongerThanItsRecordIsRefused)
+{
+    char records[3][4] = {"ccc", "bbb", "aaa"};
+    EXPECT_EQ(UTSortRecords(records, 3, 4, 5, nullptr, 0, nullptr), GEN_ERR_BAD_PARAM);
+    EXPECT_EQ(UTSortRecordsByField(records, 3, 4, 1, 4, nullptr), GEN_ERR_BAD_PARAM);
+    EXPECT_STREQ(records[0], "ccc"); // left as they were
+    ASSERT_EQ(UTSortRecordsByField(records, 3, 4, 1, 3, nullptr), 0);
+    EXPECT_STREQ(records[0], "aaa");
+}
+
 TEST(Sort, CallerProceduresAndFields)
 {
     int32_t values[] = {3, -1, 2, -5};
@@ -86,6 +96,26 @@ TEST(Search, ModesFoundAndNotFound)
     EXPECT_EQ(UTSearchShorts(shorts, 8, 2, search_any, nullptr, 0), 2u);
     const char records[] = "AAxBBxCCx";
     EXPECT_EQ(UTFindRecord(records, "BB", 3, 3, 2, search_any, nullptr, 0), 2u);
+}
+
+TEST(Search, FirstAndLastAmongManyEqualKeysStayLogarithmic)
+{
+    std::vector<int32_t> keys(4096, 7);
+    keys.front() = 1;
+    keys.back() = 9;
+    static int compares = 0;
+    auto counted = [](Param, const void* a, const void* b, size_t) {
+        ++compares;
+        int32_t x, y;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        return x < y ? -1 : x > y;
+    };
+    for (auto [mode, expected] : {std::pair{search_first, 2u}, std::pair{search_last, 4095u}}) {
+        compares = 0;
+        EXPECT_EQ(UTSearchInts(keys.data(), 7, keys.size(), mode, counted, 0), expected);
+        EXPECT_LE(compares, 26) << mode;
+    }
 }
 
 } // namespace
