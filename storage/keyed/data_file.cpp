@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace velto {
 
@@ -100,6 +101,17 @@ Result take_free_slot(FIKeyedFile& file)
     return sound ? head : keyed_err_broken_chain;
 }
 
+// The record as the file holds it: turned to its byte order through a copy,
+// so that the caller's record is never left half turned.
+Result write_record_bytes(FIKeyedFile& file, int64_t at, std::span<const std::byte> record)
+{
+    if (!file.entry.file_order().big)
+        return write_at(file, at, record);
+    std::vector<std::byte> turned(record.begin(), record.end());
+    static_cast<void>(FIFlipRecord(file, turned, flip_numbers_win_to_mac));
+    return write_at(file, at, turned);
+}
+
 } // namespace
 
 Result read_data_header(FIKeyedFile& file)
@@ -131,7 +143,8 @@ Result FIReadSlotWord(FIKeyedFile& file, int32_t number, uint32_t& word)
     return 0;
 }
 
-Result FIReadFixedRecord(FIKeyedFile& file, int32_t number, std::span<std::byte> record)
+Result FIReadFixedRecord(FIKeyedFile& file, int32_t number, std::span<std::byte> record, RecordImage* image,
+                         int flip)
 {
     if (Result checked = check_record(file, record); failed(checked))
         return checked;
@@ -147,6 +160,10 @@ Result FIReadFixedRecord(FIKeyedFile& file, int32_t number, std::span<std::byte>
     if (Result read = read_at(file, at, record.first(file.record_size())); failed(read))
         return read;
     file.current = number;
+    if (file.entry.file_order().big && flip >= 0)
+        static_cast<void>(FIFlipRecord(file, record, flip_numbers_mac_to_win));
+    if (image)
+        static_cast<void>(FIGetRecordImage(file, *image, record));
     return word != 0 ? 1 : 0;
 }
 
@@ -166,7 +183,7 @@ Result FIWriteFixedRecord(FIKeyedFile& file, int32_t number, std::span<const std
             return written;
         at += slot_word_size;
     }
-    if (Result written = write_at(file, at, record.first(file.record_size())); failed(written))
+    if (Result written = write_record_bytes(file, at, record.first(file.record_size())); failed(written))
         return written;
     file.current = number;
     ++file.write_count;

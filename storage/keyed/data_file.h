@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the keyed-file sources; not for callers of the package.
 
-#include "storage/keyed/keyed_file.h"
+#include "storage/keyed/keys.h"
 
 namespace velto {
 
@@ -32,6 +32,11 @@ private:
 // Keeps every tree in step with a record written over `old` (empty for a new record).
 [[nodiscard]] Result update_record_keys(FIKeyedFile& file, int32_t number, std::span<const std::byte> record,
                                         std::span<const std::byte> old);
+// The open tree of a key and the entry that names it; the key number.
+[[nodiscard]] Result key_tree(FIKeyedFile& file, KeyName key, FITreeHandle** tree,
+                              const KeyEntryDesc** entry);
+// Deletes the trees and creates them again empty, open.
+[[nodiscard]] Result rebuild_key_trees(FIKeyedFile& file, int options);
 void remove_record_keys(FIKeyedFile& file, int32_t number, std::span<const std::byte> record);
 
 // Journal entries of record changes; 0 when nothing is journaled.

@@ -27,24 +27,19 @@ void read_header(const std::byte* at, ByteOrder order, FIDictEntry& entry)
     entry.name.assign(name, strnlen(name, data_name_size - 1));
 }
 
-// The field list in machine order: its count and length words, then each descriptor's numbers.
-Result read_field_list(std::span<const std::byte> stored, ByteOrder order, std::vector<std::byte>& out)
+// The field list: its count and record length, then each descriptor's numbers.
+Result read_field_list(std::span<const std::byte> stored, ByteOrder order, FIDictEntry& entry)
 {
     if (stored.size() < field_list_head_size)
         return stored.empty() ? 0 : GEN_ERR_DAMAGED;
     uint16_t count = order.u16(stored.data());
     if ((stored.size() - field_list_head_size) / stored_field_size < count)
         return GEN_ERR_DAMAGED;
-    out.assign(stored.begin(), stored.begin() + field_list_head_size + count * stored_field_size);
-    ByteOrder machine;
-    machine.put16(out.data(), count);
-    machine.put16(out.data() + 2, order.u16(stored.data() + 2));
+    entry.fields_length = order.u16(stored.data() + 2);
     for (size_t i = 0; i < count; ++i) {
-        std::byte* to = out.data() + field_list_head_size + i * stored_field_size;
-        const std::byte* from = stored.data() + field_list_head_size + i * stored_field_size;
-        machine.put32(to, order.u32(from));
-        for (size_t word = 4; word < stored_field_size; word += 2)
-            machine.put16(to + word, order.u16(from + word));
+        const std::byte* at = stored.data() + field_list_head_size + i * stored_field_size;
+        entry.fields.push_back({Tag(order.u32(at)), order.u16(at + 4), order.u16(at + 6), order.u16(at + 8),
+                                order.u16(at + 10)});
     }
     return 0;
 }
@@ -56,7 +51,7 @@ Result read_descriptors(std::span<const std::byte> data, ByteOrder order, FIDict
     if (fields > data.size() || keys > data.size() - fields || entry.tree_count < 0 ||
         (data.size() - fields - keys) / key_tree_entry_size < static_cast<size_t>(entry.tree_count))
         return GEN_ERR_DAMAGED;
-    if (Result result = read_field_list(data.first(fields), order, entry.field_list); failed(result))
+    if (Result result = read_field_list(data.first(fields), order, entry); failed(result))
         return result;
     if (entry.flags & entry_has_keys) {
         Result parsed =

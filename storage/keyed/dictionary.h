@@ -12,6 +12,7 @@
 #include "platform/files/location.h"
 #include "platform/resources/resource_file.h"
 #include "storage/keyed/key_desc.h"
+#include "storage/layout/field_desc.h"
 
 #include <array>
 #include <string>
@@ -80,7 +81,8 @@ struct FIDictEntry
     std::string name; // of the data file; a '*' stands for the caller's name
 
     // Loaded with the descriptor data.
-    std::vector<std::byte> field_list; // its 12-byte head and descriptors, in machine order
+    std::vector<FieldDesc> fields;
+    uint16_t fields_length = 0; // the record length the field list gives
     KeyDescription keys;
     std::vector<KeyTreeEntry> trees;
 

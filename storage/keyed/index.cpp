@@ -1,6 +1,9 @@
-// The key trees of a keyed file, in the index container beside its data file.
+// The key trees of a keyed file: in the index container beside a plain data
+// file, or in the data member's own area inside a member container.
+#include "platform/files/file_info.h"
 #include "storage/container/file_access_place.h"
 #include "storage/keyed/data_file.h"
+#include "storage/member/member_handle.h"
 
 namespace velto {
 
@@ -16,26 +19,46 @@ Result index_spec(const FIKeyedFile& file, FileSpec& out)
     return out.set_name(name);
 }
 
-Result create_trees_in(FIContainer& index, const KeyDescription& keys)
+bool in_member_container(const FIKeyedFile& file)
+{
+    return FIHasContainer(file.location) == 1;
+}
+
+FIMemberHandle* as_member(FileHandleBase* handle)
+{
+    return handle && handle->tag == member_stream_tag ? static_cast<FIMemberHandle*>(handle) : nullptr;
+}
+
+// Calls create(slot, key) for each entry that opens a tree.
+template <typename Create>
+Result create_each_tree(const KeyDescription& keys, Create create)
 {
     int slot = 0;
-    for (const KeyEntryDesc& key : keys.entries) {
-        if (!key.opens_tree())
-            continue;
-        Result created = FICreateTree(index, nullptr, slot++, key.flags_for_tree(),
-                                      static_cast<uint8_t>(key.key_type), key.key_length, no_tree_data);
-        if (failed(created))
-            return created;
-    }
+    for (const KeyEntryDesc& key : keys.entries)
+        if (key.opens_tree())
+            if (Result created = create(slot++, key); failed(created))
+                return created;
     return 0;
 }
 
-} // namespace
-
-Result create_key_trees(FIKeyedFile& file, Tag creator, Tag type)
+Result create_trees_in(FIContainer& index, const KeyDescription& keys)
 {
-    if (FIHasContainer(file.location) == 1)
-        return GEN_ERR_UNSUPPORTED; // trees in a member's own area need member containers
+    return create_each_tree(keys, [&](int slot, const KeyEntryDesc& key) {
+        return FICreateTree(index, nullptr, slot, key.flags_for_tree(), static_cast<uint8_t>(key.key_type),
+                            key.key_length, no_tree_data);
+    });
+}
+
+Result create_trees_in(FIMemberHandle& member, const KeyDescription& keys)
+{
+    return create_each_tree(keys, [&](int slot, const KeyEntryDesc& key) {
+        return FICreateMemberTree(member, slot, key.flags_for_tree(), static_cast<uint8_t>(key.key_type),
+                                  key.key_length, no_tree_data);
+    });
+}
+
+Result create_index_file(FIKeyedFile& file, Tag creator, Tag type)
+{
     FileSpec spec;
     if (Result made = index_spec(file, spec); failed(made))
         return made;
@@ -47,6 +70,103 @@ Result create_key_trees(FIKeyedFile& file, Tag creator, Tag type)
     Result created = create_trees_in(index, file.entry.keys);
     Result closed = FICloseContainerFile(index, keep_commit_stamp);
     return failed(created) ? created : closed;
+}
+
+Result create_member_trees(FIKeyedFile& file)
+{
+    FIMemberHandle* member = as_member(FIOpenFile(file.location, &file.data_spec, fa_read | fa_write));
+    if (!member)
+        return FILastError(nullptr, last_error_of_member);
+    Result created = create_trees_in(*member, file.entry.keys);
+    Result closed = FICloseFile(member);
+    return failed(created) ? created : closed;
+}
+
+uint32_t tree_open_flags(int options)
+{
+    return (options & keyed_open_extra) ? open_write_through : 0;
+}
+
+// Opens one handle per tree; a failure closes those opened before it.
+template <typename Open>
+Result open_each_tree(FIKeyedFile& file, Open open)
+{
+    file.trees.resize(static_cast<size_t>(file.entry.tree_count));
+    for (int slot = 0; slot < file.entry.tree_count; ++slot) {
+        if (Result opened = open(slot, file.trees[static_cast<size_t>(slot)]); failed(opened)) {
+            file.trees.resize(static_cast<size_t>(slot));
+            static_cast<void>(close_key_trees(file));
+            return opened;
+        }
+    }
+    return 0;
+}
+
+Result open_index_file(FIKeyedFile& file, int options)
+{
+    FileSpec spec;
+    if (Result made = index_spec(file, spec); failed(made))
+        return made;
+    file.index = std::make_unique<FIContainer>();
+    if (Result opened = FIOpenContainerFile(*file.index, spec, container_no_default_tree); failed(opened)) {
+        file.index.reset();
+        return opened;
+    }
+    file.flags |= keyed_index_open;
+    return open_each_tree(file, [&](int slot, FITreeHandle& tree) {
+        return FIOpenTree(*file.index, nullptr, &tree, slot, tree_open_flags(options));
+    });
+}
+
+Result open_member_trees(FIKeyedFile& file, int options)
+{
+    FIMemberHandle* member = as_member(file.data);
+    if (!member)
+        return GEN_ERR_NOT_OPEN;
+    return open_each_tree(file, [&](int slot, FITreeHandle& tree) {
+        return FIOpenMemberTree(*member, tree, slot, tree_open_flags(options));
+    });
+}
+
+Result rebuild_member_trees(FIKeyedFile& file, int options)
+{
+    FIMemberHandle* member = as_member(file.data);
+    if (!member)
+        return GEN_ERR_NOT_OPEN;
+    if (Result closed = close_key_trees(file); failed(closed))
+        return closed;
+    if (Result deleted = FIDeleteStreamTree(*member, -1); failed(deleted))
+        return deleted;
+    if (Result created = create_trees_in(*member, file.entry.keys); failed(created))
+        return created;
+    return open_member_trees(file, options);
+}
+
+Result rebuild_index_file(FIKeyedFile& file, int options)
+{
+    FileSpec spec;
+    if (Result made = index_spec(file, spec); failed(made))
+        return made;
+    FileInfo present; // the new index keeps the creator and type of the old one
+    if (Result got = FAGetFileInfo(&spec, &present); failed(got))
+        return got;
+    if (Result closed = close_key_trees(file); failed(closed))
+        return closed;
+    if (Result created = create_index_file(file, present.creator, present.type); failed(created))
+        return created;
+    return open_index_file(file, options);
+}
+
+} // namespace
+
+Result create_key_trees(FIKeyedFile& file, Tag creator, Tag type)
+{
+    return in_member_container(file) ? create_member_trees(file) : create_index_file(file, creator, type);
+}
+
+Result open_key_trees(FIKeyedFile& file, int options)
+{
+    return in_member_container(file) ? open_member_trees(file, options) : open_index_file(file, options);
 }
 
 Result close_key_trees(FIKeyedFile& file)
@@ -67,33 +187,30 @@ Result close_key_trees(FIKeyedFile& file)
 
 Result flush_key_trees(FIKeyedFile& file)
 {
-    return file.index ? FIFlushContainerFile(*file.index) : 0;
+    if (file.index)
+        return FIFlushContainerFile(*file.index);
+    FIMemberHandle* member = as_member(file.data);
+    return member && !file.trees.empty() ? FIFlushMember(*member) : 0;
 }
 
-Result open_key_trees(FIKeyedFile& file, int options)
+Result rebuild_key_trees(FIKeyedFile& file, int options)
 {
-    if (FIHasContainer(file.location) == 1)
-        return GEN_ERR_UNSUPPORTED;
-    FileSpec spec;
-    if (Result made = index_spec(file, spec); failed(made))
-        return made;
-    file.index = std::make_unique<FIContainer>();
-    if (Result opened = FIOpenContainerFile(*file.index, spec, container_no_default_tree); failed(opened)) {
-        file.index.reset();
-        return opened;
-    }
-    file.flags |= keyed_index_open;
-    file.trees.resize(static_cast<size_t>(file.entry.tree_count));
-    uint32_t flags = (options & keyed_open_extra) ? open_write_through : 0;
-    for (int slot = 0; slot < file.entry.tree_count; ++slot) {
-        if (Result opened = FIOpenTree(*file.index, nullptr, &file.trees[slot], slot, flags);
-            failed(opened)) {
-            file.trees.resize(static_cast<size_t>(slot));
-            static_cast<void>(close_key_trees(file));
-            return opened;
-        }
-    }
-    return 0;
+    return in_member_container(file) ? rebuild_member_trees(file, options)
+                                     : rebuild_index_file(file, options);
+}
+
+// The dictionary is the one the file was opened from; its loaded entry says all the rebuild needs.
+Result FIRebuildIndex([[maybe_unused]] FIDictionary& dictionary, FIKeyedFile& file, int options)
+{
+    KeyedLock lock;
+    if (!lock)
+        return GEN_ERR_NOT_INITIALISED;
+    if (file.entry.tree_count <= 0)
+        return GEN_ERR_NOT_FOUND;
+    if (file.entry.has_slots())
+        if (Result written = FIWriteHeader(file); failed(written))
+            return written;
+    return file.last_result = rebuild_key_trees(file, options);
 }
 
 } // namespace velto

@@ -11,11 +11,6 @@ constexpr size_t key_entry_head_size = 12;
 constexpr size_t key_segment_size = 6;
 constexpr size_t longest_index_base = 59;
 
-bool is_odd_type(uint16_t field_type)
-{
-    return (field_type & 1) != 0;
-}
-
 Result parse_entry(std::span<const std::byte> stored, size_t& at, ByteOrder order, int32_t record_size,
                    KeyEntryDesc& entry)
 {
@@ -72,12 +67,7 @@ Result parse_key_description(std::span<const std::byte> stored, ByteOrder order,
 
 void flip_segment(const KeySegment& segment, std::byte* bytes)
 {
-    if (segment.field_type == decimal_field_type) {
-        if (segment.length > 1)
-            std::reverse(bytes + 1, bytes + segment.length);
-    } else if (is_odd_type(segment.field_type)) {
-        std::reverse(bytes, bytes + segment.length);
-    }
+    FlipKeyData(reinterpret_cast<uint8_t*>(bytes), std::span(&segment, 1));
 }
 
 bool build_key_bytes(const KeyEntryDesc& key, std::span<const std::byte> record, std::string& out)

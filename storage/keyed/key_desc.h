@@ -5,6 +5,7 @@
 #include "platform/core/error.h"
 #include "platform/core/tag.h"
 #include "storage/keyed/byte_order.h"
+#include "storage/layout/record_flip.h"
 
 #include <cstddef>
 #include <span>
@@ -14,14 +15,7 @@
 namespace velto {
 
 inline constexpr size_t max_key_length = 128;
-inline constexpr uint16_t decimal_field_type = 11;
-
-struct KeySegment
-{
-    uint16_t offset = 0; // in the record
-    uint16_t length = 0;
-    uint16_t field_type = 0;
-};
+inline constexpr uint16_t decimal_field_type = uint16_t(FieldType::decimal);
 
 struct KeyEntryDesc
 {

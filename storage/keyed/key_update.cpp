@@ -63,4 +63,12 @@ void remove_record_keys(FIKeyedFile& file, int32_t number, std::span<const std::
     }));
 }
 
+Result FIAddRecordKeys(FIKeyedFile& file, int32_t number, std::span<const std::byte> record)
+{
+    KeyedLock lock;
+    if (!lock)
+        return GEN_ERR_NOT_INITIALISED;
+    return update_record_keys(file, number, record, {});
+}
+
 } // namespace velto

@@ -39,8 +39,6 @@ Result load_file_entry(FIKeyedFile& file, FIDictionary& dictionary, int32_t numb
         return loaded;
     if (file.entry.record_size <= 0)
         return GEN_ERR_DAMAGED;
-    if (file.entry.options & data_other_order)
-        return GEN_ERR_UNSUPPORTED; // their records need turning through the field list
     file.location = dictionary.location;
     return data_file_spec(file.entry, name, file.data_spec);
 }

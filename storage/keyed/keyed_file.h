@@ -110,8 +110,13 @@ Result FIExitKeyedFiles();
                                       Tag creator, Tag type, bool replace);
 [[nodiscard]] Result FIDeleteDataFile(FIDictionary& dictionary, int32_t file_number, const FileSpec& name);
 
+// A flip switch that leaves a record read in the file's byte order.
+inline constexpr int keep_file_order = -1;
 // 0, 1 when the slot is free (its bytes are read all the same), or an error.
-[[nodiscard]] Result FIReadFixedRecord(FIKeyedFile& file, int32_t number, std::span<std::byte> record);
+// The record comes in the machine's order unless `flip` is negative; `image`
+// receives the file's field list over it.
+[[nodiscard]] Result FIReadFixedRecord(FIKeyedFile& file, int32_t number, std::span<std::byte> record,
+                                       RecordImage* image = nullptr, int flip = 0);
 [[nodiscard]] Result FIReadSlotWord(FIKeyedFile& file, int32_t number, uint32_t& word);
 [[nodiscard]] Result FIWriteFixedRecord(FIKeyedFile& file, int32_t number, std::span<const std::byte> record);
 [[nodiscard]] Result FIFreeRecordSlot(FIKeyedFile& file, int32_t number, uint32_t word);
@@ -119,6 +124,12 @@ Result FIExitKeyedFiles();
 [[nodiscard]] Result FICountRecords(FIKeyedFile& file);
 [[nodiscard]] Result FICountFreeSlots(FIKeyedFile& file, int32_t* last_free);
 int32_t FIGetCurrentRecord(const FIKeyedFile& file);
+// The file's field list over `data`.
+[[nodiscard]] Result FIGetRecordImage(const FIKeyedFile& file, RecordImage& image, std::span<std::byte> data);
+// A field by its 1-based number or its tag; its number.
+[[nodiscard]] Result FIGetRecordField(const FIKeyedFile& file, uint32_t key, FieldDesc* desc);
+// FlipFieldList with the file's field list.
+[[nodiscard]] Result FIFlipRecord(const FIKeyedFile& file, std::span<std::byte> record, int32_t mode);
 [[nodiscard]] Result FIWriteHeader(FIKeyedFile& file);
 [[nodiscard]] Result FITestHeaderFlags(const FIKeyedFile& file, uint32_t mask);
 [[nodiscard]] Result FIFlushDataFile(FIKeyedFile& file);

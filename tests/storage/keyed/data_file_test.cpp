@@ -1,4 +1,6 @@
 #include "keyed_fixture.h"
+#include "platform/core/text.h"
+#include "storage/keyed/keys.h"
 
 #include <fstream>
 
@@ -87,6 +89,53 @@ TEST_F(DataFiles, NothingRunsBeforeThePackageIsSetUp)
     FIKeyedFile file;
     EXPECT_EQ(FIOpenKeyedFile(file, dictionary_, 1, spec("a"), fa_read, 0), GEN_ERR_NOT_INITIALISED);
     EXPECT_EQ(FICreateKeyedFile(dictionary_, 1, spec("a"), Tag(), Tag(), false), GEN_ERR_NOT_INITIALISED);
+}
+
+std::string file_bytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(DataFiles, AFileOfTheOtherOrderHoldsItsRecordsTurnedThroughTheFieldList)
+{
+    std::vector<FieldDesc> fields{{Tag("CODE"), 3, 4, 0, 1}, {Tag("NOME"), 0, 4, 4, 1}};
+    StoredKey code{int16_t(0x8000), 0, Tag("CODE"), 4, {{0, 4, 3}}};
+    make_dictionary(dict_entry(8, data_has_slots | data_other_order, "mac.dat", {code}, fields));
+    ASSERT_EQ(FICreateKeyedFile(dictionary_, 1, spec("x"), Tag("VELT"), Tag("DATI"), false), 0);
+    EXPECT_EQ(file_bytes(path("mac.dat")).substr(0, 4), "btag");
+
+    FIKeyedFile file;
+    ASSERT_EQ(FIOpenKeyedFile(file, dictionary_, 1, spec("x"), fa_read | fa_write, 0), 0);
+    Bytes record = record_of(8, 0x01020304);
+    using namespace velto::literals;
+    std::string_view name = "àbc "_w;
+    std::memcpy(record.data() + 4, name.data(), 4);
+    Bytes sent = record;
+    ASSERT_EQ(FIWriteRecord(file, 0, record), 0);
+    EXPECT_EQ(record, sent) << "the caller's record is left as it was";
+    Bytes read(8), stored(8);
+    RecordImage image;
+    ASSERT_EQ(FIReadFixedRecord(file, 1, read, &image), 0);
+    EXPECT_EQ(read, record);
+    EXPECT_EQ(image.fields.size(), 2u);
+    ASSERT_EQ(FIReadFixedRecord(file, 1, stored, nullptr, keep_file_order), 0);
+    EXPECT_EQ(std::to_integer<int>(stored[0]), 0x01);
+    EXPECT_EQ(std::to_integer<int>(stored[4]), 0x88) << "the same letter in the Macintosh set";
+    FieldDesc desc;
+    EXPECT_EQ(FIGetRecordField(file, Tag("NOME").value, &desc), 2);
+    EXPECT_EQ(desc.offset, 4);
+    ASSERT_EQ(FIFlipRecord(file, stored, flip_numbers_mac_to_win), 0);
+    EXPECT_EQ(stored, record);
+    KeyPosition at;
+    ASSERT_EQ(FIReadByKey(file, {}, 1, key_first, at, 0), 0);
+    EXPECT_EQ(at.record, 1u);
+    ASSERT_EQ(FICloseKeyedFile(file, 0), 0);
+
+    // A file in the machine's order keeps its tag as a number too.
+    make_dictionary(dict_entry(8, data_has_slots, "pc.dat"));
+    ASSERT_EQ(FICreateKeyedFile(dictionary_, 1, spec("x"), Tag("VELT"), Tag("DATI"), false), 0);
+    EXPECT_EQ(file_bytes(path("pc.dat")).substr(0, 4), "gatb");
 }
 
 TEST(KeyBytes, NumbersSortMostSignificantByteFirst)

@@ -36,7 +36,8 @@ struct StoredKey
 
 // An 'fdic' entry in the machine's order.
 inline Bytes dict_entry(int32_t record_size, uint32_t options, std::string_view name,
-                        const std::vector<StoredKey>& keys = {})
+                        const std::vector<StoredKey>& keys = {},
+                        const std::vector<FieldDesc>& field_list = {})
 {
     Bytes keydesc;
     put16(keydesc, uint16_t(keys.size()));
@@ -52,14 +53,21 @@ inline Bytes dict_entry(int32_t record_size, uint32_t options, std::string_view 
         for (const KeySegment& s : key.segments) {
             put16(keydesc, s.offset);
             put16(keydesc, s.length);
-            put16(keydesc, s.field_type);
+            put16(keydesc, s.type_word);
         }
     }
     Bytes fields;
-    put16(fields, 0); // no field descriptors
+    put16(fields, uint16_t(field_list.size()));
     put16(fields, uint16_t(record_size));
     put32(fields, 0);
     put32(fields, 0);
+    for (const FieldDesc& field : field_list) {
+        put32(fields, field.tag.value);
+        put16(fields, field.type_word);
+        put16(fields, field.size);
+        put16(fields, field.offset);
+        put16(fields, field.count);
+    }
     Bytes out;
     put32(out, 0);
     put16(out, uint16_t(keys.empty() ? entry_has_fields : entry_has_fields | entry_has_keys));
