@@ -52,53 +52,60 @@ Result prepare_import(FIMemberContainer& container, std::string_view name, uint1
     return 0;
 }
 
-Result copy_file_to_member(FAFileHandle* file, FIMemberHandle& member, Buffer& buffer, FileProgress progress,
-                           Param user)
+// Moves buffers from `read` to `write` until the source ends, with progress
+// before and after each buffer. `read` sets `end` at the source's end.
+template <typename Read, typename Write>
+Result pump(Buffer& buffer, int32_t total, FileProgress progress, Param user, Read read, Write write)
 {
-    int32_t total = FAGetFileSize(file);
     if (cancelled(progress, user, -1, total))
         return GEN_ERR_CANCELLED;
     for (int32_t done = 0;;) {
-        int32_t got = FAReadFile(file, buffer.bytes.get(), buffer.size, fa_from_position, 0);
-        bool at_end = got < buffer.size;
-        if (at_end && FAGetLastError(file) != FA_ERR_EOF && failed(FAGetLastError(file)))
-            return FAGetLastError(file);
+        bool end = false;
+        int32_t got = 0;
+        if (Result result = read(buffer, got, end); failed(result))
+            return result;
         if (got <= 0)
             return 0;
-        if (FIWriteMember(member, buffer.bytes.get(), got, fa_from_position, 0) != got)
-            return FIMemberLastError(&member);
+        if (Result result = write(buffer, got); failed(result))
+            return result;
         done += got;
         if (cancelled(progress, user, done, total))
             return GEN_ERR_CANCELLED;
-        if (at_end)
+        if (end)
             return 0;
     }
+}
+
+Result copy_file_to_member(FAFileHandle* file, FIMemberHandle& member, Buffer& buffer, FileProgress progress,
+                           Param user)
+{
+    auto read = [file](Buffer& from, int32_t& got, bool& end) -> Result {
+        got = FAReadFile(file, from.bytes.get(), from.size, fa_from_position, 0);
+        end = got < from.size;
+        Result status = FAGetLastError(file);
+        return end && failed(status) && status != FA_ERR_EOF ? status : 0;
+    };
+    auto write = [&member](Buffer& to, int32_t got) -> Result {
+        return FIWriteMember(member, to.bytes.get(), got, fa_from_position, 0) == got
+                   ? 0
+                   : FIMemberLastError(&member);
+    };
+    return pump(buffer, FAGetFileSize(file), progress, user, read, write);
 }
 
 Result copy_member_to_file(FIMemberHandle& member, FAFileHandle* file, Buffer& buffer, FileProgress progress,
                            Param user)
 {
-    int32_t total = FIGetMemberLength(member);
-    if (cancelled(progress, user, -1, total))
-        return GEN_ERR_CANCELLED;
-    for (int32_t done = 0;;) {
-        int32_t got = FIReadMember(member, buffer.bytes.get(), buffer.size, fa_from_position, 0);
+    auto read = [&member](Buffer& from, int32_t& got, bool& end) -> Result {
+        got = FIReadMember(member, from.bytes.get(), from.size, fa_from_position, 0);
         Result status = FIMemberLastError(&member);
-        if (got > 0 && FAWriteFile(file, buffer.bytes.get(), got, fa_from_position, 0) != got)
-            return FAGetLastError(file);
-        done += got;
-        if (failed(status))
-            return status == FA_ERR_EOF ? 0 : status;
-        if (got <= 0)
-            return 0;
-        if (cancelled(progress, user, done, total))
-            return GEN_ERR_CANCELLED;
-    }
-}
-
-Result call(MemberWalkProc callback, Param user, MemberEvent event, const MemberVisit& visit)
-{
-    return callback && callback(event, user, visit) != 0 ? GEN_ERR_CANCELLED : 0;
+        end = status == FA_ERR_EOF;
+        return failed(status) && !end ? status : 0;
+    };
+    auto write = [file](Buffer& to, int32_t got) -> Result {
+        return FAWriteFile(file, to.bytes.get(), got, fa_from_position, 0) == got ? 0 : FAGetLastError(file);
+    };
+    return pump(buffer, FIGetMemberLength(member), progress, user, read, write);
 }
 
 Buffer halving_buffer()
@@ -171,7 +178,7 @@ Result FICopyMemberToFile(FIMemberHandle& member, FAFileHandle* file, int32_t* c
     shown.block = 0;
     MemberVisit visit{member.container, &shown, nullptr, {}, &member};
     visit.output = file;
-    if (Result result = call(callback, user, MemberEvent::copy_start, visit); failed(result))
+    if (Result result = notify(callback, user, MemberEvent::copy_start, visit); failed(result))
         return result;
     Result result = 0;
     for (int32_t origin = fa_from_start;; origin = fa_from_position) {
@@ -186,7 +193,7 @@ Result FICopyMemberToFile(FIMemberHandle& member, FAFileHandle* file, int32_t* c
             result = status == FA_ERR_EOF ? 0 : status;
             break;
         }
-        if (result = call(callback, user, MemberEvent::copy_step, visit); failed(result))
+        if (result = notify(callback, user, MemberEvent::copy_step, visit); failed(result))
             break;
     }
     if (copied)

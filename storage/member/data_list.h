@@ -95,6 +95,12 @@ struct MemberVisit
 // A non-zero answer cancels.
 using MemberWalkProc = Result (*)(MemberEvent event, Param user, const MemberVisit& visit);
 
+// GEN_ERR_CANCELLED when the callback answers non-zero.
+inline Result notify(MemberWalkProc callback, Param user, MemberEvent event, const MemberVisit& visit)
+{
+    return callback && callback(event, user, visit) != 0 ? GEN_ERR_CANCELLED : 0;
+}
+
 [[nodiscard]] Result FIWalkDataList(FIContainer& container, BlockOffset root, uint32_t flags,
                                     FICheckReport& report, MemberWalkProc callback, Param user);
 // Clears the report and walks the whole list from its root.

@@ -154,11 +154,6 @@ Result check_member_trees(FIMemberContainer& container, std::string_view name)
     return failed(outcome) ? outcome : closed;
 }
 
-Result call(MemberWalkProc callback, Param user, MemberEvent event, const MemberVisit& visit)
-{
-    return callback && callback(event, user, visit) != 0 ? GEN_ERR_CANCELLED : 0;
-}
-
 Result walk_member(FIMemberContainer& container, std::string_view name, FICheckReport& report,
                    MemberWalkProc callback, Param user)
 {
@@ -178,14 +173,14 @@ Result walk_member(FIMemberContainer& container, std::string_view name, FICheckR
     }
     report.list_root = member.desc().data_list.root;
     MemberVisit visit{&container, &report, &member.area(), name};
-    if (Result result = call(callback, user, MemberEvent::member, visit); failed(result))
+    if (Result result = notify(callback, user, MemberEvent::member, visit); failed(result))
         return result;
     int trees = member.area().image.tree_count;
     visit.value = trees;
-    if (Result result = call(callback, user, MemberEvent::trees, visit); failed(result))
+    if (Result result = notify(callback, user, MemberEvent::trees, visit); failed(result))
         return result;
     for (visit.value = 1; visit.value <= trees; ++visit.value)
-        if (Result result = call(callback, user, MemberEvent::tree, visit); failed(result))
+        if (Result result = notify(callback, user, MemberEvent::tree, visit); failed(result))
             return result;
     return 0;
 }

@@ -10,11 +10,6 @@ namespace {
 // How far back from a damaged end the scan looks for a sound last block.
 constexpr int sound_end_search = 16;
 
-Result call(MemberWalkProc callback, Param user, MemberEvent event, const MemberVisit& visit)
-{
-    return callback && callback(event, user, visit) != 0 ? GEN_ERR_CANCELLED : 0;
-}
-
 // The end of the part worth scanning: just past the last sound block near the end.
 uint32_t scan_end(FAFileHandle* damaged)
 {
@@ -74,7 +69,7 @@ Result salvage(FAFileHandle* damaged, FAFileHandle* output, BlockOffset member, 
     MemberVisit visit{nullptr, &report};
     visit.source = damaged;
     visit.output = output;
-    if (Result result = call(callback, user, MemberEvent::salvage_start, visit); failed(result))
+    if (Result result = notify(callback, user, MemberEvent::salvage_start, visit); failed(result))
         return result;
     BlockImage block;
     for (uint32_t offset = 0; offset < end; offset += block_size) {
@@ -89,7 +84,7 @@ Result salvage(FAFileHandle* damaged, FAFileHandle* output, BlockOffset member, 
         if (Result result = put_block(output, block, length); failed(result))
             return result;
         report.expected = read_data_block_header(block).used_or_id_high;
-        if (Result result = call(callback, user, MemberEvent::salvage_block, visit); failed(result))
+        if (Result result = notify(callback, user, MemberEvent::salvage_block, visit); failed(result))
             return result;
     }
     return 0;
