@@ -1,5 +1,6 @@
 // The declarations in records/ as the build generates them: the bytes of the
 // structs, their descriptors, keys, captions, defaults and exchange columns.
+#include "records/article.h"
 #include "records/bank.h"
 #include "records/customer_supplier.h"
 #include "records/vat_code.h"
@@ -106,6 +107,24 @@ TEST(Records, KeysOfSeveralFields)
     EXPECT_EQ(key.parts()[1].offset, 26);
     EXPECT_EQ(key.length(), 8);
     EXPECT_EQ(CustomerSupplier::by_name.duplicate, 0);
+}
+
+// Numbered archives find a record by its id, which lies in the header.
+TEST(Records, KeysOnTheHeaderId)
+{
+    constexpr auto key = Article::by_id;
+    EXPECT_EQ(key.number, 8);
+    EXPECT_TRUE(key.unique);
+    ASSERT_EQ(key.parts().size(), 1u);
+    EXPECT_EQ(key.parts()[0].offset, 0);
+    EXPECT_EQ(key.length(), 4);
+    EXPECT_EQ(Article::by_category_code_code.length(), 22);
+
+    Article article;
+    article.apply_defaults();
+    EXPECT_EQ(article.kind, Article::Kind::standard);
+    EXPECT_EQ(article.packed, YesNo::no);
+    EXPECT_EQ(article.stock_management, YesNo::yes);
 }
 
 TEST(Records, ExchangeColumnsResolveInTheRecord)
