@@ -1,4 +1,4 @@
-// Bit sets over 16- and 32-bit elements; the byte ones live with the other small routines.
+// Bit sets over elements of 8, 16 and 32 bits, one template for every width.
 #include "platform/text/small.h"
 
 #include <bit>
@@ -62,6 +62,23 @@ int lowest_set_bit(Element element, Element* mask)
 
 } // namespace
 
+void UTSetBit(uint8_t* bits, size_t n)
+{
+    set_bit(bits, n);
+}
+void UTClearBit(uint8_t* bits, size_t n)
+{
+    clear_bit(bits, n);
+}
+int UTTestBit(const uint8_t* bits, size_t n)
+{
+    return test_bit(bits, n);
+}
+int32_t UTFindBit(const uint8_t* bits, size_t count, int set)
+{
+    return find_bit(bits, count, set);
+}
+
 void UTSetBit(uint16_t* bits, size_t n)
 {
     set_bit(bits, n);
@@ -96,6 +113,14 @@ int32_t UTFindBit(const uint32_t* bits, size_t count, int set)
     return find_bit(bits, count, set);
 }
 
+int UTLowestSetBit(uint32_t element, uint32_t* mask)
+{
+    return lowest_set_bit(element, mask);
+}
+int UTLowestClearBit(uint32_t element, uint32_t* mask)
+{
+    return lowest_set_bit(~element, mask);
+}
 int UTLowestSetBit(uint16_t element, uint16_t* mask)
 {
     return lowest_set_bit(element, mask);

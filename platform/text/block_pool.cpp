@@ -34,6 +34,7 @@ void enqueue(BlockPool& pool, uint32_t number)
     else
         set_next(pool, pool.last_free, number);
     pool.last_free = number;
+    pool.queued[number] = true;
     ++pool.free_count;
 }
 
@@ -63,6 +64,7 @@ Result UTPoolInit(BlockPool* pool, uint32_t count, uint32_t size)
     if (!pool->storage)
         return GEN_ERR_NO_MEMORY;
     pool->count = count;
+    pool->queued.assign(count, false);
     for (uint32_t number = 0; number < count; ++number)
         enqueue(*pool, number);
     return 0;
@@ -86,6 +88,7 @@ void* UTPoolTake(BlockPool* pool)
     pool->first_free = next_of(*pool, number);
     if (pool->first_free == BlockPool::no_block)
         pool->last_free = BlockPool::no_block;
+    pool->queued[number] = false;
     --pool->free_count;
     return block_at(*pool, number);
 }
@@ -93,7 +96,7 @@ void* UTPoolTake(BlockPool* pool)
 Result UTPoolGive(BlockPool* pool, void* block)
 {
     uint32_t number = block_number(*pool, block);
-    if (number == BlockPool::no_block)
+    if (number == BlockPool::no_block || pool->queued[number])
         return GEN_ERR_BAD_PARAM;
     enqueue(*pool, number);
     return 0;

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace velto {
 
@@ -27,6 +28,7 @@ struct BlockPool
     uint32_t first_free = no_block;
     uint32_t last_free = no_block;
     uint32_t free_count = 0;
+    std::vector<bool> queued; // a block given back twice would be handed out twice
 };
 
 // GEN_ERR_BUFFER_TOO_SMALL for blocks under 6 bytes; GEN_ERR_NO_MEMORY. Count 0 has no storage.
@@ -34,7 +36,7 @@ struct BlockPool
 void UTPoolRelease(BlockPool* pool);
 uint32_t UTPoolFreeCount(const BlockPool* pool);
 void* UTPoolTake(BlockPool* pool);
-// GEN_ERR_BAD_PARAM for a pointer that is not one of the pool's blocks.
+// GEN_ERR_BAD_PARAM for a pointer that is not one of the pool's blocks, or one already free.
 [[nodiscard]] Result UTPoolGive(BlockPool* pool, void* block);
 [[nodiscard]] Result UTPoolOwns(const BlockPool* pool, const void* block);
 

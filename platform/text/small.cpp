@@ -3,7 +3,6 @@
 #include "platform/text/char_class.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <string>
 
@@ -94,44 +93,6 @@ char* UTPutTwoDigits(int n, char* out)
     out[0] = static_cast<char>('0' + n / 10);
     out[1] = static_cast<char>('0' + n % 10);
     return out + 2;
-}
-
-void UTSetBit(uint8_t* bits, size_t n)
-{
-    bits[n / 8] = static_cast<uint8_t>(bits[n / 8] | 1u << (n % 8));
-}
-void UTClearBit(uint8_t* bits, size_t n)
-{
-    bits[n / 8] = static_cast<uint8_t>(bits[n / 8] & ~(1u << (n % 8)));
-}
-int UTTestBit(const uint8_t* bits, size_t n)
-{
-    return bits[n / 8] >> (n % 8) & 1;
-}
-
-int32_t UTFindBit(const uint8_t* bits, size_t count, int set)
-{
-    uint8_t skip = set ? 0x00 : 0xFF;
-    size_t element = 0;
-    while (element * 8 < count && bits[element] == skip)
-        ++element;
-    for (size_t n = element * 8; n < count; ++n)
-        if (UTTestBit(bits, n) == (set ? 1 : 0))
-            return static_cast<int32_t>(n);
-    return -1;
-}
-
-int UTLowestSetBit(uint32_t element, uint32_t* mask)
-{
-    int bit = element ? std::countr_zero(element) : -1;
-    if (mask)
-        *mask = bit < 0 ? 0 : 1u << bit;
-    return bit;
-}
-
-int UTLowestClearBit(uint32_t element, uint32_t* mask)
-{
-    return UTLowestSetBit(~element, mask);
 }
 
 size_t UTTranslateText(char* out, std::string_view text, uint32_t flags)

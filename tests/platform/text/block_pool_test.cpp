@@ -47,6 +47,21 @@ TEST(BlockPool, RefusesWhatIsNotABlock)
     EXPECT_EQ(UTPoolOwns(&empty, first), GEN_ERR_BAD_PARAM);
 }
 
+TEST(BlockPool, ABlockGivenTwiceIsRefused)
+{
+    // A second give would queue the block twice and hand it to two takers.
+    BlockPool pool;
+    ASSERT_EQ(UTPoolInit(&pool, 2, 8), 0);
+    void* a = UTPoolTake(&pool);
+    EXPECT_EQ(UTPoolGive(&pool, a), 0);
+    EXPECT_EQ(UTPoolGive(&pool, a), GEN_ERR_BAD_PARAM);
+    EXPECT_EQ(UTPoolGive(&pool, UTPoolTake(&pool)), 0); // the block never taken is still free
+    EXPECT_EQ(UTPoolFreeCount(&pool), 2u);
+    void* first = UTPoolTake(&pool);
+    EXPECT_NE(UTPoolTake(&pool), first);
+    EXPECT_EQ(UTPoolTake(&pool), nullptr);
+}
+
 TEST(BlockPool, EveryBlockOnce)
 {
     BlockPool pool;
