@@ -183,8 +183,12 @@ Result load_node(FITreeHandle& tree, int level, BlockOffset block, std::byte** i
         return FI_ERR_BAD_TAG;
     if (node.self() != block)
         return FI_ERR_BAD_SELF;
-    if (!entries_are_sound(tree.desc, node))
-        return FI_ERR_BAD_ENTRY;
+    // The entries are walked once per read from the file, not on every hit.
+    if (!FIBlockIsChecked(*image)) {
+        if (!entries_are_sound(tree.desc, node))
+            return FI_ERR_BAD_ENTRY;
+        FIMarkBlockChecked(*image);
+    }
     if (on_path)
         tree.path[size_t(level)].block = block;
     return 0;

@@ -225,8 +225,13 @@ Result FIReadArea(FIContainer& container, FIArea& area, BlockOffset block)
         return result;
     if (block_tag_of(image) != block_tag::area)
         return FI_ERR_BAD_TAG;
-    area.block = block;
     area.image = decode_area(image);
+    // The count indexes the slots, so a damaged one must not be believed.
+    if (area.image.tree_count > tree_slot_count) {
+        area = FIArea{};
+        return GEN_ERR_DAMAGED;
+    }
+    area.block = block;
     area.container = &container;
     return 0;
 }

@@ -147,7 +147,7 @@ Result claim_slot(FIContainer& container, BlockOffset offset, uint32_t flags, FI
     }
     if (slot->flags & slot_valid)
         cache->index.erase({slot->owner, slot->offset});
-    slot->flags |= slot_valid | (flags & (block_for_tree | block_for_member));
+    slot->flags = (slot->flags & ~slot_checked) | slot_valid | (flags & (block_for_tree | block_for_member));
     slot->owner = &container;
     slot->offset = offset;
     slot->image.fill(std::byte{0});
@@ -308,6 +308,8 @@ Result FIPutBlockBytes(FIContainer& container, BlockOffset offset, ConstBlockByt
     if (Result result = FIGetBlock(container, offset, &image, nullptr, flags); failed(result))
         return result;
     std::copy(bytes.begin(), bytes.end(), image);
+    if (FICacheSlot* slot = slot_of_image(image))
+        slot->flags &= ~slot_checked;
     return FIMarkBlockDirty(image, flags);
 }
 
@@ -330,6 +332,20 @@ void FIDropBlock(FIContainer& container, BlockOffset offset)
         return;
     if (FICacheSlot* slot = find_slot(container, offset))
         release_slot(*slot);
+}
+
+bool FIBlockIsChecked(const std::byte* image)
+{
+    CoreLock lock;
+    const FICacheSlot* slot = slot_of_image(image);
+    return slot && (slot->flags & slot_checked);
+}
+
+void FIMarkBlockChecked(std::byte* image)
+{
+    CoreLock lock;
+    if (FICacheSlot* slot = slot_of_image(image))
+        slot->flags |= slot_checked;
 }
 
 void FIDropContainerBlocks(FIContainer& container)

@@ -36,6 +36,8 @@ enum CacheSlotFlags : uint32_t
     block_for_tree = 0x00010,
     slot_private = 0x00040,
     block_for_member = 0x10000,
+    // The tree layer found the image sound; cleared whenever the slot takes a block or its bytes are put.
+    slot_checked = 0x20000,
 };
 
 // Flags of FIGetBlock beside the two above: find a cached block, read nothing.
@@ -102,6 +104,10 @@ Result FIUnpinBlock(std::byte* image);
                                      uint32_t flags);
 [[nodiscard]] Result FIGetBlockBytes(FIContainer& container, BlockOffset offset, BlockBytes buffer);
 void FIDropBlock(FIContainer& container, BlockOffset offset);
+// Whether the image was found sound since it came into its slot, so that a node
+// read once from the file is not walked again on every hit.
+bool FIBlockIsChecked(const std::byte* image);
+void FIMarkBlockChecked(std::byte* image);
 
 // Every valid dirty slot of `container` (null: of all); the first error is returned.
 [[nodiscard]] Result FIWriteBackAll(FIContainer* container);

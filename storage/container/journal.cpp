@@ -6,6 +6,7 @@
 #include "storage/container/flush_group.h"
 #include "storage/container/lock.h"
 
+#include <algorithm>
 #include <vector>
 #include <zlib.h>
 
@@ -97,6 +98,20 @@ Result restore_block(FIContainer& container, uint32_t at)
     store_be16(journal.buffer.data() + check_word_at, 0);
     journal.buffer[0] = live_tag_mark;
     return FIWriteRawBytes(container, home, journal.buffer);
+}
+
+// Where the saved blocks end. Blocks being appended when the process died may
+// read back as zeros; their blocks were never overwritten, so they are left out.
+Result saved_end(uint32_t length, uint32_t& end)
+{
+    for (end = length - length % block_size; end > 0; end -= block_size) {
+        if (Result result = journal.file->read(end - block_size, journal.buffer); failed(result))
+            return result;
+        if (std::any_of(journal.buffer.begin(), journal.buffer.end(),
+                        [](std::byte b) { return b != std::byte{0}; }))
+            return 0;
+    }
+    return 0;
 }
 
 } // namespace
@@ -249,7 +264,10 @@ Result FIRollBack(FIContainer& container)
     uint32_t length = 0;
     if (Result result = journal.file->length(length); failed(result))
         return result;
-    for (uint32_t at = length - length % block_size; at > 0; at -= block_size)
+    uint32_t end = 0;
+    if (Result result = saved_end(length, end); failed(result))
+        return result;
+    for (uint32_t at = end; at > 0; at -= block_size)
         if (Result result = restore_block(container, at - block_size); failed(result))
             return result; // the journal stays as it is, for another try
     // The header may have been put back too.

@@ -21,7 +21,8 @@ std::string key_text(uint32_t n)
 }
 
 // Nanoseconds per search of a few keys whose paths stay in the cache, in a tree of `count` keys.
-double search_ns(const std::filesystem::path& folder, uint32_t count)
+// `build_s` gets the seconds taken to insert the keys.
+double search_ns(const std::filesystem::path& folder, uint32_t count, double& build_s)
 {
     velto::testing::PosixPlace place(folder / ("tree" + std::to_string(count) + ".clu"));
     FIContainer container;
@@ -33,11 +34,13 @@ double search_ns(const std::filesystem::path& folder, uint32_t count)
         failed(FIOpenTree(container, nullptr, &tree, 0, 0)))
         return -1;
     KeyPosition key;
+    auto built = std::chrono::steady_clock::now();
     for (uint32_t n = 0; n < count; ++n) {
         static_cast<void>(FIBuildKey(tree, key, key_text(n), n));
         if (failed(FIInsertKey(tree, key)))
             return -1;
     }
+    build_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - built).count();
     // Written back, so the cache holds clean blocks that searches may replace.
     if (failed(FIFlushContainerFile(container)))
         return -1;
@@ -56,11 +59,13 @@ double search_ns(const std::filesystem::path& folder, uint32_t count)
 
 void print_tree_search_figures(const std::filesystem::path& folder)
 {
-    double small = search_ns(folder, 10'000);
-    double large = search_ns(folder, 1'000'000);
+    double build_s = 0;
+    double small = search_ns(folder, 10'000, build_s);
+    double large = search_ns(folder, 1'000'000, build_s);
     double ratio = small > 0 ? large / small : 99;
     std::printf("tree-search-10k-ns %.1f - ok\n", small);
     std::printf("tree-search-1m-ns %.1f - ok\n", large);
+    std::printf("tree-build-1m-s %.1f - ok\n", build_s);
     std::printf("tree-search-1m-over-10k %.2f 3 %s\n", ratio,
                 small > 0 && large > 0 && ratio <= 3 ? "ok" : "short");
 }

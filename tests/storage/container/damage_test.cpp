@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"area tag", 1024, {'*', 'B', 'T', 'R'}},
                       Damage{"area own offset", 1028, {0, 0, 8, 0}},
                       Damage{"tree 0 root outside the file", 1024 + 158, {0x7F, 0, 0, 0}},
-                      Damage{"tree 0 root not a block", 1024 + 158, {0, 0, 8, 3}}));
+                      Damage{"tree 0 root not a block", 1024 + 158, {0, 0, 8, 3}},
+                      Damage{"more trees than slots", 1024 + 148, {0, 25, 0, 4}}));
 
 TEST_F(ContainerTest, ATruncatedFileDoesNotOpen)
 {

@@ -121,6 +121,25 @@ TEST_F(Journal, AFailedRollBackRefusesTheOpeningAndKeepsTheJournal)
     ASSERT_EQ(FICloseContainerFile(container, keep_commit_stamp), 0);
 }
 
+// A crash while a block was being appended can leave its room in the journal
+// as zeros: that block was never overwritten, so the rest still rolls back.
+TEST_F(Journal, AZeroTailLeftByACrashedAppendIsPassedOver)
+{
+    create(place());
+    crash_after_uncommitted_change(place());
+    {
+        std::ofstream journal(path("þdati.clu"), std::ios::binary | std::ios::app);
+        std::vector<char> zeros(2 * block_size, 0);
+        journal.write(zeros.data(), std::streamsize(zeros.size()));
+    }
+    FIContainer container;
+    ASSERT_EQ(FIOpenContainerFile(container, place(), container_journaled | container_no_default_tree), 0);
+    Mark mark = read_mark(container);
+    EXPECT_EQ(mark.number, 1u);
+    EXPECT_EQ(number_in_block(container, mark.block), 1u);
+    ASSERT_EQ(FICloseContainerFile(container, keep_commit_stamp), 0);
+}
+
 // A writer that commits in a loop and says which commit it finished, killed at random moments.
 [[noreturn]] void run_writer(const FilePlace& where, int ack)
 {
