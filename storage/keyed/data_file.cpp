@@ -197,12 +197,12 @@ Result FIFreeRecordSlot(FIKeyedFile& file, int32_t number, uint32_t word)
 {
     if (!valid_number(file, number))
         return GEN_ERR_OUT_OF_RANGE;
+    file.current = number;
     if (!file.entry.has_slots())
         return write_word(file, file.slot_offset(number), word);
     if (Result written = write_word(file, file.slot_offset(number), file.header.first_free); failed(written))
         return written;
     file.header.first_free = static_cast<uint32_t>(number);
-    file.current = number;
     ++file.write_count;
     file.header.flags |= header_changed;
     return write_header_now(file);

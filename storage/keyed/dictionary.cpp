@@ -1,5 +1,7 @@
 #include "storage/keyed/dictionary.h"
 
+#include "platform/files/location_resources.h"
+
 #include <cstring>
 
 namespace velto {
@@ -87,14 +89,9 @@ Result FIOpenDictionary(FIDictionary& dictionary, FILocation* holder, const File
     dictionary.location = location;
     dictionary.spec = spec;
     dictionary.flags = flags;
-    FileSpec file = spec;
-    if (holder && FIHasContainer(holder) == 1)
-        return GEN_ERR_UNSUPPORTED; // read through member streams, which this build has not
-    if (holder) {
-        if (Result made = FIMakeFileSpecIn(holder, &file, &spec); failed(made))
-            return made;
-    }
-    return RFOpenFile(dictionary.file, file, fa_read);
+    if (!holder)
+        return RFOpenFile(dictionary.file, spec, fa_read);
+    return RFOpenFileIn(dictionary.file, LocationResourceFiles(*holder), spec, fa_read);
 }
 
 Result FICloseDictionary(FIDictionary& dictionary)

@@ -92,7 +92,9 @@ struct FIDictEntry
 
 [[nodiscard]] Result FICreateDictionaryFile(const FileSpec& spec, Tag creator,
                                             Tag type = dictionary_file_type);
-// The dictionary file is in `holder` when given, else a plain file.
+// The dictionary file is in `holder` when given (a member of its container, or
+// a file of its folder), else the plain file at `spec`; the holder stays open
+// until the dictionary is closed.
 [[nodiscard]] Result FIOpenDictionary(FIDictionary& dictionary, FILocation* holder, const FileSpec& spec,
                                       FILocation* location, uint32_t flags);
 [[nodiscard]] Result FICloseDictionary(FIDictionary& dictionary);

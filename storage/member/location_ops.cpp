@@ -2,6 +2,7 @@
 
 #include "platform/files/location.h"
 #include "storage/container/journal.h"
+#include "storage/container/lock.h"
 #include "storage/member/copy.h"
 #include "storage/member/members.h"
 
@@ -57,10 +58,20 @@ Result open_member_into(FIContainer* container, FileHandleBase* record, std::str
     return FIOpenMemberStreamInto(members_of(container), stream_of(record), name, flags);
 }
 
+// As a plain copy does: the member is made afresh, and "replace" first removes
+// one that is there.
 Result import_file(FIContainer* container, std::string_view name, const FileSpec& source, int options,
                    FileProgress progress, Param user)
 {
-    return FIImportFile(members_of(container), name, source, 0, Tag(), options, 0, progress, user);
+    PackageLock lock;
+    FIMemberContainer& members = members_of(container);
+    int flags = import_create;
+    BlockOffset id = 0;
+    if (Result found = find_member(members, name, id); (options & copy_replace) && succeeded(found))
+        flags |= import_delete_first;
+    else if (failed(found) && found != member_not_found)
+        return found;
+    return FIImportFile(members, name, source, 0, Tag(), flags, 0, progress, user);
 }
 
 Result export_member(FIContainer* container, const FileSpec& destination, std::string_view name, int options,

@@ -5,7 +5,7 @@
 
 namespace velto {
 
-// The program registers them once at start; `false` takes them back.
+// FIInit registers them; `false` takes them back.
 void register_member_streams(bool on);
 
 } // namespace velto

@@ -5,6 +5,8 @@
 #include "storage/container/lock.h"
 #include "storage/member/member_handle.h"
 
+#include <algorithm>
+
 namespace velto {
 
 namespace {
@@ -20,6 +22,23 @@ std::string_view stored_name(std::string_view name)
     while (!name.empty() && name.back() == ' ')
         name.remove_suffix(1);
     return name;
+}
+
+// An open handle holds its own copy of the descriptor and area and a pinned
+// data block; freeing what they name under it would corrupt other members.
+bool is_open(const FIMemberContainer& container, BlockOffset id)
+{
+    return std::ranges::any_of(container.members, [id](const FIMemberHandle* handle) {
+        return handle->member == id && (handle->flags & member_area_open);
+    });
+}
+
+// The member id of a member that no handle has open.
+Result find_closed_member(FIMemberContainer& container, std::string_view name, BlockOffset& id)
+{
+    if (Result result = find_member(container, name, id); failed(result))
+        return result;
+    return is_open(container, id) ? GEN_ERR_IN_USE : 0;
 }
 
 FIMemberDesc new_desc(uint16_t kind, Tag type)
@@ -74,6 +93,14 @@ public:
             return result;
         return open_at(id);
     }
+    // Refused while a handle has the member open.
+    Result open_closed(std::string_view name)
+    {
+        BlockOffset id = 0;
+        if (Result result = find_closed_member(container_, name, id); failed(result))
+            return result;
+        return open_at(id);
+    }
     Result open_at(BlockOffset id)
     {
         if (!is_block_aligned(id) || id < 2 * block_size)
@@ -103,7 +130,7 @@ private:
 Result truncate_member(FIMemberContainer& container, std::string_view name)
 {
     ScopedArea member(container);
-    if (Result result = member.open(name); failed(result))
+    if (Result result = member.open_closed(name); failed(result))
         return result;
     FIMemberDesc desc = member.desc();
     if (desc.data_list.root != 0) {
@@ -126,6 +153,8 @@ Result delete_member(FIMemberContainer& container, std::string_view name)
     if (Result result = FISearchKey(container.directory_tree, key); failed(result))
         return result == FI_ERR_NOT_FOUND ? member_not_found : result;
     BlockOffset id = FIGetKeyRecordId(key);
+    if (is_open(container, id))
+        return GEN_ERR_IN_USE;
     ScopedArea member(container);
     if (succeeded(member.open_at(id))) {
         FIMemberDesc desc = member.desc();
@@ -253,7 +282,7 @@ Result FIDeleteMemberTrees(FIMemberContainer& container, std::string_view name, 
 {
     PackageLock lock;
     ScopedArea member(container);
-    if (Result result = member.open(name); failed(result))
+    if (Result result = member.open_closed(name); failed(result))
         return keep(container, result);
     static_cast<void>(FIDeleteTree(container, &member.area(), slot, nullptr, 0));
     return keep(container, member.close());

@@ -1,7 +1,9 @@
 #pragma once
 // Creating, deleting, truncating, describing and checking the members of an
 // open member container, by name. A name not in the directory gives
-// `member_not_found`; every result is also the container's last error.
+// `member_not_found`; every result is also the container's last error. A
+// member that a handle has open is not deleted, truncated or stripped of its
+// trees: those answer GEN_ERR_IN_USE.
 
 #include "storage/btree/check.h"
 #include "storage/member/data_list.h"

@@ -63,6 +63,7 @@ TEST_F(DataFiles, PlainFilesHoldRecordsBackToBack)
     EXPECT_EQ(FIWriteFixedRecord(file, 0, record_of(10, 1)), 1);
     EXPECT_EQ(FIWriteFixedRecord(file, 0, record_of(10, 2)), 2);
     EXPECT_EQ(FIFreeRecordSlot(file, 1, 0xDEADBEEF), 0);
+    EXPECT_EQ(FIGetCurrentRecord(file), 1);
     Bytes read(10);
     EXPECT_EQ(FIReadFixedRecord(file, 1, read), 0);
     EXPECT_EQ(std::to_integer<int>(read[0]), 0xEF); // the word over the record's first bytes

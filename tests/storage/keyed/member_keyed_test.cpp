@@ -1,4 +1,5 @@
 #include "keyed_fixture.h"
+#include "platform/files/location_resources.h"
 #include "storage/keyed/keys.h"
 #include "storage/member/location_ops.h"
 #include "storage/member/member_container.h"
@@ -100,6 +101,36 @@ TEST_F(MemberKeyed, RecordsAndTheirKeysLiveInsideTheContainer)
 
     EXPECT_FALSE(std::filesystem::exists(path("voci.dat")));
     EXPECT_FALSE(std::filesystem::exists(path("voci.dat.idx")));
+}
+
+TEST_F(MemberKeyed, TheDictionaryCanLiveInsideTheContainerToo)
+{
+    LocationResourceFiles files(members_);
+    FileSpec inside = spec("interno.dict");
+    ASSERT_EQ(RFCreateFileIn(files, inside, Tag("VELT"), dictionary_file_type, 0), 0);
+    RFFile rf;
+    ASSERT_EQ(RFOpenFileIn(rf, files, inside, 3), 0);
+    StoredKey code{int16_t(0x8000), 0, Tag("CODE"), 4, {{0, 4, 3}}};
+    Bytes entry = dict_entry(record_size, data_has_slots, "*.arc", {code});
+    ASSERT_EQ(RFPutResource(rf, dictionary_resource, 7, entry.data(), int32_t(entry.size())), 0);
+    ASSERT_EQ(RFCloseFile(rf), 0);
+    EXPECT_FALSE(std::filesystem::exists(path("interno.dict")));
+
+    FIDictionary dictionary;
+    ASSERT_EQ(FIOpenDictionary(dictionary, &members_, inside, &members_, 0), 0);
+    FIDictEntry loaded;
+    ASSERT_EQ(FILoadDictEntry(dictionary, 7, loaded, load_descriptors), 0);
+    EXPECT_EQ(loaded.record_size, record_size);
+    EXPECT_EQ(loaded.name, "*.arc");
+    ASSERT_EQ(FICreateKeyedFile(dictionary, 7, spec("righe"), Tag("VELT"), Tag("DATI"), false), 0);
+    FIKeyedFile file;
+    ASSERT_EQ(FIOpenKeyedFile(file, dictionary, 7, spec("righe"), fa_read | fa_write, 0), 0);
+    ASSERT_EQ(FIWriteRecord(file, 0, record_of(record_size, 42)), 0);
+    ASSERT_EQ(FICloseKeyedFile(file, 0), 0);
+    EXPECT_EQ(FICloseDictionary(dictionary), 0);
+
+    FIDictionary missing;
+    EXPECT_EQ(FIOpenDictionary(missing, &members_, spec("nessuno.dict"), &members_, 0), member_not_found);
 }
 
 } // namespace

@@ -85,6 +85,27 @@ TEST_F(MemberContainerTest, DeletingFreesEveryBlockForTheNextMember)
     EXPECT_EQ(read_member("nuovo"), pattern(300000, 3));
 }
 
+// An open handle keeps its own copy of the descriptor and holds a data block
+// pinned: freeing the member under it would leave it writing into blocks that
+// another member has since been given.
+TEST_F(MemberContainerTest, AMemberStillOpenIsNeitherDeletedNorTruncated)
+{
+    write_member("dati", pattern(5000));
+    for (bool stream : {true, false}) {
+        FIMemberHandle* member = stream ? FIOpenMemberStream(archive, "dati", fa_read | fa_write)
+                                        : FIOpenMember(archive, "dati", fa_read);
+        ASSERT_NE(member, nullptr);
+        EXPECT_EQ(FIDeleteMember(archive, "dati"), GEN_ERR_IN_USE);
+        EXPECT_EQ(FITruncateMember(archive, "dati"), GEN_ERR_IN_USE);
+        EXPECT_EQ(FIDeleteMemberTrees(archive, "dati", -1), GEN_ERR_IN_USE);
+        EXPECT_EQ(archive.last_error, GEN_ERR_IN_USE);
+        EXPECT_EQ(FICloseMember(member), 0);
+    }
+    EXPECT_EQ(read_member("dati"), pattern(5000));
+    ASSERT_EQ(FITruncateMember(archive, "dati"), 0);
+    EXPECT_EQ(FIDeleteMember(archive, "dati"), 0);
+}
+
 TEST_F(MemberContainerTest, OpenStreamsAreClosedWithTheContainer)
 {
     ASSERT_EQ(FICreateMember(archive, "dati", 1, Tag("TEXT")), 0);
