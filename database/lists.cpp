@@ -6,7 +6,7 @@ namespace velto::db {
 
 namespace {
 
-constexpr int64_t scan_batch = 128;
+constexpr int64_t scan_batch = 512;
 
 void set_position(KeyPosition* position, int32_t id, int64_t rank, const Bytes& raw)
 {
@@ -242,8 +242,10 @@ Result Server::scan_step(Scan& scan, const Context& context, Buffer out, KeyPosi
     else if (Result loaded = load_record(context, next.entry.id, record); failed(loaded))
         return loaded;
     scan.last = std::move(next.entry);
-    const KeyDesc& key = context.desc->keys[static_cast<size_t>(scan.key_number - 1)];
-    set_position(position, scan.last->id, 0, raw_key(key, bytes_of(record)));
+    if (position) {
+        const KeyDesc& key = context.desc->keys[static_cast<size_t>(scan.key_number - 1)];
+        set_position(position, scan.last->id, 0, raw_key(key, bytes_of(record)));
+    }
     std::copy_n(record.begin(), std::min(record.size(), out.size()), out.begin());
     return 0;
 }
