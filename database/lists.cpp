@@ -81,10 +81,8 @@ Result Server::get_key(Tag tag, int32_t key_number, GetMode mode, int32_t rank, 
     Call call(*this);
     Context ctx;
     const KeyDesc* key = nullptr;
-    if (Result state = call.ready(); failed(state))
+    if (Result state = enter(call, tag, 0, ctx); failed(state))
         return state;
-    if (Result found = context(tag, 0, ctx); failed(found))
-        return found;
     if (Result valid = key_of(ctx, key_number, key); failed(valid))
         return valid;
     if (!position)
@@ -114,10 +112,8 @@ Result Server::get_cache(Tag tag, int32_t key_number, int32_t first_rank, KeyPos
     Call call(*this);
     Context ctx;
     const KeyDesc* key = nullptr;
-    if (Result state = call.ready(); failed(state))
+    if (Result state = enter(call, tag, 0, ctx); failed(state))
         return state;
-    if (Result found = context(tag, 0, ctx); failed(found))
-        return found;
     if (Result valid = key_of(ctx, key_number, key); failed(valid))
         return valid;
     if (!out || record_size <= 0 || capacity <= 0 || first_rank < 1)
@@ -138,10 +134,8 @@ Result Server::key_entry(Tag tag, KeyArg key, Match match, ListEntry* entry)
     Call call(*this);
     Context ctx;
     const KeyDesc* desc = nullptr;
-    if (Result state = call.ready(); failed(state))
+    if (Result state = enter(call, tag, 0, ctx); failed(state))
         return state;
-    if (Result found = context(tag, 0, ctx); failed(found))
-        return found;
     if (Result valid = key_of(ctx, key.number, desc); failed(valid))
         return valid;
     Bytes prefix = search_prefix(*desc, key.bytes, match);
@@ -159,10 +153,8 @@ Result Server::find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result,
     Call call(*this);
     Context ctx;
     const KeyDesc* desc = nullptr;
-    if (Result state = call.ready(); failed(state))
+    if (Result state = enter(call, tag, 0, ctx); failed(state))
         return state;
-    if (Result found = context(tag, 0, ctx); failed(found))
-        return found;
     if (Result valid = key_of(ctx, key.number, desc); failed(valid))
         return valid;
     if (!result)
@@ -200,10 +192,8 @@ Result Server::scan_open(Tag tag, int32_t key_number, uint16_t ref)
     Call call(*this);
     Context ctx;
     const KeyDesc* key = nullptr;
-    if (Result state = call.ready(); failed(state))
+    if (Result state = enter(call, tag, ref, ctx); failed(state))
         return state;
-    if (Result found = context(tag, ref, ctx); failed(found))
-        return found;
     if (Result valid = key_of(ctx, key_number, key); failed(valid))
         return valid;
     if (last_scan_ == INT32_MAX)

@@ -47,6 +47,13 @@ Result Server::context(Tag tag, uint16_t ref, Context& out)
     return 0;
 }
 
+Result Server::enter(const Call& call, Tag tag, uint16_t ref, Context& out)
+{
+    if (Result state = call.ready(); failed(state))
+        return state;
+    return context(tag, ref, out);
+}
+
 int64_t Server::company_of(const ArchiveDesc& desc, int32_t company)
 {
     if (desc.sharing == Sharing::shared)
@@ -129,10 +136,8 @@ Result Server::read_by_key(Tag tag, KeyArg key, uint16_t ref, Buffer out, int32_
     Call call(*this);
     Context ctx;
     const KeyDesc* desc = nullptr;
-    if (Result state = call.ready(); failed(state))
+    if (Result state = enter(call, tag, ref, ctx); failed(state))
         return state;
-    if (Result found = context(tag, ref, ctx); failed(found))
-        return found;
     if (Result valid = key_of(ctx, key.number, desc); failed(valid))
         return valid;
     Bytes prefix = search_prefix(*desc, key.bytes, Match::exact);
@@ -150,10 +155,8 @@ Result Server::read_by_id(Tag tag, int32_t id, uint16_t ref, Buffer out)
 {
     Call call(*this);
     Context ctx;
-    if (Result state = call.ready(); failed(state))
+    if (Result state = enter(call, tag, ref, ctx); failed(state))
         return state;
-    if (Result found = context(tag, ref, ctx); failed(found))
-        return found;
     return deliver(ctx, id, nullptr, out);
 }
 
@@ -181,10 +184,8 @@ Result Server::status(Tag tag, DBStatus* status)
 {
     Call call(*this);
     Context ctx;
-    if (Result state = call.ready(); failed(state))
+    if (Result state = enter(call, tag, 0, ctx); failed(state))
         return state;
-    if (Result found = context(tag, 0, ctx); failed(found))
-        return found;
     if (!status)
         return bad_argument;
     sql::Use get(statements_->count_get);

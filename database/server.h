@@ -139,6 +139,8 @@ private:
 
     // Helpers shared by the record, scan and position calls (records.cpp, lists.cpp).
     Result context(Tag tag, uint16_t ref, Context& out);
+    // A call's start: the archive is loaded, the thread has a client, the tag is known.
+    Result enter(const Call& call, Tag tag, uint16_t ref, Context& out);
     Result key_of(const Context& context, int32_t key_number, const KeyDesc*& key);
     int64_t company_of(const ArchiveDesc& desc, int32_t company);
     Result load_record(const Context& context, int32_t id, Bytes& record);
