@@ -1,0 +1,75 @@
+#pragma once
+// How an archive's records are laid out, as far as the store needs to know:
+// size, header, rows, numbering, sharing and keys. Plain aggregates, so that
+// generated record declarations can build them as constants.
+
+#include "platform/core/tag.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace velto::db {
+
+enum class SegmentKind : uint8_t
+{
+    integer, // signed little-endian, 1, 2 or 4 bytes
+    day,     // unsigned little-endian day number
+    code,    // bytes compared unsigned
+    text,    // bytes with a-z folded to A-Z
+};
+
+struct KeySegment
+{
+    uint16_t offset = 0;
+    uint16_t length = 0;
+    SegmentKind kind = SegmentKind::code;
+};
+
+struct KeyDesc
+{
+    std::vector<KeySegment> segments;
+    bool unique = false;
+    // Link keys leave out records whose key bytes are all zero or all blank.
+    bool omit_empty = false;
+    // Reports walk this key: its entries carry the record, so a walk reads in order.
+    bool covering = false;
+};
+
+enum class Sharing : uint8_t
+{
+    shared,      // one set for every company
+    per_company, // each company its own
+    optional,    // shared unless the company's sharing word has `sharing_bit`
+};
+
+// Masters begin with the 26-byte header that the server owns.
+inline constexpr uint16_t header_size = 26;
+// Rows begin with their master's id (i32) and their number from 1 (i16).
+inline constexpr uint16_t row_prefix_size = 6;
+
+struct ArchiveDesc
+{
+    Tag tag;
+    uint16_t record_size = 0;
+    bool has_header = true;
+    Tag rows; // the rows archive of a master, or none
+    bool is_rows = false;
+    Sharing sharing = Sharing::shared;
+    uint32_t sharing_bit = 0;
+    // Bytes 12-17 of the header are data (the common record).
+    bool header_time_is_data = false;
+    // Numbered archives: the i32 number at `number_offset`, whose counter is the
+    // i32 at `counter_offset` in the company's status record. Zero offsets: none.
+    uint16_t number_offset = 0;
+    uint16_t counter_offset = 0;
+    // From this offset to the end the record is kept per warehouse; 0: not split.
+    uint16_t warehouse_offset = 0;
+    std::vector<KeyDesc> keys; // key 1 first
+};
+
+// The status record: one per company, its id the company number. Holds the
+// counters and the sharing word.
+inline constexpr Tag status_tag = Tag("SYST");
+inline constexpr uint16_t sharing_word_offset = 804;
+
+} // namespace velto::db

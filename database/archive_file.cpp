@@ -1,0 +1,106 @@
+#include "database/archive_file.h"
+
+#include "database/results.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sqlite3.h>
+
+namespace velto::db {
+
+namespace {
+
+constexpr const char* schema = R"(
+CREATE TABLE records(rid INTEGER PRIMARY KEY, company INTEGER NOT NULL, data BLOB NOT NULL);
+CREATE TABLE entries(archive INTEGER NOT NULL, company INTEGER NOT NULL, key_number INTEGER NOT NULL,
+                     key BLOB NOT NULL, id INTEGER NOT NULL, data BLOB,
+                     PRIMARY KEY(archive, company, key_number, key, id)) WITHOUT ROWID;
+CREATE TABLE stock(rid INTEGER NOT NULL, warehouse INTEGER NOT NULL, data BLOB NOT NULL,
+                   PRIMARY KEY(rid, warehouse)) WITHOUT ROWID;
+CREATE TABLE notes(rid INTEGER PRIMARY KEY, data BLOB NOT NULL);
+CREATE TABLE sequences(archive INTEGER PRIMARY KEY, last_id INTEGER NOT NULL);
+CREATE TABLE counts(archive INTEGER NOT NULL, company INTEGER NOT NULL, records INTEGER NOT NULL,
+                    PRIMARY KEY(archive, company)) WITHOUT ROWID;
+)";
+
+uint32_t big_endian(const std::array<unsigned char, 100>& bytes, size_t at, size_t width)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < width; ++i)
+        value = value << 8 | bytes[at + i];
+    return value;
+}
+
+// The file header says what the file is; SQLite would take a short or foreign file for an empty one.
+Result check_header(const std::string& path, int32_t version)
+{
+    std::error_code error;
+    auto size = std::filesystem::file_size(path, error);
+    if (error)
+        return no_archive;
+    std::array<unsigned char, 100> head{};
+    std::ifstream in(path, std::ios::binary);
+    if (size < head.size() || !in.read(reinterpret_cast<char*>(head.data()), head.size()))
+        return not_an_archive;
+    if (std::string_view(reinterpret_cast<const char*>(head.data()), 16) !=
+        std::string_view("SQLite format 3\0", 16))
+        return not_an_archive;
+    if (big_endian(head, 68, 4) != static_cast<uint32_t>(archive_application_id))
+        return not_an_archive;
+    auto stored_version = static_cast<int32_t>(big_endian(head, 60, 4));
+    if (stored_version < 1 || stored_version > version)
+        return not_an_archive;
+    uint32_t page_size = big_endian(head, 16, 2) == 1 ? 65536 : big_endian(head, 16, 2);
+    bool count_valid = big_endian(head, 24, 4) == big_endian(head, 92, 4);
+    if (page_size < 512 || size % page_size != 0 ||
+        (count_valid && size < uint64_t{page_size} * big_endian(head, 28, 4)))
+        return not_an_archive;
+    return 0;
+}
+
+// Exclusive locking keeps a second process out for as long as the file is open.
+Result take_ownership(sql::Connection& connection)
+{
+    int code = connection.run("PRAGMA locking_mode=EXCLUSIVE");
+    if (code == SQLITE_OK)
+        code = connection.run("PRAGMA journal_mode=WAL");
+    if (code == SQLITE_OK)
+        code = connection.run("BEGIN EXCLUSIVE; COMMIT");
+    if (code == SQLITE_OK)
+        code = connection.run("PRAGMA synchronous=FULL; PRAGMA cache_size=-16384");
+    return sql::result_of(code);
+}
+
+} // namespace
+
+Result create_archive_file(const std::string& path, int32_t version)
+{
+    if (std::filesystem::exists(path))
+        return bad_argument;
+    sql::Connection connection;
+    int code = connection.open(path, true);
+    if (code == SQLITE_OK)
+        code = connection.run("PRAGMA page_size=4096; PRAGMA journal_mode=WAL");
+    if (code == SQLITE_OK)
+        code = connection.run(schema);
+    std::string stamp = "PRAGMA application_id=" + std::to_string(archive_application_id) +
+                        "; PRAGMA user_version=" + std::to_string(version);
+    if (code == SQLITE_OK)
+        code = connection.run(stamp.c_str());
+    return sql::result_of(code);
+}
+
+Result open_archive_file(const std::string& path, int32_t version, sql::Connection& connection)
+{
+    if (Result checked = check_header(path, version); failed(checked))
+        return checked;
+    int code = connection.open(path, false);
+    if (code != SQLITE_OK)
+        return sql::result_of(code);
+    if (connection.read_only())
+        return read_only_file;
+    return take_ownership(connection);
+}
+
+} // namespace velto::db

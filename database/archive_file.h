@@ -1,0 +1,19 @@
+#pragma once
+// Opening an archive file: its invariants are checked before SQLite touches
+// it, so that a foreign, damaged or newer file is refused and left as it is.
+
+#include "database/sql.h"
+
+#include <string>
+
+namespace velto::db {
+
+// 'VTQM' in the file's application id.
+inline constexpr int32_t archive_application_id = 0x5654514D;
+
+// Creates a new, empty archive; never overwrites a file.
+[[nodiscard]] Result create_archive_file(const std::string& path, int32_t version);
+// Opens an archive for this process alone.
+[[nodiscard]] Result open_archive_file(const std::string& path, int32_t version, sql::Connection& connection);
+
+} // namespace velto::db

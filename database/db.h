@@ -1,0 +1,174 @@
+#pragma once
+// Typed wrappers over the archive calls for records declared as structs:
+// a struct names its archive (`Record::tag`) and is stored as its bytes.
+//
+//     for (const Bank& bank : db::scan<Bank>(Bank::by_abi, abi))
+//         ...
+//     db::Transaction transaction;
+//     ... writes ...
+//     return transaction.commit();
+
+#include "database/vdx.h"
+
+#include <iterator>
+#include <optional>
+#include <span>
+#include <type_traits>
+
+namespace velto::db {
+
+template <typename R>
+concept StoredRecord = std::is_trivially_copyable_v<R> && requires
+{
+    R::tag;
+};
+
+// A read that failed for any reason but "not found" is an error, never an empty answer.
+template <typename R>
+struct Found
+{
+    std::optional<R> record;
+    Result error = 0;
+    explicit operator bool() const { return record.has_value(); }
+    const R& operator*() const { return *record; }
+    const R* operator->() const { return &*record; }
+};
+
+template <StoredRecord R>
+Found<R> find(int32_t key_number, std::span<const unsigned char> key)
+{
+    R record{};
+    Result read = VDXGetRecordFromKey(R::tag, key_number, key.data(), static_cast<int32_t>(key.size()),
+                                      &record, sizeof record);
+    if (read == no_record)
+        return {};
+    if (failed(read))
+        return {std::nullopt, read};
+    return {record, 0};
+}
+
+template <StoredRecord R>
+Found<R> find_by_id(int32_t id)
+{
+    R record{};
+    Result read = VDXGetRecordFromRecID(R::tag, id, &record, sizeof record);
+    if (read == no_record)
+        return {};
+    if (failed(read))
+        return {std::nullopt, read};
+    return {record, 0};
+}
+
+// The records of one key from a start key on, in key order; closes itself.
+// A failure ends the walk and stays in `error()`.
+template <StoredRecord R>
+class Scan
+{
+public:
+    Scan(int32_t key_number, std::span<const unsigned char> from = {})
+        : handle_(VDXScanOpen(R::tag, key_number)), from_(from.begin(), from.end())
+    {
+        if (failed(handle_))
+            error_ = handle_;
+    }
+    ~Scan()
+    {
+        if (succeeded(handle_))
+            (void)VDXScanClose(handle_);
+    }
+    Scan(const Scan&) = delete;
+    Scan& operator=(const Scan&) = delete;
+
+    Result error() const { return error_; }
+
+    class iterator
+    {
+    public:
+        using value_type = R;
+        using difference_type = std::ptrdiff_t;
+        iterator() = default;
+        explicit iterator(Scan* scan) : scan_(scan) { advance(); }
+        const R& operator*() const { return record_; }
+        const R* operator->() const { return &record_; }
+        iterator& operator++()
+        {
+            advance();
+            return *this;
+        }
+        void operator++(int) { advance(); }
+        bool operator==(std::default_sentinel_t) const { return scan_ == nullptr; }
+
+    private:
+        void advance()
+        {
+            if (scan_ && !scan_->next(record_))
+                scan_ = nullptr;
+        }
+        Scan* scan_ = nullptr;
+        R record_{};
+    };
+
+    iterator begin() { return iterator(failed(handle_) ? nullptr : this); }
+    std::default_sentinel_t end() { return {}; }
+
+private:
+    bool next(R& record)
+    {
+        Result read = started_ ? VDXScanNext(R::tag, handle_, &record, sizeof record)
+                               : VDXScanLocate(R::tag, handle_, from_.data(),
+                                               static_cast<int32_t>(from_.size()), &record, sizeof record);
+        started_ = true;
+        if (failed(read) && read != end_of_scan)
+            error_ = read;
+        return succeeded(read);
+    }
+
+    Result handle_;
+    std::vector<unsigned char> from_;
+    bool started_ = false;
+    Result error_ = 0;
+};
+
+template <StoredRecord R>
+Scan<R> scan(int32_t key_number, std::span<const unsigned char> from = {})
+{
+    return Scan<R>(key_number, from);
+}
+
+// Writes a record: id 0 adds. The record comes back as stored.
+template <StoredRecord R>
+[[nodiscard]] Result put(R& record, int32_t id)
+{
+    return VDXPutRecordFromRecID(R::tag, id, &record, sizeof record);
+}
+
+// All or nothing: rolls back unless committed.
+class Transaction
+{
+public:
+    Transaction() : begun_(VDXBeginTransaction()) {}
+    ~Transaction()
+    {
+        if (open())
+            (void)VDXRollbackTransaction();
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // The failure of beginning, if any.
+    Result status() const { return begun_; }
+    [[nodiscard]] Result commit()
+    {
+        if (!open())
+            return failed(begun_) ? begun_ : bad_argument;
+        done_ = true;
+        return VDXCommitTransaction();
+    }
+
+private:
+    bool open() const { return succeeded(begun_) && !done_; }
+    Result begun_;
+    bool done_ = false;
+};
+
+} // namespace velto::db

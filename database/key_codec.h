@@ -1,0 +1,35 @@
+#pragma once
+// Keys are stored in a form whose byte order is the key's order, so that the
+// store compares them with memcmp: integers big-endian with the sign flipped,
+// days big-endian, codes as they are, text with a-z folded.
+
+#include "database/archive_desc.h"
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace velto::db {
+
+using Bytes = std::string;
+
+// The raw key bytes of a record, segment after segment (the search form).
+Bytes raw_key(const KeyDesc& key, std::span<const unsigned char> record);
+// The ordered form of a record's key.
+Bytes stored_key(const KeyDesc& key, std::span<const unsigned char> record);
+// True when a link key leaves this record out.
+bool omitted(const KeyDesc& key, std::span<const unsigned char> record);
+
+enum class Match : uint8_t
+{
+    exact,  // a text segment cut short is blank-filled; later segments match anything
+    locate, // missing bytes count as lowest
+};
+
+// The ordered form of a caller's search key (raw bytes, maybe short): a prefix
+// of stored keys. An integer segment cut short is left out.
+Bytes search_prefix(const KeyDesc& key, std::span<const unsigned char> search, Match match);
+// The least key above every key that begins with `prefix`; none when no bound exists.
+std::optional<Bytes> prefix_end(const Bytes& prefix);
+
+} // namespace velto::db

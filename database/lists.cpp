@@ -1,0 +1,282 @@
+#include "database/server_detail.h"
+
+#include <algorithm>
+
+namespace velto::db {
+
+namespace {
+
+constexpr int64_t scan_batch = 512;
+
+void set_position(KeyPosition* position, int32_t id, int64_t rank, const Bytes& raw)
+{
+    if (!position)
+        return;
+    *position = KeyPosition{};
+    position->id = id;
+    position->rank = static_cast<int32_t>(rank);
+    std::copy_n(raw.begin(), std::min(raw.size(), sizeof position->key), position->key);
+}
+
+} // namespace
+
+// ---- Ranks ----------------------------------------------------------------------
+
+RankIndex* Server::ranks(const Context& context, int32_t key_number)
+{
+    auto slot = std::tuple{context.desc->tag, context.company, key_number};
+    auto& index = ranks_[slot];
+    if (index)
+        return index.get();
+    auto bind_key = [this, context, key_number](sql::Statement& statement) -> sql::Statement& {
+        return statement.bind(1, context.desc->tag.value).bind(2, context.company).bind(3, key_number);
+    };
+    RankSource source;
+    source.count = [this, bind_key](const Entry& from, const Entry* to) {
+        sql::Use count(to ? statements_->rank_count_to : statements_->rank_count);
+        bind_key(*count).bind(4, from.key).bind(5, from.id);
+        if (to)
+            count->bind(6, to->key).bind(7, to->id);
+        return count->step() ? count->integer(0) : 0;
+    };
+    source.at = [this, bind_key](const Entry& from, int64_t offset) {
+        sql::Use at(statements_->rank_at);
+        bind_key(*at).bind(4, from.key).bind(5, from.id).bind(6, offset);
+        return at->step() ? Entry{at->bytes(0), static_cast<int32_t>(at->integer(1))} : Entry{};
+    };
+    source.walk = [this, bind_key](const std::function<void(const Entry&)>& visit) {
+        sql::Use walk(statements_->rank_walk);
+        bind_key(*walk);
+        while (walk->step())
+            visit(Entry{walk->bytes(0), static_cast<int32_t>(walk->integer(1))});
+    };
+    index = std::make_unique<RankIndex>(std::move(source));
+    return index.get();
+}
+
+Result Server::fill_position(const Context& context, int32_t key_number, const Entry& entry, int64_t rank,
+                             KeyPosition* position, Buffer out)
+{
+    Bytes record;
+    if (Result loaded = load_record(context, entry.id, record); failed(loaded))
+        return loaded;
+    const KeyDesc& key = context.desc->keys[static_cast<size_t>(key_number - 1)];
+    set_position(position, entry.id, rank, raw_key(key, bytes_of(record)));
+    std::copy_n(record.begin(), std::min(record.size(), out.size()), out.begin());
+    return 0;
+}
+
+Result Server::position_at(const Context& context, int32_t key_number, int64_t rank, KeyPosition* position,
+                           Buffer out)
+{
+    RankIndex* index = ranks(context, key_number);
+    if (rank < 1 || rank > index->size())
+        return no_record;
+    return fill_position(context, key_number, index->at(rank - 1), rank, position, out);
+}
+
+Result Server::get_key(Tag tag, int32_t key_number, GetMode mode, int32_t rank, KeyPosition* position,
+                       Buffer out)
+{
+    Call call(*this);
+    Context ctx;
+    const KeyDesc* key = nullptr;
+    if (Result state = enter(call, tag, 0, ctx); failed(state))
+        return state;
+    if (Result valid = key_of(ctx, key_number, key); failed(valid))
+        return valid;
+    if (!position)
+        return bad_argument;
+    switch (mode) {
+    case GetMode::first:
+        return position_at(ctx, key_number, 1, position, out);
+    case GetMode::at_rank:
+    case GetMode::data_at_rank:
+        return position_at(ctx, key_number, rank, position, out);
+    case GetMode::after_position:
+    case GetMode::data_next: {
+        Entry from{search_prefix(*key, {position->key, sizeof position->key}, Match::exact), position->id};
+        RankIndex* index = ranks(ctx, key_number);
+        int64_t before = index->rank(from);
+        // The position passed in may have been deleted since: then its successor is at its place.
+        bool still_there = before < index->size() && index->at(before) == from;
+        return position_at(ctx, key_number, before + (still_there ? 2 : 1), position, out);
+    }
+    }
+    return bad_argument;
+}
+
+Result Server::get_cache(Tag tag, int32_t key_number, int32_t first_rank, KeyPosition* position,
+                         unsigned char* out, int32_t record_size, int32_t capacity)
+{
+    Call call(*this);
+    Context ctx;
+    const KeyDesc* key = nullptr;
+    if (Result state = enter(call, tag, 0, ctx); failed(state))
+        return state;
+    if (Result valid = key_of(ctx, key_number, key); failed(valid))
+        return valid;
+    if (!out || record_size <= 0 || capacity <= 0 || first_rank < 1)
+        return bad_argument;
+    RankIndex* index = ranks(ctx, key_number);
+    int32_t read = 0;
+    for (int64_t rank = first_rank; read < capacity && rank <= index->size(); ++rank, ++read) {
+        Buffer slot{out + static_cast<ptrdiff_t>(read) * record_size, static_cast<size_t>(record_size)};
+        if (Result filled = fill_position(ctx, key_number, index->at(rank - 1), rank, position, slot);
+            failed(filled))
+            return filled;
+    }
+    return read;
+}
+
+Result Server::key_entry(Tag tag, KeyArg key, Match match, ListEntry* entry)
+{
+    Call call(*this);
+    Context ctx;
+    const KeyDesc* desc = nullptr;
+    if (Result state = enter(call, tag, 0, ctx); failed(state))
+        return state;
+    if (Result valid = key_of(ctx, key.number, desc); failed(valid))
+        return valid;
+    Bytes prefix = search_prefix(*desc, key.bytes, match);
+    auto first =
+        first_entry(ctx, key.number, prefix, match == Match::exact ? prefix_end(prefix) : std::nullopt);
+    if (!first)
+        return 0;
+    if (entry)
+        *entry = ListEntry{first->id, static_cast<int32_t>(ranks(ctx, key.number)->rank(*first) + 1)};
+    return 1;
+}
+
+Result Server::find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result, ListEntry* first)
+{
+    Call call(*this);
+    Context ctx;
+    const KeyDesc* desc = nullptr;
+    if (Result state = enter(call, tag, 0, ctx); failed(state))
+        return state;
+    if (Result valid = key_of(ctx, key.number, desc); failed(valid))
+        return valid;
+    if (!result)
+        return bad_argument;
+    Bytes wanted = search_prefix(*desc, key.bytes, Match::locate);
+    std::vector<ListEntry> matches;
+    int64_t rank = 0;
+    if (begins) {
+        auto start = first_entry(ctx, key.number, wanted, prefix_end(wanted));
+        rank = start ? ranks(ctx, key.number)->rank(*start) : 0;
+    }
+    sql::Use walk(begins ? statements_->entry_range : statements_->rank_walk);
+    walk->bind(1, tag.value).bind(2, ctx.company).bind(3, key.number);
+    if (begins)
+        walk->bind(4, wanted).bind(5, prefix_end(wanted).value_or(Bytes(wanted.size() + 1, '\xFF')));
+    while (walk->step()) {
+        ++rank;
+        if (begins || walk->bytes(0).find(wanted) != Bytes::npos)
+            matches.push_back({static_cast<int32_t>(walk->integer(1)), static_cast<int32_t>(rank)});
+    }
+    if (walk->error())
+        return sql::result_of(walk->error());
+    if (DDSClear(result) < 0 ||
+        DDSAppendData(result, matches.data(), static_cast<int32_t>(matches.size() * sizeof(ListEntry))) < 0)
+        return no_memory;
+    if (first && !matches.empty())
+        *first = matches.front();
+    return static_cast<Result>(matches.size());
+}
+
+// ---- Scans ----------------------------------------------------------------------
+
+Result Server::scan_open(Tag tag, int32_t key_number, uint16_t ref)
+{
+    Call call(*this);
+    Context ctx;
+    const KeyDesc* key = nullptr;
+    if (Result state = enter(call, tag, ref, ctx); failed(state))
+        return state;
+    if (Result valid = key_of(ctx, key_number, key); failed(valid))
+        return valid;
+    if (last_scan_ == INT32_MAX)
+        last_scan_ = 0;
+    int32_t handle = ++last_scan_;
+    scans_[handle] = std::make_unique<Scan>(Scan{tag, key_number, ref, std::nullopt, {}, 0});
+    return handle;
+}
+
+Result Server::scan_step(Scan& scan, const Context& context, Buffer out, KeyPosition* position)
+{
+    if (scan.generation != generation_)
+        scan.ahead.clear();
+    if (scan.ahead.empty()) {
+        Entry from = scan.last.value_or(Entry{{}, INT32_MIN});
+        sql::Use after(statements_->entry_after);
+        after->bind(1, scan.tag.value).bind(2, context.company).bind(3, scan.key_number);
+        after->bind(4, from.key).bind(5, from.id).bind(6, scan_batch);
+        while (after->step()) {
+            Scan::Ahead next{Entry{after->bytes(0), static_cast<int32_t>(after->integer(1))}, std::nullopt};
+            if (context.desc->keys[static_cast<size_t>(scan.key_number - 1)].covering)
+                next.data = after->bytes(2);
+            scan.ahead.push_back(std::move(next));
+        }
+        if (after->error())
+            return sql::result_of(after->error());
+        scan.generation = generation_;
+    }
+    if (scan.ahead.empty())
+        return end_of_scan;
+    Scan::Ahead next = std::move(scan.ahead.front());
+    scan.ahead.pop_front();
+    Bytes record;
+    if (next.data && !context.desc->warehouse_offset)
+        record = std::move(*next.data);
+    else if (Result loaded = load_record(context, next.entry.id, record); failed(loaded))
+        return loaded;
+    scan.last = std::move(next.entry);
+    if (position) {
+        const KeyDesc& key = context.desc->keys[static_cast<size_t>(scan.key_number - 1)];
+        set_position(position, scan.last->id, 0, raw_key(key, bytes_of(record)));
+    }
+    std::copy_n(record.begin(), std::min(record.size(), out.size()), out.begin());
+    return 0;
+}
+
+Result Server::scan_next(Tag tag, int32_t handle, Buffer out, KeyPosition* position)
+{
+    Call call(*this);
+    Context ctx;
+    if (Result state = call.ready(); failed(state))
+        return state;
+    auto found = scans_.find(handle);
+    if (found == scans_.end() || found->second->tag != tag)
+        return bad_argument;
+    if (Result known = context(tag, found->second->ref, ctx); failed(known))
+        return known;
+    return scan_step(*found->second, ctx, out, position);
+}
+
+Result Server::scan_locate(Tag tag, int32_t handle, ConstBuffer key, Buffer out, KeyPosition* position)
+{
+    Call call(*this);
+    Context ctx;
+    if (Result state = call.ready(); failed(state))
+        return state;
+    auto found = scans_.find(handle);
+    if (found == scans_.end() || found->second->tag != tag)
+        return bad_argument;
+    if (Result known = context(tag, found->second->ref, ctx); failed(known))
+        return known;
+    Scan& scan = *found->second;
+    const KeyDesc& desc = ctx.desc->keys[static_cast<size_t>(scan.key_number - 1)];
+    // Just before the first entry at or after the key.
+    scan.last = Entry{search_prefix(desc, key, Match::locate), INT32_MIN};
+    scan.ahead.clear();
+    return scan_step(scan, ctx, out, position);
+}
+
+Result Server::scan_close(int32_t handle)
+{
+    Call call(*this);
+    return scans_.erase(handle) ? 0 : bad_argument;
+}
+
+} // namespace velto::db

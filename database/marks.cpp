@@ -1,0 +1,125 @@
+#include "database/server_detail.h"
+
+#include <charconv>
+
+namespace velto::db {
+
+Result Server::lock(Tag tag, int32_t id, int32_t* holder)
+{
+    Call call(*this);
+    if (Result state = call.ready(); failed(state))
+        return state;
+    if (!archives_.contains(tag))
+        return no_archive;
+    auto [slot, added] = locks_.try_emplace({tag, id}, current_client()->id);
+    if (holder)
+        *holder = slot->second;
+    return slot->second == current_client()->id ? 0 : locked_elsewhere;
+}
+
+Result Server::unlock(Tag tag, int32_t id)
+{
+    Call call(*this);
+    if (Result state = call.ready(); failed(state))
+        return state;
+    auto found = locks_.find({tag, id});
+    if (found != locks_.end() && found->second == current_client()->id)
+        locks_.erase(found);
+    return 0;
+}
+
+namespace {
+
+Result set_flags(Bytes& record, uint16_t set, uint16_t clear)
+{
+    auto flags = load_field<uint16_t>(record, header::flags);
+    store_field<uint16_t>(record, header::flags, static_cast<uint16_t>((flags | set) & ~clear));
+    store_field<int32_t>(record, header::revision, load_field<int32_t>(record, header::revision) + 1);
+    return 0;
+}
+
+} // namespace
+
+Result Server::clear_deletion_mark(Tag tag, int32_t id)
+{
+    WriteCall call(*this);
+    Context ctx;
+    if (Result opened = call.open(); failed(opened))
+        return opened;
+    if (Result found = context(tag, 0, ctx); failed(found))
+        return call.finish(found);
+    if (!ctx.desc->has_header)
+        return call.finish(bad_argument);
+    Bytes old;
+    Result result = load_record(ctx, id, old);
+    if (succeeded(result)) {
+        Bytes record = old;
+        (void)set_flags(record, 0, header::marked_for_deletion);
+        result = store_record(ctx, id, &old, record);
+    }
+    return call.finish(result);
+}
+
+// Notes are found by the record's code, or by its number written in decimals.
+Result Server::read_notes(Tag tag, ConstBuffer key, DDSBuffer* notes)
+{
+    Context ctx;
+    const KeyDesc* desc = nullptr;
+    {
+        Call call(*this);
+        if (Result state = call.ready(); failed(state))
+            return state;
+        if (Result found = context(tag, 0, ctx); failed(found))
+            return found;
+        if (Result valid = key_of(ctx, 1, desc); failed(valid))
+            return valid;
+    }
+    if (!notes)
+        return bad_argument;
+    Bytes search(reinterpret_cast<const char*>(key.data()), key.size());
+    if (desc->segments.size() == 1 && desc->segments[0].kind == SegmentKind::integer) {
+        int32_t number = 0;
+        std::from_chars(search.data(), search.data() + search.size(), number);
+        search.assign(reinterpret_cast<const char*>(&number), 4);
+    }
+    int32_t id = 0;
+    if (Result found = read_by_key(tag, KeyArg{1, bytes_of(search)}, 0, {}, &id); failed(found))
+        return found == no_record ? 0 : found;
+    Call call(*this);
+    sql::Use get(statements_->notes_get);
+    if (!get->bind(1, row_key(tag, id)).step())
+        return get->error() ? sql::result_of(get->error()) : 0;
+    auto data = get->blob(0);
+    if (DDSClear(notes) < 0 || DDSAppendData(notes, data.data(), static_cast<int32_t>(data.size())) < 0)
+        return no_memory;
+    return static_cast<Result>(data.size());
+}
+
+Result Server::write_notes(Tag tag, int32_t id, ConstBuffer notes)
+{
+    WriteCall call(*this);
+    Context ctx;
+    if (Result opened = call.open(); failed(opened))
+        return opened;
+    if (Result found = context(tag, 0, ctx); failed(found))
+        return call.finish(found);
+    if (id <= 0 || !ctx.desc->has_header)
+        return call.finish(bad_argument);
+    Bytes old;
+    Result result = load_record(ctx, id, old);
+    if (failed(result))
+        return call.finish(result);
+    sql::Use write(notes.empty() ? statements_->notes_delete : statements_->notes_put);
+    write->bind(1, row_key(tag, id));
+    if (!notes.empty())
+        write->bind(2, std::string_view(reinterpret_cast<const char*>(notes.data()), notes.size()));
+    write->step();
+    if (write->error())
+        return call.finish(sql::result_of(write->error()));
+    Bytes record = old;
+    (void)set_flags(record, notes.empty() ? 0 : header::has_notes, notes.empty() ? header::has_notes : 0);
+    result = store_record(ctx, id, &old, record);
+    return call.finish(failed(result) ? result : notes.empty() ? 0 : 1);
+}
+
+} // namespace velto::db

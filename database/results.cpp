@@ -1,0 +1,44 @@
+#include "database/results.h"
+
+#include "platform/core/text.h"
+
+namespace velto::db {
+
+using namespace velto::literals;
+
+std::string_view result_text(Result code)
+{
+    switch (code) {
+    case no_record:
+        return "Archivio: nessuna scheda con questa chiave.";
+    case end_of_scan:
+        return "Archivio: non ci sono altre schede.";
+    case no_archive:
+        return "Archivio sconosciuto.";
+    case no_memory:
+        return "Memoria insufficiente: i dati non sono stati aggiunti.";
+    case not_loaded:
+        return "Nessun archivio aperto. Aprire un archivio e riprovare.";
+    case duplicate_db_key:
+    case duplicate_table_key:
+        return "Codice già esistente."_w;
+    case locked_elsewhere:
+        return "La scheda è in uso da un altro utente. Riprovare più tardi."_w;
+    case open_elsewhere:
+        return "L'archivio è già aperto in un altro programma. Chiuderlo e riprovare."_w;
+    case not_an_archive:
+        return "Il file non è un archivio valido, oppure è stato creato da una versione più recente del programma."_w;
+    case bad_argument:
+        return "Richiesta non valida.";
+    case storage_failure:
+        return "Errore di scrittura dell'archivio: vedere il registro degli errori.";
+    case read_only_file:
+        return "L'archivio è in sola lettura. Verificare i permessi del file."_w;
+    case disk_full:
+        return "Disco pieno: l'operazione è stata annullata. Liberare spazio e riprovare."_w;
+    default:
+        return {};
+    }
+}
+
+} // namespace velto::db

@@ -1,0 +1,29 @@
+#pragma once
+// What the archive calls answer. Success is exactly 0 unless a call says it
+// gives a count, an id or a handle; the server never answers a warning.
+
+#include "platform/core/error.h"
+
+#include <string_view>
+
+namespace velto::db {
+
+inline constexpr Result no_record = static_cast<Result>(0xFDFFFFFF); // no such key, id or row
+inline constexpr Result end_of_scan = static_cast<Result>(0xFDFFFFFE);
+inline constexpr Result no_archive = -7001;
+inline constexpr Result no_memory = -7003;
+inline constexpr Result not_loaded = -7005;
+inline constexpr Result duplicate_db_key = -2017;
+inline constexpr Result duplicate_table_key = -2018;
+inline constexpr Result locked_elsewhere = -2020;
+inline constexpr Result open_elsewhere = -7101;
+inline constexpr Result not_an_archive = -7102;
+inline constexpr Result bad_argument = -7103;
+inline constexpr Result storage_failure = -7104;
+inline constexpr Result read_only_file = -7105;
+inline constexpr Result disk_full = -7106;
+
+// The message a user reads for one of the codes above; empty for any other.
+std::string_view result_text(Result code);
+
+} // namespace velto::db

@@ -1,0 +1,316 @@
+#include "database/archive_file.h"
+#include "database/server_detail.h"
+
+#include <sqlite3.h>
+
+namespace velto::db {
+
+namespace {
+
+thread_local int32_t thread_client = 0;
+
+constexpr const char* in_key = "archive=?1 AND company=?2 AND key_number=?3";
+
+std::string keyed(const char* head, const char* tail)
+{
+    return std::string(head) + " WHERE " + in_key + " " + tail;
+}
+
+} // namespace
+
+Server::Statements::Statements(sqlite3* c)
+    : record_get(c, "SELECT company, data FROM records WHERE rid=?1"),
+      record_put(c, "INSERT OR REPLACE INTO records(rid, company, data) VALUES(?1, ?2, ?3)"),
+      record_delete(c, "DELETE FROM records WHERE rid=?1"),
+      entry_add(
+          c,
+          "INSERT INTO entries(archive, company, key_number, key, id, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"),
+      entry_delete(c, keyed("DELETE FROM entries", "AND key=?4 AND id=?5").c_str()),
+      entry_other(c, keyed("SELECT id FROM entries", "AND key=?4 AND id<>?5 LIMIT 1").c_str()),
+      entry_first(c,
+                  keyed("SELECT key, id, data FROM entries", "AND key>=?4 ORDER BY key, id LIMIT 1").c_str()),
+      entry_first_before(
+          c, keyed("SELECT key, id, data FROM entries", "AND key>=?4 AND key<?5 ORDER BY key, id LIMIT 1")
+                 .c_str()),
+      entry_after(
+          c, keyed("SELECT key, id, data FROM entries", "AND (key, id)>(?4, ?5) ORDER BY key, id LIMIT ?6")
+                 .c_str()),
+      entry_range(c, keyed("SELECT key, id FROM entries", "AND key>=?4 AND key<?5 ORDER BY key, id").c_str()),
+      rank_count(c, keyed("SELECT count(*) FROM entries", "AND (key, id)>=(?4, ?5)").c_str()),
+      rank_count_to(
+          c, keyed("SELECT count(*) FROM entries", "AND (key, id)>=(?4, ?5) AND (key, id)<(?6, ?7)").c_str()),
+      rank_at(c, keyed("SELECT key, id FROM entries",
+                       "AND (key, id)>=(?4, ?5) ORDER BY key, id LIMIT 1 OFFSET ?6")
+                     .c_str()),
+      rank_walk(c, keyed("SELECT key, id FROM entries", "ORDER BY key, id").c_str()),
+      sequence_get(c, "SELECT last_id FROM sequences WHERE archive=?1"),
+      sequence_set(c, "INSERT OR REPLACE INTO sequences(archive, last_id) VALUES(?1, ?2)"),
+      count_get(c, "SELECT records FROM counts WHERE archive=?1 AND company=?2"),
+      count_add(c, "INSERT INTO counts(archive, company, records) VALUES(?1, ?2, ?3) "
+                   "ON CONFLICT(archive, company) DO UPDATE SET records=records+excluded.records"),
+      stock_get(c, "SELECT data FROM stock WHERE rid=?1 AND warehouse=?2"),
+      stock_put(c, "INSERT OR REPLACE INTO stock(rid, warehouse, data) VALUES(?1, ?2, ?3)"),
+      stock_delete(c, "DELETE FROM stock WHERE rid=?1"), notes_get(c, "SELECT data FROM notes WHERE rid=?1"),
+      notes_put(c, "INSERT OR REPLACE INTO notes(rid, data) VALUES(?1, ?2)"),
+      notes_delete(c, "DELETE FROM notes WHERE rid=?1"), savepoint(c, "SAVEPOINT velto_call"),
+      release(c, "RELEASE velto_call"), rollback_to(c, "ROLLBACK TO velto_call")
+{}
+
+Server::Server() = default;
+Server::~Server()
+{
+    unload();
+}
+
+Server& Server::instance()
+{
+    static Server server;
+    return server;
+}
+
+// ---- The file -----------------------------------------------------------------
+
+Result Server::create_archive(const std::string& path)
+{
+    return create_archive_file(path, schema_version);
+}
+
+Result Server::load(const std::string& path)
+{
+    std::lock_guard guard(mutex_);
+    if (connection_)
+        return bad_argument;
+    auto connection = std::make_unique<sql::Connection>();
+    if (Result opened = open_archive_file(path, schema_version, *connection); failed(opened))
+        return opened;
+    statements_ = std::make_unique<Statements>(connection->handle());
+    connection_ = std::move(connection);
+    return 0;
+}
+
+void Server::unload()
+{
+    std::lock_guard guard(mutex_);
+    if (depth_ > 0)
+        (void)connection_->run("ROLLBACK");
+    depth_ = 0;
+    scans_.clear();
+    locks_.clear();
+    clients_.clear();
+    forget_derived_state();
+    statements_.reset();
+    connection_.reset();
+    idle_.notify_all();
+}
+
+Result Server::limit_size(int64_t pages)
+{
+    Call call(*this);
+    if (!connection_)
+        return not_loaded;
+    sqlite3_exec(connection_->handle(), ("PRAGMA max_page_count=" + std::to_string(pages)).c_str(), nullptr,
+                 nullptr, nullptr);
+    return 0;
+}
+
+void Server::describe(ArchiveDesc desc)
+{
+    std::lock_guard guard(mutex_);
+    Tag tag = desc.tag;
+    archives_[tag] = std::move(desc);
+}
+
+void Server::forget_derived_state()
+{
+    ranks_.clear();
+    sharing_words_.clear();
+    ++generation_;
+    for (auto& [tag, word] : change_words_)
+        ++word;
+}
+
+void Server::changed(Tag tag)
+{
+    ++change_words_[tag];
+    ++generation_;
+}
+
+uint32_t Server::change_word(Tag tag) const
+{
+    std::lock_guard guard(mutex_);
+    auto found = change_words_.find(tag);
+    return found == change_words_.end() ? 0 : found->second;
+}
+
+// ---- Calls --------------------------------------------------------------------
+
+Server::Call::Call(Server& server) : server_(server), lock_(server.mutex_)
+{
+    server_.idle_.wait(lock_, [&] {
+        return server_.depth_ == 0 || server_.transaction_thread_ == std::this_thread::get_id();
+    });
+}
+
+Result Server::Call::ready() const
+{
+    if (!server_.connection_)
+        return not_loaded;
+    return server_.current_client() ? 0 : bad_argument;
+}
+
+Result Server::WriteCall::open()
+{
+    if (Result state = ready(); failed(state))
+        return state;
+    if (server_.depth_ > 0 && server_.transaction_client_ != thread_client)
+        return locked_elsewhere;
+    sql::Use step(server_.statements_->savepoint);
+    step->step();
+    open_ = step->error() == 0;
+    return open_ ? 0 : sql::result_of(step->error());
+}
+
+Result Server::WriteCall::finish(Result result)
+{
+    open_ = false;
+    auto& statements = *server_.statements_;
+    if (succeeded(result)) {
+        sql::Use release(statements.release);
+        release->step();
+        if (release->error() == 0)
+            return result;
+        result = sql::result_of(release->error());
+    }
+    sql::Use undo(statements.rollback_to);
+    undo->step();
+    sql::Use release(statements.release);
+    release->step();
+    if (server_.depth_ == 0 && !sqlite3_get_autocommit(server_.connection_->handle()))
+        (void)server_.connection_->run("ROLLBACK");
+    server_.forget_derived_state();
+    return result;
+}
+
+Server::WriteCall::~WriteCall()
+{
+    if (open_)
+        (void)finish(storage_failure);
+}
+
+// ---- Clients ------------------------------------------------------------------
+
+Server::Client* Server::current_client()
+{
+    auto found = clients_.find(thread_client);
+    return found == clients_.end() ? nullptr : &found->second;
+}
+
+Result Server::login()
+{
+    Call call(*this);
+    if (!connection_)
+        return not_loaded;
+    int32_t id = ++last_client_;
+    clients_[id] = Client{id};
+    thread_client = id;
+    return id;
+}
+
+Result Server::logout()
+{
+    Call call(*this);
+    Client* client = current_client();
+    if (!client)
+        return bad_argument;
+    if (depth_ > 0 && transaction_client_ == client->id) {
+        (void)connection_->run("ROLLBACK");
+        depth_ = 0;
+        forget_derived_state();
+        idle_.notify_all();
+    }
+    std::erase_if(locks_, [&](const auto& lock) { return lock.second == client->id; });
+    clients_.erase(client->id);
+    thread_client = 0;
+    return 0;
+}
+
+Result Server::set_company(int32_t company)
+{
+    Call call(*this);
+    Client* client = current_client();
+    if (!client || company < 1)
+        return bad_argument;
+    client->company = company;
+    return 0;
+}
+
+Result Server::set_warehouse(uint16_t ref)
+{
+    Call call(*this);
+    Client* client = current_client();
+    if (!client)
+        return bad_argument;
+    client->warehouse = ref;
+    return 0;
+}
+
+// ---- Transactions: levels are savepoints; the outermost release commits. ------
+
+namespace {
+// Constant names, one per level: no caller text reaches the SQL.
+std::string level_name(int32_t depth)
+{
+    return "velto_level_" + std::to_string(depth);
+}
+} // namespace
+
+Result Server::begin()
+{
+    Call call(*this);
+    if (Result state = call.ready(); failed(state))
+        return state;
+    if (depth_ > 0 && transaction_client_ != thread_client)
+        return locked_elsewhere;
+    int code = connection_->run(("SAVEPOINT " + level_name(depth_ + 1)).c_str());
+    if (code != SQLITE_OK)
+        return sql::result_of(code);
+    if (depth_++ == 0) {
+        transaction_client_ = thread_client;
+        transaction_thread_ = std::this_thread::get_id();
+    }
+    return 0;
+}
+
+Result Server::commit()
+{
+    Call call(*this);
+    if (depth_ == 0 || transaction_client_ != thread_client)
+        return bad_argument;
+    int code = connection_->run(("RELEASE " + level_name(depth_)).c_str());
+    if (code != SQLITE_OK) {
+        // A commit that cannot be written undoes the whole transaction.
+        (void)connection_->run("ROLLBACK");
+        depth_ = 0;
+        forget_derived_state();
+        idle_.notify_all();
+        return sql::result_of(code);
+    }
+    if (--depth_ == 0)
+        idle_.notify_all();
+    return 0;
+}
+
+Result Server::rollback()
+{
+    Call call(*this);
+    if (depth_ == 0 || transaction_client_ != thread_client)
+        return bad_argument;
+    std::string name = level_name(depth_);
+    int code = connection_->run(("ROLLBACK TO " + name + "; RELEASE " + name).c_str());
+    forget_derived_state();
+    if (--depth_ == 0)
+        idle_.notify_all();
+    return sql::result_of(code);
+}
+
+} // namespace velto::db

@@ -1,0 +1,192 @@
+#pragma once
+// The in-process archive server: one archive file, the descriptions of its
+// archives, the clients, their scans, locks and transactions. The VDX calls
+// are its public face; tests may drive a Server of their own.
+
+#include "database/archive_desc.h"
+#include "database/key_codec.h"
+#include "database/rank_index.h"
+#include "database/results.h"
+#include "database/sql.h"
+#include "platform/files/buffer.h"
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+#include <unordered_map>
+
+namespace velto::db {
+
+// Where a key's list stands: what positions and scans hand back.
+struct KeyPosition
+{
+    int32_t zero = 0;
+    int32_t id = 0;
+    int32_t rank = 0; // from 1; scans leave it 0
+    unsigned char key[100]{};
+};
+static_assert(sizeof(KeyPosition) == 112);
+
+struct ListEntry
+{
+    int32_t id = 0;
+    int32_t rank = 0;
+};
+
+struct DBStatus
+{
+    int32_t reserved = 0;
+    int32_t records = 0;
+};
+
+// A key argument: number from 1, the caller's raw bytes.
+struct KeyArg
+{
+    int32_t number = 0;
+    std::span<const unsigned char> bytes;
+};
+
+using Buffer = std::span<unsigned char>;
+using ConstBuffer = std::span<const unsigned char>;
+
+inline constexpr int32_t schema_version = 1;
+
+enum class GetMode : int32_t
+{
+    first = 44,
+    at_rank = 14,
+    after_position = 17,
+    data_at_rank = 27,
+    data_next = 26,
+};
+
+class Server
+{
+public:
+    Server();
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // The server behind the VDX calls.
+    static Server& instance();
+
+    // ---- The file
+    [[nodiscard]] static Result create_archive(const std::string& path);
+    [[nodiscard]] Result load(const std::string& path);
+    void unload();
+    // Caps the file at `pages` pages of 4 KB, as a full disk would.
+    [[nodiscard]] Result limit_size(int64_t pages);
+    // Archives must be described before they are used; describing again replaces.
+    void describe(ArchiveDesc desc);
+
+    // ---- Clients: the calling thread's client is the one it logged in last.
+    [[nodiscard]] Result login();
+    [[nodiscard]] Result logout();
+    [[nodiscard]] Result set_company(int32_t company);
+    [[nodiscard]] Result set_warehouse(uint16_t ref);
+
+    // ---- Transactions
+    [[nodiscard]] Result begin();
+    [[nodiscard]] Result commit();
+    [[nodiscard]] Result rollback();
+
+    // ---- Records
+    [[nodiscard]] Result read_by_key(Tag tag, KeyArg key, uint16_t ref, Buffer out, int32_t* id);
+    [[nodiscard]] Result read_by_id(Tag tag, int32_t id, uint16_t ref, Buffer out);
+    [[nodiscard]] Result read_row(Tag rows, int32_t master, int32_t number, Buffer out);
+    [[nodiscard]] Result key_id(Tag tag, KeyArg key);
+    [[nodiscard]] Result put(Tag tag, int32_t id, uint16_t ref, Buffer record);
+    [[nodiscard]] Result kill(Tag tag, int32_t id);
+    [[nodiscard]] Result status(Tag tag, DBStatus* status);
+
+    // ---- Scans
+    [[nodiscard]] Result scan_open(Tag tag, int32_t key_number, uint16_t ref);
+    [[nodiscard]] Result scan_locate(Tag tag, int32_t handle, ConstBuffer key, Buffer out,
+                                     KeyPosition* position);
+    [[nodiscard]] Result scan_next(Tag tag, int32_t handle, Buffer out, KeyPosition* position);
+    [[nodiscard]] Result scan_close(int32_t handle);
+
+    // ---- Positions in a key's list
+    [[nodiscard]] Result get_key(Tag tag, int32_t key_number, GetMode mode, int32_t rank,
+                                 KeyPosition* position, Buffer out);
+    [[nodiscard]] Result get_cache(Tag tag, int32_t key_number, int32_t first_rank, KeyPosition* position,
+                                   unsigned char* out, int32_t record_size, int32_t capacity);
+    [[nodiscard]] Result key_entry(Tag tag, KeyArg key, Match match, ListEntry* entry);
+    [[nodiscard]] Result find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result, ListEntry* first);
+
+    // ---- Locks, marks, notes
+    [[nodiscard]] Result lock(Tag tag, int32_t id, int32_t* holder);
+    [[nodiscard]] Result unlock(Tag tag, int32_t id);
+    [[nodiscard]] Result clear_deletion_mark(Tag tag, int32_t id);
+    [[nodiscard]] Result read_notes(Tag tag, ConstBuffer key, DDSBuffer* notes);
+    [[nodiscard]] Result write_notes(Tag tag, int32_t id, ConstBuffer notes);
+
+    // The change word of an archive: it moves at every change, rollbacks included.
+    uint32_t change_word(Tag tag) const;
+
+private:
+    struct Client;
+    struct Scan;
+    struct Context;
+    class Call;
+    class WriteCall;
+    struct Statements;
+
+    // Helpers shared by the record, scan and position calls (records.cpp, lists.cpp).
+    Result context(Tag tag, uint16_t ref, Context& out);
+    // A call's start: the archive is loaded, the thread has a client, the tag is known.
+    Result enter(const Call& call, Tag tag, uint16_t ref, Context& out);
+    Result key_of(const Context& context, int32_t key_number, const KeyDesc*& key);
+    int64_t company_of(const ArchiveDesc& desc, int32_t company);
+    Result load_record(const Context& context, int32_t id, Bytes& record);
+    Result deliver(const Context& context, int32_t id, const Bytes* stored, Buffer out);
+    std::optional<Entry> first_entry(const Context& context, int32_t key_number, const Bytes& from,
+                                     const std::optional<Bytes>& end);
+    Result index_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes* new_record);
+    Result check_unique(const Context& context, int32_t id, const Bytes& record);
+    Result add_record(const Context& context, Bytes& record);
+    Result update_record(const Context& context, int32_t id, Buffer sent, Bytes& record);
+    Result store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& record);
+    Result remove_record(const Context& context, int32_t id);
+    Result next_id(Tag tag);
+    Result assign_number(const Context& context, Bytes& record);
+    Result adjust_count(const Context& context, int64_t delta);
+    Result read_stock(const Context& context, int32_t id, Bytes& record);
+    Result write_stock(const Context& context, int32_t id, const Bytes& record);
+    Result rows_of(const Context& context, int32_t master, std::vector<int32_t>& ids);
+    RankIndex* ranks(const Context& context, int32_t key_number);
+    Result position_at(const Context& context, int32_t key_number, int64_t rank, KeyPosition* position,
+                       Buffer out);
+    Result fill_position(const Context& context, int32_t key_number, const Entry& entry, int64_t rank,
+                         KeyPosition* position, Buffer out);
+    Result scan_step(Scan& scan, const Context& context, Buffer out, KeyPosition* position);
+    void changed(Tag tag);
+    void forget_derived_state();
+    Client* current_client();
+    Result finish_write(Result result);
+
+    mutable std::mutex mutex_;
+    std::condition_variable idle_;
+    std::unique_ptr<sql::Connection> connection_;
+    std::unique_ptr<Statements> statements_;
+    std::unordered_map<Tag, ArchiveDesc> archives_;
+    std::map<int32_t, Client> clients_;
+    int32_t last_client_ = 0;
+    std::map<int32_t, std::unique_ptr<Scan>> scans_;
+    int32_t last_scan_ = 0;
+    std::map<std::pair<Tag, int32_t>, int32_t> locks_;
+    std::map<std::tuple<Tag, int64_t, int32_t>, std::unique_ptr<RankIndex>> ranks_;
+    std::unordered_map<Tag, uint32_t> change_words_;
+    std::unordered_map<int32_t, uint16_t> sharing_words_;
+    uint64_t generation_ = 0;
+    int32_t depth_ = 0; // open transaction levels
+    int32_t transaction_client_ = 0;
+    std::thread::id transaction_thread_;
+};
+
+} // namespace velto::db

@@ -1,0 +1,120 @@
+#pragma once
+// The server's inner parts, shared by its source files only.
+
+#include "database/server.h"
+
+#include <cstring>
+#include <deque>
+
+namespace velto::db {
+
+struct Server::Client
+{
+    int32_t id = 0;
+    int32_t company = 1;
+    uint16_t warehouse = 0;
+};
+
+// A scan remembers only its last entry; the batch ahead is a cache that the
+// next change anywhere throws away.
+struct Server::Scan
+{
+    Tag tag;
+    int32_t key_number = 0;
+    uint16_t ref = 0;
+    std::optional<Entry> last;
+    struct Ahead
+    {
+        Entry entry;
+        std::optional<Bytes> data;
+    };
+    std::deque<Ahead> ahead;
+    uint64_t generation = 0;
+};
+
+struct Server::Context
+{
+    const ArchiveDesc* desc = nullptr;
+    int64_t company = 0; // the record set: 0 shared, else a company number
+    int32_t company_number = 1;
+    uint16_t warehouse = 0;
+    int32_t client = 0;
+};
+
+struct Server::Statements
+{
+    explicit Statements(sqlite3* connection);
+    sql::Statement record_get, record_put, record_delete;
+    sql::Statement entry_add, entry_delete, entry_other, entry_first, entry_first_before, entry_after;
+    sql::Statement entry_range, rank_count, rank_count_to, rank_at, rank_walk;
+    sql::Statement sequence_get, sequence_set, count_get, count_add;
+    sql::Statement stock_get, stock_put, stock_delete, notes_get, notes_put, notes_delete;
+    sql::Statement savepoint, release, rollback_to;
+};
+
+// Holds the server for one call; waits while another thread's transaction is open.
+class Server::Call
+{
+public:
+    explicit Call(Server& server);
+    // not_loaded, or bad_argument when the thread has no client.
+    Result ready() const;
+
+protected:
+    Server& server_;
+    std::unique_lock<std::mutex> lock_;
+};
+
+// A call that writes: all of it or nothing, durable when it ends outside a transaction.
+class Server::WriteCall : public Call
+{
+public:
+    explicit WriteCall(Server& server) : Call(server) {}
+    ~WriteCall();
+    Result open();
+    Result finish(Result result);
+
+private:
+    bool open_ = false;
+};
+
+// The record id of an archive's record in the one records table.
+inline int64_t row_key(Tag tag, int32_t id)
+{
+    return static_cast<int64_t>(tag.value) << 32 | static_cast<uint32_t>(id);
+}
+
+template <typename T>
+T load_field(const Bytes& record, size_t offset)
+{
+    T value{};
+    if (offset + sizeof(T) <= record.size())
+        std::memcpy(&value, record.data() + offset, sizeof(T));
+    return value;
+}
+
+template <typename T>
+void store_field(Bytes& record, size_t offset, T value)
+{
+    if (offset + sizeof(T) <= record.size())
+        std::memcpy(record.data() + offset, &value, sizeof(T));
+}
+
+inline ConstBuffer bytes_of(const Bytes& bytes)
+{
+    return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
+}
+
+// Header bytes the server owns.
+namespace header {
+inline constexpr size_t id = 0;
+inline constexpr size_t revision = 4;
+inline constexpr size_t warehouse = 8;
+inline constexpr size_t flags = 10;
+inline constexpr size_t added_at = 12;
+inline constexpr size_t user = 22;
+inline constexpr uint16_t has_notes = 0x8000;
+inline constexpr uint16_t marked_for_deletion = 0x4000;
+} // namespace header
+
+} // namespace velto::db

@@ -1,0 +1,115 @@
+#include "database/sql.h"
+
+#include "database/results.h"
+
+#include <sqlite3.h>
+
+namespace velto::db::sql {
+
+void Statement::Finalize::operator()(sqlite3_stmt* statement) const
+{
+    sqlite3_finalize(statement);
+}
+
+Statement::Statement(sqlite3* connection, const char* text)
+{
+    sqlite3_stmt* prepared = nullptr;
+    error_ = sqlite3_prepare_v3(connection, text, -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr);
+    statement_.reset(prepared);
+}
+
+Statement& Statement::bind(int index, int64_t value)
+{
+    sqlite3_bind_int64(statement_.get(), index, value);
+    return *this;
+}
+
+Statement& Statement::bind(int index, std::string_view bytes)
+{
+    sqlite3_bind_blob64(statement_.get(), index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    return *this;
+}
+
+bool Statement::step()
+{
+    int code = sqlite3_step(statement_.get());
+    if (code == SQLITE_ROW)
+        return true;
+    error_ = code == SQLITE_DONE ? 0 : code;
+    return false;
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(statement_.get());
+}
+
+int64_t Statement::integer(int column) const
+{
+    return sqlite3_column_int64(statement_.get(), column);
+}
+
+std::span<const unsigned char> Statement::blob(int column) const
+{
+    const void* data = sqlite3_column_blob(statement_.get(), column);
+    auto size = static_cast<size_t>(sqlite3_column_bytes(statement_.get(), column));
+    return {static_cast<const unsigned char*>(data), data ? size : 0};
+}
+
+std::string Statement::bytes(int column) const
+{
+    auto data = blob(column);
+    return {reinterpret_cast<const char*>(data.data()), data.size()};
+}
+
+void Connection::Close::operator()(sqlite3* connection) const
+{
+    sqlite3_close_v2(connection);
+}
+
+int Connection::open(const std::string& path, bool create)
+{
+    sqlite3* opened = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    int code = sqlite3_open_v2(path.c_str(), &opened, flags, nullptr);
+    connection_.reset(opened);
+    if (code == SQLITE_OK)
+        sqlite3_extended_result_codes(opened, 1);
+    return code;
+}
+
+int Connection::run(const char* text)
+{
+    return sqlite3_exec(connection_.get(), text, nullptr, nullptr, nullptr);
+}
+
+bool Connection::read_only() const
+{
+    return sqlite3_db_readonly(connection_.get(), "main") == 1;
+}
+
+Result result_of(int sqlite_code)
+{
+    switch (sqlite_code & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+        return 0;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return open_elsewhere;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return not_an_archive;
+    case SQLITE_READONLY:
+        return read_only_file;
+    case SQLITE_FULL:
+        return disk_full;
+    case SQLITE_NOMEM:
+        return no_memory;
+    default:
+        return storage_failure;
+    }
+}
+
+} // namespace velto::db::sql

@@ -1,0 +1,81 @@
+#pragma once
+// A thin owner of SQLite connections and prepared statements. Every value
+// reaches SQL through a bound parameter; statement texts are constants.
+
+#include "platform/core/error.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace velto::db::sql {
+
+class Statement
+{
+public:
+    Statement() = default;
+    Statement(sqlite3* connection, const char* text);
+    explicit operator bool() const { return statement_ != nullptr; }
+
+    Statement& bind(int index, int64_t value);
+    Statement& bind(int index, std::string_view bytes); // as a blob
+    // Steps once: true with a row, false when done. A failure is kept in `error()`.
+    bool step();
+    void reset();
+    int64_t integer(int column) const;
+    std::span<const unsigned char> blob(int column) const;
+    std::string bytes(int column) const;
+    // The SQLite code of the last failed step, 0 when none.
+    int error() const { return error_; }
+
+private:
+    struct Finalize
+    {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    std::unique_ptr<sqlite3_stmt, Finalize> statement_;
+    int error_ = 0;
+};
+
+// Resets its statement on every path, so no read stays open by accident.
+class Use
+{
+public:
+    explicit Use(Statement& statement) : statement_(statement) { statement_.reset(); }
+    ~Use() { statement_.reset(); }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    Statement* operator->() { return &statement_; }
+    Statement& operator*() { return statement_; }
+
+private:
+    Statement& statement_;
+};
+
+class Connection
+{
+public:
+    // Opens an existing file for writing, or creates one with `create`.
+    int open(const std::string& path, bool create);
+    sqlite3* handle() const { return connection_.get(); }
+    // Runs constant SQL; gives the SQLite code.
+    int run(const char* text);
+    bool read_only() const;
+
+private:
+    struct Close
+    {
+        void operator()(sqlite3* connection) const;
+    };
+    std::unique_ptr<sqlite3, Close> connection_;
+};
+
+// A SQLite code as an archive result.
+Result result_of(int sqlite_code);
+
+} // namespace velto::db::sql

@@ -1,0 +1,173 @@
+#include "archive_fixture.h"
+
+#include <map>
+#include <random>
+
+namespace velto::testing {
+namespace {
+
+// The archive against a plain model: key 4 (town, then code) in order.
+class ArchiveModel : public ArchiveTest
+{
+protected:
+    using ModelKey = std::tuple<int32_t, std::string, int32_t>; // town, code, id
+    std::map<int32_t, Bank> records_;
+
+    std::vector<ModelKey> ordered() const
+    {
+        std::vector<ModelKey> keys;
+        for (const auto& [id, b] : records_)
+            keys.emplace_back(b.town, std::string(b.code, 6), id);
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+    Bank random_bank(std::mt19937& random)
+    {
+        Bank b = bank("C" + std::to_string(random() % 100000));
+        b.town = static_cast<int32_t>(random() % 40) - 20;
+        return b;
+    }
+    static std::string town_key(int32_t town) { return std::string(reinterpret_cast<char*>(&town), 4); }
+};
+
+TEST_F(ArchiveModel, SeededChangesAgreeWithTheModel)
+{
+    std::mt19937 random(20260310);
+    int32_t scan = VDXScanOpen(Bank::tag, 4);
+    ASSERT_GT(scan, 0);
+    for (int step = 0; step < 1500; ++step) {
+        int action = static_cast<int>(random() % 10);
+        if (action < 5 || records_.empty()) {
+            Bank b = random_bank(random);
+            Result id = VDXPutRecordFromRecID(Bank::tag, 0, &b, sizeof b);
+            bool taken = std::any_of(records_.begin(), records_.end(), [&](const auto& r) {
+                return std::memcmp(r.second.code, b.code, 6) == 0;
+            });
+            ASSERT_EQ(id > 0, !taken) << step;
+            if (id > 0)
+                records_[id] = b;
+        } else {
+            auto victim = std::next(records_.begin(), static_cast<ptrdiff_t>(random() % records_.size()));
+            if (action < 8) {
+                Bank b = victim->second;
+                b.town = static_cast<int32_t>(random() % 40) - 20;
+                ASSERT_EQ(VDXPutRecordFromRecID(Bank::tag, victim->first, &b, sizeof b), victim->first);
+                victim->second = b;
+            } else {
+                ASSERT_EQ(VDXKillArchFromRecID(Bank::tag, victim->first), 0);
+                records_.erase(victim);
+            }
+        }
+        if (step % 50 != 0)
+            continue;
+        auto keys = ordered();
+        ASSERT_EQ(count(Bank::tag), static_cast<int32_t>(keys.size()));
+        // Reads by position, and the position of a key.
+        for (int probe = 0; probe < 5 && !keys.empty(); ++probe) {
+            size_t at = random() % keys.size();
+            KeyPosition position;
+            ASSERT_EQ(VDXGetKey(Bank::tag, 4, 14, static_cast<int32_t>(at + 1), &position), 0);
+            EXPECT_EQ(position.id, std::get<2>(keys[at])) << step;
+            if (at + 1 < keys.size()) {
+                ASSERT_EQ(VDXGetKey(Bank::tag, 4, 17, 0, &position), 0);
+                EXPECT_EQ(position.id, std::get<2>(keys[at + 1]));
+            }
+            std::string key = town_key(std::get<0>(keys[at])) + std::get<1>(keys[at]);
+            ListEntry entry;
+            ASSERT_EQ(VDXKey2RecSpec(Bank::tag, 4, key.data(), 10, &entry), 1);
+            auto first = std::lower_bound(keys.begin(), keys.end(),
+                                          ModelKey{std::get<0>(keys[at]), std::get<1>(keys[at]), INT32_MIN});
+            EXPECT_EQ(entry.rank, first - keys.begin() + 1);
+        }
+        // Locate on the town alone: the first at or after it.
+        int32_t town = static_cast<int32_t>(random() % 44) - 22;
+        auto expected = std::lower_bound(keys.begin(), keys.end(), ModelKey{town, "", INT32_MIN});
+        std::string key = town_key(town);
+        Bank read;
+        Result located = VDXScanLocate(Bank::tag, scan, key.data(), 4, &read, sizeof read);
+        if (expected == keys.end())
+            EXPECT_EQ(located, db::end_of_scan);
+        else
+            EXPECT_EQ(read.id, std::get<2>(*expected));
+    }
+    // A whole walk in key order.
+    auto keys = ordered();
+    Bank read;
+    int32_t walk = VDXScanOpen(Bank::tag, 4);
+    for (const ModelKey& key : keys) {
+        ASSERT_EQ(VDXScanNext(Bank::tag, walk, &read, sizeof read), 0);
+        ASSERT_EQ(read.id, std::get<2>(key));
+    }
+    EXPECT_EQ(VDXScanNext(Bank::tag, walk, &read, sizeof read), db::end_of_scan);
+    EXPECT_EQ(VDXScanClose(walk), 0);
+    EXPECT_EQ(VDXScanClose(scan), 0);
+}
+
+TEST_F(ArchiveModel, AScanGoesOnAfterWritesAndDeletesUnderIt)
+{
+    for (int i = 0; i < 10; ++i)
+        add(bank(std::string(1, char('A' + i)), "", std::string(1, char('A' + i))));
+    for (int key : {1, 3}) { // stored apart, and covering
+        int32_t scan = VDXScanOpen(Bank::tag, key);
+        Bank read;
+        std::string seen;
+        ASSERT_EQ(VDXScanNext(Bank::tag, scan, &read, sizeof read), 0); // A
+        seen += read.code[0];
+        int32_t c = VDXKey2RecID(Bank::tag, 1, "C", 1);
+        ASSERT_EQ(VDXKillArchFromRecID(Bank::tag, c), 0);
+        ASSERT_EQ(VDXScanNext(Bank::tag, scan, &read, sizeof read), 0); // B
+        seen += read.code[0];
+        ASSERT_EQ(VDXKillArchFromRecID(Bank::tag, read.id), 0); // delete the current one
+        Bank moved = bank("Z", "", "Z");
+        int32_t d = VDXKey2RecID(Bank::tag, 1, "D", 1);
+        ASSERT_EQ(VDXPutRecordFromRecID(Bank::tag, d, &moved, sizeof moved), d);
+        ASSERT_EQ(VDXBeginTransaction(), 0);
+        int32_t e = VDXKey2RecID(Bank::tag, 1, "E", 1);
+        ASSERT_EQ(VDXKillArchFromRecID(Bank::tag, e), 0);
+        ASSERT_EQ(VDXRollbackTransaction(), 0);
+        while (VDXScanNext(Bank::tag, scan, &read, sizeof read) == 0)
+            seen += read.code[0];
+        EXPECT_EQ(seen, "ABEFGHIJZ") << "key " << key;
+        ASSERT_EQ(VDXScanClose(scan), 0);
+        // Put things back for the next key.
+        for (std::string_view code : {"B", "C"})
+            add(bank(code, "", code));
+        moved = bank("D", "", "D");
+        ASSERT_EQ(VDXPutRecordFromRecID(Bank::tag, d, &moved, sizeof moved), d);
+    }
+}
+
+TEST_F(ArchiveModel, PositionsCachesAndPartialFinds)
+{
+    int code = 0;
+    for (std::string_view name : {"Rossi", "Bianchi", "Rosa", "Verdi", "Brossi"})
+        add(bank("B" + std::to_string(++code), name));
+    KeyPosition position;
+    ASSERT_EQ(VDXGetKey(Bank::tag, 2, 44, 0, &position), 0);
+    EXPECT_EQ(std::string_view(reinterpret_cast<char*>(position.key), 7), "Bianchi");
+    EXPECT_EQ(position.rank, 1);
+    Bank cache[3];
+    EXPECT_EQ(VDXGetCache(Bank::tag, 2, 3, &position, cache, sizeof(Bank), 3), 3);
+    EXPECT_EQ(std::string_view(cache[0].description, 4), "Rosa");
+    EXPECT_EQ(std::string_view(cache[2].description, 5), "Verdi");
+    EXPECT_EQ(position.rank, 5);
+    EXPECT_EQ(VDXGetData(Bank::tag, 2, 27, 6, &position, cache, sizeof(Bank)), db::no_record);
+
+    DDSBuffer found{};
+    ASSERT_EQ(DDSInit(&found), 0);
+    ListEntry first;
+    EXPECT_EQ(VDXFindPartialKeys(Bank::tag, 2, "ros", 3, 1, &found, &first), 2);
+    EXPECT_EQ(first.rank, 3);
+    EXPECT_EQ(VDXFindPartialKeys(Bank::tag, 2, "ossi", 4, 0, &found, &first), 2);
+    EXPECT_EQ(first.rank, 2) << "Brossi, then Rossi";
+    EXPECT_EQ(VDXFindPartialKeys(Bank::tag, 2, "Neri", 4, 1, &found, &first), 0);
+    DDSFree(&found);
+
+    ListEntry entry;
+    EXPECT_EQ(VDXKeyLocateRecSpec(Bank::tag, 2, "S", 1, &entry), 1);
+    EXPECT_EQ(entry.rank, 5);
+    EXPECT_EQ(VDXKeyLocateRecSpec(Bank::tag, 2, "W", 1, &entry), 0);
+}
+
+} // namespace
+} // namespace velto::testing

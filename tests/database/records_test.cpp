@@ -1,0 +1,273 @@
+#include "archive_fixture.h"
+
+namespace velto::testing {
+namespace {
+
+using Records = ArchiveTest;
+
+TEST_F(Records, AnAddGetsTheHeaderAndIsFoundByEveryKey)
+{
+    Bank sent = bank("B00001", "Banca di Prova", "03069");
+    sent.id = 77;
+    sent.flags = 0x4000;
+    int32_t id = add(sent);
+    EXPECT_EQ(id, 1);
+
+    Bank read;
+    ASSERT_EQ(VDXGetRecordFromRecID(Bank::tag, id, &read, sizeof read), 0);
+    EXPECT_EQ(read.id, id);
+    EXPECT_EQ(read.revision, 1);
+    EXPECT_EQ(read.flags, 0) << "the server owns the flags";
+    EXPECT_EQ(std::string_view(read.description, 14), "Banca di Prova");
+
+    int32_t found = 0;
+    EXPECT_EQ(VDXGetRecDataFromKey(Bank::tag, 1, "B00001", 6, &read, sizeof read, &found), 0);
+    EXPECT_EQ(found, id);
+    EXPECT_EQ(VDXKey2RecID(Bank::tag, 3, "03069", 5), id) << "a short code is blank-filled";
+    EXPECT_EQ(VDXKey2RecID(Bank::tag, 2, "banca di", 8), 0) << "an exact read blank-fills the text";
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 2, "banca di prova", 14), 1) << "text keys fold a-z";
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 1, "B00002", 6), 0);
+    EXPECT_EQ(count(Bank::tag), 1);
+}
+
+TEST_F(Records, AFailedReadLeavesTheBufferAsItWas)
+{
+    add(bank("B00001"));
+    Bank read = bank("XXXXXX");
+    EXPECT_EQ(VDXGetRecordFromKey(Bank::tag, 1, "NOPE", 4, &read, sizeof read), db::no_record);
+    EXPECT_EQ(VDXGetRecordFromRecID(Bank::tag, 99, &read, sizeof read), db::no_record);
+    EXPECT_EQ(std::string_view(read.code, 6), "XXXXXX");
+    EXPECT_EQ(VDXGetRecordFromKey(Bank::tag, 9, "B", 1, &read, sizeof read), db::bad_argument);
+    EXPECT_EQ(VDXGetRecordFromKey(Tag("DBZZ"), 1, "B", 1, &read, sizeof read), db::no_archive);
+    EXPECT_EQ(VDXKeyExists(Tag("DBZZ"), 1, "B", 1), 0) << "never negative";
+}
+
+TEST_F(Records, UpdatesKeepTheServersHeaderAndAShortPutKeepsTheRest)
+{
+    int32_t id = add(bank("B00001", "Prima", "11111"));
+    Bank sent = bank("B00001", "Seconda", "22222");
+    sent.revision = 40;
+    ASSERT_EQ(VDXPutRecordFromRecID(Bank::tag, id, &sent, offsetof(Bank, town)), id);
+    EXPECT_EQ(sent.revision, 2) << "the record comes back as stored";
+
+    Bank read;
+    ASSERT_EQ(VDXGetRecordFromRecID(Bank::tag, id, &read, sizeof read), 0);
+    EXPECT_EQ(std::string_view(read.description, 7), "Seconda");
+    EXPECT_EQ(std::string_view(read.abi, 5), "11111") << "bytes beyond a short put stay";
+    EXPECT_EQ(VDXKey2RecID(Bank::tag, 2, "SECONDA", 7), id);
+    EXPECT_EQ(VDXKey2RecID(Bank::tag, 2, "PRIMA", 5), 0) << "the old key entry is gone";
+}
+
+TEST_F(Records, DuplicateUniqueKeysAreRefusedAndChangeNothing)
+{
+    add(bank("B00001"));
+    int32_t second = add(bank("B00002"));
+    Bank twin = bank("B00001");
+    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &twin, sizeof twin), db::duplicate_db_key);
+    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, second, &twin, sizeof twin), db::duplicate_db_key);
+    EXPECT_EQ(count(Bank::tag), 2);
+    EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B00002", 6), second);
+
+    unsigned char vat[60]{};
+    std::memcpy(vat + 26, "22  ", 4);
+    ASSERT_GT(VDXPutRecordFromRecID(Tag("TBVA"), 0, vat, sizeof vat), 0);
+    EXPECT_EQ(VDXPutRecordFromRecID(Tag("TBVA"), 0, vat, sizeof vat), db::duplicate_table_key);
+}
+
+TEST_F(Records, IdsRiseAndAreNeverReused)
+{
+    int32_t first = add(bank("A"));
+    ASSERT_EQ(VDXKillArchFromRecID(Bank::tag, first), 0);
+    EXPECT_EQ(add(bank("A")), first + 1);
+    EXPECT_EQ(VDXKillArchFromRecID(Bank::tag, first), db::no_record);
+    EXPECT_EQ(count(Bank::tag), 1);
+}
+
+TEST_F(Records, RowsAreReadByNumberAndGoWithTheirMaster)
+{
+    int32_t master = add(bank("B00001"));
+    int32_t other = add(bank("B00002"));
+    for (int16_t n = 1; n <= 3; ++n) {
+        BankRow row{master, n};
+        set_text(row.text, sizeof row.text, "riga " + std::to_string(n));
+        ASSERT_GT(VDXPutRecordFromRecID(BankRow::tag, 0, &row, sizeof row), 0);
+    }
+    BankRow foreign{other, 1};
+    ASSERT_GT(VDXPutRecordFromRecID(BankRow::tag, 0, &foreign, sizeof foreign), 0);
+
+    BankRow row;
+    ASSERT_EQ(VDXGetNthDetail(BankRow::tag, master, 2, &row, sizeof row), 0);
+    EXPECT_EQ(std::string_view(row.text, 6), "riga 2");
+    EXPECT_EQ(VDXGetNthDetail(BankRow::tag, master, 4, &row, sizeof row), db::no_record);
+
+    Bank changed = bank("B00001", "Nuova");
+    ASSERT_EQ(VDXPutRecordFromRecID(Bank::tag, master, &changed, sizeof changed), master);
+    EXPECT_EQ(VDXGetNthDetail(BankRow::tag, master, 3, &row, sizeof row), 0) << "a put keeps the rows";
+
+    ASSERT_EQ(VDXKillArchFromRecID(Bank::tag, master), 0);
+    EXPECT_EQ(VDXGetNthDetail(BankRow::tag, master, 1, &row, sizeof row), db::no_record);
+    EXPECT_EQ(count(BankRow::tag), 1);
+    EXPECT_EQ(VDXGetNthDetail(BankRow::tag, other, 1, &row, sizeof row), 0);
+}
+
+TEST_F(Records, NumbersComeFromTheCounterAndSkipNumbersInUse)
+{
+    std::vector<unsigned char> status(946, 0);
+    ASSERT_EQ(VDXPutRecordFromRecID(db::status_tag, 0, status.data(), 946), 1);
+
+    Entry taken;
+    taken.number = 2; // as an import would have stored it
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    ASSERT_GT(VDXPutRecordFromRecID(Entry::tag, 0, &taken, sizeof taken), 0);
+    ASSERT_EQ(VDXRollbackTransaction(), 0);
+
+    Entry sent;
+    sent.number = 500;
+    ASSERT_GT(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent), 0);
+    EXPECT_EQ(sent.number, 1) << "an add ignores the number it is sent";
+    ASSERT_GT(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent), 0);
+    EXPECT_EQ(sent.number, 2);
+    ASSERT_EQ(VDXGetRecordFromRecID(db::status_tag, 1, status.data(), 946), 0);
+    int32_t counter = 0;
+    std::memcpy(&counter, status.data() + entry_counter, 4);
+    EXPECT_EQ(counter, 2);
+
+    // A counter set back by hand does not hand out a number in use.
+    counter = 0;
+    std::memcpy(status.data() + entry_counter, &counter, 4);
+    ASSERT_EQ(VDXPutRecordFromRecID(db::status_tag, 1, status.data(), 946), 1);
+    ASSERT_GT(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent), 0);
+    EXPECT_EQ(sent.number, 3);
+}
+
+TEST_F(Records, CompaniesSeeTheirOwnRecordsOfAPerCompanyArchive)
+{
+    Entry entry;
+    int32_t first = VDXPutRecordFromRecID(Entry::tag, 0, &entry, sizeof entry);
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(VDXClientSetCurrentAzienda(2), 0);
+    EXPECT_EQ(VDXGetRecordFromRecID(Entry::tag, first, &entry, sizeof entry), db::no_record);
+    EXPECT_EQ(count(Entry::tag), 0);
+    add(bank("B00001"));
+    ASSERT_EQ(VDXClientSetCurrentAzienda(1), 0);
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 1, "B00001", 6), 1) << "banks are shared";
+    EXPECT_EQ(count(Entry::tag), 1);
+}
+
+TEST_F(Records, LocksBelongToOneClientAndGoAtLogout)
+{
+    int32_t id = add(bank("B00001"));
+    ASSERT_EQ(VDXLock(Bank::tag, id), 0);
+    EXPECT_EQ(VDXLock(Bank::tag, id), 0) << "the holder may lock again";
+    std::thread([&] {
+        int32_t other = 0;
+        ASSERT_GT(VDXInternalLogin(0, 0, 0, &other), 0);
+        int32_t holder = 0;
+        EXPECT_EQ(VDXLockEx(Bank::tag, id, &holder), db::locked_elsewhere);
+        EXPECT_NE(holder, other);
+        EXPECT_EQ(VDXUnlock(Bank::tag, id), 0) << "another's unlock is harmless";
+        EXPECT_EQ(VDXLock(Bank::tag, id), db::locked_elsewhere);
+        Bank read;
+        EXPECT_EQ(VDXGetRecordFromRecID(Bank::tag, id, &read, sizeof read), 0)
+            << "a lock does not stop reads";
+        EXPECT_EQ(VDXLogout(), 0);
+    }).join();
+    ASSERT_EQ(VDXUnlock(Bank::tag, id), 0);
+    std::thread([&] {
+        ASSERT_GT(VDXInternalLogin(0, 0, 0, nullptr), 0);
+        EXPECT_EQ(VDXLock(Bank::tag, id), 0);
+        EXPECT_EQ(VDXLogout(), 0);
+    }).join();
+    EXPECT_EQ(VDXLock(Bank::tag, id), 0) << "logout freed the other client's lock";
+}
+
+TEST_F(Records, NotesAreFoundByCodeAndMarkTheHeader)
+{
+    int32_t id = add(bank("B00001"));
+    DDSBuffer notes{};
+    ASSERT_EQ(DDSInit(&notes), 0);
+    std::string text = "Telefonare al direttore";
+    ASSERT_GE(DDSAppendData(&notes, text.data(), static_cast<int32_t>(text.size())), 0);
+    EXPECT_EQ(VDXWrite_Notes(Bank::tag, id, "B00001", 6, 0, 0, &notes), 1);
+    Bank read;
+    ASSERT_EQ(VDXGetRecordFromRecID(Bank::tag, id, &read, sizeof read), 0);
+    EXPECT_EQ(read.flags & 0x8000, 0x8000);
+
+    ASSERT_EQ(DDSClear(&notes), 0);
+    EXPECT_EQ(VDXRead_Notes2(Bank::tag, "B00001", 6, &notes), static_cast<Result>(text.size()));
+    EXPECT_EQ(VDXRead_Notes2(Bank::tag, "B00009", 6, &notes), 0);
+
+    ASSERT_EQ(DDSClear(&notes), 0);
+    EXPECT_EQ(VDXWrite_Notes(Bank::tag, id, "B00001", 6, 0, 0, &notes), 0) << "empty notes are removed";
+    ASSERT_EQ(VDXGetRecordFromRecID(Bank::tag, id, &read, sizeof read), 0);
+    EXPECT_EQ(read.flags & 0x8000, 0);
+    DDSFree(&notes);
+}
+
+TEST_F(Records, TransactionsNestAndOnlyTheOutermostCommitCounts)
+{
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    add(bank("A"));
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    add(bank("B"));
+    ASSERT_EQ(VDXRollbackTransaction(), 0);
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 1, "B", 1), 0) << "the inner level is undone";
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    add(bank("C"));
+    ASSERT_EQ(VDXCommitTransaction(), 0);
+    Bank twin = bank("A");
+    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &twin, sizeof twin), db::duplicate_db_key)
+        << "a failed call undoes only itself";
+    ASSERT_EQ(VDXRollbackTransaction(), 0);
+    EXPECT_EQ(count(Bank::tag), 0);
+
+    {
+        db::Transaction transaction;
+        add(bank("D"));
+    }
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 1, "D", 1), 0) << "a guard rolls back unless committed";
+    {
+        db::Transaction transaction;
+        add(bank("E"));
+        ASSERT_EQ(transaction.commit(), 0);
+    }
+    db::Server::instance().unload();
+    load();
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 1, "E", 1), 1) << "a commit is durable";
+    EXPECT_EQ(VDXCommitTransaction(), db::bad_argument);
+}
+
+TEST_F(Records, ASecondThreadWaitsForTheTransactionAndSeesItsOutcome)
+{
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    add(bank("A"));
+    std::atomic<int32_t> seen = -1;
+    std::thread reader([&] {
+        ASSERT_GT(VDXInternalLogin(0, 0, 0, nullptr), 0);
+        seen = VDXKeyExists(Bank::tag, 1, "A", 1);
+        EXPECT_EQ(VDXLogout(), 0);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(seen, -1) << "the reader waits while the transaction is open";
+    ASSERT_EQ(VDXRollbackTransaction(), 0);
+    reader.join();
+    EXPECT_EQ(seen, 0);
+}
+
+TEST_F(Records, TypedReadsTellNotFoundFromFailure)
+{
+    int32_t id = add(bank("B00001", "Banca"));
+    auto found = db::find<Bank>(1, key_bytes("B00001"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->id, id);
+    auto missing = db::find<Bank>(1, key_bytes("B00009"));
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.error, 0);
+    auto broken = db::find<Bank>(7, key_bytes("B"));
+    EXPECT_FALSE(broken);
+    EXPECT_EQ(broken.error, db::bad_argument);
+    EXPECT_TRUE(db::find_by_id<Bank>(id));
+}
+
+} // namespace
+} // namespace velto::testing
