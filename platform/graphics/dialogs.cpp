@@ -4,6 +4,7 @@
 #include "platform/files/file_spec.h"
 #include "platform/graphics/file_types.h"
 #include "platform/host/dialogs.h"
+#include "platform/text/file_type.h"
 
 namespace velto {
 
@@ -139,12 +140,7 @@ int32_t OSAlert(int32_t flags, std::string_view text)
 
 bool has_typed_extension(std::string_view path)
 {
-    std::string_view name = last_name(path);
-    size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || name.find_first_of(":\\", dot) != std::string_view::npos)
-        return false;
-    size_t length = name.size() - dot - 1;
-    return length >= 1 && length <= 4;
+    return UTChangeFileExtension(last_name(path), 0, Tag(), nullptr, nullptr) != Tag();
 }
 
 int32_t OSAskOpenFileIn(FileDialogReply* reply, const std::string& folder, const uint8_t* list, int32_t flags,
