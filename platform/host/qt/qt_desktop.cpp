@@ -1,7 +1,9 @@
 #include "platform/host/qt/qt_desktop.h"
 
 #include "platform/core/text.h"
+#include "platform/graphics/setup.h"
 #include "platform/host/application.h"
+#include "platform/host/control_draw.h"
 #include "platform/host/qt/port.h"
 #include "platform/host/qt/windows.h"
 
@@ -96,6 +98,7 @@ QtDesktop::QtDesktop(int& argc, char** argv)
         if (sink_)
             sink_->on_app_active(state == Qt::ApplicationActive);
     });
+    set_picture_button_proc(OSDrawPictureButton);
     set_desktop(this);
 }
 
@@ -236,7 +239,8 @@ void QtDesktop::destroy_window(WindowId window)
         return;
     QPointer<QWidget> outer = found->second.outer;
     windows_.erase(found);
-    detach_canvas(window); // nothing draws into it from now on
+    forget_controls_of(window); // they go with it
+    detach_canvas(window);      // nothing draws into it from now on
     if (active_ == window)
         active_ = no_window;
     // The window may be running its own event: hide it now, delete it once back in the loop.
@@ -276,6 +280,51 @@ void QtDesktop::set_window_title(WindowId window, std::string_view title)
 {
     if (QWidget* widget = outer(window))
         widget->setWindowTitle(to_qt(title));
+}
+
+std::string QtDesktop::window_title(WindowId window)
+{
+    QWidget* widget = outer(window);
+    return widget ? from_qt(widget->windowTitle()) : std::string();
+}
+
+Rect QtDesktop::window_rect(WindowId window)
+{
+    WindowView* shown = view(window);
+    if (!shown)
+        return Rect{};
+    QPoint at = frame_->area->viewport()->mapFromGlobal(shown->mapToGlobal(QPoint(0, 0)));
+    return Rect{at.x(), at.y(), at.x() + shown->width(), at.y() + shown->height()};
+}
+
+// The frame around the client area keeps its thickness: the outer window moves and grows with it.
+void QtDesktop::move_window(WindowId window, const Rect& client, bool repaint)
+{
+    WindowView* shown = view(window);
+    QWidget* around = outer(window);
+    if (!shown || !around)
+        return;
+    QSize size(std::max(client.width(), 1), std::max(client.height(), 1));
+    QSize border = around->size() - shown->size();
+    QPoint inset = shown->mapTo(around, QPoint(0, 0));
+    if (around == shown)
+        around->move(frame_->area->viewport()->mapToGlobal(QPoint(client.left, client.top)));
+    else
+        around->move(client.left - inset.x(), client.top - inset.y());
+    if (around->minimumSize() == around->maximumSize())
+        around->setFixedSize(size + border);
+    else
+        around->resize(size + border);
+    shown->resize(size);
+    if (repaint) {
+        shown->canvas.invalid = QRegion(shown->rect());
+        shown->update();
+    }
+}
+
+bool QtDesktop::mouse_button_down()
+{
+    return QGuiApplication::mouseButtons() & Qt::LeftButton;
 }
 
 void QtDesktop::set_window_background(WindowId window, int64_t colour)

@@ -116,6 +116,11 @@ int32_t horizontal_flags(int32_t flags)
 
 } // namespace
 
+QFont host::qt_font_of(const FontSpec& spec)
+{
+    return make_font(spec, current_font(DcState{})).font;
+}
+
 DrawObject OSSetFont(const FontSpec* spec)
 {
     FontSpec keep_all{keep_face, keep_style, keep_size};
