@@ -9,6 +9,9 @@
 
 namespace velto {
 
+class EditField;
+struct Rect;
+
 inline constexpr int32_t grow_box_size = 16;
 // The size box at the bottom right of the window's client area (no_window: the port's), into the port.
 void OSDrawGrowBox(WindowId window);
@@ -26,5 +29,15 @@ enum PictureButtonKind : int32_t
 inline constexpr int32_t picture_button_slot = 31;
 // The draw procedure of slot 31; `draw_item` is a host::DrawItem.
 int32_t OSDrawPictureButton(WindowId window, const void* draw_item, int32_t kind, Param a, Param b);
+
+// The field editor's control in the port with the port's font: its text,
+// wrapped when it is wider than the rectangle, the selection and, when
+// `active`, the caret.
+void draw_edit_field(const EditField& field, const Rect& rect, bool active);
+// The pixel x of a click into the field becomes its caret, measured with the port's font.
+void click_edit_field(EditField& field, int32_t x, bool shift);
+// Cut and copy through the clipboard's text.
+void cut_edit_field(EditField& field);
+void copy_edit_field(const EditField& field);
 
 } // namespace velto

@@ -1,9 +1,14 @@
 #include "platform/host/control_draw.h"
 
+#include "platform/graphics/edit_field.h"
 #include "platform/host/bitmaps.h"
+#include "platform/host/clipboard.h"
 #include "platform/host/controls.h"
 #include "platform/host/draw.h"
 #include "platform/host/qt/qt_desktop.h"
+#include "platform/host/text_draw.h"
+
+#include <algorithm>
 
 namespace velto {
 namespace {
@@ -41,7 +46,87 @@ void draw_icon(int32_t number, const Rect& rect)
     OSDeleteObject(icon);
 }
 
+constexpr Color selection_back = rgb(0, 0, 128);
+constexpr int32_t text_inset = 1; // the control's left margin
+
+int32_t measure(std::string_view text)
+{
+    return OSMeasureText(text, nullptr);
+}
+
+void put_clipboard_text(const std::string& text)
+{
+    if (!text.empty())
+        (void)OSPutClipboard(Tag("TEXT"), text.data(), static_cast<int32_t>(text.size()),
+                             clipboard_empty_first);
+}
+
+void pen_to(int32_t x, int32_t y)
+{
+    Point at;
+    OSGetPen(&at);
+    OSMovePen(x - at.x, y - at.y);
+}
+
+// The part of one line that lies in the selection, drawn light on dark.
+void draw_selected(std::string_view line, int32_t line_start, int32_t from, int32_t to, Point at,
+                   int32_t height)
+{
+    int32_t first = std::clamp(from - line_start, 0, static_cast<int32_t>(line.size()));
+    int32_t last = std::clamp(to - line_start, 0, static_cast<int32_t>(line.size()));
+    if (first >= last)
+        return;
+    int32_t left = at.x + measure(line.substr(0, static_cast<size_t>(first)));
+    std::string_view piece = line.substr(static_cast<size_t>(first), static_cast<size_t>(last - first));
+    OSFillRectColor(Rect{left, at.y, left + measure(piece), at.y + height}, &selection_back);
+    Color previous;
+    OSGetTextColor(&previous);
+    OSSetTextColor(&white);
+    pen_to(left, at.y);
+    (void)OSDrawString(piece, text_top);
+    OSSetTextColor(&previous);
+}
+
 } // namespace
+
+void draw_edit_field(const EditField& field, const Rect& rect, bool active)
+{
+    OSFillRectColor(rect, &white);
+    FontMetrics metrics;
+    (void)OSGetFontMetrics(&metrics);
+    int32_t height = std::max(metrics.ascent + metrics.descent, 1);
+    std::string shown = field.shown();
+    int32_t y = rect.top;
+    for (const EditLine& line : field.lines(rect.width() - 2 * text_inset, measure)) {
+        std::string_view text =
+            std::string_view(shown).substr(static_cast<size_t>(line.start), static_cast<size_t>(line.length));
+        Point at{rect.left + text_inset, y};
+        pen_to(at.x, at.y);
+        (void)OSDrawString(text, text_top);
+        draw_selected(text, line.start, field.selection_start(), field.selection_end(), at, height);
+        bool caret_here = field.caret() >= line.start && field.caret() <= line.start + line.length;
+        if (active && field.selection_start() == field.selection_end() && caret_here) {
+            int32_t x = at.x + measure(text.substr(0, static_cast<size_t>(field.caret() - line.start)));
+            OSFillRectColor(Rect{x, y, x + 1, y + height}, &black);
+        }
+        y += height;
+    }
+}
+
+void click_edit_field(EditField& field, int32_t x, bool shift)
+{
+    field.click(x - text_inset, shift, measure);
+}
+
+void cut_edit_field(EditField& field)
+{
+    put_clipboard_text(field.cut());
+}
+
+void copy_edit_field(const EditField& field)
+{
+    put_clipboard_text(field.copy());
+}
 
 void OSDrawGrowBox(WindowId window)
 {
