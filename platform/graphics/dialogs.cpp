@@ -6,6 +6,9 @@
 #include "platform/host/dialogs.h"
 #include "platform/text/file_type.h"
 
+#include <algorithm>
+#include <array>
+
 namespace velto {
 
 namespace {
@@ -136,6 +139,13 @@ int32_t alert_with_caption(int32_t flags, std::string_view caption, std::string_
 int32_t OSAlert(int32_t flags, std::string_view text)
 {
     return alert_with_caption(flags, {}, text);
+}
+
+int32_t alert_formatted(int32_t flags, std::string_view format, FormatArgs args)
+{
+    std::array<char, alert_text_limit + 1> text{};
+    int32_t length = UTVFormat(text.data(), alert_text_limit, format, args);
+    return OSAlert(flags, std::string_view(text.data(), static_cast<size_t>(std::max(length, 0))));
 }
 
 bool has_typed_extension(std::string_view path)
