@@ -9,7 +9,9 @@
 
 #include <QCursor>
 #include <QDesktopServices>
+#include <QIcon>
 #include <QLibraryInfo>
+#include <QPixmap>
 #include <QScreen>
 #include <QSessionManager>
 #include <QTranslator>
@@ -38,6 +40,13 @@ void load_italian_texts(QApplication& app)
     if (translator->load(QLocale(QLocale::Italian), "qtbase", "_",
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
+}
+
+QIcon blank_icon()
+{
+    QPixmap empty(16, 16);
+    empty.fill(Qt::transparent);
+    return QIcon(empty);
 }
 
 } // namespace
@@ -214,6 +223,7 @@ bool QtDesktop::create_window(WindowId window, const WindowSpec& spec)
         if (spec.min_max_boxes)
             flags |= Qt::WindowMinMaxButtonsHint;
         QMdiSubWindow* sub = frame_->area->addSubWindow(view, flags);
+        sub->setWindowIcon(blank_icon()); // not the toolkit's logo in every title
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         sub->setOption(QMdiSubWindow::RubberBandResize, false);
         sub->adjustSize();
