@@ -97,31 +97,49 @@ Amount subtract_amount_for_year(const CompanySettings& company, const Amount& to
     return difference_at(total, amount, company.amount_decimals(year_currency(company, previous_year)));
 }
 
+namespace {
+
+enum class Kind
+{
+    amounts,
+    prices,
+};
+
+// a + b or a - b, each currency at its own decimals of that kind.
+AmountPair combine(const CompanySettings& company, const AmountPair& a, const AmountPair& b, Kind kind,
+                   bool subtract)
+{
+    bool prices = kind == Kind::prices;
+    int lire = prices ? company.decimals.lire_prices : company.decimals.lire_amounts;
+    int euro = prices ? company.decimals.euro_prices : company.decimals.euro_amounts;
+    if (subtract)
+        return {difference_at(a.lire, b.lire, lire), difference_at(a.euro, b.euro, euro)};
+    return {sum_at(a.lire, b.lire, lire), sum_at(a.euro, b.euro, euro)};
+}
+
+} // namespace
+
 AmountPair add_amount_pair_to(const CompanySettings& company, const AmountPair& total,
                               const AmountPair& amount)
 {
-    return {sum_at(total.lire, amount.lire, company.decimals.lire_amounts),
-            sum_at(total.euro, amount.euro, company.decimals.euro_amounts)};
+    return combine(company, total, amount, Kind::amounts, false);
 }
 
 AmountPair subtract_amount_pair_from(const CompanySettings& company, const AmountPair& total,
                                      const AmountPair& amount)
 {
-    return {difference_at(total.lire, amount.lire, company.decimals.lire_amounts),
-            difference_at(total.euro, amount.euro, company.decimals.euro_amounts)};
+    return combine(company, total, amount, Kind::amounts, true);
 }
 
 AmountPair add_price_pair_to(const CompanySettings& company, const AmountPair& total, const AmountPair& price)
 {
-    return {sum_at(total.lire, price.lire, company.decimals.lire_prices),
-            sum_at(total.euro, price.euro, company.decimals.euro_prices)};
+    return combine(company, total, price, Kind::prices, false);
 }
 
 AmountPair subtract_price_pair_from(const CompanySettings& company, const AmountPair& total,
                                     const AmountPair& price)
 {
-    return {difference_at(total.lire, price.lire, company.decimals.lire_prices),
-            difference_at(total.euro, price.euro, company.decimals.euro_prices)};
+    return combine(company, total, price, Kind::prices, true);
 }
 
 AmountPair multiply_amount_pair_by_quantity(const CompanySettings& company, const AmountPair& prices,

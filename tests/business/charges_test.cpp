@@ -9,11 +9,6 @@ namespace {
 
 using namespace testing;
 
-DayNumber day(int d, int m, int y)
-{
-    return *DayNumber::from_date(d, m, y);
-}
-
 TEST(Charges, VatWithholdingAndFees)
 {
     CompanySettings company = euro_company();

@@ -1,4 +1,5 @@
 #include "business/due_dates.h"
+#include "business/fixtures.h"
 #include "resources/shell/messages.h"
 
 #include <gtest/gtest.h>
@@ -6,10 +7,7 @@
 namespace velto::business {
 namespace {
 
-DayNumber day(int d, int m, int y)
-{
-    return *DayNumber::from_date(d, m, y);
-}
+using namespace testing;
 
 TEST(DueDates, DaysDayRulesAndSkippedMonths)
 {

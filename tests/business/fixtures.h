@@ -2,6 +2,7 @@
 // Companies the business tests work in, and short ways to write figures.
 
 #include "business/company_settings.h"
+#include "platform/dates/day_number.h"
 
 #include <string_view>
 
@@ -25,6 +26,11 @@ inline Quantity qty(std::string_view text)
 inline AmountPair pair(std::string_view lire, std::string_view euro)
 {
     return {money(lire), money(euro)};
+}
+
+inline DayNumber day(int d, int m, int y)
+{
+    return *DayNumber::from_date(d, m, y);
 }
 
 // A company in euro since before the previous year.

@@ -8,11 +8,6 @@ namespace {
 
 using namespace testing;
 
-DayNumber day(int d, int m, int y)
-{
-    return *DayNumber::from_date(d, m, y);
-}
-
 PaymentTerms terms(int n, VatSpread spread, std::initializer_list<const char*> percentages = {})
 {
     PaymentTerms t;
