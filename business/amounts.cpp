@@ -424,13 +424,7 @@ Amount round_amount_to_step(StepRounding mode, const Amount& value, const Amount
         return to_multiple(Rounding::toward_zero, value, step);
     if (mode == StepRounding::up)
         return to_multiple(Rounding::away_from_zero, value, step);
-    // Nearest, decided here: the framework halves an odd step in whole units,
-    // which sends 12,32 up to 12,35 on a step of 0,05.
-    Amount down = to_multiple(Rounding::toward_zero, value, step);
-    Amount rest = magnitude(value) - magnitude(down);
-    if (step.is_zero() || rest + rest < magnitude(step))
-        return down;
-    return to_multiple(Rounding::away_from_zero, value, step);
+    return to_multiple(Rounding::half_up, value, step);
 }
 
 } // namespace velto::business

@@ -276,7 +276,8 @@ void DNRoundToMultiple(int size, Rounding rounding, uint8_t* d, const uint8_t* s
     Wide rest = wide::divide_unsigned(value, unit).remainder;
     Wide down = wide::subtract(value, rest);
     bool up = rounding == Rounding::away_from_zero ? !rest.is_zero()
-              : rounding == Rounding::half_up ? wide::compare_unsigned(rest, wide::shift_right(unit, 1)) >= 0
+              // Twice the rest against the step: halving an odd step first would send 12,32 up to 12,35.
+              : rounding == Rounding::half_up ? wide::compare_unsigned(wide::shift_left(rest, 1), unit) >= 0
                                               : false;
     Wide m = wide::cut(drop_digits(up ? wide::add(down, unit) : down, scale - own), size - 1);
     store_magnitude(m, d, size, own, is_negative(d) && !m.is_zero());

@@ -135,6 +135,13 @@ TEST(Decimals, RoundToMultiple)
     Bytes d = decimal("7,30");
     DNRoundToMultiple(8, Rounding::half_up, d.data(), decimal("0").data());
     EXPECT_EQ(text_of(d), "7,30");
+
+    // An odd step: the nearest multiple, not the one above.
+    for (auto [value, expected] : {std::pair{"12,32", "12,30"}, {"12,33", "12,35"}, {"12,325", "12,350"}}) {
+        Bytes v = decimal(value);
+        DNRoundToMultiple(8, Rounding::half_up, v.data(), decimal("0,05").data());
+        EXPECT_EQ(text_of(v), expected) << value;
+    }
 }
 
 TEST(Decimals, TextBothWays)
