@@ -38,6 +38,20 @@ public:
     {
         store(on ? bits() | static_cast<Bits>(bit) : bits() & ~static_cast<Bits>(bit));
     }
+    // A part: the number kept in the bits of a mask of several bits.
+    template <class Value = Bits>
+    constexpr Value part(Bit mask) const
+    {
+        auto m = static_cast<Bits>(mask);
+        return static_cast<Value>((bits() & m) / lowest_bit(m));
+    }
+    template <class Value>
+    constexpr void set_part(Bit mask, Value value)
+    {
+        auto m = static_cast<Bits>(mask);
+        store(static_cast<Bits>((bits() & ~m) | ((static_cast<Bits>(value) * lowest_bit(m)) & m)));
+    }
+    constexpr void set_bits(Bits value) { store(value); }
     constexpr Bits bits() const
     {
         Bits value = 0;
@@ -48,6 +62,7 @@ public:
     friend constexpr bool operator==(const FlagSet&, const FlagSet&) = default;
 
 private:
+    static constexpr Bits lowest_bit(Bits mask) { return static_cast<Bits>(mask & (~mask + 1)); }
     constexpr void store(Bits value)
     {
         for (size_t i = 0; i < sizeof(Bits); ++i)

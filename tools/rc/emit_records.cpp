@@ -31,6 +31,7 @@ uint16_t stored_type(Kind kind)
     case Kind::i32:
     case Kind::flags16:
     case Kind::flags32:
+    case Kind::bytes: // kept as stored, cleared to zeros
         return stored_integer;
     case Kind::day:
         return stored_date;
@@ -73,10 +74,70 @@ struct Desc
     std::string lookup;
 };
 
+// A field whose elements have tags of their own, as the single values they are:
+// each element, or each field of each element of a group.
+struct ElementValue
+{
+    Field field; // count 1, its own tag, its offset from `base`
+    int base = 0;
+    int element = 0;
+    std::string prefix;      // days[3]. or advance_invoices[1].
+    std::string export_name; // of its exchange column
+};
+
+std::vector<ElementValue> element_values(const Field& field)
+{
+    std::vector<ElementValue> out;
+    size_t next = 0;
+    for (int i = 0; i < field.count; ++i) {
+        int at = field.offset + i * field.element_size;
+        std::string element = field.name + "[" + std::to_string(i) + "]";
+        std::string exported =
+            (field.export_name.empty() ? field.name : field.export_name) + "_" + std::to_string(i + 1);
+        auto add = [&](const Field& value, int base, const std::string& prefix, const std::string& name) {
+            ElementValue v{value, base, i, prefix, name};
+            v.field.count = 1;
+            v.field.element_tags.clear();
+            v.field.tag = field.element_tags[next] == "-" ? "" : field.element_tags[next];
+            ++next;
+            out.push_back(std::move(v));
+        };
+        if (field.kind != Kind::group) {
+            Field value = field;
+            value.offset = at;
+            value.name = element;
+            add(value, 0, "", exported);
+            continue;
+        }
+        for (const Field& inner : field.group->fields)
+            if (inner.kind != Kind::spare)
+                add(inner, at, element + ".",
+                    exported + "." + (inner.export_name.empty() ? inner.name : inner.export_name));
+    }
+    return out;
+}
+
 void describe(const Field& field, int base, const std::string& prefix, std::vector<Desc>& out)
 {
     if (field.kind == Kind::spare)
         return;
+    if (!field.element_tags.empty()) {
+        int element = -1;
+        size_t group_at = 0;
+        for (const ElementValue& value : element_values(field)) {
+            if (field.kind == Kind::group && value.element != element) {
+                element = value.element;
+                group_at = out.size();
+                out.push_back({"", field_group_mark, field.element_size, base + value.base, 1,
+                               prefix + field.name + "[" + std::to_string(element) + "]", field.caption, ""});
+            }
+            describe(value.field, base + value.base, prefix + value.prefix, out);
+            if (field.kind == Kind::group)
+                out[group_at].type_word =
+                    static_cast<uint16_t>(field_group_mark | (out.size() - group_at - 1));
+        }
+        return;
+    }
     Desc desc{field.tag,          stored_type(field.kind),
               field.element_size, base + field.offset,
               field.count,        prefix + field.name,
@@ -89,29 +150,51 @@ void describe(const Field& field, int base, const std::string& prefix, std::vect
         out[at].type_word = static_cast<uint16_t>(field_group_mark | (out.size() - at - 1));
         return;
     }
+    size_t first = out.size();
     if (field.kind == Kind::pair) {
         Desc amounts = desc;
         amounts.size = 8;
         amounts.count = 2;
         if (field.count == 1) {
             out.push_back(amounts);
-            return;
+        } else {
+            desc.type_word = field_group_mark | 1;
+            amounts.tag.clear();
+            out.push_back(desc);
+            out.push_back(amounts);
         }
-        desc.type_word = field_group_mark | 1;
-        amounts.tag.clear();
+    } else {
         out.push_back(desc);
-        out.push_back(amounts);
-        return;
     }
-    out.push_back(desc);
+    // The same bytes under their other tags: the field's, then those of its flags.
+    Desc alias = out[first];
+    for (const std::string& tag : field.also) {
+        alias.tag = tag;
+        out.push_back(alias);
+    }
+    for (const Entry& entry : field.entries)
+        if (!entry.tag.empty()) {
+            alias.tag = entry.tag;
+            alias.caption = entry.text;
+            out.push_back(alias);
+        }
 }
 
 std::vector<Desc> descriptors(const Build& build, const Record& record)
 {
     std::vector<Desc> out;
-    if (!record.is_group)
-        for (const Field& field : build.header()->fields)
-            describe(field, 0, "header.", out);
+    if (record.has_header())
+        for (const Field& field : build.header()->fields) {
+            if (field.name != "id" || record.id_tag.empty()) {
+                describe(field, 0, "header.", out);
+                continue;
+            }
+            Field id = field;
+            id.tag = record.id_tag;
+            if (!record.id_caption.empty())
+                id.caption = record.id_caption;
+            describe(id, 0, "header.", out);
+        }
     for (const Field& field : record.fields)
         describe(field, 0, "", out);
     return out;
@@ -156,7 +239,16 @@ void columns_of(const Field& field, uint32_t key, std::vector<uint32_t> path, co
 std::vector<Column> exchange_columns(const Record& record, const std::vector<Desc>& descs)
 {
     std::vector<Column> out;
+    // Imports find the stored record by its id.
+    if (!record.id_tag.empty())
+        out.push_back({{tag_value(record.id_tag)}, record.id_export.empty() ? "id" : record.id_export});
     for (const Field& field : record.fields) {
+        if (!field.element_tags.empty()) {
+            for (const ElementValue& value : element_values(field))
+                if (!value.field.tag.empty())
+                    columns_of(value.field, tag_value(value.field.tag), {}, value.export_name, out);
+            continue;
+        }
         if (field.kind == Kind::spare || (field.tag.empty() && field.kind != Kind::group))
             continue;
         uint32_t key = tag_value(field.tag);
@@ -191,6 +283,10 @@ std::string member_type(const Field& field)
         return "Quantity";
     case Kind::percent:
         return "Percent";
+    case Kind::decimal:
+        return "Decimal<" + std::to_string(field.width) + ">";
+    case Kind::bytes:
+        return "std::array<uint8_t, " + std::to_string(field.width) + ">";
     case Kind::choice:
         return field.has_enum() ? enum_name(field) : "uint16_t";
     case Kind::flags16:
@@ -218,12 +314,16 @@ void write_enums(std::ostream& out, const Record& record)
         bool flags = field.kind != Kind::choice;
         const char* underlying = field.kind == Kind::flags32 ? "uint32_t" : "uint16_t";
         write_enum(out, enum_name(field), underlying, field.entries, flags, "    ");
+        // A part's values, as `part<Enum>(mask)` reads them.
+        for (const Entry& part : field.entries)
+            if (part.is_part && !part.values.empty())
+                write_enum(out, camel_case(part.name), underlying, part.values, false, "    ");
     }
 }
 
 void write_members(std::ostream& out, const Record& record)
 {
-    if (!record.is_group)
+    if (record.has_header())
         out << "    RecordHeader header{};\n";
     for (const Field& field : record.fields) {
         std::string type = member_type(field);
@@ -268,11 +368,21 @@ void write_tables(std::ostream& out, const Record& record, const std::vector<Des
         if (columns.size() < 3 && record.columns.empty() && !field.tag.empty() && field.count == 1 &&
             (field.kind == Kind::text || field.kind == Kind::code))
             columns.push_back(field.name);
-    out << "    static constexpr Tag list_columns[] = {";
+    // A record with nothing tagged, kept whole, has neither columns nor exchange lines.
+    if (columns.empty())
+        out << "    static constexpr std::span<const Tag> list_columns{};\n";
+    else
+        out << "    static constexpr Tag list_columns[] = {";
     for (size_t i = 0; i < columns.size(); ++i)
-        out << (i ? ", " : "") << tag_literal(record.field(columns[i])->tag);
-    out << "};\n    static constexpr ExchangeColumn exchange[] = {\n";
-    for (const Column& column : exchange_columns(record, descs)) {
+        out << (i ? ", " : "") << tag_literal(record.field(columns[i])->tag)
+            << (i + 1 == columns.size() ? "};\n" : "");
+    std::vector<Column> exchange = exchange_columns(record, descs);
+    if (exchange.empty()) {
+        out << "    static constexpr std::span<const ExchangeColumn> exchange{};\n";
+        return;
+    }
+    out << "    static constexpr ExchangeColumn exchange[] = {\n";
+    for (const Column& column : exchange) {
         out << "        {{";
         for (size_t i = 0; i < column.path.size(); ++i)
             out << (i ? ", " : "") << hex(column.path[i]);
@@ -292,25 +402,58 @@ void write_asserts(std::ostream& out, const Record& record)
                 << ") == " << *field.stated_offset << ");\n";
 }
 
+bool has_defaults(const Record& record)
+{
+    for (const Field& field : record.fields)
+        if (!field.default_text.empty() || default_entry(field) ||
+            (field.group && has_defaults(*field.group)))
+            return true;
+    return false;
+}
+
+// The statement that gives `target` the field's default, or nothing.
+std::string default_statement(const Field& field, const std::string& target)
+{
+    if (field.group)
+        return has_defaults(*field.group) ? target + ".apply_defaults();" : "";
+    if (const Entry* entry = default_entry(field))
+        return target + " = " + enum_name(field) + "::" + enum_member(*entry) + ";";
+    const std::string& value = field.default_text;
+    if (value.empty())
+        return {};
+    switch (field.kind) {
+    case Kind::text:
+    case Kind::code:
+        return target + ".assign_cut(" + cp1252_literal(value) + ");";
+    case Kind::amount:
+    case Kind::qty:
+    case Kind::percent:
+    case Kind::decimal: {
+        DecimalText d = *decimal_of(value);
+        return target + " = " + member_type(field) + "(" + std::to_string(d.units) + ", " +
+               std::to_string(d.scale) + ");";
+    }
+    case Kind::flags16:
+    case Kind::flags32:
+        if (!field.entries.empty())
+            return target + ".set_bits(" + value + ");";
+        [[fallthrough]];
+    default:
+        return target + " = " + value + ";";
+    }
+}
+
 void write_defaults(std::ostream& out, const Record& record)
 {
     out << "\nvoid " << record.name << "::apply_defaults()\n{\n";
     for (const Field& field : record.fields) {
-        std::string value;
-        if (const Entry* entry = default_entry(field))
-            value = enum_name(field) + "::" + enum_member(*entry);
-        else if (!field.default_text.empty())
-            value = "";
-        else
+        bool each = field.count > 1;
+        std::string statement = default_statement(field, field.name + (each ? "[i]" : ""));
+        if (statement.empty())
             continue;
-        std::string target = field.name + (field.count > 1 ? "[i]" : "");
-        std::string indent = field.count > 1 ? "        " : "    ";
-        if (field.count > 1)
-            out << "    for (size_t i = 0; i < " << field.name << ".size(); ++i)\n";
-        if (value.empty())
-            out << indent << target << ".assign_cut(" << cp1252_literal(field.default_text) << ");\n";
-        else
-            out << indent << target << " = " << value << ";\n";
+        if (each)
+            out << "    for (size_t i = 0; i < " << field.name << ".size(); ++i)\n    ";
+        out << "    " << statement << "\n";
     }
     out << "}\n";
 }
@@ -324,7 +467,7 @@ void emit_records(const Build& build, const std::string& unit, std::ostream& hea
         const Record& record = *holder;
         if (record.unit != unit)
             continue;
-        if (!record.is_group && build.header()->unit != unit)
+        if (record.has_header() && build.header()->unit != unit)
             includes.insert(build.header()->unit);
         for (const Field& field : record.fields) {
             if (field.group && field.group->unit != unit)
@@ -342,10 +485,13 @@ void emit_records(const Build& build, const std::string& unit, std::ostream& hea
         write_enums(header, record);
         write_members(header, record);
         header << "\n";
-        if (!record.is_group)
-            header << "    static constexpr Tag tag{\"" << record.tag
-                   << "\"};\n    static constexpr bool shared = " << (record.shared ? "true" : "false")
+        if (!record.is_group) {
+            if (!record.tag.empty())
+                header << "    static constexpr Tag tag{\"" << record.tag << "\"};\n";
+            header << "    static constexpr bool shared = " << (record.shared ? "true" : "false")
+                   << ";\n    static constexpr bool has_header = " << (record.has_header() ? "true" : "false")
                    << ";\n";
+        }
         header << "    static constexpr std::string_view caption = " << cp1252_literal(record.caption)
                << ";\n";
         header << "    static constexpr uint16_t size = " << record.size << ";\n";

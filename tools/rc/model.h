@@ -21,6 +21,9 @@ struct Entry
     std::string name; // may be empty for a list entry known only by its text
     std::string text; // UTF-8
     bool is_default = false;
+    std::string tag;           // a flag's own tag: the word found under a second tag
+    bool is_part = false;      // a flags entry of several bits: a small number inside the word
+    std::vector<Entry> values; // a part's named values
 };
 
 struct CodeList
@@ -44,6 +47,8 @@ enum class Kind
     pair,
     qty,
     percent,
+    decimal,
+    bytes,
     choice,
     flags16,
     flags32,
@@ -61,12 +66,14 @@ struct Field
     std::string name;
     int count = 1;
     Kind kind = Kind::text;
-    int width = 0;       // text and spare bytes; a code's width once resolved
-    std::string target;  // code: archive tag; group: group name; choice: shared list
-    std::string tag;     // may be empty
-    std::string caption; // UTF-8, may be empty
+    int width = 0;                 // text, decimal, bytes and spare bytes; a code's width once resolved
+    std::string target;            // code: archive tag; group: group name; choice: shared list
+    std::string tag;               // may be empty
+    std::vector<std::string> also; // more tags of the same bytes
+    std::vector<std::string> element_tags; // one per element, or per field of each group element; "-" none
+    std::string caption;                   // UTF-8, may be empty
     std::string export_name;
-    std::string default_text;   // text and code fields
+    std::string default_text;   // a text, a choice's name or a number
     std::vector<Entry> entries; // inline choices or flag bits
 
     // Resolved:
@@ -104,8 +111,9 @@ struct Record
 {
     Where where;
     bool is_group = false;
+    bool headerless = false; // a record whose fields begin at 0
     std::string name;
-    std::string tag; // archive tag; empty for a group
+    std::string tag; // archive tag; empty for a group, and for a headerless record kept elsewhere
     std::string caption;
     bool shared = false;
     std::optional<int> stated_size;
@@ -115,9 +123,13 @@ struct Record
     Where columns_where;
     std::vector<std::string> notes;
     std::string unit;
+    // The header's id as this archive shows it: its own tag, caption and export name.
+    std::string id_tag, id_caption, id_export;
+    Where id_where;
 
     int size = 0;
     const Field* field(std::string_view name) const;
+    bool has_header() const { return !is_group && !headerless; }
 };
 
 // An archive that no source declares yet but that code fields look up.
@@ -170,6 +182,15 @@ void parse_unit(const std::vector<Line>& lines, const std::string& unit, Build& 
 void resolve(Build& build, Diagnostics& diagnostics);
 
 bool is_tag(std::string_view word);
+// A number as sources write it: decimal, or hexadecimal after 0x.
+std::optional<int64_t> number_of(std::string_view word);
+// A decimal default, "-12.5" as 125 units at scale 1.
+struct DecimalText
+{
+    int64_t units = 0;
+    int scale = 0;
+};
+std::optional<DecimalText> decimal_of(std::string_view word);
 std::string camel_case(std::string_view snake);
 
 } // namespace velto::rc

@@ -30,18 +30,6 @@ std::string camel_case(std::string_view snake)
     return out;
 }
 
-namespace {
-
-bool is_name(std::string_view word)
-{
-    if (word.empty() || !((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z')))
-        return false;
-    for (char c : word)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-    return !is_tag(word);
-}
-
 std::optional<int64_t> number_of(std::string_view word)
 {
     int base = 10;
@@ -54,6 +42,37 @@ std::optional<int64_t> number_of(std::string_view word)
     if (error != std::errc() || end != word.data() + word.size() || word.empty())
         return std::nullopt;
     return value;
+}
+
+std::optional<DecimalText> decimal_of(std::string_view word)
+{
+    DecimalText out;
+    bool negative = word.starts_with("-");
+    if (negative)
+        word.remove_prefix(1);
+    size_t point = word.find('.');
+    std::string digits(word.substr(0, point));
+    if (point != std::string_view::npos) {
+        out.scale = static_cast<int>(word.size() - point - 1);
+        digits += word.substr(point + 1);
+    }
+    auto units = digits.empty() || digits[0] == '+' ? std::nullopt : number_of(digits);
+    if (!units || digits.starts_with("0x") || out.scale > 9)
+        return std::nullopt;
+    out.units = negative ? -*units : *units;
+    return out;
+}
+
+namespace {
+
+bool is_name(std::string_view word)
+{
+    if (word.empty() || !((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z')))
+        return false;
+    for (char c : word)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return !is_tag(word);
 }
 
 // Walks the tokens of one line, so each reader states what it expects next.
@@ -123,7 +142,8 @@ bool is_any_tag(std::string_view word)
     return is_tag(word);
 }
 
-// `[number] [name] ["text"] [default]`, in any order; a flag bit states its mask.
+// `[number] [name] [TAG] [part] ["text"] [default]`, in any order; a flag bit states
+// its mask. Only a part, a mask of several bits, has entries of its own under it.
 std::vector<Entry> read_entries(const std::vector<Line>& lines, Diagnostics& diagnostics)
 {
     std::vector<Entry> entries;
@@ -140,18 +160,24 @@ std::vector<Entry> read_entries(const std::vector<Line>& lines, Diagnostics& dia
                 entry.text = *text;
             } else if (cursor.take_word("default")) {
                 entry.is_default = true;
+            } else if (cursor.take_word("part")) {
+                entry.is_part = true;
+            } else if (auto tag = cursor.take_if(is_any_tag); tag && entry.tag.empty()) {
+                entry.tag = *tag;
             } else if (auto name = cursor.take_if(is_any_name); name && entry.name.empty()) {
                 entry.name = *name;
             } else {
-                cursor.fail("a value, a name or a text");
+                cursor.fail("a value, a name, a tag or a text");
                 break;
             }
         }
         if (!has_value)
             entry.value = next;
         next = entry.value + 1;
-        if (!line.children.empty())
-            diagnostics.error(line.children.front().where, "an entry has no block of its own");
+        if (entry.is_part)
+            entry.values = read_entries(line.children, diagnostics);
+        else if (!line.children.empty())
+            diagnostics.error(line.children.front().where, "only a part has entries under it");
         entries.push_back(std::move(entry));
     }
     return entries;
@@ -174,15 +200,28 @@ bool read_type(Cursor& cursor, Field& field)
     if (!token || token->quoted)
         return cursor.fail("a type");
     std::string word = token->text;
-    if (word == "text") {
-        cursor.next_word();
-        auto width = cursor.take_number();
-        if (!width || *width < 1 || *width > 0x7FFF)
-            return cursor.fail("the width of the text");
-        field.kind = Kind::text;
-        field.width = static_cast<int>(*width);
-        return true;
-    }
+    struct Sized
+    {
+        std::string_view word;
+        Kind kind;
+        int64_t low, high;
+    };
+    static constexpr Sized sized[] = {
+        {"text", Kind::text, 1, 0x7FFF},
+        {"decimal", Kind::decimal, 2, 24}, // as wide as a stored decimal may be
+        {"bytes", Kind::bytes, 1, 0x7FFF},
+    };
+    for (const Sized& s : sized)
+        if (word == s.word) {
+            cursor.next_word();
+            auto width = cursor.take_number();
+            if (!width || *width < s.low || *width > s.high)
+                return cursor.fail("the width of " + word + ", " + std::to_string(s.low) + " to " +
+                                   std::to_string(s.high));
+            field.kind = s.kind;
+            field.width = static_cast<int>(*width);
+            return true;
+        }
     for (const Plain& p : plain)
         if (word == p.word) {
             cursor.next_word();
@@ -206,8 +245,8 @@ bool read_type(Cursor& cursor, Field& field)
         field.target = word;
         return true;
     }
-    return cursor.fail("a type (text N, i16, i32, day, time, amount, pair, qty, percent, choice, flags16, "
-                       "flags32, code:TAG, a group's name)");
+    return cursor.fail("a type (text N, i16, i32, day, time, amount, pair, qty, percent, decimal N, "
+                       "bytes N, choice, flags16, flags32, code:TAG, a group's name)");
 }
 
 // `[offset] name[count] type [TAG] ["caption"] [export Name] [default value]`, or `[offset] spare N`.
@@ -242,6 +281,12 @@ void read_field(const Line& line, Record& record, Diagnostics& diagnostics)
         return;
     if (auto tag = cursor.take_if(is_any_tag))
         field.tag = *tag;
+    if (cursor.take_word("also")) {
+        while (auto tag = cursor.take_if(is_any_tag))
+            field.also.push_back(*tag);
+        if (field.tag.empty() || field.also.empty())
+            return (void)cursor.fail("the field's tag, then also and the other tags of its bytes");
+    }
     if (auto caption = cursor.take_text())
         field.caption = *caption;
     while (!cursor.done()) {
@@ -252,23 +297,36 @@ void read_field(const Line& line, Record& record, Diagnostics& diagnostics)
             field.export_name = *exported;
         } else if (cursor.take_word("default")) {
             auto value = cursor.take_text();
+            if (!value && !cursor.done())
+                value = cursor.next_word(); // a choice's name or a number, checked once resolved
             if (!value)
-                value = cursor.take_if(is_any_name);
-            if (!value)
-                return (void)cursor.fail("the default: a text in double quotes or a choice's name");
+                return (void)cursor.fail("the default: a text in double quotes, a choice's name or a number");
             field.default_text = *value;
         } else {
             return (void)cursor.fail("export or default");
         }
     }
+    // `tags` lines give the elements their own tags; the other lines are entries.
+    std::vector<Line> entry_lines;
+    for (const Line& child : line.children) {
+        if (child.word(0) != "tags" || child.tokens[0].quoted) {
+            entry_lines.push_back(child);
+            continue;
+        }
+        for (size_t i = 1; i < child.tokens.size(); ++i)
+            if (child.word(i) == "-" || is_tag(child.word(i)))
+                field.element_tags.push_back(child.word(i));
+            else
+                diagnostics.error(child.where, "'" + child.word(i) + "' is not a tag or -");
+    }
     bool takes_entries =
         field.kind == Kind::choice || field.kind == Kind::flags16 || field.kind == Kind::flags32;
-    if (!line.children.empty()) {
+    if (!entry_lines.empty()) {
         if (!takes_entries || !field.target.empty())
-            diagnostics.error(line.children.front().where,
+            diagnostics.error(entry_lines.front().where,
                               "only a choice or a flags field has entries under it");
         else
-            field.entries = read_entries(line.children, diagnostics);
+            field.entries = read_entries(entry_lines, diagnostics);
     }
     record.fields.push_back(std::move(field));
 }
@@ -313,6 +371,27 @@ void read_key(const Line& line, Record& record, Diagnostics& diagnostics)
     record.keys.push_back(std::move(key));
 }
 
+// `id TAG ["caption"] [export Name]`: the header's id under the archive's own tag.
+void read_id(const Line& line, Record& record, Diagnostics& diagnostics)
+{
+    Cursor cursor(line, diagnostics);
+    cursor.next_word();
+    if (!record.has_header() || !record.id_tag.empty())
+        return diagnostics.error(line.where, record.has_header() ? "the id is given its tag twice"
+                                                                 : "only a record with a header has an id");
+    record.id_where = line.where;
+    record.id_tag = cursor.next_word();
+    if (auto caption = cursor.take_text())
+        record.id_caption = *caption;
+    if (cursor.take_word("export")) {
+        auto exported = cursor.take_if(is_any_name);
+        if (!exported)
+            return (void)cursor.fail("the export name");
+        record.id_export = *exported;
+    }
+    cursor.finish();
+}
+
 void read_record_body(const Line& head, Record& record, Diagnostics& diagnostics)
 {
     for (const Line& line : head.children) {
@@ -325,13 +404,15 @@ void read_record_body(const Line& head, Record& record, Diagnostics& diagnostics
                 record.columns.push_back(line.word(i));
         } else if (first == "note" && line.has(1) && line.tokens[1].quoted) {
             record.notes.push_back(line.word(1));
+        } else if (first == "id" && line.has(1) && is_tag(line.word(1))) {
+            read_id(line, record, diagnostics);
         } else {
             read_field(line, record, diagnostics);
         }
     }
 }
 
-// `record Name TAG "caption" [shared] [size N]` or `group Name ["caption"] [size N]`
+// `record Name [TAG] "caption" [shared] [headerless] [size N]` or `group Name ["caption"] [size N]`
 void read_record(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
 {
     auto record = std::make_unique<Record>();
@@ -343,26 +424,28 @@ void read_record(const Line& line, const std::string& unit, Build& build, Diagno
     if (!name || (*name)[0] < 'A' || (*name)[0] > 'Z')
         return (void)cursor.fail("a name in CamelCase");
     record->name = *name;
-    if (!record->is_group) {
-        auto tag = cursor.take_if(is_any_tag);
-        if (!tag)
-            return (void)cursor.fail("the archive's four-letter tag");
-        record->tag = *tag;
-    }
+    if (!record->is_group)
+        if (auto tag = cursor.take_if(is_any_tag))
+            record->tag = *tag;
     if (auto caption = cursor.take_text())
         record->caption = *caption;
     while (!cursor.done()) {
         if (!record->is_group && cursor.take_word("shared")) {
             record->shared = true;
+        } else if (!record->is_group && cursor.take_word("headerless")) {
+            record->headerless = true;
         } else if (cursor.take_word("size")) {
             auto size = cursor.take_number();
             if (!size || *size < 1 || *size > 0xFFFF)
                 return (void)cursor.fail("the size in bytes");
             record->stated_size = static_cast<int>(*size);
         } else {
-            return (void)cursor.fail(record->is_group ? "size" : "shared or size");
+            return (void)cursor.fail(record->is_group ? "size" : "shared, headerless or size");
         }
     }
+    // Only a record kept outside the archive, and so without a header, goes without a tag.
+    if (!record->is_group && record->tag.empty() && !record->headerless)
+        return diagnostics.error(line.where, "expected the archive's four-letter tag");
     read_record_body(line, *record, diagnostics);
     build.records.push_back(std::move(record));
 }

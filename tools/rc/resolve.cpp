@@ -120,7 +120,7 @@ private:
             symbols_.add_type(record->name, record->where, diagnostics_);
             if (record->is_group)
                 symbols_.groups[record->name] = record.get();
-            else if (symbols_.add_tag(record->tag, record->where, diagnostics_))
+            else if (!record->tag.empty() && symbols_.add_tag(record->tag, record->where, diagnostics_))
                 symbols_.records_by_tag[record->tag] = record.get();
         }
         for (auto& list : build_.lists) {
@@ -141,7 +141,7 @@ private:
                                    "the record header has 26 bytes, not " + std::to_string(header_->size));
         }
         for (auto& record : build_.records)
-            if (!record->is_group && !header_) {
+            if (record->has_header() && !header_) {
                 diagnostics_.error(record->where,
                                    "records need the group RecordHeader, which no source declares");
                 break;
@@ -157,14 +157,27 @@ private:
             diagnostics_.error(record.where, "the group " + record.name + " contains itself");
             return;
         }
-        int cursor = record.is_group ? 0 : record_header_size;
+        int cursor = record.has_header() ? record_header_size : 0;
         std::set<std::string> names, tags;
+        auto add_tag = [&](const std::string& tag, Where where) {
+            if (!tag.empty() && tag != "-" && !tags.insert(tag).second)
+                diagnostics_.error(where, "the tag " + tag + " is given to two fields");
+        };
+        add_tag(record.id_tag, record.id_where);
         for (Field& field : record.fields) {
             resolve_field(field);
             if (field.kind != Kind::spare && !names.insert(field.name).second)
                 diagnostics_.error(field.where, "the field " + field.name + " is declared twice");
-            if (!field.tag.empty() && !tags.insert(field.tag).second)
-                diagnostics_.error(field.where, "the tag " + field.tag + " is given to two fields");
+            add_tag(field.tag, field.where);
+            for (const std::string& tag : field.also)
+                add_tag(tag, field.where);
+            for (const std::string& tag : field.element_tags)
+                add_tag(tag, field.where);
+            for (const Entry& entry : field.entries)
+                add_tag(entry.tag, entry.where);
+            if (!field.also.empty() && (field.count != 1 || field.kind == Kind::group))
+                diagnostics_.error(field.where, "only a single value takes more tags with also");
+            check_element_tags(field);
             check_default(field);
             place(record, field, cursor);
             cursor = field.offset + field.total_size();
@@ -205,6 +218,8 @@ private:
     {
         switch (field.kind) {
         case Kind::text:
+        case Kind::decimal:
+        case Kind::bytes:
         case Kind::spare:
             field.element_size = field.width;
             return;
@@ -229,6 +244,9 @@ private:
                     field.list = at->second;
             }
             check_entries(field.entries, false, 0xFFFF);
+            for (const Entry& entry : field.entries)
+                if (!entry.tag.empty() || entry.is_part)
+                    diagnostics_.error(entry.where, "only a flag takes a tag or is a part");
             break;
         case Kind::flags16:
         case Kind::flags32:
@@ -244,14 +262,86 @@ private:
     {
         if (field.default_text.empty())
             return;
-        if (field.kind == Kind::text || field.kind == Kind::code) {
-            if (static_cast<int>(utf8_to_cp1252(field.default_text).size()) > field.element_size)
-                diagnostics_.error(field.where, "the default of " + field.name + " is longer than the field");
-        } else if (field.kind != Kind::choice || !field.has_enum()) {
-            diagnostics_.error(field.where, "only a text, a code or a choice with entries takes a default");
-        } else if (!find_entry(field, field.default_text)) {
-            diagnostics_.error(field.where, "unknown choice '" + field.default_text + "' for " + field.name);
+        const std::string& value = field.default_text;
+        auto fail = [&](const std::string& why) { diagnostics_.error(field.where, why); };
+        switch (field.kind) {
+        case Kind::text:
+        case Kind::code:
+            if (static_cast<int>(utf8_to_cp1252(value).size()) > field.element_size)
+                fail("the default of " + field.name + " is longer than the field");
+            return;
+        case Kind::choice:
+            if (field.has_enum()) {
+                if (!find_entry(field, value))
+                    fail("unknown choice '" + value + "' for " + field.name);
+                return;
+            }
+            [[fallthrough]];
+        case Kind::i16:
+        case Kind::i32:
+        case Kind::flags16:
+        case Kind::flags32: {
+            auto [low, high] = integer_range(field.kind);
+            auto number = number_of(value);
+            if (!number || *number < low || *number > high)
+                fail("the default of " + field.name + " is not a number that fits it: '" + value + "'");
+            return;
         }
+        case Kind::amount:
+        case Kind::qty:
+        case Kind::percent:
+        case Kind::decimal:
+            if (!decimal_of(value))
+                fail("the default of " + field.name + " is not a decimal number such as 95 or 12.50: '" +
+                     value + "'");
+            return;
+        default:
+            fail(field.name + " takes no default");
+        }
+    }
+
+    static std::pair<int64_t, int64_t> integer_range(Kind kind)
+    {
+        switch (kind) {
+        case Kind::i16:
+            return {-0x8000, 0x7FFF};
+        case Kind::i32:
+            return {-0x80000000LL, 0x7FFFFFFF};
+        case Kind::flags32:
+            return {0, 0xFFFFFFFF};
+        default:
+            return {0, 0xFFFF};
+        }
+    }
+
+    // One tag for every element, or for every field of every element of a group.
+    void check_element_tags(const Field& field)
+    {
+        if (field.element_tags.empty())
+            return;
+        size_t per_element = 1;
+        if (field.kind == Kind::group && field.group) {
+            per_element = 0;
+            for (const Field& inner : field.group->fields) {
+                if (inner.kind == Kind::spare)
+                    continue;
+                if (inner.kind == Kind::group || inner.count != 1 || !inner.element_tags.empty())
+                    return diagnostics_.error(field.where, "tags at the use of " + field.group->name +
+                                                               " need its fields to be single values; " +
+                                                               inner.name + " is not");
+                ++per_element;
+            }
+        }
+        size_t wanted = per_element * static_cast<size_t>(field.count);
+        if (field.element_tags.size() != wanted)
+            diagnostics_.error(field.where, field.name + " has " + std::to_string(field.element_tags.size()) +
+                                                " tags under it, but takes " + std::to_string(wanted) +
+                                                (per_element > 1 ? ", one for each field of each element"
+                                                                 : ", one for each element"));
+        if (field.kind != Kind::group && field.count == 1)
+            diagnostics_.error(field.where, "a single value takes its tag on its line, and more with also");
+        if (!field.tag.empty())
+            diagnostics_.error(field.where, field.name + " has a tag of its own and tags for its elements");
     }
 
     // The width of a code is that of the key its archive is found by.
@@ -293,6 +383,7 @@ private:
     {
         std::set<std::string> names;
         std::set<int64_t> values;
+        int64_t used = 0;
         int defaults = 0;
         for (const Entry& entry : entries) {
             if (!entry.name.empty() && !names.insert(entry.name).second)
@@ -300,9 +391,18 @@ private:
             if (!values.insert(entry.value).second)
                 diagnostics_.error(entry.where,
                                    "the value " + std::to_string(entry.value) + " is used twice");
-            if (bits && (entry.value <= 0 || entry.value > max || (entry.value & (entry.value - 1))))
-                diagnostics_.error(entry.where,
-                                   "a flag is one bit of the field, not " + std::to_string(entry.value));
+            bool one_bit = entry.value > 0 && (entry.value & (entry.value - 1)) == 0;
+            if (bits && (entry.value <= 0 || entry.value > max || (!entry.is_part && !one_bit)))
+                diagnostics_.error(entry.where, "a flag is one bit of the field, not " +
+                                                    std::to_string(entry.value) + "; a wider mask is a part");
+            if (bits && entry.is_part) {
+                int64_t lowest = entry.value & -entry.value;
+                check_entries(entry.values, false, lowest ? entry.value / lowest : 0);
+            }
+            if (bits && (used & entry.value))
+                diagnostics_.error(entry.where, "the bits of " + entry.name + " overlap another entry's");
+            if (bits)
+                used |= entry.value;
             if (!bits && (entry.value < 0 || (max && entry.value > max)))
                 diagnostics_.error(entry.where, "the value " + std::to_string(entry.value) + " does not fit");
             if (bits && entry.name.empty())
@@ -316,7 +416,7 @@ private:
     // `header.id` names a field of the record header.
     const Field* find_field(const Record& record, const std::string& name) const
     {
-        if (name.starts_with("header.") && header_ && !record.is_group)
+        if (name.starts_with("header.") && header_ && record.has_header())
             return header_->field(name.substr(7));
         return record.field(name);
     }

@@ -49,6 +49,40 @@ TEST(ResourceCompiler, AValidSourcePasses)
     EXPECT_EQ(run.status, 0) << run.errors;
 }
 
+// Each form of the language at least once, together.
+TEST(ResourceCompiler, EveryFormPasses)
+{
+    Outcome run = compile("group Pair size 4\n"
+                          "    a i16\n"
+                          "    b i16\n"
+                          "record Settings headerless size 37\n"
+                          "    0 rate decimal 6 SERA default 1.25\n"
+                          "    image bytes 3\n"
+                          "    word flags16 SEWO also SEW2 default 0x101\n"
+                          "        0x00FF low part \"Basso\"\n"
+                          "            1 one\n"
+                          "            2 two\n"
+                          "        0x8000 high SEHI\n"
+                          "    days[3] i16 default -1\n"
+                          "        tags SED1 - SED3\n"
+                          "    pairs[2] Pair\n"
+                          "        tags SEA1 SEB1\n"
+                          "        tags SEA2 SEB2\n"
+                          "    kind choice default 2\n"
+                          "    level choice SELE default first\n"
+                          "        1 first\n"
+                          "    count i32 default 307200\n"
+                          "    share percent default 95\n"
+                          "    key 1 unique count\n"
+                          "record Log LOGS headerless size 2\n"
+                          "    0 operation choice\n"
+                          "record Entry DBEN size 28\n"
+                          "    id ENNR \"Numero\" export NumeroInterno\n"
+                          "    26 kind i16 ENKI\n"
+                          "    key 1 unique header.id\n");
+    EXPECT_EQ(run.status, 0) << run.errors;
+}
+
 struct BadCase
 {
     const char* what;
@@ -86,6 +120,38 @@ const BadCase bad_cases[] = {
     {"a flag of two bits", "record A DBAA size 28\n    state flags16 AAST\n        both 0x3\n", 3, "one bit"},
     {"an unclosed text", "record A DBAA \"Banche size 26\n", 1, "not closed"},
     {"an unknown declaration", "recrd A DBAA size 26\n", 1, "begins no declaration"},
+    {"element tags of the wrong count", "record A DBAA size 30\n    days[2] i16\n        tags AAD1\n", 2,
+     "has 1 tags under it, but takes 2"},
+    {"group element tags of the wrong count",
+     "group P size 4\n    a i16\n    b i16\nrecord A DBAA size 34\n    p[2] P\n        tags AAA1 AAB1 AAA2\n",
+     5, "one for each field of each element"},
+    {"an alias tag taken by another field",
+     "record A DBAA size 30\n    a i16 AAAA also AAAB\n    b i16 AAAB\n", 3, "AAAB"},
+    {"a flag's tag taken by a field",
+     "record A DBAA size 30\n    a flags16 AAAA\n        0x1 on AAAB\n"
+     "    b i16 AAAB\n",
+     4, "AAAB"},
+    {"a part over a flag's bit",
+     "record A DBAA size 28\n    s flags16 AAST\n        0x00FF low part\n"
+     "        0x1 first\n",
+     4, "overlap"},
+    {"a part's value too wide",
+     "record A DBAA size 28\n    s flags16 AAST\n        0x0F low part\n"
+     "            16 big\n",
+     4, "does not fit"},
+    {"an integer default that does not fit", "record A DBAA size 28\n    n i16 AANN default 70000\n", 2,
+     "not a number that fits"},
+    {"a decimal default that is no number", "record A DBAA size 30\n    p percent AAPP default 1e3\n", 2,
+     "not a decimal number"},
+    {"a default on a date", "record A DBAA size 28\n    d day AADD default 1\n", 2, "takes no default"},
+    {"a headerless record keyed by the header's id",
+     "record A DBAA headerless size 2\n    n i16\n"
+     "    key 1 unique header.id\n",
+     3, "unknown field 'header.id'"},
+    {"an id tag without a header", "record A DBAA headerless size 2\n    id AANR\n    n i16\n", 2,
+     "only a record with a header"},
+    {"a record without a tag", "record A \"A\" size 26\n", 1, "the archive's four-letter tag"},
+    {"a byte array too long", "record A DBAA size 26\n    b bytes 40000\n", 2, "the width of bytes"},
     {"a default too long", "record A DBAA size 28\n    c text 2 AACC default \"ITA\"\n", 2,
      "longer than the field"},
 };

@@ -1,9 +1,16 @@
 // The declarations in records/ as the build generates them: the bytes of the
 // structs, their descriptors, keys, captions, defaults and exchange columns.
+#include "records/accounting_causal.h"
 #include "records/article.h"
+#include "records/article_change.h"
 #include "records/bank.h"
+#include "records/common_data.h"
 #include "records/customer_supplier.h"
+#include "records/fee_causal.h"
+#include "records/payment_terms.h"
+#include "records/program_config.h"
 #include "records/vat_code.h"
+#include "records/vat_return.h"
 #include "resources/texts.h"
 #include "storage/exchange/exchange_map.h"
 #include "storage/layout/field_desc.h"
@@ -139,6 +146,91 @@ TEST(Records, ExchangeColumnsResolveInTheRecord)
     }
     EXPECT_TRUE(saw_pair); // a pair is one column, its currency chosen by E
     EXPECT_GT(exchange_map_of<Bank>().size(), exchange_map_header_size);
+}
+
+// Where a field is found by a tag, and how many bytes it gives.
+struct Found
+{
+    Tag tag;
+    uint16_t offset, size, count;
+};
+
+template <class Record>
+void expect_found(std::initializer_list<Found> cases)
+{
+    Record record;
+    RecordImage image = record_image(record);
+    for (const Found& want : cases) {
+        FieldDesc desc;
+        ASSERT_GT(RLFindField(image, want.tag.value, &desc), 0) << want.tag.text();
+        EXPECT_EQ(desc.offset, want.offset) << want.tag.text();
+        EXPECT_EQ(desc.size, want.size) << want.tag.text();
+        EXPECT_EQ(desc.count, want.count) << want.tag.text();
+    }
+    for (const ExchangeColumn& column : Record::exchange) {
+        FieldDesc desc;
+        EXPECT_GT(RLFindFieldPath(image, column.path(), &desc), 0) << column.name;
+    }
+}
+
+// Elements and group uses with tags of their own, words under a second tag,
+// flags with their own tag, and a header id under the archive's tag.
+TEST(Records, EveryTagStandsInTheDescriptors)
+{
+    expect_found<PaymentTerms>(
+        {{Tag("CPI1"), 106, 2, 1}, {Tag("CPIC"), 128, 2, 1}, {Tag("CPQ5"), 146, 4, 1}});
+    expect_found<AccountingCausal>({{Tag("CAD1"), 110, 10, 1}, {Tag("CAA0"), 300, 10, 1}});
+    expect_found<ProgramConfig>({{Tag("IP01"), 114, 4, 1},
+                                 {Tag("IP04"), 114, 4, 1},
+                                 {Tag("RIME"), 52, 2, 1},
+                                 {Tag("NRWS"), 8, 2, 1},
+                                 {Tag("BUSC"), 324, 4, 1}});
+    expect_found<CommonData>({{Tag("MGCR"), 48, 4, 1}, {Tag("MGNR"), 48, 4, 1}});
+    expect_found<VatReturn>({{Tag("NUMI"), 0, 4, 1}});
+    EXPECT_EQ(VatReturn::exchange[0].name, "NumeroInterno");
+}
+
+TEST(Records, HeaderlessRecordsBeginAtTheirFirstField)
+{
+    static_assert(!CommonData::has_header && !ProgramConfig::has_header && Bank::has_header);
+    EXPECT_EQ(CommonData::tag, Tag("CMMN"));
+    EXPECT_EQ(sizeof(CommonData), 70u);
+    EXPECT_EQ(offsetof(CommonData, last_backup_date), 12u);
+    EXPECT_EQ(offsetof(ProgramConfig, version), 0u);
+    EXPECT_EQ(std::size(ArticleChange::fields), 2u);
+    EXPECT_EQ(sizeof(ArticleChange::article_image), 696u);
+    EXPECT_TRUE(ArticleChange::fields[1].is_binary()); // an image is cleared to zeros, not blanks
+}
+
+TEST(Records, DefaultsOfEveryScalarType)
+{
+    ProgramConfig config;
+    config.apply_defaults();
+    EXPECT_EQ(config.database_posz, 307200);
+    EXPECT_EQ(config.enabled_modules.bits(), 0x1FFF);
+    EXPECT_EQ(config.print_slots[3].kind, PrintSlot::Kind::system_printer);
+    EXPECT_EQ(config.print_slots[3].lines_code, 5);
+    EXPECT_EQ(config.ledger_page_length, 1);
+    EXPECT_EQ(config.cash_register_options.bits(), 0x15u);
+    EXPECT_EQ(config.version, 0);
+    FeeCausal causal;
+    causal.apply_defaults();
+    EXPECT_EQ(causal.taxable_percentage, Percent(100, 0));
+    EXPECT_EQ(causal.inps_taxable_percentage, Percent(9500, 2));
+}
+
+// A part is a small number inside a flags word, beside its one-bit flags.
+TEST(Records, APartOfAFlagsWord)
+{
+    using Options = ProgramConfig::PrintOptions;
+    ProgramConfig config;
+    config.print_options.set(Options::ask_print_module);
+    config.print_options.set_part(Options::screen_print_target, 3);
+    EXPECT_EQ(config.print_options.bits(), 0x8003);
+    EXPECT_EQ(config.print_options.part(Options::screen_print_target), 3);
+    config.print_options.set_part(Options::screen_print_target, 0x1FF); // cut to the mask
+    EXPECT_EQ(config.print_options.bits(), 0x80FF);
+    EXPECT_TRUE(config.print_options.has(Options::ask_print_module));
 }
 
 TEST(Records, DictionaryTexts)
