@@ -3,9 +3,11 @@
 #include "platform/files/temp_folder.h"
 #include "platform/text/checksum.h"
 
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/resource.h>
 
 namespace velto {
 namespace {
@@ -39,6 +41,31 @@ std::span<const std::byte> bytes_of(std::string_view text)
 {
     return std::as_bytes(std::span(text.data(), text.size()));
 }
+
+// Writes past `size` bytes fail while it lives, as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t size)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = size;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
 
 // A fresh journal in its own folder, opened.
 class Journal : public ::testing::Test
@@ -177,6 +204,21 @@ TEST_F(Journal, EntriesWalkBothWaysAndGiveTheirData)
     LogCursor direct;
     ASSERT_EQ(LGReadEntry(&log, &direct, begin + 36, log_read_header | log_read_data, 0), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(direct.data), 4), "solo");
+}
+
+// An append whose data could not all be written leaves no torn entry in the chain.
+TEST_F(Journal, AFailedAppendLeavesTheChainSound)
+{
+    ASSERT_EQ(LGAppendEvent(&log, 0, 1, 1, 0), 0);
+    {
+        FileSizeLimit full(176 + 36 + 50); // the header and part of the data fit
+        EXPECT_LT(LGAppendData(&log, 0, 2, 64, bytes_of(std::string(500, 'd'))), 0);
+    }
+    ASSERT_EQ(LGAppendEvent(&log, 0, 3, 3, 0), 0);
+    EXPECT_EQ(kinds_forward(), (std::vector<uint16_t>{1, 3}));
+    EXPECT_EQ(bytes().size(), 104u + 3 * 36);
+    EXPECT_EQ(reopen(), 0);
+    EXPECT_EQ(kinds_forward(), (std::vector<uint16_t>{1, 3}));
 }
 
 TEST_F(Journal, RefusesKindsAndClosedJournals)
