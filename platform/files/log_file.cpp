@@ -29,7 +29,7 @@ Result read_entry_header(LogFile& log, int32_t position, LogEntryHeader* out)
     LogEntryImage image;
     if (Result read = FAReadExact(log.file, image.data(), log_entry_header_size, fa_from_start, position);
         failed(read))
-        return read;
+        return read == FA_ERR_EOF ? GEN_ERR_BAD_FORMAT : read;
     return decode_log_entry(image, out);
 }
 

@@ -278,6 +278,13 @@ TEST_F(Journal, DamagedHeadersAreRefused)
         }
         EXPECT_FALSE(LGIsOpen(&log));
     }
+    // A header cut off by the end of the file is damaged, not a read error.
+    replace_bytes(sound.substr(0, 104 + 20));
+    ASSERT_EQ(LGOpenFile(&log, &spec), 1);
+    LogCursor cursor;
+    EXPECT_EQ(LGNextEntry(&log, &cursor), GEN_ERR_BAD_FORMAT);
+    EXPECT_EQ(LGCheckEntryTime(&log, &cursor, 104, nullptr), 1);
+    ASSERT_EQ(LGCloseFile(&log), 0);
     replace_bytes(sound.substr(0, 60));
     EXPECT_LT(LGOpenFile(&log, &spec), 0);
 }
