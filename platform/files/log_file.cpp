@@ -29,7 +29,7 @@ Result read_entry_header(LogFile& log, int32_t position, LogEntryHeader* out)
     LogEntryImage image;
     if (Result read = FAReadExact(log.file, image.data(), log_entry_header_size, fa_from_start, position);
         failed(read))
-        return read;
+        return read == FA_ERR_EOF ? GEN_ERR_BAD_FORMAT : read;
     return decode_log_entry(image, out);
 }
 
@@ -100,7 +100,8 @@ Result write_at_end(LogFile& log, std::span<const std::byte> bytes)
     return 0;
 }
 
-Result append(LogFile& log, const LogEntryHeader& fields, std::span<const std::span<const std::byte>> pieces)
+Result write_entry(LogFile& log, const LogEntryHeader& fields,
+                   std::span<const std::span<const std::byte>> pieces)
 {
     LogEntryHeader entry = fields;
     entry.signature = log_entry_signature;
@@ -122,6 +123,27 @@ Result append(LogFile& log, const LogEntryHeader& fields, std::span<const std::s
     if (failed(result = write_stop_record(log)))
         return result;
     return FAFlushFile(log.file);
+}
+
+// A failed append must not leave the chain pointing at a torn entry: the next
+// one goes where it began, and the file ends again with the old stop record.
+void undo_append(LogFile& log, const LogFileHeader& before)
+{
+    uint32_t state = log.header.state;
+    log.header = before;
+    log.header.state = state;
+    if (failed(write_stop_record(log)) ||
+        failed(FASetFileSize(log.file, log.header.end + log_entry_header_size)))
+        log.state |= log_needs_recovery;
+}
+
+Result append(LogFile& log, const LogEntryHeader& fields, std::span<const std::span<const std::byte>> pieces)
+{
+    LogFileHeader before = log.header;
+    Result result = write_entry(log, fields, pieces);
+    if (failed(result))
+        undo_append(log, before);
+    return result;
 }
 
 // The pieces in use: those before the first without data.

@@ -166,6 +166,11 @@ Result NLAccept(NLListener* listener, NLConnection* out)
         host::Ipv4Endpoint peer;
         if (failed(result = host::socket_accept(listener->socket, &socket, &peer)))
             return NLMapError(result);
+        // The system's accepted socket blocks; a non-blocking listener's connections must not.
+        if (!listener->blocking && failed(result = host::socket_set_blocking(socket, false))) {
+            (void)host::socket_close(socket);
+            return NLMapError(result);
+        }
         listener->address.ipv4 = NLSocketAddress::from(peer);
     } else if (listener->kind == NLKind::udp) {
         // A handle of its own, so that closing the connection leaves the listener's open.

@@ -237,10 +237,23 @@ Result write_header_if_dirty(FIContainer& container)
     return container.header_dirty ? write_header(container) : 0;
 }
 
+namespace {
+
+Result reported_flush(Result result)
+{
+    return failed(result) ? report_file_failure(result, "HX") : result;
+}
+
+} // namespace
+
 Result flush_container_file(FIContainer& container)
 {
-    Result result = FIFlushInGroup(main_flush_group(), *container.file);
-    return failed(result) ? report_file_failure(result, "HX") : result;
+    return reported_flush(FIFlushInGroup(main_flush_group(), *container.file));
+}
+
+Result flush_container_file_now(FIContainer& container)
+{
+    return reported_flush(container.file->flush());
 }
 
 BlockOffset allocate_block(FIContainer& container)

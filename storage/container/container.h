@@ -114,5 +114,7 @@ BlockOffset allocate_block(FIContainer& container);
 [[nodiscard]] Result write_header_if_dirty(FIContainer& container);
 // Flushes the file through the main flush group, reporting a failure.
 [[nodiscard]] Result flush_container_file(FIContainer& container);
+// The same at once, whatever flush group is open.
+[[nodiscard]] Result flush_container_file_now(FIContainer& container);
 
 } // namespace velto

@@ -114,6 +114,11 @@ Result saved_end(uint32_t length, uint32_t& end)
     return 0;
 }
 
+Result flush_journal_now()
+{
+    return journal.file ? journal.file->flush() : 0;
+}
+
 } // namespace
 
 bool journal_is_open()
@@ -235,11 +240,14 @@ Result FICommit(FIContainer& container, uint32_t commit_stamp)
     // Until the journal is emptied a crash must return to the old header too.
     if (Result result = FISaveBeforeImage(container, header_block); failed(result))
         return result;
-    if (Result result = flush_container_file(container); failed(result))
+    // The journal is emptied at once below, so no flush may wait for an open group's end.
+    if (Result result = flush_journal_now(); failed(result))
+        return result;
+    if (Result result = flush_container_file_now(container); failed(result))
         return result;
     if (Result result = FISetCommitPoint(container); failed(result))
         return result;
-    Result flushed = flush_container_file(container);
+    Result flushed = flush_container_file_now(container);
     // Emptied only once the container is on disk: a crash leaves one state or the other whole.
     if (succeeded(flushed) && journal.file)
         static_cast<void>(FIResetJournal());

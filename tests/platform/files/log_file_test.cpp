@@ -3,9 +3,11 @@
 #include "platform/files/temp_folder.h"
 #include "platform/text/checksum.h"
 
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/resource.h>
 
 namespace velto {
 namespace {
@@ -39,6 +41,31 @@ std::span<const std::byte> bytes_of(std::string_view text)
 {
     return std::as_bytes(std::span(text.data(), text.size()));
 }
+
+// Writes past `size` bytes fail while it lives, as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t size)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = size;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
 
 // A fresh journal in its own folder, opened.
 class Journal : public ::testing::Test
@@ -179,6 +206,21 @@ TEST_F(Journal, EntriesWalkBothWaysAndGiveTheirData)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(direct.data), 4), "solo");
 }
 
+// An append whose data could not all be written leaves no torn entry in the chain.
+TEST_F(Journal, AFailedAppendLeavesTheChainSound)
+{
+    ASSERT_EQ(LGAppendEvent(&log, 0, 1, 1, 0), 0);
+    {
+        FileSizeLimit full(176 + 36 + 50); // the header and part of the data fit
+        EXPECT_LT(LGAppendData(&log, 0, 2, 64, bytes_of(std::string(500, 'd'))), 0);
+    }
+    ASSERT_EQ(LGAppendEvent(&log, 0, 3, 3, 0), 0);
+    EXPECT_EQ(kinds_forward(), (std::vector<uint16_t>{1, 3}));
+    EXPECT_EQ(bytes().size(), 104u + 3 * 36);
+    EXPECT_EQ(reopen(), 0);
+    EXPECT_EQ(kinds_forward(), (std::vector<uint16_t>{1, 3}));
+}
+
 TEST_F(Journal, RefusesKindsAndClosedJournals)
 {
     for (int kind : {14, 63, 67, -1}) {
@@ -236,6 +278,13 @@ TEST_F(Journal, DamagedHeadersAreRefused)
         }
         EXPECT_FALSE(LGIsOpen(&log));
     }
+    // A header cut off by the end of the file is damaged, not a read error.
+    replace_bytes(sound.substr(0, 104 + 20));
+    ASSERT_EQ(LGOpenFile(&log, &spec), 1);
+    LogCursor cursor;
+    EXPECT_EQ(LGNextEntry(&log, &cursor), GEN_ERR_BAD_FORMAT);
+    EXPECT_EQ(LGCheckEntryTime(&log, &cursor, 104, nullptr), 1);
+    ASSERT_EQ(LGCloseFile(&log), 0);
     replace_bytes(sound.substr(0, 60));
     EXPECT_LT(LGOpenFile(&log, &spec), 0);
 }

@@ -107,6 +107,31 @@ TEST(NetworkTcp, NonBlockingEndpointConnectsAndTimesOut)
     EXPECT_EQ(NLLastError(), NL_ERR_TIMED_OUT);
 }
 
+TEST(NetworkTcp, ANonBlockingListenerAcceptsNonBlockingConnections)
+{
+    std::unique_ptr<NLListener> listener;
+    ASSERT_EQ(NLOpenListener(&listener, NLKind::tcp, 0, 0, false), 0);
+    std::unique_ptr<NLEndpoint> endpoint;
+    ASSERT_EQ(NLNewEndpoint(&endpoint, NLKind::tcp, true), 0);
+    NLConnection client;
+    ASSERT_EQ(NLConnect(endpoint.get(), loopback(listener->port), &client), 0);
+    NLConnection server;
+    Result accepted = NL_ERR_TIMED_OUT;
+    for (int tries = 0; tries < 100 && accepted == NL_ERR_TIMED_OUT; ++tries) {
+        if ((accepted = NLAccept(listener.get(), &server)) == NL_ERR_TIMED_OUT)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(accepted, 0);
+    ASSERT_EQ(NLSetReceiveTimeout(&server, patience_ms), 0);
+    char buffer[4];
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(NLReceive(&server, std::as_writable_bytes(std::span(buffer))), NL_ERR_TIMED_OUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(patience_ms / 3));
+    EXPECT_EQ(NLCloseConnection(1, &server), 0);
+    EXPECT_EQ(NLCloseConnection(1, &client), 0);
+    EXPECT_EQ(NLCloseListener(std::move(listener)), 0);
+}
+
 TEST(NetworkTcp, UnreadDataClosedAwayResetsThePeer)
 {
     Loopback link(NLKind::tcp, true);

@@ -1,7 +1,9 @@
 #include "storage/container/cache.h"
+#include "storage/container/flush_group.h"
 #include "storage/container/journal.h"
 #include "test_files.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <random>
@@ -54,6 +56,83 @@ void create(const FilePlace& where)
     FIContainer container;
     ASSERT_EQ(FICreateContainerFile(container, where, Tag("VELT"), Tag("DATI"), false, 0), 0);
 }
+
+// Files that note, in one shared list, which of them were written and flushed.
+struct FileEvents
+{
+    std::vector<std::pair<std::string, std::string>> events; // (file, what)
+
+    // Whether `file` was written after its last flush, among the first `count` events.
+    bool unflushed(const std::string& file, size_t count) const
+    {
+        bool pending = false;
+        for (size_t i = 0; i < count; ++i)
+            if (events[i].first == file)
+                pending = events[i].second == "write" ? true : events[i].second == "flush" ? false : pending;
+        return pending;
+    }
+};
+
+class RecordingFile : public BlockFile
+{
+public:
+    RecordingFile(std::unique_ptr<BlockFile> file, std::string name, FileEvents& log)
+        : file_(std::move(file)), name_(std::move(name)), log_(log)
+    {}
+    Result read(uint32_t offset, BlockBytes bytes) override { return file_->read(offset, bytes); }
+    Result write(uint32_t offset, ConstBlockBytes bytes) override
+    {
+        return note("write", file_->write(offset, bytes));
+    }
+    Result length(uint32_t& length) override { return file_->length(length); }
+    Result set_length(uint32_t length) override
+    {
+        return note(length == 0 ? "empty" : "length", file_->set_length(length));
+    }
+    Result flush() override { return note("flush", file_->flush()); }
+    Result close() override { return file_->close(); }
+
+private:
+    Result note(const char* what, Result result)
+    {
+        log_.events.emplace_back(name_, what);
+        return result;
+    }
+    std::unique_ptr<BlockFile> file_;
+    std::string name_;
+    FileEvents& log_;
+};
+
+class RecordingPlace : public FilePlace
+{
+public:
+    RecordingPlace(std::unique_ptr<FilePlace> place, std::string name, FileEvents& log)
+        : place_(std::move(place)), name_(std::move(name)), log_(log)
+    {}
+    Result find(Found& found, uint32_t& length, Tag& creator) const override
+    {
+        return place_->find(found, length, creator);
+    }
+    Result create(Tag creator, Tag type) const override { return place_->create(creator, type); }
+    Result remove() const override { return place_->remove(); }
+    Result open(std::unique_ptr<BlockFile>& file) const override
+    {
+        std::unique_ptr<BlockFile> opened;
+        if (Result result = place_->open(opened); failed(result))
+            return result;
+        file = std::make_unique<RecordingFile>(std::move(opened), name_, log_);
+        return 0;
+    }
+    std::unique_ptr<FilePlace> journal_place() const override
+    {
+        return std::make_unique<RecordingPlace>(place_->journal_place(), "journal", log_);
+    }
+
+private:
+    std::unique_ptr<FilePlace> place_;
+    std::string name_;
+    FileEvents& log_;
+};
 
 // In a child that ends without closing: one commit, then changes on disk but uncommitted.
 void crash_after_uncommitted_change(const FilePlace& where)
@@ -190,6 +269,43 @@ TEST_F(Journal, AKilledWriterReopensAtItsLastCommit)
         RecordProperty("commits_" + std::to_string(round), static_cast<int>(last_ack));
         ASSERT_EQ(FICloseContainerFile(container, keep_commit_stamp), 0);
     }
+}
+
+// A commit inside open flush groups must not wait for their end: the journal is
+// emptied at once, so by then the container and the saved blocks are on disk.
+TEST_F(Journal, ACommitInsideFlushGroupsFlushesBeforeEmptyingTheJournal)
+{
+    create(place());
+    FileEvents log;
+    RecordingPlace recorded(std::make_unique<FileAccessPlace>(spec()), "container", log);
+    FIContainer container;
+    ASSERT_EQ(FIOpenContainerFile(container, recorded, container_journaled | container_no_default_tree), 0);
+    ASSERT_EQ(write_mark(container, 1), 0);
+    ASSERT_EQ(FICommitContainer(container, 1), 0);
+    ASSERT_EQ(write_mark(container, 2), 0);
+    log.events.clear();
+    {
+        FlushGroupScope main(main_flush_group());
+        FlushGroupScope journal(journal_flush_group());
+        ASSERT_EQ(FICommitContainer(container, 2), 0);
+        auto emptied = std::find(log.events.begin(), log.events.end(),
+                                 std::pair<std::string, std::string>{"journal", "empty"});
+        ASSERT_NE(emptied, log.events.end());
+        auto before = static_cast<size_t>(emptied - log.events.begin());
+        EXPECT_FALSE(log.unflushed("container", before));
+        // Each flush of the container finds the blocks saved before it on disk.
+        for (size_t i = 0; i < before; ++i) {
+            if (log.events[i] == std::pair<std::string, std::string>{"container", "flush"}) {
+                EXPECT_FALSE(log.unflushed("journal", i)) << i;
+            }
+        }
+        ASSERT_EQ(main.end(), 0);
+    }
+    ASSERT_EQ(FICloseContainerFile(container, keep_commit_stamp), 0);
+    FIContainer reopened;
+    ASSERT_EQ(FIOpenContainerFile(reopened, place(), container_journaled | container_no_default_tree), 0);
+    EXPECT_EQ(read_mark(reopened).number, 2u);
+    ASSERT_EQ(FICloseContainerFile(reopened, keep_commit_stamp), 0);
 }
 
 } // namespace
