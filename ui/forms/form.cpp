@@ -324,41 +324,38 @@ ItemState* FMGetItemPane(FormRecord* form, ItemRef item)
 
 namespace {
 
-// The stored 62 bytes of an item, for the callers that patch its record by offset.
+// Each field of an item with its offset in the stored 62 bytes.
+template <typename Copy>
+void each_stored_field(FormItem& item, Copy copy)
+{
+    copy(0, item.next);
+    copy(2, item.first_child);
+    copy(4, item.parent);
+    copy(6, item.tag.value);
+    copy(10, item.type);
+    copy(14, item.flags);
+    copy(16, item.decoration);
+    copy(18, item.background);
+    copy(20, item.data_offset);
+    copy(24, item.template_rect);
+    copy(40, item.rect);
+    copy(60, item.effective_background);
+}
+
+// The stored bytes of an item, for the callers that patch its record by offset.
 std::vector<uint8_t> item_image(const FormItem& item)
 {
     std::vector<uint8_t> image(form_item_size, 0);
-    auto put = [&](size_t at, const auto& value) { std::memcpy(image.data() + at, &value, sizeof value); };
-    put(0, item.next);
-    put(2, item.first_child);
-    put(4, item.parent);
-    put(6, item.tag.value);
-    put(10, item.type);
-    put(14, item.flags);
-    put(16, item.decoration);
-    put(18, item.background);
-    put(20, item.data_offset);
-    put(24, item.template_rect);
-    put(40, item.rect);
-    put(60, item.effective_background);
+    FormItem copy = item;
+    each_stored_field(
+        copy, [&](size_t at, const auto& value) { std::memcpy(image.data() + at, &value, sizeof value); });
     return image;
 }
 
 void apply_item_image(FormItem& item, const std::vector<uint8_t>& image)
 {
-    auto get = [&](size_t at, auto& value) { std::memcpy(&value, image.data() + at, sizeof value); };
-    get(0, item.next);
-    get(2, item.first_child);
-    get(4, item.parent);
-    get(6, item.tag.value);
-    get(10, item.type);
-    get(14, item.flags);
-    get(16, item.decoration);
-    get(18, item.background);
-    get(20, item.data_offset);
-    get(24, item.template_rect);
-    get(40, item.rect);
-    get(60, item.effective_background);
+    each_stored_field(item,
+                      [&](size_t at, auto& value) { std::memcpy(&value, image.data() + at, sizeof value); });
 }
 
 uint8_t* within(std::span<uint8_t> area, int64_t at, size_t n)
