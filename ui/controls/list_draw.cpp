@@ -1,6 +1,7 @@
 // Drawing a list: the header, the visible rows and the selection.
 #include "platform/host/text_draw.h"
 #include "platform/shell/controls.h"
+#include "ui/controls/frame.h"
 #include "ui/controls/list_detail.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ namespace {
 constexpr int32_t text_inset = 3;
 constexpr Color selected_back = rgb(0, 84, 147);
 constexpr Color selected_text = white;
-constexpr Color header_rule = rgb(128, 128, 128);
+constexpr Color rule_grey = rgb(128, 128, 128);
 
 // Clip rectangles are given in window coordinates, whatever origin the caller set.
 constexpr int32_t clip_flags =
@@ -124,7 +125,7 @@ void draw_header(ListRecord& r, ListHandle list)
     move_pen_to(r.header_rect.left + text_inset, r.header_rect.top + r.baseline);
     draw_answer(text, answer);
     // A rule keeps the column heads apart from the first row.
-    OSFillRectColor({rect.left, rect.bottom - 1, rect.right, rect.bottom}, &header_rule);
+    OSFillRectColor({rect.left, rect.bottom - 1, rect.right, rect.bottom}, &rule_grey);
 }
 
 // A piece of the list beside its rows, which the row procedure fills in a state of its own.
@@ -230,7 +231,7 @@ void redraw(ListRecord& r, ListHandle list, DrawObject region)
     if (r.active && (r.flags & list_proc_highlight))
         highlight(r, list, true);
     if (!(r.flags & list_no_outline))
-        OSFrameRect(r.list_rect);
+        frame_in_colour(r.list_rect, rule_grey);
 }
 
 // Without the header.
