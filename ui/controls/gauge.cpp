@@ -3,6 +3,7 @@
 
 #include "platform/host/draw.h"
 #include "ui/controls/frame.h"
+#include "ui/controls/port_scope.h"
 
 #include <algorithm>
 #include <new>
@@ -11,18 +12,6 @@ namespace velto {
 namespace {
 
 constexpr uint8_t shade_levels[] = {0x31, 0x63, 0x9C, 0xCE};
-
-class PortScope
-{
-public:
-    explicit PortScope(WindowId window) { OSSetWindowPort(window, &port_); }
-    ~PortScope() { OSReleaseWindowPort(&port_); }
-    PortScope(const PortScope&) = delete;
-    PortScope& operator=(const PortScope&) = delete;
-
-private:
-    PortRecord port_;
-};
 
 Rect bar_of(const Gauge& g)
 {

@@ -2,6 +2,7 @@
 // Inside the list control: its locked record and the steps its calls share.
 
 #include "ui/controls/list.h"
+#include "ui/controls/port_scope.h"
 
 namespace velto::list_detail {
 
@@ -18,19 +19,6 @@ public:
 private:
     ListHandle list_;
     HandleLock lock_;
-};
-
-// Makes the list's window the port for one scope.
-class PortScope
-{
-public:
-    explicit PortScope(WindowId window) { OSSetWindowPort(window, &port_); }
-    ~PortScope() { OSReleaseWindowPort(&port_); }
-    PortScope(const PortScope&) = delete;
-    PortScope& operator=(const PortScope&) = delete;
-
-private:
-    PortRecord port_;
 };
 
 int32_t call_proc(const ListRecord& r, ListHandle list, int32_t message, Param argument, const Rect* rect);

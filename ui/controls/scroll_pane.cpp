@@ -4,6 +4,7 @@
 #include "platform/host/controls.h"
 #include "platform/host/draw.h"
 #include "platform/shell/controls.h"
+#include "ui/controls/port_scope.h"
 
 #include <algorithm>
 
@@ -213,8 +214,7 @@ void SPEndDraw(ScrollPane*, DrawState* state)
 
 void SPDraw(ScrollPane* pane, DrawObject region)
 {
-    PortRecord port;
-    OSSetWindowPort(pane->window, &port);
+    PortScope port(pane->window);
     DrawState state;
     SPBeginDraw(pane, &state, region, nullptr, true);
     if (pane->callback) {
@@ -223,7 +223,6 @@ void SPDraw(ScrollPane* pane, DrawObject region)
         pane->callback(pane, pane_draw_content, &shown, pane->user);
     }
     SPEndDraw(pane, &state);
-    OSReleaseWindowPort(&port);
 }
 
 void SPBarCommand(ScrollPane* pane, ControlNotification* notice)
