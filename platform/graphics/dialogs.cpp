@@ -4,6 +4,10 @@
 #include "platform/files/file_spec.h"
 #include "platform/graphics/file_types.h"
 #include "platform/host/dialogs.h"
+#include "platform/text/file_type.h"
+
+#include <algorithm>
+#include <array>
 
 namespace velto {
 
@@ -137,14 +141,16 @@ int32_t OSAlert(int32_t flags, std::string_view text)
     return alert_with_caption(flags, {}, text);
 }
 
+int32_t alert_formatted(int32_t flags, std::string_view format, FormatArgs args)
+{
+    std::array<char, alert_text_limit + 1> text{};
+    int32_t length = UTVFormat(text.data(), alert_text_limit, format, args);
+    return OSAlert(flags, std::string_view(text.data(), static_cast<size_t>(std::max(length, 0))));
+}
+
 bool has_typed_extension(std::string_view path)
 {
-    std::string_view name = last_name(path);
-    size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || name.find_first_of(":\\", dot) != std::string_view::npos)
-        return false;
-    size_t length = name.size() - dot - 1;
-    return length >= 1 && length <= 4;
+    return UTChangeFileExtension(last_name(path), 0, Tag(), nullptr, nullptr) != Tag();
 }
 
 int32_t OSAskOpenFileIn(FileDialogReply* reply, const std::string& folder, const uint8_t* list, int32_t flags,

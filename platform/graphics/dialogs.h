@@ -4,7 +4,9 @@
 
 #include "platform/core/error.h"
 #include "platform/core/tag.h"
+#include "platform/text/format.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +32,14 @@ enum AlertFlags : int32_t
 // Shows `text` (Windows-1252, already formatted; at most 512 characters) and
 // answers 1 OK, 257 Yes, 2 No, 4 Retry or 8 Cancel.
 int32_t OSAlert(int32_t flags, std::string_view text);
+// The text made with the framework's formatter from `format` and its arguments, at most 512 characters.
+int32_t alert_formatted(int32_t flags, std::string_view format, FormatArgs args);
+template <typename Arg, typename... Args>
+int32_t OSAlert(int32_t flags, std::string_view format, const Arg& arg, const Args&... args)
+{
+    const std::array<FormatArg, 1 + sizeof...(Args)> list{FormatArg(arg), FormatArg(args)...};
+    return alert_formatted(flags, format, list);
+}
 int32_t alert_with_caption(int32_t flags, std::string_view caption, std::string_view text);
 
 struct FileDialogReply

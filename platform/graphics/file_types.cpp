@@ -1,6 +1,7 @@
 #include "platform/graphics/file_types.h"
 
 #include "platform/graphics/ascii.h"
+#include "platform/text/file_type.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,12 +53,14 @@ std::string_view text_at(const uint8_t* list, size_t offset)
     return reinterpret_cast<const char*>(list + offset);
 }
 
+// A code's own characters; the blanks that pad a short code are no part of the extension.
 std::string extension_of_code(Tag code)
 {
-    std::string text = code.text();
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
+    std::string text;
+    (void)UTTypeCodeToText(code, &text, type_four_characters, nullptr);
+    while (!text.empty() && text.back() == ' ')
         text.pop_back();
-    return text.substr(0, 16);
+    return text;
 }
 
 std::string_view extension_of_name(std::string_view name)

@@ -10,6 +10,8 @@ namespace velto {
 namespace {
 
 std::array<ButtonDrawProc, button_proc_slots> button_procs{};
+ButtonDrawProc picture_button_proc = nullptr;
+constexpr int32_t picture_slot = 31;
 
 bool valid_button_slot(int32_t slot)
 {
@@ -22,8 +24,10 @@ Result OSInitGraphics(int32_t parts)
 {
     if (parts & graphics_fonts)
         build_font_table();
-    if (parts & graphics_button_procs)
+    if (parts & graphics_button_procs) {
         button_procs.fill(nullptr);
+        button_procs[picture_slot] = picture_button_proc;
+    }
     release_cursor_table();
     clear_cursor_table();
     if (parts & graphics_cursors)
@@ -48,6 +52,11 @@ Result OSSetButtonDrawProc(int32_t slot, ButtonDrawProc proc)
         return GEN_ERR_OUT_OF_RANGE;
     button_procs[slot] = proc;
     return 0;
+}
+
+void set_picture_button_proc(ButtonDrawProc proc)
+{
+    picture_button_proc = proc;
 }
 
 ButtonDrawProc OSGetButtonDrawProc(int32_t slot)

@@ -25,6 +25,8 @@ Result OSInitGraphics(int32_t parts);
 Result OSDisposeGraphics(int32_t parts);
 
 [[nodiscard]] Result OSSetButtonDrawProc(int32_t slot, ButtonDrawProc proc);
+// The host's picture-button procedure, which OSInitGraphics puts in slot 31.
+void set_picture_button_proc(ButtonDrawProc proc);
 ButtonDrawProc OSGetButtonDrawProc(int32_t slot);
 
 } // namespace velto

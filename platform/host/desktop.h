@@ -4,6 +4,8 @@
 // The real one is built on Qt (host/qt); tests install their own.
 
 #include "platform/core/error.h"
+#include "platform/graphics/fonts.h"
+#include "platform/host/controls.h"
 #include "platform/host/events.h"
 #include "platform/host/geometry.h"
 #include "platform/host/menu_view.h"
@@ -80,6 +82,10 @@ public:
     virtual void raise_window(WindowId window) = 0;
     virtual void maximize_window(WindowId window) = 0;
     virtual void set_window_title(WindowId window, std::string_view title) = 0;
+    virtual std::string window_title(WindowId window) = 0;
+    // The client area in desktop coordinates; moving places the client area there.
+    virtual Rect window_rect(WindowId window) = 0;
+    virtual void move_window(WindowId window, const Rect& client, bool repaint) = 0;
     virtual void set_window_background(WindowId window, int64_t colour) = 0;
     virtual WindowId active_window() = 0;
     virtual WindowId top_window() = 0;
@@ -87,6 +93,23 @@ public:
     // A window's events draw into it: its port is current for the event, then the one before.
     virtual void enter_window_port(WindowId window, PortRecord* record) = 0;
     virtual void leave_window_port(PortRecord* record) = 0;
+
+    // Child controls of a window, each with an id of its own.
+    virtual bool create_control(WindowId parent, WindowId control, const ControlSpec& spec) = 0;
+    virtual void destroy_control(WindowId control) = 0;
+    virtual void set_control_text(WindowId control, std::string_view text) = 0;
+    virtual std::string control_text(WindowId control) = 0;
+    virtual void set_control_font(WindowId control, const FontSpec& font) = 0;
+    virtual void enable_control(WindowId control, bool enabled) = 0;
+    virtual void show_control(WindowId control, bool shown) = 0;
+    virtual void move_control(WindowId control, const Rect& rect) = 0;
+    virtual Rect control_rect(WindowId control) = 0; // in the parent's client coordinates
+    // Check boxes and radio buttons: 1 checked; push buttons: 1 shown pressed.
+    virtual void set_button_state(WindowId control, int32_t state) = 0;
+    virtual int32_t button_state(WindowId control) = 0;
+    virtual void set_scroll_values(WindowId control, const ScrollValues& values) = 0;
+    virtual ScrollValues scroll_values(WindowId control) = 0;
+    virtual void redraw_control(WindowId control) = 0;
 
     // The frame's menu bar and its shortcuts.
     virtual void install_menus(const MenuView& menus) = 0;
@@ -96,6 +119,7 @@ public:
 
     // Input state and the system.
     virtual uint16_t modifier_word() = 0;
+    virtual bool mouse_button_down() = 0; // the left one
     virtual void beep() = 0;
     virtual int32_t colour_depth() = 0;
     virtual Result launch_file(std::string_view path) = 0;

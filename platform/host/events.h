@@ -2,6 +2,7 @@
 // What the desktop tells the shell. The shell implements this; the desktop
 // calls it from its event handling, never with an exception in flight.
 
+#include "platform/host/controls.h"
 #include "platform/host/geometry.h"
 #include "platform/host/window.h"
 
@@ -65,6 +66,8 @@ public:
     virtual void on_activate(WindowId window, bool active) = 0;
     virtual void on_size(WindowId window, int32_t kind, int32_t width, int32_t height) = 0;
     virtual void on_destroyed(WindowId window) = 0;
+    // A control of the window tells it something; answers the handler's result.
+    virtual Param on_control(WindowId window, const ControlNotice& notice) = 0;
 
     // A click outside the window this returns does nothing (no_window: none is modal).
     virtual WindowId modal_window() = 0;

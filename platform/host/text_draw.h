@@ -27,6 +27,10 @@ void OSSaveFont(DrawObject* out);
 void OSRestoreFont(DrawObject saved);
 // Sizes become points on devices other than the screen.
 int32_t OSSetFontPointScaling(int32_t on);
+// Adds every font file of "Fonts/" in the resource folder for this run; the
+// private faces that none supplies are drawn with the Liberation families.
+// Answers the last failure, 0 when all went well.
+[[nodiscard]] Result OSAddPrivateFonts();
 
 struct FontMetrics
 {

@@ -291,6 +291,16 @@ void ShellEvents::on_destroyed(WindowId window)
     guarded([window] { shell_destroyed(window); });
 }
 
+// Scroll notices carry the bar's id as p1; the others their own word.
+Param ShellEvents::on_control(WindowId window, const host::ControlNotice& notice)
+{
+    bool scroll =
+        notice.message == host::control_horizontal_scroll || notice.message == host::control_vertical_scroll;
+    Param p1 = scroll ? notice.id : notice.wparam;
+    ControlNotification note{notice.message, notice.wparam, notice.lparam, 0, 0};
+    return dispatch([&] { return shell_control_event(window, p1, note); });
+}
+
 WindowId ShellEvents::modal_window()
 {
     WindowId active = host::desktop()->active_window();

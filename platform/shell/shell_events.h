@@ -28,6 +28,7 @@ public:
     void on_activate(WindowId window, bool active) override;
     void on_size(WindowId window, int32_t kind, int32_t width, int32_t height) override;
     void on_destroyed(WindowId window) override;
+    Param on_control(WindowId window, const host::ControlNotice& notice) override;
     WindowId modal_window() override;
 };
 

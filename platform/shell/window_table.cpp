@@ -3,6 +3,8 @@
 #include "platform/host/desktop.h"
 #include "platform/host/draw.h"
 #include "platform/shell/app.h"
+#include "platform/shell/controls.h"
+#include "platform/text/relative_rect.h"
 
 #include <vector>
 
@@ -70,10 +72,30 @@ bool counts_as_palette_or_modal(uint16_t flags)
     return flags & (window_palette | window_modal);
 }
 
-// The client area wanted, with default extents filled in.
-host::Rect client_rect(host::Rect rect)
+Rect framework_rect(const host::Rect& rect)
+{
+    return Rect{rect.left, rect.top, rect.right, rect.bottom};
+}
+
+// Default extents stay as they are; the other edges count from the desktop's sides.
+host::Rect resolved(host::Rect rect, const host::Rect& desk)
+{
+    Rect out;
+    OSResolveRelativeRect(framework_rect(rect), &out, framework_rect(desk));
+    host::Rect absolute{out.left, out.top, out.right, out.bottom};
+    if (rect.right == default_extent)
+        absolute.right = default_extent;
+    if (rect.bottom == default_extent)
+        absolute.bottom = default_extent;
+    return absolute;
+}
+
+// The client area wanted, relative edges resolved and default extents filled in.
+host::Rect client_rect(host::Rect rect, uint32_t attributes)
 {
     host::Rect desk = host::desktop()->desktop_rect();
+    if (attributes & attr_relative)
+        rect = resolved(rect, desk);
     if (rect.right == default_extent)
         rect.right = rect.left + desk.width() * 2 / 3;
     if (rect.bottom == default_extent)
@@ -85,7 +107,7 @@ host::WindowSpec window_spec(const host::Rect& rect, std::string_view title, uin
                              WindowId after, const int64_t* back_colour)
 {
     host::WindowSpec spec;
-    spec.client = client_rect(rect);
+    spec.client = client_rect(rect, attributes);
     spec.title = title;
     spec.palette = attributes & attr_palette;
     spec.visible = attributes & attr_visible;
@@ -118,6 +140,7 @@ void remove_entry(WindowId window)
         return;
     uint16_t flags = entry->info.flags;
     *entry = Entry{};
+    forget_controls_of(window);
     if (counts_as_palette_or_modal(flags))
         --table.palettes_and_modals;
     --table.windows;
@@ -310,7 +333,7 @@ WindowId OSCreateWindowWithBackColor(const host::Rect& rect, std::string_view ti
                                      WindowId after, const int64_t* back_colour)
 {
     host::Desktop* desktop = host::desktop();
-    auto window = static_cast<WindowId>(++table.next_id);
+    WindowId window = new_window_id();
     host::WindowSpec spec = window_spec(rect, title, attributes, after, back_colour);
     if (!desktop->create_window(window, spec))
         return no_window;
@@ -410,15 +433,20 @@ void shell_destroyed(WindowId window)
     remove_entry(window);
 }
 
-Param shell_control_event(WindowId window, ControlNotification& note)
+Param shell_control_event(WindowId window, Param p1, ControlNotification& note)
 {
     table.close_after_command = false;
-    (void)SHSendWindowEvent(window, window_event_control, note.wparam, reinterpret_cast<Param>(&note));
+    (void)SHSendWindowEvent(window, window_event_control, p1, reinterpret_cast<Param>(&note));
     if (table.close_after_command) {
         table.close_after_command = false;
         (void)shell_close(window);
     }
     return note.handled ? note.result : 0;
+}
+
+WindowId new_window_id()
+{
+    return static_cast<WindowId>(++table.next_id);
 }
 
 int32_t window_count()

@@ -135,8 +135,11 @@ bool shell_close(WindowId window);
 void shell_activate(WindowId window, bool active);
 void shell_resized(WindowId window, int32_t kind, int32_t width, int32_t height);
 void shell_destroyed(WindowId window);
-// A control of the window notified it (event 201); honours SHCloseAfterCommand.
-Param shell_control_event(WindowId window, ControlNotification& note);
+// A control of the window notified it (event 201 with p1); honours SHCloseAfterCommand.
+Param shell_control_event(WindowId window, Param p1, ControlNotification& note);
+
+// Windows and controls take their ids from one count.
+WindowId new_window_id();
 
 // Counts and capacity, for checks and tests.
 int32_t window_count();

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRegion>
+#include <functional>
 
 namespace velto::host {
 
@@ -19,6 +20,8 @@ struct Canvas
     QRegion invalid; // the framework's own invalid region, in logical pixels
     QColor background{192, 192, 192};
     QPoint dots_per_inch{96, 96}; // of a logical pixel; a page canvas has its printer's
+    // Asks for the canvas to be shown again soon: drawing and invalidation happen at any time.
+    std::function<void()> show_later;
 };
 
 } // namespace velto::host

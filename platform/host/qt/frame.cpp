@@ -1,3 +1,4 @@
+#include "platform/host/control_draw.h"
 #include "platform/host/qt/port.h"
 #include "platform/host/qt/qt_desktop.h"
 
@@ -49,10 +50,15 @@ WindowView::WindowView(QtDesktop& desktop, WindowId window, const WindowSpec& sp
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(false);
+    size_box_ = spec.sizable;
     wanted_ = QSize(spec.client.width(), spec.client.height());
     resize(wanted_);
     setMinimumSize(1, 1);
     attach_canvas(canvas, [this] { return mapToGlobal(QPoint(0, 0)); });
+    canvas.show_later = [this] {
+        if (!painting_)
+            update();
+    };
 }
 
 // Ids come again after a new window table: detach only what is still this canvas.
@@ -83,13 +89,28 @@ void WindowView::draw_invalid()
     if (canvas.invalid.isEmpty() || !sink)
         return;
     QRect area = canvas.invalid.boundingRect();
+    painting_ = true;
     {
         QPainter erase(&canvas.image);
         for (const QRect& part : canvas.invalid)
             erase.fillRect(part, canvas.background);
     }
     canvas.invalid = QRegion();
+    QPointer<WindowView> alive(this);
     sink->on_paint(canvas.window, Rect{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+    if (!alive)
+        return;
+    if (size_box_)
+        draw_size_box();
+    painting_ = false;
+}
+
+void WindowView::draw_size_box()
+{
+    PortRecord port;
+    OSSetWindowPort(canvas.window, &port);
+    OSDrawGrowBox(canvas.window);
+    OSReleaseWindowPort(&port);
 }
 
 void WindowView::paintEvent(QPaintEvent* event)

@@ -44,6 +44,7 @@ PortPainter::PortPainter(Dc& dc)
 {
     if (!dc.canvas || dc.canvas->image.isNull())
         return;
+    canvas_ = dc.canvas;
     painter_.begin(&dc.canvas->image);
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setCompositionMode(composition_of(dc.state.mode));
@@ -51,6 +52,13 @@ PortPainter::PortPainter(Dc& dc)
         painter_.setClipRegion(*dc.state.clip);
     painter_.translate(-dc.state.origin);
     painter_.setBrushOrigin(dc.state.brush_origin + dc.state.origin);
+}
+
+PortPainter::~PortPainter()
+{
+    painter_.end();
+    if (canvas_ && canvas_->show_later)
+        canvas_->show_later();
 }
 
 QBrush make_qbrush(const BrushObject& brush, const DcState& state)

@@ -107,6 +107,8 @@ QPainter::CompositionMode composition_of(RasterOp op);
 const PenObject& current_pen(const DcState& state);
 const BrushObject& current_brush(const DcState& state);
 const FontObject& current_font(const DcState& state);
+// The face, style and size of a font description, as the port would draw it.
+QFont qt_font_of(const FontSpec& spec);
 
 // A painter over the port's canvas with its clip, origin and mix; inactive
 // when the port has no canvas.
@@ -114,12 +116,16 @@ class PortPainter
 {
 public:
     explicit PortPainter(Dc& dc = port_dc());
+    ~PortPainter();
+    PortPainter(const PortPainter&) = delete;
+    PortPainter& operator=(const PortPainter&) = delete;
     QPainter& operator*() { return painter_; }
     QPainter* operator->() { return &painter_; }
     explicit operator bool() const { return painter_.isActive(); }
 
 private:
     QPainter painter_;
+    Canvas* canvas_ = nullptr;
 };
 
 QBrush make_qbrush(const BrushObject& brush, const DcState& state);

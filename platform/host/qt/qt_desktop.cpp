@@ -1,13 +1,17 @@
 #include "platform/host/qt/qt_desktop.h"
 
 #include "platform/core/text.h"
+#include "platform/graphics/setup.h"
 #include "platform/host/application.h"
+#include "platform/host/control_draw.h"
 #include "platform/host/qt/port.h"
 #include "platform/host/qt/windows.h"
 
 #include <QCursor>
 #include <QDesktopServices>
+#include <QIcon>
 #include <QLibraryInfo>
+#include <QPixmap>
 #include <QScreen>
 #include <QSessionManager>
 #include <QTranslator>
@@ -36,6 +40,13 @@ void load_italian_texts(QApplication& app)
     if (translator->load(QLocale(QLocale::Italian), "qtbase", "_",
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
+}
+
+QIcon blank_icon()
+{
+    QPixmap empty(16, 16);
+    empty.fill(Qt::transparent);
+    return QIcon(empty);
 }
 
 } // namespace
@@ -96,6 +107,7 @@ QtDesktop::QtDesktop(int& argc, char** argv)
         if (sink_)
             sink_->on_app_active(state == Qt::ApplicationActive);
     });
+    set_picture_button_proc(OSDrawPictureButton);
     set_desktop(this);
 }
 
@@ -211,6 +223,7 @@ bool QtDesktop::create_window(WindowId window, const WindowSpec& spec)
         if (spec.min_max_boxes)
             flags |= Qt::WindowMinMaxButtonsHint;
         QMdiSubWindow* sub = frame_->area->addSubWindow(view, flags);
+        sub->setWindowIcon(blank_icon()); // not the toolkit's logo in every title
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         sub->setOption(QMdiSubWindow::RubberBandResize, false);
         sub->adjustSize();
@@ -236,7 +249,8 @@ void QtDesktop::destroy_window(WindowId window)
         return;
     QPointer<QWidget> outer = found->second.outer;
     windows_.erase(found);
-    detach_canvas(window); // nothing draws into it from now on
+    forget_controls_of(window); // they go with it
+    detach_canvas(window);      // nothing draws into it from now on
     if (active_ == window)
         active_ = no_window;
     // The window may be running its own event: hide it now, delete it once back in the loop.
@@ -276,6 +290,51 @@ void QtDesktop::set_window_title(WindowId window, std::string_view title)
 {
     if (QWidget* widget = outer(window))
         widget->setWindowTitle(to_qt(title));
+}
+
+std::string QtDesktop::window_title(WindowId window)
+{
+    QWidget* widget = outer(window);
+    return widget ? from_qt(widget->windowTitle()) : std::string();
+}
+
+Rect QtDesktop::window_rect(WindowId window)
+{
+    WindowView* shown = view(window);
+    if (!shown)
+        return Rect{};
+    QPoint at = frame_->area->viewport()->mapFromGlobal(shown->mapToGlobal(QPoint(0, 0)));
+    return Rect{at.x(), at.y(), at.x() + shown->width(), at.y() + shown->height()};
+}
+
+// The frame around the client area keeps its thickness: the outer window moves and grows with it.
+void QtDesktop::move_window(WindowId window, const Rect& client, bool repaint)
+{
+    WindowView* shown = view(window);
+    QWidget* around = outer(window);
+    if (!shown || !around)
+        return;
+    QSize size(std::max(client.width(), 1), std::max(client.height(), 1));
+    QSize border = around->size() - shown->size();
+    QPoint inset = shown->mapTo(around, QPoint(0, 0));
+    if (around == shown)
+        around->move(frame_->area->viewport()->mapToGlobal(QPoint(client.left, client.top)));
+    else
+        around->move(client.left - inset.x(), client.top - inset.y());
+    if (around->minimumSize() == around->maximumSize())
+        around->setFixedSize(size + border);
+    else
+        around->resize(size + border);
+    shown->resize(size);
+    if (repaint) {
+        shown->canvas.invalid = QRegion(shown->rect());
+        shown->update();
+    }
+}
+
+bool QtDesktop::mouse_button_down()
+{
+    return QGuiApplication::mouseButtons() & Qt::LeftButton;
 }
 
 void QtDesktop::set_window_background(WindowId window, int64_t colour)

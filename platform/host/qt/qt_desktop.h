@@ -43,8 +43,11 @@ protected:
 
 private:
     void draw_invalid();
+    void draw_size_box();
     QtDesktop& desktop_;
     QSize wanted_;
+    bool painting_ = false;
+    bool size_box_ = false; // sizable windows show one, as the framework draws it
 };
 
 class FrameWindow : public QMainWindow
@@ -101,17 +104,35 @@ public:
     void raise_window(WindowId window) override;
     void maximize_window(WindowId window) override;
     void set_window_title(WindowId window, std::string_view title) override;
+    std::string window_title(WindowId window) override;
+    Rect window_rect(WindowId window) override;
+    void move_window(WindowId window, const Rect& client, bool repaint) override;
     void set_window_background(WindowId window, int64_t colour) override;
     WindowId active_window() override;
     WindowId top_window() override;
     Point cursor_position(WindowId window) override;
     void enter_window_port(WindowId window, PortRecord* record) override;
     void leave_window_port(PortRecord* record) override;
+    bool create_control(WindowId parent, WindowId control, const ControlSpec& spec) override;
+    void destroy_control(WindowId control) override;
+    void set_control_text(WindowId control, std::string_view text) override;
+    std::string control_text(WindowId control) override;
+    void set_control_font(WindowId control, const FontSpec& font) override;
+    void enable_control(WindowId control, bool enabled) override;
+    void show_control(WindowId control, bool shown) override;
+    void move_control(WindowId control, const Rect& rect) override;
+    Rect control_rect(WindowId control) override;
+    void set_button_state(WindowId control, int32_t state) override;
+    int32_t button_state(WindowId control) override;
+    void set_scroll_values(WindowId control, const ScrollValues& values) override;
+    ScrollValues scroll_values(WindowId control) override;
+    void redraw_control(WindowId control) override;
     void install_menus(const MenuView& menus) override;
     void update_menus(const MenuView& menus) override;
     void install_shortcuts(std::span<const Shortcut> shortcuts) override;
     void set_frame_closable(bool closable) override { closable_ = closable; }
     uint16_t modifier_word() override;
+    bool mouse_button_down() override;
     void beep() override;
     int32_t colour_depth() override;
     Result launch_file(std::string_view path) override;
@@ -123,6 +144,10 @@ public:
     FrameWindow* frame() const { return frame_.get(); }
     bool closable() const { return closable_; }
     void activation_changed(QMdiSubWindow* now);
+    QWidget* control(WindowId control) const;
+    int32_t control_id(WindowId control) const;
+    // Tells the control's window; lparam 0 stands for the control itself.
+    Param notify_control(WindowId control, int32_t message, Param wparam, Param lparam = 0);
 
 private:
     struct Open
@@ -130,6 +155,13 @@ private:
         QPointer<WindowView> view;
         QPointer<QWidget> outer;
     };
+    struct Control
+    {
+        QPointer<QWidget> widget;
+        WindowId parent = no_window;
+        ControlSpec spec;
+    };
+    void forget_controls_of(WindowId parent);
     QMenu* build_menu(const MenuViewMenu& menu, const MenuView& all, const QString& title);
 
     std::unique_ptr<QApplication> app_; // null when the program made its own
@@ -138,6 +170,7 @@ private:
     LoopFilter filter_{*this};
     EventSink* sink_ = nullptr;
     std::map<WindowId, Open> windows_;
+    std::map<WindowId, Control> controls_;
     WindowId active_ = no_window;
     QTimer idle_timer_;
     QTimer tick_timer_;

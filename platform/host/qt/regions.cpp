@@ -39,10 +39,14 @@ int32_t change_invalid(WindowId window, QRegion shape, int32_t flags)
         return 1;
     if (flags & invalidate_port_coordinates)
         shape.translate(-dc->state.origin);
+    // Painting erases all that is invalid, with or without the erase flag, as the
+    // paint step has always done: the flag asks for nothing more here.
     if (flags & invalidate)
         dc->canvas->invalid += shape;
     else
         dc->canvas->invalid -= shape;
+    if ((flags & invalidate) && dc->canvas->show_later)
+        dc->canvas->show_later();
     return 1;
 }
 

@@ -1,9 +1,12 @@
 #include "platform/core/text.h"
 
+#include "platform/files/folders.h"
 #include "platform/host/qt/code39.h"
 #include "platform/host/qt/port.h"
 #include "platform/host/text_draw.h"
 
+#include <QDir>
+#include <QFontDatabase>
 #include <QFontMetrics>
 
 namespace velto {
@@ -115,6 +118,26 @@ int32_t horizontal_flags(int32_t flags)
 }
 
 } // namespace
+
+QFont host::qt_font_of(const FontSpec& spec)
+{
+    return make_font(spec, current_font(DcState{})).font;
+}
+
+Result OSAddPrivateFonts()
+{
+    char folder[512];
+    Result found = FAGetResourceFolderPath(folder, sizeof folder);
+    if (found < 0)
+        return found;
+    QDir fonts(QString::fromLocal8Bit(folder) + "Fonts");
+    // No one needs telling: Qt hands new fonts to every widget itself.
+    Result last = 0;
+    for (const QString& name : fonts.entryList(QDir::Files, QDir::Name))
+        if (QFontDatabase::addApplicationFont(fonts.filePath(name)) < 0)
+            last = GEN_ERR_BAD_FORMAT;
+    return last;
+}
 
 DrawObject OSSetFont(const FontSpec* spec)
 {

@@ -3,8 +3,13 @@
 // event it receives, so that scripts can drive it with real keys and clicks.
 
 #include "platform/core/text.h"
+#include "platform/graphics/edit_field.h"
 #include "platform/host/application.h"
+#include "platform/host/control_draw.h"
+#include "platform/host/draw.h"
+#include "platform/host/text_draw.h"
 #include "platform/shell/app.h"
+#include "platform/shell/controls.h"
 #include "platform/shell/menu.h"
 #include "platform/shell/tick_tasks.h"
 #include "platform/shell/window_table.h"
@@ -43,6 +48,74 @@ int32_t document_handler(WindowId, const WindowInfo&, int32_t event, Param, Para
     else if (event == window_event_mouse_down)
         say("mouse");
     return 0;
+}
+
+// A window with one control of each kind and a field editor drawn on its canvas.
+struct ControlsWindow
+{
+    WindowId check = no_window;
+    WindowId bar = no_window;
+    EditField field{40};
+};
+ControlsWindow controls;
+
+constexpr Rect field_rect{20, 120, 220, 138};
+
+void on_control(Param p1, const ControlNotification& note)
+{
+    if (note.message == host::control_command) {
+        say("control %d click", static_cast<int>(p1));
+        if (p1 == 7) // the framework toggles the box
+            set_button_check(controls.check, !button_check(controls.check));
+    } else if (note.message == host::control_vertical_scroll) {
+        int32_t code = host::scroll_code_of(note.wparam);
+        int32_t at = OSStepScrollBar(controls.bar, code, host::scroll_thumb_of(note.wparam), 1, 10);
+        say("control %d scroll %d %d", static_cast<int>(p1), code, at);
+    }
+}
+
+// Where the scripts click: the screen point of a spot of the controls window.
+void say_place(const char* what, int32_t x, int32_t y)
+{
+    Rect spot{x, y, x + 1, y + 1};
+    OSClientToScreenRect(&spot);
+    say("at %s %d %d", what, spot.left, spot.top);
+}
+
+void tell_places()
+{
+    say_place("button", 70, 29);
+    say_place("check", 28, 66);
+    say_place("bar-down", 252, 165);
+    say_place("bar-page", 252, 120);
+}
+
+int32_t controls_handler(WindowId, const WindowInfo&, int32_t event, Param p1, Param p2)
+{
+    if (event == window_event_control)
+        on_control(p1, *reinterpret_cast<ControlNotification*>(p2));
+    else if (event == window_event_paint) {
+        tell_places();
+        Rect frame = field_rect.inset(-1, -1);
+        OSFrameRect(frame);
+        draw_edit_field(controls.field, field_rect, true);
+    }
+    return 0;
+}
+
+void open_controls()
+{
+    WindowId window = OSCreateWindow(host::Rect{320, 10, 600, 210}, "Controlli"_w,
+                                     attr_visible | attr_system_menu | attr_sizable, Tag("CTRL"),
+                                     controls_handler, 0, 0, no_window);
+    (void)create_button(window, host::ControlKind::push_button, {20, 16, 120, 42}, "Registra", 1201, true);
+    controls.check =
+        create_button(window, host::ControlKind::check_box, {20, 56, 200, 76}, "Sospeso"_w, 7, true);
+    controls.bar =
+        OSCreateScrollBar(window, scroll_bar_vertical, {244, 10, 260, 170}, true, true, 0, 0, 100, 55);
+    controls.field.set_text("Via Roma 12");
+    controls.field.select(4, 8);
+    OSInvalidateRect(window, nullptr, invalidate);
 }
 
 WindowId open_modal()
@@ -114,6 +187,7 @@ int32_t hook(int32_t event, AppRecord& app)
             &heartbeat, 1, 10, 0, 0, 0, [](TickTask*, Param, int32_t) {}, 0);
         break;
     case APP_EV_STARTED:
+        open_controls();
         OSCreateWindow(host::Rect{10, 10, 290, 210}, "Documento"_w,
                        attr_visible | attr_system_menu | attr_sizable, Tag("PROB"), document_handler, 0, 0,
                        no_window);

@@ -82,6 +82,27 @@ eval "$(xdotool getwindowgeometry --shell "$frame")"
 xdotool mousemove --sync $((X + 120)) $((Y + 140)) click 1
 wait_for "mouse"
 
+# The controls: a click is the window's, which toggles the box and steps the bar itself.
+place() { grep "^at $1 " "$log" | tail -1 | cut -d' ' -f3-; }
+click_at() { read -r px py <<<"$(place "$1")"; xdotool mousemove --sync "$px" "$py" click 1; }
+wait_for "at bar-page"
+click_at button
+wait_for "control 1201 click"
+click_at check
+wait_for "control 7 click"
+click_at bar-down
+wait_for "control 55 scroll 1 1"
+wait_for "control 55 scroll 8 1"
+click_at bar-page
+wait_for "control 55 scroll 3 11"
+if [[ -n "${PROBE_SHOT:-}" ]]; then
+  sleep 0.3
+  import -window root "$PROBE_SHOT"
+fi
+# Back to the document window for what follows.
+xdotool mousemove --sync $((X + 120)) $((Y + 140)) click 1
+wait_for "mouse"
+
 # A modal window: clicks outside it, menus and shortcuts do nothing.
 xdotool key ctrl+m
 wait_for "modal open 1"

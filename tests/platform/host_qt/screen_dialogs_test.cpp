@@ -85,6 +85,24 @@ TEST(ScreenDialogs, AlertsShowItalianButtonsAndAnswerTheirCodes)
     }
 }
 
+TEST(ScreenDialogs, AFormattedAlertShowsItsTextWithItalianButtons)
+{
+    host::set_answer_source(nullptr);
+    QStringList seen;
+    QString text;
+    when_shown<QMessageBox>([&](QMessageBox& box) {
+        seen = labels(box);
+        text = box.text();
+        press(box, "No");
+    });
+    EXPECT_EQ(OSAlert(alert_yes_no | alert_question, "Cancellare la fattura %d/%s del cliente %s?"_w, 12, "A",
+                      "Rossi"),
+              host::alert_no);
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"No", "Sì"}));
+    EXPECT_EQ(text, "Cancellare la fattura 12/A del cliente Rossi?");
+}
+
 TEST(ScreenDialogs, OpenDialogFiltersAndChosenFile)
 {
     host::set_answer_source(nullptr);

@@ -54,23 +54,73 @@ public:
     void activate_window(WindowId window) override { active = window; }
     void raise_window(WindowId) override {}
     void maximize_window(WindowId) override {}
-    void set_window_title(WindowId, std::string_view) override {}
+    void set_window_title(WindowId window, std::string_view title) override { windows[window].title = title; }
+    std::string window_title(WindowId window) override { return windows[window].title; }
+    host::Rect window_rect(WindowId window) override { return windows[window].client; }
+    void move_window(WindowId window, const host::Rect& client, bool) override
+    {
+        windows[window].client = client;
+    }
     void set_window_background(WindowId, int64_t) override {}
     WindowId active_window() override { return active; }
     WindowId top_window() override { return top; }
     host::Point cursor_position(WindowId) override { return {}; }
     void enter_window_port(WindowId window, PortRecord*) override { ports.push_back(window); }
     void leave_window_port(PortRecord*) override { ports.pop_back(); }
+    bool create_control(WindowId parent, WindowId control, const host::ControlSpec& spec) override
+    {
+        controls[control] = Control{parent, spec};
+        return windows.contains(parent);
+    }
+    void destroy_control(WindowId control) override { controls.erase(control); }
+    void set_control_text(WindowId control, std::string_view text) override
+    {
+        controls[control].spec.text = text;
+    }
+    std::string control_text(WindowId control) override { return controls[control].spec.text; }
+    void set_control_font(WindowId, const FontSpec&) override {}
+    void enable_control(WindowId control, bool enabled) override { controls[control].spec.enabled = enabled; }
+    void show_control(WindowId control, bool shown) override { controls[control].spec.visible = shown; }
+    void move_control(WindowId control, const host::Rect& rect) override
+    {
+        controls[control].spec.rect = rect;
+    }
+    host::Rect control_rect(WindowId control) override { return controls[control].spec.rect; }
+    void set_button_state(WindowId control, int32_t state) override
+    {
+        controls[control].state = state;
+        controls[control].states.push_back(state);
+    }
+    int32_t button_state(WindowId control) override { return controls[control].state; }
+    void set_scroll_values(WindowId control, const host::ScrollValues& values) override
+    {
+        controls[control].scroll = values;
+    }
+    host::ScrollValues scroll_values(WindowId control) override { return controls[control].scroll; }
+    void redraw_control(WindowId control) override { ++controls[control].redraws; }
     void install_menus(const host::MenuView& view) override { menus = view; }
     void update_menus(const host::MenuView& view) override { menus = view; }
     void install_shortcuts(std::span<const host::Shortcut>) override {}
     void set_frame_closable(bool) override {}
     uint16_t modifier_word() override { return 0; }
+    bool mouse_button_down() override { return button_down; }
     void beep() override { ++beeps; }
     int32_t colour_depth() override { return 24; }
     Result launch_file(std::string_view) override { return 0; }
 
+    struct Control
+    {
+        WindowId parent = no_window;
+        host::ControlSpec spec;
+        int32_t state = 0;
+        std::vector<int32_t> states; // every state set, in order
+        host::ScrollValues scroll;
+        int redraws = 0;
+    };
+
     host::EventSink* sink = nullptr;
+    std::map<WindowId, Control> controls;
+    bool button_down = false;
     std::map<WindowId, host::WindowSpec> windows;
     std::vector<WindowId> ports; // the windows whose port is current, innermost last
     host::MenuView menus;

@@ -120,7 +120,7 @@ TEST_F(WindowTable, ControlEventsReturnTheHandledResultAndMayCloseAfterwards)
         return 0;
     });
     ControlNotification draw_item{43, 5, 0, 0, 0};
-    EXPECT_EQ(shell_control_event(window, draw_item), 1);
+    EXPECT_EQ(shell_control_event(window, draw_item.wparam, draw_item), 1);
     EXPECT_EQ(events.back().event, window_event_close);
     EXPECT_EQ(SHGetWindowFlags(window), -1);
 }

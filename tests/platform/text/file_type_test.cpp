@@ -1,4 +1,4 @@
-#include "storage/keystore/file_type.h"
+#include "platform/text/file_type.h"
 
 #include <gtest/gtest.h>
 #include <string>

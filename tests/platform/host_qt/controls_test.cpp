@@ -1,0 +1,149 @@
+// Windows and their controls over the real Qt desktop, off screen: placing and
+// titling a window, and what buttons and scroll bars tell their window.
+
+#include "platform/host/qt/qt_desktop.h"
+#include "platform/shell/controls.h"
+#include "platform/shell/shell_events.h"
+#include "platform/shell/window_ops.h"
+#include "platform/shell/window_table.h"
+
+#include <QAbstractButton>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace velto {
+namespace {
+
+struct Notice
+{
+    Param p1;
+    int32_t message;
+    Param wparam;
+};
+std::vector<Notice> notices;
+
+int32_t record_controls(WindowId, const WindowInfo&, int32_t event, Param p1, Param p2)
+{
+    if (event == window_event_control) {
+        auto* note = reinterpret_cast<ControlNotification*>(p2);
+        notices.push_back({p1, note->message, note->wparam});
+    }
+    return 0;
+}
+
+class QtControls : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        notices.clear();
+        ASSERT_TRUE(desktop.create_frame("velto"));
+        desktop.set_event_sink(&events);
+        desktop.show_frame(false);
+        SHNewWindowTable(nullptr);
+        window = OSCreateWindow(host::Rect{20, 30, 320, 230}, "Prova", attr_visible | attr_sizable,
+                                Tag("TEST"), record_controls, 0, 0, no_window);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override { desktop.set_event_sink(nullptr); }
+
+    template <typename Widget>
+    Widget* widget(WindowId control)
+    {
+        return qobject_cast<Widget*>(desktop.control(control));
+    }
+
+    int argc = 0;
+    host::QtDesktop desktop{argc, nullptr};
+    ShellEvents events;
+    WindowId window = no_window;
+};
+
+TEST_F(QtControls, AMovedResizedAndRetitledWindowReadsBackWhatWasSet)
+{
+    OSMoveWindow(window, 40, 50, 260, 140, move_repaint);
+    OSSetWindowTitle(window, "Conto %d - %s", 12, "Cassa");
+    QCoreApplication::processEvents();
+    host::Rect now = desktop.window_rect(window);
+    EXPECT_EQ(now.left, 40);
+    EXPECT_EQ(now.top, 50);
+    EXPECT_EQ(now.width(), 260);
+    EXPECT_EQ(now.height(), 140);
+    char title[8];
+    EXPECT_EQ(OSGetWindowTitle(window, title, sizeof title), 7);
+    EXPECT_STREQ(title, "Conto 1");
+    EXPECT_EQ(window_title(window), "Conto 12 - Cassa");
+
+    // Kept size, position moved by an offset.
+    OSMoveWindow(window, 5, 0, 0, 0, move_keep_size | move_add_left | move_add_top);
+    now = desktop.window_rect(window);
+    EXPECT_EQ(now.left, 45);
+    EXPECT_EQ(now.top, 50);
+    EXPECT_EQ(now.width(), 260);
+}
+
+TEST_F(QtControls, AClickReachesTheWindowAsEvent201WithTheControlId)
+{
+    WindowId button =
+        create_button(window, host::ControlKind::push_button, {10, 10, 90, 34}, "Salva", 1201, true);
+    widget<QAbstractButton>(button)->click();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].p1, 1201);
+    EXPECT_EQ(notices[0].message, host::control_command);
+    host::Rect at;
+    EXPECT_EQ(OSGetChildRectInParent(button, &at), window);
+    EXPECT_EQ(at.left, 10);
+    EXPECT_EQ(at.bottom, 34);
+}
+
+TEST_F(QtControls, ACheckBoxChangesOnlyWhenTheFrameworkSetsIt)
+{
+    WindowId box = create_button(window, host::ControlKind::check_box, {10, 40, 120, 60}, "Sospeso", 7, true);
+    widget<QAbstractButton>(box)->click();
+    EXPECT_EQ(button_check(box), 0);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].p1, 7);
+    set_button_check(box, 1);
+    EXPECT_EQ(button_check(box), 1);
+    widget<QAbstractButton>(box)->click();
+    EXPECT_EQ(button_check(box), 1);
+}
+
+TEST_F(QtControls, AScrollBarReportsLinePageAndThumbAndMovesOnlyWhenStepped)
+{
+    WindowId bar = OSNewScrollBar(window, scroll_bar_wanted | scroll_bar_vertical, {280, 0, 296, 180}, true,
+                                  true, 10, 0, 100, 55);
+    ASSERT_NE(bar, no_window);
+    auto* qbar = widget<QScrollBar>(bar);
+    EXPECT_EQ(qbar->orientation(), Qt::Vertical);
+    qbar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    qbar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    qbar->setSliderDown(true);
+    qbar->setSliderPosition(70000 / 1000);
+    qbar->setSliderDown(false);
+    int32_t position = 0;
+    (void)OSGetScrollBarValues(bar, &position, nullptr, nullptr);
+    EXPECT_EQ(position, 10); // nothing moved it but the framework
+
+    std::vector<int32_t> codes;
+    for (const Notice& notice : notices) {
+        EXPECT_EQ(notice.p1, 55);
+        EXPECT_EQ(notice.message, host::control_vertical_scroll);
+        codes.push_back(host::scroll_code_of(notice.wparam));
+    }
+    EXPECT_EQ(codes, (std::vector<int32_t>{host::scroll_line_down, host::scroll_page_up,
+                                           host::scroll_thumb_moving, host::scroll_thumb_released}));
+    EXPECT_EQ(host::scroll_thumb_of(notices.back().wparam), 70);
+    EXPECT_EQ(OSStepScrollBar(bar, host::scroll_code_of(notices.back().wparam),
+                              host::scroll_thumb_of(notices.back().wparam), 1, 10),
+              70);
+    EXPECT_EQ(OSStepScrollBar(bar, host::scroll_page_down, 0, 1, 40), 100); // kept in range
+    EXPECT_EQ(OSNewScrollBar(window, 0, {0, 0, 16, 16}, true, true, 0, 0, 1, 56), no_window);
+    EXPECT_EQ(widget<QScrollBar>(OSCreateScrollBar(window, 0, {0, 0, 100, 16}, true, true, 0, 0, 1, 57))
+                  ->orientation(),
+              Qt::Horizontal);
+}
+
+} // namespace
+} // namespace velto
