@@ -110,6 +110,10 @@ Result TextCellEditor::key(uint32_t key_word)
     bool shift = (key_word >> 16) & 1;
     if ((key_word >> 16) & command_modifier)
         return 1;
+    bool editing =
+        character >= ' ' || character == key_backspace || character == key_left || character == key_right;
+    if (!editing)
+        return 1;
     if (spec_.locked)
         return 0;
     switch (character) {
@@ -124,7 +128,7 @@ Result TextCellEditor::key(uint32_t key_word)
             field_.delete_backward();
         return 0;
     default:
-        return character >= ' ' && character != 127 ? type(character) : 1;
+        return character != 127 ? type(character) : 1;
     }
 }
 
@@ -138,10 +142,11 @@ bool TextCellEditor::edit_key(uint16_t virtual_key, bool shift)
 // Each character as if typed, so the field's checks and upper case apply.
 bool TextCellEditor::paste(std::string_view text)
 {
+    std::string before = field_.text();
     for (char c : text)
         if (static_cast<uint8_t>(c) >= ' ' && type(static_cast<uint8_t>(c)) < 0)
-            return false;
-    return !text.empty();
+            break;
+    return field_.text() != before;
 }
 
 void TextCellEditor::click(Point where, bool shift)

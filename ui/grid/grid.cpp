@@ -212,6 +212,8 @@ std::unique_ptr<FieldGrid> GRCreate(GridCreateSpec spec)
     g.origin.left += 2;
     g.origin.top += 2;
     g.record.assign(l.record_length, 0);
+    // A new record shows as empty cells: texts blank, numbers zero.
+    RLClearFields(l.fields, g.record.data());
     g.text.assign(l.text_length, ' ');
     g.first_shown = l.first_shown;
     g.end_shown = l.end_shown;
