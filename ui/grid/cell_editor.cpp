@@ -18,12 +18,6 @@ constexpr uint8_t key_left = 28;
 constexpr uint8_t key_right = 29;
 constexpr uint32_t command_modifier = 2;
 
-void beep()
-{
-    if (host::Desktop* desktop = host::desktop())
-        desktop->beep();
-}
-
 char upper(uint8_t c)
 {
     if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
@@ -43,6 +37,12 @@ std::string clipboard_text()
 }
 
 } // namespace
+
+void grid_beep()
+{
+    if (host::Desktop* desktop = host::desktop())
+        desktop->beep();
+}
 
 void TextCellEditor::open(const CellEditSpec& spec, std::string_view text, bool select_all)
 {
@@ -89,7 +89,7 @@ Result TextCellEditor::type(uint8_t character)
     if (checked < 0 && checked != GEN_ERR_BAD_PARAM)
         return checked;
     if (checked <= 0) {
-        beep();
+        grid_beep();
         return 0;
     }
     if (check_box) {
@@ -100,7 +100,7 @@ Result TextCellEditor::type(uint8_t character)
     if (spec_.cell_flags & 0x0004)
         c = upper(static_cast<uint8_t>(c));
     if (!field_.type(c))
-        beep();
+        grid_beep();
     return 0;
 }
 

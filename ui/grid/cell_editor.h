@@ -25,6 +25,9 @@ enum GridEditCommand : int32_t
     grid_paste = 103,
 };
 
+// A refused key or click; silent where there is no desktop.
+void grid_beep();
+
 // The mark a check-box cell holds when set.
 inline constexpr char grid_mark = '\xA4';
 

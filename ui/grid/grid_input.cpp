@@ -14,12 +14,6 @@ namespace {
 
 constexpr size_t translation_size = 512;
 
-void beep()
-{
-    if (host::Desktop* desktop = host::desktop())
-        desktop->beep();
-}
-
 bool skipped(const FieldGrid* grid, int32_t field)
 {
     return grid->cell_of_field(static_cast<int16_t>(field)).skipped();
@@ -571,7 +565,7 @@ int32_t GRClick(FieldGrid* grid, Point where, bool shift)
         return 0;
     if (field != grid->current) {
         if (hit < 0) {
-            beep();
+            grid_beep();
             return 0;
         }
         if (GRAcceptField(grid, 0) != 0)
