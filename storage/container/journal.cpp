@@ -281,7 +281,7 @@ Result FIRollBack(FIContainer& container)
     // The header may have been put back too.
     if (Result result = read_header(container); failed(result))
         return result;
-    ContainerHeader& header = container.header;
+    FIContainerHeader& header = container.header;
     if (Result result = container.file->set_length(header.committed.file_size_at_commit); failed(result))
         return result;
     // The journal goes only once the restored blocks are on disk.
