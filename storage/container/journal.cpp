@@ -161,8 +161,10 @@ Result FIOpenJournal(FIContainer& container, Tag creator, uint32_t& block_count)
 Result FICloseJournal()
 {
     CoreLock lock;
-    if (journal.file)
+    if (journal.file) {
+        leave_flush_groups(*journal.file);
         static_cast<void>(journal.file->close());
+    }
     journal = Journal{};
     return 0;
 }
