@@ -5,6 +5,7 @@
 #include "records/article_change.h"
 #include "records/bank.h"
 #include "records/common_data.h"
+#include "records/customer_offer.h"
 #include "records/customer_order.h"
 #include "records/customer_supplier.h"
 #include "records/fee_causal.h"
@@ -83,6 +84,13 @@ TEST(Records, DefaultsOfANewRecord)
     VatCode vat;
     vat.apply_defaults();
     EXPECT_EQ(vat.vat_list_kind, VatCode::VatListKind::out_of_scope);
+    // A choice's entries keep their stated values across a gap.
+    CustomerOffer offer;
+    offer.apply_defaults();
+    EXPECT_EQ(offer.revision.stored(), "01              ");
+    EXPECT_EQ(offer.latest_revision, 2);
+    EXPECT_EQ(offer.offer_status, CustomerOffer::OfferStatus::new_offer);
+    EXPECT_EQ(static_cast<uint16_t>(CustomerOffer::OfferStatus::accepted), 3);
 }
 
 // Repeated groups are described once; a path reaches any repetition.
