@@ -211,12 +211,13 @@ bool ShellEvents::on_close_frame()
 {
     if (modal_window() != no_window || !frame_close_allowed())
         return false;
-    return dispatch([] { return close_frame_requested(); });
+    return dispatch([] { return ask_application_to_quit(); });
 }
 
 bool ShellEvents::on_session_end()
 {
-    return dispatch([] { return quit_agreed() || call_app_hook(APP_EV_QUIT) != 0; });
+    // Agreed, the application has cleaned up: the program ends, and nothing asks it again.
+    return dispatch([] { return ask_application_to_quit(); });
 }
 
 void ShellEvents::on_frame_destroyed()

@@ -87,6 +87,21 @@ TEST_F(Program, AQuitAskedWhileOneIsDecidedIsIgnored)
     EXPECT_EQ(desktop.quits_posted, 0) << "refused";
 }
 
+TEST_F(Program, AnAgreedSessionEndCleansUpOnceAndEndsTheLoop)
+{
+    desktop.in_loop = [] {
+        EXPECT_FALSE(test::FakeDesktop::current()->sink->on_session_end()) << "refused first";
+        EXPECT_TRUE(test::FakeDesktop::current()->sink->on_session_end());
+        EXPECT_TRUE(test::FakeDesktop::current()->sink->on_close_frame());
+    };
+    static int asked = 0;
+    asked = 0;
+    (void)SHRunProgram(
+        [](int32_t event, AppRecord&) -> int32_t { return event != APP_EV_QUIT || ++asked > 1; }, {});
+    EXPECT_EQ(asked, 2) << "the frame's close after the agreed session end asks no more";
+    EXPECT_EQ(desktop.quits_posted, 1);
+}
+
 TEST(Documents, CheckedEntriesTellFilesFoldersAndFailures)
 {
     std::string folder = ::testing::TempDir() + "velto_documents";
