@@ -118,6 +118,9 @@ Result TMInstallTickTask(TickTask* task, int32_t list, int32_t interval, int32_t
     QueueHeader* queue = list_of(list);
     if (!queue)
         return GEN_ERR_OUT_OF_RANGE;
+    // Installed again while listed: clearing its link in place would cut off the tasks behind it.
+    if (task != manager.running && list_of(task->list))
+        (void)TMRemoveTickTask(task);
     *task = TickTask{};
     task->list = list;
     task->interval = interval;

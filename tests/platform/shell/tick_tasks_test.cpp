@@ -30,6 +30,7 @@ struct TickTasks : ::testing::Test
     test::FakeClock clock;
     TickTask tasks[3]; // outlive the lists, which TearDown empties
     static inline std::vector<int> runs;
+    static inline TickTask* tasks_of_test = nullptr;
 };
 
 TEST_F(TickTasks, IntervalsFallDueAcrossTheWrapOf32BitMilliseconds)
@@ -122,6 +123,36 @@ TEST_F(TickTasks, ATaskInstalledAgainInItsOwnRunIsListedOnce)
     runs.clear();
     (void)TMRunTickTasks(tick_pass_pump);
     EXPECT_EQ(runs, (std::vector<int>{2}));
+}
+
+// Installed again while listed, waiting in the running pass, or by another task's callback:
+// each time it is listed once, and the tasks behind it stay listed.
+TEST_F(TickTasks, ATaskInstalledAgainWhileListedIsListedOnce)
+{
+    tasks_of_test = tasks;
+    install(tasks[0], 0);
+    install(tasks[1], 1);
+    install(tasks[2], 2);
+    install(tasks[1], 1);
+    (void)TMRunTickTasks(tick_pass_pump);
+    EXPECT_EQ(runs, (std::vector<int>{0, 2, 1}));
+
+    TMRemoveAllTickTasks();
+    static TickTask first;
+    runs.clear();
+    ASSERT_EQ(TMInstallTickTask(
+                  &first, 1, 0, 0, 0, 0,
+                  [](TickTask*, Param, int32_t) {
+                      runs.push_back(0);
+                      EXPECT_EQ(TMInstallTickTask(&tasks_of_test[2], 2, 0, 0, 0, 0, record, 2), 0);
+                  },
+                  0),
+              0);
+    install(tasks[2], 1);
+    (void)TMRunTickTasks(tick_pass_pump);
+    (void)TMRunTickTasks(tick_pass_pump);
+    EXPECT_EQ(runs, (std::vector<int>{0, 2, 0, 2}));
+    TMRemoveAllTickTasks();
 }
 
 TEST_F(TickTasks, ErrorsPausesAndStepControl)
