@@ -70,10 +70,11 @@ size_t insert_index(const MenuBar& bar, int64_t position)
         return 0;
     if (position == 0 || position == -1)
         return mains;
-    for (size_t i = 0; i < bar.menus.size(); ++i)
+    // A main menu goes before the main menu with that tag, else after the last one.
+    for (size_t i = 0; i < mains; ++i)
         if (bar.menus[i].tag.value == static_cast<uint32_t>(position))
             return i;
-    return bar.menus.size();
+    return mains;
 }
 
 bool load_menu_resource(int32_t number, Menu* menu)
