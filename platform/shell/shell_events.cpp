@@ -127,8 +127,10 @@ bool translate_key(const host::KeyPress& key, KeyChar* out)
     }
     if (key.text == 0)
         return false;
-    // A character typed with either Alt (AltGr: @ # [ ] €) carries no modifiers.
-    uint16_t modifiers = held & (host::mod_alt | host::mod_alt_graph) ? 0 : held;
+    // A character of AltGr alone (@ # [ ] €) comes plain; with the left Alt the key
+    // keeps its modifiers, so that Alt+W and Alt+digits reach the windows as such.
+    bool alt_graph_character = (held & host::mod_alt_graph) && !(held & host::mod_alt);
+    uint16_t modifiers = alt_graph_character ? 0 : held;
     *out = KeyChar{static_cast<uint8_t>(key.text), modifiers};
     return true;
 }

@@ -141,6 +141,8 @@ TEST(Keys, ArrowsAndControlKeysReachWindowsAsCharacters)
         {{'A', 1, 'A', host::mod_ctrl | host::mod_shift}, 65, 2},
         {{116, 0, 0, host::mod_ctrl}, 116, 2},
         {{'2', '@', '2', host::mod_alt_graph}, '@', 0},
+        {{'W', 'w', 'w', host::mod_alt | host::mod_alt_graph}, 'w', host::mod_alt | host::mod_alt_graph},
+        {{'1', '1', '1', host::mod_alt | host::mod_alt_graph}, '1', host::mod_alt | host::mod_alt_graph},
         {{'E', 'E', 'E', host::mod_shift}, 'E', host::mod_shift},
     };
     for (const Case& c : cases) {
