@@ -283,14 +283,17 @@ Result OSDelayTicks(int32_t ticks)
     return 0;
 }
 
+// Freeing the flag wakes the threads that wait for it.
 void TMInitBusyFlag(BusyFlag* flag)
 {
     flag->store(-1);
+    flag->notify_all();
 }
 
 void TMReleaseBusyFlag(BusyFlag* flag)
 {
     flag->store(-1);
+    flag->notify_all();
 }
 
 Result TMTryTakeBusyFlag(BusyFlag* flag)
@@ -305,7 +308,9 @@ Result TMTakeBusyFlag(BusyFlag* flag, bool wait)
 {
     Result result = TMTryTakeBusyFlag(flag);
     while (wait && result == GEN_ERR_BUSY) {
-        std::this_thread::yield();
+        // Sleeps until the value changes; a release always does.
+        if (int32_t seen = flag->load(); seen != -1)
+            flag->wait(seen);
         result = TMTryTakeBusyFlag(flag);
     }
     return result;

@@ -1,7 +1,11 @@
 #include "platform/shell/fake_clock.h"
 #include "platform/shell/tick_tasks.h"
 
+#include <atomic>
+#include <chrono>
+#include <ctime>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 namespace velto {
@@ -192,6 +196,27 @@ TEST(BusyFlag, TakenOnceUntilReleased)
     EXPECT_EQ(TMTakeBusyFlag(&flag, false), GEN_ERR_BUSY);
     TMReleaseBusyFlag(&flag);
     EXPECT_EQ(TMTryTakeBusyFlag(&flag), 1);
+}
+
+// A thread that waits for the flag sleeps until it is released; it does not spin.
+TEST(BusyFlag, AWaitForTheFlagSleepsUntilItIsReleased)
+{
+    BusyFlag flag;
+    TMInitBusyFlag(&flag);
+    ASSERT_EQ(TMTryTakeBusyFlag(&flag), 1);
+    std::atomic<int64_t> waiter_cpu_ns{-1};
+    std::thread waiter([&] {
+        Result taken = TMTakeBusyFlag(&flag, true);
+        timespec used{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+        waiter_cpu_ns = used.tv_sec * 1'000'000'000LL + used.tv_nsec;
+        EXPECT_EQ(taken, 1);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    TMReleaseBusyFlag(&flag);
+    waiter.join();
+    EXPECT_LT(waiter_cpu_ns.load(), 60'000'000) << "the waiting thread used the processor meanwhile";
+    EXPECT_EQ(TMTryTakeBusyFlag(&flag), GEN_ERR_BUSY) << "the waiter holds it";
 }
 
 } // namespace
