@@ -116,6 +116,16 @@ TEST_F(Menus, MainMenusStayBeforeTheHierarchicalOnes)
     EXPECT_EQ(bar->hierarchical_count, 2);
 }
 
+TEST_F(Menus, AMenuAttachedInsideItselfIsShownWithoutEndlessNesting)
+{
+    add("&File", Tag("FILE"));
+    ASSERT_EQ(OSAppendMenuItems(bar, Tag("FILE"), {{Tag("GIRO"), "Giro"}}), 1);
+    EXPECT_EQ(OSAttachSubmenu(bar, Tag("GIRO"), Tag("FILE")), 1);
+    OSInstallMenuBar(bar, no_window);
+    ASSERT_EQ(desktop.menus.menus.size(), 1u);
+    EXPECT_EQ(desktop.menus.submenus.size(), max_menus);
+}
+
 TEST_F(Menus, EnableAndCheckLists)
 {
     add("&Archivio", Tag("ARCH"));
