@@ -127,8 +127,10 @@ bool translate_key(const host::KeyPress& key, KeyChar* out)
     }
     if (key.text == 0)
         return false;
-    // A character typed with either Alt (AltGr: @ # [ ] €) carries no modifiers.
-    uint16_t modifiers = held & (host::mod_alt | host::mod_alt_graph) ? 0 : held;
+    // A character of AltGr alone (@ # [ ] €) comes plain; with the left Alt the key
+    // keeps its modifiers, so that Alt+W and Alt+digits reach the windows as such.
+    bool alt_graph_character = (held & host::mod_alt_graph) && !(held & host::mod_alt);
+    uint16_t modifiers = alt_graph_character ? 0 : held;
     *out = KeyChar{static_cast<uint8_t>(key.text), modifiers};
     return true;
 }
@@ -211,12 +213,13 @@ bool ShellEvents::on_close_frame()
 {
     if (modal_window() != no_window || !frame_close_allowed())
         return false;
-    return dispatch([] { return close_frame_requested(); });
+    return dispatch([] { return ask_application_to_quit(); });
 }
 
 bool ShellEvents::on_session_end()
 {
-    return dispatch([] { return quit_agreed() || call_app_hook(APP_EV_QUIT) != 0; });
+    // Agreed, the application has cleaned up: the program ends, and nothing asks it again.
+    return dispatch([] { return ask_application_to_quit(); });
 }
 
 void ShellEvents::on_frame_destroyed()
