@@ -193,8 +193,13 @@ void command(WindowId window, FormRecord* form, FormItem* item, Param p2)
         if (!form_alive(form))
             return;
     }
-    (void)OSStepScrollBar(bar_of(item)->control, code, host::scroll_thumb_of(notice->wparam), line_step,
-                          page_step);
+    WindowId control = bar_of(item)->control;
+    int32_t thumb = host::scroll_thumb_of(notice->wparam);
+    // The value follows the thumb while it is dragged, not only where it is let go.
+    if (code == host::scroll_thumb_moving)
+        set_position(window, form, item, 0, thumb);
+    else
+        (void)OSStepScrollBar(control, code, thumb, line_step, page_step);
     FMScrollBarStore(window, form, item);
 }
 
