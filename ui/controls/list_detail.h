@@ -1,6 +1,7 @@
 #pragma once
 // Inside the list control: its locked record and the steps its calls share.
 
+#include "platform/host/text_draw.h"
 #include "ui/controls/list.h"
 #include "ui/controls/port_scope.h"
 
@@ -19,6 +20,19 @@ public:
 private:
     ListHandle list_;
     HandleLock lock_;
+};
+
+// The rows' own font, selected while the list draws.
+class ListFont
+{
+public:
+    explicit ListFont(const ListRecord& r) { OSPushFont(&saved_, &r.font); }
+    ~ListFont() { OSPopFont(&saved_); }
+    ListFont(const ListFont&) = delete;
+    ListFont& operator=(const ListFont&) = delete;
+
+private:
+    SavedFont saved_;
 };
 
 int32_t call_proc(const ListRecord& r, ListHandle list, int32_t message, Param argument, const Rect* rect);

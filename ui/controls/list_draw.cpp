@@ -99,19 +99,33 @@ bool drawn_selected(const ListRecord& r, int32_t row)
     return row == r.selected_row && r.active && !(r.flags & (list_no_highlight | list_proc_highlight));
 }
 
+// The row below the last whole one shows as far as it fits, but a text cut
+// through its letters reads as a fault: it stays blank until it shows whole.
+bool text_fits(const ListRecord& r, const Rect& rect)
+{
+    if (rect.bottom <= r.rows_rect.bottom)
+        return true;
+    FontMetrics metrics;
+    (void)OSGetFontMetrics(&metrics);
+    return rect.top + r.baseline + metrics.descent <= r.rows_rect.bottom;
+}
+
 void draw_one(ListRecord& r, ListHandle list, int32_t row, const Rect& rect, bool selected)
 {
     SelectedColours colours(selected);
     OSEraseRect(rect);
+    bool fits = text_fits(r, rect);
     move_pen_to(r.rows_rect.left + text_inset, rect.top + r.baseline);
     if (r.flags & list_buffer_rows) {
-        draw_buffer_row(r, row, rect);
+        if (fits || !(r.flags & list_row_text_kinds))
+            draw_buffer_row(r, row, rect);
         return;
     }
     char text[list_text_size] = {};
     int32_t answer = call_proc(r, list, row, reinterpret_cast<Param>(text), &rect);
     move_pen_to(r.rows_rect.left + text_inset, rect.top + r.baseline);
-    draw_answer(text, answer);
+    if (fits)
+        draw_answer(text, answer);
 }
 
 void draw_header(ListRecord& r, ListHandle list)
@@ -223,6 +237,7 @@ void highlight(ListRecord& r, ListHandle list, bool on)
 void redraw(ListRecord& r, ListHandle list, DrawObject region)
 {
     PortScope port(r.window);
+    ListFont font(r);
     call_proc(r, list, list_begin_drawing, r.first_visible, &r.rows_rect);
     fill_beside_rows(r, list, region);
     draw_rows(r, list, region);
@@ -240,6 +255,7 @@ void draw_row(ListRecord& r, ListHandle list, int32_t row, bool selected)
     if (row < r.first_visible || row > last_drawn_row(r))
         return;
     PortScope port(r.window);
+    ListFont font(r);
     {
         Point shift{r.horizontal_offset, 0};
         DrawStateScope scope(&shift, region_none, &r.rows_rect, clip_flags);

@@ -241,7 +241,10 @@ TEST_F(ListTest, TheRowProcedureAnswersHowItsTextEnds)
         FontSpec font{11, style_plain, 12};
         list = LSNew(window, {0, 0, 200, 20}, 16, 0, 0, 1, 0, list_no_outline, proc, &font, 0, 1);
         LSUpdate(list);
+        SavedFont saved;
+        OSPushFont(&saved, &font);
         int32_t m = OSGetCharWidth('M');
+        OSPopFont(&saved);
         int inked_to = 0;
         for (int x = 0; x < 200; ++x)
             for (int y = 0; y < 16; ++y)
@@ -269,9 +272,16 @@ TEST_F(ListTest, ALookAtAListWithHeaderAndSelection)
                  reinterpret_cast<Param>(&rows), 3);
     LSUpdate(list);
     EXPECT_EQ(rows.headers, 1);
+    ListRecord r = record();
+    // The row the list cannot show whole is asked for, but no letter is cut in half.
+    ASSERT_GT(r.leftover_height, 0);
+    EXPECT_EQ(rows.drawn.back(), r.last_visible + 1);
+    int32_t whole_bottom = r.rows_rect.top + r.visible_rows * r.row_height;
+    for (int32_t y = whole_bottom; y < r.rows_rect.bottom; ++y)
+        for (int32_t x = r.rows_rect.left + 1; x < r.rows_rect.right; ++x)
+            ASSERT_EQ(at(x, y), white) << x << "," << y;
     (void)LSSelectRow(list, 3);
     save("list");
-    ListRecord r = record();
     Rect third = {r.rows_rect.left, r.rows_rect.top + 2 * r.row_height, r.rows_rect.right,
                   r.rows_rect.top + 3 * r.row_height};
     Color selected = at(third.right - 3, third.top + 1);

@@ -1,0 +1,45 @@
+#include "ui/items/control_items.h"
+
+#include "ui/forms/form_resources.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/items/control_item_detail.h"
+
+#include <optional>
+#include <span>
+
+namespace velto {
+
+namespace control_items {
+
+void apply_stored_control_list(WindowId window, FormRecord* form, int32_t offset, int32_t group)
+{
+    if (offset < 0 || static_cast<size_t>(offset) >= form->type_data.size())
+        return;
+    auto body = std::span<const uint8_t>(form->type_data).subspan(static_cast<size_t>(offset));
+    std::optional<ControlList> list = parse_control_list(body);
+    if (!list)
+        return;
+    int32_t number = 0;
+    for (const auto& records : list->groups) {
+        ++number;
+        if (list->selective && number != group)
+            continue;
+        for (const ControlListRecord& record : records)
+            for (Tag target : record.items)
+                (void)FMSendItemMessage(window, form, target, record.message, 0, record.value);
+        if (group != 0)
+            break;
+    }
+}
+
+} // namespace control_items
+
+void register_control_items()
+{
+    (void)FMRegisterItemType(FMListItemHandler, item_list);
+    (void)FMRegisterItemType(FMClickAreaHandler, item_click_areas);
+    (void)FMRegisterItemType(FMScrollBarHandler, item_scroll_bar);
+    (void)FMRegisterItemType(FMProgressItemHandler, item_gauge);
+}
+
+} // namespace velto
