@@ -59,6 +59,13 @@ Result check_header(const std::string& path, int32_t version)
     return 0;
 }
 
+// Each call is a savepoint, whose undo pages go to a journal held in memory (a
+// temporary file costs a system call per page). The cache holds a large
+// transaction's hot index pages so that it spills little; reads map the file
+// rather than copy each page.
+constexpr const char* settings = "PRAGMA synchronous=FULL; PRAGMA cache_size=-65536; "
+                                 "PRAGMA temp_store=MEMORY; PRAGMA mmap_size=1073741824";
+
 // Exclusive locking keeps a second process out for as long as the file is open.
 Result take_ownership(sql::Connection& connection)
 {
@@ -68,7 +75,7 @@ Result take_ownership(sql::Connection& connection)
     if (code == SQLITE_OK)
         code = connection.run("BEGIN EXCLUSIVE; COMMIT");
     if (code == SQLITE_OK)
-        code = connection.run("PRAGMA synchronous=FULL; PRAGMA cache_size=-16384");
+        code = connection.run(settings);
     return sql::result_of(code);
 }
 

@@ -254,13 +254,30 @@ Result Server::set_warehouse(uint16_t ref)
     return 0;
 }
 
-// ---- Transactions: levels are savepoints; the outermost release commits. ------
+// ---- Transactions: the outermost level is a plain transaction, inner ones savepoints.
+// Under an outer savepoint every call's undo pages would pile up until the commit.
 
 namespace {
 // Constant names, one per level: no caller text reaches the SQL.
 std::string level_name(int32_t depth)
 {
     return "velto_level_" + std::to_string(depth);
+}
+
+std::string begin_level(int32_t depth)
+{
+    return depth == 1 ? "BEGIN" : "SAVEPOINT " + level_name(depth);
+}
+
+std::string commit_level(int32_t depth)
+{
+    return depth == 1 ? "COMMIT" : "RELEASE " + level_name(depth);
+}
+
+std::string rollback_level(int32_t depth)
+{
+    std::string name = level_name(depth);
+    return depth == 1 ? "ROLLBACK" : "ROLLBACK TO " + name + "; RELEASE " + name;
 }
 } // namespace
 
@@ -271,7 +288,7 @@ Result Server::begin()
         return state;
     if (depth_ > 0 && transaction_client_ != thread_client)
         return locked_elsewhere;
-    int code = connection_->run(("SAVEPOINT " + level_name(depth_ + 1)).c_str());
+    int code = connection_->run(begin_level(depth_ + 1).c_str());
     if (code != SQLITE_OK)
         return sql::result_of(code);
     if (depth_++ == 0) {
@@ -286,7 +303,7 @@ Result Server::commit()
     Call call(*this);
     if (depth_ == 0 || transaction_client_ != thread_client)
         return bad_argument;
-    int code = connection_->run(("RELEASE " + level_name(depth_)).c_str());
+    int code = connection_->run(commit_level(depth_).c_str());
     if (code != SQLITE_OK) {
         // A commit that cannot be written undoes the whole transaction.
         (void)connection_->run("ROLLBACK");
@@ -305,8 +322,7 @@ Result Server::rollback()
     Call call(*this);
     if (depth_ == 0 || transaction_client_ != thread_client)
         return bad_argument;
-    std::string name = level_name(depth_);
-    int code = connection_->run(("ROLLBACK TO " + name + "; RELEASE " + name).c_str());
+    int code = connection_->run(rollback_level(depth_).c_str());
     forget_derived_state();
     if (--depth_ == 0)
         idle_.notify_all();

@@ -164,6 +164,7 @@ private:
                        Buffer out);
     Result fill_position(const Context& context, int32_t key_number, const Entry& entry, int64_t rank,
                          KeyPosition* position, Buffer out);
+    Result fill_ahead(Scan& scan, const Context& context);
     Result scan_step(Scan& scan, const Context& context, Buffer out, KeyPosition* position);
     void changed(Tag tag);
     void forget_derived_state();

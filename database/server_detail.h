@@ -4,7 +4,6 @@
 #include "database/server.h"
 
 #include <cstring>
-#include <deque>
 
 namespace velto::db {
 
@@ -16,7 +15,8 @@ struct Server::Client
 };
 
 // A scan remembers only its last entry; the batch ahead is a cache that the
-// next change anywhere throws away.
+// next change anywhere throws away. Its slots are reused, so that a long walk
+// allocates nothing per record.
 struct Server::Scan
 {
     Tag tag;
@@ -26,10 +26,14 @@ struct Server::Scan
     struct Ahead
     {
         Entry entry;
-        std::optional<Bytes> data;
+        Bytes data; // the record, when the key carries it
     };
-    std::deque<Ahead> ahead;
+    std::vector<Ahead> ahead;
+    size_t ahead_size = 0;
+    size_t ahead_next = 0;
     uint64_t generation = 0;
+
+    void drop_ahead() { ahead_size = ahead_next = 0; }
 };
 
 struct Server::Context

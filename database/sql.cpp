@@ -62,6 +62,12 @@ std::string Statement::bytes(int column) const
     return {reinterpret_cast<const char*>(data.data()), data.size()};
 }
 
+void Statement::bytes_into(int column, std::string& out) const
+{
+    auto data = blob(column);
+    out.assign(reinterpret_cast<const char*>(data.data()), data.size());
+}
+
 void Connection::Close::operator()(sqlite3* connection) const
 {
     sqlite3_close_v2(connection);

@@ -30,6 +30,8 @@ public:
     int64_t integer(int column) const;
     std::span<const unsigned char> blob(int column) const;
     std::string bytes(int column) const;
+    // The same into `out`, whose room is reused.
+    void bytes_into(int column, std::string& out) const;
     // The SQLite code of the last failed step, 0 when none.
     int error() const { return error_; }
 
