@@ -25,7 +25,7 @@ void set_position(KeyPosition* position, int32_t id, int64_t rank, const Bytes& 
 RankIndex* Server::ranks(const Context& context, int32_t key_number)
 {
     auto slot = std::tuple{context.desc->tag, context.company, key_number};
-    auto& index = ranks_[slot];
+    auto& index = (*active_ranks_)[slot];
     if (index)
         return index.get();
     auto bind_key = [this, context, key_number](sql::Statement& statement) -> sql::Statement& {
@@ -78,7 +78,7 @@ Result Server::position_at(const Context& context, int32_t key_number, int64_t r
 Result Server::get_key(Tag tag, int32_t key_number, GetMode mode, int32_t rank, KeyPosition* position,
                        Buffer out)
 {
-    Call call(*this);
+    ReadCall call(*this);
     Context ctx;
     const KeyDesc* key = nullptr;
     if (Result state = enter(call, tag, 0, ctx); failed(state))
@@ -109,7 +109,7 @@ Result Server::get_key(Tag tag, int32_t key_number, GetMode mode, int32_t rank, 
 Result Server::get_cache(Tag tag, int32_t key_number, int32_t first_rank, KeyPosition* position,
                          unsigned char* out, int32_t record_size, int32_t capacity)
 {
-    Call call(*this);
+    ReadCall call(*this);
     Context ctx;
     const KeyDesc* key = nullptr;
     if (Result state = enter(call, tag, 0, ctx); failed(state))
@@ -131,7 +131,7 @@ Result Server::get_cache(Tag tag, int32_t key_number, int32_t first_rank, KeyPos
 
 Result Server::key_entry(Tag tag, KeyArg key, Match match, ListEntry* entry)
 {
-    Call call(*this);
+    ReadCall call(*this);
     Context ctx;
     const KeyDesc* desc = nullptr;
     if (Result state = enter(call, tag, 0, ctx); failed(state))
@@ -150,7 +150,7 @@ Result Server::key_entry(Tag tag, KeyArg key, Match match, ListEntry* entry)
 
 Result Server::find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result, ListEntry* first)
 {
-    Call call(*this);
+    ReadCall call(*this);
     Context ctx;
     const KeyDesc* desc = nullptr;
     if (Result state = enter(call, tag, 0, ctx); failed(state))
@@ -189,7 +189,7 @@ Result Server::find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result,
 
 Result Server::scan_open(Tag tag, int32_t key_number, uint16_t ref)
 {
-    Call call(*this);
+    ReadCall call(*this);
     Context ctx;
     const KeyDesc* key = nullptr;
     if (Result state = enter(call, tag, ref, ctx); failed(state))
@@ -253,7 +253,7 @@ Result Server::scan_step(Scan& scan, const Context& context, Buffer out, KeyPosi
 
 Result Server::scan_next(Tag tag, int32_t handle, Buffer out, KeyPosition* position)
 {
-    Call call(*this);
+    ReadCall call(*this);
     Context ctx;
     if (Result state = call.ready(); failed(state))
         return state;
@@ -267,7 +267,7 @@ Result Server::scan_next(Tag tag, int32_t handle, Buffer out, KeyPosition* posit
 
 Result Server::scan_locate(Tag tag, int32_t handle, ConstBuffer key, Buffer out, KeyPosition* position)
 {
-    Call call(*this);
+    ReadCall call(*this);
     Context ctx;
     if (Result state = call.ready(); failed(state))
         return state;
@@ -286,7 +286,7 @@ Result Server::scan_locate(Tag tag, int32_t handle, ConstBuffer key, Buffer out,
 
 Result Server::scan_close(int32_t handle)
 {
-    Call call(*this);
+    ReadCall call(*this);
     return scans_.erase(handle) ? 0 : bad_argument;
 }
 

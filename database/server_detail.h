@@ -61,12 +61,24 @@ class Server::Call
 {
 public:
     explicit Call(Server& server);
+    ~Call();
     // not_loaded, or bad_argument when the thread has no client.
     Result ready() const;
 
 protected:
+    struct NoWait
+    {};
+    Call(Server& server, NoWait);
     Server& server_;
     std::unique_lock<std::mutex> lock_;
+};
+
+// A call that only reads, or keeps only clients and locks: it never waits for
+// another thread's transaction, and meanwhile sees the last committed state.
+class Server::ReadCall : public Call
+{
+public:
+    explicit ReadCall(Server& server);
 };
 
 // A call that writes: all of it or nothing, durable when it ends outside a transaction.

@@ -73,10 +73,11 @@ void Connection::Close::operator()(sqlite3* connection) const
     sqlite3_close_v2(connection);
 }
 
-int Connection::open(const std::string& path, bool create)
+int Connection::open(const std::string& path, bool create, bool read_only)
 {
     sqlite3* opened = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
+                (create ? SQLITE_OPEN_CREATE : 0);
     int code = sqlite3_open_v2(path.c_str(), &opened, flags, nullptr);
     connection_.reset(opened);
     if (code == SQLITE_OK)

@@ -62,8 +62,8 @@ private:
 class Connection
 {
 public:
-    // Opens an existing file for writing, or creates one with `create`.
-    int open(const std::string& path, bool create);
+    // Opens an existing file for writing (or only reading), or creates one with `create`.
+    int open(const std::string& path, bool create, bool read_only = false);
     sqlite3* handle() const { return connection_.get(); }
     // Runs constant SQL; gives the SQLite code.
     int run(const char* text);
