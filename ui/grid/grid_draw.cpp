@@ -271,8 +271,8 @@ void GRDrawArea(FieldGrid* grid, int32_t flags, const Rect& area)
 
 void GRUpdate(FieldGrid* grid)
 {
-    Rect area = grid->clip.offset(grid->scroll.x, grid->scroll.y);
-    GRDrawArea(grid, draw_labels | draw_values | draw_skip_editor, area);
+    // The clip is in window coordinates, like the cells once scrolled.
+    GRDrawArea(grid, draw_labels | draw_values | draw_skip_editor, grid->clip);
     if (grid->input_active())
         (void)GRCallHook(grid, hook_notify, static_cast<Param>(grid->window), notice_redrawn, 0);
 }
