@@ -271,3 +271,46 @@ TEST_F(GridItemTest, ATallGridScrollsInsideItsItemAndFollowsTheCaret)
 
 } // namespace
 } // namespace velto
+
+namespace velto {
+namespace {
+
+std::vector<uint8_t> text_block(Rect r, const std::string& text)
+{
+    test::Bytes b;
+    size_t length = 14 + text.size() + 1;
+    b.u16(uint32_t(length)), b.u16(0x8000);
+    for (int32_t edge : {r.top, r.left, r.bottom, r.right})
+        b.u16(uint32_t(edge));
+    b.u16(1);
+    for (char c : text)
+        b.b.push_back(uint8_t(c));
+    b.b.push_back(0);
+    if (b.b.size() % 2)
+        b.b.push_back(0);
+    b.u16(0);
+    return b.b;
+}
+
+TEST_F(GridItemTest, DrawnFormShowsRowsAndATextBlockInItsStyles)
+{
+    test::FormSpec s = hundred_rows();
+    s.decorations = text_block({0, 0, 220, 30}, "Righe del |bdocumento|n: codice e descrizione");
+    for (auto& c : s.cells)
+        c.field_y = 34;
+    open(s, grid_item_data_bound | grid_item_fit, {10, 10, 250, 120});
+    for (uint32_t row = 0; row < 100; ++row) {
+        std::string code = "A" + std::to_string(row);
+        (void)send(WMFORM_MSG_SET_FIELD, 2 * row + 1, reinterpret_cast<Param>((code + "      ").c_str()));
+        (void)send(WMFORM_MSG_SET_FIELD, 2 * row + 2, reinterpret_cast<Param>("Articolo di prova        "));
+    }
+    ASSERT_EQ(FMMoveFocus(window, form, 1, 3), 0);
+    (void)send(WUpdate, 0, 0);
+    save("grid_form");
+    EXPECT_EQ(std::string(grid->cell_text(12), 3), "A6 ");
+    Rect clip = grid->clip;
+    EXPECT_EQ(at(clip.left + 1, clip.top + 1), rgb(192, 192, 192));
+}
+
+} // namespace
+} // namespace velto
