@@ -135,6 +135,16 @@ bool translate_key(const host::KeyPress& key, KeyChar* out)
     return true;
 }
 
+bool edit_window_key(const host::KeyPress& key, Param* word)
+{
+    constexpr uint16_t vk_end = 35, vk_home = 36, vk_delete = 46;
+    bool editing = key.virtual_key == vk_end || key.virtual_key == vk_home || key.virtual_key == vk_delete;
+    if (!editing || (key.held & host::mod_ctrl))
+        return false;
+    *word = static_cast<Param>(key.virtual_key) | ((key.held & host::mod_shift) ? Param{1} << 16 : 0);
+    return true;
+}
+
 SuppressIdle::SuppressIdle(bool active) : active_(active)
 {
     suppress_depth += active_;
@@ -256,7 +266,13 @@ void ShellEvents::on_key(const host::KeyPress& key)
 {
     KeyChar typed;
     WindowId active = host::desktop()->active_window();
-    if (active == no_window || !translate_key(key, &typed))
+    if (active == no_window)
+        return;
+    if (Param word = 0; edit_window_key(key, &word)) {
+        dispatch([&] { (void)SHSendWindowEvent(active, window_event_edit_key, 0, word); });
+        return;
+    }
+    if (!translate_key(key, &typed))
         return;
     app_record().event.modifiers = typed.modifiers;
     Param word = static_cast<Param>(static_cast<uint32_t>(typed.modifiers) << 16 | typed.character);

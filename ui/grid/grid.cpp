@@ -6,6 +6,7 @@
 #include "storage/layout/record.h"
 #include "ui/grid/grid_draw.h"
 #include "ui/grid/grid_input.h"
+#include "ui/grid/grid_scroll.h"
 
 #include <algorithm>
 #include <cstring>
@@ -246,6 +247,7 @@ void GRDestroy(std::unique_ptr<FieldGrid>& grid)
     if (!grid)
         return;
     (void)GREndInput(grid.get(), -1);
+    GRScrollArea(grid.get(), scroll_area_close, Rect{});
     --grid->layout->use_count;
     grid.reset();
 }

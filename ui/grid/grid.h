@@ -93,6 +93,11 @@ struct CellRect
     int16_t cell = 0; // 1-based
 };
 
+// Brings a rectangle of the grid into view in the pane the grid lives in;
+// true when it scrolled, with the change in `moved`.
+using GridMakeVisible = bool (*)(FieldGrid* grid, const Rect& rect, Point* moved);
+using GridPreScroll = void (*)(FieldGrid* grid);
+
 struct FieldGrid
 {
     WindowId window = no_window;
@@ -126,7 +131,12 @@ struct FieldGrid
 
     Rect clip{-16000, -16000, 16000, 16000};
     Point scroll; // horizontal and vertical offset in pixels
-    Rect origin;  // the grid's rectangle; cells are relative to its top-left
+    WindowId vertical_bar = no_window;
+    WindowId horizontal_bar = no_window;
+    GridMakeVisible make_visible = nullptr; // for a grid inside a scroll pane
+    Rect visible_area;                      // the pane's or item's rectangle it scrolls in
+    GridPreScroll pre_scroll = nullptr;
+    Rect origin; // the grid's rectangle; cells are relative to its top-left
     bool colour_available = true;
     std::array<Color, 16> colours{};
     EVCallback expression_hook = nullptr;

@@ -6,6 +6,9 @@
 #include "ui/grid/grid_input.h"
 
 #include <cstring>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace velto {
 namespace {
@@ -193,24 +196,125 @@ void draw_group_box(FieldGrid* grid, const GridDecoration& d, Rect r)
     OSPopFont(&saved);
 }
 
-void draw_text_block(const GridDecoration& d, const Rect& r)
+// One character of a text block in the font its '|' commands chose.
+struct StyledChar
 {
-    // Commands after '|' choose the style; the text is wrapped 15 pixels short of the right edge.
-    std::string plain;
-    for (size_t i = 0; i < d.text.size(); ++i) {
-        if (d.text[i] != '|' || i + 1 >= d.text.size()) {
-            plain += d.text[i];
+    char c;
+    FontSpec font;
+};
+
+int32_t digits_at(const std::string& text, size_t at)
+{
+    int32_t value = 0;
+    for (size_t i = at; i < at + 3 && i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+std::vector<StyledChar> apply_commands(const std::string& text, FontSpec font)
+{
+    std::vector<StyledChar> out;
+    FontSpec plain = font;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '|' || i + 1 >= text.size()) {
+            out.push_back({text[i], font});
             continue;
         }
-        char command = d.text[++i];
-        if (command == 'f' || command == 'h')
+        char command = text[++i];
+        if (command == 'b' || command == 'i' || command == 'u')
+            font.style ^= command == 'b' ? style_bold : command == 'i' ? style_italic : style_underline;
+        else if (command == 'n')
+            font.style = plain.style;
+        else if (command == 'f' || command == 'h') {
+            int32_t value = digits_at(text, i + 1);
+            if (command == 'f')
+                font.number = static_cast<uint8_t>(value);
+            else
+                font.size = static_cast<int16_t>(value);
             i += 3;
-        else if (!std::strchr("biunos", command))
-            plain += command;
+        } else if (command != 'o' && command != 's')
+            out.push_back({command, font});
     }
-    Rect box = r;
-    box.right -= 15;
-    OSDrawTextBox(plain, box, box_keep_background);
+    return out;
+}
+
+int32_t char_width(const StyledChar& c)
+{
+    SavedFont saved;
+    OSPushFont(&saved, &c.font);
+    int32_t width = OSGetCharWidth(c.c);
+    OSPopFont(&saved);
+    return width;
+}
+
+// Draws one line's characters in runs of one font on a common baseline; answers its height.
+int32_t draw_styled_line(std::span<const StyledChar> line, Point at, bool draw)
+{
+    int32_t ascent = 0, height = 0;
+    for (const StyledChar& c : line) {
+        SavedFont saved;
+        OSPushFont(&saved, &c.font);
+        FontMetrics m;
+        OSGetFontMetrics(&m);
+        OSPopFont(&saved);
+        ascent = std::max(ascent, m.ascent);
+        height = std::max(height, m.ascent + m.descent);
+    }
+    if (!draw)
+        return height;
+    move_pen_to(at.x, at.y + ascent);
+    for (size_t i = 0; i < line.size();) {
+        size_t j = i;
+        std::string run;
+        while (j < line.size() && std::memcmp(&line[j].font, &line[i].font, sizeof(FontSpec)) == 0)
+            run += line[j++].c;
+        SavedFont saved;
+        OSPushFont(&saved, &line[i].font);
+        (void)OSDrawString(run, 0);
+        OSPopFont(&saved);
+        i = j;
+    }
+    return height;
+}
+
+// Where the line from `begin` ends: a carriage return, the last space before
+// the width limit, or (with no space) the last character that fits.
+size_t line_end(const std::vector<StyledChar>& text, size_t begin, int32_t limit)
+{
+    int32_t width = 0;
+    size_t last_space = std::string::npos;
+    for (size_t i = begin; i < text.size(); ++i) {
+        if (text[i].c == '\r')
+            return i;
+        width += char_width(text[i]);
+        if (width > limit && i > begin)
+            return last_space != std::string::npos ? last_space : i;
+        if (text[i].c == ' ')
+            last_space = i;
+    }
+    return text.size();
+}
+
+void draw_text_block(const GridDecoration& d, const Rect& r)
+{
+    FontSpec font;
+    OSGetFont(&font);
+    std::vector<StyledChar> text = apply_commands(d.text, font);
+    int32_t limit = r.width() - 15;
+    int32_t top = r.top;
+    for (size_t begin = 0; begin < text.size();) {
+        size_t end = line_end(text, begin, limit);
+        std::span<const StyledChar> line(text.data() + begin, end - begin);
+        int32_t height = draw_styled_line(line, {r.left, top}, false);
+        if (height == 0)
+            height = draw_styled_line(std::span<const StyledChar>(&text[end < text.size() ? end : begin], 1),
+                                      {r.left, top}, false);
+        if (top + height > r.bottom)
+            return;
+        (void)draw_styled_line(line, {r.left, top}, true);
+        top += height;
+        begin = end < text.size() && (text[end].c == ' ' || text[end].c == '\r') ? end + 1 : end;
+    }
 }
 
 } // namespace
@@ -271,8 +375,8 @@ void GRDrawArea(FieldGrid* grid, int32_t flags, const Rect& area)
 
 void GRUpdate(FieldGrid* grid)
 {
-    Rect area = grid->clip.offset(grid->scroll.x, grid->scroll.y);
-    GRDrawArea(grid, draw_labels | draw_values | draw_skip_editor, area);
+    // The clip is in window coordinates, like the cells once scrolled.
+    GRDrawArea(grid, draw_labels | draw_values | draw_skip_editor, grid->clip);
     if (grid->input_active())
         (void)GRCallHook(grid, hook_notify, static_cast<Param>(grid->window), notice_redrawn, 0);
 }

@@ -5,6 +5,7 @@
 #include "storage/layout/field_text.h"
 #include "ui/grid/grid_draw.h"
 #include "ui/grid/grid_rows.h"
+#include "ui/grid/grid_scroll.h"
 
 #include <cstring>
 #include <vector>
@@ -126,6 +127,12 @@ std::string grid_plain_text(FieldGrid* grid, int16_t field)
     return std::string(text.substr(begin, text.find_last_not_of(' ') + 1 - begin));
 }
 
+void grid_move_editor(FieldGrid* grid)
+{
+    if (grid->input_active() && grid->current >= 0 && grid->shown(grid->current))
+        grid->editor->move_to(editor_rect(grid, grid->current - grid->first_shown));
+}
+
 void grid_redraw_editor(FieldGrid* grid)
 {
     if (grid->input_active())
@@ -135,6 +142,7 @@ void grid_redraw_editor(FieldGrid* grid)
 int32_t GRBeginInput(FieldGrid* grid, int16_t field, bool select_all)
 {
     int32_t index = GRCellOfField(grid, field);
+    (void)GRShowField(grid, field);
     const GridCell& c = grid->cell(static_cast<int16_t>(index));
     grid->state |= grid_input_active;
     grid->current = field;

@@ -63,6 +63,8 @@ int32_t GRAcceptAndMove(FieldGrid* grid, uint32_t key);
 // The field's value as the user types it: no separators, alignment or zero display.
 std::string grid_plain_text(FieldGrid* grid, int16_t field);
 void grid_redraw_editor(FieldGrid* grid);
+// Puts the edit control over its cell after the grid scrolled.
+void grid_move_editor(FieldGrid* grid);
 void grid_skip_changed(FieldGrid* grid, int16_t field, bool set);
 void grid_set_typed(std::string_view text);
 EVCallback grid_expression_hook(const FieldGrid* grid);

@@ -155,5 +155,25 @@ TEST(Keys, ArrowsAndControlKeysReachWindowsAsCharacters)
     EXPECT_FALSE(translate_key({16, 0, 0, host::mod_shift}, &none));
 }
 
+TEST(Keys, HomeEndAndDeleteGoToTheEditControlUnlessCtrlIsHeld)
+{
+    struct
+    {
+        host::KeyPress key;
+        bool edit;
+        Param word;
+    } cases[] = {
+        {{36, 0, 0, 0}, true, 36},      {{35, 0, 0, host::mod_shift}, true, 35 | (1 << 16)},
+        {{46, 127, 0, 0}, true, 46},    {{46, 0, 0, host::mod_ctrl}, false, 0},
+        {{37, 0, 0, 0}, false, 0}, // arrows are characters
+        {{'A', 'a', 'a', 0}, false, 0},
+    };
+    for (const auto& c : cases) {
+        Param word = 0;
+        EXPECT_EQ(edit_window_key(c.key, &word), c.edit) << c.key.virtual_key;
+        EXPECT_EQ(word, c.word) << c.key.virtual_key;
+    }
+}
+
 } // namespace
 } // namespace velto

@@ -29,6 +29,7 @@ struct FormSpec
     std::vector<FormCell> cells;   // the first visible row
     uint16_t flags = 0x4000;
     int16_t rows = 1, visible_rows = 1, row_step = 0;
+    Rect grid{0, 0, 0, 0}; // relative to the grid item
     Rect outer{10, 130, 410, 250};
     Rect second{10, 260, 410, 280};
     std::vector<uint8_t> decorations; // ends with a zero length
@@ -83,7 +84,7 @@ inline std::vector<uint8_t> form_bytes(const FormSpec& s)
     o.u16(uint32_t(s.cells.size())), o.u16(uint32_t(s.visible_rows));
     o.u16(uint32_t(s.row_step)), o.u16(repeated ? uint32_t(row_text) : 0);
     o.u16(0), o.u16(uint32_t(visible));
-    o.rect({0, 0, 0, 0}), o.rect(s.outer), o.rect(s.second);
+    o.rect(s.grid), o.rect(s.outer), o.rect(s.second);
     o.u16(0), o.u16(0), o.u16(3), o.u16(s.flags);
     o.u16(uint32_t(s.fields.size() * s.rows)), o.u16(uint32_t(visible));
     const Color colours[16] = {rgb(0, 0, 0),
