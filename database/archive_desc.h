@@ -1,29 +1,18 @@
 #pragma once
 // How an archive's records are laid out, as far as the store needs to know:
-// size, header, rows, numbering, sharing and keys. Plain aggregates, so that
-// generated record declarations can build them as constants.
+// size, header, rows, numbering, sharing and keys. A record declaration's
+// `archive` layout gives it; tests may build one by hand.
 
 #include "platform/core/tag.h"
+#include "records/archive_layout.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace velto::db {
 
-enum class SegmentKind : uint8_t
-{
-    integer, // signed little-endian, 1, 2 or 4 bytes
-    day,     // unsigned little-endian day number
-    code,    // bytes compared unsigned
-    text,    // bytes with a-z folded to A-Z
-};
-
-struct KeySegment
-{
-    uint16_t offset = 0;
-    uint16_t length = 0;
-    SegmentKind kind = SegmentKind::code;
-};
+using velto::KeySegment;
+using velto::SegmentKind;
 
 struct KeyDesc
 {
@@ -35,12 +24,7 @@ struct KeyDesc
     bool covering = false;
 };
 
-enum class Sharing : uint8_t
-{
-    shared,      // one set for every company
-    per_company, // each company its own
-    optional,    // shared unless the company's sharing word has `sharing_bit`
-};
+using velto::Sharing;
 
 // Masters begin with the 26-byte header that the server owns.
 inline constexpr uint16_t header_size = 26;
@@ -71,5 +55,18 @@ struct ArchiveDesc
 // counters and the sharing word.
 inline constexpr Tag status_tag = Tag("SYST");
 inline constexpr uint16_t sharing_word_offset = 804;
+
+// The description a record declaration states, as `Bank::archive`.
+inline ArchiveDesc archive_desc(const ArchiveLayout& layout)
+{
+    ArchiveDesc desc{layout.tag,     layout.record_size, layout.has_header, layout.rows,
+                     layout.is_rows, layout.sharing,     layout.sharing_bit};
+    desc.number_offset = layout.number_offset;
+    desc.counter_offset = layout.counter_offset;
+    desc.warehouse_offset = layout.warehouse_offset;
+    for (const KeyLayout& key : layout.keys())
+        desc.keys.push_back({{key.segments().begin(), key.segments().end()}, key.unique, key.omit_empty});
+    return desc;
+}
 
 } // namespace velto::db

@@ -13,6 +13,7 @@
 #include "platform/dates/day_number.h"
 #include "platform/numbers/decimal_value.h"
 #include "platform/text/fixed_text.h"
+#include "records/archive_layout.h"
 #include "storage/layout/field_desc.h"
 
 #include <array>
@@ -108,6 +109,7 @@ struct FieldInfo
     std::string_view name;
     std::string_view caption; // Windows-1252
     Tag lookup;
+    uint8_t lookup_key = 1; // the key of `lookup` the code is found by
 };
 
 inline constexpr size_t max_exchange_path = 6;

@@ -1,4 +1,6 @@
 #include "archive_fixture.h"
+#include "records/bank.h"
+#include "records/system_status.h"
 
 namespace velto::testing {
 namespace {
@@ -250,6 +252,28 @@ TEST_F(Records, TypedReadsTellNotFoundFromFailure)
     EXPECT_FALSE(broken);
     EXPECT_EQ(broken.error, db::bad_argument);
     EXPECT_TRUE(db::find_by_id<Bank>(id));
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+static_assert(offsetof(SystemStatus, per_company_archives) == db::sharing_word_offset);
+
+// The store keeps an archive as its declaration describes it: codes by their
+// bytes, descriptions with a-z folded.
+TEST_F(Records, TheDeclarationDescribesTheArchive)
+{
+    db::Server::instance().describe(db::archive_desc(velto::Bank::archive));
+    velto::Bank sent;
+    sent.code.assign_cut("B00001");
+    sent.description.assign_cut("Banca di Prova");
+    ASSERT_GT(VDXPutRecordFromRecID(velto::Bank::tag, 0, &sent, sizeof sent), 0);
+    EXPECT_EQ(VDXKeyExists(velto::Bank::tag, 2, "BANCA DI PROVA", 14), 1);
+    EXPECT_EQ(VDXKeyExists(velto::Bank::tag, 1, "B00001", 6), 1);
+    EXPECT_EQ(VDXKeyExists(velto::Bank::tag, 1, "b00001", 6), 0) << "a code is not folded";
 }
 
 } // namespace

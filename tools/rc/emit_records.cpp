@@ -2,6 +2,7 @@
 // captions, list columns, exchange columns and defaults.
 #include "emit_support.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace velto::rc {
@@ -72,6 +73,7 @@ struct Desc
     std::string name;
     std::string caption;
     std::string lookup;
+    int lookup_key = 1;
 };
 
 // A field whose elements have tags of their own, as the single values they are:
@@ -141,7 +143,8 @@ void describe(const Field& field, int base, const std::string& prefix, std::vect
     Desc desc{field.tag,          stored_type(field.kind),
               field.element_size, base + field.offset,
               field.count,        prefix + field.name,
-              field.caption,      field.kind == Kind::code ? field.target : ""};
+              field.caption,      field.kind == Kind::code ? field.target : "",
+              field.code_key};
     if (field.kind == Kind::group) {
         size_t at = out.size();
         out.push_back(desc);
@@ -350,6 +353,84 @@ void write_keys(std::ostream& out, const Build& build, const Record& record)
     }
 }
 
+const char* segment_name(Segment segment)
+{
+    switch (segment) {
+    case Segment::integer:
+        return "SegmentKind::integer";
+    case Segment::day:
+        return "SegmentKind::day";
+    case Segment::code:
+        return "SegmentKind::code";
+    case Segment::text:
+        return "SegmentKind::text";
+    }
+    return "";
+}
+
+const char* sharing_name(Sharing sharing)
+{
+    switch (sharing) {
+    case Sharing::shared:
+        return "Sharing::shared";
+    case Sharing::optional:
+        return "Sharing::optional";
+    case Sharing::per_company:
+        return "Sharing::per_company";
+    }
+    return "";
+}
+
+// What the store needs: keys as typed segments, in key-number order with
+// unused numbers left empty, then sharing, rows, numbering and warehouse part.
+void write_archive(std::ostream& out, const Build& build, const Record& record)
+{
+    int last = 0;
+    for (const Key& key : record.keys)
+        last = std::max(last, key.number);
+    std::string segments, keys;
+    int segment_count = 0;
+    for (int number = 1; number <= last; ++number) {
+        auto key = std::find_if(record.keys.begin(), record.keys.end(),
+                                [&](const Key& k) { return k.number == number; });
+        auto field_of = [&](const std::string& name) {
+            return name.starts_with("header.") ? build.header()->field(name.substr(7)) : record.field(name);
+        };
+        if (key == record.keys.end()) {
+            keys += "        {nullptr, 0, false, true},\n";
+            continue;
+        }
+        if (std::any_of(key->fields.begin(), key->fields.end(),
+                        [&](const std::string& name) { return !segment_kind(*field_of(name)); })) {
+            keys += "        {nullptr, 0, false, true}, // " + key->name +
+                    ": the store does not compare decimals yet\n";
+            continue;
+        }
+        keys += "        {archive_segments + " + std::to_string(segment_count) + ", " +
+                std::to_string(key->fields.size()) + ", " + (key->unique ? "true" : "false") + ", " +
+                (key->omit != Key::Omit::none ? "true" : "false") + "},\n";
+        for (const std::string& name : key->fields) {
+            const Field* field = field_of(name);
+            segments += "        {" + std::to_string(field->offset) + ", " +
+                        std::to_string(field->total_size()) + ", " + segment_name(*segment_kind(*field)) +
+                        "},\n";
+            ++segment_count;
+        }
+    }
+    if (segment_count)
+        out << "    static constexpr KeySegment archive_segments[] = {\n" << segments << "    };\n";
+    if (last)
+        out << "    static constexpr KeyLayout archive_keys[] = {\n" << keys << "    };\n";
+    const Record& owner = record.master ? *record.master : record;
+    out << "    static constexpr ArchiveLayout archive{" << tag_literal(record.tag) << ", " << record.size
+        << ", " << (record.has_header() ? "true" : "false") << ", "
+        << tag_literal(record.rows ? record.rows->tag : "") << ", " << (record.master ? "true" : "false")
+        << ", " << sharing_name(owner.sharing) << ", " << hex(static_cast<uint32_t>(owner.sharing_bit))
+        << ", " << (record.counter_field.empty() ? "false" : "true") << ", " << record.number_offset << ", "
+        << record.counter_offset << ", " << record.warehouse_offset << ", "
+        << (last ? "archive_keys" : "nullptr") << ", " << last << "};\n";
+}
+
 void write_tables(std::ostream& out, const Record& record, const std::vector<Desc>& descs)
 {
     out << "\n    static constexpr FieldDesc fields[] = {\n";
@@ -359,7 +440,8 @@ void write_tables(std::ostream& out, const Record& record, const std::vector<Des
     out << "    };\n    static constexpr FieldInfo info[] = {\n";
     for (const Desc& d : descs)
         out << "        {" << tag_literal(d.tag) << ", \"" << d.name << "\", " << cp1252_literal(d.caption)
-            << ", " << tag_literal(d.lookup) << "},\n";
+            << ", " << tag_literal(d.lookup) << (d.lookup_key != 1 ? ", " + std::to_string(d.lookup_key) : "")
+            << "},\n";
     out << "    };\n";
     if (record.is_group)
         return;
@@ -488,14 +570,15 @@ void emit_records(const Build& build, const std::string& unit, std::ostream& hea
         if (!record.is_group) {
             if (!record.tag.empty())
                 header << "    static constexpr Tag tag{\"" << record.tag << "\"};\n";
-            header << "    static constexpr bool shared = " << (record.shared ? "true" : "false")
-                   << ";\n    static constexpr bool has_header = " << (record.has_header() ? "true" : "false")
+            header << "    static constexpr bool has_header = " << (record.has_header() ? "true" : "false")
                    << ";\n";
         }
         header << "    static constexpr std::string_view caption = " << cp1252_literal(record.caption)
                << ";\n";
         header << "    static constexpr uint16_t size = " << record.size << ";\n";
         write_keys(header, build, record);
+        if (!record.is_group && !record.tag.empty())
+            write_archive(header, build, record);
         write_tables(header, record, descs);
         header << "\n    // The values a new record starts with.\n    void apply_defaults();\n};\n#pragma "
                   "pack(pop)\n";

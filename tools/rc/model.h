@@ -68,6 +68,8 @@ struct Field
     Kind kind = Kind::text;
     int width = 0;                 // text, decimal, bytes and spare bytes; a code's width once resolved
     std::string target;            // code: archive tag; group: group name; choice: shared list
+    int code_key = 1;              // code: the key of its archive the code is found by
+    bool own_code = false;         // text: the archive's own code, compared byte by byte in keys
     std::string tag;               // may be empty
     std::vector<std::string> also; // more tags of the same bytes
     std::vector<std::string> element_tags; // one per element, or per field of each group element; "-" none
@@ -104,6 +106,19 @@ struct Key
     std::string name;              // by_code
     std::string duplicate_message; // the message a duplicate is refused with
     const Message* duplicate = nullptr;
+    enum class Omit
+    {
+        none,
+        blank, // `unless blank`: a text or code key leaves out blank values
+        zero,  // `unless 0`: a link key leaves out link 0
+    } omit = Omit::none;
+};
+
+enum class Sharing
+{
+    per_company,
+    shared,   // every company sees the same records
+    optional, // shared unless the company's sharing word has the flag
 };
 
 // A record kept in an archive, or a group of fields that records repeat.
@@ -115,7 +130,8 @@ struct Record
     std::string name;
     std::string tag; // archive tag; empty for a group, and for a headerless record kept elsewhere
     std::string caption;
-    bool shared = false;
+    Sharing sharing = Sharing::per_company;
+    std::string sharing_flag; // a flag of the status record's sharing word
     std::optional<int> stated_size;
     std::vector<Field> fields;
     std::vector<Key> keys;
@@ -126,8 +142,24 @@ struct Record
     // The header's id as this archive shows it: its own tag, caption and export name.
     std::string id_tag, id_caption, id_export;
     Where id_where;
+    // `rows TAG`: the archive of this master's rows.
+    std::string rows_tag;
+    Where rows_where;
+    // `per warehouse from field`: the part kept per company and warehouse.
+    std::string warehouse_from;
+    Where warehouse_where;
+    // `numbered [field] by counter`: the number (the header's id unless named)
+    // and the status record's field that counts it.
+    std::string number_field, counter_field;
+    Where numbered_where;
 
     int size = 0;
+    // Resolved:
+    int64_t sharing_bit = 0;
+    const Record* rows = nullptr;
+    const Record* master = nullptr;
+    int warehouse_offset = 0;
+    int number_offset = 0, counter_offset = 0;
     const Field* field(std::string_view name) const;
     bool has_header() const { return !is_group && !headerless; }
 };
@@ -170,6 +202,16 @@ public:
 private:
     std::map<std::string, Where> types_, tags_;
 };
+
+// How a key compares a field's bytes; none for values no key takes.
+enum class Segment
+{
+    integer,
+    day,
+    code, // bytes as stored
+    text, // a-z folded to A-Z
+};
+std::optional<Segment> segment_kind(const Field& field);
 
 // The entry of a choice field by name, from its own entries or its shared list.
 const Entry* find_entry(const Field& field, std::string_view name);

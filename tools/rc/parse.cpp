@@ -2,6 +2,7 @@
 #include "model.h"
 
 #include <charconv>
+#include <set>
 
 namespace velto::rc {
 
@@ -228,6 +229,17 @@ bool read_type(Cursor& cursor, Field& field)
             field.kind = p.kind;
             return true;
         }
+    // `code N`: the archive's own code, a text that keys compare byte by byte.
+    if (word == "code") {
+        cursor.next_word();
+        auto width = cursor.take_number();
+        if (!width || *width < 1 || *width > 0x7FFF)
+            return cursor.fail("the width of code, or code:TAG for a code of another archive");
+        field.kind = Kind::text;
+        field.own_code = true;
+        field.width = static_cast<int>(*width);
+        return true;
+    }
     if (word.starts_with("code:") || word.starts_with("choice:")) {
         cursor.next_word();
         bool code = word[1] == 'o';
@@ -236,6 +248,13 @@ bool read_type(Cursor& cursor, Field& field)
         if (code) {
             if (auto width = cursor.take_number())
                 field.width = static_cast<int>(*width);
+            // `code:DBDR key 2`: found by another key than key 1.
+            if (cursor.take_word("key")) {
+                auto key = cursor.take_number();
+                if (!key || *key < 1 || *key > 0xFF)
+                    return cursor.fail("the number of the key the code is found by");
+                field.code_key = static_cast<int>(*key);
+            }
         }
         return true;
     }
@@ -331,7 +350,7 @@ void read_field(const Line& line, Record& record, Diagnostics& diagnostics)
     record.fields.push_back(std::move(field));
 }
 
-// `key N [unique|duplicates] field... [else message] [as name]`
+// `key N [unique|duplicates] field... [unless blank|0] [else message] [as name]`
 void read_key(const Line& line, Record& record, Diagnostics& diagnostics)
 {
     Cursor cursor(line, diagnostics);
@@ -351,6 +370,15 @@ void read_key(const Line& line, Record& record, Diagnostics& diagnostics)
                 return (void)cursor.fail("the key's name");
             key.name = *name;
             break;
+        }
+        if (cursor.take_word("unless")) {
+            if (cursor.take_word("blank"))
+                key.omit = Key::Omit::blank;
+            else if (cursor.take_word("0"))
+                key.omit = Key::Omit::zero;
+            else
+                return (void)cursor.fail("blank or 0: the values the key leaves out");
+            continue;
         }
         if (cursor.take_word("else")) {
             auto message = cursor.take_if(is_any_name);
@@ -392,11 +420,112 @@ void read_id(const Line& line, Record& record, Diagnostics& diagnostics)
     cursor.finish();
 }
 
+// `rows TAG`, `per warehouse from field`, `numbered [field] by counter`: how the
+// store keeps the archive. Each is said once.
+bool read_storage(const Line& line, Record& record, Diagnostics& diagnostics)
+{
+    const std::string& first = line.word(0);
+    Cursor cursor(line, diagnostics);
+    auto once = [&](const std::string& value) {
+        if (value.empty())
+            return true;
+        diagnostics.error(line.where, "'" + first + "' is said twice");
+        return false;
+    };
+    if (first == "rows" && line.has(1) && is_tag(line.word(1))) {
+        cursor.next_word();
+        if (!record.has_header())
+            return diagnostics.error(line.where, "only a record with a header is a master with rows"), true;
+        if (once(record.rows_tag))
+            record.rows_tag = cursor.next_word();
+        record.rows_where = line.where;
+    } else if (first == "per" && line.has(1) && line.word(1) == "warehouse") {
+        cursor.next_word();
+        cursor.next_word();
+        auto field = cursor.take_word("from") ? cursor.take_if(is_any_name) : std::nullopt;
+        if (!field)
+            return cursor.fail("per warehouse from and the field the part begins with"), true;
+        if (once(record.warehouse_from))
+            record.warehouse_from = *field;
+        record.warehouse_where = line.where;
+    } else if (first == "numbered" && !record.tag.empty()) {
+        cursor.next_word();
+        std::string number = cursor.take_word("by") ? "" : cursor.next_word();
+        if (!number.empty() && !cursor.take_word("by"))
+            return cursor.fail("by and the status record's counter"), true;
+        auto counter = cursor.take_if(is_any_name);
+        if (!counter)
+            return cursor.fail("the status record's counter"), true;
+        if (once(record.counter_field)) {
+            record.number_field = number;
+            record.counter_field = *counter;
+        }
+        record.numbered_where = line.where;
+    } else {
+        return false;
+    }
+    cursor.finish();
+    return true;
+}
+
+bool is_type_word(const Line& line, size_t at)
+{
+    static const std::set<std::string_view> plain = {"i16", "i32",     "day",     "time",    "amount", "pair",
+                                                     "qty", "percent", "flags16", "flags32", "choice"};
+    static const std::set<std::string_view> sized = {"text", "decimal", "bytes", "code"};
+    if (!line.has(at) || line.tokens[at].quoted)
+        return false;
+    const std::string& word = line.word(at);
+    if (sized.count(word))
+        return line.has(at + 1) && number_of(line.word(at + 1));
+    return plain.count(word) || word.starts_with("code:") || word.starts_with("choice:") ||
+           (is_name(word) && word[0] >= 'A' && word[0] <= 'Z');
+}
+
+// A line of the record itself rather than an entry: a field, a key, the id and
+// the record's other lines.
+bool is_record_line(const Line& line)
+{
+    static const std::set<std::string_view> heads = {"key", "id", "columns", "note", "rows", "numbered"};
+    if (line.tokens[0].quoted)
+        return false;
+    const std::string& first = line.word(0);
+    if (heads.count(first) || (first == "per" && line.has(1) && line.word(1) == "warehouse"))
+        return true;
+    size_t at = number_of(first) ? 1 : 0;
+    if (line.has(at) && line.word(at) == "spare")
+        return true;
+    std::string name = line.has(at) ? line.word(at).substr(0, line.word(at).find('[')) : "";
+    return is_name(name) && is_type_word(line, at + 1);
+}
+
+// Only entries and tags lines belong under a field. Anything else indented
+// under one, as right-aligned offsets put a short offset deeper than a long
+// one, is the record's and follows the field.
+void flatten(const Line& line, std::vector<Line>& out)
+{
+    Line own = line;
+    own.children.clear();
+    std::vector<Line> lifted;
+    for (const Line& child : line.children)
+        if (is_record_line(child))
+            flatten(child, lifted);
+        else
+            own.children.push_back(child);
+    out.push_back(std::move(own));
+    out.insert(out.end(), lifted.begin(), lifted.end());
+}
+
 void read_record_body(const Line& head, Record& record, Diagnostics& diagnostics)
 {
-    for (const Line& line : head.children) {
+    std::vector<Line> lines;
+    for (const Line& line : head.children)
+        flatten(line, lines);
+    for (const Line& line : lines) {
         const std::string& first = line.word(0);
-        if (first == "key" && !record.is_group) {
+        if (!record.is_group && read_storage(line, record, diagnostics)) {
+            continue;
+        } else if (first == "key" && !record.is_group) {
             read_key(line, record, diagnostics);
         } else if (first == "columns" && !record.is_group) {
             record.columns_where = line.where;
@@ -412,7 +541,8 @@ void read_record_body(const Line& head, Record& record, Diagnostics& diagnostics
     }
 }
 
-// `record Name [TAG] "caption" [shared] [headerless] [size N]` or `group Name ["caption"] [size N]`
+// `record Name [TAG] "caption" [shared [unless flag]] [headerless] [size N]` or `group Name ["caption"] [size
+// N]`
 void read_record(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
 {
     auto record = std::make_unique<Record>();
@@ -431,7 +561,14 @@ void read_record(const Line& line, const std::string& unit, Build& build, Diagno
         record->caption = *caption;
     while (!cursor.done()) {
         if (!record->is_group && cursor.take_word("shared")) {
-            record->shared = true;
+            record->sharing = Sharing::shared;
+            if (cursor.take_word("unless")) {
+                auto flag = cursor.take_if(is_any_name);
+                if (!flag)
+                    return (void)cursor.fail("the flag of the sharing word that gives each company its own");
+                record->sharing = Sharing::optional;
+                record->sharing_flag = *flag;
+            }
         } else if (!record->is_group && cursor.take_word("headerless")) {
             record->headerless = true;
         } else if (cursor.take_word("size")) {

@@ -36,6 +36,28 @@ const Entry* default_entry(const Field& field)
     return nullptr;
 }
 
+std::optional<Segment> segment_kind(const Field& field)
+{
+    switch (field.kind) {
+    case Kind::i16:
+    case Kind::i32:
+    case Kind::time:
+    case Kind::choice:
+    case Kind::flags16:
+    case Kind::flags32:
+        return Segment::integer;
+    case Kind::day:
+        return Segment::day;
+    case Kind::text:
+        return field.own_code ? Segment::code : Segment::text;
+    case Kind::code:
+    case Kind::bytes:
+        return Segment::code;
+    default:
+        return std::nullopt;
+    }
+}
+
 const Record* Build::header() const
 {
     for (const auto& record : records)
@@ -110,6 +132,9 @@ public:
             lay_out(*record);
         for (auto& record : build_.records)
             check_keys(*record);
+        for (auto& record : build_.records)
+            if (!record->is_group)
+                resolve_storage(*record);
         check_messages();
     }
 
@@ -348,12 +373,15 @@ private:
     int code_width(const Field& field)
     {
         int width = 0;
-        if (auto at = symbols_.records_by_tag.find(field.target); at != symbols_.records_by_tag.end())
-            width = first_key_width(*at->second);
-        else if (auto forward = symbols_.archives_by_tag.find(field.target);
-                 forward != symbols_.archives_by_tag.end())
-            width = forward->second->code_width;
-        else {
+        if (auto at = symbols_.records_by_tag.find(field.target); at != symbols_.records_by_tag.end()) {
+            width = key_width(*at->second, field.code_key);
+            if (!width && field.code_key != 1 && !field.width)
+                diagnostics_.error(field.where, "key " + std::to_string(field.code_key) + " of " +
+                                                    field.target + " is not a single text or code");
+        } else if (auto forward = symbols_.archives_by_tag.find(field.target);
+                   forward != symbols_.archives_by_tag.end()) {
+            width = field.code_key == 1 ? forward->second->code_width : 0;
+        } else {
             diagnostics_.error(field.where, "unknown archive tag '" + field.target + "'");
             return field.width > 0 ? field.width : 1;
         }
@@ -370,10 +398,12 @@ private:
         return width;
     }
 
-    static int first_key_width(const Record& record)
+    // A code field in another archive's key is laid out before this one only
+    // when its file comes first, so a code of a code is not followed.
+    static int key_width(const Record& record, int number)
     {
         for (const Key& key : record.keys)
-            if (key.number == 1 && key.fields.size() == 1)
+            if (key.number == number && key.fields.size() == 1)
                 if (const Field* f = record.field(key.fields[0]); f && f->kind == Kind::text)
                     return f->width;
         return 0;
@@ -449,12 +479,95 @@ private:
                                        "unknown field '" + name + "' in key " + std::to_string(key.number));
                 else if (field->count != 1 || field->kind == Kind::group)
                     diagnostics_.error(key.where, "a key takes single values, not " + name);
+                else if (key.omit == Key::Omit::blank && segment_kind(*field) != Segment::text &&
+                         segment_kind(*field) != Segment::code)
+                    diagnostics_.error(key.where, "unless blank leaves out texts and codes; " + name +
+                                                      " is a number: say unless 0");
+                else if (key.omit == Key::Omit::zero && segment_kind(*field) != Segment::integer)
+                    diagnostics_.error(key.where, "unless 0 leaves out link 0; " + name +
+                                                      " is no integer: say unless blank");
             }
             if (!key.duplicate_message.empty())
                 key.duplicate = find_message(key.duplicate_message, key.where);
             if (key.duplicate && !key.unique)
                 diagnostics_.error(key.where, "only a unique key refuses duplicates");
         }
+    }
+
+    // Sharing, rows, the per-warehouse part and numbering, once every record is laid out.
+    void resolve_storage(Record& record)
+    {
+        const Record* status = status_record();
+        if (record.sharing == Sharing::optional && status) {
+            for (const Field& field : status->fields)
+                if (field.kind == Kind::flags16 || field.kind == Kind::flags32)
+                    for (const Entry& entry : field.entries)
+                        if (entry.name == record.sharing_flag && !entry.is_part)
+                            record.sharing_bit = entry.value;
+            if (!record.sharing_bit)
+                diagnostics_.error(record.where,
+                                   "'" + record.sharing_flag + "' is no flag of " + status->name);
+        }
+        if (!record.rows_tag.empty())
+            resolve_rows(record);
+        if (!record.warehouse_from.empty()) {
+            if (const Field* from = record.field(record.warehouse_from))
+                record.warehouse_offset = from->offset;
+            else
+                diagnostics_.error(record.warehouse_where, "unknown field '" + record.warehouse_from + "'");
+        }
+        if (!record.counter_field.empty())
+            resolve_numbering(record, status);
+    }
+
+    const Record* status_record()
+    {
+        auto at = symbols_.records_by_tag.find("SYST");
+        if (at != symbols_.records_by_tag.end())
+            return at->second;
+        return nullptr;
+    }
+
+    // Rows begin with their master's id and their number, and have no header.
+    void resolve_rows(Record& record)
+    {
+        auto at = symbols_.records_by_tag.find(record.rows_tag);
+        if (at == symbols_.records_by_tag.end())
+            return diagnostics_.error(record.rows_where, "unknown archive tag '" + record.rows_tag + "'");
+        auto& rows = const_cast<Record&>(*at->second);
+        const Field* first = rows.fields.empty() ? nullptr : &rows.fields[0];
+        const Field* second = rows.fields.size() < 2 ? nullptr : &rows.fields[1];
+        if (rows.has_header() || !first || !second || first->kind != Kind::i32 || second->kind != Kind::i16)
+            return diagnostics_.error(record.rows_where,
+                                      rows.name + " must be headerless and begin with its master's id (i32) "
+                                                  "and its number (i16) to be rows");
+        if (rows.sharing != Sharing::per_company)
+            return diagnostics_.error(rows.where, rows.name + " are rows of " + record.name +
+                                                      " and shared as it is; say it there");
+        if (rows.master)
+            return diagnostics_.error(record.rows_where,
+                                      rows.name + " are already the rows of " + rows.master->name);
+        rows.master = &record;
+        record.rows = &rows;
+    }
+
+    void resolve_numbering(Record& record, const Record* status)
+    {
+        const Field* counter = status ? status->field(record.counter_field) : nullptr;
+        if (!counter || counter->kind != Kind::i32)
+            return diagnostics_.error(record.numbered_where, "'" + record.counter_field +
+                                                                 "' is no i32 counter of the status record");
+        record.counter_offset = counter->offset;
+        std::string number = record.number_field.empty() ? "header.id" : record.number_field;
+        const Field* field = find_field(record, number);
+        if (!field || field->kind != Kind::i32)
+            return diagnostics_.error(record.numbered_where, "the number " + number + " is no i32 field");
+        record.number_offset = number == "header.id" ? 0 : field->offset;
+        for (const Key& key : record.keys)
+            if (key.unique && key.fields.size() == 1 && key.fields[0] == number)
+                return;
+        diagnostics_.error(record.numbered_where, "a numbered archive needs a unique key of " + number +
+                                                      " alone, to find the next free number");
     }
 
     const Message* find_message(const std::string& name, Where where)

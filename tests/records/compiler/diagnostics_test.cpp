@@ -83,6 +83,59 @@ TEST(ResourceCompiler, EveryFormPasses)
     EXPECT_EQ(run.status, 0) << run.errors;
 }
 
+// How the store keeps an archive, said in its declaration; the status record
+// holds the sharing word and the counters.
+TEST(ResourceCompiler, StorageFormsPass)
+{
+    Outcome run = compile("record Status SYST shared size 32\n"
+                          "    26 last_entry i32\n"
+                          "    30 sharing flags16\n"
+                          "        own_parties 0x1\n"
+                          "record Party DBPP \"Parti\" shared unless own_parties size 50\n"
+                          "    26 code code 6 PPCD\n"
+                          "    32 rule code:DBEN key 2 PPRU\n"
+                          "    36 link i32 PPLI\n"
+                          "    40 stock i32\n"
+                          "    44 note text 6 PPNO\n"
+                          "    per warehouse from stock\n"
+                          "    key 1 unique code\n"
+                          "    key 2 link unless 0\n"
+                          "    key 4 note unless blank\n"
+                          "record Entry DBEN size 30\n"
+                          "    26 code text 4 ENCD\n"
+                          "    numbered by last_entry\n"
+                          "    rows DBER\n"
+                          "    key 1 unique header.id\n"
+                          "    key 2 unique code\n"
+                          "record EntryRow DBER headerless size 6\n"
+                          "    0 master_id i32\n"
+                          "    4 row_number i16\n"
+                          "    key 1 unique master_id row_number\n");
+    EXPECT_EQ(run.status, 0) << run.errors;
+}
+
+// Right-aligned offsets indent a short offset deeper than a long one: the
+// lines after it stay the record's.
+TEST(ResourceCompiler, ARightAlignedOffsetTakesNoChildren)
+{
+    Outcome run = compile("record A DBAA size 1032\n"
+                          "    26 kind choice AAKI\n"
+                          "        1 first\n"
+                          "     28 spare 972\n"
+                          "   1000 long text 30 AALO\n"
+                          "    1030 short i16 AASH\n"
+                          "     id AANR\n"
+                          "     key 1 unique header.id\n"
+                          "     key 2 long\n");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    run = compile("record A DBAA size 30\n"
+                  "    26 code text 4 AACD\n"
+                  "       1 first\n");
+    EXPECT_NE(run.errors.find("bad.vr:3: only a choice or a flags field has entries under it"),
+              std::string::npos)
+        << run.errors;
+}
+
 struct BadCase
 {
     const char* what;
@@ -154,6 +207,28 @@ const BadCase bad_cases[] = {
     {"a byte array too long", "record A DBAA size 26\n    b bytes 40000\n", 2, "the width of bytes"},
     {"a default too long", "record A DBAA size 28\n    c text 2 AACC default \"ITA\"\n", 2,
      "longer than the field"},
+    {"a sharing flag the status record lacks",
+     "record S SYST size 28\n    sharing flags16\n        own_parties 0x1\n"
+     "record A DBAA shared unless own_zones size 26\n",
+     4, "'own_zones' is no flag of S"},
+    {"rows with a header", "record A DBAA size 26\n    rows DBAB\nrecord B DBAB size 26\n", 2,
+     "must be headerless and begin with its master's id"},
+    {"rows with a sharing of their own",
+     "record A DBAA size 26\n    rows DBAB\nrecord B DBAB shared headerless size 6\n"
+     "    master_id i32\n    row_number i16\n",
+     3, "shared as it is"},
+    {"a counter the status record lacks",
+     "record S SYST size 30\n    26 last i32\nrecord A DBAA size 26\n    numbered by first\n"
+     "    key 1 unique header.id\n",
+     4, "'first' is no i32 counter"},
+    {"a number no unique key finds",
+     "record S SYST size 30\n    26 last i32\nrecord A DBAA size 26\n    numbered by last\n", 4,
+     "needs a unique key of header.id alone"},
+    {"blanks left out of a number key", "record A DBAA size 30\n    n i32 AANN\n    key 2 n unless blank\n",
+     3, "say unless 0"},
+    {"a code found by a key that is no code",
+     "record A DBAA size 30\n    n i32 AANN\n    key 2 n\nrecord B DBBB size 30\n    a code:DBAA key 2\n", 5,
+     "key 2 of DBAA is not a single text or code"},
 };
 
 TEST(ResourceCompiler, EveryFaultNamesItsFileAndLine)

@@ -12,8 +12,12 @@
 #include "records/fiscal_document.h"
 #include "records/journal_entry.h"
 #include "records/journal_row.h"
+#include "records/kit_component.h"
+#include "records/ledger_account.h"
+#include "records/open_item.h"
 #include "records/payment_terms.h"
 #include "records/program_config.h"
+#include "records/system_status.h"
 #include "records/vat_code.h"
 #include "records/vat_return.h"
 #include "resources/texts.h"
@@ -230,6 +234,61 @@ TEST(Records, JournalKeys)
     EXPECT_EQ(by_date.parts()[0].offset, 28);
     EXPECT_EQ(by_date.parts()[1].offset, 0);
     EXPECT_EQ(JournalEntry::by_vat_register_code_registration_date_vat_protocol.length(), 8);
+}
+
+// What the store is told of an archive comes from its declaration: keys by
+// the fields' types, sharing by the status record's flag, rows, numbering and
+// the per-warehouse part.
+TEST(Records, ArchiveLayouts)
+{
+    constexpr ArchiveLayout bank = Bank::archive;
+    static_assert(bank.sharing == Sharing::shared && bank.keys().size() == 4);
+    EXPECT_EQ(bank.keys()[0].segments()[0].kind, SegmentKind::code); // its own code
+    EXPECT_EQ(bank.keys()[1].segments()[0].kind, SegmentKind::text); // the description
+    EXPECT_EQ(bank.keys()[1].segments()[0].length, 40);
+
+    constexpr ArchiveLayout article = Article::archive;
+    EXPECT_EQ(article.sharing, Sharing::optional);
+    EXPECT_EQ(article.sharing_bit, static_cast<uint32_t>(SystemStatus::PerCompanyArchives::own_articles));
+    EXPECT_EQ(article.warehouse_offset, offsetof(Article, stock));
+    EXPECT_EQ(article.rows, KitComponent::tag);
+    EXPECT_TRUE(article.keys()[8].omit_empty);
+    EXPECT_EQ(article.keys()[7].segments()[0].kind, SegmentKind::integer);
+
+    // Rows are shared as their master is, and keyed by its id and their number.
+    constexpr ArchiveLayout kit = KitComponent::archive;
+    EXPECT_TRUE(kit.is_rows && !kit.has_header);
+    EXPECT_EQ(kit.sharing, Sharing::optional);
+    EXPECT_EQ(kit.sharing_bit, article.sharing_bit);
+
+    constexpr ArchiveLayout entry = JournalEntry::archive;
+    EXPECT_TRUE(entry.numbered);
+    EXPECT_EQ(entry.number_offset, 0);
+    EXPECT_EQ(entry.counter_offset, offsetof(SystemStatus, last_journal_number));
+    EXPECT_EQ(entry.keys()[1].segments()[0].kind, SegmentKind::day);
+    EXPECT_EQ(entry.sharing, Sharing::per_company);
+
+    // Key 2 lists every row once per side, which no segment list says: the
+    // store is told of no key 2 rather than of a wrong one.
+    constexpr ArchiveLayout rows = JournalRow::archive;
+    ASSERT_EQ(rows.keys().size(), 3u);
+    EXPECT_TRUE(rows.keys()[1].segments().empty() && rows.keys()[1].omit_empty);
+
+    EXPECT_TRUE(OpenItem::archive.keys()[5].omit_empty);
+    EXPECT_TRUE(OpenItem::archive.keys()[3].segments().empty()); // by the balance, a decimal
+}
+
+// A code found by another key than its archive's first takes that key's width.
+TEST(Records, ACodeFoundByItsArchivesSecondKey)
+{
+    EXPECT_EQ(sizeof(LedgerAccount::allocation_rule_code), 10u);
+    const FieldInfo* info = nullptr;
+    for (const FieldInfo& i : LedgerAccount::info)
+        if (i.tag == Tag("PCDR"))
+            info = &i;
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->lookup, Tag("DBDR"));
+    EXPECT_EQ(info->lookup_key, 2);
 }
 
 TEST(Records, HeaderlessRecordsBeginAtTheirFirstField)
