@@ -35,7 +35,10 @@ public:
     int16_t i16(size_t offset) const { return at<int16_t>(offset); }
     uint32_t u32(size_t offset) const { return at<uint32_t>(offset); }
     int32_t i32(size_t offset) const { return at<int32_t>(offset); }
-    Rect rect(size_t offset) const { return {i32(offset), i32(offset + 4), i32(offset + 8), i32(offset + 12)}; }
+    Rect rect(size_t offset) const
+    {
+        return {i32(offset), i32(offset + 4), i32(offset + 8), i32(offset + 12)};
+    }
     // Stored as face, style and a 16-bit size.
     FontSpec font(size_t offset) const
     {
