@@ -204,6 +204,7 @@ Result SHRebuildAccelerators()
 {
     if (!record.menu_bar)
         return 0;
+    OSDisposeAcceleratorTable(record.menu_bar, &record.accelerators);
     record.accelerators =
         OSBuildAcceleratorTable(record.menu_bar, accelerator_limit, &record.base_accelerators);
     host::desktop()->install_shortcuts(record.accelerators);
