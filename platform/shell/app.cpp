@@ -85,8 +85,7 @@ void join_dialogs()
 
 void open_documents()
 {
-    record.documents = collect_documents(record.command_line);
-    if (!record.documents.empty())
+    if (succeeded(SHCollectDocuments(record.command_line)) && !record.documents.empty())
         (void)call_hook(APP_EV_OPEN_DOCUMENTS);
 }
 
