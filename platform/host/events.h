@@ -69,8 +69,9 @@ public:
     // A control of the window tells it something; answers the handler's result.
     virtual Param on_control(WindowId window, const ControlNotice& notice) = 0;
 
-    // A click outside the window this returns does nothing (no_window: none is modal).
-    virtual WindowId modal_window() = 0;
+    // A click anywhere in the program, before its widget sees it: whether it is aimed
+    // into the frame, and the window under it (no_window: none). True swallows it.
+    virtual bool on_click(bool in_frame, WindowId window) = 0;
 };
 
 } // namespace velto::host

@@ -6,7 +6,9 @@
 #include "platform/graphics/fonts.h"
 #include "platform/graphics/geometry.h"
 #include "platform/host/draw.h"
+#include "platform/text/format.h"
 
+#include <array>
 #include <string_view>
 
 namespace velto {
@@ -55,6 +57,15 @@ enum DrawStringFlags : int32_t
 };
 // Draws at the pen position, on the baseline unless asked otherwise, and moves the pen past it.
 int32_t OSDrawString(std::string_view text, int32_t flags);
+// Formats at most 511 characters and draws them as OSDrawString does; answers
+// their count (a failed format draws nothing and answers its error).
+int32_t OSDrawFormattedStringV(int32_t flags, std::string_view format, FormatArgs args);
+template <typename... Args>
+int32_t OSDrawFormattedString(int32_t flags, std::string_view format, const Args&... args)
+{
+    const std::array<FormatArg, sizeof...(Args)> list{FormatArg(args)...};
+    return OSDrawFormattedStringV(flags, format, list);
+}
 void OSDrawChar(char c);
 
 enum TextBoxFlags : int32_t

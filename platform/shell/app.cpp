@@ -85,8 +85,7 @@ void join_dialogs()
 
 void open_documents()
 {
-    record.documents = collect_documents(record.command_line);
-    if (!record.documents.empty())
+    if (succeeded(SHCollectDocuments(record.command_line)) && !record.documents.empty())
         (void)call_hook(APP_EV_OPEN_DOCUMENTS);
 }
 
@@ -204,6 +203,7 @@ Result SHRebuildAccelerators()
 {
     if (!record.menu_bar)
         return 0;
+    OSDisposeAcceleratorTable(record.menu_bar, &record.accelerators);
     record.accelerators =
         OSBuildAcceleratorTable(record.menu_bar, accelerator_limit, &record.base_accelerators);
     host::desktop()->install_shortcuts(record.accelerators);

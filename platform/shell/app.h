@@ -147,8 +147,8 @@ const DocumentEntry* SHDocumentAt(const DocumentList& list, int32_t n);
 [[nodiscard]] Result SHGetDocument(const DocumentList* list, int32_t n, DocumentEntry* out);
 // Fills each entry's file information and kind; the first failure's code, or 0.
 [[nodiscard]] Result SHCheckDocuments(DocumentList* list);
-// The documents of a command line: the last 64 arguments.
-DocumentList collect_documents(const std::vector<std::string>& arguments);
+// Keeps the documents named by the arguments, the last 64, as the record's list.
+[[nodiscard]] Result SHCollectDocuments(const std::vector<std::string>& arguments);
 
 Result SHReserveMemory();
 void SHReleaseReserve();

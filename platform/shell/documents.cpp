@@ -1,5 +1,7 @@
 #include "platform/shell/app.h"
 
+#include <new>
+
 namespace velto {
 
 namespace {
@@ -24,17 +26,24 @@ Result check_document(DocumentEntry& entry)
 
 } // namespace
 
-// An argument that is no possible path (too long for a file specification) names no document.
-DocumentList collect_documents(const std::vector<std::string>& arguments)
+// The last 64 arguments that can be paths; an argument too long for a file
+// specification names no document. Found ones replace any earlier list.
+Result SHCollectDocuments(const std::vector<std::string>& arguments)
 {
     size_t skip = arguments.size() > max_documents ? arguments.size() - max_documents : 0;
     DocumentList documents;
-    for (size_t i = skip; i < arguments.size(); ++i) {
-        DocumentEntry entry;
-        if (!arguments[i].empty() && succeeded(FAPathToFileSpec(&entry.spec, arguments[i], true)))
-            documents.push_back(entry);
+    try {
+        for (size_t i = skip; i < arguments.size(); ++i) {
+            DocumentEntry entry;
+            if (!arguments[i].empty() && succeeded(FAPathToFileSpec(&entry.spec, arguments[i], true)))
+                documents.push_back(entry);
+        }
+    } catch (const std::bad_alloc&) {
+        return GEN_ERR_NO_MEMORY;
     }
-    return documents;
+    if (!documents.empty())
+        app_record().documents = std::move(documents);
+    return 0;
 }
 
 Result SHCheckDocuments(DocumentList* list)

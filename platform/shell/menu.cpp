@@ -49,7 +49,7 @@ MenuItem make_item(Tag tag, uint16_t command, std::string_view label)
     item.tag = tag;
     item.command = command;
     if (tag != separator_tag)
-        item.label = parse_menu_shortcut(label, &item.shortcut_flags, &item.shortcut_key);
+        item.label = OSParseMenuShortcut(label, &item.shortcut_flags, &item.shortcut_key);
     return item;
 }
 
@@ -77,6 +77,18 @@ size_t insert_index(const MenuBar& bar, int64_t position)
     return mains;
 }
 
+// A loaded menu's items, position by position: each keeps its resource id, a
+// short text is a separator, and placeholders are dropped.
+void OSParseMenuItems(Menu* menu, const std::vector<MenuTemplateItem>& items)
+{
+    for (const MenuTemplateItem& entry : items) {
+        bool separator = entry.text.size() <= 5;
+        Tag tag = separator ? separator_tag : text_tag(entry.text);
+        if (tag != placeholder_tag)
+            menu->items.push_back(make_item(tag, entry.id, separator ? "" : text_label(entry.text)));
+    }
+}
+
 bool load_menu_resource(int32_t number, Menu* menu)
 {
     std::string name = "M" + std::to_string(number);
@@ -88,12 +100,7 @@ bool load_menu_resource(int32_t number, Menu* menu)
     menu->title = text_label(parsed->popup_text);
     menu->base_command = static_cast<uint16_t>(number);
     menu->loaded = true;
-    for (const MenuTemplateItem& entry : parsed->items) {
-        bool separator = entry.text.size() <= 5;
-        Tag tag = separator ? separator_tag : text_tag(entry.text);
-        if (tag != placeholder_tag)
-            menu->items.push_back(make_item(tag, entry.id, separator ? "" : text_label(entry.text)));
-    }
+    OSParseMenuItems(menu, parsed->items);
     return true;
 }
 
@@ -203,7 +210,7 @@ host::MenuViewMenu view_of(const Menu& menu, const MenuBar& bar, host::MenuView*
 
 } // namespace
 
-std::string parse_menu_shortcut(std::string_view label, uint16_t* flags, uint16_t* key)
+std::string OSParseMenuShortcut(std::string_view label, uint16_t* flags, uint16_t* key)
 {
     *flags = 0;
     *key = 0;
@@ -479,6 +486,12 @@ AcceleratorTable OSBuildAcceleratorTable(const MenuBar* bar, int32_t limit, cons
     AcceleratorTable table(static_cast<size_t>(std::max(limit, 0)));
     table.resize(static_cast<size_t>(OSCollectMenuAccelerators(bar, table, base)));
     return table;
+}
+
+void OSDisposeAcceleratorTable(const MenuBar* /*bar*/, AcceleratorTable* table)
+{
+    if (table)
+        AcceleratorTable().swap(*table);
 }
 
 MenuBarState* OSDisableMenuBar(MenuBar* bar, MenuBarState* state, int32_t flags)

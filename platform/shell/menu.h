@@ -126,6 +126,8 @@ void OSCheckMenuItemsList(MenuBar* bar, int32_t initial, std::span<const MenuArg
 int32_t OSCollectMenuAccelerators(const MenuBar* bar, std::span<host::Shortcut> out,
                                   const AcceleratorTable* base);
 AcceleratorTable OSBuildAcceleratorTable(const MenuBar* bar, int32_t limit, const AcceleratorTable* base);
+// Empties the table and gives back its storage; a null table is left alone.
+void OSDisposeAcceleratorTable(const MenuBar* bar, AcceleratorTable* table);
 
 // Flags -1 stand for 6: bit 0 or 2 greys, bit 1 redraws.
 MenuBarState* OSDisableMenuBar(MenuBar* bar, MenuBarState* state, int32_t flags);
@@ -133,7 +135,7 @@ void OSDisableMenuBarNoSave(MenuBar* bar, int32_t flags);
 void OSRestoreMenuBar(MenuBar* bar, MenuBarState* state, int32_t flags);
 
 // The label shown for "Apri.../O": "Apri...\tCtrl+O", with its shortcut.
-std::string parse_menu_shortcut(std::string_view label, uint16_t* flags, uint16_t* key);
+std::string OSParseMenuShortcut(std::string_view label, uint16_t* flags, uint16_t* key);
 // False for a command of a greyed item or menu: its shortcut then does nothing.
 bool menu_command_enabled(const MenuBar* bar, uint16_t command);
 bool frame_close_allowed();

@@ -43,9 +43,10 @@ auto guarded(Step&& step) -> decltype(step())
     return decltype(step())();
 }
 
-// One handled event: a window marked for disposal during it goes away afterwards.
+// The message step: every handled event stamps its time, and a window marked
+// for disposal during it goes away afterwards.
 template <typename Step>
-auto dispatch(Step&& step) -> decltype(step())
+auto SHHandleMessage(Step&& step) -> decltype(step())
 {
     dispose_later = DisposeLater{};
     app_record().event.time = static_cast<uint32_t>(clock_milliseconds());
@@ -110,6 +111,34 @@ Param event_record()
     return reinterpret_cast<Param>(&app_record().event);
 }
 
+// The active window when it is modal, else no_window.
+WindowId modal_window()
+{
+    WindowId active = host::desktop()->active_window();
+    return SHIsModalWindow(active) ? active : no_window;
+}
+
+void frame_command(uint16_t id, bool from_shortcut)
+{
+    // While a modal window is up, menus and shortcuts choose nothing; a shortcut of a greyed item neither.
+    if (modal_window() != no_window)
+        return host::desktop()->beep();
+    MenuBar* bar = app_record().menu_bar;
+    if (from_shortcut && bar && !menu_command_enabled(bar, id))
+        return;
+    SHHandleMessage([id] {
+        app_record().last_command = id;
+        (void)call_app_hook(APP_EV_COMMAND);
+    });
+}
+
+bool close_frame()
+{
+    if (modal_window() != no_window || !frame_close_allowed())
+        return false;
+    return SHHandleMessage([] { return ask_application_to_quit(); });
+}
+
 } // namespace
 
 bool translate_key(const host::KeyPress& key, KeyChar* out)
@@ -160,7 +189,39 @@ void SHDisposeWindowLater(WindowId window, Param value1, Param value2)
     dispose_later = DisposeLater{window, value1, value2};
 }
 
-void run_idle_step()
+int32_t SHFrameWindowProc(FrameMessage message, uint16_t command)
+{
+    switch (message) {
+    case FrameMessage::command:
+    case FrameMessage::shortcut:
+        frame_command(command, message == FrameMessage::shortcut);
+        return 0;
+    case FrameMessage::menu_setup:
+        SHHandleMessage([] { (void)call_app_hook(APP_EV_MENU_SETUP); });
+        return 1;
+    case FrameMessage::close:
+        return close_frame();
+    case FrameMessage::session_end:
+        // Agreed, the application has cleaned up: the program ends, and nothing asks it again.
+        return SHHandleMessage([] { return ask_application_to_quit(); });
+    case FrameMessage::destroyed:
+        SHHandleMessage([] { frame_destroyed(); });
+        return 0;
+    }
+    return 0;
+}
+
+// A click aimed into the frame outside the active modal window beeps and is swallowed.
+bool SHMouseHookProc(bool in_frame, WindowId window)
+{
+    WindowId modal = modal_window();
+    if (!in_frame || modal == no_window || window == modal)
+        return false;
+    host::desktop()->beep();
+    return true;
+}
+
+void SHIdleStep()
 {
     (void)call_app_hook(APP_EV_IDLE);
     TMRunPeriodicTasks(&app_record().periodic_tasks, send_periodic_window_event, 0);
@@ -186,7 +247,7 @@ void ShellEvents::on_idle_timer()
 {
     if (suppress_depth || host::in_modal_dialog() || quit_agreed())
         return;
-    dispatch([] { run_idle_step(); });
+    SHHandleMessage([] { SHIdleStep(); });
 }
 
 void ShellEvents::on_tick_timer()
@@ -202,44 +263,37 @@ void ShellEvents::on_app_active(bool active)
 
 void ShellEvents::on_command(uint16_t id, bool from_shortcut)
 {
-    // While a modal window is up, menus and shortcuts choose nothing; a shortcut of a greyed item neither.
-    if (modal_window() != no_window)
-        return host::desktop()->beep();
-    MenuBar* bar = app_record().menu_bar;
-    if (from_shortcut && bar && !menu_command_enabled(bar, id))
-        return;
-    dispatch([id] {
-        app_record().last_command = id;
-        (void)call_app_hook(APP_EV_COMMAND);
-    });
+    (void)SHFrameWindowProc(from_shortcut ? FrameMessage::shortcut : FrameMessage::command, id);
 }
 
 void ShellEvents::on_menu_setup()
 {
-    dispatch([] { (void)call_app_hook(APP_EV_MENU_SETUP); });
+    (void)SHFrameWindowProc(FrameMessage::menu_setup);
 }
 
 bool ShellEvents::on_close_frame()
 {
-    if (modal_window() != no_window || !frame_close_allowed())
-        return false;
-    return dispatch([] { return ask_application_to_quit(); });
+    return SHFrameWindowProc(FrameMessage::close) != 0;
 }
 
 bool ShellEvents::on_session_end()
 {
-    // Agreed, the application has cleaned up: the program ends, and nothing asks it again.
-    return dispatch([] { return ask_application_to_quit(); });
+    return SHFrameWindowProc(FrameMessage::session_end) != 0;
 }
 
 void ShellEvents::on_frame_destroyed()
 {
-    dispatch([] { frame_destroyed(); });
+    (void)SHFrameWindowProc(FrameMessage::destroyed);
 }
 
 void ShellEvents::on_paint(WindowId window, host::Rect area)
 {
-    dispatch([&] { shell_paint(window, area); });
+    SHHandleMessage([&] { shell_paint(window, area); });
+}
+
+bool ShellEvents::on_click(bool in_frame, WindowId window)
+{
+    return SHMouseHookProc(in_frame, window);
 }
 
 void ShellEvents::on_mouse_down(WindowId window, host::Point where, uint16_t mouse_keys)
@@ -254,7 +308,8 @@ void ShellEvents::on_mouse_down(WindowId window, host::Point where, uint16_t mou
     if (mouse_keys & host::mouse_shift)
         modifiers |= host::mod_shift;
     set_event_position(where, modifiers);
-    dispatch([&] { (void)SHSendWindowEvent(window, window_event_mouse_down, mouse_keys, event_record()); });
+    SHHandleMessage(
+        [&] { (void)SHSendWindowEvent(window, window_event_mouse_down, mouse_keys, event_record()); });
 }
 
 void ShellEvents::on_mouse_up()
@@ -276,7 +331,7 @@ void ShellEvents::on_key(const host::KeyPress& key)
         return;
     app_record().event.modifiers = typed.modifiers;
     Param word = static_cast<Param>(static_cast<uint32_t>(typed.modifiers) << 16 | typed.character);
-    dispatch([&] { (void)SHSendWindowEvent(active, window_event_key, 0, word); });
+    SHHandleMessage([&] { (void)SHSendWindowEvent(active, window_event_key, 0, word); });
 }
 
 void ShellEvents::on_wheel(int32_t delta)
@@ -284,7 +339,7 @@ void ShellEvents::on_wheel(int32_t delta)
     WindowId active = host::desktop()->active_window();
     if (active == no_window)
         return;
-    dispatch([&] { (void)SHSendWindowEvent(active, window_event_wheel, 0, -(delta / 120)); });
+    SHHandleMessage([&] { (void)SHSendWindowEvent(active, window_event_wheel, 0, -(delta / 120)); });
 }
 
 bool ShellEvents::on_close(WindowId window)
@@ -292,17 +347,17 @@ bool ShellEvents::on_close(WindowId window)
     WindowId modal = modal_window();
     if (modal != no_window && modal != window)
         return true;
-    return dispatch([window] { return shell_close(window); });
+    return SHHandleMessage([window] { return shell_close(window); });
 }
 
 void ShellEvents::on_activate(WindowId window, bool active)
 {
-    dispatch([&] { shell_activate(window, active); });
+    SHHandleMessage([&] { shell_activate(window, active); });
 }
 
 void ShellEvents::on_size(WindowId window, int32_t kind, int32_t width, int32_t height)
 {
-    dispatch([&] { shell_resized(window, kind, width, height); });
+    SHHandleMessage([&] { shell_resized(window, kind, width, height); });
 }
 
 void ShellEvents::on_destroyed(WindowId window)
@@ -317,13 +372,7 @@ Param ShellEvents::on_control(WindowId window, const host::ControlNotice& notice
         notice.message == host::control_horizontal_scroll || notice.message == host::control_vertical_scroll;
     Param p1 = scroll ? notice.id : notice.wparam;
     ControlNotification note{notice.message, notice.wparam, notice.lparam, 0, 0};
-    return dispatch([&] { return shell_control_event(window, p1, note); });
-}
-
-WindowId ShellEvents::modal_window()
-{
-    WindowId active = host::desktop()->active_window();
-    return SHIsModalWindow(active) ? active : no_window;
+    return SHHandleMessage([&] { return shell_control_event(window, p1, note); });
 }
 
 } // namespace velto

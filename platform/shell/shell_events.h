@@ -29,7 +29,7 @@ public:
     void on_size(WindowId window, int32_t kind, int32_t width, int32_t height) override;
     void on_destroyed(WindowId window) override;
     Param on_control(WindowId window, const host::ControlNotice& notice) override;
-    WindowId modal_window() override;
+    bool on_click(bool in_frame, WindowId window) override;
 };
 
 // Keeps the idle step and the per-message callback from running for one scope.
@@ -51,6 +51,22 @@ bool quit_agreed();
 bool ask_application_to_quit();
 void frame_destroyed();
 ShellCallback message_hook();
-void run_idle_step();
+
+// What reaches the frame itself.
+enum class FrameMessage
+{
+    command,     // a menu item chose the command
+    shortcut,    // a shortcut chose it
+    menu_setup,  // the menu bar is about to open; answers 1
+    close,       // the close box; non-zero agrees
+    session_end, // the session ends; non-zero agrees
+    destroyed,
+};
+int32_t SHFrameWindowProc(FrameMessage message, uint16_t command = 0);
+// A click anywhere in the program, before its widget sees it; true swallows it.
+// `window` is the framework window under it, no_window for none.
+bool SHMouseHookProc(bool in_frame, WindowId window);
+// The idle timer's step: the application's idle event, the periodic tasks and the active window's idle event.
+void SHIdleStep();
 
 } // namespace velto

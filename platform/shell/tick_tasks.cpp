@@ -52,7 +52,8 @@ void run_task(TickTask* task, Ticks now, int32_t mask)
         task->due = due_after(task->flags & tick_from_end_of_run ? TMGetTicks() : now, task->interval);
 }
 
-void run_list(QueueHeader* list, int32_t mask)
+// One pass over a list: every due task whose masks match the pass runs once.
+void TMRunTickTaskList(QueueHeader* list, int32_t mask)
 {
     Ticks now = TMGetTicks();
     OSMoveQueue(&manager.pending, list);
@@ -188,8 +189,8 @@ int32_t TMRunTickTasks(int32_t event_mask)
     if (manager.in_run)
         return 1;
     manager.in_run = true;
-    run_list(&manager.lists[0], event_mask);
-    run_list(&manager.lists[1], event_mask);
+    TMRunTickTaskList(&manager.lists[0], event_mask);
+    TMRunTickTaskList(&manager.lists[1], event_mask);
     manager.in_run = false;
     return 0;
 }

@@ -17,8 +17,8 @@ struct Entry
     WindowHandler handler = nullptr;
     SelectProc select = nullptr;
     WindowInfo info;
-    bool activated = false; // had its first paint
-    int64_t background = -1;
+    bool activated = false;  // had its first paint
+    int64_t background = -1; // the window's own colour, -1 for none; it goes with the entry
 };
 
 constexpr size_t initial_entries = 64;
@@ -132,12 +132,15 @@ void register_entry(WindowId window, WindowHandler handler, Tag tag, Param data,
         ++table.palettes_and_modals;
 }
 
-// Forgets a window's entry; the last document window going away calls the callback.
-void remove_entry(WindowId window)
+} // namespace
+
+// Forgets a window's entry, its colour with it; the last document window going
+// away calls the callback. The entry's flags, -1 when there was none.
+int32_t SHRemoveWindowEntry(WindowId window)
 {
     Entry* entry = find(window);
     if (!entry)
-        return;
+        return -1;
     uint16_t flags = entry->info.flags;
     *entry = Entry{};
     forget_controls_of(window);
@@ -146,7 +149,10 @@ void remove_entry(WindowId window)
     --table.windows;
     if (table.windows == table.palettes_and_modals && !(flags & window_palette) && table.last_window)
         table.last_window();
+    return flags;
 }
+
+namespace {
 
 // The window is the current drawing port while its handler runs.
 class PortGuard
@@ -348,7 +354,7 @@ void OSDisposeWindow(WindowId window)
 {
     if (window == no_window)
         return;
-    remove_entry(window);
+    (void)SHRemoveWindowEntry(window);
     if (host::Desktop* desktop = host::desktop())
         desktop->destroy_window(window);
 }
@@ -430,7 +436,7 @@ void shell_resized(WindowId window, int32_t kind, int32_t width, int32_t height)
 
 void shell_destroyed(WindowId window)
 {
-    remove_entry(window);
+    (void)SHRemoveWindowEntry(window);
 }
 
 Param shell_control_event(WindowId window, Param p1, ControlNotification& note)

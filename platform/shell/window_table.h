@@ -124,6 +124,8 @@ WindowId OSCreateWindowWithBackColor(const host::Rect& rect, std::string_view ti
                                      Tag tag, WindowHandler handler, Param data, Param context,
                                      WindowId after, const int64_t* back_colour);
 void OSDisposeWindow(WindowId window);
+// What a window's going away does to the table; answers the entry's flags, -1 when it had none.
+int32_t SHRemoveWindowEntry(WindowId window);
 WindowId OSGetActiveWindow();
 void OSMaximizeWindow(WindowId window);
 void OSGetDesktopRect(host::Rect* rect, int32_t flags);

@@ -154,18 +154,15 @@ bool LoopFilter::eventFilter(QObject* target, QEvent* event)
     }
 }
 
-// A click outside the active modal window beeps and does nothing. It is caught
-// where it enters the program, before the click can move the activation.
+// The shell may swallow a click (one outside the active modal window). It is
+// caught where it enters the program, before the click can move the activation.
 bool LoopFilter::guard_click(QObject* /*target*/, QEvent* event)
 {
-    WindowId modal = desktop_.sink()->modal_window();
-    if (modal == no_window)
-        return false;
     QWidget* hit = QApplication::widgetAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-    if (!inside(hit, desktop_.frame()) || inside(hit, desktop_.outer(modal)))
-        return false;
-    desktop_.beep();
-    return true;
+    WindowId window = no_window;
+    for (QWidget* widget = hit; widget && window == no_window; widget = widget->parentWidget())
+        window = desktop_.window_of(widget);
+    return desktop_.sink()->on_click(inside(hit, desktop_.frame()), window);
 }
 
 // Every key of the frame goes to the active document window, whatever holds the focus.

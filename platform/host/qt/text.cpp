@@ -16,6 +16,7 @@ using namespace velto::host;
 namespace {
 
 constexpr int32_t fallback_size = 13;
+constexpr size_t formatted_limit = 511;
 bool point_scaling = false;
 
 const char* family_name(FontFamily family)
@@ -265,6 +266,15 @@ int32_t OSDrawString(std::string_view text, int32_t flags)
 void OSDrawChar(char c)
 {
     (void)OSDrawString(std::string_view(&c, 1), 0);
+}
+
+int32_t OSDrawFormattedStringV(int32_t flags, std::string_view format, FormatArgs args)
+{
+    char text[formatted_limit + 1];
+    int32_t length = UTVFormat(text, formatted_limit, format, args);
+    if (length > 0)
+        (void)OSDrawString(std::string_view(text, static_cast<size_t>(length)), flags);
+    return length;
 }
 
 void OSDrawTextBox(std::string_view text, const Rect& rect, int32_t flags)

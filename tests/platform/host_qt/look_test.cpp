@@ -104,5 +104,20 @@ TEST_F(LookTest, CondensingByTighterSpacingOrASmallerFont)
     OSDeleteFont(font);
 }
 
+TEST_F(LookTest, FormattedTextIsDrawnAsTheStringItMakes)
+{
+    FontSpec sans{20, style_plain, 14};
+    DrawObject font = OSSetFont(&sans);
+    move_to(300, 40);
+    EXPECT_EQ(OSDrawFormattedString(text_right, "Totale %s %d", "euro", 1220), 16);
+    Point pen;
+    OSGetPen(&pen);
+    EXPECT_EQ(pen.x, 300 - OSMeasureText("Totale euro 1220", nullptr)) << "right-aligned at the pen";
+    move_to(10, 80);
+    EXPECT_EQ(OSDrawFormattedString(0, "%s", std::string(600, 'x')), 511) << "cut at the formatter's limit";
+    OSDeleteFont(font);
+    save("formatted");
+}
+
 } // namespace
 } // namespace velto

@@ -1,6 +1,8 @@
 #include "platform/files/file_access.h"
 #include "platform/shell/app.h"
 #include "platform/shell/fake_desktop.h"
+#include "platform/shell/shell_events.h"
+#include "platform/shell/window_table.h"
 
 #include <filesystem>
 #include <fstream>
@@ -102,13 +104,69 @@ TEST_F(Program, AnAgreedSessionEndCleansUpOnceAndEndsTheLoop)
     EXPECT_EQ(desktop.quits_posted, 1);
 }
 
+TEST_F(Program, TheFrameTurnsCommandsAndMenuSetUpIntoHookEvents)
+{
+    desktop.in_loop = [] {
+        hook_events.clear();
+        (void)SHFrameWindowProc(FrameMessage::command, 1041);
+        EXPECT_EQ(app_record().last_command, 1041);
+        EXPECT_EQ(SHFrameWindowProc(FrameMessage::menu_setup), 1);
+        EXPECT_EQ(hook_events, (std::vector<int32_t>{APP_EV_COMMAND, APP_EV_MENU_SETUP}));
+
+        SHNewWindowTable(nullptr);
+        WindowId modal = OSCreateWindow(host::Rect{10, 10, 200, 100}, "Attesa", attr_visible | attr_modal,
+                                        Tag("MODL"), nullptr, 0, 0, no_window);
+        test::FakeDesktop::current()->active = modal;
+        (void)SHFrameWindowProc(FrameMessage::command, 1042);
+        EXPECT_EQ(SHFrameWindowProc(FrameMessage::close), 0);
+        EXPECT_EQ(app_record().last_command, 1041) << "no command while a modal window is up";
+        EXPECT_EQ(test::FakeDesktop::current()->beeps, 1);
+        OSDisposeWindow(modal);
+    };
+    (void)SHRunProgram(hook, {});
+    EXPECT_EQ(hook_events, (std::vector<int32_t>{APP_EV_COMMAND, APP_EV_MENU_SETUP}))
+        << "the refused close asked nothing";
+}
+
+TEST(Shell, AClickIntoTheFrameOutsideTheActiveModalWindowBeepsAndIsSwallowed)
+{
+    test::FakeDesktop desktop;
+    SHNewWindowTable(nullptr);
+    auto open = [](uint32_t attributes) {
+        return OSCreateWindow(host::Rect{10, 10, 200, 100}, "Prova", attr_visible | attributes, Tag("TEST"),
+                              nullptr, 0, 0, no_window);
+    };
+    WindowId document = open(0);
+    WindowId modal = open(attr_modal);
+    desktop.active = document;
+    EXPECT_FALSE(SHMouseHookProc(true, modal)) << "the modal window is not the active one";
+    desktop.active = modal;
+    struct Case
+    {
+        bool in_frame;
+        WindowId window;
+        bool swallowed;
+    } cases[] = {
+        {true, document, true},
+        {true, no_window, true}, // the document area or the menu bar
+        {true, modal, false},
+        {false, no_window, false}, // a dialog of its own
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SHMouseHookProc(c.in_frame, c.window), c.swallowed)
+            << c.in_frame << " " << static_cast<uint32_t>(c.window);
+    EXPECT_EQ(desktop.beeps, 2);
+}
+
 TEST(Documents, CheckedEntriesTellFilesFoldersAndFailures)
 {
     std::string folder = ::testing::TempDir() + "velto_documents";
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/ditta.vtqm") << "x";
-    DocumentList list = collect_documents({folder + "/ditta.vtqm", folder + "/", folder + "/manca.vtqm"});
-    ASSERT_EQ(list.size(), 3u);
+    DocumentList list;
+    ASSERT_EQ(SHCollectDocuments({folder + "/ditta.vtqm", folder + "/", folder + "/manca.vtqm"}), 0);
+    ASSERT_EQ(SHCollectDocuments({}), 0) << "nothing named keeps the list";
+    ASSERT_EQ(SHTakeDocumentList(&list), 3);
     EXPECT_EQ(SHCheckDocuments(&list), list[2].error);
     EXPECT_TRUE(failed(list[2].error));
     EXPECT_EQ(list[0].kind_flags, document_file);
@@ -119,8 +177,9 @@ TEST(Documents, CheckedEntriesTellFilesFoldersAndFailures)
     std::vector<std::string> many;
     for (int i = 0; i < 65; ++i)
         many.push_back("/tmp/d" + std::to_string(i));
-    DocumentList kept = collect_documents(many);
-    ASSERT_EQ(kept.size(), max_documents);
+    ASSERT_EQ(SHCollectDocuments(many), 0);
+    DocumentList kept;
+    ASSERT_EQ(SHTakeDocumentList(&kept), static_cast<int32_t>(max_documents));
     EXPECT_EQ(file_spec_path(SHDocumentAt(kept, 1)->spec), "/tmp/d1") << "the last 64 are kept";
     EXPECT_EQ(SHDocumentAt(kept, 65), nullptr);
     DocumentEntry out;

@@ -71,7 +71,10 @@ public:
     {
         windows[window].client = client;
     }
-    void set_window_background(WindowId, int64_t) override {}
+    void set_window_background(WindowId window, int64_t colour) override
+    {
+        windows[window].background = colour;
+    }
     WindowId active_window() override { return active; }
     WindowId top_window() override { return top; }
     host::Point cursor_position(WindowId) override { return {}; }

@@ -158,6 +158,30 @@ TEST_F(Menus, AcceleratorsPutTheBaseTableFirstAndKeepTheLimit)
     EXPECT_EQ(table[0].command, 900);
     EXPECT_EQ(table[1].key, 'O');
     EXPECT_EQ(table[1].flags, 9);
+    OSDisposeAcceleratorTable(bar, &table);
+    EXPECT_TRUE(table.empty());
+}
+
+TEST_F(Menus, OnlyASlashBeforeTheLastCharacterMakesAShortcut)
+{
+    struct Case
+    {
+        const char* label;
+        const char* shown;
+        uint16_t key;
+    } cases[] = {
+        {"Apri.../O", "Apri...\tCtrl+O", 'O'},
+        {"x/S", "x\tCtrl+S", 'S'},
+        {"/O", "/O", 0},
+        {"Esci", "Esci", 0},
+        {"A/B testo", "A/B testo", 0},
+    };
+    for (const Case& c : cases) {
+        uint16_t flags = 7, key = 7;
+        EXPECT_EQ(OSParseMenuShortcut(c.label, &flags, &key), c.shown) << c.label;
+        EXPECT_EQ(key, c.key) << c.label;
+        EXPECT_EQ(flags, c.key ? 9 : 0) << c.label;
+    }
 }
 
 TEST_F(Menus, DisablingForModalWorkRestoresWhatWasEnabled)

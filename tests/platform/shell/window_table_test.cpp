@@ -81,8 +81,26 @@ TEST_F(WindowTable, LastDocumentWindowCallsBackOnceWhilePalettesStay)
     EXPECT_EQ(SHGetWindowFlags(palette), window_palette);
     OSDisposeWindow(document);
     EXPECT_EQ(last_window_calls, 1);
-    OSDisposeWindow(palette);
+    EXPECT_EQ(SHRemoveWindowEntry(palette), window_palette);
     EXPECT_EQ(last_window_calls, 1) << "a palette window never calls back";
+    EXPECT_EQ(SHRemoveWindowEntry(palette), -1);
+    EXPECT_EQ(window_count(), 0);
+}
+
+TEST_F(WindowTable, EachWindowKeepsItsOwnBackgroundUntilItGoes)
+{
+    int64_t grey = 0xC0C0C0, cream = 0xE0F0FF;
+    WindowId coloured = OSCreateWindowWithBackColor(host::Rect{10, 10, 200, 100}, "Prova", attr_visible,
+                                                    Tag("TEST"), recorder, 0, 0, no_window, &grey);
+    WindowId plain = open();
+    EXPECT_EQ(desktop.windows[coloured].background, grey);
+    EXPECT_EQ(OSSetWindowExtraBackColor(plain, &cream), -1) << "none until one is set";
+    EXPECT_EQ(OSSetWindowExtraBackColor(coloured, nullptr), grey);
+    EXPECT_EQ(desktop.windows[coloured].background, -1);
+    EXPECT_EQ(OSSetWindowExtraBackColor(plain, &grey), cream) << "each window its own";
+    OSDisposeWindow(plain);
+    EXPECT_EQ(OSSetWindowExtraBackColor(plain, &grey), -1) << "gone with the window";
+    EXPECT_EQ(OSSetWindowExtraBackColor(open(), &grey), -1) << "the freed entry keeps no colour";
 }
 
 TEST_F(WindowTable, CloseIsRefusableAndAWindowMayGoInsideItsOwnEvent)
