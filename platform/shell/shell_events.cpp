@@ -324,7 +324,7 @@ void ShellEvents::on_key(const host::KeyPress& key)
     if (active == no_window)
         return;
     if (Param word = 0; edit_window_key(key, &word)) {
-        dispatch([&] { (void)SHSendWindowEvent(active, window_event_edit_key, 0, word); });
+        SHHandleMessage([&] { (void)SHSendWindowEvent(active, window_event_edit_key, 0, word); });
         return;
     }
     if (!translate_key(key, &typed))
