@@ -1,0 +1,15 @@
+#include "ui/items/items.h"
+
+#include "ui/forms/item_dispatch.h"
+#include "ui/items/button_group.h"
+#include "ui/items/text_item.h"
+
+namespace velto {
+
+void register_item_kinds()
+{
+    (void)FMRegisterItemType(FMButtonGroupHandler, item_buttons);
+    (void)FMRegisterItemType(FMTextItemHandler, item_text);
+}
+
+} // namespace velto
