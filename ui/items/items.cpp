@@ -2,6 +2,7 @@
 
 #include "ui/forms/item_dispatch.h"
 #include "ui/items/button_group.h"
+#include "ui/items/popup.h"
 #include "ui/items/text_item.h"
 
 namespace velto {
@@ -10,6 +11,7 @@ void register_item_kinds()
 {
     (void)FMRegisterItemType(FMButtonGroupHandler, item_buttons);
     (void)FMRegisterItemType(FMTextItemHandler, item_text);
+    (void)FMRegisterItemType(PopUp, item_popup);
 }
 
 } // namespace velto
