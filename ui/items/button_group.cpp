@@ -7,6 +7,7 @@
 #include "platform/text/relative_rect.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
+#include "ui/items/draw_guards.h"
 #include "ui/items/item_actions.h"
 #include "ui/items/type_data.h"
 
@@ -181,11 +182,8 @@ void draw(FormItem* item)
         if ((group->flags & buttons_default_frame) && button.shortcut == 13) {
             host::Rect r;
             (void)OSGetChildRectInParent(button.window, &r);
-            PenSpec pen{2, 0, pattern_black, black};
-            PushedPenState pushed;
-            OSPushPenState(&pushed, pen_from_solid_black | pen_use_width, &pen);
+            PenGuard pen(2, pattern_black);
             OSFrameRect(Rect{r.left, r.top, r.right, r.bottom}.inset(-3, -3));
-            OSPopPenState(&pushed);
         }
     }
 }
@@ -517,12 +515,10 @@ void FMSetButtonCheck(ButtonGroupState* group, int32_t number, bool checked)
 
 bool set_button_action(FormRecord* form, ItemRef item, ButtonAction action)
 {
-    FormItem* found = FMGetItemRecord(form, item);
-    ButtonGroupState* group = found ? state_of(found) : nullptr;
-    if (!group)
-        return false;
-    group->function = action;
-    return true;
+    auto* group = kind_state<ButtonGroupState>(form, item);
+    if (group)
+        group->function = action;
+    return group != nullptr;
 }
 
 } // namespace velto

@@ -7,6 +7,7 @@
 #include "platform/host/draw.h"
 #include "platform/host/text_draw.h"
 #include "storage/check/check.h"
+#include "ui/items/draw_guards.h"
 
 #include <algorithm>
 #include <cstring>
@@ -564,13 +565,8 @@ void FMDrawFieldFrame(const FieldEditor* editor, const Rect& rect, bool solid, u
 {
     if (editor && (editor->options & editor_no_frame))
         return;
-    PenSpec spec;
-    spec.width = 1;
-    spec.pattern = solid ? pattern_black : (options & editor_dotted_frame ? pattern_grey : pattern_white);
-    PushedPenState pushed;
-    OSPushPenState(&pushed, pen_from_solid_black | pen_use_width | pen_use_std_pattern, &spec);
+    PenGuard pen(1, solid ? pattern_black : (options & editor_dotted_frame ? pattern_grey : pattern_white));
     OSFrameRect(rect.inset(-1, -1));
-    OSPopPenState(&pushed);
 }
 
 } // namespace velto

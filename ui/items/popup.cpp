@@ -12,6 +12,7 @@
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
+#include "ui/items/draw_guards.h"
 #include "ui/items/item_actions.h"
 #include "ui/items/type_data.h"
 
@@ -65,18 +66,6 @@ int32_t width_of(std::string_view text)
 {
     return OSMeasureText(text, nullptr);
 }
-
-class FontGuard
-{
-public:
-    explicit FontGuard(const FontSpec& font) { (void)OSPushFont(&saved_, &font); }
-    ~FontGuard() { OSPopFont(&saved_); }
-    FontGuard(const FontGuard&) = delete;
-    FontGuard& operator=(const FontGuard&) = delete;
-
-private:
-    SavedFont saved_;
-};
 
 void lay_out(PopupList* list)
 {
@@ -518,12 +507,10 @@ int32_t PopUp(WindowId window, FormRecord* form, FormItem* item, int32_t message
 
 bool set_popup_action(FormRecord* form, ItemRef item, PopupAction action)
 {
-    FormItem* found = FMGetItemRecord(form, item);
-    PopupItemState* popup = found ? state_of(found) : nullptr;
-    if (!popup)
-        return false;
-    popup->function = action;
-    return true;
+    auto* popup = kind_state<PopupItemState>(form, item);
+    if (popup)
+        popup->function = action;
+    return popup != nullptr;
 }
 
 } // namespace velto

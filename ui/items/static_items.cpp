@@ -9,6 +9,7 @@
 #include "platform/text/relative_rect.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
+#include "ui/items/draw_guards.h"
 #include "ui/items/type_data.h"
 
 #include <algorithm>
@@ -59,53 +60,6 @@ public:
 private:
     std::span<const uint8_t> words_;
     size_t at_ = 0;
-};
-
-class PenGuard
-{
-public:
-    PenGuard(int32_t width, Param pattern)
-    {
-        PenSpec spec{static_cast<int16_t>(width), 0, pattern, black};
-        OSPushPenState(&pushed_, pen_from_solid_black | pen_use_width | pen_use_std_pattern, &spec);
-    }
-    ~PenGuard() { OSPopPenState(&pushed_); }
-    PenGuard(const PenGuard&) = delete;
-    PenGuard& operator=(const PenGuard&) = delete;
-
-private:
-    PushedPenState pushed_;
-};
-
-class FontGuard
-{
-public:
-    explicit FontGuard(const FontSpec& font) { (void)OSPushFont(&saved_, &font); }
-    ~FontGuard() { OSPopFont(&saved_); }
-    FontGuard(const FontGuard&) = delete;
-    FontGuard& operator=(const FontGuard&) = delete;
-
-private:
-    SavedFont saved_;
-};
-
-class TextColourGuard
-{
-public:
-    explicit TextColourGuard(int32_t colour)
-    {
-        OSGetTextColor(&saved_);
-        if (colour >= 0) {
-            Color c = std_color(colour);
-            OSSetTextColor(&c);
-        }
-    }
-    ~TextColourGuard() { OSSetTextColor(&saved_); }
-    TextColourGuard(const TextColourGuard&) = delete;
-    TextColourGuard& operator=(const TextColourGuard&) = delete;
-
-private:
-    Color saved_ = black;
 };
 
 // A diagonal of one-pixel dots, as the pen would draw it.
@@ -393,21 +347,21 @@ void resize(WindowId window, FormItem* item, Param p2)
     (void)OSInvalidateRect(window, &item->rect, invalidate | invalidate_erase);
 }
 
+void hide_or_show(FormRecord* form, FormItem* item, int32_t message)
+{
+    if (message == WHide)
+        FMHideItemRect(form, item);
+    else if (message == WShow)
+        FMShowItemRect(form, item);
+}
+
 } // namespace
 
 int32_t FMStaticItemHandler(WindowId, FormRecord* form, FormItem* item, int32_t message, Param, Param)
 {
     // The engine draws every item's decoration before its handler: nothing is left to paint here.
-    switch (message_number(message)) {
-    case WHide:
-        FMHideItemRect(form, item);
-        return 0;
-    case WShow:
-        FMShowItemRect(form, item);
-        return 0;
-    default:
-        return 0;
-    }
+    hide_or_show(form, item, message_number(message));
+    return 0;
 }
 
 int32_t FMStaticTextHandler(WindowId window, FormRecord* form, FormItem* item, int32_t message, Param,
@@ -417,25 +371,21 @@ int32_t FMStaticTextHandler(WindowId window, FormRecord* form, FormItem* item, i
     case WUpdate:
     case WRedraw:
         draw_static_text(form, item);
-        return 0;
+        break;
     case WResize:
         resize(window, item, p2);
-        return 0;
+        break;
     case WEnableParts:
         enable_parts(form, item, p2);
-        return 0;
+        break;
     case WSet:
         set_static_text(window, form, item, message, p2);
-        return 0;
-    case WHide:
-        FMHideItemRect(form, item);
-        return 0;
-    case WShow:
-        FMShowItemRect(form, item);
-        return 0;
+        break;
     default:
-        return 0;
+        hide_or_show(form, item, message_number(message));
+        break;
     }
+    return 0;
 }
 
 void FMDrawDecoration(WindowId, FormRecord* form, FormItem* item, bool colour)
