@@ -59,16 +59,22 @@ Result check_header(const std::string& path, int32_t version)
     return 0;
 }
 
-// Exclusive locking keeps a second process out for as long as the file is open.
-Result take_ownership(sql::Connection& connection)
+// Each call is a savepoint, whose undo pages go to a journal held in memory (a
+// temporary file costs a system call per page). The cache holds a large
+// transaction's hot index pages so that it spills little; reads map the file
+// rather than copy each page.
+constexpr const char* settings = "PRAGMA synchronous=FULL; PRAGMA cache_size=-65536; "
+                                 "PRAGMA temp_store=MEMORY; PRAGMA mmap_size=1073741824";
+// The reader serves other threads only while a transaction is open.
+constexpr const char* reader_settings = "PRAGMA cache_size=-8192; PRAGMA mmap_size=1073741824";
+
+// The owner file beside the archive stays locked while the archive is open, so
+// that a second process is kept out while this one's threads share the file.
+Result take_ownership(const std::string& path, sql::Connection& owner)
 {
-    int code = connection.run("PRAGMA locking_mode=EXCLUSIVE");
+    int code = owner.open(path + "-owner", true);
     if (code == SQLITE_OK)
-        code = connection.run("PRAGMA journal_mode=WAL");
-    if (code == SQLITE_OK)
-        code = connection.run("BEGIN EXCLUSIVE; COMMIT");
-    if (code == SQLITE_OK)
-        code = connection.run("PRAGMA synchronous=FULL; PRAGMA cache_size=-16384");
+        code = owner.run("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT");
     return sql::result_of(code);
 }
 
@@ -91,16 +97,25 @@ Result create_archive_file(const std::string& path, int32_t version)
     return sql::result_of(code);
 }
 
-Result open_archive_file(const std::string& path, int32_t version, sql::Connection& connection)
+Result open_archive_file(const std::string& path, int32_t version, ArchiveConnections& out)
 {
     if (Result checked = check_header(path, version); failed(checked))
         return checked;
-    int code = connection.open(path, false);
+    if (Result owned = take_ownership(path, out.owner); failed(owned))
+        return owned;
+    int code = out.writer.open(path, false);
     if (code != SQLITE_OK)
         return sql::result_of(code);
-    if (connection.read_only())
+    if (out.writer.read_only())
         return read_only_file;
-    return take_ownership(connection);
+    code = out.writer.run("PRAGMA journal_mode=WAL");
+    if (code == SQLITE_OK)
+        code = out.writer.run(settings);
+    if (code == SQLITE_OK)
+        code = out.reader.open(path, false, true);
+    if (code == SQLITE_OK)
+        code = out.reader.run(reader_settings);
+    return sql::result_of(code);
 }
 
 } // namespace velto::db

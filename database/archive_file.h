@@ -13,7 +13,16 @@ inline constexpr int32_t archive_application_id = 0x5654514D;
 
 // Creates a new, empty archive; never overwrites a file.
 [[nodiscard]] Result create_archive_file(const std::string& path, int32_t version);
+// An open archive: the owner lock, the connection that writes, and one that
+// reads the last committed state while a transaction is open.
+struct ArchiveConnections
+{
+    sql::Connection owner;
+    sql::Connection writer;
+    sql::Connection reader;
+};
+
 // Opens an archive for this process alone.
-[[nodiscard]] Result open_archive_file(const std::string& path, int32_t version, sql::Connection& connection);
+[[nodiscard]] Result open_archive_file(const std::string& path, int32_t version, ArchiveConnections& out);
 
 } // namespace velto::db

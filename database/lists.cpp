@@ -25,7 +25,7 @@ void set_position(KeyPosition* position, int32_t id, int64_t rank, const Bytes& 
 RankIndex* Server::ranks(const Context& context, int32_t key_number)
 {
     auto slot = std::tuple{context.desc->tag, context.company, key_number};
-    auto& index = ranks_[slot];
+    auto& index = (*active_ranks_)[slot];
     if (index)
         return index.get();
     auto bind_key = [this, context, key_number](sql::Statement& statement) -> sql::Statement& {
@@ -78,7 +78,7 @@ Result Server::position_at(const Context& context, int32_t key_number, int64_t r
 Result Server::get_key(Tag tag, int32_t key_number, GetMode mode, int32_t rank, KeyPosition* position,
                        Buffer out)
 {
-    Call call(*this);
+    ReadCall call(*this);
     Context ctx;
     const KeyDesc* key = nullptr;
     if (Result state = enter(call, tag, 0, ctx); failed(state))
@@ -109,7 +109,7 @@ Result Server::get_key(Tag tag, int32_t key_number, GetMode mode, int32_t rank, 
 Result Server::get_cache(Tag tag, int32_t key_number, int32_t first_rank, KeyPosition* position,
                          unsigned char* out, int32_t record_size, int32_t capacity)
 {
-    Call call(*this);
+    ReadCall call(*this);
     Context ctx;
     const KeyDesc* key = nullptr;
     if (Result state = enter(call, tag, 0, ctx); failed(state))
@@ -131,7 +131,7 @@ Result Server::get_cache(Tag tag, int32_t key_number, int32_t first_rank, KeyPos
 
 Result Server::key_entry(Tag tag, KeyArg key, Match match, ListEntry* entry)
 {
-    Call call(*this);
+    ReadCall call(*this);
     Context ctx;
     const KeyDesc* desc = nullptr;
     if (Result state = enter(call, tag, 0, ctx); failed(state))
@@ -150,7 +150,7 @@ Result Server::key_entry(Tag tag, KeyArg key, Match match, ListEntry* entry)
 
 Result Server::find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result, ListEntry* first)
 {
-    Call call(*this);
+    ReadCall call(*this);
     Context ctx;
     const KeyDesc* desc = nullptr;
     if (Result state = enter(call, tag, 0, ctx); failed(state))
@@ -189,7 +189,7 @@ Result Server::find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result,
 
 Result Server::scan_open(Tag tag, int32_t key_number, uint16_t ref)
 {
-    Call call(*this);
+    ReadCall call(*this);
     Context ctx;
     const KeyDesc* key = nullptr;
     if (Result state = enter(call, tag, ref, ctx); failed(state))
@@ -199,50 +199,61 @@ Result Server::scan_open(Tag tag, int32_t key_number, uint16_t ref)
     if (last_scan_ == INT32_MAX)
         last_scan_ = 0;
     int32_t handle = ++last_scan_;
-    scans_[handle] = std::make_unique<Scan>(Scan{tag, key_number, ref, std::nullopt, {}, 0});
+    auto scan = std::make_unique<Scan>();
+    scan->tag = tag;
+    scan->key_number = key_number;
+    scan->ref = ref;
+    scans_[handle] = std::move(scan);
     return handle;
+}
+
+Result Server::fill_ahead(Scan& scan, const Context& context)
+{
+    bool covering = context.desc->keys[static_cast<size_t>(scan.key_number - 1)].covering;
+    Entry from = scan.last.value_or(Entry{{}, INT32_MIN});
+    sql::Use after(statements_->entry_after);
+    after->bind(1, scan.tag.value).bind(2, context.company).bind(3, scan.key_number);
+    after->bind(4, from.key).bind(5, from.id).bind(6, scan_batch);
+    scan.drop_ahead();
+    for (; after->step(); ++scan.ahead_size) {
+        if (scan.ahead.size() <= scan.ahead_size)
+            scan.ahead.emplace_back();
+        Scan::Ahead& slot = scan.ahead[scan.ahead_size];
+        after->bytes_into(0, slot.entry.key);
+        slot.entry.id = static_cast<int32_t>(after->integer(1));
+        if (covering)
+            after->bytes_into(2, slot.data);
+    }
+    scan.generation = generation_;
+    return sql::result_of(after->error());
 }
 
 Result Server::scan_step(Scan& scan, const Context& context, Buffer out, KeyPosition* position)
 {
     if (scan.generation != generation_)
-        scan.ahead.clear();
-    if (scan.ahead.empty()) {
-        Entry from = scan.last.value_or(Entry{{}, INT32_MIN});
-        sql::Use after(statements_->entry_after);
-        after->bind(1, scan.tag.value).bind(2, context.company).bind(3, scan.key_number);
-        after->bind(4, from.key).bind(5, from.id).bind(6, scan_batch);
-        while (after->step()) {
-            Scan::Ahead next{Entry{after->bytes(0), static_cast<int32_t>(after->integer(1))}, std::nullopt};
-            if (context.desc->keys[static_cast<size_t>(scan.key_number - 1)].covering)
-                next.data = after->bytes(2);
-            scan.ahead.push_back(std::move(next));
-        }
-        if (after->error())
-            return sql::result_of(after->error());
-        scan.generation = generation_;
-    }
-    if (scan.ahead.empty())
+        scan.drop_ahead();
+    if (scan.ahead_next == scan.ahead_size)
+        if (Result filled = fill_ahead(scan, context); failed(filled))
+            return filled;
+    if (scan.ahead_next == scan.ahead_size)
         return end_of_scan;
-    Scan::Ahead next = std::move(scan.ahead.front());
-    scan.ahead.pop_front();
-    Bytes record;
-    if (next.data && !context.desc->warehouse_offset)
-        record = std::move(*next.data);
-    else if (Result loaded = load_record(context, next.entry.id, record); failed(loaded))
-        return loaded;
-    scan.last = std::move(next.entry);
-    if (position) {
-        const KeyDesc& key = context.desc->keys[static_cast<size_t>(scan.key_number - 1)];
+    Scan::Ahead& next = scan.ahead[scan.ahead_next++];
+    const KeyDesc& key = context.desc->keys[static_cast<size_t>(scan.key_number - 1)];
+    Bytes loaded;
+    if (!key.covering || context.desc->warehouse_offset)
+        if (Result read = load_record(context, next.entry.id, loaded); failed(read))
+            return read;
+    const Bytes& record = key.covering && !context.desc->warehouse_offset ? next.data : loaded;
+    scan.last = next.entry;
+    if (position)
         set_position(position, scan.last->id, 0, raw_key(key, bytes_of(record)));
-    }
     std::copy_n(record.begin(), std::min(record.size(), out.size()), out.begin());
     return 0;
 }
 
 Result Server::scan_next(Tag tag, int32_t handle, Buffer out, KeyPosition* position)
 {
-    Call call(*this);
+    ReadCall call(*this);
     Context ctx;
     if (Result state = call.ready(); failed(state))
         return state;
@@ -256,7 +267,7 @@ Result Server::scan_next(Tag tag, int32_t handle, Buffer out, KeyPosition* posit
 
 Result Server::scan_locate(Tag tag, int32_t handle, ConstBuffer key, Buffer out, KeyPosition* position)
 {
-    Call call(*this);
+    ReadCall call(*this);
     Context ctx;
     if (Result state = call.ready(); failed(state))
         return state;
@@ -269,13 +280,13 @@ Result Server::scan_locate(Tag tag, int32_t handle, ConstBuffer key, Buffer out,
     const KeyDesc& desc = ctx.desc->keys[static_cast<size_t>(scan.key_number - 1)];
     // Just before the first entry at or after the key.
     scan.last = Entry{search_prefix(desc, key, Match::locate), INT32_MIN};
-    scan.ahead.clear();
+    scan.drop_ahead();
     return scan_step(scan, ctx, out, position);
 }
 
 Result Server::scan_close(int32_t handle)
 {
-    Call call(*this);
+    ReadCall call(*this);
     return scans_.erase(handle) ? 0 : bad_argument;
 }
 

@@ -6,7 +6,7 @@ namespace velto::db {
 
 Result Server::lock(Tag tag, int32_t id, int32_t* holder)
 {
-    Call call(*this);
+    ReadCall call(*this);
     if (Result state = call.ready(); failed(state))
         return state;
     if (!archives_.contains(tag))
@@ -19,7 +19,7 @@ Result Server::lock(Tag tag, int32_t id, int32_t* holder)
 
 Result Server::unlock(Tag tag, int32_t id)
 {
-    Call call(*this);
+    ReadCall call(*this);
     if (Result state = call.ready(); failed(state))
         return state;
     auto found = locks_.find({tag, id});
@@ -66,7 +66,7 @@ Result Server::read_notes(Tag tag, ConstBuffer key, DDSBuffer* notes)
     Context ctx;
     const KeyDesc* desc = nullptr;
     {
-        Call call(*this);
+        ReadCall call(*this);
         if (Result state = call.ready(); failed(state))
             return state;
         if (Result found = context(tag, 0, ctx); failed(found))
@@ -85,7 +85,7 @@ Result Server::read_notes(Tag tag, ConstBuffer key, DDSBuffer* notes)
     int32_t id = 0;
     if (Result found = read_by_key(tag, KeyArg{1, bytes_of(search)}, 0, {}, &id); failed(found))
         return found == no_record ? 0 : found;
-    Call call(*this);
+    ReadCall call(*this);
     sql::Use get(statements_->notes_get);
     if (!get->bind(1, row_key(tag, id)).step())
         return get->error() ? sql::result_of(get->error()) : 0;

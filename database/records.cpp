@@ -60,13 +60,14 @@ int64_t Server::company_of(const ArchiveDesc& desc, int32_t company)
         return 0;
     if (desc.sharing == Sharing::per_company)
         return company;
-    auto cached = sharing_words_.find(company);
-    if (cached == sharing_words_.end()) {
+    auto& words = *active_sharing_words_;
+    auto cached = words.find(company);
+    if (cached == words.end()) {
         uint16_t word = 0;
         sql::Use get(statements_->record_get);
         if (get->bind(1, row_key(status_tag, company)).step())
             word = load_field<uint16_t>(get->bytes(1), sharing_word_offset);
-        cached = sharing_words_.emplace(company, word).first;
+        cached = words.emplace(company, word).first;
     }
     return cached->second & desc.sharing_bit ? company : 0;
 }
@@ -133,7 +134,7 @@ std::optional<Entry> Server::first_entry(const Context& context, int32_t key_num
 
 Result Server::read_by_key(Tag tag, KeyArg key, uint16_t ref, Buffer out, int32_t* id)
 {
-    Call call(*this);
+    ReadCall call(*this);
     Context ctx;
     const KeyDesc* desc = nullptr;
     if (Result state = enter(call, tag, ref, ctx); failed(state))
@@ -153,7 +154,7 @@ Result Server::read_by_key(Tag tag, KeyArg key, uint16_t ref, Buffer out, int32_
 
 Result Server::read_by_id(Tag tag, int32_t id, uint16_t ref, Buffer out)
 {
-    Call call(*this);
+    ReadCall call(*this);
     Context ctx;
     if (Result state = enter(call, tag, ref, ctx); failed(state))
         return state;
@@ -182,7 +183,7 @@ Result Server::key_id(Tag tag, KeyArg key)
 
 Result Server::status(Tag tag, DBStatus* status)
 {
-    Call call(*this);
+    ReadCall call(*this);
     Context ctx;
     if (Result state = enter(call, tag, 0, ctx); failed(state))
         return state;

@@ -78,13 +78,16 @@ Result Server::create_archive(const std::string& path)
 Result Server::load(const std::string& path)
 {
     std::lock_guard guard(mutex_);
-    if (connection_)
+    if (files_)
         return bad_argument;
-    auto connection = std::make_unique<sql::Connection>();
-    if (Result opened = open_archive_file(path, schema_version, *connection); failed(opened))
+    auto files = std::make_unique<ArchiveConnections>();
+    if (Result opened = open_archive_file(path, schema_version, *files); failed(opened))
         return opened;
-    statements_ = std::make_unique<Statements>(connection->handle());
-    connection_ = std::move(connection);
+    writer_statements_ = std::make_unique<Statements>(files->writer.handle());
+    reader_statements_ = std::make_unique<Statements>(files->reader.handle());
+    files_ = std::move(files);
+    connection_ = &files_->writer;
+    use_committed(false);
     return 0;
 }
 
@@ -98,8 +101,11 @@ void Server::unload()
     locks_.clear();
     clients_.clear();
     forget_derived_state();
-    statements_.reset();
-    connection_.reset();
+    statements_ = nullptr;
+    writer_statements_.reset();
+    reader_statements_.reset();
+    connection_ = nullptr;
+    files_.reset();
     idle_.notify_all();
 }
 
@@ -118,6 +124,13 @@ void Server::describe(ArchiveDesc desc)
     std::lock_guard guard(mutex_);
     Tag tag = desc.tag;
     archives_[tag] = std::move(desc);
+}
+
+void Server::use_committed(bool committed)
+{
+    statements_ = committed ? reader_statements_.get() : writer_statements_.get();
+    active_ranks_ = committed ? &committed_ranks_ : &ranks_;
+    active_sharing_words_ = committed ? &committed_sharing_words_ : &sharing_words_;
 }
 
 void Server::forget_derived_state()
@@ -151,9 +164,21 @@ Server::Call::Call(Server& server) : server_(server), lock_(server.mutex_)
     });
 }
 
+Server::Call::Call(Server& server, NoWait) : server_(server), lock_(server.mutex_) {}
+
+Server::Call::~Call()
+{
+    server_.use_committed(false);
+}
+
+Server::ReadCall::ReadCall(Server& server) : Call(server, NoWait{})
+{
+    server_.use_committed(server_.depth_ > 0 && server_.transaction_thread_ != std::this_thread::get_id());
+}
+
 Result Server::Call::ready() const
 {
-    if (!server_.connection_)
+    if (!server_.files_)
         return not_loaded;
     return server_.current_client() ? 0 : bad_argument;
 }
@@ -164,7 +189,7 @@ Result Server::WriteCall::open()
         return state;
     if (server_.depth_ > 0 && server_.transaction_client_ != thread_client)
         return locked_elsewhere;
-    sql::Use step(server_.statements_->savepoint);
+    sql::Use step(server_.writer_statements_->savepoint);
     step->step();
     open_ = step->error() == 0;
     return open_ ? 0 : sql::result_of(step->error());
@@ -173,7 +198,7 @@ Result Server::WriteCall::open()
 Result Server::WriteCall::finish(Result result)
 {
     open_ = false;
-    auto& statements = *server_.statements_;
+    auto& statements = *server_.writer_statements_;
     if (succeeded(result)) {
         sql::Use release(statements.release);
         release->step();
@@ -207,7 +232,7 @@ Server::Client* Server::current_client()
 
 Result Server::login()
 {
-    Call call(*this);
+    ReadCall call(*this);
     if (!connection_)
         return not_loaded;
     int32_t id = ++last_client_;
@@ -218,7 +243,7 @@ Result Server::login()
 
 Result Server::logout()
 {
-    Call call(*this);
+    ReadCall call(*this);
     Client* client = current_client();
     if (!client)
         return bad_argument;
@@ -236,7 +261,7 @@ Result Server::logout()
 
 Result Server::set_company(int32_t company)
 {
-    Call call(*this);
+    ReadCall call(*this);
     Client* client = current_client();
     if (!client || company < 1)
         return bad_argument;
@@ -246,7 +271,7 @@ Result Server::set_company(int32_t company)
 
 Result Server::set_warehouse(uint16_t ref)
 {
-    Call call(*this);
+    ReadCall call(*this);
     Client* client = current_client();
     if (!client)
         return bad_argument;
@@ -254,13 +279,30 @@ Result Server::set_warehouse(uint16_t ref)
     return 0;
 }
 
-// ---- Transactions: levels are savepoints; the outermost release commits. ------
+// ---- Transactions: the outermost level is a plain transaction, inner ones savepoints.
+// Under an outer savepoint every call's undo pages would pile up until the commit.
 
 namespace {
 // Constant names, one per level: no caller text reaches the SQL.
 std::string level_name(int32_t depth)
 {
     return "velto_level_" + std::to_string(depth);
+}
+
+std::string begin_level(int32_t depth)
+{
+    return depth == 1 ? "BEGIN" : "SAVEPOINT " + level_name(depth);
+}
+
+std::string commit_level(int32_t depth)
+{
+    return depth == 1 ? "COMMIT" : "RELEASE " + level_name(depth);
+}
+
+std::string rollback_level(int32_t depth)
+{
+    std::string name = level_name(depth);
+    return depth == 1 ? "ROLLBACK" : "ROLLBACK TO " + name + "; RELEASE " + name;
 }
 } // namespace
 
@@ -271,10 +313,13 @@ Result Server::begin()
         return state;
     if (depth_ > 0 && transaction_client_ != thread_client)
         return locked_elsewhere;
-    int code = connection_->run(("SAVEPOINT " + level_name(depth_ + 1)).c_str());
+    int code = connection_->run(begin_level(depth_ + 1).c_str());
     if (code != SQLITE_OK)
         return sql::result_of(code);
     if (depth_++ == 0) {
+        // The committed state cannot change until this transaction ends.
+        committed_ranks_.clear();
+        committed_sharing_words_.clear();
         transaction_client_ = thread_client;
         transaction_thread_ = std::this_thread::get_id();
     }
@@ -286,7 +331,7 @@ Result Server::commit()
     Call call(*this);
     if (depth_ == 0 || transaction_client_ != thread_client)
         return bad_argument;
-    int code = connection_->run(("RELEASE " + level_name(depth_)).c_str());
+    int code = connection_->run(commit_level(depth_).c_str());
     if (code != SQLITE_OK) {
         // A commit that cannot be written undoes the whole transaction.
         (void)connection_->run("ROLLBACK");
@@ -295,8 +340,10 @@ Result Server::commit()
         idle_.notify_all();
         return sql::result_of(code);
     }
-    if (--depth_ == 0)
+    if (--depth_ == 0) {
+        ++generation_; // read-ahead taken from the committed state is old now
         idle_.notify_all();
+    }
     return 0;
 }
 
@@ -305,8 +352,7 @@ Result Server::rollback()
     Call call(*this);
     if (depth_ == 0 || transaction_client_ != thread_client)
         return bad_argument;
-    std::string name = level_name(depth_);
-    int code = connection_->run(("ROLLBACK TO " + name + "; RELEASE " + name).c_str());
+    int code = connection_->run(rollback_level(depth_).c_str());
     forget_derived_state();
     if (--depth_ == 0)
         idle_.notify_all();

@@ -4,6 +4,7 @@
 // are its public face; tests may drive a Server of their own.
 
 #include "database/archive_desc.h"
+#include "database/archive_file.h"
 #include "database/key_codec.h"
 #include "database/rank_index.h"
 #include "database/results.h"
@@ -134,6 +135,7 @@ private:
     struct Scan;
     struct Context;
     class Call;
+    class ReadCall;
     class WriteCall;
     struct Statements;
 
@@ -164,25 +166,35 @@ private:
                        Buffer out);
     Result fill_position(const Context& context, int32_t key_number, const Entry& entry, int64_t rank,
                          KeyPosition* position, Buffer out);
+    Result fill_ahead(Scan& scan, const Context& context);
     Result scan_step(Scan& scan, const Context& context, Buffer out, KeyPosition* position);
     void changed(Tag tag);
     void forget_derived_state();
     Client* current_client();
     Result finish_write(Result result);
 
+    using RankMap = std::map<std::tuple<Tag, int64_t, int32_t>, std::unique_ptr<RankIndex>>;
+    // What a call reads through: the writer's state, or the last committed one
+    // while another thread's transaction is open.
+    void use_committed(bool committed);
+
     mutable std::mutex mutex_;
     std::condition_variable idle_;
-    std::unique_ptr<sql::Connection> connection_;
-    std::unique_ptr<Statements> statements_;
+    std::unique_ptr<ArchiveConnections> files_;
+    sql::Connection* connection_ = nullptr; // the writer
+    std::unique_ptr<Statements> writer_statements_, reader_statements_;
+    Statements* statements_ = nullptr; // the current call's
     std::unordered_map<Tag, ArchiveDesc> archives_;
     std::map<int32_t, Client> clients_;
     int32_t last_client_ = 0;
     std::map<int32_t, std::unique_ptr<Scan>> scans_;
     int32_t last_scan_ = 0;
     std::map<std::pair<Tag, int32_t>, int32_t> locks_;
-    std::map<std::tuple<Tag, int64_t, int32_t>, std::unique_ptr<RankIndex>> ranks_;
+    RankMap ranks_, committed_ranks_;
+    RankMap* active_ranks_ = &ranks_;
     std::unordered_map<Tag, uint32_t> change_words_;
-    std::unordered_map<int32_t, uint16_t> sharing_words_;
+    std::unordered_map<int32_t, uint16_t> sharing_words_, committed_sharing_words_;
+    std::unordered_map<int32_t, uint16_t>* active_sharing_words_ = &sharing_words_;
     uint64_t generation_ = 0;
     int32_t depth_ = 0; // open transaction levels
     int32_t transaction_client_ = 0;

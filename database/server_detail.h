@@ -4,7 +4,6 @@
 #include "database/server.h"
 
 #include <cstring>
-#include <deque>
 
 namespace velto::db {
 
@@ -16,7 +15,8 @@ struct Server::Client
 };
 
 // A scan remembers only its last entry; the batch ahead is a cache that the
-// next change anywhere throws away.
+// next change anywhere throws away. Its slots are reused, so that a long walk
+// allocates nothing per record.
 struct Server::Scan
 {
     Tag tag;
@@ -26,10 +26,14 @@ struct Server::Scan
     struct Ahead
     {
         Entry entry;
-        std::optional<Bytes> data;
+        Bytes data; // the record, when the key carries it
     };
-    std::deque<Ahead> ahead;
+    std::vector<Ahead> ahead;
+    size_t ahead_size = 0;
+    size_t ahead_next = 0;
     uint64_t generation = 0;
+
+    void drop_ahead() { ahead_size = ahead_next = 0; }
 };
 
 struct Server::Context
@@ -57,12 +61,24 @@ class Server::Call
 {
 public:
     explicit Call(Server& server);
+    ~Call();
     // not_loaded, or bad_argument when the thread has no client.
     Result ready() const;
 
 protected:
+    struct NoWait
+    {};
+    Call(Server& server, NoWait);
     Server& server_;
     std::unique_lock<std::mutex> lock_;
+};
+
+// A call that only reads, or keeps only clients and locks: it never waits for
+// another thread's transaction, and meanwhile sees the last committed state.
+class Server::ReadCall : public Call
+{
+public:
+    explicit ReadCall(Server& server);
 };
 
 // A call that writes: all of it or nothing, durable when it ends outside a transaction.

@@ -62,15 +62,22 @@ std::string Statement::bytes(int column) const
     return {reinterpret_cast<const char*>(data.data()), data.size()};
 }
 
+void Statement::bytes_into(int column, std::string& out) const
+{
+    auto data = blob(column);
+    out.assign(reinterpret_cast<const char*>(data.data()), data.size());
+}
+
 void Connection::Close::operator()(sqlite3* connection) const
 {
     sqlite3_close_v2(connection);
 }
 
-int Connection::open(const std::string& path, bool create)
+int Connection::open(const std::string& path, bool create, bool read_only)
 {
     sqlite3* opened = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
+                (create ? SQLITE_OPEN_CREATE : 0);
     int code = sqlite3_open_v2(path.c_str(), &opened, flags, nullptr);
     connection_.reset(opened);
     if (code == SQLITE_OK)

@@ -30,6 +30,8 @@ public:
     int64_t integer(int column) const;
     std::span<const unsigned char> blob(int column) const;
     std::string bytes(int column) const;
+    // The same into `out`, whose room is reused.
+    void bytes_into(int column, std::string& out) const;
     // The SQLite code of the last failed step, 0 when none.
     int error() const { return error_; }
 
@@ -60,8 +62,8 @@ private:
 class Connection
 {
 public:
-    // Opens an existing file for writing, or creates one with `create`.
-    int open(const std::string& path, bool create);
+    // Opens an existing file for writing (or only reading), or creates one with `create`.
+    int open(const std::string& path, bool create, bool read_only = false);
     sqlite3* handle() const { return connection_.get(); }
     // Runs constant SQL; gives the SQLite code.
     int run(const char* text);

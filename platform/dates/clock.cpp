@@ -1,9 +1,9 @@
 #include "platform/dates/clock.h"
 
+#include "platform/host/system.h"
+
 #include <atomic>
 #include <chrono>
-#include <ctime>
-#include <mutex>
 
 namespace velto {
 
@@ -15,18 +15,16 @@ CalendarTime read_system_clock()
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     auto millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    // localtime fills one shared record: only one thread at a time may read it.
-    static std::mutex guard;
-    std::lock_guard lock(guard);
-    const std::tm* local = std::localtime(&seconds);
+    LocalTimeFields local{1970, 1, 1, 4, 0, 0, 0};
+    static_cast<void>(host_local_time(seconds, local));
     CalendarTime time;
-    time.year = static_cast<int16_t>(local->tm_year + 1900);
-    time.month = static_cast<int16_t>(local->tm_mon + 1);
-    time.weekday = static_cast<int16_t>(local->tm_wday);
-    time.day = static_cast<int16_t>(local->tm_mday);
-    time.hour = static_cast<int16_t>(local->tm_hour);
-    time.minute = static_cast<int16_t>(local->tm_min);
-    time.second = static_cast<int16_t>(local->tm_sec);
+    time.year = static_cast<int16_t>(local.year);
+    time.month = static_cast<int16_t>(local.month);
+    time.weekday = static_cast<int16_t>(local.weekday);
+    time.day = static_cast<int16_t>(local.day);
+    time.hour = static_cast<int16_t>(local.hour);
+    time.minute = static_cast<int16_t>(local.minute);
+    time.second = static_cast<int16_t>(local.second);
     time.millisecond = static_cast<int16_t>(millis);
     return time;
 }

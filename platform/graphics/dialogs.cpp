@@ -186,8 +186,8 @@ int32_t OSAskSaveFileIn(FileDialogReply* reply, const std::string& folder, const
                         std::string_view prompt, std::string_view default_name)
 {
     clear_reply(reply);
-    host::FileDialogRequest request{host::FileDialogKind::save, std::string(prompt),  folder,
-                                    std::string(default_name),  dialog_filters(list), 0};
+    host::FileDialogRequest request{host::FileDialogKind::save,   std::string(prompt),  folder,
+                                    cp1252_to_utf8(default_name), dialog_filters(list), 0};
     for (;;) {
         host::FileDialogAnswer answer = ask(request);
         if (!answer.chosen)

@@ -66,7 +66,7 @@ struct FileDialogRequest
     FileDialogKind kind = FileDialogKind::open;
     std::string title;  // Windows-1252
     std::string folder; // where to start; empty for the current folder
-    std::string name;   // the name proposed, or typed before a refusal
+    std::string name;   // proposed, or typed before a refusal; as the file system spells it
     std::vector<FileDialogFilter> filters;
     int32_t filter = 0; // the one selected, from 0
 };

@@ -15,8 +15,8 @@ namespace velto::host {
 enum Modifiers : uint16_t
 {
     mod_shift = 1,
-    mod_alt_graph = 2, // right Alt; the left one counts the same where it gives a character
-    mod_alt = 4,
+    mod_alt_graph = 2, // right Alt (AltGr); the left one sets it too
+    mod_alt = 4,       // left Alt
     mod_ctrl = 8,
 };
 

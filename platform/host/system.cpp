@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <pwd.h>
 #include <string>
 #include <sys/sysinfo.h>
@@ -86,6 +87,18 @@ int32_t OSHasPendingEvents(int32_t flags)
 {
     host::Desktop* desktop = host::desktop();
     return desktop && desktop->has_pending_input(flags) ? 1 : 0;
+}
+
+bool host_local_time(int64_t seconds, LocalTimeFields& out)
+{
+    // The reentrant form: no shared record, and no rereading of the zone file on every call.
+    std::time_t when = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (!localtime_r(&when, &local))
+        return false;
+    out = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
+           local.tm_hour,        local.tm_min,     local.tm_sec};
+    return true;
 }
 
 } // namespace velto

@@ -19,6 +19,12 @@ int32_t OSSetProcessAffinity(uint32_t mask);
 int32_t OSGetUserName(char* buffer, size_t size);
 int32_t OSGetComputerName(char* buffer, size_t size);
 void OSGetMemoryStatus(uint64_t* total, uint64_t* available, uint64_t* available_again);
+// The local calendar fields of a time in seconds since 1970; false when the system cannot say.
+struct LocalTimeFields
+{
+    int year, month, day, weekday, hour, minute, second;
+};
+bool host_local_time(int64_t seconds, LocalTimeFields& out);
 // 1 when input of a wanted kind waits (1 mouse press, 2 key, 8 activation, 4 paint).
 int32_t OSHasPendingEvents(int32_t flags);
 

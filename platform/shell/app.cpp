@@ -160,7 +160,8 @@ void SHRequestQuit(int32_t code)
         agree_quit();
 }
 
-bool close_frame_requested()
+// The close box and the end of the session ask alike; once agreed, never again.
+bool ask_application_to_quit()
 {
     if (shell.quit_agreed)
         return true;

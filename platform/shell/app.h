@@ -162,5 +162,8 @@ struct KeyChar
 };
 // False when the press gives windows no key event.
 bool translate_key(const host::KeyPress& key, KeyChar* out);
+// Home, End and Delete type no character: without Ctrl they go to the edit
+// control of the window as the virtual key, Shift in bit 16.
+bool edit_window_key(const host::KeyPress& key, Param* word);
 
 } // namespace velto

@@ -70,10 +70,11 @@ size_t insert_index(const MenuBar& bar, int64_t position)
         return 0;
     if (position == 0 || position == -1)
         return mains;
-    for (size_t i = 0; i < bar.menus.size(); ++i)
+    // A main menu goes before the main menu with that tag, else after the last one.
+    for (size_t i = 0; i < mains; ++i)
         if (bar.menus[i].tag.value == static_cast<uint32_t>(position))
             return i;
-    return bar.menus.size();
+    return mains;
 }
 
 bool load_menu_resource(int32_t number, Menu* menu)
@@ -167,10 +168,13 @@ void check_tag(MenuBar* bar, Tag tag, int32_t operation, int32_t* pointer)
     }
 }
 
-host::MenuViewMenu view_of(const Menu& menu, const MenuBar& bar, host::MenuView* view);
+host::MenuViewMenu view_of(const Menu& menu, const MenuBar& bar, host::MenuView* view, size_t depth);
 
-int32_t submenu_index(const MenuBar& bar, const MenuItem& item, host::MenuView* view)
+// A menu attached inside itself would nest for ever: no deeper than the bar has menus.
+int32_t submenu_index(const MenuBar& bar, const MenuItem& item, host::MenuView* view, size_t depth)
 {
+    if (depth >= max_menus)
+        return -1;
     const Menu* target = nullptr;
     for (const Menu& menu : bar.menus)
         if ((item.submenu && menu.tag == item.submenu) ||
@@ -179,19 +183,19 @@ int32_t submenu_index(const MenuBar& bar, const MenuItem& item, host::MenuView* 
             target = &menu;
     if (!target)
         return -1;
-    host::MenuViewMenu sub = view_of(*target, bar, view);
+    host::MenuViewMenu sub = view_of(*target, bar, view, depth + 1);
     view->submenus.push_back(std::move(sub));
     return static_cast<int32_t>(view->submenus.size()) - 1;
 }
 
-host::MenuViewMenu view_of(const Menu& menu, const MenuBar& bar, host::MenuView* view)
+host::MenuViewMenu view_of(const Menu& menu, const MenuBar& bar, host::MenuView* view, size_t depth)
 {
     host::MenuViewMenu out{menu.title, !menu.greyed, {}};
     for (const MenuItem& item : menu.items) {
         host::MenuViewItem shown{item.command, item.label,   item.tag == separator_tag,
                                  item.enabled, item.checked, -1};
         if (!shown.separator)
-            shown.submenu = submenu_index(bar, item, view);
+            shown.submenu = submenu_index(bar, item, view, depth);
         out.items.push_back(std::move(shown));
     }
     return out;
@@ -552,7 +556,7 @@ host::MenuView menu_view(const MenuBar& bar)
 {
     host::MenuView view;
     for (int32_t i = 0; i < main_menu_count(bar); ++i)
-        view.menus.push_back(view_of(bar.menus[static_cast<size_t>(i)], bar, &view));
+        view.menus.push_back(view_of(bar.menus[static_cast<size_t>(i)], bar, &view, 0));
     return view;
 }
 

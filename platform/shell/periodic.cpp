@@ -7,7 +7,8 @@ namespace velto {
 namespace {
 
 // One mark for every periodic-task queue: removal is refused while any runs.
-bool running_tasks = false;
+// A count, since a task's callback may wait and run the tasks again inside.
+int running_tasks = 0;
 
 bool is_due(const PeriodicTask* task, Ticks now)
 {
@@ -75,7 +76,7 @@ PeriodicTask* SHAddPeriodicTask(WindowId window, PeriodicTask* task, Tag tag, in
 
 Result TMRemovePeriodicTask(QueueHeader* queue, PeriodicTask* task)
 {
-    if (running_tasks)
+    if (running_tasks > 0)
         return GEN_ERR_IN_USE;
     return OSDequeue(queue, task);
 }
@@ -98,13 +99,13 @@ void TMRunPeriodicTasks(QueueHeader* queue, PeriodicCallback runner, int32_t bud
 {
     Ticks now = TMGetTicks();
     Ticks deadline = budget > 0 ? now + static_cast<Ticks>(budget) : 0;
-    running_tasks = true;
+    ++running_tasks;
     QueueLink* at = OSGetQueueHead(queue);
     while (at && (deadline == 0 || TMGetTicks() <= deadline)) {
         auto* task = static_cast<PeriodicTask*>(at);
         at = is_due(task, now) ? run_task(queue, task, now, runner) : at->next;
     }
-    running_tasks = false;
+    --running_tasks;
 }
 
 void send_periodic_window_event(PeriodicTask* task)

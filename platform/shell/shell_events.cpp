@@ -127,9 +127,21 @@ bool translate_key(const host::KeyPress& key, KeyChar* out)
     }
     if (key.text == 0)
         return false;
-    // A character typed with either Alt (AltGr: @ # [ ] €) carries no modifiers.
-    uint16_t modifiers = held & (host::mod_alt | host::mod_alt_graph) ? 0 : held;
+    // A character of AltGr alone (@ # [ ] €) comes plain; with the left Alt the key
+    // keeps its modifiers, so that Alt+W and Alt+digits reach the windows as such.
+    bool alt_graph_character = (held & host::mod_alt_graph) && !(held & host::mod_alt);
+    uint16_t modifiers = alt_graph_character ? 0 : held;
     *out = KeyChar{static_cast<uint8_t>(key.text), modifiers};
+    return true;
+}
+
+bool edit_window_key(const host::KeyPress& key, Param* word)
+{
+    constexpr uint16_t vk_end = 35, vk_home = 36, vk_delete = 46;
+    bool editing = key.virtual_key == vk_end || key.virtual_key == vk_home || key.virtual_key == vk_delete;
+    if (!editing || (key.held & host::mod_ctrl))
+        return false;
+    *word = static_cast<Param>(key.virtual_key) | ((key.held & host::mod_shift) ? Param{1} << 16 : 0);
     return true;
 }
 
@@ -211,12 +223,13 @@ bool ShellEvents::on_close_frame()
 {
     if (modal_window() != no_window || !frame_close_allowed())
         return false;
-    return dispatch([] { return close_frame_requested(); });
+    return dispatch([] { return ask_application_to_quit(); });
 }
 
 bool ShellEvents::on_session_end()
 {
-    return dispatch([] { return quit_agreed() || call_app_hook(APP_EV_QUIT) != 0; });
+    // Agreed, the application has cleaned up: the program ends, and nothing asks it again.
+    return dispatch([] { return ask_application_to_quit(); });
 }
 
 void ShellEvents::on_frame_destroyed()
@@ -253,7 +266,13 @@ void ShellEvents::on_key(const host::KeyPress& key)
 {
     KeyChar typed;
     WindowId active = host::desktop()->active_window();
-    if (active == no_window || !translate_key(key, &typed))
+    if (active == no_window)
+        return;
+    if (Param word = 0; edit_window_key(key, &word)) {
+        dispatch([&] { (void)SHSendWindowEvent(active, window_event_edit_key, 0, word); });
+        return;
+    }
+    if (!translate_key(key, &typed))
         return;
     app_record().event.modifiers = typed.modifiers;
     Param word = static_cast<Param>(static_cast<uint32_t>(typed.modifiers) << 16 | typed.character);

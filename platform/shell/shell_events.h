@@ -48,7 +48,7 @@ private:
 // The shell's inner steps, shared by the entry and the events.
 int32_t call_app_hook(int32_t event);
 bool quit_agreed();
-bool close_frame_requested();
+bool ask_application_to_quit();
 void frame_destroyed();
 ShellCallback message_hook();
 void run_idle_step();

@@ -118,6 +118,9 @@ Result TMInstallTickTask(TickTask* task, int32_t list, int32_t interval, int32_t
     QueueHeader* queue = list_of(list);
     if (!queue)
         return GEN_ERR_OUT_OF_RANGE;
+    // Installed again while listed: clearing its link in place would cut off the tasks behind it.
+    if (task != manager.running && list_of(task->list))
+        (void)TMRemoveTickTask(task);
     *task = TickTask{};
     task->list = list;
     task->interval = interval;
@@ -280,14 +283,17 @@ Result OSDelayTicks(int32_t ticks)
     return 0;
 }
 
+// Freeing the flag wakes the threads that wait for it.
 void TMInitBusyFlag(BusyFlag* flag)
 {
     flag->store(-1);
+    flag->notify_all();
 }
 
 void TMReleaseBusyFlag(BusyFlag* flag)
 {
     flag->store(-1);
+    flag->notify_all();
 }
 
 Result TMTryTakeBusyFlag(BusyFlag* flag)
@@ -302,7 +308,9 @@ Result TMTakeBusyFlag(BusyFlag* flag, bool wait)
 {
     Result result = TMTryTakeBusyFlag(flag);
     while (wait && result == GEN_ERR_BUSY) {
-        std::this_thread::yield();
+        // Sleeps until the value changes; a release always does.
+        if (int32_t seen = flag->load(); seen != -1)
+            flag->wait(seen);
         result = TMTryTakeBusyFlag(flag);
     }
     return result;

@@ -25,6 +25,7 @@ enum WindowEvent : int32_t
     window_event_size = 10,
     window_event_timer = 15,
     window_event_wheel = 17,
+    window_event_edit_key = 18, // a key the edit control keeps: Home, End, Delete
     window_event_undo = 100,
     window_event_cut = 101,
     window_event_copy = 102,

@@ -341,7 +341,7 @@ bool FICheckBlockOffset(const FIContainer* container, BlockOffset offset)
 
 Result FICheckBlock(const FIContainer* container, ConstBlockBytes image, bool node, BlockOffset expected)
 {
-    BlockHeader header = read_block_header(image);
+    FIBlockHeader header = read_block_header(image);
     BlockKind kind = tree_block_kind(header.tag);
     bool known =
         node ? (kind == BlockKind::tree_root || kind == BlockKind::tree_node) : kind != BlockKind::unknown;

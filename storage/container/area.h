@@ -54,7 +54,7 @@ inline constexpr size_t tree_desc_size = 16;
 // The meaningful bytes of an area block, in machine order.
 struct AreaImage
 {
-    BlockHeader header;
+    FIBlockHeader header;
     std::array<std::byte, area_data_size> data{};
     uint16_t tree_count = 0;
     std::array<FITreeDesc, tree_slot_count> trees{};

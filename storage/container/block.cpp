@@ -39,14 +39,14 @@ BlockKind tree_block_kind(Tag tag)
     return kind_among(tag, static_cast<size_t>(BlockKind::tree_node) + 1);
 }
 
-BlockHeader read_block_header(ConstBlockBytes block)
+FIBlockHeader read_block_header(ConstBlockBytes block)
 {
     const std::byte* at = block.data();
     return {Tag(load_be32(at)), load_be32(at + 4),  load_be32(at + 8),
             load_be32(at + 12), load_be16(at + 16), load_be16(at + 18)};
 }
 
-void write_block_header(BlockBytes block, const BlockHeader& header)
+void write_block_header(BlockBytes block, const FIBlockHeader& header)
 {
     std::byte* at = block.data();
     store_be32(at, header.tag.value);

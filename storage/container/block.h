@@ -107,7 +107,7 @@ BlockKind tree_block_kind(Tag tag);
 
 // The 20 bytes that begin every block. The meaning of link and the three
 // words depends on the tag (a tree node keeps its leftmost child in link).
-struct BlockHeader
+struct FIBlockHeader
 {
     Tag tag;
     BlockOffset self = 0;
@@ -118,8 +118,8 @@ struct BlockHeader
 };
 inline constexpr size_t block_header_size = 20;
 
-BlockHeader read_block_header(ConstBlockBytes block);
-void write_block_header(BlockBytes block, const BlockHeader& header);
+FIBlockHeader read_block_header(ConstBlockBytes block);
+void write_block_header(BlockBytes block, const FIBlockHeader& header);
 
 // Fields read and written in place, for code that changes one of them.
 inline Tag block_tag_of(ConstBlockBytes block)

@@ -109,7 +109,8 @@ FICacheSlot* slot_of_image(const std::byte* image)
     return nullptr;
 }
 
-Result write_back_slot(FICacheSlot& slot)
+// A valid dirty slot to its file, the journal offered its old contents first; a failure keeps it dirty.
+Result FIWriteBackSlot(FICacheSlot& slot)
 {
     if ((slot.flags & (slot_valid | slot_dirty)) != (slot_valid | slot_dirty))
         return 0;
@@ -126,7 +127,7 @@ Result write_back_slot(FICacheSlot& slot)
 }
 
 // A slot for block `offset`: a free one near home, else a clean one, else a dirty one written back.
-Result claim_slot(FIContainer& container, BlockOffset offset, uint32_t flags, FICacheSlot** claimed)
+Result FIClaimSlot(FIContainer& container, BlockOffset offset, uint32_t flags, FICacheSlot** claimed)
 {
     FICacheControl& control = cache->control;
     int home = home_of(offset);
@@ -142,7 +143,7 @@ Result claim_slot(FIContainer& container, BlockOffset offset, uint32_t flags, FI
         slot = first_slot(home, [](const FICacheSlot& s) { return !(s.flags & slot_pinned); });
         if (!slot)
             return GEN_ERR_NO_FREE_SLOT; // every slot pinned: callers pin only a few
-        if (Result result = write_back_slot(*slot); failed(result))
+        if (Result result = FIWriteBackSlot(*slot); failed(result))
             return result;
     }
     if (slot->flags & slot_valid)
@@ -171,7 +172,7 @@ Result get_new_block(FIContainer& container, std::byte** image, BlockOffset* new
     if (offset == 0)
         return FI_ERR_NO_BLOCK;
     FICacheSlot* slot = nullptr;
-    if (Result result = claim_slot(container, offset, flags, &slot); failed(result))
+    if (Result result = FIClaimSlot(container, offset, flags, &slot); failed(result))
         return result;
     *new_offset = offset;
     *image = slot->image.data();
@@ -188,7 +189,7 @@ Result get_block(FIContainer& container, BlockOffset offset, std::byte** image, 
         if (flags & look_only)
             return GEN_ERR_NOT_FOUND;
         ++cache->control.stats.misses;
-        if (Result result = claim_slot(container, offset, flags, &slot); failed(result))
+        if (Result result = FIClaimSlot(container, offset, flags, &slot); failed(result))
             return result;
         // A block that cannot be read, or is not where it claims, is not kept.
         if (Result result = read_whole_block(container, offset, slot->image); failed(result)) {
@@ -209,7 +210,7 @@ Result write_back_where(FIContainer* container, Chosen chosen)
     Result first_error = 0;
     auto write = [&](FICacheSlot& slot) {
         if ((slot.flags & slot_valid) && (!container || slot.owner == container) && chosen(slot)) {
-            Result result = write_back_slot(slot);
+            Result result = FIWriteBackSlot(slot);
             if (failed(result) && first_error == 0)
                 first_error = result;
         }
@@ -271,7 +272,7 @@ Result FIMarkBlockDirty(std::byte* image, uint32_t flags)
         return lock ? GEN_ERR_BAD_PARAM : GEN_ERR_NOT_INITIALISED;
     slot->flags |= slot_dirty | slot_before_image_pending;
     slot->generation = cache->control.generation;
-    return (flags & write_now) ? write_back_slot(*slot) : 0;
+    return (flags & write_now) ? FIWriteBackSlot(*slot) : 0;
 }
 
 Result FIWriteBackBlock(std::byte* image)
@@ -280,7 +281,7 @@ Result FIWriteBackBlock(std::byte* image)
     FICacheSlot* slot = slot_of_image(image);
     if (!lock || !slot)
         return lock ? GEN_ERR_BAD_PARAM : GEN_ERR_NOT_INITIALISED;
-    return write_back_slot(*slot);
+    return FIWriteBackSlot(*slot);
 }
 
 Result FIPinBlock(std::byte* image)

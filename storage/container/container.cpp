@@ -22,6 +22,8 @@ Result report_file_failure(Result result, std::string_view what)
 
 void clear_record(FIContainer& container)
 {
+    if (container.file)
+        leave_flush_groups(*container.file);
     container.file.reset();
     container.journal_place.reset();
     container.creator = Tag();
@@ -103,6 +105,7 @@ Result close_file(FIContainer& container)
 {
     if (!container.file)
         return 0;
+    leave_flush_groups(*container.file);
     Result result = container.file->close();
     container.file.reset();
     return failed(result) ? report_file_failure(result, "FX") : 0;
@@ -165,8 +168,10 @@ void abandon_open(FIContainer& container)
 {
     FIDropContainerBlocks(container);
     static_cast<void>(FICloseJournal());
-    if (container.file)
+    if (container.file) {
+        leave_flush_groups(*container.file);
         static_cast<void>(container.file->close());
+    }
     container.file.reset();
     FILeaveCache();
 }

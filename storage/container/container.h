@@ -68,7 +68,7 @@ struct FIContainer
     std::unique_ptr<FilePlace> journal_place;
     // Of the container file, for its journal.
     Tag creator;
-    ContainerHeader header;
+    FIContainerHeader header;
     FIArea main_area;
     FITreeHandle default_tree;
     std::vector<FIArea*> open_areas;

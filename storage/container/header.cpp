@@ -41,9 +41,9 @@ void encode_state(std::byte* at, const AllocationState& state)
 
 } // namespace
 
-ContainerHeader decode_container_header(const HeaderBytes& bytes)
+FIContainerHeader decode_container_header(const HeaderBytes& bytes)
 {
-    ContainerHeader header;
+    FIContainerHeader header;
     header.magic = Tag(load_be32(bytes.data()));
     std::memcpy(header.head_rest.data(), bytes.data() + 4, header.head_rest.size());
     header.now = decode_state(bytes.data() + now_at);
@@ -51,7 +51,7 @@ ContainerHeader decode_container_header(const HeaderBytes& bytes)
     return header;
 }
 
-HeaderBytes encode_container_header(const ContainerHeader& header)
+HeaderBytes encode_container_header(const FIContainerHeader& header)
 {
     HeaderBytes bytes{};
     store_be32(bytes.data(), header.magic.value);
@@ -61,9 +61,9 @@ HeaderBytes encode_container_header(const ContainerHeader& header)
     return bytes;
 }
 
-ContainerHeader new_container_header(Tag magic)
+FIContainerHeader new_container_header(Tag magic)
 {
-    ContainerHeader header;
+    FIContainerHeader header;
     header.magic = magic;
     header.now.block_size = block_size;
     header.now.free_head = no_block;

@@ -31,7 +31,7 @@ struct AllocationState
     bool operator==(const AllocationState&) const = default;
 };
 
-struct ContainerHeader
+struct FIContainerHeader
 {
     Tag magic;
     // Own offset (0) and the reserved rest of a block header, kept as found.
@@ -43,10 +43,10 @@ struct ContainerHeader
 inline constexpr size_t container_header_size = 124;
 using HeaderBytes = std::array<std::byte, container_header_size>;
 
-ContainerHeader decode_container_header(const HeaderBytes& bytes);
-HeaderBytes encode_container_header(const ContainerHeader& header);
+FIContainerHeader decode_container_header(const HeaderBytes& bytes);
+HeaderBytes encode_container_header(const FIContainerHeader& header);
 
 // The header of a new container: block size 1024, empty free list, two blocks in use.
-ContainerHeader new_container_header(Tag magic);
+FIContainerHeader new_container_header(Tag magic);
 
 } // namespace velto

@@ -161,8 +161,10 @@ Result FIOpenJournal(FIContainer& container, Tag creator, uint32_t& block_count)
 Result FICloseJournal()
 {
     CoreLock lock;
-    if (journal.file)
+    if (journal.file) {
+        leave_flush_groups(*journal.file);
         static_cast<void>(journal.file->close());
+    }
     journal = Journal{};
     return 0;
 }
@@ -281,7 +283,7 @@ Result FIRollBack(FIContainer& container)
     // The header may have been put back too.
     if (Result result = read_header(container); failed(result))
         return result;
-    ContainerHeader& header = container.header;
+    FIContainerHeader& header = container.header;
     if (Result result = container.file->set_length(header.committed.file_size_at_commit); failed(result))
         return result;
     // The journal goes only once the restored blocks are on disk.

@@ -69,6 +69,8 @@ int32_t FIInitCore()
     if (core)
         return 0;
     core = std::make_unique<Core>();
+    FIInitFlushGroup(nullptr);
+    FIInitFlushGroup(journal_flush_group());
     return 1;
 }
 
@@ -76,6 +78,8 @@ int32_t FIExitCore()
 {
     if (!core)
         return 0;
+    FIDeleteFlushGroup(journal_flush_group());
+    FIDeleteFlushGroup(nullptr);
     core.reset();
     return 1;
 }

@@ -9,14 +9,19 @@ namespace velto {
 
 namespace {
 
-Result index_spec(const FIKeyedFile& file, FileSpec& out)
+Result index_spec_in(const FILocation* location, const FileSpec& data_spec, FileSpec& out)
 {
     std::string name;
-    if (Result made = index_file_name(file.data_spec.name_text(), name); failed(made))
+    if (Result made = index_file_name(data_spec.name_text(), name); failed(made))
         return made;
-    if (Result made = FIMakeFileSpecIn(file.location, &out, &file.data_spec); failed(made))
+    if (Result made = FIMakeFileSpecIn(location, &out, &data_spec); failed(made))
         return made;
     return out.set_name(name);
+}
+
+Result index_spec(const FIKeyedFile& file, FileSpec& out)
+{
+    return index_spec_in(file.location, file.data_spec, out);
 }
 
 bool in_member_container(const FIKeyedFile& file)
@@ -197,6 +202,20 @@ Result rebuild_key_trees(FIKeyedFile& file, int options)
 {
     return in_member_container(file) ? rebuild_member_trees(file, options)
                                      : rebuild_index_file(file, options);
+}
+
+Result FIGetIndexFileSpec(FIDictionary& dictionary, int32_t file_number, const FileSpec& name, FileSpec& out)
+{
+    FIDictEntry entry;
+    if (Result loaded = FILoadDictEntry(dictionary, file_number, entry, 0); failed(loaded))
+        return loaded;
+    // Inside a member container the trees live in the data member itself: there is no index file.
+    if (entry.tree_count <= 0 || FIHasContainer(dictionary.location) == 1)
+        return GEN_ERR_NOT_FOUND;
+    FileSpec data_spec;
+    if (Result made = data_file_spec(entry, name, data_spec); failed(made))
+        return made;
+    return index_spec_in(dictionary.location, data_spec, out);
 }
 
 // The dictionary is the one the file was opened from; its loaded entry says all the rebuild needs.

@@ -109,6 +109,9 @@ Result FIExitKeyedFiles();
 [[nodiscard]] Result FICreateDataFile(FIDictionary& dictionary, int32_t file_number, const FileSpec& name,
                                       Tag creator, Tag type, bool replace);
 [[nodiscard]] Result FIDeleteDataFile(FIDictionary& dictionary, int32_t file_number, const FileSpec& name);
+// The index container of a file with keys, beside its data file; GEN_ERR_NOT_FOUND for a file without keys.
+[[nodiscard]] Result FIGetIndexFileSpec(FIDictionary& dictionary, int32_t file_number, const FileSpec& name,
+                                        FileSpec& out);
 
 // A flip switch that leaves a record read in the file's byte order.
 inline constexpr int keep_file_order = -1;

@@ -83,7 +83,7 @@ void format_data_block(BlockBytes block, BlockOffset self, uint32_t index, Block
 
 DataBlockHeader read_data_block_header(ConstBlockBytes block)
 {
-    BlockHeader header = read_block_header(block);
+    FIBlockHeader header = read_block_header(block);
     return {header.self, header.word, header.used, header.extra};
 }
 

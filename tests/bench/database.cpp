@@ -202,7 +202,7 @@ int main()
     bool ok = true;
     {
         Bare bare((folder / "bare.db").string());
-        bare_fill(bare, walked, order);
+        report_figure("bare sqlite: add 300000 records, s", bare_fill(bare, walked, order));
         double bare_read = bare_reads(bare, walked, 200000);
         double bare_stored = bare_walk(bare, "SELECT data FROM t ORDER BY id");
         double bare_by_name = bare_walk(bare, "SELECT data FROM t ORDER BY name");

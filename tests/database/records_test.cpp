@@ -237,23 +237,6 @@ TEST_F(Records, TransactionsNestAndOnlyTheOutermostCommitCounts)
     EXPECT_EQ(VDXCommitTransaction(), db::bad_argument);
 }
 
-TEST_F(Records, ASecondThreadWaitsForTheTransactionAndSeesItsOutcome)
-{
-    ASSERT_EQ(VDXBeginTransaction(), 0);
-    add(bank("A"));
-    std::atomic<int32_t> seen = -1;
-    std::thread reader([&] {
-        ASSERT_GT(VDXInternalLogin(0, 0, 0, nullptr), 0);
-        seen = VDXKeyExists(Bank::tag, 1, "A", 1);
-        EXPECT_EQ(VDXLogout(), 0);
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(seen, -1) << "the reader waits while the transaction is open";
-    ASSERT_EQ(VDXRollbackTransaction(), 0);
-    reader.join();
-    EXPECT_EQ(seen, 0);
-}
-
 TEST_F(Records, TypedReadsTellNotFoundFromFailure)
 {
     int32_t id = add(bank("B00001", "Banca"));

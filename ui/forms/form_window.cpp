@@ -81,6 +81,7 @@ int32_t handle_event(WindowId window, FormRecord* form, int32_t event, Param p1,
     case window_event_idle:
     case 12:
     case window_event_wheel:
+    case window_event_edit_key:
     case window_event_undo:
     case window_event_cut:
     case window_event_copy:

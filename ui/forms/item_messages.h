@@ -17,6 +17,7 @@ enum ItemMessage : int32_t
     WResize = 12,
     WMoved = 14,
     WWheel = 17,
+    WEditKey = 18, // Home, End, Left, Right, Delete: p2 the virtual key, bit 16 Shift
     WLayout = 33,
     WDispose = 34,
     WOpen = 35,

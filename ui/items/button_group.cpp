@@ -7,6 +7,8 @@
 #include "platform/text/relative_rect.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
+#include "ui/items/control_item_detail.h"
+#include "ui/items/control_items.h"
 #include "ui/items/draw_guards.h"
 #include "ui/items/item_actions.h"
 #include "ui/items/type_data.h"
@@ -198,12 +200,12 @@ void check_button(ButtonGroupState* group, int32_t number, bool checked)
 void run_action(WindowId window, FormRecord* form, FormItem* item, ButtonGroupState* group, int32_t number)
 {
     if (group->flags & buttons_control_list) {
-        apply_control_list_body(window, form, group->action, number);
+        control_items::apply_stored_control_list(window, form, group->action, number);
     } else if (group->function) {
         group->function(group, button_at(group, number), number);
-    } else if (group->action == action_close) {
+    } else if (group->action == action_close_form) {
         form->close_request = static_cast<int16_t>(number == 2 ? -1 : number);
-    } else if (group->action == action_tell_form) {
+    } else if (group->action == action_tell_form_proc) {
         (void)call_form_proc_for_item(window, form, item, form_event_action,
                                       static_cast<Param>(group->value_mask), number);
     }

@@ -34,13 +34,6 @@ enum ButtonGroupFlags : uint16_t
     buttons_texts_numbered = 0x0001,
 };
 
-enum ItemAction : int32_t
-{
-    action_none = 0,
-    action_close = 1,
-    action_tell_form = -16,
-};
-
 enum ButtonGroupMessage : int32_t
 {
     buttons_enable = 1024,

@@ -1,6 +1,5 @@
 #pragma once
-// What the kinds with an action share: a control list kept in the form's
-// type data, applied for one group.
+// Looking up the run-time state of one kind's item.
 
 #include "ui/forms/form.h"
 
@@ -15,7 +14,5 @@ State* kind_state(FormRecord* form, ItemRef item)
     FormItem* found = FMGetItemRecord(form, item);
     return found ? dynamic_cast<State*>(found->state.get()) : nullptr;
 }
-
-void apply_control_list_body(WindowId window, FormRecord* form, int32_t offset, int32_t group);
 
 } // namespace velto

@@ -2,6 +2,7 @@
 
 #include "ui/forms/item_dispatch.h"
 #include "ui/items/button_group.h"
+#include "ui/items/control_items.h"
 #include "ui/items/popup.h"
 #include "ui/items/static_items.h"
 #include "ui/items/text_item.h"
@@ -15,6 +16,7 @@ void register_item_kinds()
     (void)FMRegisterItemType(FMButtonGroupHandler, item_buttons);
     (void)FMRegisterItemType(FMTextItemHandler, item_text);
     (void)FMRegisterItemType(PopUp, item_popup);
+    register_control_items();
     register_decorations();
 }
 

@@ -4,6 +4,7 @@
 
 namespace velto {
 
+// Every kind of this folder, the control items among them.
 void register_item_kinds();
 
 } // namespace velto

@@ -12,6 +12,8 @@
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
+#include "ui/items/control_item_detail.h"
+#include "ui/items/control_items.h"
 #include "ui/items/draw_guards.h"
 #include "ui/items/item_actions.h"
 #include "ui/items/type_data.h"
@@ -245,10 +247,10 @@ void open(WindowId window, FormRecord* form, FormItem* item)
 void run_action(WindowId window, FormRecord* form, FormItem* item, PopupItemState* popup, int32_t entry)
 {
     if (popup->flags & popup_control_list) {
-        apply_control_list_body(window, form, popup->action, entry);
+        control_items::apply_stored_control_list(window, form, popup->action, entry);
     } else if (popup->function) {
         popup->function(popup, entry);
-    } else if (popup->action == -16) {
+    } else if (popup->action == action_tell_form_proc) {
         Color saved;
         Color back = form->background;
         (void)OSSwapBackColor(&back, &saved);

@@ -90,19 +90,27 @@ bool inside(const QObject* target, const QWidget* container)
 
 } // namespace
 
+// The left Alt key also counts as the right one: many keyboards here have no AltGr
+// that reaches the program, and Alt+W, Alt+digits and Alt+arrows must still work.
+uint16_t modifier_word_of(Qt::KeyboardModifiers held)
+{
+    uint16_t word = 0;
+    if (held & Qt::ShiftModifier)
+        word |= mod_shift;
+    if (held & Qt::ControlModifier)
+        word |= mod_ctrl;
+    if (held & Qt::AltModifier)
+        word |= mod_alt | mod_alt_graph;
+    if (held & Qt::GroupSwitchModifier)
+        word |= mod_alt_graph;
+    return word;
+}
+
 KeyPress key_press(const QKeyEvent& event)
 {
     KeyPress key;
     key.virtual_key = virtual_key_of(event.key());
-    Qt::KeyboardModifiers held = event.modifiers();
-    if (held & Qt::ShiftModifier)
-        key.held |= mod_shift;
-    if (held & Qt::ControlModifier)
-        key.held |= mod_ctrl;
-    if (held & Qt::AltModifier)
-        key.held |= mod_alt;
-    if (held & Qt::GroupSwitchModifier)
-        key.held |= mod_alt_graph;
+    key.held = modifier_word_of(event.modifiers());
     key.text = typed_character(event);
     key.plain = plain_character(event);
     return key;

@@ -12,17 +12,10 @@ using namespace velto::host;
 namespace {
 
 constexpr double unknown_resolution = 3779.53; // pixels per metre at 96 dots per inch
-constexpr int32_t screen_dpi_limit = 150;
 
 QRect qrect(const Rect& r)
 {
     return QRect(r.left, r.top, r.width(), r.height());
-}
-
-QPoint port_dpi()
-{
-    const Dc& dc = port_dc();
-    return dc.canvas ? dc.canvas->dots_per_inch : QPoint(96, 96);
 }
 
 double axis_scale(int32_t device_dpi, int32_t picture_per_metre)
@@ -137,10 +130,10 @@ Result OSDrawPictureScaled(MemHandle picture, const Rect& rect, int32_t target_d
     QImage image;
     if (Result result = decoded_picture(picture, &dib, &image); failed(result))
         return result;
-    QPoint dpi = port_dpi();
+    QPoint dpi = port_dots_per_inch();
     double sx = axis_scale(dpi.x(), dib.header.x_per_metre);
     double sy = axis_scale(dpi.y(), dib.header.y_per_metre);
-    if (dpi.y() < screen_dpi_limit) {
+    if (port_is_screen()) {
         flags |= picture_clip;
         if (target_dpi) {
             sx *= double(target_dpi) / dpi.x();

@@ -129,6 +129,17 @@ Dc* find_dc(DeviceContext dc)
     return dc == no_dc ? &port_dc() : dc_by_id(dc);
 }
 
+QPoint port_dots_per_inch()
+{
+    const Dc& dc = port_dc();
+    return dc.canvas ? dc.canvas->dots_per_inch : QPoint(96, 96);
+}
+
+bool port_is_screen()
+{
+    return port_dots_per_inch().y() < 150;
+}
+
 const PenObject& current_pen(const DcState& state)
 {
     const PenObject* pen = find<PenObject>(state.pen);

@@ -102,6 +102,9 @@ Dc& port_dc();
 Dc* dc_of(WindowId window);
 // The port's own for no_dc.
 Dc* find_dc(DeviceContext dc);
+// The port's dots per inch; below 150 vertically it is a screen, else a printer page.
+QPoint port_dots_per_inch();
+bool port_is_screen();
 QPainter::CompositionMode composition_of(RasterOp op);
 
 const PenObject& current_pen(const DcState& state);

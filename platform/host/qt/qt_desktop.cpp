@@ -376,17 +376,7 @@ void QtDesktop::leave_window_port(PortRecord* record)
 
 uint16_t QtDesktop::modifier_word()
 {
-    Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
-    uint16_t word = 0;
-    if (held & Qt::ShiftModifier)
-        word |= mod_shift;
-    if (held & Qt::ControlModifier)
-        word |= mod_ctrl;
-    if (held & Qt::AltModifier)
-        word |= mod_alt;
-    if (held & Qt::GroupSwitchModifier)
-        word |= mod_alt_graph;
-    return word;
+    return modifier_word_of(QGuiApplication::keyboardModifiers());
 }
 
 void QtDesktop::beep()

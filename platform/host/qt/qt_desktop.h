@@ -187,6 +187,7 @@ std::string from_qt(const QString& text);
 QColor colour_of(int64_t bgr);
 // A key of the keyboard as the shell wants it.
 KeyPress key_press(const class QKeyEvent& event);
+uint16_t modifier_word_of(Qt::KeyboardModifiers held);
 int qt_key_of(uint16_t virtual_key);
 
 } // namespace velto::host

@@ -37,6 +37,25 @@ QString to_qstring(std::string_view text)
     return QString::fromStdString(cp1252_to_utf8(text));
 }
 
+// Rounded to the nearest, as the system's multiply-and-divide does.
+int32_t mul_div(int32_t value, int32_t times, int32_t by)
+{
+    int64_t product = int64_t{value} * times;
+    int64_t half = by / 2;
+    return static_cast<int32_t>((product < 0 ? product - half : product + half) / by);
+}
+
+// With point scaling on a printer page, sizes are points; otherwise pixels.
+bool sizes_in_points()
+{
+    return point_scaling && !port_is_screen();
+}
+
+int32_t pixel_height(int32_t size)
+{
+    return sizes_in_points() ? mul_div(size, port_dots_per_inch().y(), 72) : size;
+}
+
 FontObject make_font(const FontSpec& wanted, const FontObject& current)
 {
     FontSpec spec = current.spec;
@@ -48,10 +67,12 @@ FontObject make_font(const FontSpec& wanted, const FontObject& current)
     if (wanted.style != keep_style)
         spec.style = wanted.style;
     int32_t height = current.height;
-    if (wanted.size != keep_size)
-        height = wanted.size == 0 && default_size && !point_scaling ? default_size : wanted.size;
+    if (wanted.size != keep_size) {
+        int32_t size = wanted.size == 0 && default_size && !point_scaling ? default_size : wanted.size;
+        height = pixel_height(size);
+    }
     if (height <= 0)
-        height = fallback_size;
+        height = pixel_height(fallback_size);
     spec.size = static_cast<int16_t>(height);
     QFont font(family_name(font_family(spec.number)));
     font.setPixelSize(height);

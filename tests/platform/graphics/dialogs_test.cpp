@@ -149,6 +149,14 @@ TEST_F(Dialogs, SaveRefusesATypedExtensionThenAddsTheTypes)
     EXPECT_EQ(reply.type_code, Tag("CSV "));
 }
 
+TEST_F(Dialogs, SaveProposesTheDefaultNameAsTheFileSystemSpellsIt)
+{
+    FileDialogReply reply;
+    EXPECT_EQ(OSAskSaveFile(&reply, list.data(), "Salva", "Perché città"_w), 0);
+    ASSERT_EQ(answers.dialogs.size(), 1u);
+    EXPECT_EQ(answers.dialogs[0].name, "Perché città"); // UTF-8, as paths on disk are
+}
+
 TEST_F(Dialogs, SaveAsksBeforeReplacing)
 {
     std::ofstream(in_folder("conti.txt")) << "x";

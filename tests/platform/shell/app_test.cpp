@@ -87,6 +87,21 @@ TEST_F(Program, AQuitAskedWhileOneIsDecidedIsIgnored)
     EXPECT_EQ(desktop.quits_posted, 0) << "refused";
 }
 
+TEST_F(Program, AnAgreedSessionEndCleansUpOnceAndEndsTheLoop)
+{
+    desktop.in_loop = [] {
+        EXPECT_FALSE(test::FakeDesktop::current()->sink->on_session_end()) << "refused first";
+        EXPECT_TRUE(test::FakeDesktop::current()->sink->on_session_end());
+        EXPECT_TRUE(test::FakeDesktop::current()->sink->on_close_frame());
+    };
+    static int asked = 0;
+    asked = 0;
+    (void)SHRunProgram(
+        [](int32_t event, AppRecord&) -> int32_t { return event != APP_EV_QUIT || ++asked > 1; }, {});
+    EXPECT_EQ(asked, 2) << "the frame's close after the agreed session end asks no more";
+    EXPECT_EQ(desktop.quits_posted, 1);
+}
+
 TEST(Documents, CheckedEntriesTellFilesFoldersAndFailures)
 {
     std::string folder = ::testing::TempDir() + "velto_documents";
@@ -126,6 +141,8 @@ TEST(Keys, ArrowsAndControlKeysReachWindowsAsCharacters)
         {{'A', 1, 'A', host::mod_ctrl | host::mod_shift}, 65, 2},
         {{116, 0, 0, host::mod_ctrl}, 116, 2},
         {{'2', '@', '2', host::mod_alt_graph}, '@', 0},
+        {{'W', 'w', 'w', host::mod_alt | host::mod_alt_graph}, 'w', host::mod_alt | host::mod_alt_graph},
+        {{'1', '1', '1', host::mod_alt | host::mod_alt_graph}, '1', host::mod_alt | host::mod_alt_graph},
         {{'E', 'E', 'E', host::mod_shift}, 'E', host::mod_shift},
     };
     for (const Case& c : cases) {
@@ -136,6 +153,26 @@ TEST(Keys, ArrowsAndControlKeysReachWindowsAsCharacters)
     }
     KeyChar none;
     EXPECT_FALSE(translate_key({16, 0, 0, host::mod_shift}, &none));
+}
+
+TEST(Keys, HomeEndAndDeleteGoToTheEditControlUnlessCtrlIsHeld)
+{
+    struct
+    {
+        host::KeyPress key;
+        bool edit;
+        Param word;
+    } cases[] = {
+        {{36, 0, 0, 0}, true, 36},      {{35, 0, 0, host::mod_shift}, true, 35 | (1 << 16)},
+        {{46, 127, 0, 0}, true, 46},    {{46, 0, 0, host::mod_ctrl}, false, 0},
+        {{37, 0, 0, 0}, false, 0}, // arrows are characters
+        {{'A', 'a', 'a', 0}, false, 0},
+    };
+    for (const auto& c : cases) {
+        Param word = 0;
+        EXPECT_EQ(edit_window_key(c.key, &word), c.edit) << c.key.virtual_key;
+        EXPECT_EQ(word, c.word) << c.key.virtual_key;
+    }
 }
 
 } // namespace

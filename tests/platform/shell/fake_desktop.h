@@ -12,8 +12,18 @@ namespace velto::test {
 class FakeDesktop final : public host::Desktop
 {
 public:
-    FakeDesktop() { host::set_desktop(this); }
-    ~FakeDesktop() override { host::set_desktop(nullptr); }
+    FakeDesktop()
+    {
+        host::set_desktop(this);
+        installed() = this;
+    }
+    ~FakeDesktop() override
+    {
+        host::set_desktop(nullptr);
+        installed() = nullptr;
+    }
+    // For the loops that tests schedule, which take no arguments.
+    static FakeDesktop* current() { return installed(); }
     FakeDesktop(const FakeDesktop&) = delete;
     FakeDesktop& operator=(const FakeDesktop&) = delete;
 
@@ -131,6 +141,13 @@ public:
     int quit_code = 0;
     int quits_posted = 0;
     int beeps = 0;
+
+private:
+    static FakeDesktop*& installed()
+    {
+        static FakeDesktop* desktop = nullptr;
+        return desktop;
+    }
 };
 
 } // namespace velto::test

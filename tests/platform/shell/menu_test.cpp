@@ -98,6 +98,34 @@ TEST_F(Menus, AppendedItemsTakeIdsAfterTheBaseAndTheBarHoldsThirtyTwo)
     EXPECT_EQ(OSInsertMenu(bar, "Troppi", handler, Tag("OVER").value, 0), GEN_ERR_BAD_PARAM);
 }
 
+// A main menu placed before a tag that no main menu has goes after the main menus, never
+// among the hierarchical ones, which would turn one of them into a main menu.
+TEST_F(Menus, MainMenusStayBeforeTheHierarchicalOnes)
+{
+    add("&File", Tag("FILE"));
+    ASSERT_EQ(OSInsertMenu(bar, "Sotto", handler, Tag("SUBM").value, -1), 0);
+    ASSERT_EQ(OSInsertMenu(bar, "Altro", handler, Tag("SUB2").value, -1), 0);
+    for (Tag before : {Tag("NONE"), Tag("SUB2")})
+        ASSERT_EQ(OSInsertMenu(bar, "&Vista", handler, Tag("VIST").value, before.value), 0);
+    ASSERT_EQ(OSInsertMenu(bar, "&Inizio", handler, Tag("INIZ").value, Tag("FILE").value), 0);
+    std::vector<Tag> order;
+    for (const Menu& menu : bar->menus)
+        order.push_back(menu.tag);
+    EXPECT_EQ(order, (std::vector<Tag>{Tag("INIZ"), Tag("FILE"), Tag("VIST"), Tag("VIST"), Tag("SUB2"),
+                                       Tag("SUBM")}));
+    EXPECT_EQ(bar->hierarchical_count, 2);
+}
+
+TEST_F(Menus, AMenuAttachedInsideItselfIsShownWithoutEndlessNesting)
+{
+    add("&File", Tag("FILE"));
+    ASSERT_EQ(OSAppendMenuItems(bar, Tag("FILE"), {{Tag("GIRO"), "Giro"}}), 1);
+    EXPECT_EQ(OSAttachSubmenu(bar, Tag("GIRO"), Tag("FILE")), 1);
+    OSInstallMenuBar(bar, no_window);
+    ASSERT_EQ(desktop.menus.menus.size(), 1u);
+    EXPECT_EQ(desktop.menus.submenus.size(), max_menus);
+}
+
 TEST_F(Menus, EnableAndCheckLists)
 {
     add("&Archivio", Tag("ARCH"));

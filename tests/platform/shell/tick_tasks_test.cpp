@@ -1,7 +1,11 @@
 #include "platform/shell/fake_clock.h"
 #include "platform/shell/tick_tasks.h"
 
+#include <atomic>
+#include <chrono>
+#include <ctime>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 namespace velto {
@@ -30,6 +34,7 @@ struct TickTasks : ::testing::Test
     test::FakeClock clock;
     TickTask tasks[3]; // outlive the lists, which TearDown empties
     static inline std::vector<int> runs;
+    static inline TickTask* tasks_of_test = nullptr;
 };
 
 TEST_F(TickTasks, IntervalsFallDueAcrossTheWrapOf32BitMilliseconds)
@@ -124,6 +129,36 @@ TEST_F(TickTasks, ATaskInstalledAgainInItsOwnRunIsListedOnce)
     EXPECT_EQ(runs, (std::vector<int>{2}));
 }
 
+// Installed again while listed, waiting in the running pass, or by another task's callback:
+// each time it is listed once, and the tasks behind it stay listed.
+TEST_F(TickTasks, ATaskInstalledAgainWhileListedIsListedOnce)
+{
+    tasks_of_test = tasks;
+    install(tasks[0], 0);
+    install(tasks[1], 1);
+    install(tasks[2], 2);
+    install(tasks[1], 1);
+    (void)TMRunTickTasks(tick_pass_pump);
+    EXPECT_EQ(runs, (std::vector<int>{0, 2, 1}));
+
+    TMRemoveAllTickTasks();
+    static TickTask first;
+    runs.clear();
+    ASSERT_EQ(TMInstallTickTask(
+                  &first, 1, 0, 0, 0, 0,
+                  [](TickTask*, Param, int32_t) {
+                      runs.push_back(0);
+                      EXPECT_EQ(TMInstallTickTask(&tasks_of_test[2], 2, 0, 0, 0, 0, record, 2), 0);
+                  },
+                  0),
+              0);
+    install(tasks[2], 1);
+    (void)TMRunTickTasks(tick_pass_pump);
+    (void)TMRunTickTasks(tick_pass_pump);
+    EXPECT_EQ(runs, (std::vector<int>{0, 2, 0, 2}));
+    TMRemoveAllTickTasks();
+}
+
 TEST_F(TickTasks, ErrorsPausesAndStepControl)
 {
     TickTask& task = tasks[0];
@@ -161,6 +196,27 @@ TEST(BusyFlag, TakenOnceUntilReleased)
     EXPECT_EQ(TMTakeBusyFlag(&flag, false), GEN_ERR_BUSY);
     TMReleaseBusyFlag(&flag);
     EXPECT_EQ(TMTryTakeBusyFlag(&flag), 1);
+}
+
+// A thread that waits for the flag sleeps until it is released; it does not spin.
+TEST(BusyFlag, AWaitForTheFlagSleepsUntilItIsReleased)
+{
+    BusyFlag flag;
+    TMInitBusyFlag(&flag);
+    ASSERT_EQ(TMTryTakeBusyFlag(&flag), 1);
+    std::atomic<int64_t> waiter_cpu_ns{-1};
+    std::thread waiter([&] {
+        Result taken = TMTakeBusyFlag(&flag, true);
+        timespec used{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+        waiter_cpu_ns = used.tv_sec * 1'000'000'000LL + used.tv_nsec;
+        EXPECT_EQ(taken, 1);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    TMReleaseBusyFlag(&flag);
+    waiter.join();
+    EXPECT_LT(waiter_cpu_ns.load(), 60'000'000) << "the waiting thread used the processor meanwhile";
+    EXPECT_EQ(TMTryTakeBusyFlag(&flag), GEN_ERR_BUSY) << "the waiter holds it";
 }
 
 } // namespace

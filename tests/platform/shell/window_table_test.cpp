@@ -181,6 +181,23 @@ TEST(PeriodicTasks, RemovalIsRefusedWhileTasksRun)
     TMAddPeriodicTask(&queue, &other, Tag("OTHR"), periodic_nothing, 0, false, nullptr, 0, 0);
     TMRunPeriodicTasks(&queue, nullptr, 0);
     EXPECT_EQ(removal, GEN_ERR_IN_USE);
+
+    // A run nested in a task's callback (a modal wait) ends before the outer one: still refused.
+    static QueueHeader inner;
+    static PeriodicTask nesting;
+    OSInitQueue(&inner, 0);
+    (void)TMRemovePeriodicTask(&queue, &own);
+    TMAddPeriodicTask(
+        &queue, &nesting, Tag("NEST"), periodic_own_callback, 0, false,
+        [](PeriodicTask*) {
+            TMRunPeriodicTasks(&inner, nullptr, 0);
+            removal = TMRemovePeriodicTask(&queue, &other);
+        },
+        0, 0);
+    removal = 0;
+    TMRunPeriodicTasks(&queue, nullptr, 0);
+    EXPECT_EQ(removal, GEN_ERR_IN_USE);
+    EXPECT_EQ(TMRemovePeriodicTask(&queue, &nesting), 0);
     EXPECT_EQ(TMFindPeriodicTask(&queue, Tag("OTHR")), &other);
     EXPECT_EQ(TMRemovePeriodicTask(&queue, &other), 0);
     EXPECT_EQ(TMRemovePeriodicTask(&queue, &other), GEN_ERR_NOT_FOUND);

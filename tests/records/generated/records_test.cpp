@@ -5,8 +5,13 @@
 #include "records/article_change.h"
 #include "records/bank.h"
 #include "records/common_data.h"
+#include "records/customer_offer.h"
+#include "records/customer_order.h"
 #include "records/customer_supplier.h"
 #include "records/fee_causal.h"
+#include "records/fiscal_document.h"
+#include "records/journal_entry.h"
+#include "records/journal_row.h"
 #include "records/payment_terms.h"
 #include "records/program_config.h"
 #include "records/vat_code.h"
@@ -79,6 +84,13 @@ TEST(Records, DefaultsOfANewRecord)
     VatCode vat;
     vat.apply_defaults();
     EXPECT_EQ(vat.vat_list_kind, VatCode::VatListKind::out_of_scope);
+    // A choice's entries keep their stated values across a gap.
+    CustomerOffer offer;
+    offer.apply_defaults();
+    EXPECT_EQ(offer.revision.stored(), "01              ");
+    EXPECT_EQ(offer.latest_revision, 2);
+    EXPECT_EQ(offer.offer_status, CustomerOffer::OfferStatus::new_offer);
+    EXPECT_EQ(static_cast<uint16_t>(CustomerOffer::OfferStatus::accepted), 3);
 }
 
 // Repeated groups are described once; a path reaches any repetition.
@@ -188,6 +200,36 @@ TEST(Records, EveryTagStandsInTheDescriptors)
     expect_found<CommonData>({{Tag("MGCR"), 48, 4, 1}, {Tag("MGNR"), 48, 4, 1}});
     expect_found<VatReturn>({{Tag("NUMI"), 0, 4, 1}});
     EXPECT_EQ(VatReturn::exchange[0].name, "NumeroInterno");
+}
+
+// The advance invoices are one group under two sets of tags; each use must
+// find its own bytes, the second element one group further on. A pair is
+// described as two amounts.
+TEST(Records, OneGroupUnderTheTagsOfEachUse)
+{
+    expect_found<FiscalDocument>({{Tag("DFN1"), 916, 4, 1},
+                                  {Tag("DFX1"), 948, 8, 2},
+                                  {Tag("DFN2"), 964, 4, 1},
+                                  {Tag("DFT4"), 1052, 8, 2},
+                                  {Tag("DFNI"), 0, 4, 1}});
+    expect_found<CustomerOrder>({{Tag("ORN1"), 888, 4, 1}, {Tag("ORX2"), 968, 8, 2}});
+    FieldDesc desc;
+    CustomerOrder order;
+    EXPECT_LE(RLFindField(record_image(order), Tag("DFN1").value, &desc), 0);
+}
+
+// A row is found by its master's id and its number; the entry's keys put the
+// header id after fields of the record.
+TEST(Records, JournalKeys)
+{
+    static_assert(!JournalRow::has_header);
+    EXPECT_EQ(JournalRow::by_master_id_row_number.length(), 6);
+    EXPECT_EQ(JournalRow::by_master_id_row_number.parts()[1].offset, 4);
+    constexpr auto by_date = JournalEntry::by_registration_date_id;
+    ASSERT_EQ(by_date.parts().size(), 2u);
+    EXPECT_EQ(by_date.parts()[0].offset, 28);
+    EXPECT_EQ(by_date.parts()[1].offset, 0);
+    EXPECT_EQ(JournalEntry::by_vat_register_code_registration_date_vat_protocol.length(), 8);
 }
 
 TEST(Records, HeaderlessRecordsBeginAtTheirFirstField)

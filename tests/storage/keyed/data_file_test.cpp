@@ -83,6 +83,22 @@ TEST_F(DataFiles, NamesAreSubstitutedWithinTheirLength)
     EXPECT_TRUE(failed(FICreateDataFile(dictionary_, 2, spec("a"), Tag("VELT"), Tag("DATI"), false)));
 }
 
+TEST_F(DataFiles, TheIndexSpecNamesTheContainerTheKeysAreKeptIn)
+{
+    StoredKey code{int16_t(0x8000), 0, Tag("CODE"), 4, {{0, 4, 3}}};
+    make_dictionary(dict_entry(8, data_has_slots, "*.dad", {code}));
+    FileSpec index;
+    ASSERT_EQ(FIGetIndexFileSpec(dictionary_, 1, spec("ARCH"), index), 0);
+    EXPECT_EQ(index.name_text(), "ARCH.dax");
+    EXPECT_EQ(index.folder_text(), location_.folder.folder_text());
+    ASSERT_EQ(FICreateKeyedFile(dictionary_, 1, spec("ARCH"), Tag("VELT"), Tag("DATI"), false), 0);
+    EXPECT_TRUE(std::filesystem::exists(path("ARCH.dax")));
+
+    make_dictionary(dict_entry(8, data_has_slots, "*.dad"));
+    EXPECT_EQ(FIGetIndexFileSpec(dictionary_, 1, spec("ARCH"), index), GEN_ERR_NOT_FOUND);
+    EXPECT_TRUE(failed(FIGetIndexFileSpec(dictionary_, 2, spec("ARCH"), index)));
+}
+
 TEST_F(DataFiles, NothingRunsBeforeThePackageIsSetUp)
 {
     make_dictionary(dict_entry(8, 0, "a.dat"));

@@ -1,7 +1,7 @@
 #include "platform/host/qt/canvas.h"
 #include "platform/host/qt/port.h"
-#include "ui/items/item_fixture.h"
 #include "ui/items/static_items.h"
+#include "ui/items_qt/item_fixture.h"
 
 #include <QImage>
 #include <string>

@@ -1,7 +1,7 @@
 #include "platform/shell/app.h"
 #include "platform/shell/resources.h"
-#include "ui/items/item_fixture.h"
 #include "ui/items/popup.h"
+#include "ui/items_qt/item_fixture.h"
 
 namespace velto {
 namespace {

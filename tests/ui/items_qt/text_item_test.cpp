@@ -1,6 +1,7 @@
 #include "platform/host/clipboard.h"
 #include "ui/items/button_group.h"
-#include "ui/items/item_fixture.h"
+#include "ui/items/control_items.h"
+#include "ui/items_qt/item_fixture.h"
 
 #include <cstring>
 
@@ -23,7 +24,7 @@ protected:
         int32_t cancel = area.text("Annulla");
         test::Bytes buttons;
         buttons.put<int16_t>(2).put<int16_t>(0).put<int16_t>(buttons_push).put<uint16_t>(0);
-        buttons.put<int32_t>(0).put<int16_t>(0).zeros(14).put<int32_t>(action_tell_form).zeros(24);
+        buttons.put<int32_t>(0).put<int16_t>(0).zeros(14).put<int32_t>(action_tell_form_proc).zeros(24);
         for (auto [left, shortcut, label] : {std::tuple{0, 13, ok}, std::tuple{100, 0x1B, cancel}}) {
             test::put_rect(buttons, {left, 0, left + 80, 24}).zeros(10);
             buttons.put<uint16_t>(static_cast<uint16_t>(shortcut)).put(static_cast<int16_t>(label));

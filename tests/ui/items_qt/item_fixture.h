@@ -8,10 +8,9 @@
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/members.h"
 #include "ui/items/field_editor.h"
-#include "ui/items/item_bytes.h"
 #include "ui/items/items.h"
-#include "ui/items/qt_app.h"
 #include "ui/items/text_item.h"
+#include "ui/items_qt/item_bytes.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -43,8 +42,6 @@ protected:
 
     void SetUp() override
     {
-        // Fields measure their text with real fonts.
-        ASSERT_TRUE(test::start_offscreen_qt());
         heard_events.clear();
         SHNewWindowTable(nullptr);
         ASSERT_TRUE(FMRegisterItemTypes());

@@ -1,5 +1,6 @@
 #include "ui/items/button_group.h"
-#include "ui/items/item_fixture.h"
+#include "ui/items/control_items.h"
+#include "ui/items_qt/item_fixture.h"
 
 #include <tuple>
 
@@ -10,7 +11,7 @@ struct GroupSpec
 {
     uint16_t kind = buttons_radio;
     uint16_t flags = buttons_data_bound;
-    int32_t action = action_tell_form;
+    int32_t action = action_tell_form_proc;
     std::vector<uint16_t> shortcuts{'A', 'B', 'C'};
 };
 
@@ -94,7 +95,7 @@ TEST_F(ButtonGroups, CheckBoxesToggleAndAShortcutPressesTheFirstEnabledButton)
 
 TEST_F(ButtonGroups, TheSecondClosingButtonAsksToCloseAsTheUserWould)
 {
-    open_group({.kind = buttons_push, .flags = 0, .action = action_close});
+    open_group({.kind = buttons_push, .flags = 0, .action = action_close_form});
     click(2);
     EXPECT_EQ(FMGetMember(member)->window, no_window);
     auto closing = heard(form_event_member_closing);

@@ -1,0 +1,178 @@
+#include "control_fixture.h"
+#include "platform/shell/app.h"
+#include "platform/shell/window_table.h"
+#include "ui/forms/form_bytes.h"
+#include "ui/forms/form_resources.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/items/control_items.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace velto {
+namespace {
+
+struct Told
+{
+    int32_t event;
+    Param p1, p2;
+};
+std::vector<Told> told;
+
+int32_t form_proc(WindowId, FormRecord*, FormItem* item, Tag, int32_t event, Param p1, Param p2)
+{
+    if (item && event == form_event_action)
+        told.push_back({event, p1, p2});
+    return 0;
+}
+
+int32_t row_text(Param, int32_t message, Param argument, const Rect*, ListHandle)
+{
+    return message >= 1 ? std::snprintf(reinterpret_cast<char*>(argument), list_text_size, "Riga %d", message)
+                        : 0;
+}
+
+// A data-bound list of 16-pixel rows filling a form's only item; the record
+// holds its row count and then its selected row.
+class ListItemForm : public ControlTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        told.clear();
+        ASSERT_TRUE(FMRegisterItemTypes());
+        register_control_items();
+    }
+    void TearDown() override
+    {
+        if (form_alive(form))
+            FMDisposeForm(window, form);
+        ControlTest::TearDown();
+    }
+
+    void open(int32_t count, int32_t selected, uint16_t flags = 0x4000)
+    {
+        test::Bytes data;
+        data.zeros(16).put<uint8_t>(11).put<uint8_t>(0).put<int16_t>(12).put<int32_t>(-1);
+        data.put(flags).put<int16_t>(16).put<int16_t>(0).put<int16_t>(0).put<uint16_t>(0).zeros(2);
+        data.put<int16_t>(0).zeros(4).put(count).put(selected).zeros(4).zeros(8);
+        data.put<int32_t>(action_tell_form_proc).zeros(4).put<int32_t>(0).put<int16_t>(0);
+        auto source = std::make_shared<FormTemplate>();
+        source->record_size = 8;
+        FormItem item;
+        item.tag = Tag("LIST");
+        item.type = item_list;
+        item.number = 1;
+        item.template_rect = {10, 10, 210, 110};
+        source->items.push_back(item);
+        std::string bytes = data.str();
+        source->type_data.assign(bytes.begin(), bytes.end());
+        std::memcpy(record, &count, 4);
+        std::memcpy(record + 4, &selected, 4);
+        form = FMCreateForm(source, window, record, create_unopened, nullptr, form_proc, 0);
+        ASSERT_TRUE(set_list_item_rows(form, Tag("LIST"), row_text, 0));
+        (void)FMSendItemMessage(window, form, 0, WLayout, 0, 0);
+        (void)FMSendItemMessage(window, form, 0, WOpen, 0, 0);
+    }
+
+    ListHandle list()
+    {
+        ListHandle handle = null_handle;
+        (void)FMSendItemMessage(window, form, Tag("LIST"), list_item_control, 0,
+                                reinterpret_cast<Param>(&handle));
+        return handle;
+    }
+    int32_t stored_row() const
+    {
+        int32_t row = 0;
+        std::memcpy(&row, record + 4, 4);
+        return row;
+    }
+    Point middle_of_row(int32_t row)
+    {
+        Rect rows;
+        LSGetRect(list(), list_rect_rows, &rows);
+        return {rows.left + 20, rows.top + (row - 1) * 16 + 8};
+    }
+    void click(Point at)
+    {
+        EventRecord event;
+        event.position = {at.x, at.y};
+        (void)SHSendWindowEvent(window, window_event_mouse_down, 0, reinterpret_cast<Param>(&event));
+    }
+    void key(int32_t character) { (void)SHSendWindowEvent(window, window_event_key, 0, character); }
+
+    FormRecord* form = nullptr;
+    uint8_t record[8] = {};
+};
+
+TEST_F(ListItemForm, OpensWithTheRecordsCountAndSelection)
+{
+    open(30, 4);
+    ASSERT_NE(list(), null_handle);
+    EXPECT_EQ(LSGetCurrentRow(list(), nullptr), 4);
+    int32_t selected = 0;
+    (void)FMSendItemMessage(window, form, Tag("LIST"), list_item_selected_row, 0,
+                            reinterpret_cast<Param>(&selected));
+    EXPECT_EQ(selected, 4);
+}
+
+TEST_F(ListItemForm, ArrowKeysMoveTheSelectionAndTellTheFormProcedure)
+{
+    open(30, 4);
+    key(31);
+    key(31);
+    key(30);
+    EXPECT_EQ(stored_row(), 5);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told.back().p1, 0);
+    EXPECT_EQ(told.back().p2, 5);
+
+    key('a'); // only the arrows belong to the list
+    EXPECT_EQ(told.size(), 3u);
+}
+
+TEST_F(ListItemForm, ADoubleClickOnARowTellsTheFormProcedureWithFlagOne)
+{
+    open(30, 0);
+    click(middle_of_row(3));
+    click(middle_of_row(3));
+    EXPECT_EQ(stored_row(), 3);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ((std::pair{told[0].p1, told[0].p2}), (std::pair<Param, Param>{0, 3}));
+    EXPECT_EQ((std::pair{told[1].p1, told[1].p2}), (std::pair<Param, Param>{1, 3}));
+
+    click({250, 150}); // outside the item
+    EXPECT_EQ(told.size(), 2u);
+}
+
+TEST_F(ListItemForm, SetAndSelectTakeTheRecordsValuesOnAsk)
+{
+    open(30, 2);
+    int32_t values[2] = {5, 4};
+    std::memcpy(record, values, 4);
+    (void)FMSendItemMessage(window, form, Tag("LIST"), WSet, 0, WFlagUpdate);
+    EXPECT_EQ(stored_row(), 2) << "the count stores the selection it leaves";
+    std::memcpy(record + 4, values + 1, 4);
+    (void)FMSendItemMessage(window, form, Tag("LIST"), WSelect, 0, WFlagUpdate);
+    EXPECT_EQ(LSGetCurrentRow(list(), nullptr), 4);
+    (void)FMSendItemMessage(window, form, Tag("LIST"), WSet, 0, 3); // the selection goes with the rows
+    EXPECT_EQ(stored_row(), LSGetCurrentRow(list(), nullptr));
+    EXPECT_LE(stored_row(), 3);
+}
+
+TEST_F(ListItemForm, HidingDisposesOfTheListAndShowingMakesItAgain)
+{
+    open(30, 2);
+    (void)FMSendItemMessage(window, form, Tag("LIST"), WHide, 0, 0);
+    EXPECT_EQ(list(), null_handle);
+    (void)FMSendItemMessage(window, form, Tag("LIST"), WShow, 0, 0);
+    ASSERT_NE(list(), null_handle);
+    EXPECT_EQ(LSGetCurrentRow(list(), nullptr), 2);
+}
+
+} // namespace
+} // namespace velto

@@ -1,0 +1,316 @@
+// A grid in a form: opened by the form, driven by keys, clicks and the grid messages.
+#include "form_bytes.h"
+#include "platform/shell/app.h"
+#include "platform/shell/resources.h"
+#include "storage/check/check.h"
+#include "ui/controls_qt/control_fixture.h"
+#include "ui/forms/form_resources.h"
+#include "ui/forms/form_window.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/grid/grid_input.h"
+#include "ui/grid/grid_item.h"
+#include "ui/grid/grid_rows.h"
+#include "ui/grid/grid_scroll.h"
+
+#include <cstring>
+
+namespace velto {
+namespace {
+
+struct Heard
+{
+    std::vector<std::pair<int32_t, Param>> events;
+    int32_t failing_field = 0; // the final check refuses this 0-based field, -1 none
+};
+Heard heard;
+
+int32_t proc(WindowId, FormRecord*, FormItem* item, Tag, int32_t event, Param p1, Param)
+{
+    if (item)
+        heard.events.emplace_back(event, p1);
+    return 0;
+}
+
+Result cell(FieldGrid*, uint8_t*, Tag, int32_t operation, Param data, int32_t)
+{
+    if (operation == cell_final_check && heard.failing_field >= 0) {
+        *reinterpret_cast<int32_t*>(data) = heard.failing_field;
+        return -2200;
+    }
+    return 0;
+}
+
+Param keep_caret(FieldGrid*, int32_t operation, Param data, Param, int32_t)
+{
+    return operation == hook_error || operation == hook_key ? (operation == hook_error ? 1 : data) : 0;
+}
+
+std::vector<uint8_t> grid_type_data(uint16_t flags, int16_t layout)
+{
+    std::vector<uint8_t> d(grid_item_data::size, 0);
+    std::memcpy(d.data() + grid_item_data::flags, &flags, 2);
+    for (size_t font : {grid_item_data::message_font, grid_item_data::grid_font}) {
+        d[font] = 11;
+        int16_t size = 13;
+        std::memcpy(d.data() + font + 2, &size, 2);
+        std::memset(d.data() + font + 4, 0xFF, 4);
+    }
+    std::memcpy(d.data() + grid_item_data::layout_id, &layout, 2);
+    return d;
+}
+
+class GridItemTest : public ControlTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        ASSERT_EQ(CKInit(), 0);
+        GRRegisterClasses(keep_caret, nullptr);
+        ASSERT_TRUE(FMRegisterItemTypes());
+        FMRegisterGridItemType();
+        heard = Heard{};
+        heard.failing_field = -1;
+        Color grey = rgb(192, 192, 192);
+        OSFillRectColor({0, 0, width, height}, &grey);
+    }
+    void TearDown() override
+    {
+        if (form && form_alive(form))
+            (void)FMSendItemMessage(window, form, 0, WClose, 0, 0);
+        ControlTest::TearDown();
+    }
+
+    // One grid item over FORM `layout_id`, the form's record holding its grid at 0.
+    void open(const test::FormSpec& spec, uint16_t flags, Rect item_rect)
+    {
+        std::vector<uint8_t> bytes = test::form_bytes(spec);
+        register_program_resource(grid_layout_resource_type, "#7001",
+                                  std::string(bytes.begin(), bytes.end()));
+        auto t = std::make_shared<FormTemplate>();
+        t->tag = Tag("GRPG");
+        t->record_size = 16;
+        FormItem item;
+        item.tag = Tag("GRID");
+        item.type = item_grid;
+        item.flags = item_focusable;
+        item.template_rect = item_rect;
+        item.number = 1;
+        t->items.push_back(item);
+        t->type_data = grid_type_data(flags, 7001);
+        record.assign(16, 0);
+        form = FMCreateForm(t, window, record.data(), 0, nullptr, proc, 0);
+        ASSERT_TRUE(form);
+        FMSetGridCallback(form, 1, cell);
+        grid = FMGetItemGrid(form, 1);
+        ASSERT_TRUE(grid);
+    }
+    int32_t send(int32_t message, Param p1, Param p2)
+    {
+        return FMSendItemMessage(window, form, 1, message, p1, p2);
+    }
+    int32_t key(uint32_t word) { return FMSendItemMessage(window, form, 0, WKey, 0, word); }
+    void type(std::string_view text)
+    {
+        for (char c : text)
+            (void)key(static_cast<uint8_t>(c));
+    }
+    int32_t click_field(int32_t index)
+    {
+        Rect r = grid->cell_rects[static_cast<size_t>(index)].rect.offset(grid->origin.left - grid->scroll.x,
+                                                                          grid->origin.top - grid->scroll.y);
+        EventRecord event;
+        event.position = {r.left + 3, r.top + 3};
+        return FMSendItemMessage(window, form, 0, WClick, 0, reinterpret_cast<Param>(&event));
+    }
+    std::string field(uint32_t n)
+    {
+        char out[16] = {};
+        (void)send(WMFORM_MSG_GET_FIELD, n, reinterpret_cast<Param>(out));
+        FieldDesc d;
+        (void)GRGetFieldDesc(grid, n, &d);
+        return std::string(out, d.size);
+    }
+    std::vector<uint8_t> record;
+    FormRecord* form = nullptr;
+    FieldGrid* grid = nullptr;
+};
+
+TEST_F(GridItemTest, KeysAndClicksReachTheGridThroughTheForm)
+{
+    open(test::range_form(), grid_item_data_bound, {10, 10, 430, 80});
+    FieldGrid* stored = nullptr;
+    std::memcpy(&stored, record.data(), sizeof stored);
+    EXPECT_EQ(stored, grid); // a data-bound grid is in the form's record
+    FieldGrid* described = nullptr;
+    (void)send(WMFORM_MSG_GET_FMDESC, 0, reinterpret_cast<Param>(&described));
+    EXPECT_EQ(described, grid);
+
+    ASSERT_EQ(FMMoveFocus(window, form, 1, 2), 0);
+    EXPECT_EQ(GRGetCurrentField(grid), 2); // the position counts from 1
+    EXPECT_EQ(FMMoveFocus(window, form, 0, 0), 0);
+    ASSERT_EQ(FMMoveFocus(window, form, 1, 1), 0);
+    EXPECT_EQ(GRGetCurrentField(grid), 1);
+    type("ab");
+    (void)SHSendWindowEvent(window, window_event_edit_key, 0, edit_key_home); // as the shell sends it
+    EXPECT_EQ(FMSendItemMessage(window, form, 0, WEditKey, 0, edit_key_delete), int32_t(answer_consumed));
+    EXPECT_EQ(grid->editor->text(), "B");
+    heard.events.clear();
+    EXPECT_EQ(key(char_tab), int32_t(answer_consumed));
+    EXPECT_EQ(field(1), "B         ");
+    EXPECT_EQ(GRGetCurrentField(grid), 2);
+    EXPECT_EQ(heard.events, (std::vector<std::pair<int32_t, Param>>{{form_event_changed, 1}}));
+    EXPECT_TRUE(FMGetFormModified(form) & modified_grid);
+
+    heard.events.clear();
+    type("x");
+    EXPECT_EQ(heard.events.front(), (std::pair<int32_t, Param>{form_event_field_filled, 1}));
+    EXPECT_EQ(click_field(2), int32_t(answer_consumed));
+    EXPECT_EQ(GRGetCurrentField(grid), 3);
+    EXPECT_EQ(field(2), "X         ");
+    EXPECT_EQ(key(char_escape), -1); // not used: left to the form's buttons
+}
+
+TEST_F(GridItemTest, GridMessagesStoreShowAndMoveTheCaret)
+{
+    open(test::range_form(), grid_item_data_bound, {10, 10, 430, 80});
+    (void)send(WMFORM_MSG_SET_FIELD, 1, reinterpret_cast<Param>("ROSSI     "));
+    EXPECT_EQ(field(1), "ROSSI     ");
+    EXPECT_EQ(std::string(grid->cell_text(0), 5), "ROSSI");
+    (void)send(WMFORM_MSG_SET_FIELD | WFlagUpdate, Tag("ACOD").value, reinterpret_cast<Param>("VERDI     "));
+    EXPECT_EQ(field(2), "VERDI     ");
+
+    (void)send(WMFORM_MSG_FIELD_OPT, 2, Param{0x80000001});
+    EXPECT_EQ(GRIsFieldSkipped(grid, 2), 1);
+    (void)send(WMFORM_MSG_FIELD_OPT, 2, 1);
+    EXPECT_EQ(GRIsFieldSkipped(grid, 2), 0);
+
+    ASSERT_EQ(FMMoveFocus(window, form, 1, 1), 0);
+    (void)send(WMFORM_MSG_GOTO_FIELD, 0, 3);
+    EXPECT_EQ(GRGetCurrentField(grid), 3);
+    (void)send(WMFORM_MSG_STRINGTOFIELD, 2, reinterpret_cast<Param>("ZZ"));
+    (void)send(WMFORM_MSG_LOCK, Param{-2040}, 0);
+    EXPECT_EQ(send(WMFORM_MSG_GOTO_FIELD_NOFORCE, 1, 1), 0); // a lock stops typing, not moving
+    EXPECT_EQ(field(3), "ZZ");
+    (void)send(WMFORM_MSG_LOCK, 0, 0);
+
+    RecordImage image;
+    (void)send(WMFORM_MSG_GET_FQ2IMAGE, 0, reinterpret_cast<Param>(&image));
+    EXPECT_EQ(image.data, grid->record.data());
+    EXPECT_EQ(image.fields.size(), 3u);
+}
+
+TEST_F(GridItemTest, GetPutsTheCaretOnTheFieldTheRecordCheckRefuses)
+{
+    open(test::range_form(), grid_item_data_bound, {10, 10, 430, 80});
+    heard.failing_field = 1;
+    int32_t error = 0;
+    int32_t answer = send(WGet, reinterpret_cast<Param>(&error), 0);
+    EXPECT_NE(error, 0);
+    EXPECT_TRUE(answer & answer_take_focus);
+    EXPECT_EQ(GRGetCurrentField(grid), 2);
+
+    ASSERT_EQ(GREndInput(grid, -1), 0);
+    FormDataResult result;
+    EXPECT_EQ(send(WGet, 0, reinterpret_cast<Param>(&result)), int32_t(answer_consumed));
+    EXPECT_NE(result.error, 0);
+    EXPECT_EQ(result.item, Tag("GRID"));
+    EXPECT_EQ(result.field, 2);
+}
+
+// A hundred rows, ten shown, in an item only 60 pixels high.
+test::FormSpec hundred_rows()
+{
+    test::FormSpec s;
+    s.fields = {{Tag("RCOD"), 0, 6, 0, 1}, {Tag("RDES"), 0, 20, 6, 1}};
+    s.cells = {{0, 0, 20, 5, "", 6, 6, 6, 0x8004, 0, 6}, {0, 0, 80, 5, "", 20, 20, 20, 0x8000, 0, 20}};
+    s.flags = 0x4100;
+    s.rows = 100, s.visible_rows = 10, s.row_step = 26;
+    s.grid = Rect{0, 0, 0, 200};
+    return s;
+}
+
+TEST_F(GridItemTest, ATallGridScrollsInsideItsItemAndFollowsTheCaret)
+{
+    open(hundred_rows(), grid_item_data_bound | grid_item_fit, {10, 10, 250, 70});
+    ASSERT_NE(grid->vertical_bar, no_window);
+    EXPECT_EQ(grid->clip, (Rect{10, 10, 234, 70})); // 16 pixels narrower than the item
+    host::Rect bar = desktop.controls[grid->vertical_bar].spec.rect;
+    EXPECT_EQ(bar.left, 234);
+    EXPECT_EQ(bar.right, 250);
+    EXPECT_EQ(bar.bottom, 71);
+
+    ASSERT_EQ(FMMoveFocus(window, form, 1, 1), 0);
+    EXPECT_EQ(grid->scroll.y, 0);
+    (void)send(WMFORM_MSG_GOTO_FIELD, 0, 9); // row 5: below the visible part
+    EXPECT_GT(grid->scroll.y, 0);
+    Rect cell = grid->cell_rects[8].rect.offset(grid->origin.left, grid->origin.top - grid->scroll.y);
+    EXPECT_LE(cell.bottom, grid->clip.bottom);
+    int32_t shown = grid->scroll.y;
+    (void)send(WMFORM_MSG_GOTO_FIELD, 0, 8); // already in view: no scrolling
+    EXPECT_EQ(grid->scroll.y, shown);
+
+    ControlNotification notice{host::control_vertical_scroll, host::scroll_line_up,
+                               Param(grid->vertical_bar)};
+    EXPECT_EQ(send(WWinCommand, 0, reinterpret_cast<Param>(&notice)), 0);
+    EXPECT_EQ(notice.handled, 1);
+    EXPECT_EQ(grid->scroll.y, shown - 5);
+    notice = {host::control_vertical_scroll, host::scroll_page_down, Param(grid->vertical_bar)};
+    (void)send(WWinCommand, 0, reinterpret_cast<Param>(&notice));
+    EXPECT_EQ(grid->scroll.y, shown + 35);
+
+    (void)send(WMFORM_MSG_GOTO_FIELD, 0, 1);
+    EXPECT_EQ(grid->scroll.y, 0); // the first field scrolls home
+    Rect area{10, 10, 200, 70};
+    (void)send(WMFORM_MSG_SCROLL_OPEN, 0, reinterpret_cast<Param>(&area));
+    EXPECT_EQ(desktop.controls.size(), 1u); // the first area was closed
+    (void)send(WMFORM_MSG_SCROLL_CLOSE, 0, 0);
+    (void)send(WMFORM_MSG_SCROLL_CLOSE, 0, 0);
+    EXPECT_EQ(GRHasScrollBars(grid), 0);
+}
+
+} // namespace
+} // namespace velto
+
+namespace velto {
+namespace {
+
+std::vector<uint8_t> text_block(Rect r, const std::string& text)
+{
+    test::Bytes b;
+    size_t length = 14 + text.size() + 1;
+    b.u16(uint32_t(length)), b.u16(0x8000);
+    for (int32_t edge : {r.top, r.left, r.bottom, r.right})
+        b.u16(uint32_t(edge));
+    b.u16(1);
+    for (char c : text)
+        b.b.push_back(uint8_t(c));
+    b.b.push_back(0);
+    if (b.b.size() % 2)
+        b.b.push_back(0);
+    b.u16(0);
+    return b.b;
+}
+
+TEST_F(GridItemTest, DrawnFormShowsRowsAndATextBlockInItsStyles)
+{
+    test::FormSpec s = hundred_rows();
+    s.decorations = text_block({0, 0, 220, 30}, "Righe del |bdocumento|n: codice e descrizione");
+    for (auto& c : s.cells)
+        c.field_y = 34;
+    open(s, grid_item_data_bound | grid_item_fit, {10, 10, 250, 120});
+    for (uint32_t row = 0; row < 100; ++row) {
+        std::string code = "A" + std::to_string(row);
+        (void)send(WMFORM_MSG_SET_FIELD, 2 * row + 1, reinterpret_cast<Param>((code + "      ").c_str()));
+        (void)send(WMFORM_MSG_SET_FIELD, 2 * row + 2, reinterpret_cast<Param>("Articolo di prova        "));
+    }
+    ASSERT_EQ(FMMoveFocus(window, form, 1, 3), 0);
+    (void)send(WUpdate, 0, 0);
+    save("grid_form");
+    EXPECT_EQ(std::string(grid->cell_text(12), 3), "A6 ");
+    Rect clip = grid->clip;
+    EXPECT_EQ(at(clip.left + 1, clip.top + 1), rgb(192, 192, 192));
+}
+
+} // namespace
+} // namespace velto

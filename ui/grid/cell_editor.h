@@ -1,0 +1,119 @@
+#pragma once
+// What a grid asks of the control that edits its current cell. The grid owns
+// the record and the accepting; the control owns the text being typed, its
+// caret and selection, and decides which keys are its own. The forms engine's
+// field editor will fill this in; until then TextCellEditor does, over the
+// editor model of the platform.
+
+#include "platform/core/error.h"
+#include "platform/graphics/color.h"
+#include "platform/graphics/edit_field.h"
+#include "platform/graphics/fonts.h"
+#include "platform/graphics/geometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace velto {
+
+enum GridEditCommand : int32_t
+{
+    grid_cut = 101,
+    grid_copy = 102,
+    grid_paste = 103,
+};
+
+// A refused key or click; silent where there is no desktop.
+void grid_beep();
+
+// The mark a check-box cell holds when set.
+inline constexpr char grid_mark = '\xA4';
+
+struct CellEditSpec
+{
+    Rect rect; // in the drawing window's coordinates
+    int16_t input_limit = 0;
+    uint16_t cell_flags = 0;
+    uint8_t char_kind = 0;
+    FontSpec font{keep_face, keep_style, keep_size};
+    Color text_colour = black;
+    Color back_colour = white;
+    bool locked = false;
+};
+
+class CellEditor
+{
+public:
+    virtual ~CellEditor() = default;
+
+    virtual void open(const CellEditSpec& spec, std::string_view text, bool select_all) = 0;
+    virtual void close() = 0;
+    virtual std::string text() const = 0;
+    // As if typed over the whole text: the field counts as changed.
+    virtual void replace_text(std::string_view text) = 0;
+    // Puts the text back without counting it as a change.
+    virtual void reset_text(std::string_view text) = 0;
+    virtual bool modified() const = 0;
+    virtual void clear_modified() = 0;
+    virtual int32_t selection_length() const = 0;
+
+    // A key word (character, modifiers from bit 16): 0 used, 1 not its key, a
+    // negative code from the character check that asks to accept the field with it.
+    virtual Result key(uint32_t key_word) = 0;
+    // Home, End, Left, Right and Delete, which the edit window keeps for itself.
+    virtual bool edit_key(uint16_t virtual_key, bool shift) = 0;
+    virtual void click(Point where, bool shift) = 0;
+    // Cut, copy or paste; false when refused.
+    virtual bool command(int32_t command) = 0;
+    virtual void select_all() = 0;
+
+    virtual void set_locked(bool locked) = 0;
+    virtual void set_enabled(bool enabled) = 0;
+    virtual void move_to(const Rect& rect) = 0;
+    virtual void idle() = 0;
+    virtual void draw() = 0;
+};
+
+// The editor model drawn in the port, with the cell's input limit, upper case,
+// password mask, check-box marking and character check.
+class TextCellEditor final : public CellEditor
+{
+public:
+    void open(const CellEditSpec& spec, std::string_view text, bool select_all) override;
+    void close() override { open_ = false; }
+    std::string text() const override { return field_.text(); }
+    void replace_text(std::string_view text) override;
+    void reset_text(std::string_view text) override;
+    bool modified() const override { return field_.modified(); }
+    void clear_modified() override { field_.set_modified(false); }
+    int32_t selection_length() const override { return field_.selection_end() - field_.selection_start(); }
+
+    Result key(uint32_t key_word) override;
+    bool edit_key(uint16_t virtual_key, bool shift) override;
+    void click(Point where, bool shift) override;
+    bool command(int32_t command) override;
+    void select_all() override { field_.select_all(); }
+
+    void set_locked(bool locked) override { spec_.locked = locked; }
+    void set_enabled(bool enabled) override { enabled_ = enabled; }
+    void move_to(const Rect& rect) override { spec_.rect = rect; }
+    void idle() override { caret_shown_ = !caret_shown_; }
+    void draw() override;
+
+    const EditField& field() const { return field_; }
+
+private:
+    Result type(uint8_t character);
+    bool paste(std::string_view text);
+    void set_mark(bool on);
+
+    CellEditSpec spec_;
+    EditField field_;
+    bool open_ = false;
+    bool enabled_ = true;
+    bool caret_shown_ = true;
+};
+
+} // namespace velto

@@ -1,0 +1,34 @@
+#pragma once
+// A grid taller than the place it is shown in scrolls by pixels inside a
+// scrolling area: a clip rectangle with a vertical bar at its right.
+
+#include "platform/shell/window_table.h"
+#include "ui/grid/grid.h"
+
+namespace velto {
+
+enum GridScrollMode : int32_t
+{
+    scroll_area_open = 0,
+    scroll_area_close = 1,
+};
+inline constexpr int32_t scroll_bar_width = 16;
+inline constexpr int32_t scroll_line_step = 5;
+inline constexpr int32_t scroll_page_step = 40;
+// The margin left around a field brought into view.
+inline constexpr int32_t show_margin = 5;
+inline constexpr Rect no_clip{-16000, -16000, 16000, 16000};
+
+void GRScrollArea(FieldGrid* grid, int32_t mode, const Rect& rect);
+// Bit 0 a vertical bar, bit 1 a horizontal one.
+int32_t GRHasScrollBars(const FieldGrid* grid);
+void GRScrollToBars(FieldGrid* grid);
+// Brings the 0-based field's cell into view; answers the vertical change.
+int32_t GRShowField(FieldGrid* grid, int32_t field);
+// Answers how far the vertical bar moved.
+int32_t GRScrollHome(FieldGrid* grid);
+void GRScrollBarCommand(FieldGrid* grid, ControlNotification* notice);
+// Null: no clip.
+void GRSetClipRect(FieldGrid* grid, const Rect* rect);
+
+} // namespace velto
