@@ -2,8 +2,8 @@
 // What a grid asks of the control that edits its current cell. The grid owns
 // the record and the accepting; the control owns the text being typed, its
 // caret and selection, and decides which keys are its own. The forms engine's
-// field editor will fill this in; until then TextCellEditor does, over the
-// editor model of the platform.
+// field editor fills it in (FieldCellEditor, the grid's default); TextCellEditor
+// does the same over the bare editor model of the platform.
 
 #include "platform/core/error.h"
 #include "platform/graphics/color.h"

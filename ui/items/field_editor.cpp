@@ -163,8 +163,11 @@ int32_t type_key(FieldEditor* editor, uint8_t c, int32_t key)
     if (editor->options & editor_upper_case)
         c = upper(c);
     Result checked = CKFieldByChar(editor->char_kind(), reinterpret_cast<Param>(editor), 0, c);
+    editor->last_check = checked;
     if (checked <= 0 || !editor->edit.type(static_cast<char>(checked & 0xFF))) {
-        beep();
+        // A check that asks for the field to be accepted with the key is not refusing it.
+        if (checked == 0 || checked == GEN_ERR_BAD_PARAM)
+            beep();
         return edit_refused;
     }
     editor->length = static_cast<int16_t>(editor->length - selected + 1);
@@ -215,9 +218,12 @@ bool paste(FieldEditor* editor)
         beep();
         return false;
     }
-    for (char c : text)
-        if (FMEditKey(editor, static_cast<uint8_t>(c), false) != edit_taken)
-            break;
+    size_t typed = 0;
+    while (typed < text.size() && FMEditKey(editor, static_cast<uint8_t>(text[typed]), false) == edit_taken)
+        ++typed;
+    // A paste that could type nothing changed nothing and was refused.
+    if (typed == 0)
+        return false;
     mark_modified(editor);
     return true;
 }
@@ -312,8 +318,7 @@ void FMSetEditorOwner(FieldEditor* editor, WindowId owner, WindowId parent, cons
 
 Result FMCreateFieldEditor(FieldEditor* editor, int32_t flags, Param extra)
 {
-    if (editor->parent == no_window)
-        return GEN_ERR_BAD_PARAM;
+    // Without a window of its own the editor draws in the current port.
     editor->created = true;
     editor->extra = extra;
     editor->state = 0;

@@ -88,6 +88,7 @@ struct FieldEditor
     Point origin;
     Param extra = 0;
     EditorFilter filter = nullptr;
+    Result last_check = 0; // the character check's answer to the last typed key
     EditField edit = EditField();
 
     uint8_t char_kind() const { return static_cast<uint8_t>(check & 0xFF); }
