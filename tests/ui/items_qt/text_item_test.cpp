@@ -39,6 +39,7 @@ protected:
     }
 
     void start_editing() { ASSERT_EQ(FMMoveFocus(window, form, Tag("NOME"), 1), 0); }
+    TextItemState* state() { return dynamic_cast<TextItemState*>(form->item(1)->state.get()); }
     std::string field_text(int32_t field = 0) { return editor(Tag("NOME"), field)->edit.text(); }
     std::vector<Param> presses()
     {
@@ -85,6 +86,23 @@ TEST_F(TextItems, TabInTheLastFieldLeavesTheItemAndSaysWhichFieldWasLeft)
     EXPECT_EQ(left[0].p1, 1) << "the second field, counted from 0";
     EXPECT_EQ(left[0].p2, 1) << "it was changed";
     EXPECT_EQ(form->current_item, 3) << "the next item in focus order takes the focus";
+}
+
+TEST_F(TextItems, SelectingTheItemKeepsItsCurrentFieldAndSelectsItsText)
+{
+    open_form();
+    start_editing();
+    type(key_tab);
+    type("42");
+    uint32_t answer = FMSendItemMessage(window, form, Tag("NOME"), WSelect, 0, 1);
+    EXPECT_EQ(answer & (answer_consumed | answer_take_focus), answer_consumed | answer_take_focus);
+    EXPECT_EQ(state()->current, 1);
+    EXPECT_EQ(FMEditorLength(editor(Tag("NOME"), 1), length_of_selection), 2);
+
+    // A field made not enterable while current gives the focus on.
+    (void)FMSendItemMessage(window, form, Tag("NOME"), text_field_enterable, 2, 1);
+    EXPECT_EQ(state()->current, -1);
+    EXPECT_EQ(form->current_item, 3);
 }
 
 // A key the field has no use for must reach the buttons: Escape is "Annulla", Return "OK".
