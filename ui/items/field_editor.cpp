@@ -3,6 +3,7 @@
 #include "platform/core/memory.h"
 #include "platform/core/tag.h"
 #include "platform/host/clipboard.h"
+#include "platform/host/control_draw.h"
 #include "platform/host/desktop.h"
 #include "platform/host/draw.h"
 #include "platform/host/text_draw.h"
@@ -206,11 +207,6 @@ std::string clipboard_text()
     return std::string(text, strnlen(text, static_cast<size_t>(size)));
 }
 
-void put_clipboard(const std::string& text)
-{
-    (void)OSPutClipboard(Tag("TEXT"), text.data(), static_cast<int32_t>(text.size()), clipboard_empty_first);
-}
-
 bool paste(FieldEditor* editor)
 {
     std::string text = clipboard_text();
@@ -236,12 +232,12 @@ bool run_command(FieldEditor* editor, int32_t command)
     case editor_cut:
         if (password)
             return false;
-        put_clipboard(editor->edit.cut());
+        cut_edit_field(editor->edit);
         break;
     case editor_copy:
         if (password)
             return false;
-        put_clipboard(editor->edit.copy());
+        copy_edit_field(editor->edit);
         return true;
     case editor_paste:
         return paste(editor);
@@ -256,33 +252,6 @@ bool run_command(FieldEditor* editor, int32_t command)
     mark_modified(editor);
     draw_now(editor);
     return true;
-}
-
-int32_t text_width(std::string_view text)
-{
-    return OSMeasureText(text, nullptr);
-}
-
-void draw_caret(const FieldEditor& editor, const Rect& box)
-{
-    std::string shown = editor.edit.shown();
-    auto start = static_cast<size_t>(editor.edit.selection_start());
-    auto end = static_cast<size_t>(editor.edit.selection_end());
-    int32_t left = box.left + 1 + text_width(std::string_view(shown).substr(0, start));
-    if (start == end) {
-        OSFillRectColor({left, box.top + 1, left + 1, box.bottom - 1}, &editor.look.text);
-        return;
-    }
-    int32_t right = box.left + 1 + text_width(std::string_view(shown).substr(0, end));
-    // A selection shows as the selected text drawn white on black.
-    Rect selection{left, box.top, std::min(right, box.right), box.bottom};
-    OSFillRectColor(selection, &black);
-    Color text_colour;
-    OSGetTextColor(&text_colour);
-    OSSetTextColor(&white);
-    OSDrawTextBox(std::string_view(shown).substr(start, end - start), {left, box.top, box.right, box.bottom},
-                  box_one_line | box_keep_background);
-    OSSetTextColor(&text_colour);
 }
 
 } // namespace
@@ -497,7 +466,7 @@ void FMEditorClick(FieldEditor* editor, int32_t x, int32_t, bool shift)
 {
     EditorPort port(*editor);
     EditorLookGuard look(editor->colour, editor->look);
-    editor->edit.click(x - 1, shift, text_width);
+    click_edit_field(editor->edit, x, shift);
     if (!(editor->state & editor_inactive))
         editor->focused = true;
     draw_now(editor);
@@ -537,10 +506,14 @@ void FMDrawEditorText(FieldEditor* editor, std::string_view text, bool frame)
     EditorLookGuard look(editor->colour, editor->look);
     Rect box = editor->field;
     OSEraseRect(box);
-    std::string shown = editor->options & editor_password ? std::string(text.size(), '*') : std::string(text);
-    OSDrawTextBox(shown, {box.left + 1, box.top, box.right, box.bottom}, box_one_line | box_keep_background);
-    if (editor->focused && editor->created && text == editor->edit.text())
-        draw_caret(*editor, box);
+    if (editor->created && text == editor->edit.text()) {
+        draw_edit_field(editor->edit, box, editor->focused);
+    } else {
+        std::string shown =
+            editor->options & editor_password ? std::string(text.size(), '*') : std::string(text);
+        OSDrawTextBox(shown, {box.left + 1, box.top, box.right, box.bottom},
+                      box_one_line | box_keep_background);
+    }
     if (frame)
         FMDrawFieldFrame(editor, box, false, editor->options);
 }
