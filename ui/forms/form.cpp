@@ -112,21 +112,25 @@ void FMDisposeForm(WindowId window, FormRecord* form)
 
 Result FMApplyControlList(WindowId window, FormRecord* form, int32_t list_id, int32_t group)
 {
-    std::optional<ControlList> list = load_control_list(list_id);
-    if (!list)
-        return 0;
+    if (std::optional<ControlList> list = load_control_list(list_id))
+        apply_control_list(window, form, *list, group);
+    return 0;
+}
+
+void apply_control_list(WindowId window, FormRecord* form, const ControlList& list, int32_t group)
+{
     int32_t number = 0;
-    for (const auto& records : list->groups) {
+    for (const auto& records : list.groups) {
         ++number;
-        if (list->selective && number != group)
+        if (list.selective && number != group)
             continue;
         for (const ControlListRecord& record : records)
             for (Tag item : record.items)
-                (void)FMSendItemMessage(window, form, item, record.message, 0, record.value);
+                if (form_alive(form))
+                    (void)FMSendItemMessage(window, form, item, record.message, 0, record.value);
         if (group != 0)
             break;
     }
-    return 0;
 }
 
 std::string FMGetItemText(FormRecord* form, int32_t number, int32_t flags)

@@ -198,6 +198,9 @@ void FMDisposeForm(WindowId window, FormRecord* form);
 // False once the form has been disposed of: a window's data may outlive it inside an event.
 bool form_alive(const FormRecord* form);
 Result FMApplyControlList(WindowId window, FormRecord* form, int32_t list_id, int32_t group);
+struct ControlList;
+// A list already read: from its resource, or kept in an item's type data.
+void apply_control_list(WindowId window, FormRecord* form, const ControlList& list, int32_t group);
 
 // ---- Items ----------------------------------------------------------------------
 // With flag 1 the item prompt of that number; else the text at that offset of the type data.

@@ -2,8 +2,7 @@
 // What a grid asks of the control that edits its current cell. The grid owns
 // the record and the accepting; the control owns the text being typed, its
 // caret and selection, and decides which keys are its own. The forms engine's
-// field editor will fill this in; until then TextCellEditor does, over the
-// editor model of the platform.
+// field editor fills it in (FieldCellEditor, the grid's default).
 
 #include "platform/core/error.h"
 #include "platform/graphics/color.h"
@@ -74,46 +73,6 @@ public:
     virtual void move_to(const Rect& rect) = 0;
     virtual void idle() = 0;
     virtual void draw() = 0;
-};
-
-// The editor model drawn in the port, with the cell's input limit, upper case,
-// password mask, check-box marking and character check.
-class TextCellEditor final : public CellEditor
-{
-public:
-    void open(const CellEditSpec& spec, std::string_view text, bool select_all) override;
-    void close() override { open_ = false; }
-    std::string text() const override { return field_.text(); }
-    void replace_text(std::string_view text) override;
-    void reset_text(std::string_view text) override;
-    bool modified() const override { return field_.modified(); }
-    void clear_modified() override { field_.set_modified(false); }
-    int32_t selection_length() const override { return field_.selection_end() - field_.selection_start(); }
-
-    Result key(uint32_t key_word) override;
-    bool edit_key(uint16_t virtual_key, bool shift) override;
-    void click(Point where, bool shift) override;
-    bool command(int32_t command) override;
-    void select_all() override { field_.select_all(); }
-
-    void set_locked(bool locked) override { spec_.locked = locked; }
-    void set_enabled(bool enabled) override { enabled_ = enabled; }
-    void move_to(const Rect& rect) override { spec_.rect = rect; }
-    void idle() override { caret_shown_ = !caret_shown_; }
-    void draw() override;
-
-    const EditField& field() const { return field_; }
-
-private:
-    Result type(uint8_t character);
-    bool paste(std::string_view text);
-    void set_mark(bool on);
-
-    CellEditSpec spec_;
-    EditField field_;
-    bool open_ = false;
-    bool enabled_ = true;
-    bool caret_shown_ = true;
 };
 
 } // namespace velto

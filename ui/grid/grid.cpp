@@ -7,6 +7,7 @@
 #include "ui/grid/grid_draw.h"
 #include "ui/grid/grid_input.h"
 #include "ui/grid/grid_scroll.h"
+#include "ui/items/field_cell_editor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -235,7 +236,7 @@ std::unique_ptr<FieldGrid> GRCreate(GridCreateSpec spec)
     g.layout_flags = l.flags;
     g.callback = spec.callback ? spec.callback : accept_everything;
     g.control_id = spec.control_id;
-    g.editor = spec.editor ? std::move(spec.editor) : std::make_unique<TextCellEditor>();
+    g.editor = spec.editor ? std::move(spec.editor) : std::make_unique<FieldCellEditor>();
     ++l.use_count;
     Rect area = g.origin;
     (void)OSInvalidateRect(g.window, &area, invalidate);

@@ -197,7 +197,7 @@ struct GridCreateSpec
     Param form = 0;
     int32_t item_value = 0;
     int32_t control_id = 0;
-    std::unique_ptr<CellEditor> editor; // TextCellEditor when none
+    std::unique_ptr<CellEditor> editor; // the field editor when none
 };
 std::unique_ptr<FieldGrid> GRCreate(GridCreateSpec spec);
 void GRDestroy(std::unique_ptr<FieldGrid>& grid);

@@ -16,20 +16,8 @@ void apply_stored_control_list(WindowId window, FormRecord* form, int32_t offset
     if (offset < 0 || static_cast<size_t>(offset) >= form->type_data.size())
         return;
     auto body = std::span<const uint8_t>(form->type_data).subspan(static_cast<size_t>(offset));
-    std::optional<ControlList> list = parse_control_list(body);
-    if (!list)
-        return;
-    int32_t number = 0;
-    for (const auto& records : list->groups) {
-        ++number;
-        if (list->selective && number != group)
-            continue;
-        for (const ControlListRecord& record : records)
-            for (Tag target : record.items)
-                (void)FMSendItemMessage(window, form, target, record.message, 0, record.value);
-        if (group != 0)
-            break;
-    }
+    if (std::optional<ControlList> list = parse_control_list(body))
+        apply_control_list(window, form, *list, group);
 }
 
 } // namespace control_items
