@@ -169,7 +169,7 @@ int32_t open_member(int32_t number, Param p1, Param p2)
 int32_t close_member(int32_t number, Param p2)
 {
     Member* member = FMGetMember(number);
-    if (member->window != no_window && form_alive(member->form)) {
+    if (member->window != no_window && form_alive(member->form) && member->form->callback) {
         FormRecord* form = member->form;
         if (int32_t refused =
                 form->callback(member->window, form, nullptr, Tag(), form_event_member_closing, 0, p2))

@@ -153,6 +153,17 @@ TEST_F(Forms, ARefusedCloseKeepsTheWindowAndItsForm)
     EXPECT_EQ(heard(WDispose).size(), 3u);
 }
 
+TEST_F(Forms, AMemberWhoseFormHasNoProcedureStillCloses)
+{
+    test::register_window(901, 901, 1, three_items());
+    int32_t member = add_window_member(Tag("MXCF"));
+    (void)FMSendMemberMessage(member, MEMBER_MSG_OPEN, 0, 901);
+    FMGetMember(member)->form->callback = nullptr;
+    EXPECT_EQ(FMSendMemberMessage(member, MEMBER_MSG_CLOSE, 0, 0), 0);
+    EXPECT_FALSE(FMTestMemberFlags(member, MEMBER_OPEN));
+    EXPECT_EQ(window_count(), 0);
+}
+
 TEST_F(Forms, ATemporaryMemberLeavesTheTreeWhenItsWindowCloses)
 {
     test::register_window(901, 901, 1, three_items());
