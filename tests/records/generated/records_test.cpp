@@ -307,13 +307,13 @@ TEST(Records, DefaultsOfEveryScalarType)
 {
     ProgramConfig config;
     config.apply_defaults();
-    EXPECT_EQ(config.database_posz, 307200);
+    EXPECT_EQ(+config.database_posz, 307200); // packed members are compared by value
     EXPECT_EQ(config.enabled_modules.bits(), 0x1FFF);
-    EXPECT_EQ(config.print_slots[3].kind, PrintSlot::Kind::system_printer);
-    EXPECT_EQ(config.print_slots[3].lines_code, 5);
-    EXPECT_EQ(config.ledger_page_length, 1);
+    EXPECT_EQ(PrintSlot::Kind{config.print_slots[3].kind}, PrintSlot::Kind::system_printer);
+    EXPECT_EQ(+config.print_slots[3].lines_code, 5);
+    EXPECT_EQ(+config.ledger_page_length, 1);
     EXPECT_EQ(config.cash_register_options.bits(), 0x15u);
-    EXPECT_EQ(config.version, 0);
+    EXPECT_EQ(+config.version, 0);
     FeeCausal causal;
     causal.apply_defaults();
     EXPECT_EQ(causal.taxable_percentage, Percent(100, 0));

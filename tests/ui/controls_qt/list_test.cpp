@@ -222,7 +222,7 @@ TEST_F(ListTest, TheRowProcedureAnswersHowItsTextEnds)
     struct Case
     {
         int32_t answer;
-        const char* text;
+        char text[10]; // the row buffer takes ten bytes, whatever the text's own end
         bool inked;
     };
     const Case cases[] = {{4, "MMMMMMMM", true},
@@ -234,7 +234,7 @@ TEST_F(ListTest, TheRowProcedureAnswersHowItsTextEnds)
         current = &c;
         auto proc = [](Param, int32_t message, Param argument, const Rect*, ListHandle) {
             if (message >= 1)
-                std::memcpy(reinterpret_cast<char*>(argument), current->text, 10);
+                std::memcpy(reinterpret_cast<char*>(argument), current->text, sizeof current->text);
             return message >= 1 ? current->answer : 0;
         };
         canvas.image.fill(Qt::white);

@@ -35,7 +35,7 @@ struct FormSpec
     std::vector<uint8_t> decorations; // ends with a zero length
 };
 
-class Bytes
+class GridBytes
 {
 public:
     void u16(uint32_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
@@ -71,7 +71,7 @@ inline std::vector<uint8_t> form_bytes(const FormSpec& s)
     if (repeated)
         record_length = uint16_t(s.row_step * s.rows);
 
-    Bytes o;
+    GridBytes o;
     for (size_t v :
          {labels_at, fields_at, formats_at, cells_at, labels_size, fields_size, formats_size, cells_size})
         o.u16(uint32_t(v));

@@ -277,7 +277,7 @@ namespace {
 
 std::vector<uint8_t> text_block(Rect r, const std::string& text)
 {
-    test::Bytes b;
+    test::GridBytes b;
     size_t length = 14 + text.size() + 1;
     b.u16(uint32_t(length)), b.u16(0x8000);
     for (int32_t edge : {r.top, r.left, r.bottom, r.right})
