@@ -1,6 +1,6 @@
 #include "ui/forms/form_resources.h"
 
-#include "platform/graphics/bytes.h"
+#include "platform/graphics/stored_bytes.h"
 #include "platform/shell/resources.h"
 
 #include <algorithm>
@@ -9,34 +9,7 @@
 namespace velto {
 namespace {
 
-// A reader over stored little-endian bytes that notices when it runs short.
-class Reader
-{
-public:
-    explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-
-    template <typename T>
-    T at(size_t offset)
-    {
-        if (offset + sizeof(T) > bytes_.size()) {
-            short_ = true;
-            return T{};
-        }
-        return load_le<T>(bytes_.data(), offset);
-    }
-    Rect rect_at(size_t offset)
-    {
-        return {at<int32_t>(offset), at<int32_t>(offset + 4), at<int32_t>(offset + 8),
-                at<int32_t>(offset + 12)};
-    }
-    Tag tag_at(size_t offset) { return Tag(at<uint32_t>(offset)); }
-    bool ran_short() const { return short_; }
-    size_t size() const { return bytes_.size(); }
-
-private:
-    std::span<const uint8_t> bytes_;
-    bool short_ = false;
-};
+using Reader = StoredBytes;
 
 FormItem parse_item(Reader& in, size_t at, int16_t number)
 {
@@ -44,14 +17,14 @@ FormItem parse_item(Reader& in, size_t at, int16_t number)
     item.next = in.at<int16_t>(at);
     item.first_child = in.at<int16_t>(at + 2);
     item.parent = in.at<int16_t>(at + 4);
-    item.tag = in.tag_at(at + 6);
+    item.tag = in.tag(at + 6);
     item.type = in.at<int32_t>(at + 10);
     item.flags = in.at<uint16_t>(at + 14);
     item.decoration = in.at<uint16_t>(at + 16);
     item.background = in.at<int16_t>(at + 18);
     item.data_offset = in.at<int32_t>(at + 20);
-    item.template_rect = in.rect_at(at + 24);
-    item.rect = in.rect_at(at + 40);
+    item.template_rect = in.rect(at + 24);
+    item.rect = in.rect(at + 40);
     item.effective_background = in.at<int16_t>(at + 60);
     item.number = number;
     return item;
@@ -92,8 +65,8 @@ std::optional<WindowDesc> parse_window_desc(std::span<const uint8_t> bytes)
         return std::nullopt;
     Reader in(bytes);
     WindowDesc desc;
-    desc.rect = in.rect_at(0);
-    desc.tag = in.tag_at(16);
+    desc.rect = in.rect(0);
+    desc.tag = in.tag(16);
     desc.attributes = in.at<uint32_t>(20);
     desc.template_id = in.at<int32_t>(24);
     desc.flags = in.at<uint32_t>(28);
@@ -110,7 +83,7 @@ std::shared_ptr<FormTemplate> parse_form_template(std::span<const uint8_t> bytes
 {
     Reader in(bytes);
     auto form = std::make_shared<FormTemplate>();
-    form->tag = in.tag_at(2);
+    form->tag = in.tag(2);
     auto type_data_size = in.at<int32_t>(6);
     form->record_size = in.at<int32_t>(14);
     form->flags = in.at<uint16_t>(18);
@@ -169,7 +142,7 @@ std::optional<StoredMemberTable> parse_member_table(std::span<const uint8_t> byt
         m.parent = in.at<int16_t>(at + 2);
         m.next = in.at<int16_t>(at + 4);
         m.previous = in.at<int16_t>(at + 6);
-        m.id = in.tag_at(at + 8);
+        m.id = in.tag(at + 8);
         m.user = in.at<int32_t>(at + 12);
         m.member_class = in.at<int32_t>(at + 16);
         m.flags = in.at<uint32_t>(at + 20);

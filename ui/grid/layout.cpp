@@ -1,5 +1,6 @@
 #include "ui/grid/layout.h"
 
+#include "platform/graphics/stored_bytes.h"
 #include "platform/shell/resources.h"
 
 #include <cstring>
@@ -11,24 +12,7 @@ constexpr size_t header_size = 104;
 constexpr size_t colour_table_end = 168;
 constexpr size_t font_entry_size = 6;
 
-// Little-endian reads over the resource, refusing to run past its end.
-class Reader
-{
-public:
-    explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    bool fits(size_t at, size_t n) const { return at <= bytes_.size() && n <= bytes_.size() - at; }
-    int16_t i16(size_t at) const { return static_cast<int16_t>(u16(at)); }
-    uint16_t u16(size_t at) const
-    {
-        return fits(at, 2) ? static_cast<uint16_t>(bytes_[at] | bytes_[at + 1] << 8) : 0;
-    }
-    int32_t i32(size_t at) const { return static_cast<int32_t>(u16(at) | uint32_t{u16(at + 2)} << 16); }
-    Rect rect(size_t at) const { return {i32(at), i32(at + 4), i32(at + 8), i32(at + 12)}; }
-    const uint8_t* at(size_t offset) const { return bytes_.data() + offset; }
-
-private:
-    std::span<const uint8_t> bytes_;
-};
+using Reader = StoredBytes;
 
 GridCell read_cell(const Reader& r, size_t at)
 {
@@ -55,10 +39,10 @@ GridCell read_cell(const Reader& r, size_t at)
 
 std::string length_prefixed(const Reader& r, size_t at, size_t end, size_t* next)
 {
-    size_t n = at < end ? *r.at(at) : 0;
+    size_t n = at < end ? *r.bytes_at(at) : 0;
     n = std::min(n, end > at + 1 ? end - at - 1 : 0);
     *next = at + 1 + n;
-    return {reinterpret_cast<const char*>(r.at(at + 1)), n};
+    return {reinterpret_cast<const char*>(r.bytes_at(at + 1)), n};
 }
 
 void read_table(const Reader& r, size_t at, size_t end, GridTable& t)
@@ -83,12 +67,12 @@ void read_group_box(const Reader& r, size_t at, size_t end, GridGroupBox& b)
     b.corner = r.i16(at + 16);
     b.fill = r.i16(at + 18);
     b.pattern = r.i16(at + 20);
-    b.title_font = FontSpec{*r.at(at + 22), *r.at(at + 23), r.i16(at + 24)};
+    b.title_font = FontSpec{*r.bytes_at(at + 22), *r.bytes_at(at + 23), r.i16(at + 24)};
     b.bevel = r.i16(at + 30);
     b.bevel_style = r.i16(at + 32);
     size_t n = static_cast<size_t>(std::max<int16_t>(r.i16(at + 34), 0));
     if (at + 36 <= end)
-        b.title.assign(reinterpret_cast<const char*>(r.at(at + 36)), std::min(n, end - at - 36));
+        b.title.assign(reinterpret_cast<const char*>(r.bytes_at(at + 36)), std::min(n, end - at - 36));
 }
 
 // Records from `at` to the end mark or `end`; each starts on an even offset.
@@ -105,7 +89,7 @@ std::vector<GridDecoration> read_decorations(const Reader& r, size_t at, size_t 
         d.kind = r.i16(at + 12);
         size_t record_end = at + length;
         if (d.kind == static_cast<int16_t>(DecorationKind::text_block)) {
-            const char* s = reinterpret_cast<const char*>(r.at(at + 14));
+            const char* s = reinterpret_cast<const char*>(r.bytes_at(at + 14));
             d.text.assign(s, strnlen(s, record_end - at - 14));
         } else if (d.kind == static_cast<int16_t>(DecorationKind::table)) {
             read_table(r, at, record_end, d.table);
@@ -172,7 +156,7 @@ std::unique_ptr<GridLayout> read_grid_layout(std::span<const uint8_t> bytes)
 
     for (size_t at = fields_at; at + stored_field_desc_size <= fields_at + fields_size;
          at += stored_field_desc_size)
-        l.fields.push_back(read_field_desc(r.at(at)));
+        l.fields.push_back(read_field_desc(r.bytes_at(at)));
     for (size_t at = formats_at; at + 4 <= formats_at + formats_size; at += 4)
         l.formats.push_back(static_cast<uint32_t>(r.i32(at)));
     for (size_t at = cells_at; at + stored_grid_cell_size <= cells_at + cells_size;
@@ -184,13 +168,14 @@ std::unique_ptr<GridLayout> read_grid_layout(std::span<const uint8_t> bytes)
     int16_t decorations_at = r.i16(20);
     size_t fonts_at = std::min<size_t>(r.u16(22), labels_size);
     size_t strings_end = decorations_at >= 0 ? std::min<size_t>(decorations_at, fonts_at) : fonts_at;
-    const char* labels = reinterpret_cast<const char*>(r.at(labels_at));
+    const char* labels = reinterpret_cast<const char*>(r.bytes_at(labels_at));
     l.labels.assign(labels, labels + strings_end);
     if (decorations_at >= 0)
         l.decorations = read_decorations(r, labels_at + decorations_at, labels_at + fonts_at);
     for (size_t at = labels_at + fonts_at; at + font_entry_size <= labels_at + labels_size;
          at += font_entry_size)
-        l.fonts.push_back(GridFontEntry{FontSpec{*r.at(at), *r.at(at + 1), r.i16(at + 2)}, r.u16(at + 4)});
+        l.fonts.push_back(
+            GridFontEntry{FontSpec{*r.bytes_at(at), *r.bytes_at(at + 1), r.i16(at + 2)}, r.u16(at + 4)});
 
     expand_grid_rows(l);
     return layout;
