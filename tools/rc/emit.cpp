@@ -130,6 +130,45 @@ OutputFile emit_dictionary_source(const Build& build)
     return {"resources/texts.cpp", out.str()};
 }
 
+OutputFile emit_program_resources_header()
+{
+    return {"resources/program_resources.h",
+            std::string(generated_banner) +
+                "// Every compiled resource of the build, in its stored format.\n#pragma once\n\n"
+                "namespace velto {\n\n// Registers them with the program's resource table; called once at "
+                "start.\n"
+                "void register_program_resources();\n\n} // namespace velto\n"};
+}
+
+// Bytes as a string literal, split into lines that a compiler and a reader can take.
+std::string bytes_literal(std::string_view bytes)
+{
+    std::string out = "std::string(\n        \"";
+    size_t column = 0;
+    for (char c : bytes) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\%03o", static_cast<unsigned char>(c));
+        out += escape;
+        if (++column % 32 == 0 && column < bytes.size())
+            out += "\"\n        \"";
+    }
+    return out + "\", " + std::to_string(bytes.size()) + ")";
+}
+
+OutputFile emit_program_resources_source(const Build& build)
+{
+    std::ostringstream out;
+    out << generated_banner << "#include \"resources/program_resources.h\"\n\n"
+        << "#include \"platform/core/tag.h\"\n#include \"platform/shell/resources.h\"\n\n#include "
+           "<string>\n\n"
+        << "namespace velto {\n\nvoid register_program_resources()\n{\n";
+    for (const Blob& blob : build.blobs)
+        out << "    register_program_resource(Tag(\"" << blob.type << "\"), \"" << blob.name
+            << "\",\n        " << bytes_literal(blob.bytes) << ");\n";
+    out << "}\n\n} // namespace velto\n";
+    return {"resources/program_resources.cpp", out.str()};
+}
+
 std::vector<OutputFile> emit(const Build& build)
 {
     std::vector<OutputFile> files;
@@ -149,6 +188,8 @@ std::vector<OutputFile> emit(const Build& build)
     }
     files.push_back(emit_dictionary_header(build));
     files.push_back(emit_dictionary_source(build));
+    files.push_back(emit_program_resources_header());
+    files.push_back(emit_program_resources_source(build));
     return files;
 }
 

@@ -174,6 +174,18 @@ struct Archive
     int code_width = 0;
 };
 
+// A resource in the framework's stored format, registered when the program
+// starts (platform/shell/resources.h). Emitters of forms, menus, pictures and
+// the like append their results here; the type is its four-character tag and
+// the name is "#<number>" for a numbered resource.
+struct Blob
+{
+    Where where;
+    std::string type;
+    std::string name;
+    std::string bytes; // as stored
+};
+
 // Everything one run reads, in source order.
 struct Build
 {
@@ -183,6 +195,7 @@ struct Build
     std::vector<std::unique_ptr<CodeList>> lists;
     std::vector<Archive> archives;
     std::vector<Message> messages;
+    std::vector<Blob> blobs; // filled by the emitters' compile steps, before emit()
 
     const Record* header() const;
 };
