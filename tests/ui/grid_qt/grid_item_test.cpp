@@ -11,6 +11,7 @@
 #include "ui/grid/grid_item.h"
 #include "ui/grid/grid_rows.h"
 #include "ui/grid/grid_scroll.h"
+#include "ui/items_qt/item_bytes.h"
 
 #include <cstring>
 
@@ -43,20 +44,6 @@ Result cell(FieldGrid*, uint8_t*, Tag, int32_t operation, Param data, int32_t)
 Param keep_caret(FieldGrid*, int32_t operation, Param data, Param, int32_t)
 {
     return operation == hook_error || operation == hook_key ? (operation == hook_error ? 1 : data) : 0;
-}
-
-std::vector<uint8_t> grid_type_data(uint16_t flags, int16_t layout)
-{
-    std::vector<uint8_t> d(grid_item_data::size, 0);
-    std::memcpy(d.data() + grid_item_data::flags, &flags, 2);
-    for (size_t font : {grid_item_data::message_font, grid_item_data::grid_font}) {
-        d[font] = 11;
-        int16_t size = 13;
-        std::memcpy(d.data() + font + 2, &size, 2);
-        std::memset(d.data() + font + 4, 0xFF, 4);
-    }
-    std::memcpy(d.data() + grid_item_data::layout_id, &layout, 2);
-    return d;
 }
 
 class GridItemTest : public ControlTest
@@ -97,7 +84,8 @@ protected:
         item.template_rect = item_rect;
         item.number = 1;
         t->items.push_back(item);
-        t->type_data = grid_type_data(flags, 7001);
+        std::string data = test::grid_item_bytes(flags, 7001).str();
+        t->type_data.assign(data.begin(), data.end());
         record.assign(16, 0);
         form = FMCreateForm(t, window, record.data(), 0, nullptr, proc, 0);
         ASSERT_TRUE(form);
