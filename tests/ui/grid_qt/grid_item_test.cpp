@@ -206,21 +206,9 @@ TEST_F(GridItemTest, GetPutsTheCaretOnTheFieldTheRecordCheckRefuses)
     EXPECT_EQ(result.field, 2);
 }
 
-// A hundred rows, ten shown, in an item only 60 pixels high.
-test::FormSpec hundred_rows()
-{
-    test::FormSpec s;
-    s.fields = {{Tag("RCOD"), 0, 6, 0, 1}, {Tag("RDES"), 0, 20, 6, 1}};
-    s.cells = {{0, 0, 20, 5, "", 6, 6, 6, 0x8004, 0, 6}, {0, 0, 80, 5, "", 20, 20, 20, 0x8000, 0, 20}};
-    s.flags = 0x4100;
-    s.rows = 100, s.visible_rows = 10, s.row_step = 26;
-    s.grid = Rect{0, 0, 0, 200};
-    return s;
-}
-
 TEST_F(GridItemTest, ATallGridScrollsInsideItsItemAndFollowsTheCaret)
 {
-    open(hundred_rows(), grid_item_data_bound | grid_item_fit, {10, 10, 250, 70});
+    open(test::hundred_rows(), grid_item_data_bound | grid_item_fit, {10, 10, 250, 70});
     ASSERT_NE(grid->vertical_bar, no_window);
     EXPECT_EQ(grid->clip, (Rect{10, 10, 234, 70})); // 16 pixels narrower than the item
     host::Rect bar = desktop.controls[grid->vertical_bar].spec.rect;
@@ -282,7 +270,7 @@ std::vector<uint8_t> text_block(Rect r, const std::string& text)
 
 TEST_F(GridItemTest, DrawnFormShowsRowsAndATextBlockInItsStyles)
 {
-    test::FormSpec s = hundred_rows();
+    test::FormSpec s = test::hundred_rows();
     s.decorations = text_block({0, 0, 220, 30}, "Righe del |bdocumento|n: codice e descrizione");
     for (auto& c : s.cells)
         c.field_y = 34;

@@ -1,0 +1,103 @@
+// The sample program's windows, written as the resource compiler writes them.
+#include "sample/sample_windows.h"
+
+#include "platform/shell/menu_resource.h"
+#include "platform/shell/resources.h"
+#include "ui/grid/form_bytes.h"
+#include "ui/items/button_group.h"
+#include "ui/items/control_items.h"
+#include "ui/items/popup.h"
+#include "ui/items_qt/item_bytes.h"
+
+namespace velto::sample {
+namespace {
+
+void register_layout(int32_t id, const test::FormSpec& spec)
+{
+    std::vector<uint8_t> bytes = test::form_bytes(spec);
+    register_program_resource(grid_layout_resource_type, "#" + std::to_string(id),
+                              std::string(bytes.begin(), bytes.end()));
+}
+
+void register_window(int32_t id, const char* title, const std::vector<test::KindItem>& items,
+                     const test::TypeArea& area, const std::vector<test::MapEntry>& map)
+{
+    register_program_resource(Tag("WCDA"), "#" + std::to_string(id), test::window_desc_bytes(id, 1, title));
+    register_program_resource(Tag("WMDE"), "#" + std::to_string(id),
+                              test::kind_template_bytes(items, area, map, 32));
+}
+
+// "OK" and "Annulla" below the other items; Escape presses "Annulla".
+test::KindItem buttons(test::TypeArea& area, std::vector<test::MapEntry>& map, int16_t item, int32_t top)
+{
+    test::Bytes group =
+        test::button_group_bytes(area, buttons_push, 0, action_close_form,
+                                 {{"OK", 0, {0, 0, 80, 24}}, {"Annulla", 27, {90, 0, 170, 24}}});
+    map.push_back({item, 0});
+    map.push_back({item, 1});
+    return {"BOTT", item_buttons, 0, {210, top, 380, top + 24}, area.add(group)};
+}
+
+void register_codes_window()
+{
+    register_layout(7001, test::range_form());
+    test::TypeArea area;
+    std::vector<test::MapEntry> map;
+    test::KindItem grid{
+        "RANG", item_grid, item_focusable, {10, 10, 390, 60}, area.add(test::grid_item_bytes(0, 7001))};
+    register_window(codes_window, "Codici", {grid, buttons(area, map, 1, 200)}, area, map);
+}
+
+void register_document_window()
+{
+    register_layout(7002, test::date_and_amount());
+    register_program_resource(
+        menu_resource_type, "M300",
+        test::menu_resource_bytes("'TIPO'Tipo",
+                                  {{301, "'CLIE'Clienti"}, {302, "'FORN'Fornitori"}, {303, "'ALTR'Altri"}}));
+    test::TypeArea area;
+    std::vector<test::MapEntry> map;
+    test::KindItem grid{
+        "DOCU", item_grid, item_focusable, {10, 10, 390, 60}, area.add(test::grid_item_bytes(0, 7002))};
+    int32_t label = area.text("Tipo");
+    test::KindItem popup{"TIPO",
+                         item_popup,
+                         item_focusable,
+                         {20, 80, 220, 100},
+                         area.add(test::popup_item_bytes(popup_data_bound, popup_arrow, 300, label))};
+    map.push_back({1, 0});
+    register_window(document_window, "Documento", {grid, popup, buttons(area, map, 2, 200)}, area, map);
+}
+
+void register_rows_window()
+{
+    register_layout(7003, test::hundred_rows());
+    test::TypeArea area;
+    std::vector<test::MapEntry> map;
+    test::KindItem grid{
+        "RIGH", item_grid, item_focusable, {10, 10, 390, 200}, area.add(test::grid_item_bytes(0, 7003))};
+    register_window(rows_window, "Righe", {grid, buttons(area, map, 1, 215)}, area, map);
+}
+
+void register_list_window()
+{
+    test::TypeArea area;
+    test::KindItem list{"ELEN",
+                        item_list,
+                        item_focusable,
+                        {10, 10, 390, 240},
+                        area.add(test::list_item_bytes(0, 16, list_rows, 1))};
+    register_window(list_window, "Elenco", {list}, area, {});
+}
+
+} // namespace
+
+void register_sample_windows()
+{
+    register_codes_window();
+    register_document_window();
+    register_rows_window();
+    register_list_window();
+}
+
+} // namespace velto::sample

@@ -1,0 +1,159 @@
+#include "tools/drive/driver.h"
+
+#include "platform/core/text.h"
+#include "platform/host/qt/qt_desktop.h"
+#include "tools/drive/front.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace velto::drive {
+namespace {
+
+// Ticks with nothing to do between two steps, so that what a step set going
+// (activations, paints, windows going away) is handled before the next looks.
+constexpr int settle_ticks = 3;
+constexpr int tick_milliseconds = 5;
+// How long the program may take to end when asked, in ticks.
+constexpr int ending_limit = 400;
+
+bool frame_up()
+{
+    host::QtDesktop* desktop = host::qt_desktop();
+    return desktop && desktop->frame() && desktop->frame()->isVisible();
+}
+
+// Steps that look at a message box or answer it; any other finds one unexpected.
+bool deals_with_messages(const std::string& verb)
+{
+    return verb == "expect-message" || verb == "answer" || verb == "key" || verb == "dump" || verb == "shot";
+}
+
+} // namespace
+
+Driver::Driver(Script script, const Program& program, std::function<void()> on_fail)
+    : script_(std::move(script)), program_(program), on_fail_(std::move(on_fail))
+{
+    if (!script_.steps.empty()) {
+        std::string file = script_.steps.front().where;
+        folder_ = std::filesystem::path(file.substr(0, file.rfind(':'))).parent_path().string();
+    }
+    timer_.setInterval(tick_milliseconds);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+}
+
+int Driver::run()
+{
+    timer_.start();
+    do {
+        again_ = false;
+        ending_ticks_ = -1;
+        (void)SHRunProgram(program_.hook, {});
+        if (program_.stopped)
+            program_.stopped();
+        if (!finished_ && !again_)
+            fail(next_ < script_.steps.size() ? script_.steps[next_].where : "end",
+                 "the program ended before the scenario did");
+    } while (again_);
+    timer_.stop();
+    return 0;
+}
+
+void Driver::fail(const std::string& where, const std::string& why)
+{
+    timer_.stop();
+    std::fprintf(stderr, "%s: %s\n", where.c_str(), why.c_str());
+    if (frame_up())
+        std::fprintf(stderr, "%s",
+                     describe_front(program_.figures ? program_.figures() : std::vector<Figure>{}).c_str());
+    std::fflush(stderr);
+    std::fflush(stdout);
+    if (on_fail_)
+        on_fail_();
+    // A dialog's or a modal window's loop may be running: nothing below it is left to unwind.
+    std::_Exit(1);
+}
+
+bool Driver::next_is(const char* verb) const
+{
+    return next_ < script_.steps.size() && script_.steps[next_].verb == verb;
+}
+
+// The program asked to end (its frame closed as a person closes it); the ticks count until it has.
+void Driver::end_program(bool again)
+{
+    again_ = again;
+    ending_ticks_ = 0;
+    if (host::QtDesktop* desktop = host::qt_desktop(); desktop && desktop->frame())
+        desktop->frame()->close();
+}
+
+void Driver::finish()
+{
+    if (message_box())
+        fail("end", "a message is still open: \"" + host::from_qt(message_box()->text()) + "\"");
+    finished_ = true;
+    end_program(false);
+}
+
+// A message box or file dialog open before a step that does not expect one fails it.
+bool Driver::guard_dialogs(const Step& step)
+{
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        if (pending_file_.empty())
+            fail(step.where, "a file dialog opened that no \"file\" step expected");
+        offer_file();
+        (void)dialog;
+        return true;
+    }
+    if (message_box() && !deals_with_messages(step.verb))
+        fail(step.where,
+             "unexpected message: \"" + cp1252_to_utf8(host::from_qt(message_box()->text())) + "\"");
+    return false;
+}
+
+// As a person types the name into the dialog and presses Return.
+void Driver::offer_file()
+{
+    std::string path = std::move(pending_file_);
+    pending_file_.clear();
+    input_.type(path);
+    (void)input_.key("Return");
+}
+
+void Driver::tick()
+{
+    if (ending_ticks_ >= 0) {
+        if (++ending_ticks_ > ending_limit)
+            fail(next_ ? script_.steps[next_ - 1].where : "end",
+                 "the program did not end when its frame was closed");
+        return;
+    }
+    if (!frame_up() || ++quiet_ticks_ < settle_ticks)
+        return;
+    quiet_ticks_ = 0;
+    if (next_ >= script_.steps.size()) {
+        if (!finished_)
+            finish();
+        return;
+    }
+    size_t mine = next_;
+    const Step& step = script_.steps[mine];
+    int phase = phase_;
+    if (phase == 0 && guard_dialogs(step))
+        return;
+    // Taken as unfinished before the step runs: a step that waits in a dialog's
+    // or a menu's loop lets its next phase, or the next step, run inside it.
+    phase_ = phase + 1;
+    Outcome outcome = run_step(step, phase);
+    if (outcome == Outcome::done && next_ == mine && phase_ == phase + 1) {
+        next_ = mine + 1;
+        phase_ = 0;
+    }
+}
+
+} // namespace velto::drive

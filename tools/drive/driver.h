@@ -1,0 +1,68 @@
+#pragma once
+// Runs a scenario against the program: the steps are taken one at a time by
+// a timer of whichever event loop is running, so that a step can act on a
+// dialog or a dropped menu that another step opened and is still waiting in.
+
+#include "tools/drive/input.h"
+#include "tools/drive/program.h"
+#include "tools/drive/script.h"
+
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velto::drive {
+
+class Driver
+{
+public:
+    // `on_fail` runs before the driver ends the process with 1.
+    Driver(Script script, const Program& program, std::function<void()> on_fail);
+    // The exit code: 0 when every step held.
+    int run();
+
+private:
+    enum class Outcome
+    {
+        done,
+        more, // call the step again with the next phase
+    };
+    void tick();
+    bool guard_dialogs(const Step& step);
+    void finish();
+    void end_program(bool again);
+    Outcome run_step(const Step& step, int phase);
+    [[noreturn]] void fail(const std::string& where, const std::string& why);
+
+    Outcome menu(const Step& step, int phase);
+    Outcome press(const Step& step);
+    Outcome fill(const Step& step);
+    Outcome choose(const Step& step, int phase);
+    Outcome expect(const Step& step);
+    Outcome expect_message(const Step& step);
+    Outcome answer(const Step& step);
+    Outcome row(const Step& step, int phase);
+    Outcome expect_row(const Step& step);
+    Outcome expect_figure(const Step& step);
+    Outcome close_front(const Step& step);
+    Outcome shot(const Step& step);
+    void offer_file();
+    bool next_is(const char* verb) const;
+
+    Script script_;
+    const Program& program_;
+    std::function<void()> on_fail_;
+    Input input_;
+    QTimer timer_;
+    size_t next_ = 0;
+    int phase_ = 0;
+    int quiet_ticks_ = 0;
+    int ending_ticks_ = -1; // counting while the program is asked to end
+    bool again_ = false;    // start the program again once it has ended
+    bool finished_ = false;
+    std::string pending_file_;
+    std::string folder_; // of the scenario, for the files it names
+};
+
+} // namespace velto::drive
