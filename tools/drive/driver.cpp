@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,19 @@ constexpr int settle_ticks = 3;
 constexpr int tick_milliseconds = 5;
 // How long the program may take to end when asked, in ticks.
 constexpr int ending_limit = 400;
+
+// The off-screen desktop has no window manager to give the frame back its
+// activation when a dialog over it closes; a person's desktop does.
+// True when it had to: the activation arrives with the next events.
+bool activate_frame_after_dialogs()
+{
+    host::QtDesktop* desktop = host::qt_desktop();
+    if (!desktop || !desktop->frame() || QApplication::activeWindow() || QApplication::activeModalWidget() ||
+        QApplication::activePopupWidget())
+        return false;
+    desktop->frame()->activateWindow();
+    return true;
+}
 
 bool frame_up()
 {
@@ -42,13 +56,13 @@ Driver::Driver(Script script, const Program& program, std::function<void()> on_f
         std::string file = script_.steps.front().where;
         folder_ = std::filesystem::path(file.substr(0, file.rfind(':'))).parent_path().string();
     }
-    timer_.setInterval(tick_milliseconds);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    trace_ = std::getenv("VELTO_DRIVE_TRACE") != nullptr;
 }
 
 int Driver::run()
 {
-    timer_.start();
+    running_ = true;
+    schedule();
     do {
         again_ = false;
         ending_ticks_ = -1;
@@ -59,13 +73,13 @@ int Driver::run()
             fail(next_ < script_.steps.size() ? script_.steps[next_].where : "end",
                  "the program ended before the scenario did");
     } while (again_);
-    timer_.stop();
+    running_ = false;
     return 0;
 }
 
 void Driver::fail(const std::string& where, const std::string& why)
 {
-    timer_.stop();
+    running_ = false;
     std::fprintf(stderr, "%s: %s\n", where.c_str(), why.c_str());
     if (frame_up())
         std::fprintf(stderr, "%s",
@@ -80,7 +94,8 @@ void Driver::fail(const std::string& where, const std::string& why)
 
 bool Driver::next_is(const char* verb) const
 {
-    return next_ < script_.steps.size() && script_.steps[next_].verb == verb;
+    // While a step runs, next_ is still its own index.
+    return next_ + 1 < script_.steps.size() && script_.steps[next_ + 1].verb == verb;
 }
 
 // The program asked to end (its frame closed as a person closes it); the ticks count until it has.
@@ -125,8 +140,17 @@ void Driver::offer_file()
     (void)input_.key("Return");
 }
 
+// A timer of its own for every tick: Qt fires no timer again while its last
+// firing is still running, and a step may be waiting inside a dialog's loop.
+void Driver::schedule()
+{
+    if (running_)
+        QTimer::singleShot(tick_milliseconds, &anchor_, [this] { tick(); });
+}
+
 void Driver::tick()
 {
+    schedule();
     if (ending_ticks_ >= 0) {
         if (++ending_ticks_ > ending_limit)
             fail(next_ ? script_.steps[next_ - 1].where : "end",
@@ -141,6 +165,8 @@ void Driver::tick()
             finish();
         return;
     }
+    if (activate_frame_after_dialogs())
+        return;
     size_t mine = next_;
     const Step& step = script_.steps[mine];
     int phase = phase_;
@@ -149,6 +175,8 @@ void Driver::tick()
     // Taken as unfinished before the step runs: a step that waits in a dialog's
     // or a menu's loop lets its next phase, or the next step, run inside it.
     phase_ = phase + 1;
+    if (trace_)
+        std::fprintf(stderr, "%s: %s (%d)\n", step.where.c_str(), step.verb.c_str(), phase);
     Outcome outcome = run_step(step, phase);
     if (outcome == Outcome::done && next_ == mine && phase_ == phase + 1) {
         next_ = mine + 1;

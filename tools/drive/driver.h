@@ -7,7 +7,7 @@
 #include "tools/drive/program.h"
 #include "tools/drive/script.h"
 
-#include <QTimer>
+#include <QObject>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +28,7 @@ private:
         done,
         more, // call the step again with the next phase
     };
+    void schedule();
     void tick();
     bool guard_dialogs(const Step& step);
     void finish();
@@ -54,13 +55,15 @@ private:
     const Program& program_;
     std::function<void()> on_fail_;
     Input input_;
-    QTimer timer_;
+    QObject anchor_; // the ticks' timers go with it
+    bool running_ = false;
     size_t next_ = 0;
     int phase_ = 0;
     int quiet_ticks_ = 0;
     int ending_ticks_ = -1; // counting while the program is asked to end
     bool again_ = false;    // start the program again once it has ended
     bool finished_ = false;
+    bool trace_ = false; // each step on the error output as it runs
     std::string pending_file_;
     std::string folder_; // of the scenario, for the files it names
 };

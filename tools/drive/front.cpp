@@ -15,8 +15,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <cstdlib>
 #include <functional>
 
 namespace velto::drive {
@@ -56,6 +58,7 @@ Cell cell_of(FieldGrid* grid, int16_t index)
         cell.name += "[" + std::to_string(field / grid->fields_per_row() + 1) + "]";
     cell.label = std::string(grid->layout->label_of(grid->cell(index)));
     bool editing = grid->input_active() && grid->current == field && grid->editor;
+    cell.spot.caret = editing;
     cell.spot.value = trimmed(editing ? grid->editor->text()
                                       : std::string_view(grid->cell_text(index),
                                                          static_cast<size_t>(grid->cell(index).text_length)));
@@ -119,7 +122,8 @@ void describe_cells(std::string& out)
         out += "  field " + cell.name;
         if (!cell.label.empty())
             out += " " + quoted(cell.label);
-        out += " = " + quoted(cell.spot.value) + (cell.spot.shown ? "\n" : " (scrolled out)\n");
+        out += " = " + quoted(cell.spot.value) + (cell.spot.caret ? " (caret)" : "") +
+               (cell.spot.shown ? "\n" : " (scrolled out)\n");
     });
 }
 
@@ -153,6 +157,19 @@ void describe_buttons(std::string& out)
     for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
         out +=
             "  button " + quoted(shown_text(button->text())) + (button->isEnabled() ? "\n" : " (disabled)\n");
+}
+
+void describe_open_menu(std::string& out)
+{
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+        return;
+    out += "menu open:";
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            out += (action == menu->activeAction() ? " [*" : " [") +
+                   cp1252_to_utf8(shown_text(action->text())) + "]";
+    out += "\n";
 }
 
 void describe_message(std::string& out)
@@ -209,6 +226,24 @@ std::optional<Spot> find_field(std::string_view name)
     if (!found)
         found = find_popup(name);
     return found;
+}
+
+bool field_hidden(std::string_view name)
+{
+    std::string_view tag = name.substr(0, name.find('['));
+    int32_t row = 1;
+    if (tag.size() < name.size())
+        row = std::atoi(std::string(name.substr(tag.size() + 1)).c_str());
+    bool hidden = false;
+    for_each_item(item_grid, [&](FormRecord* form, FormItem& item) {
+        FieldGrid* grid = FMGetItemGrid(form, item.number);
+        int32_t first = grid ? GRFindFieldByTag(grid, Tag::from_text(tag)) : 0;
+        if (first <= 0)
+            return;
+        int32_t field = first - 1 + (row - 1) * grid->fields_per_row();
+        hidden = hidden || (field < grid->total_fields() && !grid->shown(static_cast<int16_t>(field)));
+    });
+    return hidden;
 }
 
 std::optional<Spot> find_popup(std::string_view tag)
@@ -291,6 +326,7 @@ std::string describe_front(const std::vector<Figure>& figures)
     for (const Figure& figure : figures)
         out += "  figure " + quoted(figure.name) + " = " + std::to_string(figure.value) + "\n";
     out += "windows open: " + std::to_string(window_count()) + "\n";
+    describe_open_menu(out);
     describe_message(out);
     return out;
 }

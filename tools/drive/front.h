@@ -35,8 +35,11 @@ struct Spot
     QPoint at;          // in the front view, where a click reaches it
     bool shown = false; // false when it is scrolled out of view
     std::string value;  // as the person sees it, without padding blanks
+    bool caret = false; // the field being edited
 };
 std::optional<Spot> find_field(std::string_view name);
+// True when the grid holds the field but does not show it now.
+bool field_hidden(std::string_view name);
 std::optional<Spot> find_popup(std::string_view tag);
 
 // The first list of the front form.

@@ -177,7 +177,14 @@ void Input::click(QWidget* widget, QPoint at)
 {
     time_ += 1000;
     QPointer<QWidget> alive(widget);
-    mouse(widget, at, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+    // The pointer comes first, and a pixel's move is seen even when it stood there already.
+    mouse(widget, at + QPoint(1, 1), Qt::NoButton, Qt::NoButton, QEvent::MouseMove);
+    time_ += 20;
+    if (alive)
+        mouse(widget, at, Qt::NoButton, Qt::NoButton, QEvent::MouseMove);
+    time_ += 50;
+    if (alive)
+        mouse(widget, at, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
     time_ += 50;
     if (alive)
         mouse(widget, at, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
@@ -187,6 +194,8 @@ void Input::drag(QWidget* widget, QPoint from, QPoint to)
 {
     time_ += 1000;
     QPointer<QWidget> alive(widget);
+    mouse(widget, from, Qt::NoButton, Qt::NoButton, QEvent::MouseMove);
+    time_ += 50;
     mouse(widget, from, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
     for (int step = 1; step <= 4 && alive; ++step) {
         time_ += 20;

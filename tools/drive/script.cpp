@@ -25,7 +25,8 @@ constexpr std::array verbs = {
     Verb{"expect-figure", 2, 3}, Verb{"row", 1, 1},          Verb{"expect-row", 2, 2},
     Verb{"expect-rows", 1, 1},   Verb{"file", 1, 1},         Verb{"answer", 1, 1},
     Verb{"close", 0, 0},         Verb{"restart", 0, 0},      Verb{"dump", 0, 0},
-    Verb{"shot", 1, 1},
+    Verb{"shot", 1, 1},          Verb{"click", 1, 1},        Verb{"expect-caret", 1, 1},
+    Verb{"expect-hidden", 1, 1},
 };
 
 const Verb* find_verb(std::string_view name)

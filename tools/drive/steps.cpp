@@ -173,6 +173,18 @@ Driver::Outcome Driver::run_step(const Step& step, int phase)
         return press(step);
     } else if (verb == "fill") {
         return fill(step);
+    } else if (verb == "click") {
+        std::optional<Spot> spot = find_field(w[0]);
+        if (!spot || !spot->shown)
+            fail(step.where, "the front window shows no field " + w[0]);
+        input_.click(front_view(), spot->at);
+    } else if (verb == "expect-caret") {
+        std::optional<Spot> spot = find_field(w[0]);
+        if (!spot || !spot->caret)
+            fail(step.where, "expected the caret in " + w[0]);
+    } else if (verb == "expect-hidden") {
+        if (!field_hidden(w[0]))
+            fail(step.where, "expected " + w[0] + " to be scrolled out of view");
     } else if (verb == "key") {
         if (!input_.key(w[0]))
             fail(step.where, "no key is called \"" + utf8(w[0]) + "\"");
@@ -336,7 +348,7 @@ Driver::Outcome Driver::expect_figure(const Step& step)
     fail(step.where, "the program counts no figure \"" + utf8(w[0]) + "\"");
 }
 
-// The message must be up and hold the text; with no answer to follow, its default button takes it.
+// The message must be up and hold the text; unless an answer or a key follows, its default button takes it.
 Driver::Outcome Driver::expect_message(const Step& step)
 {
     QMessageBox* box = message_box();
@@ -346,7 +358,7 @@ Driver::Outcome Driver::expect_message(const Step& step)
     if (text.find(step.words[0]) == std::string::npos)
         fail(step.where,
              "expected a message with \"" + utf8(step.words[0]) + "\", it says \"" + utf8(text) + "\"");
-    if (!next_is("answer")) {
+    if (!next_is("answer") && !next_is("key")) {
         QAbstractButton* button = box->defaultButton();
         if (!button && !box->buttons().isEmpty())
             button = box->buttons().front();

@@ -80,6 +80,13 @@ bool is_modifier_key(int key)
            key == Qt::Key_Super_L || key == Qt::Key_Super_R;
 }
 
+// A widget of the frame's own window, not of a dialog the frame owns.
+bool in_frame_window(const QObject* target, const QWidget* frame)
+{
+    auto* widget = qobject_cast<const QWidget*>(target);
+    return widget && widget->window() == frame;
+}
+
 bool inside(const QObject* target, const QWidget* container)
 {
     for (auto* widget = qobject_cast<const QWidget*>(target); widget; widget = widget->parentWidget())
@@ -165,11 +172,13 @@ bool LoopFilter::guard_click(QObject* /*target*/, QEvent* event)
     return desktop_.sink()->on_click(inside(hit, desktop_.frame()), window);
 }
 
-// Every key of the frame goes to the active document window, whatever holds the focus.
+// Every key of the frame goes to the active document window, whatever holds the
+// focus; a message box's or a file dialog's keys stay theirs.
 bool LoopFilter::route_key(QObject* target, QEvent* event)
 {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (!inside(target, desktop_.frame()) || qobject_cast<QMenu*>(target) || is_modifier_key(key->key()))
+    if (!in_frame_window(target, desktop_.frame()) || qobject_cast<QMenu*>(target) ||
+        is_modifier_key(key->key()))
         return false;
     if (qobject_cast<QMenuBar*>(target) || desktop_.frame()->menuBar()->activeAction())
         return false;

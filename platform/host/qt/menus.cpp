@@ -144,6 +144,9 @@ uint16_t QtDesktop::track_menu(WindowId window, const std::vector<MenuViewItem>&
         if (static_cast<int32_t>(i + 1) == chosen)
             current = action;
     }
+    // The chosen entry is lit, so that Down and Return move on from it.
+    if (current)
+        QObject::connect(&menu, &QMenu::aboutToShow, [&menu, current] { menu.setActiveAction(current); });
     // The menu runs its own loop; the caller's window may be gone when it returns.
     QAction* picked = menu.exec(shown->mapToGlobal(QPoint(at.x, at.y)), current);
     return picked ? static_cast<uint16_t>(picked->data().toUInt()) : 0;

@@ -159,6 +159,15 @@ Param grid_hook(FieldGrid*, int32_t operation, Param data, Param, int32_t)
     return operation == hook_key ? data : 0;
 }
 
+// The edit commands go to the window in front, which hands them to its field.
+void on_edit_menu(Tag tag, Tag, uint16_t, uint16_t)
+{
+    int32_t event = tag == Tag("TAGL")   ? window_event_cut
+                    : tag == Tag("COPI") ? window_event_copy
+                                         : window_event_paste;
+    (void)SHSendActiveWindowEvent(event, 0, 0);
+}
+
 void on_menu(Tag tag, Tag, uint16_t, uint16_t)
 {
     if (tag == Tag("IMPO"))
@@ -181,6 +190,9 @@ void build_menus(AppRecord& app)
                        {Tag("IMPO"), "Importa..."},
                        {separator_tag, ""},
                        {Tag("ESCI"), "Esci/Q"}});
+    (void)OSInsertMenu(app.menu_bar, "&Modifica", on_edit_menu, Tag("MODI").value, 0);
+    OSAppendMenuItems(app.menu_bar, Tag("MODI"),
+                      {{Tag("TAGL"), "Taglia/X"}, {Tag("COPI"), "Copia/C"}, {Tag("INCO"), "Incolla/V"}});
     OSInstallMenuBar(app.menu_bar, no_window);
     (void)SHRebuildAccelerators();
 }

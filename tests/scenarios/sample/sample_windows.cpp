@@ -3,6 +3,7 @@
 
 #include "platform/shell/menu_resource.h"
 #include "platform/shell/resources.h"
+#include "ui/controls/list.h"
 #include "ui/grid/form_bytes.h"
 #include "ui/items/button_group.h"
 #include "ui/items/control_items.h"
@@ -30,9 +31,10 @@ void register_window(int32_t id, const char* title, const std::vector<test::Kind
 // "OK" and "Annulla" below the other items; Escape presses "Annulla".
 test::KindItem buttons(test::TypeArea& area, std::vector<test::MapEntry>& map, int16_t item, int32_t top)
 {
+    auto first = static_cast<int16_t>(map.size());
     test::Bytes group =
         test::button_group_bytes(area, buttons_push, 0, action_close_form,
-                                 {{"OK", 0, {0, 0, 80, 24}}, {"Annulla", 27, {90, 0, 170, 24}}});
+                                 {{"OK", 0, {0, 0, 80, 24}}, {"Annulla", 27, {90, 0, 170, 24}}}, first);
     map.push_back({item, 0});
     map.push_back({item, 1});
     return {"BOTT", item_buttons, 0, {210, top, 380, top + 24}, area.add(group)};
@@ -64,7 +66,7 @@ void register_document_window()
                          item_popup,
                          item_focusable,
                          {20, 80, 220, 100},
-                         area.add(test::popup_item_bytes(popup_data_bound, popup_arrow, 300, label))};
+                         area.add(test::popup_item_bytes(0, popup_arrow, 300, label))};
     map.push_back({1, 0});
     register_window(document_window, "Documento", {grid, popup, buttons(area, map, 2, 200)}, area, map);
 }
@@ -86,8 +88,8 @@ void register_list_window()
                         item_list,
                         item_focusable,
                         {10, 10, 390, 240},
-                        area.add(test::list_item_bytes(0, 16, list_rows, 1))};
-    register_window(list_window, "Elenco", {list}, area, {});
+                        area.add(test::list_item_bytes(0, 16, list_rows, 1, list_vertical_bar))};
+    register_window(list_window, "Elenco", {list}, area, {{0, 0}}); // its scroll bar
 }
 
 } // namespace

@@ -140,13 +140,15 @@ inline Bytes grid_item_bytes(uint16_t flags, int16_t layout)
     return Bytes().text(d);
 }
 
-// A list item's type data: rows of `row_height` pixels; a data-bound list keeps
-// its row count at the record's offset 0 and its selected row at 4.
-inline Bytes list_item_bytes(uint16_t flags, int16_t row_height, int32_t count, int32_t selected)
+// A list item's type data: rows of `row_height` pixels and the list's own
+// flags (its scroll bars); a data-bound list keeps its row count at the
+// record's offset 0 and its selected row at 4.
+inline Bytes list_item_bytes(uint16_t flags, int16_t row_height, int32_t count, int32_t selected,
+                             uint16_t list_flags = 0)
 {
     Bytes data;
     data.zeros(16).put<uint8_t>(11).put<uint8_t>(0).put<int16_t>(12).put<int32_t>(-1);
-    data.put(flags).put(row_height).put<int16_t>(0).put<int16_t>(0).put<uint16_t>(0).zeros(2);
+    data.put(flags).put(row_height).put<int16_t>(0).put<int16_t>(0).put(list_flags).zeros(2);
     data.put<int16_t>(0).zeros(4).put(count).put(selected).zeros(4).zeros(8);
     data.put<int32_t>(action_tell_form_proc).zeros(4).put<int32_t>(0).put<int16_t>(0);
     return data;
@@ -194,16 +196,16 @@ struct GroupButton
 };
 
 // A button group; its labels go into the type area first. Its buttons are the
-// controls `first_control`.. of the control map.
+// entries `first_control`.. of the form's control map.
 inline Bytes button_group_bytes(TypeArea& area, uint16_t kind, uint16_t flags, int32_t action,
-                                const std::vector<GroupButton>& buttons)
+                                const std::vector<GroupButton>& buttons, int16_t first_control = 0)
 {
     std::vector<int32_t> labels;
     for (const GroupButton& button : buttons)
         labels.push_back(area.text(button.label));
     Bytes b;
     b.put(static_cast<int16_t>(buttons.size())).put<int16_t>(0).put(kind).put(flags);
-    b.put<int32_t>(4).put<int16_t>(0).zeros(14).put(action).zeros(24);
+    b.put<int32_t>(4).put(first_control).zeros(14).put(action).zeros(24);
     for (size_t i = 0; i < buttons.size(); ++i) {
         put_rect(b, buttons[i].rect).zeros(10);
         b.put(buttons[i].shortcut).put(static_cast<int16_t>(labels[i]));
