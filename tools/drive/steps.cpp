@@ -446,12 +446,13 @@ Driver::Outcome Driver::close_front(const Step& step)
     return Outcome::done;
 }
 
+// The window's own picture, as the program drew it.
 Driver::Outcome Driver::shot(const Step& step)
 {
-    QWidget* view = front_view();
+    host::WindowView* view = host::qt_desktop()->view(front_window());
     if (!view)
         fail(step.where, "no window is in front to take");
-    if (!view->grab().save(QString::fromStdString(utf8(step.words[0])), "PNG"))
+    if (!view->canvas.image.save(QString::fromStdString(utf8(step.words[0])), "PNG"))
         fail(step.where, "the picture could not be written to " + utf8(step.words[0]));
     return Outcome::done;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The driver must stop at the wrong expectation with its line, show the front
-# window as text, and end with 1.
+# A scenario that must fail: the driver ends with 1 and says each of the texts
+# given after the scenario (its line and reason, the front window as text).
 set -u
 drive="$1" scenario="$2"
+shift 2
 output="$("$drive" "$scenario" 2>&1)"
 code=$?
 fail() {
@@ -12,7 +13,7 @@ fail() {
   exit 1
 }
 [[ $code -eq 1 ]] || fail "exit code $code, not 1"
-grep -qF "wrong_value.scn:4: expected DCOD to show \"XYZ\", it shows \"ABC\"" <<<"$output" || fail "no line and reason"
-grep -qF 'window "Codici"' <<<"$output" || fail "no front window"
-grep -qF 'button "Annulla"' <<<"$output" || fail "no buttons"
+for text in "$@"; do
+  grep -qF -- "$text" <<<"$output" || fail "no \"$text\""
+done
 exit 0

@@ -107,3 +107,20 @@ TEST_F(Popups, APopupDisabledInTheRecordIgnoresClicks)
 
 } // namespace
 } // namespace velto
+
+namespace velto {
+namespace {
+
+// Closing gives the focus on, but never back to the popup that is closing.
+TEST_F(Popups, AFormClosesWhileItsPopupHoldsTheFocus)
+{
+    open_popup(popup_data_bound, popup_arrow);
+    ASSERT_EQ(FMMoveFocus(window, form, Tag("TIPO"), 0), 0);
+    ASSERT_EQ(form->current_item, 1);
+    (void)FMSendItemMessage(window, form, 0, WClose, 0, 0);
+    EXPECT_EQ(form->current_item, 0);
+    EXPECT_FALSE(form->item(1)->has(item_open));
+}
+
+} // namespace
+} // namespace velto
