@@ -4,6 +4,7 @@
 // as the resource compiler writes them.
 
 #include "platform/core/text.h"
+#include "platform/dates/dates.h"
 #include "platform/graphics/dialogs.h"
 #include "platform/graphics/setup.h"
 #include "platform/host/dialogs.h"
@@ -102,11 +103,23 @@ void fill_rows(FieldGrid* grid)
     GRRefreshFields(grid);
 }
 
+// A new document is dated today.
+void date_today(FieldGrid* grid)
+{
+    if (!grid)
+        return;
+    DayNumber today = DTGetToday();
+    (void)GRSetFieldData(grid, 1, &today, sizeof today);
+    GRRefreshFields(grid);
+}
+
 // What each window needs once its form is open.
 void prepare(const Window& window, FormRecord* form)
 {
     if (window.command == Tag("CODI")) {
         FMSetGridCallback(form, 1, upper_case_code);
+    } else if (window.command == Tag("DOCU")) {
+        date_today(FMGetItemGrid(form, 1));
     } else if (window.command == Tag("RIGH")) {
         if (FieldGrid* grid = FMGetItemGrid(form, 1))
             fill_rows(grid);
