@@ -82,14 +82,18 @@ void Driver::fail(const std::string& where, const std::string& why)
     running_ = false;
     std::fprintf(stderr, "%s: %s\n", where.c_str(), why.c_str());
     if (frame_up())
-        std::fprintf(stderr, "%s",
-                     describe_front(program_.figures ? program_.figures() : std::vector<Figure>{}).c_str());
+        std::fprintf(stderr, "%s", describe_front(figures()).c_str());
     std::fflush(stderr);
     std::fflush(stdout);
     if (on_fail_)
         on_fail_();
     // A dialog's or a modal window's loop may be running: nothing below it is left to unwind.
     std::_Exit(1);
+}
+
+std::vector<Figure> Driver::figures() const
+{
+    return program_.figures ? program_.figures() : std::vector<Figure>{};
 }
 
 bool Driver::next_is(const char* verb) const

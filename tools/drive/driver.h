@@ -10,6 +10,7 @@
 #include <QObject>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velto::drive {
@@ -22,12 +23,22 @@ public:
     // The exit code: 0 when every step held.
     int run();
 
-private:
     enum class Outcome
     {
         done,
         more, // call the step again with the next phase
     };
+    using Handler = Outcome (Driver::*)(const Step& step, int phase);
+    struct StepKind
+    {
+        std::string_view verb;
+        size_t least = 0, most = 0; // words
+        Handler run = nullptr;
+        bool phased = false; // runs in phases; the others act once
+    };
+    static const StepKind* kind_of(std::string_view verb);
+
+private:
     void schedule();
     void tick();
     bool guard_dialogs(const Step& step);
@@ -35,21 +46,38 @@ private:
     void end_program(bool again);
     Outcome run_step(const Step& step, int phase);
     [[noreturn]] void fail(const std::string& where, const std::string& why);
-
-    Outcome menu(const Step& step, int phase);
-    Outcome press(const Step& step);
-    Outcome fill(const Step& step);
-    Outcome choose(const Step& step, int phase);
-    Outcome expect(const Step& step);
-    Outcome expect_message(const Step& step);
-    Outcome answer(const Step& step);
-    Outcome row(const Step& step, int phase);
-    Outcome expect_row(const Step& step);
-    Outcome expect_figure(const Step& step);
-    Outcome close_front(const Step& step);
-    Outcome shot(const Step& step);
     void offer_file();
     bool next_is(const char* verb) const;
+    std::vector<Figure> figures() const;
+
+    // The steps, one for each verb (steps.cpp).
+    Outcome today(const Step& step, int phase);
+    Outcome not_available(const Step& step, int phase);
+    Outcome menu(const Step& step, int phase);
+    Outcome press(const Step& step, int phase);
+    Outcome fill(const Step& step, int phase);
+    Outcome click(const Step& step, int phase);
+    Outcome choose(const Step& step, int phase);
+    Outcome key(const Step& step, int phase);
+    Outcome type(const Step& step, int phase);
+    Outcome hold(const Step& step, int phase);
+    Outcome release(const Step& step, int phase);
+    Outcome row(const Step& step, int phase);
+    Outcome file(const Step& step, int phase);
+    Outcome answer(const Step& step, int phase);
+    Outcome close_front(const Step& step, int phase);
+    Outcome restart(const Step& step, int phase);
+    Outcome dump(const Step& step, int phase);
+    Outcome shot(const Step& step, int phase);
+    Outcome expect(const Step& step, int phase);
+    Outcome expect_caret(const Step& step, int phase);
+    Outcome expect_hidden(const Step& step, int phase);
+    Outcome expect_title(const Step& step, int phase);
+    Outcome expect_windows(const Step& step, int phase);
+    Outcome expect_figure(const Step& step, int phase);
+    Outcome expect_message(const Step& step, int phase);
+    Outcome expect_row(const Step& step, int phase);
+    Outcome expect_rows(const Step& step, int phase);
 
     Script script_;
     const Program& program_;

@@ -1,39 +1,13 @@
 #include "tools/drive/script.h"
 
 #include "platform/core/text.h"
+#include "tools/drive/driver.h"
 
-#include <algorithm>
-#include <array>
 #include <fstream>
 #include <string_view>
 
 namespace velto::drive {
 namespace {
-
-struct Verb
-{
-    std::string_view name;
-    size_t least = 0, most = 0; // words
-};
-
-constexpr std::array verbs = {
-    Verb{"today", 1, 1},         Verb{"archive", 1, 1},      Verb{"menu", 1, 1},
-    Verb{"press", 1, 1},         Verb{"fill", 2, 2},         Verb{"choose", 2, 2},
-    Verb{"key", 1, 1},           Verb{"type", 1, 1},         Verb{"hold", 1, 1},
-    Verb{"release", 0, 0},       Verb{"expect", 2, 2},       Verb{"expect-message", 1, 1},
-    Verb{"expect-print", 1, 1},  Verb{"expect-title", 1, 1}, Verb{"expect-windows", 1, 1},
-    Verb{"expect-figure", 2, 3}, Verb{"row", 1, 1},          Verb{"expect-row", 2, 2},
-    Verb{"expect-rows", 1, 1},   Verb{"file", 1, 1},         Verb{"answer", 1, 1},
-    Verb{"close", 0, 0},         Verb{"restart", 0, 0},      Verb{"dump", 0, 0},
-    Verb{"shot", 1, 1},          Verb{"click", 1, 1},        Verb{"expect-caret", 1, 1},
-    Verb{"expect-hidden", 1, 1},
-};
-
-const Verb* find_verb(std::string_view name)
-{
-    auto found = std::find_if(verbs.begin(), verbs.end(), [&](const Verb& v) { return v.name == name; });
-    return found == verbs.end() ? nullptr : &*found;
-}
 
 // Splits a line into words; false on an unclosed quote.
 bool split(std::string_view line, std::vector<std::string>* words)
@@ -89,7 +63,7 @@ Script read_script(const std::string& path)
         }
         if (words.empty())
             continue;
-        const Verb* verb = find_verb(words.front());
+        const Driver::StepKind* verb = Driver::kind_of(words.front());
         if (!verb) {
             script.error = where + ": no step is called \"" + words.front() + "\"";
             return script;

@@ -5,6 +5,7 @@
 #include "platform/shell/menu.h"
 #include "tools/drive/driver.h"
 #include "tools/drive/front.h"
+#include "tools/drive/words.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,12 +32,6 @@ CalendarTime read_fixed_day()
     return fixed_day;
 }
 
-bool parse_number(std::string_view text, int64_t* out)
-{
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *out);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
 // "2026-03-10": the clock stands still at nine that morning.
 bool set_today(std::string_view text)
 {
@@ -57,11 +52,6 @@ bool set_today(std::string_view text)
 QPoint middle(const QRect& rect)
 {
     return rect.center();
-}
-
-QString menu_text(QString text)
-{
-    return text.remove('&');
 }
 
 struct MenuPlace
@@ -144,97 +134,121 @@ QRect close_box(QWidget* sub)
     return sub->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, sub);
 }
 
-std::string utf8(std::string_view cp1252)
-{
-    return cp1252_to_utf8(cp1252);
-}
-
 } // namespace
+
+const Driver::StepKind* Driver::kind_of(std::string_view verb)
+{
+    static constexpr StepKind kinds[] = {
+        {"today", 1, 1, &Driver::today},
+        {"archive", 1, 1, &Driver::not_available},
+        {"menu", 1, 1, &Driver::menu, true},
+        {"press", 1, 1, &Driver::press},
+        {"fill", 2, 2, &Driver::fill},
+        {"click", 1, 1, &Driver::click},
+        {"choose", 2, 2, &Driver::choose, true},
+        {"key", 1, 1, &Driver::key},
+        {"type", 1, 1, &Driver::type},
+        {"hold", 1, 1, &Driver::hold},
+        {"release", 0, 0, &Driver::release},
+        {"row", 1, 1, &Driver::row, true},
+        {"file", 1, 1, &Driver::file},
+        {"answer", 1, 1, &Driver::answer},
+        {"close", 0, 0, &Driver::close_front},
+        {"restart", 0, 0, &Driver::restart},
+        {"dump", 0, 0, &Driver::dump},
+        {"shot", 1, 1, &Driver::shot},
+        {"expect", 2, 2, &Driver::expect},
+        {"expect-caret", 1, 1, &Driver::expect_caret},
+        {"expect-hidden", 1, 1, &Driver::expect_hidden},
+        {"expect-title", 1, 1, &Driver::expect_title},
+        {"expect-windows", 1, 1, &Driver::expect_windows},
+        {"expect-figure", 2, 3, &Driver::expect_figure},
+        {"expect-message", 1, 1, &Driver::expect_message},
+        {"expect-row", 2, 2, &Driver::expect_row},
+        {"expect-rows", 1, 1, &Driver::expect_rows},
+        {"expect-print", 1, 1, &Driver::not_available},
+    };
+    for (const StepKind& kind : kinds)
+        if (kind.verb == verb)
+            return &kind;
+    return nullptr;
+}
 
 Driver::Outcome Driver::run_step(const Step& step, int phase)
 {
-    const std::string& verb = step.verb;
-    const std::vector<std::string>& w = step.words;
-    if (verb == "menu")
-        return menu(step, phase);
-    if (verb == "choose")
-        return choose(step, phase);
-    if (verb == "row")
-        return row(step, phase);
-    if (phase > 0)
+    const StepKind* kind = kind_of(step.verb);
+    if (!kind->phased && phase > 0)
         return Outcome::done; // its action waited in a loop of its own, which is over
-    if (verb == "today") {
-        if (!set_today(w[0]))
-            fail(step.where, "not a day: " + utf8(w[0]) + " (write 2026-03-10)");
-    } else if (verb == "archive" || verb == "expect-print") {
-        fail(step.where, "\"" + verb + "\" is not available yet: the program has no " +
-                             (verb == "archive" ? "archives" : "printing") + " so far");
-    } else if (verb == "press") {
-        return press(step);
-    } else if (verb == "fill") {
-        return fill(step);
-    } else if (verb == "click") {
-        std::optional<Spot> spot = find_field(w[0]);
-        if (!spot || !spot->shown)
-            fail(step.where, "the front window shows no field " + w[0]);
-        input_.click(front_view(), spot->at);
-    } else if (verb == "expect-caret") {
-        std::optional<Spot> spot = find_field(w[0]);
-        if (!spot || !spot->caret)
-            fail(step.where, "expected the caret in " + w[0]);
-    } else if (verb == "expect-hidden") {
-        if (!field_hidden(w[0]))
-            fail(step.where, "expected " + w[0] + " to be scrolled out of view");
-    } else if (verb == "key") {
-        if (!input_.key(w[0]))
-            fail(step.where, "no key is called \"" + utf8(w[0]) + "\"");
-    } else if (verb == "type") {
-        input_.type(w[0]);
-    } else if (verb == "hold") {
-        if (!input_.hold(w[0]))
-            fail(step.where, "only Shift, Ctrl and Alt can be held");
-    } else if (verb == "release") {
-        input_.release();
-    } else if (verb == "expect") {
-        return expect(step);
-    } else if (verb == "expect-title") {
-        std::string title = front_window() != no_window ? host::desktop()->window_title(front_window()) : "";
-        if (title != w[0])
-            fail(step.where,
-                 "expected the window \"" + utf8(w[0]) + "\" in front, found \"" + utf8(title) + "\"");
-    } else if (verb == "expect-windows") {
-        if (std::to_string(window_count()) != w[0])
-            fail(step.where, "expected " + w[0] + " windows open, found " + std::to_string(window_count()));
-    } else if (verb == "expect-figure") {
-        return expect_figure(step);
-    } else if (verb == "expect-message") {
-        return expect_message(step);
-    } else if (verb == "answer") {
-        return answer(step);
-    } else if (verb == "expect-row") {
-        return expect_row(step);
-    } else if (verb == "expect-rows") {
-        HandleLock lock(front_list());
-        const auto* r = lock.get<ListRecord>();
-        if (!r)
-            fail(step.where, "the front window has no list");
-        if (std::to_string(r->row_count) != w[0])
-            fail(step.where, "expected " + w[0] + " rows, the list has " + std::to_string(r->row_count));
-    } else if (verb == "file") {
-        std::filesystem::path path(utf8(w[0]));
-        pending_file_ = utf8_to_cp1252(
-            (path.is_absolute() ? path : std::filesystem::path(folder_) / path).lexically_normal().string());
-    } else if (verb == "close") {
-        return close_front(step);
-    } else if (verb == "restart") {
-        end_program(true);
-    } else if (verb == "dump") {
-        std::printf("%s",
-                    describe_front(program_.figures ? program_.figures() : std::vector<Figure>{}).c_str());
-        std::fflush(stdout);
-    } else if (verb == "shot") {
-        return shot(step);
-    }
+    return (this->*kind->run)(step, phase);
+}
+
+Driver::Outcome Driver::today(const Step& step, int)
+{
+    if (!set_today(step.words[0]))
+        fail(step.where, "not a day: " + utf8(step.words[0]) + " (write 2026-03-10)");
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::not_available(const Step& step, int)
+{
+    fail(step.where, "\"" + step.verb + "\" is not available yet: the program has no " +
+                         (step.verb == "archive" ? "archives" : "printing") + " so far");
+}
+
+Driver::Outcome Driver::click(const Step& step, int)
+{
+    std::optional<Spot> spot = find_field(step.words[0]);
+    if (!spot || !spot->shown)
+        fail(step.where, "the front window shows no field " + step.words[0]);
+    input_.click(front_view(), spot->at);
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::key(const Step& step, int)
+{
+    if (!input_.key(step.words[0]))
+        fail(step.where, "no key is called \"" + utf8(step.words[0]) + "\"");
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::type(const Step& step, int)
+{
+    input_.type(step.words[0]);
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::hold(const Step& step, int)
+{
+    if (!input_.hold(step.words[0]))
+        fail(step.where, "only Shift, Ctrl and Alt can be held");
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::release(const Step&, int)
+{
+    input_.release();
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::file(const Step& step, int)
+{
+    std::filesystem::path path(utf8(step.words[0]));
+    if (!path.is_absolute())
+        path = std::filesystem::path(folder_) / path;
+    pending_file_ = utf8_to_cp1252(path.lexically_normal().string());
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::restart(const Step&, int)
+{
+    end_program(true);
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::dump(const Step&, int)
+{
+    std::printf("%s", describe_front(figures()).c_str());
+    std::fflush(stdout);
     return Outcome::done;
 }
 
@@ -266,7 +280,7 @@ Driver::Outcome Driver::menu(const Step& step, int phase)
     return Outcome::done;
 }
 
-Driver::Outcome Driver::press(const Step& step)
+Driver::Outcome Driver::press(const Step& step, int)
 {
     QAbstractButton* button = find_button(step.words[0]);
     if (!button)
@@ -278,7 +292,7 @@ Driver::Outcome Driver::press(const Step& step)
 }
 
 // Clicks the field, types the value and leaves it with Tab.
-Driver::Outcome Driver::fill(const Step& step)
+Driver::Outcome Driver::fill(const Step& step, int)
 {
     std::optional<Spot> spot = find_field(step.words[0]);
     if (!spot)
@@ -313,62 +327,7 @@ Driver::Outcome Driver::choose(const Step& step, int phase)
     return Outcome::done;
 }
 
-Driver::Outcome Driver::expect(const Step& step)
-{
-    std::optional<Spot> spot = find_field(step.words[0]);
-    if (!spot)
-        fail(step.where, "the front window has no field " + step.words[0]);
-    std::string wanted = step.words[1];
-    if (spot->value != wanted)
-        fail(step.where, "expected " + step.words[0] + " to show \"" + utf8(wanted) + "\", it shows \"" +
-                             utf8(spot->value) + "\"");
-    return Outcome::done;
-}
-
-// "NAME N", "NAME <= N" or "NAME >= N".
-Driver::Outcome Driver::expect_figure(const Step& step)
-{
-    const std::vector<std::string>& w = step.words;
-    std::string relation = w.size() == 3 ? w[1] : "=";
-    int64_t wanted = 0;
-    if (!parse_number(w.back(), &wanted) || (relation != "=" && relation != "<=" && relation != ">="))
-        fail(step.where, "write expect-figure NAME [<= | >=] NUMBER");
-    std::vector<Figure> figures = program_.figures ? program_.figures() : std::vector<Figure>{};
-    for (const Figure& figure : figures) {
-        if (figure.name != utf8(w[0]))
-            continue;
-        bool holds = relation == "="    ? figure.value == wanted
-                     : relation == "<=" ? figure.value <= wanted
-                                        : figure.value >= wanted;
-        if (!holds)
-            fail(step.where, "expected " + figure.name + " " + relation + " " + w.back() + ", it is " +
-                                 std::to_string(figure.value));
-        return Outcome::done;
-    }
-    fail(step.where, "the program counts no figure \"" + utf8(w[0]) + "\"");
-}
-
-// The message must be up and hold the text; unless an answer or a key follows, its default button takes it.
-Driver::Outcome Driver::expect_message(const Step& step)
-{
-    QMessageBox* box = message_box();
-    if (!box)
-        fail(step.where, "expected a message with \"" + utf8(step.words[0]) + "\", none is open");
-    std::string text = host::from_qt(box->text());
-    if (text.find(step.words[0]) == std::string::npos)
-        fail(step.where,
-             "expected a message with \"" + utf8(step.words[0]) + "\", it says \"" + utf8(text) + "\"");
-    if (!next_is("answer") && !next_is("key")) {
-        QAbstractButton* button = box->defaultButton();
-        if (!button && !box->buttons().isEmpty())
-            button = box->buttons().front();
-        if (button)
-            input_.click(button, button->rect().center());
-    }
-    return Outcome::done;
-}
-
-Driver::Outcome Driver::answer(const Step& step)
+Driver::Outcome Driver::answer(const Step& step, int)
 {
     QMessageBox* box = message_box();
     if (!box)
@@ -419,21 +378,7 @@ Driver::Outcome Driver::row(const Step& step, int phase)
     return Outcome::more;
 }
 
-Driver::Outcome Driver::expect_row(const Step& step)
-{
-    int64_t number = 0;
-    if (!parse_number(step.words[0], &number))
-        fail(step.where, "not a row number: " + step.words[0]);
-    std::optional<Spot> spot = list_row(front_list(), int32_t(number));
-    if (!spot)
-        fail(step.where, "the front window's list has no row " + step.words[0]);
-    if (spot->value != step.words[1])
-        fail(step.where, "expected row " + step.words[0] + " to read \"" + utf8(step.words[1]) +
-                             "\", it reads \"" + utf8(spot->value) + "\"");
-    return Outcome::done;
-}
-
-Driver::Outcome Driver::close_front(const Step& step)
+Driver::Outcome Driver::close_front(const Step& step, int)
 {
     QWidget* view = front_view();
     QWidget* sub = view ? host::qt_desktop()->outer(front_window()) : nullptr;
@@ -447,7 +392,7 @@ Driver::Outcome Driver::close_front(const Step& step)
 }
 
 // The window's own picture, as the program drew it.
-Driver::Outcome Driver::shot(const Step& step)
+Driver::Outcome Driver::shot(const Step& step, int)
 {
     host::WindowView* view = host::qt_desktop()->view(front_window());
     if (!view)
