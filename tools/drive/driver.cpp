@@ -3,6 +3,7 @@
 #include "platform/core/text.h"
 #include "platform/host/qt/qt_desktop.h"
 #include "tools/drive/front.h"
+#include "tools/drive/words.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -69,7 +70,7 @@ int Driver::run()
         (void)SHRunProgram(program_.hook, {});
         if (program_.stopped)
             program_.stopped();
-        if (!finished_ && !again_)
+        if (!finished_ && !again_ && next_ < script_.steps.size())
             fail(next_ < script_.steps.size() ? script_.steps[next_].where : "end",
                  "the program ended before the scenario did");
     } while (again_);
@@ -113,8 +114,11 @@ void Driver::end_program(bool again)
 
 void Driver::finish()
 {
+    const std::string& last = script_.steps.back().where;
     if (message_box())
-        fail("end", "a message is still open: \"" + host::from_qt(message_box()->text()) + "\"");
+        fail(last, "a message is still open: \"" + utf8(host::from_qt(message_box()->text())) + "\"");
+    if (!pending_file_.empty())
+        fail(last, "no file dialog opened for the file " + utf8(pending_file_));
     finished_ = true;
     end_program(false);
 }
@@ -130,8 +134,7 @@ bool Driver::guard_dialogs(const Step& step)
         return true;
     }
     if (message_box() && !deals_with_messages(step.verb))
-        fail(step.where,
-             "unexpected message: \"" + cp1252_to_utf8(host::from_qt(message_box()->text())) + "\"");
+        fail(step.where, "unexpected message: \"" + utf8(host::from_qt(message_box()->text())) + "\"");
     return false;
 }
 
@@ -156,6 +159,10 @@ void Driver::tick()
 {
     schedule();
     if (ending_ticks_ >= 0) {
+        if (message_box())
+            fail(next_ ? script_.steps[next_ - 1].where : "end",
+                 "unexpected message as the program ends: \"" + utf8(host::from_qt(message_box()->text())) +
+                     "\"");
         if (++ending_ticks_ > ending_limit)
             fail(next_ ? script_.steps[next_ - 1].where : "end",
                  "the program did not end when its frame was closed");

@@ -216,16 +216,20 @@ int window_count()
     return count;
 }
 
-std::optional<Spot> find_field(std::string_view name)
+std::optional<Spot> find_cell(std::string_view name)
 {
     std::optional<Spot> found;
     for_each_cell([&](const Cell& cell) {
         if (!found && cell.name == name)
             found = cell.spot;
     });
-    if (!found)
-        found = find_popup(name);
     return found;
+}
+
+std::optional<Spot> find_field(std::string_view name)
+{
+    std::optional<Spot> found = find_cell(name);
+    return found ? found : find_popup(name);
 }
 
 bool field_hidden(std::string_view name)

@@ -38,6 +38,7 @@ struct Spot
     bool caret = false; // the field being edited
 };
 std::optional<Spot> find_field(std::string_view name);
+std::optional<Spot> find_cell(std::string_view name); // of a grid only
 // True when the grid holds the field but does not show it now.
 bool field_hidden(std::string_view name);
 std::optional<Spot> find_popup(std::string_view tag);

@@ -294,10 +294,10 @@ Driver::Outcome Driver::press(const Step& step, int)
 // Clicks the field, types the value and leaves it with Tab.
 Driver::Outcome Driver::fill(const Step& step, int)
 {
-    std::optional<Spot> spot = find_field(step.words[0]);
-    if (!spot)
-        fail(step.where, "the front window has no field " + step.words[0]);
-    if (!spot->shown)
+    std::optional<Spot> spot = find_cell(step.words[0]);
+    if (!spot && !field_hidden(step.words[0]))
+        fail(step.where, "the front window has no field " + step.words[0] + " to fill");
+    if (!spot || !spot->shown)
         fail(step.where, "the field " + step.words[0] + " is scrolled out of view");
     input_.click(front_view(), spot->at);
     input_.type(step.words[1]);
