@@ -60,7 +60,7 @@ Driver::Driver(Script script, const Program& program, std::function<void()> on_f
     trace_ = std::getenv("VELTO_DRIVE_TRACE") != nullptr;
 }
 
-int Driver::run()
+void Driver::run()
 {
     running_ = true;
     schedule();
@@ -75,7 +75,6 @@ int Driver::run()
                  "the program ended before the scenario did");
     } while (again_);
     running_ = false;
-    return 0;
 }
 
 void Driver::fail(const std::string& where, const std::string& why)
@@ -114,7 +113,7 @@ void Driver::end_program(bool again)
 
 void Driver::finish()
 {
-    const std::string& last = script_.steps.back().where;
+    std::string last = script_.steps.empty() ? "end" : script_.steps.back().where;
     if (message_box())
         fail(last, "a message is still open: \"" + utf8(host::from_qt(message_box()->text())) + "\"");
     if (!pending_file_.empty())

@@ -20,8 +20,8 @@ class Driver
 public:
     // `on_fail` runs before the driver ends the process with 1.
     Driver(Script script, const Program& program, std::function<void()> on_fail);
-    // The exit code: 0 when every step held.
-    int run();
+    // Runs the program through the scenario; a step that fails ends the process with 1.
+    void run();
 
     enum class Outcome
     {
