@@ -71,8 +71,7 @@ void Driver::run()
         if (program_.stopped)
             program_.stopped();
         if (!finished_ && !again_ && next_ < script_.steps.size())
-            fail(next_ < script_.steps.size() ? script_.steps[next_].where : "end",
-                 "the program ended before the scenario did");
+            fail(script_.steps[next_].where, "the program ended before the scenario did");
     } while (again_);
     running_ = false;
 }
@@ -125,11 +124,10 @@ void Driver::finish()
 // A message box or file dialog open before a step that does not expect one fails it.
 bool Driver::guard_dialogs(const Step& step)
 {
-    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+    if (qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
         if (pending_file_.empty())
             fail(step.where, "a file dialog opened that no \"file\" step expected");
         offer_file();
-        (void)dialog;
         return true;
     }
     if (message_box() && !deals_with_messages(step.verb))
@@ -154,19 +152,22 @@ void Driver::schedule()
         QTimer::singleShot(tick_milliseconds, &anchor_, [this] { tick(); });
 }
 
+// While the program is asked to end, nothing may stop it.
+void Driver::watch_ending()
+{
+    std::string where = next_ ? script_.steps[next_ - 1].where : "end";
+    if (message_box())
+        fail(where, "unexpected message as the program ends: \"" +
+                        utf8(host::from_qt(message_box()->text())) + "\"");
+    if (++ending_ticks_ > ending_limit)
+        fail(where, "the program did not end when its frame was closed");
+}
+
 void Driver::tick()
 {
     schedule();
-    if (ending_ticks_ >= 0) {
-        if (message_box())
-            fail(next_ ? script_.steps[next_ - 1].where : "end",
-                 "unexpected message as the program ends: \"" + utf8(host::from_qt(message_box()->text())) +
-                     "\"");
-        if (++ending_ticks_ > ending_limit)
-            fail(next_ ? script_.steps[next_ - 1].where : "end",
-                 "the program did not end when its frame was closed");
-        return;
-    }
+    if (ending_ticks_ >= 0)
+        return watch_ending();
     if (!frame_up() || ++quiet_ticks_ < settle_ticks)
         return;
     quiet_ticks_ = 0;
@@ -175,8 +176,12 @@ void Driver::tick()
             finish();
         return;
     }
-    if (activate_frame_after_dialogs())
-        return;
+    if (!activate_frame_after_dialogs())
+        take_step();
+}
+
+void Driver::take_step()
+{
     size_t mine = next_;
     const Step& step = script_.steps[mine];
     int phase = phase_;

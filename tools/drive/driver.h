@@ -41,6 +41,8 @@ public:
 private:
     void schedule();
     void tick();
+    void watch_ending();
+    void take_step();
     bool guard_dialogs(const Step& step);
     void finish();
     void end_program(bool again);
