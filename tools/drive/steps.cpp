@@ -60,7 +60,7 @@ struct MenuPlace
     std::string label;
 };
 
-// Where the item of a tag is on the bar; an empty label when it cannot be chosen.
+// Where the item of a tag is on the bar: its menu, -1 when it is not there.
 MenuPlace find_menu_item(Tag tag, std::string* why)
 {
     MenuBar* bar = app_record().menu_bar;
@@ -72,13 +72,8 @@ MenuPlace find_menu_item(Tag tag, std::string* why)
     host::MenuView view = menu_view(*bar);
     for (size_t m = 0; m < view.menus.size(); ++m)
         for (const host::MenuViewItem& item : view.menus[m].items) {
-            if (item.command != command || item.separator)
-                continue;
-            if (!item.enabled || !view.menus[m].enabled) {
-                *why = "the menu item " + tag.text() + " is disabled";
-                return {};
-            }
-            return {int(m), item.label};
+            if (item.command == command && !item.separator)
+                return {int(m), item.label};
         }
     *why = "the menu item " + tag.text() + " is not on the bar";
     return {};
@@ -267,6 +262,8 @@ Driver::Outcome Driver::menu(const Step& step, int phase)
         fail(step.where, "the menu bar shows fewer menus than the program has");
     QAction* title = titles[place.menu];
     if (phase == 0) {
+        if (!title->isEnabled())
+            fail(step.where, "the menu of " + step.words[0] + " is disabled");
         input_.click(bar, middle(bar->actionGeometry(title)));
         return Outcome::more;
     }
@@ -276,6 +273,8 @@ Driver::Outcome Driver::menu(const Step& step, int phase)
     QAction* item = action_labelled(open->actions(), menu_text(host::to_qt(place.label)));
     if (!item)
         fail(step.where, "the open menu shows no \"" + utf8(place.label) + "\"");
+    if (!item->isEnabled())
+        fail(step.where, "the menu item " + step.words[0] + " is disabled");
     input_.click(open, middle(open->actionGeometry(item)));
     return Outcome::done;
 }
