@@ -14,6 +14,7 @@
 #include "storage/check/check.h"
 #include "tools/drive/program.h"
 #include "ui/controls/list.h"
+#include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/members.h"
 #include "ui/grid/grid.h"
@@ -47,11 +48,12 @@ struct Window
     int32_t desc = 0;
     int32_t member = 0;
 };
-std::array<Window, 4> windows = {{
+std::array<Window, 5> windows = {{
     {Tag("CODI"), "Codici", codes_window},
     {Tag("DOCU"), "Documento", document_window},
     {Tag("RIGH"), "Righe", rows_window},
     {Tag("ELEN"), "Elenco", list_window},
+    {Tag("DOMA"), "Conferma", question_window},
 }};
 
 Window& window_of(Tag command)
@@ -151,9 +153,47 @@ void import_file()
         (void)OSAlert(alert_information, std::string("Da importare: ") + reply.path);
 }
 
-// Closing the codes window with unsaved codes asks first.
-int32_t form_proc(WindowId, FormRecord* form, FormItem*, Tag tag, int32_t event, Param, Param)
+// The answer of the modal question, -1 while it waits: 1 "OK", 2 "Annulla".
+int32_t wait_for_answer(const Window& window)
 {
+    while (FormRecord* form = form_of(window)) {
+        if (FMGetFormResult(form) >= 0)
+            return FMGetFormResult(form);
+        (void)wait_for_events();
+    }
+    return -1; // closed with its close box
+}
+
+// The question waits for its answer with the menus greyed, then says what it was.
+void ask_question()
+{
+    Window& window = window_of(Tag("DOMA"));
+    open_window(window);
+    FormRecord* form = form_of(window);
+    if (!form)
+        return;
+    (void)FMSetFormResult(form, -1);
+    MenuBarState menus;
+    (void)OSDisableMenuBar(app_record().menu_bar, &menus, -1);
+    int32_t answer = wait_for_answer(window);
+    OSRestoreMenuBar(app_record().menu_bar, &menus, -1);
+    if (form_of(window))
+        (void)FMSendMemberMessage(window.member, MEMBER_MSG_CLOSE, 0, 0);
+    (void)OSAlert(alert_information, answer == 1 ? "Confermato" : "Annullato");
+}
+
+int32_t answer_question(FormRecord* form, int32_t event, Param button)
+{
+    if (event == form_event_action && form == form_of(window_of(Tag("DOMA"))))
+        (void)FMSetFormResult(form, static_cast<int32_t>(button));
+    return 0;
+}
+
+// Closing the codes window with unsaved codes asks first.
+int32_t form_proc(WindowId, FormRecord* form, FormItem*, Tag tag, int32_t event, Param, Param p2)
+{
+    if (event == form_event_action)
+        return answer_question(form, event, p2);
     if (event != form_event_close || tag != close_event_tag || form != form_of(windows[0]))
         return 0;
     if (!(form->modified & modified_grid))
@@ -185,6 +225,8 @@ void on_menu(Tag tag, Tag, uint16_t, uint16_t)
 {
     if (tag == Tag("IMPO"))
         import_file();
+    else if (tag == Tag("DOMA"))
+        ask_question();
     else if (tag == Tag("ESCI"))
         SHRequestQuit(0);
     else
@@ -201,6 +243,7 @@ void build_menus(AppRecord& app)
                        {Tag("RIGH"), "Righe"},
                        {Tag("ELEN"), "Elenco"},
                        {Tag("IMPO"), "Importa..."},
+                       {Tag("DOMA"), "Conferma..."},
                        {separator_tag, ""},
                        {Tag("ESCI"), "Esci/Q"}});
     (void)OSInsertMenu(app.menu_bar, "&Modifica", on_edit_menu, Tag("MODI").value, 0);

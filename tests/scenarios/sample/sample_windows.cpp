@@ -3,6 +3,7 @@
 
 #include "platform/shell/menu_resource.h"
 #include "platform/shell/resources.h"
+#include "platform/shell/window_table.h"
 #include "ui/controls/list.h"
 #include "ui/grid/form_bytes.h"
 #include "ui/items/button_group.h"
@@ -21,20 +22,21 @@ void register_layout(int32_t id, const test::FormSpec& spec)
 }
 
 void register_window(int32_t id, const char* title, const std::vector<test::KindItem>& items,
-                     const test::TypeArea& area, const std::vector<test::MapEntry>& map)
+                     const test::TypeArea& area, const std::vector<test::MapEntry>& map, uint32_t extra = 0)
 {
-    register_program_resource(Tag("WCDA"), "#" + std::to_string(id), test::window_desc_bytes(id, 1, title));
+    register_program_resource(Tag("WCDA"), "#" + std::to_string(id),
+                              test::window_desc_bytes(id, 1, title, 0x170000 | extra));
     register_program_resource(Tag("WMDE"), "#" + std::to_string(id),
                               test::kind_template_bytes(items, area, map, 32));
 }
 
 // "OK" and "Annulla" below the other items; Escape presses "Annulla".
-test::KindItem buttons(test::TypeArea& area, std::vector<test::MapEntry>& map, int16_t item, int32_t top)
+test::KindItem buttons(test::TypeArea& area, std::vector<test::MapEntry>& map, int16_t item, int32_t top,
+                       int32_t action = action_close_form)
 {
     auto first = static_cast<int16_t>(map.size());
-    test::Bytes group =
-        test::button_group_bytes(area, buttons_push, 0, action_close_form,
-                                 {{"OK", 0, {0, 0, 80, 24}}, {"Annulla", 27, {90, 0, 170, 24}}}, first);
+    test::Bytes group = test::button_group_bytes(
+        area, buttons_push, 0, action, {{"OK", 0, {0, 0, 80, 24}}, {"Annulla", 27, {90, 0, 170, 24}}}, first);
     map.push_back({item, 0});
     map.push_back({item, 1});
     return {"BOTT", item_buttons, 0, {210, top, 380, top + 24}, area.add(group)};
@@ -92,6 +94,15 @@ void register_list_window()
     register_window(list_window, "Elenco", {list}, area, {{0, 0}}); // its scroll bar
 }
 
+// A question that waits for its answer: the buttons tell the form procedure.
+void register_question_window()
+{
+    test::TypeArea area;
+    std::vector<test::MapEntry> map;
+    register_window(question_window, "Conferma", {buttons(area, map, 0, 60, action_tell_form_proc)}, area,
+                    map, attr_modal);
+}
+
 } // namespace
 
 void register_sample_windows()
@@ -100,6 +111,7 @@ void register_sample_windows()
     register_document_window();
     register_rows_window();
     register_list_window();
+    register_question_window();
 }
 
 } // namespace velto::sample
