@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers the steps share for the words of a scenario and the texts they report.
+// What the steps share for the words of a scenario and the texts they report.
 
 #include "platform/core/text.h"
 
