@@ -390,13 +390,13 @@ Driver::Outcome Driver::close_front(const Step& step, int)
     return Outcome::done;
 }
 
-// The window's own picture, as the program drew it.
+// The window as a person sees it: the program's drawing and the controls on it.
 Driver::Outcome Driver::shot(const Step& step, int)
 {
-    host::WindowView* view = host::qt_desktop()->view(front_window());
+    QWidget* view = front_view();
     if (!view)
         fail(step.where, "no window is in front to take");
-    if (!view->canvas.image.save(QString::fromStdString(utf8(step.words[0])), "PNG"))
+    if (!view->grab().save(QString::fromStdString(utf8(step.words[0])), "PNG"))
         fail(step.where, "the picture could not be written to " + utf8(step.words[0]));
     return Outcome::done;
 }
