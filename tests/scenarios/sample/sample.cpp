@@ -44,16 +44,15 @@ Figures figures;
 struct Window
 {
     Tag command;
-    const char* label;
     int32_t desc = 0;
     int32_t member = 0;
 };
 std::array<Window, 5> windows = {{
-    {Tag("CODI"), "Codici", codes_window},
-    {Tag("DOCU"), "Documento", document_window},
-    {Tag("RIGH"), "Righe", rows_window},
-    {Tag("ELEN"), "Elenco", list_window},
-    {Tag("DOMA"), "Conferma", question_window},
+    {Tag("CODI"), codes_window},
+    {Tag("DOCU"), document_window},
+    {Tag("RIGH"), rows_window},
+    {Tag("ELEN"), list_window},
+    {Tag("DOMA"), question_window},
 }};
 
 Window& window_of(Tag command)
@@ -69,8 +68,6 @@ FormRecord* form_of(const Window& window)
     Member* member = window.member ? FMGetMember(window.member) : nullptr;
     return member && FMTestMemberFlags(window.member, MEMBER_OPEN) ? member->form : nullptr;
 }
-
-// ---- Behaviour ---------------------------------------------------------------------------
 
 // Codes are kept in upper case whatever was typed.
 Result upper_case_code(FieldGrid*, uint8_t*, Tag, int32_t operation, Param data, int32_t length)
