@@ -42,9 +42,13 @@ test::KindItem buttons(test::TypeArea& area, std::vector<test::MapEntry>& map, i
     return {"BOTT", item_buttons, 0, {210, top, 380, top + 24}, area.add(group)};
 }
 
+// The codes are typed as they come; the window's callback keeps them in capitals.
 void register_codes_window()
 {
-    register_layout(7001, test::range_form());
+    test::FormSpec codes = test::range_form();
+    for (test::FormCell& cell : codes.cells)
+        cell.flags &= ~cell_upper_case;
+    register_layout(7001, codes);
     test::TypeArea area;
     std::vector<test::MapEntry> map;
     test::KindItem grid{
