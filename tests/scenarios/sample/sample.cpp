@@ -36,7 +36,7 @@ using namespace velto::literals;
 struct Figures
 {
     int64_t code_checks = 0; // the range grid's callback
-    int64_t rows_drawn = 0;  // rows the long list asked for
+    int64_t rows_drawn = 0;  // rows the long list drew
 };
 Figures figures;
 
@@ -81,11 +81,13 @@ Result upper_case_code(FieldGrid*, uint8_t*, Tag, int32_t operation, Param data,
     return 0;
 }
 
-int32_t list_row(Param, int32_t message, Param argument, const Rect*, ListHandle)
+// Each row's text; the list asks with the row's rectangle when it draws it.
+int32_t list_row(Param, int32_t message, Param argument, const Rect* rect, ListHandle)
 {
     if (message < 1)
         return 0;
-    ++figures.rows_drawn;
+    if (rect)
+        ++figures.rows_drawn;
     return std::snprintf(reinterpret_cast<char*>(argument), list_text_size, "Riga %d", message);
 }
 
