@@ -2,10 +2,12 @@
 
 #include "business/amounts.h"
 #include "business/tax_ids.h"
+#include "database/vdx.h"
 #include "platform/dates/dates.h"
 #include "platform/host/desktop.h"
 #include "platform/numbers/bigint.h"
 #include "storage/check/check.h"
+#include "storage/evaluator/evaluator.h"
 #include "ui/grid/grid.h"
 
 #include <algorithm>
@@ -113,7 +115,72 @@ Result adjust_amount_pair(int32_t code, char* value)
     return 16;
 }
 
+CellType cell_type_of(const FieldDesc& field)
+{
+    return field.type() == FieldType::decimal ? CellType::decimal : CellType::integer;
+}
+
+void push_checked_value()
+{
+    GridGlobals globals = GRSaveGlobals();
+    if (!globals.field_data) {
+        (void)EVPushInt(0);
+        return;
+    }
+    FieldRef ref{globals.field_data, globals.field.size, globals.field.type_word, 0};
+    (void)EVPushField(ref, cell_type_of(globals.field));
+}
+
+void push_record_field(const RecordImage* record, int32_t n)
+{
+    FieldRef ref;
+    FieldDesc desc;
+    if (!record || n < 1 || RLFindField(*record, static_cast<uint32_t>(n), &desc) < 0 ||
+        RLGetFieldRef(&ref, *record, static_cast<uint32_t>(n), 0) < 0) {
+        (void)EVPushInt(-1);
+        return;
+    }
+    (void)EVPushField(ref, cell_type_of(desc));
+}
+
+// Whether the value being checked is a key of the archive.
+int64_t checked_value_in_archive(int64_t archive, int64_t key)
+{
+    GridGlobals globals = GRSaveGlobals();
+    if (!globals.field_data)
+        return 0;
+    Result found = VDXKeyExists(Tag(static_cast<uint32_t>(archive)), static_cast<int32_t>(key),
+                                globals.field_data, static_cast<int32_t>(globals.field.size));
+    return found > 0 ? 1 : 0;
+}
+
+constexpr Tag name_checked_value("xvar");
+constexpr Tag name_record_field("fild");
+constexpr Tag name_in_archive("indb");
+
 } // namespace
+
+void eval_app_name(int32_t event, Param argument, Param context)
+{
+    const auto* record = reinterpret_cast<const RecordImage*>(context);
+    if (event == ev_host_operand) {
+        if (Tag(static_cast<uint32_t>(argument)) == name_checked_value)
+            push_checked_value();
+        else
+            (void)EVPushInt(0);
+        return;
+    }
+    if (event == ev_host_function_operand) {
+        const auto* call = reinterpret_cast<const EVCallDescriptor*>(argument);
+        Tag name(static_cast<uint32_t>(call->id));
+        if (name == name_record_field && call->count >= 1)
+            push_record_field(record, call->arguments[0]);
+        else if (name == name_in_archive && call->count >= 2)
+            (void)EVPushInt(checked_value_in_archive(call->arguments[0], call->arguments[1]));
+        else
+            (void)EVPushInt(0);
+    }
+}
 
 void set_input_settings(InputSettings value)
 {
@@ -259,6 +326,7 @@ Result adjust_amount(int32_t code, char* value, int32_t size)
 void register_input_hooks()
 {
     GRSetKeyFilter(numeric_key_filter);
+    GRRegisterClasses(nullptr, eval_app_name);
     (void)CKSetSyntaxCheck(kind_date, SyntaxCheckEntry::of_procedure(check_date_text, -5), nullptr);
     (void)CKSetCharCheck(kind_code, CharCheckEntry::of_procedure(map_code_char), nullptr);
     (void)CKSetCharCheck(kind_signed_amount, CharCheckEntry::of_procedure(decimal_char_signed), nullptr);

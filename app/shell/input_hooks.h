@@ -67,4 +67,10 @@ Result adjust_date(int32_t code, char* value, int32_t length);
 Result adjust_account_code(int32_t code, char* text, int32_t length);
 Result adjust_amount(int32_t code, char* value, int32_t size);
 
+// Answers the names a field's check expression asks the program for: `xvar`
+// the value being checked, `fild`(n) field n of its record (-1 when there is
+// none), `indb`(archive, key) 1 when the value is a key of that archive.
+// `context` is the grid's record image; other names give 0.
+void eval_app_name(int32_t event, Param argument, Param context);
+
 } // namespace velto

@@ -2,6 +2,8 @@
 #include "platform/dates/dates.h"
 #include "resources/shell/messages.h"
 #include "storage/check/check.h"
+#include "storage/evaluator/evaluator.h"
+#include "ui/grid/grid.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -113,6 +115,39 @@ TEST_F(InputHooks, AmountsTimesAThousandAndAcrossCurrencies)
     std::memcpy(&pair, value, 16);
     EXPECT_EQ(pair.lire, Amount(1936000, 0));
     EXPECT_EQ(pair.euro.text(), "999,86");
+}
+
+} // namespace
+} // namespace velto
+
+namespace velto {
+namespace {
+
+using Code = std::vector<uint8_t>;
+
+int64_t run_check(const Code& code, RecordImage& record)
+{
+    EVCell result;
+    EXPECT_EQ(EVRunExpression(code, &result, eval_app_name, reinterpret_cast<Param>(&record)), 0);
+    return result.integer();
+}
+
+TEST(CheckExpressions, TheCheckedValueAndFieldsOfItsRecord)
+{
+    int32_t values[2] = {120, 7};
+    static constexpr FieldDesc fields[] = {{Tag("QTAA"), 3, 4, 0, 1}, {Tag("QTAB"), 3, 4, 4, 1}};
+    RecordImage record{fields, 8, reinterpret_cast<uint8_t*>(values)};
+    GridGlobals saved = GRSaveGlobals();
+    GridGlobals checking = saved;
+    checking.field = fields[0];
+    checking.field_data = reinterpret_cast<uint8_t*>(&values[0]);
+    GRRestoreGlobals(checking);
+
+    EXPECT_EQ(run_check({3, 0x30, 'x', 'v', 'a', 'r', 1}, record), 120);
+    EXPECT_EQ(run_check({3, 0x41, 'f', 'i', 'l', 'd', 0, 0, 0, 2, 1}, record), 7);
+    EXPECT_EQ(run_check({3, 0x41, 'f', 'i', 'l', 'd', 0, 0, 0, 9, 1}, record), -1);
+    EXPECT_EQ(run_check({3, 0x30, 'z', 'z', 'z', 'z', 1}, record), 0);
+    GRRestoreGlobals(saved);
 }
 
 } // namespace
