@@ -63,7 +63,7 @@ int get_lowest_bit_number(uint32_t mask)
 MemHandle alloc_handle_or_report(size_t size)
 {
     MemHandle handle = MHAllocHandle(size);
-    if (!handle)
+    if (is_null(handle))
         (void)report_error(-1, Tag("NEWH"), {}, 0);
     return handle;
 }
