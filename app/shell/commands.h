@@ -14,8 +14,12 @@ namespace velto {
 
 enum class CommandGate
 {
-    everyone,    // archive and table windows, editing, help, maintenance
-    needs_right, // the user's right word for the tag must allow it
+    // Open, quit, editing, help, page setup, and the archive and table
+    // openers, which check the user's right for their archive themselves.
+    everyone,
+    // Everything else, maintenance, restore, dumps, journals, exports and
+    // exchanges included: the user's right word for the tag must allow it.
+    needs_right,
 };
 
 using CommandAction = std::function<Result()>;

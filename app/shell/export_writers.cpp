@@ -1,6 +1,7 @@
 #include "app/shell/export_writers.h"
 
 #include "business/due_dates.h"
+#include "platform/core/report.h"
 #include "platform/dates/dates.h"
 #include "platform/files/folders.h"
 #include "platform/numbers/bigint.h"
@@ -85,7 +86,8 @@ std::string format_zero_padded_int(int64_t value, int width)
     return std::string(field - digits.size(), '0') + digits;
 }
 
-std::string format_implied_decimal_field(const Decimal<24>& value, int width, int decimals, bool with_sign)
+std::optional<std::string> format_implied_decimal_field(const Decimal<24>& value, int width, int decimals,
+                                                        bool with_sign)
 {
     std::string text = value.text();
     bool negative = !text.empty() && text.front() == '-';
@@ -95,11 +97,14 @@ std::string format_implied_decimal_field(const Decimal<24>& value, int width, in
     std::string whole = text.substr(0, comma);
     std::string fraction = comma == std::string::npos ? "" : text.substr(comma + 1);
     size_t integer_positions = static_cast<size_t>(std::max(width, 0) + (with_sign ? 1 : 0));
+    // With a sign its position takes no figure.
+    size_t figures = with_sign ? integer_positions - 1 : integer_positions;
+    if (whole.size() > figures) {
+        (void)report_error(GEN_ERR_TOO_LONG, Tag("EXPF"), text, 0);
+        return std::nullopt;
+    }
     std::string field(integer_positions, '0');
-    if (whole.size() >= integer_positions)
-        field = whole.substr(0, integer_positions);
-    else
-        field.replace(integer_positions - whole.size(), whole.size(), whole);
+    field.replace(integer_positions - whole.size(), whole.size(), whole);
     fraction.resize(static_cast<size_t>(std::max(decimals, 0)), '0');
     field += fraction;
     if (with_sign && !field.empty())

@@ -23,8 +23,10 @@ std::string format_date_yyyymmdd(DayNumber day);
 std::string format_zero_padded_int(int64_t value, int width);
 // A number without separator: the integer part zero-filled in width (+1 with a
 // sign) positions, then `decimals` figures. A negative value without the sign
-// position is written by its magnitude.
-std::string format_implied_decimal_field(const Decimal<24>& value, int width, int decimals, bool with_sign);
+// position is written by its magnitude. An integer part too wide for its
+// positions is reported and gives nothing: cutting it would export another amount.
+std::optional<std::string> format_implied_decimal_field(const Decimal<24>& value, int width, int decimals,
+                                                        bool with_sign);
 // prefix + the number in 7 figures + ".txt", each part only while the whole
 // still fits `capacity` with a terminator; nothing when even the prefix does not.
 std::optional<std::string> build_numbered_file_name(std::string_view prefix, int64_t number, size_t capacity);

@@ -158,6 +158,16 @@ constexpr Tag name_checked_value("xvar");
 constexpr Tag name_record_field("fild");
 constexpr Tag name_in_archive("indb");
 
+// A later date than the last day number would be stored as another date.
+bool within_day_numbers(const CalendarTime& date)
+{
+    CalendarDate last = DayNumber(DayNumber::last).date();
+    int year = 1900 + date.year;
+    if (year != last.year)
+        return year < last.year;
+    return date.month != last.month ? date.month < last.month : date.day <= last.day;
+}
+
 } // namespace
 
 void eval_app_name(int32_t event, Param argument, Param context)
@@ -251,7 +261,7 @@ Result check_date_text(std::string_view text, int32_t)
     // The record keeps the year as years since 1900, so 1900 itself reads as 0.
     bool valid = date.year != 0 && date.month >= 1 && date.month <= 12 && date.day >= 1 &&
                  date.day <= DTGetDaysInMonth(date.month, date.year);
-    return valid ? 0 : CK_ERR_BAD_DATE;
+    return valid && within_day_numbers(date) ? 0 : CK_ERR_BAD_DATE;
 }
 
 Result check_vat_number_text(std::string_view text, int32_t)

@@ -122,7 +122,8 @@ Result write_file_record(FAFileHandle* file, std::string_view data, bool line_en
     Result written = line_end ? write_file_line(file, data) : write_file_text(file, data);
     if (failed(written))
         (void)report_error(written, context, {}, 0);
-    return 0;
+    // The caller must know: an export that took a failed write for done would leave a short file.
+    return failed(written) ? written : 0;
 }
 
 SettingsFile::~SettingsFile()

@@ -38,8 +38,8 @@ std::string get_error_code_text(Result code);
 
 // Moves a processed file into "Old" beside it, renamed to the date, the time and its name.
 [[nodiscard]] Result move_file_to_old_folder(const FileSpec& spec);
-// Writes the bytes and, when asked, CR LF; a failure is reported under `context`.
-Result write_file_record(FAFileHandle* file, std::string_view data, bool line_end, Tag context);
+// Writes the bytes and, when asked, CR LF; a failure is reported under `context` and answered.
+[[nodiscard]] Result write_file_record(FAFileHandle* file, std::string_view data, bool line_end, Tag context);
 
 // A settings text file, read or written a line at a time.
 struct SettingsFile

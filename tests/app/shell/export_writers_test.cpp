@@ -31,6 +31,10 @@ TEST(ExportWriters, FixedFormsOfDatesAndNumbers)
     EXPECT_EQ(format_implied_decimal_field(decimal("-12,5"), 5, 3, true), "-00012500");
     EXPECT_EQ(format_implied_decimal_field(decimal("7"), 3, 2, false), "00700");
     EXPECT_EQ(format_implied_decimal_field(decimal("1,23456"), 2, 2, false), "0123");
+    // Too wide for its field: refused rather than exported as a smaller amount.
+    EXPECT_EQ(format_implied_decimal_field(decimal("123456"), 5, 2, false), std::nullopt);
+    EXPECT_EQ(format_implied_decimal_field(decimal("12345"), 5, 2, true), "+1234500");
+    EXPECT_EQ(format_implied_decimal_field(decimal("-99999,99"), 5, 2, true), "-9999999");
 }
 
 TEST(ExportWriters, NumberedFileNamesFitTheirRoom)

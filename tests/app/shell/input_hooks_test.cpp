@@ -46,9 +46,9 @@ TEST_F(InputHooks, CharactersOfCodesAndAmounts)
 TEST_F(InputHooks, SyntaxOfDatesAndTaxIds)
 {
     const std::pair<const char*, bool> dates[] = {
-        {"", true},          {"100326", true},  {"10032026", true},  {"290224", true},
-        {"310226", false},   {"300226", false}, {"290223", false},   {"1003", false},
-        {"10.03.26", false}, {"011300", false}, {"01011900", false}, {"311299", true},
+        {"", true},          {"100326", true},  {"10032026", true}, {"290224", true},    {"310226", false},
+        {"300226", false},   {"290223", false}, {"1003", false},    {"10.03.26", false}, {"011300", false},
+        {"01011900", false}, {"311299", true},  {"04082079", true}, {"05082079", false},
     };
     for (const auto& [text, valid] : dates)
         EXPECT_EQ(CKFieldSyntax(kind_date, text, 5) == 0, valid) << text;
