@@ -185,16 +185,25 @@ void remove_files(const std::string& path)
         fs::remove(path + suffix, ignored);
 }
 
+// Nothing, not even a dangling link, has the name.
+Result name_is_free(const std::string& path)
+{
+    std::error_code error;
+    fs::file_status status = fs::symlink_status(path, error);
+    if (status.type() == fs::file_type::not_found)
+        return 0;
+    return error ? storage_failure : archive_exists;
+}
+
 // A name beside the final one that nobody else uses.
 std::string work_name(const std::string& path)
 {
     std::random_device random;
-    for (;;) {
-        std::string name = path + ".new-" + std::to_string(random());
-        std::error_code error;
-        if (!fs::exists(fs::symlink_status(name, error)) && !error)
-            return name;
-    }
+    std::string name;
+    do
+        name = path + ".new-" + std::to_string(random());
+    while (name_is_free(name) == archive_exists);
+    return name;
 }
 
 // Puts the finished file under its name, unless something has taken the name meanwhile.
@@ -204,8 +213,8 @@ Result publish(const std::string& work, const std::string& path)
     fs::create_hard_link(work, path, error);
     if (!error)
         return 0;
-    if (fs::exists(fs::symlink_status(path, error)))
-        return archive_exists;
+    if (Result free = name_is_free(path); failed(free))
+        return free;
     // A file system without links: the name was free a moment ago.
     fs::rename(work, path, error);
     return error ? storage_failure : 0;
@@ -223,11 +232,8 @@ Result create_archive(const std::string& path, const ArchiveSettings& settings)
 {
     if (!valid(settings) || path.empty())
         return bad_archive_settings;
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(path, error)))
-        return archive_exists;
-    if (error)
-        return storage_failure;
+    if (Result free = name_is_free(path); failed(free))
+        return free;
     starter::Data data = starter::load(starter::built_in_files(), warehouse_codes(settings.warehouses));
     if (!data.problems.empty()) {
         report_problems(data);

@@ -57,9 +57,10 @@ public:
             return std::nullopt;
         return found->second;
     }
-    void problem(const Record& record, std::string message)
+    void problem(const Record& record, std::string message, std::optional<uint16_t> field = std::nullopt)
     {
-        data_.problems.push_back({record.file, record.line, std::move(message)});
+        int line = field ? record.line_of(*field) : record.line;
+        data_.problems.push_back({record.file, line, std::move(message)});
     }
 
 private:
@@ -99,13 +100,15 @@ void check_reference(Codes& codes, const Record& record, const FieldAt& field)
         return;
     std::string what = field.name + ": " + shown(value);
     if (!codes.holds(field.lookup) || field.lookup_key != 1)
-        return codes.problem(record, what + " names a record of " + field.lookup.text() +
-                                         ", which a new archive does not hold");
+        return codes.problem(record,
+                             what + " names a record of " + field.lookup.text() +
+                                 ", which a new archive does not hold",
+                             field.offset);
     std::optional<const Record*> found = codes.find(field.lookup, value);
     if (!found)
-        return codes.problem(record, what + " names no record of " + field.lookup.text());
+        return codes.problem(record, what + " names no record of " + field.lookup.text(), field.offset);
     if (field.lookup == LedgerAccount::tag && !is_sub_account(*found))
-        codes.problem(record, what + " is not a sub-account, the only level posted to");
+        codes.problem(record, what + " is not a sub-account, the only level posted to", field.offset);
 }
 
 // A master "01", an account "01.05", a sub-account "01.05.003"; the levels above must exist.

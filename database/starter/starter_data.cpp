@@ -17,6 +17,7 @@
 #include "records/warehouse_causal.h"
 
 #include <algorithm>
+#include <set>
 
 namespace velto::db::starter {
 
@@ -62,18 +63,23 @@ const SourceFile* file_named(std::span<const SourceFile> files, std::string_view
     return found == files.end() ? nullptr : &*found;
 }
 
-Record read_row(const Table& table, const Row& row, std::vector<Problem>& problems)
+// A column that names no field is told once, where it is named.
+using UnknownColumns = std::set<std::pair<int, std::string>>;
+
+Record read_row(const Table& table, const Row& row, std::vector<Problem>& problems, UnknownColumns& unknown)
 {
     Record record{table.shape.tag, table.blank(), std::string(table.file), row.line};
     for (const Cell& cell : row.cells) {
         std::optional<FieldAt> field = find_field(table.shape, cell.column);
         if (!field) {
-            problems.push_back({record.file, row.line,
-                                std::string(table.shape.tag.text()) + " has no field " + cell.column});
+            if (unknown.emplace(cell.column_line, cell.column).second)
+                problems.push_back(
+                    {record.file, cell.column_line, table.shape.tag.text() + " has no field " + cell.column});
             continue;
         }
+        record.value_lines.emplace_back(field->offset, cell.line);
         if (auto refused = set_field(table.shape, *field, cell.value, record.bytes.data()))
-            problems.push_back({record.file, row.line, cell.column + ": " + *refused});
+            problems.push_back({record.file, cell.line, cell.column + ": " + *refused});
     }
     return record;
 }
@@ -87,8 +93,9 @@ void read_table(const Table& table, std::span<const SourceFile> files, Data& dat
     }
     Parsed parsed = parse_table_text(file->name, file->text);
     data.problems.insert(data.problems.end(), parsed.problems.begin(), parsed.problems.end());
+    UnknownColumns unknown;
     for (const Row& row : parsed.rows)
-        data.records.push_back(read_row(table, row, data.problems));
+        data.records.push_back(read_row(table, row, data.problems, unknown));
 }
 
 } // namespace

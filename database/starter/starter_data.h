@@ -63,7 +63,16 @@ struct Record
     std::vector<unsigned char> bytes;
     std::string file;
     int line = 0;
+    std::vector<std::pair<uint16_t, int>> value_lines; // field offset, line of its value
 
+    // The line where the field at this offset was given, else the record's.
+    int line_of(uint16_t offset) const
+    {
+        for (const auto& [at, value_line] : value_lines)
+            if (at == offset)
+                return value_line;
+        return line;
+    }
     std::string_view bytes_at(uint16_t offset, uint16_t size) const
     {
         return {reinterpret_cast<const char*>(bytes.data()) + offset, size};

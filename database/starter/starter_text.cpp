@@ -89,6 +89,7 @@ private:
     void take_columns(int line, const Words& words)
     {
         columns_.clear();
+        columns_line_ = line;
         in_block_ = false;
         for (size_t i = 1; i < words.words.size(); ++i)
             columns_.push_back(words.words[i].text);
@@ -107,7 +108,7 @@ private:
         if (words.words.size() != 2 || words.words[0].quoted)
             return fail(line, "a field of a record is a name and one value");
         if (words.words[1].text != "-")
-            parsed_.rows.back().cells.push_back({words.words[0].text, words.words[1].text});
+            parsed_.rows.back().cells.push_back({words.words[0].text, words.words[1].text, line, line});
     }
     void take_row(int line, const Words& words)
     {
@@ -119,12 +120,13 @@ private:
         Row row{line, {}};
         for (size_t i = 0; i < columns_.size(); ++i)
             if (words.words[i].quoted || words.words[i].text != "-")
-                row.cells.push_back({columns_[i], words.words[i].text});
+                row.cells.push_back({columns_[i], words.words[i].text, columns_line_, line});
         parsed_.rows.push_back(std::move(row));
     }
 
     std::string file_;
     std::vector<std::string> columns_;
+    int columns_line_ = 0;
     bool in_block_ = false;
     Parsed parsed_;
 };

@@ -30,7 +30,9 @@ struct Problem
 struct Cell
 {
     std::string column;
-    std::string value; // UTF-8, as written
+    std::string value;   // UTF-8, as written
+    int column_line = 0; // where the column is named
+    int line = 0;        // where the value is written
 };
 
 struct Row

@@ -155,7 +155,7 @@ void describe(const Field& field, int base, const std::string& prefix, std::vect
               field.element_size, base + field.offset,
               field.count,        prefix + field.name,
               field.caption,      field.kind == Kind::code ? field.target : "",
-              field.code_key, choices_of(field)};
+              field.code_key,     choices_of(field)};
     if (field.kind == Kind::group) {
         size_t at = out.size();
         out.push_back(desc);
@@ -450,8 +450,8 @@ void write_choice_names(std::ostream& out, const std::vector<Desc>& descs)
         if (d.choices)
             for (const Entry& entry : *d.choices)
                 if (!entry.name.empty())
-                    names += "        {\"" + d.name + "\", \"" + entry.name + "\", " + std::to_string(entry.value) +
-                             "},\n";
+                    names += "        {\"" + d.name + "\", \"" + entry.name + "\", " +
+                             std::to_string(entry.value) + "},\n";
     if (names.empty())
         out << "    static constexpr std::span<const ChoiceName> choice_names{};\n";
     else
