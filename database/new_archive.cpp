@@ -5,8 +5,10 @@
 #include "database/server.h"
 #include "database/starter/starter_data.h"
 #include "platform/core/report.h"
+#include "platform/dates/dates.h"
 #include "platform/dates/day_number.h"
 #include "records/company.h"
+#include "records/customer_supplier.h"
 #include "records/system_status.h"
 #include "records/warehouse.h"
 
@@ -69,24 +71,39 @@ std::vector<unsigned char> bytes_of(const R& record)
     return bytes;
 }
 
-// The company's own parts of the records kept one per company.
+Company company_record(Company data, const ArchiveSettings& settings, int company)
+{
+    data.code.assign_cut(two_digits(company));
+    data.name.assign_cut(company == 1 ? settings.company_name : "Azienda " + std::to_string(company));
+    data.vat_number.assign_cut(company == 1 ? settings.vat_number : "");
+    data.current_year_start = *DayNumber::from_date(1, 1, settings.fiscal_year);
+    data.current_year_end = *DayNumber::from_date(31, 12, settings.fiscal_year);
+    return data;
+}
+
+SystemStatus status_record(SystemStatus status, const ArchiveSettings& settings)
+{
+    status.vat_year = static_cast<int16_t>(settings.fiscal_year);
+    return status;
+}
+
+// A party made with the archive was created, and last changed, today.
+CustomerSupplier party_record(CustomerSupplier party)
+{
+    party.created_date = party.modified_date = DTGetToday();
+    return party;
+}
+
+// A starter record as this company stores it.
 std::vector<unsigned char> for_company(const starter::Record& record, const ArchiveSettings& settings,
                                        int company)
 {
-    if (record.tag == Company::tag) {
-        auto data = typed<Company>(record);
-        data.code.assign_cut(two_digits(company));
-        data.name.assign_cut(company == 1 ? settings.company_name : "Azienda " + std::to_string(company));
-        data.vat_number.assign_cut(company == 1 ? settings.vat_number : "");
-        data.current_year_start = *DayNumber::from_date(1, 1, settings.fiscal_year);
-        data.current_year_end = *DayNumber::from_date(31, 12, settings.fiscal_year);
-        return bytes_of(data);
-    }
-    if (record.tag == SystemStatus::tag) {
-        auto status = typed<SystemStatus>(record);
-        status.vat_year = static_cast<int16_t>(settings.fiscal_year);
-        return bytes_of(status);
-    }
+    if (record.tag == Company::tag)
+        return bytes_of(company_record(typed<Company>(record), settings, company));
+    if (record.tag == SystemStatus::tag)
+        return bytes_of(status_record(typed<SystemStatus>(record), settings));
+    if (record.tag == CustomerSupplier::tag)
+        return bytes_of(party_record(typed<CustomerSupplier>(record)));
     return record.bytes;
 }
 

@@ -130,22 +130,34 @@ void check_account(Codes& codes, const Record& record)
         codes.problem(record, "a master account, and only a master account, has a master_type");
 }
 
-// A proposed account is a sub-account, a customer or supplier, or a placeholder beginning with "#".
+// A proposed account is blank, a placeholder beginning with "#", a sub-account, or a customer or supplier.
+bool may_be_proposed(const Codes& codes, std::string_view stored)
+{
+    FixedText<10> account;
+    account.assign_cut(stored);
+    std::string_view code = account.view();
+    if (code.empty() || code.starts_with('#'))
+        return true;
+    FixedText<6> party;
+    party.assign_cut(code);
+    if (code.size() <= party.capacity && codes.find(CustomerSupplier::tag, party.stored()))
+        return true;
+    std::optional<const Record*> found = codes.find(LedgerAccount::tag, account.stored());
+    return found && is_sub_account(*found);
+}
+
 void check_proposed_accounts(Codes& codes, const Record& record)
 {
-    auto causal = typed<AccountingCausal>(record);
-    for (const CausalAccountPair& pair : causal.proposed_accounts)
-        for (const FixedText<10>& account : {pair.debit_account, pair.credit_account}) {
-            std::string_view code = account.view();
-            if (code.empty() || code.starts_with('#'))
-                continue;
-            std::optional<const Record*> found = codes.find(LedgerAccount::tag, account.stored());
-            FixedText<6> party;
-            party.assign_cut(code);
-            bool is_party = code.size() <= 6 && codes.find(CustomerSupplier::tag, party.stored());
-            if (!is_party && (!found || !is_sub_account(*found)))
+    const RecordShape& shape = table_of(record.tag)->shape;
+    for (size_t row = 0; row < AccountingCausal{}.proposed_accounts.size(); ++row)
+        for (const char* side : {".debit_account", ".credit_account"}) {
+            std::optional<FieldAt> field =
+                find_field(shape, "proposed_accounts[" + std::to_string(row) + "]" + side);
+            std::string_view value = record.bytes_at(field->offset, field->size);
+            if (!may_be_proposed(codes, value))
                 codes.problem(record,
-                              "proposed account " + shown(code) + " is no sub-account, customer or supplier");
+                              field->name + ": " + shown(value) + " is no sub-account, customer or supplier",
+                              field->offset);
         }
 }
 

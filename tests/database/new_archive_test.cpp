@@ -1,8 +1,10 @@
 #include "database/db.h"
 #include "database/new_archive.h"
 #include "database/starter/starter_data.h"
+#include "platform/dates/dates.h"
 #include "records/common_data.h"
 #include "records/company.h"
+#include "records/customer_supplier.h"
 #include "records/fixed_codes.h"
 #include "records/system_status.h"
 #include "records/user.h"
@@ -128,6 +130,19 @@ TEST_F(NewArchive, TwoCompaniesWithTwoWarehousesOpenWithTheirOwnStateAndWarehous
     }
 }
 
+// A starter record as creation stores it: a party carries the day it was made.
+std::vector<unsigned char> as_made(const starter::Record& record)
+{
+    if (record.tag != CustomerSupplier::tag)
+        return record.bytes;
+    CustomerSupplier party;
+    std::memcpy(&party, record.bytes.data(), sizeof party);
+    party.created_date = party.modified_date = DTGetToday();
+    std::vector<unsigned char> bytes(sizeof party);
+    std::memcpy(bytes.data(), &party, sizeof party);
+    return bytes;
+}
+
 // Every starter record is stored as the starter data has it, found by its code,
 // in each company for the tables that each company keeps.
 TEST_F(NewArchive, EveryStarterRecordReadsBackByItsCode)
@@ -149,13 +164,39 @@ TEST_F(NewArchive, EveryStarterRecordReadsBackByItsCode)
                                               stored.data(), static_cast<int32_t>(stored.size())),
                           0)
                     << record->file << ":" << record->line;
-                EXPECT_TRUE(std::equal(stored.begin() + 26, stored.end(), record->bytes.begin() + 26))
+                EXPECT_TRUE(std::equal(stored.begin() + 26, stored.end(), as_made(*record).begin() + 26))
                     << record->file << ":" << record->line;
                 ++checked;
             }
         }
     }
     EXPECT_GT(checked, 300);
+}
+
+// Each code of a stored starter record names a record that the archive holds.
+TEST_F(NewArchive, EveryCodeNamesARecordOfTheArchive)
+{
+    ASSERT_EQ(db::create_archive(path_, two_by_two()), 0);
+    open(path_);
+    ASSERT_EQ(VDXClientSetCurrentAzienda(2), 0);
+    int named = 0;
+    for (const starter::Table& table : starter::tables()) {
+        for (int32_t id = 1;; ++id) {
+            std::vector<unsigned char> stored(table.shape.size);
+            if (VDXGetRecordFromRecID(table.shape.tag, id, stored.data(), table.shape.size) != 0)
+                break;
+            for (const starter::FieldAt& field : starter::lookup_fields(table.shape)) {
+                std::string_view code(reinterpret_cast<const char*>(stored.data()) + field.offset,
+                                      field.size);
+                if (code.find_first_not_of(' ') == std::string_view::npos)
+                    continue;
+                EXPECT_EQ(VDXKeyExists(field.lookup, 1, code.data(), field.size), 1)
+                    << table.shape.tag.text() << " " << id << " " << field.name << " " << code;
+                ++named;
+            }
+        }
+    }
+    EXPECT_GT(named, 100);
 }
 
 TEST_F(NewArchive, AnExistingFileIsNeverOverwritten)

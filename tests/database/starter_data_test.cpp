@@ -1,4 +1,5 @@
 #include "database/starter/starter_data.h"
+#include "platform/core/text.h"
 #include "records/accounting_causal.h"
 #include "records/customer_supplier.h"
 #include "records/deposit_title.h"
@@ -137,11 +138,11 @@ TEST(StarterData, FaultsAreRefusedWithTheirFileAndLine)
         {"vat_codes.txt", "         4     taxable         4 ", "         4     taxable         4,5 ",
          "\"4,5\" is not a number"},
         {"payment_terms.txt", "RD60      direct_remittance  1 ", "RD60      direct_remittance  ",
-         "6 values for 7 columns"},
+         "9 values for 10 columns"},
         {"accounting_causals.txt",
          "03.02.004                           -                                    \"Giroconto RID",
          "03.02                               -                                    \"Giroconto RID",
-         "proposed account \"03.02\" is no sub-account"},
+         "proposed_accounts[0].debit_account: \"03.02\" is no sub-account"},
         {"customers.txt", "\"Autofatture\"", "\"Autofatture", "a text is not closed"},
         {"common_data.txt", "last_user_number              1", "last_user_number              one",
          "\"one\" is not a whole number"},
@@ -303,6 +304,14 @@ TEST(StarterData, EveryKindOfRegisterVatCodeAndDocumentIsThere)
         EXPECT_EQ(type.warehouse_causal_code.empty(), moves_no_goods) << code;
     }
     EXPECT_EQ(documents.size(), 10u);
+    auto causals = by_code<AccountingCausal>(&AccountingCausal::code);
+    for (const auto& [code, type] : types)
+        if (!type.accounting_causal_code.empty()) {
+            auto kind = causals.at(type.accounting_causal_code.str()).kind;
+            EXPECT_TRUE(kind == AccountingCausal::Kind::customer_invoice ||
+                        kind == AccountingCausal::Kind::customer_credit_note)
+                << code;
+        }
     EXPECT_EQ(types.at("01").kind, Kind::delivery_note);
     EXPECT_EQ(types.at("02").kind, Kind::invoice);
 }
@@ -313,17 +322,37 @@ TEST(StarterData, DepositTitlesAreOneToThirtyAndFiftyToFiftyNine)
     for (const DepositTitle& title : built_in().all<DepositTitle>())
         codes.push_back(title.code.str());
     std::vector<std::string> expected;
-    for (int number : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                       21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59})
-        expected.push_back((number < 10 ? "0" : "") + std::to_string(number));
+    for (int number = 1; number <= 59; ++number)
+        if (number <= 30 || number >= 50)
+            expected.push_back((number < 10 ? "0" : "") + std::to_string(number));
     EXPECT_EQ(codes, expected);
-    // Third parties' goods load to their own titles.
-    for (const WarehouseCausal& causal : built_in().all<WarehouseCausal>()) {
+}
+
+// A delivery note proposes to be invoiced for sales, returns to suppliers and
+// gifts only; third parties' goods go to their own deposit titles.
+TEST(StarterData, WarehouseCausalsProposeWhatTheirTypeNeeds)
+{
+    using Causal = WarehouseCausal;
+    std::set<Causal::Type> types;
+    for (const Causal& causal : built_in().all<Causal>()) {
+        SCOPED_TRACE(causal.code.str());
+        types.insert(causal.type);
+        bool invoiced = causal.type == Causal::Type::customer_unload ||
+                        causal.type == Causal::Type::return_to_supplier ||
+                        causal.type == Causal::Type::gift_unload;
+        EXPECT_EQ(causal.to_be_invoiced, invoiced ? YesNo::yes : YesNo::no);
         std::string_view depot =
             causal.entry_depot_code.empty() ? causal.exit_depot_code.view() : causal.entry_depot_code.view();
-        EXPECT_EQ(depot.starts_with('5'), causal.goods_kind == WarehouseCausal::GoodsKind::third_party)
-            << causal.code.str();
+        EXPECT_EQ(depot.starts_with('5'), causal.goods_kind == Causal::GoodsKind::third_party);
     }
+    EXPECT_EQ(types.size(), 12u);
+}
+
+TEST(StarterData, TextsAreKeptInTheArchivesCodePage)
+{
+    using namespace velto::literals;
+    auto accounts = by_code<LedgerAccount>(&LedgerAccount::code);
+    EXPECT_EQ(accounts.at("03").description, "Disponibilità liquide"_w);
 }
 
 } // namespace
