@@ -56,14 +56,6 @@ std::vector<starter::KnownCode> warehouse_codes(int count)
 }
 
 template <class R>
-R typed(const starter::Record& record)
-{
-    R out;
-    std::memcpy(&out, record.bytes.data(), sizeof out);
-    return out;
-}
-
-template <class R>
 std::vector<unsigned char> bytes_of(const R& record)
 {
     std::vector<unsigned char> bytes(sizeof record);
@@ -99,11 +91,11 @@ std::vector<unsigned char> for_company(const starter::Record& record, const Arch
                                        int company)
 {
     if (record.tag == Company::tag)
-        return bytes_of(company_record(typed<Company>(record), settings, company));
+        return bytes_of(company_record(record.as<Company>(), settings, company));
     if (record.tag == SystemStatus::tag)
-        return bytes_of(status_record(typed<SystemStatus>(record), settings));
+        return bytes_of(status_record(record.as<SystemStatus>(), settings));
     if (record.tag == CustomerSupplier::tag)
-        return bytes_of(party_record(typed<CustomerSupplier>(record)));
+        return bytes_of(party_record(record.as<CustomerSupplier>()));
     return record.bytes;
 }
 
@@ -182,8 +174,8 @@ private:
             Result id = put(record->tag, for_company(*record, settings_, company));
             if (failed(id))
                 return id;
-            // These are found by their id, which must be the company's number.
-            if (!table.code && table.scope == Scope::each_company && id != company)
+            // Those found by their id: the company's is its number, the archive's own is 1.
+            if (!table.code && id != (table.scope == Scope::each_company ? company : 1))
                 return storage_failure;
         }
         return 0;
@@ -259,7 +251,11 @@ Result create_archive(const std::string& path, const ArchiveSettings& settings)
     std::string work = work_name(path);
     Result result = 0;
     // Clients are known per thread: a thread of its own keeps this one's client.
-    std::thread([&] { result = Writer(settings, data).write(work); }).join();
+    try {
+        std::thread([&] { result = Writer(settings, data).write(work); }).join();
+    } catch (const std::system_error&) {
+        result = no_memory;
+    }
     if (succeeded(result))
         result = publish(work, path);
     remove_files(work);

@@ -13,9 +13,6 @@ namespace velto::db::starter {
 
 namespace {
 
-// The archives that keep one record, found by its id.
-constexpr Tag single_records[] = {Tag("CMMN"), Tag("TBPU"), Tag("TBUT"), Tag("SYST"), Tag("TBXF")};
-
 bool is_blank(std::string_view bytes)
 {
     return std::ranges::all_of(bytes, [](char c) { return c == ' ' || c == '\0'; });
@@ -71,26 +68,18 @@ private:
             return;
         std::string code(record.bytes_at(table->code->offset, table->code->length));
         if (is_blank(code))
-            return problem(record, "the code is blank");
+            return problem(record, "the code is blank", table->code->offset);
         if (!codes_[record.tag].emplace(code, &record).second)
-            problem(record, "the code " + shown(code) + " is there twice");
+            problem(record, "the code " + shown(code) + " is there twice", table->code->offset);
     }
 
     Data& data_;
     std::map<Tag, std::map<std::string, const Record*>> codes_;
 };
 
-template <class R>
-R typed(const Record& record)
-{
-    R out;
-    std::memcpy(&out, record.bytes.data(), sizeof out);
-    return out;
-}
-
 bool is_sub_account(const Record* record)
 {
-    return !record || typed<LedgerAccount>(*record).level == LedgerAccount::Level::sub_account;
+    return !record || record->as<LedgerAccount>().level == LedgerAccount::Level::sub_account;
 }
 
 void check_reference(Codes& codes, const Record& record, const FieldAt& field)
@@ -111,14 +100,20 @@ void check_reference(Codes& codes, const Record& record, const FieldAt& field)
         codes.problem(record, what + " is not a sub-account, the only level posted to", field.offset);
 }
 
-// A master "01", an account "01.05", a sub-account "01.05.003"; the levels above must exist.
+// A master "01", an account "01.05", a sub-account "01.05.003".
+bool has_form_of_level(std::string_view code, LedgerAccount::Level level)
+{
+    auto parts = std::ranges::count(code, '.') + 1;
+    return parts == static_cast<int>(level) && !code.starts_with('.') && !code.ends_with('.') &&
+           code.find("..") == std::string_view::npos;
+}
+
+// The levels above an account must exist; only a master has a master type.
 void check_account(Codes& codes, const Record& record)
 {
-    auto account = typed<LedgerAccount>(record);
+    auto account = record.as<LedgerAccount>();
     std::string_view code = account.code.view();
-    auto dots = std::ranges::count(code, '.');
-    if (static_cast<int>(account.level) != dots + 1 || code.starts_with('.') || code.ends_with('.') ||
-        code.find("..") != std::string_view::npos)
+    if (!has_form_of_level(code, account.level))
         return codes.problem(record, "the code " + shown(code) + " does not have the form of its level");
     for (size_t dot = code.find('.'); dot != std::string_view::npos; dot = code.find('.', dot + 1)) {
         FixedText<10> parent;
@@ -161,14 +156,18 @@ void check_proposed_accounts(Codes& codes, const Record& record)
         }
 }
 
+// A record without a code of its own is found by its id: the file holds exactly one.
 void check_single_records(Codes& codes, const Data& data)
 {
-    for (Tag tag : single_records) {
-        std::vector<const Record*> records = data.of(tag);
+    for (const Table& table : tables()) {
+        if (table.code)
+            continue;
+        std::vector<const Record*> records = data.of(table.shape.tag);
         for (size_t i = 1; i < records.size(); ++i)
-            codes.problem(*records[i], "the archive " + tag.text() + " keeps one record of this kind");
-        if (records.empty() && table_of(tag))
-            codes.problem({tag, {}, std::string(table_of(tag)->file), 0}, "the file holds no record");
+            codes.problem(*records[i],
+                          "the archive " + table.shape.tag.text() + " keeps one record of this kind");
+        if (records.empty())
+            codes.problem({table.shape.tag, {}, std::string(table.file), 0}, "the file holds no record");
     }
 }
 

@@ -73,6 +73,13 @@ struct Record
                 return value_line;
         return line;
     }
+    template <class R>
+    R as() const
+    {
+        R typed;
+        std::memcpy(&typed, bytes.data(), sizeof typed);
+        return typed;
+    }
     std::string_view bytes_at(uint16_t offset, uint16_t size) const
     {
         return {reinterpret_cast<const char*>(bytes.data()) + offset, size};
@@ -90,11 +97,8 @@ struct Data
     std::vector<R> all() const
     {
         std::vector<R> out;
-        for (const Record* record : of(R::tag)) {
-            R typed;
-            std::memcpy(&typed, record->bytes.data(), sizeof typed);
-            out.push_back(typed);
-        }
+        for (const Record* record : of(R::tag))
+            out.push_back(record->as<R>());
         return out;
     }
 };

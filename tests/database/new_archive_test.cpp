@@ -135,8 +135,7 @@ std::vector<unsigned char> as_made(const starter::Record& record)
 {
     if (record.tag != CustomerSupplier::tag)
         return record.bytes;
-    CustomerSupplier party;
-    std::memcpy(&party, record.bytes.data(), sizeof party);
+    auto party = record.as<CustomerSupplier>();
     party.created_date = party.modified_date = DTGetToday();
     std::vector<unsigned char> bytes(sizeof party);
     std::memcpy(bytes.data(), &party, sizeof party);
