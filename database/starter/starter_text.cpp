@@ -107,7 +107,7 @@ private:
     {
         if (words.words.size() != 2 || words.words[0].quoted)
             return fail(line, "a field of a record is a name and one value");
-        if (words.words[1].text != "-")
+        if (words.words[1].quoted || words.words[1].text != "-")
             parsed_.rows.back().cells.push_back({words.words[0].text, words.words[1].text, line, line});
     }
     void take_row(int line, const Words& words)

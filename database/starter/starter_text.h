@@ -9,7 +9,8 @@
 //         sales_vat_account  05.02.001
 //
 // Words are parted by blanks; a text with blanks is quoted; "-" leaves the
-// field as a new record has it; "#" begins a comment.
+// field as a new record has it; "#" begins a comment, so a value that begins
+// with it is quoted.
 
 #include <string>
 #include <string_view>
