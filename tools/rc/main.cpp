@@ -7,6 +7,7 @@
 // recompiles nothing. Any complaint is `file:line: message`, and the exit is 1.
 
 #include "emit.h"
+#include "menus.h"
 #include "model.h"
 
 #include <filesystem>
@@ -82,8 +83,11 @@ int main(int argc, char** argv)
     }
     if (!diagnostics.errors())
         resolve(build, diagnostics);
+    if (!diagnostics.errors())
+        resolve_menus(build, diagnostics);
     if (diagnostics.errors())
         return 1;
+    compile_menus(build);
     for (const OutputFile& file : emit(build))
         if (!write_if_changed(out / file.path, file.text)) {
             std::cerr << (out / file.path).string() << ": cannot write the file\n";

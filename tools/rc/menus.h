@@ -1,0 +1,21 @@
+#pragma once
+// Menus, item lists, menu edits, text tables and error contexts: reading,
+// resolving, the stored resources and the C++ names.
+
+#include "model.h"
+
+#include <set>
+#include <sstream>
+
+namespace velto::rc {
+
+// False when the line begins none of these declarations.
+bool parse_menu_declaration(const Line& line, const std::string& unit, Build& build,
+                            Diagnostics& diagnostics);
+// Names, tags and numbers; then the menu resources join the build's blobs.
+void resolve_menus(Build& build, Diagnostics& diagnostics);
+void compile_menus(Build& build);
+void emit_menus(const Build& build, const std::string& unit, std::ostream& header,
+                std::set<std::string>& includes);
+
+} // namespace velto::rc
