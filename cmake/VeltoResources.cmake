@@ -15,8 +15,11 @@ function(velto_resources layer)
     list(APPEND generated ${out}/${unit}.cpp)
     list(APPEND byproducts ${out}/${unit}.h ${out}/${unit}.cpp)
   endforeach()
+  # The data dictionary goes beside the program, as an installation keeps it.
+  set(dictionary ${CMAKE_BINARY_DIR}/share/velto/VeltoDic.tdic)
+  list(APPEND byproducts ${dictionary})
   add_custom_command(OUTPUT ${stamp} BYPRODUCTS ${byproducts}
-    COMMAND velto-rc --out ${out} --root ${CMAKE_SOURCE_DIR} --stamp ${stamp} ${sources}
+    COMMAND velto-rc --out ${out} --root ${CMAKE_SOURCE_DIR} --dictionary ${dictionary} --stamp ${stamp} ${sources}
     DEPENDS velto-rc ${sources}
     COMMENT "Compiling the resource sources" VERBATIM)
   set(velto_${layer}_generated ${stamp} ${generated} PARENT_SCOPE)

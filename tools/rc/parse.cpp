@@ -671,9 +671,10 @@ void parse_unit(const std::vector<Line>& lines, const std::string& unit, Build& 
         else if (parse_menu_declaration(line, unit, build, diagnostics))
             continue;
         else
-            diagnostics.error(line.where, "'" + kind +
-                                              "' begins no declaration (record, group, list, archive, "
-                                              "message, menu, item_list, menu_edit, texts, strings, context)");
+            diagnostics.error(line.where,
+                              "'" + kind +
+                                  "' begins no declaration (record, group, list, archive, "
+                                  "message, menu, item_list, menu_edit, texts, strings, context)");
     }
 }
 

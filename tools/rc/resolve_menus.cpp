@@ -23,7 +23,9 @@ std::string at_line(Where where)
 class MenuResolver
 {
 public:
-    MenuResolver(Build& build, Diagnostics& diagnostics) : sources_(build.menus), diagnostics_(diagnostics) {}
+    MenuResolver(Build& build, Diagnostics& diagnostics)
+        : sources_(build.menus), build_(build), diagnostics_(diagnostics)
+    {}
 
     void run()
     {
@@ -42,6 +44,9 @@ public:
             resolve_edit(edit);
         check_tables();
         check_contexts();
+        for (const auto& list : build_.lists)
+            if (list->id && (*list->id < 1 || *list->id > 999))
+                diagnostics_.error(list->where, "a code list's id runs from 1 to 999");
     }
 
 private:
@@ -286,6 +291,7 @@ private:
     }
 
     MenuSources& sources_;
+    const Build& build_;
     Diagnostics& diagnostics_;
     std::map<std::string, MenuSource*> by_name_;
     std::set<std::string> menu_tags_;

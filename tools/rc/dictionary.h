@@ -1,0 +1,16 @@
+#pragma once
+// The data dictionary file "VeltoDic.tdic": the build's texts as the program reads them at start.
+
+#include "model.h"
+#include "platform/core/tag.h"
+
+#include <filesystem>
+
+namespace velto::rc {
+
+// The resource id of code list N in the dictionary: "l" and three digits, "l002".
+Tag code_list_dictionary_id(int32_t list);
+// Rewrites the file only when its bytes change. False when it cannot be written.
+bool write_dictionary(const Build& build, const std::filesystem::path& path);
+
+} // namespace velto::rc
