@@ -19,6 +19,14 @@ namespace {
 constexpr Tag dictionary_open_context("LPDC");
 constexpr Tag text_lookup_context("CSTR");
 constexpr Tag no_context("none");
+// The system's answers for a missing file and a missing folder; -2 is also the answer when the user cancels.
+constexpr Result file_missing = -2;
+constexpr Result folder_missing = -3;
+
+bool is_missing(Result result)
+{
+    return result == file_missing || result == folder_missing;
+}
 
 // The open file and the text tables read from it, by resource id.
 struct Dictionary
@@ -112,7 +120,7 @@ Result open_chosen()
     (void)OSAddFileType(types.data(), dictionary_file_type, "Dizionario Dati Galdo", "tdic");
     FileDialogReply reply;
     if (!OSAskOpenFile(&reply, types.data(), 0, "Scegli un Dizionario dati:"))
-        return GEN_ERR_NOT_FOUND;
+        return file_missing;
     FileSpec spec;
     if (Result chosen = OSGetReplyFileSpec(&reply, &spec); failed(chosen))
         return chosen;
@@ -130,13 +138,13 @@ Tag code_list_dictionary_id(int32_t list)
 
 Result open_data_dictionary()
 {
-    Result opened = GEN_ERR_NOT_FOUND;
+    Result opened = file_missing;
     for (const std::string& folder : dictionary_folders())
-        if (opened = open_in(folder); opened != GEN_ERR_NOT_FOUND)
+        if (opened = open_in(folder); !is_missing(opened))
             break;
-    if (opened == GEN_ERR_NOT_FOUND)
+    if (is_missing(opened))
         opened = open_chosen();
-    if (failed(opened) && opened != GEN_ERR_NOT_FOUND)
+    if (failed(opened) && opened != file_missing)
         (void)report_error(opened, dictionary_open_context, {}, 0);
     return opened;
 }
