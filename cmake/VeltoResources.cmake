@@ -4,6 +4,7 @@
 # rewrites only files whose text changed, so an unchanged build runs nothing.
 function(velto_resources layer)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/records/*.vr ${CMAKE_SOURCE_DIR}/resources/*/*.vr)
+  file(GLOB pictures CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*/*.bmp) # read by the sources
   set(out ${CMAKE_BINARY_DIR}/generated)
   set(stamp ${out}/velto-rc.stamp)
   set(generated ${out}/resources/texts.cpp ${out}/resources/program_resources.cpp)
@@ -20,7 +21,7 @@ function(velto_resources layer)
   list(APPEND byproducts ${dictionary})
   add_custom_command(OUTPUT ${stamp} BYPRODUCTS ${byproducts}
     COMMAND velto-rc --out ${out} --root ${CMAKE_SOURCE_DIR} --dictionary ${dictionary} --stamp ${stamp} ${sources}
-    DEPENDS velto-rc ${sources}
+    DEPENDS velto-rc ${sources} ${pictures}
     COMMENT "Compiling the resource sources" VERBATIM)
   set(velto_${layer}_generated ${stamp} ${generated} PARENT_SCOPE)
   set(velto_${layer}_generated_root ${out} PARENT_SCOPE)

@@ -194,6 +194,7 @@ void emit_menus(const Build& build, const std::string& unit, std::ostream& heade
                 std::set<std::string>& includes)
 {
     emit_menu_names(build, unit, header);
+    emit_picture_names(build, unit, header);
     std::ostringstream texts;
     emit_text_names(build, unit, texts);
     std::vector<std::string> contexts;

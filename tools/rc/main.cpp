@@ -91,6 +91,9 @@ int main(int argc, char** argv)
     if (diagnostics.errors())
         return 1;
     compile_menus(build);
+    compile_pictures(build, diagnostics);
+    if (diagnostics.errors())
+        return 1;
     for (const OutputFile& file : emit(build))
         if (!write_if_changed(out / file.path, file.text)) {
             std::cerr << (out / file.path).string() << ": cannot write the file\n";

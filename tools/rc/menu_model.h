@@ -6,6 +6,7 @@
 #include "source.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -102,12 +103,27 @@ struct ErrorContext
     std::string unit;
 };
 
+// A picture 'pict': a BMP file beside the source, or rows of characters that
+// each stand for a colour.
+struct PictureSource
+{
+    Where where;
+    std::string name;
+    int32_t number = 0;               // 0 until computed
+    std::string file;                 // the BMP file, from the source's folder
+    std::map<char, uint32_t> colours; // 0xRRGGBB
+    std::vector<std::string> rows;    // top row first
+    std::vector<Where> row_lines;
+    std::string unit;
+};
+
 struct MenuSources
 {
     std::vector<MenuSource> menus; // menus and item lists, in source order
     std::vector<MenuEdit> edits;
     std::vector<TextTable> tables;
     std::vector<ErrorContext> contexts;
+    std::vector<PictureSource> pictures;
 };
 
 } // namespace velto::rc

@@ -18,4 +18,10 @@ void compile_menus(Build& build);
 void emit_menus(const Build& build, const std::string& unit, std::ostream& header,
                 std::set<std::string>& includes);
 
+void read_picture(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics);
+void resolve_pictures(Build& build, Diagnostics& diagnostics);
+// Reads the BMP files; one that cannot be read is reported at its declaration.
+void compile_pictures(Build& build, Diagnostics& diagnostics);
+void emit_picture_names(const Build& build, const std::string& unit, std::ostream& header);
+
 } // namespace velto::rc

@@ -327,6 +327,8 @@ bool parse_menu_declaration(const Line& line, const std::string& unit, Build& bu
         read_table(line, unit, build.menus, diagnostics);
     else if (kind == "context")
         read_context(line, unit, build.menus, diagnostics);
+    else if (kind == "picture")
+        read_picture(line, unit, build, diagnostics);
     else
         return false;
     return true;

@@ -305,6 +305,7 @@ private:
 void resolve_menus(Build& build, Diagnostics& diagnostics)
 {
     MenuResolver(build, diagnostics).run();
+    resolve_pictures(build, diagnostics);
 }
 
 } // namespace velto::rc
