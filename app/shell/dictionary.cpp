@@ -218,18 +218,24 @@ uint16_t code_list_find(int32_t list, std::string_view typed)
     }
 }
 
-std::optional<std::string> context_text(Tag context, int32_t number)
+Result dictionary_resource(Tag type, Tag id, MemHandle* handle, int32_t* length)
 {
     Dictionary& d = dictionary();
+    if (!d.open)
+        return GEN_ERR_NOT_READY;
+    return RFGetResourceHandle(d.file, type, static_cast<int32_t>(id.value), handle, length);
+}
+
+std::optional<std::string> context_text(Tag context, int32_t number)
+{
     MemHandle handle = null_handle;
     int32_t length = 0;
-    if (!d.open ||
-        failed(RFGetResourceHandle(d.file, context ? context : no_context, number, &handle, &length)))
+    if (failed(dictionary_resource(context ? context : no_context, Tag(static_cast<uint32_t>(number)),
+                                   &handle, &length)))
         return std::nullopt;
     OwnedHandle owned(handle);
     HandleLock lock(owned.get());
-    std::string text(lock.get<const char>(), static_cast<size_t>(length));
-    return text;
+    return std::string(lock.get<const char>(), static_cast<size_t>(length));
 }
 
 } // namespace velto

@@ -9,6 +9,7 @@
 //     std::string title = dictionary_text(text::previous_year).value_or("");
 
 #include "platform/core/error.h"
+#include "platform/core/memory.h"
 #include "platform/core/tag.h"
 #include "platform/files/file_spec.h"
 #include "records/texts.h"
@@ -34,6 +35,9 @@ inline constexpr Tag warning_texts("FMWA");
 [[nodiscard]] Result open_data_dictionary_at(const FileSpec& spec);
 void close_data_dictionary();
 bool data_dictionary_open();
+
+// Any resource of the open dictionary, in a new handle that the caller frees.
+[[nodiscard]] Result dictionary_resource(Tag type, Tag id, MemHandle* handle, int32_t* length);
 
 // A text of a table, without the NUL it may end with; nullopt when missing.
 std::optional<std::string> dictionary_text(TextKey key);

@@ -5,8 +5,13 @@
 // Tables read by position keep their gaps with empty entries, so that an
 // entry's position is its number: message 2017 is entry 17 of FMER, warning
 // 4013 entry 13 of FMWA, and a code list's code is its 1-based position.
+//
+// Each archive's records are described under 'vdxc' (id "VD" and the tag's
+// last two characters): a 12-byte head (field count, record length, tag),
+// then the 12-byte field descriptors.
 #include "dictionary.h"
 
+#include "emit_support.h"
 #include "platform/core/text.h"
 #include "platform/files/file_spec.h"
 #include "platform/resources/resource_file.h"
@@ -25,7 +30,7 @@ constexpr uint32_t unchecked_id = 0xFFFFFFFF; // entries found by position need 
 constexpr Tag dictionary_creator("VELT");
 constexpr Tag dictionary_type("TDIC");
 constexpr Tag text_table_type("cstr");
-constexpr Tag no_context("none");
+constexpr Tag record_description_type("vdxc");
 
 // Key -> Windows-1252 text, in key order.
 using Texts = std::map<uint32_t, std::string>;
@@ -104,6 +109,54 @@ void add_contexts(const Build& build, std::vector<Resource>& out)
     }
 }
 
+void put16(std::string& out, uint32_t value)
+{
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+void put32(std::string& out, uint32_t value)
+{
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+std::string record_description(const Build& build, const Record& record)
+{
+    std::vector<StoredField> fields = stored_fields(build, record);
+    std::string out;
+    put16(out, static_cast<uint32_t>(fields.size()));
+    put16(out, static_cast<uint32_t>(record.size));
+    put32(out, Tag::from_text(record.tag).value);
+    put32(out, 0);
+    for (const StoredField& field : fields) {
+        put32(out, field.tag.empty() ? 0 : Tag::from_text(field.tag).value);
+        put16(out, field.type_word);
+        put16(out, field.size);
+        put16(out, field.offset);
+        put16(out, field.count);
+    }
+    return out;
+}
+
+bool add_record_descriptions(const Build& build, std::vector<Resource>& out, Diagnostics& diagnostics)
+{
+    std::map<uint32_t, const Record*> ids;
+    for (const auto& record : build.records) {
+        if (record->is_group || record->tag.empty())
+            continue;
+        uint32_t id = record_description_id(Tag::from_text(record->tag)).value;
+        if (auto [at, added] = ids.emplace(id, record.get()); !added) {
+            diagnostics.error(record->where, "the records of " + record->tag + " and " + at->second->tag +
+                                                 " would share one description in the data dictionary");
+            return false;
+        }
+        out.push_back(
+            {record_description_type, static_cast<int32_t>(id), record_description(build, *record)});
+    }
+    return true;
+}
+
 Result write_file(const std::string& path, const std::vector<Resource>& resources)
 {
     FileSpec spec;
@@ -135,6 +188,12 @@ std::string read_all(const std::filesystem::path& path)
 
 } // namespace
 
+Tag record_description_id(Tag archive)
+{
+    auto chars = archive.chars();
+    return Tag::from_text(std::string("VD") + chars[2] + chars[3]);
+}
+
 Tag code_list_dictionary_id(int32_t list)
 {
     char id[8];
@@ -142,9 +201,11 @@ Tag code_list_dictionary_id(int32_t list)
     return Tag::from_text(id);
 }
 
-bool write_dictionary(const Build& build, const std::filesystem::path& path)
+bool write_dictionary(const Build& build, const std::filesystem::path& path, Diagnostics& diagnostics)
 {
     std::vector<Resource> resources;
+    if (!add_record_descriptions(build, resources, diagnostics))
+        return false;
     add_messages(build, resources);
     add_code_lists(build, resources);
     add_tables(build, resources);

@@ -10,7 +10,10 @@ namespace velto::rc {
 
 // The resource id of code list N in the dictionary: "l" and three digits, "l002".
 Tag code_list_dictionary_id(int32_t list);
-// Rewrites the file only when its bytes change. False when it cannot be written.
-bool write_dictionary(const Build& build, const std::filesystem::path& path);
+// The resource id of an archive's record description: "VD" and the tag's last two characters.
+Tag record_description_id(Tag archive);
+// Rewrites the file only when its bytes change. False when it cannot be written;
+// two archives whose descriptions would share an id are reported.
+bool write_dictionary(const Build& build, const std::filesystem::path& path, Diagnostics& diagnostics);
 
 } // namespace velto::rc

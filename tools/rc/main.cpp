@@ -99,8 +99,9 @@ int main(int argc, char** argv)
             std::cerr << (out / file.path).string() << ": cannot write the file\n";
             return 1;
         }
-    if (!dictionary.empty() && !write_dictionary(build, dictionary)) {
-        std::cerr << dictionary.string() << ": cannot write the data dictionary\n";
+    if (!dictionary.empty() && !write_dictionary(build, dictionary, diagnostics)) {
+        if (!diagnostics.errors())
+            std::cerr << dictionary.string() << ": cannot write the data dictionary\n";
         return 1;
     }
     if (!stamp.empty())

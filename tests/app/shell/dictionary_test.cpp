@@ -2,10 +2,12 @@
 // numbered messages and the error reporter's words.
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
+#include "app/shell/record_descriptions.h"
 #include "platform/core/report.h"
 #include "platform/core/text.h"
 #include "platform/files/file_spec.h"
 #include "platform/host/dialogs.h"
+#include "records/bank.h"
 #include "resources/shell/lists.h"
 #include "resources/shell/messages.h"
 #include "resources/shell/texts.h"
@@ -121,6 +123,26 @@ TEST_F(Dictionary, AMissingFileOpensNothing)
     EXPECT_TRUE(failed(open_data_dictionary_at(missing)));
     EXPECT_FALSE(data_dictionary_open());
     EXPECT_EQ(dictionary_text(text::previous_year), std::nullopt);
+}
+
+// The dictionary describes a record as the program's own declaration does.
+TEST_F(Dictionary, RecordDescriptionsMatchTheDeclarations)
+{
+    RecordDescription banks;
+    EXPECT_EQ(load_record_description(Bank::tag, &banks), 220);
+    ASSERT_EQ(banks.fields.size(), std::size(Bank::fields));
+    for (size_t i = 0; i < banks.fields.size(); ++i) {
+        const FieldDesc& stored = banks.fields[i];
+        const FieldDesc& declared = Bank::fields[i];
+        EXPECT_EQ(stored.tag, declared.tag) << i;
+        EXPECT_EQ(stored.type_word, declared.type_word) << i;
+        EXPECT_EQ(stored.offset, declared.offset) << i;
+        EXPECT_EQ(stored.size, declared.size) << i;
+        EXPECT_EQ(stored.count, declared.count) << i;
+    }
+    Bank bank;
+    EXPECT_EQ(banks.image(reinterpret_cast<uint8_t*>(&bank)).length, sizeof(Bank));
+    EXPECT_TRUE(failed(load_record_description(Tag("ZZZZ"), &banks)));
 }
 
 // The build keeps it as an installation does: share/velto beside the program's folder.
