@@ -4,6 +4,7 @@
 // time take the ids after them, so a menu's room also counts every list
 // that may fill it.
 #include "menus.h"
+#include "platform/core/text.h"
 
 #include <algorithm>
 #include <map>
@@ -13,7 +14,9 @@ namespace {
 
 constexpr int32_t first_computed_number = 2000;
 constexpr int32_t computed_step = 100;
-constexpr int32_t submenu_base = 30000; // an item whose id is above this opens a menu
+constexpr int32_t submenu_base = 30000;    // an item whose id is above this opens a menu
+constexpr size_t longest_list_label = 252; // a length byte, with room for "/X"
+constexpr char reserved_shortcut = 'D';
 
 std::string at_line(Where where)
 {
@@ -36,6 +39,7 @@ public:
             return;
         for (MenuSource& menu : sources_.menus)
             check_items(menu);
+        check_shortcuts();
         number_lists();
         number_menus();
         for (MenuSource& menu : sources_.menus)
@@ -115,6 +119,8 @@ private:
             if (auto [at, added] = tags.emplace(item.tag, item.where); !added)
                 diagnostics_.error(item.where, "the tag " + item.tag + " is in '" + menu.name +
                                                    "' twice; first at " + at_line(at->second));
+            if (menu.is_list && utf8_to_cp1252(item.label).size() > longest_list_label)
+                diagnostics_.error(item.where, "an item list's label has at most 252 characters");
             if (!item.opens.empty()) {
                 if (menu.is_list)
                     diagnostics_.error(item.where, "an item list's item opens no menu; a menu edit "
@@ -123,6 +129,24 @@ private:
                     find(item.opens, item.where, "menu", false);
             }
         }
+    }
+
+    // Ctrl and a key chooses one command wherever its menu stands; Ctrl+D is the grids' look-up.
+    void check_shortcuts()
+    {
+        std::map<char, const MenuLine*> keys;
+        for (const MenuSource& menu : sources_.menus)
+            for (const MenuLine& item : menu.lines) {
+                if (!item.shortcut)
+                    continue;
+                if (item.shortcut == reserved_shortcut)
+                    diagnostics_.error(item.where, "Ctrl+D looks up a field's code; choose another key");
+                auto [at, added] = keys.emplace(item.shortcut, &item);
+                if (!added && at->second->tag != item.tag)
+                    diagnostics_.error(item.where, std::string("Ctrl+") + item.shortcut +
+                                                       " already chooses " + at->second->tag + " at " +
+                                                       at_line(at->second->where));
+            }
     }
 
     // The most items a menu may hold: its own and those of every list for its tag.

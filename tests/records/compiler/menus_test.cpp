@@ -78,7 +78,7 @@ TEST(MenuCompiler, NamesEveryMenuListEditItemAndText)
 
 struct BadCase
 {
-    const char* source;
+    std::string source;
     const char* error;
 };
 
@@ -113,6 +113,11 @@ TEST(MenuCompiler, RefusesFaultsAtTheirLine)
         {"texts FMER t\n", "menus.vr:1: the id FMER is the messages' or a code list's"},
         {"context LPDC \"A\"\n    0 \"B\"\n", "menus.vr:2: 0 is the context's own text"},
         {"context LPDC \"A\"\ncontext LPDC \"B\"\n", "menus.vr:2: the context LPDC is declared twice"},
+        {"menu 10 a AAAA \"A\"\n    BBBB \"B\" ctrl+D\n", "menus.vr:2: Ctrl+D looks up a field's code"},
+        {"menu 10 a AAAA \"A\"\n    BBBB \"B\" ctrl+K\nmenu 20 b CCCC \"C\"\n    DDDD \"D\" ctrl+K\n",
+         "menus.vr:4: Ctrl+K already chooses BBBB at"},
+        {"menu 10 a AAAA \"A\"\nitem_list 1 l for AAAA\n    BBBB \"" + std::string(253, 'x') + "\"\n",
+         "menus.vr:3: an item list's label has at most 252 characters"},
         {"list 1000 Big \"B\"\n    a \"A\"\n", "menus.vr:1: a code list's id runs from 1 to 999"},
     };
     for (const BadCase& bad : cases) {
