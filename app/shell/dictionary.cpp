@@ -193,6 +193,24 @@ Result get_vars_text(Tag tag, std::string* out)
     return 0;
 }
 
+Result get_doc_kind_title(FiscalDocument::Kind kind, bool long_title, std::string* out)
+{
+    using Kind = FiscalDocument::Kind;
+    switch (kind) {
+    case Kind::delivery_note:
+        return get_vars_text(long_title ? Tag("DDTD") : Tag("DDTN"), out);
+    case Kind::pro_forma:
+    case Kind::fiscal_receipt:
+    case Kind::debit_note:
+        return get_vars_text(Tag("DFDE"), out);
+    case Kind::invoice:
+    case Kind::credit_note:
+    case Kind::invoice_receipt:
+        return get_vars_text(Tag("FATD"), out);
+    }
+    return get_vars_text(Tag(), out);
+}
+
 std::optional<std::string> code_list_text(int32_t list, uint16_t code)
 {
     if (code == 0)

@@ -12,6 +12,7 @@
 #include "platform/core/memory.h"
 #include "platform/core/tag.h"
 #include "platform/files/file_spec.h"
+#include "records/fiscal_document.h"
 #include "records/texts.h"
 
 #include <cstdint>
@@ -43,6 +44,10 @@ bool data_dictionary_open();
 std::optional<std::string> dictionary_text(TextKey key);
 // The general text of a tag. A missing one is reported under CSTR and `out` is left as it was.
 [[nodiscard]] Result get_vars_text(Tag tag, std::string* out);
+// The general text that titles a document of that kind: a delivery note's in full or short, an
+// invoice's (also for credit notes and invoice receipts), or the plain "document". A kind without
+// one is reported under CSTR.
+[[nodiscard]] Result get_doc_kind_title(FiscalDocument::Kind kind, bool long_title, std::string* out);
 // The text of a code of code list `list`; code 0 and codes past the list have none.
 std::optional<std::string> code_list_text(int32_t list, uint16_t code);
 // The first code whose text begins with `typed`, compared without case; 0 when none.

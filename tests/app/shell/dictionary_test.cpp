@@ -116,6 +116,29 @@ TEST_F(Dictionary, GeneralTextsAreFoundByTagAndAMissingOneIsReported)
     EXPECT_EQ(reports[0].context, Tag("CSTR"));
 }
 
+TEST_F(Dictionary, DocumentKindsTakeTheirTitles)
+{
+    using Kind = FiscalDocument::Kind;
+    struct Case
+    {
+        Kind kind;
+        bool long_title;
+        const char* title;
+    };
+    for (Case c : {Case{Kind::delivery_note, true, "Documento di Trasporto"},
+                   {Kind::delivery_note, false, "D.d.T."},
+                   {Kind::credit_note, false, "Fattura"},
+                   {Kind::debit_note, false, "Documento"}}) {
+        std::string title;
+        EXPECT_EQ(get_doc_kind_title(c.kind, c.long_title, &title), 0);
+        EXPECT_EQ(title, c.title);
+    }
+    std::string none = "prima";
+    EXPECT_TRUE(failed(get_doc_kind_title(static_cast<Kind>(9), true, &none)));
+    EXPECT_EQ(none, "prima");
+    EXPECT_EQ(reports.size(), 1u);
+}
+
 TEST_F(Dictionary, AMissingFileOpensNothing)
 {
     FileSpec missing;
