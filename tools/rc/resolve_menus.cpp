@@ -17,6 +17,7 @@ constexpr int32_t computed_step = 100;
 constexpr int32_t submenu_base = 30000;    // an item whose id is above this opens a menu
 constexpr size_t longest_list_label = 252; // a length byte, with room for "/X"
 constexpr char reserved_shortcut = 'D';
+constexpr int64_t longest_code_list = 0x7FFF;
 
 std::string at_line(Where where)
 {
@@ -48,9 +49,7 @@ public:
             resolve_edit(edit);
         check_tables();
         check_contexts();
-        for (const auto& list : build_.lists)
-            if (list->id && (*list->id < 1 || *list->id > 999))
-                diagnostics_.error(list->where, "a code list's id runs from 1 to 999");
+        check_code_lists();
     }
 
 private:
@@ -296,6 +295,20 @@ private:
                         diagnostics_.error(entry.where, "the text name " + entry.name +
                                                             " is declared twice; first at " +
                                                             at_line(at->second));
+    }
+
+    // A code list of the dictionary is read by position: its codes are positions.
+    void check_code_lists()
+    {
+        for (const auto& list : build_.lists) {
+            if (!list->id)
+                continue;
+            if (*list->id < 1 || *list->id > 999)
+                diagnostics_.error(list->where, "a code list's id runs from 1 to 999");
+            for (const Entry& entry : list->entries)
+                if (entry.value < 1 || entry.value > longest_code_list)
+                    diagnostics_.error(entry.where, "a code is its text's position, from 1 to 32767");
+        }
     }
 
     void check_contexts()

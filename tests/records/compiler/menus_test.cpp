@@ -118,6 +118,7 @@ TEST(MenuCompiler, RefusesFaultsAtTheirLine)
          "menus.vr:4: Ctrl+K already chooses BBBB at"},
         {"menu 10 a AAAA \"A\"\nitem_list 1 l for AAAA\n    BBBB \"" + std::string(253, 'x') + "\"\n",
          "menus.vr:3: an item list's label has at most 252 characters"},
+        {"list 3 Small \"S\"\n    0 none \"Nessuno\"\n", "menus.vr:2: a code is its text's position"},
         {"list 1000 Big \"B\"\n    a \"A\"\n", "menus.vr:1: a code list's id runs from 1 to 999"},
     };
     for (const BadCase& bad : cases) {
