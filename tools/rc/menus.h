@@ -15,6 +15,7 @@ bool parse_menu_declaration(const Line& line, const std::string& unit, Build& bu
 // Names, tags and numbers; then the menu resources join the build's blobs.
 void resolve_menus(Build& build, Diagnostics& diagnostics);
 void compile_menus(Build& build);
+bool is_cpp_keyword(std::string_view name);
 void emit_menus(const Build& build, const std::string& unit, std::ostream& header,
                 std::set<std::string>& includes);
 

@@ -140,6 +140,8 @@ void resolve_pictures(Build& build, Diagnostics& diagnostics)
     std::map<std::string, Where> names;
     for (PictureSource& picture : build.menus.pictures) {
         check_rows(picture, diagnostics);
+        if (is_cpp_keyword(picture.name))
+            diagnostics.error(picture.where, "'" + picture.name + "' is a word of C++; choose another name");
         if (!names.emplace(picture.name, picture.where).second)
             diagnostics.error(picture.where, "the picture " + picture.name + " is declared twice");
         if (picture.number && !numbers.emplace(picture.number, picture.where).second)

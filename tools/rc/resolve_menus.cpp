@@ -60,6 +60,7 @@ private:
             if (kept.count(menu.name))
                 diagnostics_.error(menu.where, "'" + menu.name + "' names the generated menu::" + menu.name +
                                                    "; choose another name");
+            check_word(menu.name, menu.where);
             if (auto [at, added] = by_name_.emplace(menu.name, &menu); !added)
                 diagnostics_.error(menu.where, "'" + menu.name + "' is declared twice; first at " +
                                                    at_line(at->second->where));
@@ -128,6 +129,13 @@ private:
                     find(item.opens, item.where, "menu", false);
             }
         }
+    }
+
+    // A name becomes a C++ name.
+    void check_word(const std::string& name, Where where)
+    {
+        if (is_cpp_keyword(name))
+            diagnostics_.error(where, "'" + name + "' is a word of C++; choose another name");
     }
 
     // Ctrl and a key chooses one command wherever its menu stands; Ctrl+D is the grids' look-up.
@@ -287,14 +295,20 @@ private:
                 if (table.by_tag && !keys.insert(entry.tag).second)
                     diagnostics_.error(entry.where, "the text " + entry.tag + " is declared twice");
         }
+        // The tables and their texts share the namespace text.
         std::map<std::string, Where> names;
-        for (const TextTable& table : sources_.tables)
+        auto add = [&](const std::string& name, Where where) {
+            check_word(name, where);
+            if (auto [at, added] = names.emplace(name, where); !added)
+                diagnostics_.error(where, "the text name " + name + " is declared twice; first at " +
+                                              at_line(at->second));
+        };
+        for (const TextTable& table : sources_.tables) {
+            add(table.name, table.where);
             for (const TextEntry& entry : table.entries)
                 if (!entry.name.empty())
-                    if (auto [at, added] = names.emplace(entry.name, entry.where); !added)
-                        diagnostics_.error(entry.where, "the text name " + entry.name +
-                                                            " is declared twice; first at " +
-                                                            at_line(at->second));
+                    add(entry.name, entry.where);
+        }
     }
 
     // A code list of the dictionary is read by position: its codes are positions.
@@ -338,6 +352,21 @@ private:
 };
 
 } // namespace
+
+bool is_cpp_keyword(std::string_view name)
+{
+    static const std::set<std::string_view> words = {
+        "alignas",  "alignof",   "and",      "asm",     "auto",     "bool",     "break",    "case",
+        "catch",    "char",      "class",    "concept", "const",    "continue", "default",  "delete",
+        "do",       "double",    "else",     "enum",    "explicit", "export",   "extern",   "false",
+        "float",    "for",       "friend",   "goto",    "if",       "inline",   "int",      "long",
+        "mutable",  "namespace", "new",      "not",     "operator", "or",       "private",  "protected",
+        "public",   "register",  "requires", "return",  "short",    "signed",   "sizeof",   "static",
+        "struct",   "switch",    "template", "this",    "throw",    "true",     "try",      "typedef",
+        "typename", "union",     "unsigned", "using",   "virtual",  "void",     "volatile", "while",
+        "xor"};
+    return words.count(name) != 0;
+}
 
 void resolve_menus(Build& build, Diagnostics& diagnostics)
 {
