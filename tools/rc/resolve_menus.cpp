@@ -199,34 +199,41 @@ private:
         return nullptr;
     }
 
+    // Stated numbers first, so that computed ones fill the room left.
     void number_menus()
     {
-        for (const MenuSource& menu : sources_.menus) {
-            if (menu.is_list || !menu.stated_number)
-                continue;
-            int32_t last = menu.number + room(menu);
-            if (last >= submenu_base)
-                diagnostics_.error(menu.where, "the commands of '" + menu.name + "' run to " +
-                                                   std::to_string(last) + ", past 29999");
-            else if (const Range* other = overlap(menu.number, last))
-                diagnostics_.error(menu.where, "the commands of '" + menu.name + "' (" +
-                                                   std::to_string(menu.number) + " to " +
-                                                   std::to_string(last) + ") meet those of '" +
-                                                   other->menu->name + "' at " + at_line(other->menu->where));
-            ranges_.push_back({menu.number, last, &menu});
-        }
-        for (MenuSource& menu : sources_.menus) {
-            if (menu.is_list || menu.stated_number)
-                continue;
-            int32_t base = first_computed_number;
-            while (overlap(base, base + room(menu)))
-                base += computed_step;
-            if (base + room(menu) >= submenu_base)
-                return diagnostics_.error(menu.where,
-                                          "no room is left for the commands of '" + menu.name + "'");
-            menu.number = base;
-            ranges_.push_back({base, base + room(menu), &menu});
-        }
+        for (const MenuSource& menu : sources_.menus)
+            if (!menu.is_list && menu.stated_number)
+                check_stated_range(menu);
+        for (MenuSource& menu : sources_.menus)
+            if (!menu.is_list && !menu.stated_number)
+                place(menu);
+    }
+
+    void check_stated_range(const MenuSource& menu)
+    {
+        int32_t last = menu.number + room(menu);
+        if (last >= submenu_base)
+            diagnostics_.error(menu.where, "the commands of '" + menu.name + "' run to " +
+                                               std::to_string(last) + ", past 29999");
+        else if (const Range* other = overlap(menu.number, last))
+            diagnostics_.error(menu.where, "the commands of '" + menu.name + "' (" +
+                                               std::to_string(menu.number) + " to " + std::to_string(last) +
+                                               ") meet those of '" + other->menu->name + "' at " +
+                                               at_line(other->menu->where));
+        ranges_.push_back({menu.number, last, &menu});
+    }
+
+    // The first free hundred from 2000 with room for all the menu's commands.
+    void place(MenuSource& menu)
+    {
+        int32_t base = first_computed_number;
+        while (overlap(base, base + room(menu)))
+            base += computed_step;
+        if (base + room(menu) >= submenu_base)
+            return diagnostics_.error(menu.where, "no room is left for the commands of '" + menu.name + "'");
+        menu.number = base;
+        ranges_.push_back({base, base + room(menu), &menu});
     }
 
     // Own items: number + position. A list's items are numbered by the menu at run time.
@@ -259,25 +266,29 @@ private:
         if (auto [at, added] = edit_numbers_.emplace(edit.number, &edit); !added)
             diagnostics_.error(edit.where,
                                "'" + edit.menu + "' is edited twice; first at " + at_line(at->second->where));
-        std::vector<const MenuSource*> added_lists{menu};
-        for (MenuEditEntry& entry : edit.entries) {
-            entry.resolved =
-                find(entry.target, entry.where, entry.action == 0 ? "item list" : "menu", entry.action == 0);
-            if (!entry.resolved)
-                continue;
-            if (entry.action == 0) {
-                if (entry.resolved->tag != menu->tag)
-                    diagnostics_.error(entry.where, "'" + entry.target + "' fills " + entry.resolved->tag +
-                                                        ", not " + menu->tag);
-                added_lists.push_back(entry.resolved);
-                continue;
-            }
-            bool found = std::any_of(added_lists.begin(), added_lists.end(),
-                                     [&](const MenuSource* list) { return has_item(*list, entry.item); });
-            if (!found)
-                diagnostics_.error(entry.where, "no item " + entry.item + " is in '" + edit.menu +
-                                                    "' or in a list added before this line");
-        }
+        std::vector<const MenuSource*> added{menu};
+        for (MenuEditEntry& entry : edit.entries)
+            resolve_entry(entry, edit, added);
+    }
+
+    // `added`: the menu and the lists that earlier entries add to it.
+    void resolve_entry(MenuEditEntry& entry, const MenuEdit& edit, std::vector<const MenuSource*>& added)
+    {
+        bool adds_list = entry.action == 0;
+        entry.resolved = find(entry.target, entry.where, adds_list ? "item list" : "menu", adds_list);
+        if (!entry.resolved)
+            return;
+        const std::string& tag = added.front()->tag;
+        if (adds_list && entry.resolved->tag != tag)
+            diagnostics_.error(entry.where,
+                               "'" + entry.target + "' fills " + entry.resolved->tag + ", not " + tag);
+        if (adds_list)
+            return added.push_back(entry.resolved);
+        bool found = std::any_of(added.begin(), added.end(),
+                                 [&](const MenuSource* list) { return has_item(*list, entry.item); });
+        if (!found)
+            diagnostics_.error(entry.where, "no item " + entry.item + " is in '" + edit.menu +
+                                                "' or in a list added before this line");
     }
 
     void check_tables()
