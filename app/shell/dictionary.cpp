@@ -6,10 +6,10 @@
 #include "platform/graphics/file_types.h"
 #include "platform/host/file.h"
 #include "platform/resources/resource_file.h"
+#include "platform/text/char_class.h"
 #include "storage/idtable/id_table.h"
 
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <map>
 
@@ -223,7 +223,7 @@ uint16_t code_list_find(int32_t list, std::string_view typed)
     auto folded = [](std::string_view text) {
         std::string out(text);
         for (char& c : out)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            c = static_cast<char>(UTToLower(static_cast<unsigned char>(c)));
         return out;
     };
     std::string wanted = folded(typed);

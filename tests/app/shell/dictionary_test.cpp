@@ -101,7 +101,7 @@ TEST_F(Dictionary, CodeListsAreReadByPositionAndKeepTheirGaps)
     EXPECT_EQ(code_list_text(code_list::YesNo, 3), std::nullopt);
     EXPECT_EQ(code_list_text(code_list::EuCountry, 29), "");
     EXPECT_EQ(code_list_text(code_list::EuCountry, 30), "Altro");
-    EXPECT_EQ(code_list_find(code_list::YesNo, "s"), 2);
+    EXPECT_EQ(code_list_find(code_list::YesNo, "SÌ"_w), 2); // accented capitals fold too
     EXPECT_EQ(code_list_find(code_list::EuCountry, "ALT"), 30);
     EXPECT_EQ(code_list_find(code_list::EuCountry, "zz"), 0);
 }
