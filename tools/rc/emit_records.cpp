@@ -615,4 +615,13 @@ void emit_records(const Build& build, const std::string& unit, std::ostream& hea
     }
 }
 
+std::vector<StoredField> stored_fields(const Build& build, const Record& record)
+{
+    std::vector<StoredField> out;
+    for (const Desc& d : descriptors(build, record))
+        out.push_back({d.tag, d.type_word, static_cast<uint16_t>(d.size), static_cast<uint16_t>(d.offset),
+                       static_cast<uint16_t>(d.count)});
+    return out;
+}
+
 } // namespace velto::rc
