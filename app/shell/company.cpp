@@ -495,8 +495,10 @@ void free_archive_descs(bool keep_login)
         (void)desc.proc(desc, CardEvent::close_archive, 0, 0);
     state.descs.clear();
     state.archives.clear();
-    if (!keep_login)
+    if (!keep_login) {
+        end_administrator_mode();
         (void)VDXLogout();
+    }
 }
 
 Result unload_archive()

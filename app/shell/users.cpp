@@ -269,6 +269,11 @@ bool administrator_mode()
     return rights_switched_off();
 }
 
+void end_administrator_mode()
+{
+    rights_switched_off() = false;
+}
+
 int32_t ask_new_password(std::string& password)
 {
     NewPasswordForm form;

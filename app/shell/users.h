@@ -98,6 +98,8 @@ int32_t login_user(LoginMode mode);
 // The command SWPU: the administrator's rights for this session.
 int32_t switch_user_mode();
 bool administrator_mode();
+// The rights apply again: the archive closed.
+void end_administrator_mode();
 // The command CHPW.
 [[nodiscard]] Result change_password();
 // 0 with the new password, 1 cancelled.

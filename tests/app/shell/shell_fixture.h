@@ -109,6 +109,7 @@ protected:
     {
         unregister_archive_procs();
         reset_prompts();
+        end_administrator_mode();
         company_state() = CompanyState{};
         program_state() = ProgramState{};
         archive_open_steps() = ArchiveOpenSteps{};
