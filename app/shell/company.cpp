@@ -290,10 +290,14 @@ Result log_in_client()
 // A user bound to one company works in it.
 void bind_user_company()
 {
-    CompanyState& state = company_state();
-    for (const FieldOption& option : state.field_options)
-        if (option.archive == Tag("AZIE") && option.field == Tag("AZIE") && option.value > 0)
-            state.company_index = option.value - 1;
+    if (int32_t bound = bound_company(); bound > 0)
+        company_state().company_index = bound - 1;
+}
+
+bool windows_refuse_to_close()
+{
+    auto& close_windows = archive_open_steps().close_windows;
+    return close_windows && close_windows() != 0;
 }
 
 Result load_archive_list()
@@ -467,6 +471,12 @@ Result open_archive(bool reconnect_only, const FileSpec* spec)
     }
     if (!program.archive_open)
         return db::not_loaded;
+    if (reconnect_only) {
+        // The old login goes; nothing is exported for it.
+        free_archive_descs(true);
+        end_administrator_mode();
+        (void)VDXLogout();
+    }
     Result loaded = login_and_load_company();
     if (failed(loaded)) {
         program.archive_open = false;
@@ -514,10 +524,55 @@ Result unload_archive()
 
 Result close_archive()
 {
-    auto& close_windows = archive_open_steps().close_windows;
-    if (close_windows && close_windows() != 0)
+    if (windows_refuse_to_close())
         return -1;
     return unload_archive();
+}
+
+int32_t bound_company()
+{
+    for (const FieldOption& option : company_state().field_options)
+        if (option.archive == Tag("AZIE") && option.field == Tag("AZIE") && option.value > 0)
+            return option.value;
+    return 0;
+}
+
+Result select_company(int32_t number)
+{
+    CompanyState& state = company_state();
+    if (number == 0)
+        number = state.company_index + 1;
+    if (int32_t bound = bound_company(); bound > 0 && number != bound) {
+        show_message(company_not_allowed);
+        return company_not_allowed;
+    }
+    if (number - 1 == state.company_index)
+        return 0;
+    if (windows_refuse_to_close())
+        return windows_kept_open;
+    if (Result set = VDXClientSetCurrentAzienda(number); failed(set))
+        return set;
+    state.company_index = number - 1;
+    return reload_company_state(false);
+}
+
+Result select_warehouse(std::string_view code)
+{
+    CompanyState& state = company_state();
+    uint16_t reference = warehouse_reference(code);
+    if (reference == state.warehouse_ref)
+        return 0;
+    if (windows_refuse_to_close())
+        return windows_kept_open;
+    if (Result set = VDXClientSetREF(reference); failed(set))
+        return set;
+    state.warehouse_ref = reference;
+    return 0;
+}
+
+bool archive_per_company(Tag tag)
+{
+    return is_archive_per_company(tag, company_state().status.per_company_archives.bits()) != 0;
 }
 
 Result reload_company_state(bool current_year)

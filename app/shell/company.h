@@ -100,6 +100,19 @@ int32_t add_company_table_specs(std::vector<ArchiveSpec>& specs, int32_t company
 // Frees what the open company holds; logs out unless `keep_login`.
 void free_archive_descs(bool keep_login);
 
+// The desk's company and warehouse fields. A user bound to one company
+// cannot leave it (-2353); a window that refuses to close keeps the old
+// choice (-54321).
+inline constexpr Result company_not_allowed = -2353;
+inline constexpr Result windows_kept_open = -54321;
+[[nodiscard]] Result select_company(int32_t number);
+[[nodiscard]] Result select_warehouse(std::string_view code);
+// The company a user's field options bind him to (1-based), or 0.
+int32_t bound_company();
+
+// Whether the open company keeps its own records of the archive.
+bool archive_per_company(Tag tag);
+
 ArchiveDesc* get_archive_desc(Tag tag);
 void empty_desc_caches();
 

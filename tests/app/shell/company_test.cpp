@@ -265,3 +265,61 @@ TEST_F(CompanyOpen, AMissingWarehouseIsReported)
 
 } // namespace
 } // namespace velto
+
+namespace velto {
+namespace {
+
+class CompanyChoice : public testing::ShellTest
+{
+protected:
+    void fill_archive() override
+    {
+        ShellTest::fill_archive();
+        // A second company with its own warehouse "02".
+        ASSERT_EQ(add(testing::blank_record<SystemStatus>()), 2);
+        ASSERT_EQ(add(testing::blank_record<FixedCodes>()), 2);
+        Company second = testing::blank_record<Company>();
+        second.code.assign_cut("SECONDA");
+        ASSERT_EQ(add(second), 2);
+        ASSERT_EQ(VDXClientSetCurrentAzienda(2), 0);
+        Warehouse warehouse = testing::blank_record<Warehouse>();
+        warehouse.code.assign_cut("02");
+        add(warehouse);
+    }
+};
+
+TEST_F(CompanyChoice, TheDeskSwitchesCompanyAndWarehouse)
+{
+    ASSERT_EQ(open(), 0);
+    ASSERT_EQ(select_company(2), 0);
+    EXPECT_EQ(company_state().company_index, 1);
+    EXPECT_EQ(company_state().company.code.view(), "SECONDA");
+    EXPECT_EQ(company_state().warehouse_ref, warehouse_reference("02")) << "the new company's first warehouse";
+
+    ASSERT_EQ(select_warehouse("01"), 0);
+    EXPECT_EQ(company_state().warehouse_ref, 0x3031);
+
+    archive_open_steps().close_windows = [] { return 1; };
+    EXPECT_EQ(select_company(1), windows_kept_open);
+    EXPECT_EQ(company_state().company_index, 1);
+    EXPECT_EQ(select_warehouse("02"), windows_kept_open);
+    EXPECT_EQ(select_company(0), 0) << "0 is the current company";
+}
+
+TEST_F(CompanyChoice, AUserBoundToACompanyStaysInIt)
+{
+    ASSERT_EQ(open(), 0);
+    std::vector<Result> shown;
+    prompts().show_message = [&](Result code) { shown.push_back(code); };
+    company_state().field_options = {{"AZIE", "FM01", "AZIE", 2}};
+    EXPECT_EQ(select_company(1), company_not_allowed);
+    EXPECT_EQ(shown, std::vector<Result>{company_not_allowed});
+
+    // At the next login the bound company is the one opened.
+    ASSERT_EQ(open_archive(true, nullptr), 0);
+    EXPECT_EQ(company_state().company_index, 1);
+    EXPECT_EQ(company_state().company.code.view(), "SECONDA");
+}
+
+} // namespace
+} // namespace velto
