@@ -17,7 +17,8 @@ std::vector<std::pair<Tag, ArchiveProc>>& procs()
 
 void register_archive_proc(Tag tag, ArchiveProc proc)
 {
-    auto found = std::find_if(procs().begin(), procs().end(), [&](const auto& entry) { return entry.first == tag; });
+    auto found =
+        std::find_if(procs().begin(), procs().end(), [&](const auto& entry) { return entry.first == tag; });
     if (found != procs().end())
         found->second = proc;
     else

@@ -24,8 +24,8 @@ using ArchiveProc = Result (*)(ArchiveDesc& desc, CardEvent event, Param first, 
 
 enum ArchiveDescFlags : uint32_t
 {
-    adf_rows = 0x100,              // records carry detail rows
-    adf_exchange_map = 0x40000,    // the dictionary holds the archive's exchange map
+    adf_rows = 0x100,           // records carry detail rows
+    adf_exchange_map = 0x40000, // the dictionary holds the archive's exchange map
 };
 
 // A user's option for one field: 2 read only, 4 hidden. The entry

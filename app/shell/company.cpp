@@ -20,11 +20,13 @@ namespace velto {
 
 namespace {
 
-constexpr Tag always_shared[] = {"CMMN", "DBBA", "DBNO", "IERR", "LGLG", "SYST", "TBAI", "TBGS", "TBNC", "TBPG",
-                                 "TBPU", "TBQA", "TBQC", "TBSC", "TBTC", "TBUT", "TBVA", "TBVE", "TBXF"};
+constexpr Tag always_shared[] = {"CMMN", "DBBA", "DBNO", "IERR", "LGLG", "SYST", "TBAI",
+                                 "TBGS", "TBNC", "TBPG", "TBPU", "TBQA", "TBQC", "TBSC",
+                                 "TBTC", "TBUT", "TBVA", "TBVE", "TBXF"};
 constexpr Tag own_parties[] = {"DBAG", "DBCF", "DBLI", "DBPE", "TBRG", "TBZO"};
 constexpr Tag own_accounts[] = {"DBSK", "TBCB", "TBCC", "TBCO", "TBXE"};
-constexpr Tag own_articles[] = {"DBLP", "DBMG", "DBMX", "LGAT", "TBCM", "TBCP", "TBCT", "TBDE", "TBMF", "TBOL", "TBTP"};
+constexpr Tag own_articles[] = {"DBLP", "DBMG", "DBMX", "LGAT", "TBCM", "TBCP",
+                                "TBCT", "TBDE", "TBMF", "TBOL", "TBTP"};
 constexpr Tag shared_tables[] = {"TBUT", "TBAI", "TBPG", "TBRG", "TBCC", "TBCO", "TBXE", "TBCB",
                                  "TBDE", "TBCT", "TBOL", "TBTP", "TBCM", "TBZO", "TBVE", "TBSC",
                                  "TBVA", "TBCP", "TBQA", "TBQC", "TBPU", "TBMF", "DBNO", "TBNC"};
@@ -47,8 +49,8 @@ Result login_message(Result code)
         Result message;
     };
     static constexpr Shown shown[] = {
-        {general_error(-10), -2227}, {general_error(-25), -2202}, {general_error(-12), -2226},
-        {-7022, -2249},              {db::not_loaded, -2198},
+        {general_error(-10), -2227}, {general_error(-25), -2202}, {general_error(-12), -2226}, {-7022, -2249},
+        {db::not_loaded, -2198},
     };
     for (const Shown& s : shown)
         if (s.code == code)
@@ -70,7 +72,8 @@ std::string name_without_extension(std::string_view name)
 bool same_ignoring_case(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -78,8 +81,10 @@ bool same_ignoring_case(std::string_view a, std::string_view b)
 
 void bind_field_options(ArchiveDesc& desc, std::vector<FieldOption>& options)
 {
-    auto first = std::find_if(options.begin(), options.end(), [&](const FieldOption& o) { return o.archive == desc.tag; });
-    auto end = std::find_if(first, options.end(), [&](const FieldOption& o) { return o.archive != desc.tag; });
+    auto first = std::find_if(options.begin(), options.end(),
+                              [&](const FieldOption& o) { return o.archive == desc.tag; });
+    auto end =
+        std::find_if(first, options.end(), [&](const FieldOption& o) { return o.archive != desc.tag; });
     desc.field_option_offset = static_cast<int32_t>(first - options.begin());
     desc.field_option_count = static_cast<int32_t>(end - first);
     for (auto option = first; option != end; ++option)
@@ -92,7 +97,8 @@ void allocate_buffers(ArchiveDesc& desc)
     size_t record = static_cast<size_t>(std::max(desc.master_len, 0));
     desc.cache_buf.assign(record * static_cast<size_t>(desc.cache_capacity + 1), 0);
     desc.master_buf.assign(record, 0);
-    desc.rows_buf.assign(static_cast<size_t>(std::max(desc.row_len, 0)) * static_cast<size_t>(desc.rows_capacity), 0);
+    desc.rows_buf.assign(
+        static_cast<size_t>(std::max(desc.row_len, 0)) * static_cast<size_t>(desc.rows_capacity), 0);
 }
 
 int32_t record_count(Tag tag)
@@ -223,7 +229,8 @@ void ask_new_company()
     auto modules = program_config().available_modules;
     if (modules.bits() == 1)
         status.flags.set(SystemStatus::Flags::keeps_accounts);
-    else if (modules.has(ProgramConfig::AvailableModules::accounting) && ask_user(Tag("NEWC"), Tag("nosi")) == 0)
+    else if (modules.has(ProgramConfig::AvailableModules::accounting) &&
+             ask_user(Tag("NEWC"), Tag("nosi")) == 0)
         status.flags.set(SystemStatus::Flags::keeps_accounts);
     write_status();
 }
@@ -493,7 +500,8 @@ void free_archive_descs(bool keep_login)
 {
     CompanyState& state = company_state();
     ArchiveOpenSteps& steps = archive_open_steps();
-    if (!keep_login && !program_config().extra_flags.has(ProgramConfig::ExtraFlags::no_batch_export_at_close) &&
+    if (!keep_login &&
+        !program_config().extra_flags.has(ProgramConfig::ExtraFlags::no_batch_export_at_close) &&
         steps.automatic_export)
         for (size_t bit = 0; bit < std::size(batch_exports); ++bit)
             if (state.status.batch_export_archives & (1u << bit))
@@ -620,8 +628,8 @@ std::string open_archive_label()
 void load_euro_rate()
 {
     constexpr std::string_view euro = "EU";
-    db::Found<Currency> currency =
-        db::find<Currency>(Currency::by_code.number, {reinterpret_cast<const unsigned char*>(euro.data()), 2});
+    db::Found<Currency> currency = db::find<Currency>(
+        Currency::by_code.number, {reinterpret_cast<const unsigned char*>(euro.data()), 2});
     if (currency)
         program_state().exchange_rate = currency->lire_rate;
 }
@@ -643,7 +651,9 @@ bool is_sister_company_name(std::string_view archive_name)
 
 uint16_t warehouse_reference(std::string_view code)
 {
-    auto byte = [&](size_t i) { return static_cast<uint16_t>(i < code.size() ? static_cast<unsigned char>(code[i]) : ' '); };
+    auto byte = [&](size_t i) {
+        return static_cast<uint16_t>(i < code.size() ? static_cast<unsigned char>(code[i]) : ' ');
+    };
     return static_cast<uint16_t>(byte(0) << 8 | byte(1));
 }
 

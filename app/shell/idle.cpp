@@ -51,8 +51,9 @@ void check_distributor_link(int32_t& code)
     if (kind == '1')
         return;
     if (kind == '@') {
-        set_if(code, interval_passed(xopl_line(xopl_config(), 31), idle_state().interval_last_run,
-                                     check(ScheduledCheck::upload)) != 0,
+        set_if(code,
+               interval_passed(xopl_line(xopl_config(), 31), idle_state().interval_last_run,
+                               check(ScheduledCheck::upload)) != 0,
                job_exchange_all);
         return;
     }
@@ -125,7 +126,8 @@ void watch_clients()
 void post_queued_receipts()
 {
     IdleState& state = idle_state();
-    bool real_time = program_config().receipt_movement_mode.has(ProgramConfig::ReceiptMovementMode::real_time);
+    bool real_time =
+        program_config().receipt_movement_mode.has(ProgramConfig::ReceiptMovementMode::real_time);
     if (!real_time || state.receipts.empty())
         return;
     std::vector<int32_t> receipts;
@@ -168,7 +170,8 @@ void reset_scheduled_checks()
 
 uint32_t hhmm_milliseconds(std::string_view text)
 {
-    if (text.size() < 4 || !std::all_of(text.begin(), text.begin() + 4, [](char c) { return c >= '0' && c <= '9'; }))
+    if (text.size() < 4 ||
+        !std::all_of(text.begin(), text.begin() + 4, [](char c) { return c >= '0' && c <= '9'; }))
         return 0;
     uint32_t hours = uint32_t(text[0] - '0') * 10 + uint32_t(text[1] - '0');
     uint32_t minutes = uint32_t(text[2] - '0') * 10 + uint32_t(text[3] - '0');

@@ -70,7 +70,7 @@ struct IdleState
     std::vector<int32_t> receipts; // queued by the register, at most 32
     bool deferred_card = false;
     bool shutdown_armed = false;
-    TickTimeout shutdown{}; // set by the connected-clients window
+    TickTimeout shutdown{};        // set by the connected-clients window
     int32_t no_clients_action = 0; // 2 close the archive, 3 quit
     int32_t busy = 0;              // non-zero while the server's idle pass runs
 };

@@ -27,14 +27,22 @@ struct Range
 };
 
 constexpr Range<int16_t> short_ranges[] = {
-    {&ProgramConfig::max_clients, 1, 128},         {&ProgramConfig::database_nrck, 1, 30000},
-    {&ProgramConfig::database_tmfv, 40, 30000},    {&ProgramConfig::database_tmbd, 10, 30000},
-    {&ProgramConfig::database_tmst, 40, 30000},    {&ProgramConfig::database_mxse, 4, 1024},
-    {&ProgramConfig::database_mxco, 1, 512},       {&ProgramConfig::record_cache_size, 4, 8192},
-    {&ProgramConfig::status_refresh_seconds, 1, 30000}, {&ProgramConfig::database_tocn, 1, 30000},
-    {&ProgramConfig::database_rtcn, 1, 30000},     {&ProgramConfig::database_toda, 1, 30000},
-    {&ProgramConfig::database_nrpo, 8, 30000},     {&ProgramConfig::database_rqde, 1, 30000},
-    {&ProgramConfig::database_rqwt, 1, 30000},     {&ProgramConfig::database_nrdt, 1, 1000},
+    {&ProgramConfig::max_clients, 1, 128},
+    {&ProgramConfig::database_nrck, 1, 30000},
+    {&ProgramConfig::database_tmfv, 40, 30000},
+    {&ProgramConfig::database_tmbd, 10, 30000},
+    {&ProgramConfig::database_tmst, 40, 30000},
+    {&ProgramConfig::database_mxse, 4, 1024},
+    {&ProgramConfig::database_mxco, 1, 512},
+    {&ProgramConfig::record_cache_size, 4, 8192},
+    {&ProgramConfig::status_refresh_seconds, 1, 30000},
+    {&ProgramConfig::database_tocn, 1, 30000},
+    {&ProgramConfig::database_rtcn, 1, 30000},
+    {&ProgramConfig::database_toda, 1, 30000},
+    {&ProgramConfig::database_nrpo, 8, 30000},
+    {&ProgramConfig::database_rqde, 1, 30000},
+    {&ProgramConfig::database_rqwt, 1, 30000},
+    {&ProgramConfig::database_nrdt, 1, 1000},
     {&ProgramConfig::database_rqtf, 1, 30000},
 };
 
@@ -69,8 +77,8 @@ void upgrade_old_program_config(const ProgramConfig& stored, ProgramConfig& conf
     std::memcpy(static_cast<void*>(&config), &stored, offsetof(ProgramConfig, server_word_128));
     constexpr size_t from = offsetof(ProgramConfig, database_ntsk);
     constexpr size_t to = offsetof(ProgramConfig, cash_register_active);
-    std::memcpy(reinterpret_cast<char*>(static_cast<void*>(&config)) + from, reinterpret_cast<const char*>(&default_config()) + from,
-                to - from);
+    std::memcpy(reinterpret_cast<char*>(static_cast<void*>(&config)) + from,
+                reinterpret_cast<const char*>(&default_config()) + from, to - from);
     config.version = program_config_version;
 }
 
@@ -240,7 +248,9 @@ Result open_profile(RFFile& profile, const DictionaryBlock& dictionary)
     FileSpec folder;
     if (Result found = program_folder(folder); failed(found))
         return found;
-    auto created = [&](int32_t event, RFFile& file, Param) { return init_new_profile(event, file, dictionary); };
+    auto created = [&](int32_t event, RFFile& file, Param) {
+        return init_new_profile(event, file, dictionary);
+    };
     return RFOpenPrefsFile(profile, profile_name, folder, created, profile_creator, 0, 0);
 }
 
@@ -328,6 +338,33 @@ Result load_start_settings(const DictionaryBlock& dictionary)
     return closed;
 }
 
+Result save_program_config(const ProgramConfig& config)
+{
+    RFFile profile;
+    if (Result opened = open_profile(profile, {}); failed(opened))
+        return opened;
+    Result written = write_program_config(profile, config);
+    if (succeeded(written) && config.automatic_paper_orientation == 0)
+        for (int32_t setup : {2, 3})
+            (void)RFDeleteResource(profile, Tag("PAG2"), setup);
+    Result closed = RFClosePrefsFile(profile);
+    if (succeeded(written))
+        program_config() = config;
+    return failed(written) ? written : closed;
+}
+
+Result save_profile_string(Tag id, std::string_view text)
+{
+    if (id == Tag("path") && text == data_folder_placeholder)
+        return 0;
+    RFFile profile;
+    if (Result opened = open_profile(profile, {}); failed(opened))
+        return opened;
+    Result written = write_profile_string(profile, id, text);
+    Result closed = RFClosePrefsFile(profile);
+    return failed(written) ? written : closed;
+}
+
 // ---- bek_prefs.txt
 
 namespace {
@@ -367,8 +404,8 @@ std::vector<std::string> split_lines(std::string_view text)
 
 Result write_text_file(const FileSpec& spec, std::string_view text)
 {
-    FAFileHandle* file = FACreateAndOpenFile(&spec, profile_creator, Tag("TEXT"), fa_delete_first |
-                                                                                      fa_open_after_create);
+    FAFileHandle* file =
+        FACreateAndOpenFile(&spec, profile_creator, Tag("TEXT"), fa_delete_first | fa_open_after_create);
     if (!file || file == fa_created_not_opened)
         return failed(FAGetLastError(nullptr)) ? FAGetLastError(nullptr) : GEN_ERR_NOT_FOUND;
     Result written = FAWriteExact(file, text.data(), static_cast<int32_t>(text.size()), fa_from_start, 0);
@@ -484,7 +521,8 @@ void reveal_credentials(const FileSpec& xopl, XoplConfig& config)
 
 bool is_xopl_credential_line(int line)
 {
-    return std::find(std::begin(credential_lines), std::end(credential_lines), line) != std::end(credential_lines);
+    return std::find(std::begin(credential_lines), std::end(credential_lines), line) !=
+           std::end(credential_lines);
 }
 
 std::string xopl_line(const XoplConfig& config, int line)

@@ -82,6 +82,13 @@ ColumnSettings& column_settings();
 [[nodiscard]] Result read_profile_string(RFFile& profile, Tag id, std::string& text, int32_t size);
 [[nodiscard]] Result write_profile_string(RFFile& profile, Tag id, std::string_view text);
 
+// A change of the settings goes to the profile at once. Without automatic
+// paper orientation the printer setups kept per orientation (2 and 3) go.
+[[nodiscard]] Result save_program_config(const ProgramConfig& config);
+// The data folder's placeholder text is shown, never stored.
+inline constexpr std::string_view data_folder_placeholder = "disco dei dati";
+[[nodiscard]] Result save_profile_string(Tag id, std::string_view text);
+
 // Where a block missing from the profile comes from: the data dictionary's copy.
 using DictionaryBlock = std::function<Result(Tag type, int32_t id, void* out, int32_t size)>;
 

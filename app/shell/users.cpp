@@ -144,7 +144,9 @@ int32_t check_card_save_right(int32_t window_id, bool new_record)
 bool has_password(const User& user)
 {
     StoredPassword stored = stored_password(user);
-    auto all = [&](unsigned char byte) { return std::all_of(stored.begin(), stored.end(), [&](auto b) { return b == byte; }); };
+    auto all = [&](unsigned char byte) {
+        return std::all_of(stored.begin(), stored.end(), [&](auto b) { return b == byte; });
+    };
     return !all(' ') && !all('\0');
 }
 
@@ -177,8 +179,8 @@ Result authenticate_user(std::string_view name, std::string_view password)
     std::string key = blank_filled(name, User{}.name.stored().size());
     if (name.empty())
         return db::bad_argument;
-    db::Found<User> user =
-        db::find<User>(User::by_name.number, {reinterpret_cast<const unsigned char*>(key.data()), key.size()});
+    db::Found<User> user = db::find<User>(User::by_name.number,
+                                          {reinterpret_cast<const unsigned char*>(key.data()), key.size()});
     if (user.error)
         return user.error;
     if (!user || !user_password_matches(*user, password))

@@ -1,5 +1,4 @@
 #include "app/shell/company.h"
-
 #include "shell_fixture.h"
 
 #include <fcntl.h>
@@ -19,8 +18,8 @@ TEST(Sharing, ArchivesAreSharedOrKeptPerCompanyByTheirSharingBit)
         uint16_t bits;
         int32_t per_company;
     } cases[] = {
-        {"TBPU", 0x7, 0}, {"SYST", 0x7, 0},  {"DBCF", 0, 0},  {"DBCF", 0x1, -1}, {"TBZO", 0x6, 0},
-        {"DBSK", 0x2, -1}, {"TBXE", 0x1, 0}, {"DBMG", 0x4, -1}, {"TBMF", 0x3, 0}, {"DBMV", 0, -1},
+        {"TBPU", 0x7, 0},  {"SYST", 0x7, 0}, {"DBCF", 0, 0},    {"DBCF", 0x1, -1}, {"TBZO", 0x6, 0},
+        {"DBSK", 0x2, -1}, {"TBXE", 0x1, 0}, {"DBMG", 0x4, -1}, {"TBMF", 0x3, 0},  {"DBMV", 0, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(is_archive_per_company(c.tag, c.bits), c.per_company) << c.tag.text() << " " << c.bits;
@@ -122,7 +121,8 @@ TEST_F(CompanyOpen, OpeningLoadsTheCompanyAndDescribesTheArchivesWithHandlers)
     EXPECT_EQ(state.warehouse_ref, 0x3031);
     EXPECT_EQ(state.company.current_year_end, DayNumber::from_date(31, 12, 2026).value());
     EXPECT_EQ(state.user.name.view(), "Amministratore");
-    EXPECT_EQ(program_state().exchange_rate, (Decimal<8>(19362700, 4))) << "no euro row in the currency table";
+    EXPECT_EQ(program_state().exchange_rate, (Decimal<8>(19362700, 4)))
+        << "no euro row in the currency table";
 
     ASSERT_EQ(state.descs.size(), 2u);
     EXPECT_EQ(state.descs[0].tag, Tag("TBMA"));
@@ -130,7 +130,8 @@ TEST_F(CompanyOpen, OpeningLoadsTheCompanyAndDescribesTheArchivesWithHandlers)
     EXPECT_EQ(state.descs[1].tag, Tag("TBPU"));
     EXPECT_EQ(get_archive_desc(Tag("TBPU")), &state.descs[1]);
     EXPECT_EQ(get_archive_desc(Tag("DBXX")), nullptr);
-    EXPECT_EQ(state.descs[1].cache_buf.size(), 70u * 13) << "the configured cache of 12 and the record handed out";
+    EXPECT_EQ(state.descs[1].cache_buf.size(), 70u * 13)
+        << "the configured cache of 12 and the record handed out";
 
     ASSERT_EQ(close_archive(), 0);
     EXPECT_FALSE(program_state().archive_open);
@@ -294,7 +295,8 @@ TEST_F(CompanyChoice, TheDeskSwitchesCompanyAndWarehouse)
     ASSERT_EQ(select_company(2), 0);
     EXPECT_EQ(company_state().company_index, 1);
     EXPECT_EQ(company_state().company.code.view(), "SECONDA");
-    EXPECT_EQ(company_state().warehouse_ref, warehouse_reference("02")) << "the new company's first warehouse";
+    EXPECT_EQ(company_state().warehouse_ref, warehouse_reference("02"))
+        << "the new company's first warehouse";
 
     ASSERT_EQ(select_warehouse("01"), 0);
     EXPECT_EQ(company_state().warehouse_ref, 0x3031);

@@ -1,5 +1,4 @@
 #include "app/shell/connection.h"
-
 #include "shell_fixture.h"
 
 namespace velto {

@@ -1,5 +1,4 @@
 #include "app/shell/idle.h"
-
 #include "shell_fixture.h"
 
 namespace velto {
@@ -90,12 +89,18 @@ TEST_F(Idle, TheIdleTickRunsThePendingJobOnce)
 {
     std::vector<std::string> ran;
     int downloads = 0;
-    idle_jobs().upload = [&] { ran.push_back("upload"); return 0; };
+    idle_jobs().upload = [&] {
+        ran.push_back("upload");
+        return 0;
+    };
     idle_jobs().download = [&] {
         ran.push_back("download");
         return ++downloads == 1 ? Result{-1} : Result{0};
     };
-    idle_jobs().import_folder = [&] { ran.push_back("import"); return 0; };
+    idle_jobs().import_folder = [&] {
+        ran.push_back("import");
+        return 0;
+    };
     idle_state().pending = job_exchange_all;
     run_idle_jobs();
     EXPECT_EQ(ran, (std::vector<std::string>{"upload", "download", "download", "import"}))

@@ -1,5 +1,4 @@
 #include "app/shell/settings.h"
-
 #include "shell_fixture.h"
 
 #include <filesystem>
@@ -55,6 +54,41 @@ TEST_F(Settings, AFreshProfileIsMadeWithTheDefaultsWithoutComplaint)
     write_profile(changed);
     ASSERT_EQ(load_start_settings({}), 0);
     EXPECT_EQ(program_config().backup_reminder_days, 12);
+}
+
+TEST_F(Settings, SavingWithoutPaperOrientationDropsTheSetupsKeptPerOrientation)
+{
+    RFFile profile;
+    ASSERT_EQ(open_profile(profile, {}), 0);
+    for (int32_t setup : {1, 2, 3})
+        ASSERT_EQ(RFPutResource(profile, Tag("PAG2"), setup, "setup", 5), 0);
+    ASSERT_EQ(RFClosePrefsFile(profile), 0);
+    ProgramConfig config;
+    set_default_program_config(config);
+    ASSERT_EQ(save_program_config(config), 0);
+    config.automatic_paper_orientation = 0;
+    config.backup_reminder_days = 8;
+    ASSERT_EQ(save_program_config(config), 0);
+    EXPECT_EQ(program_config().backup_reminder_days, 8);
+    EXPECT_EQ(stored_config().backup_reminder_days, 8);
+    ASSERT_EQ(open_profile(profile, {}), 0);
+    char data[5];
+    EXPECT_TRUE(succeeded(RFGetResource(profile, Tag("PAG2"), 1, data, 5)));
+    EXPECT_TRUE(failed(RFGetResource(profile, Tag("PAG2"), 2, data, 5)));
+    EXPECT_TRUE(failed(RFGetResource(profile, Tag("PAG2"), 3, data, 5)));
+
+    // The data folder's placeholder is never stored.
+    ASSERT_EQ(RFClosePrefsFile(profile), 0);
+    ASSERT_EQ(save_profile_string(Tag("path"), data_folder_placeholder), 0);
+    ASSERT_EQ(open_profile(profile, {}), 0);
+    std::string text;
+    EXPECT_TRUE(failed(read_profile_string(profile, Tag("path"), text, 256)));
+    ASSERT_EQ(RFClosePrefsFile(profile), 0);
+    ASSERT_EQ(save_profile_string(Tag("path"), "/dati/ditte"), 0);
+    ASSERT_EQ(open_profile(profile, {}), 0);
+    ASSERT_EQ(read_profile_string(profile, Tag("path"), text, 256), 0);
+    EXPECT_EQ(text, "/dati/ditte");
+    ASSERT_EQ(RFClosePrefsFile(profile), 0);
 }
 
 TEST_F(Settings, ThePreviousVersionKeepsItsFirstWordsAndGetsTheDatabaseDefaults)
@@ -113,10 +147,14 @@ TEST_F(Settings, DatabaseSettingsOutsideTheirRangeGetTheirDefaults)
         int16_t ProgramConfig::*field;
         int16_t value, kept;
     } cases[] = {
-        {&ProgramConfig::max_clients, 0, 16},        {&ProgramConfig::max_clients, 128, 128},
-        {&ProgramConfig::max_clients, 129, 16},      {&ProgramConfig::database_tmst, 39, 10},
-        {&ProgramConfig::database_tmst, 40, 40},     {&ProgramConfig::record_cache_size, 3, 12},
-        {&ProgramConfig::status_refresh_seconds, -1, 4}, {&ProgramConfig::database_nrdt, 1001, 10},
+        {&ProgramConfig::max_clients, 0, 16},
+        {&ProgramConfig::max_clients, 128, 128},
+        {&ProgramConfig::max_clients, 129, 16},
+        {&ProgramConfig::database_tmst, 39, 10},
+        {&ProgramConfig::database_tmst, 40, 40},
+        {&ProgramConfig::record_cache_size, 3, 12},
+        {&ProgramConfig::status_refresh_seconds, -1, 4},
+        {&ProgramConfig::database_nrdt, 1001, 10},
     };
     for (const Case& c : cases) {
         ProgramConfig config;
@@ -144,7 +182,8 @@ TEST_F(Settings, ColumnSettingsOfThePreviousVersionAreUpgradedOrReplaced)
     ASSERT_EQ(upgrade_column_settings(settings), 0);
     EXPECT_EQ(settings.version, ColumnSettings::version_now);
     EXPECT_EQ(settings.archives[63].tag, Tag("DBIL"));
-    EXPECT_EQ(settings.archives[63].first_column, 13) << "after the columns of the entries before the first empty one";
+    EXPECT_EQ(settings.archives[63].first_column, 13)
+        << "after the columns of the entries before the first empty one";
     EXPECT_EQ(settings.archives[63].columns, 5);
     EXPECT_EQ(settings.columns[13].tag, Tag("ILNR"));
     EXPECT_EQ(settings.columns[17].tag, Tag("ILCF"));
@@ -248,7 +287,8 @@ TEST_F(Settings, PasswordsOfTheDistributorLinkNeverReachItsFile)
     std::string written = folder.read("xopl.cnf");
     EXPECT_EQ(written.find("s3greto"), std::string::npos);
     EXPECT_NE(written.find("ftp.fornitore.it"), std::string::npos);
-    struct stat secrets{};
+    struct stat secrets
+    {};
     ASSERT_EQ(stat((folder.path() + "/xopl.secrets").c_str(), &secrets), 0);
     EXPECT_EQ(secrets.st_mode & 0777, 0600u);
 

@@ -73,9 +73,14 @@ inline CalendarTime& test_now()
 
 inline void set_test_time(int day, int month, int hour, int minute, int second)
 {
-    test_now() = CalendarTime{2026, static_cast<int16_t>(month), 0, static_cast<int16_t>(day),
-                              static_cast<int16_t>(hour), static_cast<int16_t>(minute),
-                              static_cast<int16_t>(second), 0};
+    test_now() = CalendarTime{2026,
+                              static_cast<int16_t>(month),
+                              0,
+                              static_cast<int16_t>(day),
+                              static_cast<int16_t>(hour),
+                              static_cast<int16_t>(minute),
+                              static_cast<int16_t>(second),
+                              0};
 }
 
 class ShellTest : public ::testing::Test
@@ -123,9 +128,9 @@ protected:
 
     static void describe_archives()
     {
-        for (const ArchiveLayout& layout : {CommonData::archive, SystemStatus::archive, FixedCodes::archive,
-                                            Company::archive, Warehouse::archive, Currency::archive,
-                                            FiscalMeter::archive, User::archive})
+        for (const ArchiveLayout& layout :
+             {CommonData::archive, SystemStatus::archive, FixedCodes::archive, Company::archive,
+              Warehouse::archive, Currency::archive, FiscalMeter::archive, User::archive})
             db::Server::instance().describe(db::archive_desc(layout));
     }
 
@@ -170,10 +175,7 @@ protected:
         add(warehouse);
     }
 
-    Result open()
-    {
-        return open_archive(false, &archive_spec);
-    }
+    Result open() { return open_archive(false, &archive_spec); }
 
     TempFolder home;
     TempFolder folder;

@@ -1,8 +1,6 @@
 #include "app/shell/users.h"
-
-#include "shell_fixture.h"
-
 #include "platform/core/text.h"
+#include "shell_fixture.h"
 
 namespace velto {
 namespace {

@@ -48,7 +48,8 @@ TEST(Digest, HmacAndPbkdf2OfThePublishedVectors)
     EXPECT_EQ(hex(key), "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
     unsigned char longer[40];
     pbkdf2_sha256("passwordPASSWORDpassword", bytes("saltSALTsaltSALTsaltSALTsaltSALTsalt"), 4096, longer);
-    EXPECT_EQ(hex(longer), "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9");
+    EXPECT_EQ(hex(longer),
+              "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9");
 }
 
 } // namespace
