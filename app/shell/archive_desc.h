@@ -30,6 +30,13 @@ enum ArchiveDescFlags : uint32_t
 
 // A user's option for one field: 2 read only, 4 hidden. The entry
 // {AZIE, FM01, AZIE, company} binds the user to one company.
+enum FieldOptionValue : int32_t
+{
+    field_read_only = 0x2,
+    field_hidden = 0x4,
+    field_hidden_bound = 0x801, // what a hidden field's option becomes once bound to its archive
+};
+
 struct FieldOption
 {
     Tag archive;

@@ -40,23 +40,34 @@ bool listed(const Tag (&tags)[N], Tag tag)
     return std::find(std::begin(tags), std::end(tags), tag) != std::end(tags);
 }
 
-// What a failed login shows.
+// What the server answers when it refuses a load or a login.
+constexpr Result load_cancelled = -7012;
+constexpr Result clients_refused = -7022;
+
+// The numbered messages a refused login shows.
+struct LoginMessage
+{
+    Result code;
+    Result message;
+};
+constexpr LoginMessage login_messages[] = {
+    {GEN_ERR_DUPLICATE, -2227},    // this client is logged in already
+    {GEN_ERR_BROKEN_CHAIN, -2202}, // the connection broke
+    {GEN_ERR_IN_USE, -2226},       // the server is busy
+    {clients_refused, -2249},      // no more clients are taken
+    {db::not_loaded, -2198},       // no archive is loaded
+};
+
 Result login_message(Result code)
 {
-    struct Shown
-    {
-        Result code;
-        Result message;
-    };
-    static constexpr Shown shown[] = {
-        {general_error(-10), -2227}, {general_error(-25), -2202}, {general_error(-12), -2226}, {-7022, -2249},
-        {db::not_loaded, -2198},
-    };
-    for (const Shown& s : shown)
-        if (s.code == code)
-            return s.message;
+    for (const LoginMessage& shown : login_messages)
+        if (shown.code == code)
+            return shown.message;
     return 0;
 }
+
+// A company whose archive list could not be read.
+constexpr Result archive_list_unreadable = -2;
 
 void report(Result code, Tag context)
 {
@@ -88,7 +99,8 @@ void bind_field_options(ArchiveDesc& desc, std::vector<FieldOption>& options)
     desc.field_option_offset = static_cast<int32_t>(first - options.begin());
     desc.field_option_count = static_cast<int32_t>(end - first);
     for (auto option = first; option != end; ++option)
-        option->value = (option->value & 4) ? 2049 : (option->value & 2);
+        option->value =
+            (option->value & field_hidden) ? field_hidden_bound : (option->value & field_read_only);
 }
 
 void allocate_buffers(ArchiveDesc& desc)
@@ -226,8 +238,9 @@ void ask_new_company()
     if (status.flags.has(SystemStatus::Flags::new_company_handled))
         return;
     status.flags.set(SystemStatus::Flags::new_company_handled);
+    using Modules = ProgramConfig::AvailableModules;
     auto modules = program_config().available_modules;
-    if (modules.bits() == 1)
+    if (modules.bits() == static_cast<uint16_t>(Modules::accounting))
         status.flags.set(SystemStatus::Flags::keeps_accounts);
     else if (modules.has(ProgramConfig::AvailableModules::accounting) &&
              ask_user(Tag("NEWC"), Tag("nosi")) == 0)
@@ -312,7 +325,7 @@ Result load_archive_list()
     CompanyState& state = company_state();
     std::vector<ArchiveInfo> archives;
     if (Result asked = request_company_archives(archives); failed(asked)) {
-        (void)report_error(-2, Tag("GEDB"), "", 0);
+        (void)report_error(archive_list_unreadable, Tag("GEDB"), "", 0);
         return 0;
     }
     state.archives = std::move(archives);
@@ -408,7 +421,10 @@ Result request_company_archives(std::vector<ArchiveInfo>& archives)
     return 0;
 }
 
-Result login_and_load_company()
+namespace {
+
+// The client, the user, the company and warehouse the server works for.
+Result log_in_company()
 {
     CompanyState& state = company_state();
     if (Result login = log_in_client(); failed(login))
@@ -420,13 +436,12 @@ Result login_and_load_company()
     bind_user_company();
     (void)VDXClientSetCurrentAzienda(state.company_index + 1);
     (void)VDXClientSetREF(state.warehouse_ref);
-    if (Result listed_archives = load_archive_list(); failed(listed_archives))
-        return listed_archives;
-    (void)read_first_warehouse();
-    load_company_records();
-    clear_lot_words();
-    state.previous_year = false;
-    load_euro_rate();
+    return 0;
+}
+
+// What other parts of the program do at every open: upgrades and imports.
+Result run_open_steps()
+{
     ArchiveOpenSteps& steps = archive_open_steps();
     if (steps.apply_data_upgrades && failed(steps.apply_data_upgrades())) {
         (void)VDXLogout();
@@ -435,13 +450,37 @@ Result login_and_load_company()
     if (steps.load_balance_groupings)
         steps.load_balance_groupings();
     run_automatic_imports();
+    return 0;
+}
+
+// The questions of an open, then the fiscal meter.
+void settle_open_company()
+{
     if (!program_state().unattended)
         ask_fiscal_year();
     ask_new_company();
     remind_backup();
     load_fiscal_meter();
-    program_state().sister_company = is_sister_company_name(state.archive_name);
+    program_state().sister_company = is_sister_company_name(company_state().archive_name);
     clear_receipt_queue();
+}
+
+} // namespace
+
+Result login_and_load_company()
+{
+    if (Result login = log_in_company(); failed(login))
+        return login;
+    if (Result listed_archives = load_archive_list(); failed(listed_archives))
+        return listed_archives;
+    (void)read_first_warehouse();
+    load_company_records();
+    clear_lot_words();
+    company_state().previous_year = false;
+    load_euro_rate();
+    if (Result ran = run_open_steps(); failed(ran))
+        return ran;
+    settle_open_company();
     return 0;
 }
 
@@ -454,7 +493,7 @@ Result load_into_server(const FileSpec& spec)
         return found;
     Result loaded = VDXServerLoadCompanyEx(path.c_str(), 0, 0, 0);
     if (failed(loaded)) {
-        if (loaded != -7012 && loaded != login_cancelled)
+        if (loaded != load_cancelled && loaded != login_cancelled)
             report(loaded, Tag("LCOM"));
         return loaded;
     }
@@ -487,7 +526,7 @@ Result open_archive(bool reconnect_only, const FileSpec* spec)
     Result loaded = login_and_load_company();
     if (failed(loaded)) {
         program.archive_open = false;
-        if (loaded != login_cancelled && loaded != db::not_loaded && loaded != -7022)
+        if (loaded != login_cancelled && loaded != db::not_loaded && loaded != clients_refused)
             report(loaded, Tag("LOUD"));
         (void)VDXServerUnloadCompany(0, -1);
         return loaded;

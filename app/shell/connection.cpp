@@ -139,8 +139,10 @@ Result end_database_connection(bool forced)
 
 void poll_company_status(TickTask*, Param, int32_t flags)
 {
+    // A pass that asks the tasks to keep still.
+    constexpr int32_t quiet_pass = 0x4;
     ConnectionState& state = connection_state();
-    if (idle_state().busy != 0 || !program_state().archive_open || (flags & 4))
+    if (idle_state().busy != 0 || !program_state().archive_open || (flags & quiet_pass))
         return;
     if (!TMIsTimeoutExpired(&state.status_refresh))
         return;

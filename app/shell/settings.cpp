@@ -566,7 +566,7 @@ Result read_xopl_config(const FileSpec& folder, XoplConfig& config)
     if (Result read = read_text_file(spec, text); failed(read))
         return read;
     if (text.size() < 1800)
-        return -2;
+        return xopl_too_short;
     int line = 0;
     for (const std::string& kept : split_lines(text)) {
         if (!kept.empty() && kept[0] == '#')

@@ -135,6 +135,8 @@ bool is_xopl_credential_line(int line);
 std::string xopl_line(const XoplConfig& config, int line); // from 1, without trailing blanks
 void set_xopl_line(XoplConfig& config, int line, std::string_view text);
 
+inline constexpr Result xopl_too_short = -2;
+
 void default_xopl_config(XoplConfig& config);
 // 0, 1 when the file ended before 37 lines, -2 when it is shorter than 1800
 // bytes, or the file's error. `folder` is tried first, then the preferences folder.

@@ -249,7 +249,7 @@ TEST_F(Settings, AShortDistributorFileIsReplacedByTheDefaults)
 {
     folder.write("xopl.cnf", std::string(1799, 'x'));
     XoplConfig config;
-    EXPECT_EQ(read_xopl_config(folder.spec(), config), -2);
+    EXPECT_EQ(read_xopl_config(folder.spec(), config), xopl_too_short);
     ASSERT_EQ(load_xopl_config(folder.spec(), config), 0);
     EXPECT_EQ(xopl_line(config, 2), "0400");
     EXPECT_EQ(xopl_line(config, 11), "F_");
