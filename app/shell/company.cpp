@@ -1,5 +1,6 @@
 #include "app/shell/company.h"
 
+#include "app/shell/company_settings.h"
 #include "app/shell/connection.h"
 #include "app/shell/idle.h"
 #include "app/shell/prompts.h"
@@ -458,6 +459,7 @@ void settle_open_company()
 {
     if (!program_state().unattended)
         ask_fiscal_year();
+    connection_state().working_decimals = company_settings().working_amount_decimals();
     ask_new_company();
     remind_backup();
     load_fiscal_meter();
@@ -642,6 +644,7 @@ Result reload_company_state(bool current_year)
         state.previous_year = false;
     else
         ask_fiscal_year();
+    connection_state().working_decimals = company_settings().working_amount_decimals();
     return 0;
 }
 
