@@ -527,6 +527,8 @@ Result open_archive(bool reconnect_only, const FileSpec* spec)
     }
     Result loaded = login_and_load_company();
     if (failed(loaded)) {
+        // What was built before the failure goes; the login went with it.
+        free_archive_descs(true);
         program.archive_open = false;
         if (loaded != login_cancelled && loaded != db::not_loaded && loaded != clients_refused)
             report(loaded, Tag("LOUD"));

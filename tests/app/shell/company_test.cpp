@@ -151,6 +151,29 @@ TEST_F(CompanyOpen, DescribingStopsAtTheFirstArchiveThatRefuses)
     EXPECT_EQ(heard().size(), 2u) << "TBUT is never asked";
 }
 
+TEST_F(CompanyOpen, AFailedUpgradeLeavesTheArchiveClosedAndItsDescriptorsFreed)
+{
+    register_archive_proc(Tag("TBMA"), noting_proc);
+    archive_open_steps().apply_data_upgrades = [] { return Result{-1}; };
+    EXPECT_EQ(open(), login_cancelled);
+    EXPECT_FALSE(program_state().archive_open);
+    EXPECT_TRUE(company_state().descs.empty());
+    EXPECT_EQ(heard().back(), (std::pair{Tag("TBMA"), CardEvent::close_archive}));
+    EXPECT_FALSE(reported(Tag("LOUD"))) << "the refusal is not reported again";
+    archive_open_steps().apply_data_upgrades = {};
+    EXPECT_EQ(open(), 0) << "the server let the file go";
+}
+
+TEST_F(CompanyOpen, AFileThatIsNoArchiveIsReportedAndNothingOpens)
+{
+    folder.write("Altro.vtqm", "not an archive at all");
+    FileSpec other = folder.spec("Altro.vtqm");
+    EXPECT_TRUE(failed(open_archive(false, &other)));
+    EXPECT_FALSE(program_state().archive_open);
+    EXPECT_TRUE(reported(Tag("LCOM")));
+    EXPECT_EQ(open_archive_label(), "NESSUNO");
+}
+
 TEST_F(CompanyOpen, TheEuroRateComesFromTheCurrencyTable)
 {
     with_archive([] {
