@@ -223,6 +223,13 @@ void set_administrator_name(std::string_view name)
 
 namespace {
 
+// The administrator is the first user, whatever the dictionary calls him.
+std::string administrator_login_name()
+{
+    db::Found<User> first = db::find_by_id<User>(1);
+    return first ? first->name.str() : administrator_name();
+}
+
 int32_t run_login_box(LoginForm& form)
 {
     return prompts().login ? prompts().login(form) : 1;
@@ -253,7 +260,7 @@ int32_t login_user(LoginMode mode)
     if (mode == LoginMode::archive_open)
         return log_in_first_user();
     std::string name =
-        mode == LoginMode::administrator ? administrator_name() : company_state().user.name.str();
+        mode == LoginMode::administrator ? administrator_login_name() : company_state().user.name.str();
     LoginForm form(mode, name);
     return run_login_box(form);
 }

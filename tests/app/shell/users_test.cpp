@@ -173,8 +173,16 @@ TEST_F(Users, TheAdministratorSwitchesTheRightsOff)
     prompts().login = [](LoginForm& form) { return form.submit("", "wrong") == 0 ? 0 : 1; };
     EXPECT_EQ(switch_user_mode(), 1);
     EXPECT_EQ(get_user_right(Tag("STPN"), 1), 0);
-    prompts().login = [](LoginForm& form) { return form.submit("", ""); };
+    User admin = *db::find_by_id<User>(1);
+    admin.name.assign_cut("Capo");
+    ASSERT_EQ(db::put(admin, 1), 1);
+    std::string asked_name;
+    prompts().login = [&](LoginForm& form) {
+        asked_name = form.name();
+        return form.submit("", "");
+    };
     EXPECT_EQ(switch_user_mode(), 0);
+    EXPECT_EQ(asked_name, "Capo") << "the administrator is the first user";
     EXPECT_EQ(get_user_right(Tag("STPN"), 1), -1);
     ASSERT_EQ(close_archive(), 0);
     EXPECT_EQ(get_user_right(Tag("STPN"), 1), 0) << "only until the archive closes";
