@@ -128,7 +128,7 @@ void post_queued_receipts()
     IdleState& state = idle_state();
     bool real_time =
         program_config().receipt_movement_mode.has(ProgramConfig::ReceiptMovementMode::real_time);
-    if (!real_time || state.receipts.empty())
+    if (!real_time || state.receipts.empty() || !program_state().archive_open)
         return;
     std::vector<int32_t> receipts;
     receipts.swap(state.receipts);

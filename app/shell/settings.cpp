@@ -283,8 +283,7 @@ void back_up_profile()
 void load_program_config(RFFile& profile, const DictionaryBlock& dictionary)
 {
     ProgramConfig& config = program_config();
-    if (failed(read_program_config(profile, config)))
-        return;
+    (void)read_program_config(profile, config);
     if (config.version == program_config_version)
         return;
     if (Result read = from_dictionary(dictionary, program_config_type, &config, sizeof config); failed(read))
@@ -296,8 +295,8 @@ void load_program_config(RFFile& profile, const DictionaryBlock& dictionary)
 void load_column_settings(RFFile& profile, const DictionaryBlock& dictionary)
 {
     ColumnSettings& settings = column_settings();
-    if (failed(read_column_settings(profile, settings)))
-        return;
+    settings = ColumnSettings{};
+    (void)read_column_settings(profile, settings);
     if (settings.version == ColumnSettings::version_now)
         return;
     if (settings.version != ColumnSettings::version_before || failed(upgrade_column_settings(settings)))

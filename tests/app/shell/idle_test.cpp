@@ -120,6 +120,7 @@ TEST_F(Idle, QueuedReceiptsArePostedInOrderWhenMovementsAreMadeAtOnce)
     };
     for (int32_t receipt : {41, 42, 43})
         ASSERT_TRUE(queue_receipt(receipt));
+    program_state().archive_open = true;
     program_config().receipt_movement_mode.set_bits(1);
     run_idle_jobs();
     EXPECT_TRUE(posted.empty()) << "in batch mode they wait";

@@ -140,6 +140,34 @@ TEST_F(Settings, AnUnknownVersionIsReplacedByTheDictionarysBlockAfterABackup)
     EXPECT_TRUE(reported(Tag("RPRC")));
 }
 
+TEST_F(Settings, AProfileWithoutItsBlocksTakesThemFromTheDictionary)
+{
+    RFFile profile;
+    ASSERT_EQ(open_profile(profile, {}), 0);
+    ASSERT_EQ(RFDeleteResource(profile, program_config_type, 1), 0);
+    ASSERT_EQ(RFDeleteResource(profile, column_settings_type, 1), 0);
+    ASSERT_EQ(RFClosePrefsFile(profile), 0);
+    auto dictionary = [](Tag type, int32_t, void* out, int32_t) -> Result {
+        if (type == program_config_type) {
+            auto* config = static_cast<ProgramConfig*>(out);
+            set_default_program_config(*config);
+            config->backup_reminder_days = 21;
+        } else {
+            auto* columns = static_cast<ColumnSettings*>(out);
+            *columns = ColumnSettings{};
+            columns->version = ColumnSettings::version_now;
+            columns->archives[0] = {"DBCF", 0, 2};
+        }
+        return 0;
+    };
+    ASSERT_EQ(load_start_settings(dictionary), 0);
+    EXPECT_TRUE(reported(program_config_type));
+    EXPECT_TRUE(reported(column_settings_type));
+    EXPECT_EQ(program_config().backup_reminder_days, 21);
+    EXPECT_EQ(column_settings().archives[0].tag, Tag("DBCF"));
+    EXPECT_EQ(stored_config().backup_reminder_days, 21) << "and written back";
+}
+
 TEST_F(Settings, DatabaseSettingsOutsideTheirRangeGetTheirDefaults)
 {
     struct Case

@@ -121,6 +121,7 @@ protected:
         idle_state() = IdleState{};
         idle_jobs() = IdleJobs{};
         set_default_program_config(program_config());
+        column_settings() = ColumnSettings{};
         for (auto& line : xopl_config())
             line.fill(' ');
         backup_prefs().reset();
