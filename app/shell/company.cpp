@@ -10,6 +10,8 @@
 #include "platform/core/flip.h"
 #include "platform/core/report.h"
 #include "platform/dates/dates.h"
+#include "platform/graphics/dialogs.h"
+#include "platform/graphics/file_types.h"
 #include "records/currency.h"
 #include "records/warehouse.h"
 
@@ -488,6 +490,21 @@ Result login_and_load_company()
 
 namespace {
 
+// The archive the user picks; GEN_ERR_CANCELLED when none.
+Result ask_archive_file(FileSpec& spec)
+{
+    std::array<uint8_t, 128> list{};
+    if (Result made = OSInitFileTypeList(list, 2); failed(made))
+        return made;
+    if (Result added = OSAddFileType(list.data(), Tag("VTQM"), "Archivio Velto e Tarsa QM", std::nullopt);
+        failed(added))
+        return added;
+    FileDialogReply reply;
+    if (OSAskOpenFile(&reply, list.data(), 0, "Apri l'archivio:") == 0)
+        return GEN_ERR_CANCELLED;
+    return OSGetReplyFileSpec(&reply, &spec);
+}
+
 Result load_into_server(const FileSpec& spec)
 {
     std::string path;
@@ -512,9 +529,11 @@ Result open_archive(bool reconnect_only, const FileSpec* spec)
     if (!reconnect_only && program.archive_open && failed(close_archive()))
         return -1;
     if (!reconnect_only) {
+        FileSpec chosen;
         if (!spec)
-            return GEN_ERR_BAD_PARAM;
-        if (Result loaded = load_into_server(*spec); failed(loaded))
+            if (Result asked = ask_archive_file(chosen); failed(asked))
+                return asked;
+        if (Result loaded = load_into_server(spec ? *spec : chosen); failed(loaded))
             return loaded;
     }
     if (!program.archive_open)

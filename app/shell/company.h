@@ -88,8 +88,9 @@ int32_t add_company_table_specs(std::vector<ArchiveSpec>& specs, int32_t company
 
 // ---- Open and close
 
-// Opens the archive file at `spec` (null: keep the one open, reconnect only).
-// Returns 0, or the failure that kept it closed.
+// Opens the archive file at `spec`, or the one the user picks when it is null;
+// reconnecting logs in to the loaded archive afresh. Returns 0, or the failure
+// that kept it closed (GEN_ERR_CANCELLED when no file was picked).
 [[nodiscard]] Result open_archive(bool reconnect_only, const FileSpec* spec);
 // 0 when closed; -1 while a window kept it open.
 [[nodiscard]] Result close_archive();

@@ -1,7 +1,6 @@
 #include "app/shell/company.h"
+#include "platform/host/dialogs.h"
 #include "shell_fixture.h"
-
-#include <fcntl.h>
 
 namespace velto {
 namespace {
@@ -277,6 +276,41 @@ TEST_F(CompanyOpen, AnArchiveOpenInAnotherProgramIsRefusedWithAClearMessage)
     EXPECT_EQ(reports().back().text, db::result_text(db::open_elsewhere));
     other.unload();
     EXPECT_EQ(open(), 0);
+}
+
+// Answers the file dialog with a path, or cancels it.
+class ChosenFile : public host::AnswerSource
+{
+public:
+    explicit ChosenFile(std::string path) : path_(std::move(path)) {}
+    int32_t alert(const host::AlertRequest&) override { return 1; }
+    host::FileDialogAnswer ask_file(const host::FileDialogRequest& request) override
+    {
+        asked = request;
+        return {!path_.empty(), path_, 0};
+    }
+    host::FileDialogRequest asked;
+
+private:
+    std::string path_;
+};
+
+TEST_F(CompanyOpen, WithoutAFileTheUserPicksTheArchive)
+{
+    ChosenFile cancel("");
+    host::set_answer_source(&cancel);
+    EXPECT_EQ(open_archive(false, nullptr), GEN_ERR_CANCELLED);
+    EXPECT_FALSE(program_state().archive_open);
+    EXPECT_TRUE(reports().empty()) << "a cancelled choice is no failure";
+    EXPECT_EQ(cancel.asked.title, "Apri l'archivio:");
+    ASSERT_FALSE(cancel.asked.filters.empty());
+    EXPECT_EQ(cancel.asked.filters[0].description, "Archivio Velto e Tarsa QM");
+
+    ChosenFile pick(archive_path);
+    host::set_answer_source(&pick);
+    EXPECT_EQ(open_archive(false, nullptr), 0);
+    EXPECT_EQ(open_archive_label(), "Ditta");
+    host::set_answer_source(nullptr);
 }
 
 TEST_F(CompanyOpen, AMissingWarehouseIsReported)
