@@ -44,7 +44,7 @@ enum class ScheduledCheck : size_t
 };
 
 // The jobs the idle tick runs, by name; an empty slot runs nothing. A job that
-// fails reports through its own part and answers negative.
+// fails reports its own failure and answers negative.
 struct IdleJobs
 {
     std::function<Result()> upload;

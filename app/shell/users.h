@@ -95,7 +95,7 @@ private:
 // 0 logged in, 1 refused or cancelled. At archive open the first user is
 // taken; when that user has a password, it is asked for.
 int32_t login_user(LoginMode mode);
-// The command SWPU: the administrator's rights for this session.
+// The command SWPU: the rights are off for the administrator until the archive closes.
 int32_t switch_user_mode();
 bool administrator_mode();
 // The rights apply again: the archive closed.

@@ -152,6 +152,23 @@ TEST_F(Idle, TheServerGetsItsIdlePassWithThePollKeptOut)
     connection_state().server_running = false;
 }
 
+TEST_F(Idle, AnExpiredShutdownCountdownLogsEveryClientOut)
+{
+    int removed = 0, refreshed = 0;
+    idle_jobs().remove_all_clients = [&] { ++removed; };
+    idle_jobs().refresh_clients_window = [&] { ++refreshed; };
+    idle_state().shutdown_armed = true;
+    (void)TMStartTimeout(&idle_state().shutdown, 600);
+    run_idle_jobs();
+    EXPECT_EQ(removed, 0) << "a minute has not passed";
+    (void)TMStartTimeout(&idle_state().shutdown, 0);
+    run_idle_jobs();
+    run_idle_jobs();
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_FALSE(idle_state().shutdown_armed);
+}
+
 TEST_F(Idle, TheArchiveClosesWhenTheLastClientHasGone)
 {
     ASSERT_EQ(open(), 0);
