@@ -54,11 +54,8 @@ struct LoginMessage
     Result message;
 };
 constexpr LoginMessage login_messages[] = {
-    {GEN_ERR_DUPLICATE, -2227},    // this client is logged in already
-    {GEN_ERR_BROKEN_CHAIN, -2202}, // the connection broke
-    {GEN_ERR_IN_USE, -2226},       // the server is busy
-    {clients_refused, -2249},      // no more clients are taken
-    {db::not_loaded, -2198},       // no archive is loaded
+    {GEN_ERR_DUPLICATE, -2227}, {GEN_ERR_BROKEN_CHAIN, -2202}, {GEN_ERR_IN_USE, -2226},
+    {clients_refused, -2249},   {db::not_loaded, -2198},
 };
 
 Result login_message(Result code)
@@ -131,6 +128,7 @@ bool build_desc(const ArchiveInfo& info, ArchiveProc proc)
     desc.proc = proc;
     desc.archive_info = info.tag;
     if (Result described = proc(desc, CardEvent::describe, 0, 0); failed(described)) {
+        state.descs.pop_back();
         (void)report_error(described, Tag("ARII"), "", 0);
         return false;
     }
@@ -171,11 +169,18 @@ Result read_first_warehouse()
     return VDXClientSetREF(state.warehouse_ref);
 }
 
+// The company's record, or a blank one: another company's must never stay.
 template <typename R>
 void read_by_id(R& record, int32_t id)
 {
-    if (db::Found<R> found = db::find_by_id<R>(id))
+    db::Found<R> found = db::find_by_id<R>(id);
+    if (found) {
         record = *found;
+        return;
+    }
+    std::memset(static_cast<void*>(&record), 0, sizeof record);
+    if (found.error)
+        report(found.error, R::tag);
 }
 
 void refresh_status_and_codes()

@@ -146,7 +146,8 @@ TEST_F(CompanyOpen, DescribingStopsAtTheFirstArchiveThatRefuses)
     register_archive_proc(Tag("TBUT"), noting_proc);
     ASSERT_EQ(open(), 0);
     EXPECT_TRUE(reported(Tag("ARII")));
-    ASSERT_EQ(company_state().descs.size(), 2u) << "the ones built so far stay";
+    ASSERT_EQ(company_state().descs.size(), 1u) << "the ones built before stay";
+    EXPECT_EQ(company_state().descs[0].tag, Tag("TBMA"));
     EXPECT_EQ(heard().size(), 2u) << "TBUT is never asked";
 }
 
@@ -333,9 +334,8 @@ protected:
     void fill_archive() override
     {
         ShellTest::fill_archive();
-        // A second company with its own warehouse "02".
+        // A second company with its own warehouse "02", and no fixed codes yet.
         ASSERT_EQ(add(testing::blank_record<SystemStatus>()), 2);
-        ASSERT_EQ(add(testing::blank_record<FixedCodes>()), 2);
         Company second = testing::blank_record<Company>();
         second.code.assign_cut("SECONDA");
         ASSERT_EQ(add(second), 2);
@@ -354,6 +354,8 @@ TEST_F(CompanyChoice, TheDeskSwitchesCompanyAndWarehouse)
     EXPECT_EQ(company_state().company.code.view(), "SECONDA");
     EXPECT_EQ(company_state().warehouse_ref, warehouse_reference("02"))
         << "the new company's first warehouse";
+
+    EXPECT_EQ(company_state().fixed.header.id, 0) << "none of the first company's fixed codes stay";
 
     ASSERT_EQ(select_warehouse("01"), 0);
     EXPECT_EQ(company_state().warehouse_ref, 0x3031);
