@@ -2,6 +2,7 @@
 #include "shell_fixture.h"
 
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace velto {
@@ -302,6 +303,30 @@ TEST_F(Settings, CommentLinesAreNotCountedAndLongLinesAreCut)
 
     folder.write("xopl.cnf", text.substr(0, text.size() - 52) + std::string(100, '#'));
     EXPECT_EQ(read_xopl_config(folder.spec(), config), 1) << "the file ended before 37 lines";
+}
+
+TEST_F(Settings, TheStartReadsTheTextFilesItsOptionsAskFor)
+{
+    FileSpec program;
+    ASSERT_EQ(program_folder(program), 0);
+    std::string folder = file_spec_path(program);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "bek_prefs.txt") << "Ditta.vtqm\n/b/\n/r/\n0330\n";
+
+    program_config().extra_flags.set_bits(0);
+    program_config().available_modules.set_bits(0x1);
+    load_start_text_files();
+    EXPECT_FALSE(backup_prefs());
+    EXPECT_FALSE(std::filesystem::exists(folder + "xopl.cnf"));
+
+    program_config().extra_flags.set(ProgramConfig::ExtraFlags::export_log);
+    program_config().available_modules.set(ProgramConfig::AvailableModules::distributor_link);
+    load_start_text_files();
+    ASSERT_TRUE(backup_prefs());
+    EXPECT_EQ(backup_prefs()->export_time, "0330");
+    EXPECT_TRUE(std::filesystem::exists(folder + "xopl.cnf")) << "made with its defaults";
+    EXPECT_EQ(xopl_line(xopl_config(), 31), "1400");
+    EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(Settings, PasswordsOfTheDistributorLinkNeverReachItsFile)
