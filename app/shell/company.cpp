@@ -528,53 +528,79 @@ Result load_into_server(const FileSpec& spec)
 
 } // namespace
 
+namespace {
+
+// The archive the user asked for, loaded into the server after the open one closed.
+Result load_new_archive(const FileSpec* spec)
+{
+    if (program_state().archive_open && failed(close_archive()))
+        return -1;
+    FileSpec chosen;
+    if (!spec)
+        if (Result asked = ask_archive_file(chosen); failed(asked))
+            return asked;
+    return load_into_server(spec ? *spec : chosen);
+}
+
+// The old login goes; nothing is exported for it.
+void drop_login()
+{
+    free_archive_descs(true);
+    end_administrator_mode();
+    (void)VDXLogout();
+}
+
+// A failed login or load leaves nothing open, in this program or in the server.
+Result give_up_open(Result failure)
+{
+    free_archive_descs(true);
+    program_state().archive_open = false;
+    if (failure != login_cancelled && failure != db::not_loaded && failure != clients_refused)
+        report(failure, Tag("LOUD"));
+    (void)VDXServerUnloadCompany(0, -1);
+    return failure;
+}
+
+} // namespace
+
 Result open_archive(bool reconnect_only, const FileSpec* spec)
 {
-    ProgramState& program = program_state();
-    if (!reconnect_only && program.archive_open && failed(close_archive()))
-        return -1;
-    if (!reconnect_only) {
-        FileSpec chosen;
-        if (!spec)
-            if (Result asked = ask_archive_file(chosen); failed(asked))
-                return asked;
-        if (Result loaded = load_into_server(spec ? *spec : chosen); failed(loaded))
+    if (!reconnect_only)
+        if (Result loaded = load_new_archive(spec); failed(loaded))
             return loaded;
-    }
-    if (!program.archive_open)
+    if (!program_state().archive_open)
         return db::not_loaded;
-    if (reconnect_only) {
-        // The old login goes; nothing is exported for it.
-        free_archive_descs(true);
-        end_administrator_mode();
-        (void)VDXLogout();
-    }
-    Result loaded = login_and_load_company();
-    if (failed(loaded)) {
-        // What was built before the failure goes; the login went with it.
-        free_archive_descs(true);
-        program.archive_open = false;
-        if (loaded != login_cancelled && loaded != db::not_loaded && loaded != clients_refused)
-            report(loaded, Tag("LOUD"));
-        (void)VDXServerUnloadCompany(0, -1);
-        return loaded;
-    }
-    program.client_data_id = company_state().client_id;
+    if (reconnect_only)
+        drop_login();
+    if (Result loaded = login_and_load_company(); failed(loaded))
+        return give_up_open(loaded);
+    program_state().client_data_id = company_state().client_id;
     return 0;
 }
+
+namespace {
+
+// The archives whose new records go to the exchange files at close.
+void run_batch_exports()
+{
+    auto& export_archive = archive_open_steps().automatic_export;
+    if (!export_archive ||
+        program_config().extra_flags.has(ProgramConfig::ExtraFlags::no_batch_export_at_close))
+        return;
+    for (size_t bit = 0; bit < std::size(batch_exports); ++bit)
+        if (company_state().status.batch_export_archives & (1u << bit))
+            export_archive(batch_exports[bit]);
+}
+
+} // namespace
 
 void free_archive_descs(bool keep_login)
 {
     CompanyState& state = company_state();
-    ArchiveOpenSteps& steps = archive_open_steps();
-    if (!keep_login &&
-        !program_config().extra_flags.has(ProgramConfig::ExtraFlags::no_batch_export_at_close) &&
-        steps.automatic_export)
-        for (size_t bit = 0; bit < std::size(batch_exports); ++bit)
-            if (state.status.batch_export_archives & (1u << bit))
-                steps.automatic_export(batch_exports[bit]);
-    if (steps.close_register)
-        steps.close_register();
+    if (!keep_login)
+        run_batch_exports();
+    if (archive_open_steps().close_register)
+        archive_open_steps().close_register();
     clear_receipt_queue();
     for (ArchiveDesc& desc : state.descs)
         (void)desc.proc(desc, CardEvent::close_archive, 0, 0);

@@ -554,6 +554,38 @@ void default_xopl_config(XoplConfig& config)
         set_xopl_line(config, line, text);
 }
 
+namespace {
+
+// The value lines of the file, comments passed over; false when it ended early.
+bool take_xopl_lines(std::string_view text, XoplConfig& config)
+{
+    int line = 0;
+    for (const std::string& kept : split_lines(text)) {
+        if (!kept.empty() && kept[0] == '#')
+            continue;
+        if (line == static_cast<int>(xopl_lines))
+            break;
+        set_xopl_line(config, ++line, kept);
+    }
+    return line == static_cast<int>(xopl_lines);
+}
+
+// The file's text: each line blank-filled to its width, a credential by reference only.
+std::string xopl_text(const XoplConfig& config)
+{
+    std::string text;
+    for (int line = 1; line <= static_cast<int>(xopl_lines); ++line) {
+        std::string shown = is_xopl_credential_line(line) && !xopl_line(config, line).empty()
+                                ? std::string(secret_reference)
+                                : std::string(config[static_cast<size_t>(line - 1)].data(), xopl_width);
+        shown.resize(xopl_width, ' ');
+        text += shown + "\r\n";
+    }
+    return text + "# that's all";
+}
+
+} // namespace
+
 Result read_xopl_config(const FileSpec& folder, XoplConfig& config)
 {
     for (auto& line : config)
@@ -566,16 +598,9 @@ Result read_xopl_config(const FileSpec& folder, XoplConfig& config)
         return read;
     if (text.size() < 1800)
         return xopl_too_short;
-    int line = 0;
-    for (const std::string& kept : split_lines(text)) {
-        if (!kept.empty() && kept[0] == '#')
-            continue;
-        if (line == static_cast<int>(xopl_lines))
-            break;
-        set_xopl_line(config, ++line, kept);
-    }
+    bool complete = take_xopl_lines(text, config);
     reveal_credentials(spec, config);
-    return line < static_cast<int>(xopl_lines) ? 1 : 0;
+    return complete ? 0 : 1;
 }
 
 Result write_xopl_config(const FileSpec& folder, const XoplConfig& config)
@@ -583,20 +608,12 @@ Result write_xopl_config(const FileSpec& folder, const XoplConfig& config)
     FileSpec spec;
     if (Result found = xopl_spec(folder, xopl_name, false, spec); failed(found))
         return found;
-    std::string text;
-    for (int line = 1; line <= static_cast<int>(xopl_lines); ++line) {
-        std::string shown = is_xopl_credential_line(line) && !xopl_line(config, line).empty()
-                                ? std::string(secret_reference)
-                                : std::string(config[static_cast<size_t>(line - 1)].data(), xopl_width);
-        shown.resize(xopl_width, ' ');
-        text += shown + "\r\n";
-    }
-    text += "# that's all";
     FileSpec secrets = spec;
     if (Result named = secrets.set_name(secrets_name); failed(named))
         return named;
     if (Result kept = write_secrets(secrets, config); failed(kept))
         return kept;
+    std::string text = xopl_text(config);
     if (Result written = write_text_file(spec, text); failed(written))
         return written;
     return static_cast<Result>(text.size());

@@ -292,6 +292,24 @@ int32_t ask_new_password(std::string& password)
     return 0;
 }
 
+namespace {
+
+// The stored user record with its new password, read and written under its lock.
+Result store_new_password(int32_t id, std::string_view password)
+{
+    db::Found<User> user = db::find_by_id<User>(id);
+    if (!user)
+        return user.error ? user.error : db::no_record;
+    User changed = *user;
+    set_user_password(changed, password);
+    Result written = db::put(changed, id);
+    if (succeeded(written))
+        company_state().user = changed;
+    return written;
+}
+
+} // namespace
+
 Result change_password()
 {
     std::string password;
@@ -305,15 +323,7 @@ Result change_password()
         show_message(record_locked);
         return record_locked;
     }
-    db::Found<User> user = db::find_by_id<User>(id);
-    Result written = user ? 0 : (user.error ? user.error : db::no_record);
-    if (user) {
-        User changed = *user;
-        set_user_password(changed, password);
-        written = db::put(changed, id);
-        if (succeeded(written))
-            company_state().user = changed;
-    }
+    Result written = store_new_password(id, password);
     (void)VDXUnlock(User::tag, id);
     return failed(written) ? written : 0;
 }
