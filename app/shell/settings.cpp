@@ -337,6 +337,12 @@ Result load_start_settings(const DictionaryBlock& dictionary)
     return closed;
 }
 
+void set_module_buttons(ProgramConfig& config, bool accounting, bool warehouse_invoicing)
+{
+    config.enabled_modules.set(ProgramConfig::EnabledModules::accounting, accounting);
+    config.enabled_modules.set(ProgramConfig::EnabledModules::warehouse_invoicing, warehouse_invoicing);
+}
+
 Result save_program_config(const ProgramConfig& config)
 {
     RFFile profile;

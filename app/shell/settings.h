@@ -82,6 +82,10 @@ ColumnSettings& column_settings();
 [[nodiscard]] Result read_profile_string(RFFile& profile, Tag id, std::string& text, int32_t size);
 [[nodiscard]] Result write_profile_string(RFFile& profile, Tag id, std::string_view text);
 
+// The configuration form's two module buttons; the module bits that other
+// parts of the program read (associated articles, distributor queries) stay.
+void set_module_buttons(ProgramConfig& config, bool accounting, bool warehouse_invoicing);
+
 // A change of the settings goes to the profile at once. Without automatic
 // paper orientation the printer setups kept per orientation (2 and 3) go.
 [[nodiscard]] Result save_program_config(const ProgramConfig& config);

@@ -57,6 +57,18 @@ TEST_F(Settings, AFreshProfileIsMadeWithTheDefaultsWithoutComplaint)
     EXPECT_EQ(program_config().backup_reminder_days, 12);
 }
 
+TEST(ModuleButtons, TheOtherModuleBitsStay)
+{
+    ProgramConfig config;
+    set_default_program_config(config);
+    set_module_buttons(config, true, false);
+    EXPECT_EQ(config.enabled_modules.bits(), 0x1FFF & ~0x2);
+    set_module_buttons(config, false, true);
+    EXPECT_TRUE(config.enabled_modules.has(ProgramConfig::EnabledModules::associated_articles));
+    EXPECT_TRUE(config.enabled_modules.has(ProgramConfig::EnabledModules::distributor_queries));
+    EXPECT_FALSE(config.enabled_modules.has(ProgramConfig::EnabledModules::accounting));
+}
+
 TEST_F(Settings, SavingWithoutPaperOrientationDropsTheSetupsKeptPerOrientation)
 {
     RFFile profile;
