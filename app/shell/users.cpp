@@ -152,6 +152,8 @@ bool has_password(const User& user)
 
 void set_user_password(User& user, std::string_view password)
 {
+    // The flag tells the store that the field is not the password as typed.
+    user.header.flags.set(RecordHeader::Flags::password_enciphered, !password.empty());
     if (password.empty()) {
         user.password.clear();
         return;

@@ -90,6 +90,7 @@ TEST_F(Users, APasswordIsKeptSaltedAndNeverAsTyped)
     set_user_password(b, "primavera");
     EXPECT_EQ(a.password.stored().find("prima"), std::string_view::npos);
     EXPECT_NE(a.password.stored(), b.password.stored()) << "each user has a salt of his own";
+    EXPECT_TRUE(a.header.flags.has(RecordHeader::Flags::password_enciphered));
     EXPECT_TRUE(user_password_matches(a, "primavera"));
     EXPECT_TRUE(user_password_matches(b, "primavera"));
     EXPECT_FALSE(user_password_matches(a, "primaver"));
