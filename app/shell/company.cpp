@@ -276,7 +276,13 @@ void load_fiscal_meter()
     if (found) {
         meter = *found;
     } else {
-        (void)meter.code.assign("1   ");
+        // No record for the meter: the fixed codes hold what it would.
+        const FixedCodes& fixed = company_state().fixed;
+        std::memset(static_cast<void*>(&meter), 0, sizeof meter);
+        meter.code.assign_cut("1");
+        meter.customer_code = fixed.receipt_customer_code;
+        meter.sales_causal_code = fixed.receipt_sales_causal_code;
+        meter.returns_causal_code = fixed.receipt_returns_causal_code;
     }
     program.fiscal_meter = meter;
     const ProgramConfig& config = program_config();

@@ -186,6 +186,41 @@ TEST_F(CompanyOpen, TheEuroRateComesFromTheCurrencyTable)
     EXPECT_EQ(program_state().exchange_rate, (Decimal<8>(19362800, 4)));
 }
 
+TEST_F(CompanyOpen, TheFiscalMeterComesFromItsTableOrTheFixedCodes)
+{
+    with_archive([] {
+        FixedCodes fixed = *db::find_by_id<FixedCodes>(1);
+        fixed.receipt_customer_code.assign_cut("C00001");
+        fixed.receipt_sales_causal_code.assign_cut("VE");
+        ASSERT_EQ(db::put(fixed, 1), 1);
+    });
+    ASSERT_EQ(open(), 0);
+    const FiscalMeter& meter = program_state().fiscal_meter;
+    EXPECT_EQ(meter.code.stored(), "1   ");
+    EXPECT_EQ(meter.customer_code.view(), "C00001");
+    EXPECT_EQ(meter.sales_causal_code.view(), "VE");
+    EXPECT_EQ(get_tbmf_number(), 1);
+    ASSERT_EQ(close_archive(), 0);
+
+    with_archive([] {
+        FiscalMeter stored = blank_record<FiscalMeter>();
+        stored.code.assign_cut("0001");
+        stored.customer_code.assign_cut("C00077");
+        add(stored);
+    });
+    int32_t port = 0, number = 0;
+    program_config().cash_register_active = 1;
+    program_config().cash_register_port = 2;
+    archive_open_steps().open_register = [&](int32_t p, int32_t n) {
+        port = p;
+        number = n;
+    };
+    ASSERT_EQ(open(), 0);
+    EXPECT_EQ(program_state().fiscal_meter.customer_code.view(), "C00077");
+    EXPECT_EQ(port, 2);
+    EXPECT_EQ(number, 1);
+}
+
 TEST_F(CompanyOpen, TheBackupReminderCountsTheDaysSinceTheLastBackup)
 {
     program_config().backup_reminder_days = 5;
