@@ -172,7 +172,7 @@ Result note_adjust(int32_t phase, char*, int32_t length)
 
 TEST_F(GridTest, TheProgramsKeyFilterAcceptsTheFieldWithAnAdjustCode)
 {
-    test::FormSpec spec = date_and_amount();
+    test::FormSpec spec = test::date_and_amount();
     spec.cells[0].check_kinds = 5 << 8; // the date syntax
     open(spec);
     ASSERT_EQ(CKSetAdjustProc(5, note_adjust, nullptr), 0);
