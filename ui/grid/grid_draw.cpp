@@ -103,9 +103,25 @@ void draw_value(const GridCell& cell, const Rect& r, std::string_view text, int3
     OSGetFontMetrics(&metrics);
     Rect text_clip = r.inset(1, 0);
     move_pen_to(r.left + 1, r.top + metrics.ascent);
-    OSSetClipRect(&text_clip);
-    (void)OSDrawString(shown, 0);
-    OSSetClipRect(nullptr);
+    {
+        DrawStateScope clipped(origin_current, region_none, &text_clip,
+                               within_current_clip | rect_less_current);
+        (void)OSDrawString(shown, 0);
+    }
+    if (cell.has(cell_disabled))
+        OSShadeRect(r);
+}
+
+// A list-button cell shows its text in its button, which draws its own frame and arrow.
+void draw_button(FieldGrid* grid, ListButton* b, const GridCell& cell, const Rect& r, std::string_view text,
+                 int32_t index)
+{
+    bool edited = grid->input_active() && grid->current - grid->first_shown == index;
+    if (!edited) {
+        LBMove(b, r.inset(-1, -1));
+        LBSetValue(b, list_button_keep, list_button_keep, text.data(), static_cast<int32_t>(text.size()));
+    }
+    LBDraw(b, false);
     if (cell.has(cell_disabled))
         OSShadeRect(r);
 }
@@ -336,6 +352,7 @@ void GRDrawDecorations(FieldGrid* grid, const Rect& area)
 
 void GRDrawCells(FieldGrid* grid, int32_t cell, int32_t flags, const Rect* area)
 {
+    GridDrawScope clipped(grid, grid->caller_region);
     FontSwitcher fonts(grid);
     int32_t from = cell > 0 ? cell - 1 : 0;
     int32_t to = cell > 0 ? std::min<int32_t>(cell, grid->cell_count()) : grid->cell_count();
@@ -358,7 +375,10 @@ void GRDrawCells(FieldGrid* grid, int32_t cell, int32_t flags, const Rect* area)
             continue;
         fonts.select(c.value_font);
         std::string_view text(grid->cell_text(static_cast<int16_t>(i)), static_cast<size_t>(c.text_length));
-        draw_value(c, r, text, flags);
+        if (ListButton* b = grid->button(i))
+            draw_button(grid, b, c, r, text, i);
+        else
+            draw_value(c, r, text, flags);
     }
     if (redraw_editor)
         grid_redraw_editor(grid);
@@ -366,6 +386,7 @@ void GRDrawCells(FieldGrid* grid, int32_t cell, int32_t flags, const Rect* area)
 
 void GRDrawArea(FieldGrid* grid, int32_t flags, const Rect& area)
 {
+    GridDrawScope clipped(grid, grid->caller_region);
     SavedFont saved;
     OSPushFont(&saved, &grid->second_font.spec);
     GRDrawDecorations(grid, area);
@@ -375,6 +396,8 @@ void GRDrawArea(FieldGrid* grid, int32_t flags, const Rect& area)
 
 void GRUpdate(FieldGrid* grid)
 {
+    if ((grid->layout_flags & layout_frame_scroll_area) && grid->vertical_bar != no_window)
+        OSFrameRect(grid->clip.inset(-1, -1));
     // The clip is in window coordinates, like the cells once scrolled.
     GRDrawArea(grid, draw_labels | draw_values | draw_skip_editor, grid->clip);
     if (grid->input_active())

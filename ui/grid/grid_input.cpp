@@ -112,6 +112,22 @@ int32_t command_key(FieldGrid* grid, uint32_t key, uint8_t c)
 
 } // namespace
 
+int32_t grid_field_value(FieldGrid* grid, int16_t field)
+{
+    const FieldDesc& d = grid->desc(field);
+    const uint8_t* data = grid->field_data(field);
+    if (d.size == 1)
+        return static_cast<int8_t>(data[0]);
+    if (d.size == 2) {
+        int16_t v = 0;
+        std::memcpy(&v, data, 2);
+        return v;
+    }
+    int32_t v = 0;
+    std::memcpy(&v, data, std::min<size_t>(d.size, 4));
+    return v;
+}
+
 std::string grid_plain_text(FieldGrid* grid, int16_t field)
 {
     char buffer[translation_size];
@@ -130,17 +146,20 @@ std::string grid_plain_text(FieldGrid* grid, int16_t field)
 void grid_move_editor(FieldGrid* grid)
 {
     if (grid->input_active() && grid->current >= 0 && grid->shown(grid->current))
-        grid->editor->move_to(editor_rect(grid, grid->current - grid->first_shown));
+        grid->edit()->move_to(editor_rect(grid, grid->current - grid->first_shown));
 }
 
 void grid_redraw_editor(FieldGrid* grid)
 {
-    if (grid->input_active())
-        grid->editor->draw();
+    if (!grid->input_active())
+        return;
+    GridDrawScope clipped(grid, grid->caller_region);
+    grid->edit()->draw();
 }
 
 int32_t GRBeginInput(FieldGrid* grid, int16_t field, bool select_all)
 {
+    GridDrawScope clipped(grid, grid->caller_region);
     int32_t index = GRCellOfField(grid, field);
     (void)GRShowField(grid, field);
     const GridCell& c = grid->cell(static_cast<int16_t>(index));
@@ -148,6 +167,9 @@ int32_t GRBeginInput(FieldGrid* grid, int16_t field, bool select_all)
     grid->current = field;
     grid->current_cell = &c;
     grid->entry_text = grid_plain_text(grid, field);
+    grid->active_editor = grid->button(index);
+    if (ListButton* b = grid->button(index))
+        LBSetValue(b, list_button_keep, grid_field_value(grid, field), nullptr, 0);
 
     CellEditSpec spec;
     spec.rect = editor_rect(grid, index);
@@ -158,14 +180,14 @@ int32_t GRBeginInput(FieldGrid* grid, int16_t field, bool select_all)
     spec.locked = grid->locked();
     bool select =
         select_all || !((grid->layout_flags & layout_select_on_request) || c.has(cell_no_select_all));
-    grid->editor->open(spec, grid->entry_text, select);
+    grid->edit()->open(spec, grid->entry_text, select);
     grid->help_kind = c.help_kind;
     grid->help_offset = c.help_offset;
     if (c.help_kind != HelpKind::none) {
         grid->state |= grid_help_open;
         (void)GRCallHook(grid, hook_notify, static_cast<Param>(grid->window), notice_help_begins, 0);
     }
-    grid->editor->draw();
+    grid_redraw_editor(grid);
     (void)grid_call_cell(grid, cell_entered, 0, field + 1, grid->desc(field).tag);
     return index;
 }
@@ -177,7 +199,7 @@ Result GRAcceptField(FieldGrid* grid, Result code)
         return 0;
     auto index = static_cast<int16_t>(GRCellOfField(grid, field));
     const GridCell& c = grid->cell(index);
-    bool changed = grid->editor->modified();
+    bool changed = grid->edit()->modified();
     if (!changed && !c.has(cell_always_check) && code == 0) {
         GREndEdit(grid);
         return 0;
@@ -186,7 +208,7 @@ Result GRAcceptField(FieldGrid* grid, Result code)
     FieldFormat format{grid->format(index)};
     size_t width = std::min<size_t>(format.width(), translation_size - 1);
     char buffer[translation_size];
-    std::string typed = grid->editor->text().substr(0, width);
+    std::string typed = grid->edit()->text().substr(0, width);
     std::memset(buffer, ' ', width);
     std::memcpy(buffer, typed.data(), typed.size());
     grid_set_typed(typed);
@@ -244,8 +266,8 @@ Result GRAcceptField(FieldGrid* grid, Result code)
     if (answer == cell_reset_and_stay) {
         // The old value, and the caret stays on it.
         saved.restore();
-        grid->editor->reset_text(grid_plain_text(grid, field));
-        grid->editor->clear_modified();
+        grid->edit()->reset_text(grid_plain_text(grid, field));
+        grid->edit()->clear_modified();
         grid_redraw_editor(grid);
         return 1;
     }
@@ -260,7 +282,9 @@ void GREndEdit(FieldGrid* grid)
 {
     if (!grid->input_active())
         return;
-    grid->editor->close();
+    GridDrawScope clipped(grid, grid->caller_region);
+    grid->edit()->close();
+    grid->active_editor = nullptr;
     grid->state &= static_cast<uint16_t>(~grid_input_active);
     if (grid->current >= 0 && grid->shown(grid->current))
         GRDrawCells(grid, grid->current - grid->first_shown + 1, draw_values, nullptr);
@@ -274,8 +298,9 @@ void GRRevertField(FieldGrid* grid)
 {
     if (!grid->input_active())
         return;
-    grid->editor->replace_text(grid->entry_text);
-    grid->editor->select_all();
+    GridDrawScope clipped(grid, grid->caller_region);
+    grid->edit()->replace_text(grid->entry_text);
+    grid->edit()->select_all();
     grid_redraw_editor(grid);
 }
 
@@ -283,6 +308,7 @@ int32_t GRHandleKey(FieldGrid* grid, uint32_t key)
 {
     if (grid->current < 0)
         return 0;
+    GridDrawScope clipped(grid, grid->caller_region);
     grid_remember_key(key);
     auto c = static_cast<uint8_t>(key);
     if (c == char_enter && !(grid->layout_flags & layout_keep_enter)) {
@@ -304,7 +330,7 @@ int32_t GRHandleKey(FieldGrid* grid, uint32_t key)
             (void)GRReportLock(grid);
         return 0;
     }
-    Result answer = grid->editor->key(key);
+    Result answer = grid->edit()->key(key);
     if (answer == 1) {
         if (c == char_tab || (c == char_return && !(grid->layout_flags & layout_return_stays)))
             return GRAcceptAndMove(grid, key);
@@ -318,7 +344,8 @@ int32_t GRHandleKey(FieldGrid* grid, uint32_t key)
 
 int32_t GREditWindowKey(FieldGrid* grid, uint16_t virtual_key, bool shift)
 {
-    if (!grid->input_active() || !grid->editor->edit_key(virtual_key, shift))
+    GridDrawScope clipped(grid, grid->caller_region);
+    if (!grid->input_active() || !grid->edit()->edit_key(virtual_key, shift))
         return 1;
     grid_redraw_editor(grid);
     return 0;
@@ -488,23 +515,25 @@ Result GRPutText(FieldGrid* grid, std::string_view text)
 {
     if (grid->locked())
         return GEN_ERR_BUSY;
+    GridDrawScope clipped(grid, grid->caller_region);
     if (!grid->input_active())
         return 0;
-    grid->editor->replace_text(text);
+    grid->edit()->replace_text(text);
     grid_redraw_editor(grid);
-    return static_cast<Result>(grid->editor->text().size());
+    return static_cast<Result>(grid->edit()->text().size());
 }
 
 int32_t GREditCommand(FieldGrid* grid, int32_t command)
 {
     if (!grid->input_active())
         return 0;
+    GridDrawScope clipped(grid, grid->caller_region);
     if (grid->locked()) {
         if (command != grid_copy)
             return 0;
-        grid->editor->select_all();
+        grid->edit()->select_all();
     }
-    bool done = grid->editor->command(command);
+    bool done = grid->edit()->command(command);
     grid_redraw_editor(grid);
     return done ? key_used : 0;
 }
@@ -547,7 +576,7 @@ int32_t toggle_mark(FieldGrid* grid, int16_t field)
     grid_field_to_text(grid, field);
     grid->state |= grid_modified;
     if (grid->input_active() && grid->current == field)
-        grid->editor->reset_text(grid_plain_text(grid, field));
+        grid->edit()->reset_text(grid_plain_text(grid, field));
     GRDrawCells(grid, field - grid->first_shown + 1, draw_values | draw_skip_editor, nullptr);
     grid_redraw_editor(grid);
     return key_used;
@@ -557,6 +586,7 @@ int32_t toggle_mark(FieldGrid* grid, int16_t field)
 
 int32_t GRClick(FieldGrid* grid, Point where, bool shift)
 {
+    GridDrawScope clipped(grid, grid->caller_region);
     if (!grid->clip.contains(where))
         return 0;
     int32_t hit = GRHitTest(grid, where);
@@ -581,16 +611,20 @@ int32_t GRClick(FieldGrid* grid, Point where, bool shift)
         (void)GRBeginInput(grid, field, true);
     }
     if (!grid->locked()) {
-        grid->editor->click(where, shift);
+        grid->edit()->click(where, shift);
         grid_redraw_editor(grid);
+    } else if (ListButton* b = grid->button(field - grid->first_shown);
+               b && LBHitPart(b, where) == list_part_button) {
+        (void)GRReportLock(grid);
     }
     return key_used;
 }
 
 void GRIdle(FieldGrid* grid)
 {
+    GridDrawScope clipped(grid, grid->caller_region);
     if (grid->input_active() && !grid->locked()) {
-        grid->editor->idle();
+        grid->edit()->idle();
         grid_redraw_editor(grid);
     }
 }
@@ -599,7 +633,8 @@ void GRActivate(FieldGrid* grid, bool on)
 {
     if (!grid->input_active() || grid->locked())
         return;
-    grid->editor->set_enabled(on);
+    GridDrawScope clipped(grid, grid->caller_region);
+    grid->edit()->set_enabled(on);
     (void)GRCallHook(grid, hook_notify, static_cast<Param>(grid->window), notice_enable, on ? 1 : 0);
     grid_redraw_editor(grid);
 }
@@ -611,7 +646,7 @@ void GRLock(FieldGrid* grid, int16_t code)
         grid->state |= grid_locked;
     else
         grid->state &= static_cast<uint16_t>(~grid_locked);
-    grid->editor->set_locked(grid->locked());
+    grid->edit()->set_locked(grid->locked());
 }
 
 int16_t GRGetLock(const FieldGrid* grid)
@@ -631,7 +666,7 @@ int16_t GRReportLock(FieldGrid* grid)
 FieldGrid* GRSetEditLock(FieldGrid* grid, int16_t code)
 {
     grid->edit_lock = code;
-    grid->editor->set_locked(grid->locked());
+    grid->edit()->set_locked(grid->locked());
     return grid;
 }
 

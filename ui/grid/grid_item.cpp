@@ -156,7 +156,7 @@ EditNote note_edit(const FieldGrid* grid)
 {
     if (!grid->input_active())
         return {};
-    return {true, grid->current, grid->editor->text().empty()};
+    return {true, grid->current, grid->edit()->text().empty()};
 }
 
 int32_t current_row(const FieldGrid* grid)
@@ -577,7 +577,7 @@ int32_t with_grid(const Call& c, int32_t word, Param p1, Param p2)
         if (p2)
             *reinterpret_cast<uint32_t*>(p2) = Tag("TEXT").value;
         if (p1)
-            *reinterpret_cast<int32_t*>(p1) = grid->input_active() ? grid->editor->selection_length() : -1;
+            *reinterpret_cast<int32_t*>(p1) = grid->input_active() ? grid->edit()->selection_length() : -1;
         return 0;
     case WCut:
     case WCopy:

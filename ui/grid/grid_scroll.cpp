@@ -42,11 +42,10 @@ void close_area(FieldGrid* grid)
 // The port keeps no pixels to move: the area is erased and drawn again, clipped to itself.
 void redraw_clipped(FieldGrid* grid)
 {
+    GridDrawScope clipped(grid, grid->caller_region);
     Rect clip = grid->clip;
-    OSSetClipRect(&clip);
     OSEraseRect(clip);
     GRDrawArea(grid, draw_labels | draw_values | draw_skip_editor, clip);
-    OSSetClipRect(nullptr);
 }
 
 // How far a span must move to lie inside the visible one, with a margin.

@@ -64,11 +64,11 @@ protected:
         CanvasTest::TearDown();
     }
 
-    void open(const test::FormSpec& spec)
+    void open(const test::FormSpec& spec, Rect item = Rect{8, 8, 432, 292})
     {
         layout = read_grid_layout(test::form_bytes(spec));
         ASSERT_TRUE(layout);
-        layout->grid_rect = Rect{8, 8, 432, 292};
+        layout->grid_rect = item;
         GridCreateSpec create;
         create.window = window;
         create.layout = layout.get();
@@ -335,6 +335,22 @@ TEST_F(GridTest, DrawnGridLooksCalm)
     Rect value = grid->cell_rects[1].rect.offset(grid->origin.left, grid->origin.top);
     EXPECT_EQ(at(value.right - 2, value.top + 1), white);
     EXPECT_EQ(at(value.left - 1, value.top - 1), rgb(128, 128, 128)); // the sunken edge
+}
+
+TEST_F(GridTest, NothingOfAGridDrawsPastItsItem)
+{
+    open(test::range_form(), Rect{8, 8, 432, 40}); // the third cell runs past the bottom
+    Color form = rgb(192, 192, 192);
+    Rect third = grid->cell_rects[2].rect.offset(grid->origin.left, grid->origin.top);
+    ASSERT_GT(third.bottom, 41);
+    GRUpdate(grid.get());
+    EXPECT_EQ(at(third.left + 2, 38), white);
+    EXPECT_EQ(at(third.left + 2, 41), form);
+    EXPECT_EQ(at(third.left - 1, third.bottom), form); // nor its frame
+
+    ASSERT_EQ(GRStartInput(grid.get(), 3), 0); // nor the field being edited
+    type("ab");
+    EXPECT_EQ(at(third.left + 2, 41), form);
 }
 
 } // namespace
