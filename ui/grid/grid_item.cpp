@@ -236,6 +236,8 @@ int32_t open_grid(WindowId window, FormRecord* form, FormItem* item)
         return 0;
     GRSetItemTag(grid, item->tag);
     grid->visible_area = item->rect;
+    if (dynamic_cast<PaneItemState*>(form->current_pane))
+        grid->make_visible = FMGridMakeVisible;
     if (flags & grid_item_data_bound)
         store_in_record(form, item, grid);
     if (flags & grid_item_preset)
@@ -626,6 +628,13 @@ int32_t FMGridItemHandler(WindowId window, FormRecord* form, FormItem* item, int
     if (form_alive(form) && grid_item(item) == state && state->grid && GRIsModified(state->grid.get()))
         (void)FMSetFormModified(form, FMGetFormModified(form) | modified_grid);
     return answer;
+}
+
+bool FMGridMakeVisible(FieldGrid* grid, const Rect& rect, Point* moved)
+{
+    auto* form = reinterpret_cast<FormRecord*>(grid->form);
+    auto* pane = form_alive(form) ? dynamic_cast<PaneItemState*>(form->current_pane) : nullptr;
+    return pane && pane->bring_into_view(form, rect, moved);
 }
 
 void FMRegisterGridItemType()

@@ -3,6 +3,7 @@
 #include "platform/shell/app.h"
 #include "platform/shell/resources.h"
 #include "storage/check/check.h"
+#include "ui/controls/scroll_pane.h"
 #include "ui/controls_qt/control_fixture.h"
 #include "ui/forms/form_resources.h"
 #include "ui/forms/form_window.h"
@@ -11,6 +12,7 @@
 #include "ui/grid/grid_item.h"
 #include "ui/grid/grid_rows.h"
 #include "ui/grid/grid_scroll.h"
+#include "ui/items/control_items.h"
 
 #include <cstring>
 
@@ -216,6 +218,87 @@ TEST_F(GridItemTest, GetPutsTheCaretOnTheFieldTheRecordCheckRefuses)
     EXPECT_NE(result.error, 0);
     EXPECT_EQ(result.item, Tag("GRID"));
     EXPECT_EQ(result.field, 2);
+}
+
+// A grid in a scroll pane at the window's top-left, 300 pixels down its content.
+class PaneGridTest : public GridItemTest
+{
+protected:
+    void SetUp() override
+    {
+        GridItemTest::SetUp();
+        (void)FMRegisterItemType(FMScrollPaneHandler, item_scroll_pane);
+        std::vector<uint8_t> bytes = test::form_bytes(test::range_form());
+        register_program_resource(grid_layout_resource_type, "#7002",
+                                  std::string(bytes.begin(), bytes.end()));
+        auto t = std::make_shared<FormTemplate>();
+        t->tag = Tag("PNPG");
+        t->record_size = 16;
+        FormItem holder;
+        holder.tag = Tag("PANE");
+        holder.type = item_scroll_pane;
+        holder.flags = item_nested;
+        holder.first_child = 2;
+        holder.template_rect = {0, 0, 240, 120};
+        holder.number = 1;
+        FormItem item;
+        item.tag = Tag("GRID");
+        item.type = item_grid;
+        item.flags = item_focusable | item_nested;
+        item.parent = 1;
+        item.template_rect = {0, 300, 430, 370};
+        item.data_offset = 40;
+        item.number = 2;
+        t->items = {holder, item};
+        t->type_data.assign(40, 0);
+        int32_t flags = pane_vertical_bar | pane_horizontal_bar;
+        Rect content{0, 0, 600, 700};
+        std::memcpy(t->type_data.data(), &flags, 4);
+        std::memcpy(t->type_data.data() + 18, &content, 16);
+        std::vector<uint8_t> grid_data = grid_type_data(0, 7002);
+        t->type_data.insert(t->type_data.end(), grid_data.begin(), grid_data.end());
+        record.assign(16, 0);
+        form = FMCreateForm(t, window, record.data(), 0, nullptr, proc, 0);
+        ASSERT_TRUE(form);
+        grid = FMGetItemGrid(form, 2);
+        ASSERT_TRUE(grid);
+        pane = FMGetItemScrollPane(form, 1);
+        ASSERT_TRUE(pane);
+    }
+    int32_t send_pane(int32_t message, Param p1, Param p2)
+    {
+        return FMSendItemMessage(window, form, 1, message, p1, p2);
+    }
+    ScrollPane* pane = nullptr;
+};
+
+TEST_F(PaneGridTest, AGridInAPaneScrollsThePaneToItsCaretAndHearsClicksThroughIt)
+{
+    EXPECT_EQ(grid->make_visible, &FMGridMakeVisible);
+    EXPECT_EQ(form->item(2)->rect, (Rect{0, 300, 430, 370})); // laid out in the content
+    ASSERT_EQ(FMMoveFocus(window, form, 2, 1), 0);
+    Point shown = pane->position;
+    Rect cell = grid->cell_rects[0].rect.offset(grid->origin.left, grid->origin.top);
+    EXPECT_GT(shown.y, 0);
+    EXPECT_LE(shown.y, cell.top);
+    EXPECT_GE(shown.y + 104, cell.bottom);      // the view is 104 high beside the bars
+    EXPECT_EQ(form->drawing_origin, (Point{})); // restored once the message is done
+
+    // A click at the second field where the window shows it.
+    Rect second = grid->cell_rects[1].rect.offset(grid->origin.left, grid->origin.top);
+    ASSERT_EQ(send_pane(1024, 0, reinterpret_cast<Param>(&second)), 0); // the pane's own: show a rectangle
+    shown = pane->position;
+    EXPECT_GE(shown.x + 224, second.right);
+    EventRecord event;
+    event.position = {second.left + 3 - shown.x, second.top + 3 - shown.y};
+    (void)FMSendItemMessage(window, form, 0, WClick, 0, reinterpret_cast<Param>(&event));
+    EXPECT_EQ(GRGetCurrentField(grid), 2);
+    EXPECT_EQ(event.position.x, second.left + 3 - shown.x); // given back as it came
+
+    // The wheel over the view scrolls by ten pixels a line.
+    Point before = shown;
+    EXPECT_EQ(send_pane(WWheel, 0, -2), int32_t(answer_consumed));
+    EXPECT_EQ(pane->position.y, before.y - 20);
 }
 
 // A hundred rows, ten shown, in an item only 60 pixels high.
