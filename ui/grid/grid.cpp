@@ -192,6 +192,25 @@ void attach_buttons(FieldGrid& g)
     }
 }
 
+// A popup cell chooses its 16-bit value from the menu its check-kinds word names.
+void attach_popups(FieldGrid& g)
+{
+    g.popups.clear();
+    g.popups.resize(static_cast<size_t>(g.cell_count()));
+    constexpr uint16_t popup_cell_style = popup_small_arrow | popup_shown;
+    for (int16_t i = 0; i < g.cell_count(); ++i) {
+        const GridCell& c = g.cell(i);
+        if (!c.has(cell_popup))
+            continue;
+        PopupCreation creation;
+        creation.window = g.window;
+        creation.box = g.cell_rects[static_cast<size_t>(i)].rect.offset(g.origin.left, g.origin.top);
+        creation.style = popup_cell_style;
+        creation.font = FontSpec{keep_face, style_plain, 12};
+        g.popups[static_cast<size_t>(i)] = FMCreatePopupList(creation, {}, c.check_kinds, 0, g.control_id);
+    }
+}
+
 bool is_tag(uint32_t field)
 {
     return field >= first_tag_key;
@@ -277,6 +296,7 @@ std::unique_ptr<FieldGrid> GRCreate(GridCreateSpec spec)
     g.control_id = spec.control_id;
     g.editor = spec.editor ? std::move(spec.editor) : std::make_unique<FieldCellEditor>();
     attach_buttons(g);
+    attach_popups(g);
     ++l.use_count;
     Rect area = g.origin;
     (void)OSInvalidateRect(g.window, &area, invalidate);
@@ -290,6 +310,7 @@ void GRDestroy(std::unique_ptr<FieldGrid>& grid)
     (void)GREndInput(grid.get(), -1);
     GRScrollArea(grid.get(), scroll_area_close, Rect{});
     grid->buttons.clear();
+    grid->popups.clear();
     --grid->layout->use_count;
     grid.reset();
 }

@@ -16,6 +16,7 @@
 #include "ui/grid/cell_editor.h"
 #include "ui/grid/layout.h"
 #include "ui/grid/list_button.h"
+#include "ui/items/popup.h"
 
 #include <array>
 #include <cstdint>
@@ -130,6 +131,7 @@ struct FieldGrid
     GridFont first_font, second_font;
     std::unique_ptr<CellEditor> editor;
     std::vector<std::unique_ptr<ListButton>> buttons; // per cell, null for a cell without one
+    std::vector<std::unique_ptr<PopupList>> popups;   // likewise
     CellEditor* active_editor = nullptr;              // the list button being edited, else the editor
     std::string entry_text;                           // the text the field had when input began
 
@@ -171,6 +173,12 @@ struct FieldGrid
     bool input_active() const { return (state & grid_input_active) != 0; }
     // What edits the current cell: its list button, or the edit control.
     CellEditor* edit() const { return active_editor ? active_editor : editor.get(); }
+    PopupList* popup(int32_t index) const
+    {
+        return index >= 0 && static_cast<size_t>(index) < popups.size()
+                   ? popups[static_cast<size_t>(index)].get()
+                   : nullptr;
+    }
     ListButton* button(int32_t index) const
     {
         return index >= 0 && static_cast<size_t>(index) < buttons.size()

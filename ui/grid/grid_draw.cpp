@@ -126,6 +126,14 @@ void draw_button(FieldGrid* grid, ListButton* b, const GridCell& cell, const Rec
         OSShadeRect(r);
 }
 
+// A popup cell shows the menu entry its field's value names.
+void draw_popup(FieldGrid* grid, PopupList* popup, const Rect& r, int32_t field)
+{
+    popup->chosen = grid_field_value(grid, static_cast<int16_t>(field));
+    FMMovePopupList(popup, r, 0);
+    FMDrawPopupList(popup);
+}
+
 void draw_label(FieldGrid* grid, const GridCell& cell)
 {
     std::string label(grid->layout->label_of(cell));
@@ -377,6 +385,8 @@ void GRDrawCells(FieldGrid* grid, int32_t cell, int32_t flags, const Rect* area)
         std::string_view text(grid->cell_text(static_cast<int16_t>(i)), static_cast<size_t>(c.text_length));
         if (ListButton* b = grid->button(i))
             draw_button(grid, b, c, r, text, i);
+        else if (PopupList* p = grid->popup(i))
+            draw_popup(grid, p, r, grid->first_shown + i);
         else
             draw_value(c, r, text, flags);
     }

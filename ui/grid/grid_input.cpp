@@ -582,6 +582,30 @@ int32_t toggle_mark(FieldGrid* grid, int16_t field)
     return key_used;
 }
 
+// The entry chosen becomes the field's 16-bit value, unless the callback refuses it.
+int32_t choose_from_popup(FieldGrid* grid, PopupList* popup, int16_t field, Point where)
+{
+    int32_t entry = FMTrackPopupChoice(popup, where);
+    if (entry <= 0)
+        return key_used;
+    const FieldDesc& d = grid->desc(field);
+    SavedField saved(grid, field);
+    auto value = static_cast<int16_t>(entry);
+    std::memcpy(grid->field_data(field), &value, std::min<size_t>(d.size, sizeof value));
+    Result answer =
+        grid_call_cell(grid, field + 1, reinterpret_cast<Param>(grid->field_data(field)), d.size, d.tag);
+    if (answer != 0 && answer != cell_reformat) {
+        saved.restore();
+        if (answer != cell_reset_and_end && answer != cell_reset_and_stay)
+            (void)GRReportError(grid, answer);
+    } else {
+        grid_field_to_text(grid, field);
+        grid->state |= grid_modified;
+    }
+    GRDrawCells(grid, field - grid->first_shown + 1, draw_values | draw_skip_editor, nullptr);
+    return key_used;
+}
+
 } // namespace
 
 int32_t GRClick(FieldGrid* grid, Point where, bool shift)
@@ -601,6 +625,8 @@ int32_t GRClick(FieldGrid* grid, Point where, bool shift)
         return toggle_mark(grid, field);
     if (!grid->input_active())
         return 0;
+    if (PopupList* popup = grid->popup(field - grid->first_shown); popup && grid->lock_code == 0)
+        return choose_from_popup(grid, popup, field, where);
     if (field != grid->current) {
         if (hit < 0) {
             grid_beep();

@@ -1,6 +1,7 @@
 // A coded cell chosen from the list of its list button.
 #include "form_bytes.h"
 #include "platform/shell/app.h"
+#include "platform/shell/resources.h"
 #include "storage/check/check.h"
 #include "storage/layout/field_text.h"
 #include "ui/controls_qt/control_fixture.h"
@@ -219,6 +220,93 @@ TEST_F(ListButtonTest, AClickRightAfterTheListLostTheActivationDoesNotReopenIt)
     GRLock(grid.get(), -2040); // a locked grid tells why the button does nothing
     (void)GRClick(grid.get(), on_button, false);
     EXPECT_FALSE(button->has(list_button_dropped));
+}
+
+// The user takes the second entry of the menu.
+uint16_t second_entry(WindowId, const std::vector<PopupEntry>& entries, Point, int32_t)
+{
+    return entries.size() > 1 ? entries[1].command : 0;
+}
+
+void register_menu(int32_t number, const std::vector<std::pair<uint16_t, std::string>>& entries)
+{
+    std::string bytes(4, '\0');
+    auto word = [&bytes](uint16_t value) {
+        bytes.append({static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)});
+    };
+    auto text = [&word](std::string_view ascii) {
+        for (char c : ascii)
+            word(static_cast<uint8_t>(c));
+        word(0);
+    };
+    word(0x10 | 0x80);
+    text("'STAT'Stato");
+    for (size_t i = 0; i < entries.size(); ++i) {
+        word(i + 1 == entries.size() ? 0x80 : 0);
+        word(entries[i].first);
+        text(entries[i].second);
+    }
+    register_program_resource(menu_resource_type, "M" + std::to_string(number), bytes);
+}
+
+class PopupCellTest : public ControlTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        ASSERT_EQ(CKInit(), 0);
+        GRRegisterClasses(hook, nullptr);
+        (void)set_popup_menu_tracker(second_entry);
+        register_menu(310, {{311, "'APER'Aperto"}, {312, "'CHIU'Chiuso"}});
+        test::FormSpec s;
+        s.fields = {{Tag("DESC"), 0, 10, 0, 1}, {Tag("STAT"), 3, 2, 10, 1}};
+        s.cells = {{10, 10, 60, 10, "Nome", 10, 10, 10, 0x8000, 0, 10},
+                   {10, 40, 60, 40, "Stato", 2, 2, 10, 0xA001, 310, 2}};
+        layout = read_grid_layout(test::form_bytes(s));
+        ASSERT_TRUE(layout);
+        layout->grid_rect = Rect{0, 0, 300, 200};
+        GridCreateSpec create;
+        create.window = window;
+        create.layout = layout.get();
+        create.first_font = create.second_font = GridFont{FontSpec{11, style_plain, 13}, -1};
+        grid = GRCreate(std::move(create));
+        ASSERT_TRUE(grid);
+    }
+    void TearDown() override
+    {
+        GRDestroy(grid);
+        (void)set_popup_menu_tracker(nullptr);
+        ControlTest::TearDown();
+    }
+    int16_t state()
+    {
+        int16_t value = 0;
+        std::memcpy(&value, grid->record.data() + 10, 2);
+        return value;
+    }
+    std::unique_ptr<GridLayout> layout;
+    std::unique_ptr<FieldGrid> grid;
+};
+
+TEST_F(PopupCellTest, AClickOnAPopupCellStoresTheEntryChosen)
+{
+    ASSERT_NE(grid->popup(1), nullptr);
+    EXPECT_EQ(grid->cell_rects[1].rect.height(), 20);
+    Rect box = grid->cell_rects[1].rect.offset(grid->origin.left, grid->origin.top);
+    Point inside{box.left + 4, box.top + 4};
+    EXPECT_EQ(GRClick(grid.get(), inside, false), 0); // only while input is active
+    EXPECT_EQ(state(), 0);
+    ASSERT_EQ(GRStartInput(grid.get(), 1), 0);
+    GRLock(grid.get(), 5);
+    (void)GRClick(grid.get(), inside, false);
+    EXPECT_EQ(state(), 0);
+    GRLock(grid.get(), 0);
+    EXPECT_EQ(GRClick(grid.get(), inside, false), key_used);
+    EXPECT_EQ(state(), 2);
+    EXPECT_EQ(grid->popup(1)->chosen, 2); // the cell is drawn with it
+    EXPECT_TRUE(GRIsModified(grid.get()));
+    EXPECT_EQ(GRGetCurrentField(grid.get()), 1); // the caret stays where it was
 }
 
 } // namespace
