@@ -388,7 +388,11 @@ void GRUpdateField(FieldGrid* grid, uint32_t field)
     GridDrawScope clipped(grid, grid->caller_region);
     grid_field_to_text(grid, f);
     if (grid->input_active() && f == grid->current) {
-        grid->edit()->reset_text(grid_plain_text(grid, f));
+        // What the user already changed stays a change.
+        if (grid->edit()->modified())
+            grid->edit()->replace_text(grid_plain_text(grid, f));
+        else
+            grid->edit()->reset_text(grid_plain_text(grid, f));
         grid_redraw_editor(grid);
         return;
     }
@@ -604,6 +608,39 @@ Point GRGetFormOrigin(const FieldGrid* grid)
     return grid->form_origin;
 }
 
+void GRMoveFormOrigin(FieldGrid* grid, int32_t dx, int32_t dy)
+{
+    grid->form_origin = {grid->form_origin.x + dx, grid->form_origin.y + dy};
+}
+
+void GRMoveOrigin(FieldGrid* grid, int32_t y, int32_t x)
+{
+    int32_t dx = x - grid->origin.left, dy = y - grid->origin.top;
+    grid->origin = grid->origin.offset(dx, dy);
+    grid->outer = grid->outer.offset(dx, dy);
+    grid->inner = grid->inner.offset(dx, dy);
+    grid->second = grid->second.offset(dx, dy);
+}
+
+void GRSetScrollCallback(FieldGrid* grid, GridMakeVisible callback)
+{
+    grid->make_visible = callback;
+}
+
+void GRSetOwnerWindow(FieldGrid* grid, WindowId window)
+{
+    grid->owner_window = window;
+}
+
+Result GRGetEditSelection(const FieldGrid* grid, CellEditor::Selection* out)
+{
+    if (!grid->input_active())
+        return GEN_ERR_NOT_OPEN;
+    if (out)
+        *out = grid->edit()->selection();
+    return 0;
+}
+
 int32_t GRGetRowWindow(const FieldGrid* grid)
 {
     return grid->layout->visible_rows * 256 + grid->first_shown / grid->fields_per_row();
@@ -630,6 +667,16 @@ void GRBeginDraw(FieldGrid* grid, DrawState* state, DrawObject region)
 void GREndDraw(FieldGrid*, DrawState* state)
 {
     OSPopDrawState(state);
+}
+
+void GRBeginDrawPlain(FieldGrid* grid, DrawState* state)
+{
+    GRBeginDraw(grid, state, region_none);
+}
+
+void GREndDrawPlain(FieldGrid* grid, DrawState* state)
+{
+    GREndDraw(grid, state);
 }
 
 // ---- Hooks and globals ------------------------------------------------------------------

@@ -153,6 +153,7 @@ struct FieldGrid
     Tag item_tag;
     int32_t control_id = 0;
     Point form_origin;
+    WindowId owner_window = no_window; // the edit control's parent; none: the drawing window
 
     int16_t fields_per_row() const { return layout->fields_per_row > 0 ? layout->fields_per_row : 1; }
     int16_t total_fields() const { return layout->total_fields; }
@@ -256,6 +257,13 @@ void GRSetItemTag(FieldGrid* grid, Tag tag);
 void GRSetExpressionHook(FieldGrid* grid, EVCallback hook);
 void GRSetFormOrigin(FieldGrid* grid, Point origin);
 Point GRGetFormOrigin(const FieldGrid* grid);
+void GRMoveFormOrigin(FieldGrid* grid, int32_t dx, int32_t dy);
+// Moves the grid's rectangle, and the outer, inner and second rectangles with it, to a new top-left.
+void GRMoveOrigin(FieldGrid* grid, int32_t y, int32_t x);
+void GRSetScrollCallback(FieldGrid* grid, GridMakeVisible callback);
+void GRSetOwnerWindow(FieldGrid* grid, WindowId window);
+// The edit control's selection while input is active; GEN_ERR_NOT_OPEN otherwise.
+[[nodiscard]] Result GRGetEditSelection(const FieldGrid* grid, CellEditor::Selection* out);
 int32_t GRGetRowWindow(const FieldGrid* grid);
 
 // Every drawing and input step of a grid runs between these: the clip is the
@@ -263,6 +271,9 @@ int32_t GRGetRowWindow(const FieldGrid* grid);
 // given a region draws only there.
 void GRBeginDraw(FieldGrid* grid, DrawState* state, DrawObject region);
 void GREndDraw(FieldGrid* grid, DrawState* state);
+// The grid's clipping alone, whatever region the caller gave.
+void GRBeginDrawPlain(FieldGrid* grid, DrawState* state);
+void GREndDrawPlain(FieldGrid* grid, DrawState* state);
 class GridDrawScope
 {
 public:

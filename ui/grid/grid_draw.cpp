@@ -394,6 +394,12 @@ void GRDrawCells(FieldGrid* grid, int32_t cell, int32_t flags, const Rect* area)
         grid_redraw_editor(grid);
 }
 
+void GRDrawCellsInRect(FieldGrid* grid, const Rect* area, int32_t flags)
+{
+    GridDrawScope clipped(grid, grid->caller_region);
+    GRDrawCells(grid, 0, flags, area);
+}
+
 void GRDrawArea(FieldGrid* grid, int32_t flags, const Rect& area)
 {
     GridDrawScope clipped(grid, grid->caller_region);

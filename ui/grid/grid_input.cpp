@@ -178,6 +178,7 @@ int32_t GRBeginInput(FieldGrid* grid, int16_t field, bool select_all)
     spec.char_kind = c.char_kind();
     spec.font = c.value_font == grid_first_font ? grid->first_font.spec : grid->second_font.spec;
     spec.locked = grid->locked();
+    spec.owner = grid->owner_window != no_window ? grid->owner_window : grid->window;
     bool select =
         select_all || !((grid->layout_flags & layout_select_on_request) || c.has(cell_no_select_all));
     grid->edit()->open(spec, grid->entry_text, select);

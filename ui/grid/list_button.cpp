@@ -551,6 +551,11 @@ int32_t ListButton::selection_length() const
     return editing() && edit ? edit->selection_length() : 0;
 }
 
+CellEditor::Selection ListButton::selection() const
+{
+    return editing() && edit ? edit->selection() : Selection{};
+}
+
 Result ListButton::key(uint32_t key_word)
 {
     return LBKey(this, key_word);

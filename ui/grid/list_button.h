@@ -99,6 +99,7 @@ struct ListButton final : CellEditor
     bool modified() const override;
     void clear_modified() override;
     int32_t selection_length() const override;
+    Selection selection() const override;
     Result key(uint32_t key_word) override;
     bool edit_key(uint16_t virtual_key, bool shift) override;
     void click(Point where, bool shift) override;

@@ -337,6 +337,24 @@ TEST_F(GridTest, DrawnGridLooksCalm)
     EXPECT_EQ(at(value.left - 1, value.top - 1), rgb(128, 128, 128)); // the sunken edge
 }
 
+TEST_F(GridTest, AFieldRewrittenWhileTypedInStaysAChange)
+{
+    open(test::range_form());
+    ASSERT_EQ(GRStartInput(grid.get(), 1), 0);
+    type("ab");
+    ASSERT_GT(GRPutFieldData(grid.get(), 1, "ROSSI", 5), 0);
+    EXPECT_EQ(editing(), "ROSSI");
+    EXPECT_EQ(GRIsModified(grid.get()), 1);
+    CellEditor::Selection selected;
+    EXPECT_EQ(GRGetEditSelection(grid.get(), &selected), 0);
+    EXPECT_EQ(selected.end, 5);
+    (void)GRHandleKey(grid.get(), char_tab);
+    EXPECT_EQ(GRGetEditSelection(grid.get(), nullptr), 0);
+    ASSERT_EQ(GREndInput(grid.get(), -1), 0);
+    EXPECT_EQ(GRGetEditSelection(grid.get(), &selected), GEN_ERR_NOT_OPEN);
+    EXPECT_TRUE(grid->state & grid_modified);
+}
+
 TEST_F(GridTest, NothingOfAGridDrawsPastItsItem)
 {
     open(test::range_form(), Rect{8, 8, 432, 40}); // the third cell runs past the bottom
