@@ -299,6 +299,10 @@ uint16_t GRLastKeyModifiers();
 void GRSetNextFieldStep(int32_t step);
 
 // ---- Internal to the grid's files -------------------------------------------------
+// Where the grid may draw: its item, less what its scrolling area hides.
+Rect grid_draw_clip(const FieldGrid* grid);
+// Moves the pixels of `area` by (dx, dy) and draws again, with `flags`, only what that uncovered.
+void grid_scroll_pixels(FieldGrid* grid, const Rect& area, int32_t dx, int32_t dy, int32_t flags);
 // The 0-based field a number or tag names, -1 when there is none.
 int16_t grid_field_index(const FieldGrid* grid, uint32_t field);
 // The shown cell's text rebuilt from the record.

@@ -144,6 +144,14 @@ void draw_label(FieldGrid* grid, const GridCell& cell)
     (void)OSDrawString(std::string_view(label.c_str()), 0);
 }
 
+void invert(const Rect& r)
+{
+    int32_t was = OSSetPenMode(pen_mode_of_raster_op(RasterOp::exclude));
+    Color all = white;
+    OSFillRectColor(r, &all);
+    (void)OSSetPenMode(was);
+}
+
 void draw_table(FieldGrid* grid, const GridDecoration& d, const Rect& r)
 {
     const GridTable& t = d.table;
@@ -183,6 +191,8 @@ void draw_table(FieldGrid* grid, const GridDecoration& d, const Rect& r)
     }
     if (d.flags & table_frame)
         OSFrameRect(table);
+    if (d.flags & table_invert_title)
+        invert({table.left + 1, table.top + 1, table.right - 1, table.top + pitch});
 }
 
 void draw_group_box(FieldGrid* grid, const GridDecoration& d, Rect r)
@@ -408,6 +418,28 @@ void GRDrawArea(FieldGrid* grid, int32_t flags, const Rect& area)
     GRDrawDecorations(grid, area);
     OSPopFont(&saved);
     GRDrawCells(grid, 0, flags, &area);
+}
+
+void grid_scroll_pixels(FieldGrid* grid, const Rect& area, int32_t dx, int32_t dy, int32_t flags)
+{
+    GridDrawScope clipped(grid, grid->caller_region);
+    Rect clip = grid_draw_clip(grid);
+    Rect moved{std::max(area.left, clip.left), std::max(area.top, clip.top), std::min(area.right, clip.right),
+               std::min(area.bottom, clip.bottom)};
+    if (moved.empty())
+        return;
+    DrawObject uncovered = OSNewRectRgn(nullptr);
+    OSScrollRect(moved, dx, dy, uncovered);
+    Rect exposed = region_bounds(uncovered);
+    exposed.top -= 1;
+    exposed.bottom += 1;
+    OSSetRectRgn(uncovered, &exposed);
+    {
+        DrawStateScope only(origin_current, uncovered, nullptr, within_current_clip | region_less_current);
+        OSEraseRect(exposed);
+        GRDrawArea(grid, flags, exposed);
+    }
+    OSDeleteObject(uncovered);
 }
 
 void GRUpdate(FieldGrid* grid)

@@ -1,6 +1,7 @@
 #include "ui/grid/grid_input.h"
 
 #include "platform/host/desktop.h"
+#include "platform/shell/controls.h"
 #include "storage/check/check.h"
 #include "storage/layout/field_text.h"
 #include "ui/grid/grid_draw.h"
@@ -73,6 +74,13 @@ Result refuse(FieldGrid* grid, const SavedField& saved, Result code)
 bool is_move_key(uint8_t c)
 {
     return c == char_tab || c == char_return;
+}
+
+// Help notices and clicks beside the cells reach the hook only when the layout asks for them.
+void field_notice(FieldGrid* grid, int32_t event, int32_t n)
+{
+    if (grid->layout_flags & layout_notify_hook)
+        (void)GRCallHook(grid, hook_notify, static_cast<Param>(grid->window), event, n);
 }
 
 int32_t first_enterable_from(const FieldGrid* grid, int32_t field)
@@ -186,7 +194,7 @@ int32_t GRBeginInput(FieldGrid* grid, int16_t field, bool select_all)
     grid->help_offset = c.help_offset;
     if (c.help_kind != HelpKind::none) {
         grid->state |= grid_help_open;
-        (void)GRCallHook(grid, hook_notify, static_cast<Param>(grid->window), notice_help_begins, 0);
+        field_notice(grid, notice_help_begins, 0);
     }
     grid_redraw_editor(grid);
     (void)grid_call_cell(grid, cell_entered, 0, field + 1, grid->desc(field).tag);
@@ -291,7 +299,7 @@ void GREndEdit(FieldGrid* grid)
         GRDrawCells(grid, grid->current - grid->first_shown + 1, draw_values, nullptr);
     if (grid->state & grid_help_open) {
         grid->state &= static_cast<uint16_t>(~grid_help_open);
-        (void)GRCallHook(grid, hook_notify, static_cast<Param>(grid->window), notice_help_ends, 0);
+        field_notice(grid, notice_help_ends, 0);
     }
 }
 
@@ -319,11 +327,11 @@ int32_t GRHandleKey(FieldGrid* grid, uint32_t key)
     if (c == char_escape)
         return leave_grid;
     bool command = key & key_command;
-    if (!command && grid->locked() && !is_move_key(c)) {
+    if (!command && grid->locked() && !is_move_key(c) && c != char_enter) {
         (void)GRReportLock(grid);
         return 0;
     }
-    (void)GRCellOfField(grid, grid->current);
+    GRShowCurrent(grid, 0);
     if (command)
         return command_key(grid, key, c);
     if (!grid->input_active()) {
@@ -482,6 +490,7 @@ Result GREndInput(FieldGrid* grid, int32_t mode)
         }
     }
     grid->current = -1;
+    (void)GRScrollHome(grid);
     return 0;
 }
 
@@ -617,8 +626,7 @@ int32_t GRClick(FieldGrid* grid, Point where, bool shift)
     int32_t hit = GRHitTest(grid, where);
     if (hit == 0) {
         if (grid->outer.contains(where))
-            (void)GRCallHook(grid, hook_notify, static_cast<Param>(grid->window), notice_click_beside,
-                             where.x);
+            field_notice(grid, notice_click_beside, where.x);
         return 0;
     }
     auto field = static_cast<int16_t>(std::abs(hit) - 1);
@@ -658,6 +666,9 @@ void GRIdle(FieldGrid* grid)
 
 void GRActivate(FieldGrid* grid, bool on)
 {
+    for (WindowId bar : {grid->vertical_bar, grid->horizontal_bar})
+        if (bar != no_window)
+            enable_control(bar, on);
     if (!grid->input_active() || grid->locked())
         return;
     GridDrawScope clipped(grid, grid->caller_region);
@@ -700,8 +711,10 @@ FieldGrid* GRSetEditLock(FieldGrid* grid, int16_t code)
 void GRShowCurrent(FieldGrid* grid, uint32_t field)
 {
     int16_t f = field == 0 ? grid->current : grid_field_index(grid, field);
-    if (f >= 0)
-        (void)GRCellOfField(grid, f);
+    if (f < 0)
+        return;
+    (void)GRCellOfField(grid, f);
+    (void)GRShowField(grid, f);
 }
 
 void grid_skip_changed(FieldGrid* grid, int16_t field, bool set)

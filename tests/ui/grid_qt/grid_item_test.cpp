@@ -8,6 +8,7 @@
 #include "ui/forms/form_resources.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
+#include "ui/grid/grid_draw.h"
 #include "ui/grid/grid_input.h"
 #include "ui/grid/grid_item.h"
 #include "ui/grid/grid_rows.h"
@@ -338,9 +339,13 @@ TEST_F(GridItemTest, ATallGridScrollsInsideItsItemAndFollowsTheCaret)
     EXPECT_EQ(send(WWinCommand, 0, reinterpret_cast<Param>(&notice)), 0);
     EXPECT_EQ(notice.handled, 1);
     EXPECT_EQ(grid->scroll.y, shown - 5);
+    GRUpdate(grid);
     notice = {host::control_vertical_scroll, host::scroll_page_down, Param(grid->vertical_bar)};
     (void)send(WWinCommand, 0, reinterpret_cast<Param>(&notice));
     EXPECT_EQ(grid->scroll.y, shown + 35);
+    QImage scrolled = canvas.image.copy(); // the pixels moved: as a full drawing shows it
+    GRUpdate(grid);
+    EXPECT_EQ(scrolled, canvas.image);
 
     (void)send(WMFORM_MSG_GOTO_FIELD, 0, 1);
     EXPECT_EQ(grid->scroll.y, 0); // the first field scrolls home

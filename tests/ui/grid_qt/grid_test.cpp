@@ -202,6 +202,14 @@ TEST_F(GridTest, TabIntoTheEleventhOfAHundredRowsScrollsByOne)
     EXPECT_EQ(cell_text(0), "R87   ");
     EXPECT_EQ(cell_text(3), "R90   ");
     EXPECT_EQ(GRGetRowFieldIndex(grid.get(), 1, 57), 57);
+
+    // The rows that stay are moved as pixels: the result is what a full drawing shows.
+    ASSERT_EQ(GREndInput(grid.get(), -1), 0);
+    GRUpdate(grid.get());
+    GRScrollRows(grid.get(), -2, draw_values);
+    QImage scrolled = canvas.image.copy();
+    GRUpdate(grid.get());
+    EXPECT_EQ(scrolled, canvas.image);
 }
 
 TEST_F(GridTest, EscapeLeavesTheEditAsItIs)
