@@ -58,6 +58,30 @@ enum PaneMessage : int32_t
 };
 using PaneCallback = int32_t (*)(ScrollPane* pane, int32_t message, const Rect* rect, Param user);
 
+// Guide lines that follow the mouse: in the top ruler and the view (at an x),
+// in the left ruler and the view (at a y). Positions are content coordinates.
+enum PaneGuide : int32_t
+{
+    guide_top_ruler = 0,
+    guide_left_ruler = 1,
+    guide_view_vertical = 2,
+    guide_view_horizontal = 3,
+};
+inline constexpr int32_t guide_none = -32768;
+// What the callback hears when a guide moved, with the ruler's or the view's rectangle.
+enum PaneGuideMessage : int32_t
+{
+    pane_top_guide_moved = 0x40,
+    pane_left_guide_moved = 0x80,
+    pane_view_vertical_guide_moved = 0x100000,
+    pane_view_horizontal_guide_moved = 0x200000,
+};
+struct PaneGuides
+{
+    int32_t current[4] = {guide_none, guide_none, guide_none, guide_none};
+    int32_t pending[4] = {guide_none, guide_none, guide_none, guide_none};
+};
+
 enum PaneCorners : int32_t
 {
     pane_corner_top_left = 1,
@@ -86,6 +110,7 @@ struct ScrollPane
     Rect top_left_corner, bottom_right_corner;
     int32_t control_id = 0; // of the vertical bar; the horizontal one has the next
     int16_t ruler_size = 20;
+    PaneGuides guides;
     Ticks last_click = 0;
 };
 
@@ -147,7 +172,11 @@ enum PaneClick : int32_t
 // Modifiers: bit 2 asks for the grab.
 inline constexpr int32_t pane_grab_modifier = 0x4;
 int32_t SPClick(ScrollPane* pane, int32_t x, int32_t y, int32_t modifiers);
-// Called while nothing happens: a first click that waited long enough becomes a single click.
+// The mouse moved (in window coordinates): the guides the flags ask for follow it.
+// The callback hears pane_mouse_moved first and may change the pending positions.
+void SPMoveGuides(ScrollPane* pane, Point mouse);
+// Called while nothing happens: the guides follow the mouse, and a first click
+// that waited long enough becomes a single click.
 int32_t SPClickTimeout(ScrollPane* pane, Point mouse);
 
 // A scroll notice from one of the pane's bars.

@@ -6,6 +6,7 @@
 #include "ui/controls/scroll_pane.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 namespace velto {
@@ -35,6 +36,45 @@ int32_t tell(ScrollPane* pane, int32_t message, const Rect& rect)
     return pane->callback ? pane->callback(pane, message, &rect, pane->user) : 0;
 }
 
+constexpr uint32_t guide_flags[4] = {pane_top_ruler_guide, pane_left_ruler_guide, pane_vertical_view_guide,
+                                     pane_horizontal_view_guide};
+constexpr int32_t guide_messages[4] = {pane_top_guide_moved, pane_left_guide_moved,
+                                       pane_view_vertical_guide_moved, pane_view_horizontal_guide_moved};
+
+bool guide_is_x(int32_t guide)
+{
+    return guide == guide_top_ruler || guide == guide_view_vertical;
+}
+
+const Rect& guide_area(const ScrollPane* pane, int32_t guide)
+{
+    if (guide == guide_top_ruler)
+        return pane->top_ruler;
+    return guide == guide_left_ruler ? pane->left_ruler : pane->view;
+}
+
+// A dotted line inverted across its area: drawn twice it is gone.
+void invert_guide(const ScrollPane* pane, int32_t guide, int32_t at)
+{
+    if (at == guide_none)
+        return;
+    const Rect& area = guide_area(pane, guide);
+    Point view = SPContentToView(pane, {at, at});
+    Rect line = guide_is_x(guide) ? Rect{view.x, area.top, view.x + 1, area.bottom}
+                                  : Rect{area.left, view.y, area.right, view.y + 1};
+    DrawStateScope clipped(origin_current, region_none, &area, within_current_clip | rect_less_current);
+    int32_t was = OSSetPenMode(pen_mode_of_raster_op(RasterOp::exclude));
+    OSFillRectPattern(line, pattern_bits(pattern_grey));
+    (void)OSSetPenMode(was);
+}
+
+// After an area was drawn again, its guides show once more.
+void show_guides(const ScrollPane* pane, std::initializer_list<int32_t> which)
+{
+    for (int32_t guide : which)
+        invert_guide(pane, guide, pane->guides.current[guide]);
+}
+
 // A ruler scrolls with the content along its own axis only.
 void draw_ruler_strip(ScrollPane* pane, DrawObject region, const Rect& strip, bool top)
 {
@@ -43,6 +83,10 @@ void draw_ruler_strip(ScrollPane* pane, DrawObject region, const Rect& strip, bo
     DrawStateScope clipped(&origin, region, &strip, within_current_clip);
     Rect in_ruler = strip.offset(origin.x, origin.y);
     (void)tell(pane, top ? pane_draw_top_ruler : pane_draw_left_ruler, in_ruler);
+    {
+        DrawStateScope window_coordinates(origin_zero, region_none, nullptr, within_current_clip);
+        show_guides(pane, {top ? guide_top_ruler : guide_left_ruler});
+    }
     (void)tell(pane, top ? pane_top_ruler_drawn : pane_left_ruler_drawn, in_ruler);
 }
 
@@ -72,6 +116,34 @@ void label_tick(bool horizontal, const Rect& rect, int32_t at, int32_t n)
 }
 
 } // namespace
+
+void SPMoveGuides(ScrollPane* pane, Point mouse)
+{
+    bool any = false;
+    for (int32_t g = 0; g < 4; ++g)
+        any = any || (pane->flags & guide_flags[g]);
+    if (!any)
+        return;
+    Point at = SPViewToContent(pane, mouse);
+    bool in_view = pane->view.contains(mouse);
+    for (int32_t g = 0; g < 4; ++g) {
+        bool shown = (pane->flags & guide_flags[g]) && (in_view || guide_area(pane, g).contains(mouse));
+        pane->guides.pending[g] = !shown ? guide_none : guide_is_x(g) ? at.x : at.y;
+    }
+    (void)tell(pane, pane_mouse_moved, pane->view);
+    PortScope port(pane->window);
+    DrawStateScope window_coordinates(origin_zero, region_unclipped, nullptr, 0);
+    for (int32_t g = 0; g < 4; ++g) {
+        int32_t& now = pane->guides.current[g];
+        int32_t next = pane->guides.pending[g];
+        if (next == now)
+            continue;
+        invert_guide(pane, g, now);
+        now = next;
+        invert_guide(pane, g, now);
+        (void)tell(pane, guide_messages[g], guide_area(pane, g));
+    }
+}
 
 void SPBeginDraw(ScrollPane* pane, DrawState* state, DrawObject region, const Rect* rect, bool erase)
 {
@@ -103,6 +175,13 @@ void SPDraw(ScrollPane* pane, DrawObject region, const Rect* rect)
         SPBeginDraw(pane, &state, region, nullptr, true);
         Rect shown = shown_content(pane);
         (void)tell(pane, pane_draw_content, shown);
+        SPEndDraw(pane, &state);
+    }
+    {
+        DrawState state;
+        SPBeginDraw(pane, &state, region, nullptr, false);
+        DrawStateScope window_coordinates(origin_zero, region_none, nullptr, within_current_clip);
+        show_guides(pane, {guide_view_vertical, guide_view_horizontal});
         SPEndDraw(pane, &state);
     }
     if (pane->top_ruler_size && meets(pane->top_ruler, rect))
@@ -166,6 +245,7 @@ int32_t SPClick(ScrollPane* pane, int32_t x, int32_t y, int32_t modifiers)
 
 int32_t SPClickTimeout(ScrollPane* pane, Point mouse)
 {
+    SPMoveGuides(pane, mouse);
     bool inside = pane->view.contains(mouse);
     if (!(pane->flags & pane_click_waiting) || !(pane->flags & pane_single_clicks))
         return inside ? 1 : 0;

@@ -145,5 +145,45 @@ TEST_F(ScrollPaneTest, ScrollingMovesThePixelsAndPaintsOnlyWhatItUncovered)
     EXPECT_EQ(at(208, 50), white); // nothing outside the view
 }
 
+std::vector<int32_t> heard;
+int32_t listen(ScrollPane*, int32_t message, const Rect* rect, Param)
+{
+    heard.push_back(message);
+    if (message == pane_draw_content) {
+        Color paper = white;
+        OSFillRectColor(*rect, &paper);
+    }
+    return 0;
+}
+
+TEST_F(ScrollPaneTest, GuidesFollowTheMouseAndSurviveARedraw)
+{
+    heard.clear();
+    SPCreate(&pane, window, pane_top_ruler | pane_top_ruler_guide | pane_vertical_view_guide,
+             {0, 0, 200, 120}, {0, 0, 200, 100}, nullptr, nullptr, listen, 0, 50);
+    SPDraw(&pane, region_none);
+    auto dotted_at = [&](int32_t x) {
+        int dark = 0;
+        for (int32_t y = pane.view.top; y < pane.view.bottom; ++y)
+            dark += at(x, y) != white;
+        return dark;
+    };
+    EXPECT_EQ(dotted_at(50), 0);
+    heard.clear();
+    SPMoveGuides(&pane, {50, 60});
+    EXPECT_EQ(heard,
+              (std::vector<int32_t>{pane_mouse_moved, pane_top_guide_moved, pane_view_vertical_guide_moved}));
+    EXPECT_EQ(pane.guides.current[guide_view_vertical], 50);
+    EXPECT_GT(dotted_at(50), 20); // every other pixel
+    SPMoveGuides(&pane, {80, 60});
+    EXPECT_EQ(dotted_at(50), 0); // gone from where it was
+    EXPECT_GT(dotted_at(80), 20);
+    SPDraw(&pane, region_none);
+    EXPECT_GT(dotted_at(80), 20);
+    SPMoveGuides(&pane, {80, 300}); // outside: no guide
+    EXPECT_EQ(dotted_at(80), 0);
+    EXPECT_EQ(pane.guides.current[guide_view_vertical], guide_none);
+}
+
 } // namespace
 } // namespace velto
