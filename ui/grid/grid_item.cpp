@@ -150,13 +150,14 @@ struct EditNote
     bool active = false;
     int32_t field = -1;
     bool empty = true;
+    int32_t selection = 0;
 };
 
 EditNote note_edit(const FieldGrid* grid)
 {
     if (!grid->input_active())
         return {};
-    return {true, grid->current, grid->edit()->text().empty()};
+    return {true, grid->current, grid->edit()->text().empty(), grid->edit()->selection_length()};
 }
 
 int32_t current_row(const FieldGrid* grid)
@@ -171,16 +172,19 @@ struct Call
     FormItem* item;
     FieldGrid* grid;
 
-    void tell(int32_t event, Param p1) const
+    void tell(int32_t event, Param p1, Param p2 = 0) const
     {
-        (void)call_form_proc_for_item(window, form, item, event, p1, 0);
+        (void)call_form_proc_for_item(window, form, item, event, p1, p2);
     }
     void compare(const EditNote& before) const
     {
         EditNote after = note_edit(grid);
-        if (!before.active || !after.active || before.field != after.field || before.empty == after.empty)
+        if (!before.active || !after.active || before.field != after.field)
             return;
-        tell(after.empty ? form_event_field_emptied : form_event_field_filled, current_row(grid));
+        if (before.empty != after.empty)
+            tell(after.empty ? form_event_field_emptied : form_event_field_filled, current_row(grid));
+        if (before.selection != after.selection && form_alive(form))
+            tell(form_event_selection_changed, current_row(grid), after.selection);
     }
     void changed(const EditNote& before) const
     {

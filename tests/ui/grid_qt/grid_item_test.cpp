@@ -172,6 +172,13 @@ TEST_F(GridItemTest, KeysAndClicksReachTheGridThroughTheForm)
     EXPECT_EQ(GRGetCurrentField(grid), 3);
     EXPECT_EQ(field(2), "X         ");
     EXPECT_EQ(key(char_escape), -1); // not used: left to the form's buttons
+
+    (void)send(WMFORM_MSG_GOTO_FIELD, 0, 1); // the whole text selected
+    heard.events.clear();
+    type("c");
+    EXPECT_NE(std::find(heard.events.begin(), heard.events.end(),
+                        std::pair<int32_t, Param>{form_event_selection_changed, 1}),
+              heard.events.end());
 }
 
 TEST_F(GridItemTest, GridMessagesStoreShowAndMoveTheCaret)
