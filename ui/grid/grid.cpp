@@ -186,6 +186,14 @@ void attach_buttons(FieldGrid& g)
             g.cell_rects[static_cast<size_t>(i)].rect.offset(g.origin.left, g.origin.top).inset(-1, -1);
         spec.flags = c.flags | list_button_editable | list_button_raised;
         spec.font = c.value_font == grid_second_font ? g.second_font.spec : g.first_font.spec;
+        if (c.value_font >= 0 && static_cast<size_t>(c.value_font) < g.layout->fonts.size()) {
+            const GridFontEntry& entry = g.layout->fonts[static_cast<size_t>(c.value_font)];
+            spec.font = entry.spec;
+            if (entry.text_colour() < 15)
+                spec.text_colour = g.colours[static_cast<size_t>(entry.text_colour())];
+            if (entry.back_colour() < 15)
+                spec.back_colour = g.colours[static_cast<size_t>(entry.back_colour())];
+        }
         auto list_id = static_cast<int32_t>(g.format(i) >> 16);
         g.buttons[static_cast<size_t>(i)] = LBCreate(spec, nullptr, c.text_length, button_owner, list_id,
                                                      g.editor.get(), reinterpret_cast<Param>(&g));

@@ -94,6 +94,26 @@ int32_t first_enterable_from(const FieldGrid* grid, int32_t field)
     return -1;
 }
 
+// The field n enterable fields on from the current one, wrapping; backwards for a negative n.
+int32_t enterable_fields_on(const FieldGrid* grid, int32_t n)
+{
+    int32_t count = grid->total_fields();
+    if (count <= 0)
+        return 0;
+    int32_t step = n < 0 ? -1 : 1;
+    int32_t f = std::max<int32_t>(grid->current, 0);
+    for (int32_t moved = 0; moved != n;) {
+        int32_t tries = 0;
+        do
+            f = ((f + step) % count + count) % count;
+        while (skipped(grid, f) && ++tries < count);
+        if (tries >= count)
+            return f;
+        moved += step;
+    }
+    return f;
+}
+
 int32_t command_key(FieldGrid* grid, uint32_t key, uint8_t c)
 {
     bool shift = key & key_shift;
@@ -426,7 +446,7 @@ Result GRGotoField(FieldGrid* grid, bool relative, int32_t n, bool force)
     if (relative) {
         if (n == 0)
             return 0;
-        target = GRNextEnterable(grid, n);
+        target = enterable_fields_on(grid, n);
     } else {
         if (static_cast<uint32_t>(n) >= first_tag_key)
             n = GRFindFieldByTag(grid, Tag(static_cast<uint32_t>(n))) - 1;

@@ -345,6 +345,19 @@ TEST_F(GridTest, DrawnGridLooksCalm)
     EXPECT_EQ(at(value.left - 1, value.top - 1), rgb(128, 128, 128)); // the sunken edge
 }
 
+TEST_F(GridTest, ARelativeMoveCountsOnlyEnterableFields)
+{
+    open(test::range_form());
+    (void)GRSetFieldOptions(grid.get(), 2, cell_skip, true);
+    ASSERT_EQ(GRStartInput(grid.get(), 1), 0);
+    EXPECT_EQ(GRGotoField(grid.get(), true, 1, false), 0);
+    EXPECT_EQ(GRGetCurrentField(grid.get()), 3);
+    EXPECT_EQ(GRGotoField(grid.get(), true, 2, false), 0); // two on from the third: the first, then the third
+    EXPECT_EQ(GRGetCurrentField(grid.get()), 3);
+    EXPECT_EQ(GRGotoField(grid.get(), true, -1, false), 0);
+    EXPECT_EQ(GRGetCurrentField(grid.get()), 1);
+}
+
 TEST_F(GridTest, AFieldRewrittenWhileTypedInStaysAChange)
 {
     open(test::range_form());
