@@ -5,6 +5,7 @@
 #include "platform/host/draw_state.h"
 #include "platform/host/text_draw.h"
 #include "platform/shell/app.h"
+#include "platform/shell/window_ops.h"
 #include "platform/shell/window_table.h"
 
 #include <algorithm>
@@ -218,6 +219,8 @@ bool LBSetEditing(ListButton* b, int32_t mode)
     if (on == b->editing())
         return false;
     b->flags = on ? b->flags | list_button_input : b->flags & ~list_button_input;
+    if (on)
+        OSGetPortOrigin(&b->origin);
     if (b->has(list_button_editable) && b->edit) {
         if (on) {
             CellEditSpec spec;
@@ -365,18 +368,14 @@ void LBDropList(ListButton* b)
     int32_t count = entry_count(b);
     int32_t rows = std::min(count, list_button_rows);
     int32_t line = line_height_of(b->font);
+    // Placed in the coordinates windows are made in, inside the document area.
     host::Rect desktop;
     OSGetDesktopRect(&desktop, 0);
-    Rect screen = b->whole;
-    {
-        PortRecord port;
-        OSSetWindowPort(b->window, &port);
-        OSClientToScreenRect(&screen);
-        OSReleaseWindowPort(&port);
-    }
-    Rect place = list_button_place(screen, std::max(rows, 1), line,
+    host::Rect client = window_desktop_rect(b->window);
+    Rect outside = b->whole.offset(client.left - b->origin.x, client.top - b->origin.y);
+    Rect place = list_button_place(outside, std::max(rows, 1), line,
                                    Rect{desktop.left, desktop.top, desktop.right, desktop.bottom});
-    b->list_rect = place.offset(b->whole.left - screen.left, b->whole.top - screen.top);
+    b->list_rect = place.offset(b->whole.left - outside.left, b->whole.top - outside.top);
     b->list_window = OSCreateWindow(host::Rect{place.left, place.top, place.right, place.bottom}, "",
                                     attr_visible | attr_palette, list_window_tag, list_window_handler,
                                     reinterpret_cast<Param>(b), 0, no_window);

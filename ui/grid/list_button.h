@@ -72,6 +72,7 @@ struct ListButton final : CellEditor
     WindowId window = no_window;
     uint32_t flags = 0;
     Rect text_rect, button_rect, list_rect, whole;
+    Point origin; // the drawing origin when the button was opened: its rectangles are in those coordinates
     ListButtonOwnerProc owner_proc = nullptr;
     Param owner = 0;
     int32_t list_id = list_button_none;

@@ -144,10 +144,14 @@ TEST_F(ListButtonTest, TheButtonIsShadedUntilTheCellIsEntered)
 
 TEST_F(ListButtonTest, DownDropsTheListAndReturnChoosesThroughTheNormalAccept)
 {
+    desktop.windows[window].client = {40, 30, 40 + width, 30 + height}; // the window moved in the frame
     ASSERT_EQ(GRStartInput(grid.get(), 1), 0);
     EXPECT_EQ(GRHandleKey(grid.get(), char_down), key_used);
     ASSERT_TRUE(button->has(list_button_dropped));
     ASSERT_NE(button->list_window, no_window);
+    host::Rect made = desktop.windows[button->list_window].client; // under the cell, where the window is
+    EXPECT_EQ(made.left, button->list_rect.left + 40);
+    EXPECT_EQ(made.top, button->list_rect.top + 30);
     EXPECT_EQ(list_record().row_count, 3);
     EXPECT_EQ(button->list_rect.height(), list_button_min_height);
     EXPECT_EQ(button->list_rect.top, button->whole.bottom + 1);
