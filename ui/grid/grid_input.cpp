@@ -344,8 +344,15 @@ int32_t GRHandleKey(FieldGrid* grid, uint32_t key)
         c = char_return;
         key = (key & 0xFFFF0000u) | c;
     }
-    if (c == char_escape)
+    if (c == char_escape) {
+        // Escape first closes a dropped list; only then does it leave the grid.
+        ListButton* b = grid->input_active() ? grid->button(grid->current - grid->first_shown) : nullptr;
+        if (b && b->has(list_button_dropped)) {
+            LBCloseList(b);
+            return key_used;
+        }
         return leave_grid;
+    }
     bool command = key & key_command;
     if (!command && grid->locked() && !is_move_key(c) && c != char_enter) {
         (void)GRReportLock(grid);

@@ -18,6 +18,7 @@ namespace {
 constexpr uint8_t key_tab = 9;
 constexpr uint8_t key_return = 13;
 constexpr uint8_t key_escape = 27;
+constexpr uint8_t key_up = 30;
 constexpr uint8_t key_down = 31;
 constexpr Tag list_window_tag("list");
 constexpr Result not_its_key = 1; // the edit control's answer for a key it leaves
@@ -242,10 +243,31 @@ bool LBSetEditing(ListButton* b, int32_t mode)
     return true;
 }
 
+// While the list is down its window may not have the keyboard: the keys that
+// work the list reach it from here too.
+Result dropped_list_key(ListButton* b, uint32_t key_word)
+{
+    auto c = static_cast<uint8_t>(key_word);
+    if (c == key_return || c == key_tab) {
+        LBChooseRow(b);
+        LBCloseList(b);
+        return not_its_key; // the grid accepts and moves on as for any Tab or Return
+    }
+    if (c != key_up && c != key_down)
+        return b->edit ? b->edit->key(key_word) : not_its_key;
+    PortRecord port;
+    OSSetWindowPort(b->list_window, &port);
+    (void)LSKey(b->list, c);
+    OSReleaseWindowPort(&port);
+    return 0;
+}
+
 Result LBKey(ListButton* b, uint32_t key_word)
 {
     if (!b->editing())
         return not_its_key;
+    if (b->has(list_button_dropped) && b->list != null_handle && !(key_word >> 16))
+        return dropped_list_key(b, key_word);
     if (static_cast<uint8_t>(key_word) == key_down && !b->has(list_button_dropped) && !(key_word >> 16)) {
         LBDropList(b);
         return 0;

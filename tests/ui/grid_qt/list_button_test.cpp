@@ -178,6 +178,18 @@ TEST_F(ListButtonTest, DownDropsTheListAndReturnChoosesThroughTheNormalAccept)
     (void)send_list(window_event_key, 0, char_escape);
     EXPECT_FALSE(button->has(list_button_dropped));
     EXPECT_EQ(grid->edit()->text(), "Fornitore");
+
+    // The same from the grid's own keys, when the list's window does not have the keyboard.
+    (void)GRHandleKey(grid.get(), char_down);
+    EXPECT_EQ(GRHandleKey(grid.get(), char_escape), key_used); // closes the list, stays in the grid
+    EXPECT_FALSE(button->has(list_button_dropped));
+    (void)GRHandleKey(grid.get(), char_down);
+    (void)GRHandleKey(grid.get(), char_down);
+    EXPECT_EQ(GRHandleKey(grid.get(), char_return), key_used);
+    EXPECT_FALSE(button->has(list_button_dropped));
+    EXPECT_EQ(code(), 3);
+    EXPECT_EQ(cell_text(), "Agente    ");
+    EXPECT_EQ(GRGetCurrentField(grid.get()), 2);
 }
 
 TEST_F(ListButtonTest, AListShowsAtMostSixRowsAndAnUnknownEntryAsAnEmptyRow)
