@@ -139,6 +139,7 @@ TEST_F(ListButtonTest, TheButtonIsShadedUntilTheCellIsEntered)
     GRUpdate(grid.get());
     QImage entered = pixels();
     EXPECT_NE(shaded, entered);
+    save("list_button");
     EXPECT_EQ(lists_asked, 0); // the entries are asked for only when the list drops
 }
 
