@@ -145,6 +145,31 @@ TEST_F(ScrollPaneTest, ScrollingMovesThePixelsAndPaintsOnlyWhatItUncovered)
     EXPECT_EQ(at(208, 50), white); // nothing outside the view
 }
 
+TEST_F(ScrollPaneTest, ANewAreaLaysThePaneOutAgainAndItsBarsKeepTheirValues)
+{
+    SPCreate(&pane, window, pane_vertical_when_taller | pane_horizontal_when_wider, {0, 0, 200, 100},
+             {0, 0, 150, 300}, nullptr, nullptr, nullptr, 0, 50);
+    ASSERT_NE(pane.vertical.control, no_window);
+    (void)SPScrollTo(&pane, pane_keep, 120);
+    Rect wider{0, 0, 400, 300};
+    SPSetArea(&pane, nullptr, &wider);
+    EXPECT_NE(pane.horizontal.control, no_window); // the content is wider now
+    EXPECT_EQ(pane.view, (Rect{0, 0, 184, 84}));
+    EXPECT_EQ(pane.position.y, 120);
+    EXPECT_EQ(bar(pane.vertical.control).position, 120);
+    EXPECT_TRUE(canvas.invalid.contains(QRect(50, 90, 1, 1))); // the strip the view gave up
+
+    SPHideBars(&pane);
+    EXPECT_FALSE(desktop.controls[pane.vertical.control].spec.visible);
+    SPShowBars(&pane);
+    EXPECT_TRUE(desktop.controls[pane.vertical.control].spec.visible);
+    WindowId old = pane.vertical.control;
+    ASSERT_EQ(SPRecreateBar(&pane.vertical, window, pane.vertical_bar_rect), 0);
+    EXPECT_NE(pane.vertical.control, old);
+    EXPECT_EQ(bar(pane.vertical.control).position, 120);
+    EXPECT_EQ(pane.vertical.control_id, 50);
+}
+
 std::vector<int32_t> heard;
 int32_t listen(ScrollPane*, int32_t message, const Rect* rect, Param)
 {
