@@ -1,6 +1,7 @@
 #include "ui/grid/grid_input.h"
 
 #include "platform/host/desktop.h"
+#include "platform/host/draw.h"
 #include "platform/shell/controls.h"
 #include "storage/check/check.h"
 #include "storage/layout/field_text.h"
@@ -315,8 +316,12 @@ void GREndEdit(FieldGrid* grid)
     grid->edit()->close();
     grid->active_editor = nullptr;
     grid->state &= static_cast<uint16_t>(~grid_input_active);
-    if (grid->current >= 0 && grid->shown(grid->current))
-        GRDrawCells(grid, grid->current - grid->first_shown + 1, draw_values, nullptr);
+    if (grid->current >= 0 && grid->shown(grid->current)) {
+        int32_t index = grid->current - grid->first_shown;
+        GRDrawCells(grid, index + 1, draw_values, nullptr);
+        Rect drawn = editor_rect(grid, index);
+        (void)OSInvalidateRect(grid->window, &drawn, invalidate_port_coordinates); // validates: it is drawn
+    }
     if (grid->state & grid_help_open) {
         grid->state &= static_cast<uint16_t>(~grid_help_open);
         field_notice(grid, notice_help_ends, 0);
