@@ -2,11 +2,13 @@
 // out in its content and drawn, clicked and driven through it.
 #include "platform/host/draw.h"
 #include "platform/shell/app.h"
+#include "platform/shell/controls.h"
 #include "ui/controls/scroll_pane.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/items/control_item_detail.h"
 #include "ui/items/control_items.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace velto {
@@ -33,6 +35,26 @@ struct Entered
 
 int32_t draw_children(ScrollPane* pane, int32_t message, const Rect* rect, Param user);
 
+// A control of an item inside the pane: the item places it in content
+// coordinates, the pane keeps it where that content shows.
+struct Follower
+{
+    WindowId control = no_window;
+    host::Rect placed;
+};
+
+bool same(const host::Rect& a, const host::Rect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+host::Rect rect_of(WindowId control)
+{
+    host::Rect r;
+    (void)OSGetChildRectInParent(control, &r);
+    return r;
+}
+
 struct PaneItem final : PaneItemState
 {
     ScrollPane pane;
@@ -40,6 +62,61 @@ struct PaneItem final : PaneItemState
     FormRecord* form = nullptr;
     int16_t number = 0;
     std::vector<Entered> entries;
+    std::vector<Follower> followers;
+    std::vector<WindowId> controls_before;
+    Point followed; // the scroll position the followers are placed for
+
+    Point content_offset() const
+    {
+        return {pane.view.left - pane.position.x, pane.view.top - pane.position.y};
+    }
+    void place(Follower& f, host::Rect content)
+    {
+        Point o = content_offset();
+        f.placed = {content.left + o.x, content.top + o.y, content.right + o.x, content.bottom + o.y};
+        move_control(f.control, f.placed);
+    }
+    bool own_bar(WindowId control) const
+    {
+        return control == pane.vertical.control || control == pane.horizontal.control;
+    }
+    // What the children made or moved while the pane was entered was placed in content coordinates.
+    void adopt_controls()
+    {
+        std::vector<WindowId> now = controls_of(pane.window);
+        std::erase_if(followers, [&](const Follower& f) {
+            return std::find(now.begin(), now.end(), f.control) == now.end();
+        });
+        std::vector<std::pair<size_t, host::Rect>> moved;
+        for (size_t i = 0; i < followers.size(); ++i)
+            if (host::Rect r = rect_of(followers[i].control); !same(r, followers[i].placed))
+                moved.emplace_back(i, r);
+        follow();
+        for (const auto& [i, content] : moved)
+            place(followers[i], content);
+        for (WindowId control : now) {
+            bool known =
+                std::find(controls_before.begin(), controls_before.end(), control) != controls_before.end();
+            bool following = std::any_of(followers.begin(), followers.end(),
+                                         [control](const Follower& f) { return f.control == control; });
+            if (known || following || own_bar(control))
+                continue;
+            followers.push_back({control, {}});
+            place(followers.back(), rect_of(control));
+        }
+    }
+    // The pane scrolled: its controls move with the content, once for each change.
+    void follow()
+    {
+        int32_t dx = followed.x - pane.position.x, dy = followed.y - pane.position.y;
+        followed = pane.position;
+        if (dx == 0 && dy == 0)
+            return;
+        for (Follower& f : followers) {
+            f.placed = {f.placed.left + dx, f.placed.top + dy, f.placed.right + dx, f.placed.bottom + dy};
+            move_control(f.control, f.placed);
+        }
+    }
 
     ~PaneItem() override
     {
@@ -49,6 +126,8 @@ struct PaneItem final : PaneItemState
 
     void enter(FormRecord* f, FormItem* item) override
     {
+        if (entries.empty())
+            controls_before = controls_of(pane.window);
         entries.push_back({f->drawing_window, f->drawing_origin, f->current_pane, {}});
         f->drawing_origin = pane.position;
         f->current_pane = this;
@@ -66,8 +145,10 @@ struct PaneItem final : PaneItemState
         f->drawing_window = was.drawing_window;
         f->drawing_origin = was.drawing_origin;
         f->current_pane = was.pane;
-        if (entries.empty())
+        if (entries.empty()) {
             item->flags &= ~item_pane_entered;
+            adopt_controls();
+        }
     }
 
     // The margin of 5 pixels is the grids' own, kept on every side the rectangle lies beyond.
@@ -90,6 +171,7 @@ struct PaneItem final : PaneItemState
         Point made{pane.position.x - before.x, pane.position.y - before.y};
         if (made == Point{})
             return false;
+        follow();
         OSOffsetWindowOrigin(made.x, made.y);
         f->drawing_origin = pane.position;
         if (moved)
@@ -156,6 +238,8 @@ void open(WindowId window, FormRecord* form, FormItem* item)
              nullptr, draw_children, reinterpret_cast<Param>(state),
              form->base_control_id + data.i16(at_control_offset));
     state->open = true;
+    state->followers.clear();
+    state->followed = state->pane.position;
 }
 
 void close(FormItem* item)
@@ -294,9 +378,13 @@ int32_t FMScrollPaneHandler(WindowId window, FormRecord* form, FormItem* item, i
             close(item);
         return answer;
     }
-    if (!pane_of(*item)->open)
+    PaneItem* state = pane_of(*item);
+    if (!state->open)
         return FMWalkChildren(window, form, item, message, p1, p2);
-    return pane_message(window, form, item, number, p1, p2);
+    int32_t answer = pane_message(window, form, item, number, p1, p2);
+    if (form_alive(form) && state->open)
+        state->follow();
+    return answer;
 }
 
 } // namespace velto

@@ -303,10 +303,19 @@ TEST_F(PaneGridTest, AGridInAPaneScrollsThePaneToItsCaretAndHearsClicksThroughIt
     EXPECT_EQ(GRGetCurrentField(grid), 2);
     EXPECT_EQ(event.position.x, second.left + 3 - shown.x); // given back as it came
 
+    // A control an item makes inside the pane lies where its content shows, and moves with it.
+    Rect area{0, 300, 414, 340};
+    (void)FMSendItemMessage(window, form, 2, WMFORM_MSG_SCROLL_OPEN, 0, reinterpret_cast<Param>(&area));
+    ASSERT_NE(grid->vertical_bar, no_window);
+    host::Rect bar = desktop.controls[grid->vertical_bar].spec.rect;
+    EXPECT_EQ(bar.left, 414 + pane->view.left - shown.x);
+    EXPECT_EQ(bar.top, 300 + pane->view.top - shown.y);
+
     // The wheel over the view scrolls by ten pixels a line.
     Point before = shown;
     EXPECT_EQ(send_pane(WWheel, 0, -2), int32_t(answer_consumed));
     EXPECT_EQ(pane->position.y, before.y - 20);
+    EXPECT_EQ(desktop.controls[grid->vertical_bar].spec.rect.top, bar.top + 20);
 }
 
 // A hundred rows, ten shown, in an item only 60 pixels high.
