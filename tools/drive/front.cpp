@@ -10,6 +10,7 @@
 #include "ui/grid/grid.h"
 #include "ui/grid/grid_item.h"
 #include "ui/grid/layout.h"
+#include "ui/grid/list_button.h"
 #include "ui/items/control_items.h"
 #include "ui/items/popup.h"
 
@@ -90,6 +91,19 @@ void for_each_cell(const std::function<void(const Cell&)>& visit)
     });
 }
 
+// The list a grid's coded cell has dropped, if one has.
+ListHandle dropped_list()
+{
+    ListHandle found = null_handle;
+    for_each_item(item_grid, [&](FormRecord* form, FormItem& item) {
+        FieldGrid* grid = FMGetItemGrid(form, item.number);
+        auto* button = grid ? dynamic_cast<ListButton*>(grid->edit()) : nullptr;
+        if (found == null_handle && button && button->has(list_button_dropped))
+            found = button->list;
+    });
+    return found;
+}
+
 PopupList* popup_list(FormItem& item)
 {
     auto* state = dynamic_cast<PopupItemState*>(item.state.get());
@@ -134,6 +148,23 @@ void describe_popups(std::string& out)
             out += "  popup " + trimmed(item.tag.text()) + " " + quoted(list->label) + " = " +
                    quoted(popup_value(*list)) + "\n";
     });
+}
+
+void describe_dropped_list(std::string& out)
+{
+    ListHandle list = dropped_list();
+    HandleLock lock(list);
+    const auto* r = lock.get<ListRecord>();
+    if (!r)
+        return;
+    int32_t count = r->row_count, selected = r->selected_row;
+    out += "  list dropped:";
+    for (int32_t row = 1; row <= count; ++row) {
+        char text[list_text_size] = {};
+        LSGetRowText(list, row, text);
+        out += (row == selected ? " [*" : " [") + cp1252_to_utf8(trimmed(text)) + "]";
+    }
+    out += "\n";
 }
 
 void describe_lists(std::string& out)
@@ -266,7 +297,7 @@ std::optional<Spot> find_popup(std::string_view tag)
 
 ListHandle front_list()
 {
-    ListHandle found = null_handle;
+    ListHandle found = dropped_list();
     for_each_item(item_list, [&](FormRecord* form, FormItem& item) {
         if (found == null_handle)
             found = list_of(form, item);
@@ -324,6 +355,7 @@ std::string describe_front(const std::vector<Figure>& figures)
     else
         out += "no window in front\n";
     describe_cells(out);
+    describe_dropped_list(out);
     describe_popups(out);
     describe_lists(out);
     describe_buttons(out);

@@ -43,7 +43,7 @@ std::optional<Spot> find_cell(std::string_view name); // of a grid only
 bool field_hidden(std::string_view name);
 std::optional<Spot> find_popup(std::string_view tag);
 
-// The first list of the front form.
+// The list a coded grid cell has dropped, else the first list of the front form.
 ListHandle front_list();
 QScrollBar* list_bar(ListHandle list);
 std::optional<Spot> list_row(ListHandle list, int32_t row);

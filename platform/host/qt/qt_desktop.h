@@ -73,6 +73,7 @@ public:
 private:
     bool guard_click(QObject* target, QEvent* event);
     bool route_key(QObject* target, QEvent* event);
+    bool in_program_window(const QObject* target) const;
     QtDesktop& desktop_;
 };
 

@@ -1,5 +1,6 @@
 // Keys typed into a dialog the frame owns (a message box, a file dialog) stay
-// the dialog's; only the frame's own keys go to the active document window.
+// the dialog's; the keys of the frame and of the program's own palettes (a
+// dropped list) go to the active window.
 
 #include "platform/host/qt/qt_desktop.h"
 #include "platform/shell/app.h"
@@ -18,6 +19,7 @@ struct Typed
 {
     int document_keys = 0;
     QString dialog_text;
+    WindowId palette = no_window;
 };
 Typed typed;
 
@@ -44,6 +46,7 @@ void type_into_a_dialog_and_the_frame()
         press(name, Qt::Key_A, "a");
         typed.dialog_text = name->text();
         press(frame->centralWidget(), Qt::Key_B, "b");
+        press(host::qt_desktop()->view(typed.palette), Qt::Key_C, "c");
         dialog.hide();
         frame->close();
     });
@@ -58,18 +61,20 @@ int32_t hook(int32_t event, AppRecord& app)
     if (event == APP_EV_STARTED) {
         OSCreateWindow(host::Rect{10, 10, 200, 120}, "Documento", attr_visible, Tag("TEST"), document, 0, 0,
                        no_window);
+        typed.palette = OSCreateWindow(host::Rect{40, 130, 120, 180}, "", attr_visible | attr_palette,
+                                       Tag("LIST"), document, 0, 0, no_window);
         type_into_a_dialog_and_the_frame();
     }
     return 1;
 }
 
-TEST(DialogKeys, ADialogsKeysStayTheDialogsAndTheFramesGoToTheDocument)
+TEST(DialogKeys, ADialogsKeysStayTheDialogsAndTheProgramsWindowsGoToTheShell)
 {
     int argc = 0;
     host::QtDesktop desktop(argc, nullptr);
     (void)SHRunProgram(hook, {});
     EXPECT_EQ(typed.dialog_text, "a");
-    EXPECT_EQ(typed.document_keys, 1);
+    EXPECT_EQ(typed.document_keys, 2);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/host/dialogs.h"
 #include "platform/shell/menu.h"
 #include "platform/shell/window_table.h"
+#include "sample/categories.h"
 #include "sample/sample_windows.h"
 #include "storage/check/check.h"
 #include "tools/drive/program.h"
@@ -206,6 +207,8 @@ const ProcSlot procs[] = {{}, {nullptr, form_proc}};
 
 Param grid_hook(FieldGrid*, int32_t operation, Param data, Param, int32_t)
 {
+    if (operation == hook_list && data == categories_list)
+        return reinterpret_cast<Param>(categories());
     if (operation == hook_error)
         return 1; // the caret stays on the refused field
     return operation == hook_key ? data : 0;
@@ -262,7 +265,7 @@ bool start(AppRecord& app)
     FMRegisterGridItemType();
     GRRegisterClasses(grid_hook, nullptr);
     (void)set_popup_menu_tracker(track_popup_on_desktop);
-    if (failed(FMInitMembers(procs)))
+    if (failed(FMInitMembers(procs)) || !load_categories())
         return false;
     register_sample_windows();
     build_menus(app);
@@ -287,6 +290,7 @@ int32_t hook(int32_t event, AppRecord& app)
 
 void stopped()
 {
+    free_categories();
     for (Window& window : windows)
         window.member = 0;
     figures = Figures{};

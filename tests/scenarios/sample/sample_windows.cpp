@@ -4,6 +4,7 @@
 #include "platform/shell/menu_resource.h"
 #include "platform/shell/resources.h"
 #include "platform/shell/window_table.h"
+#include "sample/categories.h"
 #include "ui/controls/list.h"
 #include "ui/grid/form_bytes.h"
 #include "ui/items/button_group.h"
@@ -56,9 +57,19 @@ void register_codes_window()
     register_window(codes_window, "Codici", {grid, buttons(area, map, 1, 200)}, area, map);
 }
 
+// A date, an amount above a thousand and a category chosen from its code list.
+test::FormSpec document_layout()
+{
+    test::FormSpec s = test::date_and_amount();
+    s.fields.push_back({Tag("CATE"), 9, 2, 10, 1});
+    s.cells.push_back({20, 49, 120, 49, "Categoria", 10, 10, 10, cell_in_pixels | cell_list_button, 0,
+                       10 | uint32_t(categories_list) << 16});
+    return s;
+}
+
 void register_document_window()
 {
-    register_layout(7002, test::date_and_amount());
+    register_layout(7002, document_layout());
     register_program_resource(
         menu_resource_type, "M300",
         test::menu_resource_bytes("'TIPO'Tipo",
@@ -66,12 +77,12 @@ void register_document_window()
     test::TypeArea area;
     std::vector<test::MapEntry> map;
     test::KindItem grid{
-        "DOCU", item_grid, item_focusable, {10, 10, 390, 60}, area.add(test::grid_item_bytes(0, 7002))};
+        "DOCU", item_grid, item_focusable, {10, 10, 390, 80}, area.add(test::grid_item_bytes(0, 7002))};
     int32_t label = area.text("Tipo");
     test::KindItem popup{"TIPO",
                          item_popup,
                          item_focusable,
-                         {20, 80, 220, 100},
+                         {20, 130, 220, 150},
                          area.add(test::popup_item_bytes(0, popup_arrow, 300, label))};
     map.push_back({1, 0});
     register_window(document_window, "Documento", {grid, popup, buttons(area, map, 2, 200)}, area, map);
