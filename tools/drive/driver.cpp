@@ -1,5 +1,6 @@
 #include "tools/drive/driver.h"
 
+#include "platform/core/report.h"
 #include "platform/core/text.h"
 #include "platform/host/qt/qt_desktop.h"
 #include "tools/drive/front.h"
@@ -48,6 +49,14 @@ bool deals_with_messages(const std::string& verb)
     return verb == "expect-message" || verb == "answer" || verb == "key" || verb == "dump" || verb == "shot";
 }
 
+Driver* running_driver = nullptr;
+
+void on_program_exit(int code)
+{
+    if (running_driver)
+        running_driver->program_exits(code);
+}
+
 } // namespace
 
 Driver::Driver(Script script, const Program& program, std::function<void()> on_fail)
@@ -62,6 +71,8 @@ Driver::Driver(Script script, const Program& program, std::function<void()> on_f
 
 void Driver::run()
 {
+    running_driver = this;
+    set_fatal_exit(on_program_exit);
     running_ = true;
     schedule();
     do {
@@ -74,6 +85,16 @@ void Driver::run()
             fail(script_.steps[next_].where, "the program ended before the scenario did");
     } while (again_);
     running_ = false;
+    set_fatal_exit(nullptr);
+    running_driver = nullptr;
+}
+
+void Driver::program_exits(int code)
+{
+    if (finished_)
+        return;
+    std::string where = next_ < script_.steps.size() ? script_.steps[next_].where : "end";
+    fail(where, "the program ended the process itself, code " + std::to_string(code));
 }
 
 void Driver::fail(const std::string& where, const std::string& why)

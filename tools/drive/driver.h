@@ -37,6 +37,8 @@ public:
         bool phased = false; // runs in phases; the others act once
     };
     static const StepKind* kind_of(std::string_view verb);
+    // The program ended the process itself, as on a fatal error.
+    void program_exits(int code);
 
 private:
     void schedule();
