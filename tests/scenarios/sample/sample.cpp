@@ -231,6 +231,8 @@ void on_menu(Tag tag, Tag, uint16_t, uint16_t)
         ask_question();
     else if (tag == Tag("ESCI"))
         SHRequestQuit(0);
+    else if (tag == Tag("FINE"))
+        SHExitProcess(0); // at once, as after an error the program cannot go on from
     else
         open_window(window_of(tag));
 }
@@ -247,6 +249,7 @@ void build_menus(AppRecord& app)
                        {Tag("IMPO"), "Importa..."},
                        {Tag("DOMA"), "Conferma..."},
                        {separator_tag, ""},
+                       {Tag("FINE"), "Termina subito"},
                        {Tag("ESCI"), "Esci/Q"}});
     (void)OSInsertMenu(app.menu_bar, "&Modifica", on_edit_menu, Tag("MODI").value, 0);
     OSAppendMenuItems(app.menu_bar, Tag("MODI"),
