@@ -86,8 +86,10 @@ Result Server::read_notes(Tag tag, ConstBuffer key, DDSBuffer* notes)
     if (Result found = read_by_key(tag, KeyArg{1, bytes_of(search)}, 0, {}, &id); failed(found))
         return found == no_record ? 0 : found;
     ReadCall call(*this);
+    if (Result found = context(tag, 0, ctx); failed(found))
+        return found;
     sql::Use get(statements_->notes_get);
-    if (!get->bind(1, row_key(tag, id)).step())
+    if (!get->bind(1, row_key(tag, ctx.company, id)).step())
         return get->error() ? sql::result_of(get->error()) : 0;
     auto data = get->blob(0);
     if (DDSClear(notes) < 0 || DDSAppendData(notes, data.data(), static_cast<int32_t>(data.size())) < 0)
@@ -110,7 +112,7 @@ Result Server::write_notes(Tag tag, int32_t id, ConstBuffer notes)
     if (failed(result))
         return call.finish(result);
     sql::Use write(notes.empty() ? statements_->notes_delete : statements_->notes_put);
-    write->bind(1, row_key(tag, id));
+    write->bind(1, row_key(tag, ctx.company, id));
     if (!notes.empty())
         write->bind(2, std::string_view(reinterpret_cast<const char*>(notes.data()), notes.size()));
     write->step();

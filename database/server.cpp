@@ -1,5 +1,6 @@
 #include "database/archive_file.h"
 #include "database/server_detail.h"
+#include "records/archive_catalog.h"
 
 #include <sqlite3.h>
 
@@ -50,10 +51,13 @@ Server::Statements::Statements(sqlite3* c)
                    "ON CONFLICT(archive, company) DO UPDATE SET records=records+excluded.records"),
       stock_get(c, "SELECT data FROM stock WHERE rid=?1 AND warehouse=?2"),
       stock_put(c, "INSERT OR REPLACE INTO stock(rid, warehouse, data) VALUES(?1, ?2, ?3)"),
-      stock_delete(c, "DELETE FROM stock WHERE rid=?1"), notes_get(c, "SELECT data FROM notes WHERE rid=?1"),
+      stock_delete(c, "DELETE FROM stock WHERE rid BETWEEN ?1 AND ?2"),
+      notes_get(c, "SELECT data FROM notes WHERE rid=?1"),
       notes_put(c, "INSERT OR REPLACE INTO notes(rid, data) VALUES(?1, ?2)"),
-      notes_delete(c, "DELETE FROM notes WHERE rid=?1"), savepoint(c, "SAVEPOINT velto_call"),
-      release(c, "RELEASE velto_call"), rollback_to(c, "ROLLBACK TO velto_call")
+      notes_delete(c, "DELETE FROM notes WHERE rid=?1"),
+      records_of_set(c, "SELECT rid, data FROM records WHERE rid BETWEEN ?1 AND ?2 AND company=?3"),
+      savepoint(c, "SAVEPOINT velto_call"), release(c, "RELEASE velto_call"),
+      rollback_to(c, "ROLLBACK TO velto_call")
 {}
 
 Server::Server() = default;
@@ -88,6 +92,9 @@ Result Server::load(const std::string& path)
     files_ = std::move(files);
     connection_ = &files_->writer;
     use_committed(false);
+    for (const ArchiveLayout* layout : stored_archives())
+        if (archive_code(layout->tag))
+            archives_[layout->tag] = archive_desc(*layout);
     return 0;
 }
 
@@ -123,7 +130,8 @@ void Server::describe(ArchiveDesc desc)
 {
     std::lock_guard guard(mutex_);
     Tag tag = desc.tag;
-    archives_[tag] = std::move(desc);
+    if (archive_code(tag)) // the store keeps tags of capitals and digits
+        archives_[tag] = std::move(desc);
 }
 
 void Server::use_committed(bool committed)
@@ -263,7 +271,7 @@ Result Server::set_company(int32_t company)
 {
     ReadCall call(*this);
     Client* client = current_client();
-    if (!client || company < 1)
+    if (!client || company < 1 || company >= company_limit)
         return bad_argument;
     client->company = company;
     return 0;

@@ -54,7 +54,8 @@ struct KeyArg
 using Buffer = std::span<unsigned char>;
 using ConstBuffer = std::span<const unsigned char>;
 
-inline constexpr int32_t schema_version = 1;
+// 2: a record's row names its company set.
+inline constexpr int32_t schema_version = 2;
 
 enum class GetMode : int32_t
 {
@@ -161,6 +162,17 @@ private:
     Result read_stock(const Context& context, int32_t id, Bytes& record);
     Result write_stock(const Context& context, int32_t id, const Bytes& record);
     Result rows_of(const Context& context, int32_t master, std::vector<int32_t>& ids);
+    Result next_row_number(const Context& context, int32_t master);
+    void fill_header(const Context& context, int32_t id, Bytes& record);
+    Result read_figures(const Context& context, int32_t id, Bytes& record);
+    Result write_figures(const Context& context, int32_t id, const Bytes& record);
+    int64_t figures_key(const Context& context, int32_t id) const;
+    uint16_t first_warehouse(int32_t company);
+    bool warehouse_exists(const Context& context);
+    // Record sets (sharing.cpp).
+    Result records_in_set(Tag tag, int64_t company, int64_t& count);
+    Result change_sharing(int32_t company, uint16_t before, uint16_t after);
+    Result copy_shared_set(const ArchiveDesc& desc, int32_t company);
     RankIndex* ranks(const Context& context, int32_t key_number);
     Result position_at(const Context& context, int32_t key_number, int64_t rank, KeyPosition* position,
                        Buffer out);

@@ -2,6 +2,7 @@
 // The server's inner parts, shared by its source files only.
 
 #include "database/server.h"
+#include "records/warehouse.h"
 
 #include <cstring>
 
@@ -53,6 +54,7 @@ struct Server::Statements
     sql::Statement entry_range, rank_count, rank_count_to, rank_at, rank_walk;
     sql::Statement sequence_get, sequence_set, count_get, count_add;
     sql::Statement stock_get, stock_put, stock_delete, notes_get, notes_put, notes_delete;
+    sql::Statement records_of_set;
     sql::Statement savepoint, release, rollback_to;
 };
 
@@ -94,11 +96,42 @@ private:
     bool open_ = false;
 };
 
-// The record id of an archive's record in the one records table.
-inline int64_t row_key(Tag tag, int32_t id)
+// A tag of capitals and digits as a number below 36^4, which fits 21 bits.
+inline std::optional<uint32_t> archive_code(Tag tag)
 {
-    return static_cast<int64_t>(tag.value) << 32 | static_cast<uint32_t>(id);
+    uint32_t code = 0;
+    for (char c : tag.chars()) {
+        if (c >= 'A' && c <= 'Z')
+            code = code * 36 + static_cast<uint32_t>(c - 'A');
+        else if (c >= '0' && c <= '9')
+            code = code * 36 + 26 + static_cast<uint32_t>(c - '0');
+        else
+            return std::nullopt;
+    }
+    return code;
 }
+
+// Companies are numbered below this; the record sets of one record lie together.
+inline constexpr int64_t company_limit = 2048;
+
+// A record's row in the store: its archive, its id, and the company whose set
+// holds it (0: the shared set), so that every company's copy of a record, and
+// each company's figures of it, lie side by side.
+inline int64_t row_key(Tag tag, int64_t company, int32_t id)
+{
+    uint64_t code = archive_code(tag).value_or(0);
+    return static_cast<int64_t>(code << 43 | uint64_t{static_cast<uint32_t>(id)} << 11 |
+                                static_cast<uint64_t>(company));
+}
+
+// The rows of every company's copy of a record: [first, last].
+inline std::pair<int64_t, int64_t> row_keys_of_all_companies(Tag tag, int32_t id)
+{
+    return {row_key(tag, 0, id), row_key(tag, company_limit - 1, id)};
+}
+
+// Where the stock table keeps a company's figures of a record, beside its warehouses.
+inline constexpr int64_t company_figures_slot = -1;
 
 template <typename T>
 T load_field(const Bytes& record, size_t offset)
@@ -120,6 +153,15 @@ inline ConstBuffer bytes_of(const Bytes& bytes)
 {
     return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
 }
+
+// A row's number follows its master's id.
+inline constexpr size_t row_number_offset = 4;
+
+// The warehouse table: its code, as a number first character high, is the
+// warehouse reference (REF). "01" is the warehouse before any is declared.
+inline constexpr Tag warehouse_tag = velto::Warehouse::tag;
+inline constexpr size_t warehouse_code_offset = offsetof(velto::Warehouse, code);
+inline constexpr uint16_t default_warehouse = 0x3031;
 
 // Header bytes the server owns.
 namespace header {

@@ -44,6 +44,13 @@ struct KeyLayout
     constexpr std::span<const KeySegment> segments() const { return {first, count}; }
 };
 
+// Bytes of a record: from `offset`, `length` of them.
+struct RecordPart
+{
+    uint16_t offset = 0;
+    uint16_t length = 0;
+};
+
 struct ArchiveLayout
 {
     Tag tag;
@@ -62,8 +69,15 @@ struct ArchiveLayout
     uint16_t warehouse_offset = 0;
     const KeyLayout* key_list = nullptr; // key 1 first
     uint8_t key_count = 0;
+    // Figures that each company keeps of its own, laid over a shared record.
+    const RecordPart* company_part_list = nullptr;
+    uint8_t company_part_count = 0;
 
     constexpr std::span<const KeyLayout> keys() const { return {key_list, key_count}; }
+    constexpr std::span<const RecordPart> company_parts() const
+    {
+        return {company_part_list, company_part_count};
+    }
 };
 
 } // namespace velto

@@ -421,6 +421,12 @@ void write_archive(std::ostream& out, const Build& build, const Record& record)
         out << "    static constexpr KeySegment archive_segments[] = {\n" << segments << "    };\n";
     if (last)
         out << "    static constexpr KeyLayout archive_keys[] = {\n" << keys << "    };\n";
+    if (!record.company_parts.empty()) {
+        out << "    static constexpr RecordPart archive_company_parts[] = {";
+        for (const Record::Part& part : record.company_parts)
+            out << "{" << part.offset << ", " << part.length << "}, ";
+        out << "};\n";
+    }
     const Record& owner = record.master ? *record.master : record;
     out << "    static constexpr ArchiveLayout archive{" << tag_literal(record.tag) << ", " << record.size
         << ", " << (record.has_header() ? "true" : "false") << ", "
@@ -428,7 +434,9 @@ void write_archive(std::ostream& out, const Build& build, const Record& record)
         << ", " << sharing_name(owner.sharing) << ", " << hex(static_cast<uint32_t>(owner.sharing_bit))
         << ", " << (record.counter_field.empty() ? "false" : "true") << ", " << record.number_offset << ", "
         << record.counter_offset << ", " << record.warehouse_offset << ", "
-        << (last ? "archive_keys" : "nullptr") << ", " << last << "};\n";
+        << (last ? "archive_keys" : "nullptr") << ", " << last << ", "
+        << (record.company_parts.empty() ? "nullptr" : "archive_company_parts") << ", "
+        << record.company_parts.size() << "};\n";
 }
 
 void write_tables(std::ostream& out, const Record& record, const std::vector<Desc>& descs)

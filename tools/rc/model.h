@@ -148,6 +148,15 @@ struct Record
     // `per warehouse from field`: the part kept per company and warehouse.
     std::string warehouse_from;
     Where warehouse_where;
+    // `per company field [through field]`: figures each company keeps of its own,
+    // even in a shared record.
+    struct Part
+    {
+        std::string from, through;
+        Where where;
+        int offset = 0, length = 0; // resolved
+    };
+    std::vector<Part> company_parts;
     // `numbered [field] by counter`: the number (the header's id unless named)
     // and the status record's field that counts it.
     std::string number_field, counter_field;

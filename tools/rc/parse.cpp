@@ -420,8 +420,9 @@ void read_id(const Line& line, Record& record, Diagnostics& diagnostics)
     cursor.finish();
 }
 
-// `rows TAG`, `per warehouse from field`, `numbered [field] by counter`: how the
-// store keeps the archive. Each is said once.
+// `rows TAG`, `per warehouse from field`, `per company field [through field]`,
+// `numbered [field] by counter`: how the store keeps the archive. Each but the
+// per-company parts is said once.
 bool read_storage(const Line& line, Record& record, Diagnostics& diagnostics)
 {
     const std::string& first = line.word(0);
@@ -448,6 +449,14 @@ bool read_storage(const Line& line, Record& record, Diagnostics& diagnostics)
         if (once(record.warehouse_from))
             record.warehouse_from = *field;
         record.warehouse_where = line.where;
+    } else if (first == "per" && line.has(1) && line.word(1) == "company") {
+        cursor.next_word();
+        cursor.next_word();
+        auto from = cursor.take_if(is_any_name);
+        auto through = from && cursor.take_word("through") ? cursor.take_if(is_any_name) : from;
+        if (!from || !through)
+            return cursor.fail("per company, the first field of the part [through its last]"), true;
+        record.company_parts.push_back({*from, *through, line.where});
     } else if (first == "numbered" && !record.tag.empty()) {
         cursor.next_word();
         std::string number = cursor.take_word("by") ? "" : cursor.next_word();
@@ -490,7 +499,8 @@ bool is_record_line(const Line& line)
     if (line.tokens[0].quoted)
         return false;
     const std::string& first = line.word(0);
-    if (heads.count(first) || (first == "per" && line.has(1) && line.word(1) == "warehouse"))
+    if (heads.count(first) ||
+        (first == "per" && line.has(1) && (line.word(1) == "warehouse" || line.word(1) == "company")))
         return true;
     size_t at = number_of(first) ? 1 : 0;
     if (line.has(at) && line.word(at) == "spare")

@@ -518,6 +518,24 @@ private:
         }
         if (!record.counter_field.empty())
             resolve_numbering(record, status);
+        for (Record::Part& part : record.company_parts)
+            resolve_part(record, part);
+    }
+
+    void resolve_part(Record& record, Record::Part& part)
+    {
+        const Field* from = record.field(part.from);
+        const Field* through = record.field(part.through);
+        if (!from || !through)
+            return diagnostics_.error(part.where,
+                                      "unknown field '" + (from ? part.through : part.from) + "'");
+        if (record.sharing != Sharing::optional)
+            return diagnostics_.error(part.where, "only a record shared unless a company has its own keeps "
+                                                  "figures per company");
+        part.offset = from->offset;
+        part.length = through->offset + through->total_size() - from->offset;
+        if (part.length <= 0)
+            diagnostics_.error(part.where, "'" + part.through + "' comes before '" + part.from + "'");
     }
 
     const Record* status_record()

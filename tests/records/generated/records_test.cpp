@@ -252,6 +252,11 @@ TEST(Records, ArchiveLayouts)
     EXPECT_EQ(article.sharing_bit, static_cast<uint32_t>(SystemStatus::PerCompanyArchives::own_articles));
     EXPECT_EQ(article.warehouse_offset, offsetof(Article, stock));
     EXPECT_EQ(article.rows, KitComponent::tag);
+    ASSERT_EQ(article.company_parts().size(), 1u); // the company's ordered quantities
+    EXPECT_EQ(article.company_parts()[0].offset, offsetof(Article, ordered_by_customers));
+    EXPECT_EQ(article.company_parts()[0].length, offsetof(Article, ordered_from_suppliers) +
+                                                     sizeof(Article::ordered_from_suppliers) -
+                                                     offsetof(Article, ordered_by_customers));
     EXPECT_TRUE(article.keys()[8].omit_empty);
     EXPECT_EQ(article.keys()[7].segments()[0].kind, SegmentKind::integer);
 

@@ -1,0 +1,238 @@
+#include "archive_fixture.h"
+#include "records/archive_catalog.h"
+#include "records/article.h"
+#include "records/customer_supplier.h"
+#include "records/journal_entry.h"
+#include "records/journal_row.h"
+#include "records/system_status.h"
+#include "records/warehouse.h"
+
+namespace velto::testing {
+namespace {
+
+template <typename T>
+void fill(T& field, unsigned char byte)
+{
+    std::memset(static_cast<void*>(&field), byte, sizeof field);
+}
+
+// The archives as the record declarations describe them, with no hand-made stand-ins.
+class DeclaredArchives : public ArchiveTest
+{
+protected:
+    void SetUp() override
+    {
+        ArchiveTest::SetUp();
+        for (const ArchiveLayout* layout : stored_archives())
+            db::Server::instance().describe(db::archive_desc(*layout));
+    }
+    // The status record of `company`, added with its id equal to the company number.
+    void add_status(int32_t company, int32_t last_journal_number = 0, uint16_t sharing = 0)
+    {
+        ASSERT_EQ(VDXClientSetCurrentAzienda(1), 0);
+        SystemStatus status{};
+        status.last_journal_number = last_journal_number;
+        status.per_company_archives.set_bits(sharing);
+        while (count(SystemStatus::tag) < company)
+            ASSERT_GT(VDXPutRecordFromRecID(SystemStatus::tag, 0, &status, sizeof status), 0);
+        ASSERT_EQ(VDXPutRecordFromRecID(SystemStatus::tag, company, &status, sizeof status), company);
+    }
+    Result set_sharing(int32_t company, uint16_t sharing)
+    {
+        SystemStatus status{};
+        EXPECT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, company, &status, sizeof status), 0);
+        status.per_company_archives.set_bits(sharing);
+        return VDXPutRecordFromRecID(SystemStatus::tag, company, &status, sizeof status);
+    }
+    int32_t add_entry()
+    {
+        JournalEntry entry{};
+        entry.header.id = 999; // ignored
+        return VDXPutRecordFromRecID(JournalEntry::tag, 0, &entry, sizeof entry);
+    }
+    int32_t add_party(std::string_view code, std::string_view name)
+    {
+        CustomerSupplier party{};
+        party.code.assign_cut(code);
+        party.name.assign_cut(name);
+        return VDXPutRecordFromRecID(CustomerSupplier::tag, 0, &party, sizeof party);
+    }
+    void add_warehouse(std::string_view code)
+    {
+        Warehouse warehouse{};
+        warehouse.code.assign_cut(code);
+        ASSERT_GT(VDXPutRecordFromRecID(Warehouse::tag, 0, &warehouse, sizeof warehouse), 0);
+    }
+};
+
+TEST_F(DeclaredArchives, EveryDeclaredArchiveIsKnownWithoutBeingDescribed)
+{
+    db::Server::instance().unload();
+    ASSERT_EQ(VDXServerLoadCompanyEx(file_.c_str(), 0, 0, 0), 0);
+    ASSERT_GT(VDXInternalLogin(0, 0, 0, nullptr), 0);
+    ASSERT_FALSE(stored_archives().empty());
+    for (const ArchiveLayout* layout : stored_archives()) {
+        DBStatus status;
+        EXPECT_EQ(VDXGetDBStatus(layout->tag, 0, &status), 0) << layout->tag.text();
+    }
+    EXPECT_EQ(VDXGetDBStatus(Tag("DBZZ"), 0, nullptr), db::no_archive);
+}
+
+TEST_F(DeclaredArchives, EntryNumbersFollowEachCompanysCounter)
+{
+    add_status(1, 41);
+    add_status(2);
+    EXPECT_EQ(add_entry(), 42) << "the counter's next number is the entry's id";
+    EXPECT_EQ(add_entry(), 43);
+    SystemStatus status{};
+    ASSERT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 0);
+    EXPECT_EQ(status.last_journal_number, 43) << "the counter follows";
+
+    ASSERT_EQ(VDXKillArchFromRecID(JournalEntry::tag, 43), 0);
+    EXPECT_EQ(add_entry(), 44) << "a delete never lowers the counter";
+
+    ASSERT_EQ(VDXClientSetCurrentAzienda(2), 0);
+    EXPECT_EQ(add_entry(), 1) << "another company numbers its own entries";
+    JournalEntry read{};
+    EXPECT_EQ(VDXGetRecordFromRecID(JournalEntry::tag, 42, &read, sizeof read), db::no_record);
+    ASSERT_EQ(VDXClientSetCurrentAzienda(1), 0);
+    EXPECT_EQ(VDXGetRecordFromRecID(JournalEntry::tag, 1, &read, sizeof read), db::no_record);
+    ASSERT_EQ(VDXGetRecordFromRecID(JournalEntry::tag, 42, &read, sizeof read), 0);
+    EXPECT_EQ(read.header.id, 42);
+}
+
+TEST_F(DeclaredArchives, TheServerNumbersRowsAndEachRowHasAnIdOfItsOwn)
+{
+    add_status(1);
+    int32_t entry = add_entry();
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 3; ++i) {
+        JournalRow row{};
+        row.master_id = entry;
+        row.row_number = 9; // ignored: the server numbers the rows
+        row.description.assign_cut("riga " + std::to_string(i + 1));
+        ids.push_back(VDXPutRecordFromRecID(JournalRow::tag, 0, &row, sizeof row));
+        ASSERT_GT(ids.back(), 0);
+        EXPECT_EQ(row.row_number, i + 1);
+    }
+    EXPECT_NE(ids[0], ids[1]);
+    JournalRow row{};
+    ASSERT_EQ(VDXGetNthDetail(JournalRow::tag, entry, 2, &row, sizeof row), 0);
+    EXPECT_EQ(row.description, "riga 2");
+
+    row.master_id = 77;
+    row.row_number = 1;
+    row.description.assign_cut("cambiata");
+    ASSERT_EQ(VDXPutRecordFromRecID(JournalRow::tag, ids[1], &row, sizeof row), ids[1]);
+    EXPECT_EQ(row.master_id, entry) << "a row stays with its master";
+    EXPECT_EQ(row.row_number, 2);
+    ASSERT_EQ(VDXGetNthDetail(JournalRow::tag, entry, 2, &row, sizeof row), 0);
+    EXPECT_EQ(row.description, "cambiata");
+    unsigned char moved[6] = {77, 0, 0, 0, 1, 0}; // master 77, row 1
+    EXPECT_EQ(VDXKey2RecID(JournalRow::tag, 1, moved, sizeof moved), 0);
+}
+
+TEST_F(DeclaredArchives, ACompanysFiguresAreItsOwnEvenInASharedRecord)
+{
+    add_status(2);
+    int32_t id = add_party("C00001", "Rossi");
+    CustomerSupplier party{};
+    ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, id, &party, sizeof party), 0);
+    fill(party.balances, 0x11);
+    fill(party.list_taxable, 0x22);
+    ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, id, &party, sizeof party), id);
+
+    ASSERT_EQ(VDXClientSetCurrentAzienda(2), 0);
+    CustomerSupplier seen{};
+    ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, id, &seen, sizeof seen), 0);
+    EXPECT_EQ(seen.name, "Rossi") << "the party is shared";
+    CustomerSupplier zeros{};
+    EXPECT_EQ(std::memcmp(&seen.balances, &zeros.balances, sizeof zeros.balances), 0)
+        << "another company has figures of its own";
+    EXPECT_EQ(std::memcmp(&seen.list_taxable, &zeros.list_taxable, sizeof zeros.list_taxable), 0);
+    seen.name.assign_cut("Rossi Spa");
+    fill(seen.balances, 0x33);
+    ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, id, &seen, sizeof seen), id);
+
+    ASSERT_EQ(VDXClientSetCurrentAzienda(1), 0);
+    ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, id, &party, sizeof party), 0);
+    EXPECT_EQ(party.name, "Rossi Spa");
+    unsigned char first[sizeof party.balances];
+    std::memset(first, 0x11, sizeof first);
+    EXPECT_EQ(std::memcmp(&party.balances, first, sizeof first), 0) << "the first company's figures stay";
+
+    ASSERT_EQ(VDXKillArchFromRecID(CustomerSupplier::tag, id), 0);
+    ASSERT_GT(add_party("C00001", "Rossi"), 0);
+    EXPECT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, id, &party, sizeof party), db::no_record);
+}
+
+TEST_F(DeclaredArchives, ASharingBitGivesTheCompanyACopyAndClearingItSharesAgain)
+{
+    add_status(1);
+    add_status(2);
+    int32_t id = add_party("C00001", "Rossi");
+    uint16_t own_parties = static_cast<uint16_t>(SystemStatus::PerCompanyArchives::own_parties);
+
+    ASSERT_EQ(set_sharing(2, own_parties), 2);
+    ASSERT_EQ(VDXClientSetCurrentAzienda(2), 0);
+    EXPECT_EQ(count(CustomerSupplier::tag), 1) << "the company starts with a copy";
+    CustomerSupplier party{};
+    ASSERT_EQ(VDXGetRecDataFromKey(CustomerSupplier::tag, 1, "C00001", 6, &party, sizeof party, nullptr), 0);
+    EXPECT_EQ(party.header.id, id) << "the copy keeps its id";
+    party.name.assign_cut("Rossi della seconda");
+    ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, id, &party, sizeof party), id);
+    ASSERT_GT(add_party("C00002", "Bianchi"), 0);
+
+    ASSERT_EQ(VDXClientSetCurrentAzienda(1), 0);
+    ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, id, &party, sizeof party), 0);
+    EXPECT_EQ(party.name, "Rossi");
+    EXPECT_EQ(VDXKeyExists(CustomerSupplier::tag, 1, "C00002", 6), 0);
+
+    ASSERT_EQ(set_sharing(2, 0), 2);
+    ASSERT_EQ(VDXClientSetCurrentAzienda(2), 0);
+    EXPECT_EQ(VDXKeyExists(CustomerSupplier::tag, 1, "C00002", 6), 0) << "its own are hidden";
+    ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, id, &party, sizeof party), 0);
+    EXPECT_EQ(party.name, "Rossi");
+
+    ASSERT_EQ(set_sharing(2, own_parties), 2);
+    EXPECT_EQ(VDXKeyExists(CustomerSupplier::tag, 1, "C00002", 6), 1) << "and found again as they were";
+}
+
+TEST_F(DeclaredArchives, SharingCannotChangeOnceTheCompanyHasPosted)
+{
+    add_status(1);
+    ASSERT_GT(add_entry(), 0);
+    uint16_t own_parties = static_cast<uint16_t>(SystemStatus::PerCompanyArchives::own_parties);
+    EXPECT_EQ(set_sharing(1, own_parties), db::record_in_use);
+    SystemStatus status{};
+    ASSERT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 0);
+    EXPECT_FALSE(status.per_company_archives.has(SystemStatus::PerCompanyArchives::own_parties));
+}
+
+TEST_F(DeclaredArchives, ArticlesKeepStockPerWarehouse)
+{
+    add_warehouse("01");
+    add_warehouse("02");
+    Article article{};
+    article.code.assign_cut("VITE");
+    fill(article.stock, 0x05);
+    int32_t id = VDXPutArchFromREFRecID(Article::tag, 0, 0x3032, &article, sizeof article);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(article.header.spare_4[4] | article.header.spare_4[5] << 8, 0x3032)
+        << "the header names the warehouse it was written for";
+
+    Article read{};
+    ASSERT_EQ(VDXGetArchFromREFRecID(Article::tag, id, 0x3032, &read, sizeof read), 0);
+    EXPECT_EQ(std::memcmp(&read.stock, &article.stock, sizeof read.stock), 0);
+    Article zeros{};
+    ASSERT_EQ(VDXGetArchFromREFRecID(Article::tag, id, 0, &read, sizeof read), 0);
+    EXPECT_EQ(read.code, "VITE");
+    EXPECT_EQ(std::memcmp(&read.stock, &zeros.stock, sizeof read.stock), 0)
+        << "REF 0 is the first warehouse, where nothing was stored";
+    ASSERT_EQ(VDXGetArchFromREFRecID(Article::tag, id, 0x3039, &read, sizeof read), 0);
+    EXPECT_EQ(std::memcmp(&read.stock, &zeros.stock, sizeof read.stock), 0) << "an unknown REF reads zeros";
+    EXPECT_EQ(VDXPutArchFromREFRecID(Article::tag, id, 0x3039, &read, sizeof read), db::unknown_table_code);
+}
+
+} // namespace
+} // namespace velto::testing
