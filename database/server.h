@@ -121,6 +121,12 @@ public:
     [[nodiscard]] Result key_entry(Tag tag, KeyArg key, Match match, ListEntry* entry);
     [[nodiscard]] Result find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result, ListEntry* first);
 
+    // ---- The status record, fixed codes and common record: read and written whole
+    [[nodiscard]] Result read_status(Tag tag, Buffer out);
+    [[nodiscard]] Result write_status(Tag tag, Buffer record);
+    // The last automatic code: which -1 articles, 0 parties.
+    [[nodiscard]] Result update_last_code(int32_t number, int32_t which);
+
     // ---- Locks, marks, notes
     [[nodiscard]] Result lock(Tag tag, int32_t id, int32_t* holder);
     [[nodiscard]] Result unlock(Tag tag, int32_t id);
@@ -169,6 +175,9 @@ private:
     int64_t figures_key(const Context& context, int32_t id) const;
     uint16_t first_warehouse(int32_t company);
     bool warehouse_exists(const Context& context);
+    Result status_record_id(const Context& context, int32_t& id);
+    Result first_free_party_number(int32_t& number);
+    Result store_field_of(const Context& context, int32_t id, size_t offset, int32_t value);
     // Record sets (sharing.cpp).
     Result records_in_set(Tag tag, int64_t company, int64_t& count);
     Result change_sharing(int32_t company, uint16_t before, uint16_t after);

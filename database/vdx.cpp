@@ -258,6 +258,31 @@ Result VDXFindPartialKeys(Tag tag, int32_t key, const void* bytes, int32_t lengt
     return server().find_partial(tag, key_arg(key, bytes, length), begins != 0, result, first);
 }
 
+Result VDXUpdate_Local_Systatus(void* buffer, int32_t size)
+{
+    return server().read_status(db::status_tag, buffer_of(buffer, size));
+}
+Result VDXWrite_Systatus(void* buffer, int32_t size)
+{
+    return server().write_status(db::status_tag, buffer_of(buffer, size));
+}
+Result VDXUpdate_Local_CoFix(void* buffer, int32_t size)
+{
+    return server().read_status(Tag("TBXF"), buffer_of(buffer, size));
+}
+Result VDXUpdate_Local_CmmnData(void* buffer, int32_t size)
+{
+    return server().read_status(Tag("CMMN"), buffer_of(buffer, size));
+}
+Result VDXWrite_CmmnData(void* buffer, int32_t size)
+{
+    return server().write_status(Tag("CMMN"), buffer_of(buffer, size));
+}
+Result VDXUpdateULXX(int32_t number, int32_t which)
+{
+    return server().update_last_code(number, which);
+}
+
 Result VDXLock(Tag tag, int32_t id)
 {
     return server().lock(tag, id, nullptr);

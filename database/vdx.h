@@ -76,6 +76,13 @@ using db::ListEntry;
 [[nodiscard]] Result VDXFindPartialKeys(Tag tag, int32_t key, const void* bytes, int32_t length,
                                         int32_t begins, DDSBuffer* result, ListEntry* first);
 
+[[nodiscard]] Result VDXUpdate_Local_Systatus(void* buffer, int32_t size);
+[[nodiscard]] Result VDXWrite_Systatus(void* buffer, int32_t size);
+[[nodiscard]] Result VDXUpdate_Local_CoFix(void* buffer, int32_t size);
+[[nodiscard]] Result VDXUpdate_Local_CmmnData(void* buffer, int32_t size);
+[[nodiscard]] Result VDXWrite_CmmnData(void* buffer, int32_t size);
+[[nodiscard]] Result VDXUpdateULXX(int32_t number, int32_t which);
+
 [[nodiscard]] Result VDXLock(Tag tag, int32_t id);
 [[nodiscard]] Result VDXLockEx(Tag tag, int32_t id, int32_t* holder);
 [[nodiscard]] Result VDXUnlock(Tag tag, int32_t id);

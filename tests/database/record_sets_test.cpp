@@ -1,6 +1,7 @@
 #include "archive_fixture.h"
 #include "records/archive_catalog.h"
 #include "records/article.h"
+#include "records/common_data.h"
 #include "records/customer_supplier.h"
 #include "records/journal_entry.h"
 #include "records/journal_row.h"
@@ -232,6 +233,69 @@ TEST_F(DeclaredArchives, ArticlesKeepStockPerWarehouse)
     ASSERT_EQ(VDXGetArchFromREFRecID(Article::tag, id, 0x3039, &read, sizeof read), 0);
     EXPECT_EQ(std::memcmp(&read.stock, &zeros.stock, sizeof read.stock), 0) << "an unknown REF reads zeros";
     EXPECT_EQ(VDXPutArchFromREFRecID(Article::tag, id, 0x3039, &read, sizeof read), db::unknown_table_code);
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+using StatusRecords = DeclaredArchives;
+
+TEST_F(StatusRecords, EachCompanyReadsAndWritesItsOwnStatus)
+{
+    add_status(1, 10);
+    add_status(2, 20);
+    SystemStatus status{};
+    ASSERT_EQ(VDXClientSetCurrentAzienda(2), 0);
+    ASSERT_EQ(VDXUpdate_Local_Systatus(&status, sizeof status), 0);
+    EXPECT_EQ(status.header.id, 2);
+    EXPECT_EQ(status.last_journal_number, 20);
+    status.journal_last_page = 7;
+    ASSERT_EQ(VDXWrite_Systatus(&status, sizeof status), 0);
+    SystemStatus first{};
+    ASSERT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, 1, &first, sizeof first), 0);
+    EXPECT_EQ(first.journal_last_page, 0);
+    ASSERT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, 2, &first, sizeof first), 0);
+    EXPECT_EQ(first.journal_last_page, 7);
+}
+
+TEST_F(StatusRecords, TheCommonRecordIsOne)
+{
+    CommonData common{};
+    EXPECT_EQ(VDXUpdate_Local_CmmnData(&common, sizeof common), db::no_record);
+    common.last_user_number = 3;
+    ASSERT_EQ(VDXWrite_CmmnData(&common, sizeof common), 0);
+    common.last_user_number = 4;
+    ASSERT_EQ(VDXWrite_CmmnData(&common, sizeof common), 0);
+    EXPECT_EQ(count(CommonData::tag), 1);
+    CommonData read{};
+    ASSERT_EQ(VDXUpdate_Local_CmmnData(&read, sizeof read), 0);
+    EXPECT_EQ(read.last_user_number, 4);
+}
+
+TEST_F(StatusRecords, TheLastAutomaticCodeNeverGoesBackAndSkipsCodesInUse)
+{
+    add_status(1);
+    CommonData common{};
+    ASSERT_EQ(VDXWrite_CmmnData(&common, sizeof common), 0);
+    ASSERT_EQ(VDXUpdateULXX(5, -1), 0);
+    ASSERT_EQ(VDXUpdateULXX(3, -1), 0);
+    SystemStatus status{};
+    ASSERT_EQ(VDXUpdate_Local_Systatus(&status, sizeof status), 0);
+    ASSERT_EQ(VDXUpdate_Local_CmmnData(&common, sizeof common), 0);
+    EXPECT_EQ(status.last_article_number, 5);
+    EXPECT_EQ(common.last_article_number, 5);
+
+    ASSERT_GT(add_party("C00007", "Rossi"), 0);
+    ASSERT_GT(add_party("F00008", "Verdi"), 0);
+    ASSERT_EQ(VDXUpdateULXX(7, 0), 0);
+    ASSERT_EQ(VDXUpdate_Local_Systatus(&status, sizeof status), 0);
+    ASSERT_EQ(VDXUpdate_Local_CmmnData(&common, sizeof common), 0);
+    EXPECT_EQ(status.last_party_number, 9) << "C00007 and F00008 are taken";
+    EXPECT_EQ(common.last_party_number, 9);
+    EXPECT_EQ(VDXUpdateULXX(1, 3), db::bad_argument);
 }
 
 } // namespace
