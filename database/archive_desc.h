@@ -23,6 +23,8 @@ struct KeyDesc
     bool omit_empty = false;
     // Reports walk this key: its entries carry the record, so a walk reads in order.
     bool covering = false;
+    // A key that lists each record again by other fields: one more entry per listing.
+    std::vector<std::vector<KeySegment>> other_listings;
 };
 
 using velto::Sharing;
@@ -74,8 +76,14 @@ inline ArchiveDesc archive_desc(const ArchiveLayout& layout)
     desc.counter_offset = layout.counter_offset;
     desc.warehouse_offset = layout.warehouse_offset;
     desc.company_parts.assign(layout.company_parts().begin(), layout.company_parts().end());
-    for (const KeyLayout& key : layout.keys())
-        desc.keys.push_back({{key.segments().begin(), key.segments().end()}, key.unique, key.omit_empty});
+    for (const KeyLayout& key : layout.keys()) {
+        KeyDesc& added = desc.keys.emplace_back();
+        added.segments.assign(key.segments().begin(), key.segments().end());
+        for (size_t n = 1; n < key.listings; ++n)
+            added.other_listings.emplace_back(key.listing(n).begin(), key.listing(n).end());
+        added.unique = key.unique;
+        added.omit_empty = key.omit_empty;
+    }
     return desc;
 }
 

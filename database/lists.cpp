@@ -61,7 +61,7 @@ Result Server::fill_position(const Context& context, int32_t key_number, const E
     if (Result loaded = load_record(context, entry.id, record); failed(loaded))
         return loaded;
     const KeyDesc& key = context.desc->keys[static_cast<size_t>(key_number - 1)];
-    set_position(position, entry.id, rank, raw_key(key, bytes_of(record)));
+    set_position(position, entry.id, rank, raw_key(key, bytes_of(record), entry.key));
     std::copy_n(record.begin(), std::min(record.size(), out.size()), out.begin());
     return 0;
 }
@@ -246,7 +246,7 @@ Result Server::scan_step(Scan& scan, const Context& context, Buffer out, KeyPosi
     const Bytes& record = key.covering && !context.desc->warehouse_offset ? next.data : loaded;
     scan.last = next.entry;
     if (position)
-        set_position(position, scan.last->id, 0, raw_key(key, bytes_of(record)));
+        set_position(position, scan.last->id, 0, raw_key(key, bytes_of(record), scan.last->key));
     std::copy_n(record.begin(), std::min(record.size(), out.size()), out.begin());
     return 0;
 }

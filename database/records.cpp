@@ -285,15 +285,35 @@ Result Server::check_unique(const Context& context, int32_t id, const Bytes& rec
 {
     const auto& keys = context.desc->keys;
     for (size_t k = 0; k < keys.size(); ++k) {
-        if (!keys[k].unique || omitted(keys[k], bytes_of(record)))
+        if (!keys[k].unique)
             continue;
-        sql::Use other(statements_->entry_other);
-        other->bind(1, context.desc->tag.value).bind(2, context.company).bind(3, static_cast<int64_t>(k + 1));
-        if (other->bind(4, stored_key(keys[k], bytes_of(record))).bind(5, id).step())
-            return duplicate_of(context.desc->tag);
-        if (other->error())
-            return sql::result_of(other->error());
+        for (const Bytes& key : stored_keys(keys[k], bytes_of(record))) {
+            sql::Use other(statements_->entry_other);
+            other->bind(1, context.desc->tag.value)
+                .bind(2, context.company)
+                .bind(3, static_cast<int64_t>(k + 1));
+            if (other->bind(4, key).bind(5, id).step())
+                return duplicate_of(context.desc->tag);
+            if (other->error())
+                return sql::result_of(other->error());
+        }
     }
+    return 0;
+}
+
+Result Server::index_entry(const Context& context, int32_t key_number, const Entry& entry, const Bytes* data,
+                           RankIndex* rank)
+{
+    sql::Use change(data ? statements_->entry_add : statements_->entry_delete);
+    change->bind(1, context.desc->tag.value).bind(2, context.company).bind(3, key_number);
+    change->bind(4, entry.key).bind(5, entry.id);
+    if (data && !data->empty())
+        change->bind(6, *data);
+    change->step();
+    if (change->error())
+        return sql::result_of(change->error());
+    if (rank)
+        data ? rank->inserted(entry) : rank->erased(entry);
     return 0;
 }
 
@@ -301,44 +321,25 @@ Result Server::index_record(const Context& context, int32_t id, const Bytes* old
                             const Bytes* new_record)
 {
     const ArchiveDesc& desc = *context.desc;
-    auto entry_of = [&](const KeyDesc& key, const Bytes* record) -> std::optional<Entry> {
-        if (!record || omitted(key, bytes_of(*record)))
-            return std::nullopt;
-        return Entry{stored_key(key, bytes_of(*record)), id};
+    auto keys_of = [&](const KeyDesc& key, const Bytes* record) {
+        return record ? stored_keys(key, bytes_of(*record)) : std::vector<Bytes>{};
     };
     for (size_t k = 0; k < desc.keys.size(); ++k) {
         const KeyDesc& key = desc.keys[k];
         auto number = static_cast<int32_t>(k + 1);
-        auto before = entry_of(key, old_record);
-        auto after = entry_of(key, new_record);
+        auto before = keys_of(key, old_record);
+        auto after = keys_of(key, new_record);
         if (before == after && !key.covering)
             continue;
         auto found = ranks_.find({desc.tag, context.company, number});
         RankIndex* rank = found == ranks_.end() ? nullptr : found->second.get();
-        if (before) {
-            sql::Use erase(statements_->entry_delete);
-            erase->bind(1, desc.tag.value).bind(2, context.company).bind(3, number);
-            erase->bind(4, before->key).bind(5, id).step();
-            if (erase->error())
-                return sql::result_of(erase->error());
-            if (rank)
-                rank->erased(*before);
-        }
-        if (after) {
-            sql::Use add(statements_->entry_add);
-            add->bind(1, desc.tag.value)
-                .bind(2, context.company)
-                .bind(3, number)
-                .bind(4, after->key)
-                .bind(5, id);
-            if (key.covering)
-                add->bind(6, main_part(desc, *new_record));
-            add->step();
-            if (add->error())
-                return sql::result_of(add->error());
-            if (rank)
-                rank->inserted(*after);
-        }
+        for (const Bytes& entry : before)
+            if (Result erased = index_entry(context, number, Entry{entry, id}, nullptr, rank); failed(erased))
+                return erased;
+        Bytes data = key.covering && new_record ? main_part(desc, *new_record) : Bytes();
+        for (const Bytes& entry : after)
+            if (Result added = index_entry(context, number, Entry{entry, id}, &data, rank); failed(added))
+                return added;
     }
     return 0;
 }

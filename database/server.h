@@ -38,6 +38,23 @@ struct ListEntry
     int32_t rank = 0;
 };
 
+// One key of an archive, as VDXGetKeyInfo lists them from key 1.
+struct KeyInfo
+{
+    enum Flags : uint16_t
+    {
+        unique = 0x1,
+        omits_empty = 0x2,  // leaves out records whose key is blank or zero
+        listed_again = 0x4, // lists each record more than once, by other fields
+        not_kept = 0x8,     // a number no key uses
+    };
+    int16_t length = 0; // bytes of a whole search key
+    int16_t segments = 0;
+    uint16_t flags = 0;
+    int16_t reserved = 0;
+};
+static_assert(sizeof(KeyInfo) == 8);
+
 struct DBStatus
 {
     int32_t reserved = 0;
@@ -105,6 +122,8 @@ public:
     [[nodiscard]] Result put(Tag tag, int32_t id, uint16_t ref, Buffer record);
     [[nodiscard]] Result kill(Tag tag, int32_t id);
     [[nodiscard]] Result status(Tag tag, DBStatus* status);
+    // The number of keys; `out` takes a KeyInfo for each, `length` the bytes they need.
+    [[nodiscard]] Result key_info(Tag tag, Buffer out, int32_t* length);
 
     // ---- Scans
     [[nodiscard]] Result scan_open(Tag tag, int32_t key_number, uint16_t ref);
@@ -157,6 +176,9 @@ private:
     std::optional<Entry> first_entry(const Context& context, int32_t key_number, const Bytes& from,
                                      const std::optional<Bytes>& end);
     Result index_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes* new_record);
+    // Adds the entry with `data` (empty for a key that carries no record), or erases it without.
+    Result index_entry(const Context& context, int32_t key_number, const Entry& entry, const Bytes* data,
+                       RankIndex* rank);
     Result check_unique(const Context& context, int32_t id, const Bytes& record);
     Result add_record(const Context& context, Bytes& record);
     Result update_record(const Context& context, int32_t id, Buffer sent, Bytes& record);

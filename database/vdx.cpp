@@ -168,6 +168,11 @@ Result VDXGetDBStatus(Tag tag, int32_t, DBStatus* status)
     return server().status(tag, status);
 }
 
+Result VDXGetKeyInfo(Tag tag, void* buffer, int32_t size, int32_t* length)
+{
+    return server().key_info(tag, buffer_of(buffer, size), length);
+}
+
 Result VDXScanOpen(Tag tag, int32_t key)
 {
     return server().scan_open(tag, key, 0);

@@ -7,6 +7,7 @@
 namespace velto {
 
 using db::DBStatus;
+using db::KeyInfo;
 using db::KeyPosition;
 using db::ListEntry;
 
@@ -47,6 +48,8 @@ using db::ListEntry;
 [[nodiscard]] Result VDXPutArchFromREFRecID(Tag tag, int32_t id, uint16_t ref, void* buffer, int32_t size);
 [[nodiscard]] Result VDXKillArchFromRecID(Tag tag, int32_t id);
 [[nodiscard]] Result VDXGetDBStatus(Tag tag, int32_t, DBStatus* status);
+// The number of keys; the buffer takes a KeyInfo for each, `length` the bytes they need.
+[[nodiscard]] Result VDXGetKeyInfo(Tag tag, void* buffer, int32_t size, int32_t* length);
 
 [[nodiscard]] Result VDXScanOpen(Tag tag, int32_t key);
 [[nodiscard]] Result VDXScanArchOpen(Tag tag, int32_t key);

@@ -336,20 +336,32 @@ void write_members(std::ostream& out, const Record& record)
     }
 }
 
-// A key part is (offset, size) in the record's bytes.
+// The bytes a key compares of a field: a pair's euro amount, else all of it.
+std::pair<int, int> key_bytes(const Field& field)
+{
+    if (field.kind == Kind::pair)
+        return {field.offset + field.total_size() / 2, field.total_size() / 2};
+    return {field.offset, field.total_size()};
+}
+
+// A key part is (offset, size) in the record's bytes; a constant is no part,
+// and a key listed more than once names its first listing.
 void write_keys(std::ostream& out, const Build& build, const Record& record)
 {
     for (const Key& key : record.keys) {
         out << "    static constexpr RecordKey<" << record.name << "> " << key.name << "{" << key.number
             << ", " << (key.unique ? "true" : "false") << ", {{";
-        for (size_t i = 0; i < key.fields.size(); ++i) {
-            const std::string& name = key.fields[i];
+        size_t parts = 0;
+        for (const std::string& name : key.fields) {
+            if (key_constant(name))
+                continue;
             const Field* field =
                 name.starts_with("header.") ? build.header()->field(name.substr(7)) : record.field(name);
-            out << (i ? ", " : "") << "{" << field->offset << ", " << field->total_size() << "}";
+            auto [offset, length] = key_bytes(*field);
+            out << (parts++ ? ", " : "") << "{" << offset << ", " << length << "}";
         }
-        out << "}}, " << key.fields.size() << ", "
-            << (key.duplicate ? "msg::" + key.duplicate->name : std::string("0")) << "};\n";
+        out << "}}, " << parts << ", " << (key.duplicate ? "msg::" + key.duplicate->name : std::string("0"))
+            << "};\n";
     }
 }
 
@@ -364,6 +376,8 @@ const char* segment_name(Segment segment)
         return "SegmentKind::code";
     case Segment::text:
         return "SegmentKind::text";
+    case Segment::decimal:
+        return "SegmentKind::decimal";
     }
     return "";
 }
@@ -379,6 +393,18 @@ const char* sharing_name(Sharing sharing)
         return "Sharing::per_company";
     }
     return "";
+}
+
+// A key's part as the store compares it: a constant, a field, or a pair's euro amount.
+template <typename FieldOf>
+std::string segment_of(const std::string& name, const FieldOf& field_of)
+{
+    if (auto value = key_constant(name))
+        return "{" + std::to_string(static_cast<uint16_t>(*value)) + ", 2, SegmentKind::constant}";
+    const Field* field = field_of(name);
+    auto [offset, length] = key_bytes(*field);
+    return "{" + std::to_string(offset) + ", " + std::to_string(length) + ", " +
+           segment_name(*segment_kind(*field)) + "}";
 }
 
 // What the store needs: keys as typed segments, in key-number order with
@@ -400,20 +426,15 @@ void write_archive(std::ostream& out, const Build& build, const Record& record)
             keys += "        {nullptr, 0, false, true},\n";
             continue;
         }
-        if (std::any_of(key->fields.begin(), key->fields.end(),
-                        [&](const std::string& name) { return !segment_kind(*field_of(name)); })) {
-            keys += "        {nullptr, 0, false, true}, // " + key->name +
-                    ": the store does not compare decimals yet\n";
-            continue;
-        }
+        std::vector<std::string> parts = key->fields;
+        for (const auto& listing : key->other_listings)
+            parts.insert(parts.end(), listing.begin(), listing.end());
         keys += "        {archive_segments + " + std::to_string(segment_count) + ", " +
                 std::to_string(key->fields.size()) + ", " + (key->unique ? "true" : "false") + ", " +
-                (key->omit != Key::Omit::none ? "true" : "false") + "},\n";
-        for (const std::string& name : key->fields) {
-            const Field* field = field_of(name);
-            segments += "        {" + std::to_string(field->offset) + ", " +
-                        std::to_string(field->total_size()) + ", " + segment_name(*segment_kind(*field)) +
-                        "},\n";
+                (key->omit != Key::Omit::none ? "true" : "false") + ", " +
+                std::to_string(1 + key->other_listings.size()) + "},\n";
+        for (const std::string& name : parts) {
+            segments += "        " + segment_of(name, field_of) + ",\n";
             ++segment_count;
         }
     }

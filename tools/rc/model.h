@@ -102,7 +102,9 @@ struct Key
     Where where;
     int number = 0;
     bool unique = false;
-    std::vector<std::string> fields;
+    std::vector<std::string> fields; // a `name=value` is a constant i16, no field of the record
+    // `or` lists each record again under other fields: one entry per listing.
+    std::vector<std::vector<std::string>> other_listings;
     std::string name;              // by_code
     std::string duplicate_message; // the message a duplicate is refused with
     const Message* duplicate = nullptr;
@@ -230,9 +232,13 @@ enum class Segment
 {
     integer,
     day,
-    code, // bytes as stored
-    text, // a-z folded to A-Z
+    code,    // bytes as stored
+    text,    // a-z folded to A-Z
+    decimal, // by value; a pair by its euro amount
 };
+
+// A key's `name=value`: the constant's value, or none for a field's name.
+std::optional<int64_t> key_constant(const std::string& word);
 std::optional<Segment> segment_kind(const Field& field);
 
 // The entry of a choice field by name, from its own entries or its shared list.

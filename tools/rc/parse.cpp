@@ -387,14 +387,21 @@ void read_key(const Line& line, Record& record, Diagnostics& diagnostics)
             key.duplicate_message = *message;
             continue;
         }
-        key.fields.push_back(cursor.next_word());
+        if (cursor.take_word("or")) {
+            if (key.fields.empty() || (!key.other_listings.empty() && key.other_listings.back().empty()))
+                return (void)cursor.fail("the fields of the listing before 'or'");
+            key.other_listings.emplace_back();
+            continue;
+        }
+        (key.other_listings.empty() ? key.fields : key.other_listings.back()).push_back(cursor.next_word());
     }
-    if (key.fields.empty())
+    if (key.fields.empty() || (!key.other_listings.empty() && key.other_listings.back().empty()))
         return (void)cursor.fail("the key's fields");
     if (key.name.empty()) {
         key.name = "by";
         for (const std::string& field : key.fields)
-            key.name += "_" + field.substr(field.rfind('.') + 1);
+            if (!key_constant(field))
+                key.name += "_" + field.substr(field.rfind('.') + 1);
     }
     record.keys.push_back(std::move(key));
 }

@@ -36,9 +36,24 @@ const Entry* default_entry(const Field& field)
     return nullptr;
 }
 
+std::optional<int64_t> key_constant(const std::string& word)
+{
+    size_t at = word.find('=');
+    return at == std::string::npos ? std::nullopt : number_of(word.substr(at + 1));
+}
+
 std::optional<Segment> segment_kind(const Field& field)
 {
     switch (field.kind) {
+    case Kind::amount:
+    case Kind::qty:
+    case Kind::percent:
+    case Kind::pair:
+        return Segment::decimal;
+    case Kind::decimal:
+        if (field.width <= 9) // compared through a 64-bit magnitude
+            return Segment::decimal;
+        return std::nullopt;
     case Kind::i16:
     case Kind::i32:
     case Kind::time:
@@ -472,13 +487,28 @@ private:
             if (key.fields.size() > max_key_fields)
                 diagnostics_.error(key.where,
                                    "a key has at most " + std::to_string(max_key_fields) + " fields");
-            for (const std::string& name : key.fields) {
+            for (const auto& listing : key.other_listings)
+                if (listing.size() != key.fields.size())
+                    diagnostics_.error(key.where, "every listing of a key has as many parts as the first");
+            std::vector<std::string> parts = key.fields;
+            for (const auto& listing : key.other_listings)
+                parts.insert(parts.end(), listing.begin(), listing.end());
+            for (const std::string& name : parts) {
+                if (name.find('=') != std::string::npos) {
+                    auto value = key_constant(name);
+                    if (!value || *value < INT16_MIN || *value > INT16_MAX)
+                        diagnostics_.error(key.where, "a key's constant is name=value, an i16: not " + name);
+                    continue;
+                }
                 const Field* field = find_field(record, name);
                 if (!field)
                     diagnostics_.error(key.where,
                                        "unknown field '" + name + "' in key " + std::to_string(key.number));
                 else if (field->count != 1 || field->kind == Kind::group)
                     diagnostics_.error(key.where, "a key takes single values, not " + name);
+                else if (!segment_kind(*field))
+                    diagnostics_.error(key.where,
+                                       "the store compares decimals of at most 9 bytes, not " + name);
                 else if (key.omit == Key::Omit::blank && segment_kind(*field) != Segment::text &&
                          segment_kind(*field) != Segment::code)
                     diagnostics_.error(key.where, "unless blank leaves out texts and codes; " + name +

@@ -230,6 +230,13 @@ const BadCase bad_cases[] = {
      "record S SYST size 28\n    sharing flags16\n        own_parties 0x1\n"
      "record A DBAA shared unless own_parties size 30\n    n i32 AANN\n    per company n through z\n",
      6, "unknown field 'z'"},
+    {"listings of a key of different lengths",
+     "record A DBAA size 34\n    n i32 AANN\n    m i32 AAMM\n    key 2 n side=0 or m\n", 4,
+     "as many parts as the first"},
+    {"a key's constant that is no i16", "record A DBAA size 30\n    n i32 AANN\n    key 2 n side=x\n", 3,
+     "a key's constant"},
+    {"a key over a decimal too wide to compare",
+     "record A DBAA size 38\n    n decimal 12 AANN\n    key 2 n\n", 3, "decimals of at most 9 bytes"},
     {"a counter the status record lacks",
      "record S SYST size 30\n    26 last i32\nrecord A DBAA size 26\n    numbered by first\n"
      "    key 1 unique header.id\n",

@@ -273,14 +273,22 @@ TEST(Records, ArchiveLayouts)
     EXPECT_EQ(entry.keys()[1].segments()[0].kind, SegmentKind::day);
     EXPECT_EQ(entry.sharing, Sharing::per_company);
 
-    // Key 2 lists every row once per side, which no segment list says: the
-    // store is told of no key 2 rather than of a wrong one.
+    // Key 2 lists every row twice, by each side's account, the side ending the key.
     constexpr ArchiveLayout rows = JournalRow::archive;
     ASSERT_EQ(rows.keys().size(), 3u);
-    EXPECT_TRUE(rows.keys()[1].segments().empty() && rows.keys()[1].omit_empty);
+    constexpr KeyLayout by_account = rows.keys()[1];
+    ASSERT_EQ(by_account.listings, 2);
+    EXPECT_EQ(by_account.listing(0)[0].offset, offsetof(JournalRow, debit_account));
+    EXPECT_EQ(by_account.listing(1)[0].offset, offsetof(JournalRow, credit_account));
+    EXPECT_EQ(by_account.listing(1)[4].kind, SegmentKind::constant);
+    EXPECT_EQ(by_account.listing(1)[4].offset, 1);
+    EXPECT_EQ(JournalRow::by_account.length(), 18) << "the typed key names the first listing's fields";
 
     EXPECT_TRUE(OpenItem::archive.keys()[5].omit_empty);
-    EXPECT_TRUE(OpenItem::archive.keys()[3].segments().empty()); // by the balance, a decimal
+    constexpr KeySegment balance = OpenItem::archive.keys()[3].segments()[0];
+    EXPECT_EQ(balance.kind, SegmentKind::decimal);
+    EXPECT_EQ(balance.offset, offsetof(OpenItem, balance) + 8) << "a pair is keyed by its euro amount";
+    EXPECT_EQ(balance.length, 8);
 }
 
 // A code found by another key than its archive's first takes that key's width.
