@@ -362,9 +362,16 @@ Result Server::write_stock(const Context& context, int32_t id, const Bytes& reco
     return sql::result_of(put->error());
 }
 
-Result Server::store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& record)
+Result Server::store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& sent)
 {
     const ArchiveDesc& desc = *context.desc;
+    Bytes guarded;
+    if (old_record && guarded_groups(desc.tag)) {
+        guarded = sent;
+        if (Result noted = note_changed_groups(context, id, *old_record, guarded); failed(noted))
+            return noted;
+    }
+    const Bytes& record = guarded.empty() ? sent : guarded;
     if (desc.tag == status_tag) {
         auto before = old_record ? load_field<uint16_t>(*old_record, sharing_word_offset) : uint16_t{0};
         if (Result shared = change_sharing(id, before, load_field<uint16_t>(record, sharing_word_offset));
@@ -523,11 +530,16 @@ Result Server::update_record(const Context& context, int32_t id, Buffer sent, By
                   record.begin() + static_cast<ptrdiff_t>(from));
     if (desc.is_rows) // a row stays with its master and keeps its number
         std::copy_n(old.begin(), std::min<size_t>(row_prefix_size, old.size()), record.begin());
-    if (desc.has_header) {
-        if (desc.header_time_is_data && sent.size() >= header::added_at + 6)
-            std::copy_n(sent.begin() + header::added_at, 6, record.begin() + header::added_at);
+    int32_t sent_revision = load_field<int32_t>(old, header::revision);
+    if (sent.size() >= header::revision + 4)
+        std::memcpy(&sent_revision, sent.data() + header::revision, 4);
+    if (Result kept = keep_newer_groups(context, id, sent_revision, old, record); failed(kept))
+        return kept;
+    if (desc.has_header && desc.header_time_is_data && sent.size() >= header::added_at + 6)
+        std::copy_n(sent.begin() + header::added_at, 6, record.begin() + header::added_at);
+    // A guarded record without a header keeps its revision where a header would.
+    if (desc.has_header || guarded_groups(desc.tag))
         store_field<int32_t>(record, header::revision, load_field<int32_t>(old, header::revision) + 1);
-    }
     if (Result unique = check_unique(context, id, record); failed(unique))
         return unique;
     Result stored = store_record(context, id, &old, record);

@@ -200,6 +200,14 @@ private:
     Result status_record_id(const Context& context, int32_t& id);
     Result first_free_party_number(int32_t& number);
     Result store_field_of(const Context& context, int32_t id, size_t offset, int32_t value);
+    // Stale records (guard.cpp).
+    int64_t revisions_slot(const Context& context, bool per_warehouse) const;
+    Result load_revisions(const Context& context, int32_t id, bool per_warehouse, std::vector<int32_t>& out);
+    Result save_revisions(const Context& context, int32_t id, bool per_warehouse,
+                          const std::vector<int32_t>& revisions);
+    Result keep_newer_groups(const Context& context, int32_t id, int32_t sent_revision, const Bytes& stored,
+                             Bytes& record);
+    Result note_changed_groups(const Context& context, int32_t id, const Bytes& stored, Bytes& record);
     // Record sets (sharing.cpp).
     Result records_in_set(Tag tag, int64_t company, int64_t& count);
     Result change_sharing(int32_t company, uint16_t before, uint16_t after);

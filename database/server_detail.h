@@ -130,8 +130,22 @@ inline std::pair<int64_t, int64_t> row_keys_of_all_companies(Tag tag, int32_t id
     return {row_key(tag, 0, id), row_key(tag, company_limit - 1, id)};
 }
 
-// Where the stock table keeps a company's figures of a record, beside its warehouses.
+// Where the stock table keeps a company's figures of a record, beside its
+// warehouses, and the revisions of its guarded groups: the company's, and
+// those of each warehouse below `warehouse_revisions_slot`.
 inline constexpr int64_t company_figures_slot = -1;
+inline constexpr int64_t company_revisions_slot = -2;
+inline constexpr int64_t warehouse_revisions_slot = -0x10000;
+
+// Fields a stale write must not undo: a record's group of parts, whose
+// revision is that of its last change.
+struct GuardGroup
+{
+    std::vector<RecordPart> parts;
+    bool per_warehouse = false;
+};
+// The guarded groups of an archive, or none.
+const std::vector<GuardGroup>* guarded_groups(Tag tag);
 
 template <typename T>
 T load_field(const Bytes& record, size_t offset)

@@ -300,3 +300,93 @@ TEST_F(StatusRecords, TheLastAutomaticCodeNeverGoesBackAndSkipsCodesInUse)
 
 } // namespace
 } // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+using StaleRecords = DeclaredArchives;
+
+TEST_F(StaleRecords, AStaleStatusRecordDoesNotUndoTheServersCounters)
+{
+    add_status(1, 10);
+    SystemStatus copy{};
+    ASSERT_EQ(VDXUpdate_Local_Systatus(&copy, sizeof copy), 0);
+    ASSERT_EQ(add_entry(), 11);
+    ASSERT_EQ(add_entry(), 12);
+
+    copy.journal_last_page = 40;
+    ASSERT_EQ(VDXWrite_Systatus(&copy, sizeof copy), 0);
+    EXPECT_EQ(copy.last_journal_number, 12) << "the record comes back as stored";
+    EXPECT_EQ(copy.journal_last_page, 40) << "a field nobody changed since the read is taken";
+    EXPECT_EQ(add_entry(), 13);
+
+    copy.last_journal_number = 99; // the copy predates the third entry
+    ASSERT_EQ(VDXWrite_Systatus(&copy, sizeof copy), 0);
+    EXPECT_EQ(copy.last_journal_number, 13);
+    ASSERT_EQ(VDXUpdate_Local_Systatus(&copy, sizeof copy), 0);
+    copy.last_journal_number = 99; // a fresh copy: taken
+    ASSERT_EQ(VDXWrite_Systatus(&copy, sizeof copy), 0);
+    EXPECT_EQ(copy.last_journal_number, 99);
+}
+
+TEST_F(StaleRecords, AStaleCardKeepsFiguresWrittenSinceAndTakesTheRest)
+{
+    int32_t id = add_party("C00001", "Rossi");
+    CustomerSupplier first{}, second{};
+    ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, id, &first, sizeof first), 0);
+    ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, id, &second, sizeof second), 0);
+    fill(second.balances[0], 0x11);
+    ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, id, &second, sizeof second), id);
+
+    first.name.assign_cut("Rossi Srl");
+    fill(first.balances[1], 0x22); // the starting line, untouched since
+    ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, id, &first, sizeof first), id);
+    CustomerSupplier read{};
+    ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, id, &read, sizeof read), 0);
+    EXPECT_EQ(read.name, "Rossi Srl");
+    EXPECT_EQ(std::memcmp(&read.balances[0], &second.balances[0], sizeof read.balances[0]), 0)
+        << "the running line written since stays";
+    EXPECT_EQ(std::memcmp(&read.balances[1], &first.balances[1], sizeof read.balances[1]), 0);
+    EXPECT_EQ(std::memcmp(&read, &first, sizeof read), 0) << "the caller's buffer holds what was stored";
+}
+
+TEST_F(StaleRecords, TheCommonRecordIsGuardedToo)
+{
+    add_status(1);
+    CommonData copy{};
+    ASSERT_EQ(VDXWrite_CmmnData(&copy, sizeof copy), 0);
+    ASSERT_EQ(VDXUpdate_Local_CmmnData(&copy, sizeof copy), 0);
+    ASSERT_EQ(VDXUpdateULXX(8, -1), 0);
+    copy.last_user_number = 2;
+    ASSERT_EQ(VDXWrite_CmmnData(&copy, sizeof copy), 0);
+    EXPECT_EQ(copy.last_article_number, 8);
+    EXPECT_EQ(copy.last_user_number, 2);
+}
+
+TEST_F(StaleRecords, StockWrittenSinceStaysButACountIsTaken)
+{
+    add_warehouse("01");
+    Article article{};
+    article.code.assign_cut("VITE");
+    int32_t id = VDXPutRecordFromRecID(Article::tag, 0, &article, sizeof article);
+    ASSERT_GT(id, 0);
+    Article stale{}, fresh{};
+    ASSERT_EQ(VDXGetRecordFromRecID(Article::tag, id, &stale, sizeof stale), 0);
+    ASSERT_EQ(VDXGetRecordFromRecID(Article::tag, id, &fresh, sizeof fresh), 0);
+    fill(fresh.stock[0].own_stock, 0x07);
+    ASSERT_EQ(VDXPutRecordFromRecID(Article::tag, id, &fresh, sizeof fresh), id);
+
+    fill(stale.stock[0].depot_counted, 0x03);
+    ASSERT_EQ(VDXPutRecordFromRecID(Article::tag, id, &stale, sizeof stale), id);
+    EXPECT_EQ(
+        std::memcmp(&stale.stock[0].own_stock, &fresh.stock[0].own_stock, sizeof fresh.stock[0].own_stock),
+        0);
+    Article counted{};
+    fill(counted.stock[0].depot_counted, 0x03);
+    EXPECT_EQ(std::memcmp(&stale.stock[0].depot_counted, &counted.stock[0].depot_counted,
+                          sizeof counted.stock[0].depot_counted),
+              0);
+}
+
+} // namespace
+} // namespace velto::testing
