@@ -125,6 +125,14 @@ const std::vector<GuardGroup>* guarded_groups(Tag tag)
     return found == guards.end() ? nullptr : &found->second;
 }
 
+void clear_guarded_groups(Tag tag, Bytes& record)
+{
+    if (const auto* groups = guarded_groups(tag))
+        for (const GuardGroup& group : *groups)
+            for (const RecordPart& part : group.parts)
+                std::fill_n(record.begin() + part.offset, part.length, '\0');
+}
+
 // Where the revisions of a record's groups are kept, beside its figures.
 int64_t Server::revisions_slot(const Context& context, bool per_warehouse) const
 {

@@ -61,6 +61,7 @@ Result Server::context(Tag tag, uint16_t ref, Context& out)
     out.desc = &found->second;
     out.client = client->id;
     out.company_number = client->company;
+    out.importing = client->importing;
     out.company = company_of(found->second, client->company);
     out.warehouse = is_blank_reference(ref) ? client->warehouse : ref;
     if (found->second.warehouse_offset && is_blank_reference(out.warehouse))
@@ -415,10 +416,11 @@ Result Server::next_id(Tag tag)
     return set->error() ? sql::result_of(set->error()) : static_cast<Result>(last + 1);
 }
 
-// Next number = counter + 1, skipping numbers in use; the counter follows.
+// Next number = counter + 1, skipping numbers in use; the counter follows. An
+// import proposes its own number: kept when free, raising the counter.
 // The number goes into the record (for an archive numbered by id, its header);
 // the result is the number, or 0 for an archive that is not numbered.
-Result Server::assign_number(const Context& context, Bytes& record)
+Result Server::assign_number(const Context& context, Bytes& record, int32_t proposed)
 {
     const ArchiveDesc& desc = *context.desc;
     if (!desc.is_numbered())
@@ -426,24 +428,29 @@ Result Server::assign_number(const Context& context, Bytes& record)
     auto by_number = std::find_if(desc.keys.begin(), desc.keys.end(), [&](const KeyDesc& key) {
         return key.segments.size() == 1 && key.segments[0].offset == desc.number_offset;
     });
+    auto in_use = [&](int32_t number) {
+        if (by_number == desc.keys.end())
+            return false;
+        auto key_number = static_cast<int32_t>(by_number - desc.keys.begin() + 1);
+        Bytes prefix =
+            search_prefix(*by_number, {reinterpret_cast<unsigned char*>(&number), 4}, Match::exact);
+        return first_entry(context, key_number, prefix, prefix_end(prefix)).has_value();
+    };
     auto status = archives_.find(status_tag);
     Context status_context{status == archives_.end() ? nullptr : &status->second, 0, context.company_number,
                            0, context.client};
     Bytes counters;
     bool has_counters =
         status_context.desc && succeeded(load_record(status_context, context.company_number, counters));
-    int32_t number = (has_counters ? load_field<int32_t>(counters, desc.counter_offset) : 0) + 1;
-    auto key_number = static_cast<int32_t>(by_number - desc.keys.begin() + 1);
-    for (; by_number != desc.keys.end(); ++number) {
-        if (number <= 0)
+    int32_t counter = has_counters ? load_field<int32_t>(counters, desc.counter_offset) : 0;
+    int32_t number = proposed > 0 ? proposed : counter + 1;
+    if (proposed > 0 && in_use(number))
+        return duplicate_of(desc.tag);
+    for (; proposed <= 0 && in_use(number); ++number)
+        if (number == INT32_MAX)
             return storage_failure; // the counter ran out
-        Bytes prefix =
-            search_prefix(*by_number, {reinterpret_cast<unsigned char*>(&number), 4}, Match::exact);
-        if (!first_entry(context, key_number, prefix, prefix_end(prefix)))
-            break;
-    }
     store_field<int32_t>(record, desc.number_offset, number);
-    if (!has_counters)
+    if (!has_counters || number <= counter)
         return number;
     Bytes old = counters;
     store_field<int32_t>(counters, desc.counter_offset, number);
@@ -489,9 +496,12 @@ Result Server::add_record(const Context& context, Bytes& record)
     Result id = desc.numbered_by_id() ? 0 : next_id(desc.tag);
     if (failed(id))
         return id;
+    int32_t proposed = context.importing ? load_field<int32_t>(record, desc.number_offset) : 0;
     if (desc.has_header)
         fill_header(context, id, record);
-    Result number = assign_number(context, record);
+    if (context.importing)
+        clear_guarded_groups(desc.tag, record);
+    Result number = assign_number(context, record, proposed);
     if (failed(number))
         return number;
     if (desc.numbered_by_id())
@@ -533,6 +543,8 @@ Result Server::update_record(const Context& context, int32_t id, Buffer sent, By
     int32_t sent_revision = load_field<int32_t>(old, header::revision);
     if (sent.size() >= header::revision + 4)
         std::memcpy(&sent_revision, sent.data() + header::revision, 4);
+    if (context.importing) // an import never carries figures
+        sent_revision = INT32_MIN;
     if (Result kept = keep_newer_groups(context, id, sent_revision, old, record); failed(kept))
         return kept;
     if (desc.has_header && desc.header_time_is_data && sent.size() >= header::added_at + 6)

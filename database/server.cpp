@@ -287,6 +287,16 @@ Result Server::set_warehouse(uint16_t ref)
     return 0;
 }
 
+Result Server::set_import_mode(bool on)
+{
+    ReadCall call(*this);
+    Client* client = current_client();
+    if (!client)
+        return bad_argument;
+    client->importing = on;
+    return 0;
+}
+
 // ---- Transactions: the outermost level is a plain transaction, inner ones savepoints.
 // Under an outer savepoint every call's undo pages would pile up until the commit.
 

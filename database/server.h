@@ -108,6 +108,8 @@ public:
     [[nodiscard]] Result logout();
     [[nodiscard]] Result set_company(int32_t company);
     [[nodiscard]] Result set_warehouse(uint16_t ref);
+    // While on, an add keeps the number it is sent when free, and figures sent are ignored.
+    [[nodiscard]] Result set_import_mode(bool on);
 
     // ---- Transactions
     [[nodiscard]] Result begin();
@@ -185,7 +187,7 @@ private:
     Result store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& record);
     Result remove_record(const Context& context, int32_t id);
     Result next_id(Tag tag);
-    Result assign_number(const Context& context, Bytes& record);
+    Result assign_number(const Context& context, Bytes& record, int32_t proposed);
     Result adjust_count(const Context& context, int64_t delta);
     Result read_stock(const Context& context, int32_t id, Bytes& record);
     Result write_stock(const Context& context, int32_t id, const Bytes& record);

@@ -13,6 +13,7 @@ struct Server::Client
     int32_t id = 0;
     int32_t company = 1;
     uint16_t warehouse = 0;
+    bool importing = false;
 };
 
 // A scan remembers only its last entry; the batch ahead is a cache that the
@@ -44,6 +45,7 @@ struct Server::Context
     int32_t company_number = 1;
     uint16_t warehouse = 0;
     int32_t client = 0;
+    bool importing = false; // the client's import mode
 };
 
 struct Server::Statements
@@ -146,6 +148,8 @@ struct GuardGroup
 };
 // The guarded groups of an archive, or none.
 const std::vector<GuardGroup>* guarded_groups(Tag tag);
+// Zeros them: what an import adds carries no figures.
+void clear_guarded_groups(Tag tag, Bytes& record);
 
 template <typename T>
 T load_field(const Bytes& record, size_t offset)

@@ -61,6 +61,12 @@ Result VDXClientSetREF(uint16_t ref)
 {
     return server().set_warehouse(ref);
 }
+Result VDXSetImportMode(int32_t on)
+{
+    if (on != 0 && on != 1)
+        return db::bad_argument;
+    return server().set_import_mode(on == 1);
+}
 Result VDXBeginTransaction()
 {
     return server().begin();

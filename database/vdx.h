@@ -18,6 +18,8 @@ using db::ListEntry;
 [[nodiscard]] Result VDXLogout();
 [[nodiscard]] Result VDXClientSetCurrentAzienda(int32_t company);
 [[nodiscard]] Result VDXClientSetREF(uint16_t ref);
+// 1 on, 0 off: brackets an import.
+[[nodiscard]] Result VDXSetImportMode(int32_t on);
 
 [[nodiscard]] Result VDXBeginTransaction();
 [[nodiscard]] Result VDXCommitTransaction();

@@ -390,3 +390,52 @@ TEST_F(StaleRecords, StockWrittenSinceStaysButACountIsTaken)
 
 } // namespace
 } // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+using ImportMode = DeclaredArchives;
+
+TEST_F(ImportMode, AnImportKeepsFreeNumbersAndCarriesNoFigures)
+{
+    add_status(1, 5);
+    ASSERT_EQ(VDXSetImportMode(1), 0);
+    JournalEntry entry{};
+    entry.header.id = 20;
+    EXPECT_EQ(VDXPutRecordFromRecID(JournalEntry::tag, 0, &entry, sizeof entry), 20)
+        << "a free number is kept";
+    EXPECT_EQ(VDXPutRecordFromRecID(JournalEntry::tag, 0, &entry, sizeof entry), db::duplicate_db_key)
+        << "a used one is refused, so that the import updates it";
+    entry.header.id = 9;
+    EXPECT_EQ(VDXPutRecordFromRecID(JournalEntry::tag, 0, &entry, sizeof entry), 9);
+    entry.header.id = 0;
+    EXPECT_EQ(VDXPutRecordFromRecID(JournalEntry::tag, 0, &entry, sizeof entry), 21) << "0 takes the next";
+    SystemStatus status{};
+    ASSERT_EQ(VDXUpdate_Local_Systatus(&status, sizeof status), 0);
+    EXPECT_EQ(status.last_journal_number, 21) << "the counter rose with the numbers kept";
+
+    CustomerSupplier party{};
+    party.code.assign_cut("C00001");
+    fill(party.balances, 0x11);
+    int32_t id = VDXPutRecordFromRecID(CustomerSupplier::tag, 0, &party, sizeof party);
+    ASSERT_GT(id, 0);
+    CustomerSupplier zeros{};
+    EXPECT_EQ(std::memcmp(&party.balances, &zeros.balances, sizeof zeros.balances), 0)
+        << "added without figures";
+
+    ASSERT_EQ(VDXSetImportMode(0), 0);
+    fill(party.balances, 0x22);
+    ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, id, &party, sizeof party), id);
+    ASSERT_EQ(VDXSetImportMode(1), 0);
+    party.name.assign_cut("Rossi");
+    fill(party.balances, 0x33);
+    ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, id, &party, sizeof party), id);
+    EXPECT_EQ(party.name, "Rossi");
+    unsigned char stored[sizeof party.balances];
+    std::memset(stored, 0x22, sizeof stored);
+    EXPECT_EQ(std::memcmp(&party.balances, stored, sizeof stored), 0) << "an update keeps the stored figures";
+    EXPECT_EQ(VDXSetImportMode(2), db::bad_argument);
+}
+
+} // namespace
+} // namespace velto::testing
