@@ -105,23 +105,44 @@ Result Server::write_notes(Tag tag, int32_t id, ConstBuffer notes)
         return opened;
     if (Result found = context(tag, 0, ctx); failed(found))
         return call.finish(found);
-    if (id <= 0 || !ctx.desc->has_header)
+    if (id < 0 || !ctx.desc->has_header)
         return call.finish(bad_argument);
+    Bytes text(reinterpret_cast<const char*>(notes.data()), notes.size());
+    // A card saves a new record's notes before the record: they wait for its add.
+    if (id == 0) {
+        current_client()->pending_notes[tag] = text;
+        return call.finish(text.empty() ? 0 : 1);
+    }
+    Result result = store_notes(ctx, id, text);
+    return call.finish(failed(result) ? result : text.empty() ? 0 : 1);
+}
+
+Result Server::store_notes(const Context& context, int32_t id, const Bytes& notes)
+{
     Bytes old;
-    Result result = load_record(ctx, id, old);
-    if (failed(result))
-        return call.finish(result);
+    if (Result loaded = load_record(context, id, old); failed(loaded))
+        return loaded;
     sql::Use write(notes.empty() ? statements_->notes_delete : statements_->notes_put);
-    write->bind(1, row_key(tag, ctx.company, id));
+    write->bind(1, row_key(context.desc->tag, context.company, id));
     if (!notes.empty())
-        write->bind(2, std::string_view(reinterpret_cast<const char*>(notes.data()), notes.size()));
+        write->bind(2, notes);
     write->step();
     if (write->error())
-        return call.finish(sql::result_of(write->error()));
+        return sql::result_of(write->error());
     Bytes record = old;
     (void)set_flags(record, notes.empty() ? 0 : header::has_notes, notes.empty() ? header::has_notes : 0);
-    result = store_record(ctx, id, &old, record);
-    return call.finish(failed(result) ? result : notes.empty() ? 0 : 1);
+    return store_record(context, id, &old, record);
+}
+
+Result Server::attach_pending_notes(const Context& context, int32_t id)
+{
+    Client* client = current_client();
+    auto pending = client->pending_notes.find(context.desc->tag);
+    if (pending == client->pending_notes.end())
+        return 0;
+    Bytes notes = std::move(pending->second);
+    client->pending_notes.erase(pending);
+    return notes.empty() ? 0 : store_notes(context, id, notes);
 }
 
 } // namespace velto::db

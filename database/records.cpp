@@ -635,19 +635,22 @@ Result Server::kill(Tag tag, int32_t id)
         return opened;
     if (Result found = context(tag, 0, ctx); failed(found))
         return call.finish(found);
+    return call.finish(remove_with_rows(ctx, id));
+}
+
+Result Server::remove_with_rows(const Context& context, int32_t id)
+{
     Result result = 0;
-    if (ctx.desc->rows) {
+    if (context.desc->rows) {
         Context rows;
         std::vector<int32_t> ids;
-        result = context(ctx.desc->rows, 0, rows);
+        result = this->context(context.desc->rows, 0, rows);
         if (succeeded(result))
             result = rows_of(rows, id, ids);
         for (size_t i = 0; i < ids.size() && succeeded(result); ++i)
             result = remove_record(rows, ids[i]);
     }
-    if (succeeded(result))
-        result = remove_record(ctx, id);
-    return call.finish(result);
+    return failed(result) ? result : remove_record(context, id);
 }
 
 } // namespace velto::db

@@ -27,6 +27,10 @@ std::string_view result_text(Result code)
     case unknown_db_code:
     case unknown_table_code:
         return "Codice non presente in archivio.";
+    case cannot_delete:
+        return "Questa scheda non può essere cancellata."_w;
+    case posting_not_available:
+        return "La cancellazione di registrazioni, movimenti, documenti e ordini non è ancora disponibile."_w;
     case record_in_use:
         return "La scheda è in uso: questo dato non può cambiare."_w;
     case open_elsewhere:

@@ -56,6 +56,7 @@ Server::Statements::Statements(sqlite3* c)
       notes_put(c, "INSERT OR REPLACE INTO notes(rid, data) VALUES(?1, ?2)"),
       notes_delete(c, "DELETE FROM notes WHERE rid=?1"),
       records_of_set(c, "SELECT rid, data FROM records WHERE rid BETWEEN ?1 AND ?2 AND company=?3"),
+      records_of_archive(c, "SELECT rid, data FROM records WHERE rid BETWEEN ?1 AND ?2"),
       savepoint(c, "SAVEPOINT velto_call"), release(c, "RELEASE velto_call"),
       rollback_to(c, "ROLLBACK TO velto_call")
 {}

@@ -10,6 +10,7 @@
 #include "database/results.h"
 #include "database/sql.h"
 #include "platform/files/buffer.h"
+#include "storage/layout/field_desc.h"
 
 #include <condition_variable>
 #include <map>
@@ -152,6 +153,10 @@ public:
     [[nodiscard]] Result lock(Tag tag, int32_t id, int32_t* holder);
     [[nodiscard]] Result unlock(Tag tag, int32_t id);
     [[nodiscard]] Result clear_deletion_mark(Tag tag, int32_t id);
+    // Whether a card may delete the record: negative refuses, `in_use_answer` when it can only be marked.
+    [[nodiscard]] Result ask_delete(Tag tag, int32_t id);
+    // Removes the record with its rows and notes, or only marks it while it is in use.
+    [[nodiscard]] Result delete_record(Tag tag, int32_t id);
     [[nodiscard]] Result read_notes(Tag tag, ConstBuffer key, DDSBuffer* notes);
     [[nodiscard]] Result write_notes(Tag tag, int32_t id, ConstBuffer notes);
 
@@ -186,6 +191,16 @@ private:
     Result update_record(const Context& context, int32_t id, Buffer sent, Bytes& record);
     Result store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& record);
     Result remove_record(const Context& context, int32_t id);
+    Result remove_with_rows(const Context& context, int32_t id);
+    // Deletion through the cards (deletion.cpp).
+    Result deletion_check(const Context& context, int32_t id);
+    Result named_elsewhere(const Context& context, int32_t id, const Bytes& record, bool& named);
+    Result field_names(const Context& context, int32_t id, const ArchiveDesc& archive, const FieldDesc& field,
+                       const Bytes& code, bool& named);
+    Result mark_for_deletion(const Context& context, int32_t id);
+    Result store_notes(const Context& context, int32_t id, const Bytes& notes);
+    // Gives a card's new record the notes its client wrote before the add, if any.
+    Result attach_pending_notes(const Context& context, int32_t id);
     Result next_id(Tag tag);
     Result assign_number(const Context& context, Bytes& record, int32_t proposed);
     Result adjust_count(const Context& context, int64_t delta);

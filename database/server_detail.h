@@ -14,6 +14,8 @@ struct Server::Client
     int32_t company = 1;
     uint16_t warehouse = 0;
     bool importing = false;
+    // Notes written for a record not yet added, by archive: the client's next card add takes them.
+    std::unordered_map<Tag, Bytes> pending_notes;
 };
 
 // A scan remembers only its last entry; the batch ahead is a cache that the
@@ -56,7 +58,7 @@ struct Server::Statements
     sql::Statement entry_range, rank_count, rank_count_to, rank_at, rank_walk;
     sql::Statement sequence_get, sequence_set, count_get, count_add;
     sql::Statement stock_get, stock_put, stock_delete, notes_get, notes_put, notes_delete;
-    sql::Statement records_of_set;
+    sql::Statement records_of_set, records_of_archive;
     sql::Statement savepoint, release, rollback_to;
 };
 

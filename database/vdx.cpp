@@ -306,6 +306,14 @@ Result VDXUnlock(Tag tag, int32_t id)
 {
     return server().unlock(tag, id);
 }
+Result VDXAskDelete(Tag tag, int32_t id)
+{
+    return server().ask_delete(tag, id);
+}
+Result VDXDeleteArc(Tag tag, int32_t id)
+{
+    return server().delete_record(tag, id);
+}
 Result VDXKillDeleting(Tag tag, int32_t id)
 {
     return server().clear_deletion_mark(tag, id);

@@ -92,6 +92,10 @@ using db::ListEntry;
 [[nodiscard]] Result VDXLockEx(Tag tag, int32_t id, int32_t* holder);
 [[nodiscard]] Result VDXUnlock(Tag tag, int32_t id);
 [[nodiscard]] Result VDXKillDeleting(Tag tag, int32_t id);
+// Negative refuses, 3 when in use, else 0; changes nothing.
+[[nodiscard]] Result VDXAskDelete(Tag tag, int32_t id);
+// A card's delete: marks a record in use, else removes it with its rows and notes.
+[[nodiscard]] Result VDXDeleteArc(Tag tag, int32_t id);
 [[nodiscard]] Result VDXRead_Notes2(Tag tag, const void* key, int32_t length, DDSBuffer* notes);
 [[nodiscard]] Result VDXWrite_Notes(Tag tag, int32_t id, const void* code, int32_t code_length,
                                     int32_t number, int32_t, const DDSBuffer* notes);

@@ -439,3 +439,65 @@ TEST_F(ImportMode, AnImportKeepsFreeNumbersAndCarriesNoFigures)
 
 } // namespace
 } // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+using CardDeletes = DeclaredArchives;
+
+TEST_F(CardDeletes, WhatTheCompanyCannotDoWithoutIsNeverDeleted)
+{
+    add_status(1);
+    add_warehouse("01");
+    EXPECT_EQ(VDXAskDelete(SystemStatus::tag, 1), db::cannot_delete);
+    EXPECT_EQ(VDXDeleteArc(SystemStatus::tag, 1), db::cannot_delete);
+    EXPECT_EQ(VDXAskDelete(Warehouse::tag, 1), db::cannot_delete) << "the last warehouse";
+    add_warehouse("02");
+    EXPECT_EQ(VDXAskDelete(Warehouse::tag, 1), 0);
+    EXPECT_EQ(VDXAskDelete(Warehouse::tag, 99), db::no_record);
+    EXPECT_EQ(VDXDeleteArc(JournalEntry::tag, add_entry()), db::posting_not_available);
+}
+
+TEST_F(CardDeletes, ARecordInUseIsOnlyMarked)
+{
+    add_status(1);
+    int32_t named = add_party("C00001", "Rossi");
+    int32_t with_figures = add_party("C00002", "Bianchi");
+    int32_t unused = add_party("C00003", "Verdi");
+    JournalEntry entry{};
+    entry.party_code.assign_cut("C00001");
+    ASSERT_GT(VDXPutRecordFromRecID(JournalEntry::tag, 0, &entry, sizeof entry), 0);
+    CustomerSupplier party{};
+    ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, with_figures, &party, sizeof party), 0);
+    fill(party.balances[0], 0x01);
+    ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, with_figures, &party, sizeof party), with_figures);
+
+    EXPECT_EQ(VDXAskDelete(CustomerSupplier::tag, named), db::in_use_answer) << "an entry names it";
+    EXPECT_EQ(VDXAskDelete(CustomerSupplier::tag, with_figures), db::in_use_answer) << "it holds figures";
+    EXPECT_EQ(VDXAskDelete(CustomerSupplier::tag, unused), 0);
+
+    ASSERT_EQ(VDXDeleteArc(CustomerSupplier::tag, named), 0);
+    ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, named, &party, sizeof party), 0);
+    EXPECT_TRUE(party.header.flags.has(RecordHeader::Flags::marked_for_deletion));
+    ASSERT_EQ(VDXKillDeleting(CustomerSupplier::tag, named), 0);
+    ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, named, &party, sizeof party), 0);
+    EXPECT_FALSE(party.header.flags.has(RecordHeader::Flags::marked_for_deletion));
+
+    ASSERT_EQ(VDXDeleteArc(CustomerSupplier::tag, unused), 0);
+    EXPECT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, unused, &party, sizeof party), db::no_record);
+}
+
+TEST_F(CardDeletes, AnotherClientsLockRefusesTheDelete)
+{
+    int32_t id = add_party("C00001", "Rossi");
+    ASSERT_EQ(VDXLock(CustomerSupplier::tag, id), 0);
+    std::thread([&] {
+        ASSERT_GT(VDXInternalLogin(0, 0, 0, nullptr), 0);
+        EXPECT_EQ(VDXDeleteArc(CustomerSupplier::tag, id), db::locked_elsewhere);
+        EXPECT_EQ(VDXLogout(), 0);
+    }).join();
+    EXPECT_EQ(VDXDeleteArc(CustomerSupplier::tag, id), 0) << "the holder may delete";
+}
+
+} // namespace
+} // namespace velto::testing

@@ -172,7 +172,7 @@ OutputFile emit_program_resources_source(const Build& build)
 // Every archive the records declare, so that the store knows them all at open.
 OutputFile emit_archive_catalog_source(const Build& build)
 {
-    std::ostringstream includes, list;
+    std::ostringstream includes, list, fields;
     std::set<std::string> units;
     for (const auto& record : build.records) {
         if (record->is_group || record->tag.empty())
@@ -180,6 +180,8 @@ OutputFile emit_archive_catalog_source(const Build& build)
         if (units.insert(record->unit).second)
             includes << "#include \"" << record->unit << ".h\"\n";
         list << "    &" << record->name << "::archive,\n";
+        fields << "        {" << record->name << "::tag, " << record->name << "::fields, " << record->name
+               << "::info},\n";
     }
     std::ostringstream out;
     out << generated_banner << "#include \"records/archive_catalog.h\"\n"
@@ -188,7 +190,10 @@ OutputFile emit_archive_catalog_source(const Build& build)
         << "    static constexpr const ArchiveLayout* layouts[] = {\n"
         << list.str() << "        nullptr,\n    };\n"
         << "    // The last entry only keeps the table from being empty.\n"
-        << "    return std::span(layouts).first(std::size(layouts) - 1);\n}\n\n} // namespace velto\n";
+        << "    return std::span(layouts).first(std::size(layouts) - 1);\n}\n\n"
+        << "std::span<const StoredFields> stored_archive_fields()\n{\n"
+        << "    static constexpr StoredFields all[] = {\n"
+        << fields.str() << "    };\n    return all;\n}\n\n} // namespace velto\n";
     return {"records/archive_catalog.cpp", out.str()};
 }
 
