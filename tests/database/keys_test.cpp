@@ -1,5 +1,7 @@
 #include "archive_fixture.h"
 #include "records/archive_catalog.h"
+#include "records/journal_entry.h"
+#include "records/journal_entry_forms.h"
 #include "records/journal_row.h"
 #include "records/open_item.h"
 
@@ -114,6 +116,15 @@ TEST_F(DeclaredKeys, KeyInfoDescribesEachKey)
     EXPECT_EQ(one.length, 6);
     EXPECT_EQ(VDXGetKeyInfo(Tag("DBZZ"), keys, sizeof keys, &length), db::no_archive);
 }
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+// The typed calls take only what the archive keeps: a card's form of an entry is no stored record.
+static_assert(db::StoredRecord<JournalEntry> && !db::StoredRecord<GeneralEntryHeader>);
 
 } // namespace
 } // namespace velto::testing

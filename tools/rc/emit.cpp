@@ -175,7 +175,7 @@ OutputFile emit_archive_catalog_source(const Build& build)
     std::ostringstream includes, list, fields;
     std::set<std::string> units;
     for (const auto& record : build.records) {
-        if (record->is_group || record->tag.empty())
+        if (record->is_group || record->tag.empty() || record->variant)
             continue;
         if (units.insert(record->unit).second)
             includes << "#include \"" << record->unit << ".h\"\n";

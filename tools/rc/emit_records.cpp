@@ -598,7 +598,8 @@ void emit_records(const Build& build, const std::string& unit, std::ostream& hea
         header << "\n";
         if (!record.is_group) {
             if (!record.tag.empty())
-                header << "    static constexpr Tag tag{\"" << record.tag << "\"};\n";
+                header << "    static constexpr Tag tag{\"" << record.tag << "\"};\n"
+                       << "    static constexpr uint8_t variant = " << record.variant << ";\n";
             header << "    static constexpr bool has_header = " << (record.has_header() ? "true" : "false")
                    << ";\n";
         }
@@ -606,7 +607,7 @@ void emit_records(const Build& build, const std::string& unit, std::ostream& hea
                << ";\n";
         header << "    static constexpr uint16_t size = " << record.size << ";\n";
         write_keys(header, build, record);
-        if (!record.is_group && !record.tag.empty())
+        if (!record.is_group && !record.tag.empty() && !record.variant)
             write_archive(header, build, record);
         write_tables(header, record, descs);
         header << "\n    // The values a new record starts with.\n    void apply_defaults();\n};\n#pragma "

@@ -164,8 +164,13 @@ struct Record
     std::string number_field, counter_field;
     Where numbered_where;
 
+    // Another layout of the archive's records, as clients exchange them; the
+    // store keeps the record of the same tag without a variant.
+    int variant = 0;
+
     int size = 0;
     // Resolved:
+    const Record* stored = nullptr; // a variant's stored record
     int64_t sharing_bit = 0;
     const Record* rows = nullptr;
     const Record* master = nullptr;

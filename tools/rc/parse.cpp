@@ -558,8 +558,8 @@ void read_record_body(const Line& head, Record& record, Diagnostics& diagnostics
     }
 }
 
-// `record Name [TAG] "caption" [shared [unless flag]] [headerless] [size N]` or `group Name ["caption"] [size
-// N]`
+// `record Name [TAG] "caption" [shared [unless flag]] [headerless] [variant N] [size N]` or
+// `group Name ["caption"] [size N]`
 void read_record(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
 {
     auto record = std::make_unique<Record>();
@@ -588,13 +588,18 @@ void read_record(const Line& line, const std::string& unit, Build& build, Diagno
             }
         } else if (!record->is_group && cursor.take_word("headerless")) {
             record->headerless = true;
+        } else if (!record->is_group && cursor.take_word("variant")) {
+            auto variant = cursor.take_number();
+            if (!variant || *variant < 1 || *variant > 255)
+                return (void)cursor.fail("the variant's number, 1 to 255");
+            record->variant = static_cast<int>(*variant);
         } else if (cursor.take_word("size")) {
             auto size = cursor.take_number();
             if (!size || *size < 1 || *size > 0xFFFF)
                 return (void)cursor.fail("the size in bytes");
             record->stated_size = static_cast<int>(*size);
         } else {
-            return (void)cursor.fail(record->is_group ? "size" : "shared, headerless or size");
+            return (void)cursor.fail(record->is_group ? "size" : "shared, headerless, variant or size");
         }
     }
     // Only a record kept outside the archive, and so without a header, goes without a tag.

@@ -160,9 +160,15 @@ private:
             symbols_.add_type(record->name, record->where, diagnostics_);
             if (record->is_group)
                 symbols_.groups[record->name] = record.get();
-            else if (!record->tag.empty() && symbols_.add_tag(record->tag, record->where, diagnostics_))
+            else if (!record->tag.empty() && !record->variant &&
+                     symbols_.add_tag(record->tag, record->where, diagnostics_))
                 symbols_.records_by_tag[record->tag] = record.get();
         }
+        std::set<std::pair<std::string, int>> variants;
+        for (auto& record : build_.records)
+            if (record->variant && !variants.insert({record->tag, record->variant}).second)
+                diagnostics_.error(record->where,
+                                   record->tag + " has two variants " + std::to_string(record->variant));
         for (auto& list : build_.lists) {
             if (symbols_.add_type(list->name, list->where, diagnostics_))
                 symbols_.lists[list->name] = list.get();
@@ -546,10 +552,30 @@ private:
             else
                 diagnostics_.error(record.warehouse_where, "unknown field '" + record.warehouse_from + "'");
         }
+        if (record.variant)
+            return resolve_variant(record);
         if (!record.counter_field.empty())
             resolve_numbering(record, status);
         for (Record::Part& part : record.company_parts)
             resolve_part(record, part);
+    }
+
+    // A variant is only another layout: the stored record says how it is kept.
+    void resolve_variant(Record& record)
+    {
+        auto at = symbols_.records_by_tag.find(record.tag);
+        if (at == symbols_.records_by_tag.end())
+            return diagnostics_.error(record.where,
+                                      "a variant of " + record.tag + ", which no record stores");
+        record.stored = at->second;
+        if (record.headerless != record.stored->headerless)
+            diagnostics_.error(record.where,
+                               "a variant has a header when " + record.stored->name + " has one");
+        if (!record.keys.empty() || !record.rows_tag.empty() || !record.counter_field.empty() ||
+            !record.warehouse_from.empty() || !record.company_parts.empty() ||
+            record.sharing != Sharing::per_company)
+            diagnostics_.error(record.where, "a variant states no keys, rows, numbering, sharing or parts: " +
+                                                 record.stored->name + " does");
     }
 
     void resolve_part(Record& record, Record::Part& part)

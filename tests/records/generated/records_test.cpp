@@ -11,7 +11,9 @@
 #include "records/fee_causal.h"
 #include "records/fiscal_document.h"
 #include "records/journal_entry.h"
+#include "records/journal_entry_forms.h"
 #include "records/journal_row.h"
+#include "records/journal_row_forms.h"
 #include "records/kit_component.h"
 #include "records/ledger_account.h"
 #include "records/open_item.h"
@@ -289,6 +291,34 @@ TEST(Records, ArchiveLayouts)
     EXPECT_EQ(balance.kind, SegmentKind::decimal);
     EXPECT_EQ(balance.offset, offsetof(OpenItem, balance) + 8) << "a pair is keyed by its euro amount";
     EXPECT_EQ(balance.length, 8);
+}
+
+// The cards exchange entries and rows in one layout per kind; the archive keeps one.
+TEST(Records, JournalFormsAreVariantsOfTheStoredRecords)
+{
+    static_assert(GeneralEntryHeader::tag == JournalEntry::tag && GeneralEntryHeader::variant == 1);
+    static_assert(DailyTakingsEntry::variant == 5 && JournalEntry::variant == 0);
+    static_assert(sizeof(GeneralEntryHeader) == 110 && sizeof(VatEntryHeader) == 490 &&
+                  sizeof(EuEntryHeader) == 490 && sizeof(TakingsEntryHeader) == 54 &&
+                  sizeof(DailyTakingsEntry) == 80);
+    static_assert(sizeof(GeneralEntryRow) == 466 && sizeof(VatEntryRow) == 448 && sizeof(EuEntryRow) == 456 &&
+                  sizeof(TakingsEntryRow) == 440);
+    static_assert(VatEntryRow::tag == JournalRow::tag && !VatEntryRow::has_header);
+    EXPECT_EQ(offsetof(VatEntryHeader, exchange_installments), 320u);
+    EXPECT_EQ(offsetof(EuEntryHeader, exchange_installments), 328u);
+    // The card copies kind and flags by tag, so every form tags them alike.
+    auto tag_at = [](std::span<const FieldDesc> fields, uint16_t offset) {
+        for (const FieldDesc& field : fields)
+            if (field.offset == offset)
+                return field.tag;
+        return Tag();
+    };
+    for (auto fields : {std::span<const FieldDesc>(GeneralEntryHeader::fields),
+                        std::span<const FieldDesc>(VatEntryHeader::fields),
+                        std::span<const FieldDesc>(DailyTakingsEntry::fields)}) {
+        EXPECT_EQ(tag_at(fields, 26), Tag("MOKI"));
+        EXPECT_EQ(tag_at(fields, 28), Tag("MOFL"));
+    }
 }
 
 // A code found by another key than its archive's first takes that key's width.
