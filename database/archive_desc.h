@@ -50,6 +50,7 @@ struct ArchiveDesc
     // in the company's status record. Zero offsets and not `numbered`: none.
     bool numbered = false;
     uint16_t number_offset = 0;
+    bool counter_in_common = false; // the common record's counter, else the company's status record's
     uint16_t counter_offset = 0;
     // From this offset to the end the record is kept per warehouse; 0: not split.
     uint16_t warehouse_offset = 0;
@@ -72,6 +73,7 @@ inline ArchiveDesc archive_desc(const ArchiveLayout& layout)
     ArchiveDesc desc{layout.tag,     layout.record_size, layout.has_header, layout.rows,
                      layout.is_rows, layout.sharing,     layout.sharing_bit};
     desc.numbered = layout.numbered;
+    desc.counter_in_common = layout.counter_in_common;
     desc.number_offset = layout.number_offset;
     desc.counter_offset = layout.counter_offset;
     desc.warehouse_offset = layout.warehouse_offset;

@@ -436,12 +436,16 @@ Result Server::assign_number(const Context& context, Bytes& record, int32_t prop
             search_prefix(*by_number, {reinterpret_cast<unsigned char*>(&number), 4}, Match::exact);
         return first_entry(context, key_number, prefix, prefix_end(prefix)).has_value();
     };
-    auto status = archives_.find(status_tag);
+    auto status = archives_.find(desc.counter_in_common ? common_tag : status_tag);
     Context status_context{status == archives_.end() ? nullptr : &status->second, 0, context.company_number,
                            0, context.client};
+    int32_t counters_id = context.company_number;
+    if (status_context.desc && desc.counter_in_common)
+        if (Result found = status_record_id(status_context, counters_id); failed(found))
+            return found;
     Bytes counters;
     bool has_counters =
-        status_context.desc && succeeded(load_record(status_context, context.company_number, counters));
+        status_context.desc && counters_id && succeeded(load_record(status_context, counters_id, counters));
     int32_t counter = has_counters ? load_field<int32_t>(counters, desc.counter_offset) : 0;
     int32_t number = proposed > 0 ? proposed : counter + 1;
     if (proposed > 0 && in_use(number))
@@ -454,8 +458,9 @@ Result Server::assign_number(const Context& context, Bytes& record, int32_t prop
         return number;
     Bytes old = counters;
     store_field<int32_t>(counters, desc.counter_offset, number);
-    store_field<int32_t>(counters, header::revision, load_field<int32_t>(counters, header::revision) + 1);
-    Result stored = store_record(status_context, context.company_number, &old, counters);
+    if (status_context.desc->has_header)
+        store_field<int32_t>(counters, header::revision, load_field<int32_t>(counters, header::revision) + 1);
+    Result stored = store_record(status_context, counters_id, &old, counters);
     return failed(stored) ? stored : number;
 }
 
@@ -484,8 +489,6 @@ void Server::fill_header(const Context& context, int32_t id, Bytes& record)
     store_field<int32_t>(record, header::added_at, now_in_milliseconds());
     if (desc.header_time_is_data)
         record.replace(header::added_at, 6, sent_data);
-    if (desc.tag == Tag("TBPU"))
-        store_field<int32_t>(record, header::user, id);
     if (desc.warehouse_offset)
         store_field<int16_t>(record, header::warehouse, static_cast<int16_t>(context.warehouse));
 }
@@ -493,7 +496,8 @@ void Server::fill_header(const Context& context, int32_t id, Bytes& record)
 Result Server::add_record(const Context& context, Bytes& record)
 {
     const ArchiveDesc& desc = *context.desc;
-    Result id = desc.numbered_by_id() ? 0 : next_id(desc.tag);
+    bool by_year = is_numbered_by_year(desc.tag);
+    Result id = desc.numbered_by_id() || by_year ? 0 : next_id(desc.tag);
     if (failed(id))
         return id;
     int32_t proposed = context.importing ? load_field<int32_t>(record, desc.number_offset) : 0;
@@ -501,11 +505,16 @@ Result Server::add_record(const Context& context, Bytes& record)
         fill_header(context, id, record);
     if (context.importing)
         clear_guarded_groups(desc.tag, record);
-    Result number = assign_number(context, record, proposed);
+    Result number =
+        by_year ? assign_asset_number(context, record, proposed) : assign_number(context, record, proposed);
     if (failed(number))
         return number;
-    if (desc.numbered_by_id())
+    if (by_year)
+        store_field<int32_t>(record, header::id, number);
+    if (desc.numbered_by_id() || by_year)
         id = number;
+    if (desc.tag == user_tag) // a user's number is its id
+        store_field<int32_t>(record, header::user, id);
     if (desc.is_rows) {
         Result row = next_row_number(context, load_field<int32_t>(record, 0));
         if (failed(row))

@@ -203,6 +203,7 @@ private:
     Result attach_pending_notes(const Context& context, int32_t id);
     Result next_id(Tag tag);
     Result assign_number(const Context& context, Bytes& record, int32_t proposed);
+    Result assign_asset_number(const Context& context, Bytes& record, int32_t proposed);
     Result adjust_count(const Context& context, int64_t delta);
     Result read_stock(const Context& context, int32_t id, Bytes& record);
     Result write_stock(const Context& context, int32_t id, const Bytes& record);

@@ -174,6 +174,13 @@ inline ConstBuffer bytes_of(const Bytes& bytes)
     return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
 }
 
+// Archives numbered within a year of their own (asset_numbers.cpp).
+bool is_numbered_by_year(Tag tag);
+
+// The one record common to every company.
+inline constexpr Tag common_tag = Tag("CMMN");
+inline constexpr Tag user_tag = Tag("TBPU");
+
 // A row's number follows its master's id.
 inline constexpr size_t row_number_offset = 4;
 

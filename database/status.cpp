@@ -12,8 +12,6 @@ namespace velto::db {
 
 namespace {
 
-constexpr Tag common_tag = CommonData::tag;
-
 // A party's automatic code: its letter, then the number's last five digits.
 Bytes party_code(char letter, int32_t number)
 {

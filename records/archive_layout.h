@@ -78,6 +78,8 @@ struct ArchiveLayout
     // Figures that each company keeps of its own, laid over a shared record.
     const RecordPart* company_part_list = nullptr;
     uint8_t company_part_count = 0;
+    // The counter is the common record's, one for all companies.
+    bool counter_in_common = false;
 
     constexpr std::span<const KeyLayout> keys() const { return {key_list, key_count}; }
     constexpr std::span<const RecordPart> company_parts() const

@@ -3,9 +3,11 @@
 #include "records/article.h"
 #include "records/common_data.h"
 #include "records/customer_supplier.h"
+#include "records/fixed_asset.h"
 #include "records/journal_entry.h"
 #include "records/journal_row.h"
 #include "records/system_status.h"
+#include "records/user.h"
 #include "records/warehouse.h"
 
 namespace velto::testing {
@@ -497,6 +499,47 @@ TEST_F(CardDeletes, AnotherClientsLockRefusesTheDelete)
         EXPECT_EQ(VDXLogout(), 0);
     }).join();
     EXPECT_EQ(VDXDeleteArc(CustomerSupplier::tag, id), 0) << "the holder may delete";
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+using Numbering = DeclaredArchives;
+
+TEST_F(Numbering, UsersCountInTheCommonRecord)
+{
+    CommonData common{};
+    common.last_user_number = 4;
+    ASSERT_EQ(VDXWrite_CmmnData(&common, sizeof common), 0);
+    User user{};
+    EXPECT_EQ(VDXPutRecordFromRecID(User::tag, 0, &user, sizeof user), 5);
+    EXPECT_EQ(user.header.user_number, 5) << "a user's number is its id";
+    ASSERT_EQ(VDXUpdate_Local_CmmnData(&common, sizeof common), 0);
+    EXPECT_EQ(common.last_user_number, 5);
+}
+
+TEST_F(Numbering, AssetsAreNumberedWithinTheirYear)
+{
+    SystemStatus status{};
+    status.vat_year = 2026;
+    status.last_asset_number = 6;
+    status.next_year_last_asset_number = 0;
+    ASSERT_EQ(VDXPutRecordFromRecID(SystemStatus::tag, 0, &status, sizeof status), 1);
+    auto add_asset = [](int year) {
+        FixedAsset asset{};
+        if (year)
+            asset.purchase_date = *DayNumber::from_date(15, 3, year);
+        return VDXPutRecordFromRecID(FixedAsset::tag, 0, &asset, sizeof asset);
+    };
+    EXPECT_EQ(add_asset(2026), 1260007);
+    EXPECT_EQ(add_asset(0), 1260008) << "no date: the VAT year";
+    EXPECT_EQ(add_asset(2027), 1270001) << "the next year counts apart";
+    ASSERT_EQ(VDXUpdate_Local_Systatus(&status, sizeof status), 0);
+    EXPECT_EQ(status.last_asset_number, 8);
+    EXPECT_EQ(status.next_year_last_asset_number, 1);
 }
 
 } // namespace

@@ -457,7 +457,7 @@ void write_archive(std::ostream& out, const Build& build, const Record& record)
         << record.counter_offset << ", " << record.warehouse_offset << ", "
         << (last ? "archive_keys" : "nullptr") << ", " << last << ", "
         << (record.company_parts.empty() ? "nullptr" : "archive_company_parts") << ", "
-        << record.company_parts.size() << "};\n";
+        << record.company_parts.size() << ", " << (record.counter_in_common ? "true" : "false") << "};\n";
 }
 
 void write_tables(std::ostream& out, const Record& record, const std::vector<Desc>& descs)

@@ -176,6 +176,7 @@ struct Record
     const Record* master = nullptr;
     int warehouse_offset = 0;
     int number_offset = 0, counter_offset = 0;
+    bool counter_in_common = false; // the counter is the common record's, not the company's
     const Field* field(std::string_view name) const;
     bool has_header() const { return !is_group && !headerless; }
 };

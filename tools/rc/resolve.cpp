@@ -628,9 +628,15 @@ private:
     void resolve_numbering(Record& record, const Record* status)
     {
         const Field* counter = status ? status->field(record.counter_field) : nullptr;
+        auto common = symbols_.records_by_tag.find("CMMN");
+        if (!counter && common != symbols_.records_by_tag.end()) {
+            counter = common->second->field(record.counter_field);
+            record.counter_in_common = counter != nullptr;
+        }
         if (!counter || counter->kind != Kind::i32)
-            return diagnostics_.error(record.numbered_where, "'" + record.counter_field +
-                                                                 "' is no i32 counter of the status record");
+            return diagnostics_.error(record.numbered_where,
+                                      "'" + record.counter_field +
+                                          "' is no i32 counter of the status record or the common record");
         record.counter_offset = counter->offset;
         std::string number = record.number_field.empty() ? "header.id" : record.number_field;
         const Field* field = find_field(record, number);
