@@ -2,6 +2,7 @@
 // figures, or that the company cannot do without is only marked, or refused.
 #include "database/server_detail.h"
 #include "records/archive_catalog.h"
+#include "records/ledger_account.h"
 #include "records/user.h"
 
 #include <algorithm>
@@ -91,6 +92,26 @@ Result Server::field_names(const Context& context, int32_t id, const ArchiveDesc
     return sql::result_of(list->error());
 }
 
+// An account whose code begins other accounts' codes is their master.
+Result Server::has_lower_levels(const Context& context, int32_t id, const Bytes& record, bool& lower)
+{
+    lower = false;
+    const KeyDesc* key = nullptr;
+    if (Result valid = key_of(context, 1, key); failed(valid))
+        return valid;
+    Bytes code = raw_key(*key, bytes_of(record));
+    code.erase(code.find_last_not_of(' ') + 1);
+    if (code.empty())
+        return 0;
+    Bytes prefix = search_prefix(*key, bytes_of(code), Match::locate);
+    sql::Use range(statements_->entry_range);
+    range->bind(1, context.desc->tag.value).bind(2, context.company).bind(3, 1).bind(4, prefix);
+    range->bind(5, prefix_end(prefix).value_or(Bytes(prefix.size() + 1, '\xFF')));
+    while (!lower && range->step())
+        lower = range->integer(1) != id;
+    return sql::result_of(range->error());
+}
+
 // Negative refuses; 3 when the record is in use and can only be marked; else 0.
 Result Server::deletion_check(const Context& context, int32_t id)
 {
@@ -107,6 +128,10 @@ Result Server::deletion_check(const Context& context, int32_t id)
     }
     if (has_figures(tag, record))
         return in_use_answer;
+    bool lower = false;
+    if (tag == LedgerAccount::tag)
+        if (Result searched = has_lower_levels(context, id, record, lower); failed(searched) || lower)
+            return failed(searched) ? searched : in_use_answer;
     bool named = false;
     if (Result searched = named_elsewhere(context, id, record, named); failed(searched))
         return searched;

@@ -198,6 +198,7 @@ private:
     Result field_names(const Context& context, int32_t id, const ArchiveDesc& archive, const FieldDesc& field,
                        const Bytes& code, bool& named);
     Result mark_for_deletion(const Context& context, int32_t id);
+    Result has_lower_levels(const Context& context, int32_t id, const Bytes& record, bool& lower);
     Result store_notes(const Context& context, int32_t id, const Bytes& notes);
     // Gives a card's new record the notes its client wrote before the add, if any.
     Result attach_pending_notes(const Context& context, int32_t id);

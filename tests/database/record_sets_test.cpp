@@ -6,6 +6,7 @@
 #include "records/fixed_asset.h"
 #include "records/journal_entry.h"
 #include "records/journal_row.h"
+#include "records/ledger_account.h"
 #include "records/system_status.h"
 #include "records/user.h"
 #include "records/warehouse.h"
@@ -487,6 +488,23 @@ TEST_F(CardDeletes, ARecordInUseIsOnlyMarked)
 
     ASSERT_EQ(VDXDeleteArc(CustomerSupplier::tag, unused), 0);
     EXPECT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, unused, &party, sizeof party), db::no_record);
+}
+
+TEST_F(CardDeletes, AnAccountWithLowerLevelsIsInUse)
+{
+    auto add_account = [](std::string_view code) {
+        LedgerAccount account{};
+        account.code.assign_cut(code);
+        return VDXPutRecordFromRecID(LedgerAccount::tag, 0, &account, sizeof account);
+    };
+    int32_t master = add_account("05");
+    int32_t account = add_account("0501");
+    int32_t sub_account = add_account("0501000001");
+    int32_t other = add_account("06");
+    EXPECT_EQ(VDXAskDelete(LedgerAccount::tag, master), db::in_use_answer);
+    EXPECT_EQ(VDXAskDelete(LedgerAccount::tag, account), db::in_use_answer);
+    EXPECT_EQ(VDXAskDelete(LedgerAccount::tag, sub_account), 0);
+    EXPECT_EQ(VDXAskDelete(LedgerAccount::tag, other), 0);
 }
 
 TEST_F(CardDeletes, AnotherClientsLockRefusesTheDelete)
