@@ -72,6 +72,18 @@ Result Server::context(Tag tag, uint16_t ref, Context& out)
 // The first warehouse of the company's table, or "01" while it has none.
 uint16_t Server::first_warehouse(int32_t company)
 {
+    // Kept for the writer's view only; a reader of the committed state looks it up.
+    bool cached = statements_ == writer_statements_.get();
+    if (auto found = first_warehouses_.find(company); cached && found != first_warehouses_.end())
+        return found->second;
+    uint16_t first = look_up_first_warehouse(company);
+    if (cached)
+        first_warehouses_[company] = first;
+    return first;
+}
+
+uint16_t Server::look_up_first_warehouse(int32_t company)
+{
     auto table = archives_.find(warehouse_tag);
     if (table == archives_.end() || table->second.keys.empty())
         return default_warehouse;

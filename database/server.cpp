@@ -146,6 +146,7 @@ void Server::forget_derived_state()
 {
     ranks_.clear();
     sharing_words_.clear();
+    first_warehouses_.clear();
     ++generation_;
     for (auto& [tag, word] : change_words_)
         ++word;
@@ -153,6 +154,8 @@ void Server::forget_derived_state()
 
 void Server::changed(Tag tag)
 {
+    if (tag == warehouse_tag)
+        first_warehouses_.clear();
     ++change_words_[tag];
     ++generation_;
 }

@@ -215,6 +215,7 @@ private:
     Result write_figures(const Context& context, int32_t id, const Bytes& record);
     int64_t figures_key(const Context& context, int32_t id) const;
     uint16_t first_warehouse(int32_t company);
+    uint16_t look_up_first_warehouse(int32_t company);
     bool warehouse_exists(const Context& context);
     Result status_record_id(const Context& context, int32_t& id);
     Result first_free_party_number(int32_t& number);
@@ -265,6 +266,7 @@ private:
     std::unordered_map<Tag, uint32_t> change_words_;
     std::unordered_map<int32_t, uint16_t> sharing_words_, committed_sharing_words_;
     std::unordered_map<int32_t, uint16_t>* active_sharing_words_ = &sharing_words_;
+    std::unordered_map<int32_t, uint16_t> first_warehouses_; // by company, the writer's view
     uint64_t generation_ = 0;
     int32_t depth_ = 0; // open transaction levels
     int32_t transaction_client_ = 0;

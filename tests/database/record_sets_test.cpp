@@ -213,6 +213,20 @@ TEST_F(DeclaredArchives, SharingCannotChangeOnceTheCompanyHasPosted)
     EXPECT_FALSE(status.per_company_archives.has(SystemStatus::PerCompanyArchives::own_parties));
 }
 
+TEST_F(DeclaredArchives, TheCurrentWarehouseIsTheFirstOfTheTable)
+{
+    Article article{};
+    article.code.assign_cut("VITE");
+    EXPECT_EQ(VDXPutRecordFromRecID(Article::tag, 0, &article, sizeof article), db::unknown_table_code)
+        << "no warehouse yet";
+    add_warehouse("03");
+    int32_t id = VDXPutRecordFromRecID(Article::tag, 0, &article, sizeof article);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(article.header.spare_4[4] | article.header.spare_4[5] << 8, 0x3033);
+    ASSERT_EQ(VDXClientSetREF(0x3032), 0);
+    EXPECT_EQ(VDXPutRecordFromRecID(Article::tag, id, &article, sizeof article), db::unknown_table_code);
+}
+
 TEST_F(DeclaredArchives, ArticlesKeepStockPerWarehouse)
 {
     add_warehouse("01");
