@@ -147,6 +147,9 @@ std::vector<Bytes> stored_keys(const KeyDesc& key, std::span<const unsigned char
     for (const Segments& listing : key.other_listings)
         if (!omitted_by(key, listing, record))
             out.push_back(stored_of(listing, record));
+    // Listings that give the same key list the record once.
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 
