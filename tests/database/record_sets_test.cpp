@@ -165,6 +165,16 @@ TEST_F(DeclaredArchives, ACompanysFiguresAreItsOwnEvenInASharedRecord)
     std::memset(first, 0x11, sizeof first);
     EXPECT_EQ(std::memcmp(&party.balances, first, sizeof first), 0) << "the first company's figures stay";
 
+    // A walk of a key whose entries carry the record still lays the company's figures over it.
+    db::ArchiveDesc walked = db::archive_desc(CustomerSupplier::archive);
+    walked.keys[1].covering = true;
+    db::Server::instance().describe(walked);
+    party = {};
+    auto scanned = db::scan<CustomerSupplier>(2);
+    for (const CustomerSupplier& each : scanned)
+        party = each;
+    EXPECT_EQ(std::memcmp(&party.balances, first, sizeof first), 0);
+
     ASSERT_EQ(VDXKillArchFromRecID(CustomerSupplier::tag, id), 0);
     ASSERT_GT(add_party("C00001", "Rossi"), 0);
     EXPECT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, id, &party, sizeof party), db::no_record);
