@@ -346,13 +346,20 @@ Result Server::index_record(const Context& context, int32_t id, const Bytes* old
             continue;
         auto found = ranks_.find({desc.tag, context.company, number});
         RankIndex* rank = found == ranks_.end() ? nullptr : found->second.get();
+        // Only the listings that changed move, unless the entries carry the record.
+        auto kept = [&](const Bytes& entry, const std::vector<Bytes>& other) {
+            return !key.covering && std::find(other.begin(), other.end(), entry) != other.end();
+        };
         for (const Bytes& entry : before)
-            if (Result erased = index_entry(context, number, Entry{entry, id}, nullptr, rank); failed(erased))
-                return erased;
+            if (!kept(entry, after))
+                if (Result erased = index_entry(context, number, Entry{entry, id}, nullptr, rank);
+                    failed(erased))
+                    return erased;
         Bytes data = key.covering && new_record ? main_part(desc, *new_record) : Bytes();
         for (const Bytes& entry : after)
-            if (Result added = index_entry(context, number, Entry{entry, id}, &data, rank); failed(added))
-                return added;
+            if (!kept(entry, before))
+                if (Result added = index_entry(context, number, Entry{entry, id}, &data, rank); failed(added))
+                    return added;
     }
     return 0;
 }

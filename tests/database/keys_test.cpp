@@ -64,7 +64,11 @@ TEST_F(DeclaredKeys, EveryJournalRowIsListedUnderBothItsAccounts)
     ASSERT_EQ(VDXGetRecordFromRecID(JournalRow::tag, second, &row, sizeof row), 0);
     row.credit_account.assign_cut("0601000001");
     ASSERT_EQ(VDXPutRecordFromRecID(JournalRow::tag, second, &row, sizeof row), second);
-    EXPECT_EQ(walk<JournalRow>(2).size(), 4u) << "a change moves only the side that changed";
+    listed = walk<JournalRow>(2);
+    ASSERT_EQ(listed.size(), 4u);
+    EXPECT_EQ(listed[1].first, first) << "the first row's debit side, 0501000001, is the only one left there";
+    EXPECT_EQ(listed[2].second.substr(0, 10), "0601000001") << "the changed side moved";
+    EXPECT_EQ(listed[2].first, second);
     ASSERT_EQ(VDXKillArchFromRecID(JournalRow::tag, first), 0);
     EXPECT_EQ(walk<JournalRow>(2).size(), 2u);
 }
