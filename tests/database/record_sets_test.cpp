@@ -586,3 +586,47 @@ TEST_F(Numbering, AssetsAreNumberedWithinTheirYear)
 
 } // namespace
 } // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+// Which companies see an archive's records is the declarations' to say; the
+// store relies on them.
+TEST(RecordSetDeclarations, EachArchiveIsSharedAsTheCompaniesNeed)
+{
+    using enum Sharing;
+    uint32_t parties = static_cast<uint32_t>(SystemStatus::PerCompanyArchives::own_parties);
+    uint32_t accounts = static_cast<uint32_t>(SystemStatus::PerCompanyArchives::own_accounts);
+    uint32_t articles = static_cast<uint32_t>(SystemStatus::PerCompanyArchives::own_articles);
+    struct Want
+    {
+        const char* tags;
+        Sharing sharing;
+        uint32_t bit;
+    } wants[] = {
+        {"CMMN DBBA DBNO IERR LGLG SYST TBAI TBGS TBNC TBPG TBPU TBQA TBQC TBSC TBTC TBUT TBVA TBVE TBXF",
+         shared, 0},
+        {"DBAG DBCF DBLI DBPE TBRG TBZO", optional, parties},
+        {"DBSK TBCB TBCC TBCO TBXE", optional, accounts},
+        {"DBLP DBMG DBMX LGAT TBCM TBCP TBCT TBDE TBMF TBOL TBTP", optional, articles},
+        {"DBPN DBRN DBMV DBDF DBOR DBAQ DBPA DBFD TBMA TBRV", per_company, 0},
+    };
+    int checked = 0;
+    for (const Want& want : wants) {
+        std::string_view tags = want.tags;
+        for (size_t at = 0; at < tags.size(); at += 5) {
+            Tag tag = Tag::from_text(tags.substr(at, 4));
+            auto layout = std::find_if(stored_archives().begin(), stored_archives().end(),
+                                       [&](const ArchiveLayout* l) { return l->tag == tag; });
+            if (layout == stored_archives().end())
+                continue; // not declared yet
+            EXPECT_EQ((*layout)->sharing, want.sharing) << tag.text();
+            EXPECT_EQ((*layout)->sharing_bit, want.bit) << tag.text();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 35);
+}
+
+} // namespace
+} // namespace velto::testing
