@@ -232,6 +232,7 @@ private:
     Result records_in_set(Tag tag, int64_t company, int64_t& count);
     Result change_sharing(int32_t company, uint16_t before, uint16_t after);
     Result copy_shared_set(const ArchiveDesc& desc, int32_t company);
+    Result copy_notes(int64_t from, int64_t to);
     RankIndex* ranks(const Context& context, int32_t key_number);
     Result position_at(const Context& context, int32_t key_number, int64_t rank, KeyPosition* position,
                        Buffer out);

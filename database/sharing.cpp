@@ -69,9 +69,26 @@ Result Server::copy_shared_set(const ArchiveDesc& desc, int32_t company)
         put->bind(1, row_key(desc.tag, company, id)).bind(2, company).bind(3, record).step();
         if (put->error())
             return sql::result_of(put->error());
+        if (Result noted = copy_notes(row_key(desc.tag, 0, id), row_key(desc.tag, company, id));
+            failed(noted))
+            return noted;
     }
     changed(desc.tag);
     return adjust_count(ctx, static_cast<int64_t>(shared.size()));
+}
+
+Result Server::copy_notes(int64_t from, int64_t to)
+{
+    Bytes notes;
+    {
+        sql::Use get(statements_->notes_get);
+        if (!get->bind(1, from).step())
+            return sql::result_of(get->error());
+        notes = get->bytes(0);
+    }
+    sql::Use put(statements_->notes_put);
+    put->bind(1, to).bind(2, notes).step();
+    return sql::result_of(put->error());
 }
 
 } // namespace velto::db

@@ -187,9 +187,17 @@ TEST_F(DeclaredArchives, ASharingBitGivesTheCompanyACopyAndClearingItSharesAgain
     int32_t id = add_party("C00001", "Rossi");
     uint16_t own_parties = static_cast<uint16_t>(SystemStatus::PerCompanyArchives::own_parties);
 
+    DDSBuffer notes{};
+    ASSERT_EQ(DDSInit(&notes), 0);
+    ASSERT_GE(DDSAppendData(&notes, "Cliente storico", 15), 0);
+    ASSERT_EQ(VDXWrite_Notes(CustomerSupplier::tag, id, "C00001", 6, 0, 0, &notes), 1);
+
     ASSERT_EQ(set_sharing(2, own_parties), 2);
     ASSERT_EQ(VDXClientSetCurrentAzienda(2), 0);
     EXPECT_EQ(count(CustomerSupplier::tag), 1) << "the company starts with a copy";
+    ASSERT_EQ(DDSClear(&notes), 0);
+    EXPECT_EQ(VDXRead_Notes2(CustomerSupplier::tag, "C00001", 6, &notes), 15) << "notes and all";
+    DDSFree(&notes);
     CustomerSupplier party{};
     ASSERT_EQ(VDXGetRecDataFromKey(CustomerSupplier::tag, 1, "C00001", 6, &party, sizeof party, nullptr), 0);
     EXPECT_EQ(party.header.id, id) << "the copy keeps its id";
