@@ -192,31 +192,24 @@ private:
     Result store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& record);
     Result remove_record(const Context& context, int32_t id);
     Result remove_with_rows(const Context& context, int32_t id);
-    // Deletion through the cards (deletion.cpp).
-    Result deletion_check(const Context& context, int32_t id);
-    Result named_elsewhere(const Context& context, int32_t id, const Bytes& record, bool& named);
-    Result field_names(const Context& context, int32_t id, const ArchiveDesc& archive, const FieldDesc& field,
-                       const Bytes& code, bool& named);
-    Result mark_for_deletion(const Context& context, int32_t id);
-    Result has_lower_levels(const Context& context, int32_t id, const Bytes& record, bool& lower);
-    Result store_notes(const Context& context, int32_t id, const Bytes& notes);
-    // Gives a card's new record the notes its client wrote before the add, if any.
-    Result attach_pending_notes(const Context& context, int32_t id);
-    Result next_id(Tag tag);
-    Result assign_number(const Context& context, Bytes& record, int32_t proposed);
-    Result assign_asset_number(const Context& context, Bytes& record, int32_t proposed);
     Result adjust_count(const Context& context, int64_t delta);
-    Result read_stock(const Context& context, int32_t id, Bytes& record);
-    Result write_stock(const Context& context, int32_t id, const Bytes& record);
     Result rows_of(const Context& context, int32_t master, std::vector<int32_t>& ids);
     Result next_row_number(const Context& context, int32_t master);
     void fill_header(const Context& context, int32_t id, Bytes& record);
+    // Numbering (records.cpp, asset_numbers.cpp).
+    Result next_id(Tag tag);
+    Result assign_number(const Context& context, Bytes& record, int32_t proposed);
+    Result assign_asset_number(const Context& context, Bytes& record, int32_t proposed);
+    // Stock, figures and warehouses: kept per calling company, whichever set holds the record.
+    Result read_stock(const Context& context, int32_t id, Bytes& record);
+    Result write_stock(const Context& context, int32_t id, const Bytes& record);
     Result read_figures(const Context& context, int32_t id, Bytes& record);
     Result write_figures(const Context& context, int32_t id, const Bytes& record);
     int64_t figures_key(const Context& context, int32_t id) const;
     uint16_t first_warehouse(int32_t company);
     uint16_t look_up_first_warehouse(int32_t company);
     bool warehouse_exists(const Context& context);
+    // Status records (status.cpp).
     Result status_record_id(const Context& context, int32_t& id);
     Result first_free_party_number(int32_t& number);
     Result store_field_of(const Context& context, int32_t id, size_t offset, int32_t value);
@@ -233,6 +226,17 @@ private:
     Result change_sharing(int32_t company, uint16_t before, uint16_t after);
     Result copy_shared_set(const ArchiveDesc& desc, int32_t company);
     Result copy_notes(int64_t from, int64_t to);
+    // Deletion through the cards (deletion.cpp) and notes (marks.cpp).
+    Result deletion_check(const Context& context, int32_t id);
+    Result named_elsewhere(const Context& context, int32_t id, const Bytes& record, bool& named);
+    Result field_names(const Context& context, int32_t id, const ArchiveDesc& archive, const FieldDesc& field,
+                       const Bytes& code, bool& named);
+    Result has_lower_levels(const Context& context, int32_t id, const Bytes& record, bool& lower);
+    Result mark_for_deletion(const Context& context, int32_t id);
+    Result store_notes(const Context& context, int32_t id, const Bytes& notes);
+    // Gives a card's new record the notes its client wrote before the add, if any.
+    Result attach_pending_notes(const Context& context, int32_t id);
+    // Scans and positions (lists.cpp).
     RankIndex* ranks(const Context& context, int32_t key_number);
     Result position_at(const Context& context, int32_t key_number, int64_t rank, KeyPosition* position,
                        Buffer out);
