@@ -70,17 +70,52 @@ Result Server::named_elsewhere(const Context& context, int32_t id, const Bytes& 
     return 0;
 }
 
-// Looks through every record of `archive` that the record's set can reach,
-// the record itself excepted.
+// A key of `archive` that begins with the field, by which its records are found without reading them all.
+const KeyDesc* key_beginning_with(const ArchiveDesc& archive, const FieldDesc& field, int32_t& number)
+{
+    for (size_t k = 0; k < archive.keys.size(); ++k) {
+        const auto& segments = archive.keys[k].segments;
+        if (!segments.empty() && segments[0].offset == field.offset &&
+            segments[0].length == field.size * field.count &&
+            (segments[0].kind == SegmentKind::code || segments[0].kind == SegmentKind::text)) {
+            number = static_cast<int32_t>(k + 1);
+            return &archive.keys[k];
+        }
+    }
+    return nullptr;
+}
+
+// Looks for the code in `archive`'s records that the record's set can reach,
+// the record itself excepted: through a key of the field when there is one.
 Result Server::field_names(const Context& context, int32_t id, const ArchiveDesc& archive,
                            const FieldDesc& field, const Bytes& code, bool& named)
 {
-    // A shared record is named from any company; a company's own only from that company.
+    int32_t key_number = 0;
+    if (const KeyDesc* key = key_beginning_with(archive, field, key_number)) {
+        Bytes prefix = search_prefix(*key, bytes_of(code), Match::exact);
+        bool any_company = context.company == 0;
+        sql::Use find(any_company ? statements_->entries_naming : statements_->entries_naming_in);
+        find->bind(1, archive.tag.value).bind(2, key_number).bind(3, prefix);
+        find->bind(4, prefix_end(prefix).value_or(Bytes(prefix.size() + 1, '\xFF')));
+        if (!any_company)
+            find->bind(5, company_of(archive, context.company_number));
+        bool same_archive = archive.tag == context.desc->tag;
+        while (!named && find->step())
+            named = !same_archive || find->integer(0) != context.company || find->integer(1) != id;
+        return sql::result_of(find->error());
+    }
+    return scan_names(context, id, archive, field, code, named);
+}
+
+Result Server::scan_names(const Context& context, int32_t id, const ArchiveDesc& archive,
+                          const FieldDesc& field, const Bytes& code, bool& named)
+{
+    // A shared record is named from any company; a company's own only from what that company sees.
     bool any_company = context.company == 0;
     sql::Use list(any_company ? statements_->records_of_archive : statements_->records_of_set);
     list->bind(1, row_key(archive.tag, 0, 0)).bind(2, row_key(archive.tag, company_limit - 1, -1));
     if (!any_company)
-        list->bind(3, context.company);
+        list->bind(3, company_of(archive, context.company_number));
     size_t width = std::min<size_t>(code.size(), field.size);
     int64_t itself = row_key(context.desc->tag, context.company, id);
     while (!named && list->step()) {

@@ -57,6 +57,11 @@ Server::Statements::Statements(sqlite3* c)
       notes_delete(c, "DELETE FROM notes WHERE rid=?1"),
       records_of_set(c, "SELECT rid, data FROM records WHERE rid BETWEEN ?1 AND ?2 AND company=?3"),
       records_of_archive(c, "SELECT rid, data FROM records WHERE rid BETWEEN ?1 AND ?2"),
+      entries_naming(c, "SELECT company, id FROM entries WHERE archive=?1 AND company IN "
+                        "(SELECT company FROM counts WHERE archive=?1 AND records>0) "
+                        "AND key_number=?2 AND key>=?3 AND key<?4 LIMIT 2"),
+      entries_naming_in(c, "SELECT company, id FROM entries WHERE archive=?1 AND company=?5 "
+                           "AND key_number=?2 AND key>=?3 AND key<?4 LIMIT 2"),
       savepoint(c, "SAVEPOINT velto_call"), release(c, "RELEASE velto_call"),
       rollback_to(c, "ROLLBACK TO velto_call")
 {}

@@ -231,6 +231,8 @@ private:
     Result named_elsewhere(const Context& context, int32_t id, const Bytes& record, bool& named);
     Result field_names(const Context& context, int32_t id, const ArchiveDesc& archive, const FieldDesc& field,
                        const Bytes& code, bool& named);
+    Result scan_names(const Context& context, int32_t id, const ArchiveDesc& archive, const FieldDesc& field,
+                      const Bytes& code, bool& named);
     Result has_lower_levels(const Context& context, int32_t id, const Bytes& record, bool& lower);
     Result mark_for_deletion(const Context& context, int32_t id);
     Result store_notes(const Context& context, int32_t id, const Bytes& notes);

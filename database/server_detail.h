@@ -58,7 +58,7 @@ struct Server::Statements
     sql::Statement entry_range, rank_count, rank_count_to, rank_at, rank_walk;
     sql::Statement sequence_get, sequence_set, count_get, count_add;
     sql::Statement stock_get, stock_put, stock_delete, notes_get, notes_put, notes_delete;
-    sql::Statement records_of_set, records_of_archive;
+    sql::Statement records_of_set, records_of_archive, entries_naming, entries_naming_in;
     sql::Statement savepoint, release, rollback_to;
 };
 

@@ -7,6 +7,7 @@
 #include "records/journal_entry.h"
 #include "records/journal_row.h"
 #include "records/ledger_account.h"
+#include "records/open_item.h"
 #include "records/system_status.h"
 #include "records/user.h"
 #include "records/warehouse.h"
@@ -507,6 +508,11 @@ TEST_F(CardDeletes, ARecordInUseIsOnlyMarked)
     fill(party.balances[0], 0x01);
     ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, with_figures, &party, sizeof party), with_figures);
 
+    int32_t keyed = add_party("C00004", "Neri");
+    OpenItem item{};
+    item.party_code.assign_cut("C00004");
+    ASSERT_GT(VDXPutRecordFromRecID(OpenItem::tag, 0, &item, sizeof item), 0);
+    EXPECT_EQ(VDXAskDelete(CustomerSupplier::tag, keyed), db::in_use_answer) << "an open item names it";
     EXPECT_EQ(VDXAskDelete(CustomerSupplier::tag, named), db::in_use_answer) << "an entry names it";
     EXPECT_EQ(VDXAskDelete(CustomerSupplier::tag, with_figures), db::in_use_answer) << "it holds figures";
     EXPECT_EQ(VDXAskDelete(CustomerSupplier::tag, unused), 0);
