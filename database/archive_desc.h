@@ -7,6 +7,7 @@
 #include "records/archive_layout.h"
 
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace velto::db {
@@ -25,6 +26,15 @@ struct KeyDesc
 };
 
 using velto::Sharing;
+
+// A code field that names a record of another archive, found by that archive's key.
+struct Link
+{
+    uint16_t offset = 0;
+    uint16_t length = 0;
+    Tag target;
+    uint8_t key = 1;
+};
 
 // Masters begin with the 26-byte header that the server owns.
 inline constexpr uint16_t header_size = 26;
@@ -49,6 +59,7 @@ struct ArchiveDesc
     // From this offset to the end the record is kept per warehouse; 0: not split.
     uint16_t warehouse_offset = 0;
     std::vector<KeyDesc> keys; // key 1 first
+    std::vector<Link> links;   // checked where new or changed
 };
 
 // The status record: one per company, its id the company number. Holds the
@@ -66,6 +77,22 @@ inline ArchiveDesc archive_desc(const ArchiveLayout& layout)
     desc.warehouse_offset = layout.warehouse_offset;
     for (const KeyLayout& key : layout.keys())
         desc.keys.push_back({{key.segments().begin(), key.segments().end()}, key.unique, key.omit_empty});
+    return desc;
+}
+
+// The same with the code fields of a declared record, every element of a repeated one.
+template <class Record>
+ArchiveDesc archive_desc_of()
+{
+    ArchiveDesc desc = archive_desc(Record::archive);
+    for (size_t i = 0; i < std::size(Record::fields); ++i) {
+        const auto& field = Record::fields[i];
+        if (Record::info[i].lookup.value == 0 || field.is_group())
+            continue;
+        for (uint16_t n = 0; n < field.count; ++n)
+            desc.links.push_back({static_cast<uint16_t>(field.offset + n * field.size), field.size,
+                                  Record::info[i].lookup, Record::info[i].lookup_key});
+    }
     return desc;
 }
 

@@ -413,12 +413,22 @@ Result Server::put(Tag tag, int32_t id, uint16_t ref, Buffer sent)
         return call.finish(bad_argument);
     Bytes record;
     Result result = 0;
+    // A password as typed is enciphered in a copy, so that a refusal leaves the caller's as it was.
+    std::optional<Bytes> enciphered = enciphered_copy(ctx, sent);
+    Buffer source =
+        enciphered ? Buffer{reinterpret_cast<unsigned char*>(enciphered->data()), enciphered->size()} : sent;
     if (id == 0) {
         record.assign(ctx.desc->record_size, '\0');
-        std::copy_n(sent.begin(), std::min(sent.size(), record.size()), record.begin());
+        std::copy_n(source.begin(), std::min(source.size(), record.size()), record.begin());
         result = add_record(ctx, record);
     } else {
-        result = update_record(ctx, id, sent, record);
+        result = update_record(ctx, id, source, record);
+    }
+    if (enciphered && succeeded(result)) {
+        Result written = result;
+        result = mark_enciphered(ctx, written);
+        if (succeeded(result))
+            result = succeeded(load_record(ctx, written, record)) ? written : storage_failure;
     }
     result = call.finish(result);
     if (succeeded(result))

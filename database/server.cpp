@@ -1,5 +1,6 @@
 #include "database/archive_file.h"
 #include "database/server_detail.h"
+#include "platform/dates/dates.h"
 
 #include <sqlite3.h>
 
@@ -86,8 +87,10 @@ Result Server::load(const std::string& path)
     writer_statements_ = std::make_unique<Statements>(files->writer.handle());
     reader_statements_ = std::make_unique<Statements>(files->reader.handle());
     files_ = std::move(files);
+    path_ = path;
     connection_ = &files_->writer;
     use_committed(false);
+    describe_own_archives();
     return 0;
 }
 
@@ -97,6 +100,8 @@ void Server::unload()
     if (depth_ > 0)
         (void)connection_->run("ROLLBACK");
     depth_ = 0;
+    if (files_)
+        (void)write_pending_logs();
     scans_.clear();
     locks_.clear();
     clients_.clear();
@@ -206,6 +211,7 @@ Result Server::WriteCall::finish(Result result)
             return result;
         result = sql::result_of(release->error());
     }
+    std::string cause = result == storage_failure ? sqlite3_errmsg(server_.connection_->handle()) : "";
     sql::Use undo(statements.rollback_to);
     undo->step();
     sql::Use release(statements.release);
@@ -213,6 +219,8 @@ Result Server::WriteCall::finish(Result result)
     if (server_.depth_ == 0 && !sqlite3_get_autocommit(server_.connection_->handle()))
         (void)server_.connection_->run("ROLLBACK");
     server_.forget_derived_state();
+    if (result == storage_failure)
+        server_.log_storage_failure(cause);
     return result;
 }
 
@@ -236,7 +244,9 @@ Result Server::login()
     if (!connection_)
         return not_loaded;
     int32_t id = ++last_client_;
-    clients_[id] = Client{id};
+    Client& client = clients_[id] = Client{id};
+    client.login_day = DTGetToday().count();
+    client.login_time = DTGetTimeOfDay();
     thread_client = id;
     return id;
 }
@@ -251,6 +261,7 @@ Result Server::logout()
         (void)connection_->run("ROLLBACK");
         depth_ = 0;
         forget_derived_state();
+        (void)write_pending_logs();
         idle_.notify_all();
     }
     std::erase_if(locks_, [&](const auto& lock) { return lock.second == client->id; });
@@ -337,11 +348,13 @@ Result Server::commit()
         (void)connection_->run("ROLLBACK");
         depth_ = 0;
         forget_derived_state();
+        (void)write_pending_logs();
         idle_.notify_all();
         return sql::result_of(code);
     }
     if (--depth_ == 0) {
         ++generation_; // read-ahead taken from the committed state is old now
+        (void)write_pending_logs();
         idle_.notify_all();
     }
     return 0;
@@ -354,8 +367,10 @@ Result Server::rollback()
         return bad_argument;
     int code = connection_->run(rollback_level(depth_).c_str());
     forget_derived_state();
-    if (--depth_ == 0)
+    if (--depth_ == 0) {
+        (void)write_pending_logs();
         idle_.notify_all();
+    }
     return sql::result_of(code);
 }
 

@@ -5,9 +5,12 @@
 
 #include "database/archive_desc.h"
 #include "database/archive_file.h"
+#include "database/clients.h"
 #include "database/key_codec.h"
 #include "database/rank_index.h"
+#include "database/request.h"
 #include "database/results.h"
+#include "database/rules/rule.h"
 #include "database/sql.h"
 #include "platform/files/buffer.h"
 
@@ -130,6 +133,41 @@ public:
     // The change word of an archive: it moves at every change, rollbacks included.
     uint32_t change_word(Tag tag) const;
 
+    // ---- Requests: a card's master and rows, checked and written as one (requests.cpp).
+    [[nodiscard]] Result process(Request& request);
+    // 0 may go, 3 in use (it would only be marked), negative refused.
+    [[nodiscard]] Result ask_delete(Tag tag, int32_t id);
+    // Deletes a card with its rows and notes, or marks it when it is in use.
+    [[nodiscard]] Result delete_card(Tag tag, int32_t id);
+    // The archives' own tests and derived writes; filled at start, before any request.
+    RuleTable& rules() { return rules_; }
+
+    // ---- Clients and users (clients.cpp)
+    [[nodiscard]] Result set_user(int32_t user);
+    [[nodiscard]] Result declare_state(Tag busy);
+    [[nodiscard]] Result set_client_type(int32_t type);
+    [[nodiscard]] Result client_count();
+    // The n-th client from 1, or with `by_id` the client whose id is n.
+    [[nodiscard]] Result client_data(int32_t n, bool by_id, ClientData& out);
+    // Logs a client out; -1 all of them.
+    [[nodiscard]] Result remove_client(int32_t id);
+    // For one client, or -1 every one; delivered with the list of archives.
+    [[nodiscard]] Result send_message(std::string_view text, int32_t id);
+    [[nodiscard]] Result authenticate(std::string_view name, std::string_view password, int32_t* id);
+    // The key text of the users' password cipher, from the installation's settings.
+    void set_users_cipher_key(std::string_view key);
+
+    // ---- Logs (activity_log.cpp): stored with day, time, company and user, and
+    // kept even when the work they tell of is rolled back.
+    [[nodiscard]] Result add_journal_entry(Tag context, int32_t flags, int32_t first, int32_t second,
+                                           int32_t result, std::string_view text);
+    [[nodiscard]] Result add_internal_error(Tag context, int32_t code, int32_t second_code,
+                                            std::string_view text);
+    // Whether card adds, updates and deletes are journalled.
+    void set_journal_mode(bool on);
+    // Writes what waits for the end of a transaction.
+    [[nodiscard]] Result flush_logs();
+
 private:
     struct Client;
     struct Scan;
@@ -138,6 +176,18 @@ private:
     class ReadCall;
     class WriteCall;
     struct Statements;
+    struct RequestRun;
+    enum class CardChange : uint8_t
+    {
+        added = 1,
+        updated,
+        deleted,
+    };
+    struct PendingLog
+    {
+        Tag tag;
+        Bytes record;
+    };
 
     // Helpers shared by the record, scan and position calls (records.cpp, lists.cpp).
     Result context(Tag tag, uint16_t ref, Context& out);
@@ -169,6 +219,20 @@ private:
     Result fill_ahead(Scan& scan, const Context& context);
     Result scan_step(Scan& scan, const Context& context, Buffer out, KeyPosition* position);
     void changed(Tag tag);
+    // What a card's write leaves in the journal.
+    Result record_card_change(const Context& context, CardChange change, const Card& card);
+    void describe_own_archives();
+    struct ClientStamp client_view();
+    Result write_log(Tag tag, Bytes record);
+    Result write_pending_logs();
+    Result store_log(Tag tag, Bytes& record);
+    void log_storage_failure(std::string_view cause);
+    Bytes next_message();
+    void note_activity();
+    std::string client_name(const Client& client);
+    std::string plain_password(const Bytes& record) const;
+    std::optional<Bytes> enciphered_copy(const Context& context, ConstBuffer sent);
+    Result mark_enciphered(const Context& context, int32_t id);
     void forget_derived_state();
     Client* current_client();
     Result finish_write(Result result);
@@ -196,6 +260,12 @@ private:
     std::unordered_map<int32_t, uint16_t> sharing_words_, committed_sharing_words_;
     std::unordered_map<int32_t, uint16_t>* active_sharing_words_ = &sharing_words_;
     uint64_t generation_ = 0;
+    RuleTable rules_;
+    std::vector<PendingLog> pending_logs_;
+    bool journal_cards_ = true;
+    std::string cipher_key_;
+    int32_t port_ = 0;
+    std::string path_;
     int32_t depth_ = 0; // open transaction levels
     int32_t transaction_client_ = 0;
     std::thread::id transaction_thread_;

@@ -4,14 +4,30 @@
 #include "database/server.h"
 
 #include <cstring>
+#include <vector>
 
 namespace velto::db {
+
+// Who a log line is written for.
+struct ClientStamp
+{
+    int32_t company = 1;
+    int32_t user = 0;
+};
 
 struct Server::Client
 {
     int32_t id = 0;
     int32_t company = 1;
     uint16_t warehouse = 0;
+    int32_t user = 0;
+    int32_t type = 0;
+    Tag busy;                    // what it declared it is doing, or none
+    bool records_changes = true; // its changes go to the change file
+    std::vector<Bytes> messages; // for it alone, oldest first
+    int32_t requests = 0;
+    uint16_t login_day = 0, activity_day = 0;
+    uint32_t login_time = 0, activity_time = 0;
 };
 
 // A scan remembers only its last entry; the batch ahead is a cache that the

@@ -80,8 +80,37 @@ using db::ListEntry;
 [[nodiscard]] Result VDXLockEx(Tag tag, int32_t id, int32_t* holder);
 [[nodiscard]] Result VDXUnlock(Tag tag, int32_t id);
 [[nodiscard]] Result VDXKillDeleting(Tag tag, int32_t id);
+[[nodiscard]] Result VDXAskDelete(Tag tag, int32_t id);
+[[nodiscard]] Result VDXDeleteArc(Tag tag, int32_t id);
 [[nodiscard]] Result VDXRead_Notes2(Tag tag, const void* key, int32_t length, DDSBuffer* notes);
 [[nodiscard]] Result VDXWrite_Notes(Tag tag, int32_t id, const void* code, int32_t code_length,
                                     int32_t number, int32_t, const DDSBuffer* notes);
+
+// ---- Requests: fill a header, make the request from it, append the master
+// and then the rows, process, read the answer, destroy.
+using db::SimpleHeader;
+using VDXRequest = db::Request;
+
+void VDXFillSimpleHeader(SimpleHeader* header, Tag tag, uint16_t code, int32_t id);
+[[nodiscard]] VDXRequest* VDXInitNewReq(const SimpleHeader* header);
+// The request, or null when the data could not be appended (-7003 for the caller).
+[[nodiscard]] VDXRequest* VDXAppendData2Req(VDXRequest* request, const void* data, int32_t length);
+[[nodiscard]] VDXRequest* VDXAppendRAWData2Req(VDXRequest* request, const void* data, int32_t length);
+[[nodiscard]] Result VDXProcessReq(VDXRequest* request);
+// Runs the request at once and sets its completion word.
+[[nodiscard]] Result VDXAsyncReq(VDXRequest* request);
+const void* VDXGetMasterPtr(const VDXRequest* request);
+// The answer's first row; the others follow, each of the header's row length.
+const void* VDXGetDetailPtr(const VDXRequest* request);
+const void* VDXGetRAWDataPtr(const VDXRequest* request);
+// Frees the request; gives its status.
+Result VDXDestroyReq(VDXRequest* request);
+
+// ---- Logs
+[[nodiscard]] Result VDXAdd2Journal(Tag tag, int32_t flags, int32_t first, int32_t second, int32_t result,
+                                    const char* text);
+[[nodiscard]] Result VDXAdd_Internal_Err(Tag tag, int32_t code, int32_t second_code, const char* text);
+[[nodiscard]] Result VDXSetJournalMode(int32_t mode);
+[[nodiscard]] Result VDXDumpJournal();
 
 } // namespace velto

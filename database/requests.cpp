@@ -1,0 +1,676 @@
+#include "database/server_detail.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sqlite3.h>
+
+namespace velto::db {
+
+namespace {
+
+bool is_table(Tag tag)
+{
+    return tag.value >> 16 == (uint32_t{'T'} << 8 | 'B');
+}
+
+bool blank(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == ' ' || c == '\0'; });
+}
+
+std::string_view field_of(const Bytes& record, size_t offset, size_t length)
+{
+    if (offset >= record.size())
+        return {};
+    return std::string_view(record).substr(offset, length);
+}
+
+Buffer buffer_of(Bytes& bytes)
+{
+    return {reinterpret_cast<unsigned char*>(bytes.data()), bytes.size()};
+}
+
+// Receipts name what the register sold, whatever the archives hold now.
+constexpr Tag receipts = Tag("DBSN");
+constexpr Tag receipt_lines = Tag("DBSR");
+
+bool single_record(Tag tag)
+{
+    return tag == status_tag || tag == Tag("TBXF") || tag == Tag("TBUT");
+}
+
+} // namespace
+
+// One request inside the server's lock: its archive's contexts, and the store
+// that the archive's rule reads and writes through.
+struct Server::RequestRun final : RuleStore
+{
+    RequestRun(Server& server, Request& request) : server(server), request(request) {}
+
+    Result prepare(Tag tag);
+    Result read(Tag tag, int32_t id, Bytes& record) override;
+    Result find(Tag tag, int32_t key_number, std::span<const unsigned char> key, Bytes& record,
+                int32_t* id) override;
+    Result write(Tag tag, int32_t id, Bytes& record) override;
+    Result remove(Tag tag, int32_t id) override;
+    int32_t company() const override { return ctx.company_number; }
+
+    Result sent_card(Card& card);
+    Result stored_card(int32_t id, Card& card);
+    Card prospective(const Card& sent, const Card* stored) const;
+    Result checks(const Card& card, const Card* stored, Checks level);
+    Result check_blank_code(const Card& card);
+    Result check_links(const Context& context, const Bytes& record, const Bytes* stored);
+    Result check_code_change(const Card& card, const Card& stored);
+    bool in_use(const Card& stored);
+    bool named_elsewhere(const Card& card);
+    Result add(Card& card);
+    Result update(Card& card, const Card& stored, bool with_rows);
+    Result add_rows(Card& card);
+    Result remove_rows(const Card& stored);
+    Result locked(int32_t id) const;
+    Result mark_for_deletion(const Card& stored);
+    Result remove_card(int32_t id);
+    void answer(const Card& card);
+
+    Result process_write();
+    Result write_card();
+    Result process_read();
+    Result check_card();
+    Result read_master();
+    Result read_card();
+    Result count_of(const Context& context, int32_t& records);
+    Result archive_info();
+    Result archive_list();
+    Result complete_fields();
+
+    Server& server;
+    Request& request;
+    Context ctx, rows;
+    Rule* rule = nullptr;
+};
+
+Result Server::RequestRun::prepare(Tag tag)
+{
+    if (Result found = server.context(tag, 0, ctx); failed(found))
+        return found;
+    rule = server.rules_.find(tag);
+    if (!ctx.desc->rows)
+        return 0;
+    return server.context(ctx.desc->rows, 0, rows);
+}
+
+// ---- The store a rule sees ------------------------------------------------------
+
+Result Server::RequestRun::read(Tag tag, int32_t id, Bytes& record)
+{
+    Context context;
+    if (Result found = server.context(tag, 0, context); failed(found))
+        return found;
+    return server.load_record(context, id, record);
+}
+
+Result Server::RequestRun::find(Tag tag, int32_t key_number, std::span<const unsigned char> key,
+                                Bytes& record, int32_t* id)
+{
+    Context context;
+    const KeyDesc* desc = nullptr;
+    if (Result found = server.context(tag, 0, context); failed(found))
+        return found;
+    if (Result valid = server.key_of(context, key_number, desc); failed(valid))
+        return valid;
+    Bytes prefix = search_prefix(*desc, key, Match::exact);
+    auto entry = server.first_entry(context, key_number, prefix, prefix_end(prefix));
+    if (!entry)
+        return no_record;
+    if (id)
+        *id = entry->id;
+    return server.load_record(context, entry->id, record);
+}
+
+Result Server::RequestRun::write(Tag tag, int32_t id, Bytes& record)
+{
+    Context context;
+    if (Result found = server.context(tag, 0, context); failed(found))
+        return found;
+    if (id < 0)
+        return bad_argument;
+    record.resize(context.desc->record_size, '\0');
+    if (id == 0)
+        return server.add_record(context, record);
+    Bytes sent = record;
+    return server.update_record(context, id, buffer_of(sent), record);
+}
+
+Result Server::RequestRun::remove(Tag tag, int32_t id)
+{
+    Context context;
+    if (Result found = server.context(tag, 0, context); failed(found))
+        return found;
+    return server.remove_record(context, id);
+}
+
+// ---- Cards ----------------------------------------------------------------------
+
+// The master, then the rows, as the header counts them.
+Result Server::RequestRun::sent_card(Card& card)
+{
+    const SimpleHeader& header = request.header;
+    int64_t master_length = header.master_length(), row_length = header.row_length();
+    int64_t row_count = header.rows();
+    if (header.masters() != 1 || master_length <= 0 || row_count < 0 || row_length < 0)
+        return bad_argument;
+    if (row_count > 0 && (!ctx.desc->rows || row_length < row_prefix_size))
+        return bad_argument;
+    if (static_cast<int64_t>(request.data.size()) != master_length + row_count * row_length)
+        return bad_argument;
+    card = Card{ctx.desc->tag, header.id(), header.variant(), request.data.substr(0, master_length), {}};
+    for (int64_t i = 0; i < row_count; ++i)
+        card.rows.push_back(request.data.substr(master_length + i * row_length, row_length));
+    return 0;
+}
+
+Result Server::RequestRun::stored_card(int32_t id, Card& card)
+{
+    card = Card{ctx.desc->tag, id, 0, {}, {}};
+    if (Result loaded = server.load_record(ctx, id, card.master); failed(loaded))
+        return loaded;
+    if (!ctx.desc->rows)
+        return 0;
+    std::vector<int32_t> ids;
+    if (Result listed = server.rows_of(rows, id, ids); failed(listed))
+        return listed;
+    for (int32_t row : ids) {
+        if (Result loaded = server.load_record(rows, row, card.rows.emplace_back()); failed(loaded))
+            return loaded;
+    }
+    return 0;
+}
+
+// The card as a write would store it, for the checks: a new one blank where
+// nothing was sent, a stored one keeping what was not sent.
+Card Server::RequestRun::prospective(const Card& sent, const Card* stored) const
+{
+    const ArchiveDesc& desc = *ctx.desc;
+    Card card = sent;
+    size_t from = desc.has_header ? header_size : 0;
+    card.master = stored ? stored->master : Bytes(desc.record_size, '\0');
+    card.master.resize(desc.record_size, '\0');
+    size_t end = std::min(sent.master.size(), card.master.size());
+    if (from < end)
+        card.master.replace(from, end - from, sent.master, from, end - from);
+    if (stored) {
+        card.id = stored->id;
+    } else if (desc.number_offset) {
+        store_field<int32_t>(card.master, desc.number_offset, 0); // the add assigns it
+    }
+    for (Bytes& row : card.rows)
+        row.resize(rows.desc->record_size, '\0');
+    return card;
+}
+
+Result Server::RequestRun::check_blank_code(const Card& card)
+{
+    const auto& keys = ctx.desc->keys;
+    if (keys.empty() || !keys[0].unique || ctx.desc->number_offset)
+        return 0;
+    bool by_code = std::all_of(keys[0].segments.begin(), keys[0].segments.end(), [](const KeySegment& s) {
+        return s.kind == SegmentKind::code || s.kind == SegmentKind::text;
+    });
+    return by_code && blank(raw_key(keys[0], bytes_of(card.master))) ? blank_code : 0;
+}
+
+// Each code field that is filled in, and new or changed, names a record.
+Result Server::RequestRun::check_links(const Context& context, const Bytes& record, const Bytes* stored)
+{
+    if (context.desc->tag == receipts || context.desc->tag == receipt_lines)
+        return 0;
+    for (const Link& link : context.desc->links) {
+        std::string_view value = field_of(record, link.offset, link.length);
+        if (blank(value) || (stored && field_of(*stored, link.offset, link.length) == value))
+            continue;
+        Context target;
+        const KeyDesc* key = nullptr;
+        if (failed(server.context(link.target, 0, target)) || failed(server.key_of(target, link.key, key)))
+            continue; // an archive this store does not keep yet
+        Bytes prefix = search_prefix(
+            *key, {reinterpret_cast<const unsigned char*>(value.data()), value.size()}, Match::exact);
+        if (!server.first_entry(target, link.key, prefix, prefix_end(prefix)))
+            return is_table(link.target) ? no_such_table_record : no_such_db_record;
+    }
+    return 0;
+}
+
+// Whether another record's code field names this one.
+bool Server::RequestRun::named_elsewhere(const Card& card)
+{
+    if (ctx.desc->keys.empty())
+        return false;
+    Bytes code = raw_key(ctx.desc->keys[0], bytes_of(card.master));
+    sql::Statement find(server.connection_->handle(),
+                        "SELECT 1 FROM records WHERE rid BETWEEN ?1 AND ?2 AND (?3 = 0 OR company = ?3) "
+                        "AND substr(data, ?4, ?5) = ?6 LIMIT 1");
+    for (const auto& [tag, desc] : server.archives_) {
+        for (const Link& link : desc.links) {
+            if (link.target != ctx.desc->tag || link.key != 1 || link.length != code.size())
+                continue;
+            sql::Use use(find);
+            use->bind(1, row_key(tag, 0)).bind(2, row_key(tag, -1)).bind(3, ctx.company);
+            use->bind(4, link.offset + 1).bind(5, link.length).bind(6, code);
+            if (use->step())
+                return true;
+        }
+    }
+    return false;
+}
+
+bool Server::RequestRun::in_use(const Card& stored)
+{
+    return (rule && rule->in_use(*this, stored)) || named_elsewhere(stored);
+}
+
+Result Server::RequestRun::check_code_change(const Card& card, const Card& stored)
+{
+    if (ctx.desc->keys.empty())
+        return 0;
+    const KeyDesc& key = ctx.desc->keys[0];
+    if (raw_key(key, bytes_of(card.master)) == raw_key(key, bytes_of(stored.master)))
+        return 0;
+    return in_use(stored) ? record_in_use : 0;
+}
+
+// The general tests, in the order an import relies on, then the archive's own.
+Result Server::RequestRun::checks(const Card& card, const Card* stored, Checks level)
+{
+    if (Result unique = server.check_unique(ctx, card.id, card.master); failed(unique))
+        return unique;
+    if (Result code = check_blank_code(card); failed(code))
+        return code;
+    if (Result named = check_links(ctx, card.master, stored ? &stored->master : nullptr); failed(named))
+        return named;
+    for (size_t i = 0; i < card.rows.size(); ++i) {
+        const Bytes* before = stored && i < stored->rows.size() ? &stored->rows[i] : nullptr;
+        if (Result named = check_links(rows, card.rows[i], before); failed(named))
+            return named;
+    }
+    if (stored)
+        if (Result changed = check_code_change(card, *stored); failed(changed))
+            return changed;
+    return rule ? rule->check(*this, card, stored, level) : 0;
+}
+
+// ---- Writing cards --------------------------------------------------------------
+
+Result Server::RequestRun::add_rows(Card& card)
+{
+    for (size_t i = 0; i < card.rows.size(); ++i) {
+        Bytes& row = card.rows[i];
+        row.resize(rows.desc->record_size, '\0');
+        store_field<int32_t>(row, 0, card.id);
+        store_field<int16_t>(row, 4, static_cast<int16_t>(i + 1));
+        if (Result added = server.add_record(rows, row); failed(added))
+            return added;
+    }
+    return 0;
+}
+
+Result Server::RequestRun::remove_rows(const Card& stored)
+{
+    std::vector<int32_t> ids;
+    if (!ctx.desc->rows)
+        return 0;
+    if (Result listed = server.rows_of(rows, stored.id, ids); failed(listed))
+        return listed;
+    for (int32_t id : ids)
+        if (Result removed = server.remove_record(rows, id); failed(removed))
+            return removed;
+    return 0;
+}
+
+Result Server::RequestRun::add(Card& card)
+{
+    Result id = server.add_record(ctx, card.master);
+    if (failed(id))
+        return id;
+    card.id = id;
+    if (Result added = add_rows(card); failed(added))
+        return added;
+    if (Result derived = rule ? rule->added(*this, card) : 0; failed(derived))
+        return derived;
+    if (Result recorded = server.record_card_change(ctx, CardChange::added, card); failed(recorded))
+        return recorded;
+    return id;
+}
+
+Result Server::RequestRun::update(Card& card, const Card& stored, bool with_rows)
+{
+    Bytes sent = card.master;
+    if (Result updated = server.update_record(ctx, stored.id, buffer_of(sent), card.master); failed(updated))
+        return updated;
+    if (with_rows) {
+        if (Result removed = remove_rows(stored); failed(removed))
+            return removed;
+        if (Result added = add_rows(card); failed(added))
+            return added;
+    }
+    if (Result derived = rule ? rule->updated(*this, stored, card) : 0; failed(derived))
+        return derived;
+    return server.record_card_change(ctx, CardChange::updated, card);
+}
+
+Result Server::RequestRun::locked(int32_t id) const
+{
+    auto lock = server.locks_.find({ctx.desc->tag, id});
+    return lock != server.locks_.end() && lock->second != ctx.client ? locked_elsewhere : 0;
+}
+
+void Server::RequestRun::answer(const Card& card)
+{
+    SimpleHeader& header = request.header;
+    request.answer_master = card.master;
+    request.answer_rows.clear();
+    for (const Bytes& row : card.rows)
+        request.answer_rows += row;
+    header.set_variant(card.variant);
+    header.set_masters(1);
+    header.set_master_length(static_cast<int32_t>(card.master.size()));
+    header.set_rows(static_cast<int16_t>(card.rows.size()));
+    header.set_row_length(card.rows.empty() ? 0 : static_cast<int32_t>(card.rows[0].size()));
+}
+
+// ---- The requests ---------------------------------------------------------------
+
+namespace {
+
+RequestCode plain_code(const SimpleHeader& header)
+{
+    return static_cast<RequestCode>(header.code() & ~check_only);
+}
+
+bool writes(const SimpleHeader& header)
+{
+    RequestCode code = plain_code(header);
+    bool checking = header.code() & check_only;
+    return !checking && (code == RequestCode::write_record || code == RequestCode::add_record ||
+                         code == RequestCode::update_record);
+}
+
+} // namespace
+
+Result Server::process(Request& request)
+{
+    RequestRun run(*this, request);
+    Result status = writes(request.header) ? run.process_write() : run.process_read();
+    if (failed(status)) {
+        request.answer_master.clear();
+        request.answer_rows.clear();
+        request.answer_raw.clear();
+    }
+    request.header.set_status(status);
+    request.header.set_completion(1);
+    return status;
+}
+
+Result Server::RequestRun::process_write()
+{
+    WriteCall call(server);
+    if (Result opened = call.open(); failed(opened))
+        return opened;
+    server.note_activity();
+    if (Result prepared = prepare(request.header.tag()); failed(prepared))
+        return call.finish(prepared);
+    return call.finish(write_card());
+}
+
+Result Server::RequestRun::write_card()
+{
+    RequestCode code = plain_code(request.header);
+    bool adding = code == RequestCode::add_record;
+    bool single = code == RequestCode::write_record;
+    Card sent, stored;
+    if (Result parsed = sent_card(sent); failed(parsed))
+        return parsed;
+    if (single && !sent.rows.empty())
+        return bad_argument;
+    if (!adding) {
+        if (sent.id <= 0)
+            return bad_argument;
+        if (Result held = locked(sent.id); failed(held))
+            return held;
+        if (Result loaded = stored_card(sent.id, stored); failed(loaded))
+            return loaded;
+    }
+    Card card = prospective(sent, adding ? nullptr : &stored);
+    if (single)
+        card.rows = stored.rows;
+    if (Result checked = checks(card, adding ? nullptr : &stored, Checks::full); failed(checked))
+        return checked;
+    card.master = sent.master; // the store decides what of it is kept
+    if (adding)
+        card.master.resize(ctx.desc->record_size, '\0');
+    std::optional<Bytes> ciphered = server.enciphered_copy(ctx, bytes_of(card.master));
+    bool enciphered = ciphered.has_value();
+    if (enciphered)
+        card.master = std::move(*ciphered);
+    Result written = adding ? add(card) : update(card, stored, !single);
+    if (failed(written))
+        return written;
+    if (enciphered) {
+        if (Result marked = server.mark_enciphered(ctx, card.id); failed(marked))
+            return marked;
+        (void)server.load_record(ctx, card.id, card.master);
+    }
+    if (adding)
+        request.header.set_new_id(card.id);
+    answer(card);
+    return 0;
+}
+
+Result Server::RequestRun::process_read()
+{
+    ReadCall call(server);
+    if (Result state = call.ready(); failed(state))
+        return state;
+    server.note_activity();
+    RequestCode code = plain_code(request.header);
+    if (code == RequestCode::archive_list)
+        return archive_list();
+    if (code == RequestCode::complete_fields)
+        return complete_fields();
+    if (Result prepared = prepare(request.header.tag()); failed(prepared))
+        return prepared;
+    switch (code) {
+    case RequestCode::read_master:
+        return read_master();
+    case RequestCode::read_card:
+        return read_card();
+    case RequestCode::add_card:
+    case RequestCode::update_card:
+        return check_card();
+    case RequestCode::archive_info:
+        return archive_info();
+    default:
+        return bad_argument;
+    }
+}
+
+// A check writes nothing and takes no number.
+Result Server::RequestRun::check_card()
+{
+    bool adding = plain_code(request.header) == RequestCode::add_card;
+    Card sent, stored;
+    if (Result parsed = sent_card(sent); failed(parsed))
+        return parsed;
+    if (!adding) {
+        if (sent.id <= 0)
+            return bad_argument;
+        if (Result loaded = stored_card(sent.id, stored); failed(loaded))
+            return loaded;
+    }
+    Card card = prospective(sent, adding ? nullptr : &stored);
+    Checks level = request.header.code() & check_only ? Checks::full : Checks::while_typing;
+    return checks(card, adding ? nullptr : &stored, level);
+}
+
+Result Server::RequestRun::read_master()
+{
+    Card card{ctx.desc->tag, request.header.id(), 0, {}, {}};
+    if (card.id < 0)
+        return bad_argument;
+    if (card.id == 0) {
+        auto key = std::span(reinterpret_cast<const unsigned char*>(request.raw.data()), request.raw.size());
+        int32_t key_number = request.header.key_number() > 0 ? request.header.key_number() : 1;
+        if (Result found = find(card.tag, key_number, key, card.master, &card.id); failed(found))
+            return found;
+    } else if (Result loaded = server.load_record(ctx, card.id, card.master); failed(loaded)) {
+        return loaded;
+    }
+    request.header.set_new_id(card.id);
+    answer(card);
+    return 0;
+}
+
+Result Server::RequestRun::read_card()
+{
+    Card card;
+    if (request.header.id() <= 0)
+        return bad_argument;
+    if (Result loaded = stored_card(request.header.id(), card); failed(loaded))
+        return loaded;
+    answer(card);
+    return 0;
+}
+
+Result Server::RequestRun::count_of(const Context& context, int32_t& records)
+{
+    sql::Use get(server.statements_->count_get);
+    get->bind(1, context.desc->tag.value).bind(2, context.company);
+    records = get->step() ? static_cast<int32_t>(get->integer(0)) : 0;
+    return sql::result_of(get->error());
+}
+
+// The raw answer: key number, record count, entries in the key.
+Result Server::RequestRun::archive_info()
+{
+    int32_t key_number = request.header.key_number() > 0 ? request.header.key_number() : 1;
+    const KeyDesc* key = nullptr;
+    int32_t records = 0;
+    if (Result valid = server.key_of(ctx, key_number, key); failed(valid))
+        return valid;
+    if (Result read = count_of(ctx, records); failed(read))
+        return read;
+    Bytes raw(12, '\0');
+    store_field<int32_t>(raw, 0, key_number);
+    store_field<int32_t>(raw, 4, records);
+    store_field<int32_t>(raw, 8, static_cast<int32_t>(server.ranks(ctx, key_number)->size()));
+    request.answer_raw = std::move(raw);
+    return 0;
+}
+
+// The file name, the length of a message for the client (it follows the
+// list), then one entry per archive in tag order: tag, record count, change
+// word, shared.
+Result Server::RequestRun::archive_list()
+{
+    std::vector<Tag> tags;
+    for (const auto& entry : server.archives_)
+        tags.push_back(entry.first);
+    std::sort(tags.begin(), tags.end(), [](Tag a, Tag b) { return a.value < b.value; });
+    Bytes raw(34 + 14 * tags.size(), '\0');
+    std::string name = std::filesystem::path(server.path_).filename().string().substr(0, 32);
+    raw.replace(0, name.size(), name);
+    for (size_t i = 0; i < tags.size(); ++i) {
+        Context context;
+        int32_t records = 0;
+        if (Result found = server.context(tags[i], 0, context); failed(found))
+            return found;
+        if (Result read = count_of(context, records); failed(read))
+            return read;
+        size_t at = 34 + 14 * i;
+        store_field<uint32_t>(raw, at, tags[i].value);
+        store_field<int32_t>(raw, at + 4, records);
+        store_field<uint32_t>(raw, at + 8, server.change_words_[tags[i]]);
+        store_field<int16_t>(raw, at + 12, context.company == 0 ? 1 : 0);
+    }
+    Bytes message = server.next_message();
+    store_field<int16_t>(raw, 32, static_cast<int16_t>(message.size()));
+    request.answer_raw = raw + message;
+    request.header.set_entries(static_cast<int32_t>(tags.size()));
+    return 0;
+}
+
+// The library has nothing to add to a field entry: they come back as they went.
+Result Server::RequestRun::complete_fields()
+{
+    constexpr int64_t entry_size = 84;
+    int64_t entries = request.header.entries();
+    if (entries < 0 || static_cast<int64_t>(request.raw.size()) != entries * entry_size)
+        return bad_argument;
+    request.answer_raw = request.raw;
+    return 0;
+}
+
+// ---- Deleting cards -------------------------------------------------------------
+
+Result Server::ask_delete(Tag tag, int32_t id)
+{
+    ReadCall call(*this);
+    Request request;
+    RequestRun run(*this, request);
+    Card stored;
+    if (Result state = call.ready(); failed(state))
+        return state;
+    if (Result prepared = run.prepare(tag); failed(prepared))
+        return prepared;
+    if (Result loaded = run.stored_card(id, stored); failed(loaded))
+        return loaded;
+    if (single_record(tag))
+        return cannot_delete;
+    return run.in_use(stored) ? 3 : 0;
+}
+
+Result Server::delete_card(Tag tag, int32_t id)
+{
+    WriteCall call(*this);
+    Request request;
+    RequestRun run(*this, request);
+    if (Result opened = call.open(); failed(opened))
+        return opened;
+    if (Result prepared = run.prepare(tag); failed(prepared))
+        return call.finish(prepared);
+    return call.finish(run.remove_card(id));
+}
+
+// A record in use is only marked; any other goes with its rows, notes and postings.
+Result Server::RequestRun::remove_card(int32_t id)
+{
+    Card stored;
+    if (single_record(ctx.desc->tag))
+        return cannot_delete;
+    if (Result held = locked(id); failed(held))
+        return held;
+    if (Result loaded = stored_card(id, stored); failed(loaded))
+        return loaded;
+    if (in_use(stored))
+        return mark_for_deletion(stored);
+    if (Result derived = rule ? rule->deleted(*this, stored) : 0; failed(derived))
+        return derived;
+    if (Result removed = remove_rows(stored); failed(removed))
+        return removed;
+    if (Result removed = server.remove_record(ctx, id); failed(removed))
+        return removed;
+    return server.record_card_change(ctx, CardChange::deleted, stored);
+}
+
+Result Server::RequestRun::mark_for_deletion(const Card& stored)
+{
+    if (!ctx.desc->has_header)
+        return record_in_use;
+    Bytes marked = stored.master;
+    auto flags = load_field<uint16_t>(marked, header::flags);
+    store_field<uint16_t>(marked, header::flags, static_cast<uint16_t>(flags | header::marked_for_deletion));
+    store_field<int32_t>(marked, header::revision, load_field<int32_t>(marked, header::revision) + 1);
+    return server.store_record(ctx, stored.id, &stored.master, marked);
+}
+
+} // namespace velto::db
