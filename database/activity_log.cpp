@@ -2,8 +2,7 @@
 
 #include "database/server_detail.h"
 #include "platform/dates/dates.h"
-
-#include <sqlite3.h>
+#include "records/common_data.h"
 
 namespace velto::db {
 
@@ -36,6 +35,7 @@ void Server::describe_own_archives()
 {
     archives_.insert_or_assign(ActivityEntry::tag, archive_desc_of<ActivityEntry>());
     archives_.insert_or_assign(InternalError::tag, archive_desc_of<InternalError>());
+    archives_.try_emplace(CommonData::tag, archive_desc_of<CommonData>());
 }
 
 ClientStamp Server::client_view()
@@ -66,6 +66,11 @@ Result Server::add_internal_error(Tag context, int32_t code, int32_t second_code
     Call call(*this);
     if (Result state = call.ready(); failed(state))
         return state;
+    return log_error(context, code, second_code, text);
+}
+
+Result Server::log_error(Tag context, int32_t code, int32_t second_code, std::string_view text)
+{
     InternalError error;
     stamp(error, client_view());
     error.context.assign_cut(tag_text(context));
@@ -111,38 +116,41 @@ Result Server::write_pending_logs()
     return result;
 }
 
-// A log line in a step of its own, outside any transaction.
-Result Server::store_log(Tag tag, Bytes& record)
+// Work of the server's own, as one step: all of it or nothing.
+Result Server::own_step(const std::function<Result()>& work)
 {
-    auto desc = archives_.find(tag);
-    if (!files_ || desc == archives_.end())
+    if (!files_)
         return not_loaded;
-    Context context{&desc->second, 0, 1, 0, 0};
     auto& statements = *writer_statements_;
     statements_ = &statements;
     sql::Use begin(statements.savepoint);
     begin->step();
     if (begin->error())
         return sql::result_of(begin->error());
-    Result id = add_record(context, record);
-    if (failed(id)) {
+    Result result = work();
+    if (failed(result)) {
         sql::Use undo(statements.rollback_to);
         undo->step();
         forget_derived_state();
     }
     sql::Use release(statements.release);
     release->step();
-    return failed(id) ? id : sql::result_of(release->error());
+    return failed(result) ? result : sql::result_of(release->error());
+}
+
+// A log line in a step of its own, outside any transaction.
+Result Server::store_log(Tag tag, Bytes& record)
+{
+    auto desc = archives_.find(tag);
+    if (desc == archives_.end())
+        return no_archive;
+    Context context{&desc->second, 0, 1, 0, 0};
+    return own_step([&] { return add_record(context, record); });
 }
 
 void Server::log_storage_failure(std::string_view cause)
 {
-    InternalError error;
-    stamp(error, client_view());
-    error.context.assign_cut("VDXS");
-    error.code = storage_failure;
-    error.text.assign_cut(cause);
-    (void)write_log(InternalError::tag, stored_form(error));
+    (void)log_error(Tag("VDXS"), storage_failure, 0, cause);
 }
 
 // The server journals each card it adds, updates or deletes, in the same step.

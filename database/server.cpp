@@ -104,6 +104,7 @@ void Server::unload()
         (void)write_pending_logs();
     scans_.clear();
     locks_.clear();
+    backup_tried_ = DayNumber();
     clients_.clear();
     forget_derived_state();
     statements_ = nullptr;

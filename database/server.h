@@ -12,9 +12,11 @@
 #include "database/results.h"
 #include "database/rules/rule.h"
 #include "database/sql.h"
+#include "platform/dates/day_number.h"
 #include "platform/files/buffer.h"
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -157,6 +159,21 @@ public:
     // The key text of the users' password cipher, from the installation's settings.
     void set_users_cipher_key(std::string_view key);
 
+    // ---- Service and backups (automatic_backup.cpp)
+    // The server's settings block; only the automatic backup's count.
+    [[nodiscard]] Result configure(ConstBuffer block);
+    void start_service(int32_t port);
+    int32_t port() const;
+    // The open archive's file, or empty.
+    std::string archive_path() const;
+    // A copy of the open archive while it stays in use; never over a file.
+    [[nodiscard]] Result backup_to(const std::string& target);
+    // Restores a copy over any file but the open archive's.
+    [[nodiscard]] Result restore_over(const std::string& backup, const std::string& target);
+    [[nodiscard]] Result set_last_backup_day(DayNumber day);
+    // The automatic backup: the day's copy, once its time has come.
+    [[nodiscard]] Result idle();
+
     // ---- Logs (activity_log.cpp): stored with day, time, company and user, and
     // kept even when the work they tell of is rolled back.
     [[nodiscard]] Result add_journal_entry(Tag context, int32_t flags, int32_t first, int32_t second,
@@ -227,6 +244,9 @@ private:
     Result write_pending_logs();
     Result store_log(Tag tag, Bytes& record);
     void log_storage_failure(std::string_view cause);
+    Result log_error(Tag context, int32_t code, int32_t second_code, std::string_view text);
+    Result own_step(const std::function<Result()>& work);
+    void report_backup_failure(Result result, const std::string& target);
     Bytes next_message();
     void note_activity();
     std::string client_name(const Client& client);
@@ -265,6 +285,9 @@ private:
     bool journal_cards_ = true;
     std::string cipher_key_;
     int32_t port_ = 0;
+    bool backup_enabled_ = false;
+    uint32_t backup_time_ = 0; // milliseconds of the day
+    DayNumber backup_tried_;
     std::string path_;
     int32_t depth_ = 0; // open transaction levels
     int32_t transaction_client_ = 0;
