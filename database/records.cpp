@@ -295,7 +295,7 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
     if (desc.tag == status_tag)
         sharing_words_.erase(id);
     changed(desc.tag);
-    return 0;
+    return after_write(context, id, old_record, &record);
 }
 
 Result Server::next_id(Tag tag)
@@ -469,6 +469,8 @@ Result Server::remove_record(const Context& context, int32_t id)
     }
     locks_.erase({context.desc->tag, id});
     changed(context.desc->tag);
+    if (Result recorded = after_write(context, id, &old, nullptr); failed(recorded))
+        return recorded;
     return adjust_count(context, -1);
 }
 

@@ -72,6 +72,14 @@ struct Server::RequestRun final : RuleStore
     Result mark_for_deletion(const Card& stored);
     Result remove_card(int32_t id);
     void answer(const Card& card);
+    template <typename Work>
+    Result derive(Work work)
+    {
+        ++server.deriving_;
+        Result result = work();
+        --server.deriving_;
+        return result;
+    }
 
     Result process_write();
     Result write_card();
@@ -335,7 +343,7 @@ Result Server::RequestRun::add(Card& card)
     card.id = id;
     if (Result added = add_rows(card); failed(added))
         return added;
-    if (Result derived = rule ? rule->added(*this, card) : 0; failed(derived))
+    if (Result derived = rule ? derive([&] { return rule->added(*this, card); }) : 0; failed(derived))
         return derived;
     if (Result recorded = server.record_card_change(ctx, CardChange::added, card); failed(recorded))
         return recorded;
@@ -353,7 +361,8 @@ Result Server::RequestRun::update(Card& card, const Card& stored, bool with_rows
         if (Result added = add_rows(card); failed(added))
             return added;
     }
-    if (Result derived = rule ? rule->updated(*this, stored, card) : 0; failed(derived))
+    if (Result derived = rule ? derive([&] { return rule->updated(*this, stored, card); }) : 0;
+        failed(derived))
         return derived;
     return server.record_card_change(ctx, CardChange::updated, card);
 }
@@ -610,6 +619,35 @@ Result Server::RequestRun::complete_fields()
     return 0;
 }
 
+// ---- Common flags ---------------------------------------------------------------
+
+Result Server::set_common_flag(uint32_t flag)
+{
+    ReadCall call(*this);
+    if (Result state = call.ready(); failed(state))
+        return state;
+    common_flags_ |= flag;
+    return 0;
+}
+
+Result Server::clear_common_flag(uint32_t flag)
+{
+    constexpr uint32_t accounts_carried = 0x2, stock_carried = 0x8;
+    WriteCall call(*this);
+    if (Result opened = call.open(); failed(opened))
+        return opened;
+    bool was_set = (common_flags_ & flag) != 0;
+    common_flags_ &= ~flag;
+    const RuleTable::FlagCleared* work = rules_.flag_cleared(flag);
+    if (!was_set || !work || (flag != accounts_carried && flag != stock_carried))
+        return call.finish(0);
+    Request request;
+    RequestRun run(*this, request);
+    if (Result found = context(status_tag, 0, run.ctx); failed(found))
+        return call.finish(found);
+    return call.finish(run.derive([&] { return (*work)(run); }));
+}
+
 // ---- Deleting cards -------------------------------------------------------------
 
 Result Server::ask_delete(Tag tag, int32_t id)
@@ -653,7 +691,7 @@ Result Server::RequestRun::remove_card(int32_t id)
         return loaded;
     if (in_use(stored))
         return mark_for_deletion(stored);
-    if (Result derived = rule ? rule->deleted(*this, stored) : 0; failed(derived))
+    if (Result derived = rule ? derive([&] { return rule->deleted(*this, stored); }) : 0; failed(derived))
         return derived;
     if (Result removed = remove_rows(stored); failed(removed))
         return removed;

@@ -91,6 +91,7 @@ Result Server::load(const std::string& path)
     connection_ = &files_->writer;
     use_committed(false);
     describe_own_archives();
+    open_change_queue();
     return 0;
 }
 
@@ -143,6 +144,7 @@ void Server::forget_derived_state()
 {
     ranks_.clear();
     sharing_words_.clear();
+    change_flags_.clear();
     ++generation_;
     for (auto& [tag, word] : change_words_)
         ++word;
@@ -208,8 +210,11 @@ Result Server::WriteCall::finish(Result result)
     if (succeeded(result)) {
         sql::Use release(statements.release);
         release->step();
-        if (release->error() == 0)
+        if (release->error() == 0) {
+            if (server_.depth_ == 0)
+                (void)server_.move_changes();
             return result;
+        }
         result = sql::result_of(release->error());
     }
     std::string cause = result == storage_failure ? sqlite3_errmsg(server_.connection_->handle()) : "";
@@ -356,6 +361,7 @@ Result Server::commit()
     if (--depth_ == 0) {
         ++generation_; // read-ahead taken from the committed state is old now
         (void)write_pending_logs();
+        (void)move_changes();
         idle_.notify_all();
     }
     return 0;

@@ -143,6 +143,10 @@ public:
     [[nodiscard]] Result delete_card(Tag tag, int32_t id);
     // The archives' own tests and derived writes; filled at start, before any request.
     RuleTable& rules() { return rules_; }
+    // The common flags bracket the carry-forwards. Only clearing a set flag 2
+    // (accounts) or 8 (warehouse) does anything: what the rules registered.
+    [[nodiscard]] Result set_common_flag(uint32_t flag);
+    [[nodiscard]] Result clear_common_flag(uint32_t flag);
 
     // ---- Clients and users (clients.cpp)
     [[nodiscard]] Result set_user(int32_t user);
@@ -173,6 +177,17 @@ public:
     [[nodiscard]] Result set_last_backup_day(DayNumber day);
     // The automatic backup: the day's copy, once its time has come.
     [[nodiscard]] Result idle();
+
+    // ---- The change file (change_file.cpp): the application's writer makes a
+    // record's line; lines go to the file in `folder` after each commit.
+    using ChangeLineWriter = std::function<std::string(Tag tag, ConstBuffer record)>;
+    void set_change_writer(ChangeLineWriter writer, const std::string& folder);
+    // Whether this client's changes are recorded.
+    [[nodiscard]] Result set_change_recording(bool on);
+    // Held, the lines wait in the archive so that the file can be sent.
+    void hold_changes(bool held);
+    // Empties the article change log and starts its ids again.
+    [[nodiscard]] Result clear_article_changes();
 
     // ---- Logs (activity_log.cpp): stored with day, time, company and user, and
     // kept even when the work they tell of is rolled back.
@@ -248,6 +263,12 @@ private:
     Result own_step(const std::function<Result()>& work);
     void report_backup_failure(Result result, const std::string& target);
     Bytes next_message();
+    void open_change_queue();
+    uint16_t change_flags(int32_t company);
+    Result after_write(const Context& context, int32_t id, const Bytes* before, const Bytes* after);
+    Result queue_change(const Context& context, int change, const Bytes& record);
+    Result log_article_change(const Context& context, int change, const Bytes* before, const Bytes* after);
+    Result move_changes();
     void note_activity();
     std::string client_name(const Client& client);
     std::string plain_password(const Bytes& record) const;
@@ -283,8 +304,14 @@ private:
     RuleTable rules_;
     std::vector<PendingLog> pending_logs_;
     bool journal_cards_ = true;
+    uint32_t common_flags_ = 0;
     std::string cipher_key_;
     int32_t port_ = 0;
+    ChangeLineWriter change_writer_;
+    std::string change_folder_;
+    bool changes_held_ = false;
+    std::unordered_map<int32_t, uint16_t> change_flags_; // per company, from its status record
+    int32_t deriving_ = 0;                               // inside a rule: what it writes is derived
     bool backup_enabled_ = false;
     uint32_t backup_time_ = 0; // milliseconds of the day
     DayNumber backup_tried_;

@@ -155,5 +155,17 @@ int32_t vdxGetPort();
 [[nodiscard]] Result VDXAdd_Internal_Err(Tag tag, int32_t code, int32_t second_code, const char* text);
 [[nodiscard]] Result VDXSetJournalMode(int32_t mode);
 [[nodiscard]] Result VDXDumpJournal();
+// Empties the article change log; its ids start again from 1.
+[[nodiscard]] Result VDXKillArchivioPLU();
+// They bracket the carry-forwards; clearing a set flag 2 or 8 runs what the rules registered for it.
+[[nodiscard]] Result VDXSetCommonFlag(int32_t flag);
+[[nodiscard]] Result VDXClearCommonFlag(int32_t flag);
+
+// ---- The change file
+// 0: this client's changes are not recorded; -1: they are.
+[[nodiscard]] Result VDXSetAutoExpMode(int32_t mode);
+// Holds the lines in the archive while the file is sent; the open releases them.
+[[nodiscard]] Result VDXServerCloseAutoExport();
+[[nodiscard]] Result VDXServerOpenAutoExport();
 
 } // namespace velto

@@ -129,4 +129,36 @@ Result VDXDumpJournal()
     return server().flush_logs();
 }
 
+Result VDXKillArchivioPLU()
+{
+    return server().clear_article_changes();
+}
+
+Result VDXSetCommonFlag(int32_t flag)
+{
+    return server().set_common_flag(static_cast<uint32_t>(flag));
+}
+
+Result VDXClearCommonFlag(int32_t flag)
+{
+    return server().clear_common_flag(static_cast<uint32_t>(flag));
+}
+
+Result VDXSetAutoExpMode(int32_t mode)
+{
+    return server().set_change_recording(mode != 0);
+}
+
+Result VDXServerCloseAutoExport()
+{
+    server().hold_changes(true);
+    return 0;
+}
+
+Result VDXServerOpenAutoExport()
+{
+    server().hold_changes(false);
+    return 0;
+}
+
 } // namespace velto

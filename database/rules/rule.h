@@ -8,6 +8,7 @@
 #include "platform/core/error.h"
 #include "platform/core/tag.h"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -70,8 +71,18 @@ public:
         return found == rules_.end() ? nullptr : found->second.get();
     }
 
+    // What clearing a set common flag does (the end of a carry-forward).
+    using FlagCleared = std::function<Result(RuleStore&)>;
+    void on_flag_cleared(uint32_t flag, FlagCleared work) { flag_cleared_[flag] = std::move(work); }
+    const FlagCleared* flag_cleared(uint32_t flag) const
+    {
+        auto found = flag_cleared_.find(flag);
+        return found == flag_cleared_.end() ? nullptr : &found->second;
+    }
+
 private:
     std::unordered_map<Tag, std::unique_ptr<Rule>> rules_;
+    std::unordered_map<uint32_t, FlagCleared> flag_cleared_;
 };
 
 } // namespace velto::db
