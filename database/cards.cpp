@@ -78,4 +78,43 @@ Result count_entries(Tag tag, int32_t key_number)
     return entries;
 }
 
+namespace {
+
+template <typename T>
+T read_at(const unsigned char* bytes, size_t offset)
+{
+    T value;
+    std::memcpy(&value, bytes + offset, sizeof value);
+    return value;
+}
+
+} // namespace
+
+// The answer: the file name (32), the message's length (i16), then 14 bytes an
+// archive (tag, count, change word, shared) and the message after them.
+ArchiveList list_archives()
+{
+    constexpr size_t name_size = 32, list_at = 34, entry_size = 14;
+    SimpleHeader header;
+    VDXFillSimpleHeader(&header, Tag(), static_cast<uint16_t>(RequestCode::archive_list), 0);
+    OwnedRequest request(VDXInitNewReq(&header));
+    if (!request)
+        return {no_memory};
+    ArchiveList list{VDXProcessReq(request.get())};
+    if (failed(list.status))
+        return list;
+    auto raw = static_cast<const unsigned char*>(VDXGetRAWDataPtr(request.get()));
+    list.file.assign(reinterpret_cast<const char*>(raw),
+                     strnlen(reinterpret_cast<const char*>(raw), name_size));
+    auto count = static_cast<size_t>(request->header.entries());
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* entry = raw + list_at + entry_size * i;
+        list.archives.push_back({Tag(read_at<uint32_t>(entry, 0)), read_at<int32_t>(entry, 4),
+                                 read_at<uint32_t>(entry, 8), read_at<int16_t>(entry, 12) != 0});
+    }
+    auto length = static_cast<size_t>(std::max<int16_t>(read_at<int16_t>(raw, name_size), 0));
+    list.message.assign(reinterpret_cast<const char*>(raw) + list_at + entry_size * count, length);
+    return list;
+}
+
 } // namespace velto::db

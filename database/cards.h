@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace velto::db {
@@ -64,6 +65,24 @@ struct CardBytes
 [[nodiscard]] CardAnswer read_card_bytes(Tag tag, int32_t id);
 // Entries in one key of an archive.
 [[nodiscard]] Result count_entries(Tag tag, int32_t key_number);
+
+// Every archive of the open file with its record count and change word, and
+// the next message for this client, if any.
+struct ArchiveEntry
+{
+    Tag tag;
+    int32_t records = 0;
+    uint32_t change_word = 0;
+    bool shared = false;
+};
+struct ArchiveList
+{
+    Result status = 0;
+    std::string file;
+    std::string message;
+    std::vector<ArchiveEntry> archives;
+};
+[[nodiscard]] ArchiveList list_archives();
 
 namespace detail {
 

@@ -55,6 +55,13 @@ Result Server::set_client_type(int32_t type)
     return 0;
 }
 
+Result Server::current_company()
+{
+    ReadCall call(*this);
+    Client* client = current_client();
+    return client ? client->company : bad_argument;
+}
+
 Result Server::client_count()
 {
     ReadCall call(*this);

@@ -32,7 +32,7 @@ Buffer buffer_of(Bytes& bytes)
 
 // Receipts name what the register sold, whatever the archives hold now.
 constexpr Tag receipts = Tag("DBSN");
-constexpr Tag receipt_lines = Tag("DBSR");
+constexpr Tag receipt_lines = Tag("DBRS");
 
 bool single_record(Tag tag)
 {

@@ -189,6 +189,17 @@ public:
     // Empties the article change log and starts its ids again.
     [[nodiscard]] Result clear_article_changes();
 
+    // ---- Repairs (rebuild.cpp)
+    // Lists the archives' records again in every key and counts them again:
+    // every company's, or the current company's and the shared ones.
+    [[nodiscard]] Result rebuild_indexes(const std::vector<Tag>& tags, bool all_companies);
+    // The calling client's company number.
+    [[nodiscard]] Result current_company();
+    std::vector<Tag> described_tables();
+    std::vector<Tag> rows_of_archives(const std::vector<Tag>& masters);
+    // SQLite's own check of the file; a failure is logged.
+    [[nodiscard]] Result check_store(bool thorough);
+
     // ---- Logs (activity_log.cpp): stored with day, time, company and user, and
     // kept even when the work they tell of is rolled back.
     [[nodiscard]] Result add_journal_entry(Tag context, int32_t flags, int32_t first, int32_t second,
@@ -269,6 +280,7 @@ private:
     Result queue_change(const Context& context, int change, const Bytes& record);
     Result log_article_change(const Context& context, int change, const Bytes* before, const Bytes* after);
     Result move_changes();
+    Result rebuild_archive(const ArchiveDesc& desc, int64_t company);
     void note_activity();
     std::string client_name(const Client& client);
     std::string plain_password(const Bytes& record) const;
