@@ -103,8 +103,14 @@ Result Server::write_notes(Tag tag, int32_t id, ConstBuffer notes)
         return opened;
     if (Result found = context(tag, 0, ctx); failed(found))
         return call.finish(found);
-    if (id <= 0 || !ctx.desc->has_header)
+    if (id < 0 || !ctx.desc->has_header)
         return call.finish(bad_argument);
+    // Notes written before their card is added wait for this client's next add.
+    if (id == 0) {
+        current_client()->pending_notes[tag] =
+            Bytes(reinterpret_cast<const char*>(notes.data()), notes.size());
+        return call.finish(notes.empty() ? 0 : 1);
+    }
     Bytes old;
     Result result = load_record(ctx, id, old);
     if (failed(result))

@@ -67,6 +67,7 @@ struct Server::RequestRun final : RuleStore
     Result add(Card& card);
     Result update(Card& card, const Card& stored, bool with_rows);
     Result add_rows(Card& card);
+    Result attach_pending_notes(Card& card);
     Result remove_rows(const Card& stored);
     Result locked(int32_t id) const;
     Result mark_for_deletion(const Card& stored);
@@ -96,6 +97,7 @@ struct Server::RequestRun final : RuleStore
     Request& request;
     Context ctx, rows;
     Rule* rule = nullptr;
+    bool notes_attached = false;
 };
 
 Result Server::RequestRun::prepare(Tag tag)
@@ -343,11 +345,37 @@ Result Server::RequestRun::add(Card& card)
     card.id = id;
     if (Result added = add_rows(card); failed(added))
         return added;
+    if (Result noted = attach_pending_notes(card); failed(noted))
+        return noted;
     if (Result derived = rule ? derive([&] { return rule->added(*this, card); }) : 0; failed(derived))
         return derived;
     if (Result recorded = server.record_card_change(ctx, CardChange::added, card); failed(recorded))
         return recorded;
     return id;
+}
+
+// The notes this client wrote for a card not yet added go to the card it adds.
+Result Server::RequestRun::attach_pending_notes(Card& card)
+{
+    Client* client = server.current_client();
+    auto pending = client->pending_notes.find(ctx.desc->tag);
+    if (pending == client->pending_notes.end())
+        return 0;
+    const Bytes& notes = pending->second;
+    notes_attached = true; // they are forgotten once the add is committed
+    if (notes.empty())
+        return 0;
+    sql::Use put(server.statements_->notes_put);
+    put->bind(1, row_key(ctx.desc->tag, card.id)).bind(2, notes).step();
+    if (put->error())
+        return sql::result_of(put->error());
+    Bytes marked = card.master;
+    auto flags = load_field<uint16_t>(marked, header::flags);
+    store_field<uint16_t>(marked, header::flags, static_cast<uint16_t>(flags | header::has_notes));
+    if (Result stored = server.store_record(ctx, card.id, &card.master, marked); failed(stored))
+        return stored;
+    card.master = std::move(marked);
+    return 0;
 }
 
 Result Server::RequestRun::update(Card& card, const Card& stored, bool with_rows)
@@ -428,7 +456,10 @@ Result Server::RequestRun::process_write()
     server.note_activity();
     if (Result prepared = prepare(request.header.tag()); failed(prepared))
         return call.finish(prepared);
-    return call.finish(write_card());
+    Result result = call.finish(write_card());
+    if (succeeded(result) && notes_attached)
+        server.current_client()->pending_notes.erase(ctx.desc->tag);
+    return result;
 }
 
 Result Server::RequestRun::write_card()

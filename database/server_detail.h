@@ -22,9 +22,10 @@ struct Server::Client
     uint16_t warehouse = 0;
     int32_t user = 0;
     int32_t type = 0;
-    Tag busy;                    // what it declared it is doing, or none
-    bool records_changes = true; // its changes go to the change file
-    std::vector<Bytes> messages; // for it alone, oldest first
+    Tag busy;                           // what it declared it is doing, or none
+    bool records_changes = true;        // its changes go to the change file
+    std::vector<Bytes> messages;        // for it alone, oldest first
+    std::map<Tag, Bytes> pending_notes; // for the card it adds next in that archive
     int32_t requests = 0;
     uint16_t login_day = 0, activity_day = 0;
     uint32_t login_time = 0, activity_time = 0;

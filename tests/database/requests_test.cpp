@@ -353,3 +353,32 @@ TEST_F(Requests, AnotherClientsLockRefusesTheUpdateButNotTheChecks)
 
 } // namespace
 } // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+TEST_F(Requests, NotesWrittenBeforeTheAddGoToTheCardItAddsAndSurviveARefusedAdd)
+{
+    DDSBuffer notes{};
+    ASSERT_EQ(DDSInit(&notes), 0);
+    std::string text = "Telefonare al direttore";
+    ASSERT_GE(DDSAppendData(&notes, text.data(), static_cast<int32_t>(text.size())), 0);
+    EXPECT_EQ(VDXWrite_Notes(Bank::tag, 0, "B00001", 6, 0, 0, &notes), 1);
+
+    BankCard refused = card("B00001", {}, "99");
+    EXPECT_EQ(db::add_card(refused), db::no_such_table_record);
+    BankCard accepted = card("B00001");
+    int32_t id = db::add_card(accepted);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(accepted.master.flags & 0x8000, 0x8000);
+    ASSERT_EQ(DDSClear(&notes), 0);
+    EXPECT_EQ(VDXRead_Notes2(Bank::tag, "B00001", 6, &notes), static_cast<Result>(text.size()));
+
+    BankCard next = card("B00002");
+    ASSERT_GT(db::add_card(next), 0);
+    EXPECT_EQ(next.master.flags & 0x8000, 0) << "the notes went to one card only";
+    DDSFree(&notes);
+}
+
+} // namespace
+} // namespace velto::testing
