@@ -192,15 +192,16 @@ Result Server::authenticate(std::string_view name, std::string_view password, in
     if (Result state = call.ready(); failed(state))
         return state;
     auto users = archives_.find(User::tag);
-    if (users == archives_.end())
+    constexpr size_t by_name = 2;
+    if (users == archives_.end() || users->second.keys.size() < by_name)
         return no_archive;
     Context context{&users->second, 0, current_client()->company, 0, current_client()->id};
     User wanted;
     wanted.name.assign_cut(trimmed(name));
-    Bytes prefix = search_prefix(users->second.keys.at(1),
+    Bytes prefix = search_prefix(users->second.keys[by_name - 1],
                                  {reinterpret_cast<const unsigned char*>(&wanted.name), sizeof wanted.name},
                                  Match::exact);
-    auto entry = first_entry(context, 2, prefix, prefix_end(prefix));
+    auto entry = first_entry(context, static_cast<int32_t>(by_name), prefix, prefix_end(prefix));
     Bytes record;
     if (!entry || failed(load_record(context, entry->id, record)))
         return bad_argument;

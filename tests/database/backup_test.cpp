@@ -198,3 +198,21 @@ TEST_F(Backups, AFailedAutomaticBackupIsLoggedToldAndNotRetriedThatDay)
 
 } // namespace
 } // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+TEST_F(Backups, AClosedArchiveCanBeCopiedToo)
+{
+    ASSERT_GT(add_bank_with_rows(1), 0);
+    db::Server::instance().unload();
+    std::string copy = (folder_ / "closed.bkp").string();
+    ASSERT_EQ(db::write_backup(file_, copy), 0);
+    std::string restored = (folder_ / "restored.vtq").string();
+    ASSERT_EQ(db::restore_backup_file(copy, restored, false), 0);
+    open_instead(restored);
+    EXPECT_EQ(count(BankRow::tag), 3);
+}
+
+} // namespace
+} // namespace velto::testing
