@@ -73,28 +73,14 @@ Result count_entries(Tag tag, int32_t key_number)
         return no_memory;
     if (Result status = VDXProcessReq(request.get()); failed(status))
         return status;
-    int32_t entries = 0;
-    std::memcpy(&entries, static_cast<const char*>(VDXGetRAWDataPtr(request.get())) + 8, sizeof entries);
-    return entries;
+    ArchiveInfoAnswer answer;
+    std::memcpy(&answer, VDXGetRAWDataPtr(request.get()), sizeof answer);
+    return answer.entries;
 }
 
-namespace {
-
-template <typename T>
-T read_at(const unsigned char* bytes, size_t offset)
-{
-    T value;
-    std::memcpy(&value, bytes + offset, sizeof value);
-    return value;
-}
-
-} // namespace
-
-// The answer: the file name (32), the message's length (i16), then 14 bytes an
-// archive (tag, count, change word, shared) and the message after them.
+// The answer: the head, one entry an archive, then the message.
 ArchiveList list_archives()
 {
-    constexpr size_t name_size = 32, list_at = 34, entry_size = 14;
     SimpleHeader header;
     VDXFillSimpleHeader(&header, Tag(), static_cast<uint16_t>(RequestCode::archive_list), 0);
     OwnedRequest request(VDXInitNewReq(&header));
@@ -103,17 +89,18 @@ ArchiveList list_archives()
     ArchiveList list{VDXProcessReq(request.get())};
     if (failed(list.status))
         return list;
-    auto raw = static_cast<const unsigned char*>(VDXGetRAWDataPtr(request.get()));
-    list.file.assign(reinterpret_cast<const char*>(raw),
-                     strnlen(reinterpret_cast<const char*>(raw), name_size));
+    auto raw = static_cast<const char*>(VDXGetRAWDataPtr(request.get()));
+    ArchiveListHead head;
+    std::memcpy(&head, raw, sizeof head);
+    list.file.assign(head.file, strnlen(head.file, sizeof head.file));
     auto count = static_cast<size_t>(request->header.entries());
     for (size_t i = 0; i < count; ++i) {
-        const unsigned char* entry = raw + list_at + entry_size * i;
-        list.archives.push_back({Tag(read_at<uint32_t>(entry, 0)), read_at<int32_t>(entry, 4),
-                                 read_at<uint32_t>(entry, 8), read_at<int16_t>(entry, 12) != 0});
+        ArchiveListEntry entry;
+        std::memcpy(&entry, raw + sizeof head + i * sizeof entry, sizeof entry);
+        list.archives.push_back({Tag(entry.tag), entry.records, entry.change_word, entry.shared != 0});
     }
-    auto length = static_cast<size_t>(std::max<int16_t>(read_at<int16_t>(raw, name_size), 0));
-    list.message.assign(reinterpret_cast<const char*>(raw) + list_at + entry_size * count, length);
+    auto length = static_cast<size_t>(std::max<int16_t>(head.message_length, 0));
+    list.message.assign(raw + sizeof head + count * sizeof(ArchiveListEntry), length);
     return list;
 }
 

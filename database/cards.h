@@ -102,9 +102,13 @@ CardBytes bytes_of_card(const CardOf<Master, Row>& card, int32_t id)
     return bytes;
 }
 
+// The stored form comes back only into a card sent in it; a card sent in
+// another variant is read again in the form its reader expects.
 template <typename Master, typename Row>
 void take_answer(CardOf<Master, Row>& card, const CardAnswer& answer)
 {
+    if (answer.variant != card.variant)
+        return;
     std::memcpy(&card.master, answer.master.data(), std::min(answer.master.size(), sizeof(Master)));
     if constexpr (!std::is_same_v<Row, NoRows>) {
         card.rows.assign(answer.rows.size(), Row{});

@@ -85,6 +85,7 @@ const char* verb_of(int change)
 
 void Server::open_change_queue()
 {
+    changes_waiting_ = true; // lines a failed write left behind go with the next commit
     (void)connection_->run(
         "CREATE TABLE IF NOT EXISTS change_queue(seq INTEGER PRIMARY KEY, line BLOB NOT NULL)");
     archives_.try_emplace(ArticleChange::tag, archive_desc_of<ArticleChange>());
@@ -167,6 +168,7 @@ Result Server::queue_change(const Context& context, int change, const Bytes& rec
     line += change_writer_(tag, bytes_of(record)) + "\r\n";
     sql::Statement add(connection_->handle(), "INSERT INTO change_queue(line) VALUES(?1)");
     add.bind(1, line).step();
+    changes_waiting_ = true;
     return sql::result_of(add.error());
 }
 
@@ -219,7 +221,7 @@ Result Server::clear_article_changes()
 // After a commit the queued lines go to the file, unless it is held for sending.
 Result Server::move_changes()
 {
-    if (changes_held_ || change_folder_.empty())
+    if (!changes_waiting_ || changes_held_ || change_folder_.empty())
         return 0;
     sql::Statement read(connection_->handle(), "SELECT seq, line FROM change_queue ORDER BY seq");
     std::string lines;
@@ -228,8 +230,10 @@ Result Server::move_changes()
         last = read.integer(0);
         lines += read.bytes(1);
     }
-    if (last == 0)
+    if (last == 0) {
+        changes_waiting_ = read.error() != 0;
         return sql::result_of(read.error());
+    }
     std::error_code error;
     std::filesystem::create_directories(change_folder_, error);
     std::ofstream out(std::filesystem::path(change_folder_) / change_file_name,
@@ -238,11 +242,13 @@ Result Server::move_changes()
     out.close();
     if (!out)
         return storage_failure; // the lines stay queued for the next commit
-    return own_step([&] {
+    Result moved = own_step([&] {
         sql::Statement done(connection_->handle(), "DELETE FROM change_queue WHERE seq<=?1");
         done.bind(1, last).step();
         return sql::result_of(done.error());
     });
+    changes_waiting_ = failed(moved);
+    return moved;
 }
 
 } // namespace velto::db

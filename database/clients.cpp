@@ -212,23 +212,28 @@ Result Server::authenticate(std::string_view name, std::string_view password, in
     return 0;
 }
 
-// A user record sent with its password as typed is stored enciphered: the
-// record to store instead of the one sent, or none.
-std::optional<Bytes> Server::enciphered_copy(const Context& context, ConstBuffer sent)
+// A user record sent with its password as typed is stored enciphered: `out`
+// is the record to store instead of the one sent, or none. Without the
+// installation's key nothing is enciphered, and a password is refused.
+Result Server::enciphered_copy(const Context& context, ConstBuffer sent, std::optional<Bytes>& out)
 {
-    constexpr size_t password_end = offsetof(User, password) + sizeof(User::password);
-    if (context.desc->tag != User::tag || sent.size() < password_end)
-        return std::nullopt;
+    constexpr size_t password_at = offsetof(User, password), password_size = sizeof(User::password);
+    out.reset();
+    if (context.desc->tag != User::tag || sent.size() < password_at + password_size)
+        return 0;
     RecordHeader header;
     std::memcpy(&header, sent.data(), sizeof header);
     if (header.flags.has(RecordHeader::Flags::password_enciphered))
-        return std::nullopt;
+        return 0;
     Bytes copy(reinterpret_cast<const char*>(sent.data()), sent.size());
+    char* password = copy.data() + password_at;
+    if (cipher_key_.empty())
+        return trimmed({password, password_size}).empty() ? 0 : bad_argument;
     TeaKey key;
     UTMakeTeaKey(key, cipher_key_);
-    char* password = copy.data() + offsetof(User, password);
-    UTTeaEncrypt(password, password, sizeof(User::password), key, 8);
-    return copy;
+    UTTeaEncrypt(password, password, password_size, key, 8);
+    out = std::move(copy);
+    return 0;
 }
 
 // Sets the flag that says the stored password is enciphered.

@@ -67,6 +67,15 @@ Result Server::rebuild_archive(const ArchiveDesc& desc, int64_t company)
     return sql::result_of(sequence.error());
 }
 
+std::vector<Tag> Server::described_archives()
+{
+    std::lock_guard guard(mutex_);
+    std::vector<Tag> tags;
+    for (const auto& entry : archives_)
+        tags.push_back(entry.first);
+    return tags;
+}
+
 std::vector<Tag> Server::described_tables()
 {
     std::lock_guard guard(mutex_);

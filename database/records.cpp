@@ -414,7 +414,9 @@ Result Server::put(Tag tag, int32_t id, uint16_t ref, Buffer sent)
     Bytes record;
     Result result = 0;
     // A password as typed is enciphered in a copy, so that a refusal leaves the caller's as it was.
-    std::optional<Bytes> enciphered = enciphered_copy(ctx, sent);
+    std::optional<Bytes> enciphered;
+    if (Result ciphered = enciphered_copy(ctx, sent, enciphered); failed(ciphered))
+        return call.finish(ciphered);
     Buffer source =
         enciphered ? Buffer{reinterpret_cast<unsigned char*>(enciphered->data()), enciphered->size()} : sent;
     if (id == 0) {

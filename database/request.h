@@ -101,6 +101,34 @@ struct Request
 };
 static_assert(std::is_standard_layout_v<Request> && offsetof(Request, header) == 0);
 
+// The raw answers. Request 13: the entries of a key.
+#pragma pack(push, 1)
+struct ArchiveInfoAnswer
+{
+    int32_t key_number = 0;
+    int32_t records = 0;
+    int32_t entries = 0;
+};
+// Request 18: this head, one entry per archive, then the message.
+struct ArchiveListHead
+{
+    char file[32]{};
+    int16_t message_length = 0;
+};
+struct ArchiveListEntry
+{
+    uint32_t tag = 0;
+    int32_t records = 0;
+    uint32_t change_word = 0;
+    int16_t shared = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(ArchiveInfoAnswer) == 12 && offsetof(ArchiveInfoAnswer, entries) == 8);
+static_assert(sizeof(ArchiveListHead) == 34 && sizeof(ArchiveListEntry) == 14);
+
+// Request 25 carries list columns of this size.
+inline constexpr size_t field_entry_size = 84;
+
 // Every append together stays below this; more is refused as no memory.
 inline constexpr size_t request_capacity = 64u << 20;
 

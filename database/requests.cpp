@@ -316,8 +316,8 @@ Result Server::RequestRun::add_rows(Card& card)
     for (size_t i = 0; i < card.rows.size(); ++i) {
         Bytes& row = card.rows[i];
         row.resize(rows.desc->record_size, '\0');
-        store_field<int32_t>(row, 0, card.id);
-        store_field<int16_t>(row, 4, static_cast<int16_t>(i + 1));
+        store_field<int32_t>(row, row_prefix::master, card.id);
+        store_field<int16_t>(row, row_prefix::number, static_cast<int16_t>(i + 1));
         if (Result added = server.add_record(rows, row); failed(added))
             return added;
     }
@@ -370,8 +370,7 @@ Result Server::RequestRun::attach_pending_notes(Card& card)
     if (put->error())
         return sql::result_of(put->error());
     Bytes marked = card.master;
-    auto flags = load_field<uint16_t>(marked, header::flags);
-    store_field<uint16_t>(marked, header::flags, static_cast<uint16_t>(flags | header::has_notes));
+    change_header_flags(marked, header::has_notes, 0);
     if (Result stored = server.store_record(ctx, card.id, &card.master, marked); failed(stored))
         return stored;
     card.master = std::move(marked);
@@ -488,7 +487,9 @@ Result Server::RequestRun::write_card()
     card.master = sent.master; // the store decides what of it is kept
     if (adding)
         card.master.resize(ctx.desc->record_size, '\0');
-    std::optional<Bytes> ciphered = server.enciphered_copy(ctx, bytes_of(card.master));
+    std::optional<Bytes> ciphered;
+    if (Result refused = server.enciphered_copy(ctx, bytes_of(card.master), ciphered); failed(refused))
+        return refused;
     bool enciphered = ciphered.has_value();
     if (enciphered)
         card.master = std::move(*ciphered);
@@ -502,6 +503,7 @@ Result Server::RequestRun::write_card()
     }
     if (adding)
         request.header.set_new_id(card.id);
+    card.variant = 0; // the answer is the card as stored
     answer(card);
     return 0;
 }
@@ -599,10 +601,9 @@ Result Server::RequestRun::archive_info()
         return valid;
     if (Result read = count_of(ctx, records); failed(read))
         return read;
-    Bytes raw(12, '\0');
-    store_field<int32_t>(raw, 0, key_number);
-    store_field<int32_t>(raw, 4, records);
-    store_field<int32_t>(raw, 8, static_cast<int32_t>(server.ranks(ctx, key_number)->size()));
+    ArchiveInfoAnswer answer{key_number, records,
+                             static_cast<int32_t>(server.ranks(ctx, key_number)->size())};
+    Bytes raw(reinterpret_cast<const char*>(&answer), sizeof answer);
     request.answer_raw = std::move(raw);
     return 0;
 }
@@ -616,25 +617,25 @@ Result Server::RequestRun::archive_list()
     for (const auto& entry : server.archives_)
         tags.push_back(entry.first);
     std::sort(tags.begin(), tags.end(), [](Tag a, Tag b) { return a.value < b.value; });
-    Bytes raw(34 + 14 * tags.size(), '\0');
-    std::string name = std::filesystem::path(server.path_).filename().string().substr(0, 32);
-    raw.replace(0, name.size(), name);
-    for (size_t i = 0; i < tags.size(); ++i) {
+    ArchiveListHead head;
+    std::string name = std::filesystem::path(server.path_).filename().string();
+    std::copy_n(name.begin(), std::min(name.size(), sizeof head.file), head.file);
+    std::vector<ArchiveListEntry> entries;
+    for (Tag tag : tags) {
         Context context;
         int32_t records = 0;
-        if (Result found = server.context(tags[i], 0, context); failed(found))
+        if (Result found = server.context(tag, 0, context); failed(found))
             return found;
         if (Result read = count_of(context, records); failed(read))
             return read;
-        size_t at = 34 + 14 * i;
-        store_field<uint32_t>(raw, at, tags[i].value);
-        store_field<int32_t>(raw, at + 4, records);
-        store_field<uint32_t>(raw, at + 8, server.change_words_[tags[i]]);
-        store_field<int16_t>(raw, at + 12, context.company == 0 ? 1 : 0);
+        entries.push_back({tag.value, records, server.change_words_[tag], int16_t{context.company == 0}});
     }
     Bytes message = server.next_message();
-    store_field<int16_t>(raw, 32, static_cast<int16_t>(message.size()));
-    request.answer_raw = raw + message;
+    head.message_length = static_cast<int16_t>(message.size());
+    request.answer_raw.assign(reinterpret_cast<const char*>(&head), sizeof head);
+    request.answer_raw.append(reinterpret_cast<const char*>(entries.data()),
+                              entries.size() * sizeof(ArchiveListEntry));
+    request.answer_raw += message;
     request.header.set_entries(static_cast<int32_t>(tags.size()));
     return 0;
 }
@@ -642,9 +643,8 @@ Result Server::RequestRun::archive_list()
 // The library has nothing to add to a field entry: they come back as they went.
 Result Server::RequestRun::complete_fields()
 {
-    constexpr int64_t entry_size = 84;
     int64_t entries = request.header.entries();
-    if (entries < 0 || static_cast<int64_t>(request.raw.size()) != entries * entry_size)
+    if (entries < 0 || static_cast<int64_t>(request.raw.size()) != entries * int64_t{field_entry_size})
         return bad_argument;
     request.answer_raw = request.raw;
     return 0;
@@ -736,9 +736,7 @@ Result Server::RequestRun::mark_for_deletion(const Card& stored)
     if (!ctx.desc->has_header)
         return record_in_use;
     Bytes marked = stored.master;
-    auto flags = load_field<uint16_t>(marked, header::flags);
-    store_field<uint16_t>(marked, header::flags, static_cast<uint16_t>(flags | header::marked_for_deletion));
-    store_field<int32_t>(marked, header::revision, load_field<int32_t>(marked, header::revision) + 1);
+    change_header_flags(marked, header::marked_for_deletion, 0);
     return server.store_record(ctx, stored.id, &stored.master, marked);
 }
 

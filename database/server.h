@@ -195,6 +195,7 @@ public:
     [[nodiscard]] Result rebuild_indexes(const std::vector<Tag>& tags, bool all_companies);
     // The calling client's company number.
     [[nodiscard]] Result current_company();
+    std::vector<Tag> described_archives();
     std::vector<Tag> described_tables();
     std::vector<Tag> rows_of_archives(const std::vector<Tag>& masters);
     // SQLite's own check of the file; a failure is logged.
@@ -284,7 +285,7 @@ private:
     void note_activity();
     std::string client_name(const Client& client);
     std::string plain_password(const Bytes& record) const;
-    std::optional<Bytes> enciphered_copy(const Context& context, ConstBuffer sent);
+    Result enciphered_copy(const Context& context, ConstBuffer sent, std::optional<Bytes>& out);
     Result mark_enciphered(const Context& context, int32_t id);
     void forget_derived_state();
     Client* current_client();
@@ -322,6 +323,7 @@ private:
     ChangeLineWriter change_writer_;
     std::string change_folder_;
     bool changes_held_ = false;
+    bool changes_waiting_ = false;                       // lines may be queued in the archive
     std::unordered_map<int32_t, uint16_t> change_flags_; // per company, from its status record
     int32_t deriving_ = 0;                               // inside a rule: what it writes is derived
     bool backup_enabled_ = false;

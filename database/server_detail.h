@@ -150,4 +150,18 @@ inline constexpr uint16_t has_notes = 0x8000;
 inline constexpr uint16_t marked_for_deletion = 0x4000;
 } // namespace header
 
+// Sets and clears header flags; a change of the flags is a new revision.
+inline void change_header_flags(Bytes& record, uint16_t set, uint16_t clear)
+{
+    auto flags = load_field<uint16_t>(record, header::flags);
+    store_field<uint16_t>(record, header::flags, static_cast<uint16_t>((flags | set) & ~clear));
+    store_field<int32_t>(record, header::revision, load_field<int32_t>(record, header::revision) + 1);
+}
+
+// Rows begin with their master's id and their number.
+namespace row_prefix {
+inline constexpr size_t master = 0;
+inline constexpr size_t number = 4;
+} // namespace row_prefix
+
 } // namespace velto::db

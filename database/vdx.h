@@ -139,6 +139,9 @@ int32_t vdxGetPort();
 // Restores a copy to a new file; never over an existing one.
 [[nodiscard]] Result VDXServerRestore(const char* backup, const char* file);
 
+// Lists every record of every archive again in its keys, for every company.
+[[nodiscard]] Result VDXRebuildIndexes();
+
 [[nodiscard]] Result VDXClientSetUserID(int32_t user);
 [[nodiscard]] Result VDXDeclareClientState(Tag busy);
 [[nodiscard]] Result VDXClientNum();

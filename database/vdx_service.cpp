@@ -113,6 +113,11 @@ Result VDXServerRestore(const char* backup, const char* file)
     return db::restore_backup_file(backup, file, false);
 }
 
+Result VDXRebuildIndexes()
+{
+    return server().rebuild_indexes(server().described_archives(), true);
+}
+
 Result VDXClientSetUserID(int32_t user)
 {
     return server().set_user(user);

@@ -103,5 +103,18 @@ TEST_F(Clients, APasswordSentAsTypedIsStoredEncipheredAndAuthenticatesTrimmed)
     EXPECT_EQ(VDXAuthenticateUser(nobody, password, &found), db::bad_argument);
 }
 
+TEST_F(Clients, WithoutTheInstallationsKeyAPasswordIsRefusedAndABlankOneStaysPlain)
+{
+    db::Server::instance().set_users_cipher_key("");
+    EXPECT_EQ(add_user("Neri", "segreto"), db::bad_argument);
+    EXPECT_EQ(count(User::tag), 0);
+    int32_t id = add_user("ADMIN", "");
+    ASSERT_GT(id, 0);
+    char name[40] = "ADMIN", password[40] = "";
+    int32_t found = 0;
+    EXPECT_EQ(VDXAuthenticateUser(name, password, &found), 0);
+    EXPECT_EQ(found, id);
+}
+
 } // namespace
 } // namespace velto::testing
