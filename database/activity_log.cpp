@@ -150,7 +150,7 @@ Result Server::store_log(Tag tag, Bytes& record)
 
 void Server::log_storage_failure(std::string_view cause)
 {
-    (void)log_error(Tag("VDXS"), storage_failure, 0, cause);
+    (void)log_error(Tag("VDXS"), storage_failure, 0, cause.empty() ? "causa non indicata" : cause);
 }
 
 // The server journals each card it adds, updates or deletes, in the same step.

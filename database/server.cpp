@@ -197,6 +197,7 @@ Result Server::WriteCall::open()
         return state;
     if (server_.depth_ > 0 && server_.transaction_client_ != thread_client)
         return locked_elsewhere;
+    sql::forget_failure_text();
     sql::Use step(server_.writer_statements_->savepoint);
     step->step();
     open_ = step->error() == 0;
@@ -217,7 +218,7 @@ Result Server::WriteCall::finish(Result result)
         }
         result = sql::result_of(release->error());
     }
-    std::string cause = result == storage_failure ? sqlite3_errmsg(server_.connection_->handle()) : "";
+    std::string cause = result == storage_failure ? sql::last_failure_text() : "";
     sql::Use undo(statements.rollback_to);
     undo->step();
     sql::Use release(statements.release);

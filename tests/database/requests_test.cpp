@@ -382,3 +382,79 @@ TEST_F(Requests, NotesWrittenBeforeTheAddGoToTheCardItAddsAndSurviveARefusedAdd)
 
 } // namespace
 } // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+// Derives a VAT code from each bank and takes it away with the bank; refuses
+// to delete a bank whose description says so.
+class DeletingRule : public DerivingRule
+{
+public:
+    Result deleted(db::RuleStore& store, const db::Card& card) override
+    {
+        db::Bytes vat;
+        int32_t id = 0;
+        auto code = std::span(
+            reinterpret_cast<const unsigned char*>(card.master.data()) + offsetof(Bank, code) + 2, 4);
+        if (Result found = store.find(VatCode::tag, 1, code, vat, &id); failed(found))
+            return found;
+        if (Result removed = store.remove(VatCode::tag, id); failed(removed))
+            return removed;
+        return card.master.find("TIENI") != db::Bytes::npos ? -2997 : 0;
+    }
+};
+
+TEST_F(Requests, ADeleteUndoesWhatTheRuleDerivedOrNothingAtAll)
+{
+    db::Server::instance().rules().add(Bank::tag, std::make_unique<DeletingRule>());
+    int32_t gone = added(card("B00001", {row("a")}));
+    BankCard kept_card = card("B00002");
+    set_text(kept_card.master.description, sizeof kept_card.master.description, "TIENI");
+    int32_t kept = db::add_card(kept_card);
+    ASSERT_EQ(count(VatCode::tag), 2);
+
+    ASSERT_EQ(VDXDeleteArc(Bank::tag, gone), 0);
+    EXPECT_EQ(count(VatCode::tag), 1);
+    EXPECT_EQ(VDXDeleteArc(Bank::tag, kept), -2997);
+    EXPECT_EQ(count(VatCode::tag), 1) << "the refused delete kept what it derived";
+    EXPECT_TRUE(db::find_by_id<Bank>(kept));
+}
+
+TEST_F(Requests, ASingleRecordIsWrittenByIdWithTheChecksOfWhatChanged)
+{
+    add_vat("22");
+    int32_t id = added(card("B00001", {row("a")}));
+    auto send = [&](Bank master, int16_t rows) {
+        SimpleHeader header;
+        VDXFillSimpleHeader(&header, Bank::tag, 4, id);
+        header.set_masters(1);
+        header.set_master_length(sizeof master);
+        header.set_rows(rows);
+        header.set_row_length(rows ? sizeof(BankRow) : 0);
+        VDXRequest* request = VDXInitNewReq(&header);
+        EXPECT_NE(VDXAppendData2Req(request, &master, sizeof master), nullptr);
+        BankRow extra;
+        if (rows) {
+            EXPECT_NE(VDXAppendData2Req(request, &extra, sizeof extra), nullptr);
+        }
+        Result status = VDXProcessReq(request);
+        Bank answered{};
+        if (status == 0)
+            std::memcpy(&answered, VDXGetMasterPtr(request), sizeof answered);
+        (void)VDXDestroyReq(request);
+        return std::pair{status, answered};
+    };
+    Bank master = bank("B00001", "Nuova");
+    std::memcpy(master.tail, "99  ", 4);
+    EXPECT_EQ(send(master, 0).first, db::no_such_table_record);
+    std::memcpy(master.tail, "22  ", 4);
+    auto [status, answered] = send(master, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(answered.revision, 2) << "the answer is the record as stored";
+    EXPECT_EQ(count(BankRow::tag), 1) << "its rows stay";
+    EXPECT_EQ(send(master, 1).first, db::bad_argument) << "a single record carries no rows";
+}
+
+} // namespace
+} // namespace velto::testing
