@@ -257,9 +257,10 @@ bool Server::RequestRun::named_elsewhere(const Card& card)
     if (ctx.desc->keys.empty())
         return false;
     Bytes code = raw_key(ctx.desc->keys[0], bytes_of(card.master));
-    sql::Statement find(server.connection_->handle(),
-                        "SELECT 1 FROM records WHERE rid BETWEEN ?1 AND ?2 AND (?3 = 0 OR company = ?3) "
-                        "AND substr(data, ?4, ?5) = ?6 LIMIT 1");
+    sql::Statement find(
+        server.reading_connection(),
+        "SELECT 1 FROM records WHERE rid BETWEEN ?1 AND ?2 AND (?3 = 0 OR company IN (0, ?3)) "
+        "AND substr(data, ?4, ?5) = ?6 LIMIT 1");
     for (const auto& [tag, desc] : server.archives_) {
         for (const Link& link : desc.links) {
             if (link.target != ctx.desc->tag || link.key != 1 || link.length != code.size())

@@ -140,6 +140,11 @@ void Server::use_committed(bool committed)
     active_sharing_words_ = committed ? &committed_sharing_words_ : &sharing_words_;
 }
 
+sqlite3* Server::reading_connection() const
+{
+    return statements_ == reader_statements_.get() ? files_->reader.handle() : files_->writer.handle();
+}
+
 void Server::forget_derived_state()
 {
     ranks_.clear();

@@ -295,6 +295,8 @@ private:
     // What a call reads through: the writer's state, or the last committed one
     // while another thread's transaction is open.
     void use_committed(bool committed);
+    // The connection the current call reads through.
+    sqlite3* reading_connection() const;
 
     mutable std::mutex mutex_;
     std::condition_variable idle_;
