@@ -458,3 +458,34 @@ TEST_F(Requests, ASingleRecordIsWrittenByIdWithTheChecksOfWhatChanged)
 
 } // namespace
 } // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+TEST_F(Requests, AnotherThreadAsksAboutTheCommittedStateWhileATransactionIsOpen)
+{
+    db::ArchiveDesc banks = test_archives()[0];
+    banks.links = {{196, 6, Bank::tag}};
+    db::Server::instance().describe(std::move(banks));
+    int32_t named = added(card("B00001"));
+    auto ask = [&] {
+        return std::async(std::launch::async,
+                          [&] {
+                              EXPECT_GT(VDXInternalLogin(0, 0, 0, nullptr), 0);
+                              Result answer = VDXAskDelete(Bank::tag, named);
+                              (void)VDXLogout();
+                              return answer;
+                          })
+            .get();
+    };
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    BankCard naming = card("B00002");
+    std::memcpy(naming.master.tail, "B00001", 6);
+    ASSERT_GT(db::add_card(naming), 0);
+    EXPECT_EQ(ask(), 0) << "the naming card is not committed yet";
+    ASSERT_EQ(VDXCommitTransaction(), 0);
+    EXPECT_EQ(ask(), 3);
+}
+
+} // namespace
+} // namespace velto::testing
