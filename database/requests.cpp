@@ -177,7 +177,7 @@ Result Server::RequestRun::sent_card(Card& card)
     card = Card{ctx.desc->tag, header.id(), header.variant(), request.data.substr(0, master_length), {}};
     for (int64_t i = 0; i < row_count; ++i)
         card.rows.push_back(request.data.substr(master_length + i * row_length, row_length));
-    return 0;
+    return rule ? rule->to_stored(*this, card) : 0;
 }
 
 Result Server::RequestRun::stored_card(int32_t id, Card& card)

@@ -489,3 +489,36 @@ TEST_F(Requests, AnotherThreadAsksAboutTheCommittedStateWhileATransactionIsOpen)
 
 } // namespace
 } // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+// Variant 1 of a bank carries its code where the description would be.
+class VariantRule : public db::Rule
+{
+public:
+    Result to_stored(db::RuleStore&, db::Card& card) override
+    {
+        if (card.variant != 1)
+            return 0;
+        card.master.replace(offsetof(Bank, code), 6, card.master, offsetof(Bank, description), 6);
+        card.master.replace(offsetof(Bank, description), 6, 6, ' ');
+        return 0;
+    }
+};
+
+TEST_F(Requests, ACardSentInAVariantOfItsOwnIsCheckedAndStoredInTheStoredForm)
+{
+    db::Server::instance().rules().add(Bank::tag, std::make_unique<VariantRule>());
+    BankCard sent{bank("", "B00001")};
+    EXPECT_EQ(db::check_card(sent, db::CheckFor::new_card), db::blank_code) << "variant 0 is taken as it is";
+    sent.variant = 1;
+    EXPECT_EQ(db::check_card(sent, db::CheckFor::new_card), 0);
+    int32_t id = db::add_card(sent);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(text_of(sent.master.code, 6), "      ") << "a card of another variant is not overwritten";
+    EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B00001", 6), id);
+}
+
+} // namespace
+} // namespace velto::testing
