@@ -196,12 +196,6 @@ TEST_F(Backups, AFailedAutomaticBackupIsLoggedToldAndNotRetriedThatDay)
     (void)VDXDestroyReq(request);
 }
 
-} // namespace
-} // namespace velto::testing
-
-namespace velto::testing {
-namespace {
-
 TEST_F(Backups, AClosedArchiveCanBeCopiedToo)
 {
     ASSERT_GT(add_bank_with_rows(1), 0);

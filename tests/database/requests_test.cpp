@@ -351,12 +351,6 @@ TEST_F(Requests, AnotherClientsLockRefusesTheUpdateButNotTheChecks)
     EXPECT_EQ(VDXDeleteArc(Bank::tag, id), db::locked_elsewhere);
 }
 
-} // namespace
-} // namespace velto::testing
-
-namespace velto::testing {
-namespace {
-
 TEST_F(Requests, NotesWrittenBeforeTheAddGoToTheCardItAddsAndSurviveARefusedAdd)
 {
     DDSBuffer notes{};
@@ -379,12 +373,6 @@ TEST_F(Requests, NotesWrittenBeforeTheAddGoToTheCardItAddsAndSurviveARefusedAdd)
     EXPECT_EQ(next.master.flags & 0x8000, 0) << "the notes went to one card only";
     DDSFree(&notes);
 }
-
-} // namespace
-} // namespace velto::testing
-
-namespace velto::testing {
-namespace {
 
 // Derives a VAT code from each bank and takes it away with the bank; refuses
 // to delete a bank whose description says so.
@@ -456,12 +444,6 @@ TEST_F(Requests, ASingleRecordIsWrittenByIdWithTheChecksOfWhatChanged)
     EXPECT_EQ(send(master, 1).first, db::bad_argument) << "a single record carries no rows";
 }
 
-} // namespace
-} // namespace velto::testing
-
-namespace velto::testing {
-namespace {
-
 TEST_F(Requests, AnotherThreadAsksAboutTheCommittedStateWhileATransactionIsOpen)
 {
     db::ArchiveDesc banks = test_archives()[0];
@@ -486,12 +468,6 @@ TEST_F(Requests, AnotherThreadAsksAboutTheCommittedStateWhileATransactionIsOpen)
     ASSERT_EQ(VDXCommitTransaction(), 0);
     EXPECT_EQ(ask(), 3);
 }
-
-} // namespace
-} // namespace velto::testing
-
-namespace velto::testing {
-namespace {
 
 // Variant 1 of a bank carries its code where the description would be.
 class VariantRule : public db::Rule
