@@ -263,7 +263,7 @@ private:
     Result fill_ahead(Scan& scan, const Context& context);
     Result scan_step(Scan& scan, const Context& context, Buffer out, KeyPosition* position);
     void changed(Tag tag);
-    // What a card's write leaves in the journal.
+    // Logs (activity_log.cpp); a card's write leaves its line in the journal.
     Result record_card_change(const Context& context, CardChange change, const Card& card);
     void describe_own_archives();
     struct ClientStamp client_view();
@@ -272,9 +272,10 @@ private:
     Result store_log(Tag tag, Bytes& record);
     void log_storage_failure(std::string_view cause);
     Result log_error(Tag context, int32_t code, int32_t second_code, std::string_view text);
+    // The server's own work as one step outside any transaction.
     Result own_step(const std::function<Result()>& work);
     void report_backup_failure(Result result, const std::string& target);
-    Bytes next_message();
+    // The change file and the article log (change_file.cpp); every write ends in after_write.
     void open_change_queue();
     uint16_t change_flags(int32_t company);
     Result after_write(const Context& context, int32_t id, const Bytes* before, const Bytes* after);
@@ -282,6 +283,8 @@ private:
     Result log_article_change(const Context& context, int change, const Bytes* before, const Bytes* after);
     Result move_changes();
     Result rebuild_archive(const ArchiveDesc& desc, int64_t company);
+    // Clients and users (clients.cpp).
+    Bytes next_message();
     void note_activity();
     std::string client_name(const Client& client);
     std::string plain_password(const Bytes& record) const;
