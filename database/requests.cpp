@@ -39,6 +39,9 @@ bool single_record(Tag tag)
     return tag == status_tag || tag == Tag("TBXF") || tag == Tag("TBUT");
 }
 
+constexpr Tag users = Tag("TBPU"), warehouses = Tag("TBMA");
+constexpr int32_t administrator = 1;
+
 } // namespace
 
 // One request inside the server's lock: its archive's contexts, and the store
@@ -71,6 +74,7 @@ struct Server::RequestRun final : RuleStore
     Result remove_rows(const Card& stored);
     Result locked(int32_t id) const;
     Result mark_for_deletion(const Card& stored);
+    Result undeletable(int32_t id);
     Result remove_card(int32_t id);
     void answer(const Card& card);
     template <typename Work>
@@ -694,8 +698,8 @@ Result Server::ask_delete(Tag tag, int32_t id)
         return prepared;
     if (Result loaded = run.stored_card(id, stored); failed(loaded))
         return loaded;
-    if (single_record(tag))
-        return cannot_delete;
+    if (Result kept = run.undeletable(id); failed(kept))
+        return kept;
     return run.in_use(stored) ? 3 : 0;
 }
 
@@ -715,8 +719,8 @@ Result Server::delete_card(Tag tag, int32_t id)
 Result Server::RequestRun::remove_card(int32_t id)
 {
     Card stored;
-    if (single_record(ctx.desc->tag))
-        return cannot_delete;
+    if (Result kept = undeletable(id); failed(kept))
+        return kept;
     if (Result held = locked(id); failed(held))
         return held;
     if (Result loaded = stored_card(id, stored); failed(loaded))
@@ -730,6 +734,20 @@ Result Server::RequestRun::remove_card(int32_t id)
     if (Result removed = server.remove_record(ctx, id); failed(removed))
         return removed;
     return server.record_card_change(ctx, CardChange::deleted, stored);
+}
+
+// The company's own records, the administrator and the last warehouse stay.
+Result Server::RequestRun::undeletable(int32_t id)
+{
+    Tag tag = ctx.desc->tag;
+    int32_t records = 0;
+    if (single_record(tag) || (tag == users && id == administrator))
+        return cannot_delete;
+    if (tag != warehouses)
+        return 0;
+    if (Result counted = count_of(ctx, records); failed(counted))
+        return counted;
+    return records <= 1 ? cannot_delete : 0;
 }
 
 Result Server::RequestRun::mark_for_deletion(const Card& stored)

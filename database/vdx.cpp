@@ -41,9 +41,11 @@ Result VDXServerUnloadCompany(int32_t, int32_t)
     return 0;
 }
 
-Result VDXInternalLogin(int32_t, int32_t, int32_t, int32_t* client_out)
+Result VDXInternalLogin(int32_t, int32_t, int32_t type, int32_t* client_out)
 {
     Result client = server().login();
+    if (succeeded(client))
+        (void)server().set_client_type(type);
     if (client_out && succeeded(client))
         *client_out = client;
     return client;

@@ -335,6 +335,19 @@ TEST_F(Requests, ADeleteMarksACardInUseAndOtherwiseTakesItsRows)
     EXPECT_FALSE(db::find_by_id<Bank>(other));
     EXPECT_EQ(count(BankRow::tag), 1) << "its rows went with it";
     EXPECT_EQ(VDXDeleteArc(db::status_tag, 1), db::cannot_delete);
+
+    // The last warehouse stays; the one before it may go.
+    db::ArchiveDesc warehouses{Tag("TBMA"), 60, true};
+    warehouses.keys = {{{db::KeySegment{26, 2, db::SegmentKind::code}}, true}};
+    db::Server::instance().describe(warehouses);
+    VatCode first, second; // any 60 bytes with a code at 26
+    set_text(first.code, 2, "01");
+    set_text(second.code, 2, "02");
+    int32_t one = VDXPutRecordFromRecID(Tag("TBMA"), 0, &first, sizeof first);
+    int32_t two = VDXPutRecordFromRecID(Tag("TBMA"), 0, &second, sizeof second);
+    EXPECT_EQ(VDXDeleteArc(Tag("TBMA"), one), 0);
+    EXPECT_EQ(VDXAskDelete(Tag("TBMA"), two), db::cannot_delete);
+    EXPECT_EQ(VDXDeleteArc(Tag("TBMA"), two), db::cannot_delete);
 }
 
 TEST_F(Requests, AnotherClientsLockRefusesTheUpdateButNotTheChecks)
