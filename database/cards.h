@@ -102,13 +102,9 @@ CardBytes bytes_of_card(const CardOf<Master, Row>& card, int32_t id)
     return bytes;
 }
 
-// The stored form comes back only into a card sent in it; a card sent in
-// another variant is read again in the form its reader expects.
 template <typename Master, typename Row>
-void take_answer(CardOf<Master, Row>& card, const CardAnswer& answer)
+void fill_from(CardOf<Master, Row>& card, const CardAnswer& answer)
 {
-    if (answer.variant != card.variant)
-        return;
     std::memcpy(&card.master, answer.master.data(), std::min(answer.master.size(), sizeof(Master)));
     if constexpr (!std::is_same_v<Row, NoRows>) {
         card.rows.assign(answer.rows.size(), Row{});
@@ -116,6 +112,15 @@ void take_answer(CardOf<Master, Row>& card, const CardAnswer& answer)
             std::memcpy(&card.rows[i], answer.rows[i].data(), std::min(answer.rows[i].size(), sizeof(Row)));
     }
     card.variant = answer.variant;
+}
+
+// After a write the stored form comes back only into a card sent in it; a
+// card sent in another variant is read again in the form its reader expects.
+template <typename Master, typename Row>
+void take_answer(CardOf<Master, Row>& card, const CardAnswer& answer)
+{
+    if (answer.variant == card.variant)
+        fill_from(card, answer);
 }
 
 template <typename Master, typename Row>
@@ -182,7 +187,7 @@ FoundCard<Master, Row> read_card(int32_t id)
     if (failed(answer.status))
         return {std::nullopt, answer.status};
     CardOf<Master, Row> card;
-    detail::take_answer(card, answer);
+    detail::fill_from(card, answer);
     return {std::move(card), 0};
 }
 

@@ -53,6 +53,9 @@ public:
     // A card sent in a variant of its own, turned into the form it is stored
     // in; it runs before every check, which all look at the stored form.
     virtual Result to_stored(RuleStore&, Card& /*card*/) { return 0; }
+    // The card a full read answers, from the stored one: an archive that keeps
+    // its cards as they were sent answers them in their variant.
+    virtual Result as_read(RuleStore&, Card& /*card*/) { return 0; }
     // `stored` is the card as it is now, or null for a new one.
     virtual Result check(RuleStore&, const Card& /*card*/, const Card* /*stored*/, Checks) { return 0; }
     virtual Result added(RuleStore&, const Card& /*card*/) { return 0; }

@@ -82,6 +82,32 @@ TEST_F(Clients, ClientsAreListedByPositionAndIdAndMessagesReachOnlyTheirClient)
     EXPECT_EQ(VDXRemoveClient(other_id), db::no_record);
 }
 
+TEST_F(Clients, ARemovedClientsTransactionIsRolledBackAndItsLocksFreed)
+{
+    std::promise<int32_t> inside;
+    std::promise<void> removed;
+    auto other = std::async(std::launch::async, [&] {
+        int32_t id = 0;
+        EXPECT_GT(VDXInternalLogin(0, 0, 0, &id), 0);
+        EXPECT_EQ(VDXBeginTransaction(), 0);
+        Bank b = bank("B00001");
+        EXPECT_GT(VDXPutRecordFromRecID(Bank::tag, 0, &b, sizeof b), 0);
+        EXPECT_EQ(VDXLock(Bank::tag, 1), 0);
+        inside.set_value(id);
+        removed.get_future().wait();
+        return VDXCommitTransaction();
+    });
+    int32_t id = inside.get_future().get();
+    db::ClientData data;
+    ASSERT_EQ(VDXClientDataFromNum(&data, id, 1), 0);
+    EXPECT_TRUE(data.state & db::client_in_transaction);
+    ASSERT_EQ(VDXRemoveClient(id), 0);
+    removed.set_value();
+    EXPECT_EQ(other.get(), db::bad_argument) << "its client is gone";
+    EXPECT_EQ(count(Bank::tag), 0);
+    EXPECT_EQ(VDXLock(Bank::tag, 1), 0) << "its lock went with it";
+}
+
 TEST_F(Clients, APasswordSentAsTypedIsStoredEncipheredAndAuthenticatesTrimmed)
 {
     int32_t id = add_user("Bianchi", "segreto");

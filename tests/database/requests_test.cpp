@@ -486,6 +486,13 @@ TEST_F(Requests, AnotherThreadAsksAboutTheCommittedStateWhileATransactionIsOpen)
 class VariantRule : public db::Rule
 {
 public:
+    Result as_read(db::RuleStore&, db::Card& card) override
+    {
+        card.variant = 1;
+        card.master.replace(offsetof(Bank, description), 6, card.master, offsetof(Bank, code), 6);
+        card.master.replace(offsetof(Bank, code), 6, 6, ' ');
+        return 0;
+    }
     Result to_stored(db::RuleStore&, db::Card& card) override
     {
         if (card.variant != 1)
@@ -507,6 +514,10 @@ TEST_F(Requests, ACardSentInAVariantOfItsOwnIsCheckedAndStoredInTheStoredForm)
     ASSERT_GT(id, 0);
     EXPECT_EQ(text_of(sent.master.code, 6), "      ") << "a card of another variant is not overwritten";
     EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B00001", 6), id);
+    auto read = db::read_card<Bank, BankRow>(id);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.card->variant, 1) << "a full read answers the variant";
+    EXPECT_EQ(text_of(read.card->master.description, 6), "B00001");
 }
 
 } // namespace
