@@ -34,13 +34,14 @@ Result Server::clear_common_flag(uint32_t flag)
     bool was_set = (common_flags_ & flag) != 0;
     common_flags_ &= ~flag;
     const RuleTable::FlagCleared* work = rules_.flag_cleared(flag);
-    if (!was_set || !work || (flag != accounts_carried && flag != stock_carried))
+    if (!was_set || !work || !*work || (flag != accounts_carried && flag != stock_carried))
         return call.finish(0);
     Request request;
     RequestRun run(*this, request);
     if (Result found = context(status_tag, 0, run.ctx); failed(found))
         return call.finish(found);
-    return call.finish(run.derive([&] { return (*work)(run); }));
+    Result done = run.derive([&] { return (*work)(run); });
+    return call.finish(failed(done) ? done : 0);
 }
 
 // ---- Deleting cards -------------------------------------------------------------

@@ -106,6 +106,7 @@ void Server::unload()
     scans_.clear();
     locks_.clear();
     backup_tried_ = DayNumber();
+    common_flags_ = 0;
     clients_.clear();
     forget_derived_state();
     statements_ = nullptr;

@@ -520,5 +520,30 @@ TEST_F(Requests, ACardSentInAVariantOfItsOwnIsCheckedAndStoredInTheStoredForm)
     EXPECT_EQ(text_of(read.card->master.description, 6), "B00001");
 }
 
+TEST_F(Requests, ClearingASetCarryForwardFlagRunsWhatTheRulesRegisteredForIt)
+{
+    int runs = 0;
+    auto derive_vat = [&](db::RuleStore& store) {
+        ++runs;
+        VatCode vat;
+        set_text(vat.code, sizeof vat.code, "CF" + std::to_string(runs));
+        db::Bytes record(reinterpret_cast<const char*>(&vat), sizeof vat);
+        return store.write(VatCode::tag, 0, record);
+    };
+    db::Server::instance().rules().on_flag_cleared(2, derive_vat);
+    db::Server::instance().rules().on_flag_cleared(1, derive_vat);
+    EXPECT_EQ(VDXClearCommonFlag(2), 0);
+    EXPECT_EQ(runs, 0) << "a flag that was not set";
+    ASSERT_EQ(VDXSetCommonFlag(1), 0);
+    EXPECT_EQ(VDXClearCommonFlag(1), 0);
+    EXPECT_EQ(runs, 0) << "only 2 and 8 do anything";
+    ASSERT_EQ(VDXSetCommonFlag(2), 0);
+    EXPECT_EQ(VDXClearCommonFlag(2), 0);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(count(VatCode::tag), 1);
+    db::Server::instance().rules().on_flag_cleared(1, nullptr);
+    db::Server::instance().rules().on_flag_cleared(2, nullptr);
+}
+
 } // namespace
 } // namespace velto::testing
