@@ -4,6 +4,8 @@
 #include "database/server.h"
 #include "database/sql.h"
 #include "platform/dates/dates.h"
+#include "platform/files/file_access.h"
+#include "platform/files/file_spec.h"
 #include "platform/text/checksum.h"
 
 #include <algorithm>
@@ -33,6 +35,26 @@ void remove_quietly(const fs::path& path)
 {
     std::error_code ignored;
     fs::remove(path, ignored);
+}
+
+// On the disk before it is renamed into place: the file layer syncs a file it
+// wrote to, so its first byte is written again as it is.
+Result make_durable(const std::string& path)
+{
+    FileSpec spec;
+    if (failed(FAPathToFileSpec(&spec, path, true)))
+        return storage_failure;
+    FAFileHandle* file = FAOpenFile(&spec, fa_read | fa_write);
+    if (!file)
+        return storage_failure;
+    char first = 0;
+    Result result = FAReadExact(file, &first, 1, fa_from_start, 0);
+    if (succeeded(result))
+        result = FAWriteExact(file, &first, 1, fa_from_start, 0);
+    if (succeeded(result))
+        result = FAFlushFile(file);
+    Result closed = FACloseFile(file);
+    return failed(result) || failed(closed) ? storage_failure : 0;
 }
 
 // The committed state of the archive, page by page, into a new file. The
@@ -180,6 +202,8 @@ Result write_backup(const std::string& archive, const std::string& target)
     if (succeeded(result))
         result = compress(image, part, header);
     remove_quietly(image);
+    if (succeeded(result))
+        result = make_durable(part);
     if (succeeded(result)) {
         fs::rename(part, target, error);
         result = error ? storage_failure : 0;
@@ -216,6 +240,8 @@ Result restore_backup_file(const std::string& backup, const std::string& target,
     Result result = expand(in, image, header);
     if (succeeded(result))
         result = check_image(image);
+    if (succeeded(result))
+        result = make_durable(image);
     if (failed(result)) {
         remove_quietly(image);
         return result;
