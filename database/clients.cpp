@@ -1,5 +1,6 @@
 #include "database/clients.h"
 
+#include "business/passwords.h"
 #include "database/server_detail.h"
 #include "platform/dates/dates.h"
 #include "platform/text/tea.h"
@@ -165,27 +166,7 @@ Bytes Server::next_message()
     return message.substr(0, longest);
 }
 
-void Server::set_users_cipher_key(std::string_view key)
-{
-    std::lock_guard guard(mutex_);
-    cipher_key_ = key;
-}
-
-// The stored password of a user record, as typed.
-std::string Server::plain_password(const Bytes& record) const
-{
-    User user;
-    std::memcpy(&user, record.data(), std::min(record.size(), sizeof user));
-    Bytes password(user.password.stored());
-    if (user.header.flags.has(RecordHeader::Flags::password_enciphered)) {
-        TeaKey key;
-        UTMakeTeaKey(key, cipher_key_);
-        UTTeaDecrypt(password.data(), password.size(), password.data(), key, 8);
-    }
-    return password;
-}
-
-// Compares the trimmed name and the first 16 bytes of the password, trimmed.
+// Finds the user by its trimmed name and checks the password against the stored form.
 Result Server::authenticate(std::string_view name, std::string_view password, int32_t* id)
 {
     ReadCall call(*this);
@@ -205,33 +186,33 @@ Result Server::authenticate(std::string_view name, std::string_view password, in
     Bytes record;
     if (!entry || failed(load_record(context, entry->id, record)))
         return bad_argument;
-    if (trimmed(plain_password(record)) != trimmed(password.substr(0, 16)))
+    User user;
+    std::memcpy(&user, record.data(), std::min(record.size(), sizeof user));
+    if (!business::user_password_matches(user, password.substr(0, 16)))
         return bad_argument;
     if (id)
         *id = entry->id;
     return 0;
 }
 
-// A user record sent with its password as typed is stored enciphered: `out`
-// is the record to store instead of the one sent, or none. Without the
-// installation's key nothing is enciphered, and a password is refused.
+// A user record sent with its password as typed is stored with the derived
+// form in its place: `out` is the record to store instead of the one sent, or
+// none. A record already carrying the derived form is stored as it is.
 Result Server::enciphered_copy(const Context& context, ConstBuffer sent, std::optional<Bytes>& out)
 {
-    constexpr size_t password_at = offsetof(User, password), password_size = sizeof(User::password);
     out.reset();
-    if (context.desc->tag != User::tag || sent.size() < password_at + password_size)
+    if (context.desc->tag != User::tag || sent.size() < sizeof(User))
         return 0;
-    RecordHeader header;
-    std::memcpy(&header, sent.data(), sizeof header);
-    if (header.flags.has(RecordHeader::Flags::password_enciphered))
+    User user;
+    std::memcpy(&user, sent.data(), sizeof user);
+    if (user.header.flags.has(RecordHeader::Flags::password_enciphered))
         return 0;
+    std::string typed(user.password.stored());
+    if (trimmed(typed).empty())
+        return 0; // no password: nothing to protect
+    business::set_user_password(user, typed);
     Bytes copy(reinterpret_cast<const char*>(sent.data()), sent.size());
-    char* password = copy.data() + password_at;
-    if (cipher_key_.empty())
-        return trimmed({password, password_size}).empty() ? 0 : bad_argument;
-    TeaKey key;
-    UTMakeTeaKey(key, cipher_key_);
-    UTTeaEncrypt(password, password, password_size, key, 8);
+    std::memcpy(copy.data(), &user, sizeof user);
     out = std::move(copy);
     return 0;
 }

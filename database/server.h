@@ -189,8 +189,6 @@ public:
     // For one client, or -1 every one; delivered with the list of archives.
     [[nodiscard]] Result send_message(std::string_view text, int32_t id);
     [[nodiscard]] Result authenticate(std::string_view name, std::string_view password, int32_t* id);
-    // The key text of the users' password cipher, from the installation's settings.
-    void set_users_cipher_key(std::string_view key);
 
     // ---- Service and backups (automatic_backup.cpp)
     // The server's settings block; only the automatic backup's count.
@@ -362,7 +360,6 @@ private:
     Bytes next_message();
     void note_activity();
     std::string client_name(const Client& client);
-    std::string plain_password(const Bytes& record) const;
     Result enciphered_copy(const Context& context, ConstBuffer sent, std::optional<Bytes>& out);
     Result mark_enciphered(const Context& context, int32_t id);
     void forget_derived_state();
@@ -399,7 +396,6 @@ private:
     std::vector<PendingLog> pending_logs_;
     bool journal_cards_ = true;
     uint32_t common_flags_ = 0;
-    std::string cipher_key_;
     int32_t port_ = 0;
     ChangeLineWriter change_writer_;
     std::string change_folder_;

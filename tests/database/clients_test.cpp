@@ -1,4 +1,5 @@
 #include "archive_fixture.h"
+#include "business/passwords.h"
 #include "records/user.h"
 
 #include <future>
@@ -13,7 +14,6 @@ protected:
     {
         ArchiveTest::SetUp();
         db::Server::instance().describe(db::archive_desc_of<User>());
-        db::Server::instance().set_users_cipher_key("k3y!");
     }
     // Request 18's message for this client, or empty.
     static std::string message()
@@ -108,7 +108,7 @@ TEST_F(Clients, ARemovedClientsTransactionIsRolledBackAndItsLocksFreed)
     EXPECT_EQ(VDXLock(Bank::tag, 1), 0) << "its lock went with it";
 }
 
-TEST_F(Clients, APasswordSentAsTypedIsStoredEncipheredAndAuthenticatesTrimmed)
+TEST_F(Clients, APasswordSentAsTypedIsStoredDerivedAndAuthenticatesTrimmed)
 {
     int32_t id = add_user("Bianchi", "segreto");
     ASSERT_GT(id, 0);
@@ -129,11 +129,21 @@ TEST_F(Clients, APasswordSentAsTypedIsStoredEncipheredAndAuthenticatesTrimmed)
     EXPECT_EQ(VDXAuthenticateUser(nobody, password, &found), db::bad_argument);
 }
 
-TEST_F(Clients, WithoutTheInstallationsKeyAPasswordIsRefusedAndABlankOneStaysPlain)
+TEST_F(Clients, ABlankPasswordStaysBlankAndTheShellsFormIsKeptAsSent)
 {
-    db::Server::instance().set_users_cipher_key("");
-    EXPECT_EQ(add_user("Neri", "segreto"), db::bad_argument);
-    EXPECT_EQ(count(User::tag), 0);
+    User hashed;
+    hashed.name.assign_cut("Neri");
+    business::set_user_password(hashed, "segreto");
+    int32_t neri = VDXPutRecordFromRecID(User::tag, 0, &hashed, sizeof hashed);
+    ASSERT_GT(neri, 0);
+    User stored;
+    ASSERT_EQ(VDXGetRecordFromRecID(User::tag, neri, &stored, sizeof stored), 0);
+    EXPECT_EQ(stored.password.stored(), hashed.password.stored()) << "not derived a second time";
+    char neri_name[40] = "Neri", neri_password[40] = "segreto";
+    int32_t found_neri = 0;
+    EXPECT_EQ(VDXAuthenticateUser(neri_name, neri_password, &found_neri), 0);
+    EXPECT_EQ(found_neri, neri);
+
     int32_t id = add_user("ADMIN", "");
     ASSERT_GT(id, 0);
     char name[40] = "ADMIN", password[40] = "";
