@@ -1,4 +1,5 @@
 #include "emit_support.h"
+#include "model_forms.h"
 #include "platform/core/text.h"
 
 #include <algorithm>
@@ -177,6 +178,7 @@ std::vector<OutputFile> emit(const Build& build)
         std::set<std::string> includes;
         emit_records(build, unit, body, source, includes);
         emit_texts(build, unit, body, source);
+        emit_forms(build, unit, body, includes);
         header << generated_banner << "#pragma once\n\n#include \"records/record_support.h\"\n";
         for (const std::string& include : includes)
             header << "#include \"" << include << ".h\"\n";

@@ -8,6 +8,7 @@
 
 #include "emit.h"
 #include "model.h"
+#include "model_forms.h"
 
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,8 @@ int main(int argc, char** argv)
     }
     if (!diagnostics.errors())
         resolve(build, diagnostics);
+    if (!diagnostics.errors())
+        compile_forms(build, diagnostics);
     if (diagnostics.errors())
         return 1;
     for (const OutputFile& file : emit(build))

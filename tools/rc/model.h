@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -195,7 +196,8 @@ struct Build
     std::vector<std::unique_ptr<CodeList>> lists;
     std::vector<Archive> archives;
     std::vector<Message> messages;
-    std::vector<Blob> blobs; // filled by the emitters' compile steps, before emit()
+    std::vector<Blob> blobs;             // filled by the emitters' compile steps, before emit()
+    std::shared_ptr<struct Forms> forms; // windows, forms and grids (model_forms.h)
 
     const Record* header() const;
 };

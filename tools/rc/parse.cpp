@@ -1,5 +1,6 @@
 // Declarations from blocks of lines: one function per kind of line.
 #include "model.h"
+#include "model_forms.h"
 
 #include <charconv>
 #include <set>
@@ -667,6 +668,8 @@ void parse_unit(const std::vector<Line>& lines, const std::string& unit, Build& 
             read_archive(line, build, diagnostics);
         else if (kind == "message")
             read_message(line, unit, build, diagnostics);
+        else if (parse_forms_declaration(line, unit, build, diagnostics))
+            continue;
         else
             diagnostics.error(line.where, "'" + kind +
                                               "' begins no declaration (record, group, list, archive, "

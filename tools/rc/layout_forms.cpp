@@ -1,0 +1,241 @@
+// Forms, windows, control lists and members: what they name must exist,
+// numbers are taken once, and each form's items are stacked top-down with
+// the button bar in the bottom-right corner.
+#include "layout_forms.h"
+
+#include <algorithm>
+
+namespace velto::rc {
+
+namespace {
+
+namespace button {
+inline constexpr int height = 22, min_width = 80, spacing = 8;
+}
+
+// A number or a name used twice in one kind of resource.
+class Taken
+{
+public:
+    Taken(std::string kind, Diagnostics& diagnostics) : kind_(std::move(kind)), diagnostics_(diagnostics) {}
+    void add(int number, const std::string& name, Where where)
+    {
+        if (auto [at, added] = numbers_.emplace(number, where); !added)
+            diagnostics_.error(where, kind_ + " " + std::to_string(number) + " is declared twice; first at " +
+                                          *at->second.file + ":" + std::to_string(at->second.line));
+        if (auto [at, added] = names_.emplace(name, where); !added && !name.empty())
+            diagnostics_.error(where, "the " + kind_ + " name " + name + " is declared twice");
+    }
+
+private:
+    std::string kind_;
+    Diagnostics& diagnostics_;
+    std::map<int, Where> numbers_;
+    std::map<std::string, Where> names_;
+};
+
+int button_width(const ItemSource& item)
+{
+    int width = button::min_width;
+    for (const ButtonSource& b : item.buttons)
+        width = std::max(width, static_cast<int>(utf8_length(b.text)) * metrics::char_width + 24);
+    return width;
+}
+
+class FormLayout
+{
+public:
+    FormLayout(Forms& forms, Diagnostics& diagnostics) : forms_(forms), diagnostics_(diagnostics) {}
+
+    void lay_out(FormSource& form)
+    {
+        std::set<std::string> tags;
+        int y = metrics::margin, right = 0, bar = 0;
+        for (ItemSource& item : form.items) {
+            check_tags(item, tags);
+            if (item.kind == ItemKind::grid)
+                place_grid(form, item);
+            if (item.kind == ItemKind::buttons && item.bar) {
+                int width = static_cast<int>(item.buttons.size()) * (button_width(item) + button::spacing);
+                item.placed = {-width - metrics::margin, -button::height - metrics::margin, -metrics::margin,
+                               -metrics::margin};
+                bar = button::height + 2 * metrics::margin;
+                right = std::max(right, width + metrics::margin);
+                continue;
+            }
+            if (item.rect) {
+                item.placed = *item.rect;
+            } else if (item.kind == ItemKind::buttons) {
+                diagnostics_.error(item.where, "buttons stand in the bar, or at a rectangle of their own");
+            } else {
+                int height = item.layout ? item.layout->height : metrics::pitch + 4;
+                int width = item.layout ? item.layout->width : 0;
+                item.placed = {metrics::margin, y, width ? metrics::margin + width : -metrics::margin,
+                               y + height};
+                y += height + metrics::margin / 2;
+            }
+            right = std::max(right, item.placed[2] > 0 ? item.placed[2] : 0);
+            y = std::max(y, item.placed[3] > 0 ? item.placed[3] + metrics::margin / 2 : y);
+        }
+        form.width = std::max(right + metrics::margin, 200);
+        form.height = y + metrics::margin / 2 + bar;
+        assign_slots(form);
+    }
+
+private:
+    void check_tags(const ItemSource& item, std::set<std::string>& tags)
+    {
+        if (!tags.insert(item.tag).second)
+            diagnostics_.error(item.where, "the tag " + item.tag + " is given to two items of the form");
+        for (const ButtonSource& b : item.buttons)
+            if (b.tag != item.tag && !tags.insert(b.tag).second)
+                diagnostics_.error(b.where, "the tag " + b.tag + " is given to two items of the form");
+    }
+
+    void place_grid(FormSource&, ItemSource& item)
+    {
+        for (const auto& grid : forms_.grids)
+            if (grid->name == item.grid)
+                item.layout = grid.get();
+        if (!item.layout)
+            diagnostics_.error(item.where, "unknown grid '" + item.grid + "'");
+    }
+
+    // Each grid keeps its grid's pointer in the record buffer: 8 bytes of its own.
+    void assign_slots(FormSource& form)
+    {
+        std::vector<std::pair<int, const ItemSource*>> used;
+        int next = 0;
+        for (ItemSource& item : form.items) {
+            if (item.kind != ItemKind::grid)
+                continue;
+            if (!item.slot)
+                item.slot = next;
+            for (const auto& [at, other] : used)
+                if (*item.slot < at + 8 && at < *item.slot + 8)
+                    diagnostics_.error(item.where, "the slot at " + std::to_string(*item.slot) +
+                                                       " overlaps " + other->tag + "'s at " +
+                                                       std::to_string(at));
+            used.emplace_back(*item.slot, &item);
+            next = std::max(next, *item.slot + 8);
+        }
+        form.record = form.record_size.value_or(next);
+        if (form.record < next)
+            diagnostics_.error(form.where, "the record buffer of " + std::to_string(form.record) +
+                                               " bytes has no room for the grids' slots, which end at " +
+                                               std::to_string(next));
+    }
+
+    Forms& forms_;
+    Diagnostics& diagnostics_;
+};
+
+const FormSource* form_named(const Forms& forms, const std::string& name)
+{
+    for (const FormSource& form : forms.forms)
+        if (form.name == name)
+            return &form;
+    return nullptr;
+}
+
+bool form_has_item(const FormSource& form, const std::string& tag)
+{
+    for (const ItemSource& item : form.items) {
+        if (item.tag == tag)
+            return true;
+        for (const ButtonSource& b : item.buttons)
+            if (b.tag == tag)
+                return true;
+    }
+    return false;
+}
+
+void check_control_list(const Forms& forms, const ControlListSource& list, Diagnostics& diagnostics)
+{
+    const FormSource* form = form_named(forms, list.form);
+    if (!form)
+        return diagnostics.error(list.where, "unknown form '" + list.form + "'");
+    for (const auto& group : list.groups)
+        for (const ControlRecordSource& record : group)
+            for (const std::string& tag : record.items)
+                if (!form_has_item(*form, tag))
+                    diagnostics.error(record.where, "the form " + form->name + " has no item " + tag);
+}
+
+// Parents follow from indentation; numbers are pinned and must not repeat.
+void resolve_members(MemberTableSource& table, Diagnostics& diagnostics)
+{
+    std::vector<int> open;
+    std::set<int> numbers;
+    std::set<std::string> ids;
+    for (MemberSource& member : table.members) {
+        open.resize(static_cast<size_t>(member.depth));
+        member.parent = open.empty() ? 0 : open.back();
+        open.push_back(member.number);
+        if (!numbers.insert(member.number).second)
+            diagnostics.error(member.where, "member " + std::to_string(member.number) + " is declared twice");
+    }
+    if (!table.members.empty() && table.members.front().number != 1)
+        diagnostics.error(table.members.front().where, "the root of the member table is member 1");
+}
+
+} // namespace
+
+void compile_templates(Build& build, Diagnostics& diagnostics)
+{
+    Forms& forms = forms_of(build);
+    Taken form_numbers("form", diagnostics), window_numbers("window", diagnostics),
+        list_numbers("control list", diagnostics);
+    FormLayout layout(forms, diagnostics);
+    for (FormSource& form : forms.forms) {
+        form_numbers.add(form.number, form.name, form.where);
+        layout.lay_out(form);
+    }
+    for (WindowSource& window : forms.windows) {
+        window_numbers.add(window.number, window.name, window.where);
+        window.resolved = form_named(forms, window.form);
+        if (!window.resolved)
+            diagnostics.error(window.where, "unknown form '" + window.form + "'");
+    }
+    for (const ControlListSource& list : forms.lists) {
+        list_numbers.add(list.number, list.name, list.where);
+        check_control_list(forms, list, diagnostics);
+    }
+    for (MemberTableSource& table : forms.members)
+        resolve_members(table, diagnostics);
+}
+
+void compile_forms(Build& build, Diagnostics& diagnostics)
+{
+    if (!build.forms)
+        return;
+    Forms& forms = *build.forms;
+    PoolWriter pool;
+    GridResolver grids(build, diagnostics, pool);
+    Taken grid_numbers("grid", diagnostics);
+    for (auto& grid : forms.grids) {
+        grid_numbers.add(grid->number, grid->name, grid->where);
+        grids.resolve(*grid);
+    }
+    compile_templates(build, diagnostics);
+    if (diagnostics.errors())
+        return;
+    forms.pool = pool.bytes();
+    auto blob = [&](Where where, const char* type, int number, std::string bytes) {
+        build.blobs.push_back({where, type, "#" + std::to_string(number), std::move(bytes)});
+    };
+    for (const auto& grid : forms.grids)
+        blob(grid->where, "FORM", grid->number, grid_bytes(*grid));
+    for (const FormSource& form : forms.forms)
+        blob(form.where, "WMDE", form.number, form_bytes(form, forms));
+    for (const WindowSource& window : forms.windows)
+        blob(window.where, "WCDA", window.number, window_bytes(window));
+    for (const ControlListSource& list : forms.lists)
+        blob(list.where, "WMCL", list.number, control_list_bytes(list));
+    for (const MemberTableSource& table : forms.members)
+        blob(table.where, "MEMB", table.number, member_table_bytes(table));
+    if (!forms.grids.empty())
+        blob(forms.grids.front()->where, "pool", 0, forms.pool);
+}
+
+} // namespace velto::rc
