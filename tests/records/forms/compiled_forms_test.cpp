@@ -1,10 +1,10 @@
 // What the resource compiler writes for windows, forms and grids, read back
 // by the readers the program opens them with.
 #include "cards.h"
+#include "lender_texts.h"
 #include "platform/core/text.h"
 #include "platform/shell/window_table.h"
 #include "resources/program_resources.h"
-#include "texts.h"
 #include "ui/forms/form_resources.h"
 #include "ui/grid/grid_item.h"
 #include "ui/grid/layout.h"
@@ -31,14 +31,14 @@ protected:
 
 TEST_F(CompiledForms, NamesStandForTheNumbers)
 {
-    EXPECT_EQ(grid::bank_page, 4511);
+    EXPECT_EQ(grid::lender_page, 4511);
     EXPECT_EQ(form::bank_card, 4511);
     EXPECT_EQ(window::foreign_bank_card, 4512);
     EXPECT_EQ(controls::bank_modes, 4511);
     EXPECT_EQ(member::banks, 4);
-    EXPECT_EQ(BankPage::town, 3); // Tab order is field order
-    EXPECT_EQ(BankPage::tags::kind, Tag("BAKI"));
-    static_assert(std::is_same_v<BankPage::Buffer, Bank>);
+    EXPECT_EQ(LenderPage::town, 3); // Tab order is field order
+    EXPECT_EQ(LenderPage::tags::kind, Tag("BAKI"));
+    static_assert(std::is_same_v<LenderPage::Buffer, Lender>);
     EXPECT_EQ(item::bank_card::fm01, Tag("FM01"));
     EXPECT_EQ(item::bank_card::ok, Tag("__OK"));
     EXPECT_EQ(item::bank_card::fm01_slot, 0);
@@ -48,11 +48,11 @@ TEST_F(CompiledForms, NamesStandForTheNumbers)
 // Labels in one column and values aligned after the longest, the groups framed.
 TEST_F(CompiledForms, APageGridIsLaidOutInColumnsAndGroups)
 {
-    auto layout = GRLoadLayout(grid::bank_page);
+    auto layout = GRLoadLayout(grid::lender_page);
     ASSERT_TRUE(layout);
     ASSERT_EQ(layout->cells.size(), 7u);
-    EXPECT_EQ(layout->record_length, sizeof(Bank));
-    EXPECT_EQ(layout->fields[BankPage::town - 1].offset, offsetof(Bank, town));
+    EXPECT_EQ(layout->record_length, sizeof(Lender));
+    EXPECT_EQ(layout->fields[LenderPage::town - 1].offset, offsetof(Lender, town));
     const std::vector<GridCell>& c = layout->cells;
     for (int first : {0, 2, 4, 6}) {
         EXPECT_EQ(c[first].field_x, c[0].field_x) << "the value of cell " << first;
@@ -76,12 +76,12 @@ TEST_F(CompiledForms, APageGridIsLaidOutInColumnsAndGroups)
 // offsets are the high halves of the format words.
 TEST_F(CompiledForms, CodedFieldsPointIntoThePool)
 {
-    auto layout = GRLoadLayout(grid::bank_page);
+    auto layout = GRLoadLayout(grid::lender_page);
     ASSERT_TRUE(layout);
     std::span<const uint8_t> pool = program_resource_bytes(Tag("pool"), 0);
     ASSERT_FALSE(pool.empty());
 
-    size_t group = BankPage::group_code - 1, kind = BankPage::kind - 1;
+    size_t group = LenderPage::group_code - 1, kind = LenderPage::kind - 1;
     EXPECT_EQ(layout->fields[group].type_word, uint16_t(FieldType::coded_text));
     EXPECT_EQ(layout->fields[kind].type_word, uint16_t(FieldType::coded_number));
     size_t lookup = layout->formats[group] >> 16, list = layout->formats[kind] >> 16;
@@ -139,11 +139,11 @@ TEST_F(CompiledForms, ATemplateHoldsItsItemsAndControls)
     EXPECT_EQ(grid.tag, item::bank_card::fm01);
     EXPECT_GE(grid.template_rect.top, title.template_rect.bottom);
 
-    auto layout = GRLoadLayout(grid::bank_page);
+    auto layout = GRLoadLayout(grid::lender_page);
     ASSERT_TRUE(layout);
     EXPECT_EQ(grid.template_rect.width(), layout->outer_rect.width());
     std::span<const uint8_t> data(form->type_data);
-    EXPECT_EQ(word_at(data, grid.data_offset + grid_item_data::layout_id), grid::bank_page);
+    EXPECT_EQ(word_at(data, grid.data_offset + grid_item_data::layout_id), grid::lender_page);
     EXPECT_EQ(word_at(data, grid.data_offset + grid_item_data::flags), int16_t(grid_item_data_bound));
 
     // The bar stands in the bottom-right corner, whatever the window's size.
