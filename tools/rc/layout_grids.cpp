@@ -206,6 +206,13 @@ void GridResolver::resolve_cell(const Grid& grid, GridCellSource& cell)
     cell.input_limit = shape->limit;
     cell.format = shape->format;
     cell.flags = cell_pixels;
+    bool looks_up =
+        field->kind == Kind::code || (field->kind == Kind::choice && field->list && field->list->id);
+    if (!cell.lookup_message.empty() && !looks_up)
+        diagnostics_.error(cell.where,
+                           "only a code of another archive or a choice of a code list answers with "
+                           "a message of its own; " +
+                               cell.field + " looks nothing up");
     if (field->kind == Kind::choice)
         resolve_choice(cell, *field);
     if (field->kind == Kind::code)
