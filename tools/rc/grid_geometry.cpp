@@ -83,45 +83,96 @@ Box label_box(const GridCellSource& c)
 
 } // namespace
 
-// Labels of the first cells of all rows in one column, their values aligned
-// after the longest; further cells of a row follow with their own labels.
+namespace {
+
+// Where the labels and values of a section's columns begin: the nth cells of
+// its rows line up, each label column as wide as its longest label, as far as
+// aligned columns fit in the row's width; the cells beyond them flow.
+std::vector<Pixel> aligned_columns(const GridSection& section, int left, int first_labels)
+{
+    using namespace metrics;
+    std::vector<Pixel> columns; // x of the label, x of the value
+    for (size_t k = 0;; ++k) {
+        int room = k == 0 ? first_labels : 0, end = 0;
+        bool any = false;
+        for (const GridLine& line : section.lines)
+            if (k < line.cells.size()) {
+                any = true;
+                if (k > 0)
+                    room = std::max(room, label_width(line.cells[k]));
+            }
+        if (!any)
+            return columns;
+        int x = k == 0 ? left : 0;
+        if (k > 0)
+            for (const GridLine& line : section.lines)
+                if (k < line.cells.size())
+                    x = std::max(x, columns[k - 1].y + value_width(line.cells[k - 1].display) + gap);
+        columns.push_back({x, x + room});
+        for (const GridLine& line : section.lines)
+            if (k < line.cells.size())
+                end = std::max(end, x + room + value_width(line.cells[k].display));
+        if (end > max_row_width) {
+            columns.pop_back();
+            return columns;
+        }
+    }
+}
+
+} // namespace
+
+// Places one row: at its section's columns, or else one cell after the other.
+int GridResolver::place_line(GridLine& line, const std::vector<Pixel>& columns, int left, int first_labels,
+                             int y)
+{
+    using namespace metrics;
+    int x = left, tallest = 1, right = 0;
+    for (size_t i = 0; i < line.cells.size(); ++i) {
+        GridCellSource& cell = line.cells[i];
+        bool aligned = i < columns.size() && !cell.label_at;
+        Pixel label = cell.label_at.value_or(Pixel{aligned ? columns[i].x : x, y});
+        int room = i == 0 ? first_labels : label_width(cell);
+        int value_x = aligned ? columns[i].y : label.x + room;
+        Pixel value = cell.value_at.value_or(Pixel{value_x, label.y});
+        cell.label_x = label.x, cell.label_y = label.y;
+        cell.value_x = value.x, cell.value_y = value.y;
+        x = value.x + value_width(cell.display) + gap;
+        right = std::max(right, value.x + value_width(cell.display));
+        tallest = std::max(tallest, lines_of(cell));
+        if (right > max_row_width)
+            diagnostics_.error(cell.where, cell.field + " ends at " + std::to_string(right) +
+                                               " pixels, past the row's " + std::to_string(max_row_width) +
+                                               ": give it a smaller width or a row of its own");
+    }
+    line_right_ = std::max(line_right_, right);
+    return y + tallest * pitch;
+}
+
+// The first cells' labels of all rows stand in one column, their values
+// aligned after the longest; the further cells of a section's rows line up
+// in columns of their own. Titled sections are framed, with even gaps.
 void GridResolver::place_flow(Grid& grid)
 {
     using namespace metrics;
     bool framed = std::any_of(grid.sections.begin(), grid.sections.end(),
                               [](const GridSection& s) { return !s.title.empty(); });
-    int inset = framed ? box_inset : 0;
-    int first_labels = 0;
+    int left = margin + (framed ? box_inset : 0), first_labels = 0;
     for (GridSection& section : grid.sections)
         for (GridLine& line : section.lines)
             if (!line.cells.front().label_at)
                 first_labels = std::max(first_labels, label_width(line.cells.front()));
-    int right = 0, y = margin;
-    for (GridSection& section : grid.sections) {
+    int y = margin;
+    line_right_ = 0;
+    for (size_t s = 0; s < grid.sections.size(); ++s) {
+        GridSection& section = grid.sections[s];
         if (!section.title.empty()) {
+            y += s > 0 && grid.sections[s - 1].title.empty() ? margin / 2 : 0;
             section.top = y;
             y += pitch + 2;
         }
-        for (GridLine& line : section.lines) {
-            int x = margin + inset, tallest = 1;
-            for (size_t i = 0; i < line.cells.size(); ++i) {
-                GridCellSource& cell = line.cells[i];
-                Pixel label = cell.label_at.value_or(Pixel{x, y});
-                int label_room = i == 0 && !cell.label_at ? first_labels : label_width(cell);
-                Pixel value = cell.value_at.value_or(Pixel{label.x + label_room, label.y});
-                cell.label_x = label.x, cell.label_y = label.y;
-                cell.value_x = value.x, cell.value_y = value.y;
-                x = value.x + value_width(cell.display) + gap;
-                right = std::max(right, value.x + value_width(cell.display));
-                tallest = std::max(tallest, lines_of(cell));
-                if (right > max_row_width)
-                    diagnostics_.error(cell.where, cell.field + " ends at " + std::to_string(right) +
-                                                       " pixels, past the row's " +
-                                                       std::to_string(max_row_width) +
-                                                       ": give it a smaller width or a row of its own");
-            }
-            y += tallest * pitch;
-        }
+        std::vector<Pixel> columns = aligned_columns(section, left, first_labels);
+        for (GridLine& line : section.lines)
+            y = place_line(line, columns, left, first_labels, y);
         if (!section.title.empty()) {
             section.bottom = y + 4;
             y = section.bottom + margin;
@@ -129,7 +180,7 @@ void GridResolver::place_flow(Grid& grid)
     }
     for (GridCellSource* cell : grid.cells())
         y = std::max(y, cell->value_y + lines_of(*cell) * line + margin);
-    grid.width = right + inset + margin + (framed ? 2 : 0);
+    grid.width = line_right_ + (framed ? box_inset + 2 : 0) + margin;
     grid.height = y + (framed ? 0 : margin / 2);
     for (GridSection& section : grid.sections) {
         section.left = margin / 2;
@@ -178,6 +229,13 @@ void GridResolver::place_table(Grid& grid)
         cell.label_x = width; // the column's width, for the table
         column += width;
     }
+    // Offsets in a layout are 16-bit once its rows are expanded.
+    int cells = static_cast<int>(line.cells.size());
+    int expanded = 168 + 12 * cells * grid.rows + 48 * cells * grid.shown;
+    if (expanded > 32767)
+        diagnostics_.error(grid.where,
+                           "with its rows expanded the layout takes " + std::to_string(expanded) +
+                               " bytes, past the 32767 its offsets reach: show fewer rows or columns");
     grid.width = margin + 2 + column * char_width + margin;
     grid.height = margin + (grid.shown + 1) * pitch + 1 + margin;
     if (grid.width > max_row_width)

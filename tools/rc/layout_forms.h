@@ -64,12 +64,14 @@ private:
     void set_rule(GridCellSource& cell, int offset);
     std::string description_tag(const std::string& archive) const;
     void place_flow(Grid& grid);
+    int place_line(GridLine& line, const std::vector<Pixel>& columns, int left, int first_labels, int y);
     void place_table(Grid& grid);
     void check_overlaps(Grid& grid);
 
     Build& build_;
     Diagnostics& diagnostics_;
     PoolWriter& pool_;
+    int line_right_ = 0;
 };
 
 void compile_templates(Build& build, Diagnostics& diagnostics);

@@ -1,0 +1,168 @@
+// Compiled windows opened through the member tree and painted off screen, as
+// a user would see them: the pictures are saved for a person to look at.
+#include "platform/host/qt/canvas.h"
+#include "platform/host/qt/port.h"
+#include "platform/host/text_draw.h"
+#include "platform/shell/fake_desktop.h"
+#include "platform/shell/window_table.h"
+#include "resources/program_resources.h"
+#include "screens.h"
+#include "storage/check/check.h"
+#include "ui/forms/form_resources.h"
+#include "ui/forms/form_window.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/forms/members.h"
+#include "ui/grid/grid_item.h"
+#include "ui/items/items.h"
+
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+int32_t quiet_proc(WindowId, FormRecord*, FormItem*, Tag, int32_t, Param, Param)
+{
+    return 0;
+}
+
+const ProcSlot procs[] = {{}, {nullptr, quiet_proc}};
+
+Param keep_caret(FieldGrid*, int32_t operation, Param data, Param, int32_t)
+{
+    return operation == hook_error ? 1 : operation == hook_key ? data : 0;
+}
+
+class CompiledWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SHNewWindowTable(nullptr);
+        ASSERT_EQ(CKInit(), 0);
+        GRRegisterClasses(keep_caret, nullptr);
+        ASSERT_TRUE(FMRegisterItemTypes());
+        register_item_kinds();
+        FMRegisterGridItemType();
+        ASSERT_EQ(FMInitMembers(procs), 0);
+        register_program_resources();
+    }
+    void TearDown() override
+    {
+        if (attached)
+            host::detach_canvas(window);
+    }
+
+    void open(int32_t window_id)
+    {
+        member = FMAddMember(1, Tag("MXSC"), 0, window_member_class, 0, nullptr, 0);
+        ASSERT_EQ(FMSendMemberMessage(member, MEMBER_MSG_OPEN, 0, window_id), 0);
+        window = FMGetMember(member)->window;
+        form = FMGetMember(member)->form;
+        ASSERT_NE(form, nullptr);
+        grid = FMGetItemGrid(form, Tag("FM01"));
+        ASSERT_NE(grid, nullptr);
+        desktop.active = window;
+    }
+
+    void set(int32_t field, std::string_view text)
+    {
+        FieldDesc desc;
+        ASSERT_GE(GRGetFieldDesc(grid, static_cast<uint32_t>(field), &desc), 0);
+        std::string value(text);
+        value.resize(desc.size, ' ');
+        (void)FMSendItemMessage(window, form, Tag("FM01"), WMFORM_MSG_SET_FIELD | WFlagUpdate, field,
+                                reinterpret_cast<Param>(value.data()));
+    }
+
+    // Paints the window at twice the pixels, as a high-density screen shows
+    // it, on the window's grey as the frame erases it.
+    void paint_and_save(const char* name, Rect size)
+    {
+        QColor grey(192, 192, 192);
+        canvas.window = window;
+        canvas.background = grey;
+        canvas.image = QImage(size.width() * 2, size.height() * 2, QImage::Format_RGB32);
+        canvas.image.setDevicePixelRatio(2.0);
+        canvas.image.fill(grey);
+        host::attach_canvas(canvas);
+        attached = true;
+        PortRecord port;
+        OSSetWindowPort(window, &port);
+        (void)SHSendWindowEvent(window, window_event_paint, 0, 0);
+        OSReleaseWindowPort(&port);
+        QDir().mkpath(VELTO_SCREENSHOTS);
+        canvas.image.save(QString(VELTO_SCREENSHOTS) + "/" + name + ".png");
+    }
+
+    // Every label fits before its value and no two cells share a pixel.
+    void expect_cells_apart()
+    {
+        const std::vector<GridCell>& cells = grid->layout->cells;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const GridCell& c = cells[i];
+            std::string_view label = grid->layout->label_of(c);
+            if (!label.empty()) {
+                SavedFont saved;
+                OSPushFont(&saved, &grid->layout->fonts[0].spec);
+                int32_t width = OSMeasureText(label, nullptr);
+                OSPopFont(&saved);
+                if (c.label_y == c.field_y) {
+                    EXPECT_LE(c.label_x + width, c.field_x - 2)
+                        << "the label " << label << " runs into its value";
+                }
+            }
+            for (size_t j = 0; j < i; ++j) {
+                Rect a = grid->cell_rects[i].rect, b = grid->cell_rects[j].rect;
+                bool apart = a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+                EXPECT_TRUE(apart) << "cells " << j << " and " << i << " overlap";
+            }
+        }
+    }
+
+    test::FakeDesktop desktop;
+    host::Canvas canvas;
+    bool attached = false;
+    int32_t member = 0;
+    WindowId window = no_window;
+    FormRecord* form = nullptr;
+    FieldGrid* grid = nullptr;
+};
+
+TEST_F(CompiledWindow, ACardOfAHundredFieldsShowsEveryLabelAndValue)
+{
+    open(window::customer_card);
+    EXPECT_EQ(grid->layout->cells.size(), 100u);
+    set(CustomerCard::code, "C00123");
+    set(CustomerCard::name, "Ferramenta Bortolin S.r.l.");
+    set(CustomerCard::address, "Via dell'Artigianato 14");
+    set(CustomerCard::postcode, "31100");
+    set(CustomerCard::town, "Treviso");
+    set(CustomerCard::province, "TV");
+    set(CustomerCard::vat_number, "03456780264");
+    set(CustomerCard::email, "amministrazione@bortolin.it");
+    expect_cells_apart();
+    WindowDesc desc;
+    ASSERT_EQ(FMLoadWindowDesc(window::customer_card, &desc), 0);
+    paint_and_save("customer_card", desc.rect);
+}
+
+TEST_F(CompiledWindow, DocumentRowsShowTenOfAHundredUnderTheirHeads)
+{
+    open(window::document_rows);
+    EXPECT_EQ(grid->layout->cells.size(), 80u);
+    EXPECT_EQ(grid->layout->fields.size(), 800u);
+    set(DocumentRows::article, "VT-M8X40");
+    set(DocumentRows::description, "Vite testa esagonale M8x40");
+    set(DocumentRows::unit, "PZ");
+    set(DocumentRows::article + 8, "DD-6MM");
+    set(DocumentRows::description + 8, "Tassello in nylon 6 mm");
+    expect_cells_apart();
+    WindowDesc desc;
+    ASSERT_EQ(FMLoadWindowDesc(window::document_rows, &desc), 0);
+    paint_and_save("document_rows", desc.rect);
+}
+
+} // namespace
+} // namespace velto
