@@ -73,8 +73,18 @@ void emit_form(const FormSource& form, std::ostream& out)
         for (const ButtonSource& button : item.buttons)
             if (named.insert(button.tag).second)
                 out << "inline constexpr Tag " << tag_name(button.tag) << "{\"" << button.tag << "\"};\n";
+        for (const EditFieldSource& field : item.fields)
+            if (named.insert(field.tag).second)
+                out << "inline constexpr Tag " << tag_name(field.tag) << "{\"" << field.tag << "\"};\n";
         if (item.kind == ItemKind::grid)
             out << "inline constexpr int32_t " << tag_name(item.tag) << "_slot = " << *item.slot << ";\n";
+        if (item.record_offset >= 0)
+            out << "inline constexpr int32_t " << tag_name(item.tag) << "_offset = " << item.record_offset
+                << ";\n";
+        for (const EditFieldSource& field : item.fields)
+            if (item.record_offset >= 0)
+                out << "inline constexpr int32_t " << tag_name(field.tag) << "_offset = " << field.offset
+                    << ";\n";
     }
     out << "} // namespace item::" << form.name << "\n";
 }

@@ -9,16 +9,19 @@ namespace velto::rc {
 
 namespace {
 
-constexpr size_t template_header_size = 166;
-constexpr size_t item_size = 62;
-constexpr size_t grid_data_size = 48, button_header_size = 56;
-constexpr size_t static_text_header_size = 38;
+constexpr size_t button_header_size = 56;
 
 enum ItemTypes
 {
     type_static_text = 1,
     type_buttons = 2,
+    type_text = 3,
+    type_popup = 4,
+    type_list = 5,
+    type_click_areas = 6,
     type_grid = 7,
+    type_scroll_bar = 8,
+    type_gauge = 9,
 };
 
 enum ItemFlagBits : uint16_t
@@ -29,13 +32,25 @@ enum ItemFlagBits : uint16_t
 };
 
 constexpr uint16_t grid_data_bound = 0x8000;
+constexpr uint16_t data_bound = 0x8000, list_data_bound = 0x4000, applies_control_list = 0x0800;
 constexpr uint16_t buttons_default_frame = 0x0400;
+constexpr uint16_t field_has_prompt = 0x2000, field_locked = 0x1000, field_return_is_tab = 0x0020;
+constexpr uint16_t popup_arrow = 0x0010;
+constexpr int32_t tell_form_proc = -16, close_form = 1, digits_filter = 1;
+constexpr int tube_gauge = -1, bevel_gauge = -2, gauge_blue = 6;
 constexpr int value_face = 11, text_face = 9, face_size = 12; // a monospace for values, sans for texts
 
 struct Built
 {
     StoredWriter area;                    // the form's type data
     std::vector<std::pair<int, int>> map; // {item from 0, part} per control
+    int control(int item, int parts)      // the first of its control ids, counted from the form's base
+    {
+        int first = static_cast<int>(map.size());
+        for (int part = 0; part < parts; ++part)
+            map.emplace_back(item, part);
+        return first;
+    }
 };
 
 void font(StoredWriter& out, int face)
@@ -43,56 +58,188 @@ void font(StoredWriter& out, int face)
     out.byte(face).byte(0).i16(face_size).i32(-1);
 }
 
-int grid_data(Built& b, const ItemSource& item, int index)
+int32_t action_of(const ItemSource& item)
 {
-    int at = static_cast<int>(b.area.size());
-    int control = static_cast<int>(b.map.size());
-    b.map.emplace_back(index, 0);
-    b.area.i16(0).i16(grid_data_bound).i32(*item.slot).i16(control).i16(0);
+    if (item.control_list)
+        return item.control_list->number;
+    return item.closes ? close_form : tell_form_proc;
+}
+
+uint16_t binding_flags(const ItemSource& item, uint16_t bound)
+{
+    return static_cast<uint16_t>((item.bound ? bound : 0) | (item.control_list ? applies_control_list : 0));
+}
+
+void grid_data(Built& b, const ItemSource& item, int index)
+{
+    b.area.i16(0).i16(grid_data_bound).i32(*item.slot).i16(b.control(index, 1)).i16(0);
     font(b.area, value_face);
     font(b.area, value_face);
     b.area.i16(item.layout->number).i16(0).i32(0).i32(0).i32(0).i32(0);
-    return at;
 }
 
-int button_data(Built& b, const ItemSource& item, int index)
+void button_data(Built& b, const ItemSource& item, int index)
 {
-    int at = static_cast<int>(b.area.size());
-    int count = static_cast<int>(item.buttons.size()), width = 0;
+    int count = static_cast<int>(item.buttons.size()), width = 80;
     bool returns = std::any_of(item.buttons.begin(), item.buttons.end(),
                                [](const ButtonSource& button) { return button.shortcut == 13; });
-    b.area.i16(count).i16(0).i16(0).i16(returns ? buttons_default_frame : 0).i32(0);
-    b.area.i16(static_cast<int>(b.map.size())).zeros(14).i32(0);
-    b.area.byte(text_face).byte(0).i16(face_size).zeros(button_header_size - 36);
+    int kind = item.style == "check" ? 1 : item.style == "radio" ? 2 : 0;
+    size_t start = b.area.size();
+    b.area.i16(count).i16(0).i16(kind).i16(binding_flags(item, data_bound) |
+                                           (returns ? buttons_default_frame : 0));
+    b.area.i32(item.record_offset < 0 ? 0 : item.record_offset).i16(b.control(index, count)).zeros(14);
+    b.area.i32(action_of(item)).byte(text_face).byte(0).i16(face_size).zeros(button_header_size - 36);
     for (const ButtonSource& button : item.buttons)
         width = std::max(width, static_cast<int>(utf8_length(button.text)) * metrics::char_width + 24);
-    width = std::max(width, 80);
-    size_t texts = b.area.size() + 30 * item.buttons.size();
+    size_t texts = start + button_header_size + 30 * item.buttons.size();
     for (size_t i = 0; i < item.buttons.size(); ++i) {
-        int left = static_cast<int>(i) * (width + 8);
-        b.area.rect(left, 0, left + width, 22).zeros(4).i16(0).i16(0).i16(0);
+        int left = item.bar ? static_cast<int>(i) * (width + 8) : 0;
+        int top = item.bar ? 0 : static_cast<int>(i) * 24;
+        b.area.rect(left, top, item.bar ? left + width : 0, top + 22).zeros(4).i16(0).i16(0).i16(0);
         b.area.i16(item.buttons[i].shortcut).i16(static_cast<int>(texts));
         texts += utf8_to_cp1252(item.buttons[i].text).size() + 1;
-        b.map.emplace_back(index, static_cast<int>(i));
     }
     for (const ButtonSource& button : item.buttons)
         b.area.text(utf8_to_cp1252(button.text)).byte(0);
-    return at;
 }
 
-int static_text_data(Built& b, const ItemSource& item)
+void static_text_data(Built& b, const ItemSource& item)
 {
-    int at = static_cast<int>(b.area.size());
     std::string text = utf8_to_cp1252(item.text);
     b.area.i16(0).rect(0, 0, 0, 0);
     b.area.byte(text_face).byte(0).i16(face_size).i32(-1).zeros(2).i32(0).zeros(2);
     b.area.i16(0).i16(static_cast<int>(text.size())).text(text);
+}
+
+// Prompts in a column, the fields after them, one under the other.
+void text_item_data(Built& b, const ItemSource& item, int index)
+{
+    using metrics::edit_height, metrics::edit_pitch;
+    int prompts = 0;
+    for (const EditFieldSource& f : item.fields)
+        prompts = std::max(prompts, f.prompt.empty()
+                                        ? 0
+                                        : static_cast<int>(utf8_length(f.prompt)) * metrics::char_width +
+                                              metrics::label_gap);
+    size_t start = b.area.size();
+    int count = static_cast<int>(item.fields.size());
+    b.area.i16(count)
+        .i16(binding_flags(item, data_bound))
+        .i32(item.record_offset < 0 ? 0 : item.record_offset);
+    b.area.i16(b.control(index, count)).i16(-1).byte(value_face).byte(0).i16(face_size).i32(-1).zeros(12);
+    size_t texts = start + 32 + 54 * item.fields.size();
+    for (size_t i = 0; i < item.fields.size(); ++i) {
+        const EditFieldSource& f = item.fields[i];
+        int top = static_cast<int>(i) * edit_pitch;
+        uint16_t flags =
+            field_return_is_tab | (f.prompt.empty() ? 0 : field_has_prompt) | (f.locked ? field_locked : 0);
+        b.area.i32(tag_value(f.tag))
+            .rect(prompts, top, prompts + metrics::value_width(f.length) + 4, top + edit_height);
+        b.area.i32(0).i32(f.digits ? digits_filter : 0).i16(f.length).i16(flags).i16(f.length);
+        b.area.rect(0, top + 2, std::max(prompts - 6, 0), top + edit_height)
+            .i16(f.prompt.empty() ? 0 : static_cast<int>(texts));
+        b.area.i16(0);
+        if (!f.prompt.empty())
+            texts += utf8_to_cp1252(f.prompt).size() + 1;
+    }
+    for (const EditFieldSource& f : item.fields)
+        if (!f.prompt.empty())
+            b.area.text(utf8_to_cp1252(f.prompt)).byte(0);
+}
+
+void popup_data(Built& b, const ItemSource& item, int index)
+{
+    size_t start = b.area.size();
+    b.area.i32(0).i16(binding_flags(item, data_bound)).i32(item.record_offset < 0 ? 0 : item.record_offset);
+    b.area.i16(b.control(index, 1)).i16(popup_arrow).zeros(18).i32(action_of(item));
+    b.area.byte(text_face).byte(0).i16(face_size).i32(-1).rect(0, 0, 0, 0);
+    b.area.i16(1).i16(item.menu).i16(item.text.empty() ? 0 : static_cast<int>(start + 66));
+    if (!item.text.empty())
+        b.area.text(utf8_to_cp1252(item.text)).byte(0);
+}
+
+void list_data(Built& b, const ItemSource& item, int index)
+{
+    int heads = item.heads ? item.row_height : 0;
+    b.area.rect(0, 0, 0, 0).byte(value_face).byte(0).i16(face_size).i32(-1);
+    b.area.i16(item.bound ? list_data_bound : 0).i16(item.row_height).i16(heads).i16(std::max(item.rows, 1));
+    b.area.i16(0).i16(0).i16(0).zeros(4).i32(0).i32(0).zeros(12).i32(tell_form_proc).zeros(4);
+    b.area.i32(item.record_offset < 0 ? 0 : item.record_offset).i16(b.control(index, 1)).i16(0);
+}
+
+void scroll_bar_data(Built& b, const ItemSource& item, int index)
+{
+    b.area.i16(0).i16(binding_flags(item, data_bound)).i32(item.record_offset < 0 ? 0 : item.record_offset);
+    b.area.i16(b.control(index, 1)).zeros(4).i32(tell_form_proc).zeros(24).rect(0, 0, 0, 0).zeros(4);
+    b.area.i32(item.minimum).i32(item.minimum).i32(item.maximum).i16(0).i16(0);
+}
+
+void gauge_data(Built& b, const ItemSource& item)
+{
+    int routine = item.style == "tube" ? tube_gauge : item.style == "bevel" ? bevel_gauge : 0;
+    b.area.i16(0).i16(0).zeros(8).i16(gauge_blue).zeros(6).i32(routine);
+}
+
+void click_area_data(Built& b, const ItemSource& item)
+{
+    b.area.i16(static_cast<int>(item.areas.size())).i32(0).i16(0).zeros(6).i32(tell_form_proc);
+    for (const AreaSource& a : item.areas)
+        b.area.rect(a.rect[0], a.rect[1], a.rect[2], a.rect[3])
+            .i32(0)
+            .byte(0)
+            .byte(a.key)
+            .byte(0)
+            .byte(0)
+            .i16(0);
+}
+
+int type_of(ItemKind kind)
+{
+    static constexpr int types[] = {type_grid, type_buttons,    type_static_text, type_text,       type_popup,
+                                    type_list, type_scroll_bar, type_gauge,       type_click_areas};
+    return types[static_cast<int>(kind)];
+}
+
+int type_data(Built& b, const ItemSource& item, int index)
+{
+    b.area.even();
+    int at = static_cast<int>(b.area.size());
+    switch (item.kind) {
+    case ItemKind::grid:
+        grid_data(b, item, index);
+        break;
+    case ItemKind::buttons:
+        button_data(b, item, index);
+        break;
+    case ItemKind::text:
+        static_text_data(b, item);
+        break;
+    case ItemKind::edit:
+        text_item_data(b, item, index);
+        break;
+    case ItemKind::popup:
+        popup_data(b, item, index);
+        break;
+    case ItemKind::list:
+        list_data(b, item, index);
+        break;
+    case ItemKind::scroll:
+        scroll_bar_data(b, item, index);
+        break;
+    case ItemKind::gauge:
+        gauge_data(b, item);
+        break;
+    case ItemKind::areas:
+        click_area_data(b, item);
+        break;
+    }
     return at;
 }
 
 uint16_t item_flags(const ItemSource& item)
 {
-    uint16_t flags = item.kind == ItemKind::text ? 0 : flag_focusable;
+    bool passive = item.kind == ItemKind::text || item.kind == ItemKind::gauge;
+    uint16_t flags = passive ? 0 : flag_focusable;
     if (item.hidden)
         flags |= flag_hidden;
     if (item.disabled)
@@ -106,14 +253,8 @@ std::string form_bytes(const FormSource& form, const Forms&)
 {
     Built built;
     std::vector<int> data;
-    for (size_t i = 0; i < form.items.size(); ++i) {
-        const ItemSource& item = form.items[i];
-        int index = static_cast<int>(i);
-        built.area.even();
-        data.push_back(item.kind == ItemKind::grid      ? grid_data(built, item, index)
-                       : item.kind == ItemKind::buttons ? button_data(built, item, index)
-                                                        : static_text_data(built, item));
-    }
+    for (size_t i = 0; i < form.items.size(); ++i)
+        data.push_back(type_data(built, form.items[i], static_cast<int>(i)));
     built.area.even();
     StoredWriter out;
     out.i16(0).i32(tag_value(form.tag)).i32(static_cast<int64_t>(built.area.size())).i32(0).i32(form.record);
@@ -121,9 +262,8 @@ std::string form_bytes(const FormSource& form, const Forms&)
     out.zeros(164 - out.size()).i16(static_cast<int>(form.items.size()));
     for (size_t i = 0; i < form.items.size(); ++i) {
         const ItemSource& item = form.items[i];
-        static constexpr int types[] = {type_grid, type_buttons, type_static_text};
         out.i16(i + 1 < form.items.size() ? static_cast<int>(i + 2) : 0).i16(0).i16(0);
-        out.i32(tag_value(item.tag)).i32(types[static_cast<int>(item.kind)]).i16(item_flags(item));
+        out.i32(tag_value(item.tag)).i32(type_of(item.kind)).i16(item_flags(item));
         out.i16(0xFFFF).i16(form.background).i32(data[i]);
         out.rect(item.placed[0], item.placed[1], item.placed[2], item.placed[3]).zeros(22);
     }

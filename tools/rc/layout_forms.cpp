@@ -34,12 +34,51 @@ private:
     std::map<std::string, Where> names_;
 };
 
+int text_width(std::string_view text)
+{
+    return static_cast<int>(utf8_length(text)) * metrics::char_width;
+}
+
 int button_width(const ItemSource& item)
 {
     int width = button::min_width;
     for (const ButtonSource& b : item.buttons)
-        width = std::max(width, static_cast<int>(utf8_length(b.text)) * metrics::char_width + 24);
+        width = std::max(width, text_width(b.text) + 24);
     return width;
+}
+
+int prompt_width(const ItemSource& item)
+{
+    int width = 0;
+    for (const EditFieldSource& f : item.fields)
+        width = std::max(width, f.prompt.empty() ? 0 : text_width(f.prompt) + metrics::label_gap);
+    return width;
+}
+
+// What an item takes when nothing pins it: {width, height}; a width of 0
+// stretches it to the form's right margin.
+std::pair<int, int> natural_size(const ItemSource& item)
+{
+    using namespace metrics;
+    int n = 0;
+    switch (item.kind) {
+    case ItemKind::grid:
+        return item.layout ? std::pair{item.layout->width, item.layout->height} : std::pair{0, 0};
+    case ItemKind::text:
+        return {text_width(item.text) + 8, pitch + 4};
+    case ItemKind::edit:
+        for (const EditFieldSource& f : item.fields)
+            n = std::max(n, value_width(f.length) + 4);
+        return {prompt_width(item) + n, static_cast<int>(item.fields.size()) * edit_pitch};
+    case ItemKind::popup:
+        return {text_width(item.text) + 160, 20};
+    case ItemKind::list:
+        return {0, (item.heads ? item.row_height : 0) + std::max(item.rows, 1) * item.row_height + 2};
+    case ItemKind::gauge:
+        return {0, 16};
+    default:
+        return {0, 0};
+    }
 }
 
 class FormLayout
@@ -51,35 +90,42 @@ public:
     {
         std::set<std::string> tags;
         int y = metrics::margin, right = 0, bar = 0;
+        const ItemSource* before = nullptr;
         for (ItemSource& item : form.items) {
             check_tags(item, tags);
-            if (item.kind == ItemKind::grid)
-                place_grid(form, item);
-            if (item.kind == ItemKind::buttons && item.bar) {
+            resolve_names(item);
+            if (item.rect) {
+                item.placed = *item.rect;
+            } else if (item.kind == ItemKind::buttons && item.bar) {
                 int width = static_cast<int>(item.buttons.size()) * (button_width(item) + button::spacing);
                 item.placed = {-width - metrics::margin, -button::height - metrics::margin, -metrics::margin,
                                -metrics::margin};
                 bar = button::height + 2 * metrics::margin;
                 right = std::max(right, width + metrics::margin);
                 continue;
-            }
-            if (item.rect) {
-                item.placed = *item.rect;
-            } else if (item.kind == ItemKind::buttons) {
-                diagnostics_.error(item.where, "buttons stand in the bar, or at a rectangle of their own");
+            } else if (item.kind == ItemKind::scroll && before && before->placed[2] > 0) {
+                // Beside the item before it, which it scrolls.
+                const auto& b = before->placed;
+                item.placed = {b[2], b[1], b[2] + metrics::scroll_width, b[3]};
+            } else if (item.kind == ItemKind::buttons || item.kind == ItemKind::areas ||
+                       item.kind == ItemKind::scroll) {
+                diagnostics_.error(item.where,
+                                   item.kind == ItemKind::buttons
+                                       ? "buttons stand in the bar, or at a rectangle of their own"
+                                       : "the item needs its rectangle: at L T R B");
             } else {
-                int height = item.layout ? item.layout->height : metrics::pitch + 4;
-                int width = item.layout ? item.layout->width : 0;
+                auto [width, height] = natural_size(item);
                 item.placed = {metrics::margin, y, width ? metrics::margin + width : -metrics::margin,
                                y + height};
-                y += height + metrics::margin / 2;
             }
             right = std::max(right, item.placed[2] > 0 ? item.placed[2] : 0);
-            y = std::max(y, item.placed[3] > 0 ? item.placed[3] + metrics::margin / 2 : y);
+            if (item.placed[3] > 0)
+                y = std::max(y, item.placed[3] + metrics::margin / 2);
+            before = &item;
         }
         form.width = std::max(right + metrics::margin, 200);
         form.height = y + metrics::margin / 2 + bar;
-        assign_slots(form);
+        assign_record(form);
     }
 
 private:
@@ -90,19 +136,56 @@ private:
         for (const ButtonSource& b : item.buttons)
             if (b.tag != item.tag && !tags.insert(b.tag).second)
                 diagnostics_.error(b.where, "the tag " + b.tag + " is given to two items of the form");
+        for (const EditFieldSource& f : item.fields)
+            if (!tags.insert(f.tag).second)
+                diagnostics_.error(f.where, "the tag " + f.tag + " is given to two items of the form");
     }
 
-    void place_grid(FormSource&, ItemSource& item)
+    void resolve_names(ItemSource& item)
     {
-        for (const auto& grid : forms_.grids)
-            if (grid->name == item.grid)
-                item.layout = grid.get();
-        if (!item.layout)
-            diagnostics_.error(item.where, "unknown grid '" + item.grid + "'");
+        if (item.kind == ItemKind::grid) {
+            for (const auto& grid : forms_.grids)
+                if (grid->name == item.grid)
+                    item.layout = grid.get();
+            if (!item.layout)
+                diagnostics_.error(item.where, "unknown grid '" + item.grid + "'");
+        }
+        if (item.controls.empty())
+            return;
+        for (const ControlListSource& list : forms_.lists)
+            if (list.name == item.controls)
+                item.control_list = &list;
+        if (!item.control_list)
+            diagnostics_.error(item.where, "unknown control list '" + item.controls + "'");
+        if (item.kind != ItemKind::buttons && item.kind != ItemKind::popup)
+            diagnostics_.error(item.where, "only buttons and popups apply a control list");
     }
 
-    // Each grid keeps its grid's pointer in the record buffer: 8 bytes of its own.
-    void assign_slots(FormSource& form)
+    // Bytes of the record buffer a data-bound item keeps its values in.
+    static int bound_size(const ItemSource& item)
+    {
+        int size = 0;
+        switch (item.kind) {
+        case ItemKind::edit:
+            for (const EditFieldSource& f : item.fields)
+                size += f.length;
+            return size;
+        case ItemKind::popup:
+            return 10; // chosen entry, disabled, enabled entries, chosen entries
+        case ItemKind::buttons:
+            return item.style.empty() ? 0 : 8; // the buttons set, the buttons enabled
+        case ItemKind::list:
+            return 8; // rows, selected row
+        case ItemKind::scroll:
+            return 6; // value, enabled
+        default:
+            return 0;
+        }
+    }
+
+    // Each grid keeps its grid's pointer in the record buffer, 8 bytes of its
+    // own; data-bound items keep their values after them.
+    void assign_record(FormSource& form)
     {
         std::vector<std::pair<int, const ItemSource*>> used;
         int next = 0;
@@ -119,11 +202,27 @@ private:
             used.emplace_back(*item.slot, &item);
             next = std::max(next, *item.slot + 8);
         }
+        for (ItemSource& item : form.items) {
+            if (!item.bound)
+                continue;
+            if (bound_size(item) == 0) {
+                diagnostics_.error(item.where, "only text fields, popups, check or radio buttons, lists and "
+                                               "scroll bars keep their values in the record");
+                continue;
+            }
+            item.record_offset = next;
+            for (EditFieldSource& field : item.fields) {
+                field.offset = next;
+                next += field.length;
+            }
+            next = item.record_offset + bound_size(item);
+        }
         form.record = form.record_size.value_or(next);
         if (form.record < next)
-            diagnostics_.error(form.where, "the record buffer of " + std::to_string(form.record) +
-                                               " bytes has no room for the grids' slots, which end at " +
-                                               std::to_string(next));
+            diagnostics_.error(form.where,
+                               "the record buffer of " + std::to_string(form.record) +
+                                   " bytes has no room for what its items keep there, which ends at " +
+                                   std::to_string(next));
     }
 
     Forms& forms_;

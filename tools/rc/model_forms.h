@@ -87,7 +87,13 @@ enum class ItemKind
 {
     grid,
     buttons,
-    text, // a static text
+    text,   // a static text
+    edit,   // text fields the user types into
+    popup,  // a popup menu
+    list,   // a list of rows
+    scroll, // a scroll bar
+    gauge,
+    areas, // click areas
 };
 
 struct ButtonSource
@@ -98,6 +104,26 @@ struct ButtonSource
     int shortcut = 0;
 };
 
+// A field of a text item: its prompt and the characters it holds.
+struct EditFieldSource
+{
+    Where where;
+    std::string tag;
+    std::string prompt;
+    int length = 0;
+    bool digits = false, locked = false;
+    int offset = 0; // in the record buffer, resolved
+};
+
+struct AreaSource
+{
+    Where where;
+    std::array<int, 4> rect{}; // relative to the item
+    int key = 0;               // the character that clicks it
+};
+
+struct ControlListSource;
+
 struct ItemSource
 {
     Where where;
@@ -106,12 +132,21 @@ struct ItemSource
     std::string grid;                       // a grid item's layout
     std::optional<int> slot;                // a grid's offset in the record buffer, pinned
     std::optional<std::array<int, 4>> rect; // pinned template rectangle
-    std::string text;                       // a static text's
+    std::string text;                       // a static text's, a popup's label
     std::vector<ButtonSource> buttons;
-    bool bar = false; // the standard button bar, anchored right and bottom
-    bool hidden = false, disabled = false;
+    std::vector<EditFieldSource> fields;
+    std::vector<AreaSource> areas;
+    std::string controls; // the control list that its choices apply, group by choice
+    std::string style;    // buttons: check or radio; gauge: tube or bevel
+    bool bar = false;     // the standard button bar, anchored right and bottom
+    bool hidden = false, disabled = false, bound = false, closes = false, heads = false;
+    int menu = 0;                   // a popup's menu
+    int rows = 0, row_height = 17;  // a list's rows shown
+    int minimum = 0, maximum = 100; // a scroll bar's range
     // Resolved:
     const Grid* layout = nullptr;
+    const ControlListSource* control_list = nullptr;
+    int record_offset = -1; // of a data-bound item's values
     std::array<int, 4> placed{};
 };
 

@@ -299,6 +299,61 @@ bool read_button(const Line& line, ItemSource& item, Diagnostics& diagnostics)
     return true;
 }
 
+// `FTAG "prompt" N [digits] [locked]`: a field of a text item.
+bool read_edit_field(const Line& line, ItemSource& item, Diagnostics& diagnostics)
+{
+    Words words(line, diagnostics);
+    EditFieldSource field{line.where};
+    if (words.quoted() || !is_item_tag(words.peek()))
+        return words.fail("the field's tag");
+    field.tag = words.take();
+    field.prompt = words.text().value_or("");
+    auto length = words.number();
+    if (!length || *length < 1 || *length > 255)
+        return words.fail("the characters it holds, 1 to 255");
+    field.length = *length;
+    while (!words.done())
+        if (words.take("digits"))
+            field.digits = true;
+        else if (words.take("locked"))
+            field.locked = true;
+        else
+            return words.fail("digits or locked");
+    item.fields.push_back(std::move(field));
+    return true;
+}
+
+// `at L T R B [key C]`: a click area, relative to its item.
+bool read_area(const Line& line, ItemSource& item, Diagnostics& diagnostics)
+{
+    Words words(line, diagnostics);
+    AreaSource area{line.where};
+    if (!words.take("at"))
+        return words.fail("at and the area's rectangle");
+    auto rect = read_rect(words);
+    if (!rect)
+        return false;
+    area.rect = *rect;
+    if (words.take("key")) {
+        if (words.done() || words.peek().size() != 1)
+            return words.fail("the character that clicks the area");
+        area.key = static_cast<unsigned char>(words.take()[0]);
+    }
+    if (!words.done())
+        return words.fail("key and a character");
+    item.areas.push_back(area);
+    return true;
+}
+
+bool read_number_word(Words& words, int& out, std::string_view what, int low)
+{
+    auto value = words.number();
+    if (!value || *value < low)
+        return words.fail(what);
+    out = *value;
+    return true;
+}
+
 bool read_item_word(Words& words, ItemSource& item)
 {
     if (words.take("at")) {
@@ -309,12 +364,35 @@ bool read_item_word(Words& words, ItemSource& item)
         item.slot = words.number();
         return item.slot || words.fail("the grid's offset in the record buffer");
     }
-    if (words.take("hidden"))
-        return item.hidden = true;
-    if (words.take("disabled"))
-        return item.disabled = true;
-    if (words.take("bar"))
-        return item.bar = true;
+    struct Switch
+    {
+        std::string_view word;
+        bool ItemSource::*flag;
+    };
+    static constexpr Switch switches[] = {
+        {"hidden", &ItemSource::hidden}, {"disabled", &ItemSource::disabled}, {"bar", &ItemSource::bar},
+        {"bound", &ItemSource::bound},   {"closes", &ItemSource::closes},     {"heads", &ItemSource::heads}};
+    for (const Switch& s : switches)
+        if (words.take(s.word))
+            return item.*s.flag = true;
+    for (std::string_view style : {"check", "radio", "tube", "bevel"})
+        if (words.take(style)) {
+            item.style = style;
+            return true;
+        }
+    if (words.take("controls")) {
+        item.controls = words.take();
+        return is_snake(item.controls) || words.fail("the control list's name");
+    }
+    if (words.take("menu"))
+        return read_number_word(words, item.menu, "the popup's menu number", 1);
+    if (words.take("rows"))
+        return read_number_word(words, item.rows, "the rows the list shows", 1);
+    if (words.take("row_height"))
+        return read_number_word(words, item.row_height, "the height of a row in pixels", 8);
+    if (words.take("range"))
+        return read_number_word(words, item.minimum, "the lowest value", -32768) &&
+               read_number_word(words, item.maximum, "the highest value", item.minimum);
     if (auto text = words.text()) {
         item.text = *text;
         return true;
@@ -322,11 +400,34 @@ bool read_item_word(Words& words, ItemSource& item)
     return false;
 }
 
-// `grid TAG Layout [slot N]`, `buttons [TAG] bar` or `at L T R B`, `text TAG "text" [at L T R B]`
+void read_item_lines(const Line& line, ItemSource& item, Diagnostics& diagnostics)
+{
+    for (const Line& child : line.children) {
+        if (item.kind == ItemKind::buttons)
+            read_button(child, item, diagnostics);
+        else if (item.kind == ItemKind::edit)
+            read_edit_field(child, item, diagnostics);
+        else if (item.kind == ItemKind::areas)
+            read_area(child, item, diagnostics);
+        else
+            diagnostics.error(child.where, "only buttons, text fields and click areas have lines under them");
+    }
+    static const std::pair<ItemKind, const char*> needs[] = {
+        {ItemKind::buttons, "the button group has no buttons"},
+        {ItemKind::edit, "the text item has no fields"},
+        {ItemKind::areas, "the item has no click areas"}};
+    for (const auto& [kind, complaint] : needs)
+        if (item.kind == kind && item.buttons.empty() && item.fields.empty() && item.areas.empty())
+            diagnostics.error(line.where, complaint);
+}
+
+// `KIND TAG [what it says]`, with its buttons, fields or areas under it.
 void read_item(const Line& line, FormSource& form, Diagnostics& diagnostics)
 {
     static const std::pair<std::string_view, ItemKind> kinds[] = {
-        {"grid", ItemKind::grid}, {"buttons", ItemKind::buttons}, {"text", ItemKind::text}};
+        {"grid", ItemKind::grid},     {"buttons", ItemKind::buttons}, {"text", ItemKind::text},
+        {"edit", ItemKind::edit},     {"popup", ItemKind::popup},     {"list", ItemKind::list},
+        {"scroll", ItemKind::scroll}, {"gauge", ItemKind::gauge},     {"areas", ItemKind::areas}};
     Words words(line, diagnostics);
     ItemSource item{line.where};
     std::string kind = words.take();
@@ -337,7 +438,10 @@ void read_item(const Line& line, FormSource& form, Diagnostics& diagnostics)
             known = true;
         }
     if (!known)
-        return diagnostics.error(line.where, "'" + kind + "' is no item (grid, buttons, text)");
+        return diagnostics.error(line.where,
+                                 "'" + kind +
+                                     "' is no item (grid, buttons, text, edit, popup, list, scroll, "
+                                     "gauge, areas)");
     if (!words.quoted() && !words.done() && is_item_tag(words.peek()))
         item.tag = words.take();
     else if (item.kind != ItemKind::buttons)
@@ -349,14 +453,13 @@ void read_item(const Line& line, FormSource& form, Diagnostics& diagnostics)
     }
     while (!words.done())
         if (!read_item_word(words, item))
-            return (void)words.fail("at, slot, hidden, disabled, bar or a text");
-    for (const Line& child : line.children)
-        if (item.kind != ItemKind::buttons)
-            diagnostics.error(child.where, "only buttons have lines under them");
-        else
-            read_button(child, item, diagnostics);
-    if (item.kind == ItemKind::buttons && item.buttons.empty())
-        diagnostics.error(line.where, "the button group has no buttons");
+            return (void)words.fail(
+                "what the item says: at, slot, bound, hidden, disabled, bar, closes, "
+                "controls, check, radio, menu, rows, heads, row_height, range, tube, bevel "
+                "or a text");
+    read_item_lines(line, item, diagnostics);
+    if (item.kind == ItemKind::popup && item.menu == 0)
+        diagnostics.error(line.where, "a popup names its menu: menu N");
     if (item.kind == ItemKind::buttons && item.tag.empty())
         item.tag = item.buttons.empty() ? "BUTT" : item.buttons.front().tag;
     form.items.push_back(std::move(item));

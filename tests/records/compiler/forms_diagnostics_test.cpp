@@ -61,7 +61,7 @@ const BadCase bad_cases[] = {
      5, "overlaps FM01's at 0"},
     {"a record too small for the slots",
      "grid 10 Page of A\n    row code\nform 10 page PAGE record 4\n    grid FM01 Page\n", 3,
-     "no room for the grids' slots"},
+     "no room for what its items keep there"},
     {"buttons nowhere", "form 10 page PAGE\n    buttons\n        __OK \"OK\"\n", 2, "stand in the bar"},
     {"unknown form of a window", "window 10 page \"Pagina\" form missing\n", 1, "unknown form 'missing'"},
     {"duplicate window number",

@@ -62,7 +62,6 @@ protected:
         form = FMGetMember(member)->form;
         ASSERT_NE(form, nullptr);
         grid = FMGetItemGrid(form, Tag("FM01"));
-        ASSERT_NE(grid, nullptr);
         desktop.active = window;
     }
 
@@ -133,6 +132,7 @@ protected:
 TEST_F(CompiledWindow, ACardOfAHundredFieldsShowsEveryLabelAndValue)
 {
     open(window::customer_card);
+    ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->layout->cells.size(), 100u);
     set(CustomerCard::code, "C00123");
     set(CustomerCard::name, "Ferramenta Bortolin S.r.l.");
@@ -151,6 +151,7 @@ TEST_F(CompiledWindow, ACardOfAHundredFieldsShowsEveryLabelAndValue)
 TEST_F(CompiledWindow, DocumentRowsShowTenOfAHundredUnderTheirHeads)
 {
     open(window::document_rows);
+    ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->layout->cells.size(), 80u);
     EXPECT_EQ(grid->layout->fields.size(), 800u);
     set(DocumentRows::article, "VT-M8X40");
@@ -162,6 +163,27 @@ TEST_F(CompiledWindow, DocumentRowsShowTenOfAHundredUnderTheirHeads)
     WindowDesc desc;
     ASSERT_EQ(FMLoadWindowDesc(window::document_rows, &desc), 0);
     paint_and_save("document_rows", desc.rect);
+}
+
+// A dialog of text fields, check boxes, a list, a gauge and a scroll bar:
+// what is typed lands in the record where the generated names say.
+TEST_F(CompiledWindow, ADialogKeepsWhatIsTypedWhereItsNamesSay)
+{
+    open(window::print_options);
+    EXPECT_EQ(form->record_size, item::print_options::record_size);
+    ASSERT_EQ(FMMoveFocus(window, form, item::print_options::code, 1), 0);
+    for (char c : std::string("c001\t7"))
+        (void)SHSendWindowEvent(window, window_event_key, 0, static_cast<uint8_t>(c));
+    ASSERT_EQ(FMGetFormData(window, form, nullptr), 0);
+    auto text = [&](int32_t offset, size_t n) {
+        return std::string(reinterpret_cast<const char*>(form->record) + offset, n);
+    };
+    EXPECT_EQ(text(item::print_options::daco_offset, 6), "c001  ");
+    EXPECT_EQ(text(item::print_options::acod_offset, 1), "7");
+    WindowDesc desc;
+    ASSERT_EQ(FMLoadWindowDesc(window::print_options, &desc), 0);
+    EXPECT_TRUE(desc.attributes & attr_modal);
+    paint_and_save("print_options", desc.rect);
 }
 
 } // namespace
