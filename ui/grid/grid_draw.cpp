@@ -4,6 +4,7 @@
 #include "platform/host/draw.h"
 #include "platform/host/text_draw.h"
 #include "ui/grid/grid_input.h"
+#include "ui/grid/grid_scroll.h"
 
 #include <cstring>
 #include <span>
@@ -108,6 +109,14 @@ void draw_value(const GridCell& cell, const Rect& r, std::string_view text, int3
     OSSetClipRect(nullptr);
     if (cell.has(cell_disabled))
         OSShadeRect(r);
+}
+
+// The line a label is drawn on, in window coordinates, from its start.
+Rect label_line(const FieldGrid* grid, const GridCell& cell)
+{
+    int32_t x = cell.label_x + grid->origin.left - grid->scroll.x;
+    int32_t y = cell.label_y + grid->origin.top - grid->scroll.y;
+    return {x, y, x + 1, y + grid->line_height};
 }
 
 void draw_label(FieldGrid* grid, const GridCell& cell)
@@ -342,7 +351,7 @@ void GRDrawCells(FieldGrid* grid, int32_t cell, int32_t flags, const Rect* area)
     bool redraw_editor = false;
     for (int32_t i = from; i < to; ++i) {
         const GridCell& c = grid->cell(static_cast<int16_t>(i));
-        if ((flags & draw_labels) && c.label_length > 0) {
+        if ((flags & draw_labels) && c.label_length > 0 && meets(label_line(grid, c), area)) {
             fonts.select(c.label_font);
             draw_label(grid, c);
         }
@@ -359,6 +368,8 @@ void GRDrawCells(FieldGrid* grid, int32_t cell, int32_t flags, const Rect* area)
         fonts.select(c.value_font);
         std::string_view text(grid->cell_text(static_cast<int16_t>(i)), static_cast<size_t>(c.text_length));
         draw_value(c, r, text, flags);
+        if (area && *area != no_clip)
+            OSSetClipRect(area); // the value clipped its text and let go
     }
     if (redraw_editor)
         grid_redraw_editor(grid);
@@ -375,8 +386,14 @@ void GRDrawArea(FieldGrid* grid, int32_t flags, const Rect& area)
 
 void GRUpdate(FieldGrid* grid)
 {
-    // The clip is in window coordinates, like the cells once scrolled.
+    // The clip is in window coordinates, like the cells once scrolled. A grid
+    // in a scroll area shows its labels and frames only inside the area too.
+    bool scrolled = grid->clip != no_clip;
+    if (scrolled)
+        OSSetClipRect(&grid->clip);
     GRDrawArea(grid, draw_labels | draw_values | draw_skip_editor, grid->clip);
+    if (scrolled)
+        OSSetClipRect(nullptr);
     if (grid->input_active())
         (void)GRCallHook(grid, hook_notify, static_cast<Param>(grid->window), notice_redrawn, 0);
 }
