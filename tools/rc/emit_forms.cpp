@@ -41,7 +41,6 @@ std::string field_name(std::string name)
 
 void emit_grid(const Grid& grid, std::ostream& out, std::set<std::string>& includes)
 {
-    Grid& g = const_cast<Grid&>(grid);
     if (!grid.own && grid.record->unit != grid.unit)
         includes.insert(grid.record->unit);
     std::string buffer = grid.record->name;
@@ -51,10 +50,10 @@ void emit_grid(const Grid& grid, std::ostream& out, std::set<std::string>& inclu
         << "    static constexpr int32_t id = " << grid.number << ";\n    using Buffer = " << buffer << ";\n"
         << "    enum Field : int16_t\n    {\n";
     int number = 1;
-    for (const GridCellSource* cell : g.cells())
+    for (const GridCellSource* cell : grid.cells())
         out << "        " << field_name(cell->field) << " = " << number++ << ",\n";
     out << "    };\n    struct tags\n    {\n";
-    for (const GridCellSource* cell : g.cells())
+    for (const GridCellSource* cell : grid.cells())
         out << "        static constexpr Tag " << field_name(cell->field) << "{\"" << cell->tag << "\"};\n";
     out << "    };\n};\nstatic_assert(sizeof(" << grid.name << "::Buffer) == " << grid.record_length << ");\n"
         << "namespace grid {\ninline constexpr int32_t " << snake_case(grid.name) << " = " << grid.number

@@ -29,7 +29,7 @@ struct Strings
     std::vector<int> label_at, help_at;
 };
 
-Strings strings_of(const std::vector<GridCellSource*>& cells, bool labels)
+Strings strings_of(const std::vector<const GridCellSource*>& cells, bool labels)
 {
     Strings s;
     for (const GridCellSource* cell : cells) {
@@ -62,7 +62,7 @@ void group_box(StoredWriter& out, const GridSection& section)
 }
 
 // The table of a rows grid: its cells are placed under the column heads.
-void table(StoredWriter& out, const Grid& grid, const std::vector<GridCellSource*>& cells)
+void table(StoredWriter& out, const Grid& grid, const std::vector<const GridCellSource*>& cells)
 {
     constexpr int frame = 0x0004, last_line = 0x0008;
     size_t start = out.size();
@@ -102,10 +102,9 @@ void cell_record(StoredWriter& out, const GridCellSource& cell, int row, int tex
 
 } // namespace
 
-std::string grid_bytes(const Grid& const_grid)
+std::string grid_bytes(const Grid& grid)
 {
-    Grid& grid = const_cast<Grid&>(const_grid);
-    std::vector<GridCellSource*> cells = grid.cells();
+    std::vector<const GridCellSource*> cells = grid.cells();
     bool repeated = grid.repeated();
     int per_row = static_cast<int>(cells.size()), shown = repeated ? grid.shown : 1;
     int cell_count = per_row * shown, row_text = 0;
@@ -138,8 +137,10 @@ std::string grid_bytes(const Grid& const_grid)
     out.i16(decorated ? static_cast<int>(strings.out.size()) : -1).i16(static_cast<int>(fonts_at)).i32(0);
     out.i16(per_row).i16(grid.rows).i16(per_row).i16(shown);
     out.i16(repeated ? grid.record->size : 0).i16(repeated ? row_text : 0).i16(0).i16(cell_count);
-    std::array<int, 4> none{}, whole{0, 0, grid.width, grid.height};
-    for (const std::array<int, 4>& r : {none, grid.outer.value_or(whole), grid.second.value_or(none)})
+    // A grid that scrolls in its item says how tall it is: the item's width, its own height.
+    std::array<int, 4> none{}, whole{0, 0, grid.width, grid.height}, tall{0, 0, 0, grid.height};
+    for (const std::array<int, 4>& r :
+         {grid.scrolled ? tall : none, grid.outer.value_or(whole), grid.second.value_or(none)})
         out.rect(r[0], r[1], r[2], r[3]);
     out.i16(0).i16(0).i16(layout_version).i16(grid.flags | (repeated ? repeated_rows : 0));
     out.i16(per_row * grid.rows).i16(cell_count);

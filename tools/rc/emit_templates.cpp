@@ -31,7 +31,7 @@ enum ItemFlagBits : uint16_t
     flag_focusable = 0x2000,
 };
 
-constexpr uint16_t grid_data_bound = 0x8000;
+constexpr uint16_t grid_data_bound = 0x8000, grid_fits_item = 0x0002;
 constexpr uint16_t data_bound = 0x8000, list_data_bound = 0x4000, applies_control_list = 0x0800;
 constexpr uint16_t buttons_default_frame = 0x0400;
 constexpr uint16_t field_has_prompt = 0x2000, field_locked = 0x1000, field_return_is_tab = 0x0020;
@@ -72,7 +72,11 @@ uint16_t binding_flags(const ItemSource& item, uint16_t bound)
 
 void grid_data(Built& b, const ItemSource& item, int index)
 {
-    b.area.i16(0).i16(grid_data_bound).i32(*item.slot).i16(b.control(index, 1)).i16(0);
+    b.area.i16(0)
+        .i16(grid_data_bound | (item.scrolls ? grid_fits_item : 0))
+        .i32(*item.slot)
+        .i16(b.control(index, 1))
+        .i16(0);
     font(b.area, value_face);
     font(b.area, value_face);
     b.area.i16(item.layout->number).i16(0).i32(0).i32(0).i32(0).i32(0);

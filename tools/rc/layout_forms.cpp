@@ -96,6 +96,7 @@ public:
             resolve_names(item);
             if (item.rect) {
                 item.placed = *item.rect;
+                item.scrolls = item.kind == ItemKind::grid;
             } else if (item.kind == ItemKind::buttons && item.bar) {
                 int width = static_cast<int>(item.buttons.size()) * (button_width(item) + button::spacing);
                 item.placed = {-width - metrics::margin, -button::height - metrics::margin, -metrics::margin,
@@ -115,9 +116,16 @@ public:
                                        : "the item needs its rectangle: at L T R B");
             } else {
                 auto [width, height] = natural_size(item);
+                if (item.kind == ItemKind::grid && height > metrics::max_grid_height) {
+                    height = metrics::max_grid_height;
+                    width += metrics::scroll_width;
+                    item.scrolls = true;
+                }
                 item.placed = {metrics::margin, y, width ? metrics::margin + width : -metrics::margin,
                                y + height};
             }
+            if (item.scrolls && item.layout)
+                item.layout->scrolled = true;
             right = std::max(right, item.placed[2] > 0 ? item.placed[2] : 0);
             if (item.placed[3] > 0)
                 y = std::max(y, item.placed[3] + metrics::margin / 2);
@@ -266,7 +274,6 @@ void resolve_members(MemberTableSource& table, Diagnostics& diagnostics)
 {
     std::vector<int> open;
     std::set<int> numbers;
-    std::set<std::string> ids;
     for (MemberSource& member : table.members) {
         open.resize(static_cast<size_t>(member.depth));
         member.parent = open.empty() ? 0 : open.back();

@@ -7,14 +7,29 @@
 
 namespace velto::rc {
 
-std::vector<GridCellSource*> Grid::cells()
+namespace {
+
+template <typename Cell, typename Sections>
+std::vector<Cell*> cells_of(Sections& sections)
 {
-    std::vector<GridCellSource*> out;
-    for (GridSection& section : sections)
-        for (GridLine& line : section.lines)
-            for (GridCellSource& cell : line.cells)
+    std::vector<Cell*> out;
+    for (auto& section : sections)
+        for (auto& line : section.lines)
+            for (auto& cell : line.cells)
                 out.push_back(&cell);
     return out;
+}
+
+} // namespace
+
+std::vector<GridCellSource*> Grid::cells()
+{
+    return cells_of<GridCellSource>(sections);
+}
+
+std::vector<const GridCellSource*> Grid::cells() const
+{
+    return cells_of<const GridCellSource>(sections);
 }
 
 namespace {

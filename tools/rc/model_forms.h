@@ -78,9 +78,11 @@ struct Grid
     // Resolved:
     const Record* record = nullptr;
     int record_length = 0;
+    bool scrolled = false;     // some form shows it in a shorter item, which scrolls it
     int width = 0, height = 0; // what the item needs, in pixels
     bool repeated() const { return rows > 1; }
     std::vector<GridCellSource*> cells(); // in Tab order
+    std::vector<const GridCellSource*> cells() const;
 };
 
 enum class ItemKind
@@ -144,9 +146,10 @@ struct ItemSource
     int rows = 0, row_height = 17;  // a list's rows shown
     int minimum = 0, maximum = 100; // a scroll bar's range
     // Resolved:
-    const Grid* layout = nullptr;
+    Grid* layout = nullptr;
     const ControlListSource* control_list = nullptr;
     int record_offset = -1; // of a data-bound item's values
+    bool scrolls = false;   // a grid taller than its item scrolls inside it
     std::array<int, 4> placed{};
 };
 

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -145,7 +146,19 @@ TEST_F(CompiledWindow, ACardOfAHundredFieldsShowsEveryLabelAndValue)
     expect_cells_apart();
     WindowDesc desc;
     ASSERT_EQ(FMLoadWindowDesc(window::customer_card, &desc), 0);
+    EXPECT_LE(desc.rect.height(), 768 - 160) << "the window fits a small screen; the card scrolls in it";
     paint_and_save("customer_card", desc.rect);
+
+    // Below its item the card shows nothing: not a label, not a frame.
+    const FormItem& item = *form->item(2);
+    auto below = std::find_if(grid->layout->cells.begin(), grid->layout->cells.end(), [&](const GridCell& c) {
+        return c.label_length > 0 && c.label_y + grid->origin.top > item.rect.bottom + 2;
+    });
+    ASSERT_NE(below, grid->layout->cells.end());
+    int y = below->label_y + grid->origin.top + 6;
+    ASSERT_LT(y, desc.rect.height());
+    for (int x = below->label_x + grid->origin.left; x < below->label_x + grid->origin.left + 30; ++x)
+        EXPECT_EQ(canvas.image.pixelColor(2 * x, 2 * y), QColor(192, 192, 192)) << "at " << x << ", " << y;
 }
 
 TEST_F(CompiledWindow, DocumentRowsShowTenOfAHundredUnderTheirHeads)
