@@ -84,7 +84,7 @@ void grid_data(Built& b, const ItemSource& item, int index)
 
 void button_data(Built& b, const ItemSource& item, int index)
 {
-    int count = static_cast<int>(item.buttons.size()), width = 80;
+    int count = static_cast<int>(item.buttons.size()), width = button_width(item);
     bool returns = std::any_of(item.buttons.begin(), item.buttons.end(),
                                [](const ButtonSource& button) { return button.shortcut == 13; });
     int kind = item.style == "check" ? 1 : item.style == "radio" ? 2 : 0;
@@ -93,13 +93,15 @@ void button_data(Built& b, const ItemSource& item, int index)
                                            (returns ? buttons_default_frame : 0));
     b.area.i32(item.record_offset < 0 ? 0 : item.record_offset).i16(b.control(index, count)).zeros(14);
     b.area.i32(action_of(item)).byte(text_face).byte(0).i16(face_size).zeros(button_header_size - 36);
-    for (const ButtonSource& button : item.buttons)
-        width = std::max(width, static_cast<int>(utf8_length(button.text)) * metrics::char_width + 24);
     size_t texts = start + button_header_size + 30 * item.buttons.size();
     for (size_t i = 0; i < item.buttons.size(); ++i) {
-        int left = item.bar ? static_cast<int>(i) * (width + 8) : 0;
-        int top = item.bar ? 0 : static_cast<int>(i) * 24;
-        b.area.rect(left, top, item.bar ? left + width : 0, top + 22).zeros(4).i16(0).i16(0).i16(0);
+        int left = item.bar ? static_cast<int>(i) * (width + button::spacing) : 0;
+        int top = item.bar ? 0 : static_cast<int>(i) * (button::height + 2);
+        b.area.rect(left, top, item.bar ? left + width : 0, top + button::height)
+            .zeros(4)
+            .i16(0)
+            .i16(0)
+            .i16(0);
         b.area.i16(item.buttons[i].shortcut).i16(static_cast<int>(texts));
         texts += utf8_to_cp1252(item.buttons[i].text).size() + 1;
     }

@@ -7,11 +7,15 @@
 
 namespace velto::rc {
 
-namespace {
-
-namespace button {
-inline constexpr int height = 22, min_width = 80, spacing = 8;
+int button_width(const ItemSource& item)
+{
+    int width = button::min_width;
+    for (const ButtonSource& b : item.buttons)
+        width = std::max(width, static_cast<int>(utf8_length(b.text)) * metrics::char_width + 24);
+    return width;
 }
+
+namespace {
 
 // A number or a name used twice in one kind of resource.
 class Taken
@@ -37,14 +41,6 @@ private:
 int text_width(std::string_view text)
 {
     return static_cast<int>(utf8_length(text)) * metrics::char_width;
-}
-
-int button_width(const ItemSource& item)
-{
-    int width = button::min_width;
-    for (const ButtonSource& b : item.buttons)
-        width = std::max(width, text_width(b.text) + 24);
-    return width;
 }
 
 int prompt_width(const ItemSource& item)
@@ -98,7 +94,8 @@ public:
                 item.placed = *item.rect;
                 item.scrolls = item.kind == ItemKind::grid;
             } else if (item.kind == ItemKind::buttons && item.bar) {
-                int width = static_cast<int>(item.buttons.size()) * (button_width(item) + button::spacing);
+                int count = static_cast<int>(item.buttons.size());
+                int width = count * button_width(item) + (count - 1) * button::spacing;
                 item.placed = {-width - metrics::margin, -button::height - metrics::margin, -metrics::margin,
                                -metrics::margin};
                 bar = button::height + 2 * metrics::margin;

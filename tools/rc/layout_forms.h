@@ -30,6 +30,12 @@ inline constexpr int value_width(int characters)
 
 inline constexpr int max_display = 60;
 
+namespace button {
+inline constexpr int height = 22, min_width = 80, spacing = 8;
+}
+// Every button of a group is as wide as its longest text needs.
+int button_width(const ItemSource& item);
+
 size_t utf8_length(std::string_view text);
 
 // The coded-field rules, each written once; offset 0 means no rule.

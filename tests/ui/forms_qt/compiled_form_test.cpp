@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QImage>
 #include <algorithm>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -196,6 +197,24 @@ TEST_F(CompiledWindow, ADialogKeepsWhatIsTypedWhereItsNamesSay)
     WindowDesc desc;
     ASSERT_EQ(FMLoadWindowDesc(window::print_options, &desc), 0);
     EXPECT_TRUE(desc.attributes & attr_modal);
+
+    // The controls it made: check boxes with their texts, the bar's buttons in
+    // the bottom-right corner, the scroll bar with its range.
+    std::map<std::string, host::ControlSpec> made;
+    const host::ScrollValues* range = nullptr;
+    for (const auto& [id, control] : desktop.controls) {
+        made[control.spec.text] = control.spec;
+        if (control.spec.kind == host::ControlKind::scroll_bar)
+            range = &control.scroll;
+    }
+    ASSERT_TRUE(made.count("Ordina per ragione sociale"));
+    EXPECT_EQ(made["Solo clienti con saldo"].kind, host::ControlKind::check_box);
+    ASSERT_TRUE(made.count("Stampa") && made.count("Annulla"));
+    EXPECT_LT(made["Stampa"].rect.right, made["Annulla"].rect.left);
+    EXPECT_EQ(made["Annulla"].rect.right, desc.rect.width() - 8); // even margins
+    EXPECT_EQ(made["Annulla"].rect.bottom, desc.rect.height() - 8);
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->maximum, 50);
     paint_and_save("print_options", desc.rect);
 }
 
