@@ -9,6 +9,7 @@
 #include "ui/grid/grid_item.h"
 #include "ui/grid/layout.h"
 #include "ui/items/button_group.h"
+#include "ui/items/popup.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -164,6 +165,26 @@ TEST_F(CompiledForms, ATemplateHoldsItsItemsAndControls)
     EXPECT_EQ(form->control_map[2].item, 2);
     EXPECT_EQ(form->control_map[2].part, 1);
     EXPECT_EQ(word_at(data, buttons.data_offset + 12), 1); // its first control id
+}
+
+// A popup shows its menu, keeps its choice in the record and applies the
+// control list's group of the entry chosen.
+TEST_F(CompiledForms, APopupNamesItsMenuAndItsControlList)
+{
+    auto form = parse_form_template(program_resource_bytes(form_template_type, form::bank_print));
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->items.size(), 1u);
+    const FormItem& popup = form->items[0];
+    EXPECT_EQ(popup.type, item_popup);
+    std::span<const uint8_t> data(form->type_data);
+    size_t at = static_cast<size_t>(popup.data_offset);
+    EXPECT_EQ(word_at(data, at + 4), int16_t(popup_data_bound | popup_control_list));
+    EXPECT_EQ(word_at(data, at + 6), item::bank_print::orde_offset);
+    EXPECT_EQ(word_at(data, at + 32), controls::bank_modes);
+    EXPECT_EQ(word_at(data, at + 62), 40);
+    EXPECT_STREQ(reinterpret_cast<const char*>(data.data() + word_at(data, at + 64)), "Ordine");
+    EXPECT_EQ(form->record_size, 10); // the choice, and the entries enabled and chosen
+    ASSERT_EQ(form->control_map.size(), 1u);
 }
 
 TEST_F(CompiledForms, AControlListSwitchesItsGroups)
