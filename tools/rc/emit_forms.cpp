@@ -31,12 +31,18 @@ std::string snake_case(std::string_view camel)
     return out;
 }
 
+// A field's name as a member of its grid's struct, clear of C++ words and of
+// the struct's own members.
 std::string field_name(std::string name)
 {
+    static const std::set<std::string> taken = {
+        "id",     "tags", "Buffer",  "Field",  "and",   "or",     "not",   "default",
+        "delete", "new",  "private", "public", "class", "struct", "union", "register",
+        "return", "this", "export",  "auto",   "int",   "char",   "short", "signed"};
     for (char& c : name)
         if (c == '.')
             c = '_';
-    return name;
+    return taken.count(name) ? name + "_" : name;
 }
 
 void emit_grid(const Grid& grid, std::ostream& out, std::set<std::string>& includes)

@@ -3,6 +3,8 @@
 // the button bar in the bottom-right corner.
 #include "layout_forms.h"
 
+#include "platform/core/text.h"
+
 #include <algorithm>
 
 namespace velto::rc {
@@ -297,6 +299,10 @@ void compile_templates(Build& build, Diagnostics& diagnostics)
     for (WindowSource& window : forms.windows) {
         window_numbers.add(window.number, window.name, window.where);
         window.resolved = form_named(forms, window.form);
+        // The reader takes 64 bytes of title, its NUL among them.
+        if (utf8_to_cp1252(window.title).size() > 63)
+            diagnostics.error(window.where, "the title has " + std::to_string(utf8_length(window.title)) +
+                                                " characters; a window's title holds 63");
         if (!window.resolved)
             diagnostics.error(window.where, "unknown form '" + window.form + "'");
     }

@@ -64,6 +64,11 @@ const BadCase bad_cases[] = {
      "no room for what its items keep there"},
     {"buttons nowhere", "form 10 page PAGE\n    buttons\n        __OK \"OK\"\n", 2, "stand in the bar"},
     {"unknown form of a window", "window 10 page \"Pagina\" form missing\n", 1, "unknown form 'missing'"},
+    {"a title longer than a window keeps",
+     "form 10 page PAGE\n    text TITL \"T\"\nwindow 10 a \"Elenco dei movimenti di magazzino per articolo, "
+     "deposito e "
+     "causale\" form page\n",
+     3, "a window's title holds 63"},
     {"duplicate window number",
      "form 10 page PAGE\n    text TITL \"T\"\nwindow 10 a \"A\" form page\nwindow 10 b \"B\" form page\n", 4,
      "window 10 is declared twice"},
