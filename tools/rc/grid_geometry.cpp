@@ -88,10 +88,10 @@ namespace {
 // Where the labels and values of a section's columns begin: the nth cells of
 // its rows line up, each label column as wide as its longest label, as far as
 // aligned columns fit in the row's width; the cells beyond them flow.
-std::vector<Pixel> aligned_columns(const GridSection& section, int left, int first_labels)
+std::vector<Column> aligned_columns(const GridSection& section, int left, int first_labels)
 {
     using namespace metrics;
-    std::vector<Pixel> columns; // x of the label, x of the value
+    std::vector<Column> columns;
     for (size_t k = 0;; ++k) {
         int room = k == 0 ? first_labels : 0, end = 0;
         bool any = false;
@@ -107,7 +107,7 @@ std::vector<Pixel> aligned_columns(const GridSection& section, int left, int fir
         if (k > 0)
             for (const GridLine& line : section.lines)
                 if (k < line.cells.size())
-                    x = std::max(x, columns[k - 1].y + value_width(line.cells[k - 1].display) + gap);
+                    x = std::max(x, columns[k - 1].value_x + value_width(line.cells[k - 1].display) + gap);
         columns.push_back({x, x + room});
         for (const GridLine& line : section.lines)
             if (k < line.cells.size())
@@ -122,7 +122,7 @@ std::vector<Pixel> aligned_columns(const GridSection& section, int left, int fir
 } // namespace
 
 // Places one row: at its section's columns, or else one cell after the other.
-int GridResolver::place_line(GridLine& line, const std::vector<Pixel>& columns, int left, int first_labels,
+int GridResolver::place_line(GridLine& line, const std::vector<Column>& columns, int left, int first_labels,
                              int y)
 {
     using namespace metrics;
@@ -130,9 +130,9 @@ int GridResolver::place_line(GridLine& line, const std::vector<Pixel>& columns, 
     for (size_t i = 0; i < line.cells.size(); ++i) {
         GridCellSource& cell = line.cells[i];
         bool aligned = i < columns.size() && !cell.label_at;
-        Pixel label = cell.label_at.value_or(Pixel{aligned ? columns[i].x : x, y});
+        Pixel label = cell.label_at.value_or(Pixel{aligned ? columns[i].label_x : x, y});
         int room = i == 0 ? first_labels : label_width(cell);
-        int value_x = aligned ? columns[i].y : label.x + room;
+        int value_x = aligned ? columns[i].value_x : label.x + room;
         Pixel value = cell.value_at.value_or(Pixel{value_x, label.y});
         cell.label_x = label.x, cell.label_y = label.y;
         cell.value_x = value.x, cell.value_y = value.y;
@@ -170,7 +170,7 @@ void GridResolver::place_flow(Grid& grid)
             section.top = y;
             y += pitch + 2;
         }
-        std::vector<Pixel> columns = aligned_columns(section, left, first_labels);
+        std::vector<Column> columns = aligned_columns(section, left, first_labels);
         for (GridLine& line : section.lines)
             y = place_line(line, columns, left, first_labels, y);
         if (!section.title.empty()) {

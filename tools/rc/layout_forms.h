@@ -57,6 +57,12 @@ private:
 
 uint32_t tag_value(std::string_view tag);
 
+// Where a column of a section's rows has its labels and its values.
+struct Column
+{
+    int label_x = 0, value_x = 0;
+};
+
 class GridResolver
 {
 public:
@@ -73,7 +79,7 @@ private:
     void set_rule(GridCellSource& cell, int offset);
     std::string description_tag(const std::string& archive) const;
     void place_flow(Grid& grid);
-    int place_line(GridLine& line, const std::vector<Pixel>& columns, int left, int first_labels, int y);
+    int place_line(GridLine& line, const std::vector<Column>& columns, int left, int first_labels, int y);
     void place_table(Grid& grid);
     void check_overlaps(Grid& grid);
 

@@ -175,13 +175,15 @@ void read_grid_body(const Line& head, Grid& grid, std::vector<Line>& own_fields,
             diagnostics.error(line.where, "expected row, group or a field");
         } else if (first == "row") {
             loose.lines.push_back(read_row(line, diagnostics));
-        } else if (first == "group") {
+        } else if (first == "group" && line.has(1) && line.tokens[1].quoted) {
+            // A field may be called group too: a titled group has its title next.
             flush();
             GridSection section{line.where};
-            if (!line.has(1) || !line.tokens[1].quoted || line.has(2))
-                diagnostics.error(line.where, "expected group and its title in double quotes");
-            else
-                section.title = line.word(1);
+            if (line.has(2))
+                diagnostics.error(line.where,
+                                  "expected group and its title in double quotes, then the end of "
+                                  "the line");
+            section.title = line.word(1);
             for (const Line& child : line.children)
                 if (child.word(0) == "row")
                     section.lines.push_back(read_row(child, diagnostics));

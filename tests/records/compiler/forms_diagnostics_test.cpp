@@ -94,9 +94,14 @@ TEST(FormsCompiler, EveryFaultNamesItsFileAndLine)
     }
 }
 
-TEST(FormsCompiler, AWideTextGetsANarrowerCellOnSeveralLines)
+TEST(FormsCompiler, ValidGridsPass)
 {
+    // A wide text gets a narrower cell on several lines.
     Outcome run = compile(std::string(base) + "grid 10 Page of A\n    row name width 30 note code\n");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    // A field of its own may be called group: only a title makes a group.
+    run = compile(std::string(base) + "grid 11 Own\n    group text 2 OWGR \"Gruppo\"\n    group \"Dati\"\n"
+                                      "        row group\n");
     EXPECT_EQ(run.status, 0) << run.errors;
 }
 
