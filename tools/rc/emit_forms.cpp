@@ -53,8 +53,12 @@ void emit_grid(const Grid& grid, std::ostream& out, std::set<std::string>& inclu
     if (grid.repeated())
         buffer = "std::array<" + buffer + ", " + std::to_string(grid.rows) + ">";
     out << "\n// The grid " << grid.number << " and the buffer it edits.\nstruct " << grid.name << "\n{\n"
-        << "    static constexpr int32_t id = " << grid.number << ";\n    using Buffer = " << buffer << ";\n"
-        << "    enum Field : int16_t\n    {\n";
+        << "    static constexpr int32_t id = " << grid.number << ";\n    using Buffer = " << buffer << ";\n";
+    if (grid.repeated())
+        out << "    // Field n of row r (from 0) is n + r * fields_per_row.\n"
+            << "    static constexpr int16_t fields_per_row = " << grid.cells().size()
+            << ", rows = " << grid.rows << ", rows_shown = " << grid.shown << ";\n";
+    out << "    enum Field : int16_t\n    {\n";
     int number = 1;
     for (const GridCellSource* cell : grid.cells())
         out << "        " << field_name(cell->field) << " = " << number++ << ",\n";

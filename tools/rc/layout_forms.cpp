@@ -117,7 +117,7 @@ public:
                 auto [width, height] = natural_size(item);
                 if (item.kind == ItemKind::grid && height > metrics::max_grid_height) {
                     height = metrics::max_grid_height;
-                    width += metrics::scroll_width;
+                    width += metrics::scroll_width + metrics::margin / 2;
                     item.scrolls = true;
                 }
                 item.placed = {metrics::margin, y, width ? metrics::margin + width : -metrics::margin,

@@ -1,5 +1,5 @@
-// Compiled windows opened through the member tree and painted off screen, as
-// a user would see them: the pictures are saved for a person to look at.
+// Compiled windows opened through the member tree of a desktop without a
+// screen, painted into a canvas that can be read back pixel by pixel.
 #include "platform/host/qt/canvas.h"
 #include "platform/host/qt/port.h"
 #include "platform/host/text_draw.h"
@@ -15,11 +15,10 @@
 #include "ui/grid/grid_item.h"
 #include "ui/items/items.h"
 
-#include <QDir>
 #include <QImage>
 #include <algorithm>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace velto {
 namespace {
@@ -77,9 +76,8 @@ protected:
                                 reinterpret_cast<Param>(value.data()));
     }
 
-    // Paints the window at twice the pixels, as a high-density screen shows
-    // it, on the window's grey as the frame erases it.
-    void paint_and_save(const char* name, Rect size)
+    // Paints the window into a canvas on the window's grey, as the frame erases it.
+    void paint(Rect size)
     {
         QColor grey(192, 192, 192);
         canvas.window = window;
@@ -93,8 +91,6 @@ protected:
         OSSetWindowPort(window, &port);
         (void)SHSendWindowEvent(window, window_event_paint, 0, 0);
         OSReleaseWindowPort(&port);
-        QDir().mkpath(VELTO_SCREENSHOTS);
-        canvas.image.save(QString(VELTO_SCREENSHOTS) + "/" + name + ".png");
     }
 
     // Every label fits before its value and no two cells share a pixel.
@@ -148,7 +144,7 @@ TEST_F(CompiledWindow, ACardOfAHundredFieldsShowsEveryLabelAndValue)
     WindowDesc desc;
     ASSERT_EQ(FMLoadWindowDesc(window::customer_card, &desc), 0);
     EXPECT_LE(desc.rect.height(), 768 - 160) << "the window fits a small screen; the card scrolls in it";
-    paint_and_save("customer_card", desc.rect);
+    paint(desc.rect);
 
     // Below its item the card shows nothing: not a label, not a frame.
     const FormItem& item = *form->item(2);
@@ -176,7 +172,7 @@ TEST_F(CompiledWindow, DocumentRowsShowTenOfAHundredUnderTheirHeads)
     expect_cells_apart();
     WindowDesc desc;
     ASSERT_EQ(FMLoadWindowDesc(window::document_rows, &desc), 0);
-    paint_and_save("document_rows", desc.rect);
+    paint(desc.rect);
 }
 
 // A dialog of text fields, check boxes, a list, a gauge and a scroll bar:
@@ -215,7 +211,7 @@ TEST_F(CompiledWindow, ADialogKeepsWhatIsTypedWhereItsNamesSay)
     EXPECT_EQ(made["Annulla"].rect.bottom, desc.rect.height() - 8);
     ASSERT_NE(range, nullptr);
     EXPECT_EQ(range->maximum, 50);
-    paint_and_save("print_options", desc.rect);
+    paint(desc.rect);
 }
 
 } // namespace
