@@ -283,15 +283,20 @@ std::string window_bytes(const WindowSource& window)
 {
     constexpr uint32_t visible = 0x10000, system_menu = 0x20000, min_max = 0x40000, sizable = 0x100000,
                        modal = 0x400000;
-    constexpr int grey = 10, proc_is_offset = 1;
+    constexpr int proc_is_offset = 1;
     uint32_t attributes =
         visible | system_menu | (window.fixed ? 0 : min_max | sizable) | (window.modal ? modal : 0);
     Pixel at = window.at.value_or(Pixel{20, 40});
     const FormSource& form = *window.resolved;
+    Pixel size = window.size.value_or(Pixel{form.width, form.height});
     StoredWriter out;
-    out.rect(at.x, at.y, at.x + form.width, at.y + form.height);
-    out.i32(tag_value(window.tag)).i32(attributes).i32(form.number).i32(proc_is_offset).i32(grey);
-    out.i32(window.proc_slot * 4).text(utf8_to_cp1252(window.title)).byte(0);
+    out.rect(at.x, at.y, at.x + size.x, at.y + size.y);
+    out.i32(tag_value(window.tag))
+        .i32(attributes)
+        .i32(form.number)
+        .i32(proc_is_offset)
+        .i32(window.background);
+    out.i32(window.proc_slot * 4).text(utf8_to_cp1252(window.title)).byte(0).even();
     return out.bytes;
 }
 

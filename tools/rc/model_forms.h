@@ -180,6 +180,8 @@ struct WindowSource
     int proc_slot = 0;
     bool modal = false, fixed = false;
     std::optional<Pixel> at;
+    std::optional<Pixel> size; // pinned, for a window whose form its code draws
+    int background = 10;       // grey; 7 white, -1 none
     const FormSource* resolved = nullptr;
 };
 

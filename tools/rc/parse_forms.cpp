@@ -502,7 +502,7 @@ void read_form(const Line& line, const std::string& unit, Build& build, Diagnost
     forms_of(build).forms.push_back(std::move(form));
 }
 
-// `window N name "title" form name [proc N] [modal] [fixed] [at X Y] [tag TAG]`
+// `window N name "title" form name [proc N] [modal] [fixed] [at X Y] [size W H] [background N] [tag TAG]`
 void read_window(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
 {
     Words words(line, diagnostics);
@@ -533,12 +533,21 @@ void read_window(const Line& line, const std::string& unit, Build& build, Diagno
             window.at = words.pixel("the window's place");
             if (!window.at)
                 return;
+        } else if (words.take("size")) {
+            window.size = words.pixel("the window's width and height");
+            if (!window.size)
+                return;
+        } else if (words.take("background")) {
+            auto colour = words.number();
+            if (!colour || (*colour != 7 && *colour != 10 && *colour != -1))
+                return (void)words.fail("the background: 10 grey, 7 white or -1 none");
+            window.background = *colour;
         } else if (words.take("tag")) {
             window.tag = words.take();
             if (!is_item_tag(window.tag))
                 return (void)words.fail("the window's tag");
         } else {
-            return (void)words.fail("form, proc, modal, fixed, at or tag");
+            return (void)words.fail("form, proc, modal, fixed, at, size, background or tag");
         }
     }
     if (window.form.empty())

@@ -124,6 +124,30 @@ TEST_F(CompiledForms, TwoWindowsShareOneTemplate)
     EXPECT_EQ(foreign.attributes & attr_sizable, 0u);
 }
 
+// Byte for byte as the program's own resources: the preview's window and a
+// control list of two modes.
+TEST_F(CompiledForms, AWindowAndAControlListAreStoredAsTheProgramKeepsThem)
+{
+    std::span<const uint8_t> window = program_resource_bytes(window_desc_type, window::print_preview);
+    ASSERT_EQ(window.size(), 56u);
+    auto long_at = [](std::span<const uint8_t> bytes, size_t at) {
+        int32_t value = 0;
+        std::memcpy(&value, bytes.data() + at, sizeof value);
+        return value;
+    };
+    const int32_t expected[] = {20, 40, 550, 400, int32_t(Tag("page").value), 0x170000, 901, 1, -1, 196};
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(long_at(window, 4 * i), expected[i]) << "at byte " << 4 * i;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(window.data()) + 40), "Stampa a Video");
+
+    std::span<const uint8_t> list = program_resource_bytes(control_list_type, controls::general_fields);
+    // Selective; a group of 6 words disabling ORDE, one enabling it; the end.
+    constexpr uint16_t low = 'D' << 8 | 'E', high = 'O' << 8 | 'R';
+    const uint16_t words[] = {1, 6, 48, 0, 0, low, high, 0xFFFF, 6, 48, 1, 0, low, high, 0xFFFF, 0};
+    ASSERT_EQ(list.size(), sizeof words);
+    EXPECT_EQ(std::memcmp(list.data(), words, sizeof words), 0);
+}
+
 TEST_F(CompiledForms, ATemplateHoldsItsItemsAndControls)
 {
     auto form = parse_form_template(program_resource_bytes(form_template_type, form::bank_card));
