@@ -223,6 +223,10 @@ void GridResolver::place_table(Grid& grid)
     GridLine& line = grid.sections.front().lines.front();
     int column = 0;
     for (GridCellSource& cell : line.cells) {
+        if (cell.display < cell.text_length)
+            diagnostics_.error(cell.where, "a column shows its whole text: " + cell.field + " has " +
+                                               std::to_string(cell.text_length) + " characters, not " +
+                                               std::to_string(cell.display));
         int width = std::max(cell.display, static_cast<int>(utf8_length(cell.caption))) + 1;
         cell.value_x = column;
         cell.value_y = 1;

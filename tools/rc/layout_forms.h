@@ -74,6 +74,8 @@ private:
     const Message* message_named(const std::string& name, Where where);
     static const Field* find_field(const Record& record, const std::string& path, int* offset);
     void resolve_cell(const Grid& grid, GridCellSource& cell);
+    void resolve_coded(GridCellSource& cell, const Field& field);
+    void resolve_switches(GridCellSource& cell, const Field& field);
     void resolve_choice(GridCellSource& cell, const Field& field);
     void resolve_lookup(GridCellSource& cell, const Field& field);
     void set_rule(GridCellSource& cell, int offset);

@@ -220,36 +220,43 @@ void GridResolver::resolve_cell(const Grid& grid, GridCellSource& cell)
     cell.text_length = shape->text;
     cell.input_limit = shape->limit;
     cell.format = shape->format;
-    cell.flags = cell_pixels;
-    bool looks_up =
-        field->kind == Kind::code || (field->kind == Kind::choice && field->list && field->list->id);
+    resolve_coded(cell, *field);
+    resolve_switches(cell, *field);
+    cell.display = std::min(cell.width.value_or(std::min(cell.text_length, max_display)), cell.text_length);
+}
+
+// Look-ups and code lists go through rules of the pool.
+void GridResolver::resolve_coded(GridCellSource& cell, const Field& field)
+{
+    bool looks_up = field.kind == Kind::code || (field.kind == Kind::choice && field.list && field.list->id);
     if (!cell.lookup_message.empty() && !looks_up)
         diagnostics_.error(cell.where,
                            "only a code of another archive or a choice of a code list answers with "
                            "a message of its own; " +
                                cell.field + " looks nothing up");
-    if (field->kind == Kind::choice)
-        resolve_choice(cell, *field);
-    if (field->kind == Kind::code)
-        resolve_lookup(cell, *field);
-    if (field->own_code || field->kind == Kind::code) {
+    if (field.kind == Kind::choice)
+        resolve_choice(cell, field);
+    if (field.kind == Kind::code)
+        resolve_lookup(cell, field);
+}
+
+// The cell's flags: codes are upper case in a dotted frame; the rest as the row says.
+void GridResolver::resolve_switches(GridCellSource& cell, const Field& field)
+{
+    cell.flags = cell_pixels;
+    if (field.own_code || field.kind == Kind::code) {
         cell.flags |= cell_upper | cell_dotted | cell_no_select_all;
         cell.check_kinds = code_check_kinds;
     }
-    if (cell.upper)
-        cell.flags |= cell_upper;
-    if (cell.password)
-        cell.flags |= cell_password;
-    if (cell.check_box) {
-        if (field->kind != Kind::text || field->width != 1)
-            diagnostics_.error(cell.where, "a check box shows a text of one character");
-        cell.flags |= cell_check_box;
-    }
-    if (cell.skip)
-        cell.flags |= cell_skip;
-    cell.display = cell.width.value_or(std::min(cell.text_length, max_display));
-    if (cell.display > cell.text_length)
-        cell.display = cell.text_length;
+    if (cell.check_box && (field.kind != Kind::text || field.width != 1))
+        diagnostics_.error(cell.where, "a check box shows a text of one character");
+    const std::pair<bool, uint16_t> switches[] = {{cell.upper, cell_upper},
+                                                  {cell.password, cell_password},
+                                                  {cell.check_box, cell_check_box},
+                                                  {cell.skip, cell_skip}};
+    for (const auto& [on, bits] : switches)
+        if (on)
+            cell.flags |= bits;
 }
 
 // A choice of a numbered code list shows the list's texts.
