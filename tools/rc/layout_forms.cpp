@@ -87,55 +87,77 @@ public:
     void lay_out(FormSource& form)
     {
         std::set<std::string> tags;
-        int y = metrics::margin, right = 0, bar = 0;
-        const ItemSource* before = nullptr;
+        Flow flow;
         for (ItemSource& item : form.items) {
             check_tags(item, tags);
             resolve_names(item);
-            if (item.rect) {
-                item.placed = *item.rect;
-                item.scrolls = item.kind == ItemKind::grid;
-            } else if (item.kind == ItemKind::buttons && item.bar) {
-                int count = static_cast<int>(item.buttons.size());
-                int width = count * button_width(item) + (count - 1) * button::spacing;
-                item.placed = {-width - metrics::margin, -button::height - metrics::margin, -metrics::margin,
-                               -metrics::margin};
-                bar = button::height + 2 * metrics::margin;
-                right = std::max(right, width + metrics::margin);
-                continue;
-            } else if (item.kind == ItemKind::scroll && before && before->placed[2] > 0) {
-                // Beside the item before it, which it scrolls.
-                const auto& b = before->placed;
-                item.placed = {b[2], b[1], b[2] + metrics::scroll_width, b[3]};
-            } else if (item.kind == ItemKind::buttons || item.kind == ItemKind::areas ||
-                       item.kind == ItemKind::scroll) {
-                diagnostics_.error(item.where,
-                                   item.kind == ItemKind::buttons
-                                       ? "buttons stand in the bar, or at a rectangle of their own"
-                                       : "the item needs its rectangle: at L T R B");
-            } else {
-                auto [width, height] = natural_size(item);
-                if (item.kind == ItemKind::grid && height > metrics::max_grid_height) {
-                    height = metrics::max_grid_height;
-                    width += metrics::scroll_width + metrics::margin / 2;
-                    item.scrolls = true;
-                }
-                item.placed = {metrics::margin, y, width ? metrics::margin + width : -metrics::margin,
-                               y + height};
-            }
+            place(item, flow);
             if (item.scrolls && item.layout)
                 item.layout->scrolled = true;
-            right = std::max(right, item.placed[2] > 0 ? item.placed[2] : 0);
-            if (item.placed[3] > 0)
-                y = std::max(y, item.placed[3] + metrics::margin / 2);
-            before = &item;
+            flow.right = std::max(flow.right, item.placed[2] > 0 ? item.placed[2] : 0);
+            if (item.placed[3] > 0 && !item.bar)
+                flow.y = std::max(flow.y, item.placed[3] + metrics::margin / 2);
+            flow.before = &item;
         }
-        form.width = std::max(right + metrics::margin, 200);
-        form.height = y + metrics::margin / 2 + bar;
+        form.width = std::max(flow.right + metrics::margin, min_form_width);
+        form.height = flow.y + metrics::margin / 2 + flow.bar;
         assign_record(form);
     }
 
 private:
+    static constexpr int min_form_width = 200;
+
+    // Items go top-down; the bar takes the bottom of the window.
+    struct Flow
+    {
+        int y = metrics::margin, right = 0, bar = 0;
+        const ItemSource* before = nullptr;
+    };
+
+    void place(ItemSource& item, Flow& flow)
+    {
+        if (item.rect) {
+            item.placed = *item.rect;
+            item.scrolls = item.kind == ItemKind::grid;
+        } else if (item.kind == ItemKind::buttons && item.bar) {
+            place_bar(item, flow);
+        } else if (item.kind == ItemKind::scroll && flow.before && flow.before->placed[2] > 0) {
+            // Beside the item before it, which it scrolls.
+            const auto& b = flow.before->placed;
+            item.placed = {b[2], b[1], b[2] + metrics::scroll_width, b[3]};
+        } else if (item.kind == ItemKind::buttons || item.kind == ItemKind::areas ||
+                   item.kind == ItemKind::scroll) {
+            diagnostics_.error(item.where, item.kind == ItemKind::buttons
+                                               ? "buttons stand in the bar, or at a rectangle of their own"
+                                               : "the item needs its rectangle: at L T R B");
+        } else {
+            place_below(item, flow);
+        }
+    }
+
+    static void place_bar(ItemSource& item, Flow& flow)
+    {
+        using metrics::margin;
+        int count = static_cast<int>(item.buttons.size());
+        int width = count * button_width(item) + (count - 1) * button::spacing;
+        item.placed = {-width - margin, -button::height - margin, -margin, -margin};
+        flow.bar = button::height + 2 * margin;
+        flow.right = std::max(flow.right, width + margin); // a margin on its left too
+    }
+
+    // A grid taller than a screen's room scrolls inside its item.
+    static void place_below(ItemSource& item, const Flow& flow)
+    {
+        using metrics::margin;
+        auto [width, height] = natural_size(item);
+        if (item.kind == ItemKind::grid && height > metrics::max_grid_height) {
+            height = metrics::max_grid_height;
+            width += metrics::scroll_width + margin / 2;
+            item.scrolls = true;
+        }
+        item.placed = {margin, flow.y, width ? margin + width : -margin, flow.y + height};
+    }
+
     void check_tags(const ItemSource& item, std::set<std::string>& tags)
     {
         if (!tags.insert(item.tag).second)
