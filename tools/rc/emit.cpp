@@ -1,5 +1,4 @@
 #include "emit_support.h"
-#include "model_forms.h"
 #include "platform/core/text.h"
 
 #include <algorithm>
@@ -176,13 +175,14 @@ std::vector<OutputFile> emit(const Build& build)
     for (const std::string& unit : build.units) {
         std::ostringstream header, source, body;
         std::set<std::string> includes;
+        std::ostringstream forms; // after the records, whose structs grids name
+        emit_forms(build, unit, forms, includes);
         emit_records(build, unit, body, source, includes);
         emit_texts(build, unit, body, source);
-        emit_forms(build, unit, body, includes);
         header << generated_banner << "#pragma once\n\n#include \"records/record_support.h\"\n";
         for (const std::string& include : includes)
             header << "#include \"" << include << ".h\"\n";
-        header << "\nnamespace velto {\n" << body.str() << "\n} // namespace velto\n";
+        header << "\nnamespace velto {\n" << body.str() << forms.str() << "\n} // namespace velto\n";
         files.push_back({unit + ".h", header.str()});
         files.push_back({unit + ".cpp", std::string(generated_banner) + "#include \"" + unit +
                                             ".h\"\n\nnamespace velto {\n" + source.str() +

@@ -83,8 +83,9 @@ int main(int argc, char** argv)
     }
     if (!diagnostics.errors())
         resolve(build, diagnostics);
-    if (!diagnostics.errors())
-        compile_forms(build, diagnostics);
+    if (diagnostics.errors())
+        return 1;
+    compile_forms(build, diagnostics);
     if (diagnostics.errors())
         return 1;
     for (const OutputFile& file : emit(build))

@@ -195,9 +195,10 @@ struct Build
     std::vector<std::unique_ptr<Record>> records;
     std::vector<std::unique_ptr<CodeList>> lists;
     std::vector<Archive> archives;
+    // Windows, forms and grids (model_forms.h).
+    std::shared_ptr<struct Forms> forms;
     std::vector<Message> messages;
-    std::vector<Blob> blobs;             // filled by the emitters' compile steps, before emit()
-    std::shared_ptr<struct Forms> forms; // windows, forms and grids (model_forms.h)
+    std::vector<Blob> blobs; // filled by the emitters' compile steps, before emit()
 
     const Record* header() const;
 };

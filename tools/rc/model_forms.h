@@ -241,8 +241,6 @@ bool parse_forms_declaration(const Line& line, const std::string& unit, Build& b
                              Diagnostics& diagnostics);
 // Finds what they name, lays them out, checks the result and appends their blobs.
 void compile_forms(Build& build, Diagnostics& diagnostics);
-void emit_forms(const Build& build, const std::string& unit, std::ostream& header,
-                std::set<std::string>& includes);
 
 // The stored bytes of each resource.
 std::string grid_bytes(const Grid& grid);

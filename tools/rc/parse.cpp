@@ -660,6 +660,8 @@ void parse_unit(const std::vector<Line>& lines, const std::string& unit, Build& 
 {
     for (const Line& line : lines) {
         const std::string& kind = line.word(0);
+        if (parse_forms_declaration(line, unit, build, diagnostics))
+            continue;
         if (kind == "record" || kind == "group")
             read_record(line, unit, build, diagnostics);
         else if (kind == "list")
@@ -668,8 +670,6 @@ void parse_unit(const std::vector<Line>& lines, const std::string& unit, Build& 
             read_archive(line, build, diagnostics);
         else if (kind == "message")
             read_message(line, unit, build, diagnostics);
-        else if (parse_forms_declaration(line, unit, build, diagnostics))
-            continue;
         else
             diagnostics.error(line.where, "'" + kind +
                                               "' begins no declaration (record, group, list, archive, "
