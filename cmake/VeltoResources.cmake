@@ -4,6 +4,7 @@
 # rewrites only files whose text changed, so an unchanged build runs nothing.
 function(velto_resources layer)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/records/*.vr ${CMAKE_SOURCE_DIR}/resources/*/*.vr)
+  file(GLOB pictures CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*/*.bmp) # read by the sources
   set(out ${CMAKE_BINARY_DIR}/generated)
   set(stamp ${out}/velto-rc.stamp)
   set(generated ${out}/resources/texts.cpp ${out}/resources/program_resources.cpp)
@@ -15,9 +16,12 @@ function(velto_resources layer)
     list(APPEND generated ${out}/${unit}.cpp)
     list(APPEND byproducts ${out}/${unit}.h ${out}/${unit}.cpp)
   endforeach()
+  # The data dictionary goes beside the program, as an installation keeps it.
+  set(dictionary ${CMAKE_BINARY_DIR}/share/velto/VeltoDic.tdic)
+  list(APPEND byproducts ${dictionary})
   add_custom_command(OUTPUT ${stamp} BYPRODUCTS ${byproducts}
-    COMMAND velto-rc --out ${out} --root ${CMAKE_SOURCE_DIR} --stamp ${stamp} ${sources}
-    DEPENDS velto-rc ${sources}
+    COMMAND velto-rc --out ${out} --root ${CMAKE_SOURCE_DIR} --dictionary ${dictionary} --stamp ${stamp} ${sources}
+    DEPENDS velto-rc ${sources} ${pictures}
     COMMENT "Compiling the resource sources" VERBATIM)
   set(velto_${layer}_generated ${stamp} ${generated} PARENT_SCOPE)
   set(velto_${layer}_generated_root ${out} PARENT_SCOPE)

@@ -36,6 +36,14 @@ std::string_view result_text(Result code)
         return "L'archivio è in sola lettura. Verificare i permessi del file."_w;
     case disk_full:
         return "Disco pieno: l'operazione è stata annullata. Liberare spazio e riprovare."_w;
+    case archive_exists:
+        return "Esiste già un file con questo nome: l'archivio non è stato creato. Scegliere un altro nome."_w;
+    case bad_archive_settings:
+        return "Dati della nuova azienda non validi: indicare ragione sociale, partita IVA di 11 cifre, "
+               "esercizio, numero di aziende e di magazzini (da 1 a 99)."_w;
+    case bad_starter_data:
+        return "I dati iniziali del programma non sono validi: l'archivio non è stato creato. "
+               "Vedere il registro degli errori."_w;
     default:
         return {};
     }

@@ -22,6 +22,10 @@ inline constexpr Result bad_argument = -7103;
 inline constexpr Result storage_failure = -7104;
 inline constexpr Result read_only_file = -7105;
 inline constexpr Result disk_full = -7106;
+// Making a new archive.
+inline constexpr Result archive_exists = -7121;
+inline constexpr Result bad_archive_settings = -7122;
+inline constexpr Result bad_starter_data = -7123;
 
 // The message a user reads for one of the codes above; empty for any other.
 std::string_view result_text(Result code);

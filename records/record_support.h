@@ -112,6 +112,14 @@ struct FieldInfo
     uint8_t lookup_key = 1; // the key of `lookup` the code is found by
 };
 
+// One named value of a choice field: `field` as `FieldInfo::name` gives it.
+struct ChoiceName
+{
+    std::string_view field;
+    std::string_view name;
+    int32_t value = 0;
+};
+
 inline constexpr size_t max_exchange_path = 6;
 
 // One column of an exchange line: the path of the value and its heading name.

@@ -3,6 +3,7 @@
 // The resource compiler gathers them from every source (resources/texts.h).
 
 #include "platform/core/error.h"
+#include "platform/core/tag.h"
 
 #include <cstdint>
 #include <span>
@@ -30,6 +31,13 @@ struct CodeListText
     std::string_view name;
     std::string_view caption;
     std::span<const CodeListEntry> entries;
+};
+
+// A text of the data dictionary: its table and, in it, a tag or a 1-based position.
+struct TextKey
+{
+    Tag table;
+    uint32_t key = 0;
 };
 
 } // namespace velto

@@ -90,6 +90,29 @@ bool read_items(Reader& reader, std::vector<MenuTemplateItem>* items)
 
 } // namespace
 
+std::optional<std::vector<MenuDescEntry>> read_menu_edits(std::string_view bytes)
+{
+    Reader reader(bytes);
+    uint16_t count = 0;
+    if (!reader.word(&count))
+        return std::nullopt;
+    std::vector<MenuDescEntry> entries(count);
+    for (MenuDescEntry& entry : entries) {
+        uint16_t test = 0, action = 0;
+        uint32_t resource = 0, item = 0, submenu = 0;
+        if (!reader.dword(&entry.mask1) || !reader.dword(&entry.mask2) || !reader.word(&test) ||
+            !reader.word(&action) || !reader.dword(&resource) || !reader.dword(&item) ||
+            !reader.dword(&submenu))
+            return std::nullopt;
+        entry.test = static_cast<int16_t>(test);
+        entry.action = static_cast<int16_t>(action);
+        entry.resource = static_cast<int32_t>(resource);
+        entry.item = Tag(item);
+        entry.submenu = Tag(submenu);
+    }
+    return entries;
+}
+
 std::optional<MenuTemplate> read_menu_template(std::string_view bytes)
 {
     Reader reader(bytes);

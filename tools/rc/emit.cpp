@@ -1,4 +1,5 @@
 #include "emit_support.h"
+#include "menus.h"
 #include "platform/core/text.h"
 
 #include <algorithm>
@@ -179,6 +180,7 @@ std::vector<OutputFile> emit(const Build& build)
         emit_forms(build, unit, forms, includes);
         emit_records(build, unit, body, source, includes);
         emit_texts(build, unit, body, source);
+        emit_menus(build, unit, body, includes);
         header << generated_banner << "#pragma once\n\n#include \"records/record_support.h\"\n";
         for (const std::string& include : includes)
             header << "#include \"" << include << ".h\"\n";

@@ -74,7 +74,18 @@ struct Desc
     std::string caption;
     std::string lookup;
     int lookup_key = 1;
+    const std::vector<Entry>* choices = nullptr; // the named values of a choice
 };
+
+// A choice's values: its own entries, else those of its shared list.
+const std::vector<Entry>* choices_of(const Field& field)
+{
+    if (field.kind != Kind::choice)
+        return nullptr;
+    if (!field.entries.empty())
+        return &field.entries;
+    return field.list && !field.list->entries.empty() ? &field.list->entries : nullptr;
+}
 
 // A field whose elements have tags of their own, as the single values they are:
 // each element, or each field of each element of a group.
@@ -144,7 +155,7 @@ void describe(const Field& field, int base, const std::string& prefix, std::vect
               field.element_size, base + field.offset,
               field.count,        prefix + field.name,
               field.caption,      field.kind == Kind::code ? field.target : "",
-              field.code_key};
+              field.code_key,     choices_of(field)};
     if (field.kind == Kind::group) {
         size_t at = out.size();
         out.push_back(desc);
@@ -431,6 +442,22 @@ void write_archive(std::ostream& out, const Build& build, const Record& record)
         << (last ? "archive_keys" : "nullptr") << ", " << last << "};\n";
 }
 
+// The named values of every choice, so that text can name them as the declaration does.
+void write_choice_names(std::ostream& out, const std::vector<Desc>& descs)
+{
+    std::string names;
+    for (const Desc& d : descs)
+        if (d.choices)
+            for (const Entry& entry : *d.choices)
+                if (!entry.name.empty())
+                    names += "        {\"" + d.name + "\", \"" + entry.name + "\", " +
+                             std::to_string(entry.value) + "},\n";
+    if (names.empty())
+        out << "    static constexpr std::span<const ChoiceName> choice_names{};\n";
+    else
+        out << "    static constexpr ChoiceName choice_names[] = {\n" << names << "    };\n";
+}
+
 void write_tables(std::ostream& out, const Record& record, const std::vector<Desc>& descs)
 {
     out << "\n    static constexpr FieldDesc fields[] = {\n";
@@ -443,6 +470,7 @@ void write_tables(std::ostream& out, const Record& record, const std::vector<Des
             << ", " << tag_literal(d.lookup) << (d.lookup_key != 1 ? ", " + std::to_string(d.lookup_key) : "")
             << "},\n";
     out << "    };\n";
+    write_choice_names(out, descs);
     if (record.is_group)
         return;
     std::vector<std::string> columns = record.columns;
@@ -585,6 +613,15 @@ void emit_records(const Build& build, const std::string& unit, std::ostream& hea
         write_asserts(header, record);
         write_defaults(source, record);
     }
+}
+
+std::vector<StoredField> stored_fields(const Build& build, const Record& record)
+{
+    std::vector<StoredField> out;
+    for (const Desc& d : descriptors(build, record))
+        out.push_back({d.tag, d.type_word, static_cast<uint16_t>(d.size), static_cast<uint16_t>(d.offset),
+                       static_cast<uint16_t>(d.count)});
+    return out;
 }
 
 } // namespace velto::rc

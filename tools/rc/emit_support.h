@@ -18,6 +18,14 @@ std::string enum_member(const Entry& entry);
 void write_enum(std::ostream& out, const std::string& name, const char* underlying,
                 const std::vector<Entry>& entries, bool hex, const std::string& indent);
 
+// A record's field descriptors as the layouts store them: header fields first.
+struct StoredField
+{
+    std::string tag;
+    uint16_t type_word = 0, size = 0, offset = 0, count = 1;
+};
+std::vector<StoredField> stored_fields(const Build& build, const Record& record);
+
 void emit_records(const Build& build, const std::string& unit, std::ostream& header, std::ostream& source,
                   std::set<std::string>& includes);
 void emit_texts(const Build& build, const std::string& unit, std::ostream& header, std::ostream& source);

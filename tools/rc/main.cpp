@@ -1,12 +1,14 @@
 // velto-rc: reads every resource source of the build in one run and writes
 // the generated C++ into the build tree.
 //
-//     velto-rc --out DIR --root SOURCE_DIR FILE.vr...
+//     velto-rc --out DIR --root SOURCE_DIR [--dictionary FILE] FILE.vr...
 //
 // A file is rewritten only when its text changes, so an unchanged declaration
 // recompiles nothing. Any complaint is `file:line: message`, and the exit is 1.
 
+#include "dictionary.h"
 #include "emit.h"
+#include "menus.h"
 #include "model.h"
 #include "model_forms.h"
 
@@ -55,12 +57,14 @@ std::string unit_of(const fs::path& file, const fs::path& root)
 
 int main(int argc, char** argv)
 {
-    fs::path out, root = ".", stamp;
+    fs::path out, root = ".", stamp, dictionary;
     std::vector<fs::path> sources;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if ((arg == "--out" || arg == "--root" || arg == "--stamp") && i + 1 < argc)
             (arg == "--out" ? out : arg == "--root" ? root : stamp) = argv[++i];
+        else if (arg == "--dictionary" && i + 1 < argc)
+            dictionary = argv[++i];
         else
             sources.emplace_back(arg);
     }
@@ -83,6 +87,12 @@ int main(int argc, char** argv)
     }
     if (!diagnostics.errors())
         resolve(build, diagnostics);
+    if (!diagnostics.errors())
+        resolve_menus(build, diagnostics);
+    if (diagnostics.errors())
+        return 1;
+    compile_menus(build);
+    compile_pictures(build, diagnostics);
     if (diagnostics.errors())
         return 1;
     compile_forms(build, diagnostics);
@@ -93,6 +103,11 @@ int main(int argc, char** argv)
             std::cerr << (out / file.path).string() << ": cannot write the file\n";
             return 1;
         }
+    if (!dictionary.empty() && !write_dictionary(build, dictionary, diagnostics)) {
+        if (!diagnostics.errors())
+            std::cerr << dictionary.string() << ": cannot write the data dictionary\n";
+        return 1;
+    }
     if (!stamp.empty())
         std::ofstream(stamp, std::ios::trunc) << "";
     return 0;

@@ -2,6 +2,7 @@
 // What a build's resource sources declare, once read and checked. Names are
 // resolved across every file of the build through one `Symbols` table.
 
+#include "menu_model.h"
 #include "source.h"
 
 #include <cstdint>
@@ -199,6 +200,7 @@ struct Build
     std::shared_ptr<struct Forms> forms;
     std::vector<Message> messages;
     std::vector<Blob> blobs; // filled by the emitters' compile steps, before emit()
+    MenuSources menus;       // menus, item lists, menu edits, text tables, error contexts
 
     const Record* header() const;
 };

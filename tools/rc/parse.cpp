@@ -1,4 +1,5 @@
 // Declarations from blocks of lines: one function per kind of line.
+#include "menus.h"
 #include "model.h"
 #include "model_forms.h"
 
@@ -670,10 +671,13 @@ void parse_unit(const std::vector<Line>& lines, const std::string& unit, Build& 
             read_archive(line, build, diagnostics);
         else if (kind == "message")
             read_message(line, unit, build, diagnostics);
+        else if (parse_menu_declaration(line, unit, build, diagnostics))
+            continue;
         else
-            diagnostics.error(line.where, "'" + kind +
-                                              "' begins no declaration (record, group, list, archive, "
-                                              "message)");
+            diagnostics.error(line.where,
+                              "'" + kind +
+                                  "' begins no declaration (record, group, list, archive, "
+                                  "message, menu, item_list, menu_edit, texts, strings, context, picture)");
     }
 }
 

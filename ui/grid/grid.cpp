@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace velto {
 namespace {
@@ -32,6 +33,7 @@ struct Module
     GridGlobals globals;
     uint16_t modifiers = 0;
     std::string typed;
+    GridKeyFilter key_filter = nullptr;
 };
 Module module;
 
@@ -193,6 +195,16 @@ void GRRestoreGlobals(const GridGlobals& globals)
 std::string_view GRTypedText()
 {
     return module.typed;
+}
+
+GridKeyFilter GRSetKeyFilter(GridKeyFilter filter)
+{
+    return std::exchange(module.key_filter, filter);
+}
+
+int32_t grid_filter_key(int32_t kind, int32_t character)
+{
+    return module.key_filter ? module.key_filter(kind, character) : 0;
 }
 
 std::unique_ptr<FieldGrid> GRCreate(GridCreateSpec spec)

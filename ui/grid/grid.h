@@ -185,6 +185,11 @@ GridGlobals GRSaveGlobals();
 void GRRestoreGlobals(const GridGlobals& globals);
 // What the user typed into the field being accepted, for amount callbacks to parse.
 std::string_view GRTypedText();
+// The program's filter of typed keys: given the cell's check kind and the
+// character, a negative adjust code accepts the field with that code in place
+// of typing the key; 0 types it. Answers the filter it replaces.
+using GridKeyFilter = int32_t (*)(int32_t kind, int32_t character);
+GridKeyFilter GRSetKeyFilter(GridKeyFilter filter);
 
 // ---- Life ------------------------------------------------------------------------------
 struct GridCreateSpec

@@ -304,7 +304,9 @@ int32_t GRHandleKey(FieldGrid* grid, uint32_t key)
             (void)GRReportLock(grid);
         return 0;
     }
-    Result answer = grid->editor->key(key);
+    int32_t adjust =
+        c >= ' ' ? grid_filter_key(grid->cell(GRCellOfField(grid, grid->current)).syntax_kind(), c) : 0;
+    Result answer = adjust < 0 ? adjust : grid->editor->key(key);
     if (answer == 1) {
         if (c == char_tab || (c == char_return && !(grid->layout_flags & layout_return_stays)))
             return GRAcceptAndMove(grid, key);

@@ -67,6 +67,8 @@ void grid_redraw_editor(FieldGrid* grid);
 void grid_move_editor(FieldGrid* grid);
 void grid_skip_changed(FieldGrid* grid, int16_t field, bool set);
 void grid_set_typed(std::string_view text);
+// The program's key filter for a cell's check kind; 0 when none is set.
+int32_t grid_filter_key(int32_t kind, int32_t character);
 EVCallback grid_expression_hook(const FieldGrid* grid);
 void grid_set_translated(const FieldDesc& desc, uint8_t* data);
 

@@ -170,6 +170,32 @@ TEST_F(GridTest, DateAndAmountAreEnteredPlainAndShownFormatted)
     EXPECT_EQ(GRGetCurrentField(grid.get()), 0);
 }
 
+int32_t adjusted_with = 0;
+
+Result note_adjust(int32_t phase, char*, int32_t length)
+{
+    if (phase != 0)
+        adjusted_with = phase;
+    return phase == 0 ? length : 0;
+}
+
+TEST_F(GridTest, TheProgramsKeyFilterAcceptsTheFieldWithAnAdjustCode)
+{
+    test::FormSpec spec = date_and_amount();
+    spec.cells[0].check_kinds = 5 << 8; // the date syntax
+    open(spec);
+    ASSERT_EQ(CKSetAdjustProc(5, note_adjust, nullptr), 0);
+    GridKeyFilter previous =
+        GRSetKeyFilter([](int32_t kind, int32_t c) { return kind == 5 && c == '+' ? -1 : 0; });
+    adjusted_with = 0;
+    ASSERT_EQ(GRStartInput(grid.get(), 1), 0);
+    type("131226");
+    EXPECT_EQ(type("+"), key_used);
+    EXPECT_EQ(adjusted_with, -1);
+    EXPECT_EQ(editing().find('+'), std::string::npos); // the key was not typed
+    GRSetKeyFilter(previous);
+}
+
 TEST_F(GridTest, TabIntoTheEleventhOfAHundredRowsScrollsByOne)
 {
     test::FormSpec s;

@@ -1,0 +1,259 @@
+#include "app/shell/dictionary.h"
+
+#include "platform/core/report.h"
+#include "platform/files/folders.h"
+#include "platform/graphics/dialogs.h"
+#include "platform/graphics/file_types.h"
+#include "platform/host/file.h"
+#include "platform/resources/resource_file.h"
+#include "platform/text/char_class.h"
+#include "storage/idtable/id_table.h"
+
+#include <array>
+#include <cstdio>
+#include <map>
+
+namespace velto {
+namespace {
+
+constexpr Tag dictionary_open_context("LPDC");
+constexpr Tag text_lookup_context("CSTR");
+constexpr Tag no_context("none");
+// The system's answers for a missing file and a missing folder; -2 is also the answer when the user cancels.
+constexpr Result file_missing = -2;
+constexpr Result folder_missing = -3;
+
+bool is_missing(Result result)
+{
+    return result == file_missing || result == folder_missing;
+}
+
+// The open file and the text tables read from it, by resource id.
+struct Dictionary
+{
+    RFFile file;
+    bool open = false;
+    std::map<uint32_t, IdTableRef> tables;
+};
+
+Dictionary& dictionary()
+{
+    static Dictionary instance;
+    return instance;
+}
+
+bool is_code_list_id(uint32_t id)
+{
+    return (id >> 24) == 'l';
+}
+
+Result load_table(Dictionary& d, uint32_t id)
+{
+    IdTableRef table;
+    Result loaded = SDLoadIdTable(table, d.file, text_table_type, static_cast<int32_t>(id));
+    if (!failed(loaded))
+        d.tables[id] = table;
+    return loaded;
+}
+
+// The fixed tables, then every code list in file order; a list that cannot be read is left out.
+Result load_tables(Dictionary& d)
+{
+    for (Tag id : {general_texts, error_texts, warning_texts})
+        if (Result loaded = load_table(d, id.value); failed(loaded))
+            return loaded;
+    RFIterator walk;
+    RFInitIterator(&walk, text_table_type, any_resource);
+    for (Result next = RFNextEntry(d.file, &walk); next == 0; next = RFNextEntry(d.file, &walk))
+        if (is_code_list_id(static_cast<uint32_t>(walk.header.id)))
+            (void)load_table(d, static_cast<uint32_t>(walk.header.id));
+    return 0;
+}
+
+std::optional<std::string> entry_text(IdTableRef& table, uint32_t key)
+{
+    int32_t length = 0;
+    if (failed(SDReadIdTableEntry(table, key, &length, nullptr, 0)))
+        return std::nullopt;
+    std::string text(static_cast<size_t>(length), '\0');
+    if (length > 0 && failed(SDReadIdTableEntry(table, key, &length, text.data(), length)))
+        return std::nullopt;
+    if (!text.empty() && text.back() == '\0')
+        text.pop_back();
+    return text;
+}
+
+IdTableRef* find_table(Tag id)
+{
+    auto found = dictionary().tables.find(id.value);
+    return found == dictionary().tables.end() ? nullptr : &found->second;
+}
+
+// Where an installation keeps the dictionary: the program's own folder, then share/velto beside it.
+std::vector<std::string> dictionary_folders()
+{
+    std::vector<std::string> folders;
+    FileSpec program;
+    if (!failed(FAGetProgramFileSpec(&program)))
+        folders.push_back(file_spec_path(program, spec_drive_folder));
+    std::string path = host::program_path();
+    if (size_t slash = path.find_last_of('/'); slash != std::string::npos) {
+        std::string bin = path.substr(0, slash);
+        folders.push_back(bin.substr(0, bin.find_last_of('/') + 1) + "share/velto/");
+    }
+    return folders;
+}
+
+Result open_in(const std::string& folder)
+{
+    FileSpec spec;
+    if (Result made = FAPathToFileSpec(&spec, folder + std::string(dictionary_file_name), true); failed(made))
+        return made;
+    return open_data_dictionary_at(spec);
+}
+
+// The user's choice when no installed dictionary is found; -2 when cancelled.
+Result open_chosen()
+{
+    std::array<uint8_t, 256> types{};
+    (void)OSInitFileTypeList(types, 1);
+    (void)OSAddFileType(types.data(), dictionary_file_type, "Dizionario Dati Galdo", "tdic");
+    FileDialogReply reply;
+    if (!OSAskOpenFile(&reply, types.data(), 0, "Scegli un Dizionario dati:"))
+        return file_missing;
+    FileSpec spec;
+    if (Result chosen = OSGetReplyFileSpec(&reply, &spec); failed(chosen))
+        return chosen;
+    return open_data_dictionary_at(spec);
+}
+
+} // namespace
+
+Tag code_list_dictionary_id(int32_t list)
+{
+    char id[8];
+    std::snprintf(id, sizeof id, "l%03d", static_cast<int>(list % 1000));
+    return Tag::from_text(id);
+}
+
+Result open_data_dictionary()
+{
+    Result opened = file_missing;
+    for (const std::string& folder : dictionary_folders())
+        if (opened = open_in(folder); !is_missing(opened))
+            break;
+    if (is_missing(opened))
+        opened = open_chosen();
+    if (failed(opened) && opened != file_missing)
+        (void)report_error(opened, dictionary_open_context, {}, 0);
+    return opened;
+}
+
+Result open_data_dictionary_at(const FileSpec& spec)
+{
+    close_data_dictionary();
+    Dictionary& d = dictionary();
+    if (Result opened = RFOpenFile(d.file, spec, 1); failed(opened))
+        return opened;
+    d.open = true;
+    Result loaded = load_tables(d);
+    if (failed(loaded))
+        close_data_dictionary();
+    return loaded;
+}
+
+void close_data_dictionary()
+{
+    Dictionary& d = dictionary();
+    for (auto& [id, table] : d.tables)
+        SDFreeIdTable(table);
+    d.tables.clear();
+    if (d.open)
+        (void)RFCloseFile(d.file);
+    d.open = false;
+}
+
+bool data_dictionary_open()
+{
+    return dictionary().open;
+}
+
+std::optional<std::string> dictionary_text(TextKey key)
+{
+    IdTableRef* table = find_table(key.table);
+    return table ? entry_text(*table, key.key) : std::nullopt;
+}
+
+Result get_vars_text(Tag tag, std::string* out)
+{
+    std::optional<std::string> text = dictionary_text({general_texts, tag.value});
+    if (!text)
+        return report_error(GEN_ERR_NOT_FOUND, text_lookup_context, tag.text(), 0), GEN_ERR_NOT_FOUND;
+    *out = std::move(*text);
+    return 0;
+}
+
+Result get_doc_kind_title(FiscalDocument::Kind kind, bool long_title, std::string* out)
+{
+    using Kind = FiscalDocument::Kind;
+    switch (kind) {
+    case Kind::delivery_note:
+        return get_vars_text(long_title ? Tag("DDTD") : Tag("DDTN"), out);
+    case Kind::pro_forma:
+    case Kind::fiscal_receipt:
+    case Kind::debit_note:
+        return get_vars_text(Tag("DFDE"), out);
+    case Kind::invoice:
+    case Kind::credit_note:
+    case Kind::invoice_receipt:
+        return get_vars_text(Tag("FATD"), out);
+    }
+    return get_vars_text(Tag(), out);
+}
+
+std::optional<std::string> code_list_text(int32_t list, uint16_t code)
+{
+    if (code == 0)
+        return std::nullopt;
+    return dictionary_text({code_list_dictionary_id(list), code});
+}
+
+uint16_t code_list_find(int32_t list, std::string_view typed)
+{
+    auto folded = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out)
+            c = static_cast<char>(UTToLower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    std::string wanted = folded(typed);
+    for (uint16_t code = 1;; ++code) {
+        std::optional<std::string> text = code_list_text(list, code);
+        if (!text)
+            return 0;
+        if (!text->empty() && folded(*text).starts_with(wanted))
+            return code;
+    }
+}
+
+Result dictionary_resource(Tag type, Tag id, MemHandle* handle, int32_t* length)
+{
+    Dictionary& d = dictionary();
+    if (!d.open)
+        return GEN_ERR_NOT_READY;
+    return RFGetResourceHandle(d.file, type, static_cast<int32_t>(id.value), handle, length);
+}
+
+std::optional<std::string> context_text(Tag context, int32_t number)
+{
+    MemHandle handle = null_handle;
+    int32_t length = 0;
+    if (failed(dictionary_resource(context ? context : no_context, Tag(static_cast<uint32_t>(number)),
+                                   &handle, &length)))
+        return std::nullopt;
+    OwnedHandle owned(handle);
+    HandleLock lock(owned.get());
+    return std::string(lock.get<const char>(), static_cast<size_t>(length));
+}
+
+} // namespace velto

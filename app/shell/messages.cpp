@@ -1,0 +1,140 @@
+#include "app/shell/messages.h"
+
+#include "app/shell/dictionary.h"
+#include "platform/core/report.h"
+#include "platform/graphics/dialogs.h"
+#include "platform/host/dialogs.h"
+
+#include <atomic>
+#include <cstdlib>
+
+namespace velto {
+namespace {
+
+constexpr int64_t first_error = 2001, first_warning = 4001, last_warning = 5999;
+constexpr Result out_of_memory = -5; // shown as the dictionary's own out-of-memory message
+constexpr Result out_of_memory_message = -2007;
+constexpr Tag unknown_message("UNKN");
+constexpr Tag shutdown_closing("SHUT");
+constexpr Tag continue_closing("ERRW");
+constexpr Tag no_context("none");
+
+std::atomic<ErrorLog> error_log{nullptr};
+std::atomic<bool> report_shown{false};
+
+int64_t magnitude(Result code)
+{
+    return std::llabs(int64_t{code});
+}
+
+bool is_warning(Result code)
+{
+    return code < 0 && magnitude(code) >= first_warning && magnitude(code) <= last_warning;
+}
+
+// The entry of FMER or FMWA for a numbered code; an empty entry is a gap.
+std::optional<std::string> message_entry(Result code)
+{
+    int64_t m = magnitude(code);
+    if (m < first_error || m > last_warning)
+        return std::nullopt;
+    bool error = m < first_warning;
+    auto position = static_cast<uint32_t>(m - (error ? first_error : first_warning) + 1);
+    std::optional<std::string> text = dictionary_text({error ? error_texts : warning_texts, position});
+    return text && !text->empty() ? text : std::nullopt;
+}
+
+std::string quoted(const std::string& text)
+{
+    return "'" + text + "'\n\n";
+}
+
+// Its own text, else the context's general text and the text that any context gives the number.
+std::string dictionary_part(Tag context, int32_t number)
+{
+    if (std::optional<std::string> own = context_text(context, number))
+        return quoted(*own);
+    std::string out;
+    if (std::optional<std::string> general = context ? context_text(context, 0) : std::nullopt)
+        out += quoted(*general);
+    if (std::optional<std::string> any = context_text(no_context, number))
+        out += quoted(*any);
+    return out;
+}
+
+// A closing text of the dictionary's; empty when it has none.
+std::string closing_text(Tag tag)
+{
+    return dictionary_text({general_texts, tag.value}).value_or("");
+}
+
+Result report_with_log(Result code, Tag context, std::string_view text, int flags)
+{
+    return show_error(code, context, text, flags, true);
+}
+
+} // namespace
+
+int32_t is_error_code(Result code)
+{
+    return code >= 0 || is_warning(code) ? 0 : -1;
+}
+
+std::string numbered_message_text(Result code)
+{
+    if (code == out_of_memory)
+        code = out_of_memory_message;
+    if (std::optional<std::string> text = message_entry(code))
+        return *text;
+    return closing_text(unknown_message) + std::to_string(code);
+}
+
+int32_t show_numbered_message(Result code)
+{
+    std::string text = numbered_message_text(code);
+    if (!is_warning(code == out_of_memory ? out_of_memory_message : code)) {
+        (void)OSAlert(alert_beep | alert_stop, std::string_view(text));
+        return 1;
+    }
+    int32_t answer = OSAlert(alert_beep | alert_exclamation | alert_ok_cancel, std::string_view(text));
+    return answer == host::alert_ok ? 1 : -1;
+}
+
+std::string error_report_text(Result code, Tag context, std::string_view closing)
+{
+    char package[32];
+    int32_t number = SHDecodeError(code, nullptr, nullptr, package);
+    std::string out = "Errore: " + std::to_string(number) + " / " + (context ? context.text() : "none") +
+                      " (" + package + ")\n\n";
+    return out + dictionary_part(context, number) + std::string(closing);
+}
+
+void set_error_log(ErrorLog log)
+{
+    error_log = log;
+}
+
+Result show_error(Result code, Tag context, std::string_view text, int flags, bool log)
+{
+    if (ErrorLog write = error_log.load(); log && write)
+        write(context, code, text);
+    bool shutdown = (flags & report_fatal) != 0;
+    std::string closing =
+        !text.empty() ? std::string(text) : closing_text(shutdown ? shutdown_closing : continue_closing);
+    if (report_shown.exchange(true))
+        return 0;
+    std::string message = error_report_text(code, context, closing);
+    int32_t buttons = shutdown ? 0 : alert_yes_no;
+    int32_t answer = OSAlert(alert_beep | alert_stop | buttons, std::string_view(message));
+    report_shown = false;
+    if (shutdown || answer == host::alert_no)
+        exit_after_fatal_error(-1);
+    return 0;
+}
+
+void install_error_reporter()
+{
+    set_error_reporter(report_with_log);
+}
+
+} // namespace velto

@@ -1,0 +1,235 @@
+// The data dictionary the build writes, read back by the shell: its texts,
+// numbered messages and the error reporter's words.
+#include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
+#include "app/shell/record_descriptions.h"
+#include "platform/core/report.h"
+#include "platform/core/text.h"
+#include "platform/files/file_spec.h"
+#include "platform/host/dialogs.h"
+#include "records/bank.h"
+#include "resources/shell/lists.h"
+#include "resources/shell/messages.h"
+#include "resources/shell/texts.h"
+
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+using namespace velto::literals;
+
+class ScriptedAlerts : public host::AnswerSource
+{
+public:
+    std::deque<int32_t> answers;
+    std::vector<host::AlertRequest> asked;
+    std::function<void()> while_shown;
+
+    int32_t alert(const host::AlertRequest& request) override
+    {
+        asked.push_back(request);
+        if (while_shown)
+            while_shown();
+        int32_t answer = answers.empty() ? host::alert_ok : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return answer;
+    }
+    host::FileDialogAnswer ask_file(const host::FileDialogRequest&) override { return {}; }
+};
+
+struct Reported
+{
+    Result code;
+    Tag context;
+    std::string text;
+};
+std::vector<Reported> reports;
+
+Result keep_report(Result code, Tag context, std::string_view text, int)
+{
+    reports.push_back({code, context, std::string(text)});
+    return 0;
+}
+
+struct Ended
+{
+    int code;
+};
+
+class Dictionary : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FileSpec spec;
+        ASSERT_EQ(FAPathToFileSpec(&spec, VELTO_DICTIONARY, true), 0);
+        ASSERT_EQ(open_data_dictionary_at(spec), 0);
+        host::set_answer_source(&alerts);
+        set_error_reporter(keep_report);
+        set_fatal_exit([](int code) { throw Ended{code}; });
+        reports.clear();
+    }
+    void TearDown() override
+    {
+        host::set_answer_source(nullptr);
+        set_error_reporter(nullptr);
+        set_fatal_exit(nullptr);
+        set_error_log(nullptr);
+        close_data_dictionary();
+    }
+
+    ScriptedAlerts alerts;
+};
+
+TEST_F(Dictionary, MessagesAreFoundByTheirNumberWithAccentsIntact)
+{
+    EXPECT_EQ(numbered_message_text(msg::duplicate_code), "Codice già esistente."_w);
+    EXPECT_EQ(numbered_message_text(msg::invalid_vat_number), "Partita IVA errata: controllare le cifre.");
+    // A number without a message, a gap in the table, and the out-of-memory code all say so.
+    EXPECT_EQ(numbered_message_text(1), "Messaggio sconosciuto: 1");
+    EXPECT_EQ(numbered_message_text(-2001), "Messaggio sconosciuto: -2001");
+    EXPECT_EQ(numbered_message_text(-5), "Messaggio sconosciuto: -2007");
+}
+
+TEST_F(Dictionary, CodeListsAreReadByPositionAndKeepTheirGaps)
+{
+    EXPECT_EQ(code_list_text(code_list::YesNo, 2), "Sì"_w);
+    EXPECT_EQ(code_list_text(code_list::YesNo, 0), std::nullopt);
+    EXPECT_EQ(code_list_text(code_list::YesNo, 3), std::nullopt);
+    EXPECT_EQ(code_list_text(code_list::EuCountry, 29), "");
+    EXPECT_EQ(code_list_text(code_list::EuCountry, 30), "Altro");
+    EXPECT_EQ(code_list_find(code_list::YesNo, "SÌ"_w), 2); // accented capitals fold too
+    EXPECT_EQ(code_list_find(code_list::EuCountry, "ALT"), 30);
+    EXPECT_EQ(code_list_find(code_list::EuCountry, "zz"), 0);
+}
+
+TEST_F(Dictionary, GeneralTextsAreFoundByTagAndAMissingOneIsReported)
+{
+    EXPECT_EQ(dictionary_text(text::previous_year), "Esercizio precedente");
+    std::string kept = "prima";
+    EXPECT_TRUE(failed(get_vars_text(Tag("ZZZZ"), &kept)));
+    EXPECT_EQ(kept, "prima");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].context, Tag("CSTR"));
+}
+
+TEST_F(Dictionary, DocumentKindsTakeTheirTitles)
+{
+    using Kind = FiscalDocument::Kind;
+    struct Case
+    {
+        Kind kind;
+        bool long_title;
+        const char* title;
+    };
+    for (Case c : {Case{Kind::delivery_note, true, "Documento di Trasporto"},
+                   {Kind::delivery_note, false, "D.d.T."},
+                   {Kind::credit_note, false, "Fattura"},
+                   {Kind::debit_note, false, "Documento"}}) {
+        std::string title;
+        EXPECT_EQ(get_doc_kind_title(c.kind, c.long_title, &title), 0);
+        EXPECT_EQ(title, c.title);
+    }
+    std::string none = "prima";
+    EXPECT_TRUE(failed(get_doc_kind_title(static_cast<Kind>(9), true, &none)));
+    EXPECT_EQ(none, "prima");
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(Dictionary, AMissingFileOpensNothing)
+{
+    FileSpec missing;
+    ASSERT_EQ(FAPathToFileSpec(&missing, "/nonexistent/VeltoDic.tdic", true), 0);
+    EXPECT_TRUE(failed(open_data_dictionary_at(missing)));
+    EXPECT_FALSE(data_dictionary_open());
+    EXPECT_EQ(dictionary_text(text::previous_year), std::nullopt);
+}
+
+// The dictionary describes a record as the program's own declaration does.
+TEST_F(Dictionary, RecordDescriptionsMatchTheDeclarations)
+{
+    RecordDescription banks;
+    EXPECT_EQ(load_record_description(Bank::tag, &banks), 220);
+    ASSERT_EQ(banks.fields.size(), std::size(Bank::fields));
+    for (size_t i = 0; i < banks.fields.size(); ++i) {
+        const FieldDesc& stored = banks.fields[i];
+        const FieldDesc& declared = Bank::fields[i];
+        EXPECT_EQ(stored.tag, declared.tag) << i;
+        EXPECT_EQ(stored.type_word, declared.type_word) << i;
+        EXPECT_EQ(stored.offset, declared.offset) << i;
+        EXPECT_EQ(stored.size, declared.size) << i;
+        EXPECT_EQ(stored.count, declared.count) << i;
+    }
+    Bank bank;
+    EXPECT_EQ(banks.image(reinterpret_cast<uint8_t*>(&bank)).length, sizeof(Bank));
+    EXPECT_TRUE(failed(load_record_description(Tag("ZZZZ"), &banks)));
+}
+
+// The build keeps it as an installation does: share/velto beside the program's folder.
+TEST_F(Dictionary, TheProgramFindsItsDictionaryBesideItself)
+{
+    close_data_dictionary();
+    EXPECT_EQ(open_data_dictionary(), 0);
+    EXPECT_TRUE(data_dictionary_open());
+    EXPECT_TRUE(alerts.asked.empty());
+}
+
+TEST(NumberedMessages, ErrorsAreNegativeCodesOutsideTheWarnings)
+{
+    struct Case
+    {
+        Result code;
+        int32_t error;
+    };
+    for (Case c :
+         {Case{5, 0}, {0, 0}, {-4001, 0}, {-5999, 0}, {-4000, -1}, {-6000, -1}, {-2, -1}, {-2017, -1}})
+        EXPECT_EQ(is_error_code(c.code), c.error) << c.code;
+}
+
+TEST_F(Dictionary, AnErrorIsShownAndAWarningMayBeRefused)
+{
+    EXPECT_EQ(show_numbered_message(msg::duplicate_code), 1);
+    ASSERT_EQ(alerts.asked.size(), 1u);
+    EXPECT_EQ(alerts.asked[0].text, "Codice già esistente."_w);
+    EXPECT_TRUE(alerts.asked[0].beep);
+    alerts.answers = {host::alert_ok, host::alert_cancel};
+    EXPECT_EQ(show_numbered_message(msg::date_outside_working_year), 1);
+    EXPECT_EQ(show_numbered_message(msg::date_outside_working_year), -1);
+    EXPECT_EQ(alerts.asked.back().buttons, host::AlertButtons::ok_cancel);
+}
+
+TEST_F(Dictionary, AReportNamesTheErrorItsContextAndWhatTheDictionarySays)
+{
+    std::string text = error_report_text(-2, Tag("LPDC"), "Fine.");
+    EXPECT_NE(text.find("Errore: -2 / LPDC"), std::string::npos) << text;
+    EXPECT_NE(text.find("'Il file del dizionario dati non è stato trovato.'"_w), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("Fine."));
+    // No text of its own: the context's general text; no context at all: none's.
+    text = error_report_text(-38, Tag("LPDC"), "");
+    EXPECT_NE(text.find("'Apertura del dizionario dati.'"), std::string::npos) << text;
+    EXPECT_NE(error_report_text(-38, Tag(), "").find("/ none"), std::string::npos);
+}
+
+TEST_F(Dictionary, OneReportAtATimeAndTheUserMayEndTheProgram)
+{
+    set_error_log([](Tag context, Result, std::string_view) { reports.push_back({0, context, ""}); });
+    Result nested = 1;
+    alerts.while_shown = [&] { nested = show_error(-2, Tag("LPDC"), "", 0, true); };
+    alerts.answers = {host::alert_yes};
+    EXPECT_EQ(show_error(-2, Tag("LPDC"), "", 0, true), 0);
+    EXPECT_EQ(nested, 0);
+    ASSERT_EQ(alerts.asked.size(), 1u);
+    EXPECT_EQ(alerts.asked[0].buttons, host::AlertButtons::yes_no);
+    EXPECT_EQ(reports.size(), 2u); // both were logged
+    alerts.while_shown = nullptr;
+    alerts.answers = {host::alert_no};
+    EXPECT_THROW(show_error(-2, Tag("LPDC"), "", 0, false), Ended);
+    EXPECT_THROW(show_error(-2, Tag("LPDC"), "", report_fatal, false), Ended);
+    EXPECT_EQ(alerts.asked.back().buttons, host::AlertButtons::ok);
+}
+
+} // namespace
+} // namespace velto

@@ -1,0 +1,227 @@
+// The data dictionary file: every text table of the build as a 'cstr' id
+// table, and the texts of each error context under the context's tag, written
+// with the framework's own resource-file calls.
+//
+// Tables read by position keep their gaps with empty entries, so that an
+// entry's position is its number: message 2017 is entry 17 of FMER, warning
+// 4013 entry 13 of FMWA, and a code list's code is its 1-based position.
+//
+// Each archive's records are described under 'vdxc' (id "VD" and the tag's
+// last two characters): a 12-byte head (field count, record length, tag),
+// then the 12-byte field descriptors.
+#include "dictionary.h"
+
+#include "emit_support.h"
+#include "platform/core/text.h"
+#include "platform/files/file_spec.h"
+#include "platform/resources/resource_file.h"
+#include "storage/idtable/id_table.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace velto::rc {
+namespace {
+
+constexpr uint32_t unchecked_id = 0xFFFFFFFF; // entries found by position need no id of their own
+constexpr Tag dictionary_creator("VELT");
+constexpr Tag dictionary_type("TDIC");
+constexpr Tag text_table_type("cstr");
+constexpr Tag record_description_type("vdxc");
+
+// Key -> Windows-1252 text, in key order.
+using Texts = std::map<uint32_t, std::string>;
+
+std::string id_table(const Texts& texts, bool by_position)
+{
+    size_t count = texts.empty() ? 0 : by_position ? texts.rbegin()->first : texts.size();
+    size_t data = 0;
+    for (const auto& [key, text] : texts)
+        data += text.size();
+    auto capacity = static_cast<int32_t>(std::max<size_t>(count, 1));
+    std::string block(id_table_header_size + id_table_slot_size * capacity + data, '\0');
+    auto bytes = std::as_writable_bytes(std::span(block.data(), block.size()));
+    (void)SDInitIdTable(bytes, capacity);
+    uint32_t position = 1;
+    for (const auto& [key, text] : texts) {
+        for (; by_position && position < key; ++position)
+            (void)SDAddIdTableEntry(bytes, unchecked_id, 0, nullptr, 0);
+        (void)SDAddIdTableEntry(bytes, by_position ? unchecked_id : key, 0, text.data(),
+                                static_cast<int32_t>(text.size()));
+        ++position;
+    }
+    return block;
+}
+
+struct Resource
+{
+    Tag type;
+    int32_t id;
+    std::string bytes;
+};
+
+void add_messages(const Build& build, std::vector<Resource>& out)
+{
+    Texts errors, warnings;
+    for (const Message& message : build.messages)
+        (message.number <= 4000 ? errors[message.number - 2000] : warnings[message.number - 4000]) =
+            utf8_to_cp1252(message.text);
+    out.push_back({text_table_type, static_cast<int32_t>(Tag("FMER").value), id_table(errors, true)});
+    out.push_back({text_table_type, static_cast<int32_t>(Tag("FMWA").value), id_table(warnings, true)});
+}
+
+void add_code_lists(const Build& build, std::vector<Resource>& out)
+{
+    for (const auto& list : build.lists) {
+        if (!list->id)
+            continue;
+        Texts texts;
+        for (const Entry& entry : list->entries)
+            texts[static_cast<uint32_t>(entry.value)] = utf8_to_cp1252(entry.text);
+        out.push_back({text_table_type, static_cast<int32_t>(code_list_dictionary_id(*list->id).value),
+                       id_table(texts, true)});
+    }
+}
+
+void add_tables(const Build& build, std::vector<Resource>& out)
+{
+    for (const TextTable& table : build.menus.tables) {
+        Texts texts;
+        for (const TextEntry& entry : table.entries)
+            texts[table.by_tag ? Tag::from_text(entry.tag).value : entry.key] = utf8_to_cp1252(entry.text);
+        out.push_back({text_table_type, static_cast<int32_t>(Tag::from_text(table.tag).value),
+                       id_table(texts, !table.by_tag)});
+    }
+}
+
+// A context's own text is id 0; each error's text has the error's number.
+void add_contexts(const Build& build, std::vector<Resource>& out)
+{
+    for (const ErrorContext& context : build.menus.contexts) {
+        Tag type = Tag::from_text(context.tag);
+        if (!context.text.empty())
+            out.push_back({type, 0, utf8_to_cp1252(context.text)});
+        for (const auto& [number, text] : context.errors)
+            out.push_back({type, number, utf8_to_cp1252(text)});
+    }
+}
+
+void put16(std::string& out, uint32_t value)
+{
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+void put32(std::string& out, uint32_t value)
+{
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+std::string record_description(const Build& build, const Record& record)
+{
+    std::vector<StoredField> fields = stored_fields(build, record);
+    std::string out;
+    put16(out, static_cast<uint32_t>(fields.size()));
+    put16(out, static_cast<uint32_t>(record.size));
+    put32(out, Tag::from_text(record.tag).value);
+    put32(out, 0);
+    for (const StoredField& field : fields) {
+        put32(out, field.tag.empty() ? 0 : Tag::from_text(field.tag).value);
+        put16(out, field.type_word);
+        put16(out, field.size);
+        put16(out, field.offset);
+        put16(out, field.count);
+    }
+    return out;
+}
+
+bool add_record_descriptions(const Build& build, std::vector<Resource>& out, Diagnostics& diagnostics)
+{
+    std::map<uint32_t, const Record*> ids;
+    for (const auto& record : build.records) {
+        if (record->is_group || record->tag.empty())
+            continue;
+        uint32_t id = record_description_id(Tag::from_text(record->tag)).value;
+        if (auto [at, added] = ids.emplace(id, record.get()); !added) {
+            diagnostics.error(record->where, "the records of " + record->tag + " and " + at->second->tag +
+                                                 " would share one description in the data dictionary");
+            return false;
+        }
+        out.push_back(
+            {record_description_type, static_cast<int32_t>(id), record_description(build, *record)});
+    }
+    return true;
+}
+
+Result write_file(const std::string& path, const std::vector<Resource>& resources)
+{
+    FileSpec spec;
+    if (Result made = FAPathToFileSpec(&spec, path, true); failed(made))
+        return made;
+    if (Result created = RFCreateFile(spec, dictionary_creator, dictionary_type, rf_create_replace);
+        failed(created))
+        return created;
+    RFFile file;
+    if (Result opened = RFOpenFile(file, spec, 3); failed(opened))
+        return opened;
+    Result result = 0;
+    for (const Resource& resource : resources)
+        if (Result put = RFPutResource(file, resource.type, resource.id, resource.bytes.data(),
+                                       static_cast<int32_t>(resource.bytes.size()));
+            failed(put) && !failed(result))
+            result = put;
+    Result closed = RFCloseFile(file);
+    return failed(result) ? result : closed;
+}
+
+std::string read_all(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+Tag record_description_id(Tag archive)
+{
+    auto chars = archive.chars();
+    return Tag::from_text(std::string("VD") + chars[2] + chars[3]);
+}
+
+Tag code_list_dictionary_id(int32_t list)
+{
+    char id[8];
+    std::snprintf(id, sizeof id, "l%03d", static_cast<int>(list % 1000));
+    return Tag::from_text(id);
+}
+
+bool write_dictionary(const Build& build, const std::filesystem::path& path, Diagnostics& diagnostics)
+{
+    std::vector<Resource> resources;
+    if (!add_record_descriptions(build, resources, diagnostics))
+        return false;
+    add_messages(build, resources);
+    add_code_lists(build, resources);
+    add_tables(build, resources);
+    add_contexts(build, resources);
+    std::filesystem::create_directories(path.parent_path());
+    // Written beside, and moved in only when it differs: an unchanged dictionary keeps its time.
+    std::filesystem::path fresh = path;
+    fresh += ".new";
+    if (failed(write_file(fresh.string(), resources)))
+        return false;
+    std::error_code error;
+    if (std::filesystem::exists(path) && read_all(path) == read_all(fresh))
+        std::filesystem::remove(fresh, error);
+    else
+        std::filesystem::rename(fresh, path, error);
+    return !error;
+}
+
+} // namespace velto::rc
