@@ -351,7 +351,8 @@ void compile_forms(Build& build, Diagnostics& diagnostics)
     compile_templates(build, diagnostics);
     if (diagnostics.errors())
         return;
-    forms.pool = pool.bytes();
+    if (!forms.grids.empty())
+        forms.pool = pool.bytes();
     auto blob = [&](Where where, const char* type, int number, std::string bytes) {
         build.blobs.push_back({where, type, "#" + std::to_string(number), std::move(bytes)});
     };

@@ -200,7 +200,10 @@ struct Build
     std::shared_ptr<struct Forms> forms;
     std::vector<Message> messages;
     std::vector<Blob> blobs; // filled by the emitters' compile steps, before emit()
-    MenuSources menus;       // menus, item lists, menu edits, text tables, error contexts
+    // resources/<name>.{h,cpp} register the blobs with register_<name>(); a
+    // test program's own resources take another name than the program's.
+    std::string resources_name = "program_resources";
+    MenuSources menus; // menus, item lists, menu edits, text tables, error contexts
 
     const Record* header() const;
 };

@@ -677,7 +677,8 @@ void parse_unit(const std::vector<Line>& lines, const std::string& unit, Build& 
             diagnostics.error(line.where,
                               "'" + kind +
                                   "' begins no declaration (record, group, list, archive, "
-                                  "message, menu, item_list, menu_edit, texts, strings, context, picture)");
+                                  "message, menu, item_list, menu_edit, texts, strings, context, picture, "
+                                  "grid, form, window, controls, members)");
     }
 }
 

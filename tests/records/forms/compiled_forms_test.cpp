@@ -4,7 +4,7 @@
 #include "lender_texts.h"
 #include "platform/core/text.h"
 #include "platform/shell/window_table.h"
-#include "resources/program_resources.h"
+#include "resources/test_resources.h"
 #include "ui/forms/form_resources.h"
 #include "ui/grid/grid_item.h"
 #include "ui/grid/layout.h"
@@ -20,7 +20,7 @@ namespace {
 class CompiledForms : public ::testing::Test
 {
 protected:
-    void SetUp() override { register_program_resources(); }
+    void SetUp() override { register_test_resources(); }
 
     static int16_t word_at(std::span<const uint8_t> bytes, size_t at)
     {

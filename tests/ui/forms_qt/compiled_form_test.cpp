@@ -5,7 +5,7 @@
 #include "platform/host/text_draw.h"
 #include "platform/shell/fake_desktop.h"
 #include "platform/shell/window_table.h"
-#include "resources/program_resources.h"
+#include "resources/test_resources.h"
 #include "screens.h"
 #include "storage/check/check.h"
 #include "ui/forms/form_resources.h"
@@ -47,7 +47,7 @@ protected:
         register_item_kinds();
         FMRegisterGridItemType();
         ASSERT_EQ(FMInitMembers(procs), 0);
-        register_program_resources();
+        register_test_resources();
     }
     void TearDown() override
     {

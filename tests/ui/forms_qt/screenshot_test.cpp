@@ -5,7 +5,7 @@
 #include "platform/host/qt/windows.h"
 #include "platform/shell/shell_events.h"
 #include "platform/shell/window_table.h"
-#include "resources/program_resources.h"
+#include "resources/test_resources.h"
 #include "screens.h"
 #include "storage/check/check.h"
 #include "ui/forms/item_dispatch.h"
@@ -52,7 +52,7 @@ protected:
         register_item_kinds();
         FMRegisterGridItemType();
         ASSERT_EQ(FMInitMembers(procs), 0);
-        register_program_resources();
+        register_test_resources();
     }
     void TearDown() override { desktop.set_event_sink(nullptr); }
 

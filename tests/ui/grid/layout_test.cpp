@@ -1,5 +1,5 @@
 #include "form_bytes.h"
-#include "resources/program_resources.h"
+#include "resources/test_resources.h"
 #include "ui/forms/form_resources.h"
 #include "ui/grid/layout.h"
 
@@ -40,7 +40,7 @@ TEST(GridLayout, RangeSelectionReadsAsWritten)
 // The compiler writes the range selection byte for byte as laid out by hand.
 TEST(GridLayout, CompiledRangeSelectionIsTheStoredOne)
 {
-    register_program_resources();
+    register_test_resources();
     std::span<const uint8_t> compiled = program_resource_bytes(grid_layout_resource_type, 1001);
     std::vector<uint8_t> by_hand = form_bytes(test::range_form());
     ASSERT_EQ(compiled.size(), by_hand.size());
@@ -54,7 +54,7 @@ TEST(GridLayout, CompiledRangeSelectionIsTheStoredOne)
 
 TEST(GridLayout, RepeatedRowsExpandOnce)
 {
-    register_program_resources();
+    register_test_resources();
     auto layout = GRLoadLayout(2544);
     ASSERT_TRUE(layout);
     EXPECT_EQ(layout->flags & ~layout_rows_expanded, 0x4300);
