@@ -266,16 +266,11 @@ const FormSource* form_named(const Forms& forms, const std::string& name)
     return nullptr;
 }
 
+// Only items hear messages: a button or a text field is reached through its item.
 bool form_has_item(const FormSource& form, const std::string& tag)
 {
-    for (const ItemSource& item : form.items) {
-        if (item.tag == tag)
-            return true;
-        for (const ButtonSource& b : item.buttons)
-            if (b.tag == tag)
-                return true;
-    }
-    return false;
+    return std::any_of(form.items.begin(), form.items.end(),
+                       [&](const ItemSource& item) { return item.tag == tag; });
 }
 
 void check_control_list(const Forms& forms, const ControlListSource& list, Diagnostics& diagnostics)

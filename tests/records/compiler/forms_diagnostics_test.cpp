@@ -78,6 +78,10 @@ const BadCase bad_cases[] = {
     {"unknown item of a control list",
      "form 10 page PAGE\n    text TITL \"T\"\ncontrols 10 modes of page\n    group\n        enable GONE\n", 5,
      "the form page has no item GONE"},
+    {"a button of a group in a control list",
+     "form 10 page PAGE\n    buttons bar\n        __OK \"OK\"\n        ESCA \"Annulla\"\n"
+     "controls 10 modes of page\n    group\n        disable ESCA\n",
+     7, "the form page has no item ESCA"},
     {"unknown action",
      "form 10 page PAGE\n    text TITL \"T\"\ncontrols 10 modes of page\n    group\n        toggle TITL\n", 5,
      "expected enable, disable, show or hide"},
