@@ -175,7 +175,9 @@ void read_grid_body(const Line& head, Grid& grid, std::vector<Line>& own_fields,
             diagnostics.error(line.where, "expected row, group or a field");
         } else if (first == "row") {
             loose.lines.push_back(read_row(line, diagnostics));
-        } else if (first == "group" && line.has(1) && line.tokens[1].quoted) {
+        } else if (first == "group" && !line.has(1)) {
+            diagnostics.error(line.where, "expected group and its title in double quotes");
+        } else if (first == "group" && line.tokens[1].quoted) {
             // A field may be called group too: a titled group has its title next.
             flush();
             GridSection section{line.where};
@@ -246,7 +248,8 @@ void read_grid(const Line& line, const std::string& unit, Build& build, Diagnost
             auto rows = words.number();
             auto shown = rows && words.take("shown") ? words.number() : std::nullopt;
             if (!shown || *rows < 2 || *shown < 1 || *shown > *rows)
-                return (void)words.fail("rows N shown M, with N from 2 and M from 1 to N");
+                return diagnostics.error(line.where,
+                                         "expected rows N shown M, with N from 2 and M from 1 to N");
             grid->rows = *rows;
             grid->shown = *shown;
         } else if (!words.quoted() && (words.peek() == "outer" || words.peek() == "second")) {
