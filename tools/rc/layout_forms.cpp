@@ -82,7 +82,9 @@ std::pair<int, int> natural_size(const ItemSource& item)
 class FormLayout
 {
 public:
-    FormLayout(Forms& forms, Diagnostics& diagnostics) : forms_(forms), diagnostics_(diagnostics) {}
+    FormLayout(Forms& forms, const MenuSources& menus, Diagnostics& diagnostics)
+        : forms_(forms), menus_(menus), diagnostics_(diagnostics)
+    {}
 
     void lay_out(FormSource& form)
     {
@@ -170,8 +172,19 @@ private:
                 diagnostics_.error(f.where, "the tag " + f.tag + " is given to two items of the form");
     }
 
+    void resolve_menu(ItemSource& item)
+    {
+        for (const MenuSource& menu : menus_.menus)
+            if (!menu.is_list && menu.name == item.menu_name)
+                item.menu = menu.number;
+        if (item.menu == 0)
+            diagnostics_.error(item.where, "unknown menu '" + item.menu_name + "'");
+    }
+
     void resolve_names(ItemSource& item)
     {
+        if (!item.menu_name.empty())
+            resolve_menu(item);
         if (item.kind == ItemKind::grid) {
             for (const auto& grid : forms_.grids)
                 if (grid->name == item.grid)
@@ -255,6 +268,7 @@ private:
     }
 
     Forms& forms_;
+    const MenuSources& menus_;
     Diagnostics& diagnostics_;
 };
 
@@ -308,7 +322,7 @@ void compile_templates(Build& build, Diagnostics& diagnostics)
     Forms& forms = forms_of(build);
     Taken form_numbers("form", diagnostics), window_numbers("window", diagnostics),
         list_numbers("control list", diagnostics);
-    FormLayout layout(forms, diagnostics);
+    FormLayout layout(forms, build.menus, diagnostics);
     for (FormSource& form : forms.forms) {
         form_numbers.add(form.number, form.name, form.where);
         layout.lay_out(form);

@@ -142,7 +142,8 @@ struct ItemSource
     std::string style;    // buttons: check or radio; gauge: tube or bevel
     bool bar = false;     // the standard button bar, anchored right and bottom
     bool hidden = false, disabled = false, bound = false, closes = false, heads = false;
-    int menu = 0;                   // a popup's menu
+    int menu = 0;                   // a popup's menu, by number
+    std::string menu_name;          // or by name
     int rows = 0, row_height = 17;  // a list's rows shown
     int minimum = 0, maximum = 100; // a scroll bar's range
     // Resolved:

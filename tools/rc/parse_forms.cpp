@@ -389,8 +389,13 @@ bool read_item_word(Words& words, ItemSource& item)
         item.controls = words.take();
         return is_snake(item.controls) || words.fail("the control list's name");
     }
-    if (words.take("menu"))
-        return read_number_word(words, item.menu, "the popup's menu number", 1);
+    if (words.take("menu")) {
+        if (!words.quoted() && !words.done() && is_snake(words.peek())) {
+            item.menu_name = words.take();
+            return true;
+        }
+        return read_number_word(words, item.menu, "the popup's menu: its name or number", 1);
+    }
     if (words.take("rows"))
         return read_number_word(words, item.rows, "the rows the list shows", 1);
     if (words.take("row_height"))
@@ -463,8 +468,8 @@ void read_item(const Line& line, FormSource& form, Diagnostics& diagnostics)
                 "controls, check, radio, menu, rows, heads, row_height, range, tube, bevel "
                 "or a text");
     read_item_lines(line, item, diagnostics);
-    if (item.kind == ItemKind::popup && item.menu == 0)
-        diagnostics.error(line.where, "a popup names its menu: menu N");
+    if (item.kind == ItemKind::popup && item.menu == 0 && item.menu_name.empty())
+        diagnostics.error(line.where, "a popup names its menu: menu name");
     if (item.kind == ItemKind::buttons && item.tag.empty())
         item.tag = item.buttons.empty() ? "BUTT" : item.buttons.front().tag;
     form.items.push_back(std::move(item));

@@ -65,6 +65,8 @@ const BadCase bad_cases[] = {
     {"a record too small for the slots",
      "grid 10 Page of A\n    row code\nform 10 page PAGE record 4\n    grid FM01 Page\n", 3,
      "no room for what its items keep there"},
+    {"unknown menu of a popup", "form 10 page PAGE\n    popup ORDE \"Ordine\" menu orders\n", 2,
+     "unknown menu 'orders'"},
     {"buttons nowhere", "form 10 page PAGE\n    buttons\n        __OK \"OK\"\n", 2, "stand in the bar"},
     {"unknown form of a window", "window 10 page \"Pagina\" form missing\n", 1, "unknown form 'missing'"},
     {"a title longer than a window keeps",

@@ -1,5 +1,6 @@
 // Compiled windows opened through the member tree of a desktop without a
 // screen, painted into a canvas that can be read back pixel by pixel.
+#include "platform/core/text.h"
 #include "platform/host/qt/canvas.h"
 #include "platform/host/qt/port.h"
 #include "platform/host/text_draw.h"
@@ -14,6 +15,7 @@
 #include "ui/forms/members.h"
 #include "ui/grid/grid_item.h"
 #include "ui/items/items.h"
+#include "ui/items/popup.h"
 
 #include <QImage>
 #include <algorithm>
@@ -211,6 +213,15 @@ TEST_F(CompiledWindow, ADialogKeepsWhatIsTypedWhereItsNamesSay)
     EXPECT_EQ(made["Annulla"].rect.bottom, desc.rect.height() - 8);
     ASSERT_NE(range, nullptr);
     EXPECT_EQ(range->maximum, 50);
+
+    // The popup shows the menu it names, its first entry chosen.
+    FormItem* found = nullptr;
+    ASSERT_GT(FMFindItem(form, item::print_options::orde, &found), 0);
+    auto* popup = dynamic_cast<PopupItemState*>(found->state.get());
+    ASSERT_TRUE(popup && popup->list);
+    ASSERT_EQ(popup->list->entries.size(), 3u);
+    EXPECT_EQ(popup->list->entries[2].label, utf8_to_cp1252("per località"));
+    EXPECT_EQ(popup->list->label, "Ordine");
     paint(desc.rect);
 }
 
