@@ -6,6 +6,7 @@
 #include "ui/grid/grid_input.h"
 #include "ui/grid/grid_scroll.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <string>
@@ -111,12 +112,35 @@ void draw_value(const GridCell& cell, const Rect& r, std::string_view text, int3
         OSShadeRect(r);
 }
 
-// The line a label is drawn on, in window coordinates, from its start.
+// A grid in a scroll area shows its labels, values and frames only inside the area.
+class ScrollClip
+{
+public:
+    explicit ScrollClip(const FieldGrid* grid) : grid_(grid) { again(); }
+    ~ScrollClip()
+    {
+        if (grid_->clip != no_clip)
+            OSSetClipRect(nullptr);
+    }
+    ScrollClip(const ScrollClip&) = delete;
+    ScrollClip& operator=(const ScrollClip&) = delete;
+    // After a value, which clips its own text and lets go.
+    void again() const
+    {
+        if (grid_->clip != no_clip)
+            OSSetClipRect(&grid_->clip);
+    }
+
+private:
+    const FieldGrid* grid_;
+};
+
+// Where a label may reach, in window coordinates: no character is wider than the widest.
 Rect label_line(const FieldGrid* grid, const GridCell& cell)
 {
     int32_t x = cell.label_x + grid->origin.left - grid->scroll.x;
     int32_t y = cell.label_y + grid->origin.top - grid->scroll.y;
-    return {x, y, x + 1, y + grid->line_height};
+    return {x, y, x + cell.label_length * std::max<int32_t>(grid->char_width, 1) + 1, y + grid->line_height};
 }
 
 void draw_label(FieldGrid* grid, const GridCell& cell)
@@ -346,6 +370,7 @@ void GRDrawDecorations(FieldGrid* grid, const Rect& area)
 void GRDrawCells(FieldGrid* grid, int32_t cell, int32_t flags, const Rect* area)
 {
     FontSwitcher fonts(grid);
+    ScrollClip clip(grid);
     int32_t from = cell > 0 ? cell - 1 : 0;
     int32_t to = cell > 0 ? std::min<int32_t>(cell, grid->cell_count()) : grid->cell_count();
     bool redraw_editor = false;
@@ -368,8 +393,7 @@ void GRDrawCells(FieldGrid* grid, int32_t cell, int32_t flags, const Rect* area)
         fonts.select(c.value_font);
         std::string_view text(grid->cell_text(static_cast<int16_t>(i)), static_cast<size_t>(c.text_length));
         draw_value(c, r, text, flags);
-        if (area && *area != no_clip)
-            OSSetClipRect(area); // the value clipped its text and let go
+        clip.again();
     }
     if (redraw_editor)
         grid_redraw_editor(grid);
@@ -379,6 +403,7 @@ void GRDrawArea(FieldGrid* grid, int32_t flags, const Rect& area)
 {
     SavedFont saved;
     OSPushFont(&saved, &grid->second_font.spec);
+    ScrollClip clip(grid);
     GRDrawDecorations(grid, area);
     OSPopFont(&saved);
     GRDrawCells(grid, 0, flags, &area);
@@ -386,14 +411,8 @@ void GRDrawArea(FieldGrid* grid, int32_t flags, const Rect& area)
 
 void GRUpdate(FieldGrid* grid)
 {
-    // The clip is in window coordinates, like the cells once scrolled. A grid
-    // in a scroll area shows its labels and frames only inside the area too.
-    bool scrolled = grid->clip != no_clip;
-    if (scrolled)
-        OSSetClipRect(&grid->clip);
+    // The clip is in window coordinates, like the cells once scrolled.
     GRDrawArea(grid, draw_labels | draw_values | draw_skip_editor, grid->clip);
-    if (scrolled)
-        OSSetClipRect(nullptr);
     if (grid->input_active())
         (void)GRCallHook(grid, hook_notify, static_cast<Param>(grid->window), notice_redrawn, 0);
 }
