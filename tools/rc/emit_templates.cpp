@@ -22,6 +22,7 @@ enum ItemTypes
     type_grid = 7,
     type_scroll_bar = 8,
     type_gauge = 9,
+    type_static = 0,
 };
 
 enum ItemFlagBits : uint16_t
@@ -36,6 +37,8 @@ constexpr uint16_t data_bound = 0x8000, list_data_bound = 0x4000, applies_contro
 constexpr uint16_t buttons_default_frame = 0x0400;
 constexpr uint16_t field_has_prompt = 0x2000, field_locked = 0x1000, field_return_is_tab = 0x0020;
 constexpr uint16_t popup_arrow = 0x0010;
+constexpr int no_decoration = 0xFFFF;
+constexpr size_t decoration_header_size = 32;
 constexpr int32_t tell_form_proc = -16, close_form = 1, digits_filter = 1;
 constexpr int tube_gauge = -1, bevel_gauge = -2, gauge_blue = 6;
 constexpr int value_face = 11, text_face = 9, face_size = 12; // a monospace for values, sans for texts
@@ -199,10 +202,23 @@ void click_area_data(Built& b, const ItemSource& item)
             .i16(0);
 }
 
+// An etched frame, drawn by a program of one bevel, its title in bold on its
+// top line, which lies half the title's height down.
+void frame_data(Built& b, const ItemSource& item)
+{
+    constexpr int draw_bevel = 10, etched = 0x22, title_half = 8, end = 0;
+    std::string title = utf8_to_cp1252(item.text);
+    int program = static_cast<int>(decoration_header_size + title.size() + title.size() % 2);
+    b.area.byte(0).byte(0).i16(0).i16(program).byte(static_cast<int>(title.size())).byte(0);
+    b.area.byte(text_face).byte(1).i16(face_size).i32(-1).rect(0, 0, 0, 0).text(title).even();
+    b.area.i16(draw_bevel).i16(etched).rect(0, title_half, 0, 0).i16(end);
+}
+
 int type_of(ItemKind kind)
 {
-    static constexpr int types[] = {type_grid, type_buttons,    type_static_text, type_text,       type_popup,
-                                    type_list, type_scroll_bar, type_gauge,       type_click_areas};
+    static constexpr int types[] = {type_grid,        type_buttons, type_static_text, type_text,
+                                    type_popup,       type_list,    type_scroll_bar,  type_gauge,
+                                    type_click_areas, type_static};
     return types[static_cast<int>(kind)];
 }
 
@@ -238,13 +254,17 @@ int type_data(Built& b, const ItemSource& item, int index)
     case ItemKind::areas:
         click_area_data(b, item);
         break;
+    case ItemKind::frame:
+        frame_data(b, item);
+        break;
     }
     return at;
 }
 
 uint16_t item_flags(const ItemSource& item)
 {
-    bool passive = item.kind == ItemKind::text || item.kind == ItemKind::gauge;
+    bool passive =
+        item.kind == ItemKind::text || item.kind == ItemKind::gauge || item.kind == ItemKind::frame;
     uint16_t flags = passive ? 0 : flag_focusable;
     if (item.hidden)
         flags |= flag_hidden;
@@ -270,7 +290,7 @@ std::string form_bytes(const FormSource& form, const Forms&)
         const ItemSource& item = form.items[i];
         out.i16(i + 1 < form.items.size() ? static_cast<int>(i + 2) : 0).i16(0).i16(0);
         out.i32(tag_value(item.tag)).i32(type_of(item.kind)).i16(item_flags(item));
-        out.i16(0xFFFF).i16(form.background).i32(data[i]);
+        out.i16(item.kind == ItemKind::frame ? data[i] : no_decoration).i16(form.background).i32(data[i]);
         out.rect(item.placed[0], item.placed[1], item.placed[2], item.placed[3]).zeros(22);
     }
     out.text(built.area.bytes);

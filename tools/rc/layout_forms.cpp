@@ -128,7 +128,7 @@ private:
             const auto& b = flow.before->placed;
             item.placed = {b[2], b[1], b[2] + metrics::scroll_width, b[3]};
         } else if (item.kind == ItemKind::buttons || item.kind == ItemKind::areas ||
-                   item.kind == ItemKind::scroll) {
+                   item.kind == ItemKind::scroll || item.kind == ItemKind::frame) {
             diagnostics_.error(item.where, item.kind == ItemKind::buttons
                                                ? "buttons stand in the bar, or at a rectangle of their own"
                                                : "the item needs its rectangle: at L T R B");

@@ -96,6 +96,7 @@ enum class ItemKind
     scroll, // a scroll bar
     gauge,
     areas, // click areas
+    frame, // a titled frame drawn behind the items after it
 };
 
 struct ButtonSource

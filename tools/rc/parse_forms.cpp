@@ -437,7 +437,8 @@ void read_item(const Line& line, FormSource& form, Diagnostics& diagnostics)
     static const std::pair<std::string_view, ItemKind> kinds[] = {
         {"grid", ItemKind::grid},     {"buttons", ItemKind::buttons}, {"text", ItemKind::text},
         {"edit", ItemKind::edit},     {"popup", ItemKind::popup},     {"list", ItemKind::list},
-        {"scroll", ItemKind::scroll}, {"gauge", ItemKind::gauge},     {"areas", ItemKind::areas}};
+        {"scroll", ItemKind::scroll}, {"gauge", ItemKind::gauge},     {"areas", ItemKind::areas},
+        {"frame", ItemKind::frame}};
     Words words(line, diagnostics);
     ItemSource item{line.where};
     std::string kind = words.take();
@@ -451,7 +452,7 @@ void read_item(const Line& line, FormSource& form, Diagnostics& diagnostics)
         return diagnostics.error(line.where,
                                  "'" + kind +
                                      "' is no item (grid, buttons, text, edit, popup, list, scroll, "
-                                     "gauge, areas)");
+                                     "gauge, areas, frame)");
     if (!words.quoted() && !words.done() && is_item_tag(words.peek()))
         item.tag = words.take();
     else if (item.kind != ItemKind::buttons)

@@ -222,6 +222,11 @@ TEST_F(CompiledWindow, ADialogKeepsWhatIsTypedWhereItsNamesSay)
     ASSERT_EQ(popup->list->entries.size(), 3u);
     EXPECT_EQ(popup->list->entries[2].label, utf8_to_cp1252("per località"));
     EXPECT_EQ(popup->list->label, "Ordine");
+
+    // The options stand in a titled frame, which the engine draws from its decoration.
+    ASSERT_GT(FMFindItem(form, item::print_options::opts, &found), 0);
+    EXPECT_EQ(found->type, item_static);
+    EXPECT_NE(found->decoration, no_decoration);
     paint(desc.rect);
 }
 
