@@ -218,6 +218,27 @@ TEST_F(GridItemTest, GetPutsTheCaretOnTheFieldTheRecordCheckRefuses)
     EXPECT_EQ(result.field, 2);
 }
 
+TEST_F(GridItemTest, CollectingTheFormReportsTheGridsRefusal)
+{
+    open(test::range_form(), grid_item_data_bound, {10, 10, 430, 80});
+    heard.failing_field = 1;
+    FormDataResult result;
+    Result error = FMGetFormData(window, form, &result);
+    EXPECT_NE(error, 0); // the form's values must not be taken as good
+    EXPECT_EQ(result.error, error);
+    EXPECT_EQ(result.item, Tag("GRID"));
+    EXPECT_EQ(result.field, 2);
+    EXPECT_EQ(GRGetCurrentField(grid), 0); // the caller was told where: the caret stays put
+
+    EXPECT_EQ(FMGetFormData(window, form, nullptr), error);
+    EXPECT_EQ(GRGetCurrentField(grid), 2); // no one was told: the caret goes to the field
+    EXPECT_EQ(form->current_item, 1);
+
+    ASSERT_EQ(GREndInput(grid, -1), 0);
+    heard.failing_field = -1;
+    EXPECT_EQ(FMGetFormData(window, form, &result), 0);
+}
+
 // A hundred rows, ten shown, in an item only 60 pixels high.
 test::FormSpec hundred_rows()
 {
