@@ -370,6 +370,17 @@ TEST_F(Forms, MemberIdsAndSlotsAreReused)
     EXPECT_EQ(FMAddMember(1, Tag("NEW1"), 0, null_member_class, 0, nullptr, 0), a);
 }
 
+TEST_F(Forms, ARemovedMemberHearsNothingMore)
+{
+    int32_t gone = FMAddMember(1, Tag("GONE"), 0, null_member_class, 0, closing_member, 0);
+    FMRemoveMember(gone);
+    closed.clear();
+    EXPECT_EQ(FMSendMemberMessage(gone, MEMBER_MSG_CLOSE, 0, 0), 0);
+    EXPECT_EQ(FMCallMemberClass(gone, MEMBER_MSG_CLOSE, 0, 0), 0);
+    EXPECT_TRUE(closed.empty());
+    EXPECT_EQ(FMTestMemberFlags(99, MEMBER_OPEN), 0u);
+}
+
 TEST_F(Forms, TheStoredMemberTableLoadsWithItsHandlers)
 {
     EXPECT_EQ(FMLoadMembers(42), GEN_ERR_DAMAGED);
@@ -385,6 +396,13 @@ TEST_F(Forms, TheStoredMemberTableLoadsWithItsHandlers)
     // Slot 0 of the table is empty, so the class's handler stands in.
     EXPECT_EQ(FMGetMember(2)->handler, &FMWindowMemberClass);
     EXPECT_FALSE(FMTestMemberFlags(2, MEMBER_HANDLER_OFFSET));
+
+    // A link past the last slot is a table that cannot be read; the loaded one stays.
+    std::string broken = table.str();
+    broken[52 + 50] = 9; // the second record's first child
+    register_program_resource(Tag("MEMB"), "#2", broken);
+    EXPECT_EQ(FMLoadMembers(2), GEN_ERR_BAD_PARAM);
+    EXPECT_EQ(FMGetMember(2)->id, Tag("MBAS"));
 }
 
 } // namespace
