@@ -215,6 +215,8 @@ void make_current(WindowId window, FormRecord* form, int32_t number)
 void pass_focus_on(WindowId window, FormRecord* form, int32_t from)
 {
     (void)call_form_proc_for_item(window, form, form->item(from), form_event_focus_lost, 1, 0);
+    if (!form_alive(form))
+        return;
     if (form->current_item) {
         (void)FMSendItemMessage(window, form, form->current_item, WEndaccept, 1, 0);
         form->current_item = 0;
@@ -581,8 +583,13 @@ int32_t FMNextItemInOrder(const FormRecord* form, int32_t number)
     const FormItem* item = self->item(number);
     if (!item)
         return form->items.empty() ? 0 : 1;
-    if (item->first_child)
-        return item->first_child;
+    if (item->first_child) {
+        // Down to the deepest first child: the groups on the way are passed over.
+        for (size_t depth = 0;
+             item->first_child && self->item(item->first_child) && depth <= form->items.size(); ++depth)
+            item = self->item(item->first_child);
+        return item->number;
+    }
     for (size_t climbs = 0; item && climbs <= form->items.size(); ++climbs) {
         if (item->next > 0)
             return item->next;

@@ -263,6 +263,32 @@ TEST_F(Forms, FocusMovesOnToTheNextItemThatTakesIt)
     EXPECT_EQ(form->current_item, 3); // the hidden one is passed over
 }
 
+TEST_F(Forms, FocusOrderGoesDownToTheDeepestFirstChildAndRoundTheForm)
+{
+    // AAAA holds the focusable group BBBB, which holds CCCC; DDDD follows AAAA.
+    std::vector<test::StoredItem> items = {{"AAAA", recorded_type, 0, 4, 2, 0},
+                                           {"BBBB", recorded_type, item_focusable, 0, 3, 1},
+                                           {"CCCC", recorded_type, item_focusable, 0, 0, 2},
+                                           {"DDDD", recorded_type, item_focusable}};
+    std::string bytes = test::form_template_bytes(items);
+    auto source = parse_form_template({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    WindowId window =
+        OSCreateWindow({0, 0, 300, 200}, "", attr_visible, Tag("page"), nullptr, 0, 0, no_window);
+    FormRecord* form = FMCreateForm(source, window, nullptr, create_unopened, nullptr, test_proc, 0);
+    ASSERT_TRUE(form);
+    struct Step
+    {
+        int32_t from, next_in_order, next_focus;
+    };
+    for (Step step : {Step{1, 3, 3}, Step{3, 4, 4}, Step{4, 1, 3}, Step{-1, 1, 3}}) {
+        if (step.from > 0) {
+            EXPECT_EQ(FMNextItemInOrder(form, step.from), step.next_in_order) << step.from;
+        }
+        EXPECT_EQ(FMNextFocusItem(form, step.from), step.next_focus) << step.from;
+    }
+    FMDisposeForm(window, form);
+}
+
 TEST_F(Forms, AKeyAnsweredWithMinusOneStillReachesTheFormProcedure)
 {
     test::register_window(901, 901, 1, three_items());
