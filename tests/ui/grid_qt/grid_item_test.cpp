@@ -171,6 +171,16 @@ TEST_F(GridItemTest, KeysAndClicksReachTheGridThroughTheForm)
     EXPECT_EQ(key(char_escape), -1); // not used: left to the form's buttons
 }
 
+TEST_F(GridItemTest, AGridThatNeverMarksTheFormLeavesItUnmodified)
+{
+    open(test::range_form(), grid_item_data_bound, {10, 10, 430, 80});
+    form->item(1)->flags |= item_never_modifies;
+    ASSERT_EQ(FMMoveFocus(window, form, 1, 1), 0);
+    type("ab");
+    EXPECT_EQ(key(char_tab), int32_t(answer_consumed));
+    EXPECT_EQ(FMGetFormModified(form), 0);
+}
+
 TEST_F(GridItemTest, GridMessagesStoreShowAndMoveTheCaret)
 {
     open(test::range_form(), grid_item_data_bound, {10, 10, 430, 80});
