@@ -1,8 +1,10 @@
 #include "ui/forms/item_dispatch.h"
 
 #include "platform/host/draw.h"
+#include "platform/shell/app.h"
 #include "platform/text/relative_rect.h"
 #include "ui/forms/form_filters.h"
+#include "ui/forms/item_panes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -266,6 +268,55 @@ int32_t deliver_to_handler(WindowId window, FormRecord* form, FormItem& item, in
     return answer;
 }
 
+constexpr int32_t wheel_pixels_per_line = 10;
+
+// A click reaches the pane's children only inside its view, at the content point under it.
+bool click_into_content(const PaneItem& pane, Param* p2, EventRecord* copy)
+{
+    const auto* event = reinterpret_cast<const EventRecord*>(*p2);
+    if (!event || !SPPointInContent(&pane.pane, event->position.x, event->position.y))
+        return false;
+    *copy = *event;
+    Point at = in_content(pane, {event->position.x, event->position.y});
+    copy->position = {at.x, at.y};
+    *p2 = reinterpret_cast<Param>(copy);
+    return true;
+}
+
+int32_t deliver_to_pane(WindowId window, FormRecord* form, FormItem& item, int32_t message, Param p1,
+                        Param p2)
+{
+    if (message == WOpen)
+        open_pane(window, form, item);
+    PaneItem* pane = pane_item(item.state.get());
+    if (!pane)
+        return item.first_child ? deliver_to_group(window, form, item, message, p1, p2) : 0;
+    if (message == WResize || message == WSetRect)
+        move_pane(item);
+    if (pane_request(item, message, p1, p2))
+        return 0;
+    if (message == WWheel && mouse_in_view(*pane)) {
+        (void)SPScrollBy(&pane->pane, 0, wheel_pixels_per_line * static_cast<int32_t>(p2),
+                         pane_x_relative | pane_y_relative);
+        return static_cast<int32_t>(answer_consumed);
+    }
+    EventRecord click;
+    if (message == WClick && !click_into_content(*pane, &p2, &click))
+        return 0;
+    if (message == WIdle)
+        p1 = mouse_in_view(*pane) ? 1 : 0;
+    int32_t answer = 0;
+    int32_t number = item.number;
+    if (item.first_child) {
+        // Children draw in content coordinates whatever the message: keys and clicks redraw too.
+        EnteredPane entered(form, item, *pane, !item.has(item_pane_entered));
+        answer = deliver_to_group(window, form, item, message, p1, p2);
+    }
+    if (message == WClose && form_alive(form))
+        close_pane(*form->item(number));
+    return answer;
+}
+
 // The rules every item shares, then the item's group walk or its kind's handler.
 int32_t deliver(WindowId window, FormRecord* form, int32_t number, int32_t message, Param p1, Param p2)
 {
@@ -294,8 +345,9 @@ int32_t deliver(WindowId window, FormRecord* form, int32_t number, int32_t messa
         message == WHide ? FMHideItemRect(form, &item) : FMShowItemRect(form, &item);
         return 0;
     }
-    int32_t answer = item.first_child ? deliver_to_group(window, form, item, message, p1, p2)
-                                      : deliver_to_handler(window, form, item, message, p1, p2);
+    int32_t answer = item.type == item_scroll_pane ? deliver_to_pane(window, form, item, message, p1, p2)
+                     : item.first_child            ? deliver_to_group(window, form, item, message, p1, p2)
+                                                   : deliver_to_handler(window, form, item, message, p1, p2);
     if (form_alive(form) && message == WOpen)
         form->item(number)->flags |= item_open;
     if (form_alive(form) && message == WClose)
@@ -394,9 +446,17 @@ int32_t deliver_nested(WindowId window, FormRecord* form, int32_t number, int32_
     if (form->groups.size() + chain.size() > static_cast<size_t>(max_group_depth))
         return 0;
     std::vector<std::unique_ptr<EnteredGroup>> entered;
-    for (int32_t group : chain)
-        entered.push_back(std::make_unique<EnteredGroup>(form, *form->item(group)));
+    std::vector<std::unique_ptr<EnteredPane>> panes;
+    for (int32_t group : chain) {
+        FormItem& on_the_way = *form->item(group);
+        entered.push_back(std::make_unique<EnteredGroup>(form, on_the_way));
+        PaneItem* pane = pane_item(on_the_way.state.get());
+        if (pane && !on_the_way.has(item_pane_entered))
+            panes.push_back(std::make_unique<EnteredPane>(form, on_the_way, *pane, true));
+    }
     int32_t answer = deliver(window, form, number, message, p1, p2);
+    while (!panes.empty())
+        panes.pop_back();
     while (!entered.empty())
         entered.pop_back();
     return answer;
@@ -473,6 +533,8 @@ int32_t FMCallItemHandler(WindowId window, FormRecord* form, FormItem* item, int
 {
     if (!(form->flags & form_open) || !item->has(item_open))
         return call_unopened(window, form, item, message, p1, p2);
+    if (item->type == item_scroll_pane && message == WWinCommand)
+        return pane_bar_command(*item, p2);
     if ((message == WUpdate || message == WRedraw) && form->drawing_lock > 0)
         return 0;
     if (message == WRedraw && p1 == 0) {

@@ -7,6 +7,7 @@
 #include "platform/text/relative_rect.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
+#include "ui/forms/item_panes.h"
 #include "ui/grid/grid_draw.h"
 #include "ui/grid/grid_input.h"
 #include "ui/grid/grid_rows.h"
@@ -235,7 +236,10 @@ int32_t open_grid(WindowId window, FormRecord* form, FormItem* item)
     if (!grid)
         return 0;
     GRSetItemTag(grid, item->tag);
-    grid->visible_area = item->rect;
+    ScrollPane* pane = current_scroll_pane(form);
+    grid->visible_area = pane ? pane->view : item->rect;
+    if (layout.flags & layout_embedded)
+        grid->make_visible = FMGridMakeVisible;
     if (flags & grid_item_data_bound)
         store_in_record(form, item, grid);
     if (flags & grid_item_preset)
@@ -627,6 +631,41 @@ int32_t FMGridItemHandler(WindowId window, FormRecord* form, FormItem* item, int
         !item->has(item_never_modifies))
         (void)FMSetFormModified(form, FMGetFormModified(form) | modified_grid);
     return answer;
+}
+
+namespace {
+
+// How far to scroll one axis so that [low, high) shows, with a margin: 0 when it already does.
+int32_t change_to_show(int32_t low, int32_t high, int32_t seen_low, int32_t seen_high)
+{
+    constexpr int32_t margin = 5;
+    if (low < seen_low)
+        return low - seen_low - margin;
+    if (high > seen_high)
+        return high - seen_high + margin;
+    return 0;
+}
+
+} // namespace
+
+bool FMGridMakeVisible(FieldGrid* grid, const Rect& rect, Point* moved)
+{
+    auto* form = reinterpret_cast<FormRecord*>(grid->form);
+    ScrollPane* pane = form_alive(form) ? current_scroll_pane(form) : nullptr;
+    if (!pane)
+        return false;
+    Point at = pane->position;
+    Rect seen{at.x, at.y, at.x + pane->view.width(), at.y + pane->view.height()};
+    int32_t dy = change_to_show(rect.top, rect.bottom, seen.top, seen.bottom);
+    int32_t dx = change_to_show(rect.left, rect.right, seen.left, seen.right);
+    if (dx == 0 && dy == 0)
+        return false;
+    (void)SPScrollBy(pane, dx, dy, pane_x_relative | pane_y_relative);
+    Point change{pane->position.x - at.x, pane->position.y - at.y};
+    form->drawing_origin = {form->drawing_origin.x + change.x, form->drawing_origin.y + change.y};
+    if (moved)
+        *moved = change;
+    return true;
 }
 
 void FMRegisterGridItemType()

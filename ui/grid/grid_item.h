@@ -55,5 +55,8 @@ void FMRegisterGridItemType();
 // The cell callback a grid item gives its grid when it opens.
 void FMSetGridCallback(FormRecord* form, ItemRef item, CellCallback callback);
 FieldGrid* FMGetItemGrid(FormRecord* form, ItemRef item);
+// Brings a field's rectangle (in content coordinates) into the view of the
+// scroll pane the form draws into, with a margin of 5; true when it scrolled.
+bool FMGridMakeVisible(FieldGrid* grid, const Rect& rect, Point* moved);
 
 } // namespace velto

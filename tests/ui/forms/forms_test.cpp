@@ -1,9 +1,11 @@
+#include "platform/shell/app.h"
 #include "platform/shell/fake_desktop.h"
 #include "platform/shell/window_table.h"
 #include "ui/forms/form_bytes.h"
 #include "ui/forms/form_resources.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
+#include "ui/forms/item_panes.h"
 #include "ui/forms/members.h"
 
 #include <gtest/gtest.h>
@@ -31,12 +33,19 @@ struct Script
     int32_t closing_answer = 0;
     int32_t key_answer = 0;
     bool dispose_on_click = false;
+    Point click_at;
+    bool drawn_into_pane = false;
 };
 Script script;
 
 int32_t recorded_item(WindowId window, FormRecord* form, FormItem* item, int32_t message, Param, Param p2)
 {
     script.items.push_back({item->tag, message_number(message), p2});
+    if (message == WClick && p2) {
+        const auto* event = reinterpret_cast<const EventRecord*>(p2);
+        script.click_at = {event->position.x, event->position.y};
+    }
+    script.drawn_into_pane = FMGetCurrentPane(form) != nullptr;
     if (message == WKey)
         return script.key_answer;
     if (message == WHide)
@@ -286,6 +295,71 @@ TEST_F(Forms, FocusOrderGoesDownToTheDeepestFirstChildAndRoundTheForm)
         }
         EXPECT_EQ(FMNextFocusItem(form, step.from), step.next_focus) << step.from;
     }
+    FMDisposeForm(window, form);
+}
+
+// A 200 x 150 pane at the window's corner over 1200 x 900 of content, holding one item.
+std::shared_ptr<FormTemplate> pane_template()
+{
+    auto t = std::make_shared<FormTemplate>();
+    t->tag = Tag("PANE");
+    FormItem pane;
+    pane.tag = Tag("VIEW");
+    pane.type = item_scroll_pane;
+    pane.first_child = 2;
+    pane.template_rect = {0, 0, 200, 150};
+    pane.number = 1;
+    FormItem inside;
+    inside.tag = Tag("INSI");
+    inside.type = recorded_type;
+    inside.parent = 1;
+    inside.flags = item_nested;
+    inside.template_rect = {10, 10, 60, 30};
+    inside.number = 2;
+    t->items = {pane, inside};
+    t->type_data.assign(34, 0);
+    Rect content{0, 0, 1200, 900};
+    std::memcpy(t->type_data.data() + 18, &content, sizeof content);
+    return t;
+}
+
+TEST_F(Forms, APaneShowsPartOfItsContentAndScrolls)
+{
+    WindowId window =
+        OSCreateWindow({0, 0, 300, 200}, "", attr_visible, Tag("page"), nullptr, 0, 0, no_window);
+    FormRecord* form = FMCreateForm(pane_template(), window, nullptr, 0, nullptr, test_proc, 0);
+    ScrollPane* pane = FMGetItemScrollPane(form, Tag("VIEW"));
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(form->item(2)->rect, (Rect{10, 10, 60, 30})); // in content coordinates
+
+    (void)FMSendItemMessage(window, form, Tag("VIEW"), WScrollTo, 0, 30 << 16 | 100);
+    EXPECT_EQ(pane->position, (Point{30, 100}));
+    (void)FMSendItemMessage(window, form, Tag("VIEW"), WScrollTo, 0x4, 5000); // relative y, kept in range
+    EXPECT_EQ(pane->position, (Point{0, 750}));
+    (void)FMSendItemMessage(window, form, Tag("VIEW"), WScrollTo, 0, 30 << 16 | 100);
+
+    EventRecord click;
+    click.position = {20, 25};
+    (void)FMSendItemMessage(window, form, 0, WClick, 0, reinterpret_cast<Param>(&click));
+    EXPECT_EQ(script.click_at, (Point{50, 125})); // the content point under the click
+    EXPECT_EQ(click.position.x, 20);              // the caller's event is left as it was
+    EXPECT_TRUE(script.drawn_into_pane);
+    EXPECT_EQ(FMGetCurrentPane(form), nullptr); // only for the length of the delivery
+
+    script.items.clear();
+    click.position = {250, 25};
+    (void)FMSendItemMessage(window, form, 0, WClick, 0, reinterpret_cast<Param>(&click));
+    EXPECT_TRUE(heard(WClick).empty()); // beside the view
+
+    // The mouse rests over the view: the wheel scrolls 10 pixels a line.
+    EXPECT_EQ(FMSendItemMessage(window, form, 0, WWheel, 0, 3), int32_t(answer_consumed));
+    EXPECT_EQ(pane->position, (Point{30, 130}));
+    Rect smaller{0, 0, 300, 200};
+    (void)FMSendItemMessage(window, form, Tag("VIEW"), WSetScrollArea, 0, reinterpret_cast<Param>(&smaller));
+    EXPECT_EQ(pane->position, (Point{30, 50}));
+
+    (void)FMSendItemMessage(window, form, 0, WClose, 0, 0);
+    EXPECT_EQ(FMGetItemPane(form, Tag("VIEW")), nullptr);
     FMDisposeForm(window, form);
 }
 

@@ -7,6 +7,7 @@
 #include "ui/forms/form_resources.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
+#include "ui/forms/item_panes.h"
 #include "ui/grid/grid_input.h"
 #include "ui/grid/grid_item.h"
 #include "ui/grid/grid_rows.h"
@@ -98,11 +99,47 @@ protected:
         item.number = 1;
         t->items.push_back(item);
         t->type_data = grid_type_data(flags, 7001);
+        create(t, 1);
+    }
+    // The grid as item 2, inside a 1200 x 900 pane that shows `pane_rect` of it.
+    void open_in_pane(const test::FormSpec& spec, Rect item_rect, Rect pane_rect)
+    {
+        std::vector<uint8_t> bytes = test::form_bytes(spec);
+        register_program_resource(grid_layout_resource_type, "#7001",
+                                  std::string(bytes.begin(), bytes.end()));
+        auto t = std::make_shared<FormTemplate>();
+        t->tag = Tag("GRPG");
+        t->record_size = 16;
+        FormItem pane;
+        pane.tag = Tag("VIEW");
+        pane.type = item_scroll_pane;
+        pane.first_child = 2;
+        pane.template_rect = pane_rect;
+        pane.number = 1;
+        FormItem item;
+        item.tag = Tag("GRID");
+        item.type = item_grid;
+        item.flags = item_focusable | item_nested;
+        item.parent = 1;
+        item.template_rect = item_rect;
+        item.data_offset = 34;
+        item.number = 2;
+        t->items = {pane, item};
+        t->type_data.assign(34, 0);
+        Rect content{0, 0, 1200, 900};
+        std::memcpy(t->type_data.data() + 18, &content, sizeof content);
+        std::vector<uint8_t> data = grid_type_data(grid_item_data_bound, 7001);
+        data[grid_item_data::embedded] = 1;
+        t->type_data.insert(t->type_data.end(), data.begin(), data.end());
+        create(t, 2);
+    }
+    void create(std::shared_ptr<FormTemplate> t, int32_t item)
+    {
         record.assign(16, 0);
         form = FMCreateForm(t, window, record.data(), 0, nullptr, proc, 0);
         ASSERT_TRUE(form);
-        FMSetGridCallback(form, 1, cell);
-        grid = FMGetItemGrid(form, 1);
+        FMSetGridCallback(form, item, cell);
+        grid = FMGetItemGrid(form, item);
         ASSERT_TRUE(grid);
     }
     int32_t send(int32_t message, Param p1, Param p2)
@@ -321,6 +358,23 @@ std::vector<uint8_t> text_block(Rect r, const std::string& text)
         b.b.push_back(0);
     b.u16(0);
     return b.b;
+}
+
+TEST_F(GridItemTest, AGridInAPaneScrollsThePaneToTheCaret)
+{
+    open_in_pane(hundred_rows(), {10, 10, 250, 290}, {0, 0, 280, 80});
+    ScrollPane* pane = FMGetItemScrollPane(form, Tag("VIEW"));
+    ASSERT_TRUE(pane);
+    ASSERT_EQ(FMMoveFocus(window, form, Tag("GRID"), 1), 0);
+    EXPECT_EQ(pane->position.y, 0);
+
+    (void)FMSendItemMessage(window, form, Tag("GRID"), WMFORM_MSG_GOTO_FIELD, 0, 9); // row 5
+    Rect cell = grid->cell_rects[8].rect.offset(grid->origin.left, grid->origin.top);
+    EXPECT_EQ(pane->position.y, cell.bottom - pane->view.height() + 5); // just below it, with the margin
+    int32_t shown = pane->position.y;
+    (void)FMSendItemMessage(window, form, Tag("GRID"), WMFORM_MSG_GOTO_FIELD, 0, 8);
+    EXPECT_EQ(pane->position.y, shown);         // already in view
+    EXPECT_EQ(form->drawing_origin, (Point{})); // the pane's offset only while it is entered
 }
 
 TEST_F(GridItemTest, DrawnFormShowsRowsAndATextBlockInItsStyles)
