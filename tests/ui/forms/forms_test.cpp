@@ -318,8 +318,10 @@ std::shared_ptr<FormTemplate> pane_template()
     inside.number = 2;
     t->items = {pane, inside};
     t->type_data.assign(34, 0);
+    t->type_data[0] = pane_vertical_bar;
     Rect content{0, 0, 1200, 900};
     std::memcpy(t->type_data.data() + 18, &content, sizeof content);
+    t->control_map = {{0, 0}}; // control 1: the pane's bar
     return t;
 }
 
@@ -336,6 +338,13 @@ TEST_F(Forms, APaneShowsPartOfItsContentAndScrolls)
     EXPECT_EQ(pane->position, (Point{30, 100}));
     (void)FMSendItemMessage(window, form, Tag("VIEW"), WScrollTo, 0x4, 5000); // relative y, kept in range
     EXPECT_EQ(pane->position, (Point{0, 750}));
+    (void)FMSendItemMessage(window, form, Tag("VIEW"), WScrollTo, 0, 30 << 16 | 100);
+
+    ControlNotification notice{host::control_vertical_scroll, host::scroll_line_down,
+                               Param(pane->vertical.control)};
+    ASSERT_NE(pane->vertical.control, no_window);
+    (void)SHSendWindowEvent(window, window_event_control, 1, reinterpret_cast<Param>(&notice));
+    EXPECT_EQ(pane->position, (Point{30, 110})); // a line down
     (void)FMSendItemMessage(window, form, Tag("VIEW"), WScrollTo, 0, 30 << 16 | 100);
 
     EventRecord click;
