@@ -151,13 +151,14 @@ struct EditNote
     bool active = false;
     int32_t field = -1;
     bool empty = true;
+    int32_t selection = -1;
 };
 
 EditNote note_edit(const FieldGrid* grid)
 {
     if (!grid->input_active())
         return {};
-    return {true, grid->current, grid->editor->text().empty()};
+    return {true, grid->current, grid->editor->text().empty(), grid->editor->selection_length()};
 }
 
 int32_t current_row(const FieldGrid* grid)
@@ -172,16 +173,19 @@ struct Call
     FormItem* item;
     FieldGrid* grid;
 
-    void tell(int32_t event, Param p1) const
+    void tell(int32_t event, Param p1, Param p2 = 0) const
     {
-        (void)call_form_proc_for_item(window, form, item, event, p1, 0);
+        (void)call_form_proc_for_item(window, form, item, event, p1, p2);
     }
     void compare(const EditNote& before) const
     {
         EditNote after = note_edit(grid);
-        if (!before.active || !after.active || before.field != after.field || before.empty == after.empty)
+        if (!before.active || !after.active || before.field != after.field)
             return;
-        tell(after.empty ? form_event_field_emptied : form_event_field_filled, current_row(grid));
+        if (before.empty != after.empty)
+            tell(after.empty ? form_event_field_emptied : form_event_field_filled, current_row(grid));
+        if (form_alive(form) && before.selection != after.selection)
+            tell(form_event_selection_changed, current_row(grid), after.selection);
     }
     void changed(const EditNote& before) const
     {

@@ -13,6 +13,7 @@
 #include "ui/grid/grid_rows.h"
 #include "ui/grid/grid_scroll.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace velto {
@@ -216,6 +217,24 @@ TEST_F(GridItemTest, AGridThatNeverMarksTheFormLeavesItUnmodified)
     type("ab");
     EXPECT_EQ(key(char_tab), int32_t(answer_consumed));
     EXPECT_EQ(FMGetFormModified(form), 0);
+}
+
+TEST_F(GridItemTest, TypingOverASelectedValueTellsTheFormTheSelectionChanged)
+{
+    open(test::range_form(), grid_item_data_bound, {10, 10, 430, 80});
+    (void)send(WMFORM_MSG_SET_FIELD, 1, reinterpret_cast<Param>("ROSSI     "));
+    ASSERT_EQ(FMMoveFocus(window, form, 1, 2), 0);
+    (void)send(WMFORM_MSG_GOTO_FIELD, 0, 1); // the caret comes back with the value selected
+    ASSERT_GT(grid->editor->selection_length(), 0);
+    heard.events.clear();
+    type("x");
+    using Event = std::pair<int32_t, Param>;
+    EXPECT_NE(std::find(heard.events.begin(), heard.events.end(), Event{form_event_selection_changed, 1}),
+              heard.events.end());
+    heard.events.clear();
+    type("y"); // the selection stays empty
+    EXPECT_EQ(std::count(heard.events.begin(), heard.events.end(), Event{form_event_selection_changed, 1}),
+              0);
 }
 
 TEST_F(GridItemTest, GridMessagesStoreShowAndMoveTheCaret)
