@@ -584,6 +584,8 @@ int32_t FMSendItemMessage(WindowId window, FormRecord* form, ItemRef item, int32
     int32_t number = FMFindItem(form, item, &target);
     if (!number)
         return 0;
+    if (message == WSetRect && !p2)
+        return 0;
     Rect old;
     if (message == WSetRect)
         set_rect(*target, &old, &p2);

@@ -255,6 +255,39 @@ TEST_F(Forms, UnopenedItemsIgnoreValuesButKeepHideAndEnable)
     FMDisposeForm(window, form);
 }
 
+TEST_F(Forms, RectanglesDrawingLocksAndCopiedRecords)
+{
+    auto items = three_items();
+    test::chain_siblings(items);
+    std::string bytes = test::form_template_bytes(items, 0, 8);
+    auto source = parse_form_template({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    WindowId window =
+        OSCreateWindow({0, 0, 300, 200}, "", attr_visible, Tag("page"), nullptr, 0, 0, no_window);
+    char caller[] = "ABCDEFGH";
+    FormRecord* form = FMCreateForm(source, window, reinterpret_cast<uint8_t*>(caller), create_copy_record,
+                                    nullptr, test_proc, 0);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(form->record), 8), "ABCDEFGH");
+    form->record[0] = 'Z';
+    EXPECT_EQ(caller[0], 'A'); // the form works on a copy of its own
+
+    Rect wanted{INT32_MIN, 15, INT32_MIN, 40};
+    (void)FMSendItemMessage(window, form, 1, WSetRect, 0, reinterpret_cast<Param>(&wanted));
+    EXPECT_EQ(form->item(1)->rect, (Rect{10, 15, 60, 40}));           // left and right kept
+    EXPECT_EQ(FMSendItemMessage(window, form, 1, WSetRect, 0, 0), 0); // no rectangle: nothing moves
+    EXPECT_EQ(form->item(1)->rect, (Rect{10, 15, 60, 40}));
+
+    EXPECT_EQ(FMLockDrawing(form), 0);
+    EXPECT_EQ(FMLockDrawing(form), 1);
+    script.items.clear();
+    FMRedrawForm(window, form, true);
+    EXPECT_TRUE(heard(WRedraw).empty());
+    EXPECT_EQ(FMChangeDrawingLock(form, drawing_lock_reset), 2);
+    FMRedrawForm(window, form, true);
+    EXPECT_EQ(heard(WRedraw).size(), 3u);
+    FMDisposeForm(window, form);
+}
+
 TEST_F(Forms, FocusMovesOnToTheNextItemThatTakesIt)
 {
     auto items = three_items();
