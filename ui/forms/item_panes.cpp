@@ -73,6 +73,7 @@ ScrollPane* current_scroll_pane(const FormRecord* form)
 
 void open_pane(WindowId window, FormRecord* form, FormItem& item)
 {
+    close_pane(item); // opened again: the old bars go
     auto pane = std::make_shared<PaneItem>();
     pane->form = form;
     pane->number = item.number;

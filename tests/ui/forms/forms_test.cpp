@@ -376,6 +376,11 @@ TEST_F(Forms, APaneShowsPartOfItsContentAndScrolls)
     ControlNotification notice{host::control_vertical_scroll, host::scroll_line_down,
                                Param(pane->vertical.control)};
     ASSERT_NE(pane->vertical.control, no_window);
+    (void)FMSendItemMessage(window, form, Tag("VIEW"), WOpen, 0, 0);
+    EXPECT_EQ(desktop.controls.size(), 1u); // opened again, it keeps one bar
+    pane = FMGetItemScrollPane(form, Tag("VIEW"));
+    (void)FMSendItemMessage(window, form, Tag("VIEW"), WScrollTo, 0, 30 << 16 | 100);
+    notice.lparam = Param(pane->vertical.control);
     (void)SHSendWindowEvent(window, window_event_control, 1, reinterpret_cast<Param>(&notice));
     EXPECT_EQ(pane->position, (Point{30, 110})); // a line down
     (void)FMSendItemMessage(window, form, Tag("VIEW"), WScrollTo, 0, 30 << 16 | 100);
