@@ -21,12 +21,13 @@ FormRecord* form_of(WindowId window)
     return form_alive(form) ? form : nullptr;
 }
 
+// Only the background is erased: the items paint their own rectangles.
 void paint(WindowId window, FormRecord* form, Param p1)
 {
-    const auto* info = reinterpret_cast<const PaintInfo*>(p1);
-    Rect area = info ? Rect{info->area.left, info->area.top, info->area.right, info->area.bottom}
-                     : client_area(window);
-    OSEraseRect(area);
+    DrawObject background = OSNewRectRgn(nullptr);
+    FMFormBackgroundRegion(form, 0, background);
+    OSEraseRgn(background);
+    OSDeleteObject(background);
     (void)FMSendItemMessage(window, form, 0, WUpdate, p1, 0);
 }
 

@@ -760,6 +760,35 @@ int32_t FMTrackMouseItem(FormRecord* form, int32_t x, int32_t y, int32_t* item, 
     return track_changed | (was_in ? track_left : track_nothing);
 }
 
+namespace {
+
+// A transparent item covers nothing itself, only its children do; a pane covers its whole rectangle.
+void subtract_items(FormRecord* form, int32_t first, DrawObject region)
+{
+    size_t steps = form->items.size();
+    for (const FormItem* item = form->item(first); item && steps > 0;
+         item = item->next > 0 ? form->item(item->next) : nullptr, --steps) {
+        if (item->has(item_hidden))
+            continue;
+        if (!item->has(item_transparent) || item->type == item_scroll_pane)
+            subtract_rect_from_region(region, item->rect);
+        else if (item->first_child)
+            subtract_items(form, item->first_child, region);
+    }
+}
+
+} // namespace
+
+void FMFormBackgroundRegion(FormRecord* form, int32_t item, DrawObject region)
+{
+    const FormItem* parent = form->item(item);
+    Rect area = parent ? parent->rect : client_area(form->window);
+    OSSetRectRgn(region, &area);
+    int32_t first = parent ? parent->first_child : 1;
+    if (first)
+        subtract_items(form, first, region);
+}
+
 void FMRedrawForm(WindowId window, FormRecord* form, bool redraw_items)
 {
     (void)OSInvalidateRect(window, nullptr, invalidate | invalidate_erase);
