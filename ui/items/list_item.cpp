@@ -186,18 +186,24 @@ int32_t wheel(FormItem* item, Param p2)
     return static_cast<int32_t>(answer_consumed);
 }
 
-void select(FormRecord* form, FormItem* item, Param p2)
+// With the update flag in the message a data-bound list takes the record's value instead of p2.
+bool from_record(const FormRecord& form, const FormItem& item, int32_t word)
+{
+    return (word & WFlagUpdate) && data_bound(form, item);
+}
+
+void select(FormRecord* form, FormItem* item, int32_t word, Param p2)
 {
     int32_t row = static_cast<int32_t>(p2);
-    if (p2 == WFlagUpdate && data_bound(*form, *item))
+    if (from_record(*form, *item, word))
         row = stored(*form, *item, at_selected_row, 4);
     keep_selection(*form, *item, LSSelectRow(list_of(item)->list, row));
 }
 
-void set_count(FormRecord* form, FormItem* item, Param p2)
+void set_count(FormRecord* form, FormItem* item, int32_t word, Param p2)
 {
     int32_t count = static_cast<int32_t>(p2);
-    if (p2 == WFlagUpdate && data_bound(*form, *item))
+    if (from_record(*form, *item, word))
         count = stored(*form, *item, at_row_count, 0);
     ListHandle list = list_of(item)->list;
     LSSetRowCount(list, count);
@@ -262,9 +268,10 @@ int32_t own_message(FormRecord* form, FormItem* item, int32_t message, Param p1,
 }
 
 // Messages the list must be open to hear.
-int32_t open_message(WindowId window, FormRecord* form, FormItem* item, int32_t message, Param p1, Param p2)
+int32_t open_message(WindowId window, FormRecord* form, FormItem* item, int32_t word, Param p1, Param p2)
 {
     ListHandle list = list_of(item)->list;
+    int32_t message = message_number(word);
     switch (message) {
     case WUpdate:
         LSUpdate(list);
@@ -283,10 +290,10 @@ int32_t open_message(WindowId window, FormRecord* form, FormItem* item, int32_t 
     case WWheel:
         return wheel(item, p2);
     case WSelect:
-        select(form, item, p2);
+        select(form, item, word, p2);
         return 0;
     case WSet:
-        set_count(form, item, p2);
+        set_count(form, item, word, p2);
         return 0;
     case WResize:
         resize(form, item);
@@ -308,6 +315,7 @@ int32_t FMListItemHandler(WindowId window, FormRecord* form, FormItem* item, int
                           Param p2)
 {
     ListItem* state = list_of(item);
+    int32_t word = message;
     message = message_number(message);
     switch (message) {
     case WOpen:
@@ -341,7 +349,7 @@ int32_t FMListItemHandler(WindowId window, FormRecord* form, FormItem* item, int
     SavedFont saved;
     FontSpec font = TypeData(*form, *item).font(at_font);
     OSPushFont(&saved, &font);
-    int32_t answer = open_message(window, form, item, message, p1, p2);
+    int32_t answer = open_message(window, form, item, word, p1, p2);
     OSPopFont(&saved);
     return answer;
 }

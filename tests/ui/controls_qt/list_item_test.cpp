@@ -154,10 +154,10 @@ TEST_F(ListItemForm, SetAndSelectTakeTheRecordsValuesOnAsk)
     open(30, 2);
     int32_t values[2] = {5, 4};
     std::memcpy(record, values, 4);
-    (void)FMSendItemMessage(window, form, Tag("LIST"), WSet, 0, WFlagUpdate);
+    (void)FMSendItemMessage(window, form, Tag("LIST"), WSet | WFlagUpdate, 0, 0);
     EXPECT_EQ(stored_row(), 2) << "the count stores the selection it leaves";
     std::memcpy(record + 4, values + 1, 4);
-    (void)FMSendItemMessage(window, form, Tag("LIST"), WSelect, 0, WFlagUpdate);
+    (void)FMSendItemMessage(window, form, Tag("LIST"), WSelect | WFlagUpdate, 0, 0);
     EXPECT_EQ(LSGetCurrentRow(list(), nullptr), 4);
     (void)FMSendItemMessage(window, form, Tag("LIST"), WSet, 0, 3); // the selection goes with the rows
     EXPECT_EQ(stored_row(), LSGetCurrentRow(list(), nullptr));
