@@ -116,6 +116,9 @@ public:
     virtual void update_menus(const MenuView& menus) = 0; // same shape: states and labels
     virtual void install_shortcuts(std::span<const Shortcut> shortcuts) = 0;
     virtual void set_frame_closable(bool closable) = 0;
+    // Drops a menu at a point of a window's client area until the user chooses
+    // or leaves it; answers the command chosen, 0 for none.
+    virtual uint16_t track_popup_menu(WindowId owner, const MenuViewMenu& menu, Point at) = 0;
 
     // Input state and the system.
     virtual uint16_t modifier_word() = 0;

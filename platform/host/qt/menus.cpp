@@ -92,6 +92,27 @@ void QtDesktop::update_menus(const MenuView& menus)
         install_menus(menus);
 }
 
+uint16_t QtDesktop::track_popup_menu(WindowId owner, const MenuViewMenu& menu, Point at)
+{
+    WindowView* shown = view(owner);
+    if (!shown)
+        return 0;
+    QMenu popup(shown);
+    for (const MenuViewItem& item : menu.items) {
+        if (item.separator) {
+            popup.addSeparator();
+            continue;
+        }
+        QAction* action = popup.addAction(to_qt(item.label));
+        action->setEnabled(item.enabled);
+        action->setCheckable(item.checked);
+        action->setChecked(item.checked);
+        action->setData(item.command);
+    }
+    QAction* chosen = popup.exec(shown->mapToGlobal(QPoint(at.x, at.y)));
+    return chosen ? static_cast<uint16_t>(chosen->data().toUInt()) : 0;
+}
+
 void QtDesktop::install_shortcuts(std::span<const Shortcut> shortcuts)
 {
     for (QPointer<QAction>& old : shortcuts_)

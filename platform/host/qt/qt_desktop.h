@@ -131,6 +131,7 @@ public:
     void update_menus(const MenuView& menus) override;
     void install_shortcuts(std::span<const Shortcut> shortcuts) override;
     void set_frame_closable(bool closable) override { closable_ = closable; }
+    uint16_t track_popup_menu(WindowId owner, const MenuViewMenu& menu, Point at) override;
     uint16_t modifier_word() override;
     bool mouse_button_down() override;
     void beep() override;
