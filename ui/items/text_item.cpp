@@ -46,12 +46,6 @@ uint32_t answer(uint32_t bits, int32_t low = 0)
     return bits | static_cast<uint32_t>(low);
 }
 
-void beep()
-{
-    if (host::Desktop* desktop = host::desktop())
-        desktop->beep();
-}
-
 TextItemState read_type_data(const FormRecord& form, const FormItem& item)
 {
     TypeData in(form, item);
@@ -248,12 +242,8 @@ uint32_t type_key(WindowId window, FormRecord* form, FormItem* item, int32_t key
     TextField* field = current_field(text);
     auto c = key & 0xFF;
     bool arrow = c >= 28 && c <= 31;
-    bool character = c >= 32 && c != 127;
-    // Text characters meet the filter in the editor, which also sees pasted ones.
-    if (field->filter && !character && c != key_backspace && !arrow && field->filter(&field->editor, c) < 0) {
-        beep();
-        return answer_consumed;
-    }
+    // The filter meets text characters in the editor, which also sees pasted ones;
+    // other keys are not the field's to refuse.
     FieldSnapshot before(field->editor);
     int32_t index = text->current;
     int32_t taken = FMEditKey(&field->editor, c | (key & modifier_shift), false);

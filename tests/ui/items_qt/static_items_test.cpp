@@ -119,6 +119,27 @@ TEST_F(StaticItems, ATitledFrameAStaticTextAndABevelDrawWhereTheyShould)
     EXPECT_TRUE(edge > 60 && edge < 200) << "grey, was " << edge;
 }
 
+TEST_F(StaticItems, ADataBoundTextIsReplacedAppendedToOrLeftAsAsked)
+{
+    test::TypeArea area;
+    int32_t bound = area.add(static_text_bytes("", static_text_data_bound));
+    open({{"SALD", item_static_text, 0, {10, 10, 200, 30}, bound}}, area);
+    struct Case
+    {
+        int32_t message;
+        const char* text; // null: the null text; "-1": the value -1
+        std::string expected;
+    };
+    for (const Case& c : {Case{WSet, "Saldo", "Saldo"}, Case{WSet | WFlagUpdate, " 12", "Saldo 12"},
+                          Case{WSet | WFlagUpdate, "-1", "Saldo 12"}, Case{WSet, "-1", "Saldo 12"},
+                          Case{WSet | WFlagUpdate, nullptr, "Saldo 12"}, Case{WSet, nullptr, ""}}) {
+        Param p2 = c.text && std::string(c.text) == "-1" ? -1 : reinterpret_cast<Param>(c.text);
+        (void)FMSendItemMessage(window, form, Tag("SALD"), c.message, 0, p2);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(form->record)), c.expected)
+            << (c.text ? c.text : "null") << " with message " << c.message;
+    }
+}
+
 TEST_F(StaticItems, SeparatorsGoBetweenTheIntegerDigitsOnly)
 {
     struct Case

@@ -115,7 +115,27 @@ TEST_F(TextItems, EscapeAndReturnWhileEditingPressTheirButtons)
     type(key_return);
     EXPECT_EQ(presses(), (std::vector<Param>{2, 1}));
     EXPECT_EQ(field_text(), "AB");
+
+    // The digits filter refuses letters, not the keys that belong to the buttons.
+    type(key_tab);
+    type(key_escape);
+    EXPECT_EQ(presses(), (std::vector<Param>{2, 1, 2}));
     EXPECT_EQ(desktop.beeps, 0);
+}
+
+// The limit stops typing only: opening and closing a form loses nothing stored.
+TEST_F(TextItems, AStoredTextLongerThanTheFieldsLimitIsKeptWhole)
+{
+    open_form();
+    std::memcpy(form->record, "ABCDEFGH  ", 10);
+    (void)FMSendItemMessage(window, form, Tag("NOME"), WSet, 0, 0);
+    EXPECT_EQ(field_text(), "ABCDEFGH");
+    start_editing();
+    FMSetEditorSelection(editor(Tag("NOME")), 8, 8);
+    type("x");
+    EXPECT_EQ(desktop.beeps, 1) << "no room to type more";
+    ASSERT_EQ(FMGetFormData(window, form, nullptr), 0);
+    EXPECT_EQ(record_text(0, 10), "ABCDEFGH  ");
 }
 
 TEST_F(TextItems, HomeEndAndDeleteActInTheFieldAndDeleteCountsAsAChange)
