@@ -382,8 +382,14 @@ uint32_t select(WindowId window, FormRecord* form, FormItem* item, Param p1, Par
     if (wanted && (wanted->flags & field_locked))
         return 0;
     int32_t index = named - 1;
+    if (named <= 0 && p2 <= 0) {
+        // No field named and none asked for: the mark leaves the item, and so do the keys.
+        end_input(current_field(text));
+        text->current = -1;
+        return 0;
+    }
     if (named <= 0)
-        index = p2 > 0 && text->current >= 0 ? text->current : 0;
+        index = text->current >= 0 ? text->current : 0;
     if (!field_at(text, index))
         return 0;
     FieldSnapshot before(text->fields[static_cast<size_t>(index)].editor);

@@ -103,6 +103,16 @@ TEST_F(TextItems, SelectingTheItemKeepsItsCurrentFieldAndSelectsItsText)
     (void)FMSendItemMessage(window, form, Tag("NOME"), text_field_enterable, 2, 1);
     EXPECT_EQ(state()->current, -1);
     EXPECT_EQ(form->current_item, 3);
+
+    // The mark moved to another item takes the keys with it.
+    FMSetFocusMark(window, form, Tag("NOME"), 1);
+    EXPECT_EQ(state()->current, 0) << "the first field when none is current";
+    type("q");
+    FMSetFocusMark(window, form, Tag("NOTE"), 1);
+    type("x");
+    EXPECT_EQ(state()->current, -1);
+    EXPECT_EQ(field_text(), "Q");
+    EXPECT_EQ(editor(Tag("NOTE"))->edit.text(), "x");
 }
 
 // A key the field has no use for must reach the buttons: Escape is "Annulla", Return "OK".
