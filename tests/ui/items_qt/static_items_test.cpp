@@ -119,6 +119,20 @@ TEST_F(StaticItems, ATitledFrameAStaticTextAndABevelDrawWhereTheyShould)
     EXPECT_TRUE(edge > 60 && edge < 200) << "grey, was " << edge;
 }
 
+TEST_F(StaticItems, AnItemWithABackgroundColourAndNoDecorationIsFilledWithIt)
+{
+    test::TypeArea area;
+    int32_t text = area.add(static_text_bytes(""));
+    constexpr int16_t grey = 10;
+    open({{"PLAI", item_static, 0, {10, 10, 100, 60}, 0, 0xFFFF, grey},
+          {"TEXT", item_static_text, 0, {110, 10, 200, 60}, text, 0xFFFF, grey}},
+         area);
+    paint();
+    EXPECT_EQ(canvas.image.pixel(50, 30), qRgb(192, 192, 192));
+    EXPECT_EQ(canvas.image.pixel(150, 30), qRgb(192, 192, 192));
+    EXPECT_TRUE(white(250, 30));
+}
+
 TEST_F(StaticItems, ADataBoundTextIsReplacedAppendedToOrLeftAsAsked)
 {
     test::TypeArea area;
