@@ -126,9 +126,12 @@ void store_text(uint8_t* slice, const TextField& field, const std::string& text)
         std::memcpy(slice + 1, text.data(), n);
         break;
     }
-    case stored_decimal:
-        DNTextToDecimal(field.width, DNGetScale(slice), Rounding::half_up, text, slice);
+    case stored_decimal: {
+        // A cleared slice has no decimals of its own: the typed ones are kept, not rounded away.
+        int scale = DNGetScale(slice);
+        DNTextToDecimal(field.width, scale > 0 ? scale : scale_of_source, Rounding::half_up, text, slice);
         break;
+    }
     default: {
         size_t n = std::min(text.size(), width);
         std::memcpy(slice, text.data(), n);

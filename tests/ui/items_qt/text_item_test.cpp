@@ -1,4 +1,5 @@
 #include "platform/host/clipboard.h"
+#include "platform/numbers/decimal.h"
 #include "ui/items/button_group.h"
 #include "ui/items/control_items.h"
 #include "ui/items_qt/item_fixture.h"
@@ -189,6 +190,32 @@ TEST_F(TextItems, CutCopyAndPasteGoThroughTheClipboardAndTheChecks)
     type(key_tab);
     (void)SHSendWindowEvent(window, window_event_paste, 0, 0);
     EXPECT_EQ(field_text(1), "12");
+}
+
+TEST_F(TextItems, ANumberFieldKeepsTheDecimalsTypedAfterItsSliceWasCleared)
+{
+    test::TypeArea area;
+    test::FieldBytes amount{"IMPO", {0, 0, 100, 18}, 0, 0, 12, stored_decimal, 8};
+    int32_t text = area.add(test::text_item_bytes(text_data_bound, 0, 10, {amount}));
+    open({{"IMPO", item_text, item_focusable, {100, 10, 300, 30}, text}}, area);
+    auto stored = [this] {
+        char out[32];
+        (void)DNDecimalToText(8, form->record, out, sizeof out);
+        return std::string(out);
+    };
+    (void)FMSendItemMessage(window, form, Tag("IMPO"), ExtraSet, 0, 0);
+    ASSERT_EQ(FMMoveFocus(window, form, Tag("IMPO"), 1), 0);
+    type("12.5");
+    ASSERT_EQ(FMGetFormData(window, form, nullptr), 0);
+    EXPECT_EQ(DNGetScale(form->record), 1);
+    std::string once = stored();
+    EXPECT_EQ(once.substr(0, 2), "12");
+    EXPECT_EQ(once.back(), '5');
+
+    // Stored again, the value keeps its decimals' scale.
+    (void)FMSendItemMessage(window, form, Tag("IMPO"), WSet, 0, 0);
+    ASSERT_EQ(FMGetFormData(window, form, nullptr), 0);
+    EXPECT_EQ(stored(), once);
 }
 
 TEST_F(TextItems, AFieldEditorHoldsItsLimitsAndItsMark)
