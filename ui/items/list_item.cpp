@@ -217,15 +217,6 @@ void resize(FormRecord* form, FormItem* item)
     LSInvalidate(list_of(item)->list);
 }
 
-void set_rect(FormRecord* form, FormItem* item, Param p2)
-{
-    if (const auto* rect = reinterpret_cast<const Rect*>(p2)) {
-        for (size_t edge = 0; edge < 4; ++edge)
-            store(*form, *item, at_rect + edge * 4, (&rect->left)[edge]);
-    }
-    resize(form, item);
-}
-
 int32_t own_message(FormRecord* form, FormItem* item, int32_t message, Param p1, Param p2)
 {
     ListHandle list = list_of(item)->list;
@@ -296,10 +287,9 @@ int32_t open_message(WindowId window, FormRecord* form, FormItem* item, int32_t 
         set_count(form, item, word, p2);
         return 0;
     case WResize:
-        resize(form, item);
-        return 0;
     case WSetRect:
-        set_rect(form, item, p2);
+        // The engine has moved the item and hands on its old rectangle: the list follows the item.
+        resize(form, item);
         return 0;
     case WWinCommand:
         LSHandleScroll(list, reinterpret_cast<ControlNotification*>(p2));

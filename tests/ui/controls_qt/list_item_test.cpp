@@ -9,6 +9,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace velto {
@@ -162,6 +163,17 @@ TEST_F(ListItemForm, SetAndSelectTakeTheRecordsValuesOnAsk)
     (void)FMSendItemMessage(window, form, Tag("LIST"), WSet, 0, 3); // the selection goes with the rows
     EXPECT_EQ(stored_row(), LSGetCurrentRow(list(), nullptr));
     EXPECT_LE(stored_row(), 3);
+}
+
+TEST_F(ListItemForm, GivenANewRectangleTheListFollowsItsItem)
+{
+    open(30, 2);
+    Rect moved{20, 30, 220, 130};
+    (void)FMSendItemMessage(window, form, Tag("LIST"), WSetRect, 0, reinterpret_cast<Param>(&moved));
+    Rect whole;
+    LSGetRect(list(), list_rect_whole, &whole);
+    EXPECT_EQ((std::tuple{whole.left, whole.top, whole.right, whole.bottom}), (std::tuple{20, 30, 221, 130}))
+        << "one pixel wider than the item";
 }
 
 TEST_F(ListItemForm, HidingDisposesOfTheListAndShowingMakesItAgain)
