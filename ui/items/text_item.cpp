@@ -262,6 +262,23 @@ uint32_t type_key(WindowId window, FormRecord* form, FormItem* item, int32_t key
     return answer_consumed;
 }
 
+// Home, End and Delete, which the field's edit window keeps for itself.
+uint32_t edit_window_key(WindowId window, FormRecord* form, FormItem* item, Param p2)
+{
+    TextItemState* text = state_of(item);
+    TextField* field = current_field(text);
+    if (!field || item->has(item_hidden) || item->has(item_disabled))
+        return 0;
+    FieldSnapshot before(field->editor);
+    int32_t index = text->current;
+    if (!FMEditorWindowKey(&field->editor, static_cast<uint16_t>(p2 & 0xFFFF), (p2 >> 16) & 1))
+        return 0;
+    if (field->editor.edit.text() != before.text)
+        FMSetFormModified(form, modified_text);
+    notify_changes(window, form, item, index, before, false);
+    return answer_consumed;
+}
+
 uint32_t key(WindowId window, FormRecord* form, FormItem* item, Param p2)
 {
     auto key = static_cast<int32_t>(p2);
@@ -586,6 +603,8 @@ uint32_t handle(WindowId window, FormRecord* form, FormItem* item, int32_t messa
     case WKey:
     case WAutoKey:
         return key(window, form, item, p2);
+    case WEditKey:
+        return edit_window_key(window, form, item, p2);
     case WSelect:
     case WAccept:
     case WSelectedit:

@@ -155,19 +155,24 @@ TEST_F(TextItems, HomeEndAndDeleteActInTheFieldAndDeleteCountsAsAChange)
     start_editing();
     type("bcd");
     FieldEditor* e = editor(Tag("NOME"));
-    ASSERT_TRUE(FMEditorWindowKey(e, edit_key_home, false));
+    auto press = [this](uint16_t key) { (void)SHSendWindowEvent(window, window_event_edit_key, 0, key); };
+    press(edit_key_home);
     type("a");
     EXPECT_EQ(field_text(), "ABCD");
-    ASSERT_TRUE(FMEditorWindowKey(e, edit_key_end, false));
+    press(edit_key_end);
     type("e");
     EXPECT_EQ(field_text(), "ABCDE");
 
     (void)FMEditorModified(e, modified_clear);
-    ASSERT_TRUE(FMEditorWindowKey(e, edit_key_home, false));
-    ASSERT_TRUE(FMEditorWindowKey(e, edit_key_delete, false));
+    form->modified = 0;
+    heard_events.clear();
+    press(edit_key_home);
+    press(edit_key_delete);
     EXPECT_EQ(field_text(), "BCDE");
     EXPECT_TRUE(FMEditorModified(e, modified_read));
     EXPECT_EQ(FMEditorLength(e, length_kept), 4);
+    EXPECT_TRUE(form->modified & modified_text);
+    EXPECT_EQ(heard(form_event_field_changed).size(), 1u);
 }
 
 TEST_F(TextItems, CutCopyAndPasteGoThroughTheClipboardAndTheChecks)
