@@ -233,10 +233,12 @@ uint32_t tab(WindowId window, FormRecord* form, FormItem* item)
             form->current_item = 0;
         return answer(answer_consumed | answer_focus_on);
     }
+    // Tabbed into while the form had no current item, the item becomes the current one.
+    bool entered = form->current_item == 0;
     FieldSnapshot before(text->fields[static_cast<size_t>(next)].editor);
     FMSelectTextField(text, next + 1, 1);
     notify_changes(window, form, item, next, before, true);
-    return answer_consumed;
+    return entered ? answer_consumed | answer_take_focus : answer_consumed;
 }
 
 uint32_t type_key(WindowId window, FormRecord* form, FormItem* item, int32_t key)

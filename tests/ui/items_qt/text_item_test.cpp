@@ -89,6 +89,22 @@ TEST_F(TextItems, TabInTheLastFieldLeavesTheItemAndSaysWhichFieldWasLeft)
     EXPECT_EQ(form->current_item, 3) << "the next item in focus order takes the focus";
 }
 
+TEST_F(TextItems, TabInAFormWithNoCurrentItemEntersTheFirstFieldAndMakesTheItemCurrent)
+{
+    open_form();
+    ASSERT_EQ(form->current_item, 0);
+    type(key_tab);
+    EXPECT_EQ(form->current_item, 1);
+    EXPECT_EQ(state()->current, 0);
+
+    // Another item taking the focus ends the field's input: the keys go there.
+    ASSERT_EQ(FMMoveFocus(window, form, Tag("NOTE"), 1), 0);
+    type("x");
+    EXPECT_EQ(state()->current, -1);
+    EXPECT_EQ(field_text(), "");
+    EXPECT_EQ(editor(Tag("NOTE"))->edit.text(), "x");
+}
+
 TEST_F(TextItems, SelectingTheItemKeepsItsCurrentFieldAndSelectsItsText)
 {
     open_form();
