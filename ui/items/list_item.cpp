@@ -332,8 +332,14 @@ int32_t FMListItemHandler(WindowId window, FormRecord* form, FormItem* item, int
     default:
         break;
     }
-    if (state->list == null_handle)
+    if (state->list == null_handle) {
+        // Asked while it is closed (hidden), the list answers that there is none.
+        if (message == list_item_control && p2)
+            *reinterpret_cast<ListHandle*>(p2) = null_handle;
+        if (message == list_item_selected_row && p2)
+            *reinterpret_cast<int32_t*>(p2) = 0;
         return 0;
+    }
     if (message >= WFirstKindMessage)
         return own_message(form, item, message, p1, p2);
     SavedFont saved;

@@ -181,6 +181,12 @@ TEST_F(ListItemForm, HidingDisposesOfTheListAndShowingMakesItAgain)
     open(30, 2);
     (void)FMSendItemMessage(window, form, Tag("LIST"), WHide, 0, 0);
     EXPECT_EQ(list(), null_handle);
+    auto asked = static_cast<ListHandle>(77);
+    int32_t row = 77;
+    (void)FMSendItemMessage(window, form, Tag("LIST"), list_item_control, 0, reinterpret_cast<Param>(&asked));
+    (void)FMSendItemMessage(window, form, Tag("LIST"), list_item_selected_row, 0,
+                            reinterpret_cast<Param>(&row));
+    EXPECT_EQ((std::pair{asked, row}), (std::pair{null_handle, 0})) << "what a hidden list answers";
     (void)FMSendItemMessage(window, form, Tag("LIST"), WShow, 0, 0);
     ASSERT_NE(list(), null_handle);
     EXPECT_EQ(LSGetCurrentRow(list(), nullptr), 2);
