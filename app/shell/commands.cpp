@@ -1,5 +1,7 @@
 #include "app/shell/commands.h"
 
+#include "app/shell/messages.h"
+#include "app/shell/users.h"
 #include "platform/core/text.h"
 #include "platform/graphics/dialogs.h"
 #include "resources/shell/messages.h"
@@ -37,7 +39,16 @@ const Command* find(Tag tag)
 Result show_message(Result message)
 {
     const CommandServices& services = registry().services;
-    return services.show_message ? services.show_message(message) : message;
+    if (services.show_message)
+        return services.show_message(message);
+    (void)show_numbered_message(message);
+    return message;
+}
+
+bool user_may(Tag command, int32_t mask)
+{
+    const CommandServices& services = registry().services;
+    return services.user_right ? services.user_right(command, mask) : get_user_right(command, mask) != 0;
 }
 
 constexpr int32_t right_to_run = 1;
@@ -71,7 +82,7 @@ Result command_not_available()
 
 Result dispatch_right_command(Tag command)
 {
-    if (!registry().services.user_right(command, right_to_run))
+    if (!user_may(command, right_to_run))
         return show_message(msg::right_missing);
     const Command* found = find(command);
     return found && found->action ? found->action() : command_not_available();

@@ -29,11 +29,12 @@ void register_command(Tag tag, CommandGate gate, CommandAction action);
 void unregister_command(Tag tag);
 bool is_command_registered(Tag tag);
 
-// What the dispatcher asks of the rest of the shell.
+// What the dispatcher asks of the rest of the shell: by default the current
+// user's rights and the numbered-message box; tests put their own.
 struct CommandServices
 {
     // Whether the current user's right word for the tag, under the mask, allows it.
-    std::function<bool(Tag tag, int32_t mask)> user_right = [](Tag, int32_t) { return true; };
+    std::function<bool(Tag tag, int32_t mask)> user_right;
     // Shows a numbered message and answers the user's choice.
     std::function<Result(Result message)> show_message;
 };

@@ -277,6 +277,16 @@ Result create_file(const std::string& path)
     return 0;
 }
 
+Result create_private_file(const std::string& path)
+{
+    int fd = retry_interrupted(
+        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
+    if (fd < 0)
+        return last_error(path);
+    ::close(fd);
+    return 0;
+}
+
 Result delete_file(const std::string& path)
 {
     return ::unlink(path.c_str()) == 0 ? 0 : last_error(path);

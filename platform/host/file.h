@@ -86,6 +86,8 @@ private:
 
 // A new empty file; -80 when one is there already.
 [[nodiscard]] Result create_file(const std::string& path);
+// The same, readable and writable by its owner alone: for secrets.
+[[nodiscard]] Result create_private_file(const std::string& path);
 // A missing file is an error here (-2 or -3).
 [[nodiscard]] Result delete_file(const std::string& path);
 // Renames within or across folders of one volume; -80 when the target exists.

@@ -212,7 +212,8 @@ void make_current(WindowId window, FormRecord* form, int32_t number)
         draw_focus_frame(window, *form->item(number), true);
 }
 
-// Offers the focus to the items after `from` until one takes it.
+// Offers the focus to the items after `from` until one takes it; never to `from`
+// itself, which may be closing and past answering.
 void pass_focus_on(WindowId window, FormRecord* form, int32_t from)
 {
     (void)call_form_proc_for_item(window, form, form->item(from), form_event_focus_lost, 1, 0);
@@ -221,7 +222,7 @@ void pass_focus_on(WindowId window, FormRecord* form, int32_t from)
         form->current_item = 0;
     }
     int32_t first = FMNextFocusItem(form, from);
-    for (int32_t next = first; next != 0 && form_alive(form);) {
+    for (int32_t next = first; next != 0 && next != from && form_alive(form);) {
         const FormItem* candidate = form->item(next);
         if (!candidate->has(item_hidden) && !candidate->has(item_disabled) &&
             takes_focus(FMSendItemMessage(window, form, next, WSelect, 1, -1))) {
@@ -293,8 +294,10 @@ int32_t deliver(WindowId window, FormRecord* form, int32_t number, int32_t messa
         message == WHide ? FMHideItemRect(form, &item) : FMShowItemRect(form, &item);
         return 0;
     }
-    int32_t answer = item.first_child ? deliver_to_group(window, form, item, message, p1, p2)
-                                      : deliver_to_handler(window, form, item, message, p1, p2);
+    // A scroll pane's handler walks its children itself, inside the pane.
+    bool as_group = item.first_child && item.type != item_scroll_pane;
+    int32_t answer = as_group ? deliver_to_group(window, form, item, message, p1, p2)
+                              : deliver_to_handler(window, form, item, message, p1, p2);
     if (form_alive(form) && message == WOpen)
         form->item(number)->flags |= item_open;
     if (form_alive(form) && message == WClose)
@@ -387,17 +390,48 @@ std::vector<int32_t> ancestors(FormRecord* form, const FormItem& item)
     return chain;
 }
 
+// A scroll pane on the way to a nested item is entered for drawing, unless it already is.
+class EnteredPane
+{
+public:
+    EnteredPane(FormRecord* form, FormItem& item) : form_(form), number_(item.number)
+    {
+        pane_ = item.type == item_scroll_pane && !item.has(item_pane_entered)
+                    ? dynamic_cast<PaneItemState*>(item.state.get())
+                    : nullptr;
+        if (pane_)
+            pane_->enter(form_, &item);
+    }
+    ~EnteredPane()
+    {
+        if (pane_ && form_alive(form_) && form_->item(number_))
+            pane_->leave(form_, form_->item(number_));
+    }
+    EnteredPane(const EnteredPane&) = delete;
+    EnteredPane& operator=(const EnteredPane&) = delete;
+
+private:
+    FormRecord* form_;
+    int32_t number_;
+    PaneItemState* pane_ = nullptr;
+};
+
 int32_t deliver_nested(WindowId window, FormRecord* form, int32_t number, int32_t message, Param p1, Param p2)
 {
     std::vector<int32_t> chain = ancestors(form, *form->item(number));
     if (form->groups.size() + chain.size() > static_cast<size_t>(max_group_depth))
         return 0;
     std::vector<std::unique_ptr<EnteredGroup>> entered;
-    for (int32_t group : chain)
+    std::vector<std::unique_ptr<EnteredPane>> panes;
+    for (int32_t group : chain) {
         entered.push_back(std::make_unique<EnteredGroup>(form, *form->item(group)));
+        panes.push_back(std::make_unique<EnteredPane>(form, *form->item(group)));
+    }
     int32_t answer = deliver(window, form, number, message, p1, p2);
-    while (!entered.empty())
+    while (!entered.empty()) {
+        panes.pop_back();
         entered.pop_back();
+    }
     return answer;
 }
 
@@ -491,6 +525,13 @@ int32_t FMCallItemHandler(WindowId window, FormRecord* form, FormItem* item, int
         enable_after_handler(window, *item, p2);
     grey_if_disabled(*item, message);
     return answer;
+}
+
+int32_t FMWalkChildren(WindowId window, FormRecord* form, FormItem* item, int32_t message, Param p1, Param p2)
+{
+    if (!form || !item || !item->first_child)
+        return 0;
+    return deliver_to_group(window, form, *item, message, p1, p2);
 }
 
 int32_t FMWalkItems(WindowId window, FormRecord* form, int32_t first, int32_t parent, int32_t message,

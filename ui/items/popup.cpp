@@ -151,18 +151,6 @@ void draw_box(PopupList* list)
     line(box.left + 2, box.bottom, box.right + 1, box.bottom + 1);
 }
 
-// The desktop's own popup menu, when nobody put a tracker of their own.
-uint16_t drop_on_desktop(WindowId owner, const std::vector<PopupEntry>& entries, Point at, int32_t)
-{
-    host::Desktop* desktop = host::desktop();
-    if (!desktop)
-        return 0;
-    host::MenuViewMenu menu;
-    for (const PopupEntry& entry : entries)
-        menu.items.push_back({entry.command, entry.label, false, entry.enabled, entry.checked});
-    return desktop->track_popup_menu(owner, menu, {at.x, at.y});
-}
-
 // With that style the menu's check mark stands at the chosen entry, wherever the choice came from.
 void check_chosen(PopupList* list)
 {
@@ -411,6 +399,16 @@ PopupMenuTracker set_popup_menu_tracker(PopupMenuTracker new_tracker)
     return std::exchange(tracker, new_tracker);
 }
 
+uint16_t track_popup_on_desktop(WindowId owner, const std::vector<PopupEntry>& entries, Point at,
+                                int32_t chosen)
+{
+    std::vector<host::MenuViewItem> items;
+    for (const PopupEntry& entry : entries)
+        items.push_back({entry.command, entry.label, false, entry.enabled, entry.checked});
+    host::Desktop* desktop = host::desktop();
+    return desktop ? desktop->track_menu(owner, items, {at.x, at.y}, chosen) : 0;
+}
+
 std::unique_ptr<PopupList> FMCreatePopupList(const PopupCreation& creation, std::string_view label,
                                              int32_t menu_number, int32_t chosen, int32_t command_id)
 {
@@ -450,10 +448,31 @@ void FMDrawPopupList(PopupList* list)
     }
 }
 
+namespace {
+uint16_t track_command(PopupList* list, Point where);
+} // namespace
+
 void FMTrackPopupList(PopupList* list, Point where)
 {
+    if (uint16_t command = track_command(list, where))
+        send_choice(list, command);
+}
+
+int32_t FMTrackPopupChoice(PopupList* list, Point where)
+{
+    uint16_t command = track_command(list, where);
+    for (size_t i = 0; command != 0 && i < list->entries.size(); ++i)
+        if (list->entries[i].command == command)
+            return static_cast<int32_t>(i + 1);
+    return 0;
+}
+
+namespace {
+
+uint16_t track_command(PopupList* list, Point where)
+{
     if (list->state == popup_disabled || !list->shown || !list->draw_box.contains(where))
-        return;
+        return 0;
     list->state = popup_tracking;
     FMDrawPopupList(list);
     Point at{list->draw_box.left + 1, list->draw_box.top};
@@ -462,12 +481,14 @@ void FMTrackPopupList(PopupList* list, Point where)
                                               : list->draw_box.left + 1,
               list->draw_box.bottom};
     set_popup_command_id(list->command_id);
-    uint16_t command = (tracker ? tracker : drop_on_desktop)(list->window, list->entries, at, list->chosen);
+    uint16_t command =
+        (tracker ? tracker : track_popup_on_desktop)(list->window, list->entries, at, list->chosen);
     list->state = popup_idle;
     FMDrawPopupList(list);
-    if (command != 0)
-        send_choice(list, command);
+    return command;
 }
+
+} // namespace
 
 int32_t FMPopupCommand(PopupList* list, Param wparam)
 {

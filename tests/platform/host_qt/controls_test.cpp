@@ -111,8 +111,8 @@ QMenu* dropped_menu()
 
 TEST_F(QtControls, ADroppedMenuAnswersTheCommandChosenInIt)
 {
-    host::MenuViewMenu menu;
-    menu.items = {{301, "Clienti"}, {302, "Fornitori", false, false}, {303, "Altri", false, true, true}};
+    std::vector<host::MenuViewItem> menu = {
+        {301, "Clienti"}, {302, "Fornitori", false, false}, {303, "Altri", false, true, true}};
     std::vector<std::pair<bool, bool>> seen; // enabled, checked
     QTimer::singleShot(50, [&seen] {
         QMenu* shown = dropped_menu();
@@ -124,15 +124,15 @@ TEST_F(QtControls, ADroppedMenuAnswersTheCommandChosenInIt)
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(shown, &enter);
     });
-    EXPECT_EQ(desktop.track_popup_menu(window, menu, {10, 10}), 303);
+    EXPECT_EQ(desktop.track_menu(window, menu, {10, 10}, 1), 303);
     EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, false}, {false, false}, {true, true}}));
 
     QTimer::singleShot(50, [] {
         if (QMenu* shown = dropped_menu())
             shown->close();
     });
-    EXPECT_EQ(desktop.track_popup_menu(window, menu, {10, 10}), 0) << "left without a choice";
-    EXPECT_EQ(desktop.track_popup_menu(no_window, menu, {10, 10}), 0);
+    EXPECT_EQ(desktop.track_menu(window, menu, {10, 10}, 1), 0) << "left without a choice";
+    EXPECT_EQ(desktop.track_menu(no_window, menu, {10, 10}, 1), 0);
 }
 
 TEST_F(QtControls, ACheckBoxChangesOnlyWhenTheFrameworkSetsIt)

@@ -115,9 +115,10 @@ public:
     void update_menus(const host::MenuView& view) override { menus = view; }
     void install_shortcuts(std::span<const host::Shortcut>) override {}
     void set_frame_closable(bool) override {}
-    uint16_t track_popup_menu(WindowId owner, const host::MenuViewMenu& menu, host::Point at) override
+    uint16_t track_menu(WindowId window, const std::vector<host::MenuViewItem>& items, host::Point at,
+                        int32_t chosen) override
     {
-        popups.push_back({owner, menu, at});
+        popups.push_back({window, items, at, chosen});
         return popup_answer;
     }
     uint16_t modifier_word() override { return 0; }
@@ -145,8 +146,9 @@ public:
     struct DroppedMenu
     {
         WindowId owner = no_window;
-        host::MenuViewMenu menu;
+        std::vector<host::MenuViewItem> items;
         host::Point at;
+        int32_t chosen = 0;
     };
     std::vector<DroppedMenu> popups; // every popup menu dropped, in order
     uint16_t popup_answer = 0;       // the command the user chooses in them

@@ -31,23 +31,8 @@ uint16_t down_and_return(WindowId, const std::vector<PopupEntry>& entries, Point
 
 void register_menu(int32_t number, const std::vector<std::pair<uint16_t, std::string>>& entries)
 {
-    std::string bytes(4, '\0');
-    auto word = [&bytes](uint16_t value) {
-        bytes.append({static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)});
-    };
-    auto text = [&word](std::string_view ascii) {
-        for (char c : ascii)
-            word(static_cast<uint8_t>(c));
-        word(0);
-    };
-    word(0x10 | 0x80);
-    text("'TIPO'Tipo");
-    for (size_t i = 0; i < entries.size(); ++i) {
-        word(i + 1 == entries.size() ? 0x80 : 0);
-        word(entries[i].first);
-        text(entries[i].second);
-    }
-    register_program_resource(menu_resource_type, "M" + std::to_string(number), bytes);
+    register_program_resource(menu_resource_type, "M" + std::to_string(number),
+                              test::menu_resource_bytes("'TIPO'Tipo", entries));
 }
 
 class Popups : public ItemForm
@@ -67,10 +52,7 @@ protected:
     {
         test::TypeArea area;
         int32_t label = area.text("Tipo");
-        test::Bytes b;
-        b.put<int32_t>(0).put(flags).put<int32_t>(0).put<int16_t>(0).put(style).zeros(18);
-        b.put<int32_t>(-16).put<uint8_t>(0).put<uint8_t>(0).put<int16_t>(12).put<int32_t>(-1);
-        test::put_rect(b, {0, 0, 0, 0}).put<int16_t>(1).put<int16_t>(300).put(static_cast<int16_t>(label));
+        test::Bytes b = test::popup_item_bytes(flags, style, 300, label);
         int32_t popup = area.add(b);
         open({{"TIPO", item_popup, item_focusable, {20, 20, right, 40}, popup}}, area, {{0, 0}});
         form->record[0] = chosen;
@@ -172,7 +154,7 @@ TEST_F(Popups, WithoutATrackerOfItsOwnThePopupDropsTheDesktopsMenuWithTheCheckOn
     open_popup(popup_data_bound, popup_check_chosen, 1);
     auto checks = [this](size_t menu) {
         std::vector<bool> found;
-        for (const host::MenuViewItem& item : desktop.popups.at(menu).menu.items)
+        for (const host::MenuViewItem& item : desktop.popups.at(menu).items)
             found.push_back(item.checked);
         return found;
     };
@@ -181,9 +163,9 @@ TEST_F(Popups, WithoutATrackerOfItsOwnThePopupDropsTheDesktopsMenuWithTheCheckOn
     ASSERT_EQ(desktop.popups.size(), 1u);
     EXPECT_EQ(desktop.popups[0].owner, window);
     EXPECT_EQ(desktop.popups[0].at.y, 20) << "over the box, at its top";
-    ASSERT_EQ(desktop.popups[0].menu.items.size(), 3u);
-    EXPECT_EQ(desktop.popups[0].menu.items[1].label, "Fornitori");
-    EXPECT_EQ(desktop.popups[0].menu.items[1].command, 302);
+    ASSERT_EQ(desktop.popups[0].items.size(), 3u);
+    EXPECT_EQ(desktop.popups[0].items[1].label, "Fornitori");
+    EXPECT_EQ(desktop.popups[0].items[1].command, 302);
     EXPECT_EQ(checks(0), (std::vector<bool>{true, false, false}));
     EXPECT_EQ(form->record[0], 3);
 
@@ -216,6 +198,23 @@ TEST_F(Popups, AMultipleChoicePopupTogglesTheChosenEntrysBit)
     EXPECT_EQ(popup->list->chosen, 0) << "the box shows no single entry";
     EXPECT_TRUE(popup->list->entries[2].checked) << "the menu shows the chosen ones";
     EXPECT_FALSE(popup->list->entries[1].checked);
+}
+
+} // namespace
+} // namespace velto
+
+namespace velto {
+namespace {
+
+// Closing gives the focus on, but never back to the popup that is closing.
+TEST_F(Popups, AFormClosesWhileItsPopupHoldsTheFocus)
+{
+    open_popup(popup_data_bound, popup_arrow);
+    ASSERT_EQ(FMMoveFocus(window, form, Tag("TIPO"), 0), 0);
+    ASSERT_EQ(form->current_item, 1);
+    (void)FMSendItemMessage(window, form, 0, WClose, 0, 0);
+    EXPECT_EQ(form->current_item, 0);
+    EXPECT_FALSE(form->item(1)->has(item_open));
 }
 
 } // namespace

@@ -1,0 +1,43 @@
+#include "app/shell/prompts.h"
+
+#include "platform/core/report.h"
+
+namespace velto {
+
+namespace {
+
+Prompts unattended()
+{
+    Prompts none;
+    none.show_message = [](Result code) { (void)report_error(code, Tag("MESG"), "", 0); };
+    none.ask = [](Tag, Tag, std::string_view) { return no_answer; };
+    none.login = [](LoginForm&) { return 1; };
+    none.new_password = [](NewPasswordForm&) { return 1; };
+    return none;
+}
+
+} // namespace
+
+Prompts& prompts()
+{
+    static Prompts current = unattended();
+    return current;
+}
+
+void reset_prompts()
+{
+    prompts() = unattended();
+}
+
+void show_message(Result code)
+{
+    if (prompts().show_message)
+        prompts().show_message(code);
+}
+
+int32_t ask_user(Tag text, Tag buttons, std::string_view detail)
+{
+    return prompts().ask ? prompts().ask(text, buttons, detail) : no_answer;
+}
+
+} // namespace velto

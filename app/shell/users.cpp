@@ -1,0 +1,333 @@
+#include "app/shell/users.h"
+
+#include "app/shell/company.h"
+#include "app/shell/prompts.h"
+#include "database/db.h"
+#include "platform/core/text.h"
+#include "platform/host/file.h"
+#include "platform/text/digest.h"
+
+#include <algorithm>
+#include <random>
+#include <span>
+
+namespace velto {
+
+using namespace velto::literals;
+
+namespace {
+
+struct WindowPair
+{
+    Tag tag;
+    int16_t list;
+    int16_t card;
+};
+
+constexpr WindowPair window_pairs[] = {
+    {"DBCF", 3, 128},   {"DBBA", 4, 129},   {"DBPA", 5, 130},   {"DBBZ", 6, 131},   {"DBAG", 7, 135},
+    {"DBPR", 8, 136},   {"DBSN", 9, 137},   {"DBCS", 10, 132},  {"DBLI", 11, 133},  {"DBEF", 12, 134},
+    {"DBPN", 13, 138},  {"DBSK", 14, 139},  {"DBCE", 15, 140},  {"DBMV", 16, 141},  {"DBMG", 17, 142},
+    {"DBLO", 18, 145},  {"DBML", 19, 146},  {"DBDF", 20, 147},  {"DBIN", 21, 148},  {"DBOR", 22, 149},
+    {"DBAQ", 23, 150},  {"DBPE", 24, 151},  {"DBPM", 25, 152},  {"TBUT", 26, 154},  {"TBAI", 27, 155},
+    {"TBPG", 28, 156},  {"TBRG", 29, 157},  {"TBRV", 30, 158},  {"TBCC", 31, 159},  {"TBCO", 32, 160},
+    {"TBXE", 33, 161},  {"TBCB", 34, 162},  {"TBCM", 35, 165},  {"TBCT", 36, 166},  {"TBTP", 37, 167},
+    {"TBMA", 38, 168},  {"TBDE", 39, 169},  {"TBOL", 40, 170},  {"TBZO", 41, 171},  {"TBVE", 42, 172},
+    {"TBSC", 43, 173},  {"TBVA", 44, 174},  {"TBTD", 45, 175},  {"TBCP", 46, 176},  {"DBAC", 47, 153},
+    {"TBQA", 48, 163},  {"TBQC", 49, 164},  {"TBPI", 50, 179},  {"TBDP", 51, 180},  {"TBIC", 52, 181},
+    {"TBPU", 53, 182},  {"DBFD", 201, 202}, {"TBMF", 223, 224}, {"TBCR", 226, 227}, {"DBMC", 228, 229},
+    {"TBLQ", 241, 242}, {"TBNC", 248, 249}, {"DBDI", 250, 251}, {"DBOF", 253, 254}, {"TBTC", 257, 258},
+    {"DBIL", 261, 262}, {"TBMM", 264, 265}, {"DBPP", 266, 267},
+};
+
+// The stored form: a random salt, then the key derived from it and the password.
+constexpr size_t salt_size = 6;
+constexpr size_t key_size = 16 - salt_size;
+constexpr uint32_t key_rounds = 20000;
+
+using StoredPassword = std::array<unsigned char, 16>;
+
+StoredPassword stored_password(const User& user)
+{
+    StoredPassword stored;
+    std::string_view bytes = user.password.stored();
+    std::copy(bytes.begin(), bytes.end(), stored.begin());
+    return stored;
+}
+
+void derive_key(std::string_view password, std::span<const unsigned char> salt, std::span<unsigned char> key)
+{
+    pbkdf2_sha256(password, salt, key_rounds, key);
+}
+
+bool same_bytes(std::span<const unsigned char> a, std::span<const unsigned char> b)
+{
+    unsigned char difference = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        difference |= a[i] ^ b[i];
+    return difference == 0;
+}
+
+std::string blank_filled(std::string_view text, size_t width)
+{
+    std::string out(text.substr(0, width));
+    out.resize(width, ' ');
+    return out;
+}
+
+std::string& administrator_name()
+{
+    static std::string name = "Amministratore";
+    return name;
+}
+
+bool& rights_switched_off()
+{
+    static bool off = false;
+    return off;
+}
+
+int32_t refused_unless_granted(int32_t right)
+{
+    if (right == 0)
+        show_message(right_refused);
+    return right;
+}
+
+std::string windows_user_name()
+{
+    std::string name = host::environment("USER");
+    return name.empty() ? host::environment("LOGNAME") : name;
+}
+
+} // namespace
+
+Tag get_window_archive_tag(int32_t window_id)
+{
+    for (const WindowPair& pair : window_pairs)
+        if (window_id == pair.list || window_id == pair.card)
+            return pair.tag;
+    return Tag(static_cast<uint32_t>(window_id));
+}
+
+int32_t get_user_right(const User& user, Tag tag, int32_t mask)
+{
+    for (size_t i = 0; i < user.right_tags.size() && user.right_tags[i] != 0; ++i)
+        if (static_cast<uint32_t>(user.right_tags[i]) == tag.value)
+            return static_cast<int16_t>(user.rights[i]) & mask;
+    return -1;
+}
+
+int32_t get_user_right(Tag tag, int32_t mask)
+{
+    if (rights_switched_off())
+        return -1;
+    return get_user_right(company_state().user, tag, mask);
+}
+
+int32_t check_user_right(Tag tag, int32_t mask)
+{
+    return refused_unless_granted(get_user_right(tag, mask));
+}
+
+int32_t check_archive_right(int32_t window_id, int32_t mask)
+{
+    return refused_unless_granted(get_user_right(get_window_archive_tag(window_id), mask));
+}
+
+int32_t check_card_save_right(int32_t window_id, bool new_record)
+{
+    Right needed = new_record ? Right::add : Right::modify;
+    return check_archive_right(window_id, static_cast<int32_t>(needed));
+}
+
+bool has_password(const User& user)
+{
+    StoredPassword stored = stored_password(user);
+    auto all = [&](unsigned char byte) {
+        return std::all_of(stored.begin(), stored.end(), [&](auto b) { return b == byte; });
+    };
+    return !all(' ') && !all('\0');
+}
+
+void set_user_password(User& user, std::string_view password)
+{
+    // The flag tells the store that the field is not the password as typed.
+    user.header.flags.set(RecordHeader::Flags::password_enciphered, !password.empty());
+    if (password.empty()) {
+        user.password.clear();
+        return;
+    }
+    StoredPassword stored;
+    std::random_device random;
+    for (size_t i = 0; i < salt_size; ++i)
+        stored[i] = static_cast<unsigned char>(random());
+    derive_key(password, std::span(stored).first(salt_size), std::span(stored).subspan(salt_size));
+    user.password.assign_cut({reinterpret_cast<const char*>(stored.data()), stored.size()});
+}
+
+bool user_password_matches(const User& user, std::string_view password)
+{
+    if (!has_password(user))
+        return password.empty();
+    StoredPassword stored = stored_password(user);
+    std::array<unsigned char, key_size> key;
+    derive_key(password, std::span(stored).first(salt_size), key);
+    return same_bytes(key, std::span(stored).subspan(salt_size));
+}
+
+Result authenticate_user(std::string_view name, std::string_view password)
+{
+    std::string key = blank_filled(name, User{}.name.stored().size());
+    if (name.empty())
+        return db::bad_argument;
+    db::Found<User> user = db::find<User>(User::by_name.number,
+                                          {reinterpret_cast<const unsigned char*>(key.data()), key.size()});
+    if (user.error)
+        return user.error;
+    if (!user || !user_password_matches(*user, password))
+        return db::bad_argument;
+    return user->header.id;
+}
+
+// ---- Login box
+
+LoginForm::LoginForm(LoginMode mode, std::string_view name) : mode_(mode), name_(name) {}
+
+int32_t LoginForm::submit(std::string_view name, std::string_view password)
+{
+    Result id = authenticate_user(name_locked() ? std::string_view(name_) : name, password);
+    if (succeeded(id)) {
+        user_id_ = id;
+        return 0;
+    }
+    return ++failures_ >= max_failures ? 1 : -1;
+}
+
+std::string LoginForm::alert() const
+{
+    return std::string("La combinazione Utente/Parola chiave è stata sbagliata per "_w) +
+           std::to_string(failures_) + " volte.";
+}
+
+int32_t NewPasswordForm::submit(std::string_view password, std::string_view confirmation)
+{
+    if (blank_filled(password, 16) != blank_filled(confirmation, 16))
+        return passwords_differ;
+    password_ = password.substr(0, 16);
+    return 0;
+}
+
+void set_administrator_name(std::string_view name)
+{
+    administrator_name() = name;
+}
+
+namespace {
+
+// The administrator is the first user, whatever the dictionary calls him.
+std::string administrator_login_name()
+{
+    db::Found<User> first = db::find_by_id<User>(1);
+    return first ? first->name.str() : administrator_name();
+}
+
+int32_t run_login_box(LoginForm& form)
+{
+    return prompts().login ? prompts().login(form) : 1;
+}
+
+// At archive open: the first user, who must give the password when one is set.
+int32_t log_in_first_user()
+{
+    db::Found<User> first = db::find_by_id<User>(1);
+    if (!first)
+        return 1;
+    if (has_password(*first)) {
+        LoginForm form(LoginMode::archive_open, windows_user_name());
+        if (run_login_box(form) != 0)
+            return 1;
+        first = db::find_by_id<User>(form.user_id());
+        if (!first)
+            return 1;
+    }
+    company_state().user = *first;
+    return 0;
+}
+
+} // namespace
+
+int32_t login_user(LoginMode mode)
+{
+    if (mode == LoginMode::archive_open)
+        return log_in_first_user();
+    std::string name =
+        mode == LoginMode::administrator ? administrator_login_name() : company_state().user.name.str();
+    LoginForm form(mode, name);
+    return run_login_box(form);
+}
+
+int32_t switch_user_mode()
+{
+    if (int32_t refused = login_user(LoginMode::administrator); refused != 0)
+        return refused;
+    rights_switched_off() = true;
+    return 0;
+}
+
+bool administrator_mode()
+{
+    return rights_switched_off();
+}
+
+void end_administrator_mode()
+{
+    rights_switched_off() = false;
+}
+
+int32_t ask_new_password(std::string& password)
+{
+    NewPasswordForm form;
+    if (!prompts().new_password || prompts().new_password(form) != 0)
+        return 1;
+    password = form.password();
+    return 0;
+}
+
+namespace {
+
+// The stored user record with its new password, read and written under its lock.
+Result store_new_password(int32_t id, std::string_view password)
+{
+    db::Found<User> user = db::find_by_id<User>(id);
+    if (!user)
+        return user.error ? user.error : db::no_record;
+    User changed = *user;
+    set_user_password(changed, password);
+    Result written = db::put(changed, id);
+    if (succeeded(written))
+        company_state().user = changed;
+    return written;
+}
+
+} // namespace
+
+Result change_password()
+{
+    std::string password;
+    if (login_user(LoginMode::current_user) != 0 || ask_new_password(password) != 0)
+        return login_cancelled;
+    int32_t number = company_state().user.header.id;
+    Result id = VDXKey2RecID(User::tag, 1, &number, sizeof number);
+    if (id <= 0)
+        return failed(id) ? id : db::no_record;
+    if (failed(VDXLock(User::tag, id))) {
+        show_message(record_locked);
+        return record_locked;
+    }
+    Result written = store_new_password(id, password);
+    (void)VDXUnlock(User::tag, id);
+    return failed(written) ? written : 0;
+}
+
+} // namespace velto
