@@ -182,7 +182,8 @@ void draw_focus_frame(WindowId window, const FormItem& item, bool on)
 void draw_engine_part(WindowId window, FormRecord* form, FormItem& item)
 {
     ItemColours colours(item);
-    if (kinds.decoration && item.decoration != no_decoration)
+    // The background is the decoration's first part, so every item goes through it.
+    if (kinds.decoration)
         kinds.decoration(window, form, &item);
     draw_focus_frame(window, item, form->current_item == item.number);
 }

@@ -362,12 +362,6 @@ void set_text(FormRecord* form, ButtonGroupState* group, Param p1, Param p2)
                           : FMGetItemText(form, button->text, group->flags & buttons_texts_numbered));
 }
 
-void enable_all(ButtonGroupState* group, bool on)
-{
-    for (GroupButton& button : group->buttons)
-        enable_control(button.window, on);
-}
-
 uint32_t handle(WindowId window, FormRecord* form, FormItem* item, int32_t message, Param p1, Param p2)
 {
     int32_t number = message_number(message);
@@ -421,7 +415,8 @@ uint32_t handle(WindowId window, FormRecord* form, FormItem* item, int32_t messa
         set_pictures(group, number, p1, p2);
         return 0;
     case WEnable:
-        enable_all(group, p2 != 0);
+        // Enabled again, the buttons the mask disables stay disabled.
+        FMEnableButtons(window, group, p2 != 0 ? group->enabled_mask : 0, true);
         return 0;
     case buttons_enable:
         FMEnableButtons(window, group, group->enabled_mask | static_cast<uint32_t>(p2), false);

@@ -118,11 +118,13 @@ void draw_now(FieldEditor* editor)
         FMRedrawFieldEditor(editor);
 }
 
-// Replaces the model keeping its limit and password character.
+// Replaces the model keeping its password character. The limit stops typing
+// only: a longer text put in by the program is kept whole, not cut.
 void reset_model(FieldEditor* editor, std::string_view text)
 {
-    editor->edit =
-        EditField(std::max<int32_t>(editor->max_length, 1), editor->options & editor_password ? '*' : 0);
+    int32_t limit =
+        std::max({static_cast<int32_t>(editor->max_length), 1, static_cast<int32_t>(text.size())});
+    editor->edit = EditField(limit, editor->options & editor_password ? '*' : 0);
     editor->edit.set_text(text);
 }
 
@@ -370,7 +372,6 @@ void FMSetEditorText(FieldEditor* editor, std::string_view text, int32_t length,
 {
     std::string_view kept =
         without_trailing_blanks(text.substr(0, std::clamp<size_t>(length, 0, text.size())));
-    kept = kept.substr(0, static_cast<size_t>(std::max<int16_t>(editor->max_length, 0)));
     reset_model(editor, kept);
     editor->length = static_cast<int16_t>(kept.size());
     if (!(flags & editor_caret_at_end))

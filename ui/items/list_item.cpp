@@ -186,18 +186,24 @@ int32_t wheel(FormItem* item, Param p2)
     return static_cast<int32_t>(answer_consumed);
 }
 
-void select(FormRecord* form, FormItem* item, Param p2)
+// With the update flag in the message a data-bound list takes the record's value instead of p2.
+bool from_record(const FormRecord& form, const FormItem& item, int32_t word)
+{
+    return (word & WFlagUpdate) && data_bound(form, item);
+}
+
+void select(FormRecord* form, FormItem* item, int32_t word, Param p2)
 {
     int32_t row = static_cast<int32_t>(p2);
-    if (p2 == WFlagUpdate && data_bound(*form, *item))
+    if (from_record(*form, *item, word))
         row = stored(*form, *item, at_selected_row, 4);
     keep_selection(*form, *item, LSSelectRow(list_of(item)->list, row));
 }
 
-void set_count(FormRecord* form, FormItem* item, Param p2)
+void set_count(FormRecord* form, FormItem* item, int32_t word, Param p2)
 {
     int32_t count = static_cast<int32_t>(p2);
-    if (p2 == WFlagUpdate && data_bound(*form, *item))
+    if (from_record(*form, *item, word))
         count = stored(*form, *item, at_row_count, 0);
     ListHandle list = list_of(item)->list;
     LSSetRowCount(list, count);
@@ -209,15 +215,6 @@ void resize(FormRecord* form, FormItem* item)
 {
     LSSetBounds(list_of(item)->list, list_rect(*form, *item), 0);
     LSInvalidate(list_of(item)->list);
-}
-
-void set_rect(FormRecord* form, FormItem* item, Param p2)
-{
-    if (const auto* rect = reinterpret_cast<const Rect*>(p2)) {
-        for (size_t edge = 0; edge < 4; ++edge)
-            store(*form, *item, at_rect + edge * 4, (&rect->left)[edge]);
-    }
-    resize(form, item);
 }
 
 int32_t own_message(FormRecord* form, FormItem* item, int32_t message, Param p1, Param p2)
@@ -262,9 +259,10 @@ int32_t own_message(FormRecord* form, FormItem* item, int32_t message, Param p1,
 }
 
 // Messages the list must be open to hear.
-int32_t open_message(WindowId window, FormRecord* form, FormItem* item, int32_t message, Param p1, Param p2)
+int32_t open_message(WindowId window, FormRecord* form, FormItem* item, int32_t word, Param p1, Param p2)
 {
     ListHandle list = list_of(item)->list;
+    int32_t message = message_number(word);
     switch (message) {
     case WUpdate:
         LSUpdate(list);
@@ -283,16 +281,15 @@ int32_t open_message(WindowId window, FormRecord* form, FormItem* item, int32_t 
     case WWheel:
         return wheel(item, p2);
     case WSelect:
-        select(form, item, p2);
+        select(form, item, word, p2);
         return 0;
     case WSet:
-        set_count(form, item, p2);
+        set_count(form, item, word, p2);
         return 0;
     case WResize:
-        resize(form, item);
-        return 0;
     case WSetRect:
-        set_rect(form, item, p2);
+        // The engine has moved the item and hands on its old rectangle: the list follows the item.
+        resize(form, item);
         return 0;
     case WWinCommand:
         LSHandleScroll(list, reinterpret_cast<ControlNotification*>(p2));
@@ -308,6 +305,7 @@ int32_t FMListItemHandler(WindowId window, FormRecord* form, FormItem* item, int
                           Param p2)
 {
     ListItem* state = list_of(item);
+    int32_t word = message;
     message = message_number(message);
     switch (message) {
     case WOpen:
@@ -334,14 +332,20 @@ int32_t FMListItemHandler(WindowId window, FormRecord* form, FormItem* item, int
     default:
         break;
     }
-    if (state->list == null_handle)
+    if (state->list == null_handle) {
+        // Asked while it is closed (hidden), the list answers that there is none.
+        if (message == list_item_control && p2)
+            *reinterpret_cast<ListHandle*>(p2) = null_handle;
+        if (message == list_item_selected_row && p2)
+            *reinterpret_cast<int32_t*>(p2) = 0;
         return 0;
+    }
     if (message >= WFirstKindMessage)
         return own_message(form, item, message, p1, p2);
     SavedFont saved;
     FontSpec font = TypeData(*form, *item).font(at_font);
     OSPushFont(&saved, &font);
-    int32_t answer = open_message(window, form, item, message, p1, p2);
+    int32_t answer = open_message(window, form, item, word, p1, p2);
     OSPopFont(&saved);
     return answer;
 }

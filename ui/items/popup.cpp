@@ -135,16 +135,36 @@ void draw_box(PopupList* list)
     int32_t text_right = box.right;
     if (list->style & popup_arrow)
         text_right -= (list->style & popup_small_arrow ? 9 : 15) + 1;
-    OSFrameRect(box);
+    {
+        PenGuard pen(1, pattern_black);
+        OSFrameRect(box);
+    }
     if (!(list->style & popup_no_text)) {
         Rect text_rect{box.left + text_indent, box.top + 1, text_right, box.bottom};
-        OSDrawTextBox(fitted(text, box.width() - text_indent), text_rect, box_one_line | box_keep_background);
+        // The text box starts one pixel in, and the arrow keeps its part of the box.
+        OSDrawTextBox(fitted(text, text_rect.width() - 1), text_rect, box_one_line | box_keep_background);
     }
     if (list->style & popup_arrow)
         draw_arrow(box, list->style & popup_small_arrow, box.right - 2);
     // The shadow: down the right side from 2 below the top, then along the bottom.
     line(box.right, box.top + 2, box.right + 1, box.bottom + 1);
     line(box.left + 2, box.bottom, box.right + 1, box.bottom + 1);
+}
+
+// With that style the menu's check mark stands at the chosen entry, wherever the choice came from.
+void check_chosen(PopupList* list)
+{
+    if (!(list->style & popup_check_chosen))
+        return;
+    for (size_t i = 0; i < list->entries.size(); ++i)
+        list->entries[i].checked = static_cast<int32_t>(i + 1) == list->chosen;
+}
+
+// A multiple-choice popup shows its chosen entries as the menu's check marks.
+void check_by_mask(PopupList* list, uint32_t mask)
+{
+    for (size_t i = 0; i < list->entries.size() && i < 32; ++i)
+        list->entries[i].checked = mask & (1u << i);
 }
 
 void send_choice(PopupList* list, uint16_t command)
@@ -240,7 +260,7 @@ void open(WindowId window, FormRecord* form, FormItem* item)
             FMEnablePopupEntry(popup->list.get(), 0, false, false);
     }
     if (popup->flags & popup_multiple)
-        popup->chosen_mask = read_word(form, *popup, chosen_word);
+        FMPopupSetChosenMask(popup.get(), read_word(form, *popup, chosen_word));
     if (popup->list->shown)
         (void)OSInvalidateRect(popup->list->window, &popup->list->box, 0);
 }
@@ -271,9 +291,10 @@ uint32_t choose(WindowId window, FormRecord* form, FormItem* item, PopupItemStat
     if (popup->flags & popup_data_bound)
         write_byte(form, *popup, chosen_byte, static_cast<uint8_t>(entry));
     if (popup->flags & popup_multiple) {
-        popup->chosen_mask ^= entry <= 32 ? 1u << (entry - 1) : 0;
-        write_word(form, *popup, chosen_word, popup->chosen_mask);
+        uint32_t mask = popup->chosen_mask ^ (entry <= 32 ? 1u << (entry - 1) : 0);
+        write_word(form, *popup, chosen_word, mask);
         FMSetPopupChoice(list, 0);
+        FMPopupSetChosenMask(popup, mask);
     }
     run_action(window, form, item, popup, entry);
     if (form_alive(form) && !item->has(item_never_modifies))
@@ -307,8 +328,8 @@ void enable_parts(FormRecord* form, PopupItemState* popup, int32_t message, Para
 void extra_set(FormRecord* form, PopupItemState* popup, int32_t message, Param p2)
 {
     bool multiple = popup->flags & popup_multiple;
-    popup->chosen_mask = (message & WFlagUpdate) && multiple ? read_word(form, *popup, chosen_word)
-                                                             : static_cast<uint32_t>(p2);
+    FMPopupSetChosenMask(popup, (message & WFlagUpdate) && multiple ? read_word(form, *popup, chosen_word)
+                                                                    : static_cast<uint32_t>(p2));
     if (multiple)
         write_word(form, *popup, chosen_word, popup->chosen_mask);
 }
@@ -384,7 +405,8 @@ uint16_t track_popup_on_desktop(WindowId owner, const std::vector<PopupEntry>& e
     std::vector<host::MenuViewItem> items;
     for (const PopupEntry& entry : entries)
         items.push_back({entry.command, entry.label, false, entry.enabled, entry.checked});
-    return host::desktop()->track_menu(owner, items, {at.x, at.y}, chosen);
+    host::Desktop* desktop = host::desktop();
+    return desktop ? desktop->track_menu(owner, items, {at.x, at.y}, chosen) : 0;
 }
 
 std::unique_ptr<PopupList> FMCreatePopupList(const PopupCreation& creation, std::string_view label,
@@ -399,6 +421,7 @@ std::unique_ptr<PopupList> FMCreatePopupList(const PopupCreation& creation, std:
     list->menu_number = menu_number;
     list->entries = load_entries(menu_number);
     list->chosen = chosen;
+    check_chosen(list.get());
     list->command_id = command_id;
     list->label = std::string(label.substr(0, label_limit));
     lay_out(list.get());
@@ -458,7 +481,8 @@ uint16_t track_command(PopupList* list, Point where)
                                               : list->draw_box.left + 1,
               list->draw_box.bottom};
     set_popup_command_id(list->command_id);
-    uint16_t command = tracker ? tracker(list->window, list->entries, at, list->chosen) : 0;
+    uint16_t command =
+        (tracker ? tracker : track_popup_on_desktop)(list->window, list->entries, at, list->chosen);
     list->state = popup_idle;
     FMDrawPopupList(list);
     return command;
@@ -475,12 +499,8 @@ int32_t FMPopupCommand(PopupList* list, Param wparam)
         auto entry = static_cast<int32_t>(i + 1);
         if (entry == list->chosen && !(list->style & popup_report_again))
             return 0;
-        if (list->style & popup_check_chosen) {
-            if (list->chosen >= 1 && static_cast<size_t>(list->chosen) <= list->entries.size())
-                list->entries[static_cast<size_t>(list->chosen - 1)].checked = false;
-            list->entries[i].checked = true;
-        }
         list->chosen = entry;
+        check_chosen(list);
         FMDrawPopupList(list);
         return entry;
     }
@@ -490,6 +510,7 @@ int32_t FMPopupCommand(PopupList* list, Param wparam)
 void FMSetPopupChoice(PopupList* list, int32_t entry)
 {
     list->chosen = entry;
+    check_chosen(list);
     FMDrawPopupList(list);
 }
 
@@ -532,6 +553,8 @@ void FMPopupSetEnabledMask(PopupItemState* popup, uint32_t mask)
 void FMPopupSetChosenMask(PopupItemState* popup, uint32_t mask)
 {
     popup->chosen_mask = mask;
+    if (popup->list && (popup->flags & popup_multiple))
+        check_by_mask(popup->list.get(), mask);
 }
 
 int32_t PopUp(WindowId window, FormRecord* form, FormItem* item, int32_t message, Param p1, Param p2)

@@ -74,7 +74,7 @@ struct PopupList
 };
 
 // Shows the entries as a menu at a point of the owner window and answers the
-// command chosen, 0 for none. The desktop's side installs it.
+// command chosen, 0 for none. Without one of its own, the desktop's popup menu.
 using PopupMenuTracker = uint16_t (*)(WindowId owner, const std::vector<PopupEntry>& entries, Point at,
                                       int32_t chosen);
 PopupMenuTracker set_popup_menu_tracker(PopupMenuTracker tracker);

@@ -126,10 +126,10 @@ void set_bound(FormItem* item, bool maximum_bound, Param p2)
     set_values(item, position, minimum, maximum);
 }
 
-void enable_parts(FormRecord* form, FormItem* item, Param p2)
+void enable_parts(FormRecord* form, FormItem* item, int32_t message, Param p2)
 {
     bool enabled = p2 != 0;
-    if (p2 == WFlagUpdate && (flags_of(*form, *item) & bar_enabled_in_record))
+    if ((message & WFlagUpdate) && (flags_of(*form, *item) & bar_enabled_in_record))
         enabled = enabled_from_record(*form, *item);
     enable_control(bar_of(item)->control, enabled);
 }
@@ -246,7 +246,7 @@ int32_t FMScrollBarHandler(WindowId window, FormRecord* form, FormItem* item, in
         resize(form, item);
         return 0;
     case WEnableParts:
-        enable_parts(form, item, p2);
+        enable_parts(form, item, message, p2);
         return 0;
     case WSelect:
     case WSetValue:
@@ -262,6 +262,14 @@ int32_t FMScrollBarHandler(WindowId window, FormRecord* form, FormItem* item, in
         return 0;
     case WPreset:
         set_values(item, 0, 0, static_cast<int32_t>(p2));
+        return 0;
+    case WHide:
+        show_control(bar_of(item)->control, false);
+        FMHideItemRect(form, item);
+        return 0;
+    case WShow:
+        FMShowItemRect(form, item);
+        show_control(bar_of(item)->control, true);
         return 0;
     case WWheel:
         return wheel(window, form, item, p2);

@@ -46,12 +46,6 @@ uint32_t answer(uint32_t bits, int32_t low = 0)
     return bits | static_cast<uint32_t>(low);
 }
 
-void beep()
-{
-    if (host::Desktop* desktop = host::desktop())
-        desktop->beep();
-}
-
 TextItemState read_type_data(const FormRecord& form, const FormItem& item)
 {
     TypeData in(form, item);
@@ -132,9 +126,12 @@ void store_text(uint8_t* slice, const TextField& field, const std::string& text)
         std::memcpy(slice + 1, text.data(), n);
         break;
     }
-    case stored_decimal:
-        DNTextToDecimal(field.width, DNGetScale(slice), Rounding::half_up, text, slice);
+    case stored_decimal: {
+        // A cleared slice has no decimals of its own: the typed ones are kept, not rounded away.
+        int scale = DNGetScale(slice);
+        DNTextToDecimal(field.width, scale > 0 ? scale : scale_of_source, Rounding::half_up, text, slice);
         break;
+    }
     default: {
         size_t n = std::min(text.size(), width);
         std::memcpy(slice, text.data(), n);
@@ -236,10 +233,12 @@ uint32_t tab(WindowId window, FormRecord* form, FormItem* item)
             form->current_item = 0;
         return answer(answer_consumed | answer_focus_on);
     }
+    // Tabbed into while the form had no current item, the item becomes the current one.
+    bool entered = form->current_item == 0;
     FieldSnapshot before(text->fields[static_cast<size_t>(next)].editor);
     FMSelectTextField(text, next + 1, 1);
     notify_changes(window, form, item, next, before, true);
-    return answer_consumed;
+    return entered ? answer_consumed | answer_take_focus : answer_consumed;
 }
 
 uint32_t type_key(WindowId window, FormRecord* form, FormItem* item, int32_t key)
@@ -248,12 +247,8 @@ uint32_t type_key(WindowId window, FormRecord* form, FormItem* item, int32_t key
     TextField* field = current_field(text);
     auto c = key & 0xFF;
     bool arrow = c >= 28 && c <= 31;
-    bool character = c >= 32 && c != 127;
-    // Text characters meet the filter in the editor, which also sees pasted ones.
-    if (field->filter && !character && c != key_backspace && !arrow && field->filter(&field->editor, c) < 0) {
-        beep();
-        return answer_consumed;
-    }
+    // The filter meets text characters in the editor, which also sees pasted ones;
+    // other keys are not the field's to refuse.
     FieldSnapshot before(field->editor);
     int32_t index = text->current;
     int32_t taken = FMEditKey(&field->editor, c | (key & modifier_shift), false);
@@ -265,6 +260,23 @@ uint32_t type_key(WindowId window, FormRecord* form, FormItem* item, int32_t key
         FMSetFormModified(form, modified_text);
     if (field->filter && taken == edit_taken)
         (void)field->filter(&field->editor, -1);
+    notify_changes(window, form, item, index, before, false);
+    return answer_consumed;
+}
+
+// Home, End and Delete, which the field's edit window keeps for itself.
+uint32_t edit_window_key(WindowId window, FormRecord* form, FormItem* item, Param p2)
+{
+    TextItemState* text = state_of(item);
+    TextField* field = current_field(text);
+    if (!field || item->has(item_hidden) || item->has(item_disabled))
+        return 0;
+    FieldSnapshot before(field->editor);
+    int32_t index = text->current;
+    if (!FMEditorWindowKey(&field->editor, static_cast<uint16_t>(p2 & 0xFFFF), (p2 >> 16) & 1))
+        return 0;
+    if (field->editor.edit.text() != before.text)
+        FMSetFormModified(form, modified_text);
     notify_changes(window, form, item, index, before, false);
     return answer_consumed;
 }
@@ -392,8 +404,14 @@ uint32_t select(WindowId window, FormRecord* form, FormItem* item, Param p1, Par
     if (wanted && (wanted->flags & field_locked))
         return 0;
     int32_t index = named - 1;
+    if (named <= 0 && p2 <= 0) {
+        // No field named and none asked for: the mark leaves the item, and so do the keys.
+        end_input(current_field(text));
+        text->current = -1;
+        return 0;
+    }
     if (named <= 0)
-        index = p2 > 0 && text->current >= 0 ? text->current : 0;
+        index = text->current >= 0 ? text->current : 0;
     if (!field_at(text, index))
         return 0;
     FieldSnapshot before(text->fields[static_cast<size_t>(index)].editor);
@@ -587,6 +605,8 @@ uint32_t handle(WindowId window, FormRecord* form, FormItem* item, int32_t messa
     case WKey:
     case WAutoKey:
         return key(window, form, item, p2);
+    case WEditKey:
+        return edit_window_key(window, form, item, p2);
     case WSelect:
     case WAccept:
     case WSelectedit:

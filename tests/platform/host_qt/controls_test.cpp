@@ -8,7 +8,10 @@
 #include "platform/shell/window_table.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -95,6 +98,41 @@ TEST_F(QtControls, AClickReachesTheWindowAsEvent201WithTheControlId)
     EXPECT_EQ(OSGetChildRectInParent(button, &at), window);
     EXPECT_EQ(at.left, 10);
     EXPECT_EQ(at.bottom, 34);
+}
+
+// The menu the desktop has dropped, once it shows.
+QMenu* dropped_menu()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+            return menu;
+    return nullptr;
+}
+
+TEST_F(QtControls, ADroppedMenuAnswersTheCommandChosenInIt)
+{
+    std::vector<host::MenuViewItem> menu = {
+        {301, "Clienti"}, {302, "Fornitori", false, false}, {303, "Altri", false, true, true}};
+    std::vector<std::pair<bool, bool>> seen; // enabled, checked
+    QTimer::singleShot(50, [&seen] {
+        QMenu* shown = dropped_menu();
+        if (!shown)
+            return;
+        for (QAction* action : shown->actions())
+            seen.emplace_back(action->isEnabled(), action->isChecked());
+        shown->setActiveAction(shown->actions().at(2));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(shown, &enter);
+    });
+    EXPECT_EQ(desktop.track_menu(window, menu, {10, 10}, 1), 303);
+    EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, false}, {false, false}, {true, true}}));
+
+    QTimer::singleShot(50, [] {
+        if (QMenu* shown = dropped_menu())
+            shown->close();
+    });
+    EXPECT_EQ(desktop.track_menu(window, menu, {10, 10}, 1), 0) << "left without a choice";
+    EXPECT_EQ(desktop.track_menu(no_window, menu, {10, 10}, 1), 0);
 }
 
 TEST_F(QtControls, ACheckBoxChangesOnlyWhenTheFrameworkSetsIt)

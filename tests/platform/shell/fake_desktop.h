@@ -115,6 +115,12 @@ public:
     void update_menus(const host::MenuView& view) override { menus = view; }
     void install_shortcuts(std::span<const host::Shortcut>) override {}
     void set_frame_closable(bool) override {}
+    uint16_t track_menu(WindowId window, const std::vector<host::MenuViewItem>& items, host::Point at,
+                        int32_t chosen) override
+    {
+        popups.push_back({window, items, at, chosen});
+        return popup_answer;
+    }
     uint16_t modifier_word() override { return 0; }
     bool mouse_button_down() override { return button_down; }
     void beep() override { ++beeps; }
@@ -137,6 +143,15 @@ public:
     std::map<WindowId, host::WindowSpec> windows;
     std::vector<WindowId> ports; // the windows whose port is current, innermost last
     host::MenuView menus;
+    struct DroppedMenu
+    {
+        WindowId owner = no_window;
+        std::vector<host::MenuViewItem> items;
+        host::Point at;
+        int32_t chosen = 0;
+    };
+    std::vector<DroppedMenu> popups; // every popup menu dropped, in order
+    uint16_t popup_answer = 0;       // the command the user chooses in them
     WindowId active = no_window;
     WindowId top = no_window;
     bool frame_ok = true;

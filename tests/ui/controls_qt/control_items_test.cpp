@@ -40,9 +40,10 @@ protected:
             FMDisposeForm(window, form);
         ControlTest::TearDown();
     }
-    void open(int32_t type, const test::Bytes& data, Rect rect)
+    void open(int32_t type, const test::Bytes& data, Rect rect, int32_t record_size = 0)
     {
         auto source = std::make_shared<FormTemplate>();
+        source->record_size = record_size;
         FormItem item;
         item.tag = Tag("ITEM");
         item.type = type;
@@ -90,6 +91,31 @@ TEST_F(ControlItems, DraggingAScrollBarsThumbReportsStartEachPositionAndEnd)
                             {form_event_changed, 20},
                             {form_event_track_end, 0x7FFFFFFF}}));
     EXPECT_EQ(bar(control).position, 20);
+}
+
+// A bar whose enabled word is the record's 16 bits after its value.
+TEST_F(ControlItems, AScrollBarTakesItsEnabledWordFromTheRecordOnAskAndHidesWithItsItem)
+{
+    test::Bytes data;
+    data.put<int16_t>(16).put<uint16_t>(0x4000).put<int32_t>(0).put<int16_t>(0).zeros(4);
+    data.put<int32_t>(action_tell_form_proc).zeros(24);
+    data.put<int32_t>(0).put<int32_t>(0).put<int32_t>(0).put<int32_t>(0);
+    data.put<int32_t>(0).put<int32_t>(1).put<int32_t>(1).put<int32_t>(55).zeros(18);
+    open(item_scroll_bar, data, {200, 10, 216, 200}, 8);
+    WindowId control = desktop.controls.rbegin()->first;
+    EXPECT_FALSE(bar_enabled(control)) << "the record's word is 0";
+    form->record[4] = 1;
+    (void)send(WEnableParts | WFlagUpdate, 0, 0);
+    EXPECT_TRUE(bar_enabled(control)) << "the record decides, not p2";
+    (void)send(WEnableParts, 0, 0);
+    EXPECT_FALSE(bar_enabled(control));
+
+    (void)send(WHide, 0, 0);
+    EXPECT_FALSE(desktop.controls[control].spec.visible);
+    EXPECT_TRUE(form->item(1)->has(item_hidden));
+    (void)send(WShow, 0, 0);
+    EXPECT_TRUE(desktop.controls[control].spec.visible);
+    EXPECT_FALSE(form->item(1)->has(item_hidden));
 }
 
 TEST_F(ControlItems, AGaugePresetShowsAnEmptyBarOfThatRange)

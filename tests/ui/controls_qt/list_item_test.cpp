@@ -9,6 +9,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace velto {
@@ -150,14 +151,25 @@ TEST_F(ListItemForm, SetAndSelectTakeTheRecordsValuesOnAsk)
     open(30, 2);
     int32_t values[2] = {5, 4};
     std::memcpy(record, values, 4);
-    (void)FMSendItemMessage(window, form, Tag("LIST"), WSet, 0, WFlagUpdate);
+    (void)FMSendItemMessage(window, form, Tag("LIST"), WSet | WFlagUpdate, 0, 0);
     EXPECT_EQ(stored_row(), 2) << "the count stores the selection it leaves";
     std::memcpy(record + 4, values + 1, 4);
-    (void)FMSendItemMessage(window, form, Tag("LIST"), WSelect, 0, WFlagUpdate);
+    (void)FMSendItemMessage(window, form, Tag("LIST"), WSelect | WFlagUpdate, 0, 0);
     EXPECT_EQ(LSGetCurrentRow(list(), nullptr), 4);
     (void)FMSendItemMessage(window, form, Tag("LIST"), WSet, 0, 3); // the selection goes with the rows
     EXPECT_EQ(stored_row(), LSGetCurrentRow(list(), nullptr));
     EXPECT_LE(stored_row(), 3);
+}
+
+TEST_F(ListItemForm, GivenANewRectangleTheListFollowsItsItem)
+{
+    open(30, 2);
+    Rect moved{20, 30, 220, 130};
+    (void)FMSendItemMessage(window, form, Tag("LIST"), WSetRect, 0, reinterpret_cast<Param>(&moved));
+    Rect whole;
+    LSGetRect(list(), list_rect_whole, &whole);
+    EXPECT_EQ((std::tuple{whole.left, whole.top, whole.right, whole.bottom}), (std::tuple{20, 30, 221, 130}))
+        << "one pixel wider than the item";
 }
 
 TEST_F(ListItemForm, HidingDisposesOfTheListAndShowingMakesItAgain)
@@ -165,6 +177,12 @@ TEST_F(ListItemForm, HidingDisposesOfTheListAndShowingMakesItAgain)
     open(30, 2);
     (void)FMSendItemMessage(window, form, Tag("LIST"), WHide, 0, 0);
     EXPECT_EQ(list(), null_handle);
+    auto asked = static_cast<ListHandle>(77);
+    int32_t row = 77;
+    (void)FMSendItemMessage(window, form, Tag("LIST"), list_item_control, 0, reinterpret_cast<Param>(&asked));
+    (void)FMSendItemMessage(window, form, Tag("LIST"), list_item_selected_row, 0,
+                            reinterpret_cast<Param>(&row));
+    EXPECT_EQ((std::pair{asked, row}), (std::pair{null_handle, 0})) << "what a hidden list answers";
     (void)FMSendItemMessage(window, form, Tag("LIST"), WShow, 0, 0);
     ASSERT_NE(list(), null_handle);
     EXPECT_EQ(LSGetCurrentRow(list(), nullptr), 2);

@@ -99,16 +99,19 @@ TEST_F(ButtonGroups, TheSecondClosingButtonAsksToCloseAsTheUserWould)
     EXPECT_EQ(closing[0].p2, -1) << "the same word as the user's own close";
 }
 
-TEST_F(ButtonGroups, DeactivatedAndActivatedAgainTheGroupRestoresItsEnabledButtons)
+TEST_F(ButtonGroups, DeactivatedOrDisabledAndBackAgainTheGroupRestoresItsEnabledButtons)
 {
     open_group({.kind = buttons_push, .flags = 0});
     (void)FMSendItemMessage(window, form, Tag("SCEL"), buttons_disable, 0, 0b010);
-    (void)FMSendItemMessage(window, form, Tag("SCEL"), WActivate, 0, 0);
-    EXPECT_EQ((std::tuple{enabled(1), enabled(2), enabled(3)}), (std::tuple{false, false, false}));
-    type('a');
-    EXPECT_TRUE(actions().empty());
-    (void)FMSendItemMessage(window, form, Tag("SCEL"), WActivate, 0, 1);
-    EXPECT_EQ((std::tuple{enabled(1), enabled(2), enabled(3)}), (std::tuple{true, false, true}));
+    for (int32_t message : {WActivate, WEnable}) {
+        (void)FMSendItemMessage(window, form, Tag("SCEL"), message, 0, 0);
+        EXPECT_EQ((std::tuple{enabled(1), enabled(2), enabled(3)}), (std::tuple{false, false, false}));
+        type('a');
+        EXPECT_TRUE(actions().empty());
+        (void)FMSendItemMessage(window, form, Tag("SCEL"), message, 0, 1);
+        EXPECT_EQ((std::tuple{enabled(1), enabled(2), enabled(3)}), (std::tuple{true, false, true}))
+            << "message " << message;
+    }
 }
 
 TEST_F(ButtonGroups, WSetChecksFromTheRecordAndWGetStoresTheMask)

@@ -1,7 +1,12 @@
+#include "platform/host/qt/canvas.h"
+#include "platform/host/qt/port.h"
 #include "platform/shell/app.h"
 #include "platform/shell/resources.h"
+#include "ui/items/draw_guards.h"
 #include "ui/items/popup.h"
 #include "ui/items_qt/item_fixture.h"
+
+#include <cstring>
 
 namespace velto {
 namespace {
@@ -42,13 +47,14 @@ protected:
     }
     void TearDown() override { (void)set_popup_menu_tracker(nullptr); }
 
-    void open_popup(uint16_t flags, uint16_t style, uint8_t chosen = 1, uint8_t disabled = 0)
+    void open_popup(uint16_t flags, uint16_t style, uint8_t chosen = 1, uint8_t disabled = 0,
+                    int32_t right = 220)
     {
         test::TypeArea area;
         int32_t label = area.text("Tipo");
         test::Bytes b = test::popup_item_bytes(flags, style, 300, label);
         int32_t popup = area.add(b);
-        open({{"TIPO", item_popup, item_focusable, {20, 20, 220, 40}, popup}}, area, {{0, 0}});
+        open({{"TIPO", item_popup, item_focusable, {20, 20, right, 40}, popup}}, area, {{0, 0}});
         form->record[0] = chosen;
         form->record[1] = disabled;
         (void)FMSendItemMessage(window, form, Tag("TIPO"), WClose, 0, 0);
@@ -103,6 +109,95 @@ TEST_F(Popups, APopupDisabledInTheRecordIgnoresClicks)
     click_box();
     EXPECT_TRUE(dropped.empty());
     EXPECT_TRUE(choices().empty());
+}
+
+// The entry's text shares the box with the arrow: cut to fit, it ends in "_" left of the arrow.
+TEST_F(Popups, AnEntryTooLongForTheBoxIsCutWithAnUnderscoreBeforeTheArrow)
+{
+    open_popup(0, popup_arrow, 2, 0, 110);
+    host::Canvas canvas;
+    canvas.window = window;
+    canvas.background = Qt::white;
+    canvas.image = QImage(200, 60, QImage::Format_RGB32);
+    canvas.image.fill(Qt::white);
+    host::attach_canvas(canvas);
+    PortRecord port;
+    OSSetWindowPort(window, &port);
+    (void)SHSendWindowEvent(window, window_event_paint, 0, 0);
+    OSReleaseWindowPort(&port);
+    host::detach_canvas(window);
+    canvas.image.save(QString::fromStdString(::testing::TempDir() + "velto_popup.png"));
+
+    const PopupList& list = *dynamic_cast<PopupItemState*>(form->item(1)->state.get())->list;
+    const Rect& box = list.draw_box;
+    auto dark = [&canvas](int x, int y) { return qGray(canvas.image.pixel(x, y)) < 100; };
+    EXPECT_TRUE(dark(box.left, box.top + 8) && dark(box.right - 1, box.top + 8)) << "the box is framed";
+
+    // "Clienti" has no descender: only the underscore reaches below the baseline.
+    FontMetrics metrics;
+    {
+        FontGuard font(list.font);
+        (void)OSGetFontMetrics(&metrics);
+    }
+    int baseline = box.top + 1 + metrics.ascent;
+    int arrow_left = box.right - 2 - 15;
+    int below = 0;
+    for (int y = baseline + 1; y < box.bottom - 1; ++y)
+        for (int x = box.left + 13; x < arrow_left; ++x)
+            below += dark(x, y);
+    EXPECT_GE(below, 3);
+}
+
+TEST_F(Popups, WithoutATrackerOfItsOwnThePopupDropsTheDesktopsMenuWithTheCheckOnTheChosenEntry)
+{
+    (void)set_popup_menu_tracker(nullptr);
+    open_popup(popup_data_bound, popup_check_chosen, 1);
+    auto checks = [this](size_t menu) {
+        std::vector<bool> found;
+        for (const host::MenuViewItem& item : desktop.popups.at(menu).items)
+            found.push_back(item.checked);
+        return found;
+    };
+    desktop.popup_answer = 303;
+    click_box();
+    ASSERT_EQ(desktop.popups.size(), 1u);
+    EXPECT_EQ(desktop.popups[0].owner, window);
+    EXPECT_EQ(desktop.popups[0].at.y, 20) << "over the box, at its top";
+    ASSERT_EQ(desktop.popups[0].items.size(), 3u);
+    EXPECT_EQ(desktop.popups[0].items[1].label, "Fornitori");
+    EXPECT_EQ(desktop.popups[0].items[1].command, 302);
+    EXPECT_EQ(checks(0), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(form->record[0], 3);
+
+    // A choice set by the program moves the check mark too.
+    form->record[0] = 2;
+    (void)FMSendItemMessage(window, form, Tag("TIPO"), WSet | WFlagUpdate, 0, 0);
+    desktop.popup_answer = 0;
+    click_box();
+    EXPECT_EQ(checks(1), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(choices(), (std::vector<Param>{3})) << "leaving the menu chooses nothing";
+}
+
+TEST_F(Popups, AMultipleChoicePopupTogglesTheChosenEntrysBit)
+{
+    (void)set_popup_menu_tracker(nullptr);
+    open_popup(popup_data_bound | popup_multiple, 0, 1);
+    auto mask = [this] {
+        uint32_t value = 0;
+        std::memcpy(&value, form->record + 6, sizeof value);
+        return value;
+    };
+    for (uint16_t command : {302, 303, 302}) {
+        desktop.popup_answer = command;
+        click_box();
+    }
+    EXPECT_EQ(choices(), (std::vector<Param>{2, 3, 2})) << "the same entry again is a choice too";
+    EXPECT_EQ(mask(), 0b100u);
+    auto* popup = dynamic_cast<PopupItemState*>(form->item(1)->state.get());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->list->chosen, 0) << "the box shows no single entry";
+    EXPECT_TRUE(popup->list->entries[2].checked) << "the menu shows the chosen ones";
+    EXPECT_FALSE(popup->list->entries[1].checked);
 }
 
 } // namespace

@@ -189,6 +189,41 @@ TEST_F(StaticItems, PaintingErasesOnlyTheBackgroundTheShownItemsLeave)
         EXPECT_EQ(white(spot.x, spot.y), spot.erased) << spot.what;
 }
 
+TEST_F(StaticItems, AnItemWithABackgroundColourAndNoDecorationIsFilledWithIt)
+{
+    test::TypeArea area;
+    int32_t text = area.add(static_text_bytes(""));
+    constexpr int16_t grey = 10;
+    open({{"PLAI", item_static, 0, {10, 10, 100, 60}, 0, 0xFFFF, grey},
+          {"TEXT", item_static_text, 0, {110, 10, 200, 60}, text, 0xFFFF, grey}},
+         area);
+    paint();
+    EXPECT_EQ(canvas.image.pixel(50, 30), qRgb(192, 192, 192));
+    EXPECT_EQ(canvas.image.pixel(150, 30), qRgb(192, 192, 192));
+    EXPECT_TRUE(white(250, 30));
+}
+
+TEST_F(StaticItems, ADataBoundTextIsReplacedAppendedToOrLeftAsAsked)
+{
+    test::TypeArea area;
+    int32_t bound = area.add(static_text_bytes("", static_text_data_bound));
+    open({{"SALD", item_static_text, 0, {10, 10, 200, 30}, bound}}, area);
+    struct Case
+    {
+        int32_t message;
+        const char* text; // null: the null text; "-1": the value -1
+        std::string expected;
+    };
+    for (const Case& c : {Case{WSet, "Saldo", "Saldo"}, Case{WSet | WFlagUpdate, " 12", "Saldo 12"},
+                          Case{WSet | WFlagUpdate, "-1", "Saldo 12"}, Case{WSet, "-1", "Saldo 12"},
+                          Case{WSet | WFlagUpdate, nullptr, "Saldo 12"}, Case{WSet, nullptr, ""}}) {
+        Param p2 = c.text && std::string(c.text) == "-1" ? -1 : reinterpret_cast<Param>(c.text);
+        (void)FMSendItemMessage(window, form, Tag("SALD"), c.message, 0, p2);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(form->record)), c.expected)
+            << (c.text ? c.text : "null") << " with message " << c.message;
+    }
+}
+
 TEST_F(StaticItems, SeparatorsGoBetweenTheIntegerDigitsOnly)
 {
     struct Case

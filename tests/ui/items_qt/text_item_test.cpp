@@ -1,4 +1,5 @@
 #include "platform/host/clipboard.h"
+#include "platform/numbers/decimal.h"
 #include "ui/items/button_group.h"
 #include "ui/items/control_items.h"
 #include "ui/items_qt/item_fixture.h"
@@ -88,6 +89,22 @@ TEST_F(TextItems, TabInTheLastFieldLeavesTheItemAndSaysWhichFieldWasLeft)
     EXPECT_EQ(form->current_item, 3) << "the next item in focus order takes the focus";
 }
 
+TEST_F(TextItems, TabInAFormWithNoCurrentItemEntersTheFirstFieldAndMakesTheItemCurrent)
+{
+    open_form();
+    ASSERT_EQ(form->current_item, 0);
+    type(key_tab);
+    EXPECT_EQ(form->current_item, 1);
+    EXPECT_EQ(state()->current, 0);
+
+    // Another item taking the focus ends the field's input: the keys go there.
+    ASSERT_EQ(FMMoveFocus(window, form, Tag("NOTE"), 1), 0);
+    type("x");
+    EXPECT_EQ(state()->current, -1);
+    EXPECT_EQ(field_text(), "");
+    EXPECT_EQ(editor(Tag("NOTE"))->edit.text(), "x");
+}
+
 TEST_F(TextItems, SelectingTheItemKeepsItsCurrentFieldAndSelectsItsText)
 {
     open_form();
@@ -103,6 +120,16 @@ TEST_F(TextItems, SelectingTheItemKeepsItsCurrentFieldAndSelectsItsText)
     (void)FMSendItemMessage(window, form, Tag("NOME"), text_field_enterable, 2, 1);
     EXPECT_EQ(state()->current, -1);
     EXPECT_EQ(form->current_item, 3);
+
+    // The mark moved to another item takes the keys with it.
+    FMSetFocusMark(window, form, Tag("NOME"), 1);
+    EXPECT_EQ(state()->current, 0) << "the first field when none is current";
+    type("q");
+    FMSetFocusMark(window, form, Tag("NOTE"), 1);
+    type("x");
+    EXPECT_EQ(state()->current, -1);
+    EXPECT_EQ(field_text(), "Q");
+    EXPECT_EQ(editor(Tag("NOTE"))->edit.text(), "x");
 }
 
 // A key the field has no use for must reach the buttons: Escape is "Annulla", Return "OK".
@@ -115,7 +142,27 @@ TEST_F(TextItems, EscapeAndReturnWhileEditingPressTheirButtons)
     type(key_return);
     EXPECT_EQ(presses(), (std::vector<Param>{2, 1}));
     EXPECT_EQ(field_text(), "AB");
+
+    // The digits filter refuses letters, not the keys that belong to the buttons.
+    type(key_tab);
+    type(key_escape);
+    EXPECT_EQ(presses(), (std::vector<Param>{2, 1, 2}));
     EXPECT_EQ(desktop.beeps, 0);
+}
+
+// The limit stops typing only: opening and closing a form loses nothing stored.
+TEST_F(TextItems, AStoredTextLongerThanTheFieldsLimitIsKeptWhole)
+{
+    open_form();
+    std::memcpy(form->record, "ABCDEFGH  ", 10);
+    (void)FMSendItemMessage(window, form, Tag("NOME"), WSet, 0, 0);
+    EXPECT_EQ(field_text(), "ABCDEFGH");
+    start_editing();
+    FMSetEditorSelection(editor(Tag("NOME")), 8, 8);
+    type("x");
+    EXPECT_EQ(desktop.beeps, 1) << "no room to type more";
+    ASSERT_EQ(FMGetFormData(window, form, nullptr), 0);
+    EXPECT_EQ(record_text(0, 10), "ABCDEFGH  ");
 }
 
 TEST_F(TextItems, HomeEndAndDeleteActInTheFieldAndDeleteCountsAsAChange)
@@ -124,19 +171,24 @@ TEST_F(TextItems, HomeEndAndDeleteActInTheFieldAndDeleteCountsAsAChange)
     start_editing();
     type("bcd");
     FieldEditor* e = editor(Tag("NOME"));
-    ASSERT_TRUE(FMEditorWindowKey(e, edit_key_home, false));
+    auto press = [this](uint16_t key) { (void)SHSendWindowEvent(window, window_event_edit_key, 0, key); };
+    press(edit_key_home);
     type("a");
     EXPECT_EQ(field_text(), "ABCD");
-    ASSERT_TRUE(FMEditorWindowKey(e, edit_key_end, false));
+    press(edit_key_end);
     type("e");
     EXPECT_EQ(field_text(), "ABCDE");
 
     (void)FMEditorModified(e, modified_clear);
-    ASSERT_TRUE(FMEditorWindowKey(e, edit_key_home, false));
-    ASSERT_TRUE(FMEditorWindowKey(e, edit_key_delete, false));
+    form->modified = 0;
+    heard_events.clear();
+    press(edit_key_home);
+    press(edit_key_delete);
     EXPECT_EQ(field_text(), "BCDE");
     EXPECT_TRUE(FMEditorModified(e, modified_read));
     EXPECT_EQ(FMEditorLength(e, length_kept), 4);
+    EXPECT_TRUE(form->modified & modified_text);
+    EXPECT_EQ(heard(form_event_field_changed).size(), 1u);
 }
 
 TEST_F(TextItems, CutCopyAndPasteGoThroughTheClipboardAndTheChecks)
@@ -159,6 +211,32 @@ TEST_F(TextItems, CutCopyAndPasteGoThroughTheClipboardAndTheChecks)
     type(key_tab);
     (void)SHSendWindowEvent(window, window_event_paste, 0, 0);
     EXPECT_EQ(field_text(1), "12");
+}
+
+TEST_F(TextItems, ANumberFieldKeepsTheDecimalsTypedAfterItsSliceWasCleared)
+{
+    test::TypeArea area;
+    test::FieldBytes amount{"IMPO", {0, 0, 100, 18}, 0, 0, 12, stored_decimal, 8};
+    int32_t text = area.add(test::text_item_bytes(text_data_bound, 0, 10, {amount}));
+    open({{"IMPO", item_text, item_focusable, {100, 10, 300, 30}, text}}, area);
+    auto stored = [this] {
+        char out[32];
+        (void)DNDecimalToText(8, form->record, out, sizeof out);
+        return std::string(out);
+    };
+    (void)FMSendItemMessage(window, form, Tag("IMPO"), ExtraSet, 0, 0);
+    ASSERT_EQ(FMMoveFocus(window, form, Tag("IMPO"), 1), 0);
+    type("12.5");
+    ASSERT_EQ(FMGetFormData(window, form, nullptr), 0);
+    EXPECT_EQ(DNGetScale(form->record), 1);
+    std::string once = stored();
+    EXPECT_EQ(once.substr(0, 2), "12");
+    EXPECT_EQ(once.back(), '5');
+
+    // Stored again, the value keeps its decimals' scale.
+    (void)FMSendItemMessage(window, form, Tag("IMPO"), WSet, 0, 0);
+    ASSERT_EQ(FMGetFormData(window, form, nullptr), 0);
+    EXPECT_EQ(stored(), once);
 }
 
 TEST_F(TextItems, AFieldEditorHoldsItsLimitsAndItsMark)
