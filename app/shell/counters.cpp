@@ -64,16 +64,46 @@ constexpr size_t total_slot = 4;
 
 } // namespace
 
-int32_t get_last_cf_number() { return get(last_party); }
-int32_t set_last_cf_number(int32_t value) { return set(last_party, value); }
-int32_t get_last_article_number() { return get(last_article); }
-int32_t set_last_article_number(int32_t value) { return set(last_article, value); }
-int16_t get_account_counter_1() { return get(account_separators); }
-int32_t set_account_counter_1(int16_t value) { return set(account_separators, value); }
-int16_t get_account_counter_2() { return get(account_level1); }
-int32_t set_account_counter_2(int16_t value) { return set(account_level1, value); }
-int16_t get_account_counter_3() { return get(account_level2); }
-int32_t set_account_counter_3(int16_t value) { return set(account_level2, value); }
+int32_t get_last_cf_number()
+{
+    return get(last_party);
+}
+int32_t set_last_cf_number(int32_t value)
+{
+    return set(last_party, value);
+}
+int32_t get_last_article_number()
+{
+    return get(last_article);
+}
+int32_t set_last_article_number(int32_t value)
+{
+    return set(last_article, value);
+}
+int16_t get_account_counter_1()
+{
+    return get(account_separators);
+}
+int32_t set_account_counter_1(int16_t value)
+{
+    return set(account_separators, value);
+}
+int16_t get_account_counter_2()
+{
+    return get(account_level1);
+}
+int32_t set_account_counter_2(int16_t value)
+{
+    return set(account_level1, value);
+}
+int16_t get_account_counter_3()
+{
+    return get(account_level2);
+}
+int32_t set_account_counter_3(int16_t value)
+{
+    return set(account_level2, value);
+}
 
 void report_scan_end(Result code)
 {

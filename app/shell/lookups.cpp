@@ -5,8 +5,8 @@
 #include "app/shell/settings.h"
 #include "platform/core/report.h"
 #include "platform/dates/dates.h"
-#include "records/fiscal_document.h"
 #include "records/allocation_rule.h"
+#include "records/fiscal_document.h"
 #include "records/framework_agreement.h"
 #include "records/ledger_account.h"
 #include "records/open_item.h"
@@ -187,7 +187,8 @@ Result check_causal_for_doc_kind(int document_kind, const WarehouseCausal& causa
     if (kind == Kind::invoice || kind == Kind::fiscal_receipt || kind == Kind::invoice_receipt) {
         if (kind == Kind::fiscal_receipt && (program_config().flags & receipts_take_any_causal))
             return 0;
-        bool unload = business::get_causal_class(warehouse_causal_kind(causal)) == business::CausalClass::unload;
+        bool unload =
+            business::get_causal_class(warehouse_causal_kind(causal)) == business::CausalClass::unload;
         return unload && causal.to_be_invoiced != YesNo::no ? 0 : msg::causal_unfit_for_document;
     }
     if (kind == Kind::credit_note)
@@ -228,15 +229,24 @@ Tag get_doc_layout_tag(const DocumentType& type)
     if (type.layout_tag != 0)
         return Tag(static_cast<uint32_t>(type.layout_tag));
     switch (static_cast<int>(type.kind)) {
-    case 1: return Tag("DOCT");
-    case 3: return Tag("NOCR");
-    case 4: return Tag("FAPF");
-    case 5: return Tag("RIFI");
-    case 6: return Tag("NODE");
-    case 7: return Tag("FARF");
-    case 9: return Tag("ORD1");
-    case 10: return Tag("AQD1");
-    default: return Tag("FATI");
+    case 1:
+        return Tag("DOCT");
+    case 3:
+        return Tag("NOCR");
+    case 4:
+        return Tag("FAPF");
+    case 5:
+        return Tag("RIFI");
+    case 6:
+        return Tag("NODE");
+    case 7:
+        return Tag("FARF");
+    case 9:
+        return Tag("ORD1");
+    case 10:
+        return Tag("AQD1");
+    default:
+        return Tag("FATI");
     }
 }
 
@@ -258,8 +268,8 @@ int clear_hash_placeholder(FixedText<16>& code)
 bool open_item_exists(std::string_view party, std::string_view year_and_number)
 {
     std::string key = key_text(party, 6) + key_text(year_and_number, 12);
-    return VDXKeyExists(OpenItem::tag, OpenItem::by_party_code_document_year_document_number.number, key.data(),
-                        static_cast<int32_t>(key.size())) > 0;
+    return VDXKeyExists(OpenItem::tag, OpenItem::by_party_code_document_year_document_number.number,
+                        key.data(), static_cast<int32_t>(key.size())) > 0;
 }
 
 // ---- Records by key
@@ -394,7 +404,8 @@ Result documents_window_gate()
         return -1;
     const FixedCodes& fixed = company_state().fixed;
     if (!accounts_exist(fixed.packing_expenses_account, fixed.transport_expenses_account,
-                        fixed.stamp_duty_account, fixed.collection_expenses_account, fixed.other_expenses_account))
+                        fixed.stamp_duty_account, fixed.collection_expenses_account,
+                        fixed.other_expenses_account))
         return -1;
     if (status.post_bill_transfer != 0 &&
         (!code_exists(AccountingCausal::by_code, fixed.bill_transfer_causal_code.stored()) ||

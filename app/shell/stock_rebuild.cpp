@@ -56,7 +56,8 @@ private:
     std::map<std::string, int> kinds_;
 };
 
-business::StockMovement stock_movement(const StockMovement& movement, const StockMovementRow& row, bool removed)
+business::StockMovement stock_movement(const StockMovement& movement, const StockMovementRow& row,
+                                       bool removed)
 {
     business::StockMovement out;
     out.kind = static_cast<business::MovementKind>(movement.kind);
@@ -72,8 +73,8 @@ business::StockMovement stock_movement(const StockMovement& movement, const Stoc
     return out;
 }
 
-Result apply_row(MovementCache& cache, const StockMovementRow& row, StockBlock& block, business::Code2 warehouse,
-                 StockBlock* second, bool removed)
+Result apply_row(MovementCache& cache, const StockMovementRow& row, StockBlock& block,
+                 business::Code2 warehouse, StockBlock* second, bool removed)
 {
     MovementInfo info;
     if (Result read = cache.lookup(row.master_id, info); failed(read))
@@ -102,7 +103,8 @@ Result _agg_mg(const ProgressivesRequest& request)
     std::vector<unsigned char> from = scan_start(request);
     db::Scan<StockMovementRow> rows(StockMovementRow::by_article_code_year_index_date_master_id.number, from);
     for (const StockMovementRow& row : rows) {
-        if (row.article_code != request.article || row.year_index != request.year_index || row.date > request.last)
+        if (row.article_code != request.article || row.year_index != request.year_index ||
+            row.date > request.last)
             break;
         (void)apply_row(cache, row, *request.block, request.warehouse, nullptr, false);
         TMYieldToTickTasks();
@@ -117,8 +119,8 @@ Result rebuild_progressives_current(const business::ArticleCode& article, StockB
                     state.warehouse_ref});
 }
 
-Result apply_movement_to_progressives(const StockMovementRow& row, StockBlock& block, business::Code2 warehouse,
-                                      StockBlock* second, bool removed)
+Result apply_movement_to_progressives(const StockMovementRow& row, StockBlock& block,
+                                      business::Code2 warehouse, StockBlock* second, bool removed)
 {
     MovementCache cache;
     return apply_row(cache, row, block, warehouse, second, removed);
