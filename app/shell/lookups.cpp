@@ -2,6 +2,7 @@
 
 #include "app/shell/company.h"
 #include "app/shell/messages.h"
+#include "app/shell/prompts.h"
 #include "app/shell/settings.h"
 #include "platform/core/report.h"
 #include "platform/dates/dates.h"
@@ -148,10 +149,10 @@ Result check_registration_date(DayNumber date, bool full)
     refresh_local_status();
     if (date <= company_state().status.journal_printed_date)
         return msg::registration_in_printed_journal;
-    // Without the company record the year's limits are unknown: the date is not refused for them.
+    // Without the company record the year's limits are unknown: the date is not let through untested.
     db::Found<Company> company = db::find_by_id<Company>(company_state().company_index + 1);
     if (!company)
-        return 0;
+        return company.error ? company.error : db::no_record;
     if (date < working_year_start(*company))
         return msg::registration_before_fiscal_year;
     if (!full)
@@ -416,6 +417,22 @@ Result documents_window_gate()
          !accounts_exist(fixed.cash_account)))
         return -1;
     return code_exists(VatCode::by_code, fixed.stamp_duty_vat_code.stored()) ? 0 : -1;
+}
+
+bool journal_window_may_open()
+{
+    if (succeeded(journal_window_gate()))
+        return true;
+    show_message(msg::journal_window_closed);
+    return false;
+}
+
+bool documents_window_may_open()
+{
+    if (succeeded(documents_window_gate()))
+        return true;
+    show_message(msg::documents_window_closed);
+    return false;
 }
 
 } // namespace velto

@@ -129,5 +129,8 @@ YearDates get_year_dates(bool previous);
 
 [[nodiscard]] Result journal_window_gate();
 [[nodiscard]] Result documents_window_gate();
+// The gates as the window openers use them: a closed one says why.
+bool journal_window_may_open();
+bool documents_window_may_open();
 
 } // namespace velto

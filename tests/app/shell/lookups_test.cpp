@@ -1,5 +1,7 @@
 #include "app/shell/counters.h"
 #include "app/shell/lookups.h"
+#include "app/shell/messages.h"
+#include "app/shell/prompts.h"
 #include "records/vat_register.h"
 #include "resources/shell/messages.h"
 #include "starter_fixture.h"
@@ -110,7 +112,8 @@ TEST_F(Lookups, ARegistrationDateMustLieInTheWorkingFiscalYear)
     EXPECT_EQ(check_registration_date(day(2, 1, 2027), true), msg::registration_after_fiscal_year);
 
     company_state().company_index = 5; // no company record to read
-    EXPECT_EQ(check_registration_date(day(31, 12, 2025), true), 0);
+    EXPECT_EQ(check_registration_date(day(31, 12, 2025), true), db::no_record)
+        << "a date is not let through untested";
 }
 
 TEST_F(Lookups, TheYearDatesComeFromTheCompanyRecordOrItsCopy)
@@ -118,9 +121,14 @@ TEST_F(Lookups, TheYearDatesComeFromTheCompanyRecordOrItsCopy)
     YearDates current = get_year_dates(false);
     EXPECT_EQ(current.start, day(1, 1));
     EXPECT_EQ(current.end, day(31, 12));
+    static std::vector<Tag> logged;
+    logged.clear();
+    set_error_log([](Tag context, Result, std::string_view) { logged.push_back(context); });
     company_state().company_index = 5;
     company_state().company.current_year_start = day(1, 7);
     EXPECT_EQ(get_year_dates(false).start, day(1, 7));
+    set_error_log(nullptr);
+    EXPECT_EQ(logged, std::vector<Tag>{Tag("UTIF")});
 }
 
 TEST_F(Lookups, ARegisterRefusesADateBeforeItsLastProtocol)
@@ -231,9 +239,13 @@ TEST_F(Lookups, TheLayoutOfADocumentTypeIsItsOwnOrItsKinds)
 
 TEST_F(Lookups, TheJournalWindowWaitsForTheFixedAccounts)
 {
-    EXPECT_EQ(journal_window_gate(), 0);
+    std::vector<Result> shown;
+    prompts().show_message = [&](Result code) { shown.push_back(code); };
+    EXPECT_TRUE(journal_window_may_open());
     change(company_state().fixed, [](FixedCodes& f) { f.takings_vat_account.clear(); });
     EXPECT_EQ(journal_window_gate(), -1);
+    EXPECT_FALSE(journal_window_may_open());
+    EXPECT_EQ(shown, std::vector<Result>{msg::journal_window_closed});
 }
 
 TEST_F(Lookups, CostCentresNeedTheirDefaultAllocations)
@@ -264,7 +276,10 @@ TEST_F(Lookups, TheDocumentsWindowChecksTheAccountsOnlyWhenDocumentsPost)
     EXPECT_EQ(documents_window_gate(), 0);
     status.post_cash_payment = 1;
     change(company_state().fixed, [](FixedCodes& f) { f.cash_causal_code.assign_cut("NONE"); });
-    EXPECT_EQ(documents_window_gate(), -1);
+    std::vector<Result> shown;
+    prompts().show_message = [&](Result code) { shown.push_back(code); };
+    EXPECT_FALSE(documents_window_may_open());
+    EXPECT_EQ(shown, std::vector<Result>{msg::documents_window_closed});
 }
 
 TEST_F(Lookups, AnOpenItemIsFoundByPartyYearAndNumber)
