@@ -12,6 +12,8 @@
 #include "ui/forms/item_messages.h"
 #include "ui/grid/grid_item.h"
 
+#include <cstring>
+
 namespace velto {
 
 namespace {
@@ -222,6 +224,51 @@ std::optional<FixedText<6>> pick_row_cf_code(std::string_view account1, std::str
             return code;
         }
     return std::nullopt;
+}
+
+namespace {
+
+// The general-movement row as its grid holds it: the debit and credit accounts first.
+struct JournalGridRow
+{
+    FixedText<10> debit_account;
+    FixedText<10> credit_account;
+};
+constexpr size_t journal_grid_row_size = 74;
+
+// Where the party code lies in the card records of the other sources.
+size_t party_code_offset(GridPartySource source)
+{
+    switch (source) {
+    case GridPartySource::document_card:
+        return 28;
+    case GridPartySource::open_item_card:
+        return 18;
+    default:
+        return 14;
+    }
+}
+
+} // namespace
+
+std::optional<FixedText<6>> get_row_cf_code(FieldGrid* grid, GridPartySource source)
+{
+    if (source == GridPartySource::journal_row) {
+        RecordImage row;
+        if (failed(GRGetRowImage(grid, GRGetCurrentRow(grid) + 1, &row)) ||
+            row.length < journal_grid_row_size)
+            return std::nullopt;
+        JournalGridRow accounts;
+        std::memcpy(static_cast<void*>(&accounts), row.data, sizeof accounts);
+        return pick_row_cf_code(accounts.debit_account.stored(), accounts.credit_account.stored());
+    }
+    RecordImage record;
+    GRGetImage(grid, &record);
+    size_t offset = party_code_offset(source);
+    FixedText<6> code;
+    if (record.data && record.length >= offset + code.capacity)
+        code.assign_cut({reinterpret_cast<const char*>(record.data) + offset, code.capacity});
+    return code;
 }
 
 } // namespace velto

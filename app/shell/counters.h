@@ -10,6 +10,7 @@
 #include "platform/text/fixed_text.h"
 #include "records/customer_supplier.h"
 #include "ui/forms/form.h"
+#include "ui/grid/grid.h"
 
 #include <array>
 #include <optional>
@@ -68,5 +69,15 @@ void apply_profile_field_right(WindowId window, FormRecord* form, Tag archive, T
 [[nodiscard]] Result check_doc_tax_ids(const CustomerSupplier& customer);
 // Of a journal row's two accounts, the customer or supplier code; the first when both are.
 std::optional<FixedText<6>> pick_row_cf_code(std::string_view account1, std::string_view account2);
+
+// Where a grid holds the customer or supplier code it shows.
+enum class GridPartySource : int
+{
+    journal_row = 0,   // the general-movement row under the caret
+    document_card = 1, // the card records of the windows that name a party
+    open_item_card = 2,
+    movement_card = 3,
+};
+std::optional<FixedText<6>> get_row_cf_code(FieldGrid* grid, GridPartySource source);
 
 } // namespace velto

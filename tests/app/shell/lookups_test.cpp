@@ -296,3 +296,51 @@ TEST_F(Lookups, AnOpenItemIsFoundByPartyYearAndNumber)
 
 } // namespace
 } // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+TEST_F(Lookups, RecordsAreReadByKeyForAWarehouseAndRowsByTheirNumber)
+{
+    Article article{};
+    article.code.assign_cut("VITE");
+    int32_t id = add(article);
+    Article read{};
+    auto buffer = std::span(reinterpret_cast<unsigned char*>(&read), sizeof read);
+    std::string key = key_text("VITE", 16);
+    EXPECT_EQ(read_record_by_key_ref(Article::tag, 1, key_of(key), buffer, get_code2_number("02")), id);
+    EXPECT_EQ(read.code.view(), "VITE");
+    EXPECT_EQ(read_record_by_key_ref(Article::tag, 1, key_of(key_text("NULLA", 16)), buffer, 0), 0);
+
+    StockMovement movement{};
+    int32_t master = add(movement);
+    for (std::string_view code : {"VITE", "DADO"}) {
+        StockMovementRow row{};
+        row.master_id = master;
+        row.row_number = code == "VITE" ? 1 : 2;
+        row.article_code.assign_cut(code);
+        ASSERT_GT(VDXPutRecordFromRecID(StockMovementRow::tag, 0, &row, sizeof row), 0);
+    }
+    StockMovementRow row{};
+    int32_t row_id = 0;
+    ASSERT_EQ(read_detail_row(StockMovementRow::tag, master, 2,
+                              std::span(reinterpret_cast<unsigned char*>(&row), sizeof row), &row_id),
+              0);
+    EXPECT_EQ(row.article_code.view(), "DADO");
+    EXPECT_GT(row_id, 0);
+    EXPECT_EQ(read_detail_row(StockMovementRow::tag, master, 3,
+                              std::span(reinterpret_cast<unsigned char*>(&row), sizeof row)),
+              db::no_record);
+}
+
+TEST_F(Lookups, DatesAreClassedByTheWorkingYear)
+{
+    EXPECT_EQ(classify_date_year(day(31, 12)), DateYear::working);
+    EXPECT_EQ(classify_date_year(day(1, 1, 2027)), DateYear::following);
+    EXPECT_EQ(classify_date_year(day(31, 12, 2025)), DateYear::other);
+    EXPECT_EQ(get_tbcc_kind("NONE"), 0);
+    EXPECT_EQ(get_desc_record_count(Tag("DBXX")), 0) << "an archive the company lacks";
+}
+
+} // namespace
+} // namespace velto::testing
