@@ -2,6 +2,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
+#include "records/deposit_title.h"
 #include "records/vat_register.h"
 #include "resources/shell/messages.h"
 #include "starter_fixture.h"
@@ -42,11 +43,16 @@ TEST_F(Lookups, DepotsHaveTheirCodesAndSumTheirStockByClass)
     EXPECT_EQ(totals[1], Quantity(14, 0)) << "7 + 2, then slot 1 added";
     EXPECT_EQ(totals[4], Quantity(14, 0));
 
+    db::Found<DepositTitle> gone = find_by_code(DepositTitle::by_code, "55");
+    ASSERT_TRUE(gone);
+    ASSERT_EQ(VDXKillArchFromRecID(DepositTitle::tag, gone->header.id), 0);
     depot_table()[0].description.assign_cut("vecchia");
     depot_table()[35].description.assign_cut("resta");
     load_depot_table();
     EXPECT_NE(depot_table()[0].description.view(), "vecchia");
     EXPECT_FALSE(depot_table()[0].description.empty());
+    EXPECT_EQ(depot_table()[0].stock_class, static_cast<int16_t>(DepositTitle::StockClass::available));
+    EXPECT_EQ(depot_table()[35].description.view(), "resta") << "a missing title keeps what the table held";
 }
 
 TEST_F(Lookups, OnlyAScanThatFailsIsReported)
