@@ -22,8 +22,10 @@ namespace velto {
 
 namespace {
 
-// Kind 5 (fiscal receipts) takes any causal under this program option.
-constexpr uint16_t receipts_take_any_causal = 0x100;
+// The customer edition's program flag: its fiscal receipts take any causal.
+constexpr uint16_t customer_edition = 0x100;
+// The status word that turns cost centres on.
+constexpr int16_t cost_centres_on = 0x1;
 
 bool is_blank(std::string_view text)
 {
@@ -186,7 +188,7 @@ Result check_causal_for_doc_kind(int document_kind, const WarehouseCausal& causa
     using Kind = FiscalDocument::Kind;
     auto kind = static_cast<Kind>(document_kind);
     if (kind == Kind::invoice || kind == Kind::fiscal_receipt || kind == Kind::invoice_receipt) {
-        if (kind == Kind::fiscal_receipt && (program_config().flags & receipts_take_any_causal))
+        if (kind == Kind::fiscal_receipt && (program_config().flags & customer_edition))
             return 0;
         bool unload =
             business::get_causal_class(warehouse_causal_kind(causal)) == business::CausalClass::unload;
@@ -388,7 +390,7 @@ Result journal_window_gate()
     if (!accounts_exist(fixed.customer_summary_accounts[0], fixed.supplier_summary_accounts[0],
                         fixed.sales_vat_account, fixed.purchase_vat_account, fixed.takings_vat_account))
         return -1;
-    if (company_state().status.use_cost_centres & 0x1) {
+    if (company_state().status.use_cost_centres & cost_centres_on) {
         if (!code_exists(AllocationRule::by_code, fixed.cost_allocation_rule_code.stored()) ||
             !code_exists(AllocationRule::by_code, fixed.revenue_allocation_rule_code.stored()))
             return -1;
