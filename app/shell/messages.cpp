@@ -114,6 +114,12 @@ void set_error_log(ErrorLog log)
     error_log = log;
 }
 
+void log_error(Tag context, Result code, std::string_view text)
+{
+    if (ErrorLog write = error_log.load())
+        write(context, code, text);
+}
+
 Result show_error(Result code, Tag context, std::string_view text, int flags, bool log)
 {
     if (ErrorLog write = error_log.load(); log && write)

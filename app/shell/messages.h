@@ -30,6 +30,8 @@ std::string error_report_text(Result code, Tag context, std::string_view closing
 // Writes a report into the open archive's error log; installed while an archive is open.
 using ErrorLog = void (*)(Tag context, Result code, std::string_view text);
 void set_error_log(ErrorLog log);
+// Writes to that log without showing anything; nothing without an open archive.
+void log_error(Tag context, Result code, std::string_view text);
 
 // Shows the report (one at a time: a report while another is shown returns 0
 // at once), logged when `log` is set. Ends the program for report_fatal, or

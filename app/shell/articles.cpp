@@ -1,0 +1,128 @@
+#include "app/shell/articles.h"
+
+#include "app/shell/company.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/lookups.h"
+#include "platform/core/report.h"
+#include "platform/files/buffer.h"
+#include "records/agent.h"
+#include "records/customer_supplier.h"
+
+#include <optional>
+#include <string>
+
+namespace velto {
+
+namespace {
+
+constexpr int32_t note_line = 40;
+
+using Options = SystemStatus::BarcodeOptions;
+
+bool has_option(Options option)
+{
+    return company_state().status.barcode_options.has(option);
+}
+
+// The code on one key, then (under its option) brought to EAN-13; a code
+// found normalised stays so.
+bool find_on_key(const RecordKey<Article>& key, business::ArticleCode& code, Options ean_option, Article& out)
+{
+    if (db::Found<Article> found = find_by_code(key, code.stored())) {
+        out = *found;
+        return true;
+    }
+    business::ArticleCode ean = code;
+    if (!has_option(ean_option) || failed(business::normalize_numeric_ean13(ean)))
+        return false;
+    db::Found<Article> found = find_by_code(key, ean.stored());
+    if (!found)
+        return false;
+    out = *found;
+    code = ean;
+    return true;
+}
+
+// Closes the buffer whatever path leaves.
+struct NotesBuffer
+{
+    DDSBuffer buffer{};
+    ~NotesBuffer() { DDSFree(&buffer); }
+};
+
+Result pad_to_lines(DDSBuffer& buffer)
+{
+    int32_t rest = buffer.length % note_line;
+    if (rest == 0)
+        return 0;
+    std::string blanks(static_cast<size_t>(note_line - rest), ' ');
+    return DDSAppendData(&buffer, blanks.data(), static_cast<int32_t>(blanks.size()));
+}
+
+Amount working_half(const AmountPair& pair)
+{
+    return company_settings().working_currency() == business::Currency::euro ? pair.euro : pair.lire;
+}
+
+std::optional<business::SoldArticle> sold_article(const business::ArticleCode& typed)
+{
+    business::ArticleCode code = typed;
+    Article article;
+    bool found = find_article_by_code(code, article);
+    if (!found && typed.view().starts_with('2')) {
+        code = business::weighed_item_code(typed);
+        found = find_article_by_code(code, article);
+    }
+    if (!found)
+        return std::nullopt;
+    return business::SoldArticle{article.code, article.priced_by_weight == YesNo::yes,
+                                 working_half(article.sale_price)};
+}
+
+} // namespace
+
+bool find_article_by_code(business::ArticleCode& code, Article& article)
+{
+    if (code.empty())
+        return false;
+    business::ArticleCode typed = code;
+    if (find_on_key(Article::by_code, code, Options::article_code, article))
+        return true;
+    bool found = find_on_key(Article::by_alternative_code, code, Options::alternative_code, article) ||
+                 find_on_key(Article::by_barcode, code, Options::barcode, article);
+    code = found ? article.code : typed;
+    return found;
+}
+
+Result read_article_notes(std::string& notes, size_t max_size, std::string_view article_code, bool pad)
+{
+    NotesBuffer read;
+    if (failed(DDSInit(&read.buffer)))
+        return -1;
+    std::string key = key_text(article_code, Article::by_code.length());
+    if (failed(VDXRead_Notes2(Article::tag, key.data(), static_cast<int32_t>(key.size()), &read.buffer)))
+        return -1;
+    if (pad) {
+        if (Result padded = pad_to_lines(read.buffer); failed(padded))
+            (void)report_error(padded, Tag("DDSS"), {}, 0);
+    }
+    auto length = std::min(max_size, static_cast<size_t>(read.buffer.length));
+    notes.assign(length, ' ');
+    if (length > 0 && failed(DDSReadData(&read.buffer, 0, notes.data(), static_cast<int32_t>(length))))
+        return -1;
+    return 0;
+}
+
+int build_receipt_row(business::ReceiptMode mode, const business::RegisterRow& row,
+                      business::ReceiptHeaderWords header, business::Receipt& receipt)
+{
+    bool customer = code_exists(CustomerSupplier::by_code, header.customer_code.stored());
+    bool agent = code_exists(Agent::by_code, header.agent_code.stored());
+    business::settle_receipt_parties(header, customer, agent, program_state().fiscal_meter.customer_code);
+    std::optional<business::SoldArticle> article;
+    if (company_state().status.cash_register_options.has(SystemStatus::CashRegisterOptions::normalise_codes))
+        article = sold_article(row.article_code);
+    return business::apply_receipt_row(company_settings(), mode, row, header, article, receipt);
+}
+
+} // namespace velto

@@ -1,0 +1,29 @@
+#pragma once
+// Articles as tills, scanners and search fields name them: by code, by
+// alternative code or by barcode, numeric codes tried as EAN-13 when the
+// company asks; their notes; and the lookups around a receipt row from a register.
+
+#include "business/article_codes.h"
+#include "business/receipt_rows.h"
+#include "records/article.h"
+
+#include <string>
+
+namespace velto {
+
+// True when an article answers the code: `article` holds it and `code`
+// becomes its own code. Otherwise `code` stays as typed.
+bool find_article_by_code(business::ArticleCode& code, Article& article);
+
+// The article's notes, at most `max_size` bytes; with `pad` blank-filled to
+// whole lines of 40 characters first. -1 when they cannot be read.
+[[nodiscard]] Result read_article_notes(std::string& notes, size_t max_size, std::string_view article_code,
+                                        bool pad);
+
+// One register row into the receipt being built: the customer and agent are
+// checked, and with the in-store codes option the article is found (a weighed
+// item's code without its price too). Answers the row's kind.
+int build_receipt_row(business::ReceiptMode mode, const business::RegisterRow& row,
+                      business::ReceiptHeaderWords header, business::Receipt& receipt);
+
+} // namespace velto

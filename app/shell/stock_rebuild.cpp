@@ -1,0 +1,135 @@
+#include "app/shell/stock_rebuild.h"
+
+#include "app/shell/company.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/lookups.h"
+#include "database/db.h"
+#include "platform/shell/tick_tasks.h"
+#include "records/stock_movement.h"
+
+#include <cstring>
+#include <map>
+
+namespace velto {
+
+namespace {
+
+// What a row needs of its movement: the movement itself and its causal's kind.
+struct MovementInfo
+{
+    StockMovement movement;
+    int causal_kind = 0;
+};
+
+// Rows of one movement follow each other, and causals repeat: both are read once.
+class MovementCache
+{
+public:
+    Result lookup(int32_t id, MovementInfo& out)
+    {
+        if (id != cached_id_ || failed(cached_result_)) {
+            cached_id_ = id;
+            cached_result_ = read(id);
+        }
+        out = cached_;
+        return cached_result_;
+    }
+
+private:
+    Result read(int32_t id)
+    {
+        db::Found<StockMovement> found = db::find_by_id<StockMovement>(id);
+        if (!found)
+            return found.error ? found.error : db::no_record;
+        cached_.movement = *found;
+        std::string code = found->causal_code.str();
+        auto kind = kinds_.find(code);
+        if (kind == kinds_.end())
+            kind = kinds_.emplace(code, get_tbcm_kind(code)).first;
+        cached_.causal_kind = kind->second;
+        return 0;
+    }
+
+    int32_t cached_id_ = 0;
+    Result cached_result_ = db::no_record;
+    MovementInfo cached_;
+    std::map<std::string, int> kinds_;
+};
+
+business::StockMovement stock_movement(const StockMovement& movement, const StockMovementRow& row,
+                                       bool removed)
+{
+    business::StockMovement out;
+    out.kind = static_cast<business::MovementKind>(movement.kind);
+    out.date = movement.date;
+    out.source = get_code2_number(movement.exit_warehouse_code.stored());
+    out.destination = get_code2_number(movement.entry_warehouse_code.stored());
+    out.exit_title = get_code2_number(movement.exit_depot_code.stored());
+    out.entry_title = get_code2_number(movement.entry_depot_code.stored());
+    out.fiscal_quantity = row.fiscal_quantity;
+    out.fiscal_unit_value = row.fiscal_unit_price;
+    out.counts_in_second_block = row.agreement_code.empty();
+    out.removed = removed;
+    return out;
+}
+
+Result apply_row(MovementCache& cache, const StockMovementRow& row, StockBlock& block,
+                 business::Code2 warehouse, StockBlock* second, bool removed)
+{
+    MovementInfo info;
+    if (Result read = cache.lookup(row.master_id, info); failed(read))
+        return read;
+    business::apply_movement_to_progressives(company_settings(), stock_movement(info.movement, row, removed),
+                                             info.causal_kind, warehouse, block, second);
+    return 0;
+}
+
+std::vector<unsigned char> scan_start(const ProgressivesRequest& request)
+{
+    std::vector<unsigned char> key(StockMovementRow::by_article_code_year_index_date_master_id.length() - 4);
+    std::memcpy(key.data(), request.article.stored().data(), 16);
+    std::memcpy(key.data() + 16, &request.year_index, 2);
+    std::memcpy(key.data() + 18, &request.first, 2);
+    return key;
+}
+
+} // namespace
+
+Result _agg_mg(const ProgressivesRequest& request)
+{
+    if (!request.block)
+        return db::bad_argument;
+    MovementCache cache;
+    std::vector<unsigned char> from = scan_start(request);
+    db::Scan<StockMovementRow> rows(StockMovementRow::by_article_code_year_index_date_master_id.number, from);
+    for (const StockMovementRow& row : rows) {
+        if (row.article_code != request.article || row.year_index != request.year_index ||
+            row.date > request.last)
+            break;
+        (void)apply_row(cache, row, *request.block, request.warehouse, nullptr, false);
+        TMYieldToTickTasks();
+    }
+    return rows.error();
+}
+
+Result rebuild_progressives_current(const business::ArticleCode& article, StockBlock& block, DayNumber last)
+{
+    const CompanyState& state = company_state();
+    return _agg_mg({article, &block, DayNumber{}, last, static_cast<int16_t>(state.previous_year ? 1 : 0),
+                    state.warehouse_ref});
+}
+
+Result apply_movement_to_progressives(const StockMovementRow& row, StockBlock& block,
+                                      business::Code2 warehouse, StockBlock* second, bool removed)
+{
+    MovementCache cache;
+    return apply_row(cache, row, block, warehouse, second, removed);
+}
+
+int32_t get_next_dbmv_number()
+{
+    refresh_local_status();
+    return company_state().status.last_movement_number + 1;
+}
+
+} // namespace velto
