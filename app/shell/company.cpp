@@ -3,6 +3,7 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/connection.h"
 #include "app/shell/idle.h"
+#include "app/shell/lookups.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
 #include "app/shell/users.h"
@@ -271,8 +272,7 @@ void load_fiscal_meter()
     FiscalMeter meter;
     std::string code = std::to_string(std::max(get_tbmf_number(), 1));
     code.insert(0, 4 - std::min<size_t>(code.size(), 4), '0');
-    db::Found<FiscalMeter> found = db::find<FiscalMeter>(
-        FiscalMeter::by_code.number, {reinterpret_cast<const unsigned char*>(code.data()), code.size()});
+    db::Found<FiscalMeter> found = find_by_code(FiscalMeter::by_code, code);
     if (found) {
         meter = *found;
     } else {
@@ -727,9 +727,7 @@ std::string open_archive_label()
 
 void load_euro_rate()
 {
-    constexpr std::string_view euro = "EU";
-    db::Found<Currency> currency = db::find<Currency>(
-        Currency::by_code.number, {reinterpret_cast<const unsigned char*>(euro.data()), 2});
+    db::Found<Currency> currency = find_by_code(Currency::by_code, "EU");
     if (currency)
         program_state().exchange_rate = currency->lire_rate;
 }

@@ -1,6 +1,7 @@
 #include "app/shell/users.h"
 
 #include "app/shell/company.h"
+#include "app/shell/lookups.h"
 #include "app/shell/prompts.h"
 #include "business/passwords.h"
 #include "database/db.h"
@@ -115,11 +116,9 @@ int32_t check_card_save_right(int32_t window_id, bool new_record)
 
 Result authenticate_user(std::string_view name, std::string_view password)
 {
-    std::string key = blank_filled(name, User{}.name.stored().size());
     if (name.empty())
         return db::bad_argument;
-    db::Found<User> user = db::find<User>(User::by_name.number,
-                                          {reinterpret_cast<const unsigned char*>(key.data()), key.size()});
+    db::Found<User> user = find_by_code(User::by_name, name);
     if (user.error)
         return user.error;
     if (!user || !user_password_matches(*user, password))
