@@ -70,9 +70,15 @@ struct Box
     }
 };
 
+// A value's width in pixels, with the list button the grid puts beside it.
+int value_width_of(const GridCellSource& c)
+{
+    return metrics::value_width(c.display) + (c.list_button ? metrics::list_button_width : 0);
+}
+
 Box value_box(const GridCellSource& c)
 {
-    return {c.value_x - 1, c.value_y - 1, c.value_x + metrics::value_width(c.display) + 1,
+    return {c.value_x - 1, c.value_y - 1, c.value_x + value_width_of(c) + 1,
             c.value_y + lines_of(c) * metrics::line + 1};
 }
 
@@ -107,11 +113,11 @@ std::vector<Column> aligned_columns(const GridSection& section, int left, int fi
         if (k > 0)
             for (const GridLine& line : section.lines)
                 if (k < line.cells.size())
-                    x = std::max(x, columns[k - 1].value_x + value_width(line.cells[k - 1].display) + gap);
+                    x = std::max(x, columns[k - 1].value_x + value_width_of(line.cells[k - 1]) + gap);
         columns.push_back({x, x + room});
         for (const GridLine& line : section.lines)
             if (k < line.cells.size())
-                end = std::max(end, x + room + value_width(line.cells[k].display));
+                end = std::max(end, x + room + value_width_of(line.cells[k]));
         if (end > max_row_width) {
             columns.pop_back();
             return columns;
@@ -136,8 +142,8 @@ int GridResolver::place_line(GridLine& line, const std::vector<Column>& columns,
         Pixel value = cell.value_at.value_or(Pixel{value_x, label.y});
         cell.label_x = label.x, cell.label_y = label.y;
         cell.value_x = value.x, cell.value_y = value.y;
-        x = value.x + value_width(cell.display) + gap;
-        right = std::max(right, value.x + value_width(cell.display));
+        x = value.x + value_width_of(cell) + gap;
+        right = std::max(right, value.x + value_width_of(cell));
         tallest = std::max(tallest, lines_of(cell));
         if (right > max_row_width)
             diagnostics_.error(cell.where, cell.field + " ends at " + std::to_string(right) +

@@ -21,7 +21,8 @@ inline constexpr int box_inset = 10;                    // from a group's frame 
 inline constexpr int max_row_width = 760;               // what a window shows without scrolling sideways
 inline constexpr int edit_pitch = 24, edit_height = 20; // the fields of a text item
 inline constexpr int scroll_width = 16;
-inline constexpr int max_grid_height = 520; // so that a window fits a 1366 x 768 screen
+inline constexpr int list_button_width = 16; // the grid adds it to a cell with a list button
+inline constexpr int max_grid_height = 520;  // so that a window fits a 1366 x 768 screen
 inline constexpr int value_width(int characters)
 {
     return (characters + 1) * char_width - 3;

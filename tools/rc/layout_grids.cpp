@@ -54,6 +54,7 @@ enum FormatBits : uint32_t
 enum CellBits : uint16_t
 {
     cell_pixels = 0x8000,
+    cell_list_button = 0x4000,
     cell_password = 0x0400,
     cell_check_box = 0x0100,
     cell_no_select_all = 0x0020,
@@ -253,6 +254,7 @@ void GridResolver::resolve_switches(GridCellSource& cell, const Field& field)
     const std::pair<bool, uint16_t> switches[] = {{cell.upper, cell_upper},
                                                   {cell.password, cell_password},
                                                   {cell.check_box, cell_check_box},
+                                                  {cell.list_button, cell_list_button},
                                                   {cell.skip, cell_skip}};
     for (const auto& [on, bits] : switches)
         if (on)
@@ -275,6 +277,9 @@ void GridResolver::resolve_choice(GridCellSource& cell, const Field& field)
         message_named(cell.lookup_message.empty() ? "code_not_found" : cell.lookup_message, cell.where);
     if (refusal)
         set_rule(cell, pool_.code_list(-refusal->number, *field.list->id));
+    // Its entries drop from a button: the grid asks for the list named by the rule.
+    cell.list_button = true;
+    cell.flags |= cell_list_button;
 }
 
 // A code of another archive is looked up there, and Ctrl+D lists it.

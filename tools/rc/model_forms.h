@@ -31,6 +31,7 @@ struct GridCellSource
     std::string caption;                     // replaces the field's
     bool no_label = false;
     bool skip = false, upper = false, password = false, check_box = false;
+    bool list_button = false;   // a choice of a code list drops its entries from a button beside it
     std::string lookup_message; // refused look-ups answer this message
 
     // Resolved:

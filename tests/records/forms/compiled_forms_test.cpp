@@ -105,6 +105,9 @@ TEST_F(CompiledForms, CodedFieldsPointIntoThePool)
     EXPECT_EQ(word_at(pool, list + 2), -2014);
     EXPECT_EQ(word_at(pool, list + 4), code_list::BankKind);
     EXPECT_EQ(layout->formats[kind] & 0xFF, 9u); // "Nazionale"
+    // The choice drops its entries from a list button; the look-up is typed and found with Ctrl+D.
+    EXPECT_TRUE(layout->cells[kind].has(cell_list_button));
+    EXPECT_FALSE(layout->cells[group].has(cell_list_button));
 }
 
 TEST_F(CompiledForms, TwoWindowsShareOneTemplate)
