@@ -14,6 +14,10 @@ function(velto_layer name)
     # The Qt half of the host layer is a target of its own.
     list(FILTER sources EXCLUDE REGEX "/platform/host/qt/")
   endif()
+  if(name STREQUAL "app")
+    # The program's entry is the executable's own (CMakeLists.txt).
+    list(FILTER sources EXCLUDE REGEX "/app/main.cpp$")
+  endif()
   # What the resource compiler writes for this layer (cmake/VeltoResources.cmake).
   list(APPEND sources ${velto_${name}_generated})
   if(sources)

@@ -1,0 +1,224 @@
+#include "app/shell/app_hook.h"
+
+#include "app/shell/commands.h"
+#include "app/shell/company.h"
+#include "app/shell/connection.h"
+#include "app/shell/desk.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/idle.h"
+#include "app/shell/input_hooks.h"
+#include "app/shell/menus.h"
+#include "app/shell/messages.h"
+#include "app/shell/new_archive.h"
+#include "app/shell/settings.h"
+#include "platform/core/memory.h"
+#include "platform/core/report.h"
+#include "platform/graphics/dialogs.h"
+#include "platform/host/text_draw.h"
+#include "platform/shell/tick_tasks.h"
+#include "platform/shell/window_table.h"
+#include "resources/program_resources.h"
+#include "resources/shell/menus.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/grid/grid_item.h"
+#include "ui/items/items.h"
+
+namespace velto {
+
+namespace {
+
+// The dictionary's copy of a settings block, for a profile that lacks it.
+Result dictionary_block(Tag type, int32_t id, void* out, int32_t size)
+{
+    MemHandle handle = null_handle;
+    int32_t length = 0;
+    if (Result found = dictionary_resource(type, Tag(static_cast<uint32_t>(id)), &handle, &length);
+        failed(found))
+        return found;
+    OwnedHandle owned(handle);
+    if (length < size)
+        return GEN_ERR_NOT_FOUND;
+    HandleLock lock(owned.get());
+    std::memcpy(out, lock.get<const char>(), static_cast<size_t>(size));
+    return 0;
+}
+
+void register_form_kinds()
+{
+    (void)FMRegisterItemTypes();
+    register_item_kinds();
+    FMRegisterGridItemType();
+}
+
+bool is_archive_document(const DocumentEntry& entry)
+{
+    return entry.info.type == archive_file_type ||
+           FAGetExtensionType(entry.spec.name_text()) == archive_file_type;
+}
+
+// The database is up: nothing is open yet.
+void database_started()
+{
+    start_database_connection();
+    (void)set_menu_state(menu_state_closed);
+}
+
+int32_t quit_program()
+{
+    if (failed(end_database_connection(false)))
+        return 0;
+    (void)TMStopTickPump();
+    close_desk_window();
+    dispose_menu_bar();
+    close_data_dictionary();
+    return 1;
+}
+
+// Ctrl held while choosing "Informazioni" switches the expert menus on, and
+// choosing it without switches them off.
+Result version_command()
+{
+    bool expert = (app_record().event.modifiers & host::mod_ctrl) != 0;
+    if (expert != menu_settings().expert) {
+        menu_settings().expert = expert;
+        rebuild_menus();
+    }
+    return OSAlert(alert_information, version_text());
+}
+
+Result archive_command()
+{
+    return program_state().archive_open ? close_company_archive() : open_company_archive(nullptr);
+}
+
+Result close_all_windows()
+{
+    auto& close_windows = archive_open_steps().close_windows;
+    return close_windows ? close_windows() : 0;
+}
+
+void register_everyone(Tag tag, CommandAction action)
+{
+    register_command(tag, CommandGate::everyone, std::move(action));
+}
+
+} // namespace
+
+std::string version_text()
+{
+    return "vers. " + std::string(program_version) + "\n" + __DATE__ + " - " + __TIME__;
+}
+
+Result initialise_program()
+{
+    // A fatal error ends the program through the shell's own exit path.
+    SHNewWindowTable(nullptr);
+    register_program_resources();
+    (void)OSAddPrivateFonts();
+    if (Result built = build_menu_bar(-1); failed(built))
+        return built;
+    register_form_kinds();
+    TMInitTickTasks();
+    if (Result pumped = TMStartTickPump(); failed(pumped))
+        return pumped;
+    if (Result opened = open_data_dictionary(); failed(opened))
+        return opened;
+    install_error_reporter();
+    (void)SHReserveMemory();
+    (void)load_startup_settings();
+    register_shell_commands();
+    return build_menu_bar(0);
+}
+
+Result load_startup_settings()
+{
+    menu_settings().expert = false;
+    register_input_hooks();
+    Result loaded = load_start_settings(dictionary_block);
+    menu_settings().option_word = program_config().enabled_modules.bits();
+    load_start_text_files();
+    return loaded;
+}
+
+Result open_company_archive(const FileSpec* spec)
+{
+    (void)set_menu_state(menu_state_loading);
+    Result opened = open_archive(false, spec);
+    if (succeeded(opened))
+        rebuild_menus();
+    (void)set_menu_state(program_state().archive_open ? menu_state_open : menu_state_closed);
+    return opened;
+}
+
+Result close_company_archive()
+{
+    Result closed = close_archive();
+    if (succeeded(closed))
+        (void)set_menu_state(menu_state_closed);
+    return closed;
+}
+
+void open_named_documents(DocumentList& documents)
+{
+    DocumentList taken;
+    (void)SHTakeDocumentList(&taken);
+    const DocumentEntry* first = taken.empty() ? nullptr : &taken.front();
+    if (first && first->error == 0 && is_archive_document(*first))
+        (void)open_company_archive(&first->spec);
+    documents.clear();
+}
+
+void register_shell_commands()
+{
+    register_everyone(menu::item::APRI, archive_command);
+    register_everyone(menu::item::CRAR, create_new_archive_command);
+    register_everyone(menu::item::CHTU, close_all_windows);
+    register_everyone(menu::item::QUIT, [] {
+        SHRequestQuit(0);
+        return Result{0};
+    });
+    register_everyone(menu::item::SDWN, []() -> Result { SHAbortProgram(); });
+    register_everyone(menu::item::INFO, version_command);
+    // The editing commands go to the active window.
+    const std::pair<Tag, int32_t> editing[] = {
+        {menu::item::UNDO, window_event_undo},  {menu::item::CUT_, window_event_cut},
+        {menu::item::COPY, window_event_copy},  {menu::item::PAST, window_event_paste},
+        {menu::item::CANC, window_event_clear}, {menu::item::DUPL, window_event_duplicate},
+    };
+    for (auto [tag, event] : editing)
+        register_everyone(tag, [event] { return SHSendActiveWindowEvent(event, 0, 0); });
+    // Expert checks that have nothing to check.
+    for (Tag tag : {menu::item::CHCK, menu::item::DDAF, menu::item::ELPR, menu::item::IMGF, menu::item::MVZO,
+                    menu::item::RIVA, menu::item::SYNC})
+        register_everyone(tag, [] { return Result{0}; });
+}
+
+int32_t handle_app_event(int32_t event, AppRecord& app)
+{
+    switch (event) {
+    case APP_EV_PREINIT:
+        app.application_name = application_name;
+        return 1;
+    case APP_EV_INIT:
+        return succeeded(initialise_program()) ? 1 : 0;
+    case APP_EV_STARTED:
+        database_started();
+        open_desk_window();
+        return 1;
+    case APP_EV_OPEN_DOCUMENTS:
+        open_named_documents(app.documents);
+        return 1;
+    case APP_EV_COMMAND:
+        (void)OSDispatchMenuCommand(app.menu_bar, app.last_command, 0);
+        return 1;
+    case APP_EV_IDLE:
+        run_idle_jobs();
+        return 1;
+    case APP_EV_QUIT:
+        return quit_program();
+    default:
+        return 1;
+    }
+}
+
+} // namespace velto
