@@ -141,6 +141,17 @@ const Menu* menu_holding(const MenuItem* wanted)
     return nullptr;
 }
 
+// A new label keeps the shortcut shown after the old one.
+void set_item_label(Tag tag, std::string label)
+{
+    const MenuItem* item = find_item(tag);
+    if (!item)
+        return;
+    if (size_t tab = item->label.find('\t'); tab != std::string::npos)
+        label += item->label.substr(tab);
+    (void)OSSetMenuItemText(bar(), tag, label);
+}
+
 void refresh_desk()
 {
     if (desk_refresh())
@@ -256,14 +267,13 @@ void update_archive_menu_items(int32_t state)
                                            open ? "Chiudi" : "Apri...")
                             : general_text(open ? text::close_remote_label : text::open_remote_label,
                                            open ? "Chiudi archivio remoto" : "Apri archivio remoto...");
-    (void)OSSetMenuItemText(bar(), menu::item::APRI, label);
+    set_item_label(menu::item::APRI, label);
     if (!open)
         return;
     bool two_years = company_state().status.flags.has(SystemStatus::Flags::two_years_open);
-    (void)OSSetMenuItemText(bar(), menu::item::XXES,
-                            two_years
-                                ? general_text(text::close_year_label, "Chiusura Esercizio Precedente...")
-                                : general_text(text::new_year_label, "Partenza Nuovo Esercizio..."));
+    set_item_label(menu::item::XXES,
+                   two_years ? general_text(text::close_year_label, "Chiusura Esercizio Precedente...")
+                             : general_text(text::new_year_label, "Partenza Nuovo Esercizio..."));
     OSEnableMenuItems(bar(), company_state().previous_year ? 0 : 1, {menu::item::XXES});
     OSEnableMenuItems(bar(), two_years ? 1 : 0, {menu::item::CAMB});
 }
