@@ -37,7 +37,7 @@ endfunction()
 function(velto_layer_tests name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
   # Tests that need Qt or a display are programs of their own.
-  list(FILTER sources EXCLUDE REGEX "/tests/platform/host_(qt|probe)/|/tests/ui/[a-z_]+_qt/")
+  list(FILTER sources EXCLUDE REGEX "/tests/platform/host_(qt|probe)/|/tests/(ui|app)/[a-z_]+_qt/")
   if(NOT sources)
     return()
   endif()

@@ -48,8 +48,7 @@ Result ask_new_file(FileDialogReply& reply)
     std::array<uint8_t, 128> list{};
     if (Result made = OSInitFileTypeList(list, 2); failed(made))
         return made;
-    if (Result added =
-            OSAddFileType(list.data(), archive_file_type, "Archivio Velto e Tarsa QM", std::nullopt);
+    if (Result added = OSAddFileType(list.data(), archive_file_type, "Archivio Velto e Tarsa QM", "vtqm");
         failed(added))
         return added;
     if (OSAskSaveFile(&reply, list.data(), "Nuovo archivio:", "Nuovo archivio") == 0)
