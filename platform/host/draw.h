@@ -146,6 +146,9 @@ int32_t OSInvalidateRect(WindowId window, const Rect* rect, int32_t flags);
 int32_t OSInvalidateRgn(WindowId window, DrawObject region, int32_t flags);
 void OSSetClipRect(const Rect* rect);
 void OSSetClipRgn(DrawObject region);
+// Moves the port's pixels inside `rect` by (dx, dy); what the move uncovered
+// inside `rect` goes into `uncovered` (when given), in port coordinates.
+void OSScrollRect(const Rect& rect, int32_t dx, int32_t dy, DrawObject uncovered);
 
 // ---- Window rectangles and control drawing ----------------------------------------
 void OSClientToScreenRect(Rect* rect);

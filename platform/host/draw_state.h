@@ -71,6 +71,8 @@ void OSApplyDrawState(const DrawState* state);
 // Null moves it by minus the window origin.
 void OSOffsetClipRegion(const Point* offset);
 void OSShiftDrawOrigin(DrawState* state, int32_t dx, int32_t dy, int32_t keep_clip);
+// Moves the port's window origin by (dx, dy); the brush origin becomes the new origin modulo 8.
+void OSOffsetWindowOrigin(int32_t dx, int32_t dy);
 
 void OSSavePortAndDrawState(PortDrawState* port_state);
 void OSEnterWindowDrawState(PortDrawState* port_state, WindowId window, const DrawState* apply);

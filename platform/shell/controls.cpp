@@ -194,6 +194,15 @@ WindowId control_parent(WindowId control)
     return found == parents.end() ? no_window : found->second;
 }
 
+std::vector<WindowId> controls_of(WindowId parent)
+{
+    std::vector<WindowId> found;
+    for (const auto& [control, owner] : parents)
+        if (owner == parent)
+            found.push_back(control);
+    return found;
+}
+
 void forget_controls_of(WindowId parent)
 {
     std::erase_if(parents, [parent](const auto& pair) { return pair.second == parent; });

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velto {
 
@@ -53,6 +54,8 @@ void OSFlashButton(WindowId button);
 WindowId OSGetChildRectInParent(WindowId child, host::Rect* out);
 // The window a control lies in, no_window for none.
 WindowId control_parent(WindowId control);
+// The controls that lie in a window, in the order they were made.
+std::vector<WindowId> controls_of(WindowId parent);
 
 // The window table's side: a window that goes away takes its controls with it.
 void forget_controls_of(WindowId parent);

@@ -43,6 +43,12 @@ void OSMoveWindow(WindowId window, int32_t x, int32_t y, int32_t width, int32_t 
     desktop->move_window(window, host::Rect{x, y, x + width, y + height}, flags & move_repaint);
 }
 
+host::Rect window_desktop_rect(WindowId window)
+{
+    host::Desktop* shown = host::desktop();
+    return shown ? shown->window_rect(window) : host::Rect{};
+}
+
 void set_window_title(WindowId window, std::string_view title)
 {
     if (host::Desktop* desktop = host::desktop())

@@ -37,6 +37,8 @@ void OSSetWindowTitle(WindowId window, std::string_view format, const Args&... a
 }
 // Copies at most size - 1 characters and a NUL; answers the count copied.
 int32_t OSGetWindowTitle(WindowId window, char* buffer, int32_t size);
+// The window's client area in the coordinates windows are created in.
+host::Rect window_desktop_rect(WindowId window);
 std::string window_title(WindowId window);
 
 // The left button now; the application record keeps it too.

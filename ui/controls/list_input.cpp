@@ -117,11 +117,44 @@ void sync_bars(const ListRecord& r)
     }
 }
 
+void redraw_area(ListRecord& r, ListHandle list, const Rect& area)
+{
+    if (area.empty())
+        return;
+    DrawObject region = OSNewRectRgn(&area);
+    OSEraseRgn(region);
+    redraw(r, list, region);
+    OSDeleteObject(region);
+}
+
+// The outline, drawn over the rows' edges, stays where it is. A row shown only
+// in part has no text: the one that comes fully into view, and the one left in
+// part at the bottom, are drawn again.
+void move_and_redraw(ListRecord& r, ListHandle list, Rect area, int32_t dx, int32_t dy)
+{
+    if (!(r.flags & list_no_outline)) {
+        Rect inside = r.list_rect.inset(1, 1);
+        area = {std::max(area.left, inside.left), std::max(area.top, inside.top),
+                std::min(area.right, inside.right), std::min(area.bottom, inside.bottom)};
+    }
+    DrawObject uncovered = OSNewRectRgn(nullptr);
+    OSScrollRect(area, dx, dy, uncovered);
+    Rect exposed = region_bounds(uncovered);
+    OSDeleteObject(uncovered);
+    if (dy != 0 && r.row_height > 0) {
+        int32_t from = r.rows_rect.top;
+        exposed.top = std::max(area.top, from + (exposed.top - from) / r.row_height * r.row_height);
+        if (r.leftover_height > 0)
+            redraw_area(r, list, {area.left, from + r.visible_rows * r.row_height, area.right, area.bottom});
+    }
+    redraw_area(r, list, exposed);
+}
+
 } // namespace
 
 namespace list_detail {
 
-// The host moves no pixels, so a scroll erases the rows and draws the rows now in view.
+// The rows that stay in view move as pixels; what the move uncovers is erased and drawn.
 void scroll_to(ListRecord& r, ListHandle list, int32_t first, int32_t offset)
 {
     int32_t top = std::max(1, r.row_count - r.visible_rows - r.extra_rows + 1);
@@ -129,16 +162,16 @@ void scroll_to(ListRecord& r, ListHandle list, int32_t first, int32_t offset)
     offset = std::clamp(offset, 0, std::max(0, r.content_width - r.rows_rect.width()));
     if (first == r.first_visible && offset == r.horizontal_offset)
         return;
-    bool sideways = offset != r.horizontal_offset;
+    int32_t rows = std::clamp(r.first_visible - first, -(r.visible_rows + 1), r.visible_rows + 1);
+    int32_t dx = r.horizontal_offset - offset;
     r.first_visible = first;
     r.last_visible = std::min(first + r.visible_rows - 1, r.row_count);
     r.horizontal_offset = offset;
     sync_bars(r);
     PortScope port(r.window);
-    OSEraseRect(r.rows_rect);
-    if (sideways && !r.header_rect.empty())
-        OSEraseRect(r.header_rect);
-    redraw(r, list, region_none);
+    move_and_redraw(r, list, r.rows_rect, dx, rows * r.row_height);
+    if (dx != 0 && !r.header_rect.empty())
+        move_and_redraw(r, list, r.header_rect, dx, 0);
 }
 
 void reveal(ListRecord& r, ListHandle list, int32_t row)

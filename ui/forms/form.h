@@ -98,6 +98,16 @@ struct ItemState
     virtual ~ItemState() = default;
 };
 
+// The object of a scroll-pane kind, as the engine and the items inside the pane see it.
+struct PaneItemState : ItemState
+{
+    // Until leave, the items inside draw through the pane and the form names it its current pane.
+    virtual void enter(FormRecord* form, FormItem* item) = 0;
+    virtual void leave(FormRecord* form, FormItem* item) = 0;
+    // Brings a content rectangle into view; true, with the change made, when the pane scrolled.
+    virtual bool bring_into_view(FormRecord* form, const Rect& rect, Point* moved) = 0;
+};
+
 struct FormItem
 {
     int16_t next = 0;

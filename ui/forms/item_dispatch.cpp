@@ -292,8 +292,10 @@ int32_t deliver(WindowId window, FormRecord* form, int32_t number, int32_t messa
         message == WHide ? FMHideItemRect(form, &item) : FMShowItemRect(form, &item);
         return 0;
     }
-    int32_t answer = item.first_child ? deliver_to_group(window, form, item, message, p1, p2)
-                                      : deliver_to_handler(window, form, item, message, p1, p2);
+    // A scroll pane's handler walks its children itself, inside the pane.
+    bool as_group = item.first_child && item.type != item_scroll_pane;
+    int32_t answer = as_group ? deliver_to_group(window, form, item, message, p1, p2)
+                              : deliver_to_handler(window, form, item, message, p1, p2);
     if (form_alive(form) && message == WOpen)
         form->item(number)->flags |= item_open;
     if (form_alive(form) && message == WClose)
@@ -386,17 +388,48 @@ std::vector<int32_t> ancestors(FormRecord* form, const FormItem& item)
     return chain;
 }
 
+// A scroll pane on the way to a nested item is entered for drawing, unless it already is.
+class EnteredPane
+{
+public:
+    EnteredPane(FormRecord* form, FormItem& item) : form_(form), number_(item.number)
+    {
+        pane_ = item.type == item_scroll_pane && !item.has(item_pane_entered)
+                    ? dynamic_cast<PaneItemState*>(item.state.get())
+                    : nullptr;
+        if (pane_)
+            pane_->enter(form_, &item);
+    }
+    ~EnteredPane()
+    {
+        if (pane_ && form_alive(form_) && form_->item(number_))
+            pane_->leave(form_, form_->item(number_));
+    }
+    EnteredPane(const EnteredPane&) = delete;
+    EnteredPane& operator=(const EnteredPane&) = delete;
+
+private:
+    FormRecord* form_;
+    int32_t number_;
+    PaneItemState* pane_ = nullptr;
+};
+
 int32_t deliver_nested(WindowId window, FormRecord* form, int32_t number, int32_t message, Param p1, Param p2)
 {
     std::vector<int32_t> chain = ancestors(form, *form->item(number));
     if (form->groups.size() + chain.size() > static_cast<size_t>(max_group_depth))
         return 0;
     std::vector<std::unique_ptr<EnteredGroup>> entered;
-    for (int32_t group : chain)
+    std::vector<std::unique_ptr<EnteredPane>> panes;
+    for (int32_t group : chain) {
         entered.push_back(std::make_unique<EnteredGroup>(form, *form->item(group)));
+        panes.push_back(std::make_unique<EnteredPane>(form, *form->item(group)));
+    }
     int32_t answer = deliver(window, form, number, message, p1, p2);
-    while (!entered.empty())
+    while (!entered.empty()) {
+        panes.pop_back();
         entered.pop_back();
+    }
     return answer;
 }
 
@@ -490,6 +523,13 @@ int32_t FMCallItemHandler(WindowId window, FormRecord* form, FormItem* item, int
         enable_after_handler(window, *item, p2);
     grey_if_disabled(*item, message);
     return answer;
+}
+
+int32_t FMWalkChildren(WindowId window, FormRecord* form, FormItem* item, int32_t message, Param p1, Param p2)
+{
+    if (!form || !item || !item->first_child)
+        return 0;
+    return deliver_to_group(window, form, *item, message, p1, p2);
 }
 
 int32_t FMWalkItems(WindowId window, FormRecord* form, int32_t first, int32_t parent, int32_t message,

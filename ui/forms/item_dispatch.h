@@ -18,6 +18,10 @@ int32_t FMWalkItems(WindowId window, FormRecord* form, int32_t first, int32_t pa
                     Param p1, Param p2);
 int32_t FMCallItemHandler(WindowId window, FormRecord* form, FormItem* item, int32_t message, Param p1,
                           Param p2);
+// The message walked through an item's children as through a group's: what a
+// scroll-pane kind, whose handler hears the message first, does for them.
+int32_t FMWalkChildren(WindowId window, FormRecord* form, FormItem* item, int32_t message, Param p1,
+                       Param p2);
 
 // The kinds' table: one handler per item type.
 bool FMRegisterItemTypes();

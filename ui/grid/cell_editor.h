@@ -9,6 +9,7 @@
 #include "platform/graphics/edit_field.h"
 #include "platform/graphics/fonts.h"
 #include "platform/graphics/geometry.h"
+#include "platform/host/window.h"
 
 #include <cstdint>
 #include <memory>
@@ -40,6 +41,7 @@ struct CellEditSpec
     Color text_colour = black;
     Color back_colour = white;
     bool locked = false;
+    WindowId owner = no_window; // the window the control lives in; none: the current port's
 };
 
 class CellEditor
@@ -57,6 +59,13 @@ public:
     virtual bool modified() const = 0;
     virtual void clear_modified() = 0;
     virtual int32_t selection_length() const = 0;
+    // The selected characters, from `first` to before `end`.
+    struct Selection
+    {
+        int32_t first = 0;
+        int32_t end = 0;
+    };
+    virtual Selection selection() const = 0;
 
     // A key word (character, modifiers from bit 16): 0 used, 1 not its key, a
     // negative code from the character check that asks to accept the field with it.

@@ -156,6 +156,71 @@ void build_cell_rects(FieldGrid& g)
                         g.cell_rects.back().rect.right, g.cell_rects.back().rect.bottom};
 }
 
+// The list button asks the grid hook for its entries and draws inside the grid's clip.
+Param button_owner(int32_t event, Param owner, Param argument, ListButton*)
+{
+    auto* grid = reinterpret_cast<FieldGrid*>(owner);
+    switch (event) {
+    case list_button_entries:
+        return GRCallHook(grid, hook_list, argument, 0, 0);
+    case list_button_begin_draw:
+        GRBeginDraw(grid, reinterpret_cast<DrawState*>(argument), grid->caller_region);
+        return 0;
+    case list_button_end_draw:
+        GREndDraw(grid, reinterpret_cast<DrawState*>(argument));
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+void attach_buttons(FieldGrid& g)
+{
+    g.buttons.clear();
+    g.buttons.resize(static_cast<size_t>(g.cell_count()));
+    for (int16_t i = 0; i < g.cell_count(); ++i) {
+        const GridCell& c = g.cell(i);
+        if (!c.has(cell_list_button))
+            continue;
+        ListButtonSpec spec;
+        spec.window = g.window;
+        spec.rect =
+            g.cell_rects[static_cast<size_t>(i)].rect.offset(g.origin.left, g.origin.top).inset(-1, -1);
+        spec.flags = c.flags | list_button_editable | list_button_raised;
+        spec.font = c.value_font == grid_second_font ? g.second_font.spec : g.first_font.spec;
+        if (c.value_font >= 0 && static_cast<size_t>(c.value_font) < g.layout->fonts.size()) {
+            const GridFontEntry& entry = g.layout->fonts[static_cast<size_t>(c.value_font)];
+            spec.font = entry.spec;
+            if (entry.text_colour() < 15)
+                spec.text_colour = g.colours[static_cast<size_t>(entry.text_colour())];
+            if (entry.back_colour() < 15)
+                spec.back_colour = g.colours[static_cast<size_t>(entry.back_colour())];
+        }
+        auto list_id = static_cast<int32_t>(g.format(i) >> 16);
+        g.buttons[static_cast<size_t>(i)] = LBCreate(spec, nullptr, c.text_length, button_owner, list_id,
+                                                     g.editor.get(), reinterpret_cast<Param>(&g));
+    }
+}
+
+// A popup cell chooses its 16-bit value from the menu its check-kinds word names.
+void attach_popups(FieldGrid& g)
+{
+    g.popups.clear();
+    g.popups.resize(static_cast<size_t>(g.cell_count()));
+    constexpr uint16_t popup_cell_style = popup_small_arrow | popup_shown;
+    for (int16_t i = 0; i < g.cell_count(); ++i) {
+        const GridCell& c = g.cell(i);
+        if (!c.has(cell_popup))
+            continue;
+        PopupCreation creation;
+        creation.window = g.window;
+        creation.box = g.cell_rects[static_cast<size_t>(i)].rect.offset(g.origin.left, g.origin.top);
+        creation.style = popup_cell_style;
+        creation.font = FontSpec{keep_face, style_plain, 12};
+        g.popups[static_cast<size_t>(i)] = FMCreatePopupList(creation, {}, c.check_kinds, 0, g.control_id);
+    }
+}
+
 bool is_tag(uint32_t field)
 {
     return field >= first_tag_key;
@@ -237,6 +302,7 @@ std::unique_ptr<FieldGrid> GRCreate(GridCreateSpec spec)
     translate_cells(g);
     build_cell_rects(g);
 
+    g.visible_area = l.grid_rect;
     g.outer = l.outer_rect;
     g.inner = l.outer_rect.inset(7, 7);
     g.second = l.second_rect;
@@ -249,6 +315,8 @@ std::unique_ptr<FieldGrid> GRCreate(GridCreateSpec spec)
     g.callback = spec.callback ? spec.callback : accept_everything;
     g.control_id = spec.control_id;
     g.editor = spec.editor ? std::move(spec.editor) : std::make_unique<FieldCellEditor>();
+    attach_buttons(g);
+    attach_popups(g);
     ++l.use_count;
     Rect area = g.origin;
     (void)OSInvalidateRect(g.window, &area, invalidate);
@@ -261,6 +329,8 @@ void GRDestroy(std::unique_ptr<FieldGrid>& grid)
         return;
     (void)GREndInput(grid.get(), -1);
     GRScrollArea(grid.get(), scroll_area_close, Rect{});
+    grid->buttons.clear();
+    grid->popups.clear();
     --grid->layout->use_count;
     grid.reset();
 }
@@ -335,9 +405,14 @@ void GRUpdateField(FieldGrid* grid, uint32_t field)
     int16_t f = grid_field_index(grid, field);
     if (f < 0 || !grid->shown(f))
         return;
+    GridDrawScope clipped(grid, grid->caller_region);
     grid_field_to_text(grid, f);
     if (grid->input_active() && f == grid->current) {
-        grid->editor->reset_text(grid_plain_text(grid, f));
+        // What the user already changed stays a change.
+        if (grid->edit()->modified())
+            grid->edit()->replace_text(grid_plain_text(grid, f));
+        else
+            grid->edit()->reset_text(grid_plain_text(grid, f));
         grid_redraw_editor(grid);
         return;
     }
@@ -413,6 +488,8 @@ Result GRSetFieldOptions(FieldGrid* grid, uint32_t field, uint16_t bits, bool se
     for (int32_t index = column; index < grid->cell_count(); index += per_row) {
         GridCell& c = grid->cell_mut(static_cast<int16_t>(index));
         c.flags = set ? c.flags | bits : c.flags & static_cast<uint16_t>(~bits);
+        if (ListButton* b = grid->button(index))
+            LBSetFlags(b, list_button_settable, c.flags);
     }
     if (bits & cell_skip)
         grid_skip_changed(grid, f, set);
@@ -475,19 +552,19 @@ int32_t GRGetCurrentRow(const FieldGrid* grid)
 
 int32_t GRGetEditLength(const FieldGrid* grid)
 {
-    return grid->input_active() ? static_cast<int32_t>(grid->editor->text().size()) : -1;
+    return grid->input_active() ? static_cast<int32_t>(grid->edit()->text().size()) : -1;
 }
 
 int32_t GRIsModified(const FieldGrid* grid)
 {
-    return (grid->state & grid_modified) || (grid->input_active() && grid->editor->modified()) ? 1 : 0;
+    return (grid->state & grid_modified) || (grid->input_active() && grid->edit()->modified()) ? 1 : 0;
 }
 
 int32_t GRClearModified(FieldGrid* grid)
 {
     int32_t old = (grid->state & grid_modified) ? 1 : 0;
     grid->state &= static_cast<uint16_t>(~grid_modified);
-    grid->editor->clear_modified();
+    grid->edit()->clear_modified();
     return old;
 }
 
@@ -551,9 +628,75 @@ Point GRGetFormOrigin(const FieldGrid* grid)
     return grid->form_origin;
 }
 
+void GRMoveFormOrigin(FieldGrid* grid, int32_t dx, int32_t dy)
+{
+    grid->form_origin = {grid->form_origin.x + dx, grid->form_origin.y + dy};
+}
+
+void GRMoveOrigin(FieldGrid* grid, int32_t y, int32_t x)
+{
+    int32_t dx = x - grid->origin.left, dy = y - grid->origin.top;
+    grid->origin = grid->origin.offset(dx, dy);
+    grid->outer = grid->outer.offset(dx, dy);
+    grid->inner = grid->inner.offset(dx, dy);
+    grid->second = grid->second.offset(dx, dy);
+}
+
+void GRSetScrollCallback(FieldGrid* grid, GridMakeVisible callback)
+{
+    grid->make_visible = callback;
+}
+
+void GRSetOwnerWindow(FieldGrid* grid, WindowId window)
+{
+    grid->owner_window = window;
+}
+
+Result GRGetEditSelection(const FieldGrid* grid, CellEditor::Selection* out)
+{
+    if (!grid->input_active())
+        return GEN_ERR_NOT_OPEN;
+    if (out)
+        *out = grid->edit()->selection();
+    return 0;
+}
+
 int32_t GRGetRowWindow(const FieldGrid* grid)
 {
     return grid->layout->visible_rows * 256 + grid->first_shown / grid->fields_per_row();
+}
+
+Rect grid_draw_clip(const FieldGrid* grid)
+{
+    const Rect& a = grid->visible_area;
+    const Rect& c = grid->clip;
+    if (a.empty())
+        return c;
+    return Rect{std::max(a.left, c.left), std::max(a.top, c.top), std::min(a.right, c.right),
+                std::min(a.bottom, c.bottom)};
+}
+
+void GRBeginDraw(FieldGrid* grid, DrawState* state, DrawObject region)
+{
+    Rect clip = grid_draw_clip(grid);
+    bool embedded = (grid->layout_flags & layout_embedded) && region != region_none;
+    OSPushDrawState(state, origin_current, embedded ? region : region_none, &clip,
+                    within_current_clip | rect_less_current | region_less_current);
+}
+
+void GREndDraw(FieldGrid*, DrawState* state)
+{
+    OSPopDrawState(state);
+}
+
+void GRBeginDrawPlain(FieldGrid* grid, DrawState* state)
+{
+    GRBeginDraw(grid, state, region_none);
+}
+
+void GREndDrawPlain(FieldGrid* grid, DrawState* state)
+{
+    GREndDraw(grid, state);
 }
 
 // ---- Hooks and globals ------------------------------------------------------------------

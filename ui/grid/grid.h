@@ -9,11 +9,14 @@
 #include "platform/graphics/color.h"
 #include "platform/graphics/fonts.h"
 #include "platform/graphics/geometry.h"
+#include "platform/host/draw_state.h"
 #include "platform/host/window.h"
 #include "storage/evaluator/evaluator.h"
 #include "storage/layout/field_desc.h"
 #include "ui/grid/cell_editor.h"
 #include "ui/grid/layout.h"
+#include "ui/grid/list_button.h"
+#include "ui/items/popup.h"
 
 #include <array>
 #include <cstdint>
@@ -127,14 +130,18 @@ struct FieldGrid
     int16_t edit_lock = 0;
     GridFont first_font, second_font;
     std::unique_ptr<CellEditor> editor;
-    std::string entry_text; // the text the field had when input began
+    std::vector<std::unique_ptr<ListButton>> buttons; // per cell, null for a cell without one
+    std::vector<std::unique_ptr<PopupList>> popups;   // likewise
+    CellEditor* active_editor = nullptr;              // the list button being edited, else the editor
+    std::string entry_text;                           // the text the field had when input began
 
     Rect clip{-16000, -16000, 16000, 16000};
     Point scroll; // horizontal and vertical offset in pixels
     WindowId vertical_bar = no_window;
     WindowId horizontal_bar = no_window;
     GridMakeVisible make_visible = nullptr; // for a grid inside a scroll pane
-    Rect visible_area;                      // the pane's or item's rectangle it scrolls in
+    Rect visible_area;                      // the item's rectangle: nothing of the grid draws outside it
+    DrawObject caller_region = no_object;   // an embedded grid's drawing region, while it is given one
     GridPreScroll pre_scroll = nullptr;
     Rect origin; // the grid's rectangle; cells are relative to its top-left
     bool colour_available = true;
@@ -146,6 +153,7 @@ struct FieldGrid
     Tag item_tag;
     int32_t control_id = 0;
     Point form_origin;
+    WindowId owner_window = no_window; // the edit control's parent; none: the drawing window
 
     int16_t fields_per_row() const { return layout->fields_per_row > 0 ? layout->fields_per_row : 1; }
     int16_t total_fields() const { return layout->total_fields; }
@@ -164,6 +172,20 @@ struct FieldGrid
     char* cell_text(int16_t index) { return text.data() + cell(index).text_offset; }
     uint8_t* field_data(int16_t field) { return record.data() + desc(field).offset; }
     bool input_active() const { return (state & grid_input_active) != 0; }
+    // What edits the current cell: its list button, or the edit control.
+    CellEditor* edit() const { return active_editor ? active_editor : editor.get(); }
+    PopupList* popup(int32_t index) const
+    {
+        return index >= 0 && static_cast<size_t>(index) < popups.size()
+                   ? popups[static_cast<size_t>(index)].get()
+                   : nullptr;
+    }
+    ListButton* button(int32_t index) const
+    {
+        return index >= 0 && static_cast<size_t>(index) < buttons.size()
+                   ? buttons[static_cast<size_t>(index)].get()
+                   : nullptr;
+    }
     bool locked() const { return lock_code != 0 || edit_lock != 0; }
 };
 
@@ -240,7 +262,38 @@ void GRSetItemTag(FieldGrid* grid, Tag tag);
 void GRSetExpressionHook(FieldGrid* grid, EVCallback hook);
 void GRSetFormOrigin(FieldGrid* grid, Point origin);
 Point GRGetFormOrigin(const FieldGrid* grid);
+void GRMoveFormOrigin(FieldGrid* grid, int32_t dx, int32_t dy);
+// Moves the grid's rectangle, and the outer, inner and second rectangles with it, to a new top-left.
+void GRMoveOrigin(FieldGrid* grid, int32_t y, int32_t x);
+void GRSetScrollCallback(FieldGrid* grid, GridMakeVisible callback);
+void GRSetOwnerWindow(FieldGrid* grid, WindowId window);
+// The edit control's selection while input is active; GEN_ERR_NOT_OPEN otherwise.
+[[nodiscard]] Result GRGetEditSelection(const FieldGrid* grid, CellEditor::Selection* out);
 int32_t GRGetRowWindow(const FieldGrid* grid);
+
+// Every drawing and input step of a grid runs between these: the clip is the
+// grid's item (less what its scrolling area hides), and an embedded grid
+// given a region draws only there.
+void GRBeginDraw(FieldGrid* grid, DrawState* state, DrawObject region);
+void GREndDraw(FieldGrid* grid, DrawState* state);
+// The grid's clipping alone, whatever region the caller gave.
+void GRBeginDrawPlain(FieldGrid* grid, DrawState* state);
+void GREndDrawPlain(FieldGrid* grid, DrawState* state);
+class GridDrawScope
+{
+public:
+    explicit GridDrawScope(FieldGrid* grid, DrawObject region = region_none) : grid_(grid)
+    {
+        GRBeginDraw(grid_, &state_, region);
+    }
+    ~GridDrawScope() { GREndDraw(grid_, &state_); }
+    GridDrawScope(const GridDrawScope&) = delete;
+    GridDrawScope& operator=(const GridDrawScope&) = delete;
+
+private:
+    FieldGrid* grid_;
+    DrawState state_;
+};
 
 Param GRCallHook(FieldGrid* grid, int32_t operation, Param data, Param p, int32_t n);
 Result GRReportError(FieldGrid* grid, Result code);
@@ -251,6 +304,10 @@ uint16_t GRLastKeyModifiers();
 void GRSetNextFieldStep(int32_t step);
 
 // ---- Internal to the grid's files -------------------------------------------------
+// Where the grid may draw: its item, less what its scrolling area hides.
+Rect grid_draw_clip(const FieldGrid* grid);
+// Moves the pixels of `area` by (dx, dy) and draws again, with `flags`, only what that uncovered.
+void grid_scroll_pixels(FieldGrid* grid, const Rect& area, int32_t dx, int32_t dy, int32_t flags);
 // The 0-based field a number or tag names, -1 when there is none.
 int16_t grid_field_index(const FieldGrid* grid, uint32_t field);
 // The shown cell's text rebuilt from the record.

@@ -103,11 +103,35 @@ void draw_value(const GridCell& cell, const Rect& r, std::string_view text, int3
     OSGetFontMetrics(&metrics);
     Rect text_clip = r.inset(1, 0);
     move_pen_to(r.left + 1, r.top + metrics.ascent);
-    OSSetClipRect(&text_clip);
-    (void)OSDrawString(shown, 0);
-    OSSetClipRect(nullptr);
+    {
+        DrawStateScope clipped(origin_current, region_none, &text_clip,
+                               within_current_clip | rect_less_current);
+        (void)OSDrawString(shown, 0);
+    }
     if (cell.has(cell_disabled))
         OSShadeRect(r);
+}
+
+// A list-button cell shows its text in its button, which draws its own frame and arrow.
+void draw_button(FieldGrid* grid, ListButton* b, const GridCell& cell, const Rect& r, std::string_view text,
+                 int32_t index)
+{
+    bool edited = grid->input_active() && grid->current - grid->first_shown == index;
+    if (!edited) {
+        LBMove(b, r.inset(-1, -1));
+        LBSetValue(b, list_button_keep, list_button_keep, text.data(), static_cast<int32_t>(text.size()));
+    }
+    LBDraw(b, false);
+    if (cell.has(cell_disabled))
+        OSShadeRect(r);
+}
+
+// A popup cell shows the menu entry its field's value names.
+void draw_popup(FieldGrid* grid, PopupList* popup, const Rect& r, int32_t field)
+{
+    popup->chosen = grid_field_value(grid, static_cast<int16_t>(field));
+    FMMovePopupList(popup, r, 0);
+    FMDrawPopupList(popup);
 }
 
 void draw_label(FieldGrid* grid, const GridCell& cell)
@@ -118,6 +142,14 @@ void draw_label(FieldGrid* grid, const GridCell& cell)
     move_pen_to(cell.label_x + grid->origin.left - grid->scroll.x,
                 cell.label_y + grid->ascent + grid->origin.top - grid->scroll.y);
     (void)OSDrawString(std::string_view(label.c_str()), 0);
+}
+
+void invert(const Rect& r)
+{
+    int32_t was = OSSetPenMode(pen_mode_of_raster_op(RasterOp::exclude));
+    Color all = white;
+    OSFillRectColor(r, &all);
+    (void)OSSetPenMode(was);
 }
 
 void draw_table(FieldGrid* grid, const GridDecoration& d, const Rect& r)
@@ -159,6 +191,8 @@ void draw_table(FieldGrid* grid, const GridDecoration& d, const Rect& r)
     }
     if (d.flags & table_frame)
         OSFrameRect(table);
+    if (d.flags & table_invert_title)
+        invert({table.left + 1, table.top + 1, table.right - 1, table.top + pitch});
 }
 
 void draw_group_box(FieldGrid* grid, const GridDecoration& d, Rect r)
@@ -336,6 +370,7 @@ void GRDrawDecorations(FieldGrid* grid, const Rect& area)
 
 void GRDrawCells(FieldGrid* grid, int32_t cell, int32_t flags, const Rect* area)
 {
+    GridDrawScope clipped(grid, grid->caller_region);
     FontSwitcher fonts(grid);
     int32_t from = cell > 0 ? cell - 1 : 0;
     int32_t to = cell > 0 ? std::min<int32_t>(cell, grid->cell_count()) : grid->cell_count();
@@ -358,14 +393,26 @@ void GRDrawCells(FieldGrid* grid, int32_t cell, int32_t flags, const Rect* area)
             continue;
         fonts.select(c.value_font);
         std::string_view text(grid->cell_text(static_cast<int16_t>(i)), static_cast<size_t>(c.text_length));
-        draw_value(c, r, text, flags);
+        if (ListButton* b = grid->button(i))
+            draw_button(grid, b, c, r, text, i);
+        else if (PopupList* p = grid->popup(i))
+            draw_popup(grid, p, r, grid->first_shown + i);
+        else
+            draw_value(c, r, text, flags);
     }
     if (redraw_editor)
         grid_redraw_editor(grid);
 }
 
+void GRDrawCellsInRect(FieldGrid* grid, const Rect* area, int32_t flags)
+{
+    GridDrawScope clipped(grid, grid->caller_region);
+    GRDrawCells(grid, 0, flags, area);
+}
+
 void GRDrawArea(FieldGrid* grid, int32_t flags, const Rect& area)
 {
+    GridDrawScope clipped(grid, grid->caller_region);
     SavedFont saved;
     OSPushFont(&saved, &grid->second_font.spec);
     GRDrawDecorations(grid, area);
@@ -373,8 +420,32 @@ void GRDrawArea(FieldGrid* grid, int32_t flags, const Rect& area)
     GRDrawCells(grid, 0, flags, &area);
 }
 
+void grid_scroll_pixels(FieldGrid* grid, const Rect& area, int32_t dx, int32_t dy, int32_t flags)
+{
+    GridDrawScope clipped(grid, grid->caller_region);
+    Rect clip = grid_draw_clip(grid);
+    Rect moved{std::max(area.left, clip.left), std::max(area.top, clip.top), std::min(area.right, clip.right),
+               std::min(area.bottom, clip.bottom)};
+    if (moved.empty())
+        return;
+    DrawObject uncovered = OSNewRectRgn(nullptr);
+    OSScrollRect(moved, dx, dy, uncovered);
+    Rect exposed = region_bounds(uncovered);
+    exposed.top -= 1;
+    exposed.bottom += 1;
+    OSSetRectRgn(uncovered, &exposed);
+    {
+        DrawStateScope only(origin_current, uncovered, nullptr, within_current_clip | region_less_current);
+        OSEraseRect(exposed);
+        GRDrawArea(grid, flags, exposed);
+    }
+    OSDeleteObject(uncovered);
+}
+
 void GRUpdate(FieldGrid* grid)
 {
+    if ((grid->layout_flags & layout_frame_scroll_area) && grid->vertical_bar != no_window)
+        OSFrameRect(grid->clip.inset(-1, -1));
     // The clip is in window coordinates, like the cells once scrolled.
     GRDrawArea(grid, draw_labels | draw_values | draw_skip_editor, grid->clip);
     if (grid->input_active())

@@ -22,5 +22,7 @@ void GRDrawArea(FieldGrid* grid, int32_t flags, const Rect& area);
 // Cell 0 draws every cell, n > 0 cell n (1-based); null `area` is everywhere.
 void GRDrawCells(FieldGrid* grid, int32_t cell, int32_t flags, const Rect* area);
 void GRDrawDecorations(FieldGrid* grid, const Rect& area);
+// Every cell inside the grid's clip that meets `area` (null: everywhere).
+void GRDrawCellsInRect(FieldGrid* grid, const Rect* area, int32_t flags);
 
 } // namespace velto

@@ -1,6 +1,8 @@
 #include "ui/grid/grid_input.h"
 
 #include "platform/host/desktop.h"
+#include "platform/host/draw.h"
+#include "platform/shell/controls.h"
 #include "storage/check/check.h"
 #include "storage/layout/field_text.h"
 #include "ui/grid/grid_draw.h"
@@ -75,6 +77,13 @@ bool is_move_key(uint8_t c)
     return c == char_tab || c == char_return;
 }
 
+// Help notices and clicks beside the cells reach the hook only when the layout asks for them.
+void field_notice(FieldGrid* grid, int32_t event, int32_t n)
+{
+    if (grid->layout_flags & layout_notify_hook)
+        (void)GRCallHook(grid, hook_notify, static_cast<Param>(grid->window), event, n);
+}
+
 int32_t first_enterable_from(const FieldGrid* grid, int32_t field)
 {
     int32_t count = grid->total_fields();
@@ -84,6 +93,26 @@ int32_t first_enterable_from(const FieldGrid* grid, int32_t field)
             return f;
     }
     return -1;
+}
+
+// The field n enterable fields on from the current one, wrapping; backwards for a negative n.
+int32_t enterable_fields_on(const FieldGrid* grid, int32_t n)
+{
+    int32_t count = grid->total_fields();
+    if (count <= 0)
+        return 0;
+    int32_t step = n < 0 ? -1 : 1;
+    int32_t f = std::max<int32_t>(grid->current, 0);
+    for (int32_t moved = 0; moved != n;) {
+        int32_t tries = 0;
+        do
+            f = ((f + step) % count + count) % count;
+        while (skipped(grid, f) && ++tries < count);
+        if (tries >= count)
+            return f;
+        moved += step;
+    }
+    return f;
 }
 
 int32_t command_key(FieldGrid* grid, uint32_t key, uint8_t c)
@@ -112,6 +141,22 @@ int32_t command_key(FieldGrid* grid, uint32_t key, uint8_t c)
 
 } // namespace
 
+int32_t grid_field_value(FieldGrid* grid, int16_t field)
+{
+    const FieldDesc& d = grid->desc(field);
+    const uint8_t* data = grid->field_data(field);
+    if (d.size == 1)
+        return static_cast<int8_t>(data[0]);
+    if (d.size == 2) {
+        int16_t v = 0;
+        std::memcpy(&v, data, 2);
+        return v;
+    }
+    int32_t v = 0;
+    std::memcpy(&v, data, std::min<size_t>(d.size, 4));
+    return v;
+}
+
 std::string grid_plain_text(FieldGrid* grid, int16_t field)
 {
     char buffer[translation_size];
@@ -130,17 +175,20 @@ std::string grid_plain_text(FieldGrid* grid, int16_t field)
 void grid_move_editor(FieldGrid* grid)
 {
     if (grid->input_active() && grid->current >= 0 && grid->shown(grid->current))
-        grid->editor->move_to(editor_rect(grid, grid->current - grid->first_shown));
+        grid->edit()->move_to(editor_rect(grid, grid->current - grid->first_shown));
 }
 
 void grid_redraw_editor(FieldGrid* grid)
 {
-    if (grid->input_active())
-        grid->editor->draw();
+    if (!grid->input_active())
+        return;
+    GridDrawScope clipped(grid, grid->caller_region);
+    grid->edit()->draw();
 }
 
 int32_t GRBeginInput(FieldGrid* grid, int16_t field, bool select_all)
 {
+    GridDrawScope clipped(grid, grid->caller_region);
     int32_t index = GRCellOfField(grid, field);
     (void)GRShowField(grid, field);
     const GridCell& c = grid->cell(static_cast<int16_t>(index));
@@ -148,6 +196,9 @@ int32_t GRBeginInput(FieldGrid* grid, int16_t field, bool select_all)
     grid->current = field;
     grid->current_cell = &c;
     grid->entry_text = grid_plain_text(grid, field);
+    grid->active_editor = grid->button(index);
+    if (ListButton* b = grid->button(index))
+        LBSetValue(b, list_button_keep, grid_field_value(grid, field), nullptr, 0);
 
     CellEditSpec spec;
     spec.rect = editor_rect(grid, index);
@@ -156,16 +207,17 @@ int32_t GRBeginInput(FieldGrid* grid, int16_t field, bool select_all)
     spec.char_kind = c.char_kind();
     spec.font = c.value_font == grid_first_font ? grid->first_font.spec : grid->second_font.spec;
     spec.locked = grid->locked();
+    spec.owner = grid->owner_window != no_window ? grid->owner_window : grid->window;
     bool select =
         select_all || !((grid->layout_flags & layout_select_on_request) || c.has(cell_no_select_all));
-    grid->editor->open(spec, grid->entry_text, select);
+    grid->edit()->open(spec, grid->entry_text, select);
     grid->help_kind = c.help_kind;
     grid->help_offset = c.help_offset;
     if (c.help_kind != HelpKind::none) {
         grid->state |= grid_help_open;
-        (void)GRCallHook(grid, hook_notify, static_cast<Param>(grid->window), notice_help_begins, 0);
+        field_notice(grid, notice_help_begins, 0);
     }
-    grid->editor->draw();
+    grid_redraw_editor(grid);
     (void)grid_call_cell(grid, cell_entered, 0, field + 1, grid->desc(field).tag);
     return index;
 }
@@ -177,7 +229,7 @@ Result GRAcceptField(FieldGrid* grid, Result code)
         return 0;
     auto index = static_cast<int16_t>(GRCellOfField(grid, field));
     const GridCell& c = grid->cell(index);
-    bool changed = grid->editor->modified();
+    bool changed = grid->edit()->modified();
     if (!changed && !c.has(cell_always_check) && code == 0) {
         GREndEdit(grid);
         return 0;
@@ -186,7 +238,7 @@ Result GRAcceptField(FieldGrid* grid, Result code)
     FieldFormat format{grid->format(index)};
     size_t width = std::min<size_t>(format.width(), translation_size - 1);
     char buffer[translation_size];
-    std::string typed = grid->editor->text().substr(0, width);
+    std::string typed = grid->edit()->text().substr(0, width);
     std::memset(buffer, ' ', width);
     std::memcpy(buffer, typed.data(), typed.size());
     grid_set_typed(typed);
@@ -244,8 +296,8 @@ Result GRAcceptField(FieldGrid* grid, Result code)
     if (answer == cell_reset_and_stay) {
         // The old value, and the caret stays on it.
         saved.restore();
-        grid->editor->reset_text(grid_plain_text(grid, field));
-        grid->editor->clear_modified();
+        grid->edit()->reset_text(grid_plain_text(grid, field));
+        grid->edit()->clear_modified();
         grid_redraw_editor(grid);
         return 1;
     }
@@ -260,13 +312,19 @@ void GREndEdit(FieldGrid* grid)
 {
     if (!grid->input_active())
         return;
-    grid->editor->close();
+    GridDrawScope clipped(grid, grid->caller_region);
+    grid->edit()->close();
+    grid->active_editor = nullptr;
     grid->state &= static_cast<uint16_t>(~grid_input_active);
-    if (grid->current >= 0 && grid->shown(grid->current))
-        GRDrawCells(grid, grid->current - grid->first_shown + 1, draw_values, nullptr);
+    if (grid->current >= 0 && grid->shown(grid->current)) {
+        int32_t index = grid->current - grid->first_shown;
+        GRDrawCells(grid, index + 1, draw_values, nullptr);
+        Rect drawn = editor_rect(grid, index);
+        (void)OSInvalidateRect(grid->window, &drawn, invalidate_port_coordinates); // validates: it is drawn
+    }
     if (grid->state & grid_help_open) {
         grid->state &= static_cast<uint16_t>(~grid_help_open);
-        (void)GRCallHook(grid, hook_notify, static_cast<Param>(grid->window), notice_help_ends, 0);
+        field_notice(grid, notice_help_ends, 0);
     }
 }
 
@@ -274,8 +332,9 @@ void GRRevertField(FieldGrid* grid)
 {
     if (!grid->input_active())
         return;
-    grid->editor->replace_text(grid->entry_text);
-    grid->editor->select_all();
+    GridDrawScope clipped(grid, grid->caller_region);
+    grid->edit()->replace_text(grid->entry_text);
+    grid->edit()->select_all();
     grid_redraw_editor(grid);
 }
 
@@ -283,20 +342,28 @@ int32_t GRHandleKey(FieldGrid* grid, uint32_t key)
 {
     if (grid->current < 0)
         return 0;
+    GridDrawScope clipped(grid, grid->caller_region);
     grid_remember_key(key);
     auto c = static_cast<uint8_t>(key);
     if (c == char_enter && !(grid->layout_flags & layout_keep_enter)) {
         c = char_return;
         key = (key & 0xFFFF0000u) | c;
     }
-    if (c == char_escape)
+    if (c == char_escape) {
+        // Escape first closes a dropped list; only then does it leave the grid.
+        ListButton* b = grid->input_active() ? grid->button(grid->current - grid->first_shown) : nullptr;
+        if (b && b->has(list_button_dropped)) {
+            LBCloseList(b);
+            return key_used;
+        }
         return leave_grid;
+    }
     bool command = key & key_command;
-    if (!command && grid->locked() && !is_move_key(c)) {
+    if (!command && grid->locked() && !is_move_key(c) && c != char_enter) {
         (void)GRReportLock(grid);
         return 0;
     }
-    (void)GRCellOfField(grid, grid->current);
+    GRShowCurrent(grid, 0);
     if (command)
         return command_key(grid, key, c);
     if (!grid->input_active()) {
@@ -306,7 +373,7 @@ int32_t GRHandleKey(FieldGrid* grid, uint32_t key)
     }
     int32_t adjust =
         c >= ' ' ? grid_filter_key(grid->cell(GRCellOfField(grid, grid->current)).syntax_kind(), c) : 0;
-    Result answer = adjust < 0 ? adjust : grid->editor->key(key);
+    Result answer = adjust < 0 ? adjust : grid->edit()->key(key);
     if (answer == 1) {
         if (c == char_tab || (c == char_return && !(grid->layout_flags & layout_return_stays)))
             return GRAcceptAndMove(grid, key);
@@ -320,7 +387,8 @@ int32_t GRHandleKey(FieldGrid* grid, uint32_t key)
 
 int32_t GREditWindowKey(FieldGrid* grid, uint16_t virtual_key, bool shift)
 {
-    if (!grid->input_active() || !grid->editor->edit_key(virtual_key, shift))
+    GridDrawScope clipped(grid, grid->caller_region);
+    if (!grid->input_active() || !grid->edit()->edit_key(virtual_key, shift))
         return 1;
     grid_redraw_editor(grid);
     return 0;
@@ -392,7 +460,7 @@ Result GRGotoField(FieldGrid* grid, bool relative, int32_t n, bool force)
     if (relative) {
         if (n == 0)
             return 0;
-        target = GRNextEnterable(grid, n);
+        target = enterable_fields_on(grid, n);
     } else {
         if (static_cast<uint32_t>(n) >= first_tag_key)
             n = GRFindFieldByTag(grid, Tag(static_cast<uint32_t>(n))) - 1;
@@ -456,6 +524,7 @@ Result GREndInput(FieldGrid* grid, int32_t mode)
         }
     }
     grid->current = -1;
+    (void)GRScrollHome(grid);
     return 0;
 }
 
@@ -490,23 +559,25 @@ Result GRPutText(FieldGrid* grid, std::string_view text)
 {
     if (grid->locked())
         return GEN_ERR_BUSY;
+    GridDrawScope clipped(grid, grid->caller_region);
     if (!grid->input_active())
         return 0;
-    grid->editor->replace_text(text);
+    grid->edit()->replace_text(text);
     grid_redraw_editor(grid);
-    return static_cast<Result>(grid->editor->text().size());
+    return static_cast<Result>(grid->edit()->text().size());
 }
 
 int32_t GREditCommand(FieldGrid* grid, int32_t command)
 {
     if (!grid->input_active())
         return 0;
+    GridDrawScope clipped(grid, grid->caller_region);
     if (grid->locked()) {
         if (command != grid_copy)
             return 0;
-        grid->editor->select_all();
+        grid->edit()->select_all();
     }
-    bool done = grid->editor->command(command);
+    bool done = grid->edit()->command(command);
     grid_redraw_editor(grid);
     return done ? key_used : 0;
 }
@@ -549,9 +620,33 @@ int32_t toggle_mark(FieldGrid* grid, int16_t field)
     grid_field_to_text(grid, field);
     grid->state |= grid_modified;
     if (grid->input_active() && grid->current == field)
-        grid->editor->reset_text(grid_plain_text(grid, field));
+        grid->edit()->reset_text(grid_plain_text(grid, field));
     GRDrawCells(grid, field - grid->first_shown + 1, draw_values | draw_skip_editor, nullptr);
     grid_redraw_editor(grid);
+    return key_used;
+}
+
+// The entry chosen becomes the field's 16-bit value, unless the callback refuses it.
+int32_t choose_from_popup(FieldGrid* grid, PopupList* popup, int16_t field, Point where)
+{
+    int32_t entry = FMTrackPopupChoice(popup, where);
+    if (entry <= 0)
+        return key_used;
+    const FieldDesc& d = grid->desc(field);
+    SavedField saved(grid, field);
+    auto value = static_cast<int16_t>(entry);
+    std::memcpy(grid->field_data(field), &value, std::min<size_t>(d.size, sizeof value));
+    Result answer =
+        grid_call_cell(grid, field + 1, reinterpret_cast<Param>(grid->field_data(field)), d.size, d.tag);
+    if (answer != 0 && answer != cell_reformat) {
+        saved.restore();
+        if (answer != cell_reset_and_end && answer != cell_reset_and_stay)
+            (void)GRReportError(grid, answer);
+    } else {
+        grid_field_to_text(grid, field);
+        grid->state |= grid_modified;
+    }
+    GRDrawCells(grid, field - grid->first_shown + 1, draw_values | draw_skip_editor, nullptr);
     return key_used;
 }
 
@@ -559,13 +654,13 @@ int32_t toggle_mark(FieldGrid* grid, int16_t field)
 
 int32_t GRClick(FieldGrid* grid, Point where, bool shift)
 {
+    GridDrawScope clipped(grid, grid->caller_region);
     if (!grid->clip.contains(where))
         return 0;
     int32_t hit = GRHitTest(grid, where);
     if (hit == 0) {
         if (grid->outer.contains(where))
-            (void)GRCallHook(grid, hook_notify, static_cast<Param>(grid->window), notice_click_beside,
-                             where.x);
+            field_notice(grid, notice_click_beside, where.x);
         return 0;
     }
     auto field = static_cast<int16_t>(std::abs(hit) - 1);
@@ -573,6 +668,8 @@ int32_t GRClick(FieldGrid* grid, Point where, bool shift)
         return toggle_mark(grid, field);
     if (!grid->input_active())
         return 0;
+    if (PopupList* popup = grid->popup(field - grid->first_shown); popup && grid->lock_code == 0)
+        return choose_from_popup(grid, popup, field, where);
     if (field != grid->current) {
         if (hit < 0) {
             grid_beep();
@@ -583,25 +680,33 @@ int32_t GRClick(FieldGrid* grid, Point where, bool shift)
         (void)GRBeginInput(grid, field, true);
     }
     if (!grid->locked()) {
-        grid->editor->click(where, shift);
+        grid->edit()->click(where, shift);
         grid_redraw_editor(grid);
+    } else if (ListButton* b = grid->button(field - grid->first_shown);
+               b && LBHitPart(b, where) == list_part_button) {
+        (void)GRReportLock(grid);
     }
     return key_used;
 }
 
 void GRIdle(FieldGrid* grid)
 {
+    GridDrawScope clipped(grid, grid->caller_region);
     if (grid->input_active() && !grid->locked()) {
-        grid->editor->idle();
+        grid->edit()->idle();
         grid_redraw_editor(grid);
     }
 }
 
 void GRActivate(FieldGrid* grid, bool on)
 {
+    for (WindowId bar : {grid->vertical_bar, grid->horizontal_bar})
+        if (bar != no_window)
+            enable_control(bar, on);
     if (!grid->input_active() || grid->locked())
         return;
-    grid->editor->set_enabled(on);
+    GridDrawScope clipped(grid, grid->caller_region);
+    grid->edit()->set_enabled(on);
     (void)GRCallHook(grid, hook_notify, static_cast<Param>(grid->window), notice_enable, on ? 1 : 0);
     grid_redraw_editor(grid);
 }
@@ -613,7 +718,7 @@ void GRLock(FieldGrid* grid, int16_t code)
         grid->state |= grid_locked;
     else
         grid->state &= static_cast<uint16_t>(~grid_locked);
-    grid->editor->set_locked(grid->locked());
+    grid->edit()->set_locked(grid->locked());
 }
 
 int16_t GRGetLock(const FieldGrid* grid)
@@ -633,15 +738,17 @@ int16_t GRReportLock(FieldGrid* grid)
 FieldGrid* GRSetEditLock(FieldGrid* grid, int16_t code)
 {
     grid->edit_lock = code;
-    grid->editor->set_locked(grid->locked());
+    grid->edit()->set_locked(grid->locked());
     return grid;
 }
 
 void GRShowCurrent(FieldGrid* grid, uint32_t field)
 {
     int16_t f = field == 0 ? grid->current : grid_field_index(grid, field);
-    if (f >= 0)
-        (void)GRCellOfField(grid, f);
+    if (f < 0)
+        return;
+    (void)GRCellOfField(grid, f);
+    (void)GRShowField(grid, f);
 }
 
 void grid_skip_changed(FieldGrid* grid, int16_t field, bool set)

@@ -62,6 +62,8 @@ int32_t GRAcceptAndMove(FieldGrid* grid, uint32_t key);
 // ---- Between the grid's files ------------------------------------------------------
 // The field's value as the user types it: no separators, alignment or zero display.
 std::string grid_plain_text(FieldGrid* grid, int16_t field);
+// The field's integer, sign-extended: what a list button holds as its value.
+int32_t grid_field_value(FieldGrid* grid, int16_t field);
 void grid_redraw_editor(FieldGrid* grid);
 // Puts the edit control over its cell after the grid scrolled.
 void grid_move_editor(FieldGrid* grid);

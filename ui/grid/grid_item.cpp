@@ -150,13 +150,14 @@ struct EditNote
     bool active = false;
     int32_t field = -1;
     bool empty = true;
+    int32_t selection = 0;
 };
 
 EditNote note_edit(const FieldGrid* grid)
 {
     if (!grid->input_active())
         return {};
-    return {true, grid->current, grid->editor->text().empty()};
+    return {true, grid->current, grid->edit()->text().empty(), grid->edit()->selection_length()};
 }
 
 int32_t current_row(const FieldGrid* grid)
@@ -171,16 +172,19 @@ struct Call
     FormItem* item;
     FieldGrid* grid;
 
-    void tell(int32_t event, Param p1) const
+    void tell(int32_t event, Param p1, Param p2 = 0) const
     {
-        (void)call_form_proc_for_item(window, form, item, event, p1, 0);
+        (void)call_form_proc_for_item(window, form, item, event, p1, p2);
     }
     void compare(const EditNote& before) const
     {
         EditNote after = note_edit(grid);
-        if (!before.active || !after.active || before.field != after.field || before.empty == after.empty)
+        if (!before.active || !after.active || before.field != after.field)
             return;
-        tell(after.empty ? form_event_field_emptied : form_event_field_filled, current_row(grid));
+        if (before.empty != after.empty)
+            tell(after.empty ? form_event_field_emptied : form_event_field_filled, current_row(grid));
+        if (before.selection != after.selection && form_alive(form))
+            tell(form_event_selection_changed, current_row(grid), after.selection);
     }
     void changed(const EditNote& before) const
     {
@@ -236,6 +240,8 @@ int32_t open_grid(WindowId window, FormRecord* form, FormItem* item)
         return 0;
     GRSetItemTag(grid, item->tag);
     grid->visible_area = item->rect;
+    if (dynamic_cast<PaneItemState*>(form->current_pane))
+        grid->make_visible = FMGridMakeVisible;
     if (flags & grid_item_data_bound)
         store_in_record(form, item, grid);
     if (flags & grid_item_preset)
@@ -577,7 +583,7 @@ int32_t with_grid(const Call& c, int32_t word, Param p1, Param p2)
         if (p2)
             *reinterpret_cast<uint32_t*>(p2) = Tag("TEXT").value;
         if (p1)
-            *reinterpret_cast<int32_t*>(p1) = grid->input_active() ? grid->editor->selection_length() : -1;
+            *reinterpret_cast<int32_t*>(p1) = grid->input_active() ? grid->edit()->selection_length() : -1;
         return 0;
     case WCut:
     case WCopy:
@@ -626,6 +632,13 @@ int32_t FMGridItemHandler(WindowId window, FormRecord* form, FormItem* item, int
     if (form_alive(form) && grid_item(item) == state && state->grid && GRIsModified(state->grid.get()))
         (void)FMSetFormModified(form, FMGetFormModified(form) | modified_grid);
     return answer;
+}
+
+bool FMGridMakeVisible(FieldGrid* grid, const Rect& rect, Point* moved)
+{
+    auto* form = reinterpret_cast<FormRecord*>(grid->form);
+    auto* pane = form_alive(form) ? dynamic_cast<PaneItemState*>(form->current_pane) : nullptr;
+    return pane && pane->bring_into_view(form, rect, moved);
 }
 
 void FMRegisterGridItemType()

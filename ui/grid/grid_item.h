@@ -55,5 +55,8 @@ void FMRegisterGridItemType();
 // The cell callback a grid item gives its grid when it opens.
 void FMSetGridCallback(FormRecord* form, ItemRef item, CellCallback callback);
 FieldGrid* FMGetItemGrid(FormRecord* form, ItemRef item);
+// What a grid inside a scroll pane asks to bring a field into view: the pane
+// the form is drawing into scrolls, and the drawing origin follows it.
+bool FMGridMakeVisible(FieldGrid* grid, const Rect& rect, Point* moved);
 
 } // namespace velto

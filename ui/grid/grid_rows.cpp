@@ -1,6 +1,7 @@
 #include "ui/grid/grid_rows.h"
 
 #include "ui/grid/grid_draw.h"
+#include "ui/grid/grid_input.h"
 
 #include <cstring>
 
@@ -48,8 +49,15 @@ void GRScrollRows(FieldGrid* grid, int32_t rows, int32_t draw_flags)
         std::memmove(grid->text.data() - moved * row_text, grid->text.data(), kept * row_text);
         rebuild_rows(grid, static_cast<int16_t>(first), static_cast<int16_t>(old_first));
     }
-    // The port has no pixel scroll: every shown cell repaints from its held text.
-    GRDrawCells(grid, 0, draw_flags | draw_skip_editor, nullptr);
+    grid_move_editor(grid);
+    if (kept <= 0 || row_text == 0 || visible <= 0) {
+        GRDrawCells(grid, 0, draw_flags | draw_skip_editor, nullptr);
+        return;
+    }
+    // The rows that stay move as pixels; only the rows that came in are drawn.
+    int32_t pitch = grid->bounds.height() / visible + 1;
+    Rect area = grid->bounds.offset(grid->origin.left - grid->scroll.x, grid->origin.top - grid->scroll.y);
+    grid_scroll_pixels(grid, area, 0, -moved * pitch, draw_flags | draw_skip_editor);
 }
 
 int32_t GRCellOfField(FieldGrid* grid, int16_t field)

@@ -39,16 +39,6 @@ void close_area(FieldGrid* grid)
     GRSetClipRect(grid, nullptr);
 }
 
-// The port keeps no pixels to move: the area is erased and drawn again, clipped to itself.
-void redraw_clipped(FieldGrid* grid)
-{
-    Rect clip = grid->clip;
-    OSSetClipRect(&clip);
-    OSEraseRect(clip);
-    GRDrawArea(grid, draw_labels | draw_values | draw_skip_editor, clip);
-    OSSetClipRect(nullptr);
-}
-
 // How far a span must move to lie inside the visible one, with a margin.
 int32_t change_to_show(int32_t begin, int32_t end, int32_t visible_begin, int32_t visible_end)
 {
@@ -94,9 +84,10 @@ void GRScrollToBars(FieldGrid* grid)
         to.x = bar_position(grid->horizontal_bar);
     if (to.x == grid->scroll.x && to.y == grid->scroll.y)
         return;
+    int32_t dx = grid->scroll.x - to.x, dy = grid->scroll.y - to.y;
     grid->scroll = to;
     grid_move_editor(grid);
-    redraw_clipped(grid);
+    grid_scroll_pixels(grid, grid->clip, dx, dy, draw_labels | draw_values | draw_skip_editor);
 }
 
 int32_t GRScrollHome(FieldGrid* grid)

@@ -28,6 +28,7 @@ void register_control_items()
     (void)FMRegisterItemType(FMClickAreaHandler, item_click_areas);
     (void)FMRegisterItemType(FMScrollBarHandler, item_scroll_bar);
     (void)FMRegisterItemType(FMProgressItemHandler, item_gauge);
+    (void)FMRegisterItemType(FMScrollPaneHandler, item_scroll_pane);
 }
 
 } // namespace velto

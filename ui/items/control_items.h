@@ -21,7 +21,13 @@ int32_t FMScrollBarHandler(WindowId window, FormRecord* form, FormItem* item, in
                            Param p2);
 int32_t FMProgressItemHandler(WindowId window, FormRecord* form, FormItem* item, int32_t message, Param p1,
                               Param p2);
-// Registers the four kinds in the forms engine's table.
+// The children of a scroll pane are laid out in its content and reached through it.
+int32_t FMScrollPaneHandler(WindowId window, FormRecord* form, FormItem* item, int32_t message, Param p1,
+                            Param p2);
+struct ScrollPane;
+// The pane of an open scroll-pane item, null for any other item.
+ScrollPane* FMGetItemScrollPane(FormRecord* form, ItemRef item);
+// Registers the five kinds in the forms engine's table.
 void register_control_items();
 
 // The stored action words every kind shares.

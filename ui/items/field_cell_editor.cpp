@@ -20,7 +20,8 @@ void FieldCellEditor::open(const CellEditSpec& spec, std::string_view text, bool
     int32_t limit = spec.input_limit > 0 ? spec.input_limit : 255;
     auto options = static_cast<uint16_t>((spec.cell_flags & shared_options) | editor_keep_frame);
     FMInitFieldEditor(&editor_, spec.rect, nullptr, limit, options, spec.char_kind, true, &look);
-    FMSetEditorOwner(&editor_, current_port_window(), no_window, nullptr, 0);
+    FMSetEditorOwner(&editor_, spec.owner != no_window ? spec.owner : current_port_window(), no_window,
+                     nullptr, 0);
     (void)FMCreateFieldEditor(&editor_, 0, 0);
     locked_ = spec.locked;
     int32_t flags = editor_unchanged | (select_all ? 0 : editor_caret_at_end);

@@ -17,6 +17,10 @@ public:
     bool modified() const override { return editor_.state & editor_modified; }
     void clear_modified() override { (void)FMEditorModified(&editor_, modified_clear); }
     int32_t selection_length() const override { return FMEditorLength(&editor_, length_of_selection); }
+    Selection selection() const override
+    {
+        return {editor_.edit.selection_start(), editor_.edit.selection_end()};
+    }
 
     Result key(uint32_t key_word) override;
     bool edit_key(uint16_t virtual_key, bool shift) override;

@@ -415,10 +415,31 @@ void FMDrawPopupList(PopupList* list)
     }
 }
 
+namespace {
+uint16_t track_command(PopupList* list, Point where);
+} // namespace
+
 void FMTrackPopupList(PopupList* list, Point where)
 {
+    if (uint16_t command = track_command(list, where))
+        send_choice(list, command);
+}
+
+int32_t FMTrackPopupChoice(PopupList* list, Point where)
+{
+    uint16_t command = track_command(list, where);
+    for (size_t i = 0; command != 0 && i < list->entries.size(); ++i)
+        if (list->entries[i].command == command)
+            return static_cast<int32_t>(i + 1);
+    return 0;
+}
+
+namespace {
+
+uint16_t track_command(PopupList* list, Point where)
+{
     if (list->state == popup_disabled || !list->shown || !list->draw_box.contains(where))
-        return;
+        return 0;
     list->state = popup_tracking;
     FMDrawPopupList(list);
     Point at{list->draw_box.left + 1, list->draw_box.top};
@@ -430,9 +451,10 @@ void FMTrackPopupList(PopupList* list, Point where)
     uint16_t command = tracker ? tracker(list->window, list->entries, at, list->chosen) : 0;
     list->state = popup_idle;
     FMDrawPopupList(list);
-    if (command != 0)
-        send_choice(list, command);
+    return command;
 }
+
+} // namespace
 
 int32_t FMPopupCommand(PopupList* list, Param wparam)
 {

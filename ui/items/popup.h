@@ -92,6 +92,8 @@ std::unique_ptr<PopupList> FMCreatePopupList(const PopupCreation& creation, std:
 void FMDisposePopupList(std::unique_ptr<PopupList>& list);
 void FMDrawPopupList(PopupList* list);
 void FMTrackPopupList(PopupList* list, Point where);
+// Tracks the list and answers the entry chosen (from 1), 0 for none, sending nothing to the window.
+int32_t FMTrackPopupChoice(PopupList* list, Point where);
 // The entry whose command id the notice carries becomes the chosen one; answers it, 0 when nothing changed.
 int32_t FMPopupCommand(PopupList* list, Param wparam);
 void FMSetPopupChoice(PopupList* list, int32_t entry);

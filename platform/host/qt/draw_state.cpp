@@ -226,6 +226,11 @@ void OSShiftDrawOrigin(DrawState* state, int32_t dx, int32_t dy, int32_t keep_cl
     set_origins(qpoint(state->window_origin), qpoint(state->brush_origin));
 }
 
+void OSOffsetWindowOrigin(int32_t dx, int32_t dy)
+{
+    set_origin_and_brush(port_dc().state.origin + QPoint(dx, dy));
+}
+
 void OSSavePortAndDrawState(PortDrawState* port_state)
 {
     OSSavePort(&port_state->port);

@@ -167,6 +167,28 @@ void OSSetClipRect(const Rect* rect)
     port_dc().state.clip = rect ? std::optional<QRegion>(QRegion(logical(*rect))) : std::nullopt;
 }
 
+void OSScrollRect(const Rect& rect, int32_t dx, int32_t dy, DrawObject uncovered)
+{
+    Dc& dc = port_dc();
+    QRect area = logical(rect).translated(-dc.state.origin);
+    QRect kept = area.intersected(area.translated(dx, dy));
+    QRegion exposed = QRegion(area) - QRegion(kept);
+    if (dc.canvas && !dc.canvas->image.isNull() && !kept.isEmpty() && (dx || dy)) {
+        QImage& image = dc.canvas->image;
+        qreal ratio = image.devicePixelRatio();
+        QRect from = kept.translated(-dx, -dy);
+        QImage moved = image.copy(QRect(from.topLeft() * ratio, from.size() * ratio));
+        moved.setDevicePixelRatio(ratio);
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPointF(kept.topLeft()), moved);
+        painter.end();
+        if (dc.canvas->show_later)
+            dc.canvas->show_later();
+    }
+    set_region(uncovered, exposed.translated(dc.state.origin));
+}
+
 void OSSetClipRgn(DrawObject region)
 {
     const RegionObject* object = find<RegionObject>(region);

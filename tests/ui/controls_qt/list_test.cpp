@@ -101,6 +101,26 @@ TEST_F(ListTest, AMillionRowsScrollToTheLastAndDrawOnlyWhatShows)
     EXPECT_EQ(LSScrollStep(list, 0), -1);
 }
 
+TEST_F(ListTest, AScrollMovesTheRowsThatStayAndDrawsOnlyTheNewOnes)
+{
+    make(100, list_vertical_bar);
+    (void)LSSelectRow(list, 3);
+    LSUpdate(list);
+    rows.drawn.clear();
+    EXPECT_EQ(LSScrollStep(list, 1), 2 + list_scroll_origin);
+    EXPECT_EQ(rows.drawn, (std::vector<int32_t>{13, 12, 13})); // the row left in part, the one that was
+    QImage scrolled = canvas.image.copy();
+    LSUpdate(list);
+    EXPECT_EQ(scrolled, canvas.image);
+
+    rows.drawn.clear();
+    (void)LSScrollStep(list, -1);
+    EXPECT_EQ(rows.drawn, (std::vector<int32_t>{12, 1, 2})); // the row now in part, then the new top
+    scrolled = canvas.image.copy();
+    LSUpdate(list);
+    EXPECT_EQ(scrolled, canvas.image);
+}
+
 TEST_F(ListTest, SelectingARowBringsItIntoView)
 {
     make(100'000, list_vertical_bar);

@@ -3,14 +3,17 @@
 #include "platform/shell/app.h"
 #include "platform/shell/resources.h"
 #include "storage/check/check.h"
+#include "ui/controls/scroll_pane.h"
 #include "ui/controls_qt/control_fixture.h"
 #include "ui/forms/form_resources.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
+#include "ui/grid/grid_draw.h"
 #include "ui/grid/grid_input.h"
 #include "ui/grid/grid_item.h"
 #include "ui/grid/grid_rows.h"
 #include "ui/grid/grid_scroll.h"
+#include "ui/items/control_items.h"
 
 #include <cstring>
 
@@ -169,6 +172,13 @@ TEST_F(GridItemTest, KeysAndClicksReachTheGridThroughTheForm)
     EXPECT_EQ(GRGetCurrentField(grid), 3);
     EXPECT_EQ(field(2), "X         ");
     EXPECT_EQ(key(char_escape), -1); // not used: left to the form's buttons
+
+    (void)send(WMFORM_MSG_GOTO_FIELD, 0, 1); // the whole text selected
+    heard.events.clear();
+    type("c");
+    EXPECT_NE(std::find(heard.events.begin(), heard.events.end(),
+                        std::pair<int32_t, Param>{form_event_selection_changed, 1}),
+              heard.events.end());
 }
 
 TEST_F(GridItemTest, GridMessagesStoreShowAndMoveTheCaret)
@@ -218,6 +228,96 @@ TEST_F(GridItemTest, GetPutsTheCaretOnTheFieldTheRecordCheckRefuses)
     EXPECT_EQ(result.field, 2);
 }
 
+// A grid in a scroll pane at the window's top-left, 300 pixels down its content.
+class PaneGridTest : public GridItemTest
+{
+protected:
+    void SetUp() override
+    {
+        GridItemTest::SetUp();
+        (void)FMRegisterItemType(FMScrollPaneHandler, item_scroll_pane);
+        std::vector<uint8_t> bytes = test::form_bytes(test::range_form());
+        register_program_resource(grid_layout_resource_type, "#7002",
+                                  std::string(bytes.begin(), bytes.end()));
+        auto t = std::make_shared<FormTemplate>();
+        t->tag = Tag("PNPG");
+        t->record_size = 16;
+        FormItem holder;
+        holder.tag = Tag("PANE");
+        holder.type = item_scroll_pane;
+        holder.flags = item_nested;
+        holder.first_child = 2;
+        holder.template_rect = {0, 0, 240, 120};
+        holder.number = 1;
+        FormItem item;
+        item.tag = Tag("GRID");
+        item.type = item_grid;
+        item.flags = item_focusable | item_nested;
+        item.parent = 1;
+        item.template_rect = {0, 300, 430, 370};
+        item.data_offset = 40;
+        item.number = 2;
+        t->items = {holder, item};
+        t->type_data.assign(40, 0);
+        int32_t flags = pane_vertical_bar | pane_horizontal_bar;
+        Rect content{0, 0, 600, 700};
+        std::memcpy(t->type_data.data(), &flags, 4);
+        std::memcpy(t->type_data.data() + 18, &content, 16);
+        std::vector<uint8_t> grid_data = grid_type_data(0, 7002);
+        t->type_data.insert(t->type_data.end(), grid_data.begin(), grid_data.end());
+        record.assign(16, 0);
+        form = FMCreateForm(t, window, record.data(), 0, nullptr, proc, 0);
+        ASSERT_TRUE(form);
+        grid = FMGetItemGrid(form, 2);
+        ASSERT_TRUE(grid);
+        pane = FMGetItemScrollPane(form, 1);
+        ASSERT_TRUE(pane);
+    }
+    int32_t send_pane(int32_t message, Param p1, Param p2)
+    {
+        return FMSendItemMessage(window, form, 1, message, p1, p2);
+    }
+    ScrollPane* pane = nullptr;
+};
+
+TEST_F(PaneGridTest, AGridInAPaneScrollsThePaneToItsCaretAndHearsClicksThroughIt)
+{
+    EXPECT_EQ(grid->make_visible, &FMGridMakeVisible);
+    EXPECT_EQ(form->item(2)->rect, (Rect{0, 300, 430, 370})); // laid out in the content
+    ASSERT_EQ(FMMoveFocus(window, form, 2, 1), 0);
+    Point shown = pane->position;
+    Rect cell = grid->cell_rects[0].rect.offset(grid->origin.left, grid->origin.top);
+    EXPECT_GT(shown.y, 0);
+    EXPECT_LE(shown.y, cell.top);
+    EXPECT_GE(shown.y + 104, cell.bottom);      // the view is 104 high beside the bars
+    EXPECT_EQ(form->drawing_origin, (Point{})); // restored once the message is done
+
+    // A click at the second field where the window shows it.
+    Rect second = grid->cell_rects[1].rect.offset(grid->origin.left, grid->origin.top);
+    ASSERT_EQ(send_pane(1024, 0, reinterpret_cast<Param>(&second)), 0); // the pane's own: show a rectangle
+    shown = pane->position;
+    EXPECT_GE(shown.x + 224, second.right);
+    EventRecord event;
+    event.position = {second.left + 3 - shown.x, second.top + 3 - shown.y};
+    (void)FMSendItemMessage(window, form, 0, WClick, 0, reinterpret_cast<Param>(&event));
+    EXPECT_EQ(GRGetCurrentField(grid), 2);
+    EXPECT_EQ(event.position.x, second.left + 3 - shown.x); // given back as it came
+
+    // A control an item makes inside the pane lies where its content shows, and moves with it.
+    Rect area{0, 300, 414, 340};
+    (void)FMSendItemMessage(window, form, 2, WMFORM_MSG_SCROLL_OPEN, 0, reinterpret_cast<Param>(&area));
+    ASSERT_NE(grid->vertical_bar, no_window);
+    host::Rect bar = desktop.controls[grid->vertical_bar].spec.rect;
+    EXPECT_EQ(bar.left, 414 + pane->view.left - shown.x);
+    EXPECT_EQ(bar.top, 300 + pane->view.top - shown.y);
+
+    // The wheel over the view scrolls by ten pixels a line.
+    Point before = shown;
+    EXPECT_EQ(send_pane(WWheel, 0, -2), int32_t(answer_consumed));
+    EXPECT_EQ(pane->position.y, before.y - 20);
+    EXPECT_EQ(desktop.controls[grid->vertical_bar].spec.rect.top, bar.top + 20);
+}
+
 // A hundred rows, ten shown, in an item only 60 pixels high.
 test::FormSpec hundred_rows()
 {
@@ -255,9 +355,13 @@ TEST_F(GridItemTest, ATallGridScrollsInsideItsItemAndFollowsTheCaret)
     EXPECT_EQ(send(WWinCommand, 0, reinterpret_cast<Param>(&notice)), 0);
     EXPECT_EQ(notice.handled, 1);
     EXPECT_EQ(grid->scroll.y, shown - 5);
+    GRUpdate(grid);
     notice = {host::control_vertical_scroll, host::scroll_page_down, Param(grid->vertical_bar)};
     (void)send(WWinCommand, 0, reinterpret_cast<Param>(&notice));
     EXPECT_EQ(grid->scroll.y, shown + 35);
+    QImage scrolled = canvas.image.copy(); // the pixels moved: as a full drawing shows it
+    GRUpdate(grid);
+    EXPECT_EQ(scrolled, canvas.image);
 
     (void)send(WMFORM_MSG_GOTO_FIELD, 0, 1);
     EXPECT_EQ(grid->scroll.y, 0); // the first field scrolls home

@@ -64,11 +64,11 @@ protected:
         CanvasTest::TearDown();
     }
 
-    void open(const test::FormSpec& spec)
+    void open(const test::FormSpec& spec, Rect item = Rect{8, 8, 432, 292})
     {
         layout = read_grid_layout(test::form_bytes(spec));
         ASSERT_TRUE(layout);
-        layout->grid_rect = Rect{8, 8, 432, 292};
+        layout->grid_rect = item;
         GridCreateSpec create;
         create.window = window;
         create.layout = layout.get();
@@ -228,6 +228,14 @@ TEST_F(GridTest, TabIntoTheEleventhOfAHundredRowsScrollsByOne)
     EXPECT_EQ(cell_text(0), "R87   ");
     EXPECT_EQ(cell_text(3), "R90   ");
     EXPECT_EQ(GRGetRowFieldIndex(grid.get(), 1, 57), 57);
+
+    // The rows that stay are moved as pixels: the result is what a full drawing shows.
+    ASSERT_EQ(GREndInput(grid.get(), -1), 0);
+    GRUpdate(grid.get());
+    GRScrollRows(grid.get(), -2, draw_values);
+    QImage scrolled = canvas.image.copy();
+    GRUpdate(grid.get());
+    EXPECT_EQ(scrolled, canvas.image);
 }
 
 TEST_F(GridTest, EscapeLeavesTheEditAsItIs)
@@ -361,6 +369,53 @@ TEST_F(GridTest, DrawnGridLooksCalm)
     Rect value = grid->cell_rects[1].rect.offset(grid->origin.left, grid->origin.top);
     EXPECT_EQ(at(value.right - 2, value.top + 1), white);
     EXPECT_EQ(at(value.left - 1, value.top - 1), rgb(128, 128, 128)); // the sunken edge
+}
+
+TEST_F(GridTest, ARelativeMoveCountsOnlyEnterableFields)
+{
+    open(test::range_form());
+    (void)GRSetFieldOptions(grid.get(), 2, cell_skip, true);
+    ASSERT_EQ(GRStartInput(grid.get(), 1), 0);
+    EXPECT_EQ(GRGotoField(grid.get(), true, 1, false), 0);
+    EXPECT_EQ(GRGetCurrentField(grid.get()), 3);
+    EXPECT_EQ(GRGotoField(grid.get(), true, 2, false), 0); // two on from the third: the first, then the third
+    EXPECT_EQ(GRGetCurrentField(grid.get()), 3);
+    EXPECT_EQ(GRGotoField(grid.get(), true, -1, false), 0);
+    EXPECT_EQ(GRGetCurrentField(grid.get()), 1);
+}
+
+TEST_F(GridTest, AFieldRewrittenWhileTypedInStaysAChange)
+{
+    open(test::range_form());
+    ASSERT_EQ(GRStartInput(grid.get(), 1), 0);
+    type("ab");
+    ASSERT_GT(GRPutFieldData(grid.get(), 1, "ROSSI", 5), 0);
+    EXPECT_EQ(editing(), "ROSSI");
+    EXPECT_EQ(GRIsModified(grid.get()), 1);
+    CellEditor::Selection selected;
+    EXPECT_EQ(GRGetEditSelection(grid.get(), &selected), 0);
+    EXPECT_EQ(selected.end, 5);
+    (void)GRHandleKey(grid.get(), char_tab);
+    EXPECT_EQ(GRGetEditSelection(grid.get(), nullptr), 0);
+    ASSERT_EQ(GREndInput(grid.get(), -1), 0);
+    EXPECT_EQ(GRGetEditSelection(grid.get(), &selected), GEN_ERR_NOT_OPEN);
+    EXPECT_TRUE(grid->state & grid_modified);
+}
+
+TEST_F(GridTest, NothingOfAGridDrawsPastItsItem)
+{
+    open(test::range_form(), Rect{8, 8, 432, 40}); // the third cell runs past the bottom
+    Color form = rgb(192, 192, 192);
+    Rect third = grid->cell_rects[2].rect.offset(grid->origin.left, grid->origin.top);
+    ASSERT_GT(third.bottom, 41);
+    GRUpdate(grid.get());
+    EXPECT_EQ(at(third.left + 2, 38), white);
+    EXPECT_EQ(at(third.left + 2, 41), form);
+    EXPECT_EQ(at(third.left - 1, third.bottom), form); // nor its frame
+
+    ASSERT_EQ(GRStartInput(grid.get(), 3), 0); // nor the field being edited
+    type("ab");
+    EXPECT_EQ(at(third.left + 2, 41), form);
 }
 
 } // namespace
