@@ -5,6 +5,7 @@
 #include "app/shell/connection.h"
 #include "app/shell/desk.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/export_log.h"
 #include "app/shell/idle.h"
 #include "app/shell/input_hooks.h"
 #include "app/shell/menus.h"
@@ -70,6 +71,7 @@ int32_t quit_program()
     (void)TMStopTickPump();
     close_desk_window();
     dispose_menu_bar();
+    close_export_log();
     close_data_dictionary();
     return 1;
 }
@@ -135,8 +137,14 @@ Result load_startup_settings()
     menu_settings().expert = false;
     register_input_hooks();
     Result loaded = load_start_settings(dictionary_block);
-    menu_settings().option_word = program_config().enabled_modules.bits();
+    const ProgramConfig& config = program_config();
+    menu_settings().option_word = config.enabled_modules.bits();
+    bool export_log = config.extra_flags.has(ProgramConfig::ExtraFlags::export_log);
+    if (export_log)
+        (void)open_export_log();
     load_start_text_files();
+    if (export_log)
+        log_export_settings();
     return loaded;
 }
 
