@@ -181,5 +181,39 @@ TEST_F(Startup, ANewArchiveIsMadeAndOpenedButNeverOverAnExistingFile)
     EXPECT_NE(answers.alerts.back().find("esiste gi"), std::string::npos) << answers.alerts.back();
 }
 
+TEST_F(Startup, AQuitThatAWindowRefusesKeepsTheProgramAndItsArchive)
+{
+    int refusals = 1;
+    archive_open_steps().close_windows = [&refusals] { return refusals-- > 0 ? 1 : 0; };
+    bool running_after_refusal = false;
+    bool open_after_refusal = false;
+    EXPECT_EQ(run({archive_path},
+                  [&] {
+                      SHRequestQuit(0);
+                      running_after_refusal = menu_settings().bar != nullptr;
+                      open_after_refusal = program_state().archive_open;
+                  }),
+              0);
+    EXPECT_TRUE(running_after_refusal);
+    EXPECT_TRUE(open_after_refusal);
+    EXPECT_FALSE(program_state().archive_open);
+    EXPECT_EQ(menu_settings().bar, nullptr);
+}
+
+TEST_F(Startup, ChoosingTheVersionBoxWithCtrlSwitchesTheExpertMenus)
+{
+    std::vector<bool> shutdown_item;
+    run({}, [&] {
+        for (uint16_t held : {uint16_t(host::mod_ctrl), uint16_t(host::mod_ctrl), uint16_t(0)}) {
+            app_record().event.modifiers = held;
+            (void)run_command(menu::item::INFO);
+            shutdown_item.push_back(menu_item_present(menu::item::SDWN));
+        }
+    });
+    EXPECT_EQ(shutdown_item, (std::vector<bool>{true, true, false}));
+    ASSERT_EQ(answers.alerts.size(), 3u);
+    EXPECT_EQ(answers.alerts[0].rfind("vers. 2.7.11y", 0), 0u);
+}
+
 } // namespace
 } // namespace velto
