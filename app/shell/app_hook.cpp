@@ -15,7 +15,10 @@
 #include "platform/core/memory.h"
 #include "platform/core/report.h"
 #include "platform/graphics/dialogs.h"
+#include "platform/graphics/setup.h"
+#include "platform/host/system.h"
 #include "platform/host/text_draw.h"
+#include "platform/shell/queue.h"
 #include "platform/shell/tick_tasks.h"
 #include "platform/shell/window_table.h"
 #include "resources/program_resources.h"
@@ -69,7 +72,9 @@ int32_t quit_program()
     if (failed(end_database_connection(false)))
         return 0;
     (void)TMStopTickPump();
+    OSDeleteQueueLock();
     close_desk_window();
+    (void)OSDisposeGraphics(graphics_all);
     dispose_menu_bar();
     close_export_log();
     close_data_dictionary();
@@ -115,10 +120,12 @@ Result initialise_program()
 {
     // A fatal error ends the program through the shell's own exit path.
     SHNewWindowTable(nullptr);
+    OSInitQueueLock();
     register_program_resources();
     (void)OSAddPrivateFonts();
     if (Result built = build_menu_bar(-1); failed(built))
         return built;
+    (void)OSInitGraphics(graphics_all);
     register_form_kinds();
     TMInitTickTasks();
     if (Result pumped = TMStartTickPump(); failed(pumped))
@@ -136,6 +143,7 @@ Result load_startup_settings()
 {
     menu_settings().expert = false;
     register_input_hooks();
+    (void)OSSetProcessAffinity(1);
     Result loaded = load_start_settings(dictionary_block);
     const ProgramConfig& config = program_config();
     menu_settings().option_word = config.enabled_modules.bits();

@@ -17,7 +17,7 @@
 namespace velto {
 namespace {
 
-class Menus : public ::testing::Test
+class MenuBarTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -69,7 +69,7 @@ protected:
 
 using Tags = std::vector<std::string>;
 
-TEST_F(Menus, OneModuleListsItsPrintsAndProceduresInTheMenuItself)
+TEST_F(MenuBarTest, OneModuleListsItsPrintsAndProceduresInTheMenuItself)
 {
     build(option_accounting);
     Tags prints = items_of(menu::tag::PRNT);
@@ -82,7 +82,7 @@ TEST_F(Menus, OneModuleListsItsPrintsAndProceduresInTheMenuItself)
     EXPECT_FALSE(menu_item_present(menu::item::HPRC));
 }
 
-TEST_F(Menus, BothModulesGetASubmenuEach)
+TEST_F(MenuBarTest, BothModulesGetASubmenuEach)
 {
     build(option_accounting | option_warehouse);
     EXPECT_EQ(items_of(menu::tag::PRNT), (Tags{"ARMG", "LIMV", "HPRC", "HPRM", "INTE"}));
@@ -95,7 +95,7 @@ TEST_F(Menus, BothModulesGetASubmenuEach)
     EXPECT_TRUE(menu_item_present(menu::item::DBMG));
 }
 
-TEST_F(Menus, NoModuleKeepsTheFixedItemsAndTheTables)
+TEST_F(MenuBarTest, NoModuleKeepsTheFixedItemsAndTheTables)
 {
     build(0);
     EXPECT_EQ(items_of(menu::tag::ARCH),
@@ -106,7 +106,7 @@ TEST_F(Menus, NoModuleKeepsTheFixedItemsAndTheTables)
     EXPECT_FALSE(menu_item_present(menu::item::HTAC));
 }
 
-TEST_F(Menus, OptionsAndTheExpertFlagChangeTheBar)
+TEST_F(MenuBarTest, OptionsAndTheExpertFlagChangeTheBar)
 {
     build(option_accounting | option_warehouse);
     EXPECT_FALSE(menu_item_present(menu::item::ORDE));
@@ -125,7 +125,7 @@ TEST_F(Menus, OptionsAndTheExpertFlagChangeTheBar)
     EXPECT_TRUE(menu_item_present(menu::item::INFO));
 }
 
-TEST_F(Menus, WithoutAnArchiveOnlyWhatNeedsNoneCanBeChosen)
+TEST_F(MenuBarTest, WithoutAnArchiveOnlyWhatNeedsNoneCanBeChosen)
 {
     build(option_accounting | option_warehouse);
     ASSERT_EQ(set_menu_state(menu_state_closed), 0);
@@ -139,7 +139,7 @@ TEST_F(Menus, WithoutAnArchiveOnlyWhatNeedsNoneCanBeChosen)
     EXPECT_EQ(desk_archive_line(), "Archivio: NESSUNO");
 }
 
-TEST_F(Menus, AnOpenArchiveEnablesTheRestButTheYearCommandsFollowTheStatus)
+TEST_F(MenuBarTest, AnOpenArchiveEnablesTheRestButTheYearCommandsFollowTheStatus)
 {
     build(option_accounting | option_warehouse);
     ASSERT_EQ(set_menu_state(menu_state_closed), 0);
@@ -162,7 +162,7 @@ TEST_F(Menus, AnOpenArchiveEnablesTheRestButTheYearCommandsFollowTheStatus)
     EXPECT_EQ(menu_item_label(menu::item::XXES), "Chiusura Esercizio Precedente...");
 }
 
-TEST_F(Menus, TheSameStateTwiceIsLeftAloneAndARebuildReappliesIt)
+TEST_F(MenuBarTest, TheSameStateTwiceIsLeftAloneAndARebuildReappliesIt)
 {
     build(option_accounting | option_warehouse);
     ASSERT_EQ(set_menu_state(menu_state_closed), 0);
@@ -197,7 +197,7 @@ TEST(MenuConditions, EachTestKind)
     }
 }
 
-TEST_F(Menus, ACommandWhoseRightIsZeroIsRefused)
+TEST_F(MenuBarTest, ACommandWhoseRightIsZeroIsRefused)
 {
     set_command_services({});
     company_state().user.right_tags[0] = static_cast<int32_t>(menu::item::XAZI.value);

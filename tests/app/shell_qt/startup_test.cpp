@@ -109,26 +109,36 @@ TEST_F(Startup, AFirstStartMakesTheProfileQuietlyAndOffersOnlyWhatNeedsNoArchive
     EXPECT_FALSE(program_state().archive_open);
 }
 
-TEST_F(Startup, AnArchiveOnTheCommandLineIsOpened)
+TEST_F(Startup, AnArchiveOnTheCommandLineIsOpenedAndTheArchiveCommandClosesIt)
 {
     bool open = false;
     bool cards = false;
     std::string desk_line;
     std::string year_line;
-    EXPECT_EQ(run({archive_path},
-                  [&] {
-                      open = program_state().archive_open;
-                      cards = menu_item_enabled(menu::item::DBCF);
-                      desk_line = desk_archive_line();
-                      year_line = desk_year_line();
-                  }),
-              0);
+    Result closed = -1;
+    bool cards_after = true;
+    std::string label_after;
+    std::string desk_after;
+    auto steps = [&] {
+        open = program_state().archive_open;
+        cards = menu_item_enabled(menu::item::DBCF);
+        desk_line = desk_archive_line();
+        year_line = desk_year_line();
+        closed = run_command(menu::item::APRI);
+        cards_after = menu_item_enabled(menu::item::DBCF);
+        label_after = menu_item_label(menu::item::APRI);
+        desk_after = desk_archive_line();
+    };
+    EXPECT_EQ(run({archive_path}, steps), 0);
     EXPECT_TRUE(open);
     EXPECT_TRUE(cards);
     EXPECT_EQ(desk_line, "Archivio: Ditta  -  Azienda 1  -  Magazzino 1");
     EXPECT_EQ(year_line, "Esercizio corrente: dal 01/01/2026 al 31/12/2026");
-    // The quit closed it.
+    EXPECT_EQ(closed, 0);
     EXPECT_FALSE(program_state().archive_open);
+    EXPECT_FALSE(cards_after);
+    EXPECT_EQ(label_after.substr(0, 7), "Apri...");
+    EXPECT_EQ(desk_after, "Archivio: NESSUNO");
 }
 
 TEST_F(Startup, AnyOtherFileOnTheCommandLineOpensNothing)
