@@ -2,6 +2,7 @@
 
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
+#include "app/shell/company_settings.h"
 #include "app/shell/connection.h"
 #include "app/shell/desk.h"
 #include "app/shell/dictionary.h"
@@ -12,10 +13,12 @@
 #include "app/shell/messages.h"
 #include "app/shell/new_archive.h"
 #include "app/shell/settings.h"
+#include "business/amounts.h"
 #include "platform/core/memory.h"
 #include "platform/core/report.h"
 #include "platform/graphics/dialogs.h"
 #include "platform/graphics/setup.h"
+#include "platform/host/desktop.h"
 #include "platform/host/system.h"
 #include "platform/host/text_draw.h"
 #include "platform/shell/queue.h"
@@ -104,6 +107,18 @@ Result close_all_windows()
     return close_windows ? close_windows() : 0;
 }
 
+// Switches between the current and the previous fiscal year, once every window has closed.
+Result toggle_fiscal_year()
+{
+    if (Result kept = close_all_windows(); kept != 0)
+        return kept;
+    company_state().previous_year = !company_state().previous_year;
+    update_archive_menu_items(menu_settings().state);
+    (void)business::set_decimal_settings(company_settings());
+    show_fiscal_year_fields();
+    return 0;
+}
+
 void register_everyone(Tag tag, CommandAction action)
 {
     register_command(tag, CommandGate::everyone, std::move(action));
@@ -144,6 +159,9 @@ Result load_startup_settings()
     menu_settings().expert = false;
     register_input_hooks();
     (void)OSSetProcessAffinity(1);
+    if (app_record().frame_ready && host::desktop())
+        SHShowFrameWindow(); // maximized
+
     Result loaded = load_start_settings(dictionary_block);
     const ProgramConfig& config = program_config();
     menu_settings().option_word = config.enabled_modules.bits();
@@ -195,6 +213,7 @@ void register_shell_commands()
     });
     register_everyone(menu::item::SDWN, []() -> Result { SHAbortProgram(); });
     register_everyone(menu::item::INFO, version_command);
+    register_everyone(menu::item::CAMB, toggle_fiscal_year);
     // The editing commands go to the active window.
     const std::pair<Tag, int32_t> editing[] = {
         {menu::item::UNDO, window_event_undo},  {menu::item::CUT_, window_event_cut},

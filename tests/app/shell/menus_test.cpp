@@ -174,6 +174,26 @@ TEST_F(MenuBarTest, TheSameStateTwiceIsLeftAloneAndARebuildReappliesIt)
     EXPECT_FALSE(menu_item_enabled(menu::item::DBCF));
 }
 
+TEST_F(MenuBarTest, ChangingTheFiscalYearShowsTheOtherYearOnTheDesk)
+{
+    register_shell_commands();
+    build(option_accounting | option_warehouse);
+    company_state().status.flags.set(SystemStatus::Flags::two_years_open);
+    company_state().company.previous_year_start = *DayNumber::from_date(1, 1, 2025);
+    company_state().company.previous_year_end = *DayNumber::from_date(31, 12, 2025);
+    ASSERT_EQ(set_menu_state(menu_state_open), 0);
+    ASSERT_EQ(run_command(menu::item::CAMB), 0);
+    EXPECT_TRUE(company_state().previous_year);
+    EXPECT_EQ(desk_year_line(), "Esercizio precedente: dal 01/01/2025 al 31/12/2025");
+    EXPECT_FALSE(menu_item_enabled(menu::item::XXES));
+
+    // A window that keeps its changes keeps the year too.
+    archive_open_steps().close_windows = [] { return 1; };
+    EXPECT_NE(run_command(menu::item::CAMB), 0);
+    EXPECT_TRUE(company_state().previous_year);
+    archive_open_steps() = ArchiveOpenSteps{};
+}
+
 TEST(MenuConditions, EachTestKind)
 {
     struct Case
