@@ -14,8 +14,10 @@
 #include "app/shell/new_archive.h"
 #include "app/shell/settings.h"
 #include "business/amounts.h"
+#include "database/db.h"
 #include "platform/core/memory.h"
 #include "platform/core/report.h"
+#include "platform/dates/dates.h"
 #include "platform/graphics/dialogs.h"
 #include "platform/graphics/setup.h"
 #include "platform/host/desktop.h"
@@ -119,6 +121,20 @@ Result toggle_fiscal_year()
     return 0;
 }
 
+// "Backup eseguito": today becomes the company's last backup day.
+Result backup_done()
+{
+    if (!program_state().archive_open)
+        return 0;
+    CommonData& common = company_state().common;
+    common.last_backup_date = DTGetToday();
+    Result written = db::put(common, 1);
+    if (succeeded(written))
+        return 0;
+    (void)report_error(written, Tag("EBKP"), "", 0);
+    return written;
+}
+
 void register_everyone(Tag tag, CommandAction action)
 {
     register_command(tag, CommandGate::everyone, std::move(action));
@@ -214,6 +230,7 @@ void register_shell_commands()
     register_everyone(menu::item::SDWN, []() -> Result { SHAbortProgram(); });
     register_everyone(menu::item::INFO, version_command);
     register_everyone(menu::item::CAMB, toggle_fiscal_year);
+    register_everyone(menu::item::EBKP, backup_done);
     // The editing commands go to the active window.
     const std::pair<Tag, int32_t> editing[] = {
         {menu::item::UNDO, window_event_undo},  {menu::item::CUT_, window_event_cut},
