@@ -35,10 +35,4 @@ int32_t handle_app_event(int32_t event, AppRecord& app);
 // when it is an archive; the list is emptied either way.
 void open_named_documents(DocumentList& documents);
 
-// The commands the shell itself answers.
-void register_shell_commands();
-
-// The version box's text.
-std::string version_text();
-
 } // namespace velto

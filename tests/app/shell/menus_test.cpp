@@ -6,6 +6,7 @@
 #include "app/shell/connection.h"
 #include "app/shell/menus.h"
 #include "app/shell/settings.h"
+#include "app/shell/shell_commands.h"
 #include "app/shell/users.h"
 #include "platform/host/dialogs.h"
 #include "resources/program_resources.h"

@@ -2,6 +2,7 @@
 
 #include "app/shell/app_hook.h"
 #include "app/shell/commands.h"
+#include "app/shell/shell_commands.h"
 #include "shell_fixture.h"
 
 namespace velto {

@@ -7,6 +7,7 @@
 #include "app/shell/desk.h"
 #include "app/shell/menus.h"
 #include "app/shell/new_archive.h"
+#include "app/shell/shell_commands.h"
 #include "database/results.h"
 #include "platform/host/dialogs.h"
 #include "platform/host/qt/qt_desktop.h"
