@@ -345,6 +345,29 @@ void show_fiscal_year_fields()
     refresh_desk();
 }
 
+Result choose_desk_company(int32_t number)
+{
+    if (Result chosen = select_company(number); failed(chosen))
+        return chosen;
+    int32_t state = menu_settings().state;
+    update_archive_menu_items(state);
+    update_desk_fields(state);
+    return 0;
+}
+
+Result choose_desk_warehouse(int32_t number)
+{
+    number = number == 0 ? 1 : number;
+    if (number < 1 || number > 99)
+        return GEN_ERR_BAD_PARAM;
+    std::string code = format("{}{}", number / 10, number % 10);
+    if (Result chosen = select_warehouse(code); failed(chosen))
+        return chosen;
+    desk().warehouse = number;
+    refresh_desk();
+    return 0;
+}
+
 std::string desk_archive_line()
 {
     const DeskFields& fields = desk();

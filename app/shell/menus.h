@@ -70,6 +70,11 @@ struct DeskFields
 const DeskFields& desk_fields();
 void update_desk_fields(int32_t state);
 void show_fiscal_year_fields();
+// The desk's company and warehouse fields (from 1; 0 keeps the current
+// one). A user bound to another company, or a window that will not close,
+// leaves everything as it was and answers why.
+[[nodiscard]] Result choose_desk_company(int32_t number);
+[[nodiscard]] Result choose_desk_warehouse(int32_t number);
 // The desk's lines of text, as the desk window draws them.
 std::string desk_archive_line();
 std::string desk_year_line();

@@ -2,7 +2,10 @@
 
 #include "app/shell/app_hook.h"
 #include "app/shell/commands.h"
+#include "app/shell/connection.h"
+#include "app/shell/menus.h"
 #include "app/shell/shell_commands.h"
+#include "resources/program_resources.h"
 #include "shell_fixture.h"
 
 namespace velto {
@@ -26,6 +29,51 @@ TEST_F(ShellCommands, BackupDoneWithoutAnArchiveDoesNothing)
     register_shell_commands();
     EXPECT_EQ(run_command(Tag("EBKP")), 0);
     EXPECT_TRUE(testing::reports().empty());
+}
+
+class DeskChoice : public testing::ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        register_program_resources();
+        connection_state().server_mode = server_mode_in_process;
+        ASSERT_EQ(build_menu_bar(-1), 0);
+        ASSERT_EQ(open(), 0);
+        ASSERT_EQ(set_menu_state(menu_state_open), 0);
+    }
+    void TearDown() override
+    {
+        dispose_menu_bar();
+        connection_state() = ConnectionState{};
+        ShellTest::TearDown();
+    }
+};
+
+TEST_F(DeskChoice, NoughtShowsTheCurrentCompanyAndWarehouseAgain)
+{
+    EXPECT_EQ(choose_desk_company(0), 0);
+    EXPECT_EQ(desk_fields().company, 1);
+    EXPECT_EQ(choose_desk_warehouse(0), 0);
+    EXPECT_EQ(desk_fields().warehouse, 1);
+    EXPECT_EQ(desk_archive_line(), "Archivio: Ditta  -  Azienda 1  -  Magazzino 1");
+}
+
+TEST_F(DeskChoice, AUserBoundToAnotherCompanyCannotLeaveIt)
+{
+    company_state().field_options.push_back({Tag("AZIE"), Tag("FM01"), Tag("AZIE"), 2});
+    EXPECT_EQ(choose_desk_company(1), company_not_allowed);
+    EXPECT_EQ(company_state().company_index, 0);
+}
+
+TEST_F(DeskChoice, AWindowThatKeepsItsChangesKeepsTheWarehouse)
+{
+    archive_open_steps().close_windows = [] { return 1; };
+    uint16_t before = company_state().warehouse_ref;
+    EXPECT_EQ(choose_desk_warehouse(2), windows_kept_open);
+    EXPECT_EQ(company_state().warehouse_ref, before);
+    EXPECT_EQ(desk_fields().warehouse, 1);
 }
 
 } // namespace
