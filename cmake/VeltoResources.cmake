@@ -7,9 +7,10 @@ function(velto_resources layer)
   file(GLOB pictures CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*/*.bmp) # read by the sources
   set(out ${CMAKE_BINARY_DIR}/generated)
   set(stamp ${out}/velto-rc.stamp)
-  set(generated ${out}/resources/texts.cpp ${out}/resources/program_resources.cpp)
+  set(generated ${out}/resources/texts.cpp ${out}/resources/program_resources.cpp ${out}/records/archive_catalog.cpp)
   set(byproducts ${out}/resources/texts.h ${out}/resources/texts.cpp
-    ${out}/resources/program_resources.h ${out}/resources/program_resources.cpp)
+    ${out}/resources/program_resources.h ${out}/resources/program_resources.cpp
+    ${out}/records/archive_catalog.cpp)
   foreach(source ${sources})
     file(RELATIVE_PATH unit ${CMAKE_SOURCE_DIR} ${source})
     string(REGEX REPLACE "\\.vr$" "" unit ${unit})

@@ -12,6 +12,7 @@
 namespace velto::db {
 
 using velto::KeySegment;
+using velto::RecordPart;
 using velto::SegmentKind;
 
 struct KeyDesc
@@ -22,6 +23,8 @@ struct KeyDesc
     bool omit_empty = false;
     // Reports walk this key: its entries carry the record, so a walk reads in order.
     bool covering = false;
+    // A key that lists each record again by other fields: one more entry per listing.
+    std::vector<std::vector<KeySegment>> other_listings;
 };
 
 using velto::Sharing;
@@ -42,13 +45,21 @@ struct ArchiveDesc
     uint32_t sharing_bit = 0;
     // Bytes 12-17 of the header are data (the common record).
     bool header_time_is_data = false;
-    // Numbered archives: the i32 number at `number_offset`, whose counter is the
-    // i32 at `counter_offset` in the company's status record. Zero offsets: none.
+    // Numbered archives: the i32 number at `number_offset` (with `numbered` and
+    // offset 0, the record id itself), whose counter is the i32 at `counter_offset`
+    // in the company's status record. Zero offsets and not `numbered`: none.
+    bool numbered = false;
     uint16_t number_offset = 0;
+    bool counter_in_common = false; // the common record's counter, else the company's status record's
     uint16_t counter_offset = 0;
     // From this offset to the end the record is kept per warehouse; 0: not split.
     uint16_t warehouse_offset = 0;
+    // Figures each company keeps of its own, laid over a shared record on read.
+    std::vector<RecordPart> company_parts;
     std::vector<KeyDesc> keys; // key 1 first
+
+    bool is_numbered() const { return numbered || number_offset != 0; }
+    bool numbered_by_id() const { return numbered && number_offset == 0; }
 };
 
 // The status record: one per company, its id the company number. Holds the
@@ -61,11 +72,20 @@ inline ArchiveDesc archive_desc(const ArchiveLayout& layout)
 {
     ArchiveDesc desc{layout.tag,     layout.record_size, layout.has_header, layout.rows,
                      layout.is_rows, layout.sharing,     layout.sharing_bit};
+    desc.numbered = layout.numbered;
+    desc.counter_in_common = layout.counter_in_common;
     desc.number_offset = layout.number_offset;
     desc.counter_offset = layout.counter_offset;
     desc.warehouse_offset = layout.warehouse_offset;
-    for (const KeyLayout& key : layout.keys())
-        desc.keys.push_back({{key.segments().begin(), key.segments().end()}, key.unique, key.omit_empty});
+    desc.company_parts.assign(layout.company_parts().begin(), layout.company_parts().end());
+    for (const KeyLayout& key : layout.keys()) {
+        KeyDesc& added = desc.keys.emplace_back();
+        added.segments.assign(key.segments().begin(), key.segments().end());
+        for (size_t n = 1; n < key.listings; ++n)
+            added.other_listings.emplace_back(key.listing(n).begin(), key.listing(n).end());
+        added.unique = key.unique;
+        added.omit_empty = key.omit_empty;
+    }
     return desc;
 }
 

@@ -17,8 +17,18 @@
 
 namespace velto::db {
 
+// A layout that clients exchange but the archive does not keep.
 template <typename R>
-concept StoredRecord = std::is_trivially_copyable_v<R> && requires
+constexpr bool is_variant()
+{
+    if constexpr (requires { R::variant; })
+        return R::variant != 0;
+    else
+        return false;
+}
+
+template <typename R>
+concept StoredRecord = std::is_trivially_copyable_v<R> && !is_variant<R>() && requires
 {
     R::tag;
 };

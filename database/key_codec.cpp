@@ -1,5 +1,7 @@
 #include "database/key_codec.h"
 
+#include "platform/numbers/decimal.h"
+
 #include <algorithm>
 
 namespace velto::db {
@@ -24,9 +26,41 @@ void append_folded(Bytes& out, const unsigned char* field, size_t length)
     }
 }
 
+__extension__ using uint128 = unsigned __int128;
+
+// A decimal by value whatever its scale: a sign byte, then the magnitude at the
+// largest scale as a 128-bit big-endian number, inverted when negative.
+void append_decimal(Bytes& out, const unsigned char* field, size_t length)
+{
+    uint128 magnitude = 0;
+    for (size_t i = length; i-- > 1;)
+        magnitude = magnitude << 8 | field[i];
+    for (int scale = length ? field[0] & 0x0F : max_scale; scale < max_scale; ++scale)
+        magnitude *= 10;
+    bool negative = length && (field[0] & 0x80) && magnitude != 0;
+    out.push_back(negative ? '\x00' : '\x01');
+    for (int shift = 120; shift >= 0; shift -= 8) {
+        auto byte = static_cast<unsigned char>(magnitude >> shift);
+        out.push_back(static_cast<char>(negative ? ~byte : byte));
+    }
+}
+
+int16_t constant_value(const KeySegment& segment)
+{
+    return static_cast<int16_t>(segment.offset);
+}
+
 void append_segment(Bytes& out, const KeySegment& segment, const unsigned char* field, size_t length)
 {
     switch (segment.kind) {
+    case SegmentKind::decimal:
+        append_decimal(out, field, length);
+        break;
+    case SegmentKind::constant: {
+        int16_t value = constant_value(segment);
+        append_integer(out, reinterpret_cast<const unsigned char*>(&value), sizeof value, true);
+        break;
+    }
     case SegmentKind::integer:
         append_integer(out, field, length, true);
         break;
@@ -44,34 +78,79 @@ void append_segment(Bytes& out, const KeySegment& segment, const unsigned char* 
 
 bool is_number(SegmentKind kind)
 {
-    return kind == SegmentKind::integer || kind == SegmentKind::day;
+    return kind != SegmentKind::code && kind != SegmentKind::text;
+}
+
+using Segments = std::vector<KeySegment>;
+
+Bytes raw_of(const Segments& segments, std::span<const unsigned char> record)
+{
+    Bytes out;
+    for (const KeySegment& segment : segments) {
+        if (segment.kind == SegmentKind::constant) {
+            int16_t value = constant_value(segment);
+            out.append(reinterpret_cast<const char*>(&value), sizeof value);
+            continue;
+        }
+        out.append(reinterpret_cast<const char*>(record.data() + segment.offset), segment.length);
+    }
+    return out;
+}
+
+Bytes stored_of(const Segments& segments, std::span<const unsigned char> record)
+{
+    Bytes out;
+    for (const KeySegment& segment : segments)
+        append_segment(out, segment, record.data() + segment.offset, segment.length);
+    return out;
+}
+
+bool omitted_by(const KeyDesc& key, const Segments& segments, std::span<const unsigned char> record)
+{
+    if (!key.omit_empty)
+        return false;
+    Bytes raw = raw_of(segments, record);
+    auto all = [&](char c) { return std::all_of(raw.begin(), raw.end(), [c](char b) { return b == c; }); };
+    return all('\0') || all(' ');
 }
 
 } // namespace
 
 Bytes raw_key(const KeyDesc& key, std::span<const unsigned char> record)
 {
-    Bytes out;
-    for (const KeySegment& segment : key.segments)
-        out.append(reinterpret_cast<const char*>(record.data() + segment.offset), segment.length);
-    return out;
+    return raw_of(key.segments, record);
+}
+
+Bytes raw_key(const KeyDesc& key, std::span<const unsigned char> record, const Bytes& entry)
+{
+    for (const Segments& listing : key.other_listings)
+        if (stored_of(listing, record) == entry)
+            return raw_of(listing, record);
+    return raw_of(key.segments, record);
 }
 
 Bytes stored_key(const KeyDesc& key, std::span<const unsigned char> record)
 {
-    Bytes out;
-    for (const KeySegment& segment : key.segments)
-        append_segment(out, segment, record.data() + segment.offset, segment.length);
-    return out;
+    return stored_of(key.segments, record);
 }
 
 bool omitted(const KeyDesc& key, std::span<const unsigned char> record)
 {
-    if (!key.omit_empty)
-        return false;
-    Bytes raw = raw_key(key, record);
-    auto all = [&](char c) { return std::all_of(raw.begin(), raw.end(), [c](char b) { return b == c; }); };
-    return all('\0') || all(' ');
+    return omitted_by(key, key.segments, record);
+}
+
+std::vector<Bytes> stored_keys(const KeyDesc& key, std::span<const unsigned char> record)
+{
+    std::vector<Bytes> out;
+    if (!omitted_by(key, key.segments, record))
+        out.push_back(stored_of(key.segments, record));
+    for (const Segments& listing : key.other_listings)
+        if (!omitted_by(key, listing, record))
+            out.push_back(stored_of(listing, record));
+    // Listings that give the same key list the record once.
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
 
 Bytes search_prefix(const KeyDesc& key, std::span<const unsigned char> search, Match match)
@@ -80,8 +159,12 @@ Bytes search_prefix(const KeyDesc& key, std::span<const unsigned char> search, M
     size_t at = 0;
     for (const KeySegment& segment : key.segments) {
         size_t left = search.size() - at;
+        // A constant's bytes in a search are the caller's, compared as an integer.
+        KeySegment as = segment;
+        if (as.kind == SegmentKind::constant)
+            as.kind = SegmentKind::integer;
         if (left >= segment.length) {
-            append_segment(out, segment, search.data() + at, segment.length);
+            append_segment(out, as, search.data() + at, segment.length);
             at += segment.length;
             continue;
         }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace velto::db {
 
@@ -15,10 +16,14 @@ using Bytes = std::string;
 
 // The raw key bytes of a record, segment after segment (the search form).
 Bytes raw_key(const KeyDesc& key, std::span<const unsigned char> record);
+// The same for the listing that gave the stored key `entry`.
+Bytes raw_key(const KeyDesc& key, std::span<const unsigned char> record, const Bytes& entry);
 // The ordered form of a record's key.
 Bytes stored_key(const KeyDesc& key, std::span<const unsigned char> record);
 // True when a link key leaves this record out.
 bool omitted(const KeyDesc& key, std::span<const unsigned char> record);
+// The ordered forms of every listing of the record in the key, those left out excepted.
+std::vector<Bytes> stored_keys(const KeyDesc& key, std::span<const unsigned char> record);
 
 enum class Match : uint8_t
 {

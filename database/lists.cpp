@@ -61,7 +61,7 @@ Result Server::fill_position(const Context& context, int32_t key_number, const E
     if (Result loaded = load_record(context, entry.id, record); failed(loaded))
         return loaded;
     const KeyDesc& key = context.desc->keys[static_cast<size_t>(key_number - 1)];
-    set_position(position, entry.id, rank, raw_key(key, bytes_of(record)));
+    set_position(position, entry.id, rank, raw_key(key, bytes_of(record), entry.key));
     std::copy_n(record.begin(), std::min(record.size(), out.size()), out.begin());
     return 0;
 }
@@ -240,13 +240,15 @@ Result Server::scan_step(Scan& scan, const Context& context, Buffer out, KeyPosi
     Scan::Ahead& next = scan.ahead[scan.ahead_next++];
     const KeyDesc& key = context.desc->keys[static_cast<size_t>(scan.key_number - 1)];
     Bytes loaded;
-    if (!key.covering || context.desc->warehouse_offset)
+    // An entry carries the main record only: stock and a company's figures are kept apart.
+    bool carried = key.covering && !context.desc->warehouse_offset && context.desc->company_parts.empty();
+    if (!carried)
         if (Result read = load_record(context, next.entry.id, loaded); failed(read))
             return read;
-    const Bytes& record = key.covering && !context.desc->warehouse_offset ? next.data : loaded;
+    const Bytes& record = carried ? next.data : loaded;
     scan.last = next.entry;
     if (position)
-        set_position(position, scan.last->id, 0, raw_key(key, bytes_of(record)));
+        set_position(position, scan.last->id, 0, raw_key(key, bytes_of(record), scan.last->key));
     std::copy_n(record.begin(), std::min(record.size(), out.size()), out.begin());
     return 0;
 }

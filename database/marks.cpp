@@ -86,8 +86,10 @@ Result Server::read_notes(Tag tag, ConstBuffer key, DDSBuffer* notes)
     if (Result found = read_by_key(tag, KeyArg{1, bytes_of(search)}, 0, {}, &id); failed(found))
         return found == no_record ? 0 : found;
     ReadCall call(*this);
+    if (Result found = context(tag, 0, ctx); failed(found))
+        return found;
     sql::Use get(statements_->notes_get);
-    if (!get->bind(1, row_key(tag, id)).step())
+    if (!get->bind(1, row_key(tag, ctx.company, id)).step())
         return get->error() ? sql::result_of(get->error()) : 0;
     auto data = get->blob(0);
     if (DDSClear(notes) < 0 || DDSAppendData(notes, data.data(), static_cast<int32_t>(data.size())) < 0)
@@ -103,23 +105,44 @@ Result Server::write_notes(Tag tag, int32_t id, ConstBuffer notes)
         return opened;
     if (Result found = context(tag, 0, ctx); failed(found))
         return call.finish(found);
-    if (id <= 0 || !ctx.desc->has_header)
+    if (id < 0 || !ctx.desc->has_header)
         return call.finish(bad_argument);
+    Bytes text(reinterpret_cast<const char*>(notes.data()), notes.size());
+    // A card saves a new record's notes before the record: they wait for its add.
+    if (id == 0) {
+        current_client()->pending_notes[tag] = text;
+        return call.finish(text.empty() ? 0 : 1);
+    }
+    Result result = store_notes(ctx, id, text);
+    return call.finish(failed(result) ? result : text.empty() ? 0 : 1);
+}
+
+Result Server::store_notes(const Context& context, int32_t id, const Bytes& notes)
+{
     Bytes old;
-    Result result = load_record(ctx, id, old);
-    if (failed(result))
-        return call.finish(result);
+    if (Result loaded = load_record(context, id, old); failed(loaded))
+        return loaded;
     sql::Use write(notes.empty() ? statements_->notes_delete : statements_->notes_put);
-    write->bind(1, row_key(tag, id));
+    write->bind(1, row_key(context.desc->tag, context.company, id));
     if (!notes.empty())
-        write->bind(2, std::string_view(reinterpret_cast<const char*>(notes.data()), notes.size()));
+        write->bind(2, notes);
     write->step();
     if (write->error())
-        return call.finish(sql::result_of(write->error()));
+        return sql::result_of(write->error());
     Bytes record = old;
     (void)set_flags(record, notes.empty() ? 0 : header::has_notes, notes.empty() ? header::has_notes : 0);
-    result = store_record(ctx, id, &old, record);
-    return call.finish(failed(result) ? result : notes.empty() ? 0 : 1);
+    return store_record(context, id, &old, record);
+}
+
+Result Server::attach_pending_notes(const Context& context, int32_t id)
+{
+    Client* client = current_client();
+    auto pending = client->pending_notes.find(context.desc->tag);
+    if (pending == client->pending_notes.end())
+        return 0;
+    Bytes notes = std::move(pending->second);
+    client->pending_notes.erase(pending);
+    return notes.empty() ? 0 : store_notes(context, id, notes);
 }
 
 } // namespace velto::db

@@ -23,10 +23,29 @@ int32_t now_in_milliseconds()
     return ((now.hour * 60 + now.minute) * 60 + now.second) * 1000 + now.millisecond;
 }
 
-// The bytes kept in the records table: all but the warehouse part.
+// The bytes kept in the records table: all but the warehouse part, with the
+// company's figures cleared, since they are kept apart.
 Bytes main_part(const ArchiveDesc& desc, const Bytes& record)
 {
-    return desc.warehouse_offset ? record.substr(0, desc.warehouse_offset) : record;
+    Bytes main = desc.warehouse_offset ? record.substr(0, desc.warehouse_offset) : record;
+    for (const RecordPart& part : desc.company_parts)
+        if (part.offset < main.size())
+            std::fill_n(main.begin() + part.offset, std::min<size_t>(part.length, main.size() - part.offset),
+                        '\0');
+    return main;
+}
+
+bool is_blank_reference(uint16_t ref)
+{
+    return ref == 0 || ref == 0x2020;
+}
+
+uint16_t warehouse_reference(const Bytes& warehouse)
+{
+    auto code = [&](size_t at) { return static_cast<uint16_t>(static_cast<unsigned char>(warehouse[at])); };
+    return warehouse.size() < warehouse_code_offset + 2
+               ? default_warehouse
+               : static_cast<uint16_t>(code(warehouse_code_offset) << 8 | code(warehouse_code_offset + 1));
 }
 
 } // namespace
@@ -42,9 +61,54 @@ Result Server::context(Tag tag, uint16_t ref, Context& out)
     out.desc = &found->second;
     out.client = client->id;
     out.company_number = client->company;
+    out.importing = client->importing;
     out.company = company_of(found->second, client->company);
-    out.warehouse = ref ? ref : client->warehouse;
+    out.warehouse = is_blank_reference(ref) ? client->warehouse : ref;
+    if (found->second.warehouse_offset && is_blank_reference(out.warehouse))
+        out.warehouse = first_warehouse(client->company);
     return 0;
+}
+
+// The first warehouse of the company's table, or "01" while it has none.
+uint16_t Server::first_warehouse(int32_t company)
+{
+    // Kept for the writer's view only; a reader of the committed state looks it up.
+    bool cached = statements_ == writer_statements_.get();
+    if (auto found = first_warehouses_.find(company); cached && found != first_warehouses_.end())
+        return found->second;
+    uint16_t first = look_up_first_warehouse(company);
+    if (cached)
+        first_warehouses_[company] = first;
+    return first;
+}
+
+uint16_t Server::look_up_first_warehouse(int32_t company)
+{
+    auto table = archives_.find(warehouse_tag);
+    if (table == archives_.end() || table->second.keys.empty())
+        return default_warehouse;
+    Context ctx{&table->second, company_of(table->second, company), company, 0, 0};
+    auto entry = first_entry(ctx, 1, {}, std::nullopt);
+    Bytes record;
+    if (!entry || failed(load_record(ctx, entry->id, record)))
+        return default_warehouse;
+    return warehouse_reference(record);
+}
+
+bool Server::warehouse_exists(const Context& context)
+{
+    auto table = archives_.find(warehouse_tag);
+    if (table == archives_.end())
+        return true; // nothing to check against
+    Context ctx{&table->second, company_of(table->second, context.company_number), context.company_number, 0,
+                context.client};
+    unsigned char code[2] = {static_cast<unsigned char>(context.warehouse >> 8),
+                             static_cast<unsigned char>(context.warehouse & 0xFF)};
+    const KeyDesc* key = nullptr;
+    if (failed(key_of(ctx, 1, key)))
+        return true;
+    Bytes prefix = search_prefix(*key, code, Match::exact);
+    return first_entry(ctx, 1, prefix, prefix_end(prefix)).has_value();
 }
 
 Result Server::enter(const Call& call, Tag tag, uint16_t ref, Context& out)
@@ -65,7 +129,7 @@ int64_t Server::company_of(const ArchiveDesc& desc, int32_t company)
     if (cached == words.end()) {
         uint16_t word = 0;
         sql::Use get(statements_->record_get);
-        if (get->bind(1, row_key(status_tag, company)).step())
+        if (get->bind(1, row_key(status_tag, 0, company)).step())
             word = load_field<uint16_t>(get->bytes(1), sharing_word_offset);
         cached = words.emplace(company, word).first;
     }
@@ -89,7 +153,7 @@ Result Server::read_stock(const Context& context, int32_t id, Bytes& record)
     record.resize(desc.record_size, '\0');
     std::fill(record.begin() + desc.warehouse_offset, record.end(), '\0');
     sql::Use get(statements_->stock_get);
-    if (get->bind(1, row_key(desc.tag, id)).bind(2, context.warehouse).step()) {
+    if (get->bind(1, figures_key(context, id)).bind(2, context.warehouse).step()) {
         Bytes tail = get->bytes(0);
         std::copy_n(tail.begin(), std::min(tail.size(), record.size() - desc.warehouse_offset),
                     record.begin() + desc.warehouse_offset);
@@ -98,14 +162,47 @@ Result Server::read_stock(const Context& context, int32_t id, Bytes& record)
     return sql::result_of(get->error());
 }
 
+// A company's figures of a record, in the order of its parts; zeros until written.
+Result Server::read_figures(const Context& context, int32_t id, Bytes& record)
+{
+    sql::Use get(statements_->stock_get);
+    Bytes figures;
+    if (get->bind(1, figures_key(context, id)).bind(2, company_figures_slot).step())
+        figures = get->bytes(0);
+    size_t at = 0;
+    for (const RecordPart& part : context.desc->company_parts) {
+        for (size_t i = 0; i < part.length && part.offset + i < record.size(); ++i, ++at)
+            record[part.offset + i] = at < figures.size() ? figures[at] : '\0';
+    }
+    return sql::result_of(get->error());
+}
+
+Result Server::write_figures(const Context& context, int32_t id, const Bytes& record)
+{
+    Bytes figures;
+    for (const RecordPart& part : context.desc->company_parts)
+        figures += record.substr(part.offset, part.length);
+    sql::Use put(statements_->stock_put);
+    put->bind(1, figures_key(context, id)).bind(2, company_figures_slot).bind(3, figures).step();
+    return sql::result_of(put->error());
+}
+
+// Figures and stock belong to the calling company, whichever set holds the record.
+int64_t Server::figures_key(const Context& context, int32_t id) const
+{
+    return row_key(context.desc->tag, context.company_number, id);
+}
+
 Result Server::load_record(const Context& context, int32_t id, Bytes& record)
 {
     sql::Use get(statements_->record_get);
-    if (!get->bind(1, row_key(context.desc->tag, id)).step())
+    if (!get->bind(1, row_key(context.desc->tag, context.company, id)).step())
         return get->error() ? sql::result_of(get->error()) : no_record;
-    if (get->integer(0) != context.company)
-        return no_record;
     record = get->bytes(1);
+    record.resize(context.desc->record_size, '\0');
+    if (!context.desc->company_parts.empty())
+        if (Result laid = read_figures(context, id, record); failed(laid))
+            return laid;
     return context.desc->warehouse_offset ? read_stock(context, id, record) : 0;
 }
 
@@ -201,15 +298,35 @@ Result Server::check_unique(const Context& context, int32_t id, const Bytes& rec
 {
     const auto& keys = context.desc->keys;
     for (size_t k = 0; k < keys.size(); ++k) {
-        if (!keys[k].unique || omitted(keys[k], bytes_of(record)))
+        if (!keys[k].unique)
             continue;
-        sql::Use other(statements_->entry_other);
-        other->bind(1, context.desc->tag.value).bind(2, context.company).bind(3, static_cast<int64_t>(k + 1));
-        if (other->bind(4, stored_key(keys[k], bytes_of(record))).bind(5, id).step())
-            return duplicate_of(context.desc->tag);
-        if (other->error())
-            return sql::result_of(other->error());
+        for (const Bytes& key : stored_keys(keys[k], bytes_of(record))) {
+            sql::Use other(statements_->entry_other);
+            other->bind(1, context.desc->tag.value)
+                .bind(2, context.company)
+                .bind(3, static_cast<int64_t>(k + 1));
+            if (other->bind(4, key).bind(5, id).step())
+                return duplicate_of(context.desc->tag);
+            if (other->error())
+                return sql::result_of(other->error());
+        }
     }
+    return 0;
+}
+
+Result Server::index_entry(const Context& context, int32_t key_number, const Entry& entry, const Bytes* data,
+                           RankIndex* rank)
+{
+    sql::Use change(data ? statements_->entry_add : statements_->entry_delete);
+    change->bind(1, context.desc->tag.value).bind(2, context.company).bind(3, key_number);
+    change->bind(4, entry.key).bind(5, entry.id);
+    if (data && !data->empty())
+        change->bind(6, *data);
+    change->step();
+    if (change->error())
+        return sql::result_of(change->error());
+    if (rank)
+        data ? rank->inserted(entry) : rank->erased(entry);
     return 0;
 }
 
@@ -217,44 +334,32 @@ Result Server::index_record(const Context& context, int32_t id, const Bytes* old
                             const Bytes* new_record)
 {
     const ArchiveDesc& desc = *context.desc;
-    auto entry_of = [&](const KeyDesc& key, const Bytes* record) -> std::optional<Entry> {
-        if (!record || omitted(key, bytes_of(*record)))
-            return std::nullopt;
-        return Entry{stored_key(key, bytes_of(*record)), id};
+    auto keys_of = [&](const KeyDesc& key, const Bytes* record) {
+        return record ? stored_keys(key, bytes_of(*record)) : std::vector<Bytes>{};
     };
     for (size_t k = 0; k < desc.keys.size(); ++k) {
         const KeyDesc& key = desc.keys[k];
         auto number = static_cast<int32_t>(k + 1);
-        auto before = entry_of(key, old_record);
-        auto after = entry_of(key, new_record);
+        auto before = keys_of(key, old_record);
+        auto after = keys_of(key, new_record);
         if (before == after && !key.covering)
             continue;
         auto found = ranks_.find({desc.tag, context.company, number});
         RankIndex* rank = found == ranks_.end() ? nullptr : found->second.get();
-        if (before) {
-            sql::Use erase(statements_->entry_delete);
-            erase->bind(1, desc.tag.value).bind(2, context.company).bind(3, number);
-            erase->bind(4, before->key).bind(5, id).step();
-            if (erase->error())
-                return sql::result_of(erase->error());
-            if (rank)
-                rank->erased(*before);
-        }
-        if (after) {
-            sql::Use add(statements_->entry_add);
-            add->bind(1, desc.tag.value)
-                .bind(2, context.company)
-                .bind(3, number)
-                .bind(4, after->key)
-                .bind(5, id);
-            if (key.covering)
-                add->bind(6, main_part(desc, *new_record));
-            add->step();
-            if (add->error())
-                return sql::result_of(add->error());
-            if (rank)
-                rank->inserted(*after);
-        }
+        // Only the listings that changed move, unless the entries carry the record.
+        auto kept = [&](const Bytes& entry, const std::vector<Bytes>& other) {
+            return !key.covering && std::find(other.begin(), other.end(), entry) != other.end();
+        };
+        for (const Bytes& entry : before)
+            if (!kept(entry, after))
+                if (Result erased = index_entry(context, number, Entry{entry, id}, nullptr, rank);
+                    failed(erased))
+                    return erased;
+        Bytes data = key.covering && new_record ? main_part(desc, *new_record) : Bytes();
+        for (const Bytes& entry : after)
+            if (!kept(entry, before))
+                if (Result added = index_entry(context, number, Entry{entry, id}, &data, rank); failed(added))
+                    return added;
     }
     return 0;
 }
@@ -270,24 +375,43 @@ Result Server::write_stock(const Context& context, int32_t id, const Bytes& reco
 {
     const ArchiveDesc& desc = *context.desc;
     sql::Use put(statements_->stock_put);
-    put->bind(1, row_key(desc.tag, id))
+    put->bind(1, figures_key(context, id))
         .bind(2, context.warehouse)
         .bind(3, record.substr(desc.warehouse_offset));
     put->step();
     return sql::result_of(put->error());
 }
 
-Result Server::store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& record)
+Result Server::store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& sent)
 {
     const ArchiveDesc& desc = *context.desc;
+    Bytes guarded;
+    if (old_record && guarded_groups(desc.tag)) {
+        guarded = sent;
+        if (Result noted = note_changed_groups(context, id, *old_record, guarded); failed(noted))
+            return noted;
+    }
+    const Bytes& record = guarded.empty() ? sent : guarded;
+    if (desc.tag == status_tag) {
+        auto before = old_record ? load_field<uint16_t>(*old_record, sharing_word_offset) : uint16_t{0};
+        if (Result shared = change_sharing(id, before, load_field<uint16_t>(record, sharing_word_offset));
+            failed(shared))
+            return shared;
+    }
     if (Result indexed = index_record(context, id, old_record, &record); failed(indexed))
         return indexed;
     sql::Use put(statements_->record_put);
-    put->bind(1, row_key(desc.tag, id)).bind(2, context.company).bind(3, main_part(desc, record)).step();
+    put->bind(1, row_key(desc.tag, context.company, id))
+        .bind(2, context.company)
+        .bind(3, main_part(desc, record))
+        .step();
     if (put->error())
         return sql::result_of(put->error());
     if (desc.warehouse_offset)
         if (Result stored = write_stock(context, id, record); failed(stored))
+            return stored;
+    if (!desc.company_parts.empty())
+        if (Result stored = write_figures(context, id, record); failed(stored))
             return stored;
     if (!old_record)
         if (Result counted = adjust_count(context, 1); failed(counted))
@@ -311,59 +435,111 @@ Result Server::next_id(Tag tag)
     return set->error() ? sql::result_of(set->error()) : static_cast<Result>(last + 1);
 }
 
-// Next number = counter + 1, skipping numbers in use; the counter follows.
-Result Server::assign_number(const Context& context, Bytes& record)
+// Next number = counter + 1, skipping numbers in use; the counter follows. An
+// import proposes its own number: kept when free, raising the counter.
+// The number goes into the record (for an archive numbered by id, its header);
+// the result is the number, or 0 for an archive that is not numbered.
+Result Server::assign_number(const Context& context, Bytes& record, int32_t proposed)
 {
     const ArchiveDesc& desc = *context.desc;
-    if (!desc.number_offset)
+    if (!desc.is_numbered())
         return 0;
     auto by_number = std::find_if(desc.keys.begin(), desc.keys.end(), [&](const KeyDesc& key) {
         return key.segments.size() == 1 && key.segments[0].offset == desc.number_offset;
     });
-    auto status = archives_.find(status_tag);
-    Context status_context{status == archives_.end() ? nullptr : &status->second, 0, context.company_number,
-                           0, context.client};
-    Bytes counters;
-    bool has_counters =
-        status_context.desc && succeeded(load_record(status_context, context.company_number, counters));
-    int32_t number = (has_counters ? load_field<int32_t>(counters, desc.counter_offset) : 0) + 1;
-    auto key_number = static_cast<int32_t>(by_number - desc.keys.begin() + 1);
-    for (; by_number != desc.keys.end(); ++number) {
+    auto in_use = [&](int32_t number) {
+        if (by_number == desc.keys.end())
+            return false;
+        auto key_number = static_cast<int32_t>(by_number - desc.keys.begin() + 1);
         Bytes prefix =
             search_prefix(*by_number, {reinterpret_cast<unsigned char*>(&number), 4}, Match::exact);
-        if (!first_entry(context, key_number, prefix, prefix_end(prefix)))
-            break;
-    }
+        return first_entry(context, key_number, prefix, prefix_end(prefix)).has_value();
+    };
+    auto status = archives_.find(desc.counter_in_common ? common_tag : status_tag);
+    Context status_context{status == archives_.end() ? nullptr : &status->second, 0, context.company_number,
+                           0, context.client};
+    int32_t counters_id = context.company_number;
+    if (status_context.desc && desc.counter_in_common)
+        if (Result found = status_record_id(status_context, counters_id); failed(found))
+            return found;
+    Bytes counters;
+    bool has_counters =
+        status_context.desc && counters_id && succeeded(load_record(status_context, counters_id, counters));
+    int32_t counter = has_counters ? load_field<int32_t>(counters, desc.counter_offset) : 0;
+    int32_t number = proposed > 0 ? proposed : counter + 1;
+    if (proposed > 0 && in_use(number))
+        return duplicate_of(desc.tag);
+    for (; proposed <= 0 && in_use(number); ++number)
+        if (number == INT32_MAX)
+            return storage_failure; // the counter ran out
     store_field<int32_t>(record, desc.number_offset, number);
-    if (!has_counters)
-        return 0;
+    if (!has_counters || number <= counter)
+        return number;
     Bytes old = counters;
     store_field<int32_t>(counters, desc.counter_offset, number);
-    store_field<int32_t>(counters, header::revision, load_field<int32_t>(counters, header::revision) + 1);
-    return store_record(status_context, context.company_number, &old, counters);
+    if (status_context.desc->has_header)
+        store_field<int32_t>(counters, header::revision, load_field<int32_t>(counters, header::revision) + 1);
+    Result stored = store_record(status_context, counters_id, &old, counters);
+    return failed(stored) ? stored : number;
+}
+
+// A row added alone follows its master's last row.
+Result Server::next_row_number(const Context& context, int32_t master)
+{
+    std::vector<int32_t> ids;
+    if (Result listed = rows_of(context, master, ids); failed(listed))
+        return listed;
+    if (ids.empty())
+        return 1;
+    Bytes last;
+    if (Result loaded = load_record(context, ids.back(), last); failed(loaded))
+        return loaded;
+    int32_t number = load_field<int16_t>(last, row_number_offset) + 1;
+    return number > INT16_MAX ? bad_argument : number;
+}
+
+void Server::fill_header(const Context& context, int32_t id, Bytes& record)
+{
+    const ArchiveDesc& desc = *context.desc;
+    Bytes sent_data = record.substr(header::added_at, 6);
+    std::fill_n(record.begin(), header_size, '\0');
+    store_field<int32_t>(record, header::id, id);
+    store_field<int32_t>(record, header::revision, 1);
+    store_field<int32_t>(record, header::added_at, now_in_milliseconds());
+    if (desc.header_time_is_data)
+        record.replace(header::added_at, 6, sent_data);
+    if (desc.warehouse_offset)
+        store_field<int16_t>(record, header::warehouse, static_cast<int16_t>(context.warehouse));
 }
 
 Result Server::add_record(const Context& context, Bytes& record)
 {
     const ArchiveDesc& desc = *context.desc;
-    Result id = next_id(desc.tag);
+    bool by_year = is_numbered_by_year(desc.tag);
+    Result id = desc.numbered_by_id() || by_year ? 0 : next_id(desc.tag);
     if (failed(id))
         return id;
-    if (desc.has_header) {
-        Bytes sent_data = record.substr(header::added_at, 6);
-        std::fill_n(record.begin(), header_size, '\0');
-        store_field<int32_t>(record, header::id, id);
-        store_field<int32_t>(record, header::revision, 1);
-        store_field<int32_t>(record, header::added_at, now_in_milliseconds());
-        if (desc.header_time_is_data)
-            record.replace(header::added_at, 6, sent_data);
-        if (desc.tag == Tag("TBPU"))
-            store_field<int32_t>(record, header::user, id);
-        if (desc.warehouse_offset)
-            store_field<int16_t>(record, header::warehouse, static_cast<int16_t>(context.warehouse));
+    int32_t proposed = context.importing ? load_field<int32_t>(record, desc.number_offset) : 0;
+    if (desc.has_header)
+        fill_header(context, id, record);
+    if (context.importing)
+        clear_guarded_groups(desc.tag, record);
+    Result number =
+        by_year ? assign_asset_number(context, record, proposed) : assign_number(context, record, proposed);
+    if (failed(number))
+        return number;
+    if (by_year)
+        store_field<int32_t>(record, header::id, number);
+    if (desc.numbered_by_id() || by_year)
+        id = number;
+    if (desc.tag == user_tag) // a user's number is its id
+        store_field<int32_t>(record, header::user, id);
+    if (desc.is_rows) {
+        Result row = next_row_number(context, load_field<int32_t>(record, 0));
+        if (failed(row))
+            return row;
+        store_field<int16_t>(record, row_number_offset, static_cast<int16_t>(row));
     }
-    if (Result numbered = assign_number(context, record); failed(numbered))
-        return numbered;
     if (Result unique = check_unique(context, id, record); failed(unique))
         return unique;
     Result stored = store_record(context, id, nullptr, record);
@@ -390,11 +566,20 @@ Result Server::update_record(const Context& context, int32_t id, Buffer sent, By
     if (from < end)
         std::copy(sent.begin() + static_cast<ptrdiff_t>(from), sent.begin() + static_cast<ptrdiff_t>(end),
                   record.begin() + static_cast<ptrdiff_t>(from));
-    if (desc.has_header) {
-        if (desc.header_time_is_data && sent.size() >= header::added_at + 6)
-            std::copy_n(sent.begin() + header::added_at, 6, record.begin() + header::added_at);
+    if (desc.is_rows) // a row stays with its master and keeps its number
+        std::copy_n(old.begin(), std::min<size_t>(row_prefix_size, old.size()), record.begin());
+    int32_t sent_revision = load_field<int32_t>(old, header::revision);
+    if (sent.size() >= header::revision + 4)
+        std::memcpy(&sent_revision, sent.data() + header::revision, 4);
+    if (context.importing) // an import never carries figures
+        sent_revision = INT32_MIN;
+    if (Result kept = keep_newer_groups(context, id, sent_revision, old, record); failed(kept))
+        return kept;
+    if (desc.has_header && desc.header_time_is_data && sent.size() >= header::added_at + 6)
+        std::copy_n(sent.begin() + header::added_at, 6, record.begin() + header::added_at);
+    // A guarded record without a header keeps its revision where a header would.
+    if (desc.has_header || guarded_groups(desc.tag))
         store_field<int32_t>(record, header::revision, load_field<int32_t>(old, header::revision) + 1);
-    }
     if (Result unique = check_unique(context, id, record); failed(unique))
         return unique;
     Result stored = store_record(context, id, &old, record);
@@ -411,6 +596,8 @@ Result Server::put(Tag tag, int32_t id, uint16_t ref, Buffer sent)
         return call.finish(found);
     if (id < 0)
         return call.finish(bad_argument);
+    if (ctx.desc->warehouse_offset && !warehouse_exists(ctx))
+        return call.finish(unknown_table_code);
     Bytes record;
     Result result = 0;
     if (id == 0) {
@@ -449,14 +636,20 @@ Result Server::remove_record(const Context& context, int32_t id)
         return loaded;
     if (Result indexed = index_record(context, id, &old, nullptr); failed(indexed))
         return indexed;
-    int64_t rid = row_key(context.desc->tag, id);
-    for (sql::Statement* statement :
-         {&statements_->record_delete, &statements_->stock_delete, &statements_->notes_delete}) {
+    int64_t rid = row_key(context.desc->tag, context.company, id);
+    for (sql::Statement* statement : {&statements_->record_delete, &statements_->notes_delete}) {
         sql::Use erase(*statement);
         erase->bind(1, rid).step();
         if (erase->error())
             return sql::result_of(erase->error());
     }
+    // A shared record takes every company's figures with it; a company's own copy only its own.
+    auto [first, last] =
+        context.company ? std::pair{rid, rid} : row_keys_of_all_companies(context.desc->tag, id);
+    sql::Use erase(statements_->stock_delete);
+    erase->bind(1, first).bind(2, last).step();
+    if (erase->error())
+        return sql::result_of(erase->error());
     locks_.erase({context.desc->tag, id});
     changed(context.desc->tag);
     return adjust_count(context, -1);
@@ -470,19 +663,22 @@ Result Server::kill(Tag tag, int32_t id)
         return opened;
     if (Result found = context(tag, 0, ctx); failed(found))
         return call.finish(found);
+    return call.finish(remove_with_rows(ctx, id));
+}
+
+Result Server::remove_with_rows(const Context& context, int32_t id)
+{
     Result result = 0;
-    if (ctx.desc->rows) {
+    if (context.desc->rows) {
         Context rows;
         std::vector<int32_t> ids;
-        result = context(ctx.desc->rows, 0, rows);
+        result = this->context(context.desc->rows, 0, rows);
         if (succeeded(result))
             result = rows_of(rows, id, ids);
         for (size_t i = 0; i < ids.size() && succeeded(result); ++i)
             result = remove_record(rows, ids[i]);
     }
-    if (succeeded(result))
-        result = remove_record(ctx, id);
-    return call.finish(result);
+    return failed(result) ? result : remove_record(context, id);
 }
 
 } // namespace velto::db

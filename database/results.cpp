@@ -24,6 +24,15 @@ std::string_view result_text(Result code)
         return "Codice già esistente."_w;
     case locked_elsewhere:
         return "La scheda è in uso da un altro utente. Riprovare più tardi."_w;
+    case unknown_db_code:
+    case unknown_table_code:
+        return "Codice non presente in archivio.";
+    case cannot_delete:
+        return "Questa scheda non può essere cancellata."_w;
+    case posting_not_available:
+        return "La cancellazione di registrazioni, movimenti, documenti e ordini non è ancora disponibile."_w;
+    case record_in_use:
+        return "La scheda è in uso: questo dato non può cambiare."_w;
     case open_elsewhere:
         return "L'archivio è già aperto in un altro programma. Chiuderlo e riprovare."_w;
     case not_an_archive:

@@ -13,15 +13,24 @@ inline constexpr Result end_of_scan = static_cast<Result>(0xFDFFFFFE);
 inline constexpr Result no_archive = -7001;
 inline constexpr Result no_memory = -7003;
 inline constexpr Result not_loaded = -7005;
+inline constexpr Result unknown_db_code = -2014;    // a field names no record of a DB archive
+inline constexpr Result unknown_table_code = -2015; // of a TB table
 inline constexpr Result duplicate_db_key = -2017;
 inline constexpr Result duplicate_table_key = -2018;
 inline constexpr Result locked_elsewhere = -2020;
+inline constexpr Result cannot_delete = -2193;
+inline constexpr Result record_in_use = -2501; // this field cannot change while the record is in use
+// VDXAskDelete: the record is in use, and a delete only marks it.
+inline constexpr Result in_use_answer = 3;
 inline constexpr Result open_elsewhere = -7101;
 inline constexpr Result not_an_archive = -7102;
 inline constexpr Result bad_argument = -7103;
 inline constexpr Result storage_failure = -7104;
 inline constexpr Result read_only_file = -7105;
 inline constexpr Result disk_full = -7106;
+// Deleting an entry, movement, document or order reverses its postings, which
+// the store cannot do by itself.
+inline constexpr Result posting_not_available = -7107;
 // Making a new archive.
 inline constexpr Result archive_exists = -7121;
 inline constexpr Result bad_archive_settings = -7122;

@@ -1,5 +1,6 @@
 #include "database/archive_file.h"
 #include "database/server_detail.h"
+#include "records/archive_catalog.h"
 
 #include <sqlite3.h>
 
@@ -50,10 +51,19 @@ Server::Statements::Statements(sqlite3* c)
                    "ON CONFLICT(archive, company) DO UPDATE SET records=records+excluded.records"),
       stock_get(c, "SELECT data FROM stock WHERE rid=?1 AND warehouse=?2"),
       stock_put(c, "INSERT OR REPLACE INTO stock(rid, warehouse, data) VALUES(?1, ?2, ?3)"),
-      stock_delete(c, "DELETE FROM stock WHERE rid=?1"), notes_get(c, "SELECT data FROM notes WHERE rid=?1"),
+      stock_delete(c, "DELETE FROM stock WHERE rid BETWEEN ?1 AND ?2"),
+      notes_get(c, "SELECT data FROM notes WHERE rid=?1"),
       notes_put(c, "INSERT OR REPLACE INTO notes(rid, data) VALUES(?1, ?2)"),
-      notes_delete(c, "DELETE FROM notes WHERE rid=?1"), savepoint(c, "SAVEPOINT velto_call"),
-      release(c, "RELEASE velto_call"), rollback_to(c, "ROLLBACK TO velto_call")
+      notes_delete(c, "DELETE FROM notes WHERE rid=?1"),
+      records_of_set(c, "SELECT rid, data FROM records WHERE rid BETWEEN ?1 AND ?2 AND company=?3"),
+      records_of_archive(c, "SELECT rid, data FROM records WHERE rid BETWEEN ?1 AND ?2"),
+      entries_naming(c, "SELECT company, id FROM entries WHERE archive=?1 AND company IN "
+                        "(SELECT company FROM counts WHERE archive=?1 AND records>0) "
+                        "AND key_number=?2 AND key>=?3 AND key<?4 LIMIT 2"),
+      entries_naming_in(c, "SELECT company, id FROM entries WHERE archive=?1 AND company=?5 "
+                           "AND key_number=?2 AND key>=?3 AND key<?4 LIMIT 2"),
+      savepoint(c, "SAVEPOINT velto_call"), release(c, "RELEASE velto_call"),
+      rollback_to(c, "ROLLBACK TO velto_call")
 {}
 
 Server::Server() = default;
@@ -88,6 +98,9 @@ Result Server::load(const std::string& path)
     files_ = std::move(files);
     connection_ = &files_->writer;
     use_committed(false);
+    for (const ArchiveLayout* layout : stored_archives())
+        if (archive_code(layout->tag))
+            archives_[layout->tag] = archive_desc(*layout);
     return 0;
 }
 
@@ -123,7 +136,8 @@ void Server::describe(ArchiveDesc desc)
 {
     std::lock_guard guard(mutex_);
     Tag tag = desc.tag;
-    archives_[tag] = std::move(desc);
+    if (archive_code(tag)) // the store keeps tags of capitals and digits
+        archives_[tag] = std::move(desc);
 }
 
 void Server::use_committed(bool committed)
@@ -137,6 +151,7 @@ void Server::forget_derived_state()
 {
     ranks_.clear();
     sharing_words_.clear();
+    first_warehouses_.clear();
     ++generation_;
     for (auto& [tag, word] : change_words_)
         ++word;
@@ -144,6 +159,8 @@ void Server::forget_derived_state()
 
 void Server::changed(Tag tag)
 {
+    if (tag == warehouse_tag)
+        first_warehouses_.clear();
     ++change_words_[tag];
     ++generation_;
 }
@@ -263,7 +280,7 @@ Result Server::set_company(int32_t company)
 {
     ReadCall call(*this);
     Client* client = current_client();
-    if (!client || company < 1)
+    if (!client || company < 1 || company >= company_limit)
         return bad_argument;
     client->company = company;
     return 0;
@@ -276,6 +293,16 @@ Result Server::set_warehouse(uint16_t ref)
     if (!client)
         return bad_argument;
     client->warehouse = ref;
+    return 0;
+}
+
+Result Server::set_import_mode(bool on)
+{
+    ReadCall call(*this);
+    Client* client = current_client();
+    if (!client)
+        return bad_argument;
+    client->importing = on;
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "database/results.h"
 #include "database/sql.h"
 #include "platform/files/buffer.h"
+#include "storage/layout/field_desc.h"
 
 #include <condition_variable>
 #include <map>
@@ -38,6 +39,23 @@ struct ListEntry
     int32_t rank = 0;
 };
 
+// One key of an archive, as VDXGetKeyInfo lists them from key 1.
+struct KeyInfo
+{
+    enum Flags : uint16_t
+    {
+        unique = 0x1,
+        omits_empty = 0x2,  // leaves out records whose key is blank or zero
+        listed_again = 0x4, // lists each record more than once, by other fields
+        not_kept = 0x8,     // a number no key uses
+    };
+    int16_t length = 0; // bytes of a whole search key
+    int16_t segments = 0;
+    uint16_t flags = 0;
+    int16_t reserved = 0;
+};
+static_assert(sizeof(KeyInfo) == 8);
+
 struct DBStatus
 {
     int32_t reserved = 0;
@@ -54,7 +72,8 @@ struct KeyArg
 using Buffer = std::span<unsigned char>;
 using ConstBuffer = std::span<const unsigned char>;
 
-inline constexpr int32_t schema_version = 1;
+// 2: a record's row names its company set.
+inline constexpr int32_t schema_version = 2;
 
 enum class GetMode : int32_t
 {
@@ -90,6 +109,8 @@ public:
     [[nodiscard]] Result logout();
     [[nodiscard]] Result set_company(int32_t company);
     [[nodiscard]] Result set_warehouse(uint16_t ref);
+    // While on, an add keeps the number it is sent when free, and figures sent are ignored.
+    [[nodiscard]] Result set_import_mode(bool on);
 
     // ---- Transactions
     [[nodiscard]] Result begin();
@@ -104,6 +125,8 @@ public:
     [[nodiscard]] Result put(Tag tag, int32_t id, uint16_t ref, Buffer record);
     [[nodiscard]] Result kill(Tag tag, int32_t id);
     [[nodiscard]] Result status(Tag tag, DBStatus* status);
+    // The number of keys; `out` takes a KeyInfo for each, `length` the bytes they need.
+    [[nodiscard]] Result key_info(Tag tag, Buffer out, int32_t* length);
 
     // ---- Scans
     [[nodiscard]] Result scan_open(Tag tag, int32_t key_number, uint16_t ref);
@@ -120,10 +143,20 @@ public:
     [[nodiscard]] Result key_entry(Tag tag, KeyArg key, Match match, ListEntry* entry);
     [[nodiscard]] Result find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result, ListEntry* first);
 
+    // ---- The status record, fixed codes and common record: read and written whole
+    [[nodiscard]] Result read_status(Tag tag, Buffer out);
+    [[nodiscard]] Result write_status(Tag tag, Buffer record);
+    // The last automatic code: which -1 articles, 0 parties.
+    [[nodiscard]] Result update_last_code(int32_t number, int32_t which);
+
     // ---- Locks, marks, notes
     [[nodiscard]] Result lock(Tag tag, int32_t id, int32_t* holder);
     [[nodiscard]] Result unlock(Tag tag, int32_t id);
     [[nodiscard]] Result clear_deletion_mark(Tag tag, int32_t id);
+    // Whether a card may delete the record: negative refuses, `in_use_answer` when it can only be marked.
+    [[nodiscard]] Result ask_delete(Tag tag, int32_t id);
+    // Removes the record with its rows and notes, or only marks it while it is in use.
+    [[nodiscard]] Result delete_record(Tag tag, int32_t id);
     [[nodiscard]] Result read_notes(Tag tag, ConstBuffer key, DDSBuffer* notes);
     [[nodiscard]] Result write_notes(Tag tag, int32_t id, ConstBuffer notes);
 
@@ -150,17 +183,62 @@ private:
     std::optional<Entry> first_entry(const Context& context, int32_t key_number, const Bytes& from,
                                      const std::optional<Bytes>& end);
     Result index_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes* new_record);
+    // Adds the entry with `data` (empty for a key that carries no record), or erases it without.
+    Result index_entry(const Context& context, int32_t key_number, const Entry& entry, const Bytes* data,
+                       RankIndex* rank);
     Result check_unique(const Context& context, int32_t id, const Bytes& record);
     Result add_record(const Context& context, Bytes& record);
     Result update_record(const Context& context, int32_t id, Buffer sent, Bytes& record);
     Result store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& record);
     Result remove_record(const Context& context, int32_t id);
-    Result next_id(Tag tag);
-    Result assign_number(const Context& context, Bytes& record);
+    Result remove_with_rows(const Context& context, int32_t id);
     Result adjust_count(const Context& context, int64_t delta);
+    Result rows_of(const Context& context, int32_t master, std::vector<int32_t>& ids);
+    Result next_row_number(const Context& context, int32_t master);
+    void fill_header(const Context& context, int32_t id, Bytes& record);
+    // Numbering (records.cpp, asset_numbers.cpp).
+    Result next_id(Tag tag);
+    Result assign_number(const Context& context, Bytes& record, int32_t proposed);
+    Result assign_asset_number(const Context& context, Bytes& record, int32_t proposed);
+    // Stock, figures and warehouses: kept per calling company, whichever set holds the record.
     Result read_stock(const Context& context, int32_t id, Bytes& record);
     Result write_stock(const Context& context, int32_t id, const Bytes& record);
-    Result rows_of(const Context& context, int32_t master, std::vector<int32_t>& ids);
+    Result read_figures(const Context& context, int32_t id, Bytes& record);
+    Result write_figures(const Context& context, int32_t id, const Bytes& record);
+    int64_t figures_key(const Context& context, int32_t id) const;
+    uint16_t first_warehouse(int32_t company);
+    uint16_t look_up_first_warehouse(int32_t company);
+    bool warehouse_exists(const Context& context);
+    // Status records (status.cpp).
+    Result status_record_id(const Context& context, int32_t& id);
+    Result first_free_party_number(int32_t& number);
+    Result store_field_of(const Context& context, int32_t id, size_t offset, int32_t value);
+    // Stale records (guard.cpp).
+    int64_t revisions_slot(const Context& context, bool per_warehouse) const;
+    Result load_revisions(const Context& context, int32_t id, bool per_warehouse, std::vector<int32_t>& out);
+    Result save_revisions(const Context& context, int32_t id, bool per_warehouse,
+                          const std::vector<int32_t>& revisions);
+    Result keep_newer_groups(const Context& context, int32_t id, int32_t sent_revision, const Bytes& stored,
+                             Bytes& record);
+    Result note_changed_groups(const Context& context, int32_t id, const Bytes& stored, Bytes& record);
+    // Record sets (sharing.cpp).
+    Result records_in_set(Tag tag, int64_t company, int64_t& count);
+    Result change_sharing(int32_t company, uint16_t before, uint16_t after);
+    Result copy_shared_set(const ArchiveDesc& desc, int32_t company);
+    Result copy_notes(int64_t from, int64_t to);
+    // Deletion through the cards (deletion.cpp) and notes (marks.cpp).
+    Result deletion_check(const Context& context, int32_t id);
+    Result named_elsewhere(const Context& context, int32_t id, const Bytes& record, bool& named);
+    Result field_names(const Context& context, int32_t id, const ArchiveDesc& archive, const FieldDesc& field,
+                       const Bytes& code, bool& named);
+    Result scan_names(const Context& context, int32_t id, const ArchiveDesc& archive, const FieldDesc& field,
+                      const Bytes& code, bool& named);
+    Result has_lower_levels(const Context& context, int32_t id, const Bytes& record, bool& lower);
+    Result mark_for_deletion(const Context& context, int32_t id);
+    Result store_notes(const Context& context, int32_t id, const Bytes& notes);
+    // Gives a card's new record the notes its client wrote before the add, if any.
+    Result attach_pending_notes(const Context& context, int32_t id);
+    // Scans and positions (lists.cpp).
     RankIndex* ranks(const Context& context, int32_t key_number);
     Result position_at(const Context& context, int32_t key_number, int64_t rank, KeyPosition* position,
                        Buffer out);
@@ -195,6 +273,7 @@ private:
     std::unordered_map<Tag, uint32_t> change_words_;
     std::unordered_map<int32_t, uint16_t> sharing_words_, committed_sharing_words_;
     std::unordered_map<int32_t, uint16_t>* active_sharing_words_ = &sharing_words_;
+    std::unordered_map<int32_t, uint16_t> first_warehouses_; // by company, the writer's view
     uint64_t generation_ = 0;
     int32_t depth_ = 0; // open transaction levels
     int32_t transaction_client_ = 0;

@@ -2,6 +2,7 @@
 // The server's inner parts, shared by its source files only.
 
 #include "database/server.h"
+#include "records/warehouse.h"
 
 #include <cstring>
 
@@ -12,6 +13,9 @@ struct Server::Client
     int32_t id = 0;
     int32_t company = 1;
     uint16_t warehouse = 0;
+    bool importing = false;
+    // Notes written for a record not yet added, by archive: the client's next card add takes them.
+    std::unordered_map<Tag, Bytes> pending_notes;
 };
 
 // A scan remembers only its last entry; the batch ahead is a cache that the
@@ -43,6 +47,7 @@ struct Server::Context
     int32_t company_number = 1;
     uint16_t warehouse = 0;
     int32_t client = 0;
+    bool importing = false; // the client's import mode
 };
 
 struct Server::Statements
@@ -53,6 +58,7 @@ struct Server::Statements
     sql::Statement entry_range, rank_count, rank_count_to, rank_at, rank_walk;
     sql::Statement sequence_get, sequence_set, count_get, count_add;
     sql::Statement stock_get, stock_put, stock_delete, notes_get, notes_put, notes_delete;
+    sql::Statement records_of_set, records_of_archive, entries_naming, entries_naming_in;
     sql::Statement savepoint, release, rollback_to;
 };
 
@@ -94,11 +100,58 @@ private:
     bool open_ = false;
 };
 
-// The record id of an archive's record in the one records table.
-inline int64_t row_key(Tag tag, int32_t id)
+// A tag of capitals and digits as a number below 36^4, which fits 21 bits.
+inline std::optional<uint32_t> archive_code(Tag tag)
 {
-    return static_cast<int64_t>(tag.value) << 32 | static_cast<uint32_t>(id);
+    uint32_t code = 0;
+    for (char c : tag.chars()) {
+        if (c >= 'A' && c <= 'Z')
+            code = code * 36 + static_cast<uint32_t>(c - 'A');
+        else if (c >= '0' && c <= '9')
+            code = code * 36 + 26 + static_cast<uint32_t>(c - '0');
+        else
+            return std::nullopt;
+    }
+    return code;
 }
+
+// Companies are numbered below this; the record sets of one record lie together.
+inline constexpr int64_t company_limit = 2048;
+
+// A record's row in the store: its archive, its id, and the company whose set
+// holds it (0: the shared set), so that every company's copy of a record, and
+// each company's figures of it, lie side by side.
+inline int64_t row_key(Tag tag, int64_t company, int32_t id)
+{
+    uint64_t code = archive_code(tag).value_or(0);
+    return static_cast<int64_t>(code << 43 | uint64_t{static_cast<uint32_t>(id)} << 11 |
+                                static_cast<uint64_t>(company));
+}
+
+// The rows of every company's copy of a record: [first, last].
+inline std::pair<int64_t, int64_t> row_keys_of_all_companies(Tag tag, int32_t id)
+{
+    return {row_key(tag, 0, id), row_key(tag, company_limit - 1, id)};
+}
+
+// Where the stock table keeps a company's figures of a record, beside its
+// warehouses, and the revisions of its guarded groups: the company's, and
+// those of each warehouse below `warehouse_revisions_slot`.
+inline constexpr int64_t company_figures_slot = -1;
+inline constexpr int64_t company_revisions_slot = -2;
+inline constexpr int64_t warehouse_revisions_slot = -0x10000;
+
+// Fields a stale write must not undo: a record's group of parts, whose
+// revision is that of its last change.
+struct GuardGroup
+{
+    std::vector<RecordPart> parts;
+    bool per_warehouse = false;
+};
+// The guarded groups of an archive, or none.
+const std::vector<GuardGroup>* guarded_groups(Tag tag);
+// Zeros them: what an import adds carries no figures.
+void clear_guarded_groups(Tag tag, Bytes& record);
 
 template <typename T>
 T load_field(const Bytes& record, size_t offset)
@@ -120,6 +173,22 @@ inline ConstBuffer bytes_of(const Bytes& bytes)
 {
     return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
 }
+
+// Archives numbered within a year of their own (asset_numbers.cpp).
+bool is_numbered_by_year(Tag tag);
+
+// The one record common to every company.
+inline constexpr Tag common_tag = Tag("CMMN");
+inline constexpr Tag user_tag = Tag("TBPU");
+
+// A row's number follows its master's id.
+inline constexpr size_t row_number_offset = 4;
+
+// The warehouse table: its code, as a number first character high, is the
+// warehouse reference (REF). "01" is the warehouse before any is declared.
+inline constexpr Tag warehouse_tag = velto::Warehouse::tag;
+inline constexpr size_t warehouse_code_offset = offsetof(velto::Warehouse, code);
+inline constexpr uint16_t default_warehouse = 0x3031;
 
 // Header bytes the server owns.
 namespace header {

@@ -61,6 +61,12 @@ Result VDXClientSetREF(uint16_t ref)
 {
     return server().set_warehouse(ref);
 }
+Result VDXSetImportMode(int32_t on)
+{
+    if (on != 0 && on != 1)
+        return db::bad_argument;
+    return server().set_import_mode(on == 1);
+}
 Result VDXBeginTransaction()
 {
     return server().begin();
@@ -168,6 +174,11 @@ Result VDXGetDBStatus(Tag tag, int32_t, DBStatus* status)
     return server().status(tag, status);
 }
 
+Result VDXGetKeyInfo(Tag tag, void* buffer, int32_t size, int32_t* length)
+{
+    return server().key_info(tag, buffer_of(buffer, size), length);
+}
+
 Result VDXScanOpen(Tag tag, int32_t key)
 {
     return server().scan_open(tag, key, 0);
@@ -258,6 +269,31 @@ Result VDXFindPartialKeys(Tag tag, int32_t key, const void* bytes, int32_t lengt
     return server().find_partial(tag, key_arg(key, bytes, length), begins != 0, result, first);
 }
 
+Result VDXUpdate_Local_Systatus(void* buffer, int32_t size)
+{
+    return server().read_status(db::status_tag, buffer_of(buffer, size));
+}
+Result VDXWrite_Systatus(void* buffer, int32_t size)
+{
+    return server().write_status(db::status_tag, buffer_of(buffer, size));
+}
+Result VDXUpdate_Local_CoFix(void* buffer, int32_t size)
+{
+    return server().read_status(Tag("TBXF"), buffer_of(buffer, size));
+}
+Result VDXUpdate_Local_CmmnData(void* buffer, int32_t size)
+{
+    return server().read_status(Tag("CMMN"), buffer_of(buffer, size));
+}
+Result VDXWrite_CmmnData(void* buffer, int32_t size)
+{
+    return server().write_status(Tag("CMMN"), buffer_of(buffer, size));
+}
+Result VDXUpdateULXX(int32_t number, int32_t which)
+{
+    return server().update_last_code(number, which);
+}
+
 Result VDXLock(Tag tag, int32_t id)
 {
     return server().lock(tag, id, nullptr);
@@ -269,6 +305,14 @@ Result VDXLockEx(Tag tag, int32_t id, int32_t* holder)
 Result VDXUnlock(Tag tag, int32_t id)
 {
     return server().unlock(tag, id);
+}
+Result VDXAskDelete(Tag tag, int32_t id)
+{
+    return server().ask_delete(tag, id);
+}
+Result VDXDeleteArc(Tag tag, int32_t id)
+{
+    return server().delete_record(tag, id);
 }
 Result VDXKillDeleting(Tag tag, int32_t id)
 {

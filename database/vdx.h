@@ -7,6 +7,7 @@
 namespace velto {
 
 using db::DBStatus;
+using db::KeyInfo;
 using db::KeyPosition;
 using db::ListEntry;
 
@@ -17,6 +18,8 @@ using db::ListEntry;
 [[nodiscard]] Result VDXLogout();
 [[nodiscard]] Result VDXClientSetCurrentAzienda(int32_t company);
 [[nodiscard]] Result VDXClientSetREF(uint16_t ref);
+// 1 on, 0 off: brackets an import.
+[[nodiscard]] Result VDXSetImportMode(int32_t on);
 
 [[nodiscard]] Result VDXBeginTransaction();
 [[nodiscard]] Result VDXCommitTransaction();
@@ -47,6 +50,8 @@ using db::ListEntry;
 [[nodiscard]] Result VDXPutArchFromREFRecID(Tag tag, int32_t id, uint16_t ref, void* buffer, int32_t size);
 [[nodiscard]] Result VDXKillArchFromRecID(Tag tag, int32_t id);
 [[nodiscard]] Result VDXGetDBStatus(Tag tag, int32_t, DBStatus* status);
+// The number of keys; the buffer takes a KeyInfo for each, `length` the bytes they need.
+[[nodiscard]] Result VDXGetKeyInfo(Tag tag, void* buffer, int32_t size, int32_t* length);
 
 [[nodiscard]] Result VDXScanOpen(Tag tag, int32_t key);
 [[nodiscard]] Result VDXScanArchOpen(Tag tag, int32_t key);
@@ -76,10 +81,21 @@ using db::ListEntry;
 [[nodiscard]] Result VDXFindPartialKeys(Tag tag, int32_t key, const void* bytes, int32_t length,
                                         int32_t begins, DDSBuffer* result, ListEntry* first);
 
+[[nodiscard]] Result VDXUpdate_Local_Systatus(void* buffer, int32_t size);
+[[nodiscard]] Result VDXWrite_Systatus(void* buffer, int32_t size);
+[[nodiscard]] Result VDXUpdate_Local_CoFix(void* buffer, int32_t size);
+[[nodiscard]] Result VDXUpdate_Local_CmmnData(void* buffer, int32_t size);
+[[nodiscard]] Result VDXWrite_CmmnData(void* buffer, int32_t size);
+[[nodiscard]] Result VDXUpdateULXX(int32_t number, int32_t which);
+
 [[nodiscard]] Result VDXLock(Tag tag, int32_t id);
 [[nodiscard]] Result VDXLockEx(Tag tag, int32_t id, int32_t* holder);
 [[nodiscard]] Result VDXUnlock(Tag tag, int32_t id);
 [[nodiscard]] Result VDXKillDeleting(Tag tag, int32_t id);
+// Negative refuses, 3 when in use, else 0; changes nothing.
+[[nodiscard]] Result VDXAskDelete(Tag tag, int32_t id);
+// A card's delete: marks a record in use, else removes it with its rows and notes.
+[[nodiscard]] Result VDXDeleteArc(Tag tag, int32_t id);
 [[nodiscard]] Result VDXRead_Notes2(Tag tag, const void* key, int32_t length, DDSBuffer* notes);
 [[nodiscard]] Result VDXWrite_Notes(Tag tag, int32_t id, const void* code, int32_t code_length,
                                     int32_t number, int32_t, const DDSBuffer* notes);

@@ -13,10 +13,12 @@ namespace velto {
 
 enum class SegmentKind : uint8_t
 {
-    integer, // signed little-endian, 1, 2 or 4 bytes
-    day,     // unsigned little-endian day number
-    code,    // bytes compared unsigned
-    text,    // bytes with a-z folded to A-Z
+    integer,  // signed little-endian, 1, 2 or 4 bytes
+    day,      // unsigned little-endian day number
+    code,     // bytes compared unsigned
+    text,     // bytes with a-z folded to A-Z
+    decimal,  // a decimal number of at most 9 bytes, by value whatever its scale
+    constant, // no bytes of the record: `offset` is an i16 value, `length` 2
 };
 
 struct KeySegment
@@ -36,12 +38,23 @@ enum class Sharing : uint8_t
 struct KeyLayout
 {
     const KeySegment* first = nullptr;
-    uint8_t count = 0; // none, and listing nothing: a key the store cannot keep
+    uint8_t count = 0; // segments of one listing; none, and listing nothing: a key the store cannot keep
     bool unique = false;
     // Leaves out records whose key bytes are all zero or all blank.
     bool omit_empty = false;
+    // A key may list each record more than once, each time by other fields:
+    // `listings` runs of `count` segments.
+    uint8_t listings = 1;
 
     constexpr std::span<const KeySegment> segments() const { return {first, count}; }
+    constexpr std::span<const KeySegment> listing(size_t n) const { return {first + n * count, count}; }
+};
+
+// Bytes of a record: from `offset`, `length` of them.
+struct RecordPart
+{
+    uint16_t offset = 0;
+    uint16_t length = 0;
 };
 
 struct ArchiveLayout
@@ -62,8 +75,17 @@ struct ArchiveLayout
     uint16_t warehouse_offset = 0;
     const KeyLayout* key_list = nullptr; // key 1 first
     uint8_t key_count = 0;
+    // Figures that each company keeps of its own, laid over a shared record.
+    const RecordPart* company_part_list = nullptr;
+    uint8_t company_part_count = 0;
+    // The counter is the common record's, one for all companies.
+    bool counter_in_common = false;
 
     constexpr std::span<const KeyLayout> keys() const { return {key_list, key_count}; }
+    constexpr std::span<const RecordPart> company_parts() const
+    {
+        return {company_part_list, company_part_count};
+    }
 };
 
 } // namespace velto

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velto {
 struct PortRecord;
@@ -116,6 +117,13 @@ public:
     virtual void update_menus(const MenuView& menus) = 0; // same shape: states and labels
     virtual void install_shortcuts(std::span<const Shortcut> shortcuts) = 0;
     virtual void set_frame_closable(bool closable) = 0;
+    // Drops the items as a menu at a point of the window, the chosen one (from 1)
+    // under the pointer, and waits: the command picked, 0 for none.
+    virtual uint16_t track_menu(WindowId /*window*/, const std::vector<MenuViewItem>& /*items*/, Point /*at*/,
+                                int32_t /*chosen*/)
+    {
+        return 0;
+    }
 
     // Input state and the system.
     virtual uint16_t modifier_word() = 0;

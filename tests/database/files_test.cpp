@@ -29,7 +29,7 @@ TEST_F(ArchiveFiles, FilesThatAreNoArchiveOfOursAreRefusedAndLeftAlone)
     ASSERT_GT(good.size(), 8192u);
 
     std::string newer = good;
-    newer[63] = 2; // the stored version, big-endian at 60
+    newer[63] = db::schema_version + 1; // the stored version, big-endian at 60
     std::string foreign = good;
     foreign[71] = 'X'; // the application id
     struct Case

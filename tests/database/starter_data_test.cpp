@@ -144,7 +144,7 @@ TEST(StarterData, FaultsAreRefusedWithTheirFileAndLine)
          "03.02                               -                                    \"Giroconto RID",
          "proposed_accounts[0].debit_account: \"03.02\" is no sub-account"},
         {"customers.txt", "\"Autofatture\"", "\"Autofatture", "a text is not closed"},
-        {"common_data.txt", "last_user_number              1", "last_user_number              one",
+        {"common_data.txt", "last_user_number              0", "last_user_number              one",
          "\"one\" is not a whole number"},
         {"users.txt", "record", "record\n    name \"Seconda\"\nrecord", "TBPU keeps one record", 5},
     };

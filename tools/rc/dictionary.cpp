@@ -143,7 +143,8 @@ bool add_record_descriptions(const Build& build, std::vector<Resource>& out, Dia
 {
     std::map<uint32_t, const Record*> ids;
     for (const auto& record : build.records) {
-        if (record->is_group || record->tag.empty())
+        // A card's variant is exchanged, never stored: the stored record describes the archive.
+        if (record->is_group || record->tag.empty() || record->variant != 0)
             continue;
         uint32_t id = record_description_id(Tag::from_text(record->tag)).value;
         if (auto [at, added] = ids.emplace(id, record.get()); !added) {

@@ -170,6 +170,34 @@ OutputFile emit_program_resources_source(const Build& build)
     return {"resources/program_resources.cpp", out.str()};
 }
 
+// Every archive the records declare, so that the store knows them all at open.
+OutputFile emit_archive_catalog_source(const Build& build)
+{
+    std::ostringstream includes, list, fields;
+    std::set<std::string> units;
+    for (const auto& record : build.records) {
+        if (record->is_group || record->tag.empty() || record->variant)
+            continue;
+        if (units.insert(record->unit).second)
+            includes << "#include \"" << record->unit << ".h\"\n";
+        list << "    &" << record->name << "::archive,\n";
+        fields << "        {" << record->name << "::tag, " << record->name << "::fields, " << record->name
+               << "::info},\n";
+    }
+    std::ostringstream out;
+    out << generated_banner << "#include \"records/archive_catalog.h\"\n"
+        << includes.str()
+        << "\nnamespace velto {\n\nstd::span<const ArchiveLayout* const> stored_archives()\n{\n"
+        << "    static constexpr const ArchiveLayout* layouts[] = {\n"
+        << list.str() << "        nullptr,\n    };\n"
+        << "    // The last entry only keeps the table from being empty.\n"
+        << "    return std::span(layouts).first(std::size(layouts) - 1);\n}\n\n"
+        << "std::span<const StoredFields> stored_archive_fields()\n{\n"
+        << "    static constexpr StoredFields all[] = {\n"
+        << fields.str() << "    };\n    return all;\n}\n\n} // namespace velto\n";
+    return {"records/archive_catalog.cpp", out.str()};
+}
+
 std::vector<OutputFile> emit(const Build& build)
 {
     std::vector<OutputFile> files;
@@ -192,6 +220,7 @@ std::vector<OutputFile> emit(const Build& build)
     files.push_back(emit_dictionary_source(build));
     files.push_back(emit_program_resources_header());
     files.push_back(emit_program_resources_source(build));
+    files.push_back(emit_archive_catalog_source(build));
     return files;
 }
 

@@ -347,20 +347,32 @@ void write_members(std::ostream& out, const Record& record)
     }
 }
 
-// A key part is (offset, size) in the record's bytes.
+// The bytes a key compares of a field: a pair's euro amount, else all of it.
+std::pair<int, int> key_bytes(const Field& field)
+{
+    if (field.kind == Kind::pair)
+        return {field.offset + field.total_size() / 2, field.total_size() / 2};
+    return {field.offset, field.total_size()};
+}
+
+// A key part is (offset, size) in the record's bytes; a constant is no part,
+// and a key listed more than once names its first listing.
 void write_keys(std::ostream& out, const Build& build, const Record& record)
 {
     for (const Key& key : record.keys) {
         out << "    static constexpr RecordKey<" << record.name << "> " << key.name << "{" << key.number
             << ", " << (key.unique ? "true" : "false") << ", {{";
-        for (size_t i = 0; i < key.fields.size(); ++i) {
-            const std::string& name = key.fields[i];
+        size_t parts = 0;
+        for (const std::string& name : key.fields) {
+            if (key_constant(name))
+                continue;
             const Field* field =
                 name.starts_with("header.") ? build.header()->field(name.substr(7)) : record.field(name);
-            out << (i ? ", " : "") << "{" << field->offset << ", " << field->total_size() << "}";
+            auto [offset, length] = key_bytes(*field);
+            out << (parts++ ? ", " : "") << "{" << offset << ", " << length << "}";
         }
-        out << "}}, " << key.fields.size() << ", "
-            << (key.duplicate ? "msg::" + key.duplicate->name : std::string("0")) << "};\n";
+        out << "}}, " << parts << ", " << (key.duplicate ? "msg::" + key.duplicate->name : std::string("0"))
+            << "};\n";
     }
 }
 
@@ -375,6 +387,8 @@ const char* segment_name(Segment segment)
         return "SegmentKind::code";
     case Segment::text:
         return "SegmentKind::text";
+    case Segment::decimal:
+        return "SegmentKind::decimal";
     }
     return "";
 }
@@ -390,6 +404,18 @@ const char* sharing_name(Sharing sharing)
         return "Sharing::per_company";
     }
     return "";
+}
+
+// A key's part as the store compares it: a constant, a field, or a pair's euro amount.
+template <typename FieldOf>
+std::string segment_of(const std::string& name, const FieldOf& field_of)
+{
+    if (auto value = key_constant(name))
+        return "{" + std::to_string(static_cast<uint16_t>(*value)) + ", 2, SegmentKind::constant}";
+    const Field* field = field_of(name);
+    auto [offset, length] = key_bytes(*field);
+    return "{" + std::to_string(offset) + ", " + std::to_string(length) + ", " +
+           segment_name(*segment_kind(*field)) + "}";
 }
 
 // What the store needs: keys as typed segments, in key-number order with
@@ -411,20 +437,15 @@ void write_archive(std::ostream& out, const Build& build, const Record& record)
             keys += "        {nullptr, 0, false, true},\n";
             continue;
         }
-        if (std::any_of(key->fields.begin(), key->fields.end(),
-                        [&](const std::string& name) { return !segment_kind(*field_of(name)); })) {
-            keys += "        {nullptr, 0, false, true}, // " + key->name +
-                    ": the store does not compare decimals yet\n";
-            continue;
-        }
+        std::vector<std::string> parts = key->fields;
+        for (const auto& listing : key->other_listings)
+            parts.insert(parts.end(), listing.begin(), listing.end());
         keys += "        {archive_segments + " + std::to_string(segment_count) + ", " +
                 std::to_string(key->fields.size()) + ", " + (key->unique ? "true" : "false") + ", " +
-                (key->omit != Key::Omit::none ? "true" : "false") + "},\n";
-        for (const std::string& name : key->fields) {
-            const Field* field = field_of(name);
-            segments += "        {" + std::to_string(field->offset) + ", " +
-                        std::to_string(field->total_size()) + ", " + segment_name(*segment_kind(*field)) +
-                        "},\n";
+                (key->omit != Key::Omit::none ? "true" : "false") + ", " +
+                std::to_string(1 + key->other_listings.size()) + "},\n";
+        for (const std::string& name : parts) {
+            segments += "        " + segment_of(name, field_of) + ",\n";
             ++segment_count;
         }
     }
@@ -432,6 +453,12 @@ void write_archive(std::ostream& out, const Build& build, const Record& record)
         out << "    static constexpr KeySegment archive_segments[] = {\n" << segments << "    };\n";
     if (last)
         out << "    static constexpr KeyLayout archive_keys[] = {\n" << keys << "    };\n";
+    if (!record.company_parts.empty()) {
+        out << "    static constexpr RecordPart archive_company_parts[] = {";
+        for (const Record::Part& part : record.company_parts)
+            out << "{" << part.offset << ", " << part.length << "}, ";
+        out << "};\n";
+    }
     const Record& owner = record.master ? *record.master : record;
     out << "    static constexpr ArchiveLayout archive{" << tag_literal(record.tag) << ", " << record.size
         << ", " << (record.has_header() ? "true" : "false") << ", "
@@ -439,7 +466,9 @@ void write_archive(std::ostream& out, const Build& build, const Record& record)
         << ", " << sharing_name(owner.sharing) << ", " << hex(static_cast<uint32_t>(owner.sharing_bit))
         << ", " << (record.counter_field.empty() ? "false" : "true") << ", " << record.number_offset << ", "
         << record.counter_offset << ", " << record.warehouse_offset << ", "
-        << (last ? "archive_keys" : "nullptr") << ", " << last << "};\n";
+        << (last ? "archive_keys" : "nullptr") << ", " << last << ", "
+        << (record.company_parts.empty() ? "nullptr" : "archive_company_parts") << ", "
+        << record.company_parts.size() << ", " << (record.counter_in_common ? "true" : "false") << "};\n";
 }
 
 // The named values of every choice, so that text can name them as the declaration does.
@@ -597,7 +626,8 @@ void emit_records(const Build& build, const std::string& unit, std::ostream& hea
         header << "\n";
         if (!record.is_group) {
             if (!record.tag.empty())
-                header << "    static constexpr Tag tag{\"" << record.tag << "\"};\n";
+                header << "    static constexpr Tag tag{\"" << record.tag << "\"};\n"
+                       << "    static constexpr uint8_t variant = " << record.variant << ";\n";
             header << "    static constexpr bool has_header = " << (record.has_header() ? "true" : "false")
                    << ";\n";
         }
@@ -605,7 +635,7 @@ void emit_records(const Build& build, const std::string& unit, std::ostream& hea
                << ";\n";
         header << "    static constexpr uint16_t size = " << record.size << ";\n";
         write_keys(header, build, record);
-        if (!record.is_group && !record.tag.empty())
+        if (!record.is_group && !record.tag.empty() && !record.variant)
             write_archive(header, build, record);
         write_tables(header, record, descs);
         header << "\n    // The values a new record starts with.\n    void apply_defaults();\n};\n#pragma "

@@ -103,7 +103,9 @@ struct Key
     Where where;
     int number = 0;
     bool unique = false;
-    std::vector<std::string> fields;
+    std::vector<std::string> fields; // a `name=value` is a constant i16, no field of the record
+    // `or` lists each record again under other fields: one entry per listing.
+    std::vector<std::vector<std::string>> other_listings;
     std::string name;              // by_code
     std::string duplicate_message; // the message a duplicate is refused with
     const Message* duplicate = nullptr;
@@ -149,18 +151,33 @@ struct Record
     // `per warehouse from field`: the part kept per company and warehouse.
     std::string warehouse_from;
     Where warehouse_where;
+    // `per company field [through field]`: figures each company keeps of its own,
+    // even in a shared record.
+    struct Part
+    {
+        std::string from, through;
+        Where where;
+        int offset = 0, length = 0; // resolved
+    };
+    std::vector<Part> company_parts;
     // `numbered [field] by counter`: the number (the header's id unless named)
     // and the status record's field that counts it.
     std::string number_field, counter_field;
     Where numbered_where;
 
+    // Another layout of the archive's records, as clients exchange them; the
+    // store keeps the record of the same tag without a variant.
+    int variant = 0;
+
     int size = 0;
     // Resolved:
+    const Record* stored = nullptr; // a variant's stored record
     int64_t sharing_bit = 0;
     const Record* rows = nullptr;
     const Record* master = nullptr;
     int warehouse_offset = 0;
     int number_offset = 0, counter_offset = 0;
+    bool counter_in_common = false; // the counter is the common record's, not the company's
     const Field* field(std::string_view name) const;
     bool has_header() const { return !is_group && !headerless; }
 };
@@ -223,9 +240,13 @@ enum class Segment
 {
     integer,
     day,
-    code, // bytes as stored
-    text, // a-z folded to A-Z
+    code,    // bytes as stored
+    text,    // a-z folded to A-Z
+    decimal, // by value; a pair by its euro amount
 };
+
+// A key's `name=value`: the constant's value, or none for a field's name.
+std::optional<int64_t> key_constant(const std::string& word);
 std::optional<Segment> segment_kind(const Field& field);
 
 // The entry of a choice field by name, from its own entries or its shared list.

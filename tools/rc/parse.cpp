@@ -388,14 +388,21 @@ void read_key(const Line& line, Record& record, Diagnostics& diagnostics)
             key.duplicate_message = *message;
             continue;
         }
-        key.fields.push_back(cursor.next_word());
+        if (cursor.take_word("or")) {
+            if (key.fields.empty() || (!key.other_listings.empty() && key.other_listings.back().empty()))
+                return (void)cursor.fail("the fields of the listing before 'or'");
+            key.other_listings.emplace_back();
+            continue;
+        }
+        (key.other_listings.empty() ? key.fields : key.other_listings.back()).push_back(cursor.next_word());
     }
-    if (key.fields.empty())
+    if (key.fields.empty() || (!key.other_listings.empty() && key.other_listings.back().empty()))
         return (void)cursor.fail("the key's fields");
     if (key.name.empty()) {
         key.name = "by";
         for (const std::string& field : key.fields)
-            key.name += "_" + field.substr(field.rfind('.') + 1);
+            if (!key_constant(field))
+                key.name += "_" + field.substr(field.rfind('.') + 1);
     }
     record.keys.push_back(std::move(key));
 }
@@ -421,8 +428,9 @@ void read_id(const Line& line, Record& record, Diagnostics& diagnostics)
     cursor.finish();
 }
 
-// `rows TAG`, `per warehouse from field`, `numbered [field] by counter`: how the
-// store keeps the archive. Each is said once.
+// `rows TAG`, `per warehouse from field`, `per company field [through field]`,
+// `numbered [field] by counter`: how the store keeps the archive. Each but the
+// per-company parts is said once.
 bool read_storage(const Line& line, Record& record, Diagnostics& diagnostics)
 {
     const std::string& first = line.word(0);
@@ -449,6 +457,14 @@ bool read_storage(const Line& line, Record& record, Diagnostics& diagnostics)
         if (once(record.warehouse_from))
             record.warehouse_from = *field;
         record.warehouse_where = line.where;
+    } else if (first == "per" && line.has(1) && line.word(1) == "company") {
+        cursor.next_word();
+        cursor.next_word();
+        auto from = cursor.take_if(is_any_name);
+        auto through = from && cursor.take_word("through") ? cursor.take_if(is_any_name) : from;
+        if (!from || !through)
+            return cursor.fail("per company, the first field of the part [through its last]"), true;
+        record.company_parts.push_back({*from, *through, line.where});
     } else if (first == "numbered" && !record.tag.empty()) {
         cursor.next_word();
         std::string number = cursor.take_word("by") ? "" : cursor.next_word();
@@ -491,7 +507,8 @@ bool is_record_line(const Line& line)
     if (line.tokens[0].quoted)
         return false;
     const std::string& first = line.word(0);
-    if (heads.count(first) || (first == "per" && line.has(1) && line.word(1) == "warehouse"))
+    if (heads.count(first) ||
+        (first == "per" && line.has(1) && (line.word(1) == "warehouse" || line.word(1) == "company")))
         return true;
     size_t at = number_of(first) ? 1 : 0;
     if (line.has(at) && line.word(at) == "spare")
@@ -542,8 +559,8 @@ void read_record_body(const Line& head, Record& record, Diagnostics& diagnostics
     }
 }
 
-// `record Name [TAG] "caption" [shared [unless flag]] [headerless] [size N]` or `group Name ["caption"] [size
-// N]`
+// `record Name [TAG] "caption" [shared [unless flag]] [headerless] [variant N] [size N]` or
+// `group Name ["caption"] [size N]`
 void read_record(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
 {
     auto record = std::make_unique<Record>();
@@ -572,13 +589,18 @@ void read_record(const Line& line, const std::string& unit, Build& build, Diagno
             }
         } else if (!record->is_group && cursor.take_word("headerless")) {
             record->headerless = true;
+        } else if (!record->is_group && cursor.take_word("variant")) {
+            auto variant = cursor.take_number();
+            if (!variant || *variant < 1 || *variant > 255)
+                return (void)cursor.fail("the variant's number, 1 to 255");
+            record->variant = static_cast<int>(*variant);
         } else if (cursor.take_word("size")) {
             auto size = cursor.take_number();
             if (!size || *size < 1 || *size > 0xFFFF)
                 return (void)cursor.fail("the size in bytes");
             record->stated_size = static_cast<int>(*size);
         } else {
-            return (void)cursor.fail(record->is_group ? "size" : "shared, headerless or size");
+            return (void)cursor.fail(record->is_group ? "size" : "shared, headerless, variant or size");
         }
     }
     // Only a record kept outside the archive, and so without a header, goes without a tag.

@@ -36,9 +36,24 @@ const Entry* default_entry(const Field& field)
     return nullptr;
 }
 
+std::optional<int64_t> key_constant(const std::string& word)
+{
+    size_t at = word.find('=');
+    return at == std::string::npos ? std::nullopt : number_of(word.substr(at + 1));
+}
+
 std::optional<Segment> segment_kind(const Field& field)
 {
     switch (field.kind) {
+    case Kind::amount:
+    case Kind::qty:
+    case Kind::percent:
+    case Kind::pair:
+        return Segment::decimal;
+    case Kind::decimal:
+        if (field.width <= 9) // compared through a 64-bit magnitude
+            return Segment::decimal;
+        return std::nullopt;
     case Kind::i16:
     case Kind::i32:
     case Kind::time:
@@ -145,9 +160,15 @@ private:
             symbols_.add_type(record->name, record->where, diagnostics_);
             if (record->is_group)
                 symbols_.groups[record->name] = record.get();
-            else if (!record->tag.empty() && symbols_.add_tag(record->tag, record->where, diagnostics_))
+            else if (!record->tag.empty() && !record->variant &&
+                     symbols_.add_tag(record->tag, record->where, diagnostics_))
                 symbols_.records_by_tag[record->tag] = record.get();
         }
+        std::set<std::pair<std::string, int>> variants;
+        for (auto& record : build_.records)
+            if (record->variant && !variants.insert({record->tag, record->variant}).second)
+                diagnostics_.error(record->where,
+                                   record->tag + " has two variants " + std::to_string(record->variant));
         for (auto& list : build_.lists) {
             if (symbols_.add_type(list->name, list->where, diagnostics_))
                 symbols_.lists[list->name] = list.get();
@@ -472,13 +493,28 @@ private:
             if (key.fields.size() > max_key_fields)
                 diagnostics_.error(key.where,
                                    "a key has at most " + std::to_string(max_key_fields) + " fields");
-            for (const std::string& name : key.fields) {
+            for (const auto& listing : key.other_listings)
+                if (listing.size() != key.fields.size())
+                    diagnostics_.error(key.where, "every listing of a key has as many parts as the first");
+            std::vector<std::string> parts = key.fields;
+            for (const auto& listing : key.other_listings)
+                parts.insert(parts.end(), listing.begin(), listing.end());
+            for (const std::string& name : parts) {
+                if (name.find('=') != std::string::npos) {
+                    auto value = key_constant(name);
+                    if (!value || *value < INT16_MIN || *value > INT16_MAX)
+                        diagnostics_.error(key.where, "a key's constant is name=value, an i16: not " + name);
+                    continue;
+                }
                 const Field* field = find_field(record, name);
                 if (!field)
                     diagnostics_.error(key.where,
                                        "unknown field '" + name + "' in key " + std::to_string(key.number));
                 else if (field->count != 1 || field->kind == Kind::group)
                     diagnostics_.error(key.where, "a key takes single values, not " + name);
+                else if (!segment_kind(*field))
+                    diagnostics_.error(key.where,
+                                       "the store compares decimals of at most 9 bytes, not " + name);
                 else if (key.omit == Key::Omit::blank && segment_kind(*field) != Segment::text &&
                          segment_kind(*field) != Segment::code)
                     diagnostics_.error(key.where, "unless blank leaves out texts and codes; " + name +
@@ -516,8 +552,46 @@ private:
             else
                 diagnostics_.error(record.warehouse_where, "unknown field '" + record.warehouse_from + "'");
         }
+        if (record.variant)
+            return resolve_variant(record);
         if (!record.counter_field.empty())
             resolve_numbering(record, status);
+        for (Record::Part& part : record.company_parts)
+            resolve_part(record, part);
+    }
+
+    // A variant is only another layout: the stored record says how it is kept.
+    void resolve_variant(Record& record)
+    {
+        auto at = symbols_.records_by_tag.find(record.tag);
+        if (at == symbols_.records_by_tag.end())
+            return diagnostics_.error(record.where,
+                                      "a variant of " + record.tag + ", which no record stores");
+        record.stored = at->second;
+        if (record.headerless != record.stored->headerless)
+            diagnostics_.error(record.where,
+                               "a variant has a header when " + record.stored->name + " has one");
+        if (!record.keys.empty() || !record.rows_tag.empty() || !record.counter_field.empty() ||
+            !record.warehouse_from.empty() || !record.company_parts.empty() ||
+            record.sharing != Sharing::per_company)
+            diagnostics_.error(record.where, "a variant states no keys, rows, numbering, sharing or parts: " +
+                                                 record.stored->name + " does");
+    }
+
+    void resolve_part(Record& record, Record::Part& part)
+    {
+        const Field* from = record.field(part.from);
+        const Field* through = record.field(part.through);
+        if (!from || !through)
+            return diagnostics_.error(part.where,
+                                      "unknown field '" + (from ? part.through : part.from) + "'");
+        if (record.sharing != Sharing::optional)
+            return diagnostics_.error(part.where, "only a record shared unless a company has its own keeps "
+                                                  "figures per company");
+        part.offset = from->offset;
+        part.length = through->offset + through->total_size() - from->offset;
+        if (part.length <= 0)
+            diagnostics_.error(part.where, "'" + part.through + "' comes before '" + part.from + "'");
     }
 
     const Record* status_record()
@@ -554,9 +628,15 @@ private:
     void resolve_numbering(Record& record, const Record* status)
     {
         const Field* counter = status ? status->field(record.counter_field) : nullptr;
+        auto common = symbols_.records_by_tag.find("CMMN");
+        if (!counter && common != symbols_.records_by_tag.end()) {
+            counter = common->second->field(record.counter_field);
+            record.counter_in_common = counter != nullptr;
+        }
         if (!counter || counter->kind != Kind::i32)
-            return diagnostics_.error(record.numbered_where, "'" + record.counter_field +
-                                                                 "' is no i32 counter of the status record");
+            return diagnostics_.error(record.numbered_where,
+                                      "'" + record.counter_field +
+                                          "' is no i32 counter of the status record or the common record");
         record.counter_offset = counter->offset;
         std::string number = record.number_field.empty() ? "header.id" : record.number_field;
         const Field* field = find_field(record, number);

@@ -211,7 +211,8 @@ void make_current(WindowId window, FormRecord* form, int32_t number)
         draw_focus_frame(window, *form->item(number), true);
 }
 
-// Offers the focus to the items after `from` until one takes it.
+// Offers the focus to the items after `from` until one takes it; never to `from`
+// itself, which may be closing and past answering.
 void pass_focus_on(WindowId window, FormRecord* form, int32_t from)
 {
     (void)call_form_proc_for_item(window, form, form->item(from), form_event_focus_lost, 1, 0);
@@ -220,7 +221,7 @@ void pass_focus_on(WindowId window, FormRecord* form, int32_t from)
         form->current_item = 0;
     }
     int32_t first = FMNextFocusItem(form, from);
-    for (int32_t next = first; next != 0 && form_alive(form);) {
+    for (int32_t next = first; next != 0 && next != from && form_alive(form);) {
         const FormItem* candidate = form->item(next);
         if (!candidate->has(item_hidden) && !candidate->has(item_disabled) &&
             takes_focus(FMSendItemMessage(window, form, next, WSelect, 1, -1))) {

@@ -2,6 +2,7 @@
 
 #include "platform/core/report.h"
 #include "platform/host/controls.h"
+#include "platform/host/desktop.h"
 #include "platform/host/draw.h"
 #include "platform/host/text_draw.h"
 #include "platform/shell/app.h"
@@ -375,6 +376,15 @@ uint32_t handle(WindowId window, FormRecord* form, FormItem* item, int32_t messa
 PopupMenuTracker set_popup_menu_tracker(PopupMenuTracker new_tracker)
 {
     return std::exchange(tracker, new_tracker);
+}
+
+uint16_t track_popup_on_desktop(WindowId owner, const std::vector<PopupEntry>& entries, Point at,
+                                int32_t chosen)
+{
+    std::vector<host::MenuViewItem> items;
+    for (const PopupEntry& entry : entries)
+        items.push_back({entry.command, entry.label, false, entry.enabled, entry.checked});
+    return host::desktop()->track_menu(owner, items, {at.x, at.y}, chosen);
 }
 
 std::unique_ptr<PopupList> FMCreatePopupList(const PopupCreation& creation, std::string_view label,

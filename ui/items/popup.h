@@ -78,6 +78,9 @@ struct PopupList
 using PopupMenuTracker = uint16_t (*)(WindowId owner, const std::vector<PopupEntry>& entries, Point at,
                                       int32_t chosen);
 PopupMenuTracker set_popup_menu_tracker(PopupMenuTracker tracker);
+// The tracker of the real desktop: the entries dropped as its menu.
+uint16_t track_popup_on_desktop(WindowId owner, const std::vector<PopupEntry>& entries, Point at,
+                                int32_t chosen);
 
 struct PopupCreation
 {

@@ -154,6 +154,15 @@ bool LoopFilter::eventFilter(QObject* target, QEvent* event)
     }
 }
 
+// A widget of the frame's window or of one of the program's palettes (a
+// dropped list), not of a dialog the frame owns.
+bool LoopFilter::in_program_window(const QObject* target) const
+{
+    auto* widget = qobject_cast<const QWidget*>(target);
+    const QWidget* top = widget ? widget->window() : nullptr;
+    return top && (top == desktop_.frame() || desktop_.window_of(top) != no_window);
+}
+
 // The shell may swallow a click (one outside the active modal window). It is
 // caught where it enters the program, before the click can move the activation.
 bool LoopFilter::guard_click(QObject* /*target*/, QEvent* event)
@@ -165,11 +174,12 @@ bool LoopFilter::guard_click(QObject* /*target*/, QEvent* event)
     return desktop_.sink()->on_click(inside(hit, desktop_.frame()), window);
 }
 
-// Every key of the frame goes to the active document window, whatever holds the focus.
+// Every key of the frame goes to the active document window, whatever holds the
+// focus; a message box's or a file dialog's keys stay theirs.
 bool LoopFilter::route_key(QObject* target, QEvent* event)
 {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (!inside(target, desktop_.frame()) || qobject_cast<QMenu*>(target) || is_modifier_key(key->key()))
+    if (!in_program_window(target) || qobject_cast<QMenu*>(target) || is_modifier_key(key->key()))
         return false;
     if (qobject_cast<QMenuBar*>(target) || desktop_.frame()->menuBar()->activeAction())
         return false;

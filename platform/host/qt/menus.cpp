@@ -122,4 +122,34 @@ void QtDesktop::install_shortcuts(std::span<const Shortcut> shortcuts)
     }
 }
 
+uint16_t QtDesktop::track_menu(WindowId window, const std::vector<MenuViewItem>& items, Point at,
+                               int32_t chosen)
+{
+    WindowView* shown = view(window);
+    if (!shown || items.empty())
+        return 0;
+    QMenu menu(shown);
+    QAction* current = nullptr;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const MenuViewItem& item = items[i];
+        if (item.separator) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(to_qt(item.label));
+        action->setData(item.command);
+        action->setEnabled(item.enabled);
+        action->setCheckable(item.checked);
+        action->setChecked(item.checked);
+        if (static_cast<int32_t>(i + 1) == chosen)
+            current = action;
+    }
+    // The chosen entry is lit, so that Down and Return move on from it.
+    if (current)
+        QObject::connect(&menu, &QMenu::aboutToShow, [&menu, current] { menu.setActiveAction(current); });
+    // The menu runs its own loop; the caller's window may be gone when it returns.
+    QAction* picked = menu.exec(shown->mapToGlobal(QPoint(at.x, at.y)), current);
+    return picked ? static_cast<uint16_t>(picked->data().toUInt()) : 0;
+}
+
 } // namespace velto::host

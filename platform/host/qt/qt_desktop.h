@@ -73,6 +73,7 @@ public:
 private:
     bool guard_click(QObject* target, QEvent* event);
     bool route_key(QObject* target, QEvent* event);
+    bool in_program_window(const QObject* target) const;
     QtDesktop& desktop_;
 };
 
@@ -131,6 +132,8 @@ public:
     void update_menus(const MenuView& menus) override;
     void install_shortcuts(std::span<const Shortcut> shortcuts) override;
     void set_frame_closable(bool closable) override { closable_ = closable; }
+    uint16_t track_menu(WindowId window, const std::vector<MenuViewItem>& items, Point at,
+                        int32_t chosen) override;
     uint16_t modifier_word() override;
     bool mouse_button_down() override;
     void beep() override;

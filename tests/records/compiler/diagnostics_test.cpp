@@ -98,6 +98,8 @@ TEST(ResourceCompiler, StorageFormsPass)
                           "    40 stock i32\n"
                           "    44 note text 6 PPNO\n"
                           "    per warehouse from stock\n"
+                          "    per company link through stock\n"
+                          "    per company note\n"
                           "    key 1 unique code\n"
                           "    key 2 link unless 0\n"
                           "    key 4 note unless blank\n"
@@ -217,6 +219,35 @@ const BadCase bad_cases[] = {
      "record A DBAA size 26\n    rows DBAB\nrecord B DBAB shared headerless size 6\n"
      "    master_id i32\n    row_number i16\n",
      3, "shared as it is"},
+    {"figures per company of a record always shared",
+     "record A DBAA shared size 30\n    n i32 AANN\n    per company n\n", 3, "only a record shared unless"},
+    {"figures per company ending before they begin",
+     "record S SYST size 28\n    sharing flags16\n        own_parties 0x1\n"
+     "record A DBAA shared unless own_parties size 34\n    n i32 AANN\n    m i32 AAMM\n"
+     "    per company m through n\n",
+     7, "comes before"},
+    {"figures per company of an unknown field",
+     "record S SYST size 28\n    sharing flags16\n        own_parties 0x1\n"
+     "record A DBAA shared unless own_parties size 30\n    n i32 AANN\n    per company n through z\n",
+     6, "unknown field 'z'"},
+    {"a variant of an archive nobody stores", "record A DBAA variant 1 size 26\n", 1,
+     "which no record stores"},
+    {"two variants of one number",
+     "record A DBAA size 26\nrecord B DBAA variant 1 size 26\nrecord C DBAA variant 1 size 26\n", 3,
+     "two variants 1"},
+    {"a variant with keys of its own",
+     "record A DBAA size 30\n    n i32 AANN\nrecord B DBAA variant 2 size 30\n    n i32 AANN\n    key 1 n\n",
+     3, "a variant states no keys"},
+    {"a variant with a header of a headerless record",
+     "record A DBAA headerless size 4\n    n i32\nrecord B DBAA variant 1 size 30\n    n i32\n", 3,
+     "a variant has a header when"},
+    {"listings of a key of different lengths",
+     "record A DBAA size 34\n    n i32 AANN\n    m i32 AAMM\n    key 2 n side=0 or m\n", 4,
+     "as many parts as the first"},
+    {"a key's constant that is no i16", "record A DBAA size 30\n    n i32 AANN\n    key 2 n side=x\n", 3,
+     "a key's constant"},
+    {"a key over a decimal too wide to compare",
+     "record A DBAA size 38\n    n decimal 12 AANN\n    key 2 n\n", 3, "decimals of at most 9 bytes"},
     {"a counter the status record lacks",
      "record S SYST size 30\n    26 last i32\nrecord A DBAA size 26\n    numbered by first\n"
      "    key 1 unique header.id\n",

@@ -11,7 +11,9 @@
 #include "records/fee_causal.h"
 #include "records/fiscal_document.h"
 #include "records/journal_entry.h"
+#include "records/journal_entry_forms.h"
 #include "records/journal_row.h"
+#include "records/journal_row_forms.h"
 #include "records/kit_component.h"
 #include "records/ledger_account.h"
 #include "records/open_item.h"
@@ -252,6 +254,11 @@ TEST(Records, ArchiveLayouts)
     EXPECT_EQ(article.sharing_bit, static_cast<uint32_t>(SystemStatus::PerCompanyArchives::own_articles));
     EXPECT_EQ(article.warehouse_offset, offsetof(Article, stock));
     EXPECT_EQ(article.rows, KitComponent::tag);
+    ASSERT_EQ(article.company_parts().size(), 1u); // the company's ordered quantities
+    EXPECT_EQ(article.company_parts()[0].offset, offsetof(Article, ordered_by_customers));
+    EXPECT_EQ(article.company_parts()[0].length, offsetof(Article, ordered_from_suppliers) +
+                                                     sizeof(Article::ordered_from_suppliers) -
+                                                     offsetof(Article, ordered_by_customers));
     EXPECT_TRUE(article.keys()[8].omit_empty);
     EXPECT_EQ(article.keys()[7].segments()[0].kind, SegmentKind::integer);
 
@@ -268,14 +275,50 @@ TEST(Records, ArchiveLayouts)
     EXPECT_EQ(entry.keys()[1].segments()[0].kind, SegmentKind::day);
     EXPECT_EQ(entry.sharing, Sharing::per_company);
 
-    // Key 2 lists every row once per side, which no segment list says: the
-    // store is told of no key 2 rather than of a wrong one.
+    // Key 2 lists every row twice, by each side's account, the side ending the key.
     constexpr ArchiveLayout rows = JournalRow::archive;
     ASSERT_EQ(rows.keys().size(), 3u);
-    EXPECT_TRUE(rows.keys()[1].segments().empty() && rows.keys()[1].omit_empty);
+    constexpr KeyLayout by_account = rows.keys()[1];
+    ASSERT_EQ(by_account.listings, 2);
+    EXPECT_EQ(by_account.listing(0)[0].offset, offsetof(JournalRow, debit_account));
+    EXPECT_EQ(by_account.listing(1)[0].offset, offsetof(JournalRow, credit_account));
+    EXPECT_EQ(by_account.listing(1)[4].kind, SegmentKind::constant);
+    EXPECT_EQ(by_account.listing(1)[4].offset, 1);
+    EXPECT_EQ(JournalRow::by_account.length(), 18) << "the typed key names the first listing's fields";
 
     EXPECT_TRUE(OpenItem::archive.keys()[5].omit_empty);
-    EXPECT_TRUE(OpenItem::archive.keys()[3].segments().empty()); // by the balance, a decimal
+    constexpr KeySegment balance = OpenItem::archive.keys()[3].segments()[0];
+    EXPECT_EQ(balance.kind, SegmentKind::decimal);
+    EXPECT_EQ(balance.offset, offsetof(OpenItem, balance) + 8) << "a pair is keyed by its euro amount";
+    EXPECT_EQ(balance.length, 8);
+}
+
+// The cards exchange entries and rows in one layout per kind; the archive keeps one.
+TEST(Records, JournalFormsAreVariantsOfTheStoredRecords)
+{
+    static_assert(GeneralEntryHeader::tag == JournalEntry::tag && GeneralEntryHeader::variant == 1);
+    static_assert(DailyTakingsEntry::variant == 5 && JournalEntry::variant == 0);
+    static_assert(sizeof(GeneralEntryHeader) == 110 && sizeof(VatEntryHeader) == 490 &&
+                  sizeof(EuEntryHeader) == 490 && sizeof(TakingsEntryHeader) == 54 &&
+                  sizeof(DailyTakingsEntry) == 80);
+    static_assert(sizeof(GeneralEntryRow) == 466 && sizeof(VatEntryRow) == 448 && sizeof(EuEntryRow) == 456 &&
+                  sizeof(TakingsEntryRow) == 440);
+    static_assert(VatEntryRow::tag == JournalRow::tag && !VatEntryRow::has_header);
+    EXPECT_EQ(offsetof(VatEntryHeader, exchange_installments), 320u);
+    EXPECT_EQ(offsetof(EuEntryHeader, exchange_installments), 328u);
+    // The card copies kind and flags by tag, so every form tags them alike.
+    auto tag_at = [](std::span<const FieldDesc> fields, uint16_t offset) {
+        for (const FieldDesc& field : fields)
+            if (field.offset == offset)
+                return field.tag;
+        return Tag();
+    };
+    for (auto fields : {std::span<const FieldDesc>(GeneralEntryHeader::fields),
+                        std::span<const FieldDesc>(VatEntryHeader::fields),
+                        std::span<const FieldDesc>(DailyTakingsEntry::fields)}) {
+        EXPECT_EQ(tag_at(fields, 26), Tag("MOKI"));
+        EXPECT_EQ(tag_at(fields, 28), Tag("MOFL"));
+    }
 }
 
 // A code found by another key than its archive's first takes that key's width.

@@ -1,10 +1,10 @@
 #include "control_fixture.h"
 #include "platform/shell/app.h"
 #include "platform/shell/window_table.h"
-#include "ui/forms/form_bytes.h"
 #include "ui/forms/form_resources.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/items/control_items.h"
+#include "ui/items_qt/item_bytes.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -55,11 +55,7 @@ protected:
 
     void open(int32_t count, int32_t selected, uint16_t flags = 0x4000)
     {
-        test::Bytes data;
-        data.zeros(16).put<uint8_t>(11).put<uint8_t>(0).put<int16_t>(12).put<int32_t>(-1);
-        data.put(flags).put<int16_t>(16).put<int16_t>(0).put<int16_t>(0).put<uint16_t>(0).zeros(2);
-        data.put<int16_t>(0).zeros(4).put(count).put(selected).zeros(4).zeros(8);
-        data.put<int32_t>(action_tell_form_proc).zeros(4).put<int32_t>(0).put<int16_t>(0);
+        test::Bytes data = test::list_item_bytes(flags, 16, count, selected);
         auto source = std::make_shared<FormTemplate>();
         source->record_size = 8;
         FormItem item;

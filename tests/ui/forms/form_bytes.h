@@ -50,11 +50,13 @@ struct StoredItem
     int32_t rect[4] = {10, 10, 60, 30};
 };
 
-inline std::string window_desc_bytes(int32_t template_id, int32_t proc_slot, const std::string& title)
+// Visible, with a system menu and a caption unless the attributes say otherwise.
+inline std::string window_desc_bytes(int32_t template_id, int32_t proc_slot, const std::string& title,
+                                     uint32_t attributes = 0x170000)
 {
     Bytes b;
     b.put<int32_t>(20).put<int32_t>(40).put<int32_t>(420).put<int32_t>(300);
-    b.tag("page").put<uint32_t>(0x170000).put(template_id).put<uint32_t>(1).put<int32_t>(-1);
+    b.tag("page").put<uint32_t>(attributes).put(template_id).put<uint32_t>(1).put<int32_t>(-1);
     b.put<int32_t>(proc_slot * 4).text(title).zeros(1);
     return b.str();
 }

@@ -144,4 +144,26 @@ inline FormSpec range_form()
     return s;
 }
 
+// A document's date and an amount above a thousand.
+inline FormSpec date_and_amount()
+{
+    FormSpec s;
+    s.fields = {{Tag("DTDO"), 5, 2, 0, 1}, {Tag("IMPO"), 11, 8, 2, 1}};
+    s.cells = {{20, 5, 120, 5, "Data documento", 6, 8, 8, 0x8000, 0, 8 | 0x400},
+               {20, 27, 120, 27, "Importo", 12, 12, 12, 0x8000, 0, 12 | 0x200 | 0x400 | 0x20000}};
+    return s;
+}
+
+// A hundred rows of a code and a description, ten shown.
+inline FormSpec hundred_rows()
+{
+    FormSpec s;
+    s.fields = {{Tag("RCOD"), 0, 6, 0, 1}, {Tag("RDES"), 0, 20, 6, 1}};
+    s.cells = {{0, 0, 20, 5, "", 6, 6, 6, 0x8004, 0, 6}, {0, 0, 80, 5, "", 20, 20, 20, 0x8000, 0, 20}};
+    s.flags = 0x4100;
+    s.rows = 100, s.visible_rows = 10, s.row_step = 26;
+    s.grid = Rect{0, 0, 0, 200};
+    return s;
+}
+
 } // namespace velto::test

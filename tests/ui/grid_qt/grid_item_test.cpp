@@ -14,6 +14,7 @@
 #include "ui/grid/grid_rows.h"
 #include "ui/grid/grid_scroll.h"
 #include "ui/items/control_items.h"
+#include "ui/items_qt/item_bytes.h"
 
 #include <cstring>
 
@@ -46,20 +47,6 @@ Result cell(FieldGrid*, uint8_t*, Tag, int32_t operation, Param data, int32_t)
 Param keep_caret(FieldGrid*, int32_t operation, Param data, Param, int32_t)
 {
     return operation == hook_error || operation == hook_key ? (operation == hook_error ? 1 : data) : 0;
-}
-
-std::vector<uint8_t> grid_type_data(uint16_t flags, int16_t layout)
-{
-    std::vector<uint8_t> d(grid_item_data::size, 0);
-    std::memcpy(d.data() + grid_item_data::flags, &flags, 2);
-    for (size_t font : {grid_item_data::message_font, grid_item_data::grid_font}) {
-        d[font] = 11;
-        int16_t size = 13;
-        std::memcpy(d.data() + font + 2, &size, 2);
-        std::memset(d.data() + font + 4, 0xFF, 4);
-    }
-    std::memcpy(d.data() + grid_item_data::layout_id, &layout, 2);
-    return d;
 }
 
 class GridItemTest : public ControlTest
@@ -100,7 +87,8 @@ protected:
         item.template_rect = item_rect;
         item.number = 1;
         t->items.push_back(item);
-        t->type_data = grid_type_data(flags, 7001);
+        std::string data = test::grid_item_bytes(flags, 7001).str();
+        t->type_data.assign(data.begin(), data.end());
         record.assign(16, 0);
         form = FMCreateForm(t, window, record.data(), 0, nullptr, proc, 0);
         ASSERT_TRUE(form);
@@ -263,7 +251,7 @@ protected:
         Rect content{0, 0, 600, 700};
         std::memcpy(t->type_data.data(), &flags, 4);
         std::memcpy(t->type_data.data() + 18, &content, 16);
-        std::vector<uint8_t> grid_data = grid_type_data(0, 7002);
+        std::string grid_data = test::grid_item_bytes(0, 7002).str();
         t->type_data.insert(t->type_data.end(), grid_data.begin(), grid_data.end());
         record.assign(16, 0);
         form = FMCreateForm(t, window, record.data(), 0, nullptr, proc, 0);
@@ -318,21 +306,9 @@ TEST_F(PaneGridTest, AGridInAPaneScrollsThePaneToItsCaretAndHearsClicksThroughIt
     EXPECT_EQ(desktop.controls[grid->vertical_bar].spec.rect.top, bar.top + 20);
 }
 
-// A hundred rows, ten shown, in an item only 60 pixels high.
-test::FormSpec hundred_rows()
-{
-    test::FormSpec s;
-    s.fields = {{Tag("RCOD"), 0, 6, 0, 1}, {Tag("RDES"), 0, 20, 6, 1}};
-    s.cells = {{0, 0, 20, 5, "", 6, 6, 6, 0x8004, 0, 6}, {0, 0, 80, 5, "", 20, 20, 20, 0x8000, 0, 20}};
-    s.flags = 0x4100;
-    s.rows = 100, s.visible_rows = 10, s.row_step = 26;
-    s.grid = Rect{0, 0, 0, 200};
-    return s;
-}
-
 TEST_F(GridItemTest, ATallGridScrollsInsideItsItemAndFollowsTheCaret)
 {
-    open(hundred_rows(), grid_item_data_bound | grid_item_fit, {10, 10, 250, 70});
+    open(test::hundred_rows(), grid_item_data_bound | grid_item_fit, {10, 10, 250, 70});
     ASSERT_NE(grid->vertical_bar, no_window);
     EXPECT_EQ(grid->clip, (Rect{10, 10, 234, 70})); // 16 pixels narrower than the item
     host::Rect bar = desktop.controls[grid->vertical_bar].spec.rect;
@@ -398,7 +374,7 @@ std::vector<uint8_t> text_block(Rect r, const std::string& text)
 
 TEST_F(GridItemTest, DrawnFormShowsRowsAndATextBlockInItsStyles)
 {
-    test::FormSpec s = hundred_rows();
+    test::FormSpec s = test::hundred_rows();
     s.decorations = text_block({0, 0, 220, 30}, "Righe del |bdocumento|n: codice e descrizione");
     for (auto& c : s.cells)
         c.field_y = 34;

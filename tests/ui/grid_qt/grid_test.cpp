@@ -135,18 +135,9 @@ TEST_F(GridTest, UnchangedFieldIsNotCheckedAndTabWrapsOrLeaves)
     EXPECT_EQ(GRGetCurrentField(grid.get()), 0);
 }
 
-test::FormSpec date_and_amount()
-{
-    test::FormSpec s;
-    s.fields = {{Tag("DTDO"), 5, 2, 0, 1}, {Tag("IMPO"), 11, 8, 2, 1}};
-    s.cells = {{20, 5, 120, 5, "Data documento", 6, 8, 8, 0x8000, 0, 8 | 0x400},
-               {20, 27, 120, 27, "Importo", 12, 12, 12, 0x8000, 0, 12 | 0x200 | 0x400 | 0x20000}};
-    return s;
-}
-
 TEST_F(GridTest, DateAndAmountAreEnteredPlainAndShownFormatted)
 {
-    open(date_and_amount());
+    open(test::date_and_amount());
     ASSERT_EQ(GRStartInput(grid.get(), 1), 0);
     type("131226");
     EXPECT_EQ(GRHandleKey(grid.get(), char_tab), key_used);
@@ -181,7 +172,7 @@ Result note_adjust(int32_t phase, char*, int32_t length)
 
 TEST_F(GridTest, TheProgramsKeyFilterAcceptsTheFieldWithAnAdjustCode)
 {
-    test::FormSpec spec = date_and_amount();
+    test::FormSpec spec = test::date_and_amount();
     spec.cells[0].check_kinds = 5 << 8; // the date syntax
     open(spec);
     ASSERT_EQ(CKSetAdjustProc(5, note_adjust, nullptr), 0);
@@ -352,7 +343,7 @@ TEST_F(GridTest, NextStepZeroAndParkedGrid)
 
 TEST_F(GridTest, DrawnGridLooksCalm)
 {
-    test::FormSpec s = date_and_amount();
+    test::FormSpec s = test::date_and_amount();
     s.fields.push_back({Tag("DESC"), 0, 30, 10, 1});
     s.cells.push_back({20, 49, 120, 49, "Descrizione", 30, 30, 30, 0x8000, 0, 30});
     s.cells[0].label_font = s.cells[1].label_font = s.cells[2].label_font = 0;

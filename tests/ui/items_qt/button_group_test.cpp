@@ -21,17 +21,13 @@ protected:
     void open_group(const GroupSpec& spec)
     {
         test::TypeArea area;
-        std::vector<int32_t> labels;
-        for (size_t i = 0; i < spec.shortcuts.size(); ++i)
-            labels.push_back(area.text("Scelta " + std::to_string(i + 1)));
-        test::Bytes b;
-        b.put(static_cast<int16_t>(spec.shortcuts.size())).put<int16_t>(0).put(spec.kind).put(spec.flags);
-        b.put<int32_t>(4).put<int16_t>(0).zeros(14).put(spec.action).zeros(24);
+        std::vector<test::GroupButton> buttons;
         for (size_t i = 0; i < spec.shortcuts.size(); ++i) {
             auto left = static_cast<int32_t>(i) * 60;
-            test::put_rect(b, {left, 0, left + 55, 20}).zeros(10);
-            b.put(spec.shortcuts[i]).put(static_cast<int16_t>(labels[i]));
+            buttons.push_back(
+                {"Scelta " + std::to_string(i + 1), spec.shortcuts[i], {left, 0, left + 55, 20}});
         }
+        test::Bytes b = test::button_group_bytes(area, spec.kind, spec.flags, spec.action, buttons);
         int32_t group = area.add(b);
         std::vector<test::MapEntry> map;
         for (size_t i = 0; i < spec.shortcuts.size(); ++i)

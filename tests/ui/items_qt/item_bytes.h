@@ -3,9 +3,14 @@
 // decorations), written byte by byte as the resource compiler lays them out.
 
 #include "ui/forms/form_bytes.h"
+#include "ui/grid/grid_item.h"
+#include "ui/items/control_items.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velto::test {
@@ -116,6 +121,94 @@ inline Bytes text_item_bytes(uint16_t flags, int32_t data_offset, int16_t id_off
         b.put(Tag::from_text(f.tag).value);
         put_rect(b, f.rect).put(f.options).put(f.filter).put(f.max_length).put(f.flags).put(f.width);
         put_rect(b, f.prompt_rect).put(f.prompt).put<int16_t>(0);
+    }
+    return b;
+}
+
+// A grid item's type data: its flags, 13-pixel monospace fonts, and the FORM layout it shows.
+inline Bytes grid_item_bytes(uint16_t flags, int16_t layout)
+{
+    std::string d(grid_item_data::size, '\0');
+    std::memcpy(d.data() + grid_item_data::flags, &flags, 2);
+    for (size_t font : {grid_item_data::message_font, grid_item_data::grid_font}) {
+        d[font] = 11;
+        int16_t size = 13;
+        std::memcpy(d.data() + font + 2, &size, 2);
+        std::memset(d.data() + font + 4, 0xFF, 4);
+    }
+    std::memcpy(d.data() + grid_item_data::layout_id, &layout, 2);
+    return Bytes().text(d);
+}
+
+// A list item's type data: rows of `row_height` pixels and the list's own
+// flags (its scroll bars); a data-bound list keeps its row count at the
+// record's offset 0 and its selected row at 4.
+inline Bytes list_item_bytes(uint16_t flags, int16_t row_height, int32_t count, int32_t selected,
+                             uint16_t list_flags = 0)
+{
+    Bytes data;
+    data.zeros(16).put<uint8_t>(11).put<uint8_t>(0).put<int16_t>(12).put<int32_t>(-1);
+    data.put(flags).put(row_height).put<int16_t>(0).put<int16_t>(0).put(list_flags).zeros(2);
+    data.put<int16_t>(0).zeros(4).put(count).put(selected).zeros(4).zeros(8);
+    data.put<int32_t>(action_tell_form_proc).zeros(4).put<int32_t>(0).put<int16_t>(0);
+    return data;
+}
+
+// A popup field over menu `menu`, its label at `label` of the type area; the
+// choice is kept in the record's byte 0, the disabled mark in byte 1.
+inline Bytes popup_item_bytes(uint16_t flags, uint16_t style, int16_t menu, int32_t label)
+{
+    Bytes b;
+    b.put<int32_t>(0).put(flags).put<int32_t>(0).put<int16_t>(0).put(style).zeros(18);
+    b.put<int32_t>(action_tell_form_proc).put<uint8_t>(0).put<uint8_t>(0).put<int16_t>(12).put<int32_t>(-1);
+    put_rect(b, {0, 0, 0, 0}).put<int16_t>(1).put(menu).put(static_cast<int16_t>(label));
+    return b;
+}
+
+// A menu resource "M<number>": one popup titled `title` ("'TAG'Text") and its items.
+inline std::string menu_resource_bytes(std::string_view title,
+                                       const std::vector<std::pair<uint16_t, std::string>>& entries)
+{
+    std::string bytes(4, '\0');
+    auto word = [&bytes](uint16_t value) {
+        bytes.append({static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)});
+    };
+    auto text = [&word](std::string_view ascii) {
+        for (char c : ascii)
+            word(static_cast<uint8_t>(c));
+        word(0);
+    };
+    word(0x10 | 0x80);
+    text(title);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        word(i + 1 == entries.size() ? 0x80 : 0);
+        word(entries[i].first);
+        text(entries[i].second);
+    }
+    return bytes;
+}
+
+struct GroupButton
+{
+    std::string label;
+    uint16_t shortcut = 0;
+    Rect4 rect;
+};
+
+// A button group; its labels go into the type area first. Its buttons are the
+// entries `first_control`.. of the form's control map.
+inline Bytes button_group_bytes(TypeArea& area, uint16_t kind, uint16_t flags, int32_t action,
+                                const std::vector<GroupButton>& buttons, int16_t first_control = 0)
+{
+    std::vector<int32_t> labels;
+    for (const GroupButton& button : buttons)
+        labels.push_back(area.text(button.label));
+    Bytes b;
+    b.put(static_cast<int16_t>(buttons.size())).put<int16_t>(0).put(kind).put(flags);
+    b.put<int32_t>(4).put(first_control).zeros(14).put(action).zeros(24);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        put_rect(b, buttons[i].rect).zeros(10);
+        b.put(buttons[i].shortcut).put(static_cast<int16_t>(labels[i]));
     }
     return b;
 }

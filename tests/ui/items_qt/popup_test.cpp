@@ -26,23 +26,8 @@ uint16_t down_and_return(WindowId, const std::vector<PopupEntry>& entries, Point
 
 void register_menu(int32_t number, const std::vector<std::pair<uint16_t, std::string>>& entries)
 {
-    std::string bytes(4, '\0');
-    auto word = [&bytes](uint16_t value) {
-        bytes.append({static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)});
-    };
-    auto text = [&word](std::string_view ascii) {
-        for (char c : ascii)
-            word(static_cast<uint8_t>(c));
-        word(0);
-    };
-    word(0x10 | 0x80);
-    text("'TIPO'Tipo");
-    for (size_t i = 0; i < entries.size(); ++i) {
-        word(i + 1 == entries.size() ? 0x80 : 0);
-        word(entries[i].first);
-        text(entries[i].second);
-    }
-    register_program_resource(menu_resource_type, "M" + std::to_string(number), bytes);
+    register_program_resource(menu_resource_type, "M" + std::to_string(number),
+                              test::menu_resource_bytes("'TIPO'Tipo", entries));
 }
 
 class Popups : public ItemForm
@@ -61,10 +46,7 @@ protected:
     {
         test::TypeArea area;
         int32_t label = area.text("Tipo");
-        test::Bytes b;
-        b.put<int32_t>(0).put(flags).put<int32_t>(0).put<int16_t>(0).put(style).zeros(18);
-        b.put<int32_t>(-16).put<uint8_t>(0).put<uint8_t>(0).put<int16_t>(12).put<int32_t>(-1);
-        test::put_rect(b, {0, 0, 0, 0}).put<int16_t>(1).put<int16_t>(300).put(static_cast<int16_t>(label));
+        test::Bytes b = test::popup_item_bytes(flags, style, 300, label);
         int32_t popup = area.add(b);
         open({{"TIPO", item_popup, item_focusable, {20, 20, 220, 40}, popup}}, area, {{0, 0}});
         form->record[0] = chosen;
@@ -121,6 +103,23 @@ TEST_F(Popups, APopupDisabledInTheRecordIgnoresClicks)
     click_box();
     EXPECT_TRUE(dropped.empty());
     EXPECT_TRUE(choices().empty());
+}
+
+} // namespace
+} // namespace velto
+
+namespace velto {
+namespace {
+
+// Closing gives the focus on, but never back to the popup that is closing.
+TEST_F(Popups, AFormClosesWhileItsPopupHoldsTheFocus)
+{
+    open_popup(popup_data_bound, popup_arrow);
+    ASSERT_EQ(FMMoveFocus(window, form, Tag("TIPO"), 0), 0);
+    ASSERT_EQ(form->current_item, 1);
+    (void)FMSendItemMessage(window, form, 0, WClose, 0, 0);
+    EXPECT_EQ(form->current_item, 0);
+    EXPECT_FALSE(form->item(1)->has(item_open));
 }
 
 } // namespace

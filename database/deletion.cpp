@@ -1,0 +1,219 @@
+// Deleting through the cards: a record that something names, that has
+// figures, or that the company cannot do without is only marked, or refused.
+#include "database/server_detail.h"
+#include "records/archive_catalog.h"
+#include "records/ledger_account.h"
+#include "records/user.h"
+
+#include <algorithm>
+
+namespace velto::db {
+
+namespace {
+
+// What posts figures elsewhere: deleting one must reverse its postings, which
+// the posting rules do, so the store alone does not delete them.
+constexpr Tag posting_archives[] = {Tag("DBPN"), Tag("DBMV"), Tag("DBDF"), Tag("DBOR"),
+                                    Tag("DBAQ"), Tag("DBPA"), Tag("DBFD")};
+// The company, its status and fixed codes are never deleted.
+constexpr Tag kept_archives[] = {Tag("TBUT"), status_tag, Tag("TBXF")};
+constexpr int32_t first_user = 1;
+
+bool contains(std::span<const Tag> tags, Tag tag)
+{
+    return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+bool is_blank(const Bytes& code)
+{
+    return std::all_of(code.begin(), code.end(), [](char c) { return c == ' ' || c == '\0'; });
+}
+
+bool has_figures(Tag tag, const Bytes& record)
+{
+    const auto* groups = guarded_groups(tag);
+    if (!groups || tag == status_tag)
+        return false;
+    return std::any_of(groups->begin(), groups->end(), [&](const GuardGroup& group) {
+        return std::any_of(group.parts.begin(), group.parts.end(), [&](const RecordPart& part) {
+            return std::any_of(record.begin() + part.offset, record.begin() + part.offset + part.length,
+                               [](char c) { return c != '\0'; });
+        });
+    });
+}
+
+} // namespace
+
+// True when a coded field of a record of another archive names this code.
+Result Server::named_elsewhere(const Context& context, int32_t id, const Bytes& record, bool& named)
+{
+    named = false;
+    for (const StoredFields& archive : stored_archive_fields()) {
+        auto described = archives_.find(archive.tag);
+        if (described == archives_.end())
+            continue;
+        for (size_t f = 0; f < archive.fields.size() && !named; ++f) {
+            const FieldInfo& info = archive.info[f];
+            const KeyDesc* key = nullptr;
+            if (info.lookup != context.desc->tag || failed(key_of(context, info.lookup_key, key)))
+                continue;
+            Bytes code = raw_key(*key, bytes_of(record));
+            if (is_blank(code))
+                continue;
+            if (Result searched = field_names(context, id, described->second, archive.fields[f], code, named);
+                failed(searched))
+                return searched;
+        }
+        if (named)
+            return 0;
+    }
+    return 0;
+}
+
+// A key of `archive` that begins with the field, by which its records are found without reading them all.
+const KeyDesc* key_beginning_with(const ArchiveDesc& archive, const FieldDesc& field, int32_t& number)
+{
+    for (size_t k = 0; k < archive.keys.size(); ++k) {
+        const auto& segments = archive.keys[k].segments;
+        if (!segments.empty() && segments[0].offset == field.offset &&
+            segments[0].length == field.size * field.count &&
+            (segments[0].kind == SegmentKind::code || segments[0].kind == SegmentKind::text)) {
+            number = static_cast<int32_t>(k + 1);
+            return &archive.keys[k];
+        }
+    }
+    return nullptr;
+}
+
+// Looks for the code in `archive`'s records that the record's set can reach,
+// the record itself excepted: through a key of the field when there is one.
+Result Server::field_names(const Context& context, int32_t id, const ArchiveDesc& archive,
+                           const FieldDesc& field, const Bytes& code, bool& named)
+{
+    int32_t key_number = 0;
+    if (const KeyDesc* key = key_beginning_with(archive, field, key_number)) {
+        Bytes prefix = search_prefix(*key, bytes_of(code), Match::exact);
+        bool any_company = context.company == 0;
+        sql::Use find(any_company ? statements_->entries_naming : statements_->entries_naming_in);
+        find->bind(1, archive.tag.value).bind(2, key_number).bind(3, prefix);
+        find->bind(4, prefix_end(prefix).value_or(Bytes(prefix.size() + 1, '\xFF')));
+        if (!any_company)
+            find->bind(5, company_of(archive, context.company_number));
+        bool same_archive = archive.tag == context.desc->tag;
+        while (!named && find->step())
+            named = !same_archive || find->integer(0) != context.company || find->integer(1) != id;
+        return sql::result_of(find->error());
+    }
+    return scan_names(context, id, archive, field, code, named);
+}
+
+Result Server::scan_names(const Context& context, int32_t id, const ArchiveDesc& archive,
+                          const FieldDesc& field, const Bytes& code, bool& named)
+{
+    // A shared record is named from any company; a company's own only from what that company sees.
+    bool any_company = context.company == 0;
+    sql::Use list(any_company ? statements_->records_of_archive : statements_->records_of_set);
+    list->bind(1, row_key(archive.tag, 0, 0)).bind(2, row_key(archive.tag, company_limit - 1, -1));
+    if (!any_company)
+        list->bind(3, company_of(archive, context.company_number));
+    size_t width = std::min<size_t>(code.size(), field.size);
+    int64_t itself = row_key(context.desc->tag, context.company, id);
+    while (!named && list->step()) {
+        auto data = list->blob(1);
+        named = list->integer(0) != itself && field.offset + width <= data.size() &&
+                std::equal(code.begin(), code.begin() + static_cast<ptrdiff_t>(width),
+                           reinterpret_cast<const char*>(data.data()) + field.offset);
+    }
+    return sql::result_of(list->error());
+}
+
+// An account whose code begins other accounts' codes is their master.
+Result Server::has_lower_levels(const Context& context, int32_t id, const Bytes& record, bool& lower)
+{
+    lower = false;
+    const KeyDesc* key = nullptr;
+    if (Result valid = key_of(context, 1, key); failed(valid))
+        return valid;
+    Bytes code = raw_key(*key, bytes_of(record));
+    code.erase(code.find_last_not_of(' ') + 1);
+    if (code.empty())
+        return 0;
+    Bytes prefix = search_prefix(*key, bytes_of(code), Match::locate);
+    sql::Use range(statements_->entry_range);
+    range->bind(1, context.desc->tag.value).bind(2, context.company).bind(3, 1).bind(4, prefix);
+    range->bind(5, prefix_end(prefix).value_or(Bytes(prefix.size() + 1, '\xFF')));
+    while (!lower && range->step())
+        lower = range->integer(1) != id;
+    return sql::result_of(range->error());
+}
+
+// Negative refuses; 3 when the record is in use and can only be marked; else 0.
+Result Server::deletion_check(const Context& context, int32_t id)
+{
+    Tag tag = context.desc->tag;
+    if (contains(kept_archives, tag) || (tag == User::tag && id == first_user))
+        return cannot_delete;
+    Bytes record;
+    if (Result loaded = load_record(context, id, record); failed(loaded))
+        return loaded;
+    if (tag == warehouse_tag) {
+        int64_t count = 0;
+        if (Result counted = records_in_set(tag, context.company, count); failed(counted) || count <= 1)
+            return failed(counted) ? counted : cannot_delete;
+    }
+    if (has_figures(tag, record))
+        return in_use_answer;
+    bool lower = false;
+    if (tag == LedgerAccount::tag)
+        if (Result searched = has_lower_levels(context, id, record, lower); failed(searched) || lower)
+            return failed(searched) ? searched : in_use_answer;
+    bool named = false;
+    if (Result searched = named_elsewhere(context, id, record, named); failed(searched))
+        return searched;
+    return named ? in_use_answer : 0;
+}
+
+Result Server::ask_delete(Tag tag, int32_t id)
+{
+    ReadCall call(*this);
+    Context ctx;
+    if (Result state = enter(call, tag, 0, ctx); failed(state))
+        return state;
+    return deletion_check(ctx, id);
+}
+
+Result Server::delete_record(Tag tag, int32_t id)
+{
+    WriteCall call(*this);
+    Context ctx;
+    if (Result opened = call.open(); failed(opened))
+        return opened;
+    if (Result found = context(tag, 0, ctx); failed(found))
+        return call.finish(found);
+    if (contains(posting_archives, tag))
+        return call.finish(posting_not_available);
+    if (auto lock = locks_.find({tag, id}); lock != locks_.end() && lock->second != ctx.client)
+        return call.finish(locked_elsewhere);
+    Result check = deletion_check(ctx, id);
+    if (failed(check))
+        return call.finish(check);
+    if (check == in_use_answer)
+        return call.finish(mark_for_deletion(ctx, id));
+    return call.finish(remove_with_rows(ctx, id));
+}
+
+Result Server::mark_for_deletion(const Context& context, int32_t id)
+{
+    if (!context.desc->has_header)
+        return cannot_delete;
+    Bytes old;
+    if (Result loaded = load_record(context, id, old); failed(loaded))
+        return loaded;
+    Bytes record = old;
+    auto flags = load_field<uint16_t>(record, header::flags);
+    store_field<uint16_t>(record, header::flags, static_cast<uint16_t>(flags | header::marked_for_deletion));
+    store_field<int32_t>(record, header::revision, load_field<int32_t>(old, header::revision) + 1);
+    return store_record(context, id, &old, record);
+}
+
+} // namespace velto::db

@@ -1,0 +1,218 @@
+// Stale records: clients send whole records back long after reading them.
+// Each guarded group of fields remembers the revision of its last change, and
+// a write whose revision is older than that keeps the group as stored.
+#include "database/server_detail.h"
+#include "records/agent.h"
+#include "records/article.h"
+#include "records/common_data.h"
+#include "records/customer_supplier.h"
+#include "records/ledger_account.h"
+#include "records/lot.h"
+#include "records/system_status.h"
+#include "records/vat_register.h"
+
+#include <algorithm>
+
+namespace velto::db {
+
+namespace {
+
+// Element `n` of an array of elements of `size` bytes at `offset`.
+RecordPart nth(size_t offset, size_t size, size_t n)
+{
+    return {static_cast<uint16_t>(offset + n * size), static_cast<uint16_t>(size)};
+}
+
+#define VELTO_ELEMENT(R, member, n)                                                                          \
+    nth(offsetof(R, member), sizeof(typename decltype(R::member)::value_type), n)
+
+// The bytes of `from` through `through`.
+RecordPart span(size_t from, size_t through_offset, size_t through_size)
+{
+    return {static_cast<uint16_t>(from), static_cast<uint16_t>(through_offset + through_size - from)};
+}
+
+#define VELTO_SPAN(R, from, through) span(offsetof(R, from), offsetof(R, through), sizeof(R::through))
+
+// Every field by itself: the record's own descriptors that are no group.
+template <typename R>
+std::vector<GuardGroup> every_field()
+{
+    std::vector<GuardGroup> groups;
+    for (const FieldDesc& field : R::fields)
+        if (!field.is_group() && field.offset >= (R::has_header ? header_size : 0))
+            groups.push_back({{{field.offset, static_cast<uint16_t>(field.size * field.count)}}});
+    return groups;
+}
+
+// A stock block with its load counter, less the counted depot quantities,
+// which the inventory count writes by itself.
+GuardGroup stock_blocks(size_t first, size_t second)
+{
+    GuardGroup group{{}, true};
+    for (size_t n : {first, second}) {
+        RecordPart block = VELTO_ELEMENT(Article, stock, n);
+        auto counted = static_cast<uint16_t>(offsetof(StockBlock, depot_counted));
+        auto after = static_cast<uint16_t>(counted + sizeof(StockBlock::depot_counted));
+        group.parts.push_back({block.offset, counted});
+        group.parts.push_back(
+            {static_cast<uint16_t>(block.offset + after), static_cast<uint16_t>(block.length - after)});
+        group.parts.push_back(VELTO_ELEMENT(Article, load_counters, n));
+    }
+    return group;
+}
+
+std::vector<GuardGroup> running_and_starting(RecordPart r0, RecordPart r2, RecordPart s1, RecordPart s3)
+{
+    return {{{r0, r2}}, {{s1, s3}}};
+}
+
+std::unordered_map<Tag, std::vector<GuardGroup>> make_guards()
+{
+    std::unordered_map<Tag, std::vector<GuardGroup>> guards;
+    guards[SystemStatus::tag] = every_field<SystemStatus>();
+    guards[CommonData::tag] = every_field<CommonData>();
+
+    auto& accounts = guards[LedgerAccount::tag];
+    accounts = running_and_starting(
+        VELTO_ELEMENT(LedgerAccount, balances, 0), VELTO_ELEMENT(LedgerAccount, balances, 2),
+        VELTO_ELEMENT(LedgerAccount, balances, 1), VELTO_ELEMENT(LedgerAccount, balances, 3));
+    accounts.push_back({{VELTO_SPAN(LedgerAccount, year_balances, year_balances)}});
+
+    using Party = CustomerSupplier;
+    auto& parties = guards[Party::tag];
+    parties = running_and_starting(VELTO_ELEMENT(Party, balances, 0), VELTO_ELEMENT(Party, balances, 2),
+                                   VELTO_ELEMENT(Party, balances, 1), VELTO_ELEMENT(Party, balances, 3));
+    auto vat = running_and_starting(VELTO_ELEMENT(Party, vat_totals, 0), VELTO_ELEMENT(Party, vat_totals, 2),
+                                    VELTO_ELEMENT(Party, vat_totals, 1), VELTO_ELEMENT(Party, vat_totals, 3));
+    parties.insert(parties.end(), vat.begin(), vat.end());
+    parties.push_back({{VELTO_SPAN(Party, year_balances, year_balances)}});
+    parties.push_back({{VELTO_SPAN(Party, open_items_exposure, uninvoiced_exposure)}});
+    parties.push_back({{VELTO_SPAN(Party, turnover_1_year_ago, turnover_4_years_ago)}});
+    parties.push_back({{VELTO_SPAN(Party, list_taxable, list_variation_vat_included)}});
+
+    guards[Article::tag] = {{{VELTO_SPAN(Article, ordered_by_customers, ordered_from_suppliers)}},
+                            stock_blocks(0, 2),
+                            stock_blocks(1, 3)};
+    guards[VatRegister::tag] = {{{VELTO_SPAN(VatRegister, last_protocol, next_year_last_protocol_date)}}};
+    guards[Lot::tag] = {{{VELTO_SPAN(Lot, loaded_quantity, stock_mark)}}};
+    guards[Agent::tag] = {{{VELTO_SPAN(Agent, net_sales, previous_commissions)}}};
+    return guards;
+}
+
+#undef VELTO_SPAN
+#undef VELTO_ELEMENT
+
+bool group_differs(const GuardGroup& group, const Bytes& a, const Bytes& b)
+{
+    return std::any_of(group.parts.begin(), group.parts.end(), [&](const RecordPart& part) {
+        return a.compare(part.offset, part.length, b, part.offset, part.length) != 0;
+    });
+}
+
+void restore_group(const GuardGroup& group, const Bytes& stored, Bytes& record)
+{
+    for (const RecordPart& part : group.parts)
+        record.replace(part.offset, part.length, stored, part.offset, part.length);
+}
+
+} // namespace
+
+const std::vector<GuardGroup>* guarded_groups(Tag tag)
+{
+    static const auto guards = make_guards();
+    auto found = guards.find(tag);
+    return found == guards.end() ? nullptr : &found->second;
+}
+
+void clear_guarded_groups(Tag tag, Bytes& record)
+{
+    if (const auto* groups = guarded_groups(tag))
+        for (const GuardGroup& group : *groups)
+            for (const RecordPart& part : group.parts)
+                std::fill_n(record.begin() + part.offset, part.length, '\0');
+}
+
+// Where the revisions of a record's groups are kept, beside its figures.
+int64_t Server::revisions_slot(const Context& context, bool per_warehouse) const
+{
+    return per_warehouse ? warehouse_revisions_slot - context.warehouse : company_revisions_slot;
+}
+
+Result Server::load_revisions(const Context& context, int32_t id, bool per_warehouse,
+                              std::vector<int32_t>& out)
+{
+    sql::Use get(statements_->stock_get);
+    get->bind(1, figures_key(context, id)).bind(2, revisions_slot(context, per_warehouse));
+    if (get->step()) {
+        auto blob = get->blob(0);
+        out.resize(blob.size() / sizeof(int32_t));
+        std::memcpy(out.data(), blob.data(), out.size() * sizeof(int32_t));
+    }
+    return sql::result_of(get->error());
+}
+
+Result Server::save_revisions(const Context& context, int32_t id, bool per_warehouse,
+                              const std::vector<int32_t>& revisions)
+{
+    sql::Use put(statements_->stock_put);
+    put->bind(1, figures_key(context, id)).bind(2, revisions_slot(context, per_warehouse));
+    put->bind(3, std::string_view(reinterpret_cast<const char*>(revisions.data()),
+                                  revisions.size() * sizeof(int32_t)));
+    put->step();
+    return sql::result_of(put->error());
+}
+
+// A group that changed since the revision the writer read keeps its stored value.
+Result Server::keep_newer_groups(const Context& context, int32_t id, int32_t sent_revision,
+                                 const Bytes& stored, Bytes& record)
+{
+    const auto* groups = guarded_groups(context.desc->tag);
+    if (!groups)
+        return 0;
+    for (bool per_warehouse : {false, true}) {
+        std::vector<int32_t> revisions;
+        if (Result loaded = load_revisions(context, id, per_warehouse, revisions); failed(loaded))
+            return loaded;
+        revisions.resize(groups->size(), 0);
+        for (size_t g = 0; g < groups->size(); ++g) {
+            const GuardGroup& group = (*groups)[g];
+            if (group.per_warehouse == per_warehouse && revisions[g] > sent_revision)
+                restore_group(group, stored, record);
+        }
+    }
+    return 0;
+}
+
+// Every write, the server's own included, gives the record a new revision and
+// the groups it changes that revision.
+Result Server::note_changed_groups(const Context& context, int32_t id, const Bytes& stored, Bytes& record)
+{
+    const auto* groups = guarded_groups(context.desc->tag);
+    if (!groups)
+        return 0;
+    int32_t revision = load_field<int32_t>(stored, header::revision) + 1;
+    store_field<int32_t>(record, header::revision, revision);
+    for (bool per_warehouse : {false, true}) {
+        std::vector<int32_t> revisions;
+        bool touched = false;
+        for (size_t g = 0; g < groups->size(); ++g) {
+            const GuardGroup& group = (*groups)[g];
+            if (group.per_warehouse != per_warehouse || !group_differs(group, stored, record))
+                continue;
+            if (!touched) {
+                if (Result loaded = load_revisions(context, id, per_warehouse, revisions); failed(loaded))
+                    return loaded;
+                revisions.resize(groups->size(), 0);
+                touched = true;
+            }
+            revisions[g] = revision;
+        }
+        if (touched)
+            if (Result saved = save_revisions(context, id, per_warehouse, revisions); failed(saved))
+                return saved;
+    }
+    return 0;
+}
+
+} // namespace velto::db

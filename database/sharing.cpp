@@ -1,0 +1,94 @@
+// Record sets: which companies share an archive's records, and the copy a
+// company takes when it starts keeping its own.
+#include "database/server_detail.h"
+
+namespace velto::db {
+
+namespace {
+
+// What a company has posted; while it has any, what it shares cannot change.
+constexpr Tag posted_archives[] = {Tag("DBPN"), Tag("DBMV"), Tag("DBDF"), Tag("DBOR"), Tag("DBAQ")};
+
+int32_t id_of_row_key(int64_t rid)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(rid) >> 11));
+}
+
+} // namespace
+
+Result Server::records_in_set(Tag tag, int64_t company, int64_t& count)
+{
+    sql::Use get(statements_->count_get);
+    get->bind(1, tag.value).bind(2, company);
+    count = get->step() ? get->integer(0) : 0;
+    return sql::result_of(get->error());
+}
+
+Result Server::change_sharing(int32_t company, uint16_t before, uint16_t after)
+{
+    if (before == after)
+        return 0;
+    for (Tag tag : posted_archives) {
+        int64_t count = 0;
+        if (Result counted = records_in_set(tag, company, count); failed(counted))
+            return counted;
+        if (count > 0)
+            return record_in_use;
+    }
+    auto newly_own = static_cast<uint16_t>(after & ~before);
+    for (auto& [tag, desc] : archives_)
+        if (desc.sharing == Sharing::optional && (desc.sharing_bit & newly_own))
+            if (Result copied = copy_shared_set(desc, company); failed(copied))
+                return copied;
+    return 0;
+}
+
+// The company's own set starts as a copy of the shared one, ids and all, so
+// that what names a record by id still finds it. A company that kept its own
+// before finds them again as they were.
+Result Server::copy_shared_set(const ArchiveDesc& desc, int32_t company)
+{
+    int64_t own = 0;
+    if (Result counted = records_in_set(desc.tag, company, own); failed(counted) || own > 0)
+        return counted;
+    std::vector<std::pair<int32_t, Bytes>> shared;
+    {
+        sql::Use list(statements_->records_of_set);
+        list->bind(1, row_key(desc.tag, 0, 0)).bind(2, row_key(desc.tag, company_limit - 1, -1)).bind(3, 0);
+        while (list->step())
+            shared.emplace_back(id_of_row_key(list->integer(0)), list->bytes(1));
+        if (list->error())
+            return sql::result_of(list->error());
+    }
+    Context ctx{&desc, company, company, 0, 0};
+    for (auto& [id, record] : shared) {
+        record.resize(desc.record_size, '\0');
+        if (Result indexed = index_record(ctx, id, nullptr, &record); failed(indexed))
+            return indexed;
+        sql::Use put(statements_->record_put);
+        put->bind(1, row_key(desc.tag, company, id)).bind(2, company).bind(3, record).step();
+        if (put->error())
+            return sql::result_of(put->error());
+        if (Result noted = copy_notes(row_key(desc.tag, 0, id), row_key(desc.tag, company, id));
+            failed(noted))
+            return noted;
+    }
+    changed(desc.tag);
+    return adjust_count(ctx, static_cast<int64_t>(shared.size()));
+}
+
+Result Server::copy_notes(int64_t from, int64_t to)
+{
+    Bytes notes;
+    {
+        sql::Use get(statements_->notes_get);
+        if (!get->bind(1, from).step())
+            return sql::result_of(get->error());
+        notes = get->bytes(0);
+    }
+    sql::Use put(statements_->notes_put);
+    put->bind(1, to).bind(2, notes).step();
+    return sql::result_of(put->error());
+}
+
+} // namespace velto::db

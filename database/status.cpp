@@ -1,0 +1,136 @@
+// The company's status record, its fixed codes and the common record, which
+// clients keep local copies of, and the last automatic code numbers.
+#include "database/server_detail.h"
+#include "records/common_data.h"
+#include "records/customer_supplier.h"
+#include "records/fixed_codes.h"
+#include "records/system_status.h"
+
+#include <cstdio>
+
+namespace velto::db {
+
+namespace {
+
+// A party's automatic code: its letter, then the number's last five digits.
+Bytes party_code(char letter, int32_t number)
+{
+    char code[8];
+    std::snprintf(code, sizeof code, "%c%05d", letter, number % 100000);
+    return Bytes(code, 6);
+}
+
+} // namespace
+
+// The status record and fixed codes are found by the company number; the common record is the one there is.
+Result Server::status_record_id(const Context& context, int32_t& id)
+{
+    if (context.desc->tag != common_tag) {
+        id = context.company_number;
+        return 0;
+    }
+    sql::Use list(statements_->records_of_set);
+    list->bind(1, row_key(common_tag, 0, 0)).bind(2, row_key(common_tag, company_limit - 1, -1)).bind(3, 0);
+    id = list->step() ? static_cast<int32_t>(static_cast<uint64_t>(list->integer(0)) >> 11) : 0;
+    return sql::result_of(list->error());
+}
+
+Result Server::read_status(Tag tag, Buffer out)
+{
+    Context ctx;
+    int32_t id = 0;
+    {
+        ReadCall call(*this);
+        if (Result state = enter(call, tag, 0, ctx); failed(state))
+            return state;
+        if (Result found = status_record_id(ctx, id); failed(found))
+            return found;
+    }
+    return id ? read_by_id(tag, id, 0, out) : no_record;
+}
+
+Result Server::write_status(Tag tag, Buffer record)
+{
+    Context ctx;
+    int32_t id = 0;
+    {
+        ReadCall call(*this);
+        if (Result state = enter(call, tag, 0, ctx); failed(state))
+            return state;
+        if (Result found = status_record_id(ctx, id); failed(found))
+            return found;
+    }
+    Result written = put(tag, id, 0, record);
+    return failed(written) ? written : 0;
+}
+
+// Stores the last automatic code number, in the company's status and the common record alike.
+Result Server::update_last_code(int32_t number, int32_t which)
+{
+    if (which != 0 && which != -1)
+        return bad_argument;
+    WriteCall call(*this);
+    if (Result opened = call.open(); failed(opened))
+        return opened;
+    Context status, common;
+    Result result = context(status_tag, 0, status);
+    if (succeeded(result))
+        result = context(common_tag, 0, common);
+    int32_t common_id = 0;
+    if (succeeded(result))
+        result = status_record_id(common, common_id);
+    Bytes status_record, common_record;
+    if (succeeded(result))
+        result = load_record(status, status.company_number, status_record);
+    if (succeeded(result) && common_id)
+        (void)load_record(common, common_id, common_record);
+    if (failed(result))
+        return call.finish(result);
+    bool articles = which == -1;
+    size_t in_status =
+        articles ? offsetof(SystemStatus, last_article_number) : offsetof(SystemStatus, last_party_number);
+    size_t in_common =
+        articles ? offsetof(CommonData, last_article_number) : offsetof(CommonData, last_party_number);
+    int32_t last = std::max({number, load_field<int32_t>(status_record, in_status),
+                             load_field<int32_t>(common_record, in_common)});
+    if (!articles)
+        result = first_free_party_number(last);
+    if (succeeded(result))
+        result = store_field_of(status, status.company_number, in_status, last);
+    if (succeeded(result) && common_id)
+        result = store_field_of(common, common_id, in_common, last);
+    return call.finish(failed(result) ? result : 0);
+}
+
+// The card reads the number back as a code: the first number from `number` on whose code no party has.
+Result Server::first_free_party_number(int32_t& number)
+{
+    Context parties;
+    if (Result found = context(CustomerSupplier::tag, 0, parties); failed(found))
+        return found;
+    const KeyDesc* key = nullptr;
+    if (Result valid = key_of(parties, 1, key); failed(valid))
+        return valid;
+    auto taken = [&](char letter) {
+        Bytes code = party_code(letter, number);
+        Bytes prefix = search_prefix(*key, bytes_of(code), Match::exact);
+        return first_entry(parties, 1, prefix, prefix_end(prefix)).has_value();
+    };
+    for (int32_t tries = 0; (taken('C') || taken('F')) && tries < 100000; ++tries)
+        ++number;
+    return 0;
+}
+
+Result Server::store_field_of(const Context& context, int32_t id, size_t offset, int32_t value)
+{
+    Bytes old;
+    if (Result loaded = load_record(context, id, old); failed(loaded))
+        return loaded;
+    Bytes record = old;
+    store_field<int32_t>(record, offset, value);
+    if (context.desc->has_header)
+        store_field<int32_t>(record, header::revision, load_field<int32_t>(old, header::revision) + 1);
+    return store_record(context, id, &old, record);
+}
+
+} // namespace velto::db

@@ -1,0 +1,125 @@
+// The steps that check what the program shows.
+#include "platform/core/memory.h"
+#include "platform/host/qt/qt_desktop.h"
+#include "tools/drive/driver.h"
+#include "tools/drive/front.h"
+#include "tools/drive/words.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace velto::drive {
+
+Driver::Outcome Driver::expect_caret(const Step& step, int)
+{
+    std::optional<Spot> spot = find_field(step.words[0]);
+    if (!spot || !spot->caret)
+        fail(step.where, "expected the caret in " + step.words[0]);
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::expect_hidden(const Step& step, int)
+{
+    if (!field_hidden(step.words[0]))
+        fail(step.where, "expected " + step.words[0] + " to be scrolled out of view");
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::expect_title(const Step& step, int)
+{
+    std::string title = front_window() != no_window ? host::desktop()->window_title(front_window()) : "";
+    if (title != step.words[0])
+        fail(step.where,
+             "expected the window \"" + utf8(step.words[0]) + "\" in front, found \"" + utf8(title) + "\"");
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::expect_windows(const Step& step, int)
+{
+    if (std::to_string(window_count()) != step.words[0])
+        fail(step.where,
+             "expected " + step.words[0] + " windows open, found " + std::to_string(window_count()));
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::expect_rows(const Step& step, int)
+{
+    HandleLock lock(front_list());
+    const auto* r = lock.get<ListRecord>();
+    if (!r)
+        fail(step.where, "the front window has no list");
+    if (std::to_string(r->row_count) != step.words[0])
+        fail(step.where, "expected " + step.words[0] + " rows, the list has " + std::to_string(r->row_count));
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::expect(const Step& step, int)
+{
+    std::optional<Spot> spot = find_field(step.words[0]);
+    if (!spot)
+        fail(step.where, "the front window has no field " + step.words[0]);
+    std::string wanted = step.words[1];
+    if (spot->value != wanted)
+        fail(step.where, "expected " + step.words[0] + " to show \"" + utf8(wanted) + "\", it shows \"" +
+                             utf8(spot->value) + "\"");
+    return Outcome::done;
+}
+
+// "NAME N", "NAME <= N" or "NAME >= N".
+Driver::Outcome Driver::expect_figure(const Step& step, int)
+{
+    const std::vector<std::string>& w = step.words;
+    std::string relation = w.size() == 3 ? w[1] : "=";
+    int64_t wanted = 0;
+    if (!parse_number(w.back(), &wanted) || (relation != "=" && relation != "<=" && relation != ">="))
+        fail(step.where, "write expect-figure NAME [<= | >=] NUMBER");
+    for (const Figure& figure : figures()) {
+        if (figure.name != utf8(w[0]))
+            continue;
+        bool holds = relation == "="    ? figure.value == wanted
+                     : relation == "<=" ? figure.value <= wanted
+                                        : figure.value >= wanted;
+        if (!holds)
+            fail(step.where, "expected " + figure.name + " " + relation + " " + w.back() + ", it is " +
+                                 std::to_string(figure.value));
+        return Outcome::done;
+    }
+    fail(step.where, "the program counts no figure \"" + utf8(w[0]) + "\"");
+}
+
+// The message must be up and hold the text; unless an answer or a key follows, its default button takes it.
+Driver::Outcome Driver::expect_message(const Step& step, int)
+{
+    QMessageBox* box = message_box();
+    if (!box)
+        fail(step.where, "expected a message with \"" + utf8(step.words[0]) + "\", none is open");
+    std::string text = host::from_qt(box->text());
+    if (text.find(step.words[0]) == std::string::npos)
+        fail(step.where,
+             "expected a message with \"" + utf8(step.words[0]) + "\", it says \"" + utf8(text) + "\"");
+    if (!next_is("answer") && !next_is("key")) {
+        QAbstractButton* button = box->defaultButton();
+        if (!button && !box->buttons().isEmpty())
+            button = box->buttons().front();
+        if (button)
+            input_.click(button, button->rect().center());
+    }
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::expect_row(const Step& step, int)
+{
+    int64_t number = 0;
+    if (!parse_number(step.words[0], &number))
+        fail(step.where, "not a row number: " + step.words[0]);
+    std::optional<Spot> spot = list_row(front_list(), int32_t(number));
+    if (!spot)
+        fail(step.where, "the front window's list has no row " + step.words[0]);
+    if (spot->value != step.words[1])
+        fail(step.where, "expected row " + step.words[0] + " to read \"" + utf8(step.words[1]) +
+                             "\", it reads \"" + utf8(spot->value) + "\"");
+    return Outcome::done;
+}
+
+} // namespace velto::drive

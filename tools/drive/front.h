@@ -1,0 +1,56 @@
+#pragma once
+// The front window as the driver reads it: its title, fields, popups, lists
+// and buttons, where a person would click each, and the whole as text.
+
+#include "platform/host/window.h"
+#include "tools/drive/program.h"
+#include "ui/controls/list.h"
+
+#include <QPoint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QAbstractButton;
+class QMessageBox;
+class QScrollBar;
+class QWidget;
+
+namespace velto {
+struct FormRecord;
+}
+
+namespace velto::drive {
+
+WindowId front_window();
+QWidget* front_view();
+FormRecord* front_form();
+// The document windows on show.
+int window_count();
+
+// A field of a grid, a popup or a list, named "TAG" or "TAG[row]".
+struct Spot
+{
+    QPoint at;          // in the front view, where a click reaches it
+    bool shown = false; // false when it is scrolled out of view
+    std::string value;  // as the person sees it, without padding blanks
+    bool caret = false; // the field being edited
+};
+std::optional<Spot> find_field(std::string_view name);
+std::optional<Spot> find_cell(std::string_view name); // of a grid only
+// True when the grid holds the field but does not show it now.
+bool field_hidden(std::string_view name);
+std::optional<Spot> find_popup(std::string_view tag);
+
+// The list a coded grid cell has dropped, else the first list of the front form.
+ListHandle front_list();
+QScrollBar* list_bar(ListHandle list);
+std::optional<Spot> list_row(ListHandle list, int32_t row);
+
+QAbstractButton* find_button(std::string_view label); // the label in Windows-1252
+QMessageBox* message_box();
+
+std::string describe_front(const std::vector<Figure>& figures);
+
+} // namespace velto::drive

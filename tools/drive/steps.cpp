@@ -1,0 +1,404 @@
+// The steps a scenario can take.
+#include "platform/core/text.h"
+#include "platform/dates/clock.h"
+#include "platform/host/qt/qt_desktop.h"
+#include "platform/shell/menu.h"
+#include "tools/drive/driver.h"
+#include "tools/drive/front.h"
+#include "tools/drive/words.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QStyleOptionTitleBar>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+namespace velto::drive {
+namespace {
+
+CalendarTime fixed_day;
+
+CalendarTime read_fixed_day()
+{
+    return fixed_day;
+}
+
+// "2026-03-10": the clock stands still at nine that morning.
+bool set_today(std::string_view text)
+{
+    int64_t y = 0, m = 0, d = 0;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !parse_number(text.substr(0, 4), &y) ||
+        !parse_number(text.substr(5, 2), &m) || !parse_number(text.substr(8, 2), &d))
+        return false;
+    std::chrono::year_month_day day{std::chrono::year(int(y)), std::chrono::month(unsigned(m)),
+                                    std::chrono::day(unsigned(d))};
+    if (!day.ok())
+        return false;
+    std::chrono::weekday weekday{std::chrono::sys_days(day)};
+    fixed_day = CalendarTime{int16_t(y), int16_t(m), int16_t(weekday.c_encoding()), int16_t(d), 9, 0, 0, 0};
+    set_local_clock(read_fixed_day);
+    return true;
+}
+
+QPoint middle(const QRect& rect)
+{
+    return rect.center();
+}
+
+struct MenuPlace
+{
+    int menu = -1;
+    std::string label;
+};
+
+// Where the item of a tag is on the bar: its menu, -1 when it is not there.
+MenuPlace find_menu_item(Tag tag, std::string* why)
+{
+    MenuBar* bar = app_record().menu_bar;
+    uint16_t command = 0;
+    if (!bar || OSFindMenuItem(bar, tag, &command) < 0 || command == 0) {
+        *why = "no menu item has the tag " + tag.text();
+        return {};
+    }
+    host::MenuView view = menu_view(*bar);
+    for (size_t m = 0; m < view.menus.size(); ++m)
+        for (const host::MenuViewItem& item : view.menus[m].items) {
+            if (item.command == command && !item.separator)
+                return {int(m), item.label};
+        }
+    *why = "the menu item " + tag.text() + " is not on the bar";
+    return {};
+}
+
+QAction* action_labelled(const QList<QAction*>& actions, const QString& label)
+{
+    for (QAction* action : actions)
+        if (menu_text(action->text()) == label)
+            return action;
+    return nullptr;
+}
+
+QStyleOptionSlider slider_option(QScrollBar* bar)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_None;
+    option.activeSubControls = QStyle::SC_None;
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    if (bar->orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    return option;
+}
+
+QRect bar_part(QScrollBar* bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider option = slider_option(bar);
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+}
+
+// The close box in the title of a document window, as its style draws it.
+QRect close_box(QWidget* sub)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    option.subControls = QStyle::SC_All;
+    option.titleBarFlags = sub->windowFlags();
+    option.titleBarState = int(sub->windowState());
+    option.state |= QStyle::State_Active;
+    option.titleBarState |= QStyle::State_Active;
+    option.text = sub->windowTitle();
+    int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+    int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub);
+    option.rect = QRect(border, border, sub->width() - 2 * border, height);
+    return sub->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, sub);
+}
+
+} // namespace
+
+const Driver::StepKind* Driver::kind_of(std::string_view verb)
+{
+    static constexpr StepKind kinds[] = {
+        {"today", 1, 1, &Driver::today},
+        {"archive", 1, 1, &Driver::not_available},
+        {"menu", 1, 1, &Driver::menu, true},
+        {"press", 1, 1, &Driver::press},
+        {"fill", 2, 2, &Driver::fill},
+        {"click", 1, 1, &Driver::click},
+        {"choose", 2, 2, &Driver::choose, true},
+        {"key", 1, 1, &Driver::key},
+        {"type", 1, 1, &Driver::type},
+        {"hold", 1, 1, &Driver::hold},
+        {"release", 0, 0, &Driver::release},
+        {"row", 1, 1, &Driver::row, true},
+        {"file", 1, 1, &Driver::file},
+        {"answer", 1, 1, &Driver::answer},
+        {"close", 0, 0, &Driver::close_front},
+        {"restart", 0, 0, &Driver::restart},
+        {"dump", 0, 0, &Driver::dump},
+        {"shot", 1, 1, &Driver::shot},
+        {"expect", 2, 2, &Driver::expect},
+        {"expect-caret", 1, 1, &Driver::expect_caret},
+        {"expect-hidden", 1, 1, &Driver::expect_hidden},
+        {"expect-title", 1, 1, &Driver::expect_title},
+        {"expect-windows", 1, 1, &Driver::expect_windows},
+        {"expect-figure", 2, 3, &Driver::expect_figure},
+        {"expect-message", 1, 1, &Driver::expect_message},
+        {"expect-row", 2, 2, &Driver::expect_row},
+        {"expect-rows", 1, 1, &Driver::expect_rows},
+        {"expect-print", 1, 1, &Driver::not_available},
+    };
+    for (const StepKind& kind : kinds)
+        if (kind.verb == verb)
+            return &kind;
+    return nullptr;
+}
+
+Driver::Outcome Driver::run_step(const Step& step, int phase)
+{
+    const StepKind* kind = kind_of(step.verb);
+    if (!kind->phased && phase > 0)
+        return Outcome::done; // its action waited in a loop of its own, which is over
+    return (this->*kind->run)(step, phase);
+}
+
+Driver::Outcome Driver::today(const Step& step, int)
+{
+    if (!set_today(step.words[0]))
+        fail(step.where, "not a day: " + utf8(step.words[0]) + " (write 2026-03-10)");
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::not_available(const Step& step, int)
+{
+    fail(step.where, "\"" + step.verb + "\" is not available yet: the program has no " +
+                         (step.verb == "archive" ? "archives" : "printing") + " so far");
+}
+
+Driver::Outcome Driver::click(const Step& step, int)
+{
+    std::optional<Spot> spot = find_field(step.words[0]);
+    if (!spot || !spot->shown)
+        fail(step.where, "the front window shows no field " + step.words[0]);
+    input_.click(front_view(), spot->at);
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::key(const Step& step, int)
+{
+    if (!input_.key(step.words[0]))
+        fail(step.where, "no key is called \"" + utf8(step.words[0]) + "\"");
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::type(const Step& step, int)
+{
+    input_.type(step.words[0]);
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::hold(const Step& step, int)
+{
+    if (!input_.hold(step.words[0]))
+        fail(step.where, "only Shift, Ctrl and Alt can be held");
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::release(const Step&, int)
+{
+    input_.release();
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::file(const Step& step, int)
+{
+    std::filesystem::path path(utf8(step.words[0]));
+    if (!path.is_absolute())
+        path = std::filesystem::path(folder_) / path;
+    pending_file_ = utf8_to_cp1252(path.lexically_normal().string());
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::restart(const Step&, int)
+{
+    end_program(true);
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::dump(const Step&, int)
+{
+    std::printf("%s", describe_front(figures()).c_str());
+    std::fflush(stdout);
+    return Outcome::done;
+}
+
+// Opens the item's menu on the bar, then clicks the item, as a person does.
+Driver::Outcome Driver::menu(const Step& step, int phase)
+{
+    if (phase > 1)
+        return Outcome::done;
+    std::string why;
+    MenuPlace place = find_menu_item(Tag::from_text(step.words[0]), &why);
+    if (place.menu < 0)
+        fail(step.where, why);
+    QMenuBar* bar = host::qt_desktop()->frame()->menuBar();
+    QList<QAction*> titles = bar->actions();
+    if (place.menu >= titles.size())
+        fail(step.where, "the menu bar shows fewer menus than the program has");
+    QAction* title = titles[place.menu];
+    if (phase == 0) {
+        if (!title->isEnabled())
+            fail(step.where, "the menu of " + step.words[0] + " is disabled");
+        input_.click(bar, middle(bar->actionGeometry(title)));
+        return Outcome::more;
+    }
+    auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!open || open != title->menu())
+        fail(step.where, "the menu \"" + host::from_qt(title->text()) + "\" did not open");
+    QAction* item = action_labelled(open->actions(), menu_text(host::to_qt(place.label)));
+    if (!item)
+        fail(step.where, "the open menu shows no \"" + utf8(place.label) + "\"");
+    if (!item->isEnabled())
+        fail(step.where, "the menu item " + step.words[0] + " is disabled");
+    input_.click(open, middle(open->actionGeometry(item)));
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::press(const Step& step, int)
+{
+    QAbstractButton* button = find_button(step.words[0]);
+    if (!button)
+        fail(step.where, "the front window has no button \"" + utf8(step.words[0]) + "\"");
+    if (!button->isEnabled())
+        fail(step.where, "the button \"" + utf8(step.words[0]) + "\" is disabled");
+    input_.click(button, button->rect().center());
+    return Outcome::done;
+}
+
+// Clicks the field, types the value and leaves it with Tab.
+Driver::Outcome Driver::fill(const Step& step, int)
+{
+    std::optional<Spot> spot = find_cell(step.words[0]);
+    if (!spot && !field_hidden(step.words[0]))
+        fail(step.where, "the front window has no field " + step.words[0] + " to fill");
+    if (!spot || !spot->shown)
+        fail(step.where, "the field " + step.words[0] + " is scrolled out of view");
+    input_.click(front_view(), spot->at);
+    input_.type(step.words[1]);
+    (void)input_.key("Tab");
+    return Outcome::done;
+}
+
+// Drops the popup's list with a click, then clicks the entry in it.
+Driver::Outcome Driver::choose(const Step& step, int phase)
+{
+    if (phase > 1)
+        return Outcome::done;
+    if (phase == 0) {
+        std::optional<Spot> spot = find_popup(step.words[0]);
+        if (!spot || !spot->shown)
+            fail(step.where, "the front window shows no popup " + step.words[0]);
+        input_.click(front_view(), spot->at);
+        return Outcome::more;
+    }
+    auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!open)
+        fail(step.where, "the list of " + step.words[0] + " did not drop");
+    QAction* entry = action_labelled(open->actions(), host::to_qt(step.words[1]));
+    if (!entry)
+        fail(step.where, "the list of " + step.words[0] + " has no \"" + utf8(step.words[1]) + "\"");
+    input_.click(open, middle(open->actionGeometry(entry)));
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::answer(const Step& step, int)
+{
+    QMessageBox* box = message_box();
+    if (!box)
+        fail(step.where, "no message is open to answer");
+    for (QAbstractButton* button : box->buttons())
+        if (host::from_qt(menu_text(button->text())) == step.words[0]) {
+            input_.click(button, button->rect().center());
+            return Outcome::done;
+        }
+    fail(step.where, "the message has no button \"" + utf8(step.words[0]) + "\"");
+}
+
+// A row out of view is brought in with the list's scroll bar first: the thumb
+// dragged near it, then the arrows, a line at a time.
+Driver::Outcome Driver::row(const Step& step, int phase)
+{
+    constexpr int arrow_limit = 400;
+    ListHandle list = front_list();
+    int64_t number = 0;
+    if (!parse_number(step.words[0], &number))
+        fail(step.where, "not a row number: " + step.words[0]);
+    std::optional<Spot> spot = list_row(list, int32_t(number));
+    if (!spot)
+        fail(step.where,
+             list == null_handle ? "the front window has no list" : "the list has no row " + step.words[0]);
+    if (spot->shown) {
+        input_.click(front_view(), spot->at);
+        return Outcome::done;
+    }
+    QScrollBar* bar = list_bar(list);
+    if (!bar || phase > arrow_limit)
+        fail(step.where, "row " + step.words[0] + " cannot be scrolled into view");
+    HandleLock lock(list);
+    const auto* r = lock.get<ListRecord>();
+    bool down = number > r->last_visible;
+    if (phase == 0) {
+        QRect groove = bar_part(bar, QStyle::SC_ScrollBarGroove);
+        QRect thumb = bar_part(bar, QStyle::SC_ScrollBarSlider);
+        double share = double(number - 1) / double(std::max(1, r->row_count - 1));
+        int y = groove.top() + thumb.height() / 2 + int(share * (groove.height() - thumb.height()));
+        if (number == r->row_count)
+            y = groove.bottom() + thumb.height();
+        input_.drag(bar, thumb.center(), QPoint(thumb.center().x(), y));
+        return Outcome::more;
+    }
+    input_.click(bar,
+                 middle(bar_part(bar, down ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine)));
+    return Outcome::more;
+}
+
+Driver::Outcome Driver::close_front(const Step& step, int)
+{
+    QWidget* view = front_view();
+    QWidget* sub = view ? host::qt_desktop()->outer(front_window()) : nullptr;
+    if (!sub || sub == view)
+        fail(step.where, "no document window is in front");
+    QRect box = close_box(sub);
+    if (box.isEmpty())
+        fail(step.where, "the front window has no close box");
+    input_.click(sub, box.center());
+    return Outcome::done;
+}
+
+// The window as a person sees it: the program's drawing and the controls on it.
+Driver::Outcome Driver::shot(const Step& step, int)
+{
+    QWidget* view = front_view();
+    if (!view)
+        fail(step.where, "no window is in front to take");
+    if (!view->grab().save(QString::fromStdString(utf8(step.words[0])), "PNG"))
+        fail(step.where, "the picture could not be written to " + utf8(step.words[0]));
+    return Outcome::done;
+}
+
+} // namespace velto::drive
