@@ -143,12 +143,11 @@ Result close_company_archive()
 
 void open_named_documents(DocumentList& documents)
 {
-    DocumentList taken;
-    (void)SHTakeDocumentList(&taken);
+    DocumentList taken = std::move(documents);
+    documents.clear();
     const DocumentEntry* first = taken.empty() ? nullptr : &taken.front();
     if (first && first->error == 0 && is_archive_document(*first))
         (void)open_company_archive(&first->spec);
-    documents.clear();
 }
 
 int32_t handle_app_event(int32_t event, AppRecord& app)

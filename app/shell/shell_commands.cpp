@@ -18,6 +18,7 @@
 namespace velto {
 
 namespace {
+
 // Ctrl held while choosing "Informazioni" switches the expert menus on, and
 // choosing it without switches them off.
 Result version_command()
