@@ -110,6 +110,16 @@ TEST_F(Startup, AFirstStartMakesTheProfileQuietlyAndOffersOnlyWhatNeedsNoArchive
     EXPECT_FALSE(program_state().archive_open);
 }
 
+TEST_F(Startup, AProfileThatCannotBeMadeIsReportedAndTheProgramStillRuns)
+{
+    std::ofstream(home.path() + "/Prefs") << "non una cartella";
+    bool menus = false;
+    EXPECT_EQ(run({}, [&] { menus = menu_item_enabled(menu::item::APRI); }), 0);
+    EXPECT_TRUE(menus);
+    ASSERT_FALSE(answers.alerts.empty());
+    EXPECT_NE(answers.alerts.front().find("PRFS"), std::string::npos) << answers.alerts.front();
+}
+
 TEST_F(Startup, AnArchiveOnTheCommandLineIsOpenedAndTheArchiveCommandClosesIt)
 {
     bool open = false;
