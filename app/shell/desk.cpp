@@ -54,6 +54,12 @@ void redraw_desk()
         (void)OSInvalidateRect(desk(), nullptr, invalidate | invalidate_erase);
 }
 
+void read_place(host::Rect* rect)
+{
+    if (rect)
+        *rect = host::desktop()->window_rect(desk());
+}
+
 } // namespace
 
 void open_desk_window()
@@ -76,6 +82,27 @@ void close_desk_window()
 WindowId desk_window()
 {
     return desk();
+}
+
+WindowId hide_desk_window(host::Rect* rect)
+{
+    if (desk() == no_window)
+        return no_window;
+    WindowId active = OSGetActiveWindow();
+    read_place(rect);
+    (void)SHShowWindow(desk(), false);
+    return active;
+}
+
+WindowId show_desk_window(host::Rect* rect)
+{
+    if (desk() == no_window)
+        return no_window;
+    WindowId active = OSGetActiveWindow();
+    (void)SHShowWindow(desk(), true);
+    SHSelectWindow(desk());
+    read_place(rect);
+    return active;
 }
 
 } // namespace velto

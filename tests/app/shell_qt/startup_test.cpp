@@ -110,6 +110,26 @@ TEST_F(Startup, AFirstStartMakesTheProfileQuietlyAndOffersOnlyWhatNeedsNoArchive
     EXPECT_FALSE(program_state().archive_open);
 }
 
+TEST_F(Startup, TheDeskStepsAsideForABoxAndComesBackActive)
+{
+    bool hidden = true;
+    bool shown = false;
+    bool active_again = false;
+    host::Rect place;
+    run({}, [&] {
+        WindowId desk = desk_window();
+        (void)hide_desk_window(&place);
+        hidden = host::qt_desktop()->outer(desk)->isVisible();
+        (void)show_desk_window(nullptr);
+        shown = host::qt_desktop()->outer(desk)->isVisible();
+        active_again = OSGetActiveWindow() == desk;
+    });
+    EXPECT_FALSE(hidden);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(active_again);
+    EXPECT_GT(place.right - place.left, 0);
+}
+
 TEST_F(Startup, AProfileThatCannotBeMadeIsReportedAndTheProgramStillRuns)
 {
     std::ofstream(home.path() + "/Prefs") << "non una cartella";
