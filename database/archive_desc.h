@@ -5,8 +5,11 @@
 
 #include "platform/core/tag.h"
 #include "records/archive_layout.h"
+#include "records/record_support.h"
 
 #include <cstdint>
+#include <iterator>
+#include <span>
 #include <vector>
 
 namespace velto::db {
@@ -28,6 +31,15 @@ struct KeyDesc
 };
 
 using velto::Sharing;
+
+// A code field that names a record of another archive, found by that archive's key.
+struct Link
+{
+    uint16_t offset = 0;
+    uint16_t length = 0;
+    Tag target;
+    uint8_t key = 1;
+};
 
 // Masters begin with the 26-byte header that the server owns.
 inline constexpr uint16_t header_size = 26;
@@ -57,6 +69,7 @@ struct ArchiveDesc
     // Figures each company keeps of its own, laid over a shared record on read.
     std::vector<RecordPart> company_parts;
     std::vector<KeyDesc> keys; // key 1 first
+    std::vector<Link> links;   // checked where new or changed
 
     bool is_numbered() const { return numbered || number_offset != 0; }
     bool numbered_by_id() const { return numbered && number_offset == 0; }
@@ -86,6 +99,31 @@ inline ArchiveDesc archive_desc(const ArchiveLayout& layout)
         added.unique = key.unique;
         added.omit_empty = key.omit_empty;
     }
+    return desc;
+}
+
+// The code fields of a record as links, every element of a repeated one.
+inline void add_links(ArchiveDesc& desc, std::span<const FieldDesc> fields, std::span<const FieldInfo> info)
+{
+    for (size_t i = 0; i < fields.size() && i < info.size(); ++i) {
+        const FieldDesc& field = fields[i];
+        if (info[i].lookup.value == 0 || field.is_group())
+            continue;
+        for (uint16_t n = 0; n < field.count; ++n)
+            desc.links.push_back(
+                {static_cast<uint16_t>(field.offset + n * field.size), field.size, info[i].lookup, info[i].lookup_key});
+    }
+}
+
+// The description of a declared archive with its code fields, as the store keeps it.
+ArchiveDesc stored_archive_desc(const ArchiveLayout& layout);
+
+// The description of a declared record with its code fields.
+template <class Record>
+ArchiveDesc archive_desc_of()
+{
+    ArchiveDesc desc = archive_desc(Record::archive);
+    add_links(desc, Record::fields, Record::info);
     return desc;
 }
 

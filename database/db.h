@@ -8,6 +8,7 @@
 //     ... writes ...
 //     return transaction.commit();
 
+#include "database/cards.h"
 #include "database/vdx.h"
 
 #include <iterator>

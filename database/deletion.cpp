@@ -44,28 +44,23 @@ bool has_figures(Tag tag, const Bytes& record)
 
 } // namespace
 
-// True when a coded field of a record of another archive names this code.
+// True when a coded field of a record of another archive names this code:
+// the links of every described archive, so one list serves checks and deletes.
 Result Server::named_elsewhere(const Context& context, int32_t id, const Bytes& record, bool& named)
 {
     named = false;
-    for (const StoredFields& archive : stored_archive_fields()) {
-        auto described = archives_.find(archive.tag);
-        if (described == archives_.end())
-            continue;
-        for (size_t f = 0; f < archive.fields.size() && !named; ++f) {
-            const FieldInfo& info = archive.info[f];
+    for (const auto& [tag, archive] : archives_) {
+        for (const Link& link : archive.links) {
             const KeyDesc* key = nullptr;
-            if (info.lookup != context.desc->tag || failed(key_of(context, info.lookup_key, key)))
+            if (link.target != context.desc->tag || failed(key_of(context, link.key, key)))
                 continue;
             Bytes code = raw_key(*key, bytes_of(record));
             if (is_blank(code))
                 continue;
-            if (Result searched = field_names(context, id, described->second, archive.fields[f], code, named);
-                failed(searched))
+            FieldDesc field{Tag(), 0, link.length, link.offset, 1};
+            if (Result searched = field_names(context, id, archive, field, code, named); failed(searched) || named)
                 return searched;
         }
-        if (named)
-            return 0;
     }
     return 0;
 }
@@ -113,7 +108,8 @@ Result Server::scan_names(const Context& context, int32_t id, const ArchiveDesc&
     // A shared record is named from any company; a company's own only from what that company sees.
     bool any_company = context.company == 0;
     sql::Use list(any_company ? statements_->records_of_archive : statements_->records_of_set);
-    list->bind(1, row_key(archive.tag, 0, 0)).bind(2, row_key(archive.tag, company_limit - 1, -1));
+    auto [first, last] = rows_of_archive(archive.tag);
+    list->bind(1, first).bind(2, last);
     if (!any_company)
         list->bind(3, company_of(archive, context.company_number));
     size_t width = std::min<size_t>(code.size(), field.size);
@@ -173,47 +169,9 @@ Result Server::deletion_check(const Context& context, int32_t id)
     return named ? in_use_answer : 0;
 }
 
-Result Server::ask_delete(Tag tag, int32_t id)
+bool Server::posts_figures(Tag tag)
 {
-    ReadCall call(*this);
-    Context ctx;
-    if (Result state = enter(call, tag, 0, ctx); failed(state))
-        return state;
-    return deletion_check(ctx, id);
-}
-
-Result Server::delete_record(Tag tag, int32_t id)
-{
-    WriteCall call(*this);
-    Context ctx;
-    if (Result opened = call.open(); failed(opened))
-        return opened;
-    if (Result found = context(tag, 0, ctx); failed(found))
-        return call.finish(found);
-    if (contains(posting_archives, tag))
-        return call.finish(posting_not_available);
-    if (auto lock = locks_.find({tag, id}); lock != locks_.end() && lock->second != ctx.client)
-        return call.finish(locked_elsewhere);
-    Result check = deletion_check(ctx, id);
-    if (failed(check))
-        return call.finish(check);
-    if (check == in_use_answer)
-        return call.finish(mark_for_deletion(ctx, id));
-    return call.finish(remove_with_rows(ctx, id));
-}
-
-Result Server::mark_for_deletion(const Context& context, int32_t id)
-{
-    if (!context.desc->has_header)
-        return cannot_delete;
-    Bytes old;
-    if (Result loaded = load_record(context, id, old); failed(loaded))
-        return loaded;
-    Bytes record = old;
-    auto flags = load_field<uint16_t>(record, header::flags);
-    store_field<uint16_t>(record, header::flags, static_cast<uint16_t>(flags | header::marked_for_deletion));
-    store_field<int32_t>(record, header::revision, load_field<int32_t>(old, header::revision) + 1);
-    return store_record(context, id, &old, record);
+    return contains(posting_archives, tag);
 }
 
 } // namespace velto::db

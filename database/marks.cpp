@@ -28,18 +28,6 @@ Result Server::unlock(Tag tag, int32_t id)
     return 0;
 }
 
-namespace {
-
-Result set_flags(Bytes& record, uint16_t set, uint16_t clear)
-{
-    auto flags = load_field<uint16_t>(record, header::flags);
-    store_field<uint16_t>(record, header::flags, static_cast<uint16_t>((flags | set) & ~clear));
-    store_field<int32_t>(record, header::revision, load_field<int32_t>(record, header::revision) + 1);
-    return 0;
-}
-
-} // namespace
-
 Result Server::clear_deletion_mark(Tag tag, int32_t id)
 {
     WriteCall call(*this);
@@ -54,7 +42,7 @@ Result Server::clear_deletion_mark(Tag tag, int32_t id)
     Result result = load_record(ctx, id, old);
     if (succeeded(result)) {
         Bytes record = old;
-        (void)set_flags(record, 0, header::marked_for_deletion);
+        change_header_flags(record, 0, header::marked_for_deletion);
         result = store_record(ctx, id, &old, record);
     }
     return call.finish(result);
@@ -130,19 +118,8 @@ Result Server::store_notes(const Context& context, int32_t id, const Bytes& note
     if (write->error())
         return sql::result_of(write->error());
     Bytes record = old;
-    (void)set_flags(record, notes.empty() ? 0 : header::has_notes, notes.empty() ? header::has_notes : 0);
+    change_header_flags(record, notes.empty() ? 0 : header::has_notes, notes.empty() ? header::has_notes : 0);
     return store_record(context, id, &old, record);
-}
-
-Result Server::attach_pending_notes(const Context& context, int32_t id)
-{
-    Client* client = current_client();
-    auto pending = client->pending_notes.find(context.desc->tag);
-    if (pending == client->pending_notes.end())
-        return 0;
-    Bytes notes = std::move(pending->second);
-    client->pending_notes.erase(pending);
-    return notes.empty() ? 0 : store_notes(context, id, notes);
 }
 
 } // namespace velto::db

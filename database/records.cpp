@@ -419,7 +419,7 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
     if (desc.tag == status_tag)
         sharing_words_.erase(id);
     changed(desc.tag);
-    return 0;
+    return after_write(context, id, old_record, &record);
 }
 
 Result Server::next_id(Tag tag)
@@ -597,15 +597,27 @@ Result Server::put(Tag tag, int32_t id, uint16_t ref, Buffer sent)
     if (id < 0)
         return call.finish(bad_argument);
     if (ctx.desc->warehouse_offset && !warehouse_exists(ctx))
-        return call.finish(unknown_table_code);
+        return call.finish(no_such_table_record);
     Bytes record;
     Result result = 0;
+    // A password as typed is enciphered in a copy, so that a refusal leaves the caller's as it was.
+    std::optional<Bytes> enciphered;
+    if (Result ciphered = enciphered_copy(ctx, sent, enciphered); failed(ciphered))
+        return call.finish(ciphered);
+    Buffer source =
+        enciphered ? Buffer{reinterpret_cast<unsigned char*>(enciphered->data()), enciphered->size()} : sent;
     if (id == 0) {
         record.assign(ctx.desc->record_size, '\0');
-        std::copy_n(sent.begin(), std::min(sent.size(), record.size()), record.begin());
+        std::copy_n(source.begin(), std::min(source.size(), record.size()), record.begin());
         result = add_record(ctx, record);
     } else {
-        result = update_record(ctx, id, sent, record);
+        result = update_record(ctx, id, source, record);
+    }
+    if (enciphered && succeeded(result)) {
+        Result written = result;
+        result = mark_enciphered(ctx, written);
+        if (succeeded(result))
+            result = succeeded(load_record(ctx, written, record)) ? written : storage_failure;
     }
     result = call.finish(result);
     if (succeeded(result))
@@ -652,6 +664,8 @@ Result Server::remove_record(const Context& context, int32_t id)
         return sql::result_of(erase->error());
     locks_.erase({context.desc->tag, id});
     changed(context.desc->tag);
+    if (Result recorded = after_write(context, id, &old, nullptr); failed(recorded))
+        return recorded;
     return adjust_count(context, -1);
 }
 

@@ -22,13 +22,15 @@ std::string_view result_text(Result code)
     case duplicate_db_key:
     case duplicate_table_key:
         return "Codice già esistente."_w;
-    case locked_elsewhere:
-        return "La scheda è in uso da un altro utente. Riprovare più tardi."_w;
-    case unknown_db_code:
-    case unknown_table_code:
-        return "Codice non presente in archivio.";
+    case no_such_db_record:
+    case no_such_table_record:
+        return "Il codice indicato non esiste in archivio.";
+    case blank_code:
+        return "Il codice non può essere vuoto."_w;
     case cannot_delete:
         return "Questa scheda non può essere cancellata."_w;
+    case locked_elsewhere:
+        return "La scheda è in uso da un altro utente. Riprovare più tardi."_w;
     case posting_not_available:
         return "La cancellazione di registrazioni, movimenti, documenti e ordini non è ancora disponibile."_w;
     case record_in_use:

@@ -1,10 +1,20 @@
 #include "database/archive_file.h"
 #include "database/server_detail.h"
 #include "records/archive_catalog.h"
+#include "platform/dates/dates.h"
 
 #include <sqlite3.h>
 
 namespace velto::db {
+
+ArchiveDesc stored_archive_desc(const ArchiveLayout& layout)
+{
+    ArchiveDesc desc = archive_desc(layout);
+    for (const StoredFields& archive : stored_archive_fields())
+        if (archive.tag == layout.tag)
+            add_links(desc, archive.fields, archive.info);
+    return desc;
+}
 
 namespace {
 
@@ -96,11 +106,14 @@ Result Server::load(const std::string& path)
     writer_statements_ = std::make_unique<Statements>(files->writer.handle());
     reader_statements_ = std::make_unique<Statements>(files->reader.handle());
     files_ = std::move(files);
+    path_ = path;
     connection_ = &files_->writer;
     use_committed(false);
     for (const ArchiveLayout* layout : stored_archives())
         if (archive_code(layout->tag))
-            archives_[layout->tag] = archive_desc(*layout);
+            archives_[layout->tag] = stored_archive_desc(*layout);
+    describe_own_archives();
+    open_change_queue();
     return 0;
 }
 
@@ -110,8 +123,12 @@ void Server::unload()
     if (depth_ > 0)
         (void)connection_->run("ROLLBACK");
     depth_ = 0;
+    if (files_)
+        (void)write_pending_logs();
     scans_.clear();
     locks_.clear();
+    backup_tried_ = DayNumber();
+    common_flags_ = 0;
     clients_.clear();
     forget_derived_state();
     statements_ = nullptr;
@@ -147,11 +164,17 @@ void Server::use_committed(bool committed)
     active_sharing_words_ = committed ? &committed_sharing_words_ : &sharing_words_;
 }
 
+sqlite3* Server::reading_connection() const
+{
+    return statements_ == reader_statements_.get() ? files_->reader.handle() : files_->writer.handle();
+}
+
 void Server::forget_derived_state()
 {
     ranks_.clear();
     sharing_words_.clear();
     first_warehouses_.clear();
+    change_flags_.clear();
     ++generation_;
     for (auto& [tag, word] : change_words_)
         ++word;
@@ -206,6 +229,7 @@ Result Server::WriteCall::open()
         return state;
     if (server_.depth_ > 0 && server_.transaction_client_ != thread_client)
         return locked_elsewhere;
+    sql::forget_failure_text();
     sql::Use step(server_.writer_statements_->savepoint);
     step->step();
     open_ = step->error() == 0;
@@ -219,10 +243,14 @@ Result Server::WriteCall::finish(Result result)
     if (succeeded(result)) {
         sql::Use release(statements.release);
         release->step();
-        if (release->error() == 0)
+        if (release->error() == 0) {
+            if (server_.depth_ == 0)
+                (void)server_.move_changes();
             return result;
+        }
         result = sql::result_of(release->error());
     }
+    std::string cause = result == storage_failure ? sql::last_failure_text() : "";
     sql::Use undo(statements.rollback_to);
     undo->step();
     sql::Use release(statements.release);
@@ -230,6 +258,8 @@ Result Server::WriteCall::finish(Result result)
     if (server_.depth_ == 0 && !sqlite3_get_autocommit(server_.connection_->handle()))
         (void)server_.connection_->run("ROLLBACK");
     server_.forget_derived_state();
+    if (result == storage_failure)
+        server_.log_storage_failure(cause);
     return result;
 }
 
@@ -253,7 +283,9 @@ Result Server::login()
     if (!connection_)
         return not_loaded;
     int32_t id = ++last_client_;
-    clients_[id] = Client{id};
+    Client& client = clients_[id] = Client{id};
+    client.login_day = DTGetToday().count();
+    client.login_time = DTGetTimeOfDay();
     thread_client = id;
     return id;
 }
@@ -268,6 +300,7 @@ Result Server::logout()
         (void)connection_->run("ROLLBACK");
         depth_ = 0;
         forget_derived_state();
+        (void)write_pending_logs();
         idle_.notify_all();
     }
     std::erase_if(locks_, [&](const auto& lock) { return lock.second == client->id; });
@@ -364,11 +397,14 @@ Result Server::commit()
         (void)connection_->run("ROLLBACK");
         depth_ = 0;
         forget_derived_state();
+        (void)write_pending_logs();
         idle_.notify_all();
         return sql::result_of(code);
     }
     if (--depth_ == 0) {
         ++generation_; // read-ahead taken from the committed state is old now
+        (void)write_pending_logs();
+        (void)move_changes();
         idle_.notify_all();
     }
     return 0;
@@ -381,8 +417,10 @@ Result Server::rollback()
         return bad_argument;
     int code = connection_->run(rollback_level(depth_).c_str());
     forget_derived_state();
-    if (--depth_ == 0)
+    if (--depth_ == 0) {
+        (void)write_pending_logs();
         idle_.notify_all();
+    }
     return sql::result_of(code);
 }
 

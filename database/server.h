@@ -5,14 +5,19 @@
 
 #include "database/archive_desc.h"
 #include "database/archive_file.h"
+#include "database/clients.h"
 #include "database/key_codec.h"
 #include "database/rank_index.h"
+#include "database/request.h"
 #include "database/results.h"
+#include "database/rules/rule.h"
 #include "database/sql.h"
+#include "platform/dates/day_number.h"
 #include "platform/files/buffer.h"
 #include "storage/layout/field_desc.h"
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -153,15 +158,86 @@ public:
     [[nodiscard]] Result lock(Tag tag, int32_t id, int32_t* holder);
     [[nodiscard]] Result unlock(Tag tag, int32_t id);
     [[nodiscard]] Result clear_deletion_mark(Tag tag, int32_t id);
-    // Whether a card may delete the record: negative refuses, `in_use_answer` when it can only be marked.
-    [[nodiscard]] Result ask_delete(Tag tag, int32_t id);
-    // Removes the record with its rows and notes, or only marks it while it is in use.
-    [[nodiscard]] Result delete_record(Tag tag, int32_t id);
     [[nodiscard]] Result read_notes(Tag tag, ConstBuffer key, DDSBuffer* notes);
     [[nodiscard]] Result write_notes(Tag tag, int32_t id, ConstBuffer notes);
 
     // The change word of an archive: it moves at every change, rollbacks included.
     uint32_t change_word(Tag tag) const;
+
+    // ---- Requests: a card's master and rows, checked and written as one (requests.cpp).
+    [[nodiscard]] Result process(Request& request);
+    // 0 may go, 3 in use (it would only be marked), negative refused.
+    [[nodiscard]] Result ask_delete(Tag tag, int32_t id);
+    // Deletes a card with its rows and notes, or marks it when it is in use.
+    [[nodiscard]] Result delete_card(Tag tag, int32_t id);
+    // The archives' own tests and derived writes; filled at start, before any request.
+    RuleTable& rules() { return rules_; }
+    // The common flags bracket the carry-forwards. Only clearing a set flag 2
+    // (accounts) or 8 (warehouse) does anything: what the rules registered.
+    [[nodiscard]] Result set_common_flag(uint32_t flag);
+    [[nodiscard]] Result clear_common_flag(uint32_t flag);
+
+    // ---- Clients and users (clients.cpp)
+    [[nodiscard]] Result set_user(int32_t user);
+    [[nodiscard]] Result declare_state(Tag busy);
+    [[nodiscard]] Result set_client_type(int32_t type);
+    [[nodiscard]] Result client_count();
+    // The n-th client from 1, or with `by_id` the client whose id is n.
+    [[nodiscard]] Result client_data(int32_t n, bool by_id, ClientData& out);
+    // Logs a client out; -1 all of them.
+    [[nodiscard]] Result remove_client(int32_t id);
+    // For one client, or -1 every one; delivered with the list of archives.
+    [[nodiscard]] Result send_message(std::string_view text, int32_t id);
+    [[nodiscard]] Result authenticate(std::string_view name, std::string_view password, int32_t* id);
+
+    // ---- Service and backups (automatic_backup.cpp)
+    // The server's settings block; only the automatic backup's count.
+    [[nodiscard]] Result configure(ConstBuffer block);
+    void start_service(int32_t port);
+    int32_t port() const;
+    // The open archive's file, or empty.
+    std::string archive_path() const;
+    // A copy of the open archive while it stays in use; never over a file.
+    [[nodiscard]] Result backup_to(const std::string& target);
+    // Restores a copy over any file but the open archive's.
+    [[nodiscard]] Result restore_over(const std::string& backup, const std::string& target);
+    [[nodiscard]] Result set_last_backup_day(DayNumber day);
+    // The automatic backup: the day's copy, once its time has come.
+    [[nodiscard]] Result idle();
+
+    // ---- The change file (change_file.cpp): the application's writer makes a
+    // record's line; lines go to the file in `folder` after each commit.
+    using ChangeLineWriter = std::function<std::string(Tag tag, ConstBuffer record)>;
+    void set_change_writer(ChangeLineWriter writer, const std::string& folder);
+    // Whether this client's changes are recorded.
+    [[nodiscard]] Result set_change_recording(bool on);
+    // Held, the lines wait in the archive so that the file can be sent.
+    void hold_changes(bool held);
+    // Empties the article change log and starts its ids again.
+    [[nodiscard]] Result clear_article_changes();
+
+    // ---- Repairs (rebuild.cpp)
+    // Lists the archives' records again in every key and counts them again:
+    // every company's, or the current company's and the shared ones.
+    [[nodiscard]] Result rebuild_indexes(const std::vector<Tag>& tags, bool all_companies);
+    // The calling client's company number.
+    [[nodiscard]] Result current_company();
+    std::vector<Tag> described_archives();
+    std::vector<Tag> described_tables();
+    std::vector<Tag> rows_of_archives(const std::vector<Tag>& masters);
+    // SQLite's own check of the file; a failure is logged.
+    [[nodiscard]] Result check_store(bool thorough);
+
+    // ---- Logs (activity_log.cpp): stored with day, time, company and user, and
+    // kept even when the work they tell of is rolled back.
+    [[nodiscard]] Result add_journal_entry(Tag context, int32_t flags, int32_t first, int32_t second,
+                                           int32_t result, std::string_view text);
+    [[nodiscard]] Result add_internal_error(Tag context, int32_t code, int32_t second_code,
+                                            std::string_view text);
+    // Whether card adds, updates and deletes are journalled.
+    void set_journal_mode(bool on);
+    // Writes what waits for the end of a transaction.
+    [[nodiscard]] Result flush_logs();
 
 private:
     struct Client;
@@ -171,6 +247,18 @@ private:
     class ReadCall;
     class WriteCall;
     struct Statements;
+    struct RequestRun;
+    enum class CardChange : uint8_t
+    {
+        added = 1,
+        updated,
+        deleted,
+    };
+    struct PendingLog
+    {
+        Tag tag;
+        Bytes record;
+    };
 
     // Helpers shared by the record, scan and position calls (records.cpp, lists.cpp).
     Result context(Tag tag, uint16_t ref, Context& out);
@@ -227,17 +315,18 @@ private:
     Result copy_shared_set(const ArchiveDesc& desc, int32_t company);
     Result copy_notes(int64_t from, int64_t to);
     // Deletion through the cards (deletion.cpp) and notes (marks.cpp).
+    // Negative refuses, `in_use_answer` when a delete could only mark it, else 0.
     Result deletion_check(const Context& context, int32_t id);
+    // A record that posts figures elsewhere, which only its archive's rule can reverse.
+    static bool posts_figures(Tag tag);
     Result named_elsewhere(const Context& context, int32_t id, const Bytes& record, bool& named);
     Result field_names(const Context& context, int32_t id, const ArchiveDesc& archive, const FieldDesc& field,
                        const Bytes& code, bool& named);
     Result scan_names(const Context& context, int32_t id, const ArchiveDesc& archive, const FieldDesc& field,
                       const Bytes& code, bool& named);
     Result has_lower_levels(const Context& context, int32_t id, const Bytes& record, bool& lower);
-    Result mark_for_deletion(const Context& context, int32_t id);
     Result store_notes(const Context& context, int32_t id, const Bytes& notes);
     // Gives a card's new record the notes its client wrote before the add, if any.
-    Result attach_pending_notes(const Context& context, int32_t id);
     // Scans and positions (lists.cpp).
     RankIndex* ranks(const Context& context, int32_t key_number);
     Result position_at(const Context& context, int32_t key_number, int64_t rank, KeyPosition* position,
@@ -247,6 +336,32 @@ private:
     Result fill_ahead(Scan& scan, const Context& context);
     Result scan_step(Scan& scan, const Context& context, Buffer out, KeyPosition* position);
     void changed(Tag tag);
+    // Logs (activity_log.cpp); a card's write leaves its line in the journal.
+    Result record_card_change(const Context& context, CardChange change, const Card& card);
+    void describe_own_archives();
+    struct ClientStamp client_view();
+    Result write_log(Tag tag, Bytes record);
+    Result write_pending_logs();
+    Result store_log(Tag tag, Bytes& record);
+    void log_storage_failure(std::string_view cause);
+    Result log_error(Tag context, int32_t code, int32_t second_code, std::string_view text);
+    // The server's own work as one step outside any transaction.
+    Result own_step(const std::function<Result()>& work);
+    void report_backup_failure(Result result, const std::string& target);
+    // The change file and the article log (change_file.cpp); every write ends in after_write.
+    void open_change_queue();
+    uint16_t change_flags(int32_t company);
+    Result after_write(const Context& context, int32_t id, const Bytes* before, const Bytes* after);
+    Result queue_change(const Context& context, int change, const Bytes& record);
+    Result log_article_change(const Context& context, int change, const Bytes* before, const Bytes* after);
+    Result move_changes();
+    Result rebuild_archive(const ArchiveDesc& desc, int64_t company);
+    // Clients and users (clients.cpp).
+    Bytes next_message();
+    void note_activity();
+    std::string client_name(const Client& client);
+    Result enciphered_copy(const Context& context, ConstBuffer sent, std::optional<Bytes>& out);
+    Result mark_enciphered(const Context& context, int32_t id);
     void forget_derived_state();
     Client* current_client();
     Result finish_write(Result result);
@@ -255,6 +370,8 @@ private:
     // What a call reads through: the writer's state, or the last committed one
     // while another thread's transaction is open.
     void use_committed(bool committed);
+    // The connection the current call reads through.
+    sqlite3* reading_connection() const;
 
     mutable std::mutex mutex_;
     std::condition_variable idle_;
@@ -275,6 +392,21 @@ private:
     std::unordered_map<int32_t, uint16_t>* active_sharing_words_ = &sharing_words_;
     std::unordered_map<int32_t, uint16_t> first_warehouses_; // by company, the writer's view
     uint64_t generation_ = 0;
+    RuleTable rules_;
+    std::vector<PendingLog> pending_logs_;
+    bool journal_cards_ = true;
+    uint32_t common_flags_ = 0;
+    int32_t port_ = 0;
+    ChangeLineWriter change_writer_;
+    std::string change_folder_;
+    bool changes_held_ = false;
+    bool changes_waiting_ = false;                       // lines may be queued in the archive
+    std::unordered_map<int32_t, uint16_t> change_flags_; // per company, from its status record
+    int32_t deriving_ = 0;                               // inside a rule: what it writes is derived
+    bool backup_enabled_ = false;
+    uint32_t backup_time_ = 0; // milliseconds of the day
+    DayNumber backup_tried_;
+    std::string path_;
     int32_t depth_ = 0; // open transaction levels
     int32_t transaction_client_ = 0;
     std::thread::id transaction_thread_;

@@ -5,8 +5,16 @@
 #include "records/warehouse.h"
 
 #include <cstring>
+#include <vector>
 
 namespace velto::db {
+
+// Who a log line is written for.
+struct ClientStamp
+{
+    int32_t company = 1;
+    int32_t user = 0;
+};
 
 struct Server::Client
 {
@@ -14,8 +22,15 @@ struct Server::Client
     int32_t company = 1;
     uint16_t warehouse = 0;
     bool importing = false;
-    // Notes written for a record not yet added, by archive: the client's next card add takes them.
-    std::unordered_map<Tag, Bytes> pending_notes;
+    int32_t user = 0;
+    int32_t type = 0;
+    Tag busy;                           // what it declared it is doing, or none
+    bool records_changes = true;        // its changes go to the change file
+    std::vector<Bytes> messages;        // for it alone, oldest first
+    std::map<Tag, Bytes> pending_notes; // for the card it adds next in that archive
+    int32_t requests = 0;
+    uint16_t login_day = 0, activity_day = 0;
+    uint32_t login_time = 0, activity_time = 0;
 };
 
 // A scan remembers only its last entry; the batch ahead is a cache that the
@@ -128,6 +143,18 @@ inline int64_t row_key(Tag tag, int64_t company, int32_t id)
                                 static_cast<uint64_t>(company));
 }
 
+// Every row of an archive, all companies: [first, last].
+inline std::pair<int64_t, int64_t> rows_of_archive(Tag tag)
+{
+    return {row_key(tag, 0, 0), row_key(tag, company_limit - 1, -1)};
+}
+
+// The record id a row key holds.
+inline int32_t id_of_row_key(int64_t rid)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(rid) >> 11));
+}
+
 // The rows of every company's copy of a record: [first, last].
 inline std::pair<int64_t, int64_t> row_keys_of_all_companies(Tag tag, int32_t id)
 {
@@ -201,5 +228,19 @@ inline constexpr size_t user = 22;
 inline constexpr uint16_t has_notes = 0x8000;
 inline constexpr uint16_t marked_for_deletion = 0x4000;
 } // namespace header
+
+// Sets and clears header flags; a change of the flags is a new revision.
+inline void change_header_flags(Bytes& record, uint16_t set, uint16_t clear)
+{
+    auto flags = load_field<uint16_t>(record, header::flags);
+    store_field<uint16_t>(record, header::flags, static_cast<uint16_t>((flags | set) & ~clear));
+    store_field<int32_t>(record, header::revision, load_field<int32_t>(record, header::revision) + 1);
+}
+
+// Rows begin with their master's id and their number.
+namespace row_prefix {
+inline constexpr size_t master = 0;
+inline constexpr size_t number = 4;
+} // namespace row_prefix
 
 } // namespace velto::db

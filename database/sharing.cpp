@@ -9,11 +9,6 @@ namespace {
 // What a company has posted; while it has any, what it shares cannot change.
 constexpr Tag posted_archives[] = {Tag("DBPN"), Tag("DBMV"), Tag("DBDF"), Tag("DBOR"), Tag("DBAQ")};
 
-int32_t id_of_row_key(int64_t rid)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(rid) >> 11));
-}
-
 } // namespace
 
 Result Server::records_in_set(Tag tag, int64_t company, int64_t& count)
@@ -54,7 +49,8 @@ Result Server::copy_shared_set(const ArchiveDesc& desc, int32_t company)
     std::vector<std::pair<int32_t, Bytes>> shared;
     {
         sql::Use list(statements_->records_of_set);
-        list->bind(1, row_key(desc.tag, 0, 0)).bind(2, row_key(desc.tag, company_limit - 1, -1)).bind(3, 0);
+        auto [first, last] = rows_of_archive(desc.tag);
+        list->bind(1, first).bind(2, last).bind(3, 0);
         while (list->step())
             shared.emplace_back(id_of_row_key(list->integer(0)), list->bytes(1));
         if (list->error())

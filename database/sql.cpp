@@ -6,6 +6,27 @@
 
 namespace velto::db::sql {
 
+namespace {
+
+thread_local std::string failure_text;
+
+void note_failure(sqlite3* connection)
+{
+    failure_text = sqlite3_errmsg(connection);
+}
+
+} // namespace
+
+const std::string& last_failure_text()
+{
+    return failure_text;
+}
+
+void forget_failure_text()
+{
+    failure_text.clear();
+}
+
 void Statement::Finalize::operator()(sqlite3_stmt* statement) const
 {
     sqlite3_finalize(statement);
@@ -36,6 +57,8 @@ bool Statement::step()
     if (code == SQLITE_ROW)
         return true;
     error_ = code == SQLITE_DONE ? 0 : code;
+    if (error_)
+        note_failure(sqlite3_db_handle(statement_.get()));
     return false;
 }
 
@@ -87,7 +110,10 @@ int Connection::open(const std::string& path, bool create, bool read_only)
 
 int Connection::run(const char* text)
 {
-    return sqlite3_exec(connection_.get(), text, nullptr, nullptr, nullptr);
+    int code = sqlite3_exec(connection_.get(), text, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK)
+        note_failure(connection_.get());
+    return code;
 }
 
 bool Connection::read_only() const

@@ -80,4 +80,8 @@ private:
 // A SQLite code as an archive result.
 Result result_of(int sqlite_code);
 
+// What SQLite said of this thread's last failed step or statement, for the error log.
+const std::string& last_failure_text();
+void forget_failure_text();
+
 } // namespace velto::db::sql

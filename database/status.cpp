@@ -30,7 +30,8 @@ Result Server::status_record_id(const Context& context, int32_t& id)
         return 0;
     }
     sql::Use list(statements_->records_of_set);
-    list->bind(1, row_key(common_tag, 0, 0)).bind(2, row_key(common_tag, company_limit - 1, -1)).bind(3, 0);
+    auto [first, last] = rows_of_archive(common_tag);
+    list->bind(1, first).bind(2, last).bind(3, 0);
     id = list->step() ? static_cast<int32_t>(static_cast<uint64_t>(list->integer(0)) >> 11) : 0;
     return sql::result_of(list->error());
 }

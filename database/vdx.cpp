@@ -41,9 +41,11 @@ Result VDXServerUnloadCompany(int32_t, int32_t)
     return 0;
 }
 
-Result VDXInternalLogin(int32_t, int32_t, int32_t, int32_t* client_out)
+Result VDXInternalLogin(int32_t, int32_t, int32_t type, int32_t* client_out)
 {
     Result client = server().login();
+    if (succeeded(client))
+        (void)server().set_client_type(type);
     if (client_out && succeeded(client))
         *client_out = client;
     return client;
@@ -305,14 +307,6 @@ Result VDXLockEx(Tag tag, int32_t id, int32_t* holder)
 Result VDXUnlock(Tag tag, int32_t id)
 {
     return server().unlock(tag, id);
-}
-Result VDXAskDelete(Tag tag, int32_t id)
-{
-    return server().ask_delete(tag, id);
-}
-Result VDXDeleteArc(Tag tag, int32_t id)
-{
-    return server().delete_record(tag, id);
 }
 Result VDXKillDeleting(Tag tag, int32_t id)
 {

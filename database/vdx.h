@@ -2,6 +2,7 @@
 // The archive calls as the program makes them: a tag, then integers, pointers
 // and lengths. Each goes to the process's one server (Server::instance()).
 
+#include "database/backup.h"
 #include "database/server.h"
 
 namespace velto {
@@ -99,5 +100,89 @@ using db::ListEntry;
 [[nodiscard]] Result VDXRead_Notes2(Tag tag, const void* key, int32_t length, DDSBuffer* notes);
 [[nodiscard]] Result VDXWrite_Notes(Tag tag, int32_t id, const void* code, int32_t code_length,
                                     int32_t number, int32_t, const DDSBuffer* notes);
+
+// ---- Requests: fill a header, make the request from it, append the master
+// and then the rows, process, read the answer, destroy.
+using db::SimpleHeader;
+using VDXRequest = db::Request;
+
+void VDXFillSimpleHeader(SimpleHeader* header, Tag tag, uint16_t code, int32_t id);
+[[nodiscard]] VDXRequest* VDXInitNewReq(const SimpleHeader* header);
+// The request, or null when the data could not be appended (-7003 for the caller).
+[[nodiscard]] VDXRequest* VDXAppendData2Req(VDXRequest* request, const void* data, int32_t length);
+[[nodiscard]] VDXRequest* VDXAppendRAWData2Req(VDXRequest* request, const void* data, int32_t length);
+[[nodiscard]] Result VDXProcessReq(VDXRequest* request);
+// Runs the request at once and sets its completion word.
+[[nodiscard]] Result VDXAsyncReq(VDXRequest* request);
+const void* VDXGetMasterPtr(const VDXRequest* request);
+// The answer's first row; the others follow, each of the header's row length.
+const void* VDXGetDetailPtr(const VDXRequest* request);
+const void* VDXGetRAWDataPtr(const VDXRequest* request);
+// Frees the request; gives its status.
+Result VDXDestroyReq(VDXRequest* request);
+
+// ---- Service, clients and users. The client calls of a remote server are
+// accepted and do nothing: the server runs in this process.
+using VDXCallback = Result (*)(int32_t code, Param first, Param second);
+using VDXProtocolCall = Result (*)();
+
+[[nodiscard]] Result VDXClientInit(VDXCallback callback);
+[[nodiscard]] Result VDXClientSetConfPGM(const void* block, int32_t length);
+[[nodiscard]] Result VDXClientStart(int32_t, int32_t port, int32_t);
+[[nodiscard]] Result VDXServerLocalNewClient();
+[[nodiscard]] Result VDXServerLocalRequest();
+[[nodiscard]] Result VDXClientSetProtocol(int32_t, VDXProtocolCall new_client, VDXProtocolCall request);
+[[nodiscard]] Result VDXSetServer(const void* address);
+[[nodiscard]] Result VDXSetCurrentClientType(int32_t type);
+[[nodiscard]] Result VDXClientIdle();
+[[nodiscard]] Result VDXClientEnd();
+[[nodiscard]] Result VDXSetTBPUMode(int32_t mode);
+int32_t VDXClientVersion();
+int32_t VDXServerVersion();
+
+// Only the automatic backup's settings count: the switch at 12, the time at 88.
+[[nodiscard]] Result VDXServerSetConfPGM(const void* block, int32_t length);
+// The callback, when given, is for progress only.
+[[nodiscard]] Result VDXServerStartService(VDXCallback callback, int32_t port, int32_t options, int32_t,
+                                           int32_t);
+[[nodiscard]] Result VDXServerStopService(int32_t);
+int32_t vdxGetPort();
+// The automatic backup, when its time has come.
+[[nodiscard]] Result VDXServerIdle(int32_t);
+[[nodiscard]] Result VDXServerBackup(const char* file);
+// Restores a copy to a new file; never over an existing one.
+[[nodiscard]] Result VDXServerRestore(const char* backup, const char* file);
+
+// Lists every record of every archive again in its keys, for every company.
+[[nodiscard]] Result VDXRebuildIndexes();
+
+[[nodiscard]] Result VDXClientSetUserID(int32_t user);
+[[nodiscard]] Result VDXDeclareClientState(Tag busy);
+[[nodiscard]] Result VDXClientNum();
+// The n-th client from 1, or with `by_id` 1 the client whose id is n: a db::ClientData.
+[[nodiscard]] Result VDXClientDataFromNum(void* buffer, int32_t n, int32_t by_id);
+[[nodiscard]] Result VDXRemoveClient(int32_t id);
+[[nodiscard]] Result VDXSendMessage(const char* text, int32_t id);
+// Name and password of 40 characters each; -7103 when either is wrong.
+[[nodiscard]] Result VDXAuthenticateUser(const char* name, const char* password, int32_t* user);
+
+// ---- Logs
+[[nodiscard]] Result VDXAdd2Journal(Tag tag, int32_t flags, int32_t first, int32_t second, int32_t result,
+                                    const char* text);
+[[nodiscard]] Result VDXAdd_Internal_Err(Tag tag, int32_t code, int32_t second_code, const char* text);
+[[nodiscard]] Result VDXSetJournalMode(int32_t mode);
+[[nodiscard]] Result VDXDumpJournal();
+// Empties the article change log; its ids start again from 1.
+[[nodiscard]] Result VDXKillArchivioPLU();
+// They bracket the carry-forwards; clearing a set flag 2 or 8 runs what the rules registered for it.
+[[nodiscard]] Result VDXSetCommonFlag(int32_t flag);
+[[nodiscard]] Result VDXClearCommonFlag(int32_t flag);
+
+// ---- The change file
+// 0: this client's changes are not recorded; -1: they are.
+[[nodiscard]] Result VDXSetAutoExpMode(int32_t mode);
+// Holds the lines in the archive while the file is sent; the open releases them.
+[[nodiscard]] Result VDXServerCloseAutoExport();
+[[nodiscard]] Result VDXServerOpenAutoExport();
 
 } // namespace velto

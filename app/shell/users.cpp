@@ -2,10 +2,10 @@
 
 #include "app/shell/company.h"
 #include "app/shell/prompts.h"
+#include "business/passwords.h"
 #include "database/db.h"
 #include "platform/core/text.h"
 #include "platform/host/file.h"
-#include "platform/text/digest.h"
 
 #include <algorithm>
 #include <random>
@@ -39,34 +39,6 @@ constexpr WindowPair window_pairs[] = {
     {"TBLQ", 241, 242}, {"TBNC", 248, 249}, {"DBDI", 250, 251}, {"DBOF", 253, 254}, {"TBTC", 257, 258},
     {"DBIL", 261, 262}, {"TBMM", 264, 265}, {"DBPP", 266, 267},
 };
-
-// The stored form: a random salt, then the key derived from it and the password.
-constexpr size_t salt_size = 6;
-constexpr size_t key_size = 16 - salt_size;
-constexpr uint32_t key_rounds = 20000;
-
-using StoredPassword = std::array<unsigned char, 16>;
-
-StoredPassword stored_password(const User& user)
-{
-    StoredPassword stored;
-    std::string_view bytes = user.password.stored();
-    std::copy(bytes.begin(), bytes.end(), stored.begin());
-    return stored;
-}
-
-void derive_key(std::string_view password, std::span<const unsigned char> salt, std::span<unsigned char> key)
-{
-    pbkdf2_sha256(password, salt, key_rounds, key);
-}
-
-bool same_bytes(std::span<const unsigned char> a, std::span<const unsigned char> b)
-{
-    unsigned char difference = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        difference |= a[i] ^ b[i];
-    return difference == 0;
-}
 
 std::string blank_filled(std::string_view text, size_t width)
 {
@@ -139,41 +111,6 @@ int32_t check_card_save_right(int32_t window_id, bool new_record)
 {
     Right needed = new_record ? Right::add : Right::modify;
     return check_archive_right(window_id, static_cast<int32_t>(needed));
-}
-
-bool has_password(const User& user)
-{
-    StoredPassword stored = stored_password(user);
-    auto all = [&](unsigned char byte) {
-        return std::all_of(stored.begin(), stored.end(), [&](auto b) { return b == byte; });
-    };
-    return !all(' ') && !all('\0');
-}
-
-void set_user_password(User& user, std::string_view password)
-{
-    // The flag tells the store that the field is not the password as typed.
-    user.header.flags.set(RecordHeader::Flags::password_enciphered, !password.empty());
-    if (password.empty()) {
-        user.password.clear();
-        return;
-    }
-    StoredPassword stored;
-    std::random_device random;
-    for (size_t i = 0; i < salt_size; ++i)
-        stored[i] = static_cast<unsigned char>(random());
-    derive_key(password, std::span(stored).first(salt_size), std::span(stored).subspan(salt_size));
-    user.password.assign_cut({reinterpret_cast<const char*>(stored.data()), stored.size()});
-}
-
-bool user_password_matches(const User& user, std::string_view password)
-{
-    if (!has_password(user))
-        return password.empty();
-    StoredPassword stored = stored_password(user);
-    std::array<unsigned char, key_size> key;
-    derive_key(password, std::span(stored).first(salt_size), key);
-    return same_bytes(key, std::span(stored).subspan(salt_size));
 }
 
 Result authenticate_user(std::string_view name, std::string_view password)

@@ -4,6 +4,7 @@
 // listed grants everything. Passwords are kept as a salted key derived from
 // them, never as they were typed.
 
+#include "business/passwords.h"
 #include "platform/core/error.h"
 #include "platform/core/tag.h"
 #include "records/user.h"
@@ -43,9 +44,9 @@ int32_t check_card_save_right(int32_t window_id, bool new_record);
 
 // ---- Passwords: 16 bytes of salt and derived key; all blank or all zero is none.
 
-bool has_password(const User& user);
-void set_user_password(User& user, std::string_view password);
-bool user_password_matches(const User& user, std::string_view password);
+using business::has_password;
+using business::set_user_password;
+using business::user_password_matches;
 // The id of the user of that name and password, else -7103.
 [[nodiscard]] Result authenticate_user(std::string_view name, std::string_view password);
 

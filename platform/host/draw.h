@@ -126,6 +126,7 @@ DrawObject OSNewRectRgn(const Rect* rect);
 DrawObject new_whole_plane_region();
 void OSSetRectRgn(DrawObject region, const Rect* rect);
 DrawObject OSCopyRgn(DrawObject region);
+void subtract_rect_from_region(DrawObject region, const Rect& rect);
 [[nodiscard]] int32_t OSIsRgnEmpty(DrawObject region);
 void OSInsetRgn(DrawObject region, int32_t dx, int32_t dy);
 Rect region_bounds(DrawObject region);

@@ -29,7 +29,7 @@ protected:
     {
         ArchiveTest::SetUp();
         for (const ArchiveLayout* layout : stored_archives())
-            db::Server::instance().describe(db::archive_desc(*layout));
+            db::Server::instance().describe(db::stored_archive_desc(*layout));
     }
     // The status record of `company`, added with its id equal to the company number.
     void add_status(int32_t company, int32_t last_journal_number = 0, uint16_t sharing = 0)
@@ -236,14 +236,14 @@ TEST_F(DeclaredArchives, TheCurrentWarehouseIsTheFirstOfTheTable)
 {
     Article article{};
     article.code.assign_cut("VITE");
-    EXPECT_EQ(VDXPutRecordFromRecID(Article::tag, 0, &article, sizeof article), db::unknown_table_code)
+    EXPECT_EQ(VDXPutRecordFromRecID(Article::tag, 0, &article, sizeof article), db::no_such_table_record)
         << "no warehouse yet";
     add_warehouse("03");
     int32_t id = VDXPutRecordFromRecID(Article::tag, 0, &article, sizeof article);
     ASSERT_GT(id, 0);
     EXPECT_EQ(article.header.spare_4[4] | article.header.spare_4[5] << 8, 0x3033);
     ASSERT_EQ(VDXClientSetREF(0x3032), 0);
-    EXPECT_EQ(VDXPutRecordFromRecID(Article::tag, id, &article, sizeof article), db::unknown_table_code);
+    EXPECT_EQ(VDXPutRecordFromRecID(Article::tag, id, &article, sizeof article), db::no_such_table_record);
 }
 
 TEST_F(DeclaredArchives, ArticlesKeepStockPerWarehouse)
@@ -268,7 +268,7 @@ TEST_F(DeclaredArchives, ArticlesKeepStockPerWarehouse)
         << "REF 0 is the first warehouse, where nothing was stored";
     ASSERT_EQ(VDXGetArchFromREFRecID(Article::tag, id, 0x3039, &read, sizeof read), 0);
     EXPECT_EQ(std::memcmp(&read.stock, &zeros.stock, sizeof read.stock), 0) << "an unknown REF reads zeros";
-    EXPECT_EQ(VDXPutArchFromREFRecID(Article::tag, id, 0x3039, &read, sizeof read), db::unknown_table_code);
+    EXPECT_EQ(VDXPutArchFromREFRecID(Article::tag, id, 0x3039, &read, sizeof read), db::no_such_table_record);
 }
 
 } // namespace

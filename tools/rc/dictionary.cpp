@@ -8,10 +8,12 @@
 //
 // Each archive's records are described under 'vdxc' (id "VD" and the tag's
 // last two characters): a 12-byte head (field count, record length, tag),
-// then the 12-byte field descriptors.
+// then the 12-byte field descriptors. The grids' coded-field rules are the
+// 'pool' 0.
 #include "dictionary.h"
 
 #include "emit_support.h"
+#include "model_forms.h"
 #include "platform/core/text.h"
 #include "platform/files/file_spec.h"
 #include "platform/resources/resource_file.h"
@@ -202,6 +204,18 @@ Tag code_list_dictionary_id(int32_t list)
     return Tag::from_text(id);
 }
 
+namespace {
+
+// The coded-field rules of the build's grids, whose offsets their format words hold.
+void add_pool(const Build& build, std::vector<Resource>& out)
+{
+    constexpr Tag pool_type("pool");
+    if (build.forms && !build.forms->pool.empty())
+        out.push_back({pool_type, 0, build.forms->pool});
+}
+
+} // namespace
+
 bool write_dictionary(const Build& build, const std::filesystem::path& path, Diagnostics& diagnostics)
 {
     std::vector<Resource> resources;
@@ -211,6 +225,7 @@ bool write_dictionary(const Build& build, const std::filesystem::path& path, Dia
     add_code_lists(build, resources);
     add_tables(build, resources);
     add_contexts(build, resources);
+    add_pool(build, resources);
     std::filesystem::create_directories(path.parent_path());
     // Written beside, and moved in only when it differs: an unchanged dictionary keeps its time.
     std::filesystem::path fresh = path;

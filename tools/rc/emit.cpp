@@ -131,14 +131,15 @@ OutputFile emit_dictionary_source(const Build& build)
     return {"resources/texts.cpp", out.str()};
 }
 
-OutputFile emit_program_resources_header()
+OutputFile emit_program_resources_header(const Build& build)
 {
-    return {"resources/program_resources.h",
+    return {"resources/" + build.resources_name + ".h",
             std::string(generated_banner) +
                 "// Every compiled resource of the build, in its stored format.\n#pragma once\n\n"
                 "namespace velto {\n\n// Registers them with the program's resource table; called once at "
                 "start.\n"
-                "void register_program_resources();\n\n} // namespace velto\n"};
+                "void register_" +
+                build.resources_name + "();\n\n} // namespace velto\n"};
 }
 
 // Bytes as a string literal, split into lines that a compiler and a reader can take.
@@ -159,15 +160,15 @@ std::string bytes_literal(std::string_view bytes)
 OutputFile emit_program_resources_source(const Build& build)
 {
     std::ostringstream out;
-    out << generated_banner << "#include \"resources/program_resources.h\"\n\n"
+    out << generated_banner << "#include \"resources/" << build.resources_name << ".h\"\n\n"
         << "#include \"platform/core/tag.h\"\n#include \"platform/shell/resources.h\"\n\n#include "
            "<string>\n\n"
-        << "namespace velto {\n\nvoid register_program_resources()\n{\n";
+        << "namespace velto {\n\nvoid register_" << build.resources_name << "()\n{\n";
     for (const Blob& blob : build.blobs)
         out << "    register_program_resource(Tag(\"" << blob.type << "\"), \"" << blob.name
             << "\",\n        " << bytes_literal(blob.bytes) << ");\n";
     out << "}\n\n} // namespace velto\n";
-    return {"resources/program_resources.cpp", out.str()};
+    return {"resources/" + build.resources_name + ".cpp", out.str()};
 }
 
 // Every archive the records declare, so that the store knows them all at open.
@@ -204,13 +205,15 @@ std::vector<OutputFile> emit(const Build& build)
     for (const std::string& unit : build.units) {
         std::ostringstream header, source, body;
         std::set<std::string> includes;
+        std::ostringstream forms; // after the records, whose structs grids name
+        emit_forms(build, unit, forms, includes);
         emit_records(build, unit, body, source, includes);
         emit_texts(build, unit, body, source);
         emit_menus(build, unit, body, includes);
         header << generated_banner << "#pragma once\n\n#include \"records/record_support.h\"\n";
         for (const std::string& include : includes)
             header << "#include \"" << include << ".h\"\n";
-        header << "\nnamespace velto {\n" << body.str() << "\n} // namespace velto\n";
+        header << "\nnamespace velto {\n" << body.str() << forms.str() << "\n} // namespace velto\n";
         files.push_back({unit + ".h", header.str()});
         files.push_back({unit + ".cpp", std::string(generated_banner) + "#include \"" + unit +
                                             ".h\"\n\nnamespace velto {\n" + source.str() +
@@ -218,7 +221,7 @@ std::vector<OutputFile> emit(const Build& build)
     }
     files.push_back(emit_dictionary_header(build));
     files.push_back(emit_dictionary_source(build));
-    files.push_back(emit_program_resources_header());
+    files.push_back(emit_program_resources_header(build));
     files.push_back(emit_program_resources_source(build));
     files.push_back(emit_archive_catalog_source(build));
     return files;

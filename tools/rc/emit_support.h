@@ -31,7 +31,10 @@ void emit_records(const Build& build, const std::string& unit, std::ostream& hea
 void emit_texts(const Build& build, const std::string& unit, std::ostream& header, std::ostream& source);
 OutputFile emit_dictionary_header(const Build& build);
 OutputFile emit_dictionary_source(const Build& build);
-OutputFile emit_program_resources_header();
+OutputFile emit_program_resources_header(const Build& build);
 OutputFile emit_program_resources_source(const Build& build);
+// Windows, forms and grids (model_forms.h).
+void emit_forms(const Build& build, const std::string& unit, std::ostream& header,
+                std::set<std::string>& includes);
 
 } // namespace velto::rc

@@ -1,7 +1,7 @@
 // velto-rc: reads every resource source of the build in one run and writes
 // the generated C++ into the build tree.
 //
-//     velto-rc --out DIR --root SOURCE_DIR [--dictionary FILE] FILE.vr...
+//     velto-rc --out DIR --root SOURCE_DIR [--dictionary FILE] [--resources NAME] FILE.vr...
 //
 // A file is rewritten only when its text changes, so an unchanged declaration
 // recompiles nothing. Any complaint is `file:line: message`, and the exit is 1.
@@ -10,6 +10,7 @@
 #include "emit.h"
 #include "menus.h"
 #include "model.h"
+#include "model_forms.h"
 
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,7 @@ std::string unit_of(const fs::path& file, const fs::path& root)
 int main(int argc, char** argv)
 {
     fs::path out, root = ".", stamp, dictionary;
+    std::string resources = "program_resources";
     std::vector<fs::path> sources;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -64,14 +66,18 @@ int main(int argc, char** argv)
             (arg == "--out" ? out : arg == "--root" ? root : stamp) = argv[++i];
         else if (arg == "--dictionary" && i + 1 < argc)
             dictionary = argv[++i];
+        else if (arg == "--resources" && i + 1 < argc)
+            resources = argv[++i];
         else
             sources.emplace_back(arg);
     }
     if (out.empty() || sources.empty()) {
-        std::cerr << "usage: velto-rc --out DIR [--root SOURCE_DIR] [--stamp FILE] FILE.vr...\n";
+        std::cerr << "usage: velto-rc --out DIR [--root SOURCE_DIR] [--stamp FILE] [--dictionary FILE] "
+                     "[--resources NAME] FILE.vr...\n";
         return 2;
     }
     Build build;
+    build.resources_name = resources;
     Diagnostics diagnostics;
     for (const fs::path& source : sources) {
         std::string text;
@@ -92,6 +98,9 @@ int main(int argc, char** argv)
         return 1;
     compile_menus(build);
     compile_pictures(build, diagnostics);
+    if (diagnostics.errors())
+        return 1;
+    compile_forms(build, diagnostics);
     if (diagnostics.errors())
         return 1;
     for (const OutputFile& file : emit(build))

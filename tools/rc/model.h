@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -212,9 +213,14 @@ struct Build
     std::vector<std::unique_ptr<Record>> records;
     std::vector<std::unique_ptr<CodeList>> lists;
     std::vector<Archive> archives;
+    // Windows, forms and grids (model_forms.h).
+    std::shared_ptr<struct Forms> forms;
     std::vector<Message> messages;
     std::vector<Blob> blobs; // filled by the emitters' compile steps, before emit()
-    MenuSources menus;       // menus, item lists, menu edits, text tables, error contexts
+    // resources/<name>.{h,cpp} register the blobs with register_<name>(); a
+    // test program's own resources take another name than the program's.
+    std::string resources_name = "program_resources";
+    MenuSources menus; // menus, item lists, menu edits, text tables, error contexts
 
     const Record* header() const;
 };

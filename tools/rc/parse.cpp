@@ -1,6 +1,7 @@
 // Declarations from blocks of lines: one function per kind of line.
 #include "menus.h"
 #include "model.h"
+#include "model_forms.h"
 
 #include <charconv>
 #include <set>
@@ -682,6 +683,8 @@ void parse_unit(const std::vector<Line>& lines, const std::string& unit, Build& 
 {
     for (const Line& line : lines) {
         const std::string& kind = line.word(0);
+        if (parse_forms_declaration(line, unit, build, diagnostics))
+            continue;
         if (kind == "record" || kind == "group")
             read_record(line, unit, build, diagnostics);
         else if (kind == "list")
@@ -696,7 +699,8 @@ void parse_unit(const std::vector<Line>& lines, const std::string& unit, Build& 
             diagnostics.error(line.where,
                               "'" + kind +
                                   "' begins no declaration (record, group, list, archive, "
-                                  "message, menu, item_list, menu_edit, texts, strings, context, picture)");
+                                  "message, menu, item_list, menu_edit, texts, strings, context, picture, "
+                                  "grid, form, window, controls, members)");
     }
 }
 

@@ -122,6 +122,27 @@ std::optional<ControlList> parse_control_list(std::span<const uint8_t> bytes)
     return list;
 }
 
+namespace {
+
+bool slot_in_table(int32_t slot, int32_t count)
+{
+    return slot >= 0 && slot <= count;
+}
+
+// Links that name no slot of the table would send the tree walks outside it.
+bool links_hold(const StoredMemberTable& table)
+{
+    int32_t count = table.slot_count;
+    if (!slot_in_table(table.first_top, count) || !slot_in_table(table.free_head, count))
+        return false;
+    return std::all_of(table.members.begin(), table.members.end(), [count](const StoredMember& m) {
+        return slot_in_table(m.first_child, count) && (m.parent == -1 || slot_in_table(m.parent, count)) &&
+               slot_in_table(m.next, count) && slot_in_table(m.previous, count);
+    });
+}
+
+} // namespace
+
 std::optional<StoredMemberTable> parse_member_table(std::span<const uint8_t> bytes)
 {
     Reader in(bytes);
@@ -150,6 +171,8 @@ std::optional<StoredMemberTable> parse_member_table(std::span<const uint8_t> byt
         m.extra = in.at<int32_t>(at + 32);
         table.members.push_back(m);
     }
+    if (!links_hold(table))
+        return std::nullopt;
     return table;
 }
 

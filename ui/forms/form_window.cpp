@@ -21,12 +21,13 @@ FormRecord* form_of(WindowId window)
     return form_alive(form) ? form : nullptr;
 }
 
+// Only the background is erased: the items paint their own rectangles.
 void paint(WindowId window, FormRecord* form, Param p1)
 {
-    const auto* info = reinterpret_cast<const PaintInfo*>(p1);
-    Rect area = info ? Rect{info->area.left, info->area.top, info->area.right, info->area.bottom}
-                     : client_area(window);
-    OSEraseRect(area);
+    DrawObject background = OSNewRectRgn(nullptr);
+    FMFormBackgroundRegion(form, 0, background);
+    OSEraseRgn(background);
+    OSDeleteObject(background);
     (void)FMSendItemMessage(window, form, 0, WUpdate, p1, 0);
 }
 
@@ -129,15 +130,15 @@ int32_t FMFormWindowHandler(WindowId window, const WindowInfo& info, int32_t eve
 
 Result FMGetFormData(WindowId window, FormRecord* form, FormDataResult* result)
 {
-    FormDataResult unused;
-    FormDataResult* out = result ? result : &unused;
-    *out = FormDataResult{};
+    // Without a result record a refusing grid puts the caret on its field.
+    if (result)
+        *result = FormDataResult{};
     int32_t error = 0;
     int32_t walked = FMSendItemMessage(window, form, 0, WGet, reinterpret_cast<Param>(&error),
-                                       reinterpret_cast<Param>(out));
+                                       reinterpret_cast<Param>(result));
     if (walked >= 0 && form_alive(form))
         (void)FMCallFormProc(window, form, form_event_data_collected, reinterpret_cast<Param>(&error),
-                             reinterpret_cast<Param>(out));
+                             reinterpret_cast<Param>(result));
     return error;
 }
 

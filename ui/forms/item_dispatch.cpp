@@ -1,6 +1,7 @@
 #include "ui/forms/item_dispatch.h"
 
 #include "platform/host/draw.h"
+#include "platform/shell/app.h"
 #include "platform/text/relative_rect.h"
 #include "ui/forms/form_filters.h"
 
@@ -216,6 +217,8 @@ void make_current(WindowId window, FormRecord* form, int32_t number)
 void pass_focus_on(WindowId window, FormRecord* form, int32_t from)
 {
     (void)call_form_proc_for_item(window, form, form->item(from), form_event_focus_lost, 1, 0);
+    if (!form_alive(form))
+        return;
     if (form->current_item) {
         (void)FMSendItemMessage(window, form, form->current_item, WEndaccept, 1, 0);
         form->current_item = 0;
@@ -561,6 +564,8 @@ int32_t FMSendItemMessage(WindowId window, FormRecord* form, ItemRef item, int32
     int32_t number = FMFindItem(form, item, &target);
     if (!number)
         return 0;
+    if (message == WSetRect && !p2)
+        return 0;
     Rect old;
     if (message == WSetRect)
         set_rect(*target, &old, &p2);
@@ -622,8 +627,13 @@ int32_t FMNextItemInOrder(const FormRecord* form, int32_t number)
     const FormItem* item = self->item(number);
     if (!item)
         return form->items.empty() ? 0 : 1;
-    if (item->first_child)
-        return item->first_child;
+    if (item->first_child) {
+        // Down to the deepest first child: the groups on the way are passed over.
+        for (size_t depth = 0;
+             item->first_child && self->item(item->first_child) && depth <= form->items.size(); ++depth)
+            item = self->item(item->first_child);
+        return item->number;
+    }
     for (size_t climbs = 0; item && climbs <= form->items.size(); ++climbs) {
         if (item->next > 0)
             return item->next;
@@ -728,6 +738,35 @@ int32_t FMTrackMouseItem(FormRecord* form, int32_t x, int32_t y, int32_t* item, 
     if (hit)
         return track_changed | (was_in ? track_moved_between : track_entered);
     return track_changed | (was_in ? track_left : track_nothing);
+}
+
+namespace {
+
+// A transparent item covers nothing itself, only its children do; a pane covers its whole rectangle.
+void subtract_items(FormRecord* form, int32_t first, DrawObject region)
+{
+    size_t steps = form->items.size();
+    for (const FormItem* item = form->item(first); item && steps > 0;
+         item = item->next > 0 ? form->item(item->next) : nullptr, --steps) {
+        if (item->has(item_hidden))
+            continue;
+        if (!item->has(item_transparent) || item->type == item_scroll_pane)
+            subtract_rect_from_region(region, item->rect);
+        else if (item->first_child)
+            subtract_items(form, item->first_child, region);
+    }
+}
+
+} // namespace
+
+void FMFormBackgroundRegion(FormRecord* form, int32_t item, DrawObject region)
+{
+    const FormItem* parent = form->item(item);
+    Rect area = parent ? parent->rect : client_area(form->window);
+    OSSetRectRgn(region, &area);
+    int32_t first = parent ? parent->first_child : 1;
+    if (first)
+        subtract_items(form, first, region);
 }
 
 void FMRedrawForm(WindowId window, FormRecord* form, bool redraw_items)

@@ -4,6 +4,7 @@
 // handler of the item's kind is called. See form.h for adding a kind.
 
 #include "platform/graphics/geometry.h"
+#include "platform/host/draw.h"
 #include "ui/forms/form.h"
 #include "ui/forms/item_messages.h"
 
@@ -58,6 +59,8 @@ enum MouseTrack : int32_t
 };
 int32_t FMTrackMouseItem(FormRecord* form, int32_t x, int32_t y, int32_t* item, Rect* rect);
 void FMRedrawForm(WindowId window, FormRecord* form, bool redraw_items);
+// The item's rectangle (0: the window's client area) less what its shown children cover.
+void FMFormBackgroundRegion(FormRecord* form, int32_t item, DrawObject region);
 
 // Tells the form procedure of a form event (no item).
 int32_t FMCallFormProc(WindowId window, FormRecord* form, int32_t event, Param p1, Param p2);

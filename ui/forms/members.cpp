@@ -26,6 +26,12 @@ Members members;
 constexpr int32_t message_bits = 0xFFF;
 constexpr int32_t stop_bits = 0x0FFFFFFF;
 
+// A removed member keeps its old record in the free slot: nothing may call it.
+bool in_tree(int32_t member)
+{
+    return UTTreeCheckSlot(members.tree, member);
+}
+
 bool stops(int32_t answer)
 {
     return (answer & stop_bits) != 0;
@@ -316,12 +322,12 @@ void FMForEachMember(MemberVisitor visit, Param context)
 
 uint32_t FMTestMemberFlags(int32_t member, uint32_t mask)
 {
-    return FMGetMember(member)->flags & mask;
+    return in_tree(member) ? FMGetMember(member)->flags & mask : 0;
 }
 
 MemberHandler FMSetMemberHandler(int32_t member, MemberHandler handler)
 {
-    return std::exchange(FMGetMember(member)->handler, handler);
+    return in_tree(member) ? std::exchange(FMGetMember(member)->handler, handler) : nullptr;
 }
 
 ItemHandler FMSetMemberItemHandler(ItemHandler handler)
@@ -331,12 +337,16 @@ ItemHandler FMSetMemberItemHandler(ItemHandler handler)
 
 int32_t FMCallMemberHandler(int32_t member, int32_t message, Param p1, Param p2)
 {
+    if (!in_tree(member))
+        return 0;
     MemberHandler handler = FMGetMember(member)->handler;
     return handler ? handler(member, message, p1, p2) : 0;
 }
 
 int32_t FMCallMemberClass(int32_t member, int32_t message, Param p1, Param p2)
 {
+    if (!in_tree(member))
+        return 0;
     int32_t number = FMGetMember(member)->member_class;
     if (number <= 0 || static_cast<size_t>(number) > members.classes.size())
         return 0;

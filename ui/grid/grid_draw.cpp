@@ -4,7 +4,9 @@
 #include "platform/host/draw.h"
 #include "platform/host/text_draw.h"
 #include "ui/grid/grid_input.h"
+#include "ui/grid/grid_scroll.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <string>
@@ -110,6 +112,37 @@ void draw_value(const GridCell& cell, const Rect& r, std::string_view text, int3
     }
     if (cell.has(cell_disabled))
         OSShadeRect(r);
+}
+
+// A grid in a scroll area shows its labels, values and frames only inside the area.
+class ScrollClip
+{
+public:
+    explicit ScrollClip(const FieldGrid* grid) : grid_(grid) { again(); }
+    ~ScrollClip()
+    {
+        if (grid_->clip != no_clip)
+            OSSetClipRect(nullptr);
+    }
+    ScrollClip(const ScrollClip&) = delete;
+    ScrollClip& operator=(const ScrollClip&) = delete;
+    // After a value, which clips its own text and lets go.
+    void again() const
+    {
+        if (grid_->clip != no_clip)
+            OSSetClipRect(&grid_->clip);
+    }
+
+private:
+    const FieldGrid* grid_;
+};
+
+// Where a label may reach, in window coordinates: no character is wider than the widest.
+Rect label_line(const FieldGrid* grid, const GridCell& cell)
+{
+    int32_t x = cell.label_x + grid->origin.left - grid->scroll.x;
+    int32_t y = cell.label_y + grid->origin.top - grid->scroll.y;
+    return {x, y, x + cell.label_length * std::max<int32_t>(grid->char_width, 1) + 1, y + grid->line_height};
 }
 
 // A list-button cell shows its text in its button, which draws its own frame and arrow.
@@ -372,12 +405,13 @@ void GRDrawCells(FieldGrid* grid, int32_t cell, int32_t flags, const Rect* area)
 {
     GridDrawScope clipped(grid, grid->caller_region);
     FontSwitcher fonts(grid);
+    ScrollClip clip(grid);
     int32_t from = cell > 0 ? cell - 1 : 0;
     int32_t to = cell > 0 ? std::min<int32_t>(cell, grid->cell_count()) : grid->cell_count();
     bool redraw_editor = false;
     for (int32_t i = from; i < to; ++i) {
         const GridCell& c = grid->cell(static_cast<int16_t>(i));
-        if ((flags & draw_labels) && c.label_length > 0) {
+        if ((flags & draw_labels) && c.label_length > 0 && meets(label_line(grid, c), area)) {
             fonts.select(c.label_font);
             draw_label(grid, c);
         }
@@ -399,6 +433,7 @@ void GRDrawCells(FieldGrid* grid, int32_t cell, int32_t flags, const Rect* area)
             draw_popup(grid, p, r, grid->first_shown + i);
         else
             draw_value(c, r, text, flags);
+        clip.again();
     }
     if (redraw_editor)
         grid_redraw_editor(grid);
@@ -415,6 +450,7 @@ void GRDrawArea(FieldGrid* grid, int32_t flags, const Rect& area)
     GridDrawScope clipped(grid, grid->caller_region);
     SavedFont saved;
     OSPushFont(&saved, &grid->second_font.spec);
+    ScrollClip clip(grid);
     GRDrawDecorations(grid, area);
     OSPopFont(&saved);
     GRDrawCells(grid, 0, flags, &area);

@@ -365,12 +365,12 @@ int32_t get(const Call& c, Param p1, Param p2)
     }
     if (error == 0)
         return 0;
+    if (auto* out = reinterpret_cast<int32_t*>(p1))
+        *out = error;
     if (auto* result = reinterpret_cast<FormDataResult*>(p2)) {
         *result = FormDataResult{error, c.item->tag, failing};
         return consumed;
     }
-    if (auto* out = reinterpret_cast<int32_t*>(p1))
-        *out = error;
     if (c.grid->current < 0 && failing > 0 &&
         GRStartInput(c.grid, start_absolute | start_keep_modified | failing) >= 0)
         return static_cast<int32_t>(answer_consumed | answer_take_focus);
@@ -629,7 +629,8 @@ int32_t FMGridItemHandler(WindowId window, FormRecord* form, FormItem* item, int
     }
     GRSetFormOrigin(grid, form->drawing_origin);
     int32_t answer = with_grid(Call{window, form, item, grid}, message, p1, p2);
-    if (form_alive(form) && grid_item(item) == state && state->grid && GRIsModified(state->grid.get()))
+    if (form_alive(form) && grid_item(item) == state && state->grid && GRIsModified(state->grid.get()) &&
+        !item->has(item_never_modifies))
         (void)FMSetFormModified(form, FMGetFormModified(form) | modified_grid);
     return answer;
 }

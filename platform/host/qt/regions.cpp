@@ -78,6 +78,11 @@ DrawObject OSCopyRgn(DrawObject region)
     return add_object(RegionObject{region_of(region)});
 }
 
+void subtract_rect_from_region(DrawObject region, const Rect& rect)
+{
+    set_region(region, region_of(region).subtracted(QRegion(logical(rect))));
+}
+
 int32_t OSIsRgnEmpty(DrawObject region)
 {
     return region_of(region).isEmpty();

@@ -1,44 +1,12 @@
 // Bad resource sources fail the build with the file and line of the fault.
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include "compile.h"
+
 #include <gtest/gtest.h>
-#include <sstream>
-#include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr const char* header_source = "group RecordHeader size 26\n"
-                                      "    id i32\n"
-                                      "    spare 22\n";
-
-struct Outcome
-{
-    int status = 0;
-    std::string errors;
-};
-
-// Compiles `source` (as bad.vr) beside a valid record header.
-Outcome compile(const std::string& source)
-{
-    fs::path folder = fs::temp_directory_path() / ("velto-rc-test-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    std::ofstream(folder / "header.vr") << header_source;
-    std::ofstream(folder / "bad.vr") << source;
-    std::string command = std::string(VELTO_RC) + " --out " + (folder / "out").string() + " --root " +
-                          folder.string() + " " + (folder / "header.vr").string() + " " +
-                          (folder / "bad.vr").string() + " 2>" + (folder / "errors").string();
-    Outcome run;
-    run.status = std::system(command.c_str());
-    std::ifstream in(folder / "errors");
-    std::ostringstream text;
-    text << in.rdbuf();
-    run.errors = text.str();
-    fs::remove_all(folder);
-    return run;
-}
+using velto::test::compile;
+using velto::test::Outcome;
 
 TEST(ResourceCompiler, AValidSourcePasses)
 {

@@ -1,3 +1,4 @@
+#include "platform/shell/app.h"
 #include "platform/shell/fake_desktop.h"
 #include "platform/shell/window_table.h"
 #include "ui/forms/form_bytes.h"
@@ -31,12 +32,19 @@ struct Script
     int32_t closing_answer = 0;
     int32_t key_answer = 0;
     bool dispose_on_click = false;
+    Point click_at;
+    bool drawn_into_pane = false;
 };
 Script script;
 
 int32_t recorded_item(WindowId window, FormRecord* form, FormItem* item, int32_t message, Param, Param p2)
 {
     script.items.push_back({item->tag, message_number(message), p2});
+    if (message == WClick && p2) {
+        const auto* event = reinterpret_cast<const EventRecord*>(p2);
+        script.click_at = {event->position.x, event->position.y};
+    }
+    script.drawn_into_pane = FMGetCurrentPane(form) != nullptr;
     if (message == WKey)
         return script.key_answer;
     if (message == WHide)
@@ -246,6 +254,39 @@ TEST_F(Forms, UnopenedItemsIgnoreValuesButKeepHideAndEnable)
     FMDisposeForm(window, form);
 }
 
+TEST_F(Forms, RectanglesDrawingLocksAndCopiedRecords)
+{
+    auto items = three_items();
+    test::chain_siblings(items);
+    std::string bytes = test::form_template_bytes(items, 0, 8);
+    auto source = parse_form_template({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    WindowId window =
+        OSCreateWindow({0, 0, 300, 200}, "", attr_visible, Tag("page"), nullptr, 0, 0, no_window);
+    char caller[] = "ABCDEFGH";
+    FormRecord* form = FMCreateForm(source, window, reinterpret_cast<uint8_t*>(caller), create_copy_record,
+                                    nullptr, test_proc, 0);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(form->record), 8), "ABCDEFGH");
+    form->record[0] = 'Z';
+    EXPECT_EQ(caller[0], 'A'); // the form works on a copy of its own
+
+    Rect wanted{INT32_MIN, 15, INT32_MIN, 40};
+    (void)FMSendItemMessage(window, form, 1, WSetRect, 0, reinterpret_cast<Param>(&wanted));
+    EXPECT_EQ(form->item(1)->rect, (Rect{10, 15, 60, 40}));           // left and right kept
+    EXPECT_EQ(FMSendItemMessage(window, form, 1, WSetRect, 0, 0), 0); // no rectangle: nothing moves
+    EXPECT_EQ(form->item(1)->rect, (Rect{10, 15, 60, 40}));
+
+    EXPECT_EQ(FMLockDrawing(form), 0);
+    EXPECT_EQ(FMLockDrawing(form), 1);
+    script.items.clear();
+    FMRedrawForm(window, form, true);
+    EXPECT_TRUE(heard(WRedraw).empty());
+    EXPECT_EQ(FMChangeDrawingLock(form, drawing_lock_reset), 2);
+    FMRedrawForm(window, form, true);
+    EXPECT_EQ(heard(WRedraw).size(), 3u);
+    FMDisposeForm(window, form);
+}
+
 TEST_F(Forms, FocusMovesOnToTheNextItemThatTakesIt)
 {
     auto items = three_items();
@@ -261,6 +302,32 @@ TEST_F(Forms, FocusMovesOnToTheNextItemThatTakesIt)
     script.key_answer = static_cast<int32_t>(answer_focus_on_too);
     (void)FMSendItemMessage(no_window, form, Tag("AAAA"), WKey, 0, 9);
     EXPECT_EQ(form->current_item, 3); // the hidden one is passed over
+}
+
+TEST_F(Forms, FocusOrderGoesDownToTheDeepestFirstChildAndRoundTheForm)
+{
+    // AAAA holds the focusable group BBBB, which holds CCCC; DDDD follows AAAA.
+    std::vector<test::StoredItem> items = {{"AAAA", recorded_type, 0, 4, 2, 0},
+                                           {"BBBB", recorded_type, item_focusable, 0, 3, 1},
+                                           {"CCCC", recorded_type, item_focusable, 0, 0, 2},
+                                           {"DDDD", recorded_type, item_focusable}};
+    std::string bytes = test::form_template_bytes(items);
+    auto source = parse_form_template({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    WindowId window =
+        OSCreateWindow({0, 0, 300, 200}, "", attr_visible, Tag("page"), nullptr, 0, 0, no_window);
+    FormRecord* form = FMCreateForm(source, window, nullptr, create_unopened, nullptr, test_proc, 0);
+    ASSERT_TRUE(form);
+    struct Step
+    {
+        int32_t from, next_in_order, next_focus;
+    };
+    for (Step step : {Step{1, 3, 3}, Step{3, 4, 4}, Step{4, 1, 3}, Step{-1, 1, 3}}) {
+        if (step.from > 0) {
+            EXPECT_EQ(FMNextItemInOrder(form, step.from), step.next_in_order) << step.from;
+        }
+        EXPECT_EQ(FMNextFocusItem(form, step.from), step.next_focus) << step.from;
+    }
+    FMDisposeForm(window, form);
 }
 
 TEST_F(Forms, AKeyAnsweredWithMinusOneStillReachesTheFormProcedure)
@@ -370,6 +437,17 @@ TEST_F(Forms, MemberIdsAndSlotsAreReused)
     EXPECT_EQ(FMAddMember(1, Tag("NEW1"), 0, null_member_class, 0, nullptr, 0), a);
 }
 
+TEST_F(Forms, ARemovedMemberHearsNothingMore)
+{
+    int32_t gone = FMAddMember(1, Tag("GONE"), 0, null_member_class, 0, closing_member, 0);
+    FMRemoveMember(gone);
+    closed.clear();
+    EXPECT_EQ(FMSendMemberMessage(gone, MEMBER_MSG_CLOSE, 0, 0), 0);
+    EXPECT_EQ(FMCallMemberClass(gone, MEMBER_MSG_CLOSE, 0, 0), 0);
+    EXPECT_TRUE(closed.empty());
+    EXPECT_EQ(FMTestMemberFlags(99, MEMBER_OPEN), 0u);
+}
+
 TEST_F(Forms, TheStoredMemberTableLoadsWithItsHandlers)
 {
     EXPECT_EQ(FMLoadMembers(42), GEN_ERR_DAMAGED);
@@ -385,6 +463,13 @@ TEST_F(Forms, TheStoredMemberTableLoadsWithItsHandlers)
     // Slot 0 of the table is empty, so the class's handler stands in.
     EXPECT_EQ(FMGetMember(2)->handler, &FMWindowMemberClass);
     EXPECT_FALSE(FMTestMemberFlags(2, MEMBER_HANDLER_OFFSET));
+
+    // A link past the last slot is a table that cannot be read; the loaded one stays.
+    std::string broken = table.str();
+    broken[52 + 50] = 9; // the second record's first child
+    register_program_resource(Tag("MEMB"), "#2", broken);
+    EXPECT_EQ(FMLoadMembers(2), GEN_ERR_BAD_PARAM);
+    EXPECT_EQ(FMGetMember(2)->id, Tag("MBAS"));
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "form_bytes.h"
+#include "resources/test_resources.h"
+#include "ui/forms/form_resources.h"
 #include "ui/grid/layout.h"
 
 #include <gtest/gtest.h>
@@ -35,24 +37,50 @@ TEST(GridLayout, RangeSelectionReadsAsWritten)
     EXPECT_TRUE(layout->decorations.empty());
 }
 
+// The compiler writes the range selection byte for byte as laid out by hand.
+TEST(GridLayout, CompiledRangeSelectionIsTheStoredOne)
+{
+    register_test_resources();
+    std::span<const uint8_t> compiled = program_resource_bytes(grid_layout_resource_type, 1001);
+    std::vector<uint8_t> by_hand = form_bytes(test::range_form());
+    ASSERT_EQ(compiled.size(), by_hand.size());
+    for (size_t i = 0; i < by_hand.size(); ++i)
+        EXPECT_EQ(compiled[i], by_hand[i]) << "at byte " << i;
+    auto layout = GRLoadLayout(1001);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->cells[2].field_x, 175);
+    EXPECT_EQ(layout->cells[2].field_y, 26);
+}
+
 TEST(GridLayout, RepeatedRowsExpandOnce)
 {
-    test::FormSpec s;
-    s.fields = {{Tag("RPSC"), 5, 2, 0, 1}, {Tag("RPI1"), 11, 16, 2, 1}};
-    s.cells = {{0, 0, 10, 5, "", 6, 8, 8, 0x8000, 0, 0x408}, {0, 0, 80, 5, "", 12, 12, 12, 0x8000, 0, 0x20C}};
-    s.flags = 0x4300;
-    s.rows = 12, s.visible_rows = 9, s.row_step = 18;
-    s.decorations = {0, 0};
-    auto layout = read_grid_layout(form_bytes(s));
+    register_test_resources();
+    auto layout = GRLoadLayout(2544);
     ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->flags & ~layout_rows_expanded, 0x4300);
+    EXPECT_EQ(layout->record_length, 12 * 18);
+    EXPECT_EQ(layout->row_step, 18);
+    EXPECT_EQ(layout->visible_rows, 9);
+    EXPECT_EQ(layout->cell_count, 18);
     ASSERT_EQ(layout->fields.size(), 24u);
     EXPECT_EQ(layout->fields[2].tag, Tag("RPSC"));
     EXPECT_EQ(layout->fields[2].offset, 18);
     EXPECT_EQ(layout->fields[23].offset, 11 * 18 + 2);
+    EXPECT_EQ(layout->fields[1].size, 8); // the pair's first amount
     EXPECT_TRUE(layout->flags & layout_rows_expanded);
     expand_grid_rows(*layout);
     EXPECT_EQ(layout->fields.size(), 24u);
     EXPECT_TRUE(layout->labels.empty()); // the decoration list starts the labels section
+
+    // The column heads are the fields' captions; the cells of row 5 sit in its line.
+    ASSERT_EQ(layout->decorations.size(), 1u);
+    const GridTable& table = layout->decorations[0].table;
+    EXPECT_EQ(table.titles, (std::vector<std::string>{"Scadenza", "Importo"}));
+    EXPECT_EQ(table.rows, 9);
+    EXPECT_EQ(table.cell_count, 18);
+    EXPECT_EQ(layout->cells[8].field_y, 5);
+    EXPECT_EQ(layout->cells[8].text_offset, 4 * (8 + 14));
+    EXPECT_EQ(layout->cells[1].field_x, table.column_widths[0]);
 }
 
 TEST(GridLayout, TruncatedBytesGiveNoLayout)

@@ -306,6 +306,37 @@ TEST_F(PaneGridTest, AGridInAPaneScrollsThePaneToItsCaretAndHearsClicksThroughIt
     EXPECT_EQ(desktop.controls[grid->vertical_bar].spec.rect.top, bar.top + 20);
 }
 
+TEST_F(GridItemTest, AGridThatNeverMarksTheFormLeavesItUnmodified)
+{
+    open(test::range_form(), grid_item_data_bound, {10, 10, 430, 80});
+    form->item(1)->flags |= item_never_modifies;
+    ASSERT_EQ(FMMoveFocus(window, form, 1, 1), 0);
+    type("ab");
+    EXPECT_EQ(key(char_tab), int32_t(answer_consumed));
+    EXPECT_EQ(FMGetFormModified(form), 0);
+}
+
+TEST_F(GridItemTest, CollectingTheFormReportsTheGridsRefusal)
+{
+    open(test::range_form(), grid_item_data_bound, {10, 10, 430, 80});
+    heard.failing_field = 1;
+    FormDataResult result;
+    Result error = FMGetFormData(window, form, &result);
+    EXPECT_NE(error, 0); // the form's values must not be taken as good
+    EXPECT_EQ(result.error, error);
+    EXPECT_EQ(result.item, Tag("GRID"));
+    EXPECT_EQ(result.field, 2);
+    EXPECT_EQ(GRGetCurrentField(grid), 0); // the caller was told where: the caret stays put
+
+    EXPECT_EQ(FMGetFormData(window, form, nullptr), error);
+    EXPECT_EQ(GRGetCurrentField(grid), 2); // no one was told: the caret goes to the field
+    EXPECT_EQ(form->current_item, 1);
+
+    ASSERT_EQ(GREndInput(grid, -1), 0);
+    heard.failing_field = -1;
+    EXPECT_EQ(FMGetFormData(window, form, &result), 0);
+}
+
 TEST_F(GridItemTest, ATallGridScrollsInsideItsItemAndFollowsTheCaret)
 {
     open(test::hundred_rows(), grid_item_data_bound | grid_item_fit, {10, 10, 250, 70});

@@ -1,5 +1,6 @@
 #include "platform/host/qt/canvas.h"
 #include "platform/host/qt/port.h"
+#include "ui/forms/form_resources.h"
 #include "ui/items/static_items.h"
 #include "ui/items_qt/item_fixture.h"
 
@@ -62,12 +63,12 @@ protected:
              area);
     }
 
-    void paint()
+    void paint(QColor before = Qt::white)
     {
         canvas.window = window;
         canvas.background = Qt::white;
         canvas.image = QImage(300, 160, QImage::Format_RGB32);
-        canvas.image.fill(Qt::white);
+        canvas.image.fill(before);
         host::attach_canvas(canvas);
         attached = true;
         // A paint event finds its window's port already made, as the shell makes it.
@@ -117,6 +118,75 @@ TEST_F(StaticItems, ATitledFrameAStaticTextAndABevelDrawWhereTheyShould)
     EXPECT_GT(dark_pixels(24, 115, 200, 135), 500);
     int edge = qGray(canvas.image.pixel(10, 110));
     EXPECT_TRUE(edge > 60 && edge < 200) << "grey, was " << edge;
+}
+
+TEST_F(StaticItems, ABevelInsideAScrolledPaneDrawsWhereThePaneShowsIt)
+{
+    test::TypeArea area;
+    test::Bytes pane_data;
+    pane_data.put<int32_t>(0).zeros(14);
+    test::put_rect(pane_data, {0, 0, 300, 600});
+    int32_t pane_at = area.add(pane_data);
+    auto bevel = static_cast<uint16_t>(area.add(decoration_bytes(0, "", one_bevel)));
+    auto t = std::make_shared<FormTemplate>();
+    FormItem pane;
+    pane.type = item_scroll_pane;
+    pane.first_child = 2;
+    pane.template_rect = {0, 0, 300, 160};
+    pane.data_offset = pane_at;
+    pane.number = 1;
+    FormItem inside;
+    inside.type = item_static;
+    inside.parent = 1;
+    inside.flags = item_nested;
+    inside.decoration = bevel;
+    inside.template_rect = {10, 110, 290, 140};
+    inside.number = 2;
+    t->items = {pane, inside};
+    std::string data = area.str();
+    t->type_data.assign(data.begin(), data.end());
+    window = OSCreateWindow({0, 0, 300, 160}, "", attr_visible, Tag("page"), nullptr, 0, 0, no_window);
+    form = FMCreateForm(t, window, nullptr, 0, nullptr, nullptr, 0);
+    ASSERT_TRUE(form);
+    (void)FMSendItemMessage(window, form, 1, WScrollTo, 0, 100); // content y 100 at the pane's top
+    paint();
+
+    EXPECT_TRUE(white(10, 110)) << "not where the content has it";
+    int edge = qGray(canvas.image.pixel(10, 10));
+    EXPECT_TRUE(edge > 60 && edge < 200) << "the bevel's grey edge, 100 pixels up, was " << edge;
+}
+
+TEST_F(StaticItems, PaintingErasesOnlyTheBackgroundTheShownItemsLeave)
+{
+    auto t = std::make_shared<FormTemplate>();
+    auto item = [](int16_t number, int16_t next, uint16_t flags, Rect rect) {
+        FormItem i;
+        i.type = item_inert;
+        i.number = number;
+        i.next = next;
+        i.flags = flags;
+        i.template_rect = rect;
+        return i;
+    };
+    t->items = {item(1, 2, 0, {10, 10, 60, 30}), item(2, 3, item_hidden, {10, 50, 60, 70}),
+                item(3, 0, item_transparent, {100, 10, 200, 100}), item(4, 0, 0, {10, 10, 50, 30})};
+    t->items[2].first_child = 4;
+    t->items[3].parent = 3;
+    window = OSCreateWindow({0, 0, 300, 160}, "", attr_visible, Tag("page"), nullptr, 0, 0, no_window);
+    form = FMCreateForm(t, window, nullptr, 0, nullptr, nullptr, 0);
+    ASSERT_TRUE(form);
+    paint(Qt::black);
+
+    struct Spot
+    {
+        int x, y;
+        bool erased;
+        const char* what;
+    };
+    for (Spot spot : {Spot{5, 5, true, "the window's background"}, Spot{20, 20, false, "a shown item"},
+                      Spot{20, 60, true, "a hidden item"}, Spot{105, 15, true, "a transparent group"},
+                      Spot{120, 30, false, "the group's child"}})
+        EXPECT_EQ(white(spot.x, spot.y), spot.erased) << spot.what;
 }
 
 TEST_F(StaticItems, SeparatorsGoBetweenTheIntegerDigitsOnly)

@@ -1,0 +1,125 @@
+#include "database/request_run.h"
+
+namespace velto::db {
+
+namespace {
+
+bool single_record(Tag tag)
+{
+    return tag == status_tag || tag == Tag("TBXF") || tag == Tag("TBUT");
+}
+
+constexpr Tag users = Tag("TBPU"), warehouses = Tag("TBMA");
+constexpr int32_t administrator = 1;
+
+} // namespace
+
+// ---- Common flags ---------------------------------------------------------------
+
+Result Server::set_common_flag(uint32_t flag)
+{
+    ReadCall call(*this);
+    if (Result state = call.ready(); failed(state))
+        return state;
+    common_flags_ |= flag;
+    return 0;
+}
+
+Result Server::clear_common_flag(uint32_t flag)
+{
+    constexpr uint32_t accounts_carried = 0x2, stock_carried = 0x8;
+    WriteCall call(*this);
+    if (Result opened = call.open(); failed(opened))
+        return opened;
+    bool was_set = (common_flags_ & flag) != 0;
+    common_flags_ &= ~flag;
+    const RuleTable::FlagCleared* work = rules_.flag_cleared(flag);
+    if (!was_set || !work || !*work || (flag != accounts_carried && flag != stock_carried))
+        return call.finish(0);
+    Request request;
+    RequestRun run(*this, request);
+    if (Result found = context(status_tag, 0, run.ctx); failed(found))
+        return call.finish(found);
+    Result done = run.derive([&] { return (*work)(run); });
+    return call.finish(failed(done) ? done : 0);
+}
+
+// ---- Deleting cards -------------------------------------------------------------
+
+Result Server::ask_delete(Tag tag, int32_t id)
+{
+    ReadCall call(*this);
+    Request request;
+    RequestRun run(*this, request);
+    Card stored;
+    if (Result state = call.ready(); failed(state))
+        return state;
+    if (Result prepared = run.prepare(tag); failed(prepared))
+        return prepared;
+    if (Result loaded = run.stored_card(id, stored); failed(loaded))
+        return loaded;
+    if (Result kept = run.undeletable(id); failed(kept))
+        return kept;
+    return run.in_use(stored) ? 3 : 0;
+}
+
+Result Server::delete_card(Tag tag, int32_t id)
+{
+    WriteCall call(*this);
+    Request request;
+    RequestRun run(*this, request);
+    if (Result opened = call.open(); failed(opened))
+        return opened;
+    if (Result prepared = run.prepare(tag); failed(prepared))
+        return call.finish(prepared);
+    return call.finish(run.remove_card(id));
+}
+
+// A record in use is only marked; any other goes with its rows, notes and postings.
+Result Server::RequestRun::remove_card(int32_t id)
+{
+    Card stored;
+    if (Result kept = undeletable(id); failed(kept))
+        return kept;
+    if (Result held = locked(id); failed(held))
+        return held;
+    if (Result loaded = stored_card(id, stored); failed(loaded))
+        return loaded;
+    if (in_use(stored))
+        return mark_for_deletion(stored);
+    // Removing it without its rule would leave the figures it posted behind.
+    if (!rule && Server::posts_figures(ctx.desc->tag))
+        return posting_not_available;
+    if (Result derived = rule ? derive([&] { return rule->deleted(*this, stored); }) : 0; failed(derived))
+        return derived;
+    if (Result removed = remove_rows(stored); failed(removed))
+        return removed;
+    if (Result removed = server.remove_record(ctx, id); failed(removed))
+        return removed;
+    return server.record_card_change(ctx, CardChange::deleted, stored);
+}
+
+// The company's own records, the administrator and the last warehouse stay.
+Result Server::RequestRun::undeletable(int32_t id)
+{
+    Tag tag = ctx.desc->tag;
+    int32_t records = 0;
+    if (single_record(tag) || (tag == users && id == administrator))
+        return cannot_delete;
+    if (tag != warehouses)
+        return 0;
+    if (Result counted = count_of(ctx, records); failed(counted))
+        return counted;
+    return records <= 1 ? cannot_delete : 0;
+}
+
+Result Server::RequestRun::mark_for_deletion(const Card& stored)
+{
+    if (!ctx.desc->has_header)
+        return record_in_use;
+    Bytes marked = stored.master;
+    change_header_flags(marked, header::marked_for_deletion, 0);
+    return server.store_record(ctx, stored.id, &stored.master, marked);
+}
+
+} // namespace velto::db

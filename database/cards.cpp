@@ -1,0 +1,107 @@
+#include "database/cards.h"
+
+#include <cstring>
+
+namespace velto::db {
+
+namespace {
+
+struct Destroy
+{
+    void operator()(VDXRequest* request) const { (void)VDXDestroyReq(request); }
+};
+using OwnedRequest = std::unique_ptr<VDXRequest, Destroy>;
+
+// The answer's master and rows, as the answered header counts them.
+CardAnswer answer_of(const VDXRequest& request)
+{
+    const SimpleHeader& header = request.header;
+    CardAnswer answer{header.status(), header.new_id(), header.variant(), request.answer_master, {}};
+    auto row_size = static_cast<size_t>(std::max(header.row_length(), 0));
+    for (size_t i = 0; row_size > 0 && (i + 1) * row_size <= request.answer_rows.size(); ++i)
+        answer.rows.push_back(request.answer_rows.substr(i * row_size, row_size));
+    return answer;
+}
+
+CardAnswer run(SimpleHeader& header, ConstBuffer data, ConstBuffer raw)
+{
+    OwnedRequest request(VDXInitNewReq(&header));
+    if (!request)
+        return {no_memory};
+    if (!data.empty() && !VDXAppendData2Req(request.get(), data.data(), static_cast<int32_t>(data.size())))
+        return {no_memory};
+    if (!raw.empty() && !VDXAppendRAWData2Req(request.get(), raw.data(), static_cast<int32_t>(raw.size())))
+        return {no_memory};
+    (void)VDXProcessReq(request.get());
+    return answer_of(*request);
+}
+
+} // namespace
+
+CardAnswer send_card(RequestCode code, bool check_only_flag, const CardBytes& card)
+{
+    SimpleHeader header;
+    auto value = static_cast<uint16_t>(static_cast<uint16_t>(code) | (check_only_flag ? check_only : 0));
+    VDXFillSimpleHeader(&header, card.tag, value, card.id);
+    header.set_variant(card.variant);
+    header.set_key_number(-1);
+    header.set_masters(1);
+    header.set_master_length(static_cast<int32_t>(card.master.size()));
+    if (card.row_count > 0) {
+        header.set_rows(card.row_count);
+        header.set_row_length(card.row_size);
+    }
+    Bytes data(reinterpret_cast<const char*>(card.master.data()), card.master.size());
+    data.append(reinterpret_cast<const char*>(card.rows.data()), card.rows.size());
+    return run(header, {reinterpret_cast<const unsigned char*>(data.data()), data.size()}, {});
+}
+
+CardAnswer read_card_bytes(Tag tag, int32_t id)
+{
+    SimpleHeader header;
+    VDXFillSimpleHeader(&header, tag, static_cast<uint16_t>(RequestCode::read_card), id);
+    return run(header, {}, {});
+}
+
+Result count_entries(Tag tag, int32_t key_number)
+{
+    SimpleHeader header;
+    VDXFillSimpleHeader(&header, tag, static_cast<uint16_t>(RequestCode::archive_info), 0);
+    header.set_key_number(key_number);
+    OwnedRequest request(VDXInitNewReq(&header));
+    if (!request)
+        return no_memory;
+    if (Result status = VDXProcessReq(request.get()); failed(status))
+        return status;
+    ArchiveInfoAnswer answer;
+    std::memcpy(&answer, VDXGetRAWDataPtr(request.get()), sizeof answer);
+    return answer.entries;
+}
+
+// The answer: the head, one entry an archive, then the message.
+ArchiveList list_archives()
+{
+    SimpleHeader header;
+    VDXFillSimpleHeader(&header, Tag(), static_cast<uint16_t>(RequestCode::archive_list), 0);
+    OwnedRequest request(VDXInitNewReq(&header));
+    if (!request)
+        return {no_memory};
+    ArchiveList list{VDXProcessReq(request.get())};
+    if (failed(list.status))
+        return list;
+    auto raw = static_cast<const char*>(VDXGetRAWDataPtr(request.get()));
+    ArchiveListHead head;
+    std::memcpy(&head, raw, sizeof head);
+    list.file.assign(head.file, strnlen(head.file, sizeof head.file));
+    auto count = static_cast<size_t>(request->header.entries());
+    for (size_t i = 0; i < count; ++i) {
+        ArchiveListEntry entry;
+        std::memcpy(&entry, raw + sizeof head + i * sizeof entry, sizeof entry);
+        list.archives.push_back({Tag(entry.tag), entry.records, entry.change_word, entry.shared != 0});
+    }
+    auto length = static_cast<size_t>(std::max<int16_t>(head.message_length, 0));
+    list.message.assign(raw + sizeof head + count * sizeof(ArchiveListEntry), length);
+    return list;
+}
+
+} // namespace velto::db

@@ -1,0 +1,116 @@
+#include "database/server_detail.h"
+
+#include <algorithm>
+
+namespace velto::db {
+
+namespace {
+
+// Every company's records, or those of one company and the shared ones.
+constexpr const char* records_of_archive =
+    "SELECT rid, company, data FROM records WHERE rid BETWEEN ?1 AND ?2 AND (?3 = 0 OR company IN (0, ?3))";
+constexpr const char* clear_entries =
+    "DELETE FROM entries WHERE archive=?1 AND (?2 = 0 OR company IN (0, ?2))";
+constexpr const char* clear_counts = "DELETE FROM counts WHERE archive=?1 AND (?2 = 0 OR company IN (0, ?2))";
+constexpr const char* raise_sequence =
+    "INSERT INTO sequences(archive, last_id) VALUES(?1, ?2) "
+    "ON CONFLICT(archive) DO UPDATE SET last_id=max(last_id, excluded.last_id)";
+
+} // namespace
+
+// Lists every record of the archives again in every key, and counts them
+// again; the ids to come stay above every id in use.
+Result Server::rebuild_indexes(const std::vector<Tag>& tags, bool all_companies)
+{
+    WriteCall call(*this);
+    if (Result opened = call.open(); failed(opened))
+        return opened;
+    int64_t company = all_companies ? 0 : current_client()->company;
+    Result result = 0;
+    for (Tag tag : tags) {
+        auto desc = archives_.find(tag);
+        if (desc != archives_.end() && succeeded(result))
+            result = rebuild_archive(desc->second, company);
+    }
+    ranks_.clear();
+    return call.finish(result);
+}
+
+Result Server::rebuild_archive(const ArchiveDesc& desc, int64_t company)
+{
+    sqlite3* handle = connection_->handle();
+    for (const char* text : {clear_entries, clear_counts}) {
+        sql::Statement clear(handle, text);
+        clear.bind(1, desc.tag.value).bind(2, company).step();
+        if (clear.error())
+            return sql::result_of(clear.error());
+    }
+    sql::Statement walk(handle, records_of_archive);
+    auto [first, last] = rows_of_archive(desc.tag);
+    walk.bind(1, first).bind(2, last).bind(3, company);
+    int32_t last_id = 0;
+    while (walk.step()) {
+        int32_t id = id_of_row_key(walk.integer(0));
+        Context context{&desc, walk.integer(1), static_cast<int32_t>(std::max<int64_t>(walk.integer(1), 1)),
+                        0, 0};
+        Bytes record = walk.bytes(2);
+        if (Result indexed = index_record(context, id, nullptr, &record); failed(indexed))
+            return indexed;
+        if (Result counted = adjust_count(context, 1); failed(counted))
+            return counted;
+        last_id = std::max(last_id, id);
+    }
+    if (walk.error())
+        return sql::result_of(walk.error());
+    sql::Statement sequence(handle, raise_sequence);
+    sequence.bind(1, desc.tag.value).bind(2, last_id).step();
+    changed(desc.tag);
+    return sql::result_of(sequence.error());
+}
+
+std::vector<Tag> Server::described_archives()
+{
+    std::lock_guard guard(mutex_);
+    std::vector<Tag> tags;
+    for (const auto& entry : archives_)
+        tags.push_back(entry.first);
+    return tags;
+}
+
+std::vector<Tag> Server::described_tables()
+{
+    std::lock_guard guard(mutex_);
+    std::vector<Tag> tables;
+    for (const auto& entry : archives_)
+        if (entry.first.value >> 16 == (uint32_t{'T'} << 8 | 'B'))
+            tables.push_back(entry.first);
+    return tables;
+}
+
+std::vector<Tag> Server::rows_of_archives(const std::vector<Tag>& masters)
+{
+    std::lock_guard guard(mutex_);
+    std::vector<Tag> rows;
+    for (Tag master : masters) {
+        auto desc = archives_.find(master);
+        if (desc != archives_.end() && desc->second.rows)
+            rows.push_back(desc->second.rows);
+    }
+    return rows;
+}
+
+// SQLite's own check of the file: quick, or thorough. A failure is logged.
+Result Server::check_store(bool thorough)
+{
+    Call call(*this);
+    if (!files_)
+        return not_loaded;
+    sql::Statement check(connection_->handle(), thorough ? "PRAGMA integrity_check" : "PRAGMA quick_check");
+    std::string answer = check.step() ? check.bytes(0) : "";
+    if (answer == "ok")
+        return 0;
+    (void)log_error(Tag("RICO"), not_an_archive, check.error(), answer);
+    return not_an_archive;
+}
+
+} // namespace velto::db

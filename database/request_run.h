@@ -1,0 +1,72 @@
+#pragma once
+// One request inside the server's lock, shared by the files that answer the
+// requests: its archive's contexts, and the store the archive's rule reads and
+// writes through.
+
+#include "database/server_detail.h"
+
+namespace velto::db {
+
+inline Buffer buffer_of(Bytes& bytes)
+{
+    return {reinterpret_cast<unsigned char*>(bytes.data()), bytes.size()};
+}
+
+struct Server::RequestRun final : RuleStore
+{
+    RequestRun(Server& server, Request& request) : server(server), request(request) {}
+
+    Result prepare(Tag tag);
+    Result read(Tag tag, int32_t id, Bytes& record) override;
+    Result find(Tag tag, int32_t key_number, std::span<const unsigned char> key, Bytes& record,
+                int32_t* id) override;
+    Result write(Tag tag, int32_t id, Bytes& record) override;
+    Result remove(Tag tag, int32_t id) override;
+    int32_t company() const override { return ctx.company_number; }
+
+    Result sent_card(Card& card);
+    Result stored_card(int32_t id, Card& card);
+    Card prospective(const Card& sent, const Card* stored) const;
+    Result checks(const Card& card, const Card* stored, Checks level);
+    Result check_blank_code(const Card& card);
+    Result check_links(const Context& context, const Bytes& record, const Bytes* stored);
+    Result check_code_change(const Card& card, const Card& stored);
+    bool in_use(const Card& stored);
+    Result add(Card& card);
+    Result update(Card& card, const Card& stored, bool with_rows);
+    Result add_rows(Card& card);
+    Result attach_pending_notes(Card& card);
+    Result remove_rows(const Card& stored);
+    Result locked(int32_t id) const;
+    Result mark_for_deletion(const Card& stored);
+    Result undeletable(int32_t id);
+    Result remove_card(int32_t id);
+    void answer(const Card& card);
+    template <typename Work>
+    Result derive(Work work)
+    {
+        ++server.deriving_;
+        Result result = work();
+        --server.deriving_;
+        return result;
+    }
+
+    Result process_write();
+    Result write_card();
+    Result process_read();
+    Result check_card();
+    Result read_master();
+    Result read_card();
+    Result count_of(const Context& context, int32_t& records);
+    Result archive_info();
+    Result archive_list();
+    Result complete_fields();
+
+    Server& server;
+    Request& request;
+    Context ctx, rows;
+    Rule* rule = nullptr;
+    bool notes_attached = false;
+};
+
+} // namespace velto::db

@@ -1,0 +1,460 @@
+#include "database/request_run.h"
+
+#include <algorithm>
+
+namespace velto::db {
+
+namespace {
+
+bool is_table(Tag tag)
+{
+    return tag.value >> 16 == (uint32_t{'T'} << 8 | 'B');
+}
+
+bool blank(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == ' ' || c == '\0'; });
+}
+
+std::string_view field_of(const Bytes& record, size_t offset, size_t length)
+{
+    if (offset >= record.size())
+        return {};
+    return std::string_view(record).substr(offset, length);
+}
+
+// Receipts name what the register sold, whatever the archives hold now.
+constexpr Tag receipts = Tag("DBSN");
+constexpr Tag receipt_lines = Tag("DBRS");
+
+} // namespace
+
+Result Server::RequestRun::prepare(Tag tag)
+{
+    if (Result found = server.context(tag, 0, ctx); failed(found))
+        return found;
+    rule = server.rules_.find(tag);
+    if (!ctx.desc->rows)
+        return 0;
+    return server.context(ctx.desc->rows, 0, rows);
+}
+
+// ---- The store a rule sees ------------------------------------------------------
+
+Result Server::RequestRun::read(Tag tag, int32_t id, Bytes& record)
+{
+    Context context;
+    if (Result found = server.context(tag, 0, context); failed(found))
+        return found;
+    return server.load_record(context, id, record);
+}
+
+Result Server::RequestRun::find(Tag tag, int32_t key_number, std::span<const unsigned char> key,
+                                Bytes& record, int32_t* id)
+{
+    Context context;
+    const KeyDesc* desc = nullptr;
+    if (Result found = server.context(tag, 0, context); failed(found))
+        return found;
+    if (Result valid = server.key_of(context, key_number, desc); failed(valid))
+        return valid;
+    Bytes prefix = search_prefix(*desc, key, Match::exact);
+    auto entry = server.first_entry(context, key_number, prefix, prefix_end(prefix));
+    if (!entry)
+        return no_record;
+    if (id)
+        *id = entry->id;
+    return server.load_record(context, entry->id, record);
+}
+
+Result Server::RequestRun::write(Tag tag, int32_t id, Bytes& record)
+{
+    Context context;
+    if (Result found = server.context(tag, 0, context); failed(found))
+        return found;
+    if (id < 0)
+        return bad_argument;
+    record.resize(context.desc->record_size, '\0');
+    if (id == 0)
+        return server.add_record(context, record);
+    Bytes sent = record;
+    return server.update_record(context, id, buffer_of(sent), record);
+}
+
+Result Server::RequestRun::remove(Tag tag, int32_t id)
+{
+    Context context;
+    if (Result found = server.context(tag, 0, context); failed(found))
+        return found;
+    return server.remove_record(context, id);
+}
+
+// ---- Cards ----------------------------------------------------------------------
+
+// The master, then the rows, as the header counts them.
+Result Server::RequestRun::sent_card(Card& card)
+{
+    const SimpleHeader& header = request.header;
+    int64_t master_length = header.master_length(), row_length = header.row_length();
+    int64_t row_count = header.rows();
+    if (header.masters() != 1 || master_length <= 0 || row_count < 0 || row_length < 0)
+        return bad_argument;
+    if (row_count > 0 && (!ctx.desc->rows || row_length < row_prefix_size))
+        return bad_argument;
+    if (static_cast<int64_t>(request.data.size()) != master_length + row_count * row_length)
+        return bad_argument;
+    card = Card{ctx.desc->tag, header.id(), header.variant(), request.data.substr(0, master_length), {}};
+    for (int64_t i = 0; i < row_count; ++i)
+        card.rows.push_back(request.data.substr(master_length + i * row_length, row_length));
+    return rule ? rule->to_stored(*this, card) : 0;
+}
+
+Result Server::RequestRun::stored_card(int32_t id, Card& card)
+{
+    card = Card{ctx.desc->tag, id, 0, {}, {}};
+    if (Result loaded = server.load_record(ctx, id, card.master); failed(loaded))
+        return loaded;
+    if (!ctx.desc->rows)
+        return 0;
+    std::vector<int32_t> ids;
+    if (Result listed = server.rows_of(rows, id, ids); failed(listed))
+        return listed;
+    for (int32_t row : ids) {
+        if (Result loaded = server.load_record(rows, row, card.rows.emplace_back()); failed(loaded))
+            return loaded;
+    }
+    return 0;
+}
+
+// The card as a write would store it, for the checks: a new one blank where
+// nothing was sent, a stored one keeping what was not sent.
+Card Server::RequestRun::prospective(const Card& sent, const Card* stored) const
+{
+    const ArchiveDesc& desc = *ctx.desc;
+    Card card = sent;
+    size_t from = desc.has_header ? header_size : 0;
+    card.master = stored ? stored->master : Bytes(desc.record_size, '\0');
+    card.master.resize(desc.record_size, '\0');
+    size_t end = std::min(sent.master.size(), card.master.size());
+    if (from < end)
+        card.master.replace(from, end - from, sent.master, from, end - from);
+    if (stored) {
+        card.id = stored->id;
+    } else if (desc.number_offset) {
+        store_field<int32_t>(card.master, desc.number_offset, 0); // the add assigns it
+    }
+    for (Bytes& row : card.rows)
+        row.resize(rows.desc->record_size, '\0');
+    return card;
+}
+
+Result Server::RequestRun::check_blank_code(const Card& card)
+{
+    const auto& keys = ctx.desc->keys;
+    if (keys.empty() || !keys[0].unique || ctx.desc->number_offset)
+        return 0;
+    bool by_code = std::all_of(keys[0].segments.begin(), keys[0].segments.end(), [](const KeySegment& s) {
+        return s.kind == SegmentKind::code || s.kind == SegmentKind::text;
+    });
+    return by_code && blank(raw_key(keys[0], bytes_of(card.master))) ? blank_code : 0;
+}
+
+// Each code field that is filled in, and new or changed, names a record.
+Result Server::RequestRun::check_links(const Context& context, const Bytes& record, const Bytes* stored)
+{
+    if (context.desc->tag == receipts || context.desc->tag == receipt_lines)
+        return 0;
+    for (const Link& link : context.desc->links) {
+        std::string_view value = field_of(record, link.offset, link.length);
+        if (blank(value) || (stored && field_of(*stored, link.offset, link.length) == value))
+            continue;
+        Context target;
+        const KeyDesc* key = nullptr;
+        if (failed(server.context(link.target, 0, target)) || failed(server.key_of(target, link.key, key)))
+            continue; // an archive this store does not keep yet
+        Bytes prefix = search_prefix(
+            *key, {reinterpret_cast<const unsigned char*>(value.data()), value.size()}, Match::exact);
+        if (!server.first_entry(target, link.key, prefix, prefix_end(prefix)))
+            return is_table(link.target) ? no_such_table_record : no_such_db_record;
+    }
+    return 0;
+}
+
+// Whether another record's code field names this one.
+// Named by another record, holding figures or having lower levels: the store's
+// test; then whatever the archive's rule adds.
+bool Server::RequestRun::in_use(const Card& stored)
+{
+    return (rule && rule->in_use(*this, stored)) || server.deletion_check(ctx, stored.id) == in_use_answer;
+}
+
+Result Server::RequestRun::check_code_change(const Card& card, const Card& stored)
+{
+    if (ctx.desc->keys.empty())
+        return 0;
+    const KeyDesc& key = ctx.desc->keys[0];
+    if (raw_key(key, bytes_of(card.master)) == raw_key(key, bytes_of(stored.master)))
+        return 0;
+    return in_use(stored) ? record_in_use : 0;
+}
+
+// The general tests, in the order an import relies on, then the archive's own.
+Result Server::RequestRun::checks(const Card& card, const Card* stored, Checks level)
+{
+    if (Result unique = server.check_unique(ctx, card.id, card.master); failed(unique))
+        return unique;
+    if (Result code = check_blank_code(card); failed(code))
+        return code;
+    if (Result named = check_links(ctx, card.master, stored ? &stored->master : nullptr); failed(named))
+        return named;
+    for (size_t i = 0; i < card.rows.size(); ++i) {
+        const Bytes* before = stored && i < stored->rows.size() ? &stored->rows[i] : nullptr;
+        if (Result named = check_links(rows, card.rows[i], before); failed(named))
+            return named;
+    }
+    if (stored)
+        if (Result changed = check_code_change(card, *stored); failed(changed))
+            return changed;
+    return rule ? rule->check(*this, card, stored, level) : 0;
+}
+
+// ---- Writing cards --------------------------------------------------------------
+
+Result Server::RequestRun::add_rows(Card& card)
+{
+    for (size_t i = 0; i < card.rows.size(); ++i) {
+        Bytes& row = card.rows[i];
+        row.resize(rows.desc->record_size, '\0');
+        store_field<int32_t>(row, row_prefix::master, card.id);
+        store_field<int16_t>(row, row_prefix::number, static_cast<int16_t>(i + 1));
+        if (Result added = server.add_record(rows, row); failed(added))
+            return added;
+    }
+    return 0;
+}
+
+Result Server::RequestRun::remove_rows(const Card& stored)
+{
+    std::vector<int32_t> ids;
+    if (!ctx.desc->rows)
+        return 0;
+    if (Result listed = server.rows_of(rows, stored.id, ids); failed(listed))
+        return listed;
+    for (int32_t id : ids)
+        if (Result removed = server.remove_record(rows, id); failed(removed))
+            return removed;
+    return 0;
+}
+
+Result Server::RequestRun::add(Card& card)
+{
+    Result id = server.add_record(ctx, card.master);
+    if (failed(id))
+        return id;
+    card.id = id;
+    if (Result added = add_rows(card); failed(added))
+        return added;
+    if (Result noted = attach_pending_notes(card); failed(noted))
+        return noted;
+    if (Result derived = rule ? derive([&] { return rule->added(*this, card); }) : 0; failed(derived))
+        return derived;
+    if (Result recorded = server.record_card_change(ctx, CardChange::added, card); failed(recorded))
+        return recorded;
+    return id;
+}
+
+// The notes this client wrote for a card not yet added go to the card it adds.
+Result Server::RequestRun::attach_pending_notes(Card& card)
+{
+    Client* client = server.current_client();
+    auto pending = client->pending_notes.find(ctx.desc->tag);
+    if (pending == client->pending_notes.end())
+        return 0;
+    const Bytes& notes = pending->second;
+    notes_attached = true; // they are forgotten once the add is committed
+    if (notes.empty())
+        return 0;
+    if (Result stored = server.store_notes(ctx, card.id, notes); failed(stored))
+        return stored;
+    change_header_flags(card.master, header::has_notes, 0);
+    return 0;
+}
+
+Result Server::RequestRun::update(Card& card, const Card& stored, bool with_rows)
+{
+    Bytes sent = card.master;
+    if (Result updated = server.update_record(ctx, stored.id, buffer_of(sent), card.master); failed(updated))
+        return updated;
+    if (with_rows) {
+        if (Result removed = remove_rows(stored); failed(removed))
+            return removed;
+        if (Result added = add_rows(card); failed(added))
+            return added;
+    }
+    if (Result derived = rule ? derive([&] { return rule->updated(*this, stored, card); }) : 0;
+        failed(derived))
+        return derived;
+    return server.record_card_change(ctx, CardChange::updated, card);
+}
+
+Result Server::RequestRun::locked(int32_t id) const
+{
+    auto lock = server.locks_.find({ctx.desc->tag, id});
+    return lock != server.locks_.end() && lock->second != ctx.client ? locked_elsewhere : 0;
+}
+
+void Server::RequestRun::answer(const Card& card)
+{
+    SimpleHeader& header = request.header;
+    request.answer_master = card.master;
+    request.answer_rows.clear();
+    for (const Bytes& row : card.rows)
+        request.answer_rows += row;
+    header.set_variant(card.variant);
+    header.set_masters(1);
+    header.set_master_length(static_cast<int32_t>(card.master.size()));
+    header.set_rows(static_cast<int16_t>(card.rows.size()));
+    header.set_row_length(card.rows.empty() ? 0 : static_cast<int32_t>(card.rows[0].size()));
+}
+
+// ---- The requests ---------------------------------------------------------------
+
+namespace {
+
+RequestCode plain_code(const SimpleHeader& header)
+{
+    return static_cast<RequestCode>(header.code() & ~check_only);
+}
+
+bool writes(const SimpleHeader& header)
+{
+    RequestCode code = plain_code(header);
+    bool checking = header.code() & check_only;
+    return !checking && (code == RequestCode::write_record || code == RequestCode::add_record ||
+                         code == RequestCode::update_record);
+}
+
+} // namespace
+
+Result Server::process(Request& request)
+{
+    RequestRun run(*this, request);
+    Result status = writes(request.header) ? run.process_write() : run.process_read();
+    if (failed(status)) {
+        request.answer_master.clear();
+        request.answer_rows.clear();
+        request.answer_raw.clear();
+    }
+    request.header.set_status(status);
+    request.header.set_completion(1);
+    return status;
+}
+
+Result Server::RequestRun::process_write()
+{
+    WriteCall call(server);
+    if (Result opened = call.open(); failed(opened))
+        return opened;
+    server.note_activity();
+    if (Result prepared = prepare(request.header.tag()); failed(prepared))
+        return call.finish(prepared);
+    Result result = call.finish(write_card());
+    if (succeeded(result) && notes_attached)
+        server.current_client()->pending_notes.erase(ctx.desc->tag);
+    return result;
+}
+
+Result Server::RequestRun::write_card()
+{
+    RequestCode code = plain_code(request.header);
+    bool adding = code == RequestCode::add_record;
+    bool single = code == RequestCode::write_record;
+    Card sent, stored;
+    if (Result parsed = sent_card(sent); failed(parsed))
+        return parsed;
+    if (single && !sent.rows.empty())
+        return bad_argument;
+    if (!adding) {
+        if (sent.id <= 0)
+            return bad_argument;
+        if (Result held = locked(sent.id); failed(held))
+            return held;
+        if (Result loaded = stored_card(sent.id, stored); failed(loaded))
+            return loaded;
+    }
+    Card card = prospective(sent, adding ? nullptr : &stored);
+    if (single)
+        card.rows = stored.rows;
+    if (Result checked = checks(card, adding ? nullptr : &stored, Checks::full); failed(checked))
+        return checked;
+    card.master = sent.master; // the store decides what of it is kept
+    if (adding)
+        card.master.resize(ctx.desc->record_size, '\0');
+    std::optional<Bytes> ciphered;
+    if (Result refused = server.enciphered_copy(ctx, bytes_of(card.master), ciphered); failed(refused))
+        return refused;
+    bool enciphered = ciphered.has_value();
+    if (enciphered)
+        card.master = std::move(*ciphered);
+    Result written = adding ? add(card) : update(card, stored, !single);
+    if (failed(written))
+        return written;
+    if (enciphered) {
+        if (Result marked = server.mark_enciphered(ctx, card.id); failed(marked))
+            return marked;
+        (void)server.load_record(ctx, card.id, card.master);
+    }
+    if (adding)
+        request.header.set_new_id(card.id);
+    card.variant = 0; // the answer is the card as stored
+    answer(card);
+    return 0;
+}
+
+Result Server::RequestRun::process_read()
+{
+    ReadCall call(server);
+    if (Result state = call.ready(); failed(state))
+        return state;
+    server.note_activity();
+    RequestCode code = plain_code(request.header);
+    if (code == RequestCode::archive_list)
+        return archive_list();
+    if (code == RequestCode::complete_fields)
+        return complete_fields();
+    if (Result prepared = prepare(request.header.tag()); failed(prepared))
+        return prepared;
+    switch (code) {
+    case RequestCode::read_master:
+        return read_master();
+    case RequestCode::read_card:
+        return read_card();
+    case RequestCode::add_card:
+    case RequestCode::update_card:
+        return check_card();
+    case RequestCode::archive_info:
+        return archive_info();
+    default:
+        return bad_argument;
+    }
+}
+
+// A check writes nothing and takes no number.
+Result Server::RequestRun::check_card()
+{
+    bool adding = plain_code(request.header) == RequestCode::add_card;
+    Card sent, stored;
+    if (Result parsed = sent_card(sent); failed(parsed))
+        return parsed;
+    if (!adding) {
+        if (sent.id <= 0)
+            return bad_argument;
+        if (Result loaded = stored_card(sent.id, stored); failed(loaded))
+            return loaded;
+    }
+    Card card = prospective(sent, adding ? nullptr : &stored);
+    Checks level = request.header.code() & check_only ? Checks::full : Checks::while_typing;
+    return checks(card, adding ? nullptr : &stored, level);
+}
+
+} // namespace velto::db

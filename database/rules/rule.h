@@ -1,0 +1,94 @@
+#pragma once
+// What an archive adds to the server's own handling of a card: its tests, and
+// the records its writes derive. A rule reads and writes through the store it
+// is handed, inside the request's transaction, so that everything it derives
+// goes or stays with the request.
+
+#include "database/key_codec.h"
+#include "platform/core/error.h"
+#include "platform/core/tag.h"
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+namespace velto::db {
+
+// A master record with its rows, as sent or as stored.
+struct Card
+{
+    Tag tag;
+    int32_t id = 0;
+    int16_t variant = 0;
+    Bytes master;
+    std::vector<Bytes> rows;
+};
+
+enum class Checks : uint8_t
+{
+    while_typing, // the field validators' checks: the costly tests wait for the save
+    full,
+};
+
+// The archives as a rule sees them: the client's company, the request's transaction.
+class RuleStore
+{
+public:
+    virtual ~RuleStore() = default;
+    virtual Result read(Tag tag, int32_t id, Bytes& record) = 0;
+    virtual Result find(Tag tag, int32_t key_number, std::span<const unsigned char> key, Bytes& record,
+                        int32_t* id) = 0;
+    // Id 0 adds; gives the id. The record comes back as stored.
+    virtual Result write(Tag tag, int32_t id, Bytes& record) = 0;
+    virtual Result remove(Tag tag, int32_t id) = 0;
+    virtual int32_t company() const = 0;
+};
+
+class Rule
+{
+public:
+    virtual ~Rule() = default;
+    // A card sent in a variant of its own, turned into the form it is stored
+    // in; it runs before every check, which all look at the stored form.
+    virtual Result to_stored(RuleStore&, Card& /*card*/) { return 0; }
+    // The card a full read answers, from the stored one: an archive that keeps
+    // its cards as they were sent answers them in their variant.
+    virtual Result as_read(RuleStore&, Card& /*card*/) { return 0; }
+    // `stored` is the card as it is now, or null for a new one.
+    virtual Result check(RuleStore&, const Card& /*card*/, const Card* /*stored*/, Checks) { return 0; }
+    virtual Result added(RuleStore&, const Card& /*card*/) { return 0; }
+    virtual Result updated(RuleStore&, const Card& /*before*/, const Card& /*after*/) { return 0; }
+    virtual Result deleted(RuleStore&, const Card& /*before*/) { return 0; }
+    // Lower levels or figures that keep the record's code from changing.
+    virtual bool in_use(RuleStore&, const Card&) { return false; }
+};
+
+// One rule per archive tag; an archive without one has only the general rules.
+class RuleTable
+{
+public:
+    void add(Tag tag, std::unique_ptr<Rule> rule) { rules_[tag] = std::move(rule); }
+    void remove(Tag tag) { rules_.erase(tag); }
+    Rule* find(Tag tag) const
+    {
+        auto found = rules_.find(tag);
+        return found == rules_.end() ? nullptr : found->second.get();
+    }
+
+    // What clearing a set common flag does (the end of a carry-forward).
+    using FlagCleared = std::function<Result(RuleStore&)>;
+    void on_flag_cleared(uint32_t flag, FlagCleared work) { flag_cleared_[flag] = std::move(work); }
+    const FlagCleared* flag_cleared(uint32_t flag) const
+    {
+        auto found = flag_cleared_.find(flag);
+        return found == flag_cleared_.end() ? nullptr : &found->second;
+    }
+
+private:
+    std::unordered_map<Tag, std::unique_ptr<Rule>> rules_;
+    std::unordered_map<uint32_t, FlagCleared> flag_cleared_;
+};
+
+} // namespace velto::db

@@ -1,0 +1,212 @@
+#include "archive_fixture.h"
+#include "platform/dates/clock.h"
+#include "records/common_data.h"
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+namespace velto::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string file_bytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+CalendarTime fixed_now()
+{
+    return CalendarTime{2026, 3, 1, 2, 10, 23, 30, 0}; // Monday 2 March 2026, 10:23:30
+}
+
+class Backups : public ArchiveTest
+{
+protected:
+    void TearDown() override
+    {
+        set_local_clock(nullptr);
+        auto off = settings(false, 0);
+        (void)VDXServerSetConfPGM(off.data(), off.size());
+        ArchiveTest::TearDown();
+    }
+    // A bank with three rows, in one request.
+    static Result add_bank_with_rows(int n)
+    {
+        char code[8];
+        std::snprintf(code, sizeof code, "B%05d", n);
+        db::CardOf<Bank, BankRow> card{bank(code), std::vector<BankRow>(3)};
+        return db::add_card(card);
+    }
+    // Opens `file` in place of the test archive.
+    void open_instead(const std::string& file)
+    {
+        db::Server::instance().unload();
+        file_ = file;
+        load();
+    }
+    static std::array<unsigned char, 1202> settings(bool on, uint32_t time)
+    {
+        std::array<unsigned char, 1202> block{};
+        int16_t enabled = on ? 1 : 0;
+        std::memcpy(block.data() + 12, &enabled, 2);
+        std::memcpy(block.data() + 88, &time, 4);
+        return block;
+    }
+};
+
+TEST_F(Backups, ACopyTakenWhileAnotherThreadWritesRestoresToAConsistentArchive)
+{
+    std::atomic<bool> stop = false;
+    std::atomic<int> written = 0;
+    std::thread writer([&] {
+        ASSERT_GT(VDXInternalLogin(0, 0, 0, nullptr), 0);
+        for (int n = 1; !stop && n < 100000; ++n)
+            if (succeeded(add_bank_with_rows(n)))
+                ++written;
+        (void)VDXLogout();
+    });
+    while (written < 20)
+        std::this_thread::yield();
+    std::string copy = (folder_ / "copy.bkp").string();
+    ASSERT_EQ(VDXServerBackup(copy.c_str()), 0);
+    stop = true;
+    writer.join();
+    EXPECT_EQ(VDXServerBackup(copy.c_str()), db::bad_argument) << "a copy is never overwritten";
+
+    std::string restored = (folder_ / "restored.vtq").string();
+    ASSERT_EQ(VDXServerRestore(copy.c_str(), restored.c_str()), 0);
+    EXPECT_EQ(VDXServerRestore(copy.c_str(), restored.c_str()), db::bad_argument);
+    open_instead(restored);
+    int32_t banks = count(Bank::tag);
+    EXPECT_GE(banks, 20);
+    EXPECT_LT(banks, written.load()) << "the copy is of a moment while the writer went on";
+    EXPECT_EQ(count(BankRow::tag), 3 * banks) << "no bank without its rows, no rows without their bank";
+    int scanned = 0;
+    for (const Bank& b : db::scan<Bank>(1)) {
+        (void)b;
+        ++scanned;
+    }
+    EXPECT_EQ(scanned, banks);
+}
+
+TEST_F(Backups, ADamagedCopyIsRefusedAndTheFileItWouldReplaceIsUntouched)
+{
+    ASSERT_GT(add_bank_with_rows(1), 0);
+    std::string copy = (folder_ / "copy.bkp").string();
+    ASSERT_EQ(VDXServerBackup(copy.c_str()), 0);
+    std::string good = file_bytes(copy);
+    fs::path target = folder_ / "kept.vtq";
+    write_bytes(target, "the bookkeeper's archive");
+
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    };
+    std::string flipped = good, truncated = good.substr(0, good.size() - 10), marked = good, newer = good;
+    flipped[good.size() / 2] ^= 0x20;
+    marked[0] = 'X';
+    newer[8] = 99; // the archive's version
+    Case cases[] = {{"a byte of the stream changed", flipped},
+                    {"cut short", truncated},
+                    {"not our mark", marked},
+                    {"a later version", newer},
+                    {"shorter than a header", good.substr(0, 50)}};
+    for (const Case& c : cases) {
+        write_bytes(folder_ / "bad.bkp", c.bytes);
+        EXPECT_EQ(db::restore_backup_file((folder_ / "bad.bkp").string(), target.string(), true),
+                  db::not_an_archive)
+            << c.what;
+        EXPECT_EQ(file_bytes(target), "the bookkeeper's archive") << c.what;
+        EXPECT_FALSE(fs::exists(target.string() + ".restoring")) << c.what;
+    }
+    EXPECT_EQ(db::Server::instance().restore_over(copy, file_), db::open_elsewhere)
+        << "never the open archive";
+    ASSERT_EQ(db::restore_backup_file(copy, target.string(), true), 0);
+    open_instead(target.string());
+    EXPECT_EQ(count(Bank::tag), 1);
+}
+
+TEST_F(Backups, TheAutomaticBackupRunsOnceADayAfterItsTimeKeepsSevenAndNotesTheDay)
+{
+    set_local_clock(fixed_now);
+    db::Server::instance().describe(db::archive_desc_of<CommonData>());
+    fs::path folder = folder_ / "archive_Backup";
+    fs::create_directories(folder);
+    for (int day = 1; day <= 8; ++day)
+        write_bytes(folder /
+                        ("archive_202602" + std::string(day < 10 ? "0" : "") + std::to_string(day) + ".bkp"),
+                    "old");
+    write_bytes(folder / "notes.txt", "not a copy");
+
+    auto late = settings(true, (11 * 3600) * 1000);
+    ASSERT_EQ(VDXServerSetConfPGM(late.data(), late.size()), 0);
+    EXPECT_EQ(VDXServerIdle(0), 0);
+    EXPECT_FALSE(fs::exists(folder / "archive_20260302.bkp")) << "before its time";
+
+    auto due = settings(true, (10 * 3600) * 1000);
+    ASSERT_EQ(VDXServerSetConfPGM(due.data(), due.size()), 0);
+    ASSERT_EQ(VDXServerIdle(0), 0);
+    ASSERT_TRUE(fs::exists(folder / "archive_20260302.bkp"));
+    db::BackupHeader header;
+    EXPECT_EQ(db::read_backup_header((folder / "archive_20260302.bkp").string(), header), 0);
+    EXPECT_EQ(header.day, DayNumber::from_date(2, 3, 2026)->count());
+
+    int copies = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        copies += entry.path().extension() == ".bkp";
+    EXPECT_EQ(copies, 7);
+    EXPECT_FALSE(fs::exists(folder / "archive_20260202.bkp")) << "the oldest go";
+    EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+
+    CommonData common;
+    ASSERT_EQ(VDXGetRecordFromRecID(CommonData::tag, 1, &common, sizeof common), 0);
+    EXPECT_EQ(common.last_backup_date, DayNumber::from_date(2, 3, 2026));
+    EXPECT_EQ(VDXServerSetConfPGM(due.data(), 36), db::bad_argument);
+}
+
+TEST_F(Backups, AFailedAutomaticBackupIsLoggedToldAndNotRetriedThatDay)
+{
+    set_local_clock(fixed_now);
+    fs::path folder = folder_ / "archive_Backup";
+    write_bytes(folder, "a file where the folder should be");
+    auto due = settings(true, 0);
+    ASSERT_EQ(VDXServerSetConfPGM(due.data(), due.size()), 0);
+    EXPECT_TRUE(failed(VDXServerIdle(0)));
+    EXPECT_EQ(VDXServerIdle(0), 0) << "not retried the same day";
+    EXPECT_EQ(count(Tag("IERR")), 1);
+
+    SimpleHeader header;
+    VDXFillSimpleHeader(&header, Tag(), 18, 0);
+    VDXRequest* request = VDXInitNewReq(&header);
+    ASSERT_EQ(VDXProcessReq(request), 0);
+    auto raw = static_cast<const char*>(VDXGetRAWDataPtr(request));
+    int16_t length = 0;
+    std::memcpy(&length, raw + 32, 2);
+    std::string message(raw + 34 + 14 * request->header.entries(), static_cast<size_t>(length));
+    EXPECT_NE(message.find("Backup automatico non riuscito"), std::string::npos) << message;
+    (void)VDXDestroyReq(request);
+}
+
+TEST_F(Backups, AClosedArchiveCanBeCopiedToo)
+{
+    ASSERT_GT(add_bank_with_rows(1), 0);
+    db::Server::instance().unload();
+    std::string copy = (folder_ / "closed.bkp").string();
+    ASSERT_EQ(db::write_backup(file_, copy), 0);
+    std::string restored = (folder_ / "restored.vtq").string();
+    ASSERT_EQ(db::restore_backup_file(copy, restored, false), 0);
+    open_instead(restored);
+    EXPECT_EQ(count(BankRow::tag), 3);
+}
+
+} // namespace
+} // namespace velto::testing

@@ -1,0 +1,117 @@
+// Faults in grids, forms, windows, control lists and members stop the build
+// with the file and line where they stand.
+#include "compile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using velto::test::compile;
+using velto::test::Outcome;
+
+// A record and a message that the cases below build on, lines 1 to 8.
+constexpr const char* base = "message 2014 code_not_found \"Codice non trovato.\"\n"
+                             "record A DBAA size 118\n"
+                             "    26 code code 6 AACD \"Codice\"\n"
+                             "    32 name text 60 AANA \"Nome\"\n"
+                             "    92 blob bytes 4 AABL\n"
+                             "    96 note text 16 AANO \"Note\"\n"
+                             "    112 link code:DBAA AALI \"Collegata\"\n"
+                             "    key 1 unique code\n";
+
+constexpr int base_lines = 8;
+
+struct BadCase
+{
+    const char* what;
+    const char* source; // after `base`
+    int line;           // in `source`
+    const char* message;
+};
+
+const BadCase bad_cases[] = {
+    {"unknown record", "grid 10 Page of B\n    row code\n", 1, "unknown record 'B'"},
+    {"unknown field", "grid 10 Page of A\n    row code nome\n", 2, "unknown field 'nome' in A"},
+    {"unknown message", "grid 10 Page of A\n    row link else gone\n", 2, "unknown message 'gone'"},
+    {"else on a field that looks nothing up", "grid 10 Page of A\n    row note else code_not_found\n", 2,
+     "only a code of another archive or a choice of a code list"},
+    {"a field shown twice", "grid 10 Page of A\n    row code\n    row code\n", 3, "AACD is shown twice"},
+    {"bytes in a grid", "grid 10 Page of A\n    row blob\n", 2, "blob is not shown in a grid"},
+    {"a field without a tag", "grid 10 Page\n    plain text 4\n    row plain\n", 3, "plain has no tag"},
+    {"duplicate grid number", "grid 10 Page of A\n    row code\ngrid 10 Other of A\n    row name\n", 3,
+     "grid 10 is declared twice"},
+    {"fields of a record and of its own", "grid 10 Page of A\n    own text 2 OWNA\n    row code\n", 2,
+     "declares none of its own"},
+    {"a pinned place that overlaps", "grid 10 Page of A\n    row code at 10 5 value 60 5, note at 70 5\n", 2,
+     "note overlaps code"},
+    {"a row too wide", "grid 10 Page of A\n    row name note code link\n", 2, "past the row's 760"},
+    {"a rows grid of a record with a header", "grid 10 Rows of A rows 12 shown 9\n    row code\n", 1,
+     "a rows grid repeats a group"},
+    {"a column narrower than its text",
+     "group R size 40\n    t text 40 RRTT\ngrid 10 Rows of R rows 4 shown 2\n    row t width 20\n", 4,
+     "a column shows its whole text"},
+    {"rows shown beyond the rows", "grid 10 Rows of A rows 4 shown 9\n    row code\n", 1, "rows N shown M"},
+    {"a rows grid too big for its offsets",
+     "group R size 2\n    n i16 RRNN\ngrid 10 Rows of R rows 3000 shown 10\n    row n\n", 3,
+     "past the 32767 its offsets reach"},
+    {"unknown grid of a form", "form 10 page PAGE\n    grid FM01 Missing\n", 2, "unknown grid 'Missing'"},
+    {"two items with one tag",
+     "grid 10 Page of A\n    row code\nform 10 page PAGE\n    grid FM01 Page\n    text FM01 \"Titolo\"\n", 5,
+     "FM01 is given to two items"},
+    {"overlapping record slots",
+     "grid 10 Page of A\n    row code\nform 10 page PAGE\n    grid FM01 Page slot 0\n    grid FM02 Page slot "
+     "4\n",
+     5, "overlaps FM01's at 0"},
+    {"a record too small for the slots",
+     "grid 10 Page of A\n    row code\nform 10 page PAGE record 4\n    grid FM01 Page\n", 3,
+     "no room for what its items keep there"},
+    {"unknown menu of a popup", "form 10 page PAGE\n    popup ORDE \"Ordine\" menu orders\n", 2,
+     "unknown menu 'orders'"},
+    {"buttons nowhere", "form 10 page PAGE\n    buttons\n        __OK \"OK\"\n", 2, "stand in the bar"},
+    {"unknown form of a window", "window 10 page \"Pagina\" form missing\n", 1, "unknown form 'missing'"},
+    {"a title longer than a window keeps",
+     "form 10 page PAGE\n    text TITL \"T\"\nwindow 10 a \"Elenco dei movimenti di magazzino per articolo, "
+     "deposito e "
+     "causale\" form page\n",
+     3, "a window's title holds 63"},
+    {"duplicate window number",
+     "form 10 page PAGE\n    text TITL \"T\"\nwindow 10 a \"A\" form page\nwindow 10 b \"B\" form page\n", 4,
+     "window 10 is declared twice"},
+    {"unknown item of a control list",
+     "form 10 page PAGE\n    text TITL \"T\"\ncontrols 10 modes of page\n    group\n        enable GONE\n", 5,
+     "the form page has no item GONE"},
+    {"a button of a group in a control list",
+     "form 10 page PAGE\n    buttons bar\n        __OK \"OK\"\n        ESCA \"Annulla\"\n"
+     "controls 10 modes of page\n    group\n        disable ESCA\n",
+     7, "the form page has no item ESCA"},
+    {"unknown action",
+     "form 10 page PAGE\n    text TITL \"T\"\ncontrols 10 modes of page\n    group\n        toggle TITL\n", 5,
+     "expected enable, disable, show or hide"},
+    {"a member twice", "members\n    1 APPL class -1\n        2 MBAS\n        2 MXCF\n", 4,
+     "member 2 is declared twice"},
+};
+
+TEST(FormsCompiler, EveryFaultNamesItsFileAndLine)
+{
+    for (const BadCase& bad : bad_cases) {
+        Outcome run = compile(std::string(base) + bad.source);
+        EXPECT_NE(run.status, 0) << bad.what;
+        std::string where = "bad.vr:" + std::to_string(bad.line + base_lines) + ": ";
+        size_t at = run.errors.find(where);
+        EXPECT_NE(at, std::string::npos) << bad.what << "\n" << run.errors;
+        EXPECT_NE(run.errors.find(bad.message, at), std::string::npos) << bad.what << "\n" << run.errors;
+    }
+}
+
+TEST(FormsCompiler, ValidGridsPass)
+{
+    // A wide text gets a narrower cell on several lines.
+    Outcome run = compile(std::string(base) + "grid 10 Page of A\n    row name width 30 note code\n");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    // A field of its own may be called group: only a title makes a group.
+    run = compile(std::string(base) + "grid 11 Own\n    group text 2 OWGR \"Gruppo\"\n    group \"Dati\"\n"
+                                      "        row group\n");
+    EXPECT_EQ(run.status, 0) << run.errors;
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+// The compiled windows on the real desktop, off screen, rendered with their
+// controls at twice the pixels of a high-density screen: the pictures in
+// build/screenshots are what a user sees.
+#include "platform/host/qt/qt_desktop.h"
+#include "platform/host/qt/windows.h"
+#include "platform/shell/shell_events.h"
+#include "platform/shell/window_table.h"
+#include "resources/test_resources.h"
+#include "screens.h"
+#include "storage/check/check.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/forms/members.h"
+#include "ui/grid/grid_item.h"
+#include "ui/items/items.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velto {
+namespace {
+
+int32_t quiet(WindowId, FormRecord*, FormItem*, Tag, int32_t, Param, Param)
+{
+    return 0;
+}
+
+const ProcSlot procs[] = {{}, {nullptr, quiet}};
+
+Param keep_caret(FieldGrid*, int32_t operation, Param data, Param, int32_t)
+{
+    return operation == hook_error ? 1 : operation == hook_key ? data : 0;
+}
+
+class Screenshots : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(desktop.create_frame("velto"));
+        desktop.set_event_sink(&events);
+        desktop.show_frame(false);
+        SHNewWindowTable(nullptr);
+        ASSERT_EQ(CKInit(), 0);
+        GRRegisterClasses(keep_caret, nullptr);
+        ASSERT_TRUE(FMRegisterItemTypes());
+        register_item_kinds();
+        FMRegisterGridItemType();
+        ASSERT_EQ(FMInitMembers(procs), 0);
+        register_test_resources();
+    }
+    void TearDown() override { desktop.set_event_sink(nullptr); }
+
+    // Opens the window through the member tree, fills its grid's fields from
+    // 1 and saves its picture; answers its view.
+    QWidget* shoot(int32_t window_id, const char* name,
+                   const std::vector<std::pair<int, const char*>>& values)
+    {
+        int32_t member = FMAddMember(1, Tag("MXSH"), 0, window_member_class, 0, nullptr, 0);
+        EXPECT_EQ(FMSendMemberMessage(member, MEMBER_MSG_OPEN, 0, window_id), 0);
+        WindowId window = FMGetMember(member)->window;
+        FormRecord* form = FMGetMember(member)->form;
+        for (const auto& [field, text] : values) {
+            std::string value(text);
+            value.resize(256, ' ');
+            (void)FMSendItemMessage(window, form, Tag("FM01"), WMFORM_MSG_SET_FIELD | WFlagUpdate, field,
+                                    reinterpret_cast<Param>(value.data()));
+        }
+        QCoreApplication::processEvents();
+        QWidget* view = desktop.view(window);
+        if (!view)
+            return nullptr;
+        QImage image(view->size() * 2, QImage::Format_RGB32);
+        image.setDevicePixelRatio(2.0);
+        view->render(&image);
+        QDir().mkpath(VELTO_SCREENSHOTS);
+        image.save(QString(VELTO_SCREENSHOTS) + "/" + name + ".png");
+        return view;
+    }
+
+    static QStringList button_texts(QWidget* view)
+    {
+        QStringList texts;
+        for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
+            texts << button->text();
+        return texts;
+    }
+
+    int argc = 0;
+    host::QtDesktop desktop{argc, nullptr};
+    ShellEvents events;
+};
+
+TEST_F(Screenshots, TheCompiledWindowsShowTheirControls)
+{
+    QWidget* card = shoot(window::customer_card, "customer_card",
+                          {{CustomerCard::code, "C00123"},
+                           {CustomerCard::name, "Ferramenta Bortolin S.r.l."},
+                           {CustomerCard::address, "Via dell'Artigianato 14"},
+                           {CustomerCard::postcode, "31100"},
+                           {CustomerCard::town, "Treviso"},
+                           {CustomerCard::province, "TV"},
+                           {CustomerCard::email, "amministrazione@bortolin.it"},
+                           {CustomerCard::vat_number, "03456780264"},
+                           {CustomerCard::payment, "RB60"}});
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(button_texts(card).contains("Registra"));
+    constexpr int next_row = DocumentRows::fields_per_row;
+    QWidget* rows = shoot(window::document_rows, "document_rows",
+                          {{DocumentRows::article, "VT-M8X40"},
+                           {DocumentRows::description, "Vite testa esagonale M8x40"},
+                           {DocumentRows::unit, "PZ"},
+                           {DocumentRows::vat_code, "22"},
+                           {DocumentRows::article + next_row, "DD-6MM"},
+                           {DocumentRows::description + next_row, "Tassello in nylon 6 mm"},
+                           {DocumentRows::unit + next_row, "CF"},
+                           {DocumentRows::vat_code + next_row, "22"}});
+    ASSERT_NE(rows, nullptr);
+    EXPECT_TRUE(button_texts(rows).contains("Conferma"));
+    QWidget* dialog = shoot(window::print_options, "print_options", {});
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(button_texts(dialog).contains("Solo clienti con saldo"));
+}
+
+} // namespace
+} // namespace velto

@@ -1,0 +1,134 @@
+// Names for the code: each grid's buffer, field numbers and tags; the ids of
+// forms, windows, control lists and members; the items' tags and slots.
+#include "emit_support.h"
+#include "layout_forms.h"
+
+namespace velto::rc {
+
+namespace {
+
+// An item tag as a name: "__OK" is ok, "FM01" fm01.
+std::string tag_name(std::string_view tag)
+{
+    std::string out;
+    for (char c : tag)
+        if (c != '_')
+            out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return out.empty() || (out[0] >= '0' && out[0] <= '9') ? "t" + out : out;
+}
+
+std::string snake_case(std::string_view camel)
+{
+    std::string out;
+    for (char c : camel) {
+        if (c >= 'A' && c <= 'Z') {
+            if (!out.empty())
+                out += '_';
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+        out += c;
+    }
+    return out;
+}
+
+// A field's name as a member of its grid's struct, clear of C++ words and of
+// the struct's own members.
+std::string field_name(std::string name)
+{
+    static const std::set<std::string> taken = {
+        "id",     "tags", "Buffer",  "Field",  "and",   "or",     "not",   "default",
+        "delete", "new",  "private", "public", "class", "struct", "union", "register",
+        "return", "this", "export",  "auto",   "int",   "char",   "short", "signed"};
+    for (char& c : name)
+        if (c == '.')
+            c = '_';
+    return taken.count(name) ? name + "_" : name;
+}
+
+void emit_grid(const Grid& grid, std::ostream& out, std::set<std::string>& includes)
+{
+    if (!grid.own && grid.record->unit != grid.unit)
+        includes.insert(grid.record->unit);
+    std::string buffer = grid.record->name;
+    if (grid.repeated())
+        buffer = "std::array<" + buffer + ", " + std::to_string(grid.rows) + ">";
+    out << "\n// The grid " << grid.number << " and the buffer it edits.\nstruct " << grid.name << "\n{\n"
+        << "    static constexpr int32_t id = " << grid.number << ";\n    using Buffer = " << buffer << ";\n";
+    if (grid.repeated())
+        out << "    // Field n of row r (from 0) is n + r * fields_per_row.\n"
+            << "    static constexpr int16_t fields_per_row = " << grid.cells().size()
+            << ", rows = " << grid.rows << ", rows_shown = " << grid.shown << ";\n";
+    out << "    enum Field : int16_t\n    {\n";
+    int number = 1;
+    for (const GridCellSource* cell : grid.cells())
+        out << "        " << field_name(cell->field) << " = " << number++ << ",\n";
+    out << "    };\n    struct tags\n    {\n";
+    for (const GridCellSource* cell : grid.cells())
+        out << "        static constexpr Tag " << field_name(cell->field) << "{\"" << cell->tag << "\"};\n";
+    out << "    };\n};\nstatic_assert(sizeof(" << grid.name << "::Buffer) == " << grid.record_length << ");\n"
+        << "namespace grid {\ninline constexpr int32_t " << snake_case(grid.name) << " = " << grid.number
+        << ";\n}\n";
+}
+
+void emit_form(const FormSource& form, std::ostream& out)
+{
+    out << "\nnamespace form {\ninline constexpr int32_t " << form.name << " = " << form.number << ";\n}\n"
+        << "namespace item::" << form.name << " {\ninline constexpr int32_t record_size = " << form.record
+        << ";\n";
+    std::set<std::string> named;
+    for (const ItemSource& item : form.items) {
+        if (named.insert(item.tag).second)
+            out << "inline constexpr Tag " << tag_name(item.tag) << "{\"" << item.tag << "\"};\n";
+        for (const ButtonSource& button : item.buttons)
+            if (named.insert(button.tag).second)
+                out << "inline constexpr Tag " << tag_name(button.tag) << "{\"" << button.tag << "\"};\n";
+        for (const EditFieldSource& field : item.fields)
+            if (named.insert(field.tag).second)
+                out << "inline constexpr Tag " << tag_name(field.tag) << "{\"" << field.tag << "\"};\n";
+        if (item.kind == ItemKind::grid)
+            out << "inline constexpr int32_t " << tag_name(item.tag) << "_slot = " << *item.slot << ";\n";
+        if (item.record_offset >= 0)
+            out << "inline constexpr int32_t " << tag_name(item.tag) << "_offset = " << item.record_offset
+                << ";\n";
+        for (const EditFieldSource& field : item.fields)
+            if (item.record_offset >= 0)
+                out << "inline constexpr int32_t " << tag_name(field.tag) << "_offset = " << field.offset
+                    << ";\n";
+    }
+    out << "} // namespace item::" << form.name << "\n";
+}
+
+} // namespace
+
+void emit_forms(const Build& build, const std::string& unit, std::ostream& out,
+                std::set<std::string>& includes)
+{
+    if (!build.forms)
+        return;
+    const Forms& forms = *build.forms;
+    for (const auto& grid : forms.grids)
+        if (grid->unit == unit && grid->record)
+            emit_grid(*grid, out, includes);
+    for (const FormSource& form : forms.forms)
+        if (form.unit == unit)
+            emit_form(form, out);
+    for (const WindowSource& window : forms.windows)
+        if (window.unit == unit)
+            out << "namespace window {\ninline constexpr int32_t " << window.name << " = " << window.number
+                << ";\n}\n";
+    for (const ControlListSource& list : forms.lists)
+        if (list.unit == unit)
+            out << "namespace controls {\ninline constexpr int32_t " << list.name << " = " << list.number
+                << ";\n}\n";
+    for (const MemberTableSource& table : forms.members) {
+        if (table.unit != unit)
+            continue;
+        out << "namespace member {\n";
+        for (const MemberSource& member : table.members)
+            if (!member.name.empty())
+                out << "inline constexpr int32_t " << member.name << " = " << member.number << ";\n";
+        out << "}\n";
+    }
+}
+
+} // namespace velto::rc

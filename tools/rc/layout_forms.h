@@ -1,0 +1,96 @@
+#pragma once
+// The steps between reading and writing windows, forms and grids.
+
+#include "model_forms.h"
+
+#include <map>
+#include <set>
+
+namespace velto::rc {
+
+// What the screen draws a grid with: a 12-pixel monospace for values and
+// column heads, whose "M" is 7 pixels wide and whose line is 14 high.
+namespace metrics {
+inline constexpr int char_width = 7;
+inline constexpr int line = 14;
+inline constexpr int pitch = line + 3;
+inline constexpr int margin = 8;
+inline constexpr int gap = 16;                          // between a value and the next label on its row
+inline constexpr int label_gap = 6;                     // between a label and its value
+inline constexpr int box_inset = 10;                    // from a group's frame to its labels
+inline constexpr int max_row_width = 760;               // what a window shows without scrolling sideways
+inline constexpr int edit_pitch = 24, edit_height = 20; // the fields of a text item
+inline constexpr int scroll_width = 16;
+inline constexpr int max_grid_height = 520; // so that a window fits a 1366 x 768 screen
+inline constexpr int value_width(int characters)
+{
+    return (characters + 1) * char_width - 3;
+}
+} // namespace metrics
+
+inline constexpr int max_display = 60;
+
+namespace button {
+inline constexpr int height = 22, min_width = 80, spacing = 8;
+}
+// Every button of a group is as wide as its longest text needs.
+int button_width(const ItemSource& item);
+
+size_t utf8_length(std::string_view text);
+
+// The coded-field rules, each written once; offset 0 means no rule.
+class PoolWriter
+{
+public:
+    PoolWriter() { words(0); }
+    int lookup(int code, const std::string& archive, int key, const std::string& field);
+    int code_list(int code, int32_t list);
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    void words(uint32_t word) { bytes_.push_back(char(word)), bytes_.push_back(char(word >> 8)); }
+    void long_word(uint32_t value) { words(value & 0xFFFF), words(value >> 16); }
+    int add(const std::string& rule);
+    std::string bytes_;
+    std::map<std::string, int> offsets_;
+};
+
+uint32_t tag_value(std::string_view tag);
+
+// Where a column of a section's rows has its labels and its values.
+struct Column
+{
+    int label_x = 0, value_x = 0;
+};
+
+class GridResolver
+{
+public:
+    GridResolver(Build& build, Diagnostics& diagnostics, PoolWriter& pool);
+    void resolve(Grid& grid);
+
+private:
+    const Record* record_named(const std::string& name) const;
+    const Message* message_named(const std::string& name, Where where);
+    static const Field* find_field(const Record& record, const std::string& path, int* offset);
+    void resolve_cell(const Grid& grid, GridCellSource& cell);
+    void resolve_coded(GridCellSource& cell, const Field& field);
+    void resolve_switches(GridCellSource& cell, const Field& field);
+    void resolve_choice(GridCellSource& cell, const Field& field);
+    void resolve_lookup(GridCellSource& cell, const Field& field);
+    void set_rule(GridCellSource& cell, int offset);
+    std::string description_tag(const std::string& archive) const;
+    void place_flow(Grid& grid);
+    int place_line(GridLine& line, const std::vector<Column>& columns, int left, int first_labels, int y);
+    void place_table(Grid& grid);
+    void check_overlaps(Grid& grid);
+
+    Build& build_;
+    Diagnostics& diagnostics_;
+    PoolWriter& pool_;
+    int line_right_ = 0;
+};
+
+void compile_templates(Build& build, Diagnostics& diagnostics);
+
+} // namespace velto::rc

@@ -1,0 +1,314 @@
+// Grids: each cell takes what its field says (tag, type, widths, checks and
+// the coded-field rule it is shown through), then the cells are placed in a
+// column of labels with their values aligned, group by group.
+#include "layout_forms.h"
+
+#include <algorithm>
+
+namespace velto::rc {
+
+namespace {
+
+template <typename Cell, typename Sections>
+std::vector<Cell*> cells_of(Sections& sections)
+{
+    std::vector<Cell*> out;
+    for (auto& section : sections)
+        for (auto& line : section.lines)
+            for (auto& cell : line.cells)
+                out.push_back(&cell);
+    return out;
+}
+
+} // namespace
+
+std::vector<GridCellSource*> Grid::cells()
+{
+    return cells_of<GridCellSource>(sections);
+}
+
+std::vector<const GridCellSource*> Grid::cells() const
+{
+    return cells_of<const GridCellSource>(sections);
+}
+
+namespace {
+
+enum StoredType : uint16_t
+{
+    stored_text = 0,
+    stored_integer = 3,
+    stored_date = 5,
+    stored_time = 7,
+    stored_coded_text = 8,
+    stored_coded_number = 9,
+    stored_decimal = 11,
+};
+
+enum FormatBits : uint32_t
+{
+    format_right = 0x0100,
+    format_separators = 0x0400,
+};
+
+enum CellBits : uint16_t
+{
+    cell_pixels = 0x8000,
+    cell_password = 0x0400,
+    cell_check_box = 0x0100,
+    cell_no_select_all = 0x0020,
+    cell_dotted = 0x0010,
+    cell_upper = 0x0004,
+    cell_skip = 0x0001,
+};
+
+constexpr uint16_t code_check_kinds = 0x0010; // upper-case letters and digits
+
+struct Shape
+{
+    uint16_t type = stored_text;
+    int text = 0;  // characters of its text
+    int limit = 0; // characters the user types
+    uint32_t format = 0;
+};
+
+uint32_t decimal_format(int width, int scale)
+{
+    return static_cast<uint32_t>(width) | format_right | format_separators |
+           static_cast<uint32_t>(scale) << 16;
+}
+
+// How a stored field is shown; nullopt for what a grid cannot show.
+std::optional<Shape> shape_of(const Field& field)
+{
+    switch (field.kind) {
+    case Kind::text:
+        return Shape{stored_text, field.width, field.width, static_cast<uint32_t>(field.width)};
+    case Kind::code:
+        return Shape{stored_coded_text, field.width, field.width, static_cast<uint32_t>(field.width)};
+    case Kind::i16:
+        return Shape{stored_integer, 6, 6, 6 | format_right};
+    case Kind::i32:
+        return Shape{stored_integer, 11, 11, 11 | format_right};
+    case Kind::day: // "13/12/26", typed as six digits
+        return Shape{stored_date, 8, 6, 8 | format_separators};
+    case Kind::time:
+        return Shape{stored_time, 5, 4, 5 | format_separators};
+    case Kind::amount:
+    case Kind::pair: // its first amount
+        return Shape{stored_decimal, 14, 14, decimal_format(14, 2)};
+    case Kind::decimal:
+        return Shape{stored_decimal, 14, 14, decimal_format(14, 2)};
+    case Kind::qty:
+        return Shape{stored_decimal, 12, 12, decimal_format(12, 3)};
+    case Kind::percent:
+        return Shape{stored_decimal, 6, 6, decimal_format(6, 2)};
+    case Kind::choice:
+        return Shape{stored_coded_number, 0, 0, 0};
+    default:
+        return std::nullopt;
+    }
+}
+
+int longest_text(const std::vector<Entry>& entries)
+{
+    size_t longest = 1;
+    for (const Entry& entry : entries)
+        longest = std::max(longest, utf8_length(entry.text));
+    return static_cast<int>(longest);
+}
+
+} // namespace
+
+size_t utf8_length(std::string_view text)
+{
+    size_t n = 0;
+    for (char c : text)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+GridResolver::GridResolver(Build& build, Diagnostics& diagnostics, PoolWriter& pool)
+    : build_(build), diagnostics_(diagnostics), pool_(pool)
+{}
+
+const Record* GridResolver::record_named(const std::string& name) const
+{
+    for (const auto& record : build_.records)
+        if (record->name == name)
+            return record.get();
+    return nullptr;
+}
+
+const Message* GridResolver::message_named(const std::string& name, Where where)
+{
+    for (const Message& message : build_.messages)
+        if (message.name == name)
+            return &message;
+    diagnostics_.error(where, "unknown message '" + name + "'");
+    return nullptr;
+}
+
+// `address.town`: a field of a group field of the record.
+const Field* GridResolver::find_field(const Record& record, const std::string& path, int* offset)
+{
+    const Record* in = &record;
+    *offset = 0;
+    size_t start = 0;
+    while (true) {
+        size_t dot = path.find('.', start);
+        const Field* field = in->field(path.substr(start, dot - start));
+        if (!field)
+            return nullptr;
+        *offset += field->offset;
+        if (dot == std::string::npos)
+            return field;
+        if (field->kind != Kind::group || !field->group || field->count != 1)
+            return nullptr;
+        in = field->group;
+        start = dot + 1;
+    }
+}
+
+void GridResolver::resolve(Grid& grid)
+{
+    grid.record = grid.own ? grid.own : record_named(grid.of);
+    if (!grid.record)
+        return diagnostics_.error(grid.where, "unknown record '" + grid.of + "'");
+    if (grid.repeated() && grid.record->has_header())
+        return diagnostics_.error(
+            grid.where, "a rows grid repeats a group or a headerless rows record, not " + grid.record->name);
+    grid.record_length = grid.record->size * grid.rows;
+    if (grid.record_length > 32767)
+        diagnostics_.error(grid.where, "the grid's record of " + std::to_string(grid.record_length) +
+                                           " bytes is longer than a grid can edit (32767)");
+    std::set<std::string> tags;
+    for (GridCellSource* cell : grid.cells()) {
+        resolve_cell(grid, *cell);
+        if (!cell->tag.empty() && !tags.insert(cell->tag).second)
+            diagnostics_.error(cell->where, "the tag " + cell->tag + " is shown twice in the grid");
+    }
+    if (grid.repeated() && grid.sections.size() + grid.sections.front().lines.size() != 2)
+        diagnostics_.error(grid.where, "a rows grid has one row: its columns");
+    if (diagnostics_.errors())
+        return;
+    if (grid.repeated())
+        place_table(grid);
+    else
+        place_flow(grid);
+}
+
+void GridResolver::resolve_cell(const Grid& grid, GridCellSource& cell)
+{
+    const Field* field = find_field(*grid.record, cell.field, &cell.offset);
+    if (!field)
+        return diagnostics_.error(cell.where, "unknown field '" + cell.field + "' in " + grid.record->name);
+    if (field->count != 1)
+        return diagnostics_.error(cell.where, cell.field + " has " + std::to_string(field->count) +
+                                                  " elements; a grid shows single values");
+    std::optional<Shape> shape = shape_of(*field);
+    if (!shape)
+        return diagnostics_.error(cell.where, cell.field + " is not shown in a grid: show its values");
+    cell.resolved = field;
+    cell.tag = field->tag;
+    if (cell.tag.empty())
+        diagnostics_.error(cell.where, cell.field + " has no tag, which a grid finds its fields by");
+    if (cell.caption.empty())
+        cell.caption = field->caption;
+    cell.size = field->kind == Kind::pair ? 8 : field->element_size;
+    cell.type_word = shape->type;
+    cell.text_length = shape->text;
+    cell.input_limit = shape->limit;
+    cell.format = shape->format;
+    resolve_coded(cell, *field);
+    resolve_switches(cell, *field);
+    cell.display = std::min(cell.width.value_or(std::min(cell.text_length, max_display)), cell.text_length);
+}
+
+// Look-ups and code lists go through rules of the pool.
+void GridResolver::resolve_coded(GridCellSource& cell, const Field& field)
+{
+    bool looks_up = field.kind == Kind::code || (field.kind == Kind::choice && field.list && field.list->id);
+    if (!cell.lookup_message.empty() && !looks_up)
+        diagnostics_.error(cell.where,
+                           "only a code of another archive or a choice of a code list answers with "
+                           "a message of its own; " +
+                               cell.field + " looks nothing up");
+    if (field.kind == Kind::choice)
+        resolve_choice(cell, field);
+    if (field.kind == Kind::code)
+        resolve_lookup(cell, field);
+}
+
+// The cell's flags: codes are upper case in a dotted frame; the rest as the row says.
+void GridResolver::resolve_switches(GridCellSource& cell, const Field& field)
+{
+    cell.flags = cell_pixels;
+    if (field.own_code || field.kind == Kind::code) {
+        cell.flags |= cell_upper | cell_dotted | cell_no_select_all;
+        cell.check_kinds = code_check_kinds;
+    }
+    if (cell.check_box && (field.kind != Kind::text || field.width != 1))
+        diagnostics_.error(cell.where, "a check box shows a text of one character");
+    const std::pair<bool, uint16_t> switches[] = {{cell.upper, cell_upper},
+                                                  {cell.password, cell_password},
+                                                  {cell.check_box, cell_check_box},
+                                                  {cell.skip, cell_skip}};
+    for (const auto& [on, bits] : switches)
+        if (on)
+            cell.flags |= bits;
+}
+
+// A choice of a numbered code list shows the list's texts.
+void GridResolver::resolve_choice(GridCellSource& cell, const Field& field)
+{
+    const std::vector<Entry>& entries = field.list ? field.list->entries : field.entries;
+    cell.text_length = cell.input_limit = longest_text(entries);
+    cell.format = static_cast<uint32_t>(cell.text_length);
+    if (!field.list || !field.list->id) {
+        cell.type_word = stored_integer; // no texts to show: its number
+        cell.text_length = cell.input_limit = 2;
+        cell.format = 2 | format_right;
+        return;
+    }
+    const Message* refusal =
+        message_named(cell.lookup_message.empty() ? "code_not_found" : cell.lookup_message, cell.where);
+    if (refusal)
+        set_rule(cell, pool_.code_list(-refusal->number, *field.list->id));
+}
+
+// A code of another archive is looked up there, and Ctrl+D lists it.
+void GridResolver::resolve_lookup(GridCellSource& cell, const Field& field)
+{
+    cell.lookup = field.target;
+    cell.lookup_key = field.code_key;
+    const Message* refusal =
+        message_named(cell.lookup_message.empty() ? "code_not_found" : cell.lookup_message, cell.where);
+    if (refusal)
+        set_rule(cell,
+                 pool_.lookup(-refusal->number, field.target, field.code_key, description_tag(field.target)));
+}
+
+void GridResolver::set_rule(GridCellSource& cell, int offset)
+{
+    cell.pool_offset = offset;
+    cell.format |= static_cast<uint32_t>(offset) << 16;
+}
+
+// The archive's first listed text beside its code: what a found record is shown by.
+std::string GridResolver::description_tag(const std::string& archive) const
+{
+    for (const auto& record : build_.records) {
+        if (record->tag != archive)
+            continue;
+        for (const std::string& column : record->columns)
+            if (const Field* f = record->field(column); f && f->kind == Kind::text && !f->own_code)
+                return f->tag;
+        for (const Field& f : record->fields)
+            if (f.kind == Kind::text && !f.own_code && !f.tag.empty())
+                return f.tag;
+    }
+    return {};
+}
+
+} // namespace velto::rc

@@ -1,0 +1,702 @@
+// Grids, forms, windows, control lists and members from blocks of lines.
+#include "model_forms.h"
+
+#include <set>
+
+namespace velto::rc {
+
+Forms& forms_of(Build& build)
+{
+    if (!build.forms)
+        build.forms = std::make_shared<Forms>();
+    return *build.forms;
+}
+
+namespace {
+
+// The words of one line, read from left to right.
+class Words
+{
+public:
+    Words(const Line& line, Diagnostics& diagnostics) : line_(line), diagnostics_(diagnostics) {}
+
+    bool done() const { return at_ >= line_.tokens.size(); }
+    bool quoted() const { return !done() && line_.tokens[at_].quoted; }
+    const std::string& peek() const { return line_.tokens[at_].text; }
+    std::string take() { return done() ? std::string() : line_.tokens[at_++].text; }
+    bool take(std::string_view word)
+    {
+        if (done() || quoted() || peek() != word)
+            return false;
+        ++at_;
+        return true;
+    }
+    std::optional<int> number()
+    {
+        if (done() || quoted())
+            return std::nullopt;
+        bool negative = peek().starts_with("-");
+        auto value = number_of(std::string_view(peek()).substr(negative ? 1 : 0));
+        if (value && negative)
+            value = -*value;
+        if (!value || *value < -32768 || *value > 0xFFFF)
+            return std::nullopt;
+        ++at_;
+        return static_cast<int>(*value);
+    }
+    std::optional<std::string> text()
+    {
+        if (!quoted())
+            return std::nullopt;
+        return line_.tokens[at_++].text;
+    }
+    bool fail(std::string_view expected)
+    {
+        std::string message = "expected " + std::string(expected);
+        message += done() ? " at the end of the line" : ", not '" + peek() + "'";
+        diagnostics_.error(line_.where, message);
+        return false;
+    }
+    std::optional<Pixel> pixel(std::string_view what)
+    {
+        auto x = number();
+        auto y = x ? number() : std::nullopt;
+        if (!y) {
+            fail(std::string(what) + " as x and y in pixels");
+            return std::nullopt;
+        }
+        return Pixel{*x, *y};
+    }
+
+private:
+    const Line& line_;
+    Diagnostics& diagnostics_;
+    size_t at_ = 0;
+};
+
+bool is_snake(std::string_view word)
+{
+    if (word.empty() || word[0] < 'a' || word[0] > 'z')
+        return false;
+    for (char c : word)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.'))
+            return false;
+    return true;
+}
+
+bool is_camel(std::string_view word)
+{
+    return !word.empty() && word[0] >= 'A' && word[0] <= 'Z' && !is_tag(word);
+}
+
+// An item or a button tag: four characters of letters, digits and '_'.
+bool is_item_tag(std::string_view word)
+{
+    if (word.size() != 4)
+        return false;
+    for (char c : word)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
+// What may follow a cell's field on a row: each word says something of the cell before it.
+bool read_cell_word(Words& words, GridCellSource& cell)
+{
+    if (words.take("at")) {
+        cell.label_at = words.pixel("the label's place");
+        return cell.label_at.has_value();
+    }
+    if (words.take("value")) {
+        cell.value_at = words.pixel("the value's place");
+        return cell.value_at.has_value();
+    }
+    if (words.take("width")) {
+        cell.width = words.number();
+        return cell.width ? *cell.width > 0 || words.fail("a width from 1") : words.fail("the display width");
+    }
+    if (words.take("else")) {
+        cell.lookup_message = words.take();
+        return !cell.lookup_message.empty() || words.fail("the message a failed look-up answers");
+    }
+    if (auto caption = words.text()) {
+        cell.caption = *caption;
+        return true;
+    }
+    struct Switch
+    {
+        std::string_view word;
+        bool GridCellSource::*flag;
+    };
+    static constexpr Switch switches[] = {{"nolabel", &GridCellSource::no_label},
+                                          {"skip", &GridCellSource::skip},
+                                          {"upper", &GridCellSource::upper},
+                                          {"password", &GridCellSource::password},
+                                          {"check", &GridCellSource::check_box}};
+    for (const Switch& s : switches)
+        if (words.take(s.word)) {
+            cell.*s.flag = true;
+            return true;
+        }
+    return false;
+}
+
+// `row field [at X Y] [value X Y] [width N] ["caption"] [nolabel|skip|upper|password|check]...`
+GridLine read_row(const Line& line, Diagnostics& diagnostics)
+{
+    GridLine row{line.where};
+    Words words(line, diagnostics);
+    words.take();
+    while (!words.done()) {
+        if (!row.cells.empty() && read_cell_word(words, row.cells.back()))
+            continue;
+        if (words.quoted() || !is_snake(words.peek())) {
+            words.fail("a field's name, or what to say of the one before");
+            break;
+        }
+        row.cells.push_back({line.where, words.take()});
+    }
+    if (row.cells.empty())
+        diagnostics.error(line.where, "a row names at least one field");
+    return row;
+}
+
+void read_grid_body(const Line& head, Grid& grid, std::vector<Line>& own_fields, Diagnostics& diagnostics)
+{
+    GridSection loose{head.where};
+    auto flush = [&] {
+        if (!loose.lines.empty())
+            grid.sections.push_back(std::move(loose));
+        loose = GridSection{head.where};
+    };
+    for (const Line& line : head.children) {
+        const std::string& first = line.word(0);
+        if (line.tokens[0].quoted) {
+            diagnostics.error(line.where, "expected row, group or a field");
+        } else if (first == "row") {
+            loose.lines.push_back(read_row(line, diagnostics));
+        } else if (first == "group" && !line.has(1)) {
+            diagnostics.error(line.where, "expected group and its title in double quotes");
+        } else if (first == "group" && line.tokens[1].quoted) {
+            // A field may be called group too: a titled group has its title next.
+            flush();
+            GridSection section{line.where};
+            if (line.has(2))
+                diagnostics.error(line.where,
+                                  "expected group and its title in double quotes, then the end of "
+                                  "the line");
+            section.title = line.word(1);
+            for (const Line& child : line.children)
+                if (child.word(0) == "row")
+                    section.lines.push_back(read_row(child, diagnostics));
+                else
+                    diagnostics.error(child.where, "a group holds rows");
+            if (section.lines.empty())
+                diagnostics.error(line.where, "the group has no rows");
+            grid.sections.push_back(std::move(section));
+        } else {
+            own_fields.push_back(line);
+        }
+    }
+    flush();
+}
+
+// The grid's own fields make a record of its own, read as any record is.
+void declare_own_record(const Line& head, Grid& grid, std::vector<Line> fields, const std::string& unit,
+                        Build& build, Diagnostics& diagnostics)
+{
+    Line record{head.where, 0, {{"record"}, {grid.name + "Buffer"}, {"headerless"}}, std::move(fields)};
+    size_t before = build.records.size();
+    parse_unit({record}, unit, build, diagnostics);
+    if (build.records.size() > before)
+        grid.own = build.records.back().get();
+}
+
+std::optional<std::array<int, 4>> read_rect(Words& words)
+{
+    std::array<int, 4> rect{};
+    for (int& edge : rect) {
+        auto value = words.number();
+        if (!value) {
+            words.fail("the rectangle: left, top, right, bottom");
+            return std::nullopt;
+        }
+        edge = *value;
+    }
+    return rect;
+}
+
+// `grid N Name [of Record] [rows N shown N] [nowrap] [return_stays]`
+void read_grid(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
+{
+    auto grid = std::make_unique<Grid>();
+    grid->where = line.where;
+    grid->unit = unit;
+    Words words(line, diagnostics);
+    words.take();
+    auto number = words.number();
+    if (!number || *number < 1)
+        return (void)words.fail("the grid's number");
+    grid->number = *number;
+    if (words.quoted() || !is_camel(words.peek()))
+        return (void)words.fail("the grid's name in CamelCase");
+    grid->name = words.take();
+    while (!words.done()) {
+        if (words.take("of")) {
+            grid->of = words.take();
+        } else if (words.take("rows")) {
+            auto rows = words.number();
+            auto shown = rows && words.take("shown") ? words.number() : std::nullopt;
+            if (!shown || *rows < 2 || *shown < 1 || *shown > *rows)
+                return diagnostics.error(line.where,
+                                         "expected rows N shown M, with N from 2 and M from 1 to N");
+            grid->rows = *rows;
+            grid->shown = *shown;
+        } else if (!words.quoted() && (words.peek() == "outer" || words.peek() == "second")) {
+            bool outer = words.take() == "outer";
+            auto rect = read_rect(words);
+            if (!rect)
+                return;
+            (outer ? grid->outer : grid->second) = rect;
+        } else if (words.take("nowrap")) {
+            grid->flags |= 0x0200;
+        } else if (words.take("return_stays")) {
+            grid->flags |= 0x0800;
+        } else {
+            return (void)words.fail("of, rows, nowrap or return_stays");
+        }
+    }
+    std::vector<Line> own_fields;
+    read_grid_body(line, *grid, own_fields, diagnostics);
+    if (!own_fields.empty() && !grid->of.empty())
+        diagnostics.error(own_fields.front().where,
+                          "a grid of " + grid->of + " shows its fields; it declares none of its own");
+    else if (!own_fields.empty())
+        declare_own_record(line, *grid, std::move(own_fields), unit, build, diagnostics);
+    else if (grid->of.empty())
+        diagnostics.error(line.where, "a grid shows the fields of a record (of Name) or declares its own");
+    if (grid->sections.empty())
+        diagnostics.error(line.where, "the grid has no rows");
+    forms_of(build).grids.push_back(std::move(grid));
+}
+
+// A button: `TAG "text" [return|escape|key C]`.
+bool read_button(const Line& line, ItemSource& item, Diagnostics& diagnostics)
+{
+    Words words(line, diagnostics);
+    ButtonSource button{line.where};
+    if (words.quoted() || !is_item_tag(words.peek()))
+        return words.fail("the button's tag");
+    button.tag = words.take();
+    auto text = words.text();
+    if (!text)
+        return words.fail("the button's text");
+    button.text = *text;
+    if (words.take("return"))
+        button.shortcut = 13;
+    else if (words.take("escape"))
+        button.shortcut = 27;
+    else if (words.take("key") && !words.done() && words.peek().size() == 1)
+        button.shortcut = static_cast<unsigned char>(words.take()[0]);
+    if (!words.done())
+        return words.fail("return, escape or key and one character");
+    item.buttons.push_back(std::move(button));
+    return true;
+}
+
+// `FTAG "prompt" N [digits] [locked]`: a field of a text item.
+bool read_edit_field(const Line& line, ItemSource& item, Diagnostics& diagnostics)
+{
+    Words words(line, diagnostics);
+    EditFieldSource field{line.where};
+    if (words.quoted() || !is_item_tag(words.peek()))
+        return words.fail("the field's tag");
+    field.tag = words.take();
+    field.prompt = words.text().value_or("");
+    auto length = words.number();
+    if (!length || *length < 1 || *length > 255)
+        return words.fail("the characters it holds, 1 to 255");
+    field.length = *length;
+    while (!words.done())
+        if (words.take("digits"))
+            field.digits = true;
+        else if (words.take("locked"))
+            field.locked = true;
+        else
+            return words.fail("digits or locked");
+    item.fields.push_back(std::move(field));
+    return true;
+}
+
+// `at L T R B [key C]`: a click area, relative to its item.
+bool read_area(const Line& line, ItemSource& item, Diagnostics& diagnostics)
+{
+    Words words(line, diagnostics);
+    AreaSource area{line.where};
+    if (!words.take("at"))
+        return words.fail("at and the area's rectangle");
+    auto rect = read_rect(words);
+    if (!rect)
+        return false;
+    area.rect = *rect;
+    if (words.take("key")) {
+        if (words.done() || words.peek().size() != 1)
+            return words.fail("the character that clicks the area");
+        area.key = static_cast<unsigned char>(words.take()[0]);
+    }
+    if (!words.done())
+        return words.fail("key and a character");
+    item.areas.push_back(area);
+    return true;
+}
+
+bool read_number_word(Words& words, int& out, std::string_view what, int low)
+{
+    auto value = words.number();
+    if (!value || *value < low)
+        return words.fail(what);
+    out = *value;
+    return true;
+}
+
+bool read_item_word(Words& words, ItemSource& item)
+{
+    if (words.take("at")) {
+        item.rect = read_rect(words);
+        return item.rect.has_value();
+    }
+    if (words.take("slot")) {
+        item.slot = words.number();
+        return item.slot || words.fail("the grid's offset in the record buffer");
+    }
+    struct Switch
+    {
+        std::string_view word;
+        bool ItemSource::*flag;
+    };
+    static constexpr Switch switches[] = {
+        {"hidden", &ItemSource::hidden}, {"disabled", &ItemSource::disabled}, {"bar", &ItemSource::bar},
+        {"bound", &ItemSource::bound},   {"closes", &ItemSource::closes},     {"heads", &ItemSource::heads}};
+    for (const Switch& s : switches)
+        if (words.take(s.word))
+            return item.*s.flag = true;
+    for (std::string_view style : {"check", "radio", "tube", "bevel"})
+        if (words.take(style)) {
+            item.style = style;
+            return true;
+        }
+    if (words.take("controls")) {
+        item.controls = words.take();
+        return is_snake(item.controls) || words.fail("the control list's name");
+    }
+    if (words.take("menu")) {
+        if (!words.quoted() && !words.done() && is_snake(words.peek())) {
+            item.menu_name = words.take();
+            return true;
+        }
+        return read_number_word(words, item.menu, "the popup's menu: its name or number", 1);
+    }
+    if (words.take("rows"))
+        return read_number_word(words, item.rows, "the rows the list shows", 1);
+    if (words.take("row_height"))
+        return read_number_word(words, item.row_height, "the height of a row in pixels", 8);
+    if (words.take("range"))
+        return read_number_word(words, item.minimum, "the lowest value", -32768) &&
+               read_number_word(words, item.maximum, "the highest value", item.minimum);
+    if (auto text = words.text()) {
+        item.text = *text;
+        return true;
+    }
+    return false;
+}
+
+void read_item_lines(const Line& line, ItemSource& item, Diagnostics& diagnostics)
+{
+    for (const Line& child : line.children) {
+        if (item.kind == ItemKind::buttons)
+            read_button(child, item, diagnostics);
+        else if (item.kind == ItemKind::edit)
+            read_edit_field(child, item, diagnostics);
+        else if (item.kind == ItemKind::areas)
+            read_area(child, item, diagnostics);
+        else
+            diagnostics.error(child.where, "only buttons, text fields and click areas have lines under them");
+    }
+    static const std::pair<ItemKind, const char*> needs[] = {
+        {ItemKind::buttons, "the button group has no buttons"},
+        {ItemKind::edit, "the text item has no fields"},
+        {ItemKind::areas, "the item has no click areas"}};
+    for (const auto& [kind, complaint] : needs)
+        if (item.kind == kind && item.buttons.empty() && item.fields.empty() && item.areas.empty())
+            diagnostics.error(line.where, complaint);
+}
+
+// `KIND TAG [what it says]`, with its buttons, fields or areas under it.
+void read_item(const Line& line, FormSource& form, Diagnostics& diagnostics)
+{
+    static const std::pair<std::string_view, ItemKind> kinds[] = {
+        {"grid", ItemKind::grid},     {"buttons", ItemKind::buttons}, {"text", ItemKind::text},
+        {"edit", ItemKind::edit},     {"popup", ItemKind::popup},     {"list", ItemKind::list},
+        {"scroll", ItemKind::scroll}, {"gauge", ItemKind::gauge},     {"areas", ItemKind::areas},
+        {"frame", ItemKind::frame}};
+    Words words(line, diagnostics);
+    ItemSource item{line.where};
+    std::string kind = words.take();
+    bool known = false;
+    for (const auto& [word, value] : kinds)
+        if (kind == word) {
+            item.kind = value;
+            known = true;
+        }
+    if (!known)
+        return diagnostics.error(line.where,
+                                 "'" + kind +
+                                     "' is no item (grid, buttons, text, edit, popup, list, scroll, "
+                                     "gauge, areas, frame)");
+    if (!words.quoted() && !words.done() && is_item_tag(words.peek()))
+        item.tag = words.take();
+    else if (item.kind != ItemKind::buttons)
+        return (void)words.fail("the item's tag");
+    if (item.kind == ItemKind::grid) {
+        if (words.quoted() || words.done() || !is_camel(words.peek()))
+            return (void)words.fail("the grid's name");
+        item.grid = words.take();
+    }
+    while (!words.done())
+        if (!read_item_word(words, item))
+            return (void)words.fail(
+                "what the item says: at, slot, bound, hidden, disabled, bar, closes, "
+                "controls, check, radio, menu, rows, heads, row_height, range, tube, bevel "
+                "or a text");
+    read_item_lines(line, item, diagnostics);
+    if (item.kind == ItemKind::popup && item.menu == 0 && item.menu_name.empty())
+        diagnostics.error(line.where, "a popup names its menu: menu name");
+    if (item.kind == ItemKind::buttons && item.tag.empty())
+        item.tag = item.buttons.empty() ? "BUTT" : item.buttons.front().tag;
+    form.items.push_back(std::move(item));
+}
+
+// `form N name TAG [record N] [background N]`
+void read_form(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
+{
+    Words words(line, diagnostics);
+    words.take();
+    FormSource form{line.where, unit};
+    auto number = words.number();
+    if (!number || *number < 1)
+        return (void)words.fail("the form's number");
+    form.number = *number;
+    if (words.quoted() || !is_snake(words.peek()))
+        return (void)words.fail("the form's name in snake_case");
+    form.name = words.take();
+    if (words.quoted() || !is_item_tag(words.peek()))
+        return (void)words.fail("the form's tag");
+    form.tag = words.take();
+    while (!words.done()) {
+        if (words.take("record")) {
+            form.record_size = words.number();
+            if (!form.record_size || *form.record_size < 0)
+                return (void)words.fail("the record buffer's size in bytes");
+        } else if (words.take("background")) {
+            auto colour = words.number();
+            if (!colour || (*colour != 7 && *colour != 10 && *colour != -2))
+                return (void)words.fail("the background: 10 grey, 7 white or -2 the window's");
+            form.background = *colour;
+        } else {
+            return (void)words.fail("record or background");
+        }
+    }
+    for (const Line& child : line.children)
+        read_item(child, form, diagnostics);
+    forms_of(build).forms.push_back(std::move(form));
+}
+
+// `window N name "title" form name [proc N] [modal] [fixed] [at X Y] [size W H] [background N] [tag TAG]`
+void read_window(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
+{
+    Words words(line, diagnostics);
+    words.take();
+    WindowSource window{line.where, unit};
+    auto number = words.number();
+    if (!number || *number < 1)
+        return (void)words.fail("the window's number");
+    window.number = *number;
+    if (words.quoted() || !is_snake(words.peek()))
+        return (void)words.fail("the window's name in snake_case");
+    window.name = words.take();
+    if (auto title = words.text())
+        window.title = *title;
+    while (!words.done()) {
+        if (words.take("form")) {
+            window.form = words.take();
+        } else if (words.take("proc")) {
+            auto slot = words.number();
+            if (!slot || *slot < 0)
+                return (void)words.fail("the form procedure's slot");
+            window.proc_slot = *slot;
+        } else if (words.take("modal")) {
+            window.modal = true;
+        } else if (words.take("fixed")) {
+            window.fixed = true;
+        } else if (words.take("at")) {
+            window.at = words.pixel("the window's place");
+            if (!window.at)
+                return;
+        } else if (words.take("size")) {
+            window.size = words.pixel("the window's width and height");
+            if (!window.size)
+                return;
+        } else if (words.take("background")) {
+            auto colour = words.number();
+            if (!colour || (*colour != 7 && *colour != 10 && *colour != -1))
+                return (void)words.fail("the background: 10 grey, 7 white or -1 none");
+            window.background = *colour;
+        } else if (words.take("tag")) {
+            window.tag = words.take();
+            if (!is_item_tag(window.tag))
+                return (void)words.fail("the window's tag");
+        } else {
+            return (void)words.fail("form, proc, modal, fixed, at, size, background or tag");
+        }
+    }
+    if (window.form.empty())
+        return diagnostics.error(line.where, "a window names its form: form name");
+    forms_of(build).windows.push_back(std::move(window));
+}
+
+// `enable|disable|show|hide TAG...`
+std::optional<ControlRecordSource> read_control(const Line& line, Diagnostics& diagnostics)
+{
+    Words words(line, diagnostics);
+    ControlRecordSource record{line.where, words.take()};
+    static const std::set<std::string> actions = {"enable", "disable", "show", "hide"};
+    if (!actions.count(record.action)) {
+        diagnostics.error(line.where, "expected enable, disable, show or hide");
+        return std::nullopt;
+    }
+    while (!words.done()) {
+        if (words.quoted() || !is_item_tag(words.peek())) {
+            words.fail("an item's tag");
+            return std::nullopt;
+        }
+        record.items.push_back(words.take());
+    }
+    if (record.items.empty()) {
+        diagnostics.error(line.where, "name the items it acts on");
+        return std::nullopt;
+    }
+    return record;
+}
+
+// `controls N name of form [selective]`, a `group` a line with its records under it.
+void read_control_list(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
+{
+    Words words(line, diagnostics);
+    words.take();
+    ControlListSource list{line.where, unit};
+    auto number = words.number();
+    if (!number || *number < 1)
+        return (void)words.fail("the control list's number");
+    list.number = *number;
+    if (words.quoted() || !is_snake(words.peek()))
+        return (void)words.fail("the control list's name in snake_case");
+    list.name = words.take();
+    if (!words.take("of") || words.done())
+        return (void)words.fail("of and the form whose items it names");
+    list.form = words.take();
+    list.selective = words.take("selective");
+    if (!words.done())
+        return (void)words.fail("selective");
+    for (const Line& group : line.children) {
+        if (group.word(0) != "group" || group.has(1)) {
+            diagnostics.error(group.where, "a control list holds groups: group, with its lines under it");
+            continue;
+        }
+        list.groups.emplace_back();
+        for (const Line& child : group.children)
+            if (auto record = read_control(child, diagnostics))
+                list.groups.back().push_back(std::move(*record));
+    }
+    if (list.groups.empty())
+        diagnostics.error(line.where, "the control list has no groups");
+    forms_of(build).lists.push_back(std::move(list));
+}
+
+// `N ID [name] [class N] [handler N]`, children indented under their parent.
+void read_members(const std::vector<Line>& lines, int depth, MemberTableSource& table,
+                  Diagnostics& diagnostics)
+{
+    for (const Line& line : lines) {
+        Words words(line, diagnostics);
+        MemberSource member{line.where};
+        member.depth = depth;
+        auto number = words.number();
+        if (!number || *number < 1) {
+            words.fail("the member's number");
+            continue;
+        }
+        member.number = *number;
+        if (words.quoted() || !is_item_tag(words.peek())) {
+            words.fail("the member's id");
+            continue;
+        }
+        member.id = words.take();
+        if (!words.quoted() && !words.done() && is_snake(words.peek()) && words.peek() != "class" &&
+            words.peek() != "handler")
+            member.name = words.take();
+        bool fine = true;
+        while (fine && !words.done()) {
+            if (words.take("class")) {
+                auto value = words.number();
+                fine = value.has_value() || words.fail("the member's class");
+                member.member_class = value.value_or(0);
+            } else if (words.take("handler")) {
+                auto value = words.number();
+                fine = (value && *value >= 0) || words.fail("the handler's slot");
+                member.handler_slot = value.value_or(0);
+            } else {
+                fine = words.fail("class or handler");
+            }
+        }
+        if (fine)
+            table.members.push_back(member);
+        read_members(line.children, depth + 1, table, diagnostics);
+    }
+}
+
+// `members [N]` with the tree under it.
+void read_member_table(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
+{
+    Words words(line, diagnostics);
+    words.take();
+    MemberTableSource table{line.where, unit};
+    if (auto number = words.number())
+        table.number = *number;
+    if (!words.done())
+        return (void)words.fail("the member table's number");
+    read_members(line.children, 0, table, diagnostics);
+    forms_of(build).members.push_back(std::move(table));
+}
+
+} // namespace
+
+bool parse_forms_declaration(const Line& line, const std::string& unit, Build& build,
+                             Diagnostics& diagnostics)
+{
+    const std::string& kind = line.word(0);
+    if (kind == "grid")
+        read_grid(line, unit, build, diagnostics);
+    else if (kind == "form")
+        read_form(line, unit, build, diagnostics);
+    else if (kind == "window")
+        read_window(line, unit, build, diagnostics);
+    else if (kind == "controls")
+        read_control_list(line, unit, build, diagnostics);
+    else if (kind == "members")
+        read_member_table(line, unit, build, diagnostics);
+    else
+        return false;
+    return true;
+}
+
+} // namespace velto::rc

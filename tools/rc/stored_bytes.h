@@ -1,0 +1,53 @@
+#pragma once
+// Little-endian bytes of a stored resource, written one value after another.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velto::rc {
+
+class StoredWriter
+{
+public:
+    StoredWriter& i16(int value) { return put(static_cast<uint32_t>(value), 2); }
+    StoredWriter& i32(int64_t value) { return put(static_cast<uint32_t>(value), 4); }
+    StoredWriter& byte(int value) { return put(static_cast<uint32_t>(value), 1); }
+    StoredWriter& zeros(size_t n)
+    {
+        bytes.append(n, '\0');
+        return *this;
+    }
+    StoredWriter& text(std::string_view text)
+    {
+        bytes += text;
+        return *this;
+    }
+    StoredWriter& even()
+    {
+        if (bytes.size() % 2)
+            bytes += '\0';
+        return *this;
+    }
+    StoredWriter& rect(int left, int top, int right, int bottom)
+    {
+        return i32(left).i32(top).i32(right).i32(bottom);
+    }
+    void patch16(size_t at, int value)
+    {
+        bytes[at] = static_cast<char>(value);
+        bytes[at + 1] = static_cast<char>(value >> 8);
+    }
+    size_t size() const { return bytes.size(); }
+    std::string bytes;
+
+private:
+    StoredWriter& put(uint32_t value, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            bytes += static_cast<char>(value >> (8 * i));
+        return *this;
+    }
+};
+
+} // namespace velto::rc
