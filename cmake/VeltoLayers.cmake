@@ -14,6 +14,10 @@ function(velto_layer name)
     # The Qt half of the host layer is a target of its own.
     list(FILTER sources EXCLUDE REGEX "/platform/host/qt/")
   endif()
+  if(name STREQUAL "app")
+    # The program's entry is the executable's own (CMakeLists.txt).
+    list(FILTER sources EXCLUDE REGEX "/app/main.cpp$")
+  endif()
   # What the resource compiler writes for this layer (cmake/VeltoResources.cmake).
   list(APPEND sources ${velto_${name}_generated})
   if(sources)
@@ -33,7 +37,7 @@ endfunction()
 function(velto_layer_tests name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
   # Tests that need Qt or a display are programs of their own.
-  list(FILTER sources EXCLUDE REGEX "/tests/platform/host_(qt|probe)/|/tests/ui/[a-z_]+_qt/")
+  list(FILTER sources EXCLUDE REGEX "/tests/platform/host_(qt|probe)/|/tests/(ui|app)/[a-z_]+_qt/")
   if(NOT sources)
     return()
   endif()

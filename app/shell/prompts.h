@@ -14,6 +14,7 @@ namespace velto {
 
 class LoginForm;
 class NewPasswordForm;
+class NewArchiveForm;
 
 // The answer a question gets when nobody can be asked: not "go on".
 inline constexpr int32_t no_answer = 1;
@@ -26,6 +27,7 @@ struct Prompts
     // Each runs its box until it ends: 0 done, 1 refused or cancelled.
     std::function<int32_t(LoginForm& form)> login;
     std::function<int32_t(NewPasswordForm& form)> new_password;
+    std::function<int32_t(NewArchiveForm& form)> new_archive;
 };
 
 Prompts& prompts();

@@ -1,0 +1,130 @@
+#include "app/shell/new_archive.h"
+
+#include "app/shell/app_hook.h"
+#include "app/shell/commands.h"
+#include "app/shell/prompts.h"
+#include "business/tax_ids.h"
+#include "database/results.h"
+#include "platform/core/report.h"
+#include "platform/core/text.h"
+#include "platform/dates/dates.h"
+#include "platform/graphics/dialogs.h"
+#include "platform/graphics/file_types.h"
+#include "platform/host/dialogs.h"
+
+#include <array>
+#include <charconv>
+
+namespace velto {
+
+using namespace literals;
+
+namespace {
+
+constexpr int most_companies = 99;
+constexpr int most_warehouses = 99;
+
+// A whole number typed with nothing around it.
+std::optional<int> whole_number(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+bool in_range(std::optional<int> value, int low, int high)
+{
+    return value && *value >= low && *value <= high;
+}
+
+Result ask_new_file(FileDialogReply& reply)
+{
+    std::array<uint8_t, 128> list{};
+    if (Result made = OSInitFileTypeList(list, 2); failed(made))
+        return made;
+    if (Result added = OSAddFileType(list.data(), archive_file_type, "Archivio Velto e Tarsa QM", "vtqm");
+        failed(added))
+        return added;
+    if (OSAskSaveFile(&reply, list.data(), "Nuovo archivio:", "Nuovo archivio") == 0)
+        return GEN_ERR_CANCELLED;
+    return 0;
+}
+
+// A file already there is never replaced, even when the dialog was told to:
+// the archive it holds may be another firm's books.
+Result refuse_existing(const std::string& path)
+{
+    if (!host::file_exists(path))
+        return 0;
+    (void)OSAlert(alert_exclamation, "Il file %s esiste già: scegliere un altro nome."_w, path);
+    return db::archive_exists;
+}
+
+} // namespace
+
+NewArchiveForm::NewArchiveForm(int default_year)
+{
+    proposed_.fiscal_year = std::to_string(default_year);
+    proposed_.companies = "1";
+    proposed_.warehouses = "1";
+}
+
+bool NewArchiveForm::refuse(NewArchiveField field, std::string_view why)
+{
+    refused_ = field;
+    alert_ = why;
+    return false;
+}
+
+bool NewArchiveForm::submit(const NewArchiveEntry& typed)
+{
+    refused_ = NewArchiveField::none;
+    alert_.clear();
+    std::optional<int> year = whole_number(typed.fiscal_year);
+    std::optional<int> companies = whole_number(typed.companies);
+    std::optional<int> warehouses = whole_number(typed.warehouses);
+    if (typed.company_name.find_first_not_of(' ') == std::string::npos)
+        return refuse(NewArchiveField::company_name, "Indicare la ragione sociale dell'azienda.");
+    if (!typed.vat_number.empty() && failed(business::check_vat_number(typed.vat_number)))
+        return refuse(NewArchiveField::vat_number, "La partita IVA non è valida."_w);
+    if (!year || !DayNumber::from_date(1, 1, *year) || !DayNumber::from_date(31, 12, *year))
+        return refuse(NewArchiveField::fiscal_year, "L'anno dell'esercizio non è valido."_w);
+    if (!in_range(companies, 1, most_companies))
+        return refuse(NewArchiveField::companies, "Le aziende vanno da 1 a 99.");
+    if (!in_range(warehouses, 1, most_warehouses))
+        return refuse(NewArchiveField::warehouses, "I magazzini vanno da 1 a 99.");
+    settings_ = db::ArchiveSettings{typed.company_name, typed.vat_number, *year, *companies, *warehouses};
+    return true;
+}
+
+Result create_new_archive_command()
+{
+    auto& box = prompts().new_archive;
+    if (!box)
+        return command_not_available();
+    FileDialogReply reply;
+    if (Result asked = ask_new_file(reply); failed(asked))
+        return asked;
+    const std::string& path = reply.path;
+    if (Result free = refuse_existing(path); failed(free))
+        return free;
+    NewArchiveForm form(DTGetToday().date().year);
+    if (box(form) != 0)
+        return GEN_ERR_CANCELLED;
+    if (Result made = db::create_archive(path, form.settings()); failed(made)) {
+        (void)report_error(made, Tag("CRAR"), path, 0);
+        return made;
+    }
+    FileSpec spec;
+    if (Result found = OSGetReplyFileSpec(&reply, &spec); failed(found))
+        return found;
+    return open_company_archive(&spec);
+}
+
+} // namespace velto

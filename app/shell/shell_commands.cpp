@@ -1,0 +1,110 @@
+#include "app/shell/shell_commands.h"
+
+#include "app/shell/app_hook.h"
+#include "app/shell/commands.h"
+#include "app/shell/company.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/menus.h"
+#include "app/shell/new_archive.h"
+#include "business/amounts.h"
+#include "database/db.h"
+#include "platform/core/report.h"
+#include "platform/dates/dates.h"
+#include "platform/graphics/dialogs.h"
+#include "platform/shell/app.h"
+#include "platform/shell/window_table.h"
+#include "resources/shell/menus.h"
+
+namespace velto {
+
+namespace {
+
+// Ctrl held while choosing "Informazioni" switches the expert menus on, and
+// choosing it without switches them off.
+Result version_command()
+{
+    bool expert = (app_record().event.modifiers & host::mod_ctrl) != 0;
+    if (expert != menu_settings().expert) {
+        menu_settings().expert = expert;
+        rebuild_menus();
+    }
+    return OSAlert(alert_information, version_text());
+}
+
+Result archive_command()
+{
+    return program_state().archive_open ? close_company_archive() : open_company_archive(nullptr);
+}
+
+Result close_all_windows()
+{
+    auto& close_windows = archive_open_steps().close_windows;
+    return close_windows ? close_windows() : 0;
+}
+
+// Switches between the current and the previous fiscal year, once every window has closed.
+Result toggle_fiscal_year()
+{
+    if (Result kept = close_all_windows(); kept != 0)
+        return kept;
+    company_state().previous_year = !company_state().previous_year;
+    update_archive_menu_items(menu_settings().state);
+    (void)business::set_decimal_settings(company_settings());
+    show_fiscal_year_fields();
+    return 0;
+}
+
+// "Backup eseguito": today becomes the company's last backup day.
+Result backup_done()
+{
+    if (!program_state().archive_open)
+        return 0;
+    CommonData& common = company_state().common;
+    common.last_backup_date = DTGetToday();
+    Result written = db::put(common, 1);
+    if (succeeded(written))
+        return 0;
+    (void)report_error(written, Tag("EBKP"), "", 0);
+    return written;
+}
+
+void register_everyone(Tag tag, CommandAction action)
+{
+    register_command(tag, CommandGate::everyone, std::move(action));
+}
+
+} // namespace
+
+std::string version_text()
+{
+    return "vers. " + std::string(program_version) + "\n" + __DATE__ + " - " + __TIME__;
+}
+
+void register_shell_commands()
+{
+    register_everyone(menu::item::APRI, archive_command);
+    register_everyone(menu::item::CRAR, create_new_archive_command);
+    register_everyone(menu::item::CHTU, close_all_windows);
+    register_everyone(menu::item::QUIT, [] {
+        SHRequestQuit(0);
+        return Result{0};
+    });
+    register_everyone(menu::item::SDWN, []() -> Result { SHAbortProgram(); });
+    register_everyone(menu::item::INFO, version_command);
+    register_everyone(menu::item::CAMB, toggle_fiscal_year);
+    register_everyone(menu::item::EBKP, backup_done);
+    // The editing commands go to the active window.
+    const std::pair<Tag, int32_t> editing[] = {
+        {menu::item::UNDO, window_event_undo},  {menu::item::CUT_, window_event_cut},
+        {menu::item::COPY, window_event_copy},  {menu::item::PAST, window_event_paste},
+        {menu::item::CANC, window_event_clear}, {menu::item::DUPL, window_event_duplicate},
+    };
+    for (auto [tag, event] : editing)
+        register_everyone(tag, [event] { return SHSendActiveWindowEvent(event, 0, 0); });
+    // Expert checks that have nothing to check.
+    for (Tag tag : {menu::item::CHCK, menu::item::DDAF, menu::item::ELPR, menu::item::IMGF, menu::item::MVZO,
+                    menu::item::RIVA, menu::item::SYNC})
+        register_everyone(tag, [] { return Result{0}; });
+}
+
+} // namespace velto

@@ -1,0 +1,80 @@
+// The shell's own commands over an open archive.
+
+#include "app/shell/app_hook.h"
+#include "app/shell/commands.h"
+#include "app/shell/connection.h"
+#include "app/shell/menus.h"
+#include "app/shell/shell_commands.h"
+#include "resources/program_resources.h"
+#include "shell_fixture.h"
+
+namespace velto {
+namespace {
+
+using ShellCommands = testing::ShellTest;
+
+TEST_F(ShellCommands, BackupDoneStoresTodayAsTheLastBackupDay)
+{
+    register_shell_commands();
+    ASSERT_EQ(open(), 0);
+    ASSERT_EQ(run_command(Tag("EBKP")), 0);
+    db::Found<CommonData> stored = db::find_by_id<CommonData>(1);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->last_backup_date, DayNumber::from_date(10, 3, 2026).value());
+    EXPECT_EQ(company_state().common.last_backup_date, stored->last_backup_date);
+}
+
+TEST_F(ShellCommands, BackupDoneWithoutAnArchiveDoesNothing)
+{
+    register_shell_commands();
+    EXPECT_EQ(run_command(Tag("EBKP")), 0);
+    EXPECT_TRUE(testing::reports().empty());
+}
+
+class DeskChoice : public testing::ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        register_program_resources();
+        connection_state().server_mode = server_mode_in_process;
+        ASSERT_EQ(build_menu_bar(-1), 0);
+        ASSERT_EQ(open(), 0);
+        ASSERT_EQ(set_menu_state(menu_state_open), 0);
+    }
+    void TearDown() override
+    {
+        dispose_menu_bar();
+        connection_state() = ConnectionState{};
+        ShellTest::TearDown();
+    }
+};
+
+TEST_F(DeskChoice, NoughtShowsTheCurrentCompanyAndWarehouseAgain)
+{
+    EXPECT_EQ(choose_desk_company(0), 0);
+    EXPECT_EQ(desk_fields().company, 1);
+    EXPECT_EQ(choose_desk_warehouse(0), 0);
+    EXPECT_EQ(desk_fields().warehouse, 1);
+    EXPECT_EQ(desk_archive_line(), "Archivio: Ditta  -  Azienda 1  -  Magazzino 1");
+}
+
+TEST_F(DeskChoice, AUserBoundToAnotherCompanyCannotLeaveIt)
+{
+    company_state().field_options.push_back({Tag("AZIE"), Tag("FM01"), Tag("AZIE"), 2});
+    EXPECT_EQ(choose_desk_company(1), company_not_allowed);
+    EXPECT_EQ(company_state().company_index, 0);
+}
+
+TEST_F(DeskChoice, AWindowThatKeepsItsChangesKeepsTheWarehouse)
+{
+    archive_open_steps().close_windows = [] { return 1; };
+    uint16_t before = company_state().warehouse_ref;
+    EXPECT_EQ(choose_desk_warehouse(2), windows_kept_open);
+    EXPECT_EQ(company_state().warehouse_ref, before);
+    EXPECT_EQ(desk_fields().warehouse, 1);
+}
+
+} // namespace
+} // namespace velto
