@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -146,6 +147,31 @@ template <class Record>
 std::vector<uint8_t> exchange_map_of()
 {
     return exchange_map_of(Record::exchange);
+}
+
+// Records are packed, so a member may sit at any address: these read and write
+// one through its member pointer byte by byte instead of by an unaligned access.
+template <class Record, class T>
+size_t member_offset(T Record::*member)
+{
+    static const Record probe{};
+    return static_cast<size_t>(reinterpret_cast<const unsigned char*>(&(probe.*member)) -
+                               reinterpret_cast<const unsigned char*>(&probe));
+}
+
+template <class Record, class T>
+T get_member(const Record& record, T Record::*member)
+{
+    T value;
+    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&record) + member_offset(member),
+                sizeof value);
+    return value;
+}
+
+template <class Record, class T>
+void set_member(Record& record, T Record::*member, T value)
+{
+    std::memcpy(reinterpret_cast<unsigned char*>(&record) + member_offset(member), &value, sizeof value);
 }
 
 } // namespace velto

@@ -47,7 +47,8 @@ template <typename T>
 T get(const Counter<T>& counter)
 {
     const CompanyState& state = company_state();
-    return sharing(counter.archive) == 0 ? state.common.*counter.shared : state.status.*counter.own;
+    return sharing(counter.archive) == 0 ? get_member(state.common, counter.shared)
+                                         : get_member(state.status, counter.own);
 }
 
 template <typename T>
@@ -55,9 +56,9 @@ int32_t set(const Counter<T>& counter, T value)
 {
     CompanyState& state = company_state();
     int32_t shared = sharing(counter.archive);
-    state.status.*counter.own = value;
+    set_member(state.status, counter.own, value);
     if (shared == 0)
-        state.common.*counter.shared = value;
+        set_member(state.common, counter.shared, value);
     return shared;
 }
 

@@ -55,9 +55,11 @@ constexpr Range<int32_t> long_ranges[] = {
 template <typename T, size_t N>
 void keep_in_range(ProgramConfig& config, const ProgramConfig& defaults, const Range<T> (&ranges)[N])
 {
-    for (const Range<T>& range : ranges)
-        if (config.*range.field < range.low || config.*range.field > range.high)
-            config.*range.field = defaults.*range.field;
+    for (const Range<T>& range : ranges) {
+        T value = get_member(config, range.field);
+        if (value < range.low || value > range.high)
+            set_member(config, range.field, get_member(defaults, range.field));
+    }
 }
 
 const ProgramConfig& default_config()

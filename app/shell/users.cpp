@@ -85,9 +85,11 @@ Tag get_window_archive_tag(int32_t window_id)
 
 int32_t get_user_right(const User& user, Tag tag, int32_t mask)
 {
-    for (size_t i = 0; i < user.right_tags.size() && user.right_tags[i] != 0; ++i)
-        if (static_cast<uint32_t>(user.right_tags[i]) == tag.value)
-            return static_cast<int16_t>(user.rights[i]) & mask;
+    const auto tags = get_member(user, &User::right_tags);
+    const auto rights = get_member(user, &User::rights);
+    for (size_t i = 0; i < tags.size() && tags[i] != 0; ++i)
+        if (static_cast<uint32_t>(tags[i]) == tag.value)
+            return static_cast<int16_t>(rights[i]) & mask;
     return -1;
 }
 

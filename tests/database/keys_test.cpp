@@ -117,7 +117,7 @@ TEST_F(DeclaredKeys, KeyInfoDescribesEachKey)
     KeyInfo one{};
     ASSERT_EQ(VDXGetKeyInfo(JournalRow::tag, &one, sizeof one, &length), 3)
         << "a short buffer takes what fits";
-    EXPECT_EQ(one.length, 6);
+    EXPECT_EQ(+one.length, 6);
     EXPECT_EQ(VDXGetKeyInfo(Tag("DBZZ"), keys, sizeof keys, &length), db::no_archive);
 }
 

@@ -45,12 +45,12 @@ TEST_F(Logs, AJournalLineOutlivesTheRollbackOfTheWorkItTellsOf)
     const ActivityEntry& line = journal[0];
     EXPECT_EQ(line.context, "STAM");
     EXPECT_EQ(line.flags.bits(), 0x08000000u);
-    EXPECT_EQ(line.first_value, 7);
-    EXPECT_EQ(line.second_value, 8);
-    EXPECT_EQ(line.result, -2017);
+    EXPECT_EQ(+line.first_value, 7);
+    EXPECT_EQ(+line.second_value, 8);
+    EXPECT_EQ(+line.result, -2017);
     EXPECT_EQ(line.text, "Stampa del giornale");
-    EXPECT_EQ(line.company, 2);
-    EXPECT_EQ(line.user, 5);
+    EXPECT_EQ(+line.company, 2);
+    EXPECT_EQ(+line.user, 5);
     EXPECT_FALSE(line.day.is_null());
     EXPECT_EQ(count(Bank::tag), 0);
 }

@@ -145,27 +145,27 @@ TEST_F(ArchiveModel, PositionsCachesAndPartialFinds)
     KeyPosition position;
     ASSERT_EQ(VDXGetKey(Bank::tag, 2, 44, 0, &position), 0);
     EXPECT_EQ(std::string_view(reinterpret_cast<char*>(position.key), 7), "Bianchi");
-    EXPECT_EQ(position.rank, 1);
+    EXPECT_EQ(+position.rank, 1);
     Bank cache[3];
     EXPECT_EQ(VDXGetCache(Bank::tag, 2, 3, &position, cache, sizeof(Bank), 3), 3);
     EXPECT_EQ(std::string_view(cache[0].description, 4), "Rosa");
     EXPECT_EQ(std::string_view(cache[2].description, 5), "Verdi");
-    EXPECT_EQ(position.rank, 5);
+    EXPECT_EQ(+position.rank, 5);
     EXPECT_EQ(VDXGetData(Bank::tag, 2, 27, 6, &position, cache, sizeof(Bank)), db::no_record);
 
     DDSBuffer found{};
     ASSERT_EQ(DDSInit(&found), 0);
     ListEntry first;
     EXPECT_EQ(VDXFindPartialKeys(Bank::tag, 2, "ros", 3, 1, &found, &first), 2);
-    EXPECT_EQ(first.rank, 3);
+    EXPECT_EQ(+first.rank, 3);
     EXPECT_EQ(VDXFindPartialKeys(Bank::tag, 2, "ossi", 4, 0, &found, &first), 2);
-    EXPECT_EQ(first.rank, 2) << "Brossi, then Rossi";
+    EXPECT_EQ(+first.rank, 2) << "Brossi, then Rossi";
     EXPECT_EQ(VDXFindPartialKeys(Bank::tag, 2, "Neri", 4, 1, &found, &first), 0);
     DDSFree(&found);
 
     ListEntry entry;
     EXPECT_EQ(VDXKeyLocateRecSpec(Bank::tag, 2, "S", 1, &entry), 1);
-    EXPECT_EQ(entry.rank, 5);
+    EXPECT_EQ(+entry.rank, 5);
     EXPECT_EQ(VDXKeyLocateRecSpec(Bank::tag, 2, "W", 1, &entry), 0);
 }
 

@@ -101,7 +101,7 @@ TEST_F(NewArchive, TwoCompaniesWithTwoWarehousesOpenWithTheirOwnStateAndWarehous
     EXPECT_EQ(by_id<CommonData>(1).last_user_number, 1);
     User admin = by_id<User>(1);
     EXPECT_EQ(admin.name, "Amministratore");
-    EXPECT_EQ(admin.header.user_number, 1);
+    EXPECT_EQ(int32_t{admin.header.user_number}, 1);
     EXPECT_FALSE(admin.header.flags.has(RecordHeader::Flags::password_enciphered));
     EXPECT_EQ(admin.password, "");
 
@@ -114,12 +114,12 @@ TEST_F(NewArchive, TwoCompaniesWithTwoWarehousesOpenWithTheirOwnStateAndWarehous
         EXPECT_EQ(data.current_year_start, DayNumber::from_date(1, 1, 2026));
         EXPECT_EQ(data.current_year_end, DayNumber::from_date(31, 12, 2026));
         SystemStatus status = by_id<SystemStatus>(company);
-        EXPECT_EQ(status.vat_year, 2026);
+        EXPECT_EQ(+status.vat_year, 2026);
         for (uint16_t currency :
              {status.current_year_currency, status.previous_year_currency, status.reference_currency})
             EXPECT_EQ(currency, 2) << "euro";
-        EXPECT_EQ(status.euro_amount_decimals, 2);
-        EXPECT_EQ(status.last_journal_number, 0);
+        EXPECT_EQ(+status.euro_amount_decimals, 2);
+        EXPECT_EQ(int32_t{status.last_journal_number}, 0);
         EXPECT_EQ(status.per_company_archives.bits(), 0) << "the companies share what may be shared";
         EXPECT_EQ(by_id<FixedCodes>(company).sales_vat_account, "05.02.001");
 

@@ -91,7 +91,7 @@ TEST_F(DeclaredArchives, EntryNumbersFollowEachCompanysCounter)
     EXPECT_EQ(add_entry(), 43);
     SystemStatus status{};
     ASSERT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 0);
-    EXPECT_EQ(status.last_journal_number, 43) << "the counter follows";
+    EXPECT_EQ(int32_t{status.last_journal_number}, 43) << "the counter follows";
 
     ASSERT_EQ(VDXKillArchFromRecID(JournalEntry::tag, 43), 0);
     EXPECT_EQ(add_entry(), 44) << "a delete never lowers the counter";
@@ -103,7 +103,7 @@ TEST_F(DeclaredArchives, EntryNumbersFollowEachCompanysCounter)
     ASSERT_EQ(VDXClientSetCurrentAzienda(1), 0);
     EXPECT_EQ(VDXGetRecordFromRecID(JournalEntry::tag, 1, &read, sizeof read), db::no_record);
     ASSERT_EQ(VDXGetRecordFromRecID(JournalEntry::tag, 42, &read, sizeof read), 0);
-    EXPECT_EQ(read.header.id, 42);
+    EXPECT_EQ(+read.header.id, 42);
 }
 
 TEST_F(DeclaredArchives, TheServerNumbersRowsAndEachRowHasAnIdOfItsOwn)
@@ -130,7 +130,7 @@ TEST_F(DeclaredArchives, TheServerNumbersRowsAndEachRowHasAnIdOfItsOwn)
     row.description.assign_cut("cambiata");
     ASSERT_EQ(VDXPutRecordFromRecID(JournalRow::tag, ids[1], &row, sizeof row), ids[1]);
     EXPECT_EQ(row.master_id, entry) << "a row stays with its master";
-    EXPECT_EQ(row.row_number, 2);
+    EXPECT_EQ(+row.row_number, 2);
     ASSERT_EQ(VDXGetNthDetail(JournalRow::tag, entry, 2, &row, sizeof row), 0);
     EXPECT_EQ(row.description, "cambiata");
     unsigned char moved[6] = {77, 0, 0, 0, 1, 0}; // master 77, row 1
@@ -286,15 +286,15 @@ TEST_F(StatusRecords, EachCompanyReadsAndWritesItsOwnStatus)
     SystemStatus status{};
     ASSERT_EQ(VDXClientSetCurrentAzienda(2), 0);
     ASSERT_EQ(VDXUpdate_Local_Systatus(&status, sizeof status), 0);
-    EXPECT_EQ(status.header.id, 2);
-    EXPECT_EQ(status.last_journal_number, 20);
+    EXPECT_EQ(+status.header.id, 2);
+    EXPECT_EQ(int32_t{status.last_journal_number}, 20);
     status.journal_last_page = 7;
     ASSERT_EQ(VDXWrite_Systatus(&status, sizeof status), 0);
     SystemStatus first{};
     ASSERT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, 1, &first, sizeof first), 0);
-    EXPECT_EQ(first.journal_last_page, 0);
+    EXPECT_EQ(+first.journal_last_page, 0);
     ASSERT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, 2, &first, sizeof first), 0);
-    EXPECT_EQ(first.journal_last_page, 7);
+    EXPECT_EQ(+first.journal_last_page, 7);
 }
 
 TEST_F(StatusRecords, TheCommonRecordIsOne)
@@ -308,7 +308,7 @@ TEST_F(StatusRecords, TheCommonRecordIsOne)
     EXPECT_EQ(count(CommonData::tag), 1);
     CommonData read{};
     ASSERT_EQ(VDXUpdate_Local_CmmnData(&read, sizeof read), 0);
-    EXPECT_EQ(read.last_user_number, 4);
+    EXPECT_EQ(+read.last_user_number, 4);
 }
 
 TEST_F(StatusRecords, TheLastAutomaticCodeNeverGoesBackAndSkipsCodesInUse)
@@ -321,16 +321,16 @@ TEST_F(StatusRecords, TheLastAutomaticCodeNeverGoesBackAndSkipsCodesInUse)
     SystemStatus status{};
     ASSERT_EQ(VDXUpdate_Local_Systatus(&status, sizeof status), 0);
     ASSERT_EQ(VDXUpdate_Local_CmmnData(&common, sizeof common), 0);
-    EXPECT_EQ(status.last_article_number, 5);
-    EXPECT_EQ(common.last_article_number, 5);
+    EXPECT_EQ(+status.last_article_number, 5);
+    EXPECT_EQ(+common.last_article_number, 5);
 
     ASSERT_GT(add_party("C00007", "Rossi"), 0);
     ASSERT_GT(add_party("F00008", "Verdi"), 0);
     ASSERT_EQ(VDXUpdateULXX(7, 0), 0);
     ASSERT_EQ(VDXUpdate_Local_Systatus(&status, sizeof status), 0);
     ASSERT_EQ(VDXUpdate_Local_CmmnData(&common, sizeof common), 0);
-    EXPECT_EQ(status.last_party_number, 9) << "C00007 and F00008 are taken";
-    EXPECT_EQ(common.last_party_number, 9);
+    EXPECT_EQ(+status.last_party_number, 9) << "C00007 and F00008 are taken";
+    EXPECT_EQ(+common.last_party_number, 9);
     EXPECT_EQ(VDXUpdateULXX(1, 3), db::bad_argument);
 }
 
@@ -352,17 +352,17 @@ TEST_F(StaleRecords, AStaleStatusRecordDoesNotUndoTheServersCounters)
 
     copy.journal_last_page = 40;
     ASSERT_EQ(VDXWrite_Systatus(&copy, sizeof copy), 0);
-    EXPECT_EQ(copy.last_journal_number, 12) << "the record comes back as stored";
-    EXPECT_EQ(copy.journal_last_page, 40) << "a field nobody changed since the read is taken";
+    EXPECT_EQ(int32_t{copy.last_journal_number}, 12) << "the record comes back as stored";
+    EXPECT_EQ(+copy.journal_last_page, 40) << "a field nobody changed since the read is taken";
     EXPECT_EQ(add_entry(), 13);
 
     copy.last_journal_number = 99; // the copy predates the third entry
     ASSERT_EQ(VDXWrite_Systatus(&copy, sizeof copy), 0);
-    EXPECT_EQ(copy.last_journal_number, 13);
+    EXPECT_EQ(int32_t{copy.last_journal_number}, 13);
     ASSERT_EQ(VDXUpdate_Local_Systatus(&copy, sizeof copy), 0);
     copy.last_journal_number = 99; // a fresh copy: taken
     ASSERT_EQ(VDXWrite_Systatus(&copy, sizeof copy), 0);
-    EXPECT_EQ(copy.last_journal_number, 99);
+    EXPECT_EQ(int32_t{copy.last_journal_number}, 99);
 }
 
 TEST_F(StaleRecords, AStaleCardKeepsFiguresWrittenSinceAndTakesTheRest)
@@ -395,8 +395,8 @@ TEST_F(StaleRecords, TheCommonRecordIsGuardedToo)
     ASSERT_EQ(VDXUpdateULXX(8, -1), 0);
     copy.last_user_number = 2;
     ASSERT_EQ(VDXWrite_CmmnData(&copy, sizeof copy), 0);
-    EXPECT_EQ(copy.last_article_number, 8);
-    EXPECT_EQ(copy.last_user_number, 2);
+    EXPECT_EQ(+copy.last_article_number, 8);
+    EXPECT_EQ(+copy.last_user_number, 2);
 }
 
 TEST_F(StaleRecords, StockWrittenSinceStaysButACountIsTaken)
@@ -448,7 +448,7 @@ TEST_F(ImportMode, AnImportKeepsFreeNumbersAndCarriesNoFigures)
     EXPECT_EQ(VDXPutRecordFromRecID(JournalEntry::tag, 0, &entry, sizeof entry), 21) << "0 takes the next";
     SystemStatus status{};
     ASSERT_EQ(VDXUpdate_Local_Systatus(&status, sizeof status), 0);
-    EXPECT_EQ(status.last_journal_number, 21) << "the counter rose with the numbers kept";
+    EXPECT_EQ(int32_t{status.last_journal_number}, 21) << "the counter rose with the numbers kept";
 
     CustomerSupplier party{};
     party.code.assign_cut("C00001");
@@ -572,9 +572,9 @@ TEST_F(Numbering, UsersCountInTheCommonRecord)
     ASSERT_EQ(VDXWrite_CmmnData(&common, sizeof common), 0);
     User user{};
     EXPECT_EQ(VDXPutRecordFromRecID(User::tag, 0, &user, sizeof user), 5);
-    EXPECT_EQ(user.header.user_number, 5) << "a user's number is its id";
+    EXPECT_EQ(int32_t{user.header.user_number}, 5) << "a user's number is its id";
     ASSERT_EQ(VDXUpdate_Local_CmmnData(&common, sizeof common), 0);
-    EXPECT_EQ(common.last_user_number, 5);
+    EXPECT_EQ(+common.last_user_number, 5);
 }
 
 TEST_F(Numbering, AssetsAreNumberedWithinTheirYear)
@@ -594,8 +594,8 @@ TEST_F(Numbering, AssetsAreNumberedWithinTheirYear)
     EXPECT_EQ(add_asset(0), 1260008) << "no date: the VAT year";
     EXPECT_EQ(add_asset(2027), 1270001) << "the next year counts apart";
     ASSERT_EQ(VDXUpdate_Local_Systatus(&status, sizeof status), 0);
-    EXPECT_EQ(status.last_asset_number, 8);
-    EXPECT_EQ(status.next_year_last_asset_number, 1);
+    EXPECT_EQ(int32_t{status.last_asset_number}, 8);
+    EXPECT_EQ(+status.next_year_last_asset_number, 1);
 }
 
 } // namespace

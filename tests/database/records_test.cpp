@@ -18,8 +18,8 @@ TEST_F(Records, AnAddGetsTheHeaderAndIsFoundByEveryKey)
     Bank read;
     ASSERT_EQ(VDXGetRecordFromRecID(Bank::tag, id, &read, sizeof read), 0);
     EXPECT_EQ(read.id, id);
-    EXPECT_EQ(read.revision, 1);
-    EXPECT_EQ(read.flags, 0) << "the server owns the flags";
+    EXPECT_EQ(+read.revision, 1);
+    EXPECT_EQ(+read.flags, 0) << "the server owns the flags";
     EXPECT_EQ(std::string_view(read.description, 14), "Banca di Prova");
 
     int32_t found = 0;
@@ -50,7 +50,7 @@ TEST_F(Records, UpdatesKeepTheServersHeaderAndAShortPutKeepsTheRest)
     Bank sent = bank("B00001", "Seconda", "22222");
     sent.revision = 40;
     ASSERT_EQ(VDXPutRecordFromRecID(Bank::tag, id, &sent, offsetof(Bank, town)), id);
-    EXPECT_EQ(sent.revision, 2) << "the record comes back as stored";
+    EXPECT_EQ(+sent.revision, 2) << "the record comes back as stored";
 
     Bank read;
     ASSERT_EQ(VDXGetRecordFromRecID(Bank::tag, id, &read, sizeof read), 0);
@@ -126,9 +126,9 @@ TEST_F(Records, NumbersComeFromTheCounterAndSkipNumbersInUse)
     Entry sent;
     sent.number = 500;
     ASSERT_GT(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent), 0);
-    EXPECT_EQ(sent.number, 1) << "an add ignores the number it is sent";
+    EXPECT_EQ(+sent.number, 1) << "an add ignores the number it is sent";
     ASSERT_GT(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent), 0);
-    EXPECT_EQ(sent.number, 2);
+    EXPECT_EQ(+sent.number, 2);
     ASSERT_EQ(VDXGetRecordFromRecID(db::status_tag, 1, status.data(), 946), 0);
     int32_t counter = 0;
     std::memcpy(&counter, status.data() + entry_counter, 4);
@@ -139,7 +139,7 @@ TEST_F(Records, NumbersComeFromTheCounterAndSkipNumbersInUse)
     std::memcpy(status.data() + entry_counter, &counter, 4);
     ASSERT_EQ(VDXPutRecordFromRecID(db::status_tag, 1, status.data(), 946), 1);
     ASSERT_GT(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent), 0);
-    EXPECT_EQ(sent.number, 3);
+    EXPECT_EQ(+sent.number, 3);
 }
 
 TEST_F(Records, CompaniesSeeTheirOwnRecordsOfAPerCompanyArchive)
@@ -247,7 +247,7 @@ TEST_F(Records, TypedReadsTellNotFoundFromFailure)
     EXPECT_EQ(found->id, id);
     auto missing = db::find<Bank>(1, key_bytes("B00009"));
     EXPECT_FALSE(missing);
-    EXPECT_EQ(missing.error, 0);
+    EXPECT_EQ(+missing.error, 0);
     auto broken = db::find<Bank>(7, key_bytes("B"));
     EXPECT_FALSE(broken);
     EXPECT_EQ(broken.error, db::bad_argument);

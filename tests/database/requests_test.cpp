@@ -131,7 +131,7 @@ TEST_F(Requests, ACardAndItsRowsTravelInOneRequestAsTheBytesSayAndComeBackAsStor
     BankRow second;
     ASSERT_EQ(VDXGetNthDetail(BankRow::tag, id, 2, &second, sizeof second), 0);
     EXPECT_EQ(second.master, id) << "the server writes the master id";
-    EXPECT_EQ(second.number, 2) << "and numbers the rows from 1";
+    EXPECT_EQ(+second.number, 2) << "and numbers the rows from 1";
     EXPECT_EQ(text_of(second.text, 7), "seconda");
 
     auto read = db::read_card<Bank, BankRow>(id);
@@ -151,7 +151,7 @@ TEST_F(Requests, AnUpdateReplacesEveryRowAndAReadByKeyFindsTheMaster)
     BankCard changed = card("B00001", {row("z")});
     set_text(changed.master.description, sizeof changed.master.description, "Nuova");
     ASSERT_EQ(db::update_card(changed, id), 0);
-    EXPECT_EQ(changed.master.revision, 2);
+    EXPECT_EQ(+changed.master.revision, 2);
     EXPECT_EQ(count(BankRow::tag), 1);
     BankRow gone;
     EXPECT_EQ(VDXGetNthDetail(BankRow::tag, id, 2, &gone, sizeof gone), db::no_record);
@@ -452,7 +452,7 @@ TEST_F(Requests, ASingleRecordIsWrittenByIdWithTheChecksOfWhatChanged)
     std::memcpy(master.tail, "22  ", 4);
     auto [status, answered] = send(master, 0);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(answered.revision, 2) << "the answer is the record as stored";
+    EXPECT_EQ(+answered.revision, 2) << "the answer is the record as stored";
     EXPECT_EQ(count(BankRow::tag), 1) << "its rows stay";
     EXPECT_EQ(send(master, 1).first, db::bad_argument) << "a single record carries no rows";
 }

@@ -52,17 +52,17 @@ TEST_F(Threads, OtherThreadsReadTheLastCommittedStateWithoutWaiting)
     auto seen = std::async(std::launch::async, look_from_another_thread);
     ASSERT_EQ(seen.wait_for(10s), std::future_status::ready) << "a read waited for the transaction";
     Seen during = seen.get();
-    EXPECT_EQ(during.records, 1);
+    EXPECT_EQ(+during.records, 1);
     EXPECT_EQ(during.codes, "B00001 ");
     EXPECT_EQ(during.first_by_description, "B00001");
     EXPECT_EQ(during.read_new, db::no_record);
 
     ASSERT_EQ(VDXCommitTransaction(), 0);
     Seen after = std::async(std::launch::async, look_from_another_thread).get();
-    EXPECT_EQ(after.records, 2);
+    EXPECT_EQ(+after.records, 2);
     EXPECT_EQ(after.codes, "B00001 B00002 ");
     EXPECT_EQ(after.first_by_description, "B00002");
-    EXPECT_EQ(after.read_new, 0);
+    EXPECT_EQ(+after.read_new, 0);
 }
 
 TEST_F(Threads, AnotherThreadsWriteWaitsForTheCommit)

@@ -388,7 +388,8 @@ int32_t FMGetEditorText(const FieldEditor* editor, char* destination, int32_t wi
         width = static_cast<int32_t>(text.size());
     if (destination) {
         size_t copied = std::min(text.size(), static_cast<size_t>(width));
-        std::memcpy(destination, text.data(), copied);
+        if (copied > 0)
+            std::memcpy(destination, text.data(), copied);
         std::memset(destination + copied, ' ', static_cast<size_t>(width) - copied);
     }
     return width;

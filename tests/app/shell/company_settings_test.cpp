@@ -24,15 +24,15 @@ TEST(CompanySettings, TheCalculationsReadTheOpenCompanysStatusAndCodes)
     program.exchange_rate = Decimal<8>(19362800, 4);
 
     business::CompanySettings settings = company_settings(state, program);
-    EXPECT_EQ(settings.decimals.quantities, 2);
-    EXPECT_EQ(settings.decimals.euro_prices, 5);
+    EXPECT_EQ(+settings.decimals.quantities, 2);
+    EXPECT_EQ(+settings.decimals.euro_prices, 5);
     EXPECT_EQ(settings.current_year, business::Currency::euro);
     EXPECT_EQ(settings.previous_year, business::Currency::lire) << "an unset currency is lire";
     EXPECT_EQ(settings.working_amount_decimals(), 2);
     EXPECT_TRUE(settings.markup_adds_formula);
     EXPECT_TRUE(settings.round_prices_to_steps);
     EXPECT_EQ(settings.price_steps.euro, Amount(5, 2));
-    EXPECT_EQ(settings.day_after_skipped_month, 10);
+    EXPECT_EQ(+settings.day_after_skipped_month, 10);
     EXPECT_EQ(settings.euro_rate, (Decimal<8>(19362800, 4)));
     EXPECT_EQ(settings.collection_charges.bank_receipt.euro, Amount(150, 2));
     EXPECT_EQ(settings.stamp_brackets[4].duty.euro, Amount(200, 2));

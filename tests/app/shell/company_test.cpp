@@ -125,7 +125,7 @@ TEST_F(CompanyOpen, OpeningLoadsTheCompanyAndDescribesTheArchivesWithHandlers)
 
     ASSERT_EQ(state.descs.size(), 2u);
     EXPECT_EQ(state.descs[0].tag, Tag("TBMA"));
-    EXPECT_EQ(state.descs[0].record_count, 1);
+    EXPECT_EQ(+state.descs[0].record_count, 1);
     EXPECT_EQ(state.descs[1].tag, Tag("TBPU"));
     EXPECT_EQ(get_archive_desc(Tag("TBPU")), &state.descs[1]);
     EXPECT_EQ(get_archive_desc(Tag("DBXX")), nullptr);
@@ -385,19 +385,19 @@ TEST_F(CompanyChoice, TheDeskSwitchesCompanyAndWarehouse)
 {
     ASSERT_EQ(open(), 0);
     ASSERT_EQ(select_company(2), 0);
-    EXPECT_EQ(company_state().company_index, 1);
+    EXPECT_EQ(+company_state().company_index, 1);
     EXPECT_EQ(company_state().company.code.view(), "SECONDA");
     EXPECT_EQ(company_state().warehouse_ref, warehouse_reference("02"))
         << "the new company's first warehouse";
 
-    EXPECT_EQ(company_state().fixed.header.id, 0) << "none of the first company's fixed codes stay";
+    EXPECT_EQ(+company_state().fixed.header.id, 0) << "none of the first company's fixed codes stay";
 
     ASSERT_EQ(select_warehouse("01"), 0);
     EXPECT_EQ(company_state().warehouse_ref, 0x3031);
 
     archive_open_steps().close_windows = [] { return 1; };
     EXPECT_EQ(select_company(1), windows_kept_open);
-    EXPECT_EQ(company_state().company_index, 1);
+    EXPECT_EQ(+company_state().company_index, 1);
     EXPECT_EQ(select_warehouse("02"), windows_kept_open);
     EXPECT_EQ(select_company(0), 0) << "0 is the current company";
 }
@@ -413,7 +413,7 @@ TEST_F(CompanyChoice, AUserBoundToACompanyStaysInIt)
 
     // At the next login the bound company is the one opened.
     ASSERT_EQ(open_archive(true, nullptr), 0);
-    EXPECT_EQ(company_state().company_index, 1);
+    EXPECT_EQ(+company_state().company_index, 1);
     EXPECT_EQ(company_state().company.code.view(), "SECONDA");
 }
 

@@ -108,7 +108,7 @@ TEST_F(Connection, TheCompanyStatusIsPolledOnlyWhileAnArchiveIsOpen)
     poll_company_status(nullptr, 0, 0);
     ASSERT_EQ(company_state().archives.size(), 1u);
     EXPECT_EQ(company_state().archives[0].tag, Tag("TBMA"));
-    EXPECT_EQ(company_state().archives[0].record_count, 1);
+    EXPECT_EQ(+company_state().archives[0].record_count, 1);
 
     // Not again until the refresh interval has passed.
     company_state().archives.clear();

@@ -148,7 +148,7 @@ TEST_F(Idle, TheServerGetsItsIdlePassWithThePollKeptOut)
     run_idle_jobs();
     EXPECT_EQ(passes, 1);
     EXPECT_EQ(busy_inside, 1);
-    EXPECT_EQ(idle_state().busy, 0);
+    EXPECT_EQ(+idle_state().busy, 0);
     connection_state().server_running = false;
 }
 
@@ -180,7 +180,7 @@ TEST_F(Idle, TheArchiveClosesWhenTheLastClientHasGone)
     clients = 0;
     run_idle_jobs();
     EXPECT_FALSE(program_state().archive_open);
-    EXPECT_EQ(idle_state().no_clients_action, 0);
+    EXPECT_EQ(+idle_state().no_clients_action, 0);
 }
 
 } // namespace

@@ -16,17 +16,17 @@ TEST_F(Lookups, ACounterOfASharedArchiveIsKeptInBothRecordsAndReadFromTheCommonO
 {
     CompanyState& state = company_state();
     EXPECT_EQ(set_last_cf_number(120), 0);
-    EXPECT_EQ(state.status.last_party_number, 120);
-    EXPECT_EQ(state.common.last_party_number, 120);
+    EXPECT_EQ(+state.status.last_party_number, 120);
+    EXPECT_EQ(+state.common.last_party_number, 120);
     state.common.last_party_number = 130;
     EXPECT_EQ(get_last_cf_number(), 130);
 
     state.status.per_company_archives.set(SystemStatus::PerCompanyArchives::own_parties);
     EXPECT_EQ(set_last_cf_number(7), -1);
-    EXPECT_EQ(state.common.last_party_number, 130) << "the company's own counter leaves the shared one";
+    EXPECT_EQ(+state.common.last_party_number, 130) << "the company's own counter leaves the shared one";
     EXPECT_EQ(get_last_cf_number(), 7);
     EXPECT_EQ(set_account_counter_2(3), 0) << "the accounts are still shared";
-    EXPECT_EQ(state.common.account_level1_length, 3);
+    EXPECT_EQ(+state.common.account_level1_length, 3);
 }
 
 TEST_F(Lookups, DepotsHaveTheirCodesAndSumTheirStockByClass)

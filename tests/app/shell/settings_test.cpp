@@ -40,12 +40,12 @@ TEST_F(Settings, AFreshProfileIsMadeWithTheDefaultsWithoutComplaint)
     EXPECT_TRUE(reports().empty());
     const ProgramConfig& config = program_config();
     EXPECT_EQ(config.version, program_config_version);
-    EXPECT_EQ(config.max_clients, 16);
-    EXPECT_EQ(config.database_posz, 307200);
-    EXPECT_EQ(config.flags, 2);
-    EXPECT_EQ(config.print_slots[3].lines_code, 5);
-    EXPECT_EQ(config.backup_reminder_days, 5);
-    EXPECT_EQ(config.cash_register_active, 0) << "a fresh profile opens no register port";
+    EXPECT_EQ(+config.max_clients, 16);
+    EXPECT_EQ(+config.database_posz, 307200);
+    EXPECT_EQ(+config.flags, 2);
+    EXPECT_EQ(+config.print_slots[3].lines_code, 5);
+    EXPECT_EQ(+config.backup_reminder_days, 5);
+    EXPECT_EQ(+config.cash_register_active, 0) << "a fresh profile opens no register port";
     EXPECT_EQ(config.cash_register_options.bits(), 21u);
     EXPECT_EQ(profile_texts().barcode_font, "Code 39");
 
@@ -54,7 +54,7 @@ TEST_F(Settings, AFreshProfileIsMadeWithTheDefaultsWithoutComplaint)
     changed.backup_reminder_days = 12;
     write_profile(changed);
     ASSERT_EQ(load_start_settings({}), 0);
-    EXPECT_EQ(program_config().backup_reminder_days, 12);
+    EXPECT_EQ(+program_config().backup_reminder_days, 12);
 }
 
 TEST(ModuleButtons, TheOtherModuleBitsStay)
@@ -82,8 +82,8 @@ TEST_F(Settings, SavingWithoutPaperOrientationDropsTheSetupsKeptPerOrientation)
     config.automatic_paper_orientation = 0;
     config.backup_reminder_days = 8;
     ASSERT_EQ(save_program_config(config), 0);
-    EXPECT_EQ(program_config().backup_reminder_days, 8);
-    EXPECT_EQ(stored_config().backup_reminder_days, 8);
+    EXPECT_EQ(+program_config().backup_reminder_days, 8);
+    EXPECT_EQ(+stored_config().backup_reminder_days, 8);
     ASSERT_EQ(open_profile(profile, {}), 0);
     char data[5];
     EXPECT_TRUE(succeeded(RFGetResource(profile, Tag("PAG2"), 1, data, 5)));
@@ -118,12 +118,12 @@ TEST_F(Settings, ThePreviousVersionKeepsItsFirstWordsAndGetsTheDatabaseDefaults)
     ASSERT_EQ(load_start_settings({}), 0);
     const ProgramConfig& config = program_config();
     EXPECT_EQ(config.version, program_config_version);
-    EXPECT_EQ(config.backup_reminder_days, 9);
-    EXPECT_EQ(config.max_clients, 50);
-    EXPECT_EQ(config.server_word_128, 0);
-    EXPECT_EQ(config.database_ntsk, 25);
-    EXPECT_EQ(config.database_rqtf, 5);
-    EXPECT_EQ(config.cash_register_active, 0);
+    EXPECT_EQ(+config.backup_reminder_days, 9);
+    EXPECT_EQ(+config.max_clients, 50);
+    EXPECT_EQ(+config.server_word_128, 0);
+    EXPECT_EQ(+config.database_ntsk, 25);
+    EXPECT_EQ(+config.database_rqtf, 5);
+    EXPECT_EQ(+config.cash_register_active, 0);
     EXPECT_EQ(stored_config().version, program_config_version);
 }
 
@@ -142,8 +142,8 @@ TEST_F(Settings, AnUnknownVersionIsReplacedByTheDictionarysBlockAfterABackup)
         return 0;
     };
     ASSERT_EQ(load_start_settings(dictionary), 0);
-    EXPECT_EQ(program_config().backup_reminder_days, 30);
-    EXPECT_EQ(stored_config().backup_reminder_days, 30);
+    EXPECT_EQ(+program_config().backup_reminder_days, 30);
+    EXPECT_EQ(+stored_config().backup_reminder_days, 30);
     EXPECT_TRUE(std::filesystem::exists(prefs("Backup_Velto_Sa.tprf")));
 
     // Without a dictionary the block is reported, and the profile still written.
@@ -176,9 +176,9 @@ TEST_F(Settings, AProfileWithoutItsBlocksTakesThemFromTheDictionary)
     ASSERT_EQ(load_start_settings(dictionary), 0);
     EXPECT_TRUE(reported(program_config_type));
     EXPECT_TRUE(reported(column_settings_type));
-    EXPECT_EQ(program_config().backup_reminder_days, 21);
+    EXPECT_EQ(+program_config().backup_reminder_days, 21);
     EXPECT_EQ(column_settings().archives[0].tag, Tag("DBCF"));
-    EXPECT_EQ(stored_config().backup_reminder_days, 21) << "and written back";
+    EXPECT_EQ(+stored_config().backup_reminder_days, 21) << "and written back";
 }
 
 TEST_F(Settings, DatabaseSettingsOutsideTheirRangeGetTheirDefaults)
@@ -209,8 +209,8 @@ TEST_F(Settings, DatabaseSettingsOutsideTheirRangeGetTheirDefaults)
     config.database_posz = 30719;
     config.database_ntsk = 0;
     validate_program_config(config);
-    EXPECT_EQ(config.database_posz, 307200);
-    EXPECT_EQ(config.database_ntsk, 0);
+    EXPECT_EQ(+config.database_posz, 307200);
+    EXPECT_EQ(+config.database_ntsk, 0);
 }
 
 TEST_F(Settings, ColumnSettingsOfThePreviousVersionAreUpgradedOrReplaced)
@@ -223,12 +223,12 @@ TEST_F(Settings, ColumnSettingsOfThePreviousVersionAreUpgradedOrReplaced)
     ASSERT_EQ(upgrade_column_settings(settings), 0);
     EXPECT_EQ(settings.version, ColumnSettings::version_now);
     EXPECT_EQ(settings.archives[63].tag, Tag("DBIL"));
-    EXPECT_EQ(settings.archives[63].first_column, 13)
+    EXPECT_EQ(+settings.archives[63].first_column, 13)
         << "after the columns of the entries before the first empty one";
-    EXPECT_EQ(settings.archives[63].columns, 5);
+    EXPECT_EQ(+settings.archives[63].columns, 5);
     EXPECT_EQ(settings.columns[13].tag, Tag("ILNR"));
     EXPECT_EQ(settings.columns[17].tag, Tag("ILCF"));
-    EXPECT_EQ(settings.columns[17].visible, 1);
+    EXPECT_EQ(+settings.columns[17].visible, 1);
 
     ColumnSettings other{};
     other.version = ColumnSettings::version_before;

@@ -54,9 +54,9 @@ protected:
 TEST_F(DeskChoice, NoughtShowsTheCurrentCompanyAndWarehouseAgain)
 {
     EXPECT_EQ(choose_desk_company(0), 0);
-    EXPECT_EQ(desk_fields().company, 1);
+    EXPECT_EQ(+desk_fields().company, 1);
     EXPECT_EQ(choose_desk_warehouse(0), 0);
-    EXPECT_EQ(desk_fields().warehouse, 1);
+    EXPECT_EQ(+desk_fields().warehouse, 1);
     EXPECT_EQ(desk_archive_line(), "Archivio: Ditta  -  Azienda 1  -  Magazzino 1");
 }
 
@@ -64,7 +64,7 @@ TEST_F(DeskChoice, AUserBoundToAnotherCompanyCannotLeaveIt)
 {
     company_state().field_options.push_back({Tag("AZIE"), Tag("FM01"), Tag("AZIE"), 2});
     EXPECT_EQ(choose_desk_company(1), company_not_allowed);
-    EXPECT_EQ(company_state().company_index, 0);
+    EXPECT_EQ(+company_state().company_index, 0);
 }
 
 TEST_F(DeskChoice, AWindowThatKeepsItsChangesKeepsTheWarehouse)
@@ -73,7 +73,7 @@ TEST_F(DeskChoice, AWindowThatKeepsItsChangesKeepsTheWarehouse)
     uint16_t before = company_state().warehouse_ref;
     EXPECT_EQ(choose_desk_warehouse(2), windows_kept_open);
     EXPECT_EQ(company_state().warehouse_ref, before);
-    EXPECT_EQ(desk_fields().warehouse, 1);
+    EXPECT_EQ(+desk_fields().warehouse, 1);
 }
 
 } // namespace

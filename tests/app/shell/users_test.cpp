@@ -18,11 +18,15 @@ struct Granted
 User user_with_rights(std::initializer_list<Granted> rights)
 {
     User user = blank_record<User>();
+    auto tags = get_member(user, &User::right_tags);
+    auto words = get_member(user, &User::rights);
     size_t i = 0;
     for (const Granted& granted : rights) {
-        user.right_tags[i] = static_cast<int32_t>(granted.tag.value);
-        user.rights[i++] = granted.right;
+        tags[i] = static_cast<int32_t>(granted.tag.value);
+        words[i++] = granted.right;
     }
+    set_member(user, &User::right_tags, tags);
+    set_member(user, &User::rights, words);
     return user;
 }
 
@@ -151,7 +155,7 @@ TEST_F(Users, ChangingThePasswordStoresItsSaltedForm)
 TEST_F(Users, TheAdministratorsPasswordIsAskedAtArchiveOpen)
 {
     ASSERT_EQ(open(), 0);
-    EXPECT_EQ(company_state().user.header.id, 1) << "without a password the first user is taken";
+    EXPECT_EQ(int32_t{company_state().user.header.id}, 1) << "without a password the first user is taken";
     User admin = *db::find_by_id<User>(1);
     set_user_password(admin, "chiave");
     ASSERT_EQ(db::put(admin, 1), 1);
@@ -164,7 +168,7 @@ TEST_F(Users, TheAdministratorsPasswordIsAskedAtArchiveOpen)
 
     prompts().login = [](LoginForm& form) { return form.submit("Amministratore", "chiave"); };
     ASSERT_EQ(open(), 0);
-    EXPECT_EQ(company_state().user.header.id, 1);
+    EXPECT_EQ(int32_t{company_state().user.header.id}, 1);
 }
 
 TEST_F(Users, TheAdministratorSwitchesTheRightsOff)

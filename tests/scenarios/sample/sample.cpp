@@ -28,6 +28,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 namespace velto::sample {
 namespace {
@@ -293,6 +294,7 @@ int32_t hook(int32_t event, AppRecord& app)
 
 void stopped()
 {
+    OSDisposeMenuBar(std::exchange(app_record().menu_bar, nullptr));
     free_categories();
     for (Window& window : windows)
         window.member = 0;
