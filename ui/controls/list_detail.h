@@ -52,7 +52,7 @@ void draw_row(ListRecord& r, ListHandle list, int32_t row, bool selected);
 void highlight(ListRecord& r, ListHandle list, bool on);
 
 // Scrolls to a first row and a horizontal offset, redrawing what changed.
-void scroll_to(ListRecord& r, ListHandle list, int32_t first, int32_t offset);
+void LSScrollTo(ListRecord& r, ListHandle list, int32_t first, int32_t offset);
 void reveal(ListRecord& r, ListHandle list, int32_t row);
 
 } // namespace velto::list_detail

@@ -94,13 +94,13 @@ int32_t stepped(int32_t position, int32_t code, int32_t thumb, int32_t line)
 void scroll_vertically(ListRecord& r, ListHandle list, int32_t code, int32_t thumb)
 {
     int32_t position = stepped(vertical_position(r), code, thumb, 1);
-    scroll_to(r, list, position - list_scroll_origin, r.horizontal_offset);
+    LSScrollTo(r, list, position - list_scroll_origin, r.horizontal_offset);
 }
 
 void scroll_horizontally(ListRecord& r, ListHandle list, int32_t code, int32_t thumb)
 {
     int32_t position = stepped(horizontal_position(r), code, thumb, r.horizontal_step);
-    scroll_to(r, list, r.first_visible, position - list_scroll_origin);
+    LSScrollTo(r, list, r.first_visible, position - list_scroll_origin);
 }
 
 void sync_bars(const ListRecord& r)
@@ -155,7 +155,7 @@ void move_and_redraw(ListRecord& r, ListHandle list, Rect area, int32_t dx, int3
 namespace list_detail {
 
 // The rows that stay in view move as pixels; what the move uncovers is erased and drawn.
-void scroll_to(ListRecord& r, ListHandle list, int32_t first, int32_t offset)
+void LSScrollTo(ListRecord& r, ListHandle list, int32_t first, int32_t offset)
 {
     int32_t top = std::max(1, r.row_count - r.visible_rows - r.extra_rows + 1);
     first = r.row_count > r.visible_rows ? std::clamp(first, 1, top) : 1;
@@ -179,9 +179,9 @@ void reveal(ListRecord& r, ListHandle list, int32_t row)
     if (row < 1 || row > r.row_count)
         return;
     if (row < r.first_visible)
-        scroll_to(r, list, row, r.horizontal_offset);
+        LSScrollTo(r, list, row, r.horizontal_offset);
     else if (row > r.last_visible)
-        scroll_to(r, list, row + 1 - r.visible_rows, r.horizontal_offset);
+        LSScrollTo(r, list, row + 1 - r.visible_rows, r.horizontal_offset);
 }
 
 } // namespace list_detail

@@ -58,7 +58,7 @@ void preferred_rect(WindowId window, FormRecord* form, Param p2)
 
 int32_t control_item(WindowId window, FormRecord* form, Param p1, ControlNotification* note)
 {
-    int32_t id = note && note->lparam == 0 ? popup_command_id : static_cast<int32_t>(p1 & 0xFFFF);
+    int32_t id = note && note->lparam == 0 ? FMGetPopupCommandId() : static_cast<int32_t>(p1 & 0xFFFF);
     int32_t index = id - form->base_control_id;
     if (index < 0 || static_cast<size_t>(index) >= form->control_map.size())
         return 0;
@@ -160,6 +160,11 @@ FormMessageHook FMSetFormMessageHook(FormRecord* form, FormMessageHook hook)
 void set_popup_command_id(int32_t id)
 {
     popup_command_id = id;
+}
+
+int32_t FMGetPopupCommandId()
+{
+    return popup_command_id;
 }
 
 } // namespace velto

@@ -29,5 +29,6 @@ FormMessageHook FMSetFormMessageHook(FormRecord* form, FormMessageHook hook);
 // The command id of the popup field whose menu opened last: a menu command
 // without a control reaches that field.
 void set_popup_command_id(int32_t id);
+int32_t FMGetPopupCommandId();
 
 } // namespace velto

@@ -62,7 +62,7 @@ const ProcSlot* proc_slot(int32_t offset)
     return index < members.procs.size() ? &members.procs[index] : nullptr;
 }
 
-int32_t insert_member(int32_t parent, Member member)
+int32_t FMInsertMember(int32_t parent, Member member)
 {
     member.id = FMUniqueMemberId(member.id);
     if (!member.id)
@@ -126,7 +126,7 @@ void close_if_asked(int32_t number, FormRecord* form)
         form->close_request = 0;
 }
 
-bool open_member_form(int32_t number, WindowId window, int32_t template_id, FormProc proc)
+bool FMOpenMemberForm(int32_t number, WindowId window, int32_t template_id, FormProc proc)
 {
     if (template_id == 0) {
         (void)SHSetWindowSlot(window, slot_handler, reinterpret_cast<Param>(&FMMemberWindowHandler));
@@ -161,7 +161,7 @@ int32_t open_member(int32_t number, Param p1, Param p2)
         return 0;
     FMGetMember(number)->window = window;
     FMGetMember(number)->form = nullptr;
-    if (!open_member_form(number, window, desc.template_id, proc)) {
+    if (!FMOpenMemberForm(number, window, desc.template_id, proc)) {
         FMGetMember(number)->window = no_window;
         OSDisposeWindow(window);
         return 0;
@@ -289,7 +289,7 @@ int32_t FMAddMember(int32_t parent, Tag id, Param user, int32_t member_class, ui
     member.flags = flags;
     member.handler = handler;
     member.extra = extra;
-    return insert_member(parent, member);
+    return FMInsertMember(parent, member);
 }
 
 int32_t FMCloneMember(int32_t source, int32_t parent, Tag id, Param extra)

@@ -401,6 +401,18 @@ void GRDrawDecorations(FieldGrid* grid, const Rect& area)
     }
 }
 
+// A cell's value drawn by what shows it: its list button, its popup or the plain box.
+void GRDrawValue(FieldGrid* grid, int32_t index, const Rect& r, std::string_view text, int32_t flags)
+{
+    const GridCell& cell = grid->cell(static_cast<int16_t>(index));
+    if (ListButton* b = grid->button(index))
+        draw_button(grid, b, cell, r, text, index);
+    else if (PopupList* p = grid->popup(index))
+        draw_popup(grid, p, r, grid->first_shown + index);
+    else
+        draw_value(cell, r, text, flags);
+}
+
 void GRDrawCells(FieldGrid* grid, int32_t cell, int32_t flags, const Rect* area)
 {
     GridDrawScope clipped(grid, grid->caller_region);
@@ -427,12 +439,7 @@ void GRDrawCells(FieldGrid* grid, int32_t cell, int32_t flags, const Rect* area)
             continue;
         fonts.select(c.value_font);
         std::string_view text(grid->cell_text(static_cast<int16_t>(i)), static_cast<size_t>(c.text_length));
-        if (ListButton* b = grid->button(i))
-            draw_button(grid, b, c, r, text, i);
-        else if (PopupList* p = grid->popup(i))
-            draw_popup(grid, p, r, grid->first_shown + i);
-        else
-            draw_value(c, r, text, flags);
+        GRDrawValue(grid, i, r, text, flags);
         clip.again();
     }
     if (redraw_editor)

@@ -4,6 +4,8 @@
 
 #include "ui/grid/grid.h"
 
+#include <string_view>
+
 namespace velto {
 
 enum GridDrawFlags : int32_t
@@ -21,6 +23,8 @@ void GRRedrawRegion(FieldGrid* grid, const Rect* area);
 void GRDrawArea(FieldGrid* grid, int32_t flags, const Rect& area);
 // Cell 0 draws every cell, n > 0 cell n (1-based); null `area` is everywhere.
 void GRDrawCells(FieldGrid* grid, int32_t cell, int32_t flags, const Rect* area);
+// Shown cell `index` (0-based) with its text, in its window rectangle.
+void GRDrawValue(FieldGrid* grid, int32_t index, const Rect& r, std::string_view text, int32_t flags);
 void GRDrawDecorations(FieldGrid* grid, const Rect& area);
 // Every cell inside the grid's clip that meets `area` (null: everywhere).
 void GRDrawCellsInRect(FieldGrid* grid, const Rect* area, int32_t flags);

@@ -56,6 +56,19 @@ TEST_F(ScrollPaneTest, AutomaticBarsComeWithContentThatDoesNotFit)
     SPBarCommand(&pane, &notice);
     EXPECT_EQ(notice.handled, 1);
     EXPECT_EQ(pane.position.y, 10);
+
+    // New steps hold for the bar and outlive a new layout; a step of 0 or less keeps the old one.
+    SPSetSteps(&pane, 1, 3, -1);
+    SPSetSteps(&pane, 1, 0, 0);
+    EXPECT_EQ(pane.vertical_steps.page, 50);
+    ControlNotification up{277, host::scroll_word(host::scroll_line_up, 0),
+                           static_cast<Param>(pane.vertical.control)};
+    SPBarCommand(&pane, &up);
+    EXPECT_EQ(pane.position.y, 7);
+    SPSetArea(&pane, nullptr, nullptr);
+    up = {277, host::scroll_word(host::scroll_line_up, 0), static_cast<Param>(pane.vertical.control)};
+    SPBarCommand(&pane, &up);
+    EXPECT_EQ(pane.position.y, 4);
 }
 
 uint64_t now_ms = 1000;

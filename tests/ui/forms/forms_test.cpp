@@ -472,5 +472,27 @@ TEST_F(Forms, TheStoredMemberTableLoadsWithItsHandlers)
     EXPECT_EQ(FMGetMember(2)->id, Tag("MBAS"));
 }
 
+TEST_F(Forms, TheStoredPrintPreviewDescriptionReadsBack)
+{
+    test::Bytes b;
+    b.put<int32_t>(20).put<int32_t>(40).put<int32_t>(550).put<int32_t>(400).tag("page");
+    b.put<uint32_t>(0x170000).put<int32_t>(901).put<uint32_t>(1).put<int32_t>(-1).put<int32_t>(196);
+    b.text("Stampa a Video").zeros(2);
+    ASSERT_EQ(b.size(), 56u);
+    register_program_resource(Tag("WCDA"), "#901", b.str());
+
+    WindowDesc desc;
+    ASSERT_EQ(FMLoadWindowDesc(901, &desc), 0);
+    EXPECT_EQ(desc.rect, (Rect{20, 40, 550, 400}));
+    EXPECT_EQ(desc.tag, Tag("page"));
+    EXPECT_EQ(desc.attributes, 0x170000u);
+    EXPECT_EQ(desc.template_id, 901);
+    EXPECT_EQ(desc.flags, 1u);
+    EXPECT_EQ(desc.background, -1);
+    EXPECT_EQ(desc.proc_offset, 196);
+    EXPECT_EQ(desc.title, "Stampa a Video");
+    EXPECT_EQ(FMLoadWindowDesc(902, &desc), -1);
+}
+
 } // namespace
 } // namespace velto

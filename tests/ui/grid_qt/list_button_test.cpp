@@ -143,6 +143,43 @@ TEST_F(ListButtonTest, TheButtonIsShadedUntilTheCellIsEntered)
     EXPECT_EQ(lists_asked, 0); // the entries are asked for only when the list drops
 }
 
+TEST_F(ListButtonTest, ValuesFlagsAndTextsOutsideAndInsideInput)
+{
+    EXPECT_EQ(button->value, list_button_none);
+    LBSetValue(button, list_button_keep, 2, "Fornitore e altro", 17); // fitted to the cell's 10 characters
+    EXPECT_EQ(button->value, 2);
+    EXPECT_EQ(button->list_id, kinds_list);
+    EXPECT_EQ(button->value_text, "Fornitore ");
+    LBSetValue(button, list_button_keep, list_button_keep, "Ag", 2);
+    EXPECT_EQ(button->value_text, "Ag        ");
+    EXPECT_EQ(button->value, 2);
+
+    int16_t code = 0;
+    EXPECT_EQ(LBGetText(button, &code, 2, 0), 2);
+    EXPECT_EQ(code, 2);
+    char text[16] = {};
+    EXPECT_EQ(LBGetText(button, text, 16, 1), GEN_ERR_DAMAGED); // no edit text before input
+    EXPECT_EQ(LBTextLength(button), -1);
+    EXPECT_EQ(LBEditCommand(button, 0, true), -1);
+
+    // Only the skip and shading bits may change from outside; the run-time state stays.
+    uint32_t before = button->flags;
+    LBSetFlags(button, 0xFFFFFFFF, 0);
+    EXPECT_EQ(button->flags, before & ~list_button_settable);
+    EXPECT_TRUE(button->has(list_button_editable | list_button_raised));
+    LBSetFlags(button, 0xFFFFFFFF, before);
+    EXPECT_EQ(button->flags, before);
+
+    // In input the text is the one being typed, not the buffer the cell was drawn from.
+    ASSERT_EQ(GRStartInput(grid.get(), 1), 0);
+    (void)GRHandleKey(grid.get(), 'C');
+    (void)GRHandleKey(grid.get(), 'l');
+    EXPECT_EQ(LBGetText(button, text, 16, 1), 2);
+    EXPECT_EQ(std::string(text, 2), "Cl");
+    EXPECT_EQ(LBTextLength(button), 2);
+    EXPECT_TRUE(LBIsModified(button));
+}
+
 TEST_F(ListButtonTest, DownDropsTheListAndReturnChoosesThroughTheNormalAccept)
 {
     desktop.windows[window].client = {40, 30, 40 + width, 30 + height}; // the window moved in the frame
