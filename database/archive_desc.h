@@ -110,8 +110,8 @@ inline void add_links(ArchiveDesc& desc, std::span<const FieldDesc> fields, std:
         if (info[i].lookup.value == 0 || field.is_group())
             continue;
         for (uint16_t n = 0; n < field.count; ++n)
-            desc.links.push_back(
-                {static_cast<uint16_t>(field.offset + n * field.size), field.size, info[i].lookup, info[i].lookup_key});
+            desc.links.push_back({static_cast<uint16_t>(field.offset + n * field.size), field.size,
+                                  info[i].lookup, info[i].lookup_key});
     }
 }
 

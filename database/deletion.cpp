@@ -58,7 +58,8 @@ Result Server::named_elsewhere(const Context& context, int32_t id, const Bytes& 
             if (is_blank(code))
                 continue;
             FieldDesc field{Tag(), 0, link.length, link.offset, 1};
-            if (Result searched = field_names(context, id, archive, field, code, named); failed(searched) || named)
+            if (Result searched = field_names(context, id, archive, field, code, named);
+                failed(searched) || named)
                 return searched;
         }
     }

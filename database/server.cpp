@@ -1,7 +1,7 @@
 #include "database/archive_file.h"
 #include "database/server_detail.h"
-#include "records/archive_catalog.h"
 #include "platform/dates/dates.h"
+#include "records/archive_catalog.h"
 
 #include <sqlite3.h>
 
