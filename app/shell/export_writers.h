@@ -48,5 +48,10 @@ std::optional<std::string> build_numbered_file_name(std::string_view prefix, int
 [[nodiscard]] Result read_holiday_dates(std::vector<DayNumber>& holidays);
 
 inline constexpr std::string_view holiday_file_name = "EDIEL-DATE-FESTE.TXT";
+// The path files of the exporters of stock reports, products, invoices and delivery advices.
+inline constexpr std::string_view stock_report_path_file = "INVRPT-PATH.TXT";
+inline constexpr std::string_view products_path_file = "ANPROD-PATH.TXT";
+inline constexpr std::string_view invoices_path_file = "INVOIC-PATH.TXT";
+inline constexpr std::string_view despatch_advice_path_file = "DESADV-PATH.TXT";
 
 } // namespace velto

@@ -60,6 +60,22 @@ void init_import_outcome(ImportOutcomes& outcomes)
     outcomes = ImportOutcomes{};
 }
 
+void init_import_details(ImportOutcomes& outcomes)
+{
+    outcomes.details.clear();
+}
+
+void free_import_outcome(ImportOutcomes& outcomes)
+{
+    std::vector<ImportOutcomeEntry>().swap(outcomes.entries);
+    outcomes.counters = {};
+}
+
+void free_import_details(ImportOutcomes& outcomes)
+{
+    std::vector<ImportDetail>().swap(outcomes.details);
+}
+
 void add_import_outcome(ImportOutcomes& outcomes, int16_t outcome, Tag archive,
                         std::span<const uint8_t> record, std::span<const uint8_t> second, bool with_detail,
                         int32_t change, Result error)
@@ -140,6 +156,13 @@ Result get_card_desc_text(const CardDescHandle& handle, std::span<const uint32_t
     if (caption)
         caption->assign(value + 4, strnlen(value + 4, size - 4));
     return 0;
+}
+
+Result get_card_desc_text_by_id(const CardDescHandle& handle, uint32_t value, uint32_t* code,
+                                std::string* caption)
+{
+    const uint32_t path[] = {value};
+    return get_card_desc_text(handle, path, code, caption);
 }
 
 } // namespace velto

@@ -47,6 +47,9 @@ struct ImportOutcomes
 };
 
 void init_import_outcome(ImportOutcomes& outcomes);
+void init_import_details(ImportOutcomes& outcomes);
+void free_import_outcome(ImportOutcomes& outcomes);
+void free_import_details(ImportOutcomes& outcomes);
 // Adds the entry of one imported record (an Article of DBMG, with an optional
 // second one for its other description, or an AgreementRow of DBRQ); outcomes
 // 1 to 6 are counted, others only listed.
@@ -73,5 +76,8 @@ struct CardDescHandle
 // path; the outputs are unchanged when it is missing.
 [[nodiscard]] Result get_card_desc_text(const CardDescHandle& handle, std::span<const uint32_t> path,
                                         uint32_t* code, std::string* caption);
+// The same for a path of one value.
+[[nodiscard]] Result get_card_desc_text_by_id(const CardDescHandle& handle, uint32_t value, uint32_t* code,
+                                              std::string* caption);
 
 } // namespace velto

@@ -9,6 +9,7 @@
 #include "resources/texts.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace velto {
 
@@ -61,7 +62,10 @@ Result write_report_line(ReportFile& report, std::string_view text)
     return written;
 }
 
-Result write_report_error(ReportFile& report, Result code, Tag archive)
+namespace {
+
+// The two lines of an error: where and which, then what the dictionary says of it.
+std::vector<std::string> error_lines(Result code, Tag archive)
 {
     int32_t number = 0;
     char package[32] = {};
@@ -69,12 +73,30 @@ Result write_report_error(ReportFile& report, Result code, Tag archive)
     char line[160];
     int32_t length = UTFormat(line, sizeof line - 1, "// Archivio: %s errore = %d %s ** err = %d **",
                               tag_text(archive), number, std::string_view(package), code);
-    Result written =
-        write_report_line(report, std::string_view(line, static_cast<size_t>(std::max(length, 0))));
-    std::string text = get_error_code_text(code);
-    if (failed(written) || text.empty())
-        return written;
-    return write_report_line(report, "// " + text);
+    std::vector<std::string> lines{std::string(line, static_cast<size_t>(std::max(length, 0)))};
+    if (std::string text = get_error_code_text(code); !text.empty())
+        lines.push_back("// " + text);
+    return lines;
+}
+
+} // namespace
+
+Result write_report_error(ReportFile& report, Result code, Tag archive)
+{
+    Result written = 0;
+    for (const std::string& line : error_lines(code, archive))
+        if (written = write_report_line(report, line); failed(written))
+            break;
+    return written;
+}
+
+Result write_import_error(FAFileHandle* file, Tag archive, Result code)
+{
+    Result written = 0;
+    for (const std::string& line : error_lines(code, archive))
+        if (written = write_file_line(file, line); failed(written))
+            break;
+    return written;
 }
 
 void close_report_file(std::unique_ptr<ReportFile> report)

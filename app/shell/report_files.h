@@ -29,6 +29,8 @@ std::unique_ptr<ReportFile> open_report_file(const FileSpec& spec);
 [[nodiscard]] Result write_report_line(ReportFile& report, std::string_view text);
 // "// Archivio: DBCF errore = …" and, when the code has a text, "// " and the text.
 [[nodiscard]] Result write_report_error(ReportFile& report, Result code, Tag archive);
+// The error line of an import log, written to an open file as a report's is.
+[[nodiscard]] Result write_import_error(FAFileHandle* file, Tag archive, Result code);
 // Closes the file, deleting it when nothing was written.
 void close_report_file(std::unique_ptr<ReportFile> report);
 

@@ -47,6 +47,19 @@ TEST_F(ReportFiles, LinesAndErrorsAreWrittenAndAnEmptyReportGoes)
     EXPECT_FALSE(std::filesystem::exists(folder.path() + "/empty.txt"));
 }
 
+TEST_F(ReportFiles, AnImportLogTakesTheSameErrorLines)
+{
+    FileSpec spec = spec_of("import.log");
+    ASSERT_EQ(FACreateFile(&spec, Tag(), Tag("TEXT")), 0);
+    FAFileHandle* log = FAOpenFile(&spec, fa_read | fa_write);
+    ASSERT_TRUE(log);
+    ASSERT_EQ(write_import_error(log, Tag("DBRQ"), msg::duplicate_code), 0);
+    ASSERT_EQ(FACloseFile(log), 0);
+    std::string text = read("import.log");
+    EXPECT_EQ(text.substr(0, 27), "// Archivio: DBRQ errore = ");
+    EXPECT_NE(text.find("\r\n// Codice gi"), std::string::npos);
+}
+
 TEST_F(ReportFiles, ErrorCodeTexts)
 {
     EXPECT_EQ(get_error_code_text(msg::duplicate_code), "Codice gi\xE0 esistente.");
