@@ -299,6 +299,7 @@ private:
     bool warehouse_exists(const Context& context);
     // Status records (status.cpp).
     Result status_record_id(const Context& context, int32_t& id);
+    Result find_status_id(Tag tag, int32_t& id);
     Result first_free_party_number(int32_t& number);
     Result store_field_of(const Context& context, int32_t id, size_t offset, int32_t value);
     // Stale records (guard.cpp).

@@ -32,35 +32,33 @@ Result Server::status_record_id(const Context& context, int32_t& id)
     sql::Use list(statements_->records_of_set);
     auto [first, last] = rows_of_archive(common_tag);
     list->bind(1, first).bind(2, last).bind(3, 0);
-    id = list->step() ? static_cast<int32_t>(static_cast<uint64_t>(list->integer(0)) >> 11) : 0;
+    id = list->step() ? id_of_row_key(list->integer(0)) : 0;
     return sql::result_of(list->error());
+}
+
+// The id of the client's record of a status archive, found under a read call of its own.
+Result Server::find_status_id(Tag tag, int32_t& id)
+{
+    Context ctx;
+    ReadCall call(*this);
+    if (Result state = enter(call, tag, 0, ctx); failed(state))
+        return state;
+    return status_record_id(ctx, id);
 }
 
 Result Server::read_status(Tag tag, Buffer out)
 {
-    Context ctx;
     int32_t id = 0;
-    {
-        ReadCall call(*this);
-        if (Result state = enter(call, tag, 0, ctx); failed(state))
-            return state;
-        if (Result found = status_record_id(ctx, id); failed(found))
-            return found;
-    }
+    if (Result found = find_status_id(tag, id); failed(found))
+        return found;
     return id ? read_by_id(tag, id, 0, out) : no_record;
 }
 
 Result Server::write_status(Tag tag, Buffer record)
 {
-    Context ctx;
     int32_t id = 0;
-    {
-        ReadCall call(*this);
-        if (Result state = enter(call, tag, 0, ctx); failed(state))
-            return state;
-        if (Result found = status_record_id(ctx, id); failed(found))
-            return found;
-    }
+    if (Result found = find_status_id(tag, id); failed(found))
+        return found;
     Result written = put(tag, id, 0, record);
     return failed(written) ? written : 0;
 }

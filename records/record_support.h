@@ -16,6 +16,7 @@
 #include "records/archive_layout.h"
 #include "storage/layout/field_desc.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -172,6 +173,18 @@ template <class Record, class T>
 void set_member(Record& record, T Record::*member, T value)
 {
     std::memcpy(reinterpret_cast<unsigned char*>(&record) + member_offset(member), &value, sizeof value);
+}
+
+// The stored bytes of a key's first `parts` fields of a record, in key order:
+// where a scan of that key starts.
+template <class Record>
+std::vector<unsigned char> key_prefix(const RecordKey<Record>& key, const Record& record, size_t parts)
+{
+    std::vector<unsigned char> bytes;
+    const auto* data = reinterpret_cast<const unsigned char*>(&record);
+    for (const KeyPart& part : key.parts().first(std::min(parts, key.parts().size())))
+        bytes.insert(bytes.end(), data + part.offset, data + part.offset + part.size);
+    return bytes;
 }
 
 } // namespace velto

@@ -241,27 +241,17 @@ Result decimal_char_unsigned(Param, Param, int32_t character)
 
 Result check_digits(std::string_view text, bool minus_allowed)
 {
-    for (size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] >= '0' && text[i] <= '9') && !(i == 0 && minus_allowed && text[i] == '-'))
-            return CK_ERR_NOT_DIGITS;
-    return 0;
+    constexpr int32_t digits_only = 1, minus_first = 0;
+    return CKCheckDigits(text, minus_allowed ? minus_first : digits_only);
 }
 
-Result check_date_text(std::string_view text, int32_t)
+// The framework's date check, and no later than the last day number, which a
+// later date would wrap into another.
+Result check_date_text(std::string_view text, int32_t field_type)
 {
-    CalendarTime& date = current_date_record();
-    if (text.empty()) {
-        date.day = date.month = date.year = 0;
-        return 0;
-    }
-    if (text.size() < 6 || text.size() > 8 || check_digits(text, true) != 0)
-        return CK_ERR_BAD_DATE;
-    if (failed(DTParseDate(text, 1, nullptr)))
-        return CK_ERR_BAD_DATE;
-    // The record keeps the year as years since 1900, so 1900 itself reads as 0.
-    bool valid = date.year != 0 && date.month >= 1 && date.month <= 12 && date.day >= 1 &&
-                 date.day <= DTGetDaysInMonth(date.month, date.year);
-    return valid && within_day_numbers(date) ? 0 : CK_ERR_BAD_DATE;
+    if (Result checked = CKCheckDateText(text, field_type); checked != 0 || text.empty())
+        return checked;
+    return within_day_numbers(current_date_record()) ? 0 : CK_ERR_BAD_DATE;
 }
 
 Result check_vat_number_text(std::string_view text, int32_t)

@@ -86,11 +86,11 @@ Result apply_row(MovementCache& cache, const StockMovementRow& row, StockBlock& 
 
 std::vector<unsigned char> scan_start(const ProgressivesRequest& request)
 {
-    std::vector<unsigned char> key(StockMovementRow::by_article_code_year_index_date_master_id.length() - 4);
-    std::memcpy(key.data(), request.article.stored().data(), 16);
-    std::memcpy(key.data() + 16, &request.year_index, 2);
-    std::memcpy(key.data() + 18, &request.first, 2);
-    return key;
+    StockMovementRow first{};
+    first.article_code = request.article;
+    first.year_index = request.year_index;
+    first.date = request.first;
+    return key_prefix(StockMovementRow::by_article_code_year_index_date_master_id, first, 3);
 }
 
 } // namespace
