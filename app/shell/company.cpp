@@ -13,6 +13,7 @@
 #include "platform/dates/dates.h"
 #include "platform/graphics/dialogs.h"
 #include "platform/graphics/file_types.h"
+#include "records/archive_catalog.h"
 #include "records/currency.h"
 #include "records/warehouse.h"
 
@@ -104,14 +105,39 @@ void bind_field_options(ArchiveDesc& desc, std::vector<FieldOption>& options)
             (option->value & field_hidden) ? field_hidden_bound : (option->value & field_read_only);
 }
 
+// The master's fields and length of variant 0, from the declarations, before
+// the handler describes the rest.
+void bind_master_layout(ArchiveDesc& desc)
+{
+    for (const StoredFields& stored : stored_archive_fields())
+        if (stored.tag == desc.tag)
+            desc.master_layout[0] = stored.fields;
+    for (const ArchiveLayout* layout : stored_archives())
+        if (layout->tag == desc.tag)
+            desc.master_len[0] = layout->record_size;
+}
+
+void bind_rows_layout(ArchiveDesc& desc)
+{
+    if (!desc.has(ADF_ROWS))
+        return;
+    for (const StoredFields& stored : stored_archive_fields())
+        if (stored.tag == desc.rows_tag && desc.row_layout[0].empty())
+            desc.row_layout[0] = stored.fields;
+    for (const ArchiveLayout* layout : stored_archives())
+        if (layout->tag == desc.rows_tag && desc.row_len[0] == 0)
+            desc.row_len[0] = layout->record_size;
+}
+
 void allocate_buffers(ArchiveDesc& desc)
 {
+    desc.max_master_len = std::max(0, *std::max_element(desc.master_len.begin(), desc.master_len.end()));
+    desc.max_row_len = std::max(0, *std::max_element(desc.row_len.begin(), desc.row_len.end()));
     desc.cache_capacity = program_config().record_cache_size;
-    size_t record = static_cast<size_t>(std::max(desc.master_len, 0));
+    size_t record = static_cast<size_t>(desc.max_master_len);
     desc.cache_buf.assign(record * static_cast<size_t>(desc.cache_capacity + 1), 0);
     desc.master_buf.assign(record, 0);
-    desc.rows_buf.assign(
-        static_cast<size_t>(std::max(desc.row_len, 0)) * static_cast<size_t>(desc.rows_capacity), 0);
+    desc.rows_buf.assign(static_cast<size_t>(desc.max_row_len) * static_cast<size_t>(desc.rows_capacity), 0);
 }
 
 int32_t record_count(Tag tag)
@@ -128,11 +154,13 @@ bool build_desc(const ArchiveInfo& info, ArchiveProc proc)
     desc.tag = info.tag;
     desc.proc = proc;
     desc.archive_info = info.tag;
-    if (Result described = proc(desc, CardEvent::describe, 0, 0); failed(described)) {
+    bind_master_layout(desc);
+    if (Result described = proc(desc, CARD_EV_DESCRIBE, 0, 0); failed(described)) {
         state.descs.pop_back();
         (void)report_error(described, Tag("ARII"), "", 0);
         return false;
     }
+    bind_rows_layout(desc);
     allocate_buffers(desc);
     bind_field_options(desc, state.field_options);
     if (desc.tag != Tag("SYST") && desc.tag != Tag("TBXF"))
@@ -609,7 +637,7 @@ void free_archive_descs(bool keep_login)
         archive_open_steps().close_register();
     clear_receipt_queue();
     for (ArchiveDesc& desc : state.descs)
-        (void)desc.proc(desc, CardEvent::close_archive, 0, 0);
+        (void)desc.proc(desc, CARD_EV_CLOSE_ARCHIVE, 0, 0);
     state.descs.clear();
     state.archives.clear();
     if (!keep_login) {

@@ -76,15 +76,15 @@ std::vector<std::pair<Tag, CardEvent>>& heard()
 Result noting_proc(ArchiveDesc& desc, CardEvent event, Param, Param)
 {
     heard().emplace_back(desc.tag, event);
-    if (event == CardEvent::describe)
-        desc.master_len = 70;
+    if (event == CARD_EV_DESCRIBE)
+        desc.master_len[0] = 70;
     return 0;
 }
 
 Result refusing_proc(ArchiveDesc& desc, CardEvent event, Param, Param)
 {
     heard().emplace_back(desc.tag, event);
-    return event == CardEvent::describe ? -1 : 0;
+    return event == CARD_EV_DESCRIBE ? -1 : 0;
 }
 
 class CompanyOpen : public testing::ShellTest
@@ -136,7 +136,7 @@ TEST_F(CompanyOpen, OpeningLoadsTheCompanyAndDescribesTheArchivesWithHandlers)
     EXPECT_FALSE(program_state().archive_open);
     EXPECT_EQ(open_archive_label(), "NESSUNO");
     EXPECT_TRUE(company_state().descs.empty());
-    EXPECT_EQ(heard().back(), (std::pair{Tag("TBPU"), CardEvent::close_archive}));
+    EXPECT_EQ(heard().back(), (std::pair{Tag("TBPU"), CARD_EV_CLOSE_ARCHIVE}));
 }
 
 TEST_F(CompanyOpen, DescribingStopsAtTheFirstArchiveThatRefuses)
@@ -158,7 +158,7 @@ TEST_F(CompanyOpen, AFailedUpgradeLeavesTheArchiveClosedAndItsDescriptorsFreed)
     EXPECT_EQ(open(), login_cancelled);
     EXPECT_FALSE(program_state().archive_open);
     EXPECT_TRUE(company_state().descs.empty());
-    EXPECT_EQ(heard().back(), (std::pair{Tag("TBMA"), CardEvent::close_archive}));
+    EXPECT_EQ(heard().back(), (std::pair{Tag("TBMA"), CARD_EV_CLOSE_ARCHIVE}));
     EXPECT_FALSE(reported(Tag("LOUD"))) << "the refusal is not reported again";
     archive_open_steps().apply_data_upgrades = {};
     EXPECT_EQ(open(), 0) << "the server let the file go";
