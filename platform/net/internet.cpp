@@ -2,6 +2,7 @@
 
 #include "platform/files/file_access.h"
 #include "platform/files/file_info.h"
+#include "platform/host/file.h"
 #include "platform/host/system.h"
 #include "platform/host/transfer.h"
 
@@ -15,7 +16,7 @@ namespace velto {
 namespace {
 
 constexpr const char* default_agent = "Velto";
-constexpr Result file_exists = -80;
+
 constexpr size_t mail_prefix_length = 7; // "mailto:"
 
 thread_local std::string last_response;
@@ -77,7 +78,7 @@ Result fetch_into_file(const FileSpec& target, int32_t options, Fetch fetch)
 {
     bool replace = (options & in_replace_existing) != 0;
     if (!replace && FAGetFileKind(&target) == file_kind_file)
-        return file_exists;
+        return host::sys_file_exists;
     FileSpec passing;
     if (Result named = passing_spec(target, passing); failed(named))
         return named;
