@@ -225,7 +225,7 @@ uint32_t press(WindowId window, FormRecord* form, FormItem* item, int32_t number
         check_button(group, number, !(group->value_mask & bit_of(static_cast<size_t>(number - 1))));
     }
     if (group->kind != buttons_push && !item->has(item_never_modifies))
-        (void)FMSetFormModified(form, modified_buttons);
+        mark_form_modified(form, modified_buttons);
     group->last_pressed = static_cast<int16_t>(number);
     if (group->flags & buttons_data_bound)
         write_mask(form, *group, value_slot, group->value_mask);
