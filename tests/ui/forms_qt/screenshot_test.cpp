@@ -4,14 +4,8 @@
 #include "platform/host/qt/qt_desktop.h"
 #include "platform/host/qt/windows.h"
 #include "platform/shell/shell_events.h"
-#include "platform/shell/window_table.h"
-#include "resources/test_resources.h"
 #include "screens.h"
-#include "storage/check/check.h"
-#include "ui/forms/item_dispatch.h"
-#include "ui/forms/members.h"
-#include "ui/grid/grid_item.h"
-#include "ui/items/items.h"
+#include "window_fixture.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -25,18 +19,6 @@
 namespace velto {
 namespace {
 
-int32_t quiet(WindowId, FormRecord*, FormItem*, Tag, int32_t, Param, Param)
-{
-    return 0;
-}
-
-const ProcSlot procs[] = {{}, {nullptr, quiet}};
-
-Param keep_caret(FieldGrid*, int32_t operation, Param data, Param, int32_t)
-{
-    return operation == hook_error ? 1 : operation == hook_key ? data : 0;
-}
-
 class Screenshots : public ::testing::Test
 {
 protected:
@@ -45,14 +27,7 @@ protected:
         ASSERT_TRUE(desktop.create_frame("velto"));
         desktop.set_event_sink(&events);
         desktop.show_frame(false);
-        SHNewWindowTable(nullptr);
-        ASSERT_EQ(CKInit(), 0);
-        GRRegisterClasses(keep_caret, nullptr);
-        ASSERT_TRUE(FMRegisterItemTypes());
-        register_item_kinds();
-        FMRegisterGridItemType();
-        ASSERT_EQ(FMInitMembers(procs), 0);
-        register_test_resources();
+        test::start_forms_engine();
     }
     void TearDown() override { desktop.set_event_sink(nullptr); }
 
@@ -61,18 +36,11 @@ protected:
     QWidget* shoot(int32_t window_id, const char* name,
                    const std::vector<std::pair<int, const char*>>& values)
     {
-        int32_t member = FMAddMember(1, Tag("MXSH"), 0, window_member_class, 0, nullptr, 0);
-        EXPECT_EQ(FMSendMemberMessage(member, MEMBER_MSG_OPEN, 0, window_id), 0);
-        WindowId window = FMGetMember(member)->window;
-        FormRecord* form = FMGetMember(member)->form;
-        for (const auto& [field, text] : values) {
-            std::string value(text);
-            value.resize(256, ' ');
-            (void)FMSendItemMessage(window, form, Tag("FM01"), WMFORM_MSG_SET_FIELD | WFlagUpdate, field,
-                                    reinterpret_cast<Param>(value.data()));
-        }
+        test::OpenedWindow opened = test::open_compiled_window(window_id);
+        for (const auto& [field, text] : values)
+            test::set_grid_field(opened, field, text);
         QCoreApplication::processEvents();
-        QWidget* view = desktop.view(window);
+        QWidget* view = desktop.view(opened.window);
         if (!view)
             return nullptr;
         QImage image(view->size() * 2, QImage::Format_RGB32);
