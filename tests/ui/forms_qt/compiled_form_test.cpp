@@ -9,6 +9,7 @@
 #include "ui/forms/form_resources.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
+#include "ui/grid/grid_input.h"
 #include "ui/grid/grid_item.h"
 #include "ui/items/popup.h"
 #include "window_fixture.h"
@@ -140,6 +141,41 @@ TEST_F(CompiledWindow, DocumentRowsShowTenOfAHundredUnderTheirHeads)
     WindowDesc desc;
     ASSERT_EQ(FMLoadWindowDesc(window::document_rows, &desc), 0);
     paint(desc.rect);
+}
+
+// A choice of a code list gets its list button in every row, and the
+// table, widened by the buttons, still fits the grid's item.
+TEST_F(CompiledWindow, EveryRowOfAChoiceColumnDropsTheListFromItsButton)
+{
+    test::TestCodeList kinds({"Rimessa diretta", "Ricevuta bancaria", "Bonifico"});
+    GRRegisterClasses(test::TestCodeList::hook, nullptr);
+    open(window::payment_rows);
+    ASSERT_NE(grid, nullptr);
+    set(PaymentRows::kind, std::string("\2\0", 2)); // the stored codes
+    set(PaymentRows::kind + PaymentRows::fields_per_row, std::string("\3\0", 2));
+    expect_cells_apart();
+    for (int16_t row = 0; row < PaymentRows::rows_shown; ++row) {
+        int32_t cell = row * PaymentRows::fields_per_row + PaymentRows::kind - 1;
+        ListButton* button = grid->button(cell);
+        ASSERT_NE(button, nullptr) << "row " << row;
+        EXPECT_EQ(button->whole.width(), grid->cell_rects[size_t(cell)].rect.width() + 2);
+    }
+    EXPECT_EQ(std::string(grid->cell_text(PaymentRows::kind - 1), 17), "Ricevuta bancaria");
+    const GridDecoration& table = grid->layout->decorations.front();
+    ASSERT_EQ(table.kind, int16_t(DecorationKind::table));
+    FormItem* item = nullptr;
+    ASSERT_GT(FMFindItem(form, Tag("FM01"), &item), 0);
+    EXPECT_LE(grid->origin.left + table.rect.right, item->rect.right) << "the table is cut off at the right";
+
+    // Down moves between the rows: the arrow drops the list.
+    (void)GREndInput(grid, -1);
+    ASSERT_EQ(GRStartInput(grid, PaymentRows::kind), 0);
+    ListButton* first = grid->button(PaymentRows::kind - 1);
+    Rect arrow = first->button_rect;
+    EXPECT_EQ(LBClick(first, {arrow.left + 8, arrow.top + 5}, false), list_part_button);
+    ASSERT_TRUE(first->has(list_button_dropped));
+    EXPECT_EQ(HandleLock(first->list).get<ListRecord>()->row_count, 3);
+    LBCloseList(first);
 }
 
 // A dialog of text fields, check boxes, a list, a gauge and a scroll bar:

@@ -1,8 +1,10 @@
 // The compiled windows on the real desktop, off screen, rendered with their
 // controls at twice the pixels of a high-density screen: the pictures in
 // build/screenshots are what a user sees.
+#include "platform/dates/day_number.h"
 #include "platform/host/qt/qt_desktop.h"
 #include "platform/host/qt/windows.h"
+#include "platform/numbers/decimal_value.h"
 #include "platform/shell/shell_events.h"
 #include "screens.h"
 #include "window_fixture.h"
@@ -34,7 +36,7 @@ protected:
     // Opens the window through the member tree, fills its grid's fields from
     // 1 and saves its picture; answers its view.
     QWidget* shoot(int32_t window_id, const char* name,
-                   const std::vector<std::pair<int, const char*>>& values)
+                   const std::vector<std::pair<int, std::string>>& values)
     {
         test::OpenedWindow opened = test::open_compiled_window(window_id);
         for (const auto& [field, text] : values)
@@ -93,6 +95,31 @@ TEST_F(Screenshots, TheCompiledWindowsShowTheirControls)
     QWidget* dialog = shoot(window::print_options, "print_options", {});
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(button_texts(dialog).contains("Solo clienti con saldo"));
+}
+
+template <typename T>
+std::string stored(const T& value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+TEST_F(Screenshots, AChoiceColumnShowsItsListButtonInEveryRow)
+{
+    test::TestCodeList kinds({"Rimessa diretta", "Ricevuta bancaria", "Bonifico"});
+    GRRegisterClasses(test::TestCodeList::hook, nullptr);
+    std::vector<std::pair<int, std::string>> values;
+    const char* notes[] = {"Acconto", "Saldo a 30 giorni", "Saldo a 60 giorni"};
+    for (int row = 0; row < 3; ++row) {
+        int at = row * PaymentRows::fields_per_row;
+        values.emplace_back(at + PaymentRows::due_date,
+                            stored(DayNumber::from_date(30, 3 + row, 2026).value_or(DayNumber())));
+        values.emplace_back(at + PaymentRows::kind, stored(static_cast<int16_t>(row == 0 ? 1 : 2)));
+        values.emplace_back(at + PaymentRows::amount, stored(Amount(row == 0 ? 50000 : 36000, 2)));
+        values.emplace_back(at + PaymentRows::note, notes[row]);
+    }
+    QWidget* rows = shoot(window::payment_rows, "payment_rows", values);
+    ASSERT_NE(rows, nullptr);
+    EXPECT_TRUE(button_texts(rows).contains("Conferma"));
 }
 
 } // namespace
