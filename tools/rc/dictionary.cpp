@@ -9,9 +9,10 @@
 // Each archive's records are described under 'vdxc' (id "VD" and the tag's
 // last two characters): a 12-byte head (field count, record length, tag),
 // then the 12-byte field descriptors. The grids' coded-field rules are the
-// 'pool' 0.
+// 'pool' 0. The card descriptions are a key store beside them (card_descriptions.h).
 #include "dictionary.h"
 
+#include "card_descriptions.h"
 #include "emit_support.h"
 #include "model_forms.h"
 #include "platform/core/text.h"
@@ -160,7 +161,7 @@ bool add_record_descriptions(const Build& build, std::vector<Resource>& out, Dia
     return true;
 }
 
-Result write_file(const std::string& path, const std::vector<Resource>& resources)
+Result write_file(const std::string& path, const Build& build, const std::vector<Resource>& resources)
 {
     FileSpec spec;
     if (Result made = FAPathToFileSpec(&spec, path, true); failed(made))
@@ -177,6 +178,8 @@ Result write_file(const std::string& path, const std::vector<Resource>& resource
                                        static_cast<int32_t>(resource.bytes.size()));
             failed(put) && !failed(result))
             result = put;
+    if (!failed(result))
+        result = write_card_descriptions(build, file);
     Result closed = RFCloseFile(file);
     return failed(result) ? result : closed;
 }
@@ -230,7 +233,7 @@ bool write_dictionary(const Build& build, const std::filesystem::path& path, Dia
     // Written beside, and moved in only when it differs: an unchanged dictionary keeps its time.
     std::filesystem::path fresh = path;
     fresh += ".new";
-    if (failed(write_file(fresh.string(), resources)))
+    if (failed(write_file(fresh.string(), build, resources)))
         return false;
     std::error_code error;
     if (std::filesystem::exists(path) && read_all(path) == read_all(fresh))

@@ -650,7 +650,7 @@ std::vector<StoredField> stored_fields(const Build& build, const Record& record)
     std::vector<StoredField> out;
     for (const Desc& d : descriptors(build, record))
         out.push_back({d.tag, d.type_word, static_cast<uint16_t>(d.size), static_cast<uint16_t>(d.offset),
-                       static_cast<uint16_t>(d.count)});
+                       static_cast<uint16_t>(d.count), d.caption, d.choices});
     return out;
 }
 
