@@ -81,6 +81,10 @@ using db::ListEntry;
                                          ListEntry* entry);
 [[nodiscard]] Result VDXFindPartialKeys(Tag tag, int32_t key, const void* bytes, int32_t length,
                                         int32_t begins, DDSBuffer* result, ListEntry* first);
+// The list entries of the records that pass a compiled selection, in key 1
+// order: their count, 0 when none.
+[[nodiscard]] Result VDXFindFromSD(Tag tag, const void* selection, int32_t length, DDSBuffer* result,
+                                   ListEntry* first);
 
 [[nodiscard]] Result VDXUpdate_Local_Systatus(void* buffer, int32_t size);
 [[nodiscard]] Result VDXWrite_Systatus(void* buffer, int32_t size);
