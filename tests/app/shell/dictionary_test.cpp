@@ -10,6 +10,8 @@
 #include "platform/host/dialogs.h"
 #include "records/archive_catalog.h"
 #include "records/bank.h"
+#include "records/journal_entry_forms.h"
+#include "records/journal_row_forms.h"
 #include "resources/shell/lists.h"
 #include "resources/shell/messages.h"
 #include "resources/shell/texts.h"
@@ -168,6 +170,37 @@ TEST_F(Dictionary, RecordDescriptionsMatchTheDeclarations)
     Bank bank;
     EXPECT_EQ(banks.image(reinterpret_cast<uint8_t*>(&bank)).length, sizeof(Bank));
     EXPECT_TRUE(failed(load_record_description(Tag("ZZZZ"), &banks)));
+}
+
+// The journal loads a header and a row form for each kind of entry; a day's
+// takings travel without rows, and their row form is there, empty.
+TEST_F(Dictionary, EveryKindOfJournalEntryHasItsForms)
+{
+    struct Form
+    {
+        const char* tag;
+        Tag archive;
+        size_t length;
+    };
+    for (Form form : {Form{"HGEN", Tag("DBPN"), sizeof(GeneralEntryHeader)},
+                      {"RGEN", Tag("DBRN"), sizeof(GeneralEntryRow)},
+                      {"HIVA", Tag("DBPN"), sizeof(VatEntryHeader)},
+                      {"RIVA", Tag("DBRN"), sizeof(VatEntryRow)},
+                      {"HCEE", Tag("DBPN"), sizeof(EuEntryHeader)},
+                      {"RCEE", Tag("DBRN"), sizeof(EuEntryRow)},
+                      {"HCOR", Tag("DBPN"), sizeof(TakingsEntryHeader)},
+                      {"RCOR", Tag("DBRN"), sizeof(TakingsEntryRow)},
+                      {"HCVE", Tag("DBPN"), sizeof(DailyTakingsEntry)},
+                      {"RCVE", Tag("DBRN"), 0}}) {
+        RecordDescription description;
+        EXPECT_EQ(load_form_description(Tag::from_text(form.tag), &description),
+                  static_cast<Result>(form.length))
+            << form.tag;
+        EXPECT_EQ(description.archive, form.archive) << form.tag;
+        EXPECT_EQ(description.fields.empty(), form.length == 0) << form.tag;
+    }
+    RecordDescription stored;
+    EXPECT_TRUE(failed(load_form_description(Tag("ZZZZ"), &stored)));
 }
 
 // The list windows name their columns from the card descriptions the build
