@@ -125,6 +125,11 @@ const void* VDXGetRAWDataPtr(const VDXRequest* request);
 // Frees the request; gives its status.
 Result VDXDestroyReq(VDXRequest* request);
 
+// The program's own answer to the library's question about a card's fields:
+// `count` field entries (84 bytes each) sent to the server and completed in
+// place (complete_fields.cpp). A failure is reported under CMIX.
+[[nodiscard]] Result VDXCompleteFields(Tag tag, void* entries, int32_t count);
+
 // ---- Service, clients and users. The client calls of a remote server are
 // accepted and do nothing: the server runs in this process.
 using VDXCallback = Result (*)(int32_t code, Param first, Param second);
