@@ -93,12 +93,6 @@ std::vector<unsigned char> for_company(const starter::Record& record, const Arch
     return record.bytes;
 }
 
-// Made by the server as each company record is added.
-bool made_with_company(Tag tag)
-{
-    return tag == SystemStatus::tag || tag == FixedCodes::tag;
-}
-
 // Writes on a server of its own, so that an archive open in this process is not disturbed.
 class Writer
 {
@@ -145,14 +139,14 @@ private:
         }
         return server_.commit();
     }
-    // The first company also writes the records that every company shares; its
-    // status, fixed codes and first warehouse come with its record.
+    // The first company also writes the records that every company shares; the
+    // company's own tables and first warehouse come with its record.
     Result write_company(int company)
     {
         if (Result set = server_.set_company(company); failed(set))
             return set;
         for (const starter::Table& table : starter::tables())
-            if ((table.scope == Scope::each_company || company == 1) && !made_with_company(table.shape.tag))
+            if ((table.scope == Scope::each_company || company == 1) && !comes_with_company(table))
                 if (Result written = write_table(table, company); failed(written))
                     return written;
         for (int number = 2; number <= settings_.warehouses; ++number)

@@ -5,9 +5,13 @@
 #include "database/starter/starter_data.h"
 #include "platform/dates/dates.h"
 #include "records/company.h"
-#include "records/fixed_codes.h"
 
 namespace velto::db {
+
+bool comes_with_company(const starter::Table& table)
+{
+    return table.scope == starter::Scope::each_company && table.shape.tag != Company::tag;
+}
 
 namespace {
 
@@ -44,41 +48,61 @@ Warehouse new_warehouse(int number)
 Result Server::add_company_records(const Context& context, int32_t company, const Bytes& company_record)
 {
     starter::Data data = starter::load(starter::built_in_files(), {{Warehouse::tag, two_digits(1)}});
-    std::vector<const starter::Record*> status = data.of(SystemStatus::tag);
-    std::vector<const starter::Record*> fixed = data.of(FixedCodes::tag);
-    if (!data.problems.empty() || status.size() != 1 || fixed.size() != 1)
+    if (!data.problems.empty())
         return bad_starter_data;
     Company owner;
     std::memcpy(&owner, company_record.data(), std::min(sizeof owner, company_record.size()));
     ++deriving_;
-    Result made = add_numbered_by_company(
-        context, status_tag, company,
-        bytes_of_record(new_company_status(status[0]->as<SystemStatus>(), owner.current_year_start)));
-    if (succeeded(made))
-        made = add_numbered_by_company(context, FixedCodes::tag, company,
-                                       Bytes(fixed[0]->bytes.begin(), fixed[0]->bytes.end()));
+    Result made = 0;
+    for (const starter::Table& table : starter::tables())
+        if (succeeded(made) && comes_with_company(table))
+            made = add_company_table(context, company, table, data.of(table.shape.tag),
+                                     owner.current_year_start);
     if (succeeded(made))
         made = add_first_warehouse(context, company);
     --deriving_;
     return made;
 }
 
-// A status record whose id is the company's number; one already there is kept.
-Result Server::add_numbered_by_company(const Context& context, Tag tag, int32_t company, Bytes record)
+// A table the company has not got yet: the starter records as a new company stores them.
+Result Server::add_company_table(const Context& context, int32_t company, const starter::Table& table,
+                                 const std::vector<const starter::Record*>& records, DayNumber year_start)
 {
-    auto found = archives_.find(tag);
+    auto found = archives_.find(table.shape.tag);
     if (found == archives_.end())
         return 0; // an archive this server does not keep
     Context ctx{&found->second, company_of(found->second, company), company, 0, context.client};
+    for (const starter::Record* record : records) {
+        Bytes bytes = record->tag == SystemStatus::tag
+                          ? bytes_of_record(new_company_status(record->as<SystemStatus>(), year_start))
+                          : Bytes(record->bytes.begin(), record->bytes.end());
+        bytes.resize(found->second.record_size, '\0');
+        Result added =
+            table.code ? add_unless_kept(ctx, bytes) : add_numbered_by_company(ctx, company, bytes);
+        if (failed(added))
+            return added;
+    }
+    return 0;
+}
+
+// A record found by its id, which is the company's number; one already there is kept.
+Result Server::add_numbered_by_company(const Context& context, int32_t company, Bytes& record)
+{
     Bytes stored;
-    if (succeeded(load_record(ctx, company, stored)))
+    if (succeeded(load_record(context, company, stored)))
         return 0;
-    record.resize(found->second.record_size, '\0');
-    Result id = add_record(ctx, record);
+    Result id = add_record(context, record);
     if (failed(id))
         return id;
     // Numbers taken out of step would give the company another's status.
     return id == company ? 0 : storage_failure;
+}
+
+// A record found by its code; the company's own of the same code is kept.
+Result Server::add_unless_kept(const Context& context, Bytes& record)
+{
+    Result id = add_record(context, record);
+    return id == duplicate_db_key || id == duplicate_table_key ? 0 : id;
 }
 
 Result Server::add_first_warehouse(const Context& context, int32_t company)

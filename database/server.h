@@ -89,6 +89,11 @@ enum class GetMode : int32_t
     data_next = 26,
 };
 
+namespace starter {
+struct Record;
+struct Table;
+} // namespace starter
+
 class Server
 {
 public:
@@ -301,7 +306,10 @@ private:
     bool warehouse_exists(const Context& context);
     // A new company's status, fixed codes and first warehouse (new_company.cpp).
     Result add_company_records(const Context& context, int32_t company, const Bytes& company_record);
-    Result add_numbered_by_company(const Context& context, Tag tag, int32_t company, Bytes record);
+    Result add_company_table(const Context& context, int32_t company, const starter::Table& table,
+                             const std::vector<const starter::Record*>& records, DayNumber year_start);
+    Result add_numbered_by_company(const Context& context, int32_t company, Bytes& record);
+    Result add_unless_kept(const Context& context, Bytes& record);
     Result add_first_warehouse(const Context& context, int32_t company);
     // Status records (status.cpp).
     Result status_record_id(const Context& context, int32_t& id);

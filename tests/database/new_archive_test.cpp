@@ -5,9 +5,11 @@
 #include "records/common_data.h"
 #include "records/company.h"
 #include "records/customer_supplier.h"
+#include "records/document_type.h"
 #include "records/fixed_codes.h"
 #include "records/system_status.h"
 #include "records/user.h"
+#include "records/vat_register.h"
 #include "records/warehouse.h"
 
 #include <filesystem>
@@ -131,7 +133,8 @@ TEST_F(NewArchive, TwoCompaniesWithTwoWarehousesOpenWithTheirOwnStateAndWarehous
 }
 
 // A company added to an archive in use starts as the first ones did: its own
-// status (VAT year from its fiscal year), fixed codes and main warehouse.
+// status (VAT year from its fiscal year), fixed codes, registers, document
+// types (which no window can add) and main warehouse.
 TEST_F(NewArchive, ACompanyAddedLaterGetsItsStatusFixedCodesAndWarehouse)
 {
     ASSERT_EQ(db::create_archive(path_, {"Ferramenta Rossi S.r.l.", "", 2026, 1, 1}), 0);
@@ -150,6 +153,16 @@ TEST_F(NewArchive, ACompanyAddedLaterGetsItsStatusFixedCodesAndWarehouse)
     for (const Warehouse& warehouse : db::scan<Warehouse>(1))
         warehouses.push_back(warehouse.code.str() + " " + warehouse.description.str());
     EXPECT_EQ(warehouses, std::vector<std::string>{"01 Magazzino principale"});
+    starter::Data data = starter::load(starter::built_in_files(), {{Warehouse::tag, "01"}});
+    for (const starter::Record* type : data.of(DocumentType::tag)) {
+        std::string_view code = type->bytes_at(offsetof(DocumentType, code), sizeof(DocumentType::code));
+        EXPECT_EQ(VDXKeyExists(DocumentType::tag, 1, code.data(), static_cast<int32_t>(code.size())), 1)
+            << code;
+    }
+    int registers = 0;
+    for (const VatRegister& kept : db::scan<VatRegister>(1))
+        registers += !kept.code.empty();
+    EXPECT_EQ(registers, static_cast<int>(data.of(VatRegister::tag).size()));
     ASSERT_EQ(VDXClientSetCurrentAzienda(1), 0);
     int first_company_warehouses = 0;
     for (const Warehouse& warehouse : db::scan<Warehouse>(1))
