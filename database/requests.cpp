@@ -138,11 +138,11 @@ Card Server::RequestRun::prospective(const Card& sent, const Card* stored) const
     size_t end = std::min(sent.master.size(), card.master.size());
     if (from < end)
         card.master.replace(from, end - from, sent.master, from, end - from);
-    if (stored) {
-        card.id = stored->id;
-    } else if (desc.number_offset) {
+    // A new card has no id yet, whatever its header says: else its unique keys
+    // would be checked against every record but the one whose id it carries.
+    card.id = stored ? stored->id : 0;
+    if (!stored && desc.number_offset)
         store_field<int32_t>(card.master, desc.number_offset, 0); // the add assigns it
-    }
     for (Bytes& row : card.rows)
         row.resize(rows.desc->record_size, '\0');
     return card;
