@@ -26,6 +26,18 @@ std::string_view field_of(const Bytes& record, size_t offset, size_t length)
 // Receipts name what the register sold, whatever the archives hold now.
 constexpr Tag receipts = Tag("DBSN");
 constexpr Tag receipt_lines = Tag("DBRS");
+// An import sends an article's rows as they stood in the file it read.
+constexpr Tag articles = Tag("DBMG");
+
+// A code that names no record. An import is told which archive lacks it: the
+// code carries the last two letters of that archive's tag.
+Result missing_code(Tag target, bool importing)
+{
+    constexpr Result import_missing_code = -0x20000;
+    if (importing)
+        return import_missing_code + static_cast<Result>(target.value & 0xFFFF);
+    return is_table(target) ? no_such_table_record : no_such_db_record;
+}
 
 } // namespace
 
@@ -175,7 +187,7 @@ Result Server::RequestRun::check_links(const Context& context, const Bytes& reco
         Bytes prefix = search_prefix(
             *key, {reinterpret_cast<const unsigned char*>(value.data()), value.size()}, Match::exact);
         if (!server.first_entry(target, link.key, prefix, prefix_end(prefix)))
-            return is_table(link.target) ? no_such_table_record : no_such_db_record;
+            return missing_code(link.target, context.importing);
     }
     return 0;
 }
@@ -383,7 +395,8 @@ Result Server::RequestRun::write_card()
             return loaded;
     }
     Card card = prospective(sent, adding ? nullptr : &stored);
-    if (single)
+    bool keeps_rows = single || (ctx.importing && !adding && ctx.desc->tag == articles);
+    if (keeps_rows)
         card.rows = stored.rows;
     if (Result checked = checks(card, adding ? nullptr : &stored, Checks::full); failed(checked))
         return checked;
@@ -396,7 +409,7 @@ Result Server::RequestRun::write_card()
     bool enciphered = ciphered.has_value();
     if (enciphered)
         card.master = std::move(*ciphered);
-    Result written = adding ? add(card) : update(card, stored, !single);
+    Result written = adding ? add(card) : update(card, stored, !keeps_rows);
     if (failed(written))
         return written;
     if (enciphered) {

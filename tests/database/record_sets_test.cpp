@@ -6,6 +6,7 @@
 #include "records/fixed_asset.h"
 #include "records/journal_entry.h"
 #include "records/journal_row.h"
+#include "records/kit_component.h"
 #include "records/ledger_account.h"
 #include "records/open_item.h"
 #include "records/system_status.h"
@@ -471,6 +472,35 @@ TEST_F(ImportMode, AnImportKeepsFreeNumbersAndCarriesNoFigures)
     std::memset(stored, 0x22, sizeof stored);
     EXPECT_EQ(std::memcmp(&party.balances, stored, sizeof stored), 0) << "an update keeps the stored figures";
     EXPECT_EQ(VDXSetImportMode(2), db::bad_argument);
+}
+
+TEST_F(ImportMode, AnImportKeepsAnArticlesRowsAndNamesTheArchiveThatLacksACode)
+{
+    add_status(1);
+    add_warehouse("01");
+    db::CardOf<Article, KitComponent> kit{Article{}, std::vector<KitComponent>(2)};
+    kit.master.code.assign_cut("KIT1");
+    int32_t id = db::add_card(kit);
+    ASSERT_GT(id, 0);
+
+    ASSERT_EQ(VDXSetImportMode(1), 0);
+    db::CardOf<Article, KitComponent> sent{kit.master, {}}; // the file carried no components
+    sent.master.description.assign_cut("Kit importato");
+    ASSERT_EQ(db::update_card(sent, id), 0);
+    EXPECT_EQ(sent.master.description, "Kit importato");
+    EXPECT_EQ(sent.rows.size(), 2u) << "the stored rows stay";
+    EXPECT_EQ(count(KitComponent::tag), 2);
+
+    sent.master.category_code.assign_cut("ZZ");
+    constexpr Result categories_lack_it = -0x20000 + ('C' << 8 | 'T');
+    EXPECT_EQ(db::update_card(sent, id), categories_lack_it);
+    ASSERT_EQ(VDXSetImportMode(0), 0);
+    EXPECT_EQ(db::update_card(sent, id), db::no_such_table_record);
+    ASSERT_EQ(db::update_card(kit, id), 0);
+    EXPECT_EQ(count(KitComponent::tag), 2);
+    kit.rows.clear();
+    ASSERT_EQ(db::update_card(kit, id), 0);
+    EXPECT_EQ(count(KitComponent::tag), 0) << "outside an import an update replaces the rows";
 }
 
 } // namespace
