@@ -1,4 +1,5 @@
 #include "database/request_run.h"
+#include "database/typed_figures.h"
 
 #include <algorithm>
 
@@ -309,6 +310,28 @@ Result Server::RequestRun::update(Card& card, const Card& stored, bool with_rows
     return server.record_card_change(ctx, CardChange::updated, card);
 }
 
+// Figures typed over on a card, judged against the record as its client read
+// it: a group that changed since then was not typed, and stays as stored.
+Result Server::RequestRun::typed_figures(const Card* stored, Bytes& master)
+{
+    Tag tag = ctx.desc->tag;
+    if (!has_typed_figures(tag) || ctx.importing) // an import carries no figures
+        return 0;
+    if (!stored) {
+        take_typed_figures(tag, Bytes(master.size(), '\0'), master);
+        return 0;
+    }
+    Bytes typed = stored->master;
+    size_t sent = std::min(master.size(), typed.size());
+    typed.replace(0, sent, master, 0, sent);
+    int32_t read_at = load_field<int32_t>(master, header::revision);
+    if (Result kept = server.keep_newer_groups(ctx, stored->id, read_at, stored->master, typed); failed(kept))
+        return kept;
+    take_typed_figures(tag, stored->master, typed);
+    master = std::move(typed);
+    return 0;
+}
+
 Result Server::RequestRun::locked(int32_t id) const
 {
     auto lock = server.locks_.find({ctx.desc->tag, id});
@@ -403,6 +426,8 @@ Result Server::RequestRun::write_card()
     card.master = sent.master; // the store decides what of it is kept
     if (adding)
         card.master.resize(ctx.desc->record_size, '\0');
+    if (Result typed = typed_figures(adding ? nullptr : &stored, card.master); failed(typed))
+        return typed;
     std::optional<Bytes> ciphered;
     if (Result refused = server.enciphered_copy(ctx, bytes_of(card.master), ciphered); failed(refused))
         return refused;

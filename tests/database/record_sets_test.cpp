@@ -433,6 +433,42 @@ namespace {
 
 using ImportMode = DeclaredArchives;
 
+// Balances typed over on a card keep the postings between the starting and
+// the running line; a card read before a posting moves no figure.
+TEST_F(DeclaredArchives, FiguresTypedOnACardKeepThePostingsAndAStaleCardMovesNone)
+{
+    add_status(1);
+    auto euros = [](int64_t cents) { return Amount(cents, 2); };
+    auto debits = [&](int32_t id) {
+        LedgerAccount stored{};
+        EXPECT_EQ(VDXGetRecordFromRecID(LedgerAccount::tag, id, &stored, sizeof stored), 0);
+        return std::pair{stored.balances[0].debit.text(), stored.balances[1].debit.text()};
+    };
+    db::CardOf<LedgerAccount> card;
+    card.master.code.assign_cut("03.01.001");
+    card.master.balances[1].debit = euros(4000); // the balance brought forward, typed on the new card
+    int32_t id = db::add_card(card);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(debits(id), std::pair(euros(4000).text(), euros(4000).text())) << "the running line follows";
+
+    LedgerAccount read_before = card.master;
+    LedgerAccount posted = card.master; // a posting of 60,00, as the rules write it
+    posted.balances[0].debit = euros(10000);
+    ASSERT_EQ(VDXPutRecordFromRecID(LedgerAccount::tag, id, &posted, sizeof posted), id);
+
+    db::CardOf<LedgerAccount> stale{read_before};
+    stale.master.description.assign_cut("Cassa");
+    ASSERT_EQ(db::update_card(stale, id), 0);
+    EXPECT_EQ(debits(id), std::pair(euros(10000).text(), euros(4000).text())) << "a stale card";
+
+    db::CardOf<LedgerAccount> fresh{posted};
+    ASSERT_EQ(VDXGetRecordFromRecID(LedgerAccount::tag, id, &fresh.master, sizeof fresh.master), 0);
+    fresh.master.balances[0].debit = euros(13000);
+    ASSERT_EQ(db::update_card(fresh, id), 0);
+    EXPECT_EQ(debits(id), std::pair(euros(13000).text(), euros(7000).text()))
+        << "the running line typed over moves the starting one by as much";
+}
+
 TEST_F(ImportMode, AnImportKeepsFreeNumbersAndCarriesNoFigures)
 {
     add_status(1, 5);
