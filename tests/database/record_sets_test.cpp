@@ -557,7 +557,10 @@ TEST_F(CardDeletes, WhatTheCompanyCannotDoWithoutIsNeverDeleted)
     add_warehouse("02");
     EXPECT_EQ(VDXAskDelete(Warehouse::tag, 1), 0);
     EXPECT_EQ(VDXAskDelete(Warehouse::tag, 99), db::no_record);
-    EXPECT_EQ(VDXDeleteArc(JournalEntry::tag, add_entry()), db::posting_not_available);
+    int32_t entry = add_entry();
+    EXPECT_EQ(VDXAskDelete(JournalEntry::tag, entry), db::posting_not_available)
+        << "asked first, told the same";
+    EXPECT_EQ(VDXDeleteArc(JournalEntry::tag, entry), db::posting_not_available);
 }
 
 TEST_F(CardDeletes, ARecordInUseIsOnlyMarked)
