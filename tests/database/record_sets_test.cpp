@@ -563,6 +563,25 @@ TEST_F(CardDeletes, WhatTheCompanyCannotDoWithoutIsNeverDeleted)
     EXPECT_EQ(VDXDeleteArc(JournalEntry::tag, entry), db::posting_not_available);
 }
 
+// A code in any repetition of a repeated group is checked, and keeps the
+// record it names in use: an article's third supplier as much as its first.
+TEST_F(CardDeletes, EveryRepetitionOfAGroupNamesItsRecord)
+{
+    add_status(1);
+    add_warehouse("01");
+    int32_t third = add_party("F00003", "Terzo fornitore");
+    ASSERT_GT(third, 0);
+    db::CardOf<Article> card;
+    card.master.code.assign_cut("ART1");
+    card.master.suppliers[2].supplier_code.assign_cut("F00003");
+    ASSERT_GT(db::add_card(card), 0);
+    EXPECT_EQ(VDXAskDelete(CustomerSupplier::tag, third), db::in_use_answer);
+
+    card.master.code.assign_cut("ART2");
+    card.master.suppliers[1].supplier_code.assign_cut("F00099");
+    EXPECT_EQ(db::check_card(card, db::CheckFor::new_card), db::no_such_db_record);
+}
+
 TEST_F(CardDeletes, ARecordInUseIsOnlyMarked)
 {
     add_status(1);
