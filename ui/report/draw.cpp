@@ -71,9 +71,10 @@ void draw_item_with_fonts(ReportJob& job, ReportSection& s, const ReportItem& it
         OSPushFont(&own, &spec);
     }
     if (s.has(section_bold)) {
-        FontSpec spec;
-        OSGetFont(&spec);
-        spec.style |= style_bold;
+        // The current font's face and size, made bold.
+        FontSpec current;
+        OSGetFont(&current);
+        FontSpec spec{keep_face, static_cast<uint8_t>(current.style | style_bold), keep_size};
         OSPushFont(&bold, &spec);
     }
     RPDrawItem(job, s, item, rect);

@@ -144,7 +144,37 @@ Result read_items(const StoredBytes& r, size_t count, size_t data_offset, Report
     return 0;
 }
 
-// The stream runs to its 0 byte; one without an end within the stored bytes is damaged.
+// How many bytes a stream command takes, from its introducing byte; 0 when they run past `n`.
+size_t command_length(const uint8_t* p, size_t n)
+{
+    if (n < 2)
+        return 0;
+    size_t length = 2;
+    switch (p[1]) {
+    case 2:
+    case 3:
+    case 4:
+        length = 4;
+        break;
+    case 5:
+        length = 3;
+        break;
+    case 6:
+        length = 8;
+        break;
+    case 7:
+        length = n >= 6 ? 6 + (size_t{p[2]} << 8 | p[3]) + (size_t{p[4]} << 8 | p[5]) : n + 1;
+        break;
+    case 8:
+        length = n >= 7 ? 7 + 4 * size_t{p[6]} : n + 1;
+        break;
+    default:
+        break;
+    }
+    return length <= n ? length : 0;
+}
+
+// The stream runs to the 0 byte that ends it: operands may hold zeros, so its commands are walked.
 Result read_stream(const StoredBytes& r, size_t data_offset, ReportSection* s)
 {
     size_t at = r.u32(sec_stream_at);
@@ -153,10 +183,16 @@ Result read_stream(const StoredBytes& r, size_t data_offset, ReportSection* s)
     if (at < section_header_size || at >= data_offset)
         return GEN_ERR_DAMAGED;
     const uint8_t* begin = r.bytes_at(at);
-    const void* end = std::memchr(begin, 0, data_offset - at);
-    if (!end)
+    size_t n = data_offset - at, i = 0;
+    while (i < n && begin[i] != 0) {
+        size_t step = begin[i] == 1 ? command_length(begin + i, n - i) : 1;
+        if (step == 0)
+            return GEN_ERR_DAMAGED;
+        i += step;
+    }
+    if (i >= n)
         return GEN_ERR_DAMAGED;
-    s->stream.assign(begin, static_cast<const uint8_t*>(end) + 1);
+    s->stream.assign(begin, begin + i + 1);
     return 0;
 }
 
