@@ -147,7 +147,8 @@ struct ReportLayout
     uint32_t first_word = 0; // carried
     int32_t version = 0;
     std::string name;
-    int32_t capacity = 512; // of the layout in memory, grown in steps of 512
+    int32_t wanted_capacity = 0; // as stored; 0 or less asks for the default
+    int32_t capacity = 512;      // of the layout in memory, grown in steps of 512
     uint32_t reserved_80 = 0;
     uint32_t flags = 0;
     Tag header, footer, body;

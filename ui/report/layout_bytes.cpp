@@ -304,8 +304,8 @@ Result read_layout_header(std::span<const uint8_t> bytes, StoredLayoutHeader* ou
     l.version = r.i32(lay_version);
     const char* name = reinterpret_cast<const char*>(r.bytes_at(lay_name));
     l.name.assign(name, strnlen(name, layout_name_size));
-    int32_t capacity = r.i32(lay_capacity);
-    l.capacity = capacity > 0 ? capacity : default_layout_capacity;
+    l.wanted_capacity = r.i32(lay_capacity);
+    l.capacity = l.wanted_capacity > 0 ? l.wanted_capacity : default_layout_capacity;
     l.reserved_80 = r.u32(lay_reserved_80);
     l.flags = r.u32(lay_flags);
     l.header = r.tag(lay_header);
@@ -345,7 +345,7 @@ std::vector<uint8_t> write_layout_header(const ReportLayout& l, std::span<const 
     w.put(lay_version, l.version);
     std::vector<uint8_t> name(l.name.begin(), l.name.begin() + std::min(l.name.size(), layout_name_size - 1));
     w.copy(lay_name, name);
-    w.put(lay_capacity, l.capacity);
+    w.put(lay_capacity, l.wanted_capacity);
     w.put(lay_reserved_80, l.reserved_80);
     w.put(lay_flags, l.flags);
     w.put(lay_header, l.header.value);

@@ -10,9 +10,10 @@ using namespace report;
 
 namespace {
 
+// An empty current position, all zeros: a section placed at the page's top edge still counts.
 bool nothing_printed(const ReportJob& job)
 {
-    return job.current.top == 0;
+    return job.current == Rect{};
 }
 
 bool overflows(const ReportJob& job, const ReportSection& s)
@@ -111,15 +112,16 @@ Result RPBeginPage(ReportJob& job)
     engine().spacing = 0;
     ++job.page_number;
     job.flags &= ~uint32_t{job_page_skipped};
+    // Columns start again on a skipped page too, so that a page range prints the pages a whole print would.
+    if (job.column > 1) {
+        job.body.left = job.first_column_left;
+        job.column = 1;
+    }
     if (outside_range(job)) {
         job.flags |= job_page_skipped;
         job.current = {};
         clear_page_registers();
         return 0;
-    }
-    if (job.column > 1) {
-        job.body.left = job.first_column_left;
-        job.column = 1;
     }
     if (!job.layout)
         return GEN_ERR_BAD_PARAM;

@@ -268,9 +268,14 @@ Result RPTextMoveTo(TextCursor& cursor, int32_t line, int32_t column)
 {
     line = line == 0 ? cursor.line : std::min(line, text_page_length(*cursor.job));
     column = column == 0 ? cursor.column : column;
-    if (column < cursor.column)
+    if (column < cursor.column) {
+        int32_t left = cursor.line;
         if (Result r = RPTextNewLine(cursor); failed(r))
             return r;
+        // Going back on the same line means the next one, not the same line a page later.
+        if (line == left)
+            line = cursor.line;
+    }
     while (cursor.line != line)
         if (Result r = RPTextNewLine(cursor); failed(r))
             return r;
