@@ -63,7 +63,9 @@ Result break_for(ReportJob& job, ReportSection& s, int32_t flags)
         if (job.column == 1)
             job.first_column_left = job.body.left;
         job.body.left += job.column_width;
-        job.current = {};
+        // A new column starts below the page header, as the first one did.
+        int32_t top = job.layout->body_area.top;
+        job.current = {job.body.left, top, job.body.left + job.column_width, top};
         ++job.column;
         place_section(job, s, 0);
         return 0;

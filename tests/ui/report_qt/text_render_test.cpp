@@ -119,3 +119,86 @@ TEST(TextPageCycle, ASectionOfNoHeightCannotBeCounted)
 
 } // namespace
 } // namespace velto
+
+namespace velto {
+namespace {
+
+using namespace velto::testing;
+
+// A page device that draws nothing and notes each section it is handed, with its place.
+struct Noted
+{
+    Tag section;
+    Rect placed;
+    int32_t page = 0;
+};
+std::vector<Noted> noted;
+
+Result noting_device(ReportJob& job, DeviceOp op, Param)
+{
+    if (op == RPDEV_START)
+        job.flags |= job_device_draws_items;
+    if (op == RPDEV_BEGIN_SECTION && job.section)
+        noted.push_back({job.section->id, job.section->placed, job.page_number});
+    return 0;
+}
+
+class PageCycle : public ::testing::Test
+{
+protected:
+    std::unique_ptr<ReportLayout> layout = movement_layout();
+    ReportJob job;
+
+    void start(bool with_header)
+    {
+        noted.clear();
+        if (!with_header)
+            layout->header = Tag();
+        (void)RPInitJob(job, "Prova");
+        Rect body{0, 0, 480, 780};
+        RPSetJobRects(job, &body, &body);
+        ASSERT_EQ(RPStartJobDefault(job, noting_device), 0);
+        ASSERT_EQ(RPSetJobLayout(job, layout.get()), 0);
+        ASSERT_EQ(RPBeginPage(job), 0);
+    }
+    std::vector<Noted> of(Tag section)
+    {
+        std::vector<Noted> out;
+        for (const Noted& n : noted)
+            if (n.section == section)
+                out.push_back(n);
+        return out;
+    }
+};
+
+TEST_F(PageCycle, ARowAtThePagesTopEdgeStillGetsItsFooter)
+{
+    start(false);
+    EXPECT_EQ(RPPrintSection(job, body_section, 0), 0);
+    EXPECT_EQ(of(MovementList::sections::rows).front().placed.top, 0);
+    (void)RPFinishPage(job, 0, 0);
+    EXPECT_EQ(of(MovementList::sections::foot).size(), 1u);
+}
+
+TEST_F(PageCycle, TwoColumnsFillTheSecondBeforeThePageBreaks)
+{
+    start(true);
+    RPSetPageColumns(job, 2, 240);
+    std::vector<Result> results;
+    for (int i = 0; i < 130; ++i)
+        results.push_back(RPPrintSection(job, body_section, 0));
+    std::vector<Noted> rows = of(MovementList::sections::rows);
+    // 58 rows a column below the heading of 60 points, down to the footer's line less one point.
+    EXPECT_EQ(rows[57].placed.left, 0);
+    EXPECT_EQ(rows[58].placed.left, 240);
+    EXPECT_EQ(rows[58].placed.top, 60); // a new column starts below the heading too
+    EXPECT_EQ(rows[58].page, 1);
+    auto first_on_page_2 = std::find_if(rows.begin(), rows.end(), [](const Noted& n) { return n.page == 2; });
+    ASSERT_NE(first_on_page_2, rows.end());
+    EXPECT_EQ(first_on_page_2->placed.left, 0);
+    EXPECT_EQ(results[static_cast<size_t>(first_on_page_2 - rows.begin())],
+              finished_page | began_page | printed_header);
+}
+
+} // namespace
+} // namespace velto
