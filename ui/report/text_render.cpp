@@ -3,6 +3,7 @@
 #include "storage/layout/field_text.h"
 #include "ui/report/draw.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -266,7 +267,7 @@ Result RPTextPutChar(TextCursor& cursor, uint8_t c)
 
 Result RPTextMoveTo(TextCursor& cursor, int32_t line, int32_t column)
 {
-    line = line == 0 ? cursor.line : std::min(line, text_page_length(*cursor.job));
+    line = line == 0 ? cursor.line : std::clamp(line, 1, text_page_length(*cursor.job));
     column = column == 0 ? cursor.column : column;
     if (column < cursor.column) {
         int32_t left = cursor.line;
@@ -287,6 +288,8 @@ Result RPTextMoveTo(TextCursor& cursor, int32_t line, int32_t column)
 
 Result RPTextRule(const Rect& body, TextCursor& cursor, int32_t last_line, int32_t column)
 {
+    last_line =
+        std::clamp(last_line, 1, text_page_length(*cursor.job)); // a line past the page is never reached
     if (column < cursor.column)
         if (Result r = RPTextNewLine(cursor); failed(r))
             return r;

@@ -1,5 +1,7 @@
 // The stored layouts: what the compiler writes is read and written back byte
 // for byte, and a damaged 'prla' or 'prmd' is refused whole.
+#include "platform/files/temp_folder.h"
+#include "platform/resources/resource_file.h"
 #include "report_fixture.h"
 
 #include <functional>
@@ -32,6 +34,32 @@ TEST(ReportLayout, CompiledResourcesReadAndWriteBackExactly)
         ASSERT_EQ(read_report_section(bytes, &section), 0) << id;
         EXPECT_EQ(write_report_section(section), bytes) << id;
     }
+}
+
+TEST(ReportLayout, ALayoutLoadsFromAResourceFile)
+{
+    testing::TempFolder folder;
+    FileSpec spec = folder.spec("Moduli.tprf");
+    RFFile rf;
+    ASSERT_EQ(RFCreateFile(spec, "VELT", "TPRF", rf_create_replace), 0);
+    ASSERT_EQ(RFOpenFile(rf, spec, 3), 0);
+    std::vector<uint8_t> header = resource(layout_resource_type, MovementList::id);
+    ASSERT_EQ(RFPutResource(rf, layout_resource_type, MovementList::id, header.data(),
+                            static_cast<int32_t>(header.size())),
+              0);
+    for (int32_t id = first_section; id < first_section + 4; ++id) {
+        std::vector<uint8_t> section = resource(section_resource_type, id);
+        ASSERT_EQ(RFPutResource(rf, section_resource_type, id, section.data(),
+                                static_cast<int32_t>(section.size())),
+                  0);
+    }
+    auto layout = RPLoadLayout(rf, MovementList::id);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->name, "Elenco movimenti di cassa");
+    EXPECT_EQ(layout->body, MovementList::sections::rows);
+    EXPECT_EQ(layout->sections.size(), 4u);
+    EXPECT_EQ(RPLoadLayout(rf, MovementList::id + 1), nullptr);
+    EXPECT_EQ(RFCloseFile(rf), 0);
 }
 
 TEST(ReportLayout, SectionsAreFoundByTagOrPosition)

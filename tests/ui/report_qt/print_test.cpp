@@ -12,6 +12,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <unistd.h>
 
 namespace velto {
 namespace {
@@ -60,7 +61,8 @@ const Rect pdf_body{57, 31, 57 + 480, 31 + 65 * 12};
 class PrintBoth : public ::testing::Test
 {
 protected:
-    std::string folder = QDir::tempPath().toStdString() + "/velto-report-test";
+    // One folder a process: the tests run side by side.
+    std::string folder = QDir::tempPath().toStdString() + "/velto-report-" + std::to_string(::getpid());
     std::string pdf = folder + "/movimenti.pdf";
     std::vector<Row> rows = movements(120);
 
@@ -74,7 +76,11 @@ protected:
         std::memcpy(HandleLock(handle.get()).get(), setup.data(), setup.size());
         RPSetPrinterSetup(handle.get());
     }
-    void TearDown() override { (void)RPFreePrinterSetup(); }
+    void TearDown() override
+    {
+        (void)RPFreePrinterSetup();
+        QDir(QString::fromStdString(folder)).removeRecursively();
+    }
 
     std::string print_pdf()
     {
@@ -156,6 +162,44 @@ TEST_F(PrintBoth, TheTextPageHoldsItsLinesBetweenHeadingAndFooter)
     EXPECT_EQ(lines[5].substr(52), "        123,52");
     EXPECT_TRUE(lines[63].empty());
     EXPECT_EQ(lines[64].substr(59), "pagina   1");
+}
+
+TEST_F(PrintBoth, ThePageSetupMarginsMoveThePageIn)
+{
+    host::PrinterSettings letter;
+    letter.pdf_file = pdf;
+    letter.paper_width = 8500, letter.paper_height = 11000;
+    letter.margins = {1000, 1000, 1000, 1000};
+    letter.min_margins = {250, 250, 250, 250};
+    OwnedHandle setup(RPMakePrinterSetup(letter));
+    RPSetPrinterSetup(setup.get());
+    ReportJob job;
+    (void)RPInitJob(job, "Prova");
+    ASSERT_EQ(RPStartJobDefault(job, RPPrinterDevice), 0);
+    EXPECT_EQ(job.h_resolution, 600);
+    // 8 x 10.5 inches printable, each side in by the three quarters of an inch the margins add.
+    EXPECT_EQ(job.page, (Rect{54, 54, 576 - 54, 756 - 54}));
+    EXPECT_EQ(RPScaleRect(job, {72, 72, 144, 144}), (Rect{600, 600, 1200, 1200}));
+    EXPECT_EQ(RPEndJob(job), 0);
+
+    RPUsePageSetupMargins(false);
+    ASSERT_EQ(RPStartJobDefault(job, RPPrinterDevice), 0);
+    EXPECT_EQ(job.page, (Rect{0, 0, 576, 756}));
+    EXPECT_EQ(RPEndJob(job), 0);
+    RPUsePageSetupMargins(true);
+}
+
+TEST_F(PrintBoth, OrientationIsAskedOfThePrinterWithoutRebindingTheJob)
+{
+    ReportJob job;
+    (void)RPInitJob(job, "Prova");
+    RPBindDevice(job, text_device);
+    EXPECT_EQ(RPCheckOrientation(job, RPPrinterDevice, 1), printer_in_portrait);
+    EXPECT_EQ(RPCheckOrientation(job, RPPrinterDevice, 0), orientation_matches);
+    EXPECT_EQ(job.device, &text_device);
+    EXPECT_EQ(RPValidatePrinterSetup(job, RPPrinterDevice), 0);
+    (void)RPFreePrinterSetup();
+    EXPECT_EQ(RPValidatePrinterSetup(job, RPPrinterDevice), GEN_ERR_NO_MEMORY);
 }
 
 TEST_F(PrintBoth, ACancelledPrintDialogStartsNothing)
