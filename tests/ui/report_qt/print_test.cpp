@@ -53,7 +53,20 @@ std::vector<std::string> all(const std::string& text, const std::regex& pattern)
 }
 
 const std::regex amount_pattern(R"((-?\d{1,3}(?:\.\d{3})*,\d{2}))");
-const std::regex page_pattern(R"(pagina\s+(\d+))");
+const std::regex page_pattern(R"(pagina\s+(\d+)\s*(?:\r|\n|$))");
+const std::regex page_total_pattern(R"(Totale pagina\s+(\S+))");
+
+// The sum of the amounts printed on a page, in cents.
+int64_t sum_of(const std::vector<std::string>& amounts)
+{
+    int64_t sum = 0;
+    for (std::string a : amounts) {
+        std::erase(a, '.');
+        std::erase(a, ',');
+        sum += std::stoll(a);
+    }
+    return sum;
+}
 
 // A body of 65 lines, as the text page of 66 lines holds below its first.
 const Rect pdf_body{57, 31, 57 + 480, 31 + 65 * 12};
@@ -121,7 +134,15 @@ TEST_F(PrintBoth, PdfAndTextShowTheSameFiguresOnTheSamePages)
     ASSERT_EQ(text_pages.size(), 3u);
     for (size_t i = 0; i < pdf_pages.size(); ++i) {
         SCOPED_TRACE("page " + std::to_string(i + 1));
-        EXPECT_EQ(all(pdf_pages[i], amount_pattern), all(text_pages[i], amount_pattern));
+        std::vector<std::string> amounts = all(text_pages[i], amount_pattern);
+        EXPECT_EQ(all(pdf_pages[i], amount_pattern), amounts);
+        // The page's own total closes it, and is the sum of the amounts above it.
+        std::vector<std::string> page_total = all(text_pages[i], page_total_pattern);
+        ASSERT_EQ(page_total.size(), 1u);
+        amounts.pop_back();
+        if (i + 1 == pdf_pages.size())
+            amounts.pop_back(); // the grand total
+        EXPECT_EQ(page_total.front(), italian_amount(sum_of(amounts)));
         EXPECT_EQ(all(pdf_pages[i], page_pattern), std::vector<std::string>{std::to_string(i + 1)});
         EXPECT_EQ(all(text_pages[i], page_pattern), std::vector<std::string>{std::to_string(i + 1)});
         for (const std::string* page : {&pdf_pages[i], &text_pages[i]}) {
@@ -161,7 +182,8 @@ TEST_F(PrintBoth, TheTextPageHoldsItsLinesBetweenHeadingAndFooter)
     EXPECT_EQ(lines[5].substr(11, 31), "Caffè al bar della città, n. 1 "_w);
     EXPECT_EQ(lines[5].substr(52), "        123,52");
     EXPECT_TRUE(lines[63].empty());
-    EXPECT_EQ(lines[64].substr(59), "pagina   1");
+    EXPECT_EQ(lines[64].substr(35, 13), "Totale pagina");
+    EXPECT_EQ(lines[64].substr(69), "pagina  1");
 }
 
 TEST_F(PrintBoth, ThePageSetupMarginsMoveThePageIn)

@@ -78,9 +78,9 @@ TEST(TextPageCycle, PagesOutsideTheRangeAreLaidOutButNotSent)
     (void)print_movements(job, *layout, movements(120)); // its last page is skipped: ending it answers 0
     std::string sent = text_output(job);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), '\f'), 1);
-    EXPECT_NE(sent.find("pagina   2"), std::string::npos);
-    EXPECT_EQ(sent.find("pagina   1"), std::string::npos);
-    EXPECT_EQ(sent.find("pagina   3"), std::string::npos);
+    EXPECT_NE(sent.find("pagina  2"), std::string::npos);
+    EXPECT_EQ(sent.find("pagina  1"), std::string::npos);
+    EXPECT_EQ(sent.find("pagina  3"), std::string::npos);
     EXPECT_EQ(RPEndJob(job), 0);
 }
 
