@@ -206,12 +206,11 @@ bool fields_fit(const ReportSection& s)
 
 } // namespace
 
-Result read_report_section(std::span<const uint8_t> bytes, ReportSection* out)
+namespace {
+
+// The header's own words; answers the data offset.
+size_t read_section_header(const StoredBytes& r, ReportSection& s)
 {
-    StoredBytes r(bytes);
-    if (bytes.size() < section_header_size)
-        return GEN_ERR_DAMAGED;
-    ReportSection s;
     s.id = r.tag(sec_id);
     s.reserved = r.u32(sec_reserved);
     s.flags = r.u32(sec_flags);
@@ -225,6 +224,18 @@ Result read_report_section(std::span<const uint8_t> bytes, ReportSection* out)
     s.carried = r.u32(sec_carried);
     s.reserved_80 = r.u32(sec_reserved_80);
     s.record_length = r.u16(sec_record_length);
+    return data_offset;
+}
+
+} // namespace
+
+Result read_report_section(std::span<const uint8_t> bytes, ReportSection* out)
+{
+    StoredBytes r(bytes);
+    if (bytes.size() < section_header_size)
+        return GEN_ERR_DAMAGED;
+    ReportSection s;
+    size_t data_offset = read_section_header(r, s);
     if (data_offset < section_header_size || data_offset > bytes.size() || s.size < data_offset ||
         s.size - data_offset < s.record_length)
         return GEN_ERR_DAMAGED;
@@ -249,11 +260,10 @@ uint32_t ReportSection::stored_size() const
     return static_cast<uint32_t>(n);
 }
 
-// Descriptors, then the items, then the stream; the data buffer is not stored.
-std::vector<uint8_t> write_report_section(const ReportSection& s)
+namespace {
+
+void write_section_header(Writer& w, const ReportSection& s, uint32_t stored)
 {
-    uint32_t stored = s.stored_size();
-    Writer w(stored);
     w.put(sec_id, s.id.value);
     w.put(sec_reserved, s.reserved);
     w.put(sec_flags, s.flags);
@@ -269,6 +279,30 @@ std::vector<uint8_t> write_report_section(const ReportSection& s)
     w.put(sec_reserved_80, s.reserved_80);
     w.put(sec_field_count, static_cast<uint16_t>(s.fields.size()));
     w.put(sec_record_length, s.record_length);
+}
+
+size_t write_item(Writer& w, size_t at, const ReportItem& item)
+{
+    w.put(at + item_id, item.id);
+    w.put(at + item_kind, item.kind);
+    w.put(at + item_size, static_cast<uint16_t>(item.stored_size()));
+    w.put(at + item_flags, item.flags);
+    w.rect(at + item_spec, item.spec);
+    w.put(at + item_format, item.format);
+    w.put(at + item_look, item.look);
+    w.put(at + item_reserved, item.reserved);
+    w.copy(at + item_header_size, item.data);
+    return at + item.stored_size();
+}
+
+} // namespace
+
+// Descriptors, then the items, then the stream; the data buffer is not stored.
+std::vector<uint8_t> write_report_section(const ReportSection& s)
+{
+    uint32_t stored = s.stored_size();
+    Writer w(stored);
+    write_section_header(w, s, stored);
     size_t at = section_header_size;
     std::vector<uint8_t> desc(stored_field_desc_size);
     for (const FieldDesc& f : s.fields) {
@@ -277,18 +311,8 @@ std::vector<uint8_t> write_report_section(const ReportSection& s)
         at += stored_field_desc_size;
     }
     w.put(sec_items_at, static_cast<uint32_t>(s.items.empty() ? 0 : at));
-    for (const ReportItem& item : s.items) {
-        w.put(at + item_id, item.id);
-        w.put(at + item_kind, item.kind);
-        w.put(at + item_size, static_cast<uint16_t>(item.stored_size()));
-        w.put(at + item_flags, item.flags);
-        w.rect(at + item_spec, item.spec);
-        w.put(at + item_format, item.format);
-        w.put(at + item_look, item.look);
-        w.put(at + item_reserved, item.reserved);
-        w.copy(at + item_header_size, item.data);
-        at += item.stored_size();
-    }
+    for (const ReportItem& item : s.items)
+        at = write_item(w, at, item);
     w.put(sec_stream_at, static_cast<uint32_t>(s.stream.empty() ? 0 : at));
     w.copy(at, s.stream);
     return w.take();
