@@ -224,6 +224,35 @@ TEST_F(PrintBoth, OrientationIsAskedOfThePrinterWithoutRebindingTheJob)
     EXPECT_EQ(RPValidatePrinterSetup(job, RPPrinterDevice), GEN_ERR_NO_MEMORY);
 }
 
+TEST_F(PrintBoth, APageSetupIsKeptAsTheStoredSetup)
+{
+    struct Landscape : host::PrinterDialogs
+    {
+        host::PrinterAnswer print_dialog(host::PrinterSettings&, host::PrintRange&) override
+        {
+            return host::PrinterAnswer::ok;
+        }
+        host::PrinterAnswer page_setup(host::PrinterSettings& s) override
+        {
+            s.landscape = true;
+            s.margins = {500, 500, 500, 500};
+            return host::PrinterAnswer::ok;
+        }
+    } landscape;
+    host::set_printer_dialogs(&landscape);
+    ReportJob job;
+    (void)RPInitJob(job, "Prova");
+    EXPECT_EQ(RPRunPageSetup(job, RPPrinterDevice), 0);
+    host::set_printer_dialogs(nullptr);
+    EXPECT_EQ(RPCheckOrientation(job, RPPrinterDevice, 0), printer_in_landscape);
+    OwnedHandle setup(RPGetPrinterSetup());
+    Rect margins, least;
+    OwnedHandle block(RPGetSetupDeviceMode(setup.get(), &margins, &least, 0));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(margins, (Rect{500, 500, 500, 500}));
+    EXPECT_EQ(MHGetHandleSize(block.get()), printer_block_size);
+}
+
 TEST_F(PrintBoth, ACancelledPrintDialogStartsNothing)
 {
     struct Refuse : host::PrinterDialogs
