@@ -105,6 +105,23 @@ TEST(TextPageCycle, ASectionThatMustNotBreakEndsTheFullPageOnly)
     EXPECT_EQ(RPEndJob(job), 0);
 }
 
+TEST(TextPageCycle, AnEmptyPageGetsTheRuleButNoFooter)
+{
+    auto layout = movement_layout();
+    ReportJob job;
+    (void)RPInitJob(job, "Prova");
+    ASSERT_EQ(RPStartJobDefault(job, text_device), 0);
+    ASSERT_EQ(RPSetJobLayout(job, layout.get()), 0);
+    ASSERT_EQ(RPBeginPage(job), 0);
+    EXPECT_EQ(RPFinishPage(job, 0, 0), 0);
+    EXPECT_EQ(text_output(job), "");
+    EXPECT_EQ(RPFinishPage(job, finish_rule, 0), 0);
+    std::string sent = text_output(job);
+    EXPECT_EQ(sent.substr(0, 80), std::string(80, '*')); // across the first line, then one star a line
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), '*'), 80 + 64);
+    EXPECT_EQ(sent.find("Stampa di prova"), std::string::npos);
+}
+
 TEST(TextPageCycle, ASectionOfNoHeightCannotBeCounted)
 {
     auto layout = movement_layout();
