@@ -53,7 +53,8 @@ std::vector<Token> tokens_of(std::string_view text, std::string* bad)
         if (c == ' ') {
             ++i;
         } else if (std::isalpha(c) || c == '_') {
-            out.push_back({Token::name, word([](unsigned char d) { return std::isalnum(d) || d == '_' || d == '.'; })});
+            out.push_back(
+                {Token::name, word([](unsigned char d) { return std::isalnum(d) || d == '_' || d == '.'; })});
         } else if (std::isdigit(c)) {
             out.push_back({Token::number, word([](unsigned char d) { return std::isdigit(d) != 0; })});
         } else if (text.substr(i, 2) == "+=") {
@@ -155,7 +156,8 @@ private:
 
     std::optional<Operand> register_operand(const std::string& name)
     {
-        if (name.size() != 2 || (name[0] != 'G' && name[0] != 'P') || !std::isdigit(static_cast<unsigned char>(name[1])))
+        if (name.size() != 2 || (name[0] != 'G' && name[0] != 'P') ||
+            !std::isdigit(static_cast<unsigned char>(name[1])))
             return std::nullopt;
         return Operand{tag_value("__" + name), {}};
     }
@@ -180,7 +182,8 @@ private:
         if (dot != std::string::npos) {
             s = section_named(token.text.substr(0, dot));
             if (!s)
-                return fail("no section '" + token.text.substr(0, dot) + "' in report " + report_.name), std::nullopt;
+                return fail("no section '" + token.text.substr(0, dot) + "' in report " + report_.name),
+                       std::nullopt;
             field = token.text.substr(dot + 1);
         }
         std::optional<ReportField> found = s->record ? report_field(build_, *s->record, field) : std::nullopt;
