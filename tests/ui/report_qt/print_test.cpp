@@ -253,6 +253,29 @@ TEST_F(PrintBoth, APageSetupIsKeptAsTheStoredSetup)
     EXPECT_EQ(MHGetHandleSize(block.get()), printer_block_size);
 }
 
+TEST_F(PrintBoth, AnOutputThatCannotBeOpenedStartsNothing)
+{
+    struct Case
+    {
+        const char* what;
+        host::PrinterSettings settings;
+        Result expected;
+    };
+    host::PrinterSettings unwritable, missing;
+    unwritable.pdf_file = folder + "/no-such-folder/movimenti.pdf";
+    missing.printer = "Stampante che non esiste";
+    for (const Case& c : {Case{"a PDF file in a missing folder", unwritable, GEN_ERR_NOT_OPEN},
+                          Case{"a printer the system does not have", missing, GEN_ERR_NOT_FOUND}}) {
+        OwnedHandle setup(RPMakePrinterSetup(c.settings));
+        RPSetPrinterSetup(setup.get());
+        ReportJob job;
+        (void)RPInitJob(job, "Prova");
+        EXPECT_EQ(RPStartJobDefault(job, RPPrinterDevice), c.expected) << c.what;
+        EXPECT_NE(job.state, job_started_tag) << c.what;
+        EXPECT_EQ(RPEndJob(job), 0) << c.what;
+    }
+}
+
 TEST_F(PrintBoth, ACancelledPrintDialogStartsNothing)
 {
     struct Refuse : host::PrinterDialogs
