@@ -167,7 +167,8 @@ Result RPFinishPage(ReportJob& job, int32_t flags, int32_t section)
         return GEN_ERR_BAD_PARAM;
     if (flags & finish_fill) {
         ReportSection* fill = find_section(job, section);
-        while (fill) {
+        // Only a floating section moves down with each copy; any other would be drawn in one place for ever.
+        while (fill && fill->has(section_floating)) {
             place_section(job, *fill, 0);
             if (overflows(job, *fill) || fill->placed.height() <= 0)
                 break;

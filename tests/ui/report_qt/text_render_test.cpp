@@ -197,6 +197,19 @@ TEST_F(PageCycle, ARowAtThePagesTopEdgeStillGetsItsFooter)
     EXPECT_EQ(of(MovementList::sections::foot).size(), 1u);
 }
 
+TEST_F(PageCycle, FillingAPageRepeatsAFloatingSectionToTheFooter)
+{
+    start(true);
+    EXPECT_EQ(RPPrintSection(job, body_section, 0), printed_header);
+    (void)RPFinishPage(job, finish_fill, body_section);
+    EXPECT_EQ(of(MovementList::sections::rows).size(), 58u); // one printed, 57 frames below it
+    EXPECT_EQ(of(MovementList::sections::foot).size(), 1u);
+    noted.clear();
+    (void)RPFinishPage(job, finish_fill,
+                       id_of(MovementList::sections::foot)); // not floating: nothing repeats
+    EXPECT_EQ(of(MovementList::sections::foot).size(), 1u);
+}
+
 TEST_F(PageCycle, TwoColumnsFillTheSecondBeforeThePageBreaks)
 {
     start(true);
