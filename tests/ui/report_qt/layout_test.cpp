@@ -137,3 +137,33 @@ TEST(ReportLayout, ADamagedLayoutIsRefusedWhole)
 
 } // namespace
 } // namespace velto
+
+namespace velto {
+namespace {
+
+TEST(ReportPictures, APictureIsLoadedOncePerJob)
+{
+    testing::TempFolder folder;
+    FileSpec spec = folder.spec("Figure.tprf");
+    RFFile rf;
+    ASSERT_EQ(RFCreateFile(spec, "VELT", "TPRF", rf_create_replace), 0);
+    ASSERT_EQ(RFOpenFile(rf, spec, 3), 0);
+    ASSERT_EQ(RFPutResource(rf, Tag("pict"), 5, "logo", 4), 0);
+    ReportJob job;
+    (void)RPInitJob(job, "Prova");
+    ASSERT_EQ(RPStartJobDefault(job, nullptr), 0);
+    (void)RPSetPictureFile(job, &rf);
+    MemHandle first = null_handle, again = null_handle, none = null_handle;
+    ASSERT_EQ(RPGetPicture(job, 5, &first), 0);
+    ASSERT_EQ(RPGetPicture(job, 5, &again), 0);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(job.pictures.size(), 1u);
+    EXPECT_EQ(MHGetHandleSize(first), 4u);
+    EXPECT_TRUE(failed(RPGetPicture(job, 6, &none)));
+    EXPECT_EQ(RPEndJob(job), 0);
+    EXPECT_TRUE(job.pictures.empty());
+    EXPECT_EQ(RFCloseFile(rf), 0);
+}
+
+} // namespace
+} // namespace velto
