@@ -8,6 +8,7 @@
 #include "app/shell/idle.h"
 #include "app/shell/input_hooks.h"
 #include "app/shell/menus.h"
+#include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell_commands.h"
@@ -97,6 +98,7 @@ Result initialise_program()
     if (Result opened = open_data_dictionary(); failed(opened))
         return opened;
     install_error_reporter();
+    install_message_boxes();
     (void)SHReserveMemory();
     (void)load_startup_settings();
     register_shell_commands();
