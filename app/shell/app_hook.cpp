@@ -7,11 +7,14 @@
 #include "app/shell/export_log.h"
 #include "app/shell/idle.h"
 #include "app/shell/input_hooks.h"
+#include "app/shell/login_box.h"
 #include "app/shell/menus.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
+#include "app/shell/new_archive_box.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell_commands.h"
+#include "app/shell/version_box.h"
 #include "platform/core/memory.h"
 #include "platform/graphics/setup.h"
 #include "platform/host/desktop.h"
@@ -61,7 +64,9 @@ bool is_archive_document(const DocumentEntry& entry)
 // The database is up: nothing is open yet.
 void database_started()
 {
+    show_version_box(false);
     start_database_connection();
+    close_version_box();
     (void)set_menu_state(menu_state_closed);
 }
 
@@ -99,6 +104,8 @@ Result initialise_program()
         return opened;
     install_error_reporter();
     install_message_boxes();
+    install_login_boxes();
+    install_new_archive_box();
     (void)SHReserveMemory();
     (void)load_startup_settings();
     register_shell_commands();

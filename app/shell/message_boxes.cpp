@@ -13,11 +13,6 @@
 
 namespace velto {
 
-struct MessageBox
-{
-    BoxWindow box;
-};
-
 namespace {
 
 constexpr Tag icon_item("ICDI");
@@ -216,6 +211,7 @@ void install_message_boxes()
     prompts().ask = [](Tag text, Tag set, std::string_view detail) {
         return run_message_box(question_text(text, detail), 1, set);
     };
+    prompts().ask_text = [](std::string_view text, Tag set) { return run_message_box(text, 1, set); };
 }
 
 } // namespace velto

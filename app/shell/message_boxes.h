@@ -5,6 +5,7 @@
 // and then. Numbered messages and the dictionary's questions are shown in
 // them once `install_message_boxes` has run.
 
+#include "app/shell/box_window.h"
 #include "platform/core/error.h"
 #include "platform/core/tag.h"
 #include "platform/host/geometry.h"
@@ -27,8 +28,11 @@ inline constexpr Tag cancel("annu");      // Annulla 0
 
 inline constexpr int32_t no_answer_yet = -1;
 
-class BoxWindow;
-struct MessageBox;
+// A box on the screen; its answer is its form's.
+struct MessageBox
+{
+    BoxWindow box;
+};
 
 // What a button of a set answers, from 1; -1 for a button the set lacks.
 int32_t message_box_answer(Tag set, int32_t button);

@@ -243,14 +243,6 @@ Result run_with_progress(Tag text, int32_t total, const std::function<bool(int32
 
 // ---- Status boxes
 
-struct StatusBox
-{
-    BoxWindow box;
-    int32_t scale = 1;
-    int32_t flags = 0;
-    int32_t stop = 0;
-};
-
 namespace {
 
 StatusBox& fallback_box()

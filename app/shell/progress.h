@@ -5,6 +5,7 @@
 // a bar for what runs without asking (the server's work, a short job); a
 // stoppable one is stopped with Esc.
 
+#include "app/shell/box_window.h"
 #include "platform/core/error.h"
 #include "platform/core/tag.h"
 
@@ -59,7 +60,13 @@ enum StatusBoxFlags : int32_t
     status_input_only = 0x2, // only mouse and keyboard events are let through as it opens
 };
 
-struct StatusBox;
+struct StatusBox
+{
+    BoxWindow box;
+    int32_t scale = 1;
+    int32_t flags = 0;
+    int32_t stop = 0; // -1 once stopped
+};
 // The box given, or the default one when null; null when none could be made.
 StatusBox* open_status_box(StatusBox* box, std::string_view text, int32_t total, int32_t flags);
 StatusBox* show_status_box(std::string_view text, int32_t total);
