@@ -31,6 +31,13 @@ struct BoxItemState : ItemState
     OwnedHandle picture;
 };
 
+// The boxes up now; the desk steps aside while there is one.
+int32_t& boxes_up()
+{
+    static int32_t count = 0;
+    return count;
+}
+
 BoxItemState* box_state(FormRecord* form, Tag tag, bool make)
 {
     FormItem* item = form_alive(form) ? FMGetItemRecord(form, tag) : nullptr;
@@ -72,6 +79,26 @@ void draw_box_item(FormItem* item, BoxItemState& state)
         OSDrawTextBox(state.text, item->rect, box_keep_background);
 }
 
+void draw_box_items(WindowId window)
+{
+    WindowInfo info;
+    auto* form = SHGetWindowInfo(window, &info) ? reinterpret_cast<FormRecord*>(info.data) : nullptr;
+    if (!form_alive(form))
+        return;
+    for (FormItem& item : form->items)
+        if (auto* state = dynamic_cast<BoxItemState*>(item.state.get()); state && !item.has(item_hidden))
+            draw_box_item(&item, *state);
+}
+
+// The form draws itself, then the box draws what it keeps over its items.
+int32_t box_window_handler(WindowId window, const WindowInfo& info, int32_t event, Param p1, Param p2)
+{
+    int32_t answer = FMFormWindowHandler(window, info, event, p1, p2);
+    if (event == window_event_paint)
+        draw_box_items(window);
+    return answer;
+}
+
 host::Rect described_rect(const WindowDesc& desc, const BoxSpec& spec)
 {
     if (spec.rect.width() > 0 && spec.rect.height() > 0)
@@ -94,14 +121,17 @@ bool BoxWindow::open(const BoxSpec& spec)
                                           nullptr, 0, 0, no_window, &background);
     if (window_ == no_window)
         return false;
-    form_ = FMCreateForm(FMLoadFormTemplate(desc.template_id), window_, nullptr, 0, box_item_hook, spec.proc,
+    form_ = FMCreateForm(FMLoadFormTemplate(desc.template_id), window_, nullptr, 0, nullptr, spec.proc,
                          spec.user_value);
     if (!form_) {
         OSDisposeWindow(std::exchange(window_, no_window));
         return false;
     }
+    (void)SHSetWindowSlot(window_, slot_handler, reinterpret_cast<Param>(&box_window_handler));
     (void)FMSetFormResult(form_, -1);
-    (void)hide_desk_window(nullptr);
+    previous_ = OSGetActiveWindow();
+    if (boxes_up()++ == 0)
+        (void)hide_desk_window(nullptr);
     menus_locked_ = spec.modal;
     if (menus_locked_)
         lock_menus_except_comp(menus_);
@@ -117,8 +147,12 @@ int32_t BoxWindow::answer() const
 
 int32_t BoxWindow::wait(int32_t gone)
 {
-    while (form_alive(form_) && FMGetFormResult(form_) < 0)
+    while (form_alive(form_) && FMGetFormResult(form_) < 0) {
+        // A box closed over this one may leave no window in front: the one waiting takes it back.
+        if (OSGetActiveWindow() == no_window)
+            SHSelectWindow(window_);
         (void)wait_for_events();
+    }
     return form_alive(form_) ? FMGetFormResult(form_) : gone;
 }
 
@@ -139,7 +173,12 @@ void BoxWindow::close()
         OSDisposeWindow(window);
     if (std::exchange(menus_locked_, false))
         unlock_menus(menus_);
-    (void)show_desk_window(nullptr);
+    // A box opened over another gives the front back to it; the last one brings the desk back.
+    if (--boxes_up() == 0)
+        (void)show_desk_window(nullptr);
+    WindowInfo info;
+    if (WindowId back = std::exchange(previous_, no_window); back != no_window && SHGetWindowInfo(back, &info))
+        SHSelectWindow(back);
     process_paint_and_activation();
 }
 
@@ -166,14 +205,9 @@ void set_box_picture(WindowId window, FormRecord* form, Tag item, int32_t pictur
     }
 }
 
-int32_t box_item_hook(WindowId window, FormRecord* form, FormItem* item, int32_t message, Param p1, Param p2)
+int32_t boxes_open()
 {
-    int32_t answer = default_item_handler()(window, form, item, message, p1, p2);
-    int32_t number = message_number(message);
-    auto* state = dynamic_cast<BoxItemState*>(item->state.get());
-    if (state && (number == WUpdate || number == WRedraw) && !item->has(item_hidden))
-        draw_box_item(item, *state);
-    return answer;
+    return boxes_up();
 }
 
 void process_paint_and_activation()

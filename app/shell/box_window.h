@@ -3,7 +3,7 @@
 // while it is up the desk steps aside and the menus are greyed but the
 // editing menu, and a modal box waits for its form's answer. Text items that
 // change while the box is up (a message, a progress line) and the picture of
-// a message box are drawn by the box's item hook.
+// a message box are kept by the box and drawn over its form.
 
 #include "platform/core/tag.h"
 #include "platform/host/geometry.h"
@@ -56,6 +56,8 @@ private:
     FormRecord* form_ = nullptr;
     MenuBarState menus_{};
     bool menus_locked_ = false;
+    WindowId previous_ = no_window; // in front before the box
+
 };
 
 // The text of a box's text item, drawn over the form's own; shown at once.
@@ -63,8 +65,9 @@ void set_box_text(WindowId window, FormRecord* form, Tag item, std::string_view 
 std::string box_text(FormRecord* form, Tag item);
 // A picture resource drawn into a box's item.
 void set_box_picture(WindowId window, FormRecord* form, Tag item, int32_t picture_id);
-// The item hook every box's form is made with.
-int32_t box_item_hook(WindowId window, FormRecord* form, FormItem* item, int32_t message, Param p1, Param p2);
+
+// How many boxes are up now, one opened over another counting each.
+int32_t boxes_open();
 
 // Paint and activation only: what a box lets through while it waits.
 void process_paint_and_activation();

@@ -68,6 +68,12 @@ void get_grid_row_field_value(WindowId window, FormRecord* form, Tag grid_item, 
         (void)FMSendItemMessage(window, form, grid_item, WMFORM_MSG_GET_FIELD, index, reinterpret_cast<Param>(out));
 }
 
+void focus_grid_field(WindowId window, FormRecord* form, Tag grid_item, int32_t field)
+{
+    (void)FMMoveFocus(window, form, grid_item, field);
+    (void)FMSendItemMessage(window, form, grid_item, WMFORM_MSG_GOTO_FIELD, 0, field);
+}
+
 std::string grid_text(WindowId window, FormRecord* form, Tag grid_item, int32_t field)
 {
     size_t size = field_size(form_grid(window, form, grid_item), static_cast<uint32_t>(field));

@@ -29,6 +29,9 @@ void set_grid_row_field(WindowId window, FormRecord* form, Tag grid_item, int32_
 void get_grid_row_field_value(WindowId window, FormRecord* form, Tag grid_item, int32_t field, int32_t row,
                               void* out);
 
+// The caret into that field of the grid item, the item taking the focus first.
+void focus_grid_field(WindowId window, FormRecord* form, Tag grid_item, int32_t field);
+
 // A text field's value without its trailing blanks, and a text set blank-filled.
 std::string grid_text(WindowId window, FormRecord* form, Tag grid_item, int32_t field);
 void set_grid_text(WindowId window, FormRecord* form, Tag grid_item, int32_t field, std::string_view text);

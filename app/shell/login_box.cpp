@@ -35,7 +35,7 @@ void wipe(std::string& secret)
 void clear_field(WindowId window, FormRecord* form, int32_t field)
 {
     set_grid_text(window, form, page, field, "");
-    (void)FMMoveFocus(window, form, page, field);
+    focus_grid_field(window, form, page, field);
 }
 
 // Collects what is being typed into the grid's fields.
@@ -111,7 +111,7 @@ void show_login(WindowId window, FormRecord* form, const LoginForm& login)
         (void)FMSendItemMessage(window, form, page, WMFORM_MSG_FIELD_OPT | WFlagUpdate, LoginPage::user_name,
                                 field_opt_set | cell_skip);
     bool named = login.name_locked() || !login.name().empty();
-    (void)FMMoveFocus(window, form, page, named ? LoginPage::password : LoginPage::user_name);
+    focus_grid_field(window, form, page, named ? LoginPage::password : LoginPage::user_name);
 }
 
 // ---- New password
@@ -155,7 +155,7 @@ int32_t run_new_password_box(NewPasswordForm& asked)
     BoxWindow box;
     if (!box.open({window::new_password_box, {}, 80, new_password_proc, reinterpret_cast<Param>(&asked)}))
         return given_up;
-    (void)FMMoveFocus(box.window(), box.form(), page, NewPasswordPage::password);
+    focus_grid_field(box.window(), box.form(), page, NewPasswordPage::password);
     return box.wait(given_up);
 }
 

@@ -59,7 +59,7 @@ void show_proposed(WindowId window, FormRecord* form, const NewArchiveForm& aske
     set_grid_text(window, form, page, NewArchivePage::warehouses, proposed.warehouses);
     if (!asked.file().empty())
         set_box_text(window, form, item::new_archive_box::file, "File: " + asked.file());
-    (void)FMMoveFocus(window, form, page, NewArchivePage::company_name);
+    focus_grid_field(window, form, page, NewArchivePage::company_name);
 }
 
 void create_pressed(WindowId window, FormRecord* form, NewArchiveForm& asked)
@@ -71,7 +71,7 @@ void create_pressed(WindowId window, FormRecord* form, NewArchiveForm& asked)
         return;
     }
     (void)run_message_box(asked.alert(), 1, buttons::ok);
-    (void)FMMoveFocus(window, form, page, field_of(asked.refused()));
+    focus_grid_field(window, form, page, field_of(asked.refused()));
 }
 
 int32_t new_archive_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param, Param p2)
