@@ -67,8 +67,13 @@ void paint_page(int32_t page)
     OSFillRectColor(Rect{0, 0, box_width, 120}, &band);
     OSFrameRect(all);
     if (page == 0) {
+        Color white = 0xFFFFFF;
+        Color saved;
+        OSGetTextColor(&saved);
+        OSSetTextColor(&white);
         with_font(keep_face, title_points, "Velto", 32, 40, text_top);
         with_font(keep_face, 12, "Gestione aziendale", 34, 84, text_top);
+        OSSetTextColor(&saved);
         with_font(version_font, version_points, version_line(), text_x, first_line_y, version_text_flags);
         with_font(version_font, version_points, build_line(), text_x, second_line_y, version_text_flags);
     } else {
@@ -117,9 +122,17 @@ std::string version_line()
     return "vers. " + std::string(program_version);
 }
 
+// The build's date as "28/12/2026": the compiler writes it "Dec 28 2026".
 std::string build_line()
 {
-    return std::string(__DATE__) + " - " + __TIME__;
+    static constexpr std::string_view months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    std::string_view date = __DATE__;
+    size_t month = months.find(date.substr(0, 3)) / 3 + 1;
+    std::string day(date.substr(4, 2));
+    if (day[0] == ' ')
+        day[0] = '0';
+    std::string number = (month < 10 ? "0" : "") + std::to_string(month);
+    return day + "/" + number + "/" + std::string(date.substr(7, 4)) + " - " + __TIME__;
 }
 
 void show_version_box(bool from_menu)
