@@ -177,7 +177,8 @@ void BoxWindow::close()
     if (--boxes_up() == 0)
         (void)show_desk_window(nullptr);
     WindowInfo info;
-    if (WindowId back = std::exchange(previous_, no_window); back != no_window && SHGetWindowInfo(back, &info))
+    if (WindowId back = std::exchange(previous_, no_window);
+        back != no_window && SHGetWindowInfo(back, &info))
         SHSelectWindow(back);
     process_paint_and_activation();
 }

@@ -57,7 +57,6 @@ private:
     MenuBarState menus_{};
     bool menus_locked_ = false;
     WindowId previous_ = no_window; // in front before the box
-
 };
 
 // The text of a box's text item, drawn over the form's own; shown at once.

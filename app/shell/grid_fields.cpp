@@ -1,5 +1,8 @@
 #include "app/shell/grid_fields.h"
 
+#include "app/shell/company_settings.h"
+#include "business/amounts.h"
+#include "resources/shell/boxes.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/grid/grid_item.h"
 
@@ -22,7 +25,8 @@ Result set_grid_field(FieldGrid* grid, uint32_t field, const void* data, int32_t
     return set_grid_field_redraw_if(grid, field, data, length, true);
 }
 
-Result set_grid_field_redraw_if(FieldGrid* grid, uint32_t field, const void* data, int32_t length, bool redraw)
+Result set_grid_field_redraw_if(FieldGrid* grid, uint32_t field, const void* data, int32_t length,
+                                bool redraw)
 {
     Result set = GRSetFieldData(grid, field, data, length);
     if (succeeded(set) && redraw)
@@ -41,7 +45,8 @@ Result set_grid_field_option(FieldGrid* grid, uint32_t field, uint16_t bits, boo
 FieldGrid* form_grid(WindowId window, FormRecord* form, Tag grid_item)
 {
     FieldGrid* grid = nullptr;
-    (void)FMSendItemMessage(window, form, grid_item, WMFORM_MSG_GET_FMDESC, 0, reinterpret_cast<Param>(&grid));
+    (void)FMSendItemMessage(window, form, grid_item, WMFORM_MSG_GET_FMDESC, 0,
+                            reinterpret_cast<Param>(&grid));
     return grid;
 }
 
@@ -65,7 +70,26 @@ void get_grid_row_field_value(WindowId window, FormRecord* form, Tag grid_item, 
 {
     Result index = get_grid_row_field(window, form, grid_item, field, row);
     if (succeeded(index))
-        (void)FMSendItemMessage(window, form, grid_item, WMFORM_MSG_GET_FIELD, index, reinterpret_cast<Param>(out));
+        (void)FMSendItemMessage(window, form, grid_item, WMFORM_MSG_GET_FIELD, index,
+                                reinterpret_cast<Param>(out));
+}
+
+Result set_grid_price_with_percent(FieldGrid* grid, const AmountPair& prices, const Percent& percent,
+                                   uint32_t field)
+{
+    AmountPair raised = business::apply_percent_to_price_pair(company_settings(), prices, percent,
+                                                              business::price_plus_percent);
+    return set_grid_field(grid, field, &raised, static_cast<int32_t>(sizeof raised));
+}
+
+void clear_item_mark(WindowId window, FormRecord* form, Tag item)
+{
+    (void)FMSendItemMessage(window, form, item, WSetMin, 0, picture::mark_off);
+}
+
+void set_item_mark(WindowId window, FormRecord* form, Tag item)
+{
+    (void)FMSendItemMessage(window, form, item, WSetMin, 0, picture::mark_on);
 }
 
 void focus_grid_field(WindowId window, FormRecord* form, Tag grid_item, int32_t field)

@@ -77,9 +77,9 @@ std::string help_address(HelpKind kind)
 Result show_help(HelpKind kind)
 {
     std::string address = help_address(kind);
-    Result opened = address.empty()         ? Result{-1}
-                    : host::desktop()       ? host::desktop()->launch_file(address)
-                                            : Result{GEN_ERR_NOT_FOUND};
+    Result opened = address.empty()   ? Result{-1}
+                    : host::desktop() ? host::desktop()->launch_file(address)
+                                      : Result{GEN_ERR_NOT_FOUND};
     if (succeeded(opened))
         return 0;
     if (host::desktop())

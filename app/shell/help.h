@@ -12,8 +12,8 @@ namespace velto {
 
 enum class HelpKind : int32_t
 {
-    how_to = 0,      // "Come"
-    what_is = 1,     // "Che Cosa": the page of the window in front
+    how_to = 0,  // "Come"
+    what_is = 1, // "Che Cosa": the page of the window in front
     web_page = 2,
     support_mail = 3,
 };

@@ -132,7 +132,8 @@ void new_password_ok(WindowId window, FormRecord* form, NewPasswordForm& asked)
     clear_field(window, form, NewPasswordPage::password);
 }
 
-int32_t new_password_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param, Param p2)
+int32_t new_password_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param,
+                          Param p2)
 {
     auto* asked = reinterpret_cast<NewPasswordForm*>(form->user_value);
     return on_button(window, form, tag, event, p2,

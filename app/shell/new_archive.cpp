@@ -68,7 +68,8 @@ Result confirm_replace(const std::string& path)
         (void)OSAlert(alert_exclamation, "Il file %s esiste già: scegliere un altro nome."_w, path);
         return db::archive_exists;
     }
-    std::string question = "Il file " + path + std::string(" esiste già. Sostituirlo? Il file attuale sarà "_w) +
+    std::string question = "Il file " + path +
+                           std::string(" esiste già. Sostituirlo? Il file attuale sarà "_w) +
                            "conservato come " + aside + ".";
     return ask_text(question, Tag("nosi")) == 0 ? 0 : db::archive_exists;
 }

@@ -74,7 +74,8 @@ void create_pressed(WindowId window, FormRecord* form, NewArchiveForm& asked)
     focus_grid_field(window, form, page, field_of(asked.refused()));
 }
 
-int32_t new_archive_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param, Param p2)
+int32_t new_archive_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param,
+                         Param p2)
 {
     if (event == form_event_close) {
         (void)FMSetFormResult(form, given_up);

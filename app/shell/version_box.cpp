@@ -3,10 +3,10 @@
 #include "app/shell/app_hook.h"
 #include "app/shell/menus.h"
 #include "app/shell/window_routines.h"
+#include "platform/core/text.h"
 #include "platform/host/desktop.h"
 #include "platform/host/draw.h"
 #include "platform/host/text_draw.h"
-#include "platform/core/text.h"
 #include "platform/shell/app.h"
 
 #include <utility>

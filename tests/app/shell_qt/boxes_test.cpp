@@ -47,9 +47,12 @@ TEST_F(Boxes, AMessageShowsItsDictionaryTextAndEachButtonGivesItsAnswer)
         const char* label;
         int32_t answer;
     };
-    const Case cases[] = {{buttons::no_yes, "Sì", 0},      {buttons::no_yes, "No", 1},
-                          {buttons::fiscal_year, "Precedente", 3}, {buttons::fiscal_year, "Corrente", 2},
-                          {buttons::accept, "Annulla", 1}, {Tag("pnce"), "Annulla", 1}};
+    const Case cases[] = {{buttons::no_yes, "Sì", 0},
+                          {buttons::no_yes, "No", 1},
+                          {buttons::fiscal_year, "Precedente", 3},
+                          {buttons::fiscal_year, "Corrente", 2},
+                          {buttons::accept, "Annulla", 1},
+                          {Tag("pnce"), "Annulla", 1}};
     std::vector<int32_t> answers_given;
     std::string question;
     int32_t asked = -1;
@@ -309,7 +312,8 @@ TEST_F(Boxes, TheServersBoxesAndPauseAnswerItsCallback)
         (void)database_callback(db_copy_text, 0, Tag("WAPR").value, reinterpret_cast<Param>(text), 8);
         auto start = std::chrono::steady_clock::now();
         (void)database_callback(db_sleep, 0, 60, 0, 0);
-        slept = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        slept =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     });
     EXPECT_TRUE(busy_open);
     EXPECT_EQ(busy_line, "Operazione in corso");

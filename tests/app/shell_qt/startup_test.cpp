@@ -1,7 +1,6 @@
 // The program as it starts over the real desktop, off screen: a first start,
 // an archive named on the command line, the version box and the quit.
 
-#include "program_fixture.h"
 #include "app/shell/app_hook.h"
 #include "app/shell/commands.h"
 #include "app/shell/desk.h"
@@ -11,6 +10,7 @@
 #include "database/results.h"
 #include "platform/host/dialogs.h"
 #include "platform/host/qt/qt_desktop.h"
+#include "program_fixture.h"
 #include "resources/shell/menus.h"
 
 #include <QTimer>
