@@ -32,12 +32,6 @@ void wipe(std::string& secret)
     secret.clear();
 }
 
-void clear_field(WindowId window, FormRecord* form, int32_t field)
-{
-    set_grid_text(window, form, page, field, "");
-    focus_grid_field(window, form, page, field);
-}
-
 // Collects what is being typed into the grid's fields.
 void collect(WindowId window, FormRecord* form)
 {
@@ -72,6 +66,8 @@ void login_ok(WindowId window, FormRecord* form, LoginForm& login)
     std::string password = grid_text(window, form, page, LoginPage::password);
     int32_t outcome = login.submit(name, password);
     wipe(password);
+    // The grid's own copy goes too, whatever the outcome.
+    set_grid_text(window, form, page, LoginPage::password, "");
     if (outcome == 0) {
         (void)FMSetFormResult(form, done);
     } else if (outcome > 0) {
@@ -79,7 +75,7 @@ void login_ok(WindowId window, FormRecord* form, LoginForm& login)
         (void)FMSetFormResult(form, given_up);
     } else {
         host::desktop()->beep();
-        clear_field(window, form, LoginPage::password);
+        focus_grid_field(window, form, page, LoginPage::password);
     }
 }
 
@@ -123,13 +119,14 @@ void new_password_ok(WindowId window, FormRecord* form, NewPasswordForm& asked)
     Result checked = asked.submit(password, confirmation);
     wipe(password);
     wipe(confirmation);
+    set_grid_text(window, form, page, NewPasswordPage::confirmation, "");
+    set_grid_text(window, form, page, NewPasswordPage::password, "");
     if (succeeded(checked)) {
         (void)FMSetFormResult(form, done);
         return;
     }
     show_message(checked);
-    set_grid_text(window, form, page, NewPasswordPage::confirmation, "");
-    clear_field(window, form, NewPasswordPage::password);
+    focus_grid_field(window, form, page, NewPasswordPage::password);
 }
 
 int32_t new_password_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param,

@@ -323,6 +323,41 @@ TEST_F(Boxes, TheServersBoxesAndPauseAnswerItsCallback)
     EXPECT_GE(slept.count(), 990);
 }
 
+TEST_F(Boxes, TheServersWaitBoxIsAnsweredAndItsClosingOfTheCompanyIsTold)
+{
+    int32_t before = 0;
+    int32_t answer = -1;
+    bool closed = false;
+    std::string told;
+    bool open_after = true;
+    bool cards_after = true;
+    run({archive_path}, [&] {
+        MessageBox* wait = nullptr;
+        (void)database_callback(db_open_wait_box, 0, reinterpret_cast<Param>(&wait), 0, 0);
+        before = database_callback(db_wait_box_answer, 0, reinterpret_cast<Param>(&wait), 0, 0);
+        boxes->on(message_box_tag, [](WindowId w, FormRecord*) { BoxDriver::press(w, "Annulla"); });
+        for (int i = 0; i < 200 && answer < 0; ++i) {
+            (void)wait_for_events(); // as the server waits between its asks
+            answer = database_callback(db_wait_box_answer, 0, reinterpret_cast<Param>(&wait), 0, 0);
+        }
+        (void)database_callback(db_close_wait_box, 0, reinterpret_cast<Param>(&wait), 0, 0);
+        closed = wait == nullptr;
+        boxes->on(message_box_tag, [&](WindowId w, FormRecord* f) {
+            told = box_text(f, mesg);
+            BoxDriver::press(w, "OK");
+        });
+        (void)database_callback(db_company_closed, 0, 0, 0, 0);
+        open_after = program_state().archive_open;
+        cards_after = menu_item_enabled(menu::item::DBCF);
+    });
+    EXPECT_EQ(before, -1);
+    EXPECT_EQ(answer, 0);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(told, "Il server ha chiuso l'archivio dell'azienda.");
+    EXPECT_FALSE(open_after);
+    EXPECT_FALSE(cards_after);
+}
+
 TEST_F(Boxes, TheVersionBoxShowsItsSecondPageOnAClickAndClosesOnTheNext)
 {
     std::vector<int32_t> pages;
