@@ -8,6 +8,7 @@
 #include "app/shell/idle.h"
 #include "app/shell/input_hooks.h"
 #include "app/shell/login_box.h"
+#include "app/shell/member_procs.h"
 #include "app/shell/menus.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
@@ -100,7 +101,8 @@ Result initialise_program()
     TMInitTickTasks();
     if (Result pumped = TMStartTickPump(); failed(pumped))
         return pumped;
-    if (Result opened = open_data_dictionary(); failed(opened))
+    // The base member opens the dictionary as the tree starts.
+    if (Result opened = start_member_tree(); failed(opened))
         return opened;
     install_error_reporter();
     install_message_boxes();

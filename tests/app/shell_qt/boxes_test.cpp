@@ -7,6 +7,7 @@
 #include "app/shell/db_callback.h"
 #include "app/shell/desk.h"
 #include "app/shell/grid_fields.h"
+#include "app/shell/member_procs.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/progress.h"
 #include "app/shell/version_box.h"
@@ -376,8 +377,6 @@ TEST_F(Boxes, TheVersionBoxShowsItsSecondPageOnAClickAndClosesOnTheNext)
     EXPECT_TRUE(closed);
 }
 
-const ProcSlot no_procs[] = {{}};
-
 TEST_F(Boxes, AProcedureWindowOpensOnceAndAPlaceUnderTheMenusIsNotTaken)
 {
     static const host::Rect too_high{300, 10, 500, 200};
@@ -386,8 +385,7 @@ TEST_F(Boxes, AProcedureWindowOpensOnceAndAPlaceUnderTheMenusIsNotTaken)
     host::Rect place;
     host::Rect area;
     run({}, [&] {
-        ASSERT_EQ(FMInitMembers(no_procs), 0);
-        int32_t member = FMAddMember(1, Tag("MXTS"), 0, window_member_class, 0, nullptr, 0);
+        int32_t member = FMAddMember(base_member, Tag("MXTS"), 0, window_member_class, 0, nullptr, 0);
         set_saved_placement_source([](int32_t) { return std::optional<host::Rect>(too_high); });
         before = window_count();
         EXPECT_EQ(open_wcda_window(member, window::new_password_box), -1);

@@ -4,6 +4,7 @@
 #include "app/shell/app_hook.h"
 #include "app/shell/commands.h"
 #include "app/shell/desk.h"
+#include "app/shell/member_procs.h"
 #include "app/shell/menus.h"
 #include "app/shell/new_archive.h"
 #include "app/shell/shell_commands.h"
@@ -110,6 +111,25 @@ TEST_F(Startup, AnArchiveOnTheCommandLineIsOpenedAndTheArchiveCommandClosesIt)
     EXPECT_FALSE(cards_after);
     EXPECT_EQ(label_after.substr(0, 7), "Apri...");
     EXPECT_EQ(desk_after, "Archivio: NESSUNO");
+}
+
+TEST_F(Startup, TheBaseMemberOpensAndClosesTheArchiveItIsSent)
+{
+    bool left_alone = true;
+    bool opened = false;
+    bool closed = false;
+    run({}, [&] {
+        (void)FMSendMemberMessage(base_member, MEMBER_MSG_OPEN, open_not_archive,
+                                  reinterpret_cast<Param>(&archive_spec));
+        left_alone = !program_state().archive_open;
+        (void)FMSendMemberMessage(base_member, MEMBER_MSG_OPEN, 0, reinterpret_cast<Param>(&archive_spec));
+        opened = program_state().archive_open;
+        (void)FMSendMemberMessage(base_member, MEMBER_MSG_CLOSE, 0, 0);
+        closed = !program_state().archive_open;
+    });
+    EXPECT_TRUE(left_alone);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(closed);
 }
 
 TEST_F(Startup, AnyOtherFileOnTheCommandLineOpensNothing)
