@@ -2,6 +2,7 @@
 
 #include "app/shell/app_hook.h"
 #include "app/shell/commands.h"
+#include "app/shell/company.h"
 #include "app/shell/prompts.h"
 #include "business/tax_ids.h"
 #include "database/results.h"
@@ -63,6 +64,11 @@ Result confirm_replace(const std::string& path)
 {
     if (!host::file_exists(path))
         return 0;
+    // The store keeps files of its own beside an open archive, by its name.
+    if (program_state().archive_open && file_spec_path(program_state().archive_spec) == path) {
+        (void)OSAlert(alert_exclamation, "L'archivio %s è aperto: chiuderlo prima di sostituirlo."_w, path);
+        return db::archive_exists;
+    }
     std::string aside = kept_aside_name(path);
     if (host::file_exists(aside)) {
         (void)OSAlert(alert_exclamation, "Il file %s esiste già: scegliere un altro nome."_w, path);

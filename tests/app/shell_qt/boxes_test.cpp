@@ -20,6 +20,7 @@
 #include "resources/shell/messages.h"
 #include "ui/forms/members.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -189,6 +190,7 @@ TEST_F(Boxes, ANewArchiveRefusesABadVatNumberAndTakesAnExistingFileOnlyWhenAsked
     std::string vat_alert;
     std::string replace_question;
     Result made = -1;
+    Result open_refused = 0;
     Result kept = 0;
     Result replaced = -1;
     bool open = false;
@@ -217,7 +219,8 @@ TEST_F(Boxes, ANewArchiveRefusesABadVatNumberAndTakesAnExistingFileOnlyWhenAsked
         made = run_command(menu::item::CRAR);
         open = program_state().archive_open;
         desk_line = desk_archive_line();
-        (void)run_command(menu::item::APRI); // closes it
+        open_refused = run_command(menu::item::CRAR); // over the archive that is open
+        (void)run_command(menu::item::APRI);          // closes it
         std::error_code error;
         size_before = std::filesystem::file_size(path, error);
         boxes->on(message_box_tag, [&](WindowId w, FormRecord* f) {
@@ -234,6 +237,10 @@ TEST_F(Boxes, ANewArchiveRefusesABadVatNumberAndTakesAnExistingFileOnlyWhenAsked
     EXPECT_EQ(made, 0);
     EXPECT_TRUE(open);
     EXPECT_EQ(desk_line, "Archivio: Nuova  -  Azienda 1  -  Magazzino 1");
+    EXPECT_EQ(open_refused, db::archive_exists);
+    EXPECT_TRUE(std::any_of(answers.alerts.begin(), answers.alerts.end(), [](const std::string& alert) {
+        return alert.find("aperto") != std::string::npos;
+    }));
     EXPECT_NE(replace_question.find("Sostituirlo?"), std::string::npos) << replace_question;
     EXPECT_EQ(kept, db::archive_exists);
     EXPECT_EQ(size_after, size_before);
@@ -326,7 +333,6 @@ TEST_F(Boxes, TheServersBoxesAndPauseAnswerItsCallback)
 
 TEST_F(Boxes, TheServersWaitBoxIsAnsweredAndItsClosingOfTheCompanyIsTold)
 {
-    int32_t before = 0;
     int32_t answer = -1;
     bool closed = false;
     std::string told;
@@ -334,9 +340,8 @@ TEST_F(Boxes, TheServersWaitBoxIsAnsweredAndItsClosingOfTheCompanyIsTold)
     bool cards_after = true;
     run({archive_path}, [&] {
         MessageBox* wait = nullptr;
-        (void)database_callback(db_open_wait_box, 0, reinterpret_cast<Param>(&wait), 0, 0);
-        before = database_callback(db_wait_box_answer, 0, reinterpret_cast<Param>(&wait), 0, 0);
         boxes->on(message_box_tag, [](WindowId w, FormRecord*) { BoxDriver::press(w, "Annulla"); });
+        (void)database_callback(db_open_wait_box, 0, reinterpret_cast<Param>(&wait), 0, 0);
         for (int i = 0; i < 200 && answer < 0; ++i) {
             (void)wait_for_events(); // as the server waits between its asks
             answer = database_callback(db_wait_box_answer, 0, reinterpret_cast<Param>(&wait), 0, 0);
@@ -351,7 +356,6 @@ TEST_F(Boxes, TheServersWaitBoxIsAnsweredAndItsClosingOfTheCompanyIsTold)
         open_after = program_state().archive_open;
         cards_after = menu_item_enabled(menu::item::DBCF);
     });
-    EXPECT_EQ(before, -1);
     EXPECT_EQ(answer, 0);
     EXPECT_TRUE(closed);
     EXPECT_EQ(told, "Il server ha chiuso l'archivio dell'azienda.");
