@@ -153,6 +153,48 @@ TEST_F(Login, ThreeWrongPasswordsAreCountedAndTheRightOneOpensTheArchive)
     EXPECT_TRUE(boxes->finished());
 }
 
+TEST_F(Login, TheAdministratorsBoxShowsHisNameLockedAndTurnsTheRightsOff)
+{
+    std::string name;
+    bool why_shown = false;
+    bool archive_text_hidden = false;
+    int32_t switched = 1;
+    bool rights_off = false;
+    run({}, [&] {
+        try_password("segreta");
+        (void)open_company_archive(&archive_spec);
+        boxes->on(Tag("USER"), [&](WindowId w, FormRecord* f) {
+            name = grid_text(w, f, page, LoginPage::user_name);
+            FormItem* why = FMGetItemRecord(f, item::login_box::t001);
+            FormItem* archive_text = FMGetItemRecord(f, item::login_box::t000);
+            why_shown = why && !why->has(item_hidden);
+            archive_text_hidden = archive_text && archive_text->has(item_hidden);
+            BoxDriver::type(w, f, LoginPage::password, "segreta");
+            BoxDriver::press(w, "OK");
+        });
+        switched = switch_user_mode();
+        rights_off = administrator_mode();
+    });
+    EXPECT_EQ(name, "Amministratore");
+    EXPECT_TRUE(why_shown);
+    EXPECT_TRUE(archive_text_hidden);
+    EXPECT_EQ(switched, 0);
+    EXPECT_TRUE(rights_off);
+}
+
+TEST_F(Boxes, ABoxClosedFromItsFrameAnswersWhatGoesNoFurther)
+{
+    std::vector<int32_t> closed;
+    run({}, [&] {
+        for (Tag set : {buttons::no_yes, buttons::fiscal_year, buttons::accept, buttons::ok}) {
+            boxes->on(message_box_tag,
+                      [](WindowId w, FormRecord*) { (void)SHSendWindowEvent(w, window_event_close, 0, 0); });
+            closed.push_back(run_message_box("Proseguire?", 0, set));
+        }
+    });
+    EXPECT_EQ(closed, (std::vector<int32_t>{1, 2, 1, 0}));
+}
+
 TEST_F(Boxes, ANewPasswordIsTakenOnlyWhenItsTwoCopiesAgree)
 {
     std::string refusal;
