@@ -157,8 +157,9 @@ void open_named_documents(DocumentList& documents)
     DocumentList taken = std::move(documents);
     documents.clear();
     const DocumentEntry* first = taken.empty() ? nullptr : &taken.front();
+    // The base member opens it, as it opens every archive it is sent.
     if (first && first->error == 0 && is_archive_document(*first))
-        (void)open_company_archive(&first->spec);
+        (void)FMSendMemberMessage(base_member, MEMBER_MSG_OPEN, 0, reinterpret_cast<Param>(&first->spec));
 }
 
 int32_t handle_app_event(int32_t event, AppRecord& app)

@@ -297,6 +297,7 @@ TEST_F(Boxes, TheProgressWindowWaitsForStartAndItsStopEndsTheJob)
     int never_started = 0;
     int whole = 0;
     std::string line;
+    std::string code;
     Result stopped = 0;
     Result refused = 0;
     Result finished = -1;
@@ -306,6 +307,8 @@ TEST_F(Boxes, TheProgressWindowWaitsForStartAndItsStopEndsTheJob)
             ++stopped_after;
             if (position == 100) {
                 line = progress_line(Tag("MESS"));
+                show_progress_code("ART-000123-BIS", 10);
+                code = progress_line(Tag("CODE"));
                 BoxDriver::shoot(OSGetActiveWindow(), "progress_window");
                 BoxDriver::press(OSGetActiveWindow(), "Interrompi");
             }
@@ -319,6 +322,7 @@ TEST_F(Boxes, TheProgressWindowWaitsForStartAndItsStopEndsTheJob)
     EXPECT_EQ(stopped, GEN_ERR_CANCELLED);
     EXPECT_EQ(stopped_after, 101);
     EXPECT_EQ(line, "Ricostruzione degli indici");
+    EXPECT_EQ(code, "ART-000123");
     EXPECT_EQ(refused, GEN_ERR_CANCELLED);
     EXPECT_EQ(never_started, 0);
     EXPECT_EQ(finished, 0);
