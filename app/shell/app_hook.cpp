@@ -1,10 +1,13 @@
 #include "app/shell/app_hook.h"
 
+#include "app/shell/clients_window.h"
 #include "app/shell/company.h"
+#include "app/shell/config_form.h"
 #include "app/shell/connection.h"
 #include "app/shell/desk.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/export_log.h"
+#include "app/shell/form_procs.h"
 #include "app/shell/idle.h"
 #include "app/shell/input_hooks.h"
 #include "app/shell/menus.h"
@@ -91,6 +94,10 @@ Result initialise_program()
         return built;
     (void)OSInitGraphics(graphics_all);
     register_form_kinds();
+    register_config_windows();
+    register_clients_window();
+    if (Result members = init_form_procs(); failed(members))
+        return members;
     TMInitTickTasks();
     if (Result pumped = TMStartTickPump(); failed(pumped))
         return pumped;
