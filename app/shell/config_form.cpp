@@ -154,7 +154,9 @@ RegisterPageBuffer register_page(const ProgramConfig& config, const ProgramTexts
     RegisterPageBuffer page;
     page.register_port = get_member(config, &ProgramConfig::cash_register_port);
     page.label_port = static_cast<int16_t>(get_member(config, &ProgramConfig::label_printer_port));
-    page.parameters = config.cash_register_parameters;
+    // A fresh block holds zeros where the driver's text goes.
+    std::string_view parameters = config.cash_register_parameters.stored();
+    page.parameters.assign_cut(parameters.substr(0, std::min(parameters.find('\0'), parameters.size())));
     page.receipt_header.assign_cut(texts.receipt_header);
     page.receipt_header2.assign_cut(texts.receipt_header2);
     return page;
