@@ -92,7 +92,7 @@ void load_company_config(WindowId window, FormRecord* form)
     set_control_value(window, form, citem::tipo, 1);
     show_company_grids(form);
     show_dependent_controls(window, form);
-    (void)FMApplyControlList(window, form, controls::company_pages, 1);
+    show_config_pages(window, form);
 }
 
 void load_label_format(WindowId window, FormRecord* form)
@@ -191,10 +191,15 @@ void change_page(WindowId window, FormRecord* form)
         return;
     }
     company_window().page = static_cast<int32_t>(control_value(form, citem::tipo));
-    (void)FMApplyControlList(window, form, controls::company_pages, company_window().page);
+    show_config_pages(window, form);
 }
 
 } // namespace
+
+int32_t company_config_page()
+{
+    return company_window().page;
+}
 
 void load_company_window(WindowId window, FormRecord* form)
 {

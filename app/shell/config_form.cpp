@@ -50,6 +50,18 @@ ProgramWindow& program_window()
     return state;
 }
 
+} // namespace
+
+// The items of the page chosen in the page popup, the other pages' hidden.
+void show_config_pages(WindowId window, FormRecord* form)
+{
+    bool program = form->tag == Tag("PROJ");
+    int32_t page = program ? program_window().page : company_config_page();
+    (void)FMApplyControlList(window, form, program ? controls::program_pages : controls::company_pages, page);
+}
+
+namespace {
+
 // ---- Printer page
 
 uint32_t kind_entry(const PrintSlot& slot)
@@ -57,7 +69,7 @@ uint32_t kind_entry(const PrintSlot& slot)
     return get_member(slot, &PrintSlot::kind) == PrintSlot::Kind::system_printer ? 1 : 2;
 }
 
-void show_slot(WindowId window, FormRecord* form, const PrintSlot& slot)
+void show_slot_controls(WindowId window, FormRecord* form, const PrintSlot& slot)
 {
     set_control_value(window, form, pitem::prty, kind_entry(slot));
     int16_t lines = get_member(slot, &PrintSlot::lines_code);
@@ -102,7 +114,7 @@ void change_slot(WindowId window, FormRecord* form, ProgramWindow& state)
     keep_slot(form, state);
     state.slot = static_cast<int32_t>(control_value(form, pitem::prnr));
     state.slot = state.slot >= 1 && state.slot <= 4 ? state.slot : 1;
-    show_slot(window, form, state.config.print_slots[static_cast<size_t>(state.slot - 1)]);
+    show_slot_controls(window, form, state.config.print_slots[static_cast<size_t>(state.slot - 1)]);
 }
 
 // ---- Cash register page
@@ -174,14 +186,14 @@ void load_program_window(WindowId window, FormRecord* form)
     show_controls(window, form, values);
     set_control_value(window, form, pitem::tipo, 1);
     set_control_value(window, form, pitem::prnr, 1);
-    show_slot(window, form, state.config.print_slots[0]);
+    show_slot_controls(window, form, state.config.print_slots[0]);
     show_grid(form, pitem::fm01, server_page(state.config, texts));
     show_grid(form, pitem::fm03, state.config);
     show_grid(form, pitem::fm06, register_page(state.config, texts));
     set_bound_text(window, form, pitem::path, pitem::ptxt_offset, path_length, texts.data_folder);
     enable_buttons(window, form, pitem::modu, state.config.available_modules.bits() & 0x3);
     show_register_controls(window, form, state.config);
-    (void)FMApplyControlList(window, form, controls::program_pages, 1);
+    show_config_pages(window, form);
 }
 
 // The form's values over the settings the window opened with.
@@ -244,8 +256,9 @@ Result confirm_program_window(WindowId window, FormRecord* form)
         (void)OSAlert(alert_information, dictionary_text(text::restart_needed).value_or(""));
     apply_modules(config);
     state.config = program_config();
+    std::copy(state.config.print_slots.begin(), state.config.print_slots.end(), state.slots_at_open.begin());
     form->modified = 0;
-    (void)FMApplyControlList(window, form, controls::program_pages, state.page);
+    show_config_pages(window, form);
     return 0;
 }
 
@@ -264,9 +277,9 @@ void program_action(WindowId window, FormRecord* form, Tag control, Param value)
     ProgramWindow& state = program_window();
     if (control == pitem::tipo) {
         state.page = static_cast<int32_t>(control_value(form, pitem::tipo));
-        (void)FMApplyControlList(window, form, controls::program_pages, state.page);
+        show_config_pages(window, form);
         if (state.page == printer_page)
-            show_slot(window, form, state.config.print_slots[static_cast<size_t>(state.slot - 1)]);
+            show_slot_controls(window, form, state.config.print_slots[static_cast<size_t>(state.slot - 1)]);
     } else if (control == pitem::prnr) {
         change_slot(window, form, state);
     } else if (control == pitem::plum) {
