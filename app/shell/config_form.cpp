@@ -161,6 +161,30 @@ ProgramServerPageBuffer server_page(const ProgramConfig& config, const ProgramTe
     return page;
 }
 
+// The server's address is edited as four numbers, its first byte the most significant.
+ServerOptionsPageBuffer server_options(const ProgramConfig& config)
+{
+    auto address = static_cast<uint32_t>(get_member(config, &ProgramConfig::server_address));
+    ServerOptionsPageBuffer page;
+    page.address1 = static_cast<int16_t>(address >> 24 & 0xFF);
+    page.address2 = static_cast<int16_t>(address >> 16 & 0xFF);
+    page.address3 = static_cast<int16_t>(address >> 8 & 0xFF);
+    page.address4 = static_cast<int16_t>(address & 0xFF);
+    page.options = get_member(config, &ProgramConfig::flags);
+    page.options2 = static_cast<int32_t>(config.extra_flags.bits());
+    return page;
+}
+
+void store_server_options(const ServerOptionsPageBuffer& page, ProgramConfig& config)
+{
+    auto byte = [](int16_t part) { return static_cast<uint32_t>(part) & 0xFF; };
+    uint32_t address = byte(page.address1) << 24 | byte(page.address2) << 16 | byte(page.address3) << 8 |
+                       byte(page.address4);
+    set_member(config, &ProgramConfig::server_address, static_cast<int32_t>(address));
+    set_member(config, &ProgramConfig::flags, static_cast<uint16_t>(page.options));
+    config.extra_flags.set_bits(static_cast<uint32_t>(page.options2));
+}
+
 RegisterPageBuffer register_page(const ProgramConfig& config, const ProgramTexts& texts)
 {
     RegisterPageBuffer page;
@@ -189,6 +213,7 @@ void load_program_window(WindowId window, FormRecord* form)
     show_slot_controls(window, form, state.config.print_slots[0]);
     show_grid(form, pitem::fm01, server_page(state.config, texts));
     show_grid(form, pitem::fm03, state.config);
+    show_grid(form, pitem::fm07, server_options(state.config));
     show_grid(form, pitem::fm06, register_page(state.config, texts));
     set_bound_text(window, form, pitem::path, pitem::ptxt_offset, path_length, texts.data_folder);
     enable_buttons(window, form, pitem::modu, state.config.available_modules.bits() & 0x3);
@@ -202,6 +227,8 @@ ProgramConfig collect_program_config(FormRecord* form, ProgramWindow& state, Pro
     keep_slot(form, state);
     ProgramConfig config = state.config;
     read_grid_fields(form, pitem::fm03, config);
+    if (ServerOptionsPageBuffer options{}; read_grid(form, pitem::fm07, options))
+        store_server_options(options, config);
     ProgramServerPageBuffer server{};
     if (read_grid(form, pitem::fm01, server)) {
         config.automatic_backup_time = server.backup_time;
@@ -412,6 +439,10 @@ int32_t config_form_proc(WindowId window, FormRecord* form, FormItem*, Tag contr
     switch (event) {
     case form_event_key:
         return config_key(form, value);
+    case form_event_idle:
+        // "Configura" once something was changed.
+        enable_buttons(window, form, Tag("buts"), form->modified ? 0b11 : 0b01);
+        return 0;
     case form_event_opened:
         if (program)
             load_program_window(window, form);

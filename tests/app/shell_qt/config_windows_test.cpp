@@ -137,6 +137,10 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
         ASSERT_TRUE(read_grid(form, Tag("FM01"), server));
         server.max_clients = 24;
         show_grid(form, Tag("FM01"), server);
+        ServerOptionsPageBuffer options{};
+        ASSERT_TRUE(read_grid(form, Tag("FM07"), options));
+        options.address1 = 192, options.address2 = 168, options.address3 = 1, options.address4 = 20;
+        show_grid(form, Tag("FM07"), options);
         press(program_config_member, Tag("buts"), 2);
     });
     EXPECT_TRUE(opened);
@@ -149,6 +153,7 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
     ASSERT_EQ(load_start_settings({}), 0);
     EXPECT_EQ(program_config().flags & 0x4000, 0x4000);
     EXPECT_EQ(+program_config().max_clients, 24);
+    EXPECT_EQ(static_cast<uint32_t>(program_config().server_address), 0xC0A80114u) << "192.168.1.20";
 }
 
 TEST_F(ConfigWindows, TheCompanyConfigurationAsksBeforeDatingLotsAndKeepsTheOldValueOnARefusal)
