@@ -8,6 +8,8 @@
 #include "app/shell/config_form.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/form_procs.h"
+#include "app/shell/idle.h"
+#include "app/shell/menus.h"
 #include "app/shell/settings.h"
 #include "database/vdx.h"
 #include "platform/host/dialogs.h"
@@ -118,7 +120,7 @@ protected:
 TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestartOnlyWhenNeeded)
 {
     bool opened = false;
-    uint32_t shown_font = 0;
+    uint32_t shown_font = 0, modules = 0;
     run({}, [&] {
         ASSERT_EQ(run_command(Tag("XPRO")), 0);
         FormRecord* form = member_form(program_config_member);
@@ -129,9 +131,11 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
         shoot_pages(program_config_member, "program_config", 7);
 
         set_control_value(window, form, Tag("FBCK"), 1);
+        set_control_value(window, form, Tag("MODU"), 0x1); // accounting only
         set_control_value(window, form, Tag("TIPO"), 1);
         press(program_config_member, Tag("buts"), 2);
         EXPECT_TRUE(answers.alerts.empty()) << "nothing asks for a restart";
+        modules = menu_settings().option_word;
 
         ProgramServerPageBuffer server{};
         ASSERT_TRUE(read_grid(form, Tag("FM01"), server));
@@ -145,6 +149,7 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
     });
     EXPECT_TRUE(opened);
     EXPECT_EQ(shown_font, 2u) << "a fresh profile has no font: the second";
+    EXPECT_EQ(modules & 0x3, 0x1u) << "the menus follow the modules at once";
     ASSERT_EQ(answers.alerts.size(), 1u);
     EXPECT_NE(answers.alerts[0].find("chiudere l'applicazione"), std::string::npos);
 
@@ -210,12 +215,15 @@ TEST_F(ConfigWindows, TheClientsWindowListsTwoClientsAndAsksTheChosenOneToClose)
         EXPECT_GT(VDXInternalLogin(0, 0, 0, &id), 0);
         other_in.set_value();
         asked.get_future().wait();
-        std::string message = waiting_message();
+        std::string first = waiting_message();
+        std::string second = waiting_message();
         (void)VDXLogout();
-        return message;
+        return std::pair{first, second};
     });
     std::vector<std::string> rows;
-    std::string message;
+    std::pair<std::string, std::string> messages;
+    bool armed = false;
+    int32_t tenths_left = 0;
     run({archive_path}, [&] {
         go.set_value();
         other_in.get_future().wait();
@@ -246,8 +254,13 @@ TEST_F(ConfigWindows, TheClientsWindowListsTwoClientsAndAsksTheChosenOneToClose)
         ASSERT_GE(LSSelectRow(list, 2), 0);
         shoot(window, "connected_clients");
         (void)connected_clients_proc(window, form, nullptr, Tag("butt"), form_event_action, 0, 2);
+        // To all, with the timed option on and its 5 minutes.
+        set_control_value(window, form, Tag("CLO2"), 1);
+        (void)connected_clients_proc(window, form, nullptr, Tag("butt"), form_event_action, 0, 3);
+        armed = idle_state().shutdown_armed;
+        tenths_left = TMRemainingTenths(&idle_state().shutdown);
         release.now();
-        message = other.get(); // before the program stops its server
+        messages = other.get(); // before the program stops its server
     });
     if (!asked_set) { // the other client must not wait for ever
         go.set_value();
@@ -256,9 +269,15 @@ TEST_F(ConfigWindows, TheClientsWindowListsTwoClientsAndAsksTheChosenOneToClose)
     ASSERT_EQ(rows.size(), 2u);
     for (const std::string& row : rows)
         EXPECT_EQ(row.size(), 94u) << row;
-    if (message.empty() && other.valid())
-        message = other.get();
-    EXPECT_NE(message.find("chiudere il programma"), std::string::npos) << message;
+    if (other.valid())
+        messages = other.get();
+    EXPECT_NE(messages.first.find("chiudere il programma"), std::string::npos) << messages.first;
+    EXPECT_TRUE(messages.first.find("minuti") == std::string::npos) << "no countdown for one client";
+    EXPECT_NE(messages.second.find("chiudere il programma"), std::string::npos) << messages.second;
+    EXPECT_NE(messages.second.find("tra 5 minuti"), std::string::npos) << messages.second;
+    EXPECT_TRUE(armed);
+    EXPECT_GT(tenths_left, 2900);
+    EXPECT_LE(tenths_left, 3000);
 }
 
 } // namespace
