@@ -14,6 +14,7 @@
 #include "resources/shell/config.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
+#include "ui/grid/layout.h"
 #include "ui/items/button_group.h"
 
 #include <functional>
@@ -27,7 +28,6 @@ namespace litem = item::label_format;
 
 constexpr uint32_t start_cancel = 1, start_confirm = 2;
 constexpr uint16_t load_lots = 0x1, unload_lots = 0x2, cost_centres_on = 0x1;
-constexpr uint16_t expert_option = 1;
 // The question's first button goes on.
 constexpr int32_t answer_go_on = 0;
 
@@ -234,11 +234,13 @@ void unlock_company_expert_fields(FormRecord* form)
         return;
     for (Tag popup : {citem::modc, citem::cmsk, citem::cmcf, citem::cmmg})
         enable_item(form->window, form, popup, true);
-    const std::pair<Tag, Tag> fields[] = {{citem::fm02, Tag("MGNR")}, {citem::fm05, Tag("ULFO")}};
+    // The automatic numbers are typed over only here.
+    const std::pair<Tag, Tag> fields[] = {{citem::fm02, CompanyCodesPage::tags::last_article_number},
+                                          {citem::fm05, CompanyPartyNumberPage::tags::last_party_number}};
     for (const auto& [grid_tag, field] : fields)
         if (FieldGrid* grid = FMGetItemGrid(form, grid_tag))
             if (int32_t number = GRFindFieldByTag(grid, field); number > 0)
-                (void)GRSetFieldOptions(grid, static_cast<uint32_t>(number), expert_option, true);
+                (void)GRSetFieldOptions(grid, static_cast<uint32_t>(number), cell_skip, false);
 }
 
 int32_t confirm_company_flag_change(uint16_t new_lot_handling)

@@ -20,6 +20,7 @@
 #include "resources/shell/texts.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
+#include "ui/grid/layout.h"
 
 #include <array>
 
@@ -33,8 +34,6 @@ constexpr int32_t path_length = 60;
 constexpr char escape_key = 27, ctrl_w = 23, up_arrow = 30;
 constexpr uint32_t start_cancel = 1, start_confirm = 2;
 constexpr int32_t printer_page = 2, database_page = 6;
-// The field option that lets a user edit an expert field.
-constexpr uint16_t expert_option = 1;
 
 // What the window keeps while it is open.
 struct ProgramWindow
@@ -69,6 +68,19 @@ uint32_t kind_entry(const PrintSlot& slot)
     return get_member(slot, &PrintSlot::kind) == PrintSlot::Kind::system_printer ? 1 : 2;
 }
 
+// A direct printer's definition and port mean nothing for the system printer.
+void enable_direct_printer_fields(FormRecord* form)
+{
+    bool direct = control_value(form, pitem::prty) == 2;
+    FieldGrid* grid = FMGetItemGrid(form, pitem::fm02);
+    if (!grid)
+        return;
+    for (Tag tag : {PrinterSlotPage::tags::definition_key, PrinterSlotPage::tags::port})
+        (void)GRSetFieldOptions(grid, static_cast<uint32_t>(GRFindFieldByTag(grid, tag)), cell_disabled,
+                                !direct);
+    GRRefreshFields(grid);
+}
+
 void show_slot_controls(WindowId window, FormRecord* form, const PrintSlot& slot)
 {
     set_control_value(window, form, pitem::prty, kind_entry(slot));
@@ -77,11 +89,7 @@ void show_slot_controls(WindowId window, FormRecord* form, const PrintSlot& slot
     set_control_value(window, form, pitem::stmp,
                       static_cast<uint32_t>(get_member(slot, &PrintSlot::width_code)));
     show_grid(form, pitem::fm02, slot);
-    bool direct = kind_entry(slot) == 2;
-    if (FieldGrid* grid = FMGetItemGrid(form, pitem::fm02))
-        for (Tag tag : {PrinterSlotPage::tags::definition_key, PrinterSlotPage::tags::port})
-            (void)GRSetFieldOptions(grid, static_cast<uint32_t>(GRFindFieldByTag(grid, tag)), 0x4000,
-                                    !direct);
+    enable_direct_printer_fields(form);
 }
 
 PrintSlot collect_slot(FormRecord* form, PrintSlot slot)
@@ -309,6 +317,8 @@ void program_action(WindowId window, FormRecord* form, Tag control, Param value)
             show_slot_controls(window, form, state.config.print_slots[static_cast<size_t>(state.slot - 1)]);
     } else if (control == pitem::prnr) {
         change_slot(window, form, state);
+    } else if (control == pitem::prty) {
+        enable_direct_printer_fields(form);
     } else if (control == pitem::plum) {
         show_plu_choice(window, form);
     } else if (control == pitem::pdri) {
@@ -337,7 +347,7 @@ void unlock_expert_fields(FormRecord* form)
         return;
     if (FieldGrid* grid = FMGetItemGrid(form, pitem::fm03))
         for (uint32_t field = 1; field <= 32; ++field)
-            (void)GRSetFieldOptions(grid, field, expert_option, true);
+            (void)GRSetFieldOptions(grid, field, cell_disabled, false);
 }
 
 int32_t config_key(FormRecord* form, Param key)
