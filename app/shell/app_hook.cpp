@@ -14,6 +14,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell_commands.h"
+#include "app/shell/xopl_window.h"
 #include "platform/core/memory.h"
 #include "platform/graphics/setup.h"
 #include "platform/host/desktop.h"
@@ -96,6 +97,7 @@ Result initialise_program()
     register_form_kinds();
     register_config_windows();
     register_clients_window();
+    register_xopl_window();
     if (Result members = init_form_procs(); failed(members))
         return members;
     TMInitTickTasks();

@@ -11,7 +11,8 @@
 
 namespace velto {
 
-inline constexpr int32_t form_proc_slots = 75;
+// Slots reach 244, the exchange settings window's.
+inline constexpr int32_t form_proc_slots = 255;
 
 // The table handed to the member tree; slots without a procedure are empty.
 FormProcTable form_proc_table();

@@ -2,6 +2,7 @@
 #include "app/shell/config_form.h"
 #include "app/shell/config_values.h"
 #include "app/shell/counters.h"
+#include "app/shell/xopl_window.h"
 #include "shell_fixture.h"
 
 namespace velto {
@@ -205,6 +206,28 @@ TEST_F(CompanyConfig, CostCentresAskTheirOwnQuestionAndAreDatedToday)
     EXPECT_EQ(stored_status().cost_centres_start_date, DayNumber::from_date(10, 3, 2026).value());
     EXPECT_EQ(confirm_company_date_flag(0), -1) << "switching it off asks nothing";
     EXPECT_EQ(asked.size(), 2u);
+}
+
+TEST(XoplControls, ChoicesAreOneCharacterAndCheckBoxesALineEach)
+{
+    XoplConfig config;
+    default_xopl_config(config);
+    ControlValues values = xopl_controls(config);
+    EXPECT_EQ(values.at(Tag("UPDM")), 1u);
+    EXPECT_EQ(values.at(Tag("UPIT")), 0x7u) << "lines 3 to 5 are on";
+    EXPECT_EQ(values.at(Tag("CREA")), 0x1u) << "line 8 on, line 10 blank";
+    EXPECT_EQ(values.at(Tag("RPRO")), 0u) << "a blank line";
+
+    // Only "Carico-Scarico" and "Prima Nota": "0" plus 17.
+    store_xopl_controls({{Tag("RECV"), 1 | 16}, {Tag("UPIT"), 0x2}, {Tag("CONN"), 16}}, config);
+    EXPECT_EQ(xopl_line(config, 37), "A");
+    EXPECT_EQ(xopl_line(config, 3), "0");
+    EXPECT_EQ(xopl_line(config, 4), "1");
+    EXPECT_EQ(xopl_line(config, 30), "@") << "\"Auto\" is 16";
+    EXPECT_EQ(xopl_line(config, 11), "F_") << "a line no control edits stays";
+    store_xopl_controls({{Tag("RECV"), 127}}, config);
+    EXPECT_EQ(static_cast<unsigned char>(xopl_line(config, 37)[0]), 175) << "all seven kinds";
+    EXPECT_EQ(xopl_controls(config).at(Tag("RECV")), 127u);
 }
 
 TEST(ClientRows, TheRowShowsKindStateAndTimesInColumns)

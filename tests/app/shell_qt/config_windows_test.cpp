@@ -11,6 +11,7 @@
 #include "app/shell/idle.h"
 #include "app/shell/menus.h"
 #include "app/shell/settings.h"
+#include "app/shell/xopl_window.h"
 #include "database/vdx.h"
 #include "platform/host/dialogs.h"
 #include "platform/host/qt/qt_desktop.h"
@@ -25,8 +26,10 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <utility>
 
 namespace velto {
@@ -97,14 +100,15 @@ protected:
         return SHRunProgram(hook, std::move(arguments));
     }
     // Chooses page `page` as the page popup would, and saves its picture.
-    static void shoot_pages(int32_t member, const std::string& name, int32_t pages)
+    static void shoot_pages(int32_t member, const std::string& name, int32_t pages,
+                            FormProc proc = config_form_proc)
     {
         WindowId window = member_window(member);
         FormRecord* form = member_form(member);
         ASSERT_NE(form, nullptr);
         for (int32_t page = 1; page <= pages; ++page) {
             set_control_value(window, form, Tag("TIPO"), static_cast<uint32_t>(page));
-            (void)config_form_proc(window, form, nullptr, Tag("TIPO"), form_event_action, 0, page);
+            (void)proc(window, form, nullptr, Tag("TIPO"), form_event_action, 0, page);
             shoot(window, name + "_" + std::to_string(page));
         }
     }
@@ -188,6 +192,52 @@ TEST_F(ConfigWindows, TheCompanyConfigurationAsksBeforeDatingLotsAndKeepsTheOldV
     EXPECT_EQ(asked, (std::vector<Tag>{Tag("VALO"), Tag("VALO")}));
     EXPECT_EQ(after_refusal, 0) << "refused: nothing stored";
     EXPECT_EQ(after_yes, 0x1);
+}
+
+TEST_F(ConfigWindows, TheLinkSettingsKeepTheirPasswordsOutOfTheSettingsFile)
+{
+    std::string password_line, security_line;
+    run({}, [&] {
+        ASSERT_EQ(run_command(Tag("XOPL")), 0);
+        FormRecord* form = member_form(xopl_config_member);
+        ASSERT_NE(form, nullptr);
+        WindowId window = member_window(xopl_config_member);
+        shoot_pages(xopl_config_member, "xopl_config", 3, xopl_config_proc);
+        XoplLinkPageBuffer link{};
+        ASSERT_TRUE(read_grid(form, Tag("FM02"), link));
+        link.ftp_site.assign_cut("ftp.distributore.it");
+        link.ftp_password.assign_cut("Segreta-42");
+        link.security_code.assign_cut("K9Q7");
+        link.invoices.assign_cut("2");
+        show_grid(form, Tag("FM02"), link);
+        set_control_value(window, form, Tag("TIPO"), 2);
+        (void)xopl_config_proc(window, form, nullptr, Tag("TIPO"), form_event_action, 0, 2);
+        shoot(window, "xopl_config_passwords");
+        set_control_value(window, form, Tag("RECV"), 1 | 16);
+        (void)xopl_config_proc(window, form, nullptr, Tag("buts"), form_event_action, 0, 2);
+        password_line = xopl_line(xopl_config(), 16);
+        security_line = xopl_line(xopl_config(), 13);
+    });
+    EXPECT_EQ(password_line, "Segreta-42");
+    EXPECT_EQ(security_line, "K9Q7");
+
+    FileSpec folder;
+    ASSERT_EQ(program_folder(folder), 0);
+    FileSpec file = folder;
+    ASSERT_EQ(file.set_name("xopl.cnf"), 0);
+    std::string path;
+    ASSERT_EQ(system_path(file, path), 0);
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    EXPECT_NE(text.str().find("ftp.distributore.it"), std::string::npos);
+    EXPECT_EQ(text.str().find("Segreta-42"), std::string::npos) << "the password stays out of the file";
+    EXPECT_EQ(text.str().find("K9Q7"), std::string::npos);
+
+    XoplConfig again;
+    ASSERT_GE(read_xopl_config(folder, again), 0);
+    EXPECT_EQ(xopl_line(again, 16), "Segreta-42") << "and comes back on the next start";
+    EXPECT_EQ(xopl_line(again, 37), "A");
+    EXPECT_EQ(xopl_line(again, 20), "2");
 }
 
 // Request 18's message for the client of this thread, or empty.
