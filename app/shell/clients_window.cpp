@@ -300,7 +300,7 @@ Result open_connected_clients(int32_t mode)
 
 void register_clients_window()
 {
-    register_form_proc(connected_clients_slot, connected_clients_proc);
+    set_form_proc(connected_clients_slot, connected_clients_proc);
     idle_jobs().refresh_clients_window = [] { clients_window().refresh_pending = true; };
     register_command(Tag("PDPD"), CommandGate::needs_right,
                      [] { return open_connected_clients(clients_opened_by_command); });

@@ -472,7 +472,7 @@ int32_t config_form_proc(WindowId window, FormRecord* form, FormItem*, Tag contr
 
 void register_config_windows()
 {
-    register_form_proc(config_form_slot, config_form_proc);
+    set_form_proc(config_form_slot, config_form_proc);
     register_command(Tag("XPRO"), CommandGate::needs_right,
                      [] { return open_wcda_window(program_config_member, window::program_config); });
     register_command(Tag("XAZI"), CommandGate::needs_right,

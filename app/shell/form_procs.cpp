@@ -7,10 +7,9 @@ namespace velto {
 
 namespace {
 
-// Slot 0 stays empty: an offset of 0 names no procedure.
-std::array<ProcSlot, form_proc_slots + 1>& slots()
+std::array<ProcSlot, form_proc_slots>& slots()
 {
-    static std::array<ProcSlot, form_proc_slots + 1> table{};
+    static std::array<ProcSlot, form_proc_slots> table{};
     return table;
 }
 
@@ -37,9 +36,9 @@ FormProcTable form_proc_table()
     return slots();
 }
 
-void register_form_proc(int32_t slot, FormProc proc)
+void set_form_proc(int32_t slot, FormProc proc)
 {
-    if (slot > 0 && slot <= form_proc_slots)
+    if (slot > 0 && slot < form_proc_slots)
         slots()[static_cast<size_t>(slot)].form = proc;
 }
 

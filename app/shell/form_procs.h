@@ -3,7 +3,7 @@
 // it, and each window's code registers its procedure there at start. Windows
 // open through members of their own, one for each member number.
 //
-//     register_form_proc(config_form_slot, config_form_proc);
+//     set_form_proc(config_form_slot, config_form_proc);
 //     Result opened = open_wcda_window(54, window::program_config);
 
 #include "platform/core/error.h"
@@ -11,12 +11,11 @@
 
 namespace velto {
 
-// Slots reach 244, the exchange settings window's.
-inline constexpr int32_t form_proc_slots = 255;
+inline constexpr int32_t form_proc_slots = 75;
 
 // The table handed to the member tree; slots without a procedure are empty.
 FormProcTable form_proc_table();
-void register_form_proc(int32_t slot, FormProc proc);
+void set_form_proc(int32_t slot, FormProc proc);
 // Starts the member tree over the table.
 [[nodiscard]] Result init_form_procs();
 
