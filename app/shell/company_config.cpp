@@ -1,12 +1,14 @@
 // "Configurazione dell'Azienda" and "Formato Etichette": the open company's
 // options, kept in its status record.
 #include "app/shell/company.h"
+#include "app/shell/company_settings.h"
 #include "app/shell/config_form.h"
 #include "app/shell/config_pages.h"
 #include "app/shell/counters.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
+#include "business/amounts.h"
 #include "database/db.h"
 #include "database/vdx.h"
 #include "platform/core/report.h"
@@ -151,7 +153,9 @@ void confirm_company_window(WindowId window, FormRecord* form)
     FormDataResult checked;
     if (failed(FMGetFormData(window, form, &checked)))
         return;
-    (void)save_company_status(collect_company_status(form));
+    if (succeeded(save_company_status(collect_company_status(form))))
+        (void)business::set_decimal_settings(
+            company_settings()); // the working year's decimals may have changed
     form->modified = 0;
 }
 

@@ -8,6 +8,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/form_procs.h"
+#include "app/shell/index_rebuild.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
@@ -366,6 +367,28 @@ int32_t config_key(FormRecord* form, Param key)
     return 0;
 }
 
+int32_t index_rebuild_proc(WindowId window, FormRecord* form, Tag control, int32_t event, Param value)
+{
+    switch (event) {
+    case form_event_key:
+        if (value != escape_key && value != ctrl_w)
+            return 0;
+        (void)close_wcda_window(index_rebuild_member);
+        return 1;
+    case form_event_opened:
+        load_index_rebuild(window, form);
+        return 0;
+    case form_event_closed:
+        index_rebuild_closed();
+        return 0;
+    case form_event_action:
+        index_rebuild_action(window, form, control, value);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 // ---- The profile's texts and the settings' store
@@ -445,6 +468,8 @@ void close_config_window(FormRecord* form)
 int32_t config_form_proc(WindowId window, FormRecord* form, FormItem*, Tag control, int32_t event, Param,
                          Param value)
 {
+    if (form->tag == Tag("RICO"))
+        return index_rebuild_proc(window, form, control, event, value);
     bool program = form->tag == Tag("PROJ");
     switch (event) {
     case form_event_key:
@@ -473,6 +498,7 @@ int32_t config_form_proc(WindowId window, FormRecord* form, FormItem*, Tag contr
 void register_config_windows()
 {
     set_form_proc(config_form_slot, config_form_proc);
+    register_index_rebuild();
     register_command(Tag("XPRO"), CommandGate::needs_right,
                      [] { return open_wcda_window(program_config_member, window::program_config); });
     register_command(Tag("XAZI"), CommandGate::needs_right,

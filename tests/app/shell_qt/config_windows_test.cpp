@@ -9,6 +9,7 @@
 #include "app/shell/form_controls.h"
 #include "app/shell/form_procs.h"
 #include "app/shell/idle.h"
+#include "app/shell/index_rebuild.h"
 #include "app/shell/menus.h"
 #include "app/shell/settings.h"
 #include "app/shell/xopl_window.h"
@@ -238,6 +239,30 @@ TEST_F(ConfigWindows, TheLinkSettingsKeepTheirPasswordsOutOfTheSettingsFile)
     EXPECT_EQ(xopl_line(again, 16), "Segreta-42") << "and comes back on the next start";
     EXPECT_EQ(xopl_line(again, 37), "A");
     EXPECT_EQ(xopl_line(again, 20), "2");
+}
+
+TEST_F(ConfigWindows, TheIndexRebuildLocksTheMenusWhileItIsOpenAndRunsOnTheChosenArchives)
+{
+    bool locked = false, unlocked = false, closed = false;
+    run({archive_path}, [&] {
+        ASSERT_TRUE(menu_item_enabled(Tag("XAZI")));
+        ASSERT_EQ(run_command(Tag("RICO")), 0);
+        FormRecord* form = member_form(index_rebuild_member);
+        ASSERT_NE(form, nullptr);
+        WindowId window = member_window(index_rebuild_member);
+        locked = !menu_item_enabled(Tag("XAZI"));
+        shoot(window, "index_rebuild");
+        set_control_value(window, form, Tag("MODU"), 0x1); // the tables
+        (void)config_form_proc(window, form, nullptr, Tag("buts"), form_event_action, 0, 2);
+        closed = member_form(index_rebuild_member) == nullptr;
+        unlocked = menu_item_enabled(Tag("XAZI"));
+    });
+    EXPECT_TRUE(locked) << "only the editing menu stays while the window is up";
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(unlocked);
+    EXPECT_TRUE(testing::reports().empty()) << testing::reports().front().text;
+    EXPECT_EQ(chosen_archives(0x1, 0x1, 0x200), 0x1u | 0x800u | 0x80000000u)
+        << "the three columns make one mask";
 }
 
 // Request 18's message for the client of this thread, or empty.
