@@ -293,10 +293,18 @@ ScrollValues QtDesktop::scroll_values(WindowId control)
     return bar ? ScrollValues{bar->value(), bar->minimum(), bar->maximum()} : ScrollValues{};
 }
 
+// Qt refuses a repaint from inside its window's paint, and the window's own
+// painter then fails too; the control is painted right after its window anyway.
 void QtDesktop::redraw_control(WindowId control)
 {
-    if (QWidget* widget = this->control(control))
-        widget->repaint();
+    auto found = controls_.find(control);
+    if (found == controls_.end() || !found->second.widget)
+        return;
+    WindowView* parent = view(found->second.parent);
+    if (parent && parent->painting())
+        found->second.widget->update();
+    else
+        found->second.widget->repaint();
 }
 
 } // namespace velto::host

@@ -34,6 +34,8 @@ public:
     WindowView& operator=(const WindowView&) = delete;
     Canvas canvas;
     QSize sizeHint() const override { return wanted_; }
+    // The framework is drawing into the canvas from within a paint.
+    bool painting() const { return painting_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
