@@ -293,18 +293,17 @@ ScrollValues QtDesktop::scroll_values(WindowId control)
     return bar ? ScrollValues{bar->value(), bar->minimum(), bar->maximum()} : ScrollValues{};
 }
 
-// Qt refuses a repaint from inside its window's paint, and the window's own
-// painter then fails too; the control is painted right after its window anyway.
+// Qt refuses a repaint from inside a paint, and the painting window's own
+// painter then fails too; the control is painted right after the window anyway.
 void QtDesktop::redraw_control(WindowId control)
 {
-    auto found = controls_.find(control);
-    if (found == controls_.end() || !found->second.widget)
+    QWidget* widget = this->control(control);
+    if (!widget)
         return;
-    WindowView* parent = view(found->second.parent);
-    if (parent && parent->painting())
-        found->second.widget->update();
+    if (WindowView::any_painting())
+        widget->update();
     else
-        found->second.widget->repaint();
+        widget->repaint();
 }
 
 } // namespace velto::host

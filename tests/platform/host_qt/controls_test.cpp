@@ -185,12 +185,14 @@ TEST_F(QtControls, AScrollBarReportsLinePageAndThumbAndMovesOnlyWhenStepped)
               Qt::Horizontal);
 }
 
-// A window whose paint redraws its buttons, as a form's button groups do.
-WindowId painted_button = no_window;
+// A window whose paint redraws buttons, its own as a form's button groups do,
+// and one of another window of the frame.
+std::vector<WindowId> painted_buttons;
 int32_t redraw_button_on_paint(WindowId, const WindowInfo&, int32_t event, Param, Param)
 {
-    if (event == window_event_paint && painted_button != no_window)
-        host::desktop()->redraw_control(painted_button);
+    if (event == window_event_paint)
+        for (WindowId button : painted_buttons)
+            host::desktop()->redraw_control(button);
     return 0;
 }
 
@@ -204,14 +206,16 @@ TEST_F(QtControls, AButtonRedrawnWhileItsWindowPaintsLeavesTheWindowsPaintWhole)
 {
     WindowId drawn = OSCreateWindow(host::Rect{40, 40, 240, 140}, "Pulsanti", attr_visible, Tag("TEST"),
                                     redraw_button_on_paint, 0, 0, no_window);
-    painted_button = create_button(drawn, host::ControlKind::push_button, {10, 10, 90, 34}, "OK", 9, true);
+    painted_buttons = {
+        create_button(drawn, host::ControlKind::push_button, {10, 10, 90, 34}, "OK", 9, true),
+        create_button(window, host::ControlKind::push_button, {10, 10, 90, 34}, "Altro", 8, true)};
     qt_warnings.clear();
     QtMessageHandler was = qInstallMessageHandler(keep_warning);
     (void)OSInvalidateRect(drawn, nullptr, invalidate);
     desktop.view(drawn)->repaint();
     QCoreApplication::processEvents();
     qInstallMessageHandler(was);
-    painted_button = no_window;
+    painted_buttons.clear();
     EXPECT_EQ(qt_warnings, std::vector<std::string>{}) << "the window's paint failed";
 }
 
