@@ -330,10 +330,10 @@ Driver::Outcome Driver::choose(const Step& step, int phase)
 
 Driver::Outcome Driver::answer(const Step& step, int)
 {
-    QMessageBox* box = message_box();
-    if (!box)
+    std::optional<OpenMessage> message = open_message();
+    if (!message)
         fail(step.where, "no message is open to answer");
-    for (QAbstractButton* button : box->buttons())
+    for (QAbstractButton* button : message->buttons)
         if (host::from_qt(menu_text(button->text())) == step.words[0]) {
             input_.click(button, button->rect().center());
             return Outcome::done;
