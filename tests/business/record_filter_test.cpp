@@ -146,6 +146,19 @@ TEST(RecordList, AppendFindAndReplace)
     ASSERT_TRUE(put_record_list_item(list, 2, std::span(reinterpret_cast<const uint8_t*>("EF0009"), 6)));
     ASSERT_TRUE(get_record_list_item(list, 2, out));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 6), "EF0009");
+
+    // A record given another key is found by its new key only, in its place among the others.
+    const uint8_t cd[2] = {'C', 'D'}, ef[2] = {'E', 'F'};
+    EXPECT_EQ(find_record_list_item(list, cd), 0u);
+    EXPECT_EQ(find_record_list_item(list, ef), 2u);
+    ASSERT_TRUE(put_record_list_item(list, 2, std::span(reinterpret_cast<const uint8_t*>("AB0010"), 6)));
+    EXPECT_EQ(find_record_list_item_from(list, 2, none), 2u);
+    EXPECT_EQ(find_record_list_item(list, ef), 0u);
+    ASSERT_TRUE(put_record_list_item(list, 1, std::span(reinterpret_cast<const uint8_t*>("CD0001"), 6)));
+    EXPECT_EQ(find_record_list_item(list, none), 2u);
+    EXPECT_EQ(find_record_list_item(list, cd), 1u);
+    ASSERT_EQ(init_record_list(list), 0);
+    EXPECT_EQ(find_record_list_item(list, cd), 0u) << "a list begun again forgets its keys";
     free_record_list(list);
     EXPECT_EQ(list.count(), 0u);
 }
