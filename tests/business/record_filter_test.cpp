@@ -1,5 +1,6 @@
 #include "business/record_filter.h"
 #include "business/record_list.h"
+#include "platform/dates/day_number.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -92,6 +93,26 @@ TEST(RecordFilter, ListsAndConjunction)
     EXPECT_EQ(passes({on_name(FilterOperator::contains, "AZ"), on_number(FilterOperator::equal, 8)},
                      party("RAZER", 7)),
               0);
+}
+
+TEST(RecordFilter, DatesCompareAsDayNumbersAcrossTheYears)
+{
+    auto date_bytes = [](int d, int m, int y) {
+        uint16_t count = DayNumber::from_date(d, m, y)->count();
+        return std::string(reinterpret_cast<const char*>(&count), 2);
+    };
+    std::vector<uint8_t> record(14, ' ');
+    std::string dated = date_bytes(10, 3, 2026);
+    std::memcpy(record.data() + 10, dated.data(), 2);
+    auto on_date = [&](FilterOperator op, std::string first, std::string second = {}) {
+        return FilterCondition{op, FieldType::date, 10, 2, std::move(first), std::move(second),
+                               0,  Tag("CFDN")};
+    };
+    EXPECT_EQ(passes({on_date(FilterOperator::greater_or_equal, date_bytes(1, 1, 1980))}, record), 1);
+    EXPECT_EQ(
+        passes({on_date(FilterOperator::between, date_bytes(1, 1, 1980), date_bytes(31, 12, 2026))}, record),
+        1);
+    EXPECT_EQ(passes({on_date(FilterOperator::less, date_bytes(1, 1, 2026))}, record), 0);
 }
 
 TEST(RecordFilter, OtherArchivesPassAndBadBlocksAreRefused)
