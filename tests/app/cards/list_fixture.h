@@ -90,12 +90,14 @@ protected:
         desc->columns.clear();
         for (const FieldDesc& field : desc->master_layout[0])
             if (field.tag == Tag("PCCD") || field.tag == Tag("PCDE"))
-                desc->columns.push_back(column_of(field, field.size));
+                desc->columns.push_back(
+                    column_of(field, field.size, field.tag == Tag("PCCD") ? "Codice" : "Descrizione"));
     }
 
-    static ListColumn column_of(const FieldDesc& field, int32_t width)
+    static ListColumn column_of(const FieldDesc& field, int32_t width, std::string_view caption = "")
     {
         ListColumn column;
+        std::copy_n(caption.begin(), std::min<size_t>(caption.size(), 31), column.caption.begin());
         column.field = field;
         column.format = width;
         column.path = {1, {static_cast<int32_t>(field.tag.value)}};

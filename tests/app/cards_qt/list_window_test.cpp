@@ -1,0 +1,113 @@
+// An archive's list window on the real desktop, off screen: its rows come
+// from the archive, typing finds a record, and its place is kept when it closes.
+#include "app/cards/list_fixture.h"
+#include "app/cards/list_rows.h"
+#include "app/cards/list_window.h"
+#include "app/shell/placements.h"
+#include "platform/host/qt/qt_desktop.h"
+#include "platform/shell/shell_events.h"
+#include "resources/cards/lists.h"
+#include "resources/program_resources.h"
+#include "storage/check/check.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/forms/members.h"
+#include "ui/grid/grid_item.h"
+#include "ui/items/items.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <array>
+
+namespace velto::testing {
+namespace {
+
+std::array<ProcSlot, archive_list_slot + 1> proc_table()
+{
+    std::array<ProcSlot, archive_list_slot + 1> table{};
+    table[archive_list_slot].form = archive_list_proc;
+    return table;
+}
+
+class ListWindow : public ListTest
+{
+protected:
+    void SetUp() override
+    {
+        ListTest::SetUp();
+        ASSERT_TRUE(desktop.create_frame("velto"));
+        desktop.set_event_sink(&events);
+        desktop.show_frame(false);
+        SHNewWindowTable(nullptr);
+        ASSERT_EQ(CKInit(), 0);
+        ASSERT_TRUE(FMRegisterItemTypes());
+        register_item_kinds();
+        FMRegisterGridItemType();
+        ASSERT_EQ(FMInitMembers(procs), 0);
+        register_program_resources();
+        init_window_placements();
+        show_code_and_description();
+        desc->list_member = FMAddMember(1, Tag("MXSK"), 0, window_member_class, 0, nullptr, 0);
+        ASSERT_GT(desc->list_member, 0);
+    }
+    void TearDown() override
+    {
+        desktop.set_event_sink(nullptr);
+        ListTest::TearDown();
+    }
+
+    WindowId open_list()
+    {
+        EXPECT_EQ(FMSendMemberMessage(desc->list_member, MEMBER_MSG_OPEN, 0, window::dbsk_list), 0);
+        QCoreApplication::processEvents();
+        return FMGetMember(desc->list_member)->window;
+    }
+
+    void shoot(WindowId window, const char* name)
+    {
+        QCoreApplication::processEvents();
+        QWidget* view = desktop.view(window);
+        ASSERT_NE(view, nullptr);
+        QImage image(view->size() * 2, QImage::Format_RGB32);
+        image.setDevicePixelRatio(2.0);
+        view->render(&image);
+        QDir().mkpath(VELTO_SCREENSHOTS);
+        image.save(QString(VELTO_SCREENSHOTS) + "/" + name + ".png");
+    }
+
+    void type(WindowId window, std::string_view text)
+    {
+        for (char c : text)
+            (void)SHSendWindowEvent(window, window_event_key, 0, static_cast<unsigned char>(c));
+    }
+
+    std::array<ProcSlot, archive_list_slot + 1> procs = proc_table();
+    int argc = 0;
+    host::QtDesktop desktop{argc, nullptr};
+    ShellEvents events;
+};
+
+TEST_F(ListWindow, ShowsTheArchiveAndTypingInTheListFindsIt)
+{
+    WindowId window = open_list();
+    ASSERT_NE(window, no_window);
+    EXPECT_EQ(desc->list_count, static_cast<int32_t>(expected.size()));
+    EXPECT_NE(desktop.window_title(window).find("Schede Contabili - "), std::string::npos);
+    shoot(window, "archive_list");
+
+    type(window, "01,02");
+    list_search().last_key = 0; // the keys paused
+    (void)SHSendWindowEvent(window, window_event_idle, 0, 0);
+    ASSERT_GT(desc->list_pos, 0);
+    EXPECT_EQ(code_at(desc->list_pos), "01.02");
+    shoot(window, "archive_list_found");
+
+    EXPECT_EQ(FMSendMemberMessage(desc->list_member, MEMBER_MSG_CLOSE, 0, closed_by_user), 0);
+    QCoreApplication::processEvents();
+    Rect placed;
+    EXPECT_GT(find_window_placement(placed, desc->list_member), 0);
+    EXPECT_GT(placed.width(), 300);
+}
+
+} // namespace
+} // namespace velto::testing
