@@ -5,6 +5,7 @@
 #include "app/cards/list_rows.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
+#include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "app/shell/placements.h"
 #include "app/shell/users.h"
@@ -16,10 +17,12 @@
 #include "platform/host/draw.h"
 #include "platform/host/text_draw.h"
 #include "resources/cards/lists.h"
+#include "resources/shell/messages.h"
 #include "storage/layout/field_text.h"
 #include "ui/forms/form_resources.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
+#include "ui/forms/members.h"
 #include "ui/items/button_group.h"
 #include "ui/items/control_items.h"
 
@@ -352,6 +355,53 @@ void windows_of(ArchiveDesc& desc)
     }
 }
 
+FormRecord* list_form(const ArchiveDesc& desc, WindowId* window)
+{
+    Member* member = desc.list_member > 0 ? FMGetMember(desc.list_member) : nullptr;
+    if (!member || member->window == no_window || !member->form)
+        return nullptr;
+    *window = member->window;
+    return member->form;
+}
+
+void show_count_in_window(ArchiveDesc& desc, int32_t)
+{
+    WindowId window = no_window;
+    if (FormRecord* form = list_form(desc, &window))
+        show_counts(window, form, desc);
+}
+
+void select_row_in_window(ArchiveDesc& desc)
+{
+    WindowId window = no_window;
+    if (FormRecord* form = list_form(desc, &window))
+        select_list_row(window, form, desc);
+}
+
+// The archives' menu commands; some ask a gate or a login first.
+Result open_archive_command(const ArchiveWindows& row)
+{
+    if (row.archive == Tag("DBPN") && failed(journal_window_gate()))
+        return show_numbered_message(msg::journal_window_closed);
+    if (row.archive == Tag("DBDF") && failed(documents_window_gate()))
+        return show_numbered_message(msg::documents_window_closed);
+    if (row.archive == Tag("TBPU") && login_user(LoginMode::administrator) != 0)
+        return 0;
+    // Without a card handler the archive has no descriptor: nothing to list yet.
+    if (!get_archive_desc(row.archive))
+        return command_not_available();
+    (void)open_archive_window(row.list_member, row.list_window, row.card_member);
+    return 0;
+}
+
+void register_archive_commands()
+{
+    for (const ArchiveWindows& row : archive_windows())
+        if (row.command != Tag())
+            register_command(row.command, CommandGate::everyone,
+                             [&row] { return open_archive_command(row); });
+}
+
 void company_opened(ArchiveDesc& desc)
 {
     windows_of(desc);
@@ -419,6 +469,10 @@ void install_list_windows()
     ArchiveOpenSteps& steps = archive_open_steps();
     steps.desc_built = company_opened;
     steps.descs_closing = company_closing;
+    register_form_proc(archive_list_slot, archive_list_proc);
+    archive_window_hooks().show_count = show_count_in_window;
+    archive_window_hooks().select_row = select_row_in_window;
+    register_archive_commands();
 }
 
 } // namespace velto

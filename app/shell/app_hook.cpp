@@ -11,6 +11,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell_commands.h"
+#include "app/shell/window_openers.h"
 #include "platform/core/memory.h"
 #include "platform/graphics/setup.h"
 #include "platform/host/desktop.h"
@@ -91,6 +92,7 @@ Result initialise_program()
         return built;
     (void)OSInitGraphics(graphics_all);
     register_form_kinds();
+    (void)init_program_members();
     TMInitTickTasks();
     if (Result pumped = TMStartTickPump(); failed(pumped))
         return pumped;

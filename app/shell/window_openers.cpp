@@ -14,6 +14,7 @@
 #include "ui/forms/members.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 namespace velto {
@@ -133,6 +134,15 @@ void tell_card(ArchiveDesc& desc, int32_t message, Param value)
     if (archive_window_hooks().tell_card)
         archive_window_hooks().tell_card(desc, message, value);
 }
+
+std::array<ProcSlot, form_proc_slots>& form_procs()
+{
+    static std::array<ProcSlot, form_proc_slots> procs{};
+    return procs;
+}
+
+// The table the resource compiler writes for the program's members.
+constexpr int32_t program_member_table = 1;
 
 // ---- Selector lists
 
@@ -355,6 +365,19 @@ void show_list_record_count(ArchiveDesc& desc, int32_t count, int32_t state)
     desc.list_count = count;
     if (archive_window_hooks().show_count)
         archive_window_hooks().show_count(desc, state);
+}
+
+void register_form_proc(int32_t slot, FormProc proc)
+{
+    if (slot >= 0 && slot < form_proc_slots)
+        form_procs()[static_cast<size_t>(slot)].form = proc;
+}
+
+Result init_program_members()
+{
+    if (Result initialised = FMInitMembers(form_procs()); failed(initialised))
+        return initialised;
+    return FMLoadMembers(program_member_table);
 }
 
 Result build_code_lists()

@@ -7,6 +7,7 @@
 #include "app/shell/archive_desc.h"
 #include "database/vdx.h"
 #include "platform/graphics/geometry.h"
+#include "ui/forms/form.h"
 
 #include <functional>
 #include <optional>
@@ -68,6 +69,13 @@ enum CardMessage : int32_t
     card_msg_show_record = 1026,
     card_msg_edit_template = 1027,
 };
+
+// ---- The program's form procedures, by slot, and its member tree
+
+inline constexpr int32_t form_proc_slots = 64;
+void register_form_proc(int32_t slot, FormProc proc);
+// The forms engine gets the procedures and the stored tree of members.
+[[nodiscard]] Result init_program_members();
 
 // ---- Selector lists: numbered texts from archives, by position from 1.
 

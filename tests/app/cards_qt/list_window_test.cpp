@@ -4,6 +4,7 @@
 #include "app/cards/list_rows.h"
 #include "app/cards/list_window.h"
 #include "app/shell/placements.h"
+#include "app/shell/window_openers.h"
 #include "platform/host/qt/qt_desktop.h"
 #include "platform/shell/shell_events.h"
 #include "resources/cards/lists.h"
@@ -107,6 +108,57 @@ TEST_F(ListWindow, ShowsTheArchiveAndTypingInTheListFindsIt)
     Rect placed;
     EXPECT_GT(find_window_placement(placed, desc->list_member), 0);
     EXPECT_GT(placed.width(), 300);
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+class ProgramListWindow : public ListWindow
+{
+protected:
+    void SetUp() override
+    {
+        ListWindow::SetUp();
+        register_form_proc(archive_list_slot, archive_list_proc);
+        ASSERT_EQ(init_program_members(), 0);
+        reset_cascade_slots();
+        desc->list_member = 14;
+        desc->card_member = 139;
+        desc->card_window_id = window::dbsk_list + 10000;
+    }
+
+    Rect open_and_close()
+    {
+        EXPECT_NE(open_archive_window(14, window::dbsk_list, 139), 0);
+        WindowId window = FMGetMember(14)->window;
+        EXPECT_NE(window, no_window);
+        host::Rect where = desktop.window_rect(window);
+        EXPECT_EQ(open_archive_window(14, window::dbsk_list, 139), -1); // already open: to the front
+        EXPECT_EQ(FMSendMemberMessage(14, MEMBER_MSG_CLOSE, 0, closed_by_user), 0);
+        QCoreApplication::processEvents();
+        return {where.left, where.top, where.right, where.bottom};
+    }
+};
+
+TEST_F(ProgramListWindow, ASavedPlacementComesBackAndAnOffScreenOneDoesNot)
+{
+    host::Rect desk = desktop.desktop_rect();
+    store_window_placement(14, {desk.left + 60, desk.top + 90, desk.left + 760, desk.top + 590});
+    Rect placed = open_and_close();
+    EXPECT_EQ(placed.left, desk.left + 60);
+    EXPECT_EQ(placed.top, desk.top + 90);
+
+    // Where it was closed is kept; moved off the screen, it opens in the first cascade place.
+    Rect kept;
+    ASSERT_GT(find_window_placement(kept, 14), 0);
+    EXPECT_EQ(kept.left, placed.left);
+    store_window_placement(14, {desk.left - 900, desk.top + 90, desk.left - 200, desk.top + 590});
+    Rect cascaded = open_and_close();
+    EXPECT_EQ(cascaded.left, desk.left + 10);
+    EXPECT_EQ(cascaded.top, desk.top + 45);
 }
 
 } // namespace
