@@ -1,5 +1,6 @@
 #include "app/cards/columns.h"
 
+#include "app/shell/dictionary.h"
 #include "app/shell/settings.h"
 #include "platform/core/report.h"
 
@@ -119,6 +120,12 @@ SDStore*& card_descriptions_store()
     return store;
 }
 
+SDStore* card_descriptions_source()
+{
+    SDStore* store = card_descriptions_store();
+    return store ? store : dictionary_key_store();
+}
+
 CardDescPath card_desc_path(Tag field, int32_t element, Tag group, int32_t repetition)
 {
     auto tag = [](Tag t) { return static_cast<int32_t>(t.value); };
@@ -131,7 +138,7 @@ CardDescPath card_desc_path(Tag field, int32_t element, Tag group, int32_t repet
 
 Result walk_card_fields(std::span<const FieldDesc> layout, const FieldVisitor& visit)
 {
-    SDStore* store = card_descriptions_store();
+    SDStore* store = card_descriptions_source();
     if (!store)
         return GEN_ERR_NOT_READY;
     CardDescHandle descriptions;
@@ -246,7 +253,7 @@ void build_list_columns(ArchiveDesc& desc)
     if (desc.tag == Tag("SYST") || desc.tag == Tag("TBXF"))
         return;
     int32_t index = column_settings_index(desc.tag);
-    SDStore* store = card_descriptions_store();
+    SDStore* store = card_descriptions_source();
     CardDescHandle descriptions;
     if (index < 0 || !store)
         return;

@@ -15,9 +15,10 @@
 
 namespace velto {
 
-// The key store the card descriptions are read from; the shell sets it once
-// the data dictionary's store is loaded. Null: none can be opened.
+// The key store the card descriptions are read from: the data dictionary's,
+// unless one is put here in its place. Null: none can be opened.
 SDStore*& card_descriptions_store();
+SDStore* card_descriptions_source();
 
 // A field's path: {field}, {field, element}, {group, repetition, field} or
 // {group, repetition, field, element}; elements and repetitions from 1.

@@ -44,7 +44,7 @@ Tag key_table_of(Tag archive)
 
 std::string field_caption(const FieldDesc& field)
 {
-    SDStore* store = card_descriptions_store();
+    SDStore* store = card_descriptions_source();
     CardDescHandle descriptions;
     if (!store || failed(open_card_desc(descriptions, *store)))
         return {};
