@@ -5,6 +5,7 @@
 
 #include "app/shell/archive_desc.h"
 #include "database/vdx.h"
+#include "ui/forms/form.h"
 
 #include <optional>
 #include <string>
@@ -60,5 +61,11 @@ struct PendingRecord
 std::optional<PendingRecord>& pending_record();
 // False when nothing was found (the dialog beeps and stays).
 bool apply_find_result(ArchiveDesc& desc, int32_t key_number, const FindResult& found);
+
+// The dialog on an archive's list; its form procedure's slot.
+inline constexpr int32_t find_dialog_slot = 39;
+[[nodiscard]] Result open_find_dialog(ArchiveDesc& desc);
+int32_t find_dialog_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event, Param p1,
+                         Param p2);
 
 } // namespace velto

@@ -1,6 +1,7 @@
 #include "app/cards/list_window.h"
 
 #include "app/cards/columns.h"
+#include "app/cards/find_dialog.h"
 #include "app/cards/list_reads.h"
 #include "app/cards/list_rows.h"
 #include "app/shell/commands.h"
@@ -177,7 +178,7 @@ void update_buttons(WindowId window, FormRecord* form, const ArchiveDesc& desc)
         mask |= bit(button_all);
     if (desc.list_pos > 0 && desc.list_pos <= desc.list_count)
         mask |= bit(button_open) | bit(button_delete);
-    (void)FMSendItemMessage(window, form, items::idx, buttons_enable, 0, static_cast<Param>(mask));
+    (void)FMSendItemMessage(window, form, items::idx, WEnableParts, 0, static_cast<Param>(mask));
 }
 
 void select_list_row(WindowId window, FormRecord* form, ArchiveDesc& desc)
@@ -312,6 +313,8 @@ void button_pressed(WindowId window, FormRecord* form, ArchiveDesc& desc, int32_
             delete_current(window, form, desc);
         break;
     case button_find:
+        (void)open_find_dialog(desc);
+        break;
     case button_columns:
         (void)command_not_available();
         break;
@@ -367,8 +370,10 @@ FormRecord* list_form(const ArchiveDesc& desc, WindowId* window)
 void show_count_in_window(ArchiveDesc& desc, int32_t)
 {
     WindowId window = no_window;
-    if (FormRecord* form = list_form(desc, &window))
+    if (FormRecord* form = list_form(desc, &window)) {
         show_counts(window, form, desc);
+        update_buttons(window, form, desc);
+    }
 }
 
 void select_row_in_window(ArchiveDesc& desc)
@@ -470,6 +475,7 @@ void install_list_windows()
     steps.desc_built = company_opened;
     steps.descs_closing = company_closing;
     register_form_proc(archive_list_slot, archive_list_proc);
+    register_form_proc(find_dialog_slot, find_dialog_proc);
     archive_window_hooks().show_count = show_count_in_window;
     archive_window_hooks().select_row = select_row_in_window;
     register_archive_commands();

@@ -1,5 +1,7 @@
 // An archive's list window on the real desktop, off screen: its rows come
 // from the archive, typing finds a record, and its place is kept when it closes.
+#include "app/cards/card_descriptions.h"
+#include "app/cards/find_dialog.h"
 #include "app/cards/list_fixture.h"
 #include "app/cards/list_rows.h"
 #include "app/cards/list_window.h"
@@ -7,6 +9,7 @@
 #include "app/shell/window_openers.h"
 #include "platform/host/qt/qt_desktop.h"
 #include "platform/shell/shell_events.h"
+#include "resources/cards/find.h"
 #include "resources/cards/lists.h"
 #include "resources/program_resources.h"
 #include "storage/check/check.h"
@@ -19,6 +22,7 @@
 #include <QDir>
 #include <QImage>
 #include <array>
+#include <cstring>
 
 namespace velto::testing {
 namespace {
@@ -122,7 +126,7 @@ protected:
     void SetUp() override
     {
         ListWindow::SetUp();
-        register_form_proc(archive_list_slot, archive_list_proc);
+        install_list_windows();
         ASSERT_EQ(init_program_members(), 0);
         reset_cascade_slots();
         desc->list_member = 14;
@@ -159,6 +163,72 @@ TEST_F(ProgramListWindow, ASavedPlacementComesBackAndAnOffScreenOneDoesNot)
     Rect cascaded = open_and_close();
     EXPECT_EQ(cascaded.left, desk.left + 10);
     EXPECT_EQ(cascaded.top, desk.top + 45);
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+class FindWindow : public ProgramListWindow
+{
+protected:
+    void SetUp() override
+    {
+        ProgramListWindow::SetUp();
+        descriptions.add("PCCD", 10, "Codice");
+        descriptions.add("PCDE", 40, "Descrizione");
+        ASSERT_NE(open_archive_window(14, window::dbsk_list, 139), 0);
+        list_window = FMGetMember(14)->window;
+        list_form = FMGetMember(14)->form;
+    }
+
+    Member* find_member() const
+    {
+        for (int32_t number = 1; number < 400; ++number)
+            if (Member* member = FMGetMember(number);
+                member && member->id == Tag("FIND") && member->window != no_window)
+                return member;
+        return nullptr;
+    }
+
+    void search(std::string_view text)
+    {
+        Member* member = find_member();
+        ASSERT_NE(member, nullptr);
+        std::string value(text);
+        value.resize(40, ' ');
+        std::memcpy(member->form->record + item::find_dialog::strn_offset, value.data(), value.size());
+        (void)FMSendItemMessage(member->window, member->form, item::find_dialog::srch, WSet | WFlagUpdate, 0,
+                                0);
+        shoot(member->window, "find_dialog");
+        (void)find_dialog_proc(member->window, member->form, nullptr, item::find_dialog::buts,
+                               form_event_action, 0, 1);
+        QCoreApplication::processEvents();
+    }
+
+    CardDescriptions descriptions;
+    WindowId list_window = no_window;
+    FormRecord* list_form = nullptr;
+};
+
+TEST_F(FindWindow, FindNarrowsTheListAndAllRecordsRestoresIt)
+{
+    int32_t all = desc->list_count;
+    ASSERT_EQ(open_find_dialog(*desc), 0);
+    ASSERT_NE(find_member(), nullptr);
+    Member* member = find_member();
+    search("01.01");
+    EXPECT_EQ(member->form->close_request, 1); // found: the dialog asks to close
+    EXPECT_EQ(desc->sel_count, 6);
+    EXPECT_EQ(desc->list_count, 6);
+    shoot(list_window, "archive_list_selection");
+
+    (void)archive_list_proc(list_window, list_form, nullptr, item::archive_list::idx, form_event_action, 0,
+                            5);
+    EXPECT_EQ(desc->sel_count, -1);
+    EXPECT_EQ(desc->list_count, all);
 }
 
 } // namespace
