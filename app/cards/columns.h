@@ -7,6 +7,7 @@
 #include "app/shell/archive_desc.h"
 #include "app/shell/import_outcome.h"
 #include "storage/keystore/store.h"
+#include "ui/forms/form.h"
 
 #include <functional>
 #include <span>
@@ -112,5 +113,11 @@ bool column_has_coded_option(const ListColumn& column);
 int32_t column_option(const ListColumn& column);
 // False, and nothing changes, for a width below 1.
 bool apply_column_options(ListColumn& column, int32_t width, int32_t option);
+
+// The chooser's window on an archive's list; its form procedure's slot.
+inline constexpr int32_t column_chooser_slot = 38;
+[[nodiscard]] Result open_column_chooser(ArchiveDesc& desc);
+int32_t column_chooser_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event,
+                            Param p1, Param p2);
 
 } // namespace velto

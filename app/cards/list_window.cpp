@@ -316,7 +316,7 @@ void button_pressed(WindowId window, FormRecord* form, ArchiveDesc& desc, int32_
         (void)open_find_dialog(desc);
         break;
     case button_columns:
-        (void)command_not_available();
+        (void)open_column_chooser(desc);
         break;
     case button_all:
         drop_list_selection(desc);
@@ -371,8 +371,12 @@ void show_count_in_window(ArchiveDesc& desc, int32_t)
 {
     WindowId window = no_window;
     if (FormRecord* form = list_form(desc, &window)) {
+        int32_t old_width = 0;
+        (void)FMSendItemMessage(window, form, items::indx, list_item_content_width,
+                                reinterpret_cast<Param>(&old_width), get_list_width(desc.columns, 8));
         show_counts(window, form, desc);
         update_buttons(window, form, desc);
+        (void)FMSendItemMessage(window, form, items::indx, WRedraw, 1, 0);
     }
 }
 
@@ -476,6 +480,7 @@ void install_list_windows()
     steps.descs_closing = company_closing;
     register_form_proc(archive_list_slot, archive_list_proc);
     register_form_proc(find_dialog_slot, find_dialog_proc);
+    register_form_proc(column_chooser_slot, column_chooser_proc);
     archive_window_hooks().show_count = show_count_in_window;
     archive_window_hooks().select_row = select_row_in_window;
     register_archive_commands();

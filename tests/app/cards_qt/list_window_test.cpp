@@ -1,6 +1,7 @@
 // An archive's list window on the real desktop, off screen: its rows come
 // from the archive, typing finds a record, and its place is kept when it closes.
 #include "app/cards/card_descriptions.h"
+#include "app/cards/columns.h"
 #include "app/cards/find_dialog.h"
 #include "app/cards/list_fixture.h"
 #include "app/cards/list_rows.h"
@@ -9,6 +10,7 @@
 #include "app/shell/window_openers.h"
 #include "platform/host/qt/qt_desktop.h"
 #include "platform/shell/shell_events.h"
+#include "resources/cards/columns.h"
 #include "resources/cards/find.h"
 #include "resources/cards/lists.h"
 #include "resources/program_resources.h"
@@ -229,6 +231,64 @@ TEST_F(FindWindow, FindNarrowsTheListAndAllRecordsRestoresIt)
                             5);
     EXPECT_EQ(desc->sel_count, -1);
     EXPECT_EQ(desc->list_count, all);
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+class ChooserWindow : public FindWindow
+{
+protected:
+    static int32_t member_number(const Member* wanted)
+    {
+        for (int32_t number = 1; number < 400; ++number)
+            if (FMGetMember(number) == wanted)
+                return number;
+        return 0;
+    }
+    Member* chooser() const
+    {
+        for (int32_t number = 1; number < 400; ++number)
+            if (Member* member = FMGetMember(number);
+                member && member->id == Tag("CHOO") && member->window != no_window)
+                return member;
+        return nullptr;
+    }
+    void press(Member* member, int32_t button)
+    {
+        (void)column_chooser_proc(member->window, member->form, nullptr, item::column_chooser::vbut,
+                                  form_event_action, 0, button);
+    }
+};
+
+TEST_F(ChooserWindow, ChosenColumnsReachTheListAndCancelLeavesThem)
+{
+    descriptions.add("PCTC", 12, "Tipologia");
+    ASSERT_EQ(open_column_chooser(*desc), 0);
+    Member* member = chooser();
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(desc->fields.size(), 3u);
+    (void)FMSendItemMessage(member->window, member->form, item::column_chooser::fava, WSelect, 0, 3);
+    press(member, ColumnChooser::add_button);
+    ASSERT_EQ(desc->columns.size(), 3u);
+    EXPECT_STREQ(desc->columns[2].caption.data(), "Tipologia");
+    shoot(member->window, "column_chooser");
+    press(member, ColumnChooser::ok_button);
+    EXPECT_EQ(member->form->close_request, 1);
+    EXPECT_EQ(FMSendMemberMessage(member_number(member), MEMBER_MSG_CLOSE, 1, 1), 0);
+    EXPECT_TRUE(desc->fields.empty());
+    EXPECT_EQ(desc->columns.size(), 3u);
+    shoot(list_window, "archive_list_columns");
+
+    ASSERT_EQ(open_column_chooser(*desc), 0);
+    member = chooser();
+    press(member, ColumnChooser::defaults_button);
+    EXPECT_EQ(desc->columns.size(), 1u);
+    press(member, ColumnChooser::cancel_button);
+    EXPECT_EQ(desc->columns.size(), 3u);
 }
 
 } // namespace
