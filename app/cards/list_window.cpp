@@ -14,6 +14,7 @@
 #include "database/vdx.h"
 #include "platform/core/text.h"
 #include "platform/graphics/dialogs.h"
+#include "platform/host/clipboard.h"
 #include "platform/host/desktop.h"
 #include "platform/host/draw.h"
 #include "platform/host/text_draw.h"
@@ -343,10 +344,20 @@ void list_action(WindowId window, FormRecord* form, ArchiveDesc& desc, Tag tag, 
         button_pressed(window, form, desc, static_cast<int32_t>(p2));
 }
 
+// What the list itself does not take of the keys finds a record.
 void list_key(ArchiveDesc& desc, Param word)
 {
-    char typed = static_cast<char>(word & 0xFF);
-    (void)list_search_key(desc, typed, TMGetTicks());
+    (void)list_search_key(desc, static_cast<char>(word & 0xFF), TMGetTicks());
+}
+
+// The first column's text of the current row goes to the clipboard.
+void copy_list_row(ArchiveDesc& desc)
+{
+    if (desc.columns.empty() || failed(read_list_record(desc, desc.list_pos)))
+        return;
+    std::span<const unsigned char> record(list_record(desc), static_cast<size_t>(desc.max_master_len));
+    std::string text = trimmed(format_list_row(std::span(desc.columns).first(1), record).text);
+    (void)OSPutClipboard(Tag("TEXT"), text.data(), static_cast<int32_t>(text.size()), clipboard_empty_first);
 }
 
 void windows_of(ArchiveDesc& desc)
@@ -463,6 +474,9 @@ int32_t archive_list_proc(WindowId window, FormRecord* form, FormItem*, Tag tag,
     case form_event_key:
     case form_event_auto_key:
         list_key(*desc, p2);
+        break;
+    case WCopy:
+        copy_list_row(*desc);
         break;
     case form_event_action:
         list_action(window, form, *desc, tag, p1, p2);

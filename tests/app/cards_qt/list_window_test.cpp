@@ -20,8 +20,10 @@
 #include "ui/grid/grid_item.h"
 #include "ui/items/items.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <array>
 #include <cstring>
@@ -108,6 +110,12 @@ TEST_F(ListWindow, ShowsTheArchiveAndTypingInTheListFindsIt)
     ASSERT_GT(desc->list_pos, 0);
     EXPECT_EQ(code_at(desc->list_pos), "01.02");
     shoot(window, "archive_list_found");
+
+    // Copy takes the row's code; the arrows move the row the list works on.
+    (void)SHSendWindowEvent(window, window_event_copy, 0, 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString("01.02"));
+    (void)SHSendWindowEvent(window, window_event_key, 0, 31);
+    EXPECT_EQ(code_at(desc->list_pos), "01.02.001");
 
     EXPECT_EQ(FMSendMemberMessage(desc->list_member, MEMBER_MSG_CLOSE, 0, closed_by_user), 0);
     QCoreApplication::processEvents();
