@@ -119,5 +119,10 @@ inline constexpr int32_t column_chooser_slot = 38;
 [[nodiscard]] Result open_column_chooser(ArchiveDesc& desc);
 int32_t column_chooser_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event,
                             Param p1, Param p2);
+// The options dialog on one column (from 1) of the list.
+inline constexpr int32_t column_options_slot = 55;
+[[nodiscard]] Result open_column_options(ArchiveDesc& desc, int32_t column);
+int32_t column_options_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event,
+                            Param p1, Param p2);
 
 } // namespace velto

@@ -7,6 +7,7 @@
 #include "app/shell/window_openers.h"
 #include "platform/host/desktop.h"
 #include "resources/cards/columns.h"
+#include "storage/layout/field_text.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
 #include "ui/forms/members.h"
@@ -18,6 +19,7 @@
 namespace velto {
 
 namespace items = item::column_chooser;
+namespace options = item::column_options;
 
 namespace {
 
@@ -89,7 +91,8 @@ void button_pressed(WindowId window, FormRecord* form, int32_t number)
         column = chooser.remove_column(column);
         break;
     case ColumnChooser::options_button:
-        (void)command_not_available();
+        if (chooser.editable(column))
+            (void)open_column_options(*chooser_window().desc, column);
         return;
     case ColumnChooser::cancel_button:
         chooser.cancel();
@@ -141,6 +144,67 @@ void chooser_closed()
         archive_window_hooks().show_count(*state.desc, 0);
 }
 
+// ---- The options of one column
+
+struct OptionsWindow
+{
+    ListColumn* column = nullptr;
+    int32_t option = 1;
+};
+
+OptionsWindow& options_window()
+{
+    static OptionsWindow state;
+    return state;
+}
+
+void put_text(FormRecord* form, int32_t offset, size_t width, const std::string& text)
+{
+    if (!form->record || form->record_size < offset + static_cast<int32_t>(width))
+        return;
+    std::string value = text.substr(0, width);
+    value.resize(width, ' ');
+    std::memcpy(form->record + offset, value.data(), width);
+}
+
+void options_opened(WindowId window, FormRecord* form)
+{
+    OptionsWindow& state = options_window();
+    constexpr size_t caption_width = 31, width_width = 3;
+    put_text(form, options::capt_offset, caption_width, state.column->caption.data());
+    int32_t width = FieldFormat{static_cast<uint32_t>(state.column->format)}.width();
+    put_text(form, options::widt_offset, width_width, std::to_string(width));
+    (void)FMSendItemMessage(window, form, options::opts, WSet | WFlagUpdate, 0, 0);
+    state.option = column_option(*state.column);
+    (void)FMSendItemMessage(window, form, options::opt1, WSet, 0, state.option);
+    bool coded = column_has_coded_option(*state.column);
+    (void)FMSendItemMessage(window, form, options::opt1, WEnable | WFlagUpdate, 0, coded ? 1 : 0);
+}
+
+int32_t typed_width(WindowId window, FormRecord* form)
+{
+    (void)FMSendItemMessage(window, form, options::opts, WGet, 0, 0);
+    if (!form->record || form->record_size < options::widt_offset + 3)
+        return 0;
+    std::string text(reinterpret_cast<const char*>(form->record + options::widt_offset), 3);
+    int32_t width = 0;
+    for (char c : text)
+        if (c >= '0' && c <= '9')
+            width = width * 10 + (c - '0');
+    return width;
+}
+
+void options_button(WindowId window, FormRecord* form, int32_t number)
+{
+    constexpr int32_t confirm = 1;
+    if (number == confirm &&
+        !apply_column_options(*options_window().column, typed_width(window, form), options_window().option)) {
+        host::desktop()->beep();
+        return;
+    }
+    form->close_request = 1;
+}
+
 } // namespace
 
 int32_t column_chooser_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param p1,
@@ -167,6 +231,32 @@ int32_t column_chooser_proc(WindowId window, FormRecord* form, FormItem*, Tag ta
         break;
     }
     return 0;
+}
+
+int32_t column_options_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param,
+                            Param p2)
+{
+    OptionsWindow& state = options_window();
+    if (!state.column)
+        return 0;
+    if (event == form_event_opened)
+        options_opened(window, form);
+    else if (event == form_event_action && tag == options::opt1)
+        state.option = static_cast<int32_t>(p2);
+    else if (event == form_event_action && tag == options::buts)
+        options_button(window, form, static_cast<int32_t>(p2));
+    return 0;
+}
+
+Result open_column_options(ArchiveDesc& desc, int32_t column)
+{
+    if (column < 1 || column > static_cast<int32_t>(desc.columns.size()))
+        return GEN_ERR_BAD_PARAM;
+    options_window() = OptionsWindow{&desc.columns[static_cast<size_t>(column - 1)]};
+    int32_t member = FMAddMember(1, Tag("OPTI"), 0, window_member_class, MEMBER_TEMPORARY, nullptr, 0);
+    if (member <= 0)
+        return member;
+    return FMSendMemberMessage(member, MEMBER_MSG_OPEN, 0, window::column_options);
 }
 
 Result open_column_chooser(ArchiveDesc& desc)

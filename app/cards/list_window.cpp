@@ -495,6 +495,7 @@ void install_list_windows()
     register_form_proc(archive_list_slot, archive_list_proc);
     register_form_proc(find_dialog_slot, find_dialog_proc);
     register_form_proc(column_chooser_slot, column_chooser_proc);
+    register_form_proc(column_options_slot, column_options_proc);
     archive_window_hooks().show_count = show_count_in_window;
     archive_window_hooks().select_row = select_row_in_window;
     register_archive_commands();

@@ -301,3 +301,46 @@ TEST_F(ChooserWindow, ChosenColumnsReachTheListAndCancelLeavesThem)
 
 } // namespace
 } // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+class OptionsWindow : public ChooserWindow
+{
+protected:
+    Member* options() const
+    {
+        for (int32_t number = 1; number < 400; ++number)
+            if (Member* member = FMGetMember(number);
+                member && member->id == Tag("OPTI") && member->window != no_window)
+                return member;
+        return nullptr;
+    }
+    void confirm_width(Member* member, std::string_view width)
+    {
+        std::string text(width);
+        text.resize(3, ' ');
+        std::memcpy(member->form->record + item::column_options::widt_offset, text.data(), 3);
+        (void)FMSendItemMessage(member->window, member->form, item::column_options::opts, WSet | WFlagUpdate,
+                                0, 0);
+        (void)column_options_proc(member->window, member->form, nullptr, item::column_options::buts,
+                                  form_event_action, 0, 1);
+    }
+};
+
+TEST_F(OptionsWindow, AColumnTakesItsNewWidthAndAWidthOfNoneIsRefused)
+{
+    ASSERT_EQ(open_column_options(*desc, 2), 0);
+    Member* member = options();
+    ASSERT_NE(member, nullptr);
+    shoot(member->window, "column_options");
+    confirm_width(member, "0");
+    EXPECT_EQ(member->form->close_request, 0);
+    EXPECT_EQ(desc->columns[1].format & 0xFF, 40);
+    confirm_width(member, "25");
+    EXPECT_EQ(member->form->close_request, 1);
+    EXPECT_EQ(desc->columns[1].format & 0xFF, 25);
+}
+
+} // namespace
+} // namespace velto::testing
