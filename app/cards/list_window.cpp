@@ -295,7 +295,7 @@ void delete_current(WindowId window, FormRecord* form, ArchiveDesc& desc)
 
 bool allowed(const ArchiveDesc& desc, int32_t right)
 {
-    return check_archive_right(desc.card_window_id - 10000, right) != 0;
+    return check_archive_right(desc.list_member, right) != 0;
 }
 
 void button_pressed(WindowId window, FormRecord* form, ArchiveDesc& desc, int32_t number)

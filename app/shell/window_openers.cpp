@@ -292,7 +292,7 @@ int32_t open_archive_window(int32_t list_member, int32_t list_window, int32_t ca
             (void)FMSendMemberMessage(member, MEMBER_MSG_TO_FRONT, 0, 0);
             return -1;
         }
-    int32_t right = check_archive_right(list_window, list_right_mask);
+    int32_t right = check_archive_right(list_member, list_right_mask);
     WindowDesc desc;
     if (right == 0 || !member_of(list_member) || failed(FMLoadWindowDesc(list_window, &desc)))
         return 0;

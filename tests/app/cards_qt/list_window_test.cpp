@@ -157,6 +157,20 @@ protected:
     }
 };
 
+TEST_F(ProgramListWindow, AUserWithoutTheArchivesRightGetsNoList)
+{
+    User clerk = blank_record<User>();
+    auto tags = get_member(clerk, &User::right_tags);
+    auto rights = get_member(clerk, &User::rights);
+    tags[0] = static_cast<int32_t>(Tag("DBSK").value);
+    rights[0] = 0;
+    set_member(clerk, &User::right_tags, tags);
+    set_member(clerk, &User::rights, rights);
+    company_state().user = clerk;
+    EXPECT_EQ(open_archive_window(14, window::dbsk_list, 139), 0);
+    EXPECT_EQ(FMGetMember(14)->window, no_window);
+}
+
 TEST_F(ProgramListWindow, ASavedPlacementComesBackAndAnOffScreenOneDoesNot)
 {
     host::Rect desk = desktop.desktop_rect();
