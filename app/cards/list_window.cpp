@@ -2,6 +2,7 @@
 
 #include "app/cards/columns.h"
 #include "app/cards/find_dialog.h"
+#include "app/cards/list_elements.h"
 #include "app/cards/list_reads.h"
 #include "app/cards/list_rows.h"
 #include "app/shell/commands.h"
@@ -496,6 +497,7 @@ void install_list_windows()
     register_form_proc(find_dialog_slot, find_dialog_proc);
     register_form_proc(column_chooser_slot, column_chooser_proc);
     register_form_proc(column_options_slot, column_options_proc);
+    register_form_proc(table_elements_slot, table_elements_proc);
     archive_window_hooks().show_count = show_count_in_window;
     archive_window_hooks().select_row = select_row_in_window;
     register_archive_commands();

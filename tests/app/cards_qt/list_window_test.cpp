@@ -3,6 +3,7 @@
 #include "app/cards/card_descriptions.h"
 #include "app/cards/columns.h"
 #include "app/cards/find_dialog.h"
+#include "app/cards/list_elements.h"
 #include "app/cards/list_fixture.h"
 #include "app/cards/list_rows.h"
 #include "app/cards/list_window.h"
@@ -11,6 +12,7 @@
 #include "platform/host/qt/qt_desktop.h"
 #include "platform/shell/shell_events.h"
 #include "resources/cards/columns.h"
+#include "resources/cards/elements.h"
 #include "resources/cards/find.h"
 #include "resources/cards/lists.h"
 #include "resources/program_resources.h"
@@ -354,6 +356,49 @@ TEST_F(OptionsWindow, AColumnTakesItsNewWidthAndAWidthOfNoneIsRefused)
     confirm_width(member, "25");
     EXPECT_EQ(member->form->close_request, 1);
     EXPECT_EQ(desc->columns[1].format & 0xFF, 25);
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+class ElementWindow : public FindWindow
+{
+protected:
+    Member* elements() const
+    {
+        for (int32_t number = 1; number < 400; ++number)
+            if (Member* member = FMGetMember(number);
+                member && member->id == Tag("ELEM") && member->window != no_window)
+                return member;
+        return nullptr;
+    }
+    void press(Member* member, int32_t button)
+    {
+        (void)table_elements_proc(member->window, member->form, nullptr, item::table_elements::buts,
+                                  form_event_action, 0, button);
+    }
+};
+
+TEST_F(ElementWindow, AFieldTakesTheCodeOfTheElementChosen)
+{
+    std::string taken;
+    ASSERT_EQ(open_table_element_list(desc->tag, {[&](std::string_view code) { taken = code; }}), 0);
+    Member* member = elements();
+    ASSERT_NE(member, nullptr);
+    std::string text = "01.02";
+    text.resize(12, ' ');
+    std::memcpy(member->form->record + item::table_elements::strn_offset, text.data(), text.size());
+    (void)FMSendItemMessage(member->window, member->form, item::table_elements::srch, WSet | WFlagUpdate, 0,
+                            0);
+    press(member, 3); // Cerca
+    shoot(member->window, "table_elements");
+    EXPECT_EQ(desc->sel_count, -1); // the list's own copy holds the selection
+    press(member, 1);               // Scegli
+    EXPECT_EQ(taken, "01.02");
+    EXPECT_EQ(member->form->close_request, 1);
 }
 
 } // namespace
