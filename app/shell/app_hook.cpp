@@ -21,6 +21,7 @@
 #include "app/shell/shell_commands.h"
 #include "app/shell/version_box.h"
 #include "app/shell/xopl_window.h"
+#include "app/shell/window_openers.h"
 #include "platform/core/memory.h"
 #include "platform/core/report.h"
 #include "platform/graphics/setup.h"

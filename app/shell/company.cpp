@@ -165,6 +165,8 @@ bool build_desc(const ArchiveInfo& info, ArchiveProc proc)
     bind_field_options(desc, state.field_options);
     if (desc.tag != Tag("SYST") && desc.tag != Tag("TBXF"))
         desc.record_count = desc.list_count = record_count(desc.tag);
+    if (archive_open_steps().desc_built)
+        archive_open_steps().desc_built(desc);
     return true;
 }
 
@@ -642,6 +644,8 @@ void free_archive_descs(bool keep_login)
     clear_receipt_queue();
     for (ArchiveDesc& desc : state.descs)
         (void)desc.proc(desc, CARD_EV_CLOSE_ARCHIVE, 0, 0);
+    if (archive_open_steps().descs_closing)
+        archive_open_steps().descs_closing(state.descs);
     state.descs.clear();
     state.archives.clear();
     if (!keep_login) {

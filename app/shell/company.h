@@ -66,6 +66,9 @@ struct ArchiveOpenSteps
     std::function<void(Tag archive)> automatic_export;
     // Asks the open windows to close; non-zero keeps them, and the archive, open.
     std::function<int32_t()> close_windows;
+    // Each descriptor once built; all of them before they go at the company's close.
+    std::function<void(ArchiveDesc& desc)> desc_built;
+    std::function<void(std::vector<ArchiveDesc>& descs)> descs_closing;
 };
 ArchiveOpenSteps& archive_open_steps();
 

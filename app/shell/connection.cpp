@@ -2,6 +2,7 @@
 
 #include "app/shell/company.h"
 #include "app/shell/idle.h"
+#include "app/shell/placements.h"
 #include "app/shell/settings.h"
 #include "platform/core/report.h"
 
@@ -57,6 +58,7 @@ void save_profile_at_end()
     if (failed(open_profile(profile, {})))
         return;
     (void)write_column_settings(profile, column_settings());
+    (void)write_window_placements(profile);
     (void)RFClosePrefsFile(profile);
 }
 

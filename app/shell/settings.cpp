@@ -1,5 +1,6 @@
 #include "app/shell/settings.h"
 
+#include "app/shell/placements.h"
 #include "platform/core/report.h"
 #include "platform/files/file_access.h"
 #include "platform/files/file_info.h"
@@ -333,6 +334,8 @@ Result load_start_settings(const DictionaryBlock& dictionary)
     load_program_config(profile, dictionary);
     load_profile_texts(profile);
     load_column_settings(profile, dictionary);
+    init_window_placements();
+    (void)load_window_placements(profile);
     Result closed = RFClosePrefsFile(profile);
     validate_program_config(config);
     config.enabled_modules.set_bits(config.enabled_modules.bits() & config.available_modules.bits());

@@ -231,7 +231,9 @@ bool QtDesktop::create_window(WindowId window, const WindowSpec& spec)
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         sub->setOption(QMdiSubWindow::RubberBandResize, false);
         sub->adjustSize();
-        sub->move(spec.client.left, spec.client.top);
+        // The client area goes where it is asked for, the frame around it.
+        QPoint inset = view->mapTo(sub, QPoint(0, 0));
+        sub->move(spec.client.left - inset.x(), spec.client.top - inset.y());
         if (!spec.sizable)
             sub->setFixedSize(sub->size());
         if (spec.after != no_window)

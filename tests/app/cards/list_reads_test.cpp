@@ -1,6 +1,5 @@
+#include "app/cards/list_fixture.h"
 #include "app/cards/list_reads.h"
-#include "app/shell/starter_fixture.h"
-#include "records/ledger_account.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,75 +7,9 @@
 namespace velto::testing {
 namespace {
 
-Result describe_only(ArchiveDesc&, CardEvent, Param, Param)
-{
-    return 0;
-}
+using ListReads = ListTest;
 
-// The new company's chart of accounts listed by code, as its list window sees it.
-class ListReadsTest : public StarterTest
-{
-protected:
-    void SetUp() override
-    {
-        StarterTest::SetUp();
-        register_archive_proc(LedgerAccount::tag, describe_only);
-        ASSERT_EQ(unload_archive(), 0);
-        ASSERT_EQ(open(), 0);
-        desc = get_archive_desc(LedgerAccount::tag);
-        ASSERT_NE(desc, nullptr);
-        expected = scanned();
-        ASSERT_GT(expected.size(), 60u);
-    }
-
-    static std::vector<LedgerAccount> scanned()
-    {
-        std::vector<LedgerAccount> accounts;
-        for (const LedgerAccount& account : db::scan<LedgerAccount>(LedgerAccount::by_code.number))
-            accounts.push_back(account);
-        return accounts;
-    }
-
-    void use_cache(int32_t capacity)
-    {
-        desc->cache_capacity = capacity;
-        desc->cache_buf.assign(static_cast<size_t>(desc->max_master_len) * (capacity + 1), 0);
-        reset_list_reads(*desc);
-    }
-
-    std::string code_at(int32_t position)
-    {
-        const auto* account = reinterpret_cast<const LedgerAccount*>(list_record(*desc));
-        EXPECT_EQ(read_list_record(*desc, position), 0) << position;
-        return account->code.str();
-    }
-
-    // Every position in the given order reads the record a scan finds there.
-    void expect_agreement(const std::vector<int32_t>& positions)
-    {
-        for (int32_t position : positions) {
-            ASSERT_EQ(read_list_record(*desc, position), 0) << position;
-            EXPECT_EQ(std::memcmp(list_record(*desc), &expected[position - 1], sizeof(LedgerAccount)), 0)
-                << position;
-            auto by_id = db::find_by_id<LedgerAccount>(get_list_record_id(*desc, position));
-            ASSERT_TRUE(by_id) << position;
-            EXPECT_EQ(by_id->code.str(), expected[position - 1].code.str()) << position;
-        }
-    }
-
-    std::vector<int32_t> forwards() const
-    {
-        std::vector<int32_t> positions;
-        for (int32_t p = 1; p <= static_cast<int32_t>(expected.size()); ++p)
-            positions.push_back(p);
-        return positions;
-    }
-
-    ArchiveDesc* desc = nullptr;
-    std::vector<LedgerAccount> expected;
-};
-
-TEST_F(ListReadsTest, EveryPositionReadsWhatAScanFindsThere)
+TEST_F(ListReads, EveryPositionReadsWhatAScanFindsThere)
 {
     std::vector<int32_t> backwards = forwards();
     std::reverse(backwards.begin(), backwards.end());
@@ -90,7 +23,7 @@ TEST_F(ListReadsTest, EveryPositionReadsWhatAScanFindsThere)
     }
 }
 
-TEST_F(ListReadsTest, MovingBackwardsFillsTheCacheFromHalfItsSizeAbove)
+TEST_F(ListReads, MovingBackwardsFillsTheCacheFromHalfItsSizeAbove)
 {
     use_cache(20);
     ASSERT_EQ(read_list_record(*desc, 41), 0);
@@ -102,7 +35,7 @@ TEST_F(ListReadsTest, MovingBackwardsFillsTheCacheFromHalfItsSizeAbove)
     EXPECT_EQ(desc->last_read_pos, 49);
 }
 
-TEST_F(ListReadsTest, PositionsOutsideTheListReadNothing)
+TEST_F(ListReads, PositionsOutsideTheListReadNothing)
 {
     int32_t past = static_cast<int32_t>(expected.size()) + 1;
     for (int32_t capacity : {0, 12}) {
@@ -115,7 +48,7 @@ TEST_F(ListReadsTest, PositionsOutsideTheListReadNothing)
     }
 }
 
-TEST_F(ListReadsTest, WritesShowOnceTheReadsAreReset)
+TEST_F(ListReads, WritesShowOnceTheReadsAreReset)
 {
     use_cache(12);
     EXPECT_EQ(count_archive_records(*desc), static_cast<int32_t>(expected.size()));
@@ -135,7 +68,7 @@ TEST_F(ListReadsTest, WritesShowOnceTheReadsAreReset)
     expect_agreement(forwards());
 }
 
-TEST_F(ListReadsTest, ASelectionListsItsOwnRecordsInItsOwnOrder)
+TEST_F(ListReads, ASelectionListsItsOwnRecordsInItsOwnOrder)
 {
     int32_t a = get_list_record_id(*desc, 5);
     int32_t b = get_list_record_id(*desc, 9);

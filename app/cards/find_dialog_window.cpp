@@ -1,0 +1,186 @@
+// The find dialog's window: the keys in a list, the way the text is taken,
+// the text; Trova searches and hands the list what it found.
+#include "app/cards/find_dialog.h"
+#include "app/cards/list_rows.h"
+#include "app/cards/list_window.h"
+#include "app/shell/commands.h"
+#include "app/shell/placements.h"
+#include "app/shell/window_openers.h"
+#include "platform/host/desktop.h"
+#include "resources/cards/find.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/forms/item_messages.h"
+#include "ui/forms/members.h"
+#include "ui/items/control_items.h"
+
+#include <cstring>
+
+namespace velto {
+
+namespace items = item::find_dialog;
+
+namespace {
+
+enum FindButton : int32_t
+{
+    button_find = 1,
+    button_cancel,
+    button_more_conditions,
+};
+
+// The modes in the order the popup lists them.
+constexpr int32_t modes_by_entry[] = {find_partial, find_full_key, find_partial_anywhere};
+
+struct FindDialog
+{
+    ArchiveDesc* desc = nullptr;
+    std::vector<FindKey> keys;
+    int32_t key = 1;
+    int32_t mode = find_partial;
+    int32_t member = 0;
+};
+
+FindDialog& dialog()
+{
+    static FindDialog state;
+    return state;
+}
+
+int32_t key_row_proc(Param, int32_t message, Param argument, const Rect*, ListHandle)
+{
+    const FindDialog& state = dialog();
+    if (message < 1 || message > static_cast<int32_t>(state.keys.size()))
+        return list_no_text;
+    const std::string& name = state.keys[static_cast<size_t>(message - 1)].name;
+    std::string text = " " + name;
+    size_t length = std::min(text.size(), static_cast<size_t>(list_text_size - 1));
+    std::memcpy(reinterpret_cast<char*>(argument), text.data(), length);
+    return static_cast<int32_t>(length);
+}
+
+int32_t popup_entry(int32_t mode)
+{
+    for (size_t i = 0; i < std::size(modes_by_entry); ++i)
+        if (modes_by_entry[i] == mode)
+            return static_cast<int32_t>(i) + 1;
+    return 1;
+}
+
+void select_key(WindowId window, FormRecord* form, int32_t key)
+{
+    FindDialog& state = dialog();
+    if (key < 1 || key > static_cast<int32_t>(state.keys.size()))
+        return;
+    state.key = key;
+    state.mode = initial_find_mode(state.keys[static_cast<size_t>(key - 1)], false);
+    (void)FMSendItemMessage(window, form, items::modo, WSet, 0, popup_entry(state.mode));
+}
+
+std::string typed_text(WindowId window, FormRecord* form)
+{
+    (void)FMSendItemMessage(window, form, items::srch, WGet, 0, 0);
+    if (!form->record || form->record_size < items::strn_offset + 40)
+        return {};
+    const char* text = reinterpret_cast<const char*>(form->record + items::strn_offset);
+    return std::string(text, strnlen(text, 40));
+}
+
+void show_found(ArchiveDesc& desc)
+{
+    if (std::optional<PendingRecord>& pending = pending_record(); pending) {
+        desc.list_pos = pending->entry.rank;
+        if (archive_window_hooks().select_row)
+            archive_window_hooks().select_row(desc);
+        pending.reset();
+        return;
+    }
+    show_list_record_count(desc, desc.list_count, 1);
+}
+
+void find_pressed(WindowId window, FormRecord* form)
+{
+    FindDialog& state = dialog();
+    const FindKey& key = state.keys[static_cast<size_t>(state.key - 1)];
+    FindResult found = find_records(state.desc->tag, state.key, key, state.mode, typed_text(window, form));
+    if (!apply_find_result(*state.desc, state.key, found)) {
+        host::desktop()->beep();
+        return;
+    }
+    show_found(*state.desc);
+    form->close_request = 1;
+}
+
+void dialog_action(WindowId window, FormRecord* form, Tag tag, Param p2)
+{
+    FindDialog& state = dialog();
+    int32_t value = static_cast<int32_t>(p2);
+    if (tag == items::keyl) {
+        select_key(window, form, value);
+    } else if (tag == items::modo && value >= 1 && value <= static_cast<int32_t>(std::size(modes_by_entry))) {
+        state.mode = modes_by_entry[value - 1];
+    } else if (tag == items::buts) {
+        if (value == button_find)
+            find_pressed(window, form);
+        else if (value == button_cancel)
+            form->close_request = 1;
+        else if (value == button_more_conditions)
+            (void)command_not_available();
+    }
+}
+
+void dialog_created(WindowId window, FormRecord* form)
+{
+    FindDialog& state = dialog();
+    state.keys = build_key_table(*state.desc);
+    (void)set_list_item_rows(form, items::keyl, key_row_proc, 0);
+    host::desktop()->set_window_title(window,
+                                      "Trova: " + std::string(archive_windows_of(state.desc->tag)
+                                                                  ? archive_windows_of(state.desc->tag)->title
+                                                                  : ""));
+}
+
+void dialog_opened(WindowId window, FormRecord* form)
+{
+    FindDialog& state = dialog();
+    (void)FMSendItemMessage(window, form, items::keyl, WSet, 0, static_cast<Param>(state.keys.size()));
+    (void)FMSendItemMessage(window, form, items::keyl, WSelect, 0, 1);
+    select_key(window, form, 1);
+}
+
+} // namespace
+
+int32_t find_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param,
+                         Param p2)
+{
+    if (!dialog().desc)
+        return 0;
+    switch (event) {
+    case form_event_layout:
+        dialog_created(window, form);
+        break;
+    case form_event_opened:
+        dialog_opened(window, form);
+        break;
+    case form_event_action:
+        dialog_action(window, form, tag, p2);
+        break;
+    case form_event_closed:
+        save_window_placement(dialog().member, window);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+Result open_find_dialog(ArchiveDesc& desc)
+{
+    FindDialog& state = dialog();
+    state = FindDialog{&desc};
+    state.member = FMAddMember(1, Tag("FIND"), 0, window_member_class, MEMBER_TEMPORARY, nullptr, 0);
+    if (state.member <= 0)
+        return state.member;
+    return FMSendMemberMessage(state.member, MEMBER_MSG_OPEN, 0, window::find_dialog);
+}
+
+} // namespace velto

@@ -1,0 +1,236 @@
+#include "app/cards/list_elements.h"
+
+#include "app/cards/find_dialog.h"
+#include "app/cards/list_reads.h"
+#include "app/cards/list_rows.h"
+#include "app/cards/list_window.h"
+#include "app/shell/commands.h"
+#include "app/shell/company.h"
+#include "app/shell/placements.h"
+#include "app/shell/window_openers.h"
+#include "platform/host/desktop.h"
+#include "resources/cards/elements.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/forms/item_messages.h"
+#include "ui/forms/members.h"
+#include "ui/items/button_group.h"
+#include "ui/items/control_items.h"
+
+#include <cstring>
+#include <memory>
+
+namespace velto {
+
+namespace items = item::table_elements;
+
+namespace {
+
+enum ElementButton : int32_t
+{
+    button_choose = 1,
+    button_close,
+    button_search,
+    button_new,
+    button_all,
+};
+
+struct ElementList
+{
+    ArchiveDesc* table = nullptr;
+    std::unique_ptr<ArchiveDesc> copy; // the list's own order and selection
+    ElementListCaller caller;
+    int32_t member = 0;
+};
+
+ElementList& element_list()
+{
+    static ElementList state;
+    return state;
+}
+
+int32_t selected_row(WindowId window, FormRecord* form)
+{
+    int32_t row = 0;
+    (void)FMSendItemMessage(window, form, items::list, list_item_selected_row, 0,
+                            reinterpret_cast<Param>(&row));
+    return row;
+}
+
+// Choose needs a row; All records a selection.
+void update_buttons(WindowId window, FormRecord* form)
+{
+    const ArchiveDesc& copy = *element_list().copy;
+    auto bit = [](ElementButton button) { return 1u << (button - 1); };
+    uint32_t mask = bit(button_close) | bit(button_search) | bit(button_new);
+    if (selected_row(window, form) > 0)
+        mask |= bit(button_choose);
+    if (copy.sel_count >= 0)
+        mask |= bit(button_all);
+    (void)FMSendItemMessage(window, form, items::buts, WEnableParts, 0, static_cast<Param>(mask));
+}
+
+void show_rows(WindowId window, FormRecord* form)
+{
+    (void)FMSendItemMessage(window, form, items::list, WSet, 0, element_list().copy->list_count);
+    update_buttons(window, form);
+}
+
+std::string typed_text(WindowId window, FormRecord* form)
+{
+    constexpr size_t width = 12;
+    (void)FMSendItemMessage(window, form, items::srch, WGet, 0, 0);
+    if (!form->record || form->record_size < items::strn_offset + static_cast<int32_t>(width))
+        return {};
+    return std::string(reinterpret_cast<const char*>(form->record + items::strn_offset), width);
+}
+
+void search(WindowId window, FormRecord* form)
+{
+    ArchiveDesc& copy = *element_list().copy;
+    std::vector<FindKey> keys = build_key_table(copy);
+    if (keys.empty())
+        return;
+    FindResult found = find_records(copy.tag, 1, keys.front(), find_partial, typed_text(window, form));
+    if (!apply_find_result(copy, 1, found)) {
+        host::desktop()->beep();
+        return;
+    }
+    if (std::optional<PendingRecord>& pending = pending_record(); pending && pending->desc == &copy) {
+        copy.list_pos = pending->entry.rank;
+        pending.reset();
+    }
+    show_rows(window, form);
+    (void)FMSendItemMessage(window, form, items::list, WSelect, 0, copy.sel_count >= 0 ? 1 : copy.list_pos);
+    update_buttons(window, form);
+}
+
+// The chosen element's code, as its row shows it first.
+std::string chosen_code(ArchiveDesc& copy, int32_t row)
+{
+    if (copy.columns.empty() || failed(read_list_record(copy, row)))
+        return {};
+    std::span<const unsigned char> record(list_record(copy), static_cast<size_t>(copy.max_master_len));
+    std::string text = format_list_row(std::span(copy.columns).first(1), record).text;
+    size_t first = text.find_first_not_of(' ');
+    size_t last = text.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+void choose(WindowId window, FormRecord* form)
+{
+    ElementList& state = element_list();
+    int32_t row = selected_row(window, form);
+    if (row <= 0)
+        return;
+    if (state.caller.take_code) {
+        state.caller.take_code(chosen_code(*state.copy, row));
+    } else {
+        int32_t id = get_list_record_id(*state.copy, row);
+        if (id > 0)
+            (void)show_list_record(*state.table, state.copy->key_no, ListEntry{id, row});
+    }
+    form->close_request = 1;
+}
+
+void button_pressed(WindowId window, FormRecord* form, int32_t number)
+{
+    ElementList& state = element_list();
+    switch (number) {
+    case button_choose:
+        choose(window, form);
+        break;
+    case button_close:
+        form->close_request = 1;
+        break;
+    case button_search:
+        search(window, form);
+        break;
+    case button_new:
+        (void)command_not_available();
+        break;
+    case button_all:
+        drop_list_selection(*state.copy);
+        show_rows(window, form);
+        break;
+    }
+}
+
+// What the list needs of the table's descriptor, with a read cache of its own.
+std::unique_ptr<ArchiveDesc> list_copy_of(const ArchiveDesc& table)
+{
+    auto copy = std::make_unique<ArchiveDesc>();
+    copy->tag = table.tag;
+    copy->proc = table.proc;
+    copy->archive_info = table.archive_info;
+    copy->flags = table.flags;
+    copy->master_len = table.master_len;
+    copy->master_layout = table.master_layout;
+    copy->max_master_len = table.max_master_len;
+    copy->columns = table.columns;
+    copy->cache_capacity = table.cache_capacity;
+    copy->cache_buf.assign(table.cache_buf.size(), 0);
+    return copy;
+}
+
+void created(WindowId window, FormRecord* form)
+{
+    ElementList& state = element_list();
+    state.copy = list_copy_of(*state.table);
+    ArchiveDesc& copy = *state.copy;
+    set_list_key(copy, 1);
+    recount_list(copy);
+    (void)set_list_item_rows(form, items::list, list_row_proc, reinterpret_cast<Param>(&copy));
+    const ArchiveWindows* windows = archive_windows_of(copy.tag);
+    std::string title = "Lista Elementi in Tabella: " + std::string(windows ? windows->title : "");
+    host::desktop()->set_window_title(window, title);
+}
+
+} // namespace
+
+int32_t table_elements_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param p1,
+                            Param p2)
+{
+    ElementList& state = element_list();
+    if (!state.table)
+        return 0;
+    switch (event) {
+    case form_event_layout:
+        created(window, form);
+        break;
+    case form_event_opened:
+        show_rows(window, form);
+        break;
+    case form_event_action:
+        if (tag == items::buts)
+            button_pressed(window, form, static_cast<int32_t>(p2));
+        else if (tag == items::list && p1 != 0)
+            choose(window, form);
+        else if (tag == items::list)
+            update_buttons(window, form);
+        break;
+    case form_event_closed:
+        save_window_placement(state.member, window);
+        state.copy.reset();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+Result open_table_element_list(Tag table, ElementListCaller caller)
+{
+    ArchiveDesc* desc = get_archive_desc(table);
+    if (!desc)
+        return command_not_available();
+    ElementList& state = element_list();
+    state.table = desc;
+    state.copy.reset();
+    state.caller = std::move(caller);
+    state.member = FMAddMember(1, Tag("ELEM"), 0, window_member_class, MEMBER_TEMPORARY, nullptr, 0);
+    if (state.member <= 0)
+        return state.member;
+    return FMSendMemberMessage(state.member, MEMBER_MSG_OPEN, 0, window::table_elements);
+}
+
+} // namespace velto

@@ -1,0 +1,25 @@
+#pragma once
+// The elements of a configuration table in a list of their own: a field
+// takes the chosen element's code, a card shows the chosen element.
+
+#include "app/shell/archive_desc.h"
+#include "ui/forms/form.h"
+
+#include <functional>
+#include <string_view>
+
+namespace velto {
+
+inline constexpr int32_t table_elements_slot = 44;
+
+// Who asked: a card (the element is shown in it) or a field (it takes the code).
+struct ElementListCaller
+{
+    std::function<void(std::string_view code)> take_code; // empty: a card asked
+};
+
+[[nodiscard]] Result open_table_element_list(Tag table, ElementListCaller caller);
+int32_t table_elements_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event,
+                            Param p1, Param p2);
+
+} // namespace velto

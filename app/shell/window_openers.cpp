@@ -1,0 +1,405 @@
+#include "app/shell/window_openers.h"
+
+#include "app/shell/company.h"
+#include "app/shell/placements.h"
+#include "app/shell/users.h"
+#include "database/db.h"
+#include "platform/core/report.h"
+#include "platform/host/desktop.h"
+#include "records/company.h"
+#include "records/document_type.h"
+#include "records/vat_register.h"
+#include "records/warehouse.h"
+#include "ui/forms/form_resources.h"
+#include "ui/forms/members.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+namespace velto {
+
+using namespace literals;
+
+namespace {
+
+// clang-format off
+constexpr ArchiveWindows windows_table[] = {
+    {"DBCF", "DBCF", 3, 2500, "Clienti-Fornitori", 128, 12500},
+    {"DBBA", "DBBA", 4, 4510, "Banche", 129, 14510},
+    {"DBBZ", "DBBZ", 6, 4515, "Banche dell'Azienda", 131, 14515},
+    {"DBAG", "DBAG", 7, 4580, "Agenti", 135, 14580},
+    {"DBPR", "DBPR", 8, 4600, "Provvigioni", 136, 14600},
+    {"DBSN", "DBSN", 9, 4610, "Scontrini", 137, 14610},
+    {Tag(), "DBCS", 10, 4590, "Classi di Sconto", 132, 14590},
+    {Tag(), "DBLO", 18, 4620, "Lotti", 145, 14620},
+    {Tag(), "DBML", 19, 4630, "Movimenti dei Lotti", 146, 14630},
+    {"DBLI", "DBLI", 11, 4570, "Listini", 133, 14570},
+    {"DBEF", "DBEF", 12, 4540, "Portafoglio Effetti", 134, 14540},
+    {"DBOF", "DBOF", 253, 5550, "Offerte a Clienti", 254, 15550},
+    {"DBOR", "DBOR", 22, 5560, "Ordini da Clienti", 149, 15560},
+    {"DBAQ", "DBAQ", 23, 5595, "Ordini a Fornitori", 150, 15595},
+    {"DBPA", "DBPA", 5, 2540, "Partite Aperte", 130, 12540},
+    {"DBFD", "DBFD", 201, 2570, "IVA Differita", 202, 12570},
+    {"DBIL", "DBIL", 261, 3000, "Operazioni IVA Rilevanti", 262, 13000},
+    {"DBPP", "DBPP", 266, 3010, "Movimenti Fidelity", 267, 13010},
+    {"DBSK", "DBSK", 14, 2510, "Schede Contabili", 139, 12510},
+    {Tag(), "TBCR", 226, 4022, "Centri di Costo", 227, 14022},
+    {Tag(), "TBMM", 264, 4032, "Commesse (Beni)", 265, 0},
+    {"TBTC", "TBTC", 257, 4028, "Condizioni di Consegna", 258, 14028},
+    {Tag(), "DBMC", 228, 2580, "Movimenti Centri Costo", 229, 12580},
+    {"DBMG", "DBMG", 17, 4500, "Articoli di Magazzino", 142, 14500},
+    {"DBPN", "DBPN", 13, 2520, "Registrazioni di Primanota", 138, 12520},
+    {Tag(), "DBCE", 15, 2650, "Cespiti", 140, 12650},
+    {Tag(), "DBPE", 24, 2505, "Percipienti", 151, 12505},
+    {Tag(), "DBPM", 25, 2560, "Compensi a Terzi", 152, 12560},
+    {"DBMV", "DBMV", 16, 4520, "Movimenti di Magazzino", 141, 14520},
+    {"DBDF", "DBDF", 20, 4560, "Documenti Fiscali", 147, 14560},
+    {"DBIN", "DBIN", 21, 4550, "Dati Inventario", 148, 14550},
+    {Tag(), "DBDI", 250, 4080, "Dati Intrastat", 251, 14080},
+    {"TUTE", "TBUT", 26, 2001, "Azienda", 154, 12001},
+    {"TALI", "TBAI", 27, 2002, "Aliquote IVA", 155, 12002},
+    {"TPAG", "TBPG", 28, 2006, "Condizioni di Pagamento", 156, 12006},
+    {"TGRC", "TBRG", 29, 4014, "Raggruppamento Clienti-Fornitori", 157, 14014},
+    {"TREG", "TBRV", 30, 2003, "Registri IVA", 158, 12003},
+    {"TCAC", "TBCC", 31, 2005, "Causali Contabili", 159, 12005},
+    {"TRAG", "TBCO", 32, 2008, "Raggruppamento Conti", 160, 12008},
+    {"TGCE", "TBXE", 33, 4015, "Raggruppamento CEE", 161, 14015},
+    {Tag(), "TBCB", 34, 2009, "Categorie dei Cespiti", 162, 12009},
+    {"TCAM", "TBCM", 35, 4003, "Causali di Magazzino", 165, 14003},
+    {"TCAT", "TBCT", 36, 4004, "Categorie Merceologiche", 166, 14004},
+    {"TTIP", "TBTP", 37, 4016, "Tipologie Prodotti", 167, 14016},
+    {"TDEP", "TBDE", 39, 4005, "Titoli di Deposito", 169, 14005},
+    {Tag(), "TBOL", 40, 4020, "Categorie ReviVudu", 170, 14020},
+    {Tag(), "TBNC", 248, 4024, "Nomenclature Combinate", 249, 0},
+    {Tag(), "TBMA", 38, 4006, "Magazzini", 168, 14006},
+    {"TZON", "TBZO", 41, 4007, "Zone", 171, 14007},
+    {"TVET", "TBVE", 42, 4012, "Vettori", 172, 14012},
+    {"TSCO", "TBSC", 43, 4009, "Sconti", 173, 14009},
+    {"TVAL", "TBVA", 44, 4013, "Valute", 174, 14013},
+    {"TTPD", "TBTD", 45, 4019, "Tipologie Documenti Fiscali", 175, 14019},
+    {Tag(), "TBMF", 223, 4021, "Misuratori Fiscali", 224, 14021},
+    {Tag(), "DBAC", 47, 4030, "Accordi Quadro", 153, 14030},
+    {Tag(), "DBMI", 231, 2590, "Articoli Indesiderati", 232, 12590},
+    {Tag(), "TBCP", 46, 4008, "Categorie Provvigionali", 176, 14008},
+    {Tag(), "TBQA", 48, 4017, "Aliquote Compensi a Terzi", 163, 14017},
+    {Tag(), "TBQC", 49, 4018, "Causali Compensi a Terzi", 164, 14018},
+    {Tag(), "DBDR", 233, 4023, "Ripartizioni Centri di Costo", 234, 14023},
+    {Tag(), "DBCA", 244, 4026, "Aggregazioni Centri di Costo", 245, 14026},
+    {"PRIV", "TBPU", 53, 2303, "Permessi di Accesso", 182, 12303},
+};
+// clang-format on
+
+// The archive right that opening a list asks for: any of its four.
+constexpr int32_t list_right_mask = 15;
+
+Member* member_of(int32_t member)
+{
+    return member > 0 ? FMGetMember(member) : nullptr;
+}
+
+bool member_open(int32_t member)
+{
+    Member* record = member_of(member);
+    return record && record->window != no_window;
+}
+
+Rect client_rect()
+{
+    host::Rect client;
+    OSGetDesktopRect(&client, 0);
+    return {client.left, client.top, client.right, client.bottom};
+}
+
+Rect moved_to(const Rect& rect, int32_t left, int32_t top)
+{
+    return rect.offset(left - rect.left, top - rect.top);
+}
+
+Rect limited(Rect rect, int32_t most_width, int32_t most_height)
+{
+    rect.right = rect.left + std::min(rect.width(), most_width);
+    rect.bottom = rect.top + std::min(rect.height(), most_height);
+    return rect;
+}
+
+int32_t open_member_at(int32_t member, WindowDesc desc, const Rect& rect)
+{
+    desc.rect = rect;
+    return FMSendMemberMessage(member, MEMBER_MSG_OPEN, open_with_desc, reinterpret_cast<Param>(&desc));
+}
+
+void tell_card(ArchiveDesc& desc, int32_t message, Param value)
+{
+    if (archive_window_hooks().tell_card)
+        archive_window_hooks().tell_card(desc, message, value);
+}
+
+// ---- Selector lists
+
+std::map<Tag, std::vector<std::string>>& selector_lists()
+{
+    static std::map<Tag, std::vector<std::string>> lists;
+    return lists;
+}
+
+std::string padded(std::string text, size_t width)
+{
+    text.resize(width, ' ');
+    return text;
+}
+
+template <typename R, typename Keep, typename Text>
+Result list_from_archive(Tag list, Keep keep, Text text)
+{
+    std::vector<std::string> entries;
+    auto scan = db::scan<R>(1);
+    for (const R& record : scan)
+        if (keep(record))
+            entries.push_back(text(record));
+    if (failed(scan.error()))
+        return scan.error();
+    selector_lists()[list] = std::move(entries);
+    return 0;
+}
+
+// A two-character code, a blank and the description.
+template <typename R>
+std::string coded_entry(const R& record)
+{
+    return record.code.str() + " " + padded(record.description.str(), 40);
+}
+
+Result document_type_list(Tag list, std::initializer_list<DocumentType::Kind> kinds)
+{
+    auto kept = [&](const DocumentType& type) {
+        return std::find(kinds.begin(), kinds.end(), type.kind) != kinds.end();
+    };
+    return list_from_archive<DocumentType>(list, kept, coded_entry<DocumentType>);
+}
+
+template <typename R>
+bool every(const R&)
+{
+    return true;
+}
+
+Result company_list(Tag list)
+{
+    return list_from_archive<Company>(list, every<Company>,
+                                      [](const Company& c) { return padded(c.name.str(), 41); });
+}
+
+Result warehouse_list(Tag list)
+{
+    return list_from_archive<Warehouse>(
+        list, every<Warehouse>, [](const Warehouse& w) { return coded_entry(w) + std::string(10, ' '); });
+}
+
+Result vat_register_list(Tag list)
+{
+    return list_from_archive<VatRegister>(list, every<VatRegister>, coded_entry<VatRegister>);
+}
+
+Result document_list(Tag list)
+{
+    using Kind = DocumentType::Kind;
+    return document_type_list(list,
+                              {Kind::delivery_note, Kind::invoice, Kind::credit_note, Kind::pro_forma_invoice,
+                               Kind::fiscal_receipt, Kind::debit_note, Kind::invoice_receipt});
+}
+
+Result customer_order_list(Tag list)
+{
+    return document_type_list(list, {DocumentType::Kind::customer_order});
+}
+
+Result supplier_order_list(Tag list)
+{
+    return document_type_list(list, {DocumentType::Kind::supplier_order});
+}
+
+Result offer_list(Tag list)
+{
+    return document_type_list(list, {DocumentType::Kind::offer});
+}
+
+// The company's activities, from its own record.
+Result activity_list(Tag list)
+{
+    const Company& company = company_state().company;
+    size_t count = company.several_activities == 2 ? company.activity_codes.size() : 1;
+    std::vector<std::string> entries;
+    for (size_t i = 0; i < count; ++i)
+        entries.push_back(company.activity_codes[i].str() + " " + company.activity_descriptions[i].str());
+    selector_lists()[list] = std::move(entries);
+    return 0;
+}
+
+} // namespace
+
+std::span<const ArchiveWindows> archive_windows()
+{
+    return windows_table;
+}
+
+const ArchiveWindows* archive_windows_of(Tag archive)
+{
+    auto found = std::find_if(std::begin(windows_table), std::end(windows_table),
+                              [&](const ArchiveWindows& row) { return row.archive == archive; });
+    return found == std::end(windows_table) ? nullptr : found;
+}
+
+std::optional<Rect> saved_window_rect(int32_t member, const Rect& client)
+{
+    Rect saved;
+    if (find_saved_placement(saved, member) == 0 || placement_corner_visible(saved, client) != 0)
+        return std::nullopt;
+    return saved;
+}
+
+Rect list_window_rect(const Rect& described, const std::optional<Rect>& saved, const Rect& client,
+                      int32_t cascade_slot)
+{
+    // Room is left for the frame's edges below and beside the window.
+    constexpr int32_t bottom_room = 4, side_room = 14, cascade_step = 10, cascade_top = 45;
+    if (saved)
+        return limited(*saved, client.width() - side_room, client.height() - bottom_room);
+    return moved_to(described, client.left + cascade_step * cascade_slot + cascade_step,
+                    client.top + cascade_step * cascade_slot + cascade_top);
+}
+
+Rect card_window_rect(const Rect& described, const std::optional<Rect>& saved, const Rect& client)
+{
+    constexpr int32_t room = 4;
+    Rect rect = saved.value_or(described.offset(saved ? 0 : client.left, 0));
+    return limited(rect, client.right - rect.left - room, client.bottom - rect.top - room);
+}
+
+int32_t open_archive_window(int32_t list_member, int32_t list_window, int32_t card_member)
+{
+    for (int32_t member : {card_member, list_member})
+        if (member_open(member)) {
+            (void)FMSendMemberMessage(member, MEMBER_MSG_TO_FRONT, 0, 0);
+            return -1;
+        }
+    int32_t right = check_archive_right(list_member, list_right_mask);
+    WindowDesc desc;
+    if (right == 0 || !member_of(list_member) || failed(FMLoadWindowDesc(list_window, &desc)))
+        return 0;
+    Rect client = client_rect();
+    std::optional<Rect> saved = saved_window_rect(list_member, client);
+    int32_t slot = saved ? 0 : take_cascade_slot();
+    (void)open_member_at(list_member, desc, list_window_rect(desc.rect, saved, client, slot));
+    return right;
+}
+
+int32_t open_card_window(ArchiveDesc& desc)
+{
+    WindowDesc window;
+    if (desc.card_window_id == 0 || !member_of(desc.card_member) ||
+        failed(FMLoadWindowDesc(desc.card_window_id, &window)))
+        return 0;
+    if (member_open(desc.card_member))
+        return FMSendMemberMessage(desc.card_member, MEMBER_MSG_TO_FRONT, 0, 0);
+    Rect client = client_rect();
+    return open_member_at(desc.card_member, window,
+                          card_window_rect(window.rect, saved_window_rect(desc.card_member, client), client));
+}
+
+void choose_list_key(ArchiveDesc& desc, int32_t key_number)
+{
+    bool changed = key_number != desc.key_no || desc.sel_count != -1;
+    desc.key_no = key_number;
+    desc.sorted_rows.clear();
+    desc.sorted = false;
+    if (desc.sel_count != -1) {
+        desc.selection.clear();
+        desc.sel_count = -1;
+    }
+    if (archive_window_hooks().show_count && changed)
+        archive_window_hooks().show_count(desc, 2);
+}
+
+int32_t show_list_record(ArchiveDesc& desc, int32_t key_number, const ListEntry& entry)
+{
+    choose_list_key(desc, key_number);
+    (void)open_archive_window(desc.list_member, desc.card_window_id - 10000, desc.card_member);
+    (void)open_card_window(desc);
+    desc.list_pos = entry.rank;
+    if (archive_window_hooks().select_row)
+        archive_window_hooks().select_row(desc);
+    tell_card(desc, card_msg_show_record, entry.id);
+    return 0;
+}
+
+int32_t open_archive_at_record(Tag archive, int32_t key_number, const void* key, int32_t length)
+{
+    ListEntry entry;
+    if (VDXKey2RecSpec(archive, key_number, key, length, &entry) <= 0)
+        return 0;
+    ArchiveDesc* desc = get_archive_desc(archive);
+    if (!desc || open_archive_window(desc->list_member, desc->card_window_id - 10000, desc->card_member) == 0)
+        return 0;
+    (void)show_list_record(*desc, key_number, entry);
+    return -1;
+}
+
+ArchiveWindowHooks& archive_window_hooks()
+{
+    static ArchiveWindowHooks hooks;
+    return hooks;
+}
+
+void show_list_record_count(ArchiveDesc& desc, int32_t count, int32_t state)
+{
+    desc.list_count = count;
+    if (archive_window_hooks().show_count)
+        archive_window_hooks().show_count(desc, state);
+}
+
+Result build_code_lists()
+{
+    struct SelectorList
+    {
+        Tag tag;
+        Result (*build)(Tag list);
+    };
+    static constexpr SelectorList lists[] = {
+        {"lazi", company_list},  {"lmag", warehouse_list},      {"lrgv", vat_register_list},
+        {"l_td", document_list}, {"l_to", customer_order_list}, {"l_ta", supplier_order_list},
+        {"l_tp", offer_list},    {"latt", activity_list},
+    };
+    for (const SelectorList& list : lists)
+        if (Result built = list.build(list.tag); failed(built))
+            return report_error(built, Tag("UPLS"), list.tag.text(), 0);
+    return 0;
+}
+
+std::string get_code_list_code(Tag list, int32_t position)
+{
+    auto found = selector_lists().find(list);
+    if (found == selector_lists().end() || position < 1 ||
+        position > static_cast<int32_t>(found->second.size()))
+        return {};
+    return found->second[static_cast<size_t>(position - 1)];
+}
+
+int32_t get_code_list_index(Tag list, std::string_view code)
+{
+    auto found = selector_lists().find(list);
+    if (found == selector_lists().end() || code.empty())
+        return 0;
+    const auto& entries = found->second;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (std::string_view(entries[i]).substr(0, code.size()) == code)
+            return static_cast<int32_t>(i) + 1;
+    return 0;
+}
+
+void clear_code_lists()
+{
+    selector_lists().clear();
+}
+
+} // namespace velto
