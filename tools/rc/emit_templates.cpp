@@ -397,7 +397,7 @@ std::string member_table_bytes(const MemberTableSource& table)
         }
         out.i16(first_child(m->number)).i16(m->parent).i16(next).i16(sibling(*m, -1));
         out.i32(tag_value(m->id)).i32(0).i32(m->member_class);
-        out.i32(m->member_class > 0 ? handler_is_offset : 0).i32(m->handler_slot * 4);
+        out.i32(m->handler_slot >= 0 ? handler_is_offset : 0).i32(std::max(m->handler_slot, 0) * 4);
         out.zeros(record_size - 28);
     }
     return out.bytes;

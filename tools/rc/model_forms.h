@@ -214,9 +214,9 @@ struct MemberSource
     std::string id;
     std::string name;
     int member_class = 2;
-    int handler_slot = 0;
-    int depth = 0;  // from its indentation under the table
-    int parent = 0; // resolved
+    int handler_slot = -1; // none named: the member's class handles it
+    int depth = 0;         // from its indentation under the table
+    int parent = 0;        // resolved
 };
 
 struct MemberTableSource
