@@ -109,7 +109,7 @@ void write_card_notes(ArchiveDesc& desc, CardView& view)
 
 // ---- Descriptive rows
 
-size_t description_lines_used(const DescriptionText& lines)
+size_t description_lines_used(const DescriptionBlock& lines)
 {
     size_t used = 0;
     for (size_t line = 0; line < description_lines; ++line) {
@@ -120,7 +120,7 @@ size_t description_lines_used(const DescriptionText& lines)
     return used;
 }
 
-std::string join_description(const DescriptionText& lines)
+std::string join_description(const DescriptionBlock& lines)
 {
     std::string joined;
     for (size_t line = 0; line < description_lines_used(lines); ++line) {
@@ -135,9 +135,9 @@ std::string join_description(const DescriptionText& lines)
     return joined;
 }
 
-DescriptionText wrap_description(std::string_view text)
+DescriptionBlock wrap_description(std::string_view text)
 {
-    DescriptionText lines;
+    DescriptionBlock lines;
     lines.fill(' ');
     size_t at = 0;
     size_t word = 0; // characters since the last blank

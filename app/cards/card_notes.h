@@ -23,7 +23,7 @@ void write_card_notes(ArchiveDesc& desc, CardView& view);
 
 inline constexpr size_t description_lines = 15;
 inline constexpr size_t description_width = 40;
-using DescriptionText = std::array<char, description_lines * description_width>;
+using DescriptionBlock = std::array<char, description_lines * description_width>;
 
 // The print flags of a line.
 enum DescriptionFlag : uint32_t
@@ -35,12 +35,12 @@ enum DescriptionFlag : uint32_t
 };
 
 // Every line up to the last one with text, joined with a blank; none is dropped.
-std::string join_description(const DescriptionText& lines);
+std::string join_description(const DescriptionBlock& lines);
 // The text wrapped into the lines: a word that would cross a line's end
 // starts the next line; a word of a whole line or more is cut. What does not
 // fit in the fifteen lines is dropped.
-DescriptionText wrap_description(std::string_view text);
+DescriptionBlock wrap_description(std::string_view text);
 // The lines that received text.
-size_t description_lines_used(const DescriptionText& lines);
+size_t description_lines_used(const DescriptionBlock& lines);
 
 } // namespace velto
