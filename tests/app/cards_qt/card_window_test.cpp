@@ -1,0 +1,172 @@
+// The bank card in its real window, off screen: a new bank typed and saved,
+// the question before a changed card closes, and a picture of the card.
+
+#include "../shell/shell_fixture.h"
+#include "app/cards/card_state.h"
+#include "app/cards/card_window.h"
+#include "app/cards/cards_area.h"
+#include "app/shell/form_procs.h"
+#include "app/shell/lookups.h"
+#include "bank_card_handler.h"
+#include "platform/host/qt/qt_desktop.h"
+#include "platform/shell/shell_events.h"
+#include "platform/shell/window_ops.h"
+#include "platform/shell/window_table.h"
+#include "resources/test_resources.h"
+#include "storage/check/check.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/forms/members.h"
+#include "ui/grid/grid_item.h"
+#include "ui/items/items.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace velto::testing {
+namespace {
+
+Param keep_caret(FieldGrid*, int32_t operation, Param data, Param, int32_t)
+{
+    return operation == hook_error ? 1 : operation == hook_key ? data : 0;
+}
+
+class CardWindow : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(desktop.create_frame("velto"));
+        desktop.set_event_sink(&events);
+        desktop.show_frame(false);
+        SHNewWindowTable(nullptr);
+        ASSERT_EQ(CKInit(), 0);
+        GRRegisterClasses(keep_caret, nullptr);
+        ASSERT_TRUE(FMRegisterItemTypes());
+        register_item_kinds();
+        FMRegisterGridItemType();
+        register_cards_area();
+        ASSERT_EQ(FMInitMembers(form_proc_table()), 0);
+        register_test_resources();
+        ASSERT_EQ(FMLoadMembers(1), 0);
+
+        db::Server::instance().describe(db::archive_desc(Bank::archive));
+        register_card_handler(Bank::tag, bank_card_handler(), Bank::caption);
+        ASSERT_EQ(open(), 0);
+        desc = get_archive_desc(Bank::tag);
+        ASSERT_NE(desc, nullptr);
+        prompts().ask = [this](Tag text, Tag, std::string_view) {
+            questions.push_back(text);
+            return answer;
+        };
+    }
+    void TearDown() override
+    {
+        answer = 0;
+        if (card() && card()->window != no_window)
+            (void)FMSendMemberMessage(member::bank_card, MEMBER_MSG_CLOSE, 0, closed_by_user);
+        desktop.set_event_sink(nullptr);
+        ShellTest::TearDown();
+    }
+
+    void fill_archive() override
+    {
+        ShellTest::fill_archive();
+        Company company = blank_record<Company>();
+        company.name.assign_cut("Ferramenta Rossi S.n.c.");
+        ASSERT_TRUE(succeeded(db::put(company, 1)));
+    }
+
+    Member* card() { return FMGetMember(member::bank_card); }
+
+    void open_card()
+    {
+        ASSERT_EQ(FMSendMemberMessage(member::bank_card, MEMBER_MSG_OPEN, 0, window::bank_card), 0);
+        ASSERT_NE(card()->window, no_window);
+    }
+    void tell(int32_t message, Param p1 = 0)
+    {
+        (void)FMSendMemberMessage(member::bank_card, message, p1, reinterpret_cast<Param>(desc));
+    }
+    // The user types a field of the page.
+    void type(int field, std::string_view text)
+    {
+        std::string value(text);
+        value.resize(256, ' ');
+        (void)FMSendItemMessage(card()->window, card()->form, Tag("FM01"), WMFORM_MSG_SET_FIELD | WFlagUpdate,
+                                field, reinterpret_cast<Param>(value.data()));
+        (void)FMSetFormModified(card()->form, modified_grid);
+    }
+    void press(int32_t button)
+    {
+        (void)card_window_proc(card()->window, card()->form, nullptr, Tag("buts"), form_event_action, 0,
+                               button);
+    }
+
+    void shoot(const char* name)
+    {
+        QCoreApplication::processEvents();
+        QWidget* view = desktop.view(card()->window);
+        ASSERT_NE(view, nullptr);
+        QImage image(view->size() * 2, QImage::Format_RGB32);
+        image.setDevicePixelRatio(2.0);
+        view->render(&image);
+        QDir().mkpath(VELTO_SCREENSHOTS);
+        image.save(QString(VELTO_SCREENSHOTS) + "/" + name + ".png");
+    }
+
+    int argc = 0;
+    host::QtDesktop desktop{argc, nullptr};
+    ShellEvents events;
+    ArchiveDesc* desc = nullptr;
+    std::vector<Tag> questions;
+    int32_t answer = 0;
+};
+
+TEST_F(CardWindow, ANewBankTypedAndSavedIsStoredAndTheNextCardIsNew)
+{
+    open_card();
+    EXPECT_EQ(window_title(card()->window), "Banche - Ferramenta Rossi S.n.c.");
+    tell(card_new_record);
+    EXPECT_EQ(desc->edit_state, CARD_EDITING_NEW);
+    type(BankPage::code, "B00001");
+    type(BankPage::description, "Banca Popolare di Treviso");
+    type(BankPage::town, "Treviso");
+    type(BankPage::abi, "05856");
+    press(1);
+    db::Found<Bank> saved = find_by_code(Bank::by_code, "B00001");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->description, "Banca Popolare di Treviso");
+    EXPECT_EQ(saved->iban_country, "IT") << "the new card's default";
+    EXPECT_EQ(desc->record_count, 1);
+    EXPECT_EQ(desc->edit_state, CARD_EDITING_NEW) << "the next new record follows";
+
+    desc->list_pos = 1;
+    tell(card_show_list_position);
+    EXPECT_EQ(desc->edit_state, CARD_LOCKED);
+    type(BankPage::postcode, "31100");
+    type(BankPage::province, "TV");
+    type(BankPage::swift, "BAPPIT21");
+    shoot("bank_card");
+}
+
+TEST_F(CardWindow, AChangedCardAsksBeforeItCloses)
+{
+    open_card();
+    tell(card_new_record);
+    type(BankPage::code, "B00002");
+    answer = 1; // stays
+    (void)FMSendMemberMessage(member::bank_card, MEMBER_MSG_CLOSE, 0, closed_by_user);
+    ASSERT_EQ(questions, std::vector<Tag>{Tag("ULMO")});
+    EXPECT_NE(card()->window, no_window) << "the user stayed on the card";
+
+    answer = 0;
+    (void)FMSendMemberMessage(member::bank_card, MEMBER_MSG_CLOSE, 0, closed_by_user);
+    EXPECT_EQ(card()->window, no_window);
+    EXPECT_FALSE(find_by_code(Bank::by_code, "B00002"));
+}
+
+} // namespace
+} // namespace velto::testing
