@@ -458,7 +458,7 @@ Result request_company_archives(std::vector<ArchiveInfo>& archives)
             continue;
         if (failed(asked))
             return asked;
-        archives.push_back({tag, status.records, 0});
+        archives.push_back({tag, status.records, db::Server::instance().change_word(tag)});
     }
     return 0;
 }

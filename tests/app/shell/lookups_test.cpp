@@ -1,10 +1,13 @@
 #include "app/shell/counters.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "records/deposit_title.h"
+#include "records/user.h"
 #include "records/vat_register.h"
 #include "resources/shell/messages.h"
+#include "resources/shell/texts.h"
 #include "starter_fixture.h"
 
 namespace velto::testing {
@@ -349,4 +352,19 @@ TEST_F(Lookups, DatesAreClassedByTheWorkingYear)
 }
 
 } // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+
+TEST_F(Lookups, TheStarterAdministratorIsNamedAsTheDictionarySays)
+{
+    db::Found<User> administrator = db::find_by_id<User>(1);
+    ASSERT_TRUE(administrator);
+    FileSpec dictionary;
+    ASSERT_EQ(FAPathToFileSpec(&dictionary, VELTO_DICTIONARY, true), 0);
+    ASSERT_EQ(open_data_dictionary_at(dictionary), 0);
+    EXPECT_EQ(std::string(administrator->name.view()), dictionary_text(text::administrator));
+    close_data_dictionary();
+}
+
 } // namespace velto::testing

@@ -1,5 +1,6 @@
 #include "bmp_builder.h"
 #include "platform/files/file_spec.h"
+#include "platform/files/temp_folder.h"
 #include "platform/graphics/dib.h"
 #include "platform/graphics/picture.h"
 #include "platform/host/dialogs.h"
@@ -207,13 +208,15 @@ class BmpFileTest : public ::testing::Test
 protected:
     FileSpec write(const std::vector<uint8_t>& bytes)
     {
-        std::string path = ::testing::TempDir() + "velto_picture.bmp";
+        // A folder of its own: tests run side by side in separate processes.
+        std::string path = folder.path() + "/picture.bmp";
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         FileSpec spec;
         EXPECT_EQ(FAPathToFileSpec(&spec, path, true), 0);
         return spec;
     }
+    velto::testing::TempFolder folder;
     OwnedHandle picture{MHAllocHandle(0)};
 };
 
