@@ -5,7 +5,7 @@
 #include "app/cards/card_requests.h"
 #include "app/cards/card_state.h"
 #include "app/cards/card_view.h"
-#include "app/cards/list_position.h"
+#include "app/cards/list_reads.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/messages.h"
@@ -242,7 +242,7 @@ void card_message(ArchiveDesc& desc, CardView& view, int32_t message, int32_t re
         start_new_record(desc, view);
         break;
     case card_show_list_position:
-        if (int32_t id = list_position_record_id(desc, desc.list_pos); id > 0)
+        if (int32_t id = get_list_record_id(desc, desc.list_pos); id > 0)
             show_stored_record(desc, view, id);
         else
             start_new_record(desc, view);
@@ -510,9 +510,8 @@ void apply_field_options(ArchiveDesc& desc, CardView& view)
 
 void recount_card_list(ArchiveDesc& desc)
 {
-    desc.cache_count = 0;
-    desc.last_read_valid = false;
-    desc.record_count = count_card_records(desc);
+    reset_list_reads(desc);
+    desc.record_count = count_archive_records(desc);
     if (desc.sel_count == -1 || desc.has(ADF_TABLE))
         desc.list_count = desc.record_count;
     else

@@ -195,13 +195,6 @@ Result read_card_master(ArchiveDesc& desc, int32_t id)
     return status;
 }
 
-Result read_master_to_cache(ArchiveDesc& desc, int32_t id)
-{
-    auto slot =
-        std::span(desc.cache_buf).first(std::min<size_t>(desc.cache_buf.size(), desc.master_buf.size()));
-    return read_master_into(desc, id, slot);
-}
-
 Result read_card_record(ArchiveDesc& desc, int32_t id)
 {
     BusyCursor busy;
@@ -293,16 +286,6 @@ int32_t ask_card_question(Tag question, Tag archive)
 {
     std::string detail = archive.value != 0 ? archive_title(archive) + ": " : std::string();
     return ask_user(question, Tag("butt"), detail);
-}
-
-int32_t count_card_records(ArchiveDesc& desc)
-{
-    Result counted = db::count_entries(desc.tag, desc.key_no);
-    if (failed(counted)) {
-        (void)report_error(counted, Tag("FINF"), "", 0);
-        return 0;
-    }
-    return counted;
 }
 
 void collect_card_form(ArchiveDesc& desc, CardView& view)

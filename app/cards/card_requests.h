@@ -27,8 +27,6 @@ inline constexpr Result archive_without_card = -9999;
 
 // The master alone (the whole card with `ADF_READ_FULL`) into `master_buf`; sets `record_id`.
 [[nodiscard]] Result read_card_master(ArchiveDesc& desc, int32_t id);
-// The same into the first slot of the read cache, leaving the card alone.
-[[nodiscard]] Result read_master_to_cache(ArchiveDesc& desc, int32_t id);
 // The master with all its rows; the rows buffer grows to what the answer holds.
 [[nodiscard]] Result read_card_record(ArchiveDesc& desc, int32_t id);
 
@@ -48,8 +46,6 @@ inline constexpr Result archive_without_card = -9999;
 [[nodiscard]] Result undelete_card_record(ArchiveDesc& desc, int32_t id);
 // The dictionary's question after the archive's name; 0 lets the operation go on.
 int32_t ask_card_question(Tag question, Tag archive);
-// The archive's records in the list key; a failure is reported and counts 0.
-int32_t count_card_records(ArchiveDesc& desc);
 
 // The master page into the master record (`CARD_EV_FORM_COLLECTED` follows), and back.
 void collect_card_form(ArchiveDesc& desc, CardView& view);
