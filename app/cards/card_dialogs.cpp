@@ -8,6 +8,7 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/form_procs.h"
+#include "database/vdx.h"
 #include "platform/dates/dates.h"
 #include "resources/cards/cards.h"
 #include "ui/forms/form_window.h"
@@ -95,10 +96,12 @@ void fill_notes(WindowId window, FormRecord* form, ArchiveDesc& desc)
 {
     NotesPageBuffer buffer{};
     buffer.archive.assign_cut(archive_title(desc.tag));
-    std::array<char, 60> title{};
-    (void)send_card_event(desc, CARD_EV_NOTES_TITLE, 0, reinterpret_cast<Param>(title.data()));
-    buffer.code.assign_cut(std::string_view(title.data(), strnlen(title.data(), 18)));
-    buffer.description.assign_cut(std::string_view(title.data() + 18, strnlen(title.data() + 18, 42)));
+    NotesTitle title;
+    (void)send_card_event(desc, CARD_EV_NOTES_TITLE, 0, reinterpret_cast<Param>(&title));
+    buffer.code.assign_cut(
+        std::string_view(title.code.data(), strnlen(title.code.data(), title.code.size())));
+    buffer.description.assign_cut(std::string_view(
+        title.description.data(), strnlen(title.description.data(), title.description.size())));
     buffer.notes.assign_cut(desc.notes);
     write_page(window, form, buffer);
     (void)FMSetFormModified(form, 0);
@@ -113,6 +116,14 @@ void save_notes(WindowId window, FormRecord* form, ArchiveDesc& desc)
     desc.set(ADF_NOTES_CHANGED);
     (void)FMSetFormModified(form, 0);
     close_dialog(form);
+}
+
+// AltGr with S sends the notes to every station.
+bool is_station_message_key(Param word)
+{
+    constexpr uint16_t alt = 0x4;
+    auto character = static_cast<char>(word & 0xFF);
+    return ((word >> 16) & alt) != 0 && (character == 'S' || character == 's');
 }
 
 // ---- Descriptive rows
@@ -280,6 +291,10 @@ int32_t notes_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag,
     if (!desc)
         return 0;
     switch (event) {
+    case form_event_key:
+        if (is_station_message_key(p2) && fields_accepted(window, form))
+            (void)VDXSendMessage(read_page<NotesPageBuffer>(form).notes.str().c_str(), -1);
+        break;
     case form_event_opened:
         fill_notes(window, form, *desc);
         break;

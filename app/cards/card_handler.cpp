@@ -64,6 +64,10 @@ void notify(CardHandler& handler, ArchiveDesc& desc, CardEvent event, Param a, P
     case CARD_EV_CLOSE_ARCHIVE:
         handler.closing_archive(desc);
         break;
+    case CARD_EV_NOTES_TITLE:
+        if (b)
+            handler.notes_title(desc, *reinterpret_cast<NotesTitle*>(b));
+        break;
     case CARD_EV_DUPLICATED:
         handler.duplicated(desc);
         break;

@@ -73,6 +73,7 @@ public:
     virtual void command(ArchiveDesc&, Tag /*control*/, int32_t /*value*/) {}
     virtual void key(ArchiveDesc&, int32_t /*modifiers*/, int32_t /*character*/) {}
     virtual void dialog_closed(ArchiveDesc&, Tag /*dialog*/, bool /*confirmed*/) {}
+    virtual void notes_title(ArchiveDesc&, NotesTitle&) {}
     virtual void closing_window(ArchiveDesc&) {}
     virtual void closing_archive(ArchiveDesc&) {}
 

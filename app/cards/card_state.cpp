@@ -3,6 +3,7 @@
 #include "app/shell/company.h"
 #include "records/record_support.h"
 
+#include <algorithm>
 #include <map>
 
 namespace velto {
@@ -90,6 +91,14 @@ Tag card_page_tag(int page)
 {
     static constexpr Tag pages[card_pages] = {Tag("FM01"), Tag("FM02"), Tag("FM03"), Tag("FM04")};
     return page >= 1 && page <= card_pages ? pages[page - 1] : Tag();
+}
+
+void set_notes_title(NotesTitle& title, std::string_view code, std::string_view description)
+{
+    title = NotesTitle{};
+    std::copy_n(code.data(), std::min(code.size(), title.code.size() - 1), title.code.data());
+    std::copy_n(description.data(), std::min(description.size(), title.description.size() - 1),
+                title.description.data());
 }
 
 uint16_t header_marks(const ArchiveDesc& desc)

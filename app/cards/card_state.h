@@ -5,6 +5,9 @@
 
 #include "app/shell/archive_desc.h"
 
+#include <array>
+#include <string_view>
+
 namespace velto {
 
 class CardView;
@@ -38,11 +41,26 @@ void detach_card_view(const ArchiveDesc& desc);
 CardView* card_view_of(const ArchiveDesc& desc);
 ArchiveDesc* card_of_member(int32_t member);
 
+// What the notes dialog shows of the record, filled by the handler; zero-terminated.
+struct NotesTitle
+{
+    std::array<char, 18> code{};
+    std::array<char, 42> description{};
+};
+static_assert(sizeof(NotesTitle) == 60);
+void set_notes_title(NotesTitle& title, std::string_view code, std::string_view description);
+
 // The card whose notes the notes dialog edits, and the card that opened a sub-dialog.
 ArchiveDesc*& notes_card();
 ArchiveDesc*& dialog_card();
 // A sub-dialog's end: `ADF_CHANGED` on confirmation when it changed the record.
 void report_dialog_outcome(ArchiveDesc& desc, Tag dialog, bool confirmed, bool changed = true);
+
+// Handlers test it before they offer web pages and mail.
+constexpr bool is_internet_enabled()
+{
+    return true;
+}
 
 // The pages FM01 to FM04 by number, 0 for another tag.
 int card_page_number(Tag page);

@@ -31,3 +31,25 @@ std::string archive_title(Tag tag)
 }
 
 } // namespace velto
+
+#include "app/shell/dictionary.h"
+#include "resources/cards/cards.h"
+
+namespace velto {
+
+namespace {
+
+std::string caption(TextKey key)
+{
+    constexpr size_t longest = 32;
+    return dictionary_text(key).value_or("").substr(0, longest);
+}
+
+} // namespace
+
+CtrlCaptions load_ctrl_captions()
+{
+    return {caption(text::ctrl_caption), caption(text::ctrl_caption_list)};
+}
+
+} // namespace velto

@@ -14,3 +14,15 @@ void register_archive_title(Tag tag, std::string_view title);
 std::string archive_title(Tag tag);
 
 } // namespace velto
+
+namespace velto {
+
+// The captions that document and order cards show in a menu while Ctrl is held.
+struct CtrlCaptions
+{
+    std::string save_and_duplicate;
+    std::string save_and_list;
+};
+CtrlCaptions load_ctrl_captions();
+
+} // namespace velto

@@ -7,6 +7,7 @@
 #include "app/cards/card_pages.h"
 #include "app/cards/card_state.h"
 #include "app/cards/card_view.h"
+#include "app/shell/settings.h"
 #include "platform/graphics/cursors.h"
 #include "platform/shell/app.h"
 #include "platform/shell/window_ops.h"
@@ -180,6 +181,11 @@ void destroyed(ArchiveDesc& desc)
     views().erase(desc.tag);
     if (active_tag() == desc.tag)
         active_tag() = Tag();
+    const ProgramConfig& config = program_config();
+    if (config.window_options.has(ProgramConfig::WindowOptions::automatic_list_window) &&
+        desc.list_member > 0 && FMGetMember(desc.list_member) &&
+        FMGetMember(desc.list_member)->window != no_window)
+        (void)FMSendMemberMessage(desc.list_member, MEMBER_MSG_TO_FRONT, 0, 0);
 }
 
 void activated(ArchiveDesc& desc, bool active)

@@ -94,3 +94,33 @@ TEST_F(CardTest, ATemplateBelongsToItsKind)
 
 } // namespace
 } // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+TEST_F(CardTest, ADeleteAsksTheServerThenTheUser)
+{
+    int32_t stored = stored_bank("B00001", "Banca di Prova");
+    answer = 1; // the user keeps it
+    EXPECT_EQ(ask_delete_card_record(*desc, stored), -1);
+    EXPECT_TRUE(events().empty());
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, Tag("OKDE"));
+
+    answer = 0;
+    EXPECT_EQ(ask_delete_card_record(*desc, stored), 0);
+    EXPECT_EQ(events(), (std::vector<CardEvent>{CARD_EV_BEFORE_DELETE, CARD_EV_AFTER_DELETE}));
+    EXPECT_FALSE(find_by_code(Bank::by_code, "B00001"));
+}
+
+TEST_F(CardTest, TheServerCompletesFieldEntriesInPlace)
+{
+    std::array<ListColumn, 3> entries{};
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i].format = static_cast<int32_t>(10 + i);
+    ASSERT_EQ(VDXCompleteFields(Bank::tag, entries), 0);
+    EXPECT_EQ(entries[2].format, 12);
+}
+
+} // namespace
+} // namespace velto::testing

@@ -60,6 +60,12 @@ void BankCardHandler::defaults(BankPageBuffer& page)
     page.iban_country.assign_cut("IT");
 }
 
+void BankCardHandler::notes_title(ArchiveDesc& desc, NotesTitle& title)
+{
+    Bank bank = Card<Bank>(desc).master();
+    set_notes_title(title, bank.code.view(), bank.description.view());
+}
+
 BankCardHandler& bank_card_handler()
 {
     static BankCardHandler handler;

@@ -16,6 +16,7 @@ public:
 protected:
     std::span<const FieldCheck<BankPageBuffer>> checks() const override;
     void defaults(BankPageBuffer& page) override;
+    void notes_title(ArchiveDesc& desc, NotesTitle& title) override;
 };
 
 BankCardHandler& bank_card_handler();

@@ -2,6 +2,7 @@
 // the question before a changed card closes, and a picture of the card.
 
 #include "../shell/shell_fixture.h"
+#include "app/cards/card_dialogs.h"
 #include "app/cards/card_state.h"
 #include "app/cards/card_window.h"
 #include "app/cards/cards_area.h"
@@ -12,6 +13,8 @@
 #include "platform/shell/shell_events.h"
 #include "platform/shell/window_ops.h"
 #include "platform/shell/window_table.h"
+#include "resources/cards/cards.h"
+#include "resources/program_resources.h"
 #include "resources/test_resources.h"
 #include "storage/check/check.h"
 #include "ui/forms/item_dispatch.h"
@@ -49,6 +52,7 @@ protected:
         FMRegisterGridItemType();
         register_cards_area();
         ASSERT_EQ(FMInitMembers(form_proc_table()), 0);
+        register_program_resources();
         register_test_resources();
         ASSERT_EQ(FMLoadMembers(1), 0);
 
@@ -105,10 +109,10 @@ protected:
                                button);
     }
 
-    void shoot(const char* name)
+    void shoot(const char* name, WindowId window = no_window)
     {
         QCoreApplication::processEvents();
-        QWidget* view = desktop.view(card()->window);
+        QWidget* view = desktop.view(window != no_window ? window : card()->window);
         ASSERT_NE(view, nullptr);
         QImage image(view->size() * 2, QImage::Format_RGB32);
         image.setDevicePixelRatio(2.0);
@@ -166,6 +170,47 @@ TEST_F(CardWindow, AChangedCardAsksBeforeItCloses)
     (void)FMSendMemberMessage(member::bank_card, MEMBER_MSG_CLOSE, 0, closed_by_user);
     EXPECT_EQ(card()->window, no_window);
     EXPECT_FALSE(find_by_code(Bank::by_code, "B00002"));
+}
+
+// The member of the dialog that opened last.
+Member* last_dialog()
+{
+    Member* found = nullptr;
+    FMForEachMember(
+        [](int32_t, Member& member, Param out) {
+            if (member.window != no_window && member.id.value >> 8 == Tag("CDLG").value >> 8)
+                *reinterpret_cast<Member**>(out) = &member;
+        },
+        reinterpret_cast<Param>(&found));
+    return found;
+}
+
+TEST_F(CardWindow, NotesTypedInTheirDialogAreSavedWithTheCard)
+{
+    Bank bank = blank_record<Bank>();
+    bank.apply_defaults();
+    bank.code.assign_cut("B00003");
+    bank.description.assign_cut("Cassa Rurale di Asolo");
+    int32_t id = add(bank);
+    open_card();
+    tell(card_show_record, id);
+    (void)card_window_proc(card()->window, card()->form, nullptr, Tag("NOTE"), form_event_action, 0, 1);
+    Member* dialog = last_dialog();
+    ASSERT_NE(dialog, nullptr);
+    std::string text = "Referente: dott. Bellin, filiale di via Roma. Chiamare dopo le 15.";
+    text.resize(960, ' ');
+    (void)FMSendItemMessage(dialog->window, dialog->form, Tag("FM01"), WMFORM_MSG_SET_FIELD | WFlagUpdate,
+                            NotesPage::notes, reinterpret_cast<Param>(text.data()));
+    shoot("notes_dialog", dialog->window);
+    (void)notes_dialog_proc(dialog->window, dialog->form, nullptr, Tag("buts"), form_event_action, 0, 1);
+    EXPECT_TRUE(desc->has(ADF_NOTES_CHANGED));
+    EXPECT_EQ(desc->notes.substr(0, 10), "Referente:");
+
+    type(BankPage::town, "Asolo");
+    press(1);
+    desc->list_pos = 1;
+    tell(card_show_record, id);
+    EXPECT_TRUE(header_marks(*desc) & header_has_notes) << "the saved card has its notes";
 }
 
 } // namespace
