@@ -37,6 +37,10 @@ public:
                 .notes_code_offset = static_cast<int32_t>(member_offset(&Bank::code))};
     }
 
+    // The kind the form's TIPO shows.
+    int32_t kind_in_form(ArchiveDesc&, Param) override { return form_kind; }
+    int32_t form_kind = 1;
+
 protected:
     std::span<const FieldCheck<Bank>> checks() const override { return bank_checks; }
     void defaults(Bank& bank) override { bank.iban_country.assign_cut("IT"); }
@@ -144,6 +148,7 @@ protected:
             return answer;
         };
         prompts().show_message = [this](Result code) { messages.push_back(code); };
+        bank_card().form_kind = 1;
         view = std::make_unique<PageView>(*desc);
         open_card(*desc, *view);
         events().clear();

@@ -166,6 +166,29 @@ TEST_F(CardTest, LeavingAChangedCardAsksFirst)
     EXPECT_TRUE(questions.empty()) << "an unchanged card leaves without asking";
 }
 
+TEST_F(CardTest, AKindChangeRebuildsThePagesUnlessTheUserStays)
+{
+    card_message(*desc, *view, card_new_record);
+    events().clear();
+    change_card_kind(*desc, *view);
+    EXPECT_EQ(events(), (Events{CARD_EV_GET_KIND})) << "the same kind changes nothing";
+
+    bank_card().form_kind = 2;
+    view->type("B00004", "Cambia tipo");
+    answer = 1; // stays on the typed card
+    events().clear();
+    change_card_kind(*desc, *view);
+    EXPECT_EQ(events(), (Events{CARD_EV_GET_KIND, CARD_EV_SET_KIND}));
+    EXPECT_EQ(desc->kind, 1) << "the old kind stays in force";
+
+    answer = 0;
+    events().clear();
+    change_card_kind(*desc, *view);
+    EXPECT_EQ(events(), (Events{CARD_EV_GET_KIND, CARD_EV_SET_KIND, CARD_EV_PAGES_READY}));
+    EXPECT_EQ(desc->kind, 2);
+    EXPECT_EQ(desc->edit_state, CARD_EDITING_NEW);
+}
+
 TEST_F(CardTest, ARefusedFieldStopsTheSave)
 {
     card_message(*desc, *view, card_new_record);

@@ -170,6 +170,11 @@ TEST_F(CardWindow, AChangedCardAsksBeforeItCloses)
     (void)FMSendMemberMessage(member::bank_card, MEMBER_MSG_CLOSE, 0, closed_by_user);
     EXPECT_EQ(card()->window, no_window);
     EXPECT_FALSE(find_by_code(Bank::by_code, "B00002"));
+    EXPECT_EQ(desc->edit_state, CARD_IDLE);
+
+    open_card();
+    tell(card_new_record);
+    EXPECT_EQ(desc->edit_state, CARD_EDITING_NEW) << "the card opens again as new";
 }
 
 // The member of the dialog that opened last.
