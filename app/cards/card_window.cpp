@@ -133,6 +133,8 @@ public:
     void close_window() override { form_->close_request = -1; }
 
     WindowId window() const { return window_; }
+    void move_rows(int page, int32_t rows) { send(page, WMFORM_MSG_VMOVE, rows, 0); }
+    void auto_show(int page, bool on) { send(page, WMFORM_MSG_AUTO_B2V, on ? 1 : 0, on ? 1 : 0); }
 
 private:
     void send(int page, int32_t message, Param p1, Param p2)
@@ -245,6 +247,29 @@ void control_used(ArchiveDesc& desc, FormCardView& view, Tag tag, Param p1, Para
         (void)send_card_event(desc, CARD_EV_COMMAND, p1, tag.value);
 }
 
+// The rows page a scroller moves: VSFM the second, VSF2 the third; 0 none.
+int scrolled_page(const ArchiveDesc& desc, Tag scroller)
+{
+    if (scroller == Tag("VSFM") && desc.has(ADF_FM02_SCROLLER))
+        return 2;
+    if (scroller == Tag("VSF2") && desc.has(ADF_FM03_SCROLLER))
+        return 3;
+    return 0;
+}
+
+void scrolled(ArchiveDesc& desc, FormCardView& view, Tag scroller, Param value, Param before)
+{
+    if (int page = scrolled_page(desc, scroller))
+        view.move_rows(page, static_cast<int32_t>(value - before));
+}
+
+// While the thumb is dragged the rows page follows only when it is let go.
+void dragging(ArchiveDesc& desc, FormCardView& view, Tag scroller, bool started)
+{
+    if (int page = scrolled_page(desc, scroller))
+        view.auto_show(page, !started);
+}
+
 ArchiveDesc* card_of_form(const FormRecord* form)
 {
     return form ? card_of_member(static_cast<int32_t>(form->user_value)) : nullptr;
@@ -297,6 +322,13 @@ int32_t card_window_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, 
         break;
     case WDuplicate:
         duplicate_card(*desc, *view);
+        break;
+    case form_event_changed:
+        scrolled(*desc, *view, tag, p1, p2);
+        break;
+    case form_event_track_start:
+    case form_event_track_end:
+        dragging(*desc, *view, tag, event == form_event_track_start);
         break;
     case form_event_action:
         control_used(*desc, *view, tag, p1, p2);

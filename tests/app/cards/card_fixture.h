@@ -82,7 +82,10 @@ public:
     void lock_page(int page_number, Result code) override { locks[page_number] = code; }
     void close_page(int) override {}
     void open_page(int, int32_t) override {}
-    void set_field_option(int, Tag, uint32_t) override {}
+    void set_field_option(int page_number, Tag field, uint32_t option) override
+    {
+        options.push_back({page_number, field, option});
+    }
     Result collect_fields() override
     {
         return card_page_operation(desc_, 1, record_image(page), Tag("BACD"), 1);
@@ -119,6 +122,14 @@ public:
 
     Bank page{};
     std::map<int, Result> locks;
+    struct Option
+    {
+        int page;
+        Tag field;
+        uint32_t value;
+        friend bool operator==(const Option&, const Option&) = default;
+    };
+    std::vector<Option> options;
     bool changed = false;
     bool notes_enabled = false, notes_marked = false;
     std::string label;

@@ -5,6 +5,7 @@
 #include "app/cards/card_requests.h"
 #include "app/shell/lookups.h"
 #include "card_fixture.h"
+#include "ui/grid/grid_item.h"
 
 #include <thread>
 
@@ -187,6 +188,17 @@ TEST_F(CardTest, AKindChangeRebuildsThePagesUnlessTheUserStays)
     EXPECT_EQ(events(), (Events{CARD_EV_GET_KIND, CARD_EV_SET_KIND, CARD_EV_PAGES_READY}));
     EXPECT_EQ(desc->kind, 2);
     EXPECT_EQ(desc->edit_state, CARD_EDITING_NEW);
+}
+
+TEST_F(CardTest, TheUsersFieldOptionsReachTheirPage)
+{
+    company_state().field_options = {{Bank::tag, Tag("FM01"), Tag("BADE"), field_read_only}};
+    desc->field_option_offset = 0;
+    desc->field_option_count = 1;
+    card_message(*desc, *view, card_new_record);
+    ASSERT_EQ(view->options.size(), 1u);
+    EXPECT_EQ(view->options[0], (PageView::Option{1, Tag("BADE"), field_opt_set | field_read_only}));
+    EXPECT_EQ(get_card_state(Tag("TBXC")), card_state_none) << "a table without a handler has no card";
 }
 
 TEST_F(CardTest, ARefusedFieldStopsTheSave)
