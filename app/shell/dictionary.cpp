@@ -218,6 +218,11 @@ std::optional<std::string> code_list_text(int32_t list, uint16_t code)
     return dictionary_text({code_list_dictionary_id(list), code});
 }
 
+IdTableRef* code_list_table(int32_t list)
+{
+    return find_table(code_list_dictionary_id(list));
+}
+
 uint16_t code_list_find(int32_t list, std::string_view typed)
 {
     auto folded = [](std::string_view text) {

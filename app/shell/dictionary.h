@@ -14,6 +14,7 @@
 #include "platform/files/file_spec.h"
 #include "records/fiscal_document.h"
 #include "records/texts.h"
+#include "storage/idtable/id_table.h"
 
 #include <cstdint>
 #include <optional>
@@ -50,6 +51,8 @@ std::optional<std::string> dictionary_text(TextKey key);
 [[nodiscard]] Result get_doc_kind_title(FiscalDocument::Kind kind, bool long_title, std::string* out);
 // The text of a code of code list `list`; code 0 and codes past the list have none.
 std::optional<std::string> code_list_text(int32_t list, uint16_t code);
+// The loaded table of code list `list`, its texts by position; null when the dictionary has none.
+IdTableRef* code_list_table(int32_t list);
 // The first code whose text begins with `typed`, compared without case; 0 when none.
 uint16_t code_list_find(int32_t list, std::string_view typed);
 // What the dictionary says of error `number` under `context` (0 for the context's own text).

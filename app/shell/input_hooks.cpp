@@ -1,5 +1,6 @@
 #include "app/shell/input_hooks.h"
 
+#include "app/shell/grid_hook.h"
 #include "business/amounts.h"
 #include "business/tax_ids.h"
 #include "database/vdx.h"
@@ -326,7 +327,7 @@ Result adjust_amount(int32_t code, char* value, int32_t size)
 void register_input_hooks()
 {
     GRSetKeyFilter(numeric_key_filter);
-    GRRegisterClasses(nullptr, eval_app_name);
+    GRRegisterClasses(grid_app_callback, eval_app_name);
     (void)CKSetSyntaxCheck(kind_date, SyntaxCheckEntry::of_procedure(check_date_text, -5), nullptr);
     (void)CKSetCharCheck(kind_code, CharCheckEntry::of_procedure(map_code_char), nullptr);
     (void)CKSetCharCheck(kind_signed_amount, CharCheckEntry::of_procedure(decimal_char_signed), nullptr);

@@ -105,6 +105,9 @@ public:
     virtual void show_control(WindowId control, bool shown) = 0;
     virtual void move_control(WindowId control, const Rect& rect) = 0;
     virtual Rect control_rect(WindowId control) = 0; // in the parent's client coordinates
+    // The part of the parent's client area the control may show in (null: all of it);
+    // a control the clip leaves nothing of is hidden until it shows again.
+    virtual void clip_control(WindowId control, const Rect* clip) = 0;
     // Check boxes and radio buttons: 1 checked; push buttons: 1 shown pressed.
     virtual void set_button_state(WindowId control, int32_t state) = 0;
     virtual int32_t button_state(WindowId control) = 0;

@@ -155,6 +155,12 @@ void move_control(WindowId control, const host::Rect& rect)
         desktop->move_control(control, rect);
 }
 
+void clip_control(WindowId control, const host::Rect* clip)
+{
+    if (host::Desktop* desktop = desktop_for(control))
+        desktop->clip_control(control, clip);
+}
+
 void set_button_check(WindowId button, int32_t checked)
 {
     if (host::Desktop* desktop = desktop_for(button))

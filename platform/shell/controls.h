@@ -44,6 +44,8 @@ void set_control_font(WindowId control, const FontSpec& font);
 void enable_control(WindowId control, bool enabled);
 void show_control(WindowId control, bool shown);
 void move_control(WindowId control, const host::Rect& rect);
+// Shows only the part of the control inside `clip` (window coordinates; null: all of it).
+void clip_control(WindowId control, const host::Rect* clip);
 // Check boxes and radio buttons: 1 checked, 0 not.
 void set_button_check(WindowId button, int32_t checked);
 int32_t button_check(WindowId button);

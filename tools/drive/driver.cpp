@@ -102,7 +102,7 @@ void Driver::fail(const std::string& where, const std::string& why)
     running_ = false;
     std::fprintf(stderr, "%s: %s\n", where.c_str(), why.c_str());
     if (frame_up())
-        std::fprintf(stderr, "%s", describe_front(figures()).c_str());
+        std::fprintf(stderr, "%s", describe_front(figures(), front_lines()).c_str());
     std::fflush(stderr);
     std::fflush(stdout);
     if (on_fail_)
@@ -114,6 +114,11 @@ void Driver::fail(const std::string& where, const std::string& why)
 std::vector<Figure> Driver::figures() const
 {
     return program_.figures ? program_.figures() : std::vector<Figure>{};
+}
+
+std::vector<std::string> Driver::front_lines() const
+{
+    return program_.lines ? program_.lines(front_window()) : std::vector<std::string>{};
 }
 
 bool Driver::next_is(const char* verb) const

@@ -347,13 +347,15 @@ QMessageBox* message_box()
     return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
 }
 
-std::string describe_front(const std::vector<Figure>& figures)
+std::string describe_front(const std::vector<Figure>& figures, const std::vector<std::string>& lines)
 {
     std::string out;
     if (front_window() != no_window)
         out += "window " + quoted(host::desktop()->window_title(front_window())) + "\n";
     else
         out += "no window in front\n";
+    for (const std::string& line : lines)
+        out += "  line " + quoted(line) + "\n";
     describe_cells(out);
     describe_dropped_list(out);
     describe_popups(out);

@@ -51,6 +51,7 @@ std::optional<Spot> list_row(ListHandle list, int32_t row);
 QAbstractButton* find_button(std::string_view label); // the label in Windows-1252
 QMessageBox* message_box();
 
-std::string describe_front(const std::vector<Figure>& figures);
+// The lines are what the program draws in the window outside its fields.
+std::string describe_front(const std::vector<Figure>& figures, const std::vector<std::string>& lines = {});
 
 } // namespace velto::drive

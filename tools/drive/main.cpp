@@ -40,10 +40,16 @@ void throw_folders_away()
     throw_away(runtime);
 }
 
+// What Qt itself keeps (the file dialog's history) goes there too, not into the user's folders.
 bool make_home()
 {
     home = new_folder("velto-drive-home-");
-    return !home.empty() && setenv("VELTO_HOME", home.c_str(), 1) == 0;
+    if (home.empty() || setenv("VELTO_HOME", home.c_str(), 1) != 0)
+        return false;
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        if (setenv(variable, (home + "/xdg").c_str(), 1) != 0)
+            return false;
+    return true;
 }
 
 bool make_runtime()

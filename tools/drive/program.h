@@ -4,6 +4,8 @@
 // menus and windows), and after the loop has ended lets the program let go of
 // what it holds, so that it can be started again in the same home folder.
 
+#include "platform/core/error.h"
+#include "platform/host/window.h"
 #include "platform/shell/app.h"
 
 #include <cstdint>
@@ -24,6 +26,12 @@ struct Program
     AppEventHook hook = nullptr;
     void (*stopped)() = nullptr;
     std::vector<Figure> (*figures)() = nullptr;
+    // What the program draws in a window outside its fields, a line each (the desk's lines).
+    std::vector<std::string> (*lines)(WindowId window) = nullptr;
+    // A program that keeps archives makes a new one with its starter data, and
+    // opens one as the user would; both null for a program without archives.
+    Result (*make_archive)(const std::string& path, const std::string& company, int year) = nullptr;
+    Result (*open_archive)(const std::string& path) = nullptr;
 };
 
 // Defined by the program linked into the driver.

@@ -135,7 +135,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
 {
     static constexpr StepKind kinds[] = {
         {"today", 1, 1, &Driver::today},
-        {"archive", 1, 1, &Driver::not_available},
+        {"archive", 1, 3, &Driver::archive},
         {"menu", 1, 1, &Driver::menu, true},
         {"press", 1, 1, &Driver::press},
         {"fill", 2, 2, &Driver::fill},
@@ -161,6 +161,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"expect-message", 1, 1, &Driver::expect_message},
         {"expect-row", 2, 2, &Driver::expect_row},
         {"expect-rows", 1, 1, &Driver::expect_rows},
+        {"expect-text", 1, 1, &Driver::expect_text},
         {"expect-print", 1, 1, &Driver::not_available},
     };
     for (const StepKind& kind : kinds)
@@ -186,8 +187,7 @@ Driver::Outcome Driver::today(const Step& step, int)
 
 Driver::Outcome Driver::not_available(const Step& step, int)
 {
-    fail(step.where, "\"" + step.verb + "\" is not available yet: the program has no " +
-                         (step.verb == "archive" ? "archives" : "printing") + " so far");
+    fail(step.where, "\"" + step.verb + "\" is not available yet: the program has no printing so far");
 }
 
 Driver::Outcome Driver::click(const Step& step, int)
@@ -242,7 +242,7 @@ Driver::Outcome Driver::restart(const Step&, int)
 
 Driver::Outcome Driver::dump(const Step&, int)
 {
-    std::printf("%s", describe_front(figures()).c_str());
+    std::printf("%s", describe_front(figures(), front_lines()).c_str());
     std::fflush(stdout);
     return Outcome::done;
 }

@@ -95,8 +95,8 @@ void cell_record(StoredWriter& out, const GridCellSource& cell, int row, int tex
     out.i16(cell.value_x).i16(cell.value_y + dy);
     out.i16(length).i16(label ? strings.label_at[index] : 0).i16(text_at);
     out.i16(cell.input_limit).i16(cell.text_length).i16(cell.display).i16(0);
-    // Columns of rows keep to their character widths, so their choices go without a list button.
-    out.i16(repeated ? cell.flags & ~(0x8000 | 0x4000) : cell.flags).i16(cell.check_kinds).i32(-1);
+    // Columns of rows are placed in characters, not pixels.
+    out.i16(repeated ? cell.flags & ~0x8000 : cell.flags).i16(cell.check_kinds).i32(-1);
     out.i16(cell.lookup.empty() ? 0 : help_archive).i32(strings.help_at[index]).i32(0);
     out.i16(second_font).i16(repeated ? first_font : 0);
 }

@@ -221,23 +221,41 @@ void GridResolver::check_overlaps(Grid& grid)
         }
 }
 
+namespace {
+
+// A column's width in characters. The grid widens a column with a list button
+// by the button's pixels, so such a column holds its longest entry and the
+// button, and its head as far as the button leaves it short.
+int column_width(const GridCellSource& cell)
+{
+    using namespace metrics;
+    int head = static_cast<int>(utf8_length(cell.caption)) + 1;
+    if (!cell.list_button)
+        return std::max(cell.display + 1, head);
+    int head_beside_button = (head * char_width - list_button_width + char_width - 1) / char_width;
+    return std::max(cell.display + 1, head_beside_button);
+}
+
+} // namespace
+
 // A rows grid is a table: the captions are its column heads, and the cells
 // are in columns of characters that the grid places under them.
 void GridResolver::place_table(Grid& grid)
 {
     using namespace metrics;
     GridLine& line = grid.sections.front().lines.front();
-    int column = 0;
+    int column = 0, buttons = 0;
     for (GridCellSource& cell : line.cells) {
         if (cell.display < cell.text_length)
             diagnostics_.error(cell.where, "a column shows its whole text: " + cell.field + " has " +
                                                std::to_string(cell.text_length) + " characters, not " +
                                                std::to_string(cell.display));
-        int width = std::max(cell.display, static_cast<int>(utf8_length(cell.caption))) + 1;
+        int width = column_width(cell);
         cell.value_x = column;
         cell.value_y = 1;
         cell.label_x = width; // the column's width, for the table
         column += width;
+        buttons += cell.list_button ? 1 : 0;
     }
     // Offsets in a layout are 16-bit once its rows are expanded.
     int cells = static_cast<int>(line.cells.size());
@@ -246,7 +264,7 @@ void GridResolver::place_table(Grid& grid)
         diagnostics_.error(grid.where,
                            "with its rows expanded the layout takes " + std::to_string(expanded) +
                                " bytes, past the 32767 its offsets reach: show fewer rows or columns");
-    grid.width = margin + 2 + column * char_width + margin;
+    grid.width = margin + 2 + column * char_width + buttons * list_button_width + margin;
     grid.height = margin + (grid.shown + 1) * pitch + 1 + margin;
     if (grid.width > max_row_width)
         diagnostics_.error(line.where, "the columns are " + std::to_string(grid.width) +

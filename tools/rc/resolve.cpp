@@ -1,5 +1,6 @@
 // Names across files, then the layout of every record: offsets and sizes are
 // computed in order, and whatever a source states must agree with them.
+#include "menus.h"
 #include "model.h"
 #include "platform/core/text.h"
 
@@ -100,6 +101,27 @@ bool Symbols::add_tag(const std::string& tag, Where where, Diagnostics& diagnost
 }
 
 namespace {
+
+// What the generated struct of a record declares beside its fields.
+bool names_generated_member(const std::string& name)
+{
+    static const std::set<std::string> members = {"tag",
+                                                  "variant",
+                                                  "has_header",
+                                                  "caption",
+                                                  "size",
+                                                  "archive",
+                                                  "archive_segments",
+                                                  "archive_keys",
+                                                  "archive_company_parts",
+                                                  "fields",
+                                                  "info",
+                                                  "choice_names",
+                                                  "list_columns",
+                                                  "exchange",
+                                                  "apply_defaults"};
+    return members.count(name) || is_cpp_keyword(name);
+}
 
 constexpr int record_header_size = 26;
 constexpr size_t max_key_fields = 6; // as many as a RecordKey holds
@@ -214,6 +236,9 @@ private:
             resolve_field(field);
             if (field.kind != Kind::spare && !names.insert(field.name).second)
                 diagnostics_.error(field.where, "the field " + field.name + " is declared twice");
+            if (field.kind != Kind::spare && names_generated_member(field.name))
+                diagnostics_.error(field.where, "the field name " + field.name +
+                                                    " is taken by the record's own description or by C++");
             add_tag(field.tag, field.where);
             for (const std::string& tag : field.also)
                 add_tag(tag, field.where);
@@ -659,14 +684,14 @@ private:
         return nullptr;
     }
 
-    // Error texts are numbered 2001 to 4000, warnings 4001 to 6000.
+    // Error texts are numbered 2001 to 4000, warnings 4001 to 5999.
     void check_messages()
     {
         std::map<int, const Message*> numbers;
         std::map<std::string, const Message*> names;
         for (const Message& message : build_.messages) {
-            if (message.number <= 2000 || message.number > 6000)
-                diagnostics_.error(message.where, "message numbers run from 2001 to 6000");
+            if (message.number <= 2000 || message.number > 5999)
+                diagnostics_.error(message.where, "message numbers run from 2001 to 5999");
             if (auto [at, added] = numbers.emplace(message.number, &message); !added)
                 diagnostics_.error(message.where, "message " + std::to_string(message.number) +
                                                       " is declared twice; first at " +

@@ -197,6 +197,7 @@ void SPSetArea(ScrollPane* pane, const Rect* outer, const Rect* content)
         (void)OSInvalidateRect(pane->window, &gone, invalidate | invalidate_erase);
     }
     (void)OSInvalidateRect(pane->window, &pane->view, invalidate);
+    SPPlaceControls(pane);
 }
 
 void SPSetSteps(ScrollPane* pane, int32_t bar, int32_t line, int32_t page)
@@ -225,6 +226,7 @@ int32_t SPScrollTo(ScrollPane* pane, int32_t x, int32_t y)
     OSScrollRect(pane->view, dx, dy, uncovered);
     pane->position = wanted;
     set_ranges(*pane);
+    SPPlaceControls(pane);
     SPDraw(pane, uncovered);
     (void)OSInvalidateRgn(pane->window, uncovered, 0);
     OSDeleteObject(uncovered);
@@ -352,6 +354,7 @@ void SPShowBars(ScrollPane* pane)
 void SPDispose(ScrollPane* pane)
 {
     destroy_bars(*pane);
+    pane->controls.clear();
 }
 
 Result SPRecreateBar(ScrollBarRecord* bar, WindowId parent, const Rect& rect)
@@ -364,6 +367,57 @@ Result SPRecreateBar(ScrollBarRecord* bar, WindowId parent, const Rect& rect)
     ScrollBarRecord old = *bar;
     return GRInitScrollBar(bar, parent, rect, old.kind, old.line_step, old.page_step, position, minimum,
                            maximum, old.proc, old.owner, old.control_id);
+}
+
+namespace {
+
+host::Rect host_rect(const Rect& r)
+{
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+Rect rect_now(WindowId control)
+{
+    host::Rect r;
+    (void)OSGetChildRectInParent(control, &r);
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+void place(const ScrollPane& pane, PaneControl& c)
+{
+    move_control(c.control, host_rect(SPContentRectToView(&pane, c.content)));
+    c.placed = rect_now(c.control); // as the host has it
+    host::Rect view = host_rect(pane.view);
+    clip_control(c.control, &view);
+}
+
+} // namespace
+
+void SPAdoptControl(ScrollPane* pane, WindowId control, const Rect& content)
+{
+    auto known = std::find_if(pane->controls.begin(), pane->controls.end(),
+                              [control](const PaneControl& c) { return c.control == control; });
+    PaneControl& c = known != pane->controls.end() ? *known : pane->controls.emplace_back();
+    c.control = control;
+    c.content = content;
+    place(*pane, c);
+}
+
+bool SPHoldsControl(const ScrollPane* pane, WindowId control)
+{
+    return std::any_of(pane->controls.begin(), pane->controls.end(),
+                       [control](const PaneControl& c) { return c.control == control; });
+}
+
+void SPPlaceControls(ScrollPane* pane)
+{
+    std::erase_if(pane->controls,
+                  [pane](const PaneControl& c) { return control_parent(c.control) != pane->window; });
+    for (PaneControl& c : pane->controls) {
+        if (Rect now = rect_now(c.control); now != c.placed)
+            c.content = now;
+        place(*pane, c);
+    }
 }
 
 bool SPPointInContent(const ScrollPane* pane, int32_t x, int32_t y)

@@ -3,7 +3,9 @@
 // window, with scroll bars that appear as the flags ask and optional rulers
 // along its top and left edges. What is inside draws through the pane's
 // origin and clip, in content coordinates; the pane catches the clicks over
-// its view itself (there is no transparent child window to do it).
+// its view itself (there is no transparent child window to do it). The
+// native controls that lie in its content are the pane's to place: it keeps
+// them where their content shows, clipped to the view, whenever it scrolls.
 
 #include "platform/core/error.h"
 #include "platform/graphics/geometry.h"
@@ -14,6 +16,7 @@
 #include "ui/controls/list.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace velto {
 
@@ -88,6 +91,14 @@ enum PaneCorners : int32_t
     pane_corner_bottom_right = 4,
 };
 
+// A control that lies in the pane's content, and where the pane last put it in the window.
+struct PaneControl
+{
+    WindowId control = no_window;
+    Rect content;
+    Rect placed; // in window coordinates
+};
+
 struct ScrollPane
 {
     WindowId window = no_window;
@@ -112,6 +123,7 @@ struct ScrollPane
     int16_t ruler_size = 20;
     PaneGuides guides;
     Ticks last_click = 0;
+    std::vector<PaneControl> controls;
 };
 
 inline constexpr int32_t pane_keep = -32768;
@@ -187,6 +199,13 @@ void SPHideBars(ScrollPane* pane);
 void SPShowBars(ScrollPane* pane);
 void SPDispose(ScrollPane* pane);
 Result SPRecreateBar(ScrollBarRecord* bar, WindowId parent, const Rect& rect);
+
+// The control lies at `content` in the pane's content from now on.
+void SPAdoptControl(ScrollPane* pane, WindowId control, const Rect& content);
+bool SPHoldsControl(const ScrollPane* pane, WindowId control);
+// Puts the pane's controls where their content shows, clipped to the view. A control
+// that is no longer where the pane put it was moved by its owner, in content coordinates.
+void SPPlaceControls(ScrollPane* pane);
 
 bool SPPointInContent(const ScrollPane* pane, int32_t x, int32_t y);
 // Between the view's window coordinates and content coordinates.

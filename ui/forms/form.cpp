@@ -288,6 +288,11 @@ int32_t FMSetFormModified(FormRecord* form, int32_t flags)
     return std::exchange(form->modified, flags);
 }
 
+void mark_form_modified(FormRecord* form, int32_t flag)
+{
+    form->modified |= flag;
+}
+
 int32_t FMGetFormModified(const FormRecord* form)
 {
     return form->modified;

@@ -243,6 +243,8 @@ int32_t FMGetCurrentItem(FormRecord* form, Tag* tag, int32_t* item, int32_t* len
 int32_t FMItemHit(FormRecord* form, ItemRef item, int32_t x, int32_t y, Rect* rect);
 
 int32_t FMSetFormModified(FormRecord* form, int32_t flags);
+// Adds an item kind's flag to what the form already knows was changed.
+void mark_form_modified(FormRecord* form, int32_t flag);
 int32_t FMGetFormModified(const FormRecord* form);
 
 inline constexpr int32_t drawing_lock_reset = 0x8000;

@@ -631,7 +631,7 @@ int32_t FMGridItemHandler(WindowId window, FormRecord* form, FormItem* item, int
     int32_t answer = with_grid(Call{window, form, item, grid}, message, p1, p2);
     if (form_alive(form) && grid_item(item) == state && state->grid && GRIsModified(state->grid.get()) &&
         !item->has(item_never_modifies))
-        (void)FMSetFormModified(form, FMGetFormModified(form) | modified_grid);
+        mark_form_modified(form, modified_grid);
     return answer;
 }
 

@@ -21,7 +21,7 @@ namespace velto {
 namespace {
 
 constexpr int32_t max_variants = 64;
-std::array<ButtonDrawProc, max_variants> draw_procs{};
+std::array<PictureButtonDrawProc, max_variants> draw_procs{};
 
 constexpr uint32_t shortcut_shift_bits[][2] = {{0x2, 0x100}, {0x4, 0x200}, {0x8, 0x400}};
 
@@ -42,7 +42,7 @@ GroupButton* button_at(ButtonGroupState* group, int32_t number)
     return &group->buttons[static_cast<size_t>(number - 1)];
 }
 
-ButtonDrawProc draw_proc_of(const ButtonGroupState& group)
+PictureButtonDrawProc draw_proc_of(const ButtonGroupState& group)
 {
     int32_t variant = group.variant();
     return variant > 0 && variant < max_variants ? draw_procs[static_cast<size_t>(variant)] : nullptr;
@@ -225,7 +225,7 @@ uint32_t press(WindowId window, FormRecord* form, FormItem* item, int32_t number
         check_button(group, number, !(group->value_mask & bit_of(static_cast<size_t>(number - 1))));
     }
     if (group->kind != buttons_push && !item->has(item_never_modifies))
-        (void)FMSetFormModified(form, modified_buttons);
+        mark_form_modified(form, modified_buttons);
     group->last_pressed = static_cast<int16_t>(number);
     if (group->flags & buttons_data_bound)
         write_mask(form, *group, value_slot, group->value_mask);
@@ -235,7 +235,7 @@ uint32_t press(WindowId window, FormRecord* form, FormItem* item, int32_t number
 
 uint32_t owner_draw(ButtonGroupState* group, int32_t index, const ControlNotification* note)
 {
-    ButtonDrawProc proc = draw_proc_of(*group);
+    PictureButtonDrawProc proc = draw_proc_of(*group);
     GroupButton* button = button_at(group, index + 1);
     const auto* request = reinterpret_cast<const host::DrawItem*>(note->lparam);
     if (!proc || !button || !request)
@@ -456,7 +456,7 @@ void spread(std::vector<Rect>& rects, int32_t extent, bool horizontal, bool equa
 
 } // namespace
 
-ButtonDrawProc set_button_draw_proc(int32_t variant, ButtonDrawProc proc)
+PictureButtonDrawProc set_button_draw_proc(int32_t variant, PictureButtonDrawProc proc)
 {
     if (variant <= 0 || variant >= max_variants)
         return nullptr;

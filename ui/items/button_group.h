@@ -47,9 +47,9 @@ struct GroupButton;
 using ButtonAction = void (*)(ButtonGroupState* group, GroupButton* button, int32_t number);
 
 // Draws picture button `current` of first..last; style from the group's drawing word.
-using ButtonDrawProc = void (*)(WindowId button, const host::DrawItem& draw, int32_t style, int32_t current,
-                                int32_t first, int32_t last);
-ButtonDrawProc set_button_draw_proc(int32_t variant, ButtonDrawProc proc);
+using PictureButtonDrawProc = void (*)(WindowId button, const host::DrawItem& draw, int32_t style,
+                                       int32_t current, int32_t first, int32_t last);
+PictureButtonDrawProc set_button_draw_proc(int32_t variant, PictureButtonDrawProc proc);
 
 struct GroupButton
 {

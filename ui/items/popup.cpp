@@ -298,7 +298,7 @@ uint32_t choose(WindowId window, FormRecord* form, FormItem* item, PopupItemStat
     }
     run_action(window, form, item, popup, entry);
     if (form_alive(form) && !item->has(item_never_modifies))
-        (void)FMSetFormModified(form, modified_popup);
+        mark_form_modified(form, modified_popup);
     return answer_consumed | static_cast<uint32_t>(entry);
 }
 

@@ -35,24 +35,11 @@ struct Entered
 
 int32_t draw_children(ScrollPane* pane, int32_t message, const Rect* rect, Param user);
 
-// A control of an item inside the pane: the item places it in content
-// coordinates, the pane keeps it where that content shows.
-struct Follower
-{
-    WindowId control = no_window;
-    host::Rect placed;
-};
-
-bool same(const host::Rect& a, const host::Rect& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-host::Rect rect_of(WindowId control)
+Rect rect_of(WindowId control)
 {
     host::Rect r;
     (void)OSGetChildRectInParent(control, &r);
-    return r;
+    return {r.left, r.top, r.right, r.bottom};
 }
 
 struct PaneItem final : PaneItemState
@@ -62,59 +49,21 @@ struct PaneItem final : PaneItemState
     FormRecord* form = nullptr;
     int16_t number = 0;
     std::vector<Entered> entries;
-    std::vector<Follower> followers;
     std::vector<WindowId> controls_before;
-    Point followed; // the scroll position the followers are placed for
 
-    Point content_offset() const
-    {
-        return {pane.view.left - pane.position.x, pane.view.top - pane.position.y};
-    }
-    void place(Follower& f, host::Rect content)
-    {
-        Point o = content_offset();
-        f.placed = {content.left + o.x, content.top + o.y, content.right + o.x, content.bottom + o.y};
-        move_control(f.control, f.placed);
-    }
     bool own_bar(WindowId control) const
     {
         return control == pane.vertical.control || control == pane.horizontal.control;
     }
-    // What the children made or moved while the pane was entered was placed in content coordinates.
+    // What the children made or moved while the pane was entered they placed in content coordinates.
     void adopt_controls()
     {
-        std::vector<WindowId> now = controls_of(pane.window);
-        std::erase_if(followers, [&](const Follower& f) {
-            return std::find(now.begin(), now.end(), f.control) == now.end();
-        });
-        std::vector<std::pair<size_t, host::Rect>> moved;
-        for (size_t i = 0; i < followers.size(); ++i)
-            if (host::Rect r = rect_of(followers[i].control); !same(r, followers[i].placed))
-                moved.emplace_back(i, r);
-        follow();
-        for (const auto& [i, content] : moved)
-            place(followers[i], content);
-        for (WindowId control : now) {
+        SPPlaceControls(&pane);
+        for (WindowId control : controls_of(pane.window)) {
             bool known =
                 std::find(controls_before.begin(), controls_before.end(), control) != controls_before.end();
-            bool following = std::any_of(followers.begin(), followers.end(),
-                                         [control](const Follower& f) { return f.control == control; });
-            if (known || following || own_bar(control))
-                continue;
-            followers.push_back({control, {}});
-            place(followers.back(), rect_of(control));
-        }
-    }
-    // The pane scrolled: its controls move with the content, once for each change.
-    void follow()
-    {
-        int32_t dx = followed.x - pane.position.x, dy = followed.y - pane.position.y;
-        followed = pane.position;
-        if (dx == 0 && dy == 0)
-            return;
-        for (Follower& f : followers) {
-            f.placed = {f.placed.left + dx, f.placed.top + dy, f.placed.right + dx, f.placed.bottom + dy};
-            move_control(f.control, f.placed);
+            if (!known && !own_bar(control) && !SPHoldsControl(&pane, control))
+                SPAdoptControl(&pane, control, rect_of(control));
         }
     }
 
@@ -171,7 +120,6 @@ struct PaneItem final : PaneItemState
         Point made{pane.position.x - before.x, pane.position.y - before.y};
         if (made == Point{})
             return false;
-        follow();
         OSOffsetWindowOrigin(made.x, made.y);
         f->drawing_origin = pane.position;
         if (moved)
@@ -238,8 +186,6 @@ void open(WindowId window, FormRecord* form, FormItem* item)
              nullptr, draw_children, reinterpret_cast<Param>(state),
              form->base_control_id + data.i16(at_control_offset));
     state->open = true;
-    state->followers.clear();
-    state->followed = state->pane.position;
 }
 
 void close(FormItem* item)
@@ -381,10 +327,7 @@ int32_t FMScrollPaneHandler(WindowId window, FormRecord* form, FormItem* item, i
     PaneItem* state = pane_of(*item);
     if (!state->open)
         return FMWalkChildren(window, form, item, message, p1, p2);
-    int32_t answer = pane_message(window, form, item, number, p1, p2);
-    if (form_alive(form) && state->open)
-        state->follow();
-    return answer;
+    return pane_message(window, form, item, number, p1, p2);
 }
 
 } // namespace velto

@@ -257,7 +257,7 @@ uint32_t type_key(WindowId window, FormRecord* form, FormItem* item, int32_t key
     if (taken == edit_not_mine)
         return 0;
     if (taken == edit_taken && !arrow)
-        FMSetFormModified(form, modified_text);
+        mark_form_modified(form, modified_text);
     if (field->filter && taken == edit_taken)
         (void)field->filter(&field->editor, -1);
     notify_changes(window, form, item, index, before, false);
@@ -276,7 +276,7 @@ uint32_t edit_window_key(WindowId window, FormRecord* form, FormItem* item, Para
     if (!FMEditorWindowKey(&field->editor, static_cast<uint16_t>(p2 & 0xFFFF), (p2 >> 16) & 1))
         return 0;
     if (field->editor.edit.text() != before.text)
-        FMSetFormModified(form, modified_text);
+        mark_form_modified(form, modified_text);
     notify_changes(window, form, item, index, before, false);
     return answer_consumed;
 }
@@ -429,7 +429,7 @@ uint32_t edit_command(WindowId window, FormRecord* form, FormItem* item, int32_t
     FieldSnapshot before(field->editor);
     (void)FMEditorCommand(&field->editor, command, false);
     if (field->editor.edit.text() != before.text)
-        FMSetFormModified(form, modified_text);
+        mark_form_modified(form, modified_text);
     notify_changes(window, form, item, text->current, before, false);
     return answer_consumed;
 }

@@ -137,7 +137,7 @@ bool QtDesktop::create_control(WindowId parent, WindowId control, const ControlS
     if (auto* button = qobject_cast<QAbstractButton*>(widget))
         QObject::connect(button, &QAbstractButton::clicked,
                          [this, control] { (void)notify_control(control, control_command, 0); });
-    controls_[control] = Control{widget, parent, spec};
+    controls_[control] = Control{widget, parent, spec, std::nullopt};
     widget->setVisible(spec.visible);
     return true;
 }
@@ -210,14 +210,45 @@ void QtDesktop::enable_control(WindowId control, bool enabled)
 
 void QtDesktop::show_control(WindowId control, bool shown)
 {
-    if (QWidget* widget = this->control(control))
-        widget->setVisible(shown);
+    auto found = controls_.find(control);
+    if (found == controls_.end())
+        return;
+    found->second.spec.visible = shown;
+    apply_clip(found->second);
 }
 
 void QtDesktop::move_control(WindowId control, const Rect& rect)
 {
-    if (QWidget* widget = this->control(control))
-        widget->setGeometry(qrect_of(rect));
+    auto found = controls_.find(control);
+    if (found == controls_.end() || !found->second.widget)
+        return;
+    found->second.widget->setGeometry(qrect_of(rect));
+    apply_clip(found->second);
+}
+
+void QtDesktop::clip_control(WindowId control, const Rect* clip)
+{
+    auto found = controls_.find(control);
+    if (found == controls_.end())
+        return;
+    found->second.clip = clip ? std::optional<Rect>(*clip) : std::nullopt;
+    apply_clip(found->second);
+}
+
+// The mask clips the painting and the clicks alike; a control clipped away
+// altogether is hidden, so that no click lands on it either.
+void QtDesktop::apply_clip(const Control& control)
+{
+    QWidget* widget = control.widget;
+    if (!widget)
+        return;
+    QRect at = widget->geometry();
+    QRect shown = control.clip ? at & qrect_of(*control.clip) : at;
+    if (shown == at)
+        widget->clearMask();
+    else if (!shown.isEmpty())
+        widget->setMask(QRegion(shown.translated(-at.topLeft())));
+    widget->setVisible(control.spec.visible && !shown.isEmpty());
 }
 
 Rect QtDesktop::control_rect(WindowId control)

@@ -56,6 +56,8 @@ PortPainter::PortPainter(Dc& dc)
 
 PortPainter::~PortPainter()
 {
+    if (!painter_.isActive())
+        return; // no canvas to draw on: nothing was begun
     painter_.end();
     if (canvas_ && canvas_->show_later)
         canvas_->show_later();

@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velto::host {
@@ -123,6 +124,7 @@ public:
     void show_control(WindowId control, bool shown) override;
     void move_control(WindowId control, const Rect& rect) override;
     Rect control_rect(WindowId control) override;
+    void clip_control(WindowId control, const Rect* clip) override;
     void set_button_state(WindowId control, int32_t state) override;
     int32_t button_state(WindowId control) override;
     void set_scroll_values(WindowId control, const ScrollValues& values) override;
@@ -163,8 +165,10 @@ private:
         QPointer<QWidget> widget;
         WindowId parent = no_window;
         ControlSpec spec;
+        std::optional<Rect> clip;
     };
     void forget_controls_of(WindowId parent);
+    void apply_clip(const Control& control);
     QMenu* build_menu(const MenuViewMenu& menu, const MenuView& all, const QString& title);
 
     std::unique_ptr<QApplication> app_; // null when the program made its own

@@ -5,6 +5,7 @@
 #include "platform/host/desktop.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace velto::test {
@@ -99,6 +100,10 @@ public:
         controls[control].spec.rect = rect;
     }
     host::Rect control_rect(WindowId control) override { return controls[control].spec.rect; }
+    void clip_control(WindowId control, const host::Rect* clip) override
+    {
+        controls[control].clip = clip ? std::optional<host::Rect>(*clip) : std::nullopt;
+    }
     void set_button_state(WindowId control, int32_t state) override
     {
         controls[control].state = state;
@@ -135,6 +140,7 @@ public:
         std::vector<int32_t> states; // every state set, in order
         host::ScrollValues scroll;
         int redraws = 0;
+        std::optional<host::Rect> clip;
     };
 
     host::EventSink* sink = nullptr;

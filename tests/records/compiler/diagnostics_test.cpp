@@ -92,11 +92,11 @@ TEST(ResourceCompiler, ARightAlignedOffsetTakesNoChildren)
                           "    26 kind choice AAKI\n"
                           "        1 first\n"
                           "     28 spare 972\n"
-                          "   1000 long text 30 AALO\n"
-                          "    1030 short i16 AASH\n"
+                          "   1000 note text 30 AALO\n"
+                          "    1030 count i16 AASH\n"
                           "     id AANR\n"
                           "     key 1 unique header.id\n"
-                          "     key 2 long\n");
+                          "     key 2 note\n");
     EXPECT_EQ(run.status, 0) << run.errors;
     run = compile("record A DBAA size 30\n"
                   "    26 code text 4 AACD\n"
@@ -115,6 +115,12 @@ struct BadCase
 };
 
 const BadCase bad_cases[] = {
+    {"a field named as the record's own layout", "record A DBAA size 32\n    archive text 6 AACD\n", 2,
+     "the field name archive is taken"},
+    {"a field named as a C++ word", "record A DBAA size 32\n    class text 6 AACD\n", 2,
+     "the field name class is taken"},
+    {"a message past the warnings", "message 6000 too_far \"Troppo\"\n", 1,
+     "message numbers run from 2001 to 5999"},
     {"unknown field in a key", "record A DBAA size 32\n    code text 6 AACD\n    key 1 unique cod\n", 3,
      "unknown field 'cod'"},
     {"unknown field in the columns", "record A DBAA size 32\n    code text 6 AACD\n    columns header.id\n",

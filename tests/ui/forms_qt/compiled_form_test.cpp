@@ -5,17 +5,14 @@
 #include "platform/host/qt/port.h"
 #include "platform/host/text_draw.h"
 #include "platform/shell/fake_desktop.h"
-#include "platform/shell/window_table.h"
-#include "resources/test_resources.h"
 #include "screens.h"
-#include "storage/check/check.h"
 #include "ui/forms/form_resources.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
-#include "ui/forms/members.h"
+#include "ui/grid/grid_input.h"
 #include "ui/grid/grid_item.h"
-#include "ui/items/items.h"
 #include "ui/items/popup.h"
+#include "window_fixture.h"
 
 #include <QImage>
 #include <algorithm>
@@ -25,32 +22,10 @@
 namespace velto {
 namespace {
 
-int32_t quiet_proc(WindowId, FormRecord*, FormItem*, Tag, int32_t, Param, Param)
-{
-    return 0;
-}
-
-const ProcSlot procs[] = {{}, {nullptr, quiet_proc}};
-
-Param keep_caret(FieldGrid*, int32_t operation, Param data, Param, int32_t)
-{
-    return operation == hook_error ? 1 : operation == hook_key ? data : 0;
-}
-
 class CompiledWindow : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        SHNewWindowTable(nullptr);
-        ASSERT_EQ(CKInit(), 0);
-        GRRegisterClasses(keep_caret, nullptr);
-        ASSERT_TRUE(FMRegisterItemTypes());
-        register_item_kinds();
-        FMRegisterGridItemType();
-        ASSERT_EQ(FMInitMembers(procs), 0);
-        register_test_resources();
-    }
+    void SetUp() override { test::start_forms_engine(); }
     void TearDown() override
     {
         if (attached)
@@ -59,24 +34,15 @@ protected:
 
     void open(int32_t window_id)
     {
-        member = FMAddMember(1, Tag("MXSC"), 0, window_member_class, 0, nullptr, 0);
-        ASSERT_EQ(FMSendMemberMessage(member, MEMBER_MSG_OPEN, 0, window_id), 0);
-        window = FMGetMember(member)->window;
-        form = FMGetMember(member)->form;
+        opened = test::open_compiled_window(window_id);
+        window = opened.window;
+        form = opened.form;
         ASSERT_NE(form, nullptr);
         grid = FMGetItemGrid(form, Tag("FM01"));
         desktop.active = window;
     }
 
-    void set(int32_t field, std::string_view text)
-    {
-        FieldDesc desc;
-        ASSERT_GE(GRGetFieldDesc(grid, static_cast<uint32_t>(field), &desc), 0);
-        std::string value(text);
-        value.resize(desc.size, ' ');
-        (void)FMSendItemMessage(window, form, Tag("FM01"), WMFORM_MSG_SET_FIELD | WFlagUpdate, field,
-                                reinterpret_cast<Param>(value.data()));
-    }
+    void set(int32_t field, std::string_view text) { test::set_grid_field(opened, field, text); }
 
     // Paints the window into a canvas on the window's grey, as the frame erases it.
     void paint(Rect size)
@@ -123,7 +89,7 @@ protected:
     test::FakeDesktop desktop;
     host::Canvas canvas;
     bool attached = false;
-    int32_t member = 0;
+    test::OpenedWindow opened;
     WindowId window = no_window;
     FormRecord* form = nullptr;
     FieldGrid* grid = nullptr;
@@ -175,6 +141,41 @@ TEST_F(CompiledWindow, DocumentRowsShowTenOfAHundredUnderTheirHeads)
     WindowDesc desc;
     ASSERT_EQ(FMLoadWindowDesc(window::document_rows, &desc), 0);
     paint(desc.rect);
+}
+
+// A choice of a code list gets its list button in every row, and the
+// table, widened by the buttons, still fits the grid's item.
+TEST_F(CompiledWindow, EveryRowOfAChoiceColumnDropsTheListFromItsButton)
+{
+    test::TestCodeList kinds({"Rimessa diretta", "Ricevuta bancaria", "Bonifico"});
+    GRRegisterClasses(test::TestCodeList::hook, nullptr);
+    open(window::payment_rows);
+    ASSERT_NE(grid, nullptr);
+    set(PaymentRows::kind, std::string("\2\0", 2)); // the stored codes
+    set(PaymentRows::kind + PaymentRows::fields_per_row, std::string("\3\0", 2));
+    expect_cells_apart();
+    for (int16_t row = 0; row < PaymentRows::rows_shown; ++row) {
+        int32_t cell = row * PaymentRows::fields_per_row + PaymentRows::kind - 1;
+        ListButton* button = grid->button(cell);
+        ASSERT_NE(button, nullptr) << "row " << row;
+        EXPECT_EQ(button->whole.width(), grid->cell_rects[size_t(cell)].rect.width() + 2);
+    }
+    EXPECT_EQ(std::string(grid->cell_text(PaymentRows::kind - 1), 17), "Ricevuta bancaria");
+    const GridDecoration& table = grid->layout->decorations.front();
+    ASSERT_EQ(table.kind, int16_t(DecorationKind::table));
+    FormItem* item = nullptr;
+    ASSERT_GT(FMFindItem(form, Tag("FM01"), &item), 0);
+    EXPECT_LE(grid->origin.left + table.rect.right, item->rect.right) << "the table is cut off at the right";
+
+    // Down moves between the rows: the arrow drops the list.
+    (void)GREndInput(grid, -1);
+    ASSERT_EQ(GRStartInput(grid, PaymentRows::kind), 0);
+    ListButton* first = grid->button(PaymentRows::kind - 1);
+    Rect arrow = first->button_rect;
+    EXPECT_EQ(LBClick(first, {arrow.left + 8, arrow.top + 5}, false), list_part_button);
+    ASSERT_TRUE(first->has(list_button_dropped));
+    EXPECT_EQ(HandleLock(first->list).get<ListRecord>()->row_count, 3);
+    LBCloseList(first);
 }
 
 // A dialog of text fields, check boxes, a list, a gauge and a scroll bar:

@@ -1,17 +1,13 @@
 // The compiled windows on the real desktop, off screen, rendered with their
 // controls at twice the pixels of a high-density screen: the pictures in
 // build/screenshots are what a user sees.
+#include "platform/dates/day_number.h"
 #include "platform/host/qt/qt_desktop.h"
 #include "platform/host/qt/windows.h"
+#include "platform/numbers/decimal_value.h"
 #include "platform/shell/shell_events.h"
-#include "platform/shell/window_table.h"
-#include "resources/test_resources.h"
 #include "screens.h"
-#include "storage/check/check.h"
-#include "ui/forms/item_dispatch.h"
-#include "ui/forms/members.h"
-#include "ui/grid/grid_item.h"
-#include "ui/items/items.h"
+#include "window_fixture.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -25,18 +21,6 @@
 namespace velto {
 namespace {
 
-int32_t quiet(WindowId, FormRecord*, FormItem*, Tag, int32_t, Param, Param)
-{
-    return 0;
-}
-
-const ProcSlot procs[] = {{}, {nullptr, quiet}};
-
-Param keep_caret(FieldGrid*, int32_t operation, Param data, Param, int32_t)
-{
-    return operation == hook_error ? 1 : operation == hook_key ? data : 0;
-}
-
 class Screenshots : public ::testing::Test
 {
 protected:
@@ -45,34 +29,20 @@ protected:
         ASSERT_TRUE(desktop.create_frame("velto"));
         desktop.set_event_sink(&events);
         desktop.show_frame(false);
-        SHNewWindowTable(nullptr);
-        ASSERT_EQ(CKInit(), 0);
-        GRRegisterClasses(keep_caret, nullptr);
-        ASSERT_TRUE(FMRegisterItemTypes());
-        register_item_kinds();
-        FMRegisterGridItemType();
-        ASSERT_EQ(FMInitMembers(procs), 0);
-        register_test_resources();
+        test::start_forms_engine();
     }
     void TearDown() override { desktop.set_event_sink(nullptr); }
 
     // Opens the window through the member tree, fills its grid's fields from
     // 1 and saves its picture; answers its view.
     QWidget* shoot(int32_t window_id, const char* name,
-                   const std::vector<std::pair<int, const char*>>& values)
+                   const std::vector<std::pair<int, std::string>>& values)
     {
-        int32_t member = FMAddMember(1, Tag("MXSH"), 0, window_member_class, 0, nullptr, 0);
-        EXPECT_EQ(FMSendMemberMessage(member, MEMBER_MSG_OPEN, 0, window_id), 0);
-        WindowId window = FMGetMember(member)->window;
-        FormRecord* form = FMGetMember(member)->form;
-        for (const auto& [field, text] : values) {
-            std::string value(text);
-            value.resize(256, ' ');
-            (void)FMSendItemMessage(window, form, Tag("FM01"), WMFORM_MSG_SET_FIELD | WFlagUpdate, field,
-                                    reinterpret_cast<Param>(value.data()));
-        }
+        test::OpenedWindow opened = test::open_compiled_window(window_id);
+        for (const auto& [field, text] : values)
+            test::set_grid_field(opened, field, text);
         QCoreApplication::processEvents();
-        QWidget* view = desktop.view(window);
+        QWidget* view = desktop.view(opened.window);
         if (!view)
             return nullptr;
         QImage image(view->size() * 2, QImage::Format_RGB32);
@@ -125,6 +95,31 @@ TEST_F(Screenshots, TheCompiledWindowsShowTheirControls)
     QWidget* dialog = shoot(window::print_options, "print_options", {});
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(button_texts(dialog).contains("Solo clienti con saldo"));
+}
+
+template <typename T>
+std::string stored(const T& value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+TEST_F(Screenshots, AChoiceColumnShowsItsListButtonInEveryRow)
+{
+    test::TestCodeList kinds({"Rimessa diretta", "Ricevuta bancaria", "Bonifico"});
+    GRRegisterClasses(test::TestCodeList::hook, nullptr);
+    std::vector<std::pair<int, std::string>> values;
+    const char* notes[] = {"Acconto", "Saldo a 30 giorni", "Saldo a 60 giorni"};
+    for (int row = 0; row < 3; ++row) {
+        int at = row * PaymentRows::fields_per_row;
+        values.emplace_back(at + PaymentRows::due_date,
+                            stored(DayNumber::from_date(30, 3 + row, 2026).value_or(DayNumber())));
+        values.emplace_back(at + PaymentRows::kind, stored(static_cast<int16_t>(row == 0 ? 1 : 2)));
+        values.emplace_back(at + PaymentRows::amount, stored(Amount(row == 0 ? 50000 : 36000, 2)));
+        values.emplace_back(at + PaymentRows::note, notes[row]);
+    }
+    QWidget* rows = shoot(window::payment_rows, "payment_rows", values);
+    ASSERT_NE(rows, nullptr);
+    EXPECT_TRUE(button_texts(rows).contains("Conferma"));
 }
 
 } // namespace

@@ -77,6 +77,14 @@ TEST_F(ButtonGroups, ARadioClickChecksOnlyItsOwnButtonAndTheGroupSetsEveryCheck)
     EXPECT_TRUE(form->modified & modified_buttons);
 }
 
+TEST_F(ButtonGroups, AClickAddsItsFlagToWhatTheFormKnewWasChanged)
+{
+    open_group({});
+    form->modified = modified_text;
+    click(2);
+    EXPECT_EQ(form->modified, modified_text | modified_buttons);
+}
+
 TEST_F(ButtonGroups, CheckBoxesToggleAndAShortcutPressesTheFirstEnabledButton)
 {
     open_group({.kind = buttons_check});

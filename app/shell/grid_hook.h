@@ -1,0 +1,23 @@
+#pragma once
+// The program's answers to the questions a field grid asks of it: a refused
+// field's numbered message, and the entries a list button drops, which are
+// the code list that the cell's coded-field rule names.
+
+#include "platform/core/error.h"
+#include "storage/idtable/id_table.h"
+#include "ui/grid/grid.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace velto {
+
+Param grid_app_callback(FieldGrid* grid, int32_t kind, Param data, Param p, int32_t n);
+
+// The code list that the rule at this offset of the program's pool of coded-field rules shows; none for
+// a rule of another kind, offset 0 and an offset outside the pool.
+std::optional<int32_t> code_list_of_rule(int32_t offset);
+// The dictionary's table of that rule's code list; null when there is none.
+IdTableRef* coded_field_table(int32_t offset);
+
+} // namespace velto

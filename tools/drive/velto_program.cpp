@@ -1,0 +1,45 @@
+// The program itself, as velto-drive drives it: its own event hook, its
+// archives and the desk it draws.
+
+#include "app/shell/app_hook.h"
+#include "app/shell/desk.h"
+#include "app/shell/menus.h"
+#include "database/new_archive.h"
+#include "platform/files/file_spec.h"
+#include "tools/drive/program.h"
+
+namespace velto::drive {
+namespace {
+
+std::vector<std::string> desk_lines(WindowId window)
+{
+    if (window == no_window || window != desk_window())
+        return {};
+    return {desk_archive_line(), desk_year_line()};
+}
+
+Result make_archive(const std::string& path, const std::string& company, int year)
+{
+    db::ArchiveSettings settings;
+    settings.company_name = company;
+    settings.fiscal_year = year;
+    return db::create_archive(path, settings);
+}
+
+Result open_archive(const std::string& path)
+{
+    FileSpec spec;
+    if (Result made = FAPathToFileSpec(&spec, path, true); failed(made))
+        return made;
+    return open_company_archive(&spec);
+}
+
+} // namespace
+
+const Program& driven_program()
+{
+    static const Program program{handle_app_event, nullptr, nullptr, desk_lines, make_archive, open_archive};
+    return program;
+}
+
+} // namespace velto::drive
