@@ -63,7 +63,9 @@ void start_input(WindowId window, FormRecord* form)
 
 void enable_save_cancel(WindowId window, FormRecord* form, bool save_too, bool print_too = false)
 {
-    int32_t mask = (save_too ? 1 : 0) | 2 | (print_too ? 4 : 0);
+    auto bit = [](int32_t button) { return 1 << (button - 1); };
+    int32_t mask =
+        bit(button_cancel) | (save_too ? bit(button_save) : 0) | (print_too ? bit(button_print) : 0);
     (void)FMSendItemMessage(window, form, buttons, WEnableParts, 0, mask);
 }
 
@@ -121,9 +123,7 @@ void save_notes(WindowId window, FormRecord* form, ArchiveDesc& desc)
 // AltGr with S sends the notes to every station.
 bool is_station_message_key(Param word)
 {
-    constexpr uint16_t alt = 0x4;
-    auto character = static_cast<char>(word & 0xFF);
-    return ((word >> 16) & alt) != 0 && (character == 'S' || character == 's');
+    return card_key(word).alt_with('S');
 }
 
 // ---- Descriptive rows

@@ -4,6 +4,7 @@
 // duplicating, changing the kind or the currency, leaving and closing. Each
 // tells the archive's handler through the card events, in a fixed order.
 
+#include "app/cards/card_locks.h"
 #include "app/shell/archive_desc.h"
 
 namespace velto {
@@ -26,9 +27,6 @@ constexpr int32_t card_button_bit(CardButton button)
     return 1 << (button - 1);
 }
 
-// A stored record shown without this user's lock, and a record this user may only consult.
-inline constexpr Result record_in_use = -2021;
-inline constexpr Result only_consult = -2151;
 inline constexpr Result archive_cannot_duplicate = -2193;
 inline constexpr Result save_refused_by_server = -2196;
 
@@ -62,15 +60,6 @@ void start_card_editing(ArchiveDesc& desc, CardView& view);
 bool end_card_editing(ArchiveDesc& desc, CardView& view, bool abandon);
 void rebuild_card_pages(ArchiveDesc& desc, CardView& view);
 void apply_field_options(ArchiveDesc& desc, CardView& view);
-// Whether the current user may change stored records of the archive.
-bool may_modify_records(const ArchiveDesc& desc);
-
-// The record's lock: taken (want) or released, then the pages locked to match.
-void lock_card_record(ArchiveDesc& desc, CardView& view, bool want);
-// A code other than -1 becomes the pages' lock reason; the pages follow the state.
-void set_card_lock_message(ArchiveDesc& desc, CardView& view, Result code);
-void lock_card_pages(ArchiveDesc& desc, CardView& view, Result code);
-
 // The list's counts again after a change of the archive.
 void recount_card_list(ArchiveDesc& desc);
 

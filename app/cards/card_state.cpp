@@ -1,9 +1,11 @@
 #include "app/cards/card_state.h"
 
 #include "app/shell/company.h"
+#include "platform/graphics/cursors.h"
 #include "records/record_support.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace velto {
@@ -99,6 +101,20 @@ void set_notes_title(NotesTitle& title, std::string_view code, std::string_view 
     std::copy_n(code.data(), std::min(code.size(), title.code.size() - 1), title.code.data());
     std::copy_n(description.data(), std::min(description.size(), title.description.size() - 1),
                 title.description.data());
+}
+
+CardKey card_key(Param word)
+{
+    constexpr int character_bits = 8, modifier_shift = 16;
+    auto value = static_cast<uint32_t>(word);
+    return {static_cast<uint8_t>(value & ((1u << character_bits) - 1)),
+            static_cast<uint16_t>(value >> modifier_shift)};
+}
+
+bool CardKey::alt_with(char letter) const
+{
+    bool alt = (modifiers & (modifier_alt | modifier_right_alt)) != 0;
+    return alt && std::toupper(character) == std::toupper(static_cast<unsigned char>(letter));
 }
 
 uint16_t header_marks(const ArchiveDesc& desc)

@@ -62,6 +62,16 @@ constexpr bool is_internet_enabled()
     return true;
 }
 
+// A key as the card's windows receive it: the modifiers above the character.
+struct CardKey
+{
+    uint8_t character = 0;
+    uint16_t modifiers = 0;
+    // Alt, or AltGr, with a letter in either case.
+    bool alt_with(char letter) const;
+};
+CardKey card_key(Param word);
+
 // The pages FM01 to FM04 by number, 0 for another tag.
 int card_page_number(Tag page);
 Tag card_page_tag(int page);

@@ -24,7 +24,6 @@ namespace velto {
 namespace {
 
 inline constexpr uint8_t escape_character = 27;
-inline constexpr uint16_t key_alt = 0x4;
 
 Tag& active_tag()
 {
@@ -209,16 +208,14 @@ void idle(ArchiveDesc& desc, FormCardView& view)
 
 void key(ArchiveDesc& desc, FormCardView& view, Param word)
 {
-    auto character = static_cast<uint8_t>(word & 0xFF);
-    auto modifiers = static_cast<uint16_t>((word >> 16) & 0xFFFF);
-    bool alt = (modifiers & key_alt) != 0;
-    if (character == escape_character || (alt && (character == 'W' || character == 'w'))) {
+    CardKey pressed = card_key(word);
+    if (pressed.character == escape_character || pressed.alt_with('W')) {
         press_card_button(desc, view, card_button_cancel);
         return;
     }
-    if (alt && character == '=' && desc.template_mode == 0 && desc.list_count < desc.list_pos)
+    if (pressed.alt_with('=') && desc.template_mode == 0 && desc.list_count < desc.list_pos)
         apply_card_template(desc, view);
-    (void)send_card_event(desc, CARD_EV_KEY, modifiers, character);
+    (void)send_card_event(desc, CARD_EV_KEY, pressed.modifiers, pressed.character);
 }
 
 void open_notes(ArchiveDesc& desc, FormCardView& view)
