@@ -97,7 +97,7 @@ void dialog_ended(FormRecord* form, Tag dialog, bool confirmed, bool changed = t
 void fill_notes(WindowId window, FormRecord* form, ArchiveDesc& desc)
 {
     NotesPageBuffer buffer{};
-    buffer.archive.assign_cut(archive_title(desc.tag));
+    buffer.archive_name.assign_cut(archive_title(desc.tag));
     NotesTitle title;
     (void)send_card_event(desc, CARD_EV_NOTES_TITLE, 0, reinterpret_cast<Param>(&title));
     buffer.code.assign_cut(
@@ -199,6 +199,12 @@ bool flag_of_press(Tag tag, Param number, DescriptionFlag* flag)
         return true;
     }
     return flag_button(tag, flag);
+}
+
+// The check boxes show a flag word: button n is bit n-1, as the flags are numbered.
+void show_flags(WindowId window, FormRecord* form, uint32_t flags)
+{
+    (void)FMSendItemMessage(window, form, Tag("flag"), WSet, 0, static_cast<Param>(flags));
 }
 
 void disable_supplier_flags(WindowId window, FormRecord* form)
@@ -323,6 +329,7 @@ int32_t desc_rows_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag 
     DescriptionFlag flag{};
     if (event == form_event_opened) {
         write_page(window, form, lines_buffer());
+        show_flags(window, form, dialog_values().description_flags[0]);
         disable_supplier_flags(window, form);
         start_input(window, form);
     } else if (event == form_event_action && flag_of_press(tag, p2, &flag)) {
@@ -337,6 +344,7 @@ int32_t desc_text_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag 
     DescriptionFlag flag{};
     if (event == form_event_opened) {
         fill_text(window, form);
+        show_flags(window, form, text_flags());
         disable_supplier_flags(window, form);
     } else if (event == form_event_action && flag_of_press(tag, p2, &flag)) {
         text_flags() = toggle_print_flag(text_flags(), flag);

@@ -145,6 +145,11 @@ DescriptionBlock wrap_description(std::string_view text)
         if (at == lines.size())
             break;
         bool boundary = at > 0 && at % description_width == 0;
+        // The blank between two words where a line ends is the line's end.
+        if (boundary && c == ' ' && word > 0) {
+            word = 0;
+            continue;
+        }
         if (boundary && c != ' ' && word >= 1 && word < description_width) {
             if (at + word >= lines.size())
                 break;

@@ -37,7 +37,8 @@ enum DescriptionFlag : uint32_t
 // Every line up to the last one with text, joined with a blank; none is dropped.
 std::string join_description(const DescriptionBlock& lines);
 // The text wrapped into the lines: a word that would cross a line's end
-// starts the next line; a word of a whole line or more is cut. What does not
+// starts the next line, and a blank that falls on a line's end is dropped;
+// a word of a whole line or more is cut. What does not
 // fit in the fifteen lines is dropped.
 DescriptionBlock wrap_description(std::string_view text);
 // The lines that received text.

@@ -201,6 +201,25 @@ TEST_F(CardTest, TheUsersFieldOptionsReachTheirPage)
     EXPECT_EQ(get_card_state(Tag("TBXC")), card_state_none) << "a table without a handler has no card";
 }
 
+TEST_F(CardTest, NextOnTheLastRecordAsksTheAddRight)
+{
+    int32_t stored = stored_bank("B00001", "Banca di Prova");
+    recount_card_list(*desc);
+    desc->list_pos = 1;
+    card_message(*desc, *view, card_show_record, stored);
+    limit_bank_rights({Right::consult, Right::modify});
+    press_card_button(*desc, *view, card_button_next);
+    EXPECT_EQ(messages, std::vector<Result>{right_refused});
+    EXPECT_EQ(desc->record_id, stored) << "the card stays on its record";
+
+    limit_bank_rights({Right::add, Right::consult});
+    press_card_button(*desc, *view, card_button_next);
+    EXPECT_EQ(desc->list_pos, 2);
+    EXPECT_EQ(get_card_state(Bank::tag), card_state_new);
+    press_card_button(*desc, *view, card_button_previous);
+    EXPECT_EQ(desc->record_id, stored);
+}
+
 TEST_F(CardTest, ARefusedFieldStopsTheSave)
 {
     card_message(*desc, *view, card_new_record);

@@ -218,5 +218,40 @@ TEST_F(CardWindow, NotesTypedInTheirDialogAreSavedWithTheCard)
     EXPECT_TRUE(header_marks(*desc) & header_has_notes) << "the saved card has its notes";
 }
 
+TEST_F(CardWindow, TheFreeTextOfDescriptiveRowsKeepsEveryLine)
+{
+    DialogValues& values = dialog_values();
+    values.description.fill(' ');
+    auto put = [&](size_t line, std::string_view text) {
+        std::copy(text.begin(), text.end(), values.description.begin() + static_cast<std::ptrdiff_t>(line * 40));
+    };
+    put(0, "Viti inox A2 testa svasata");
+    put(2, "confezione da cento pezzi");
+    put(13, "consegna entro venerdi");
+    values.description_flags.fill(0);
+    values.description_flags[0] = print_on_invoice;
+    dialog_card() = desc;
+    open_card_dialog(description_text_window);
+    Member* dialog = last_dialog();
+    ASSERT_NE(dialog, nullptr);
+    shoot("description_text", dialog->window);
+    (void)desc_text_dialog_proc(dialog->window, dialog->form, nullptr, Tag("buts"), form_event_action, 0, 1);
+    EXPECT_TRUE(desc->has(ADF_CHANGED));
+    std::string first(values.description.data(), 40);
+    EXPECT_EQ(first.substr(0, first.find_last_not_of(' ') + 1),
+              "Viti inox A2 testa svasata confezione da");
+    std::string second(values.description.data() + 40, 40);
+    EXPECT_EQ(second.substr(0, second.find_last_not_of(' ') + 1), "cento pezzi consegna entro venerdi")
+        << "the line after a blank one and the fourteenth survive";
+    EXPECT_EQ(values.description_flags[1], print_on_invoice) << "each line with text takes the flags";
+    EXPECT_EQ(values.description_flags[2], 0u);
+
+    open_card_dialog(description_lines_window);
+    Member* lines = last_dialog();
+    ASSERT_NE(lines, nullptr);
+    shoot("description_lines", lines->window);
+    dialog_card() = nullptr;
+}
+
 } // namespace
 } // namespace velto::testing
