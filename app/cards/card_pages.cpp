@@ -204,7 +204,7 @@ void apply_card_template(ArchiveDesc& desc, CardView& view)
 void begin_template_editing(ArchiveDesc& desc, CardView& view)
 {
     desc.saved_title = view.title().substr(0, 256);
-    std::string editing = dictionary_text(text::template_title).value_or("Modello");
+    std::string editing = dictionary_text(text::template_title).value_or("Modello:");
     view.set_title(editing + " " + archive_title(desc.tag));
 }
 

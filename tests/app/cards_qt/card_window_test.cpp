@@ -218,12 +218,40 @@ TEST_F(CardWindow, NotesTypedInTheirDialogAreSavedWithTheCard)
     EXPECT_TRUE(header_marks(*desc) & header_has_notes) << "the saved card has its notes";
 }
 
+TEST_F(CardWindow, ATemplateStoredFromTheCardFillsTheNextNewCard)
+{
+    open_card();
+    tell(card_edit_template);
+    EXPECT_EQ(desc->template_mode, -1);
+    EXPECT_EQ(window_title(card()->window), "Modello: Banche");
+    type(BankPage::town, "Treviso");
+    type(BankPage::province, "TV");
+    press(1);
+    EXPECT_NE(card()->form->close_request, 0) << "a stored template closes the card";
+    (void)FMSendMemberMessage(member::bank_card, MEMBER_MSG_CLOSE, 0, closed_by_user);
+    ASSERT_EQ(card()->window, no_window) << "nothing is left to ask about";
+
+    open_card();
+    tell(card_new_record);
+    (void)card_window_proc(card()->window, card()->form, nullptr, Tag("TMPL"), form_event_action, 0, 1);
+    FieldGrid* page = FMGetItemGrid(card()->form, Tag("FM01"));
+    ASSERT_NE(page, nullptr);
+    RecordImage image;
+    GRGetImage(page, &image);
+    BankPageBuffer filled{};
+    std::memcpy(&filled, image.data, std::min<size_t>(sizeof filled, image.length));
+    EXPECT_EQ(filled.town, "Treviso");
+    EXPECT_EQ(filled.province, "TV");
+    EXPECT_EQ(window_title(card()->window), "Banche - Ferramenta Rossi S.n.c.");
+}
+
 TEST_F(CardWindow, TheFreeTextOfDescriptiveRowsKeepsEveryLine)
 {
     DialogValues& values = dialog_values();
     values.description.fill(' ');
     auto put = [&](size_t line, std::string_view text) {
-        std::copy(text.begin(), text.end(), values.description.begin() + static_cast<std::ptrdiff_t>(line * 40));
+        std::copy(text.begin(), text.end(),
+                  values.description.begin() + static_cast<std::ptrdiff_t>(line * 40));
     };
     put(0, "Viti inox A2 testa svasata");
     put(2, "confezione da cento pezzi");
@@ -238,8 +266,7 @@ TEST_F(CardWindow, TheFreeTextOfDescriptiveRowsKeepsEveryLine)
     (void)desc_text_dialog_proc(dialog->window, dialog->form, nullptr, Tag("buts"), form_event_action, 0, 1);
     EXPECT_TRUE(desc->has(ADF_CHANGED));
     std::string first(values.description.data(), 40);
-    EXPECT_EQ(first.substr(0, first.find_last_not_of(' ') + 1),
-              "Viti inox A2 testa svasata confezione da");
+    EXPECT_EQ(first.substr(0, first.find_last_not_of(' ') + 1), "Viti inox A2 testa svasata confezione da");
     std::string second(values.description.data() + 40, 40);
     EXPECT_EQ(second.substr(0, second.find_last_not_of(' ') + 1), "cento pezzi consegna entro venerdi")
         << "the line after a blank one and the fourteenth survive";
