@@ -1,6 +1,7 @@
 #include "database/new_archive.h"
 
 #include "database/archive_desc.h"
+#include "database/new_company.h"
 #include "database/results.h"
 #include "database/server.h"
 #include "database/starter/starter_data.h"
@@ -9,6 +10,7 @@
 #include "platform/dates/day_number.h"
 #include "records/company.h"
 #include "records/customer_supplier.h"
+#include "records/fixed_codes.h"
 #include "records/system_status.h"
 #include "records/warehouse.h"
 
@@ -73,12 +75,6 @@ Company company_record(Company data, const ArchiveSettings& settings, int compan
     return data;
 }
 
-SystemStatus status_record(SystemStatus status, const ArchiveSettings& settings)
-{
-    status.vat_year = static_cast<int16_t>(settings.fiscal_year);
-    return status;
-}
-
 // A party made with the archive was created, and last changed, today.
 CustomerSupplier party_record(CustomerSupplier party)
 {
@@ -92,20 +88,9 @@ std::vector<unsigned char> for_company(const starter::Record& record, const Arch
 {
     if (record.tag == Company::tag)
         return bytes_of(company_record(record.as<Company>(), settings, company));
-    if (record.tag == SystemStatus::tag)
-        return bytes_of(status_record(record.as<SystemStatus>(), settings));
     if (record.tag == CustomerSupplier::tag)
         return bytes_of(party_record(record.as<CustomerSupplier>()));
     return record.bytes;
-}
-
-Warehouse warehouse(int number)
-{
-    Warehouse record{};
-    record.apply_defaults();
-    record.code.assign_cut(two_digits(number));
-    record.description.assign_cut(number == 1 ? "Magazzino principale" : "Magazzino " + two_digits(number));
-    return record;
 }
 
 // Writes on a server of its own, so that an archive open in this process is not disturbed.
@@ -154,17 +139,18 @@ private:
         }
         return server_.commit();
     }
-    // The first company also writes the records that every company shares.
+    // The first company also writes the records that every company shares; the
+    // company's own tables and first warehouse come with its record.
     Result write_company(int company)
     {
         if (Result set = server_.set_company(company); failed(set))
             return set;
         for (const starter::Table& table : starter::tables())
-            if (table.scope == Scope::each_company || company == 1)
+            if ((table.scope == Scope::each_company || company == 1) && !comes_with_company(table))
                 if (Result written = write_table(table, company); failed(written))
                     return written;
-        for (int number = 1; number <= settings_.warehouses; ++number)
-            if (Result written = put(Warehouse::tag, bytes_of(warehouse(number))); failed(written))
+        for (int number = 2; number <= settings_.warehouses; ++number)
+            if (Result written = put(Warehouse::tag, bytes_of(new_warehouse(number))); failed(written))
                 return written;
         return 0;
     }

@@ -1,5 +1,6 @@
 #include "database/server_detail.h"
 #include "platform/dates/clock.h"
+#include "records/company.h"
 
 #include <algorithm>
 
@@ -543,6 +544,8 @@ Result Server::add_record(const Context& context, Bytes& record)
     if (Result unique = check_unique(context, id, record); failed(unique))
         return unique;
     Result stored = store_record(context, id, nullptr, record);
+    if (succeeded(stored) && desc.tag == Company::tag)
+        stored = add_company_records(context, id, record);
     return failed(stored) ? stored : id;
 }
 

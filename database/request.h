@@ -7,6 +7,7 @@
 #include "platform/core/tag.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>

@@ -89,6 +89,11 @@ enum class GetMode : int32_t
     data_next = 26,
 };
 
+namespace starter {
+struct Record;
+struct Table;
+} // namespace starter
+
 class Server
 {
 public:
@@ -147,6 +152,8 @@ public:
                                    unsigned char* out, int32_t record_size, int32_t capacity);
     [[nodiscard]] Result key_entry(Tag tag, KeyArg key, Match match, ListEntry* entry);
     [[nodiscard]] Result find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result, ListEntry* first);
+    // The records that pass a stored selection (find_from_selection.cpp), in key 1 order.
+    [[nodiscard]] Result find_selected(Tag tag, ConstBuffer selection, DDSBuffer* result, ListEntry* first);
 
     // ---- The status record, fixed codes and common record: read and written whole
     [[nodiscard]] Result read_status(Tag tag, Buffer out);
@@ -297,6 +304,13 @@ private:
     uint16_t first_warehouse(int32_t company);
     uint16_t look_up_first_warehouse(int32_t company);
     bool warehouse_exists(const Context& context);
+    // A new company's status, fixed codes and first warehouse (new_company.cpp).
+    Result add_company_records(const Context& context, int32_t company, const Bytes& company_record);
+    Result add_company_table(const Context& context, int32_t company, const starter::Table& table,
+                             const std::vector<const starter::Record*>& records, DayNumber year_start);
+    Result add_numbered_by_company(const Context& context, int32_t company, Bytes& record);
+    Result add_unless_kept(const Context& context, Bytes& record);
+    Result add_first_warehouse(const Context& context, int32_t company);
     // Status records (status.cpp).
     Result status_record_id(const Context& context, int32_t& id);
     Result find_status_id(Tag tag, int32_t& id);

@@ -81,6 +81,10 @@ using db::ListEntry;
                                          ListEntry* entry);
 [[nodiscard]] Result VDXFindPartialKeys(Tag tag, int32_t key, const void* bytes, int32_t length,
                                         int32_t begins, DDSBuffer* result, ListEntry* first);
+// The list entries of the records that pass a compiled selection, in key 1
+// order: their count, 0 when none.
+[[nodiscard]] Result VDXFindFromSD(Tag tag, const void* selection, int32_t length, DDSBuffer* result,
+                                   ListEntry* first);
 
 [[nodiscard]] Result VDXUpdate_Local_Systatus(void* buffer, int32_t size);
 [[nodiscard]] Result VDXWrite_Systatus(void* buffer, int32_t size);
@@ -120,6 +124,11 @@ const void* VDXGetDetailPtr(const VDXRequest* request);
 const void* VDXGetRAWDataPtr(const VDXRequest* request);
 // Frees the request; gives its status.
 Result VDXDestroyReq(VDXRequest* request);
+
+// The program's own answer to the library's question about a card's fields:
+// `count` field entries (84 bytes each) sent to the server and completed in
+// place (complete_fields.cpp). A failure is reported under CMIX.
+[[nodiscard]] Result VDXCompleteFields(Tag tag, void* entries, int32_t count);
 
 // ---- Service, clients and users. The client calls of a remote server are
 // accepted and do nothing: the server runs in this process.

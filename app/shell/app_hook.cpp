@@ -1,5 +1,6 @@
 #include "app/shell/app_hook.h"
 
+#include "app/shell/common_pool.h"
 #include "app/shell/company.h"
 #include "app/shell/connection.h"
 #include "app/shell/desk.h"
@@ -13,6 +14,7 @@
 #include "app/shell/settings.h"
 #include "app/shell/shell_commands.h"
 #include "platform/core/memory.h"
+#include "platform/core/report.h"
 #include "platform/graphics/setup.h"
 #include "platform/host/desktop.h"
 #include "platform/host/system.h"
@@ -76,6 +78,7 @@ int32_t quit_program()
     (void)OSDisposeGraphics(graphics_all);
     dispose_menu_bar();
     close_export_log();
+    free_common_pool();
     close_data_dictionary();
     return 1;
 }
@@ -99,6 +102,9 @@ Result initialise_program()
     if (Result opened = open_data_dictionary(); failed(opened))
         return opened;
     install_error_reporter();
+    // Without its rules a coded field cannot be shown; that is told when one is.
+    if (Result pooled = load_common_pool(); failed(pooled))
+        (void)report_error(pooled, Tag("pool"), {}, 0);
     (void)SHReserveMemory();
     (void)load_startup_settings();
     register_shell_commands();

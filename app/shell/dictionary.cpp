@@ -8,6 +8,7 @@
 #include "platform/resources/resource_file.h"
 #include "platform/text/char_class.h"
 #include "storage/idtable/id_table.h"
+#include "storage/keystore/store_file.h"
 
 #include <array>
 #include <cstdio>
@@ -34,6 +35,8 @@ struct Dictionary
     RFFile file;
     bool open = false;
     std::map<uint32_t, IdTableRef> tables;
+    SDStore store; // the card descriptions, when the file holds them
+    bool store_loaded = false;
 };
 
 Dictionary& dictionary()
@@ -68,6 +71,19 @@ Result load_tables(Dictionary& d)
         if (is_code_list_id(static_cast<uint32_t>(walk.header.id)))
             (void)load_table(d, static_cast<uint32_t>(walk.header.id));
     return 0;
+}
+
+// Without its key store the program still runs; only the lists lose their column names.
+void load_key_store(Dictionary& d)
+{
+    Result loaded = SDInitStore(d.store, 0, 0);
+    if (succeeded(loaded))
+        loaded = SDLoadStore(d.store, d.file, 0);
+    d.store_loaded = succeeded(loaded);
+    if (!d.store_loaded) {
+        SDCloseStore(d.store);
+        (void)report_error(loaded, dictionary_open_context, {}, 0);
+    }
 }
 
 std::optional<std::string> entry_text(IdTableRef& table, uint32_t key)
@@ -159,6 +175,8 @@ Result open_data_dictionary_at(const FileSpec& spec)
     Result loaded = load_tables(d);
     if (failed(loaded))
         close_data_dictionary();
+    else
+        load_key_store(d);
     return loaded;
 }
 
@@ -168,6 +186,9 @@ void close_data_dictionary()
     for (auto& [id, table] : d.tables)
         SDFreeIdTable(table);
     d.tables.clear();
+    if (d.store_loaded)
+        SDCloseStore(d.store);
+    d.store_loaded = false;
     if (d.open)
         (void)RFCloseFile(d.file);
     d.open = false;
@@ -176,6 +197,12 @@ void close_data_dictionary()
 bool data_dictionary_open()
 {
     return dictionary().open;
+}
+
+SDStore* dictionary_key_store()
+{
+    Dictionary& d = dictionary();
+    return d.store_loaded ? &d.store : nullptr;
 }
 
 std::optional<std::string> dictionary_text(TextKey key)

@@ -15,6 +15,7 @@
 #include "records/fiscal_document.h"
 #include "records/texts.h"
 #include "storage/idtable/id_table.h"
+#include "storage/keystore/store.h"
 
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,9 @@ inline constexpr Tag warning_texts("FMWA");
 [[nodiscard]] Result open_data_dictionary_at(const FileSpec& spec);
 void close_data_dictionary();
 bool data_dictionary_open();
+// The key store read from the open dictionary, with the card descriptions under
+// "/Info/CardDesc"; null when the file had none.
+SDStore* dictionary_key_store();
 
 // Any resource of the open dictionary, in a new handle that the caller frees.
 [[nodiscard]] Result dictionary_resource(Tag type, Tag id, MemHandle* handle, int32_t* length);

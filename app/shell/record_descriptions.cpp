@@ -45,15 +45,16 @@ FieldDesc field_at(const uint8_t* bytes)
     return field;
 }
 
+// `archive` is the one the description must be of, or none for a form loaded by its own id.
 Result parse(std::span<const uint8_t> bytes, Tag archive, RecordDescription* out)
 {
     if (bytes.size() < head_size)
         return GEN_ERR_DAMAGED;
     size_t count = load_le<uint16_t>(bytes.data(), at_field_count);
-    if (bytes.size() < head_size + count * field_size ||
-        Tag(load_le<uint32_t>(bytes.data(), at_archive)) != archive)
+    Tag described(load_le<uint32_t>(bytes.data(), at_archive));
+    if (bytes.size() < head_size + count * field_size || (archive && described != archive))
         return GEN_ERR_DAMAGED;
-    out->archive = archive;
+    out->archive = described;
     out->length = load_le<uint16_t>(bytes.data(), at_length);
     out->fields.clear();
     for (size_t i = 0; i < count; ++i)
@@ -61,19 +62,27 @@ Result parse(std::span<const uint8_t> bytes, Tag archive, RecordDescription* out
     return out->length;
 }
 
-} // namespace
-
-Result load_record_description(Tag archive, RecordDescription* out)
+Result load_description(Tag id, Tag archive, RecordDescription* out)
 {
     MemHandle handle = null_handle;
     int32_t length = 0;
-    if (Result found =
-            dictionary_resource(record_description_type, description_id(archive), &handle, &length);
-        failed(found))
+    if (Result found = dictionary_resource(record_description_type, id, &handle, &length); failed(found))
         return found;
     OwnedHandle owned(handle);
     HandleLock lock(owned.get());
     return parse(std::span(lock.get<const uint8_t>(), static_cast<size_t>(length)), archive, out);
+}
+
+} // namespace
+
+Result load_record_description(Tag archive, RecordDescription* out)
+{
+    return load_description(description_id(archive), archive, out);
+}
+
+Result load_form_description(Tag form, RecordDescription* out)
+{
+    return load_description(form, Tag(), out);
 }
 
 } // namespace velto

@@ -26,5 +26,8 @@ struct RecordDescription
 
 // From the open dictionary; answers the record length, or an error.
 [[nodiscard]] Result load_record_description(Tag archive, RecordDescription* out);
+// A card's form of an archive's records, by the form's own tag (a journal
+// entry's "HGEN" to "RCVE"): the same answer. A form of no fields has length 0.
+[[nodiscard]] Result load_form_description(Tag form, RecordDescription* out);
 
 } // namespace velto

@@ -39,8 +39,8 @@ protected:
         Company company;
         company.code.assign_cut("AZ01");
         ASSERT_EQ(db::put(company, 0), 1);
-        FixedCodes codes;
-        ASSERT_EQ(db::put(codes, 0), 1);
+        FixedCodes codes; // the company came with its own: made blank here
+        ASSERT_EQ(db::put(codes, 1), 1);
     }
     void TearDown() override
     {

@@ -5,9 +5,11 @@
 #include "records/common_data.h"
 #include "records/company.h"
 #include "records/customer_supplier.h"
+#include "records/document_type.h"
 #include "records/fixed_codes.h"
 #include "records/system_status.h"
 #include "records/user.h"
+#include "records/vat_register.h"
 #include "records/warehouse.h"
 
 #include <filesystem>
@@ -128,6 +130,53 @@ TEST_F(NewArchive, TwoCompaniesWithTwoWarehousesOpenWithTheirOwnStateAndWarehous
             warehouses.push_back(warehouse.code.str());
         EXPECT_EQ(warehouses, (std::vector<std::string>{"01", "02"}));
     }
+}
+
+// A company added to an archive in use starts as the first ones did: its own
+// status (VAT year from its fiscal year), fixed codes, registers, document
+// types (which no window can add) and main warehouse.
+TEST_F(NewArchive, ACompanyAddedLaterGetsItsStatusFixedCodesAndWarehouse)
+{
+    ASSERT_EQ(db::create_archive(path_, {"Ferramenta Rossi S.r.l.", "", 2026, 1, 1}), 0);
+    open(path_);
+    Company second = by_id<Company>(1);
+    second.code.assign_cut("02");
+    second.name.assign_cut("Rossi Servizi S.n.c.");
+    second.current_year_start = *DayNumber::from_date(1, 1, 2027);
+    ASSERT_EQ(VDXPutRecordFromRecID(Company::tag, 0, &second, sizeof second), 2);
+
+    ASSERT_EQ(VDXClientSetCurrentAzienda(2), 0);
+    EXPECT_EQ(+by_id<SystemStatus>(2).vat_year, 2027);
+    EXPECT_EQ(+by_id<SystemStatus>(1).vat_year, 2026) << "the first company's is its own";
+    EXPECT_EQ(by_id<FixedCodes>(2).sales_vat_account, "05.02.001");
+    std::vector<std::string> warehouses;
+    for (const Warehouse& warehouse : db::scan<Warehouse>(1))
+        warehouses.push_back(warehouse.code.str() + " " + warehouse.description.str());
+    EXPECT_EQ(warehouses, std::vector<std::string>{"01 Magazzino principale"});
+    starter::Data data = starter::load(starter::built_in_files(), {{Warehouse::tag, "01"}});
+    for (const starter::Record* type : data.of(DocumentType::tag)) {
+        std::string_view code = type->bytes_at(offsetof(DocumentType, code), sizeof(DocumentType::code));
+        EXPECT_EQ(VDXKeyExists(DocumentType::tag, 1, code.data(), static_cast<int32_t>(code.size())), 1)
+            << code;
+    }
+    int registers = 0;
+    for (const VatRegister& kept : db::scan<VatRegister>(1))
+        registers += !kept.code.empty();
+    EXPECT_EQ(registers, static_cast<int>(data.of(VatRegister::tag).size()));
+    ASSERT_EQ(VDXClientSetCurrentAzienda(1), 0);
+    int first_company_warehouses = 0;
+    for (const Warehouse& warehouse : db::scan<Warehouse>(1))
+        first_company_warehouses += warehouse.code.str() == "01";
+    EXPECT_EQ(first_company_warehouses, 1) << "the first company keeps its own";
+
+    // The records come with the company's record, or not at all.
+    Company third = second;
+    third.code.assign_cut("03");
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    ASSERT_EQ(VDXPutRecordFromRecID(Company::tag, 0, &third, sizeof third), 3);
+    ASSERT_EQ(VDXRollbackTransaction(), 0);
+    SystemStatus none{};
+    EXPECT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, 3, &none, sizeof none), db::no_record);
 }
 
 // A starter record as creation stores it: a party carries the day it was made.

@@ -7,11 +7,12 @@
 // 4013 entry 13 of FMWA, and a code list's code is its 1-based position.
 //
 // Each archive's records are described under 'vdxc' (id "VD" and the tag's
-// last two characters): a 12-byte head (field count, record length, tag),
-// then the 12-byte field descriptors. The grids' coded-field rules are the
-// 'pool' 0.
+// last two characters, or a variant's own description tag): a 12-byte head
+// (field count, record length, tag), then the 12-byte field descriptors. The grids' coded-field rules are the
+// 'pool' 0. The card descriptions are a key store beside them (card_descriptions.h).
 #include "dictionary.h"
 
+#include "card_descriptions.h"
 #include "emit_support.h"
 #include "model_forms.h"
 #include "platform/core/text.h"
@@ -145,12 +146,14 @@ bool add_record_descriptions(const Build& build, std::vector<Resource>& out, Dia
 {
     std::map<uint32_t, const Record*> ids;
     for (const auto& record : build.records) {
-        // A card's variant is exchanged, never stored: the stored record describes the archive.
-        if (record->is_group || record->tag.empty() || record->variant != 0)
+        // The stored record describes the archive; a card's variant is described
+        // only under a tag of its own, by which its window loads it.
+        if (record->is_group || record->tag.empty() || (record->variant && record->description_tag.empty()))
             continue;
-        uint32_t id = record_description_id(Tag::from_text(record->tag)).value;
+        uint32_t id = record->variant ? Tag::from_text(record->description_tag).value
+                                      : record_description_id(Tag::from_text(record->tag)).value;
         if (auto [at, added] = ids.emplace(id, record.get()); !added) {
-            diagnostics.error(record->where, "the records of " + record->tag + " and " + at->second->tag +
+            diagnostics.error(record->where, "the records " + record->name + " and " + at->second->name +
                                                  " would share one description in the data dictionary");
             return false;
         }
@@ -160,7 +163,7 @@ bool add_record_descriptions(const Build& build, std::vector<Resource>& out, Dia
     return true;
 }
 
-Result write_file(const std::string& path, const std::vector<Resource>& resources)
+Result write_file(const std::string& path, const Build& build, const std::vector<Resource>& resources)
 {
     FileSpec spec;
     if (Result made = FAPathToFileSpec(&spec, path, true); failed(made))
@@ -177,6 +180,8 @@ Result write_file(const std::string& path, const std::vector<Resource>& resource
                                        static_cast<int32_t>(resource.bytes.size()));
             failed(put) && !failed(result))
             result = put;
+    if (!failed(result))
+        result = write_card_descriptions(build, file);
     Result closed = RFCloseFile(file);
     return failed(result) ? result : closed;
 }
@@ -230,7 +235,7 @@ bool write_dictionary(const Build& build, const std::filesystem::path& path, Dia
     // Written beside, and moved in only when it differs: an unchanged dictionary keeps its time.
     std::filesystem::path fresh = path;
     fresh += ".new";
-    if (failed(write_file(fresh.string(), resources)))
+    if (failed(write_file(fresh.string(), build, resources)))
         return false;
     std::error_code error;
     if (std::filesystem::exists(path) && read_all(path) == read_all(fresh))

@@ -606,6 +606,11 @@ void emit_records(const Build& build, const std::string& unit, std::ostream& hea
         const Record& record = *holder;
         if (record.unit != unit)
             continue;
+        if (record.is_empty_form()) {
+            header << "\n// " << record.name << ": " << record.tag << " variant " << record.variant
+                   << " has no fields; only its description exists.\n";
+            continue;
+        }
         if (record.has_header() && build.header()->unit != unit)
             includes.insert(build.header()->unit);
         for (const Field& field : record.fields) {
@@ -650,7 +655,7 @@ std::vector<StoredField> stored_fields(const Build& build, const Record& record)
     std::vector<StoredField> out;
     for (const Desc& d : descriptors(build, record))
         out.push_back({d.tag, d.type_word, static_cast<uint16_t>(d.size), static_cast<uint16_t>(d.offset),
-                       static_cast<uint16_t>(d.count)});
+                       static_cast<uint16_t>(d.count), d.caption, d.choices});
     return out;
 }
 

@@ -23,6 +23,8 @@ struct StoredField
 {
     std::string tag;
     uint16_t type_word = 0, size = 0, offset = 0, count = 1;
+    std::string caption;                         // UTF-8, may be empty
+    const std::vector<Entry>* choices = nullptr; // the named values of a choice
 };
 std::vector<StoredField> stored_fields(const Build& build, const Record& record);
 

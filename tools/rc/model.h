@@ -169,6 +169,9 @@ struct Record
     // Another layout of the archive's records, as clients exchange them; the
     // store keeps the record of the same tag without a variant.
     int variant = 0;
+    // The id of a variant's record description in the dictionary, when the
+    // program loads it by its own tag.
+    std::string description_tag;
 
     int size = 0;
     // Resolved:
@@ -181,6 +184,8 @@ struct Record
     bool counter_in_common = false; // the counter is the common record's, not the company's
     const Field* field(std::string_view name) const;
     bool has_header() const { return !is_group && !headerless; }
+    // A variant that travels without these records: described, with no struct.
+    bool is_empty_form() const { return variant && size == 0; }
 };
 
 // An archive that no source declares yet but that code fields look up.

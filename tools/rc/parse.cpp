@@ -560,7 +560,7 @@ void read_record_body(const Line& head, Record& record, Diagnostics& diagnostics
     }
 }
 
-// `record Name [TAG] "caption" [shared [unless flag]] [headerless] [variant N] [size N]` or
+// `record Name [TAG] "caption" [shared [unless flag]] [headerless] [variant N [description TAG]] [size N]` or
 // `group Name ["caption"] [size N]`
 void read_record(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
 {
@@ -595,13 +595,20 @@ void read_record(const Line& line, const std::string& unit, Build& build, Diagno
             if (!variant || *variant < 1 || *variant > 255)
                 return (void)cursor.fail("the variant's number, 1 to 255");
             record->variant = static_cast<int>(*variant);
+        } else if (record->variant && cursor.take_word("description")) {
+            auto tag = cursor.take_if(is_any_tag);
+            if (!tag)
+                return (void)cursor.fail("the four-letter tag of the variant's description");
+            record->description_tag = *tag;
         } else if (cursor.take_word("size")) {
+            // Only a variant can be empty: an exchanged form of records that never travel.
             auto size = cursor.take_number();
-            if (!size || *size < 1 || *size > 0xFFFF)
+            if (!size || *size < (record->variant ? 0 : 1) || *size > 0xFFFF)
                 return (void)cursor.fail("the size in bytes");
             record->stated_size = static_cast<int>(*size);
         } else {
-            return (void)cursor.fail(record->is_group ? "size" : "shared, headerless, variant or size");
+            return (void)cursor.fail(record->is_group ? "size"
+                                                      : "shared, headerless, variant, description or size");
         }
     }
     // Only a record kept outside the archive, and so without a header, goes without a tag.

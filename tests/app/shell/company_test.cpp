@@ -369,7 +369,7 @@ protected:
     void fill_archive() override
     {
         ShellTest::fill_archive();
-        // A second company with its own warehouse "02", and no fixed codes yet.
+        // A second company whose only warehouse is "02": it came with "01", which goes.
         ASSERT_EQ(add(testing::blank_record<SystemStatus>()), 2);
         Company second = testing::blank_record<Company>();
         second.code.assign_cut("SECONDA");
@@ -378,6 +378,9 @@ protected:
         Warehouse warehouse = testing::blank_record<Warehouse>();
         warehouse.code.assign_cut("02");
         add(warehouse);
+        int32_t first = VDXKey2RecID(Warehouse::tag, 1, "01", 2);
+        ASSERT_GT(first, 0);
+        ASSERT_EQ(VDXKillArchFromRecID(Warehouse::tag, first), 0);
     }
 };
 
@@ -390,7 +393,7 @@ TEST_F(CompanyChoice, TheDeskSwitchesCompanyAndWarehouse)
     EXPECT_EQ(company_state().warehouse_ref, warehouse_reference("02"))
         << "the new company's first warehouse";
 
-    EXPECT_EQ(+company_state().fixed.header.id, 0) << "none of the first company's fixed codes stay";
+    EXPECT_EQ(+company_state().fixed.header.id, 2) << "its own fixed codes, none of the first company's";
 
     ASSERT_EQ(select_warehouse("01"), 0);
     EXPECT_EQ(company_state().warehouse_ref, 0x3031);

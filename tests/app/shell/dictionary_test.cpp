@@ -1,13 +1,17 @@
 // The data dictionary the build writes, read back by the shell: its texts,
 // numbered messages and the error reporter's words.
 #include "app/shell/dictionary.h"
+#include "app/shell/import_outcome.h"
 #include "app/shell/messages.h"
 #include "app/shell/record_descriptions.h"
 #include "platform/core/report.h"
 #include "platform/core/text.h"
 #include "platform/files/file_spec.h"
 #include "platform/host/dialogs.h"
+#include "records/archive_catalog.h"
 #include "records/bank.h"
+#include "records/journal_entry_forms.h"
+#include "records/journal_row_forms.h"
 #include "resources/shell/lists.h"
 #include "resources/shell/messages.h"
 #include "resources/shell/texts.h"
@@ -166,6 +170,68 @@ TEST_F(Dictionary, RecordDescriptionsMatchTheDeclarations)
     Bank bank;
     EXPECT_EQ(banks.image(reinterpret_cast<uint8_t*>(&bank)).length, sizeof(Bank));
     EXPECT_TRUE(failed(load_record_description(Tag("ZZZZ"), &banks)));
+}
+
+// The journal loads a header and a row form for each kind of entry; a day's
+// takings travel without rows, and their row form is there, empty.
+TEST_F(Dictionary, EveryKindOfJournalEntryHasItsForms)
+{
+    struct Form
+    {
+        const char* tag;
+        Tag archive;
+        size_t length;
+    };
+    for (Form form : {Form{"HGEN", Tag("DBPN"), sizeof(GeneralEntryHeader)},
+                      {"RGEN", Tag("DBRN"), sizeof(GeneralEntryRow)},
+                      {"HIVA", Tag("DBPN"), sizeof(VatEntryHeader)},
+                      {"RIVA", Tag("DBRN"), sizeof(VatEntryRow)},
+                      {"HCEE", Tag("DBPN"), sizeof(EuEntryHeader)},
+                      {"RCEE", Tag("DBRN"), sizeof(EuEntryRow)},
+                      {"HCOR", Tag("DBPN"), sizeof(TakingsEntryHeader)},
+                      {"RCOR", Tag("DBRN"), sizeof(TakingsEntryRow)},
+                      {"HCVE", Tag("DBPN"), sizeof(DailyTakingsEntry)},
+                      {"RCVE", Tag("DBRN"), 0}}) {
+        RecordDescription description;
+        EXPECT_EQ(load_form_description(Tag::from_text(form.tag), &description),
+                  static_cast<Result>(form.length))
+            << form.tag;
+        EXPECT_EQ(description.archive, form.archive) << form.tag;
+        EXPECT_EQ(description.fields.empty(), form.length == 0) << form.tag;
+    }
+    RecordDescription stored;
+    EXPECT_TRUE(failed(load_form_description(Tag("ZZZZ"), &stored)));
+}
+
+// The list windows name their columns from the card descriptions the build
+// writes for every field of every archive.
+TEST_F(Dictionary, EveryArchiveHasTheCardDescriptionsOfItsFields)
+{
+    ASSERT_NE(dictionary_key_store(), nullptr);
+    CardDescHandle descriptions;
+    ASSERT_EQ(open_card_desc(descriptions, *dictionary_key_store()), 0);
+    uint32_t format = 0;
+    std::string caption;
+    ASSERT_EQ(get_card_desc_text_by_id(descriptions, Tag("BACD").value, &format, &caption), 0);
+    EXPECT_EQ(caption, "Codice Banca");
+    EXPECT_EQ(format & 0xFF, 6u) << "as wide as the code";
+    const uint32_t second_summary[] = {Tag("FXC1").value, 2};
+    ASSERT_EQ(get_card_desc_text(descriptions, second_summary, &format, &caption), 0);
+    EXPECT_EQ(caption, "Riepilogativi Clienti");
+    EXPECT_EQ(format & 0xFF, 10u);
+
+    // Every plain field with a caption, of every archive.
+    int described = 0;
+    for (const StoredFields& archive : stored_archive_fields())
+        for (size_t i = 0; i < archive.fields.size(); ++i) {
+            const FieldDesc& field = archive.fields[i];
+            if (field.is_group() || field.count > 1 || !field.tag || archive.info[i].caption.empty())
+                continue;
+            EXPECT_EQ(get_card_desc_text_by_id(descriptions, field.tag.value, nullptr, nullptr), 0)
+                << archive.tag.text() << " " << field.tag.text();
+            ++described;
+        }
+    EXPECT_GT(described, 500);
 }
 
 // The build keeps it as an installation does: share/velto beside the program's folder.

@@ -170,10 +170,7 @@ protected:
         User admin = blank_record<User>();
         admin.name.assign_cut("Amministratore");
         admin.password.clear();
-        add(admin);
-        Warehouse warehouse = blank_record<Warehouse>();
-        warehouse.code.assign_cut("01");
-        add(warehouse);
+        add(admin); // the company came with its warehouse "01"
     }
 
     Result open() { return open_archive(false, &archive_spec); }
