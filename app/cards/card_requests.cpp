@@ -316,24 +316,4 @@ void show_card_record(ArchiveDesc& desc, CardView& view)
         view.redisplay_page(page);
 }
 
-Result VDXCompleteFields(Tag tag, std::span<ListColumn> entries)
-{
-    auto count = static_cast<int32_t>(entries.size());
-    SimpleHeader header;
-    VDXFillSimpleHeader(&header, tag, static_cast<uint16_t>(db::RequestCode::complete_fields), 0);
-    header.set_entries(count);
-    header.set_master_length(count * static_cast<int32_t>(sizeof(ListColumn)));
-    OwnedRequest request(VDXInitNewReq(&header));
-    auto bytes = static_cast<int32_t>(entries.size_bytes());
-    if (!request || (bytes > 0 && !VDXAppendRAWData2Req(request.get(), entries.data(), bytes)))
-        return report_error(request_append_failed, Tag("CMIX"), "", 0);
-    (void)VDXProcessReq(request.get());
-    Result status = request->header.status();
-    if (status != 0)
-        return report_error(status, Tag("CMIX"), "", 0);
-    size_t answered = std::min(entries.size_bytes(), request->answer_raw.size());
-    std::memcpy(static_cast<void*>(entries.data()), VDXGetRAWDataPtr(request.get()), answered);
-    return 0;
-}
-
 } // namespace velto

@@ -53,9 +53,6 @@ void copy_master_to_form(ArchiveDesc& desc, CardView& view);
 // The record just read shown in the card, with its notes mark.
 void show_card_record(ArchiveDesc& desc, CardView& view);
 
-// The server fills in list columns of an archive; they come back in place.
-[[nodiscard]] Result VDXCompleteFields(Tag tag, std::span<ListColumn> entries);
-
 // The master record's image in the layout of the card's variant.
 RecordImage master_image(ArchiveDesc& desc);
 

@@ -113,14 +113,5 @@ TEST_F(CardTest, ADeleteAsksTheServerThenTheUser)
     EXPECT_FALSE(find_by_code(Bank::by_code, "B00001"));
 }
 
-TEST_F(CardTest, TheServerCompletesFieldEntriesInPlace)
-{
-    std::array<ListColumn, 3> entries{};
-    for (size_t i = 0; i < entries.size(); ++i)
-        entries[i].format = static_cast<int32_t>(10 + i);
-    ASSERT_EQ(VDXCompleteFields(Bank::tag, entries), 0);
-    EXPECT_EQ(entries[2].format, 12);
-}
-
 } // namespace
 } // namespace velto::testing
