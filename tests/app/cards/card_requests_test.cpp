@@ -6,6 +6,8 @@
 #include "app/shell/lookups.h"
 #include "card_fixture.h"
 #include "platform/text/checksum.h"
+#include "records/discount_class.h"
+#include "records/discount_class_row.h"
 #include "records/system_status.h"
 
 namespace velto::testing {
@@ -111,6 +113,44 @@ TEST_F(CardTest, ADeleteAsksTheServerThenTheUser)
     EXPECT_EQ(ask_delete_card_record(*desc, stored), 0);
     EXPECT_EQ(events(), (std::vector<CardEvent>{CARD_EV_BEFORE_DELETE, CARD_EV_AFTER_DELETE}));
     EXPECT_FALSE(find_by_code(Bank::by_code, "B00001"));
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+TEST_F(CardTest, AReadWithMoreRowsThanTheBufferGrowsItToFit)
+{
+    db::Server::instance().describe(db::archive_desc(DiscountClass::archive));
+    db::Server::instance().describe(db::archive_desc(DiscountClassRow::archive));
+    db::CardOf<DiscountClass, DiscountClassRow> written;
+    written.master = blank_record<DiscountClass>();
+    written.master.kind = DiscountClass::Kind::party;
+    for (int i = 0; i < 150; ++i) {
+        DiscountClassRow row = blank_record<DiscountClassRow>();
+        row.apply_defaults();
+        row.discount.assign_cut("10+" + std::to_string(i));
+        written.rows.push_back(row);
+    }
+    Result id = db::add_card(written);
+    ASSERT_GT(id, 0);
+
+    ArchiveDesc card;
+    card.tag = DiscountClass::tag;
+    card.flags = ADF_ROWS;
+    card.master_len[0] = sizeof(DiscountClass);
+    card.row_len[0] = sizeof(DiscountClassRow);
+    card.master_buf.assign(sizeof(DiscountClass), 0);
+    card.rows_buf.assign(100 * sizeof(DiscountClassRow), 0);
+    ASSERT_EQ(read_card_record(card, id), 0);
+    EXPECT_EQ(card.rows_capacity, 150);
+    EXPECT_EQ(card.row_count, 150);
+    EXPECT_EQ(card.rows_buf.size(), 150 * sizeof(DiscountClassRow));
+    std::vector<DiscountClassRow> rows = Card<DiscountClass, DiscountClassRow>(card).rows();
+    EXPECT_EQ(rows.back().discount, "10+149");
+    EXPECT_EQ(card.record_id, id);
 }
 
 } // namespace
