@@ -48,6 +48,11 @@ void detach_card_view(const ArchiveDesc& desc)
     views().erase(desc.tag);
 }
 
+void forget_card_view(const CardView* view)
+{
+    std::erase_if(views(), [&](const auto& entry) { return entry.second == view; });
+}
+
 CardView* card_view_of(const ArchiveDesc& desc)
 {
     auto found = views().find(desc.tag);

@@ -38,6 +38,8 @@ Result send_card_event(ArchiveDesc& desc, CardEvent event, Param a = 0, Param b 
 // The window that shows the archive's card, while one is open.
 void attach_card_view(ArchiveDesc& desc, CardView* view);
 void detach_card_view(const ArchiveDesc& desc);
+// The view is going: no archive keeps it.
+void forget_card_view(const CardView* view);
 CardView* card_view_of(const ArchiveDesc& desc);
 ArchiveDesc* card_of_member(int32_t member);
 

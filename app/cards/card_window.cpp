@@ -7,6 +7,7 @@
 #include "app/cards/card_pages.h"
 #include "app/cards/card_state.h"
 #include "app/cards/card_view.h"
+#include "app/shell/company.h"
 #include "app/shell/settings.h"
 #include "platform/graphics/cursors.h"
 #include "platform/shell/app.h"
@@ -48,12 +49,13 @@ class FormCardView : public CardView
 {
 public:
     FormCardView(ArchiveDesc& desc, WindowId window, FormRecord* form)
-        : desc_(desc), window_(window), form_(form)
+        : tag_(desc.tag), window_(window), form_(form)
     {}
 
     bool has_page(int page) const override
     {
-        return desc_.has(adf_page_flag(page)) && FMFindItem(form_, card_page_tag(page)) > 0;
+        const ArchiveDesc* desc = get_archive_desc(tag_);
+        return desc && desc->has(adf_page_flag(page)) && FMFindItem(form_, card_page_tag(page)) > 0;
     }
     RecordImage page_image(int page) override
     {
@@ -125,13 +127,17 @@ public:
     void set_title(const std::string& title) override { set_window_title(window_, title); }
     void select_list_row(int32_t position) override
     {
-        Member* list = desc_.list_member > 0 ? FMGetMember(desc_.list_member) : nullptr;
+        const ArchiveDesc* desc = get_archive_desc(tag_);
+        Member* list = desc && desc->list_member > 0 ? FMGetMember(desc->list_member) : nullptr;
         if (list && list->form && list->window != no_window)
             (void)FMSendItemMessage(list->window, list->form, control::list_rows, WSelect, position, 0);
     }
     void close_window() override { form_->close_request = -1; }
 
     WindowId window() const { return window_; }
+    const FormRecord* form() const { return form_; }
+    // The descriptor is found by tag on each call: it goes with its company, the window may not.
+    bool shows(const ArchiveDesc& desc) const { return desc.tag == tag_; }
     void move_rows(int page, int32_t rows) { send(page, WMFORM_MSG_VMOVE, rows, 0); }
     void auto_show(int page, bool on) { send(page, WMFORM_MSG_AUTO_B2V, on ? 1 : 0, on ? 1 : 0); }
 
@@ -147,39 +153,46 @@ private:
             (void)FMSendItemMessage(window_, form_, tag, message, p1, p2);
     }
 
-    ArchiveDesc& desc_;
+    Tag tag_;
     WindowId window_;
     FormRecord* form_;
 };
 
-std::map<Tag, std::unique_ptr<FormCardView>>& views()
+// The open card windows by their form: a window outlives the descriptor when the company closes under it.
+std::map<const FormRecord*, std::unique_ptr<FormCardView>>& views()
 {
-    static std::map<Tag, std::unique_ptr<FormCardView>> open;
+    static std::map<const FormRecord*, std::unique_ptr<FormCardView>> open;
     return open;
+}
+
+FormCardView* view_of(const FormRecord* form, const ArchiveDesc& desc)
+{
+    auto found = views().find(form);
+    return found != views().end() && found->second->shows(desc) ? found->second.get() : nullptr;
 }
 
 FormCardView* view_of(const ArchiveDesc& desc)
 {
-    auto found = views().find(desc.tag);
-    return found == views().end() ? nullptr : found->second.get();
+    Member* member = desc.card_member > 0 ? FMGetMember(desc.card_member) : nullptr;
+    return member ? view_of(member->form, desc) : nullptr;
 }
 
 void created(ArchiveDesc& desc, WindowId window, FormRecord* form)
 {
-    auto& view = views()[desc.tag];
+    auto& view = views()[form];
     view = std::make_unique<FormCardView>(desc, window, form);
     for (int page = 1; page <= card_pages; ++page)
         FMSetGridCallback(form, card_page_tag(page), card_page_callback);
     open_card(desc, *view);
 }
 
-void destroyed(ArchiveDesc& desc)
+void destroyed(ArchiveDesc& desc, const FormRecord* form)
 {
-    FormCardView* view = view_of(desc);
+    FormCardView* view = view_of(form, desc);
     if (!view)
         return;
     close_card(desc, *view);
-    views().erase(desc.tag);
+    views().erase(form);
     if (active_tag() == desc.tag)
         active_tag() = Tag();
     const ProgramConfig& config = program_config();
@@ -187,6 +200,16 @@ void destroyed(ArchiveDesc& desc)
         desc.list_member > 0 && FMGetMember(desc.list_member) &&
         FMGetMember(desc.list_member)->window != no_window)
         (void)FMSendMemberMessage(desc.list_member, MEMBER_MSG_TO_FRONT, 0, 0);
+}
+
+// A card window whose company has gone: nothing of it may be reached again.
+void forget_window(const FormRecord* form)
+{
+    auto found = views().find(form);
+    if (found == views().end())
+        return;
+    forget_card_view(found->second.get());
+    views().erase(found);
 }
 
 void activated(ArchiveDesc& desc, bool active)
@@ -288,13 +311,16 @@ int32_t card_window_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, 
                          Param p2)
 {
     ArchiveDesc* desc = card_of_form(form);
-    if (!desc)
+    if (!desc) {
+        if (event == WClose || event == WDispose)
+            forget_window(form);
         return 0;
-    if (event == WLayout && !view_of(*desc)) {
+    }
+    if (event == WLayout && !view_of(form, *desc)) {
         created(*desc, window, form);
         return 0;
     }
-    FormCardView* view = view_of(*desc);
+    FormCardView* view = view_of(form, *desc);
     if (!view)
         return 0;
     switch (event) {
@@ -315,7 +341,7 @@ int32_t card_window_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, 
         return card_close_query(*desc, *view);
     case WClose:
     case WDispose:
-        destroyed(*desc);
+        destroyed(*desc, form);
         break;
     case WDuplicate:
         duplicate_card(*desc, *view);

@@ -3,6 +3,7 @@
 
 #include "../shell/shell_fixture.h"
 #include "app/cards/card_dialogs.h"
+#include "app/cards/card_requests.h"
 #include "app/cards/card_state.h"
 #include "app/cards/card_window.h"
 #include "app/cards/cards_area.h"
@@ -216,6 +217,24 @@ TEST_F(CardWindow, NotesTypedInTheirDialogAreSavedWithTheCard)
     desc->list_pos = 1;
     tell(card_show_record, id);
     EXPECT_TRUE(header_marks(*desc) & header_has_notes) << "the saved card has its notes";
+}
+
+TEST_F(CardWindow, ACardLeftOpenOverACompanyCloseIsNotReachedAgain)
+{
+    open_card();
+    tell(card_new_record);
+    ASSERT_EQ(unload_archive(), 0);
+    (void)FMSendMemberMessage(member::bank_card, MEMBER_MSG_CLOSE, 0, closed_by_user);
+    EXPECT_EQ(card()->window, no_window);
+
+    ASSERT_EQ(open(), 0);
+    desc = get_archive_desc(Bank::tag);
+    ASSERT_NE(desc, nullptr);
+    open_card();
+    tell(card_new_record);
+    EXPECT_EQ(desc->edit_state, CARD_EDITING_NEW);
+    EXPECT_TRUE(failed(check_card_record(Bank::tag)))
+        << "the new window's blank code is what the server sees";
 }
 
 TEST_F(CardWindow, ATemplateStoredFromTheCardFillsTheNextNewCard)
