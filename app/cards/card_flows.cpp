@@ -56,7 +56,7 @@ void for_each_page(CardView& view, void (CardView::*step)(int))
             (view.*step)(page);
 }
 
-// Steps 2 and 3 of showing a record or starting one.
+// What showing a record and starting a new one do first.
 void clear_card(ArchiveDesc& desc, CardView& view)
 {
     apply_field_options(desc, view);
