@@ -102,17 +102,33 @@ inline ArchiveDesc archive_desc(const ArchiveLayout& layout)
     return desc;
 }
 
+// The code fields of descriptors [first, end) as links, `shift` bytes on. A
+// group's inner descriptors describe its first repetition: each repetition
+// takes them at its own place.
+inline void add_links_in(ArchiveDesc& desc, std::span<const FieldDesc> fields,
+                         std::span<const FieldInfo> info, size_t first, size_t end, uint32_t shift)
+{
+    for (size_t i = first; i < end && i < fields.size() && i < info.size();) {
+        const FieldDesc& field = fields[i];
+        if (field.is_group()) {
+            size_t inner_end = i + 1 + field.inner_count();
+            for (uint32_t n = 0; n < field.count; ++n)
+                add_links_in(desc, fields, info, i + 1, inner_end, shift + n * field.size);
+            i = inner_end;
+            continue;
+        }
+        if (info[i].lookup.value != 0)
+            for (uint32_t n = 0; n < field.count; ++n)
+                desc.links.push_back({static_cast<uint16_t>(shift + field.offset + n * field.size),
+                                      field.size, info[i].lookup, info[i].lookup_key});
+        ++i;
+    }
+}
+
 // The code fields of a record as links, every element of a repeated one.
 inline void add_links(ArchiveDesc& desc, std::span<const FieldDesc> fields, std::span<const FieldInfo> info)
 {
-    for (size_t i = 0; i < fields.size() && i < info.size(); ++i) {
-        const FieldDesc& field = fields[i];
-        if (info[i].lookup.value == 0 || field.is_group())
-            continue;
-        for (uint16_t n = 0; n < field.count; ++n)
-            desc.links.push_back({static_cast<uint16_t>(field.offset + n * field.size), field.size,
-                                  info[i].lookup, info[i].lookup_key});
-    }
+    add_links_in(desc, fields, info, 0, fields.size(), 0);
 }
 
 // The description of a declared archive with its code fields, as the store keeps it.

@@ -69,13 +69,25 @@ constexpr const char* settings = "PRAGMA synchronous=FULL; PRAGMA cache_size=-65
 // The reader serves other threads only while a transaction is open.
 constexpr const char* reader_settings = "PRAGMA cache_size=-8192; PRAGMA mmap_size=1073741824";
 
+// Beside the file itself, so that a second process that names the archive
+// through a symbolic link meets the same lock.
+std::string owner_path(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::path real = std::filesystem::canonical(path, error);
+    return (error ? path : real.string()) + "-owner";
+}
+
 // The owner file beside the archive stays locked while the archive is open, so
 // that a second process is kept out while this one's threads share the file.
 Result take_ownership(const std::string& path, sql::Connection& owner)
 {
-    int code = owner.open(path + "-owner", true);
+    int code = owner.open(owner_path(path), true);
     if (code == SQLITE_OK)
         code = owner.run("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT");
+    // A folder that cannot take the owner file cannot take the archive's journal either.
+    if ((code & 0xFF) == SQLITE_CANTOPEN)
+        return read_only_file;
     return sql::result_of(code);
 }
 

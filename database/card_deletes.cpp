@@ -60,6 +60,9 @@ Result Server::ask_delete(Tag tag, int32_t id)
         return loaded;
     if (Result kept = run.undeletable(id); failed(kept))
         return kept;
+    // What the delete would refuse is refused here, before the user is asked to confirm it.
+    if (!run.rule && posts_figures(tag))
+        return posting_not_available;
     return run.in_use(stored) ? 3 : 0;
 }
 

@@ -201,10 +201,12 @@ Result Server::authenticate(std::string_view name, std::string_view password, in
 Result Server::enciphered_copy(const Context& context, ConstBuffer sent, std::optional<Bytes>& out)
 {
     out.reset();
-    if (context.desc->tag != User::tag || sent.size() < sizeof(User))
+    // A write that stops after the password carries it too.
+    constexpr size_t through_password = offsetof(User, password) + sizeof(User::password);
+    if (context.desc->tag != User::tag || sent.size() < through_password)
         return 0;
     User user;
-    std::memcpy(&user, sent.data(), sizeof user);
+    std::memcpy(&user, sent.data(), std::min(sent.size(), sizeof user));
     if (user.header.flags.has(RecordHeader::Flags::password_enciphered))
         return 0;
     std::string typed(user.password.stored());
@@ -212,7 +214,7 @@ Result Server::enciphered_copy(const Context& context, ConstBuffer sent, std::op
         return 0; // no password: nothing to protect
     business::set_user_password(user, typed);
     Bytes copy(reinterpret_cast<const char*>(sent.data()), sent.size());
-    std::memcpy(copy.data(), &user, sizeof user);
+    std::memcpy(copy.data(), &user, std::min(copy.size(), sizeof user));
     out = std::move(copy);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "database/server_detail.h"
 #include "platform/dates/clock.h"
+#include "records/article_change.h"
 #include "records/company.h"
 
 #include <algorithm>
@@ -429,11 +430,18 @@ Result Server::next_id(Tag tag)
     int64_t last = get->bind(1, tag.value).step() ? get->integer(0) : 0;
     if (get->error())
         return sql::result_of(get->error());
+    // A client may still hold an id that a rollback took back: it is not handed
+    // out again. The article change log alone numbers without gaps.
+    if (tag != ArticleChange::tag)
+        last = std::max(last, issued_ids_[tag]);
     if (last >= INT32_MAX)
         return storage_failure;
     sql::Use set(statements_->sequence_set);
     set->bind(1, tag.value).bind(2, last + 1).step();
-    return set->error() ? sql::result_of(set->error()) : static_cast<Result>(last + 1);
+    if (set->error())
+        return sql::result_of(set->error());
+    issued_ids_[tag] = last + 1;
+    return static_cast<Result>(last + 1);
 }
 
 // Next number = counter + 1, skipping numbers in use; the counter follows. An

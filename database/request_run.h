@@ -32,6 +32,7 @@ struct Server::RequestRun final : RuleStore
     Result check_links(const Context& context, const Bytes& record, const Bytes* stored);
     Result check_code_change(const Card& card, const Card& stored);
     bool in_use(const Card& stored);
+    Result typed_figures(const Card* stored, Bytes& master);
     Result add(Card& card);
     Result update(Card& card, const Card& stored, bool with_rows);
     Result add_rows(Card& card);

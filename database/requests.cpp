@@ -1,4 +1,5 @@
 #include "database/request_run.h"
+#include "database/typed_figures.h"
 
 #include <algorithm>
 
@@ -26,6 +27,18 @@ std::string_view field_of(const Bytes& record, size_t offset, size_t length)
 // Receipts name what the register sold, whatever the archives hold now.
 constexpr Tag receipts = Tag("DBSN");
 constexpr Tag receipt_lines = Tag("DBRS");
+// An import sends an article's rows as they stood in the file it read.
+constexpr Tag articles = Tag("DBMG");
+
+// A code that names no record. An import is told which archive lacks it: the
+// code carries the last two letters of that archive's tag.
+Result missing_code(Tag target, bool importing)
+{
+    constexpr Result import_missing_code = -0x20000;
+    if (importing)
+        return import_missing_code + static_cast<Result>(target.value & 0xFFFF);
+    return is_table(target) ? no_such_table_record : no_such_db_record;
+}
 
 } // namespace
 
@@ -138,11 +151,11 @@ Card Server::RequestRun::prospective(const Card& sent, const Card* stored) const
     size_t end = std::min(sent.master.size(), card.master.size());
     if (from < end)
         card.master.replace(from, end - from, sent.master, from, end - from);
-    if (stored) {
-        card.id = stored->id;
-    } else if (desc.number_offset) {
+    // A new card has no id yet, whatever its header says: else its unique keys
+    // would be checked against every record but the one whose id it carries.
+    card.id = stored ? stored->id : 0;
+    if (!stored && desc.number_offset)
         store_field<int32_t>(card.master, desc.number_offset, 0); // the add assigns it
-    }
     for (Bytes& row : card.rows)
         row.resize(rows.desc->record_size, '\0');
     return card;
@@ -175,7 +188,7 @@ Result Server::RequestRun::check_links(const Context& context, const Bytes& reco
         Bytes prefix = search_prefix(
             *key, {reinterpret_cast<const unsigned char*>(value.data()), value.size()}, Match::exact);
         if (!server.first_entry(target, link.key, prefix, prefix_end(prefix)))
-            return is_table(link.target) ? no_such_table_record : no_such_db_record;
+            return missing_code(link.target, context.importing);
     }
     return 0;
 }
@@ -297,6 +310,28 @@ Result Server::RequestRun::update(Card& card, const Card& stored, bool with_rows
     return server.record_card_change(ctx, CardChange::updated, card);
 }
 
+// Figures typed over on a card, judged against the record as its client read
+// it: a group that changed since then was not typed, and stays as stored.
+Result Server::RequestRun::typed_figures(const Card* stored, Bytes& master)
+{
+    Tag tag = ctx.desc->tag;
+    if (!has_typed_figures(tag) || ctx.importing) // an import carries no figures
+        return 0;
+    if (!stored) {
+        take_typed_figures(tag, Bytes(master.size(), '\0'), master);
+        return 0;
+    }
+    Bytes typed = stored->master;
+    size_t sent = std::min(master.size(), typed.size());
+    typed.replace(0, sent, master, 0, sent);
+    int32_t read_at = load_field<int32_t>(master, header::revision);
+    if (Result kept = server.keep_newer_groups(ctx, stored->id, read_at, stored->master, typed); failed(kept))
+        return kept;
+    take_typed_figures(tag, stored->master, typed);
+    master = std::move(typed);
+    return 0;
+}
+
 Result Server::RequestRun::locked(int32_t id) const
 {
     auto lock = server.locks_.find({ctx.desc->tag, id});
@@ -383,20 +418,23 @@ Result Server::RequestRun::write_card()
             return loaded;
     }
     Card card = prospective(sent, adding ? nullptr : &stored);
-    if (single)
+    bool keeps_rows = single || (ctx.importing && !adding && ctx.desc->tag == articles);
+    if (keeps_rows)
         card.rows = stored.rows;
     if (Result checked = checks(card, adding ? nullptr : &stored, Checks::full); failed(checked))
         return checked;
     card.master = sent.master; // the store decides what of it is kept
     if (adding)
         card.master.resize(ctx.desc->record_size, '\0');
+    if (Result typed = typed_figures(adding ? nullptr : &stored, card.master); failed(typed))
+        return typed;
     std::optional<Bytes> ciphered;
     if (Result refused = server.enciphered_copy(ctx, bytes_of(card.master), ciphered); failed(refused))
         return refused;
     bool enciphered = ciphered.has_value();
     if (enciphered)
         card.master = std::move(*ciphered);
-    Result written = adding ? add(card) : update(card, stored, !single);
+    Result written = adding ? add(card) : update(card, stored, !keeps_rows);
     if (failed(written))
         return written;
     if (enciphered) {

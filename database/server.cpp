@@ -130,6 +130,7 @@ void Server::unload()
     backup_tried_ = DayNumber();
     common_flags_ = 0;
     clients_.clear();
+    issued_ids_.clear();
     forget_derived_state();
     statements_ = nullptr;
     writer_statements_.reset();

@@ -406,6 +406,7 @@ private:
     std::unordered_map<int32_t, uint16_t> sharing_words_, committed_sharing_words_;
     std::unordered_map<int32_t, uint16_t>* active_sharing_words_ = &sharing_words_;
     std::unordered_map<int32_t, uint16_t> first_warehouses_; // by company, the writer's view
+    std::unordered_map<Tag, int64_t> issued_ids_;            // the last id handed out, rollbacks included
     uint64_t generation_ = 0;
     RuleTable rules_;
     std::vector<PendingLog> pending_logs_;

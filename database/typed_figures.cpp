@@ -138,6 +138,11 @@ void take_pair(const BlockPair& pair, const Bytes& stored, Bytes& record)
 
 } // namespace
 
+bool has_typed_figures(Tag tag)
+{
+    return typed_figures(tag) != nullptr;
+}
+
 void take_typed_figures(Tag tag, const Bytes& stored, Bytes& record)
 {
     const TypedFigures* figures = typed_figures(tag);

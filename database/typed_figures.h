@@ -14,5 +14,7 @@ namespace velto::db {
 // figure is then derived anew from the starting one, as the postings in it
 // stay. Figures with no starting value keep their stored values.
 void take_typed_figures(Tag tag, const Bytes& stored, Bytes& record);
+// Whether the archive's cards carry figures that the above makes consistent.
+bool has_typed_figures(Tag tag);
 
 } // namespace velto::db

@@ -129,6 +129,44 @@ TEST_F(Clients, APasswordSentAsTypedIsStoredDerivedAndAuthenticatesTrimmed)
     EXPECT_EQ(VDXAuthenticateUser(nobody, password, &found), db::bad_argument);
 }
 
+// A write that stops after the password still carries it as typed: it is
+// never stored in the clear, by a Put or by a card.
+TEST_F(Clients, APasswordInAShortWriteIsStoredDerivedToo)
+{
+    int32_t id = add_user("Rossi", "");
+    ASSERT_GT(id, 0);
+    constexpr int32_t through_password = offsetof(User, password) + sizeof(User::password);
+    auto stored_password = [&] {
+        User stored;
+        EXPECT_EQ(VDXGetRecordFromRecID(User::tag, id, &stored, sizeof stored), 0);
+        return std::pair{std::string(stored.password.stored()),
+                         stored.header.flags.has(RecordHeader::Flags::password_enciphered)};
+    };
+    User typed;
+    typed.name.assign_cut("Rossi");
+    typed.password.assign_cut("segreto");
+    ASSERT_EQ(VDXPutRecordFromRecID(User::tag, id, &typed, through_password), id);
+    auto [put, put_flag] = stored_password();
+    EXPECT_EQ(put.find("segreto"), std::string::npos) << "a short put";
+    EXPECT_TRUE(put_flag);
+
+    typed.password.assign_cut("nuova"); // typed again: the flag says so
+    typed.header.flags.set(RecordHeader::Flags::password_enciphered, false);
+    SimpleHeader header;
+    VDXFillSimpleHeader(&header, User::tag, 10, id);
+    header.set_masters(1);
+    header.set_master_length(through_password);
+    VDXRequest* request = VDXAppendData2Req(VDXInitNewReq(&header), &typed, through_password);
+    ASSERT_EQ(VDXProcessReq(request), 0);
+    (void)VDXDestroyReq(request);
+    auto [sent, sent_flag] = stored_password();
+    EXPECT_EQ(sent.find("nuova"), std::string::npos) << "a short card";
+    EXPECT_TRUE(sent_flag);
+    char name[40] = "Rossi", password[40] = "nuova";
+    int32_t found = 0;
+    EXPECT_EQ(VDXAuthenticateUser(name, password, &found), 0);
+}
+
 TEST_F(Clients, ABlankPasswordStaysBlankAndTheShellsFormIsKeptAsSent)
 {
     User hashed;

@@ -1,6 +1,7 @@
 #include "archive_fixture.h"
 
 #include <fstream>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@ namespace velto::testing {
 namespace {
 
 using ArchiveFiles = ArchiveTest;
+
+constexpr uid_t nobody = 65534;
 
 std::string contents(const std::string& path)
 {
@@ -54,30 +57,63 @@ TEST_F(ArchiveFiles, FilesThatAreNoArchiveOfOursAreRefusedAndLeftAlone)
     load();
 }
 
-TEST_F(ArchiveFiles, AReadOnlyFileIsRefused)
+// Runs `check` in a child process; under root the child gives up its rights,
+// so that file permissions hold for it. True when the check held.
+bool holds_in_child(const std::function<bool()>& check)
 {
+    pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0))
+            _exit(2);
+        _exit(check() ? 0 : 1);
+    }
+    int status = -1;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(ArchiveFiles, AReadOnlyFileOrFolderIsRefusedAndLeftAlone)
+{
+    namespace fs = std::filesystem;
+    add(bank("B00001"));
     db::Server::instance().unload();
     std::string before = contents(file_);
-    std::filesystem::permissions(file_, std::filesystem::perms::owner_read);
-    if (std::ofstream(file_, std::ios::app))
-        GTEST_SKIP() << "running with rights that ignore file permissions";
-    EXPECT_EQ(VDXServerLoadCompanyEx(file_.c_str(), 0, 0, 0), db::read_only_file);
-    EXPECT_EQ(contents(file_), before);
-    std::filesystem::permissions(file_, std::filesystem::perms::owner_all);
+    // A copy that nobody has opened yet, in a folder that cannot take a new file.
+    fs::path shelf = folder_ / "shelf";
+    fs::create_directory(shelf);
+    std::string copy = (shelf / "archive.vtq").string();
+    fs::copy_file(file_, copy);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(copy.c_str(), nobody, nobody), 0);
+    }
+    auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(file_, read_only);
+    fs::permissions(shelf,
+                    read_only | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+
+    for (const std::string& path : {file_, copy}) {
+        EXPECT_TRUE(holds_in_child([&] {
+            db::Server server;
+            return server.load(path) == db::read_only_file;
+        })) << path;
+        EXPECT_EQ(contents(path), before) << path;
+    }
+    EXPECT_FALSE(fs::exists(copy + "-wal"));
+    fs::permissions(shelf, fs::perms::owner_all);
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
     load();
 }
 
 TEST_F(ArchiveFiles, ASecondProcessMeetsTheOwnersLock)
 {
     add(bank("B00001"));
-    pid_t child = fork();
-    if (child == 0) {
-        db::Server second;
-        _exit(second.load(file_) == db::open_elsewhere ? 0 : 1);
+    std::string link = (folder_ / "shortcut.vtq").string();
+    std::filesystem::create_symlink(file_, link);
+    for (const std::string& path : {file_, link}) {
+        EXPECT_TRUE(holds_in_child([&] {
+            db::Server second;
+            return second.load(path) == db::open_elsewhere;
+        })) << path;
     }
-    int status = -1;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(VDXKeyExists(Bank::tag, 1, "B00001", 6), 1) << "the owner goes on";
 }
 

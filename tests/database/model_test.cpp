@@ -103,6 +103,100 @@ TEST_F(ArchiveModel, SeededChangesAgreeWithTheModel)
     EXPECT_EQ(VDXScanClose(scan), 0);
 }
 
+// Transactions that commit or roll back, code changes that may collide, and
+// enough records for the position lists to split their runs: key 2
+// (description, folded) in order, and every record by its id.
+TEST_F(ArchiveModel, SeededTransactionsAgreeWithTheModel)
+{
+    std::mt19937 random(20261228);
+    auto description_of = [&] { return "Banca " + std::string(1, char('a' + random() % 26)); };
+    auto folded = [](const Bank& b) {
+        std::string text(b.description, sizeof b.description);
+        for (char& c : text)
+            c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        return text;
+    };
+    auto code_taken = [&](const Bank& b, int32_t except) {
+        return std::any_of(records_.begin(), records_.end(), [&](const auto& r) {
+            return r.first != except && std::memcmp(r.second.code, b.code, 6) == 0;
+        });
+    };
+    int32_t last_id = 0;
+    for (int batch = 0; batch < 60; ++batch) {
+        auto before = records_;
+        int32_t last_before = last_id;
+        ASSERT_EQ(VDXBeginTransaction(), 0);
+        for (int step = 0; step < 40; ++step) {
+            int action = static_cast<int>(random() % 10);
+            if (action < 6 || records_.empty()) {
+                Bank b = bank("C" + std::to_string(random() % 5000), description_of());
+                Result id = VDXPutRecordFromRecID(Bank::tag, 0, &b, sizeof b);
+                ASSERT_EQ(id > 0, !code_taken(b, 0)) << batch << " " << step;
+                if (id > 0) {
+                    ASSERT_GT(id, last_id) << "ids rise and are never reused";
+                    records_[last_id = id] = b;
+                }
+                continue;
+            }
+            auto victim = std::next(records_.begin(), static_cast<ptrdiff_t>(random() % records_.size()));
+            if (action < 9) {
+                Bank b = victim->second;
+                if (action == 8)
+                    set_text(b.code, sizeof b.code, "C" + std::to_string(random() % 5000));
+                else
+                    set_text(b.description, sizeof b.description, description_of());
+                Result written = VDXPutRecordFromRecID(Bank::tag, victim->first, &b, sizeof b);
+                ASSERT_EQ(written == victim->first, !code_taken(b, victim->first)) << batch << " " << step;
+                if (written == victim->first)
+                    victim->second = b;
+            } else {
+                ASSERT_EQ(VDXKillArchFromRecID(Bank::tag, victim->first), 0);
+                records_.erase(victim);
+            }
+        }
+        if (random() % 3 == 0) {
+            ASSERT_EQ(VDXRollbackTransaction(), 0);
+            records_ = before;
+            last_id = std::max(last_id, last_before);
+        } else {
+            ASSERT_EQ(VDXCommitTransaction(), 0);
+        }
+
+        ASSERT_EQ(count(Bank::tag), static_cast<int32_t>(records_.size())) << batch;
+        std::vector<std::tuple<std::string, int32_t>> keys;
+        for (const auto& [id, b] : records_)
+            keys.emplace_back(folded(b), id);
+        std::sort(keys.begin(), keys.end());
+        for (int probe = 0; probe < 8 && !keys.empty(); ++probe) {
+            size_t at = random() % keys.size();
+            Bank read;
+            KeyPosition position;
+            ASSERT_EQ(
+                VDXGetData(Bank::tag, 2, 27, static_cast<int32_t>(at + 1), &position, &read, sizeof read), 0);
+            EXPECT_EQ(read.id, std::get<1>(keys[at])) << batch;
+            int32_t id = std::get<1>(keys[at]);
+            ASSERT_EQ(VDXGetRecordFromRecID(Bank::tag, id, &read, sizeof read), 0);
+            EXPECT_EQ(std::string(read.code, 6), std::string(records_[id].code, 6)) << batch;
+        }
+        Bank none;
+        EXPECT_EQ(VDXGetRecordFromRecID(Bank::tag, last_id + 1, &none, sizeof none), db::no_record);
+    }
+    ASSERT_GT(records_.size(), 600u) << "enough for the position lists to split";
+    Bank read;
+    int32_t walk = VDXScanOpen(Bank::tag, 1);
+    for (const auto& [code, id] : [&] {
+             std::map<std::string, int32_t> by_code;
+             for (const auto& [id, b] : records_)
+                 by_code[std::string(b.code, 6)] = id;
+             return by_code;
+         }()) {
+        ASSERT_EQ(VDXScanNext(Bank::tag, walk, &read, sizeof read), 0);
+        ASSERT_EQ(read.id, id) << code;
+    }
+    EXPECT_EQ(VDXScanNext(Bank::tag, walk, &read, sizeof read), db::end_of_scan);
+    EXPECT_EQ(VDXScanClose(walk), 0);
+}
+
 TEST_F(ArchiveModel, AScanGoesOnAfterWritesAndDeletesUnderIt)
 {
     for (int i = 0; i < 10; ++i)

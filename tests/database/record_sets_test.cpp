@@ -6,6 +6,7 @@
 #include "records/fixed_asset.h"
 #include "records/journal_entry.h"
 #include "records/journal_row.h"
+#include "records/kit_component.h"
 #include "records/ledger_account.h"
 #include "records/open_item.h"
 #include "records/system_status.h"
@@ -432,6 +433,42 @@ namespace {
 
 using ImportMode = DeclaredArchives;
 
+// Balances typed over on a card keep the postings between the starting and
+// the running line; a card read before a posting moves no figure.
+TEST_F(DeclaredArchives, FiguresTypedOnACardKeepThePostingsAndAStaleCardMovesNone)
+{
+    add_status(1);
+    auto euros = [](int64_t cents) { return Amount(cents, 2); };
+    auto debits = [&](int32_t id) {
+        LedgerAccount stored{};
+        EXPECT_EQ(VDXGetRecordFromRecID(LedgerAccount::tag, id, &stored, sizeof stored), 0);
+        return std::pair{stored.balances[0].debit.text(), stored.balances[1].debit.text()};
+    };
+    db::CardOf<LedgerAccount> card;
+    card.master.code.assign_cut("03.01.001");
+    card.master.balances[1].debit = euros(4000); // the balance brought forward, typed on the new card
+    int32_t id = db::add_card(card);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(debits(id), std::pair(euros(4000).text(), euros(4000).text())) << "the running line follows";
+
+    LedgerAccount read_before = card.master;
+    LedgerAccount posted = card.master; // a posting of 60,00, as the rules write it
+    posted.balances[0].debit = euros(10000);
+    ASSERT_EQ(VDXPutRecordFromRecID(LedgerAccount::tag, id, &posted, sizeof posted), id);
+
+    db::CardOf<LedgerAccount> stale{read_before};
+    stale.master.description.assign_cut("Cassa");
+    ASSERT_EQ(db::update_card(stale, id), 0);
+    EXPECT_EQ(debits(id), std::pair(euros(10000).text(), euros(4000).text())) << "a stale card";
+
+    db::CardOf<LedgerAccount> fresh{posted};
+    ASSERT_EQ(VDXGetRecordFromRecID(LedgerAccount::tag, id, &fresh.master, sizeof fresh.master), 0);
+    fresh.master.balances[0].debit = euros(13000);
+    ASSERT_EQ(db::update_card(fresh, id), 0);
+    EXPECT_EQ(debits(id), std::pair(euros(13000).text(), euros(7000).text()))
+        << "the running line typed over moves the starting one by as much";
+}
+
 TEST_F(ImportMode, AnImportKeepsFreeNumbersAndCarriesNoFigures)
 {
     add_status(1, 5);
@@ -473,6 +510,35 @@ TEST_F(ImportMode, AnImportKeepsFreeNumbersAndCarriesNoFigures)
     EXPECT_EQ(VDXSetImportMode(2), db::bad_argument);
 }
 
+TEST_F(ImportMode, AnImportKeepsAnArticlesRowsAndNamesTheArchiveThatLacksACode)
+{
+    add_status(1);
+    add_warehouse("01");
+    db::CardOf<Article, KitComponent> kit{Article{}, std::vector<KitComponent>(2)};
+    kit.master.code.assign_cut("KIT1");
+    int32_t id = db::add_card(kit);
+    ASSERT_GT(id, 0);
+
+    ASSERT_EQ(VDXSetImportMode(1), 0);
+    db::CardOf<Article, KitComponent> sent{kit.master, {}}; // the file carried no components
+    sent.master.description.assign_cut("Kit importato");
+    ASSERT_EQ(db::update_card(sent, id), 0);
+    EXPECT_EQ(sent.master.description, "Kit importato");
+    EXPECT_EQ(sent.rows.size(), 2u) << "the stored rows stay";
+    EXPECT_EQ(count(KitComponent::tag), 2);
+
+    sent.master.category_code.assign_cut("ZZ");
+    constexpr Result categories_lack_it = -0x20000 + ('C' << 8 | 'T');
+    EXPECT_EQ(db::update_card(sent, id), categories_lack_it);
+    ASSERT_EQ(VDXSetImportMode(0), 0);
+    EXPECT_EQ(db::update_card(sent, id), db::no_such_table_record);
+    ASSERT_EQ(db::update_card(kit, id), 0);
+    EXPECT_EQ(count(KitComponent::tag), 2);
+    kit.rows.clear();
+    ASSERT_EQ(db::update_card(kit, id), 0);
+    EXPECT_EQ(count(KitComponent::tag), 0) << "outside an import an update replaces the rows";
+}
+
 } // namespace
 } // namespace velto::testing
 
@@ -491,7 +557,29 @@ TEST_F(CardDeletes, WhatTheCompanyCannotDoWithoutIsNeverDeleted)
     add_warehouse("02");
     EXPECT_EQ(VDXAskDelete(Warehouse::tag, 1), 0);
     EXPECT_EQ(VDXAskDelete(Warehouse::tag, 99), db::no_record);
-    EXPECT_EQ(VDXDeleteArc(JournalEntry::tag, add_entry()), db::posting_not_available);
+    int32_t entry = add_entry();
+    EXPECT_EQ(VDXAskDelete(JournalEntry::tag, entry), db::posting_not_available)
+        << "asked first, told the same";
+    EXPECT_EQ(VDXDeleteArc(JournalEntry::tag, entry), db::posting_not_available);
+}
+
+// A code in any repetition of a repeated group is checked, and keeps the
+// record it names in use: an article's third supplier as much as its first.
+TEST_F(CardDeletes, EveryRepetitionOfAGroupNamesItsRecord)
+{
+    add_status(1);
+    add_warehouse("01");
+    int32_t third = add_party("F00003", "Terzo fornitore");
+    ASSERT_GT(third, 0);
+    db::CardOf<Article> card;
+    card.master.code.assign_cut("ART1");
+    card.master.suppliers[2].supplier_code.assign_cut("F00003");
+    ASSERT_GT(db::add_card(card), 0);
+    EXPECT_EQ(VDXAskDelete(CustomerSupplier::tag, third), db::in_use_answer);
+
+    card.master.code.assign_cut("ART2");
+    card.master.suppliers[1].supplier_code.assign_cut("F00099");
+    EXPECT_EQ(db::check_card(card, db::CheckFor::new_card), db::no_such_db_record);
 }
 
 TEST_F(CardDeletes, ARecordInUseIsOnlyMarked)

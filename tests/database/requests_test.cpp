@@ -190,6 +190,17 @@ TEST_F(Requests, TheGeneralTestsComeInTheirOrderAndACheckWritesNothing)
         EXPECT_EQ(db::check_card(c.card, db::CheckFor::new_card), c.expected) << c.what;
         EXPECT_EQ(db::check_card(c.card, db::CheckFor::new_card, 0, false), c.expected) << c.what;
     }
+    // A new card sent with the id of the record it duplicates is still new.
+    for (uint16_t code : {6, 0x8006}) {
+        Bank copy = bank("B00001");
+        SimpleHeader header;
+        VDXFillSimpleHeader(&header, Bank::tag, code, 1);
+        header.set_masters(1);
+        header.set_master_length(sizeof copy);
+        VDXRequest* request = VDXAppendData2Req(VDXInitNewReq(&header), &copy, sizeof copy);
+        EXPECT_EQ(VDXProcessReq(request), db::duplicate_db_key) << code;
+        (void)VDXDestroyReq(request);
+    }
     BankCard refused = card("B00002", {}, "99");
     EXPECT_EQ(db::add_card(refused), db::no_such_table_record);
     EXPECT_EQ(count(Bank::tag), 1);

@@ -294,6 +294,18 @@ TEST(StarterData, EveryKindOfRegisterVatCodeAndDocumentIsThere)
         kinds.contains(VatCode::VatListKind::exempt) && kinds.contains(VatCode::VatListKind::non_taxable) &&
         kinds.contains(VatCode::VatListKind::excluded) && kinds.contains(VatCode::VatListKind::out_of_scope));
     EXPECT_EQ(codes.at("22RC").reverse_charge_required, YesNo::yes);
+    // A nature named in a description is one the e-invoice accepts: N2, N3 and N6 only with their detail.
+    const std::set<std::string> natures = {"N1",   "N2.1", "N2.2", "N3.1", "N3.2", "N3.3", "N3.4",
+                                           "N3.5", "N3.6", "N4",   "N5",   "N6.1", "N6.2", "N6.3",
+                                           "N6.4", "N6.5", "N6.6", "N6.7", "N6.8", "N6.9", "N7"};
+    for (const auto& [code, vat] : codes) {
+        std::string description = vat.description.str();
+        size_t open = description.find("(N");
+        if (open != std::string::npos) {
+            std::string nature = description.substr(open + 1, description.find(')', open) - open - 1);
+            EXPECT_TRUE(natures.contains(nature)) << code << ": " << nature;
+        }
+    }
 
     using Kind = DocumentType::Kind;
     std::set<Kind> documents;
