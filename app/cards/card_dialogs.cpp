@@ -7,7 +7,7 @@
 #include "app/cards/card_view.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
-#include "app/shell/form_procs.h"
+#include "app/shell/member_procs.h"
 #include "database/vdx.h"
 #include "platform/dates/dates.h"
 #include "resources/cards/cards.h"
@@ -282,12 +282,12 @@ void open_card_dialog(int32_t window_id)
 
 void register_card_dialogs()
 {
-    register_form_proc(notes_slot, notes_dialog_proc);
-    register_form_proc(lines_slot, desc_rows_dialog_proc);
-    register_form_proc(text_slot, desc_text_dialog_proc);
-    register_form_proc(kit_slot, kit_dialog_proc);
-    register_form_proc(area_slot, area_dialog_proc);
-    register_form_proc(receipt_slot, receipt_invoice_dialog_proc);
+    set_form_proc(notes_slot, notes_dialog_proc);
+    set_form_proc(lines_slot, desc_rows_dialog_proc);
+    set_form_proc(text_slot, desc_text_dialog_proc);
+    set_form_proc(kit_slot, kit_dialog_proc);
+    set_form_proc(area_slot, area_dialog_proc);
+    set_form_proc(receipt_slot, receipt_invoice_dialog_proc);
 }
 
 int32_t notes_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param,

@@ -8,7 +8,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/settings.h"
 #include "platform/core/report.h"
-#include "resources/cards/cards.h"
+#include "resources/shell/texts.h"
 #include "storage/layout/record.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "app/cards/card_titles.h"
 #include "app/cards/card_view.h"
 #include "app/shell/company.h"
+#include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
 #include "database/cards.h"
@@ -285,7 +286,7 @@ Result undelete_card_record(ArchiveDesc& desc, int32_t id)
 int32_t ask_card_question(Tag question, Tag archive)
 {
     std::string detail = archive.value != 0 ? archive_title(archive) + ": " : std::string();
-    return ask_user(question, Tag("butt"), detail);
+    return ask_user(question, buttons::no_yes, detail);
 }
 
 void collect_card_form(ArchiveDesc& desc, CardView& view)

@@ -33,7 +33,7 @@ std::string archive_title(Tag tag)
 } // namespace velto
 
 #include "app/shell/dictionary.h"
-#include "resources/cards/cards.h"
+#include "resources/shell/texts.h"
 
 namespace velto {
 

@@ -6,7 +6,6 @@
 #include "app/shell/desk.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/export_log.h"
-#include "app/shell/form_procs.h"
 #include "app/shell/idle.h"
 #include "app/shell/input_hooks.h"
 #include "app/shell/login_box.h"
@@ -57,7 +56,6 @@ void register_form_kinds()
     (void)FMRegisterItemTypes();
     register_item_kinds();
     FMRegisterGridItemType();
-    (void)FMInitMembers(form_proc_table());
 }
 
 bool is_archive_document(const DocumentEntry& entry)
