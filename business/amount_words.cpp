@@ -2,6 +2,7 @@
 
 #include "business/exact.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace velto::business {
@@ -32,6 +33,8 @@ void write_group(int64_t group, const char* plural, const char* single, std::str
 
 void write_hundreds_in_words(int n, std::string& text)
 {
+    if (n < 1 || n > 999)
+        return;
     int h = n / 100, t = n % 100 / 10, u = n % 10;
     if (h != 0) {
         if (h > 1)
@@ -51,6 +54,9 @@ void write_hundreds_in_words(int n, std::string& text)
 
 std::string write_amount_in_words(int64_t value, bool full)
 {
+    // A sum in words carries no sign: a negative one is written as its magnitude.
+    if (value < 0)
+        value = value == INT64_MIN ? INT64_MAX : -value;
     int64_t millions = std::min<int64_t>(value / 1000000, 999);
     int64_t thousands = value % 1000000 / 1000;
     int rest = static_cast<int>(value % 1000);
@@ -66,8 +72,9 @@ std::string write_amount_in_words(int64_t value, bool full)
     return text;
 }
 
-WordsInText write_amount_in_words_cents(const CompanySettings& company, int length, const Amount& euro)
+WordsInText write_amount_in_words_cents(const CompanySettings& company, int length, const Amount& amount)
 {
+    Amount euro = magnitude(amount);
     Amount whole = euro.with_scale(0, Rounding::toward_zero);
     Amount cents = times(euro, Amount(100, 0), company.decimals.euro_amounts, Rounding::half_up)
                        .with_scale(0, Rounding::toward_zero);

@@ -226,7 +226,7 @@ std::string format_doc_number(int32_t number, std::string_view suffix, size_t si
 {
     std::string text = std::to_string(number);
     if (!trimmed(suffix).empty())
-        text += "/" + std::string(suffix.substr(0, 2));
+        text += "/" + std::string(trimmed(suffix.substr(0, 2)));
     return text.substr(0, size);
 }
 

@@ -68,8 +68,10 @@ std::optional<WidePercent> compute_markup_percent_exact(const Amount& price, con
 {
     if (price.is_zero() || cost.is_zero())
         return std::nullopt;
-    Amount ratio = over(price, cost, 6, Rounding::toward_zero) - Amount(1, 0);
-    return times(ratio, hundred, 4, Rounding::toward_zero);
+    // The difference over the cost, so that a price below the cost truncates as one above it does.
+    Amount difference = price - cost;
+    return over(times(difference, hundred, difference.scale(), Rounding::toward_zero), cost, 4,
+                Rounding::toward_zero);
 }
 
 AmountPair compute_unit_price(const CompanySettings& company, const Quantity& quantity,

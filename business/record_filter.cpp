@@ -56,12 +56,19 @@ bool is_text(FieldType type)
     return type == FieldType::text || type == FieldType::coded_text;
 }
 
-int64_t signed_integer(std::string_view bytes)
+uint64_t unsigned_integer(std::string_view bytes)
 {
     uint64_t value = 0;
     size_t n = std::min<size_t>(bytes.size(), 8);
     for (size_t i = 0; i < n; ++i)
         value |= uint64_t{static_cast<uint8_t>(bytes[i])} << (8 * i);
+    return value;
+}
+
+int64_t signed_integer(std::string_view bytes)
+{
+    uint64_t value = unsigned_integer(bytes);
+    size_t n = std::min<size_t>(bytes.size(), 8);
     if (n > 0 && n < 8 && (value >> (8 * n - 1)) & 1)
         value |= ~uint64_t{0} << (8 * n);
     return static_cast<int64_t>(value);
@@ -92,6 +99,12 @@ int compare_value(const FilterCondition& condition, std::string_view field, std:
         return sign(DNCompareDecimal(static_cast<int>(field.size()),
                                      reinterpret_cast<const uint8_t*>(field.data()),
                                      reinterpret_cast<const uint8_t*>(padded.data())));
+    }
+    if (condition.type == FieldType::date) {
+        // Day numbers count up from 1900 unsigned: as signed words every date after 1989 would fall before
+        // it.
+        uint64_t a = unsigned_integer(field), b = unsigned_integer(value);
+        return (a > b) - (a < b);
     }
     int64_t a = signed_integer(field), b = signed_integer(value);
     return (a > b) - (a < b);

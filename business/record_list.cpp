@@ -23,11 +23,36 @@ bool is_position(const RecordList& list, size_t n)
     return n >= 1 && n <= list.count();
 }
 
+std::string key_of(const RecordList& list, size_t n)
+{
+    return std::string(reinterpret_cast<const char*>(record_at(list, n)), list.key_size);
+}
+
+void index_position(RecordList& list, const std::string& key, size_t n)
+{
+    std::vector<size_t>& at = list.positions[key];
+    at.insert(std::lower_bound(at.begin(), at.end(), n), n);
+}
+
+void unindex_position(RecordList& list, const std::string& key, size_t n)
+{
+    auto found = list.positions.find(key);
+    if (found == list.positions.end())
+        return;
+    std::vector<size_t>& at = found->second;
+    auto it = std::lower_bound(at.begin(), at.end(), n);
+    if (it != at.end() && *it == n)
+        at.erase(it);
+    if (at.empty())
+        list.positions.erase(found);
+}
+
 } // namespace
 
 Result init_record_list(RecordList& list)
 {
     list.records.clear();
+    list.positions.clear();
     return list.record_size > 0 && list.key_size <= list.record_size ? 0 : GEN_ERR_BAD_PARAM;
 }
 
@@ -40,6 +65,13 @@ Result append_record_list_item(RecordList& list, std::span<const uint8_t> record
         return GEN_ERR_NO_MEMORY;
     }
     std::memcpy(list.records.data() + at, record.data(), std::min(record.size(), list.record_size));
+    size_t n = list.count();
+    try {
+        index_position(list, key_of(list, n), n);
+    } catch (const std::bad_alloc&) {
+        list.records.resize(at);
+        return GEN_ERR_NO_MEMORY;
+    }
     return 0;
 }
 
@@ -55,7 +87,12 @@ bool put_record_list_item(RecordList& list, size_t n, std::span<const uint8_t> r
 {
     if (!is_position(list, n))
         return false;
+    std::string before = key_of(list, n);
     std::memcpy(record_at(list, n), record.data(), std::min(record.size(), list.record_size));
+    if (std::string after = key_of(list, n); after != before) {
+        unindex_position(list, before, n);
+        index_position(list, after, n);
+    }
     return true;
 }
 
@@ -63,11 +100,12 @@ size_t find_record_list_item_from(const RecordList& list, size_t start, std::spa
 {
     if (key.size() < list.key_size)
         return 0;
-    size_t compared = list.key_size;
-    for (size_t n = std::max<size_t>(start, 1); n <= list.count(); ++n)
-        if (std::memcmp(record_at(list, n), key.data(), compared) == 0)
-            return n;
-    return 0;
+    auto found = list.positions.find(std::string(reinterpret_cast<const char*>(key.data()), list.key_size));
+    if (found == list.positions.end())
+        return 0;
+    const std::vector<size_t>& at = found->second;
+    auto it = std::lower_bound(at.begin(), at.end(), std::max<size_t>(start, 1));
+    return it == at.end() ? 0 : *it;
 }
 
 size_t find_record_list_item(const RecordList& list, std::span<const uint8_t> key)
@@ -78,6 +116,7 @@ size_t find_record_list_item(const RecordList& list, std::span<const uint8_t> ke
 void free_record_list(RecordList& list)
 {
     std::vector<uint8_t>().swap(list.records);
+    list.positions.clear();
 }
 
 } // namespace velto::business

@@ -1,12 +1,16 @@
 #pragma once
 // Fixed-size records kept one after the other and found by their leading key
 // bytes: the small tables that reports and procedures build as they go.
-// Positions are 1-based.
+// Positions are 1-based. Records change through the calls below only, which
+// keep an index of the keys: reports find before each append, and a search
+// through the whole list each time would grow with the square of its size.
 
 #include "platform/core/error.h"
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace velto::business {
@@ -16,6 +20,8 @@ struct RecordList
     size_t record_size = 0;
     size_t key_size = 0; // the key is the record's first key_size bytes
     std::vector<uint8_t> records;
+    // The positions of each key, in ascending order.
+    std::unordered_map<std::string, std::vector<size_t>> positions = {};
 
     size_t count() const { return record_size ? records.size() / record_size : 0; }
 };

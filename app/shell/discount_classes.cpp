@@ -1,9 +1,11 @@
 #include "app/shell/discount_classes.h"
 
+#include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
 #include "records/article.h"
 #include "records/customer_supplier.h"
 #include "records/discount_class_row.h"
+#include "records/discount_code.h"
 #include "records/product_category.h"
 
 #include <vector>
@@ -83,6 +85,21 @@ std::string given_or(std::optional<std::string_view> given, std::string (*read)(
 }
 
 } // namespace
+
+business::DiscountTable discount_table()
+{
+    return [](std::string_view code) -> std::optional<std::string> {
+        db::Found<DiscountCode> entry = find_by_code(DiscountCode::by_code, code);
+        if (!entry)
+            return std::nullopt;
+        return std::string(entry->discount_formula.stored());
+    };
+}
+
+business::ParsedFormula parse_discount_formula(std::string_view formula)
+{
+    return business::parse_discount_formula(company_settings(), formula, discount_table());
+}
 
 db::Found<DiscountClass> get_dbcs_record(std::string_view group_code)
 {

@@ -14,6 +14,11 @@
 
 namespace velto {
 
+// The formulas of the discount table, which a formula names as "/" and the entry's code.
+business::DiscountTable discount_table();
+// A formula read with the open company's decimals and the discount table.
+business::ParsedFormula parse_discount_formula(std::string_view formula);
+
 // The class bound to a group of customers or suppliers; none for a blank code.
 db::Found<DiscountClass> get_dbcs_record(std::string_view group_code);
 

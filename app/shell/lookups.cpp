@@ -4,6 +4,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
+#include "business/due_dates.h"
 #include "platform/core/report.h"
 #include "platform/dates/dates.h"
 #include "records/allocation_rule.h"
@@ -364,6 +365,12 @@ YearDates get_year_dates(bool previous)
     const Company& company = found ? *found : company_state().company;
     return previous ? YearDates{company.previous_year_start, company.previous_year_end}
                     : YearDates{company.current_year_start, company.current_year_end};
+}
+
+Result check_date_in_working_year(DayNumber date)
+{
+    YearDates year = get_year_dates(company_state().previous_year);
+    return business::check_date_in_working_year(date, {year.start, year.end});
 }
 
 // ---- Window gates

@@ -124,6 +124,9 @@ struct YearDates
     DayNumber end;
 };
 YearDates get_year_dates(bool previous);
+// msg::date_outside_working_year for a date outside the year being worked in
+// (the previous one while it is open for work).
+[[nodiscard]] Result check_date_in_working_year(DayNumber date);
 
 // ---- Window gates: 0 when the window may open, -1 while fixed data are missing
 

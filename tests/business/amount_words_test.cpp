@@ -62,5 +62,18 @@ TEST(AmountWords, EuroWithTheCentsInFigures)
     }
 }
 
+TEST(AmountWords, ANegativeAmountIsWrittenAsItsMagnitude)
+{
+    EXPECT_EQ(write_amount_in_words(-1234, true), "milleduecentotrentaquattro");
+    EXPECT_EQ(write_amount_in_words(-5, false), "/5");
+    WordsInText out = write_amount_in_words_cents(euro_company(), 20, money("-12,05"));
+    EXPECT_EQ(out.text.substr(0, 9), "dodici/05");
+
+    std::string text;
+    write_hundreds_in_words(1000, text);
+    write_hundreds_in_words(-3, text);
+    EXPECT_EQ(text, "") << "only 1 to 999 have words of their own";
+}
+
 } // namespace
 } // namespace velto::business

@@ -140,6 +140,7 @@ TEST(NumbersAsText, ThousandsAndDocumentNumbers)
     EXPECT_EQ(format_doc_number(125, "  ", 20), "125");
     EXPECT_EQ(format_doc_number(125, "BS", 20), "125/BS");
     EXPECT_EQ(format_doc_number(125, "BS", 4), "125/");
+    EXPECT_EQ(format_doc_number(125, "B ", 20), "125/B") << "a one-letter suffix leaves no blank behind";
     std::string text = "a\x01\tb\xE8";
     blank_control_chars(text);
     EXPECT_EQ(text, "a \tb ");

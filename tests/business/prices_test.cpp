@@ -74,6 +74,8 @@ TEST(Prices, SmallPriceRoutines)
     EXPECT_EQ(compute_markup_percent_exact(money("150"), money("100"))->text(), "50,0000");
     EXPECT_EQ(compute_markup_percent_exact(money("4"), money("3"))->text(), "33,3333");
     EXPECT_FALSE(compute_markup_percent_exact(money("4"), money("0")));
+    EXPECT_EQ(compute_markup_percent_exact(money("2"), money("3"))->text(), "-33,3333") << "below the cost";
+    EXPECT_EQ(compute_markup_percent_exact(money("70"), money("100"))->text(), "-30,0000");
     EXPECT_EQ(int_power(2, 10), 1024);
     EXPECT_EQ(int_power(5, 0), 1);
     EXPECT_EQ(int_power(2, -1), 0);

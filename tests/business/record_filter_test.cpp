@@ -1,5 +1,6 @@
 #include "business/record_filter.h"
 #include "business/record_list.h"
+#include "platform/dates/day_number.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -94,6 +95,26 @@ TEST(RecordFilter, ListsAndConjunction)
               0);
 }
 
+TEST(RecordFilter, DatesCompareAsDayNumbersAcrossTheYears)
+{
+    auto date_bytes = [](int d, int m, int y) {
+        uint16_t count = DayNumber::from_date(d, m, y)->count();
+        return std::string(reinterpret_cast<const char*>(&count), 2);
+    };
+    std::vector<uint8_t> record(14, ' ');
+    std::string dated = date_bytes(10, 3, 2026);
+    std::memcpy(record.data() + 10, dated.data(), 2);
+    auto on_date = [&](FilterOperator op, std::string first, std::string second = {}) {
+        return FilterCondition{op, FieldType::date, 10, 2, std::move(first), std::move(second),
+                               0,  Tag("CFDN")};
+    };
+    EXPECT_EQ(passes({on_date(FilterOperator::greater_or_equal, date_bytes(1, 1, 1980))}, record), 1);
+    EXPECT_EQ(
+        passes({on_date(FilterOperator::between, date_bytes(1, 1, 1980), date_bytes(31, 12, 2026))}, record),
+        1);
+    EXPECT_EQ(passes({on_date(FilterOperator::less, date_bytes(1, 1, 2026))}, record), 0);
+}
+
 TEST(RecordFilter, OtherArchivesPassAndBadBlocksAreRefused)
 {
     SelectionFilter filter{{{Tag("DBMG"), {on_name(FilterOperator::equal, "NONE")}}}};
@@ -146,6 +167,19 @@ TEST(RecordList, AppendFindAndReplace)
     ASSERT_TRUE(put_record_list_item(list, 2, std::span(reinterpret_cast<const uint8_t*>("EF0009"), 6)));
     ASSERT_TRUE(get_record_list_item(list, 2, out));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 6), "EF0009");
+
+    // A record given another key is found by its new key only, in its place among the others.
+    const uint8_t cd[2] = {'C', 'D'}, ef[2] = {'E', 'F'};
+    EXPECT_EQ(find_record_list_item(list, cd), 0u);
+    EXPECT_EQ(find_record_list_item(list, ef), 2u);
+    ASSERT_TRUE(put_record_list_item(list, 2, std::span(reinterpret_cast<const uint8_t*>("AB0010"), 6)));
+    EXPECT_EQ(find_record_list_item_from(list, 2, none), 2u);
+    EXPECT_EQ(find_record_list_item(list, ef), 0u);
+    ASSERT_TRUE(put_record_list_item(list, 1, std::span(reinterpret_cast<const uint8_t*>("CD0001"), 6)));
+    EXPECT_EQ(find_record_list_item(list, none), 2u);
+    EXPECT_EQ(find_record_list_item(list, cd), 1u);
+    ASSERT_EQ(init_record_list(list), 0);
+    EXPECT_EQ(find_record_list_item(list, cd), 0u) << "a list begun again forgets its keys";
     free_record_list(list);
     EXPECT_EQ(list.count(), 0u);
 }

@@ -5,6 +5,7 @@
 #include "app/shell/app_hook.h"
 #include "app/shell/desk.h"
 #include "app/shell/menus.h"
+#include "app/shell/message_boxes.h"
 #include "database/new_archive.h"
 #include "platform/files/file_spec.h"
 #include "tools/drive/program.h"
@@ -41,7 +42,8 @@ const Program& driven_program()
 {
     static const bool registered = (register_program_areas(), true);
     (void)registered;
-    static const Program program{handle_app_event, nullptr, nullptr, desk_lines, make_archive, open_archive};
+    static const Program program{handle_app_event, nullptr,      nullptr,         desk_lines,
+                                 make_archive,     open_archive, message_box_text};
     return program;
 }
 

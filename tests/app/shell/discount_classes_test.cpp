@@ -4,7 +4,9 @@
 #include "app/shell/lookups.h"
 #include "records/customer_supplier.h"
 #include "records/discount_class_row.h"
+#include "records/discount_code.h"
 #include "records/product_category.h"
+#include "resources/shell/messages.h"
 #include "starter_fixture.h"
 
 namespace velto::testing {
@@ -122,6 +124,22 @@ TEST_F(DiscountClasses, ADocumentsPriceGoesToTheArticlesRowWithoutAFormula)
     EXPECT_EQ(with_price, 1) << "only the row without a formula";
     EXPECT_EQ(update_discount_class_price("ART1", price, "C00077"), -1) << "the class has no row of it";
     EXPECT_EQ(update_discount_class_price("ART2", price, "C00078"), -1) << "the customer has no class";
+}
+
+TEST_F(DiscountClasses, AFormulaNamesAnEntryOfTheDiscountTable)
+{
+    db::Server::instance().describe(db::archive_desc(DiscountCode::archive));
+    DiscountCode entry = blank_record<DiscountCode>();
+    entry.code.assign_cut("A1");
+    entry.discount_formula.assign_cut("10+5");
+    add(entry);
+
+    business::ParsedFormula named = parse_discount_formula("/A1");
+    EXPECT_EQ(named.kind(), business::FormulaKind::table_entry);
+    EXPECT_EQ(named.value.text(), "14,5000");
+    EXPECT_EQ(named.entry_formula, "10+5        ");
+    EXPECT_EQ(parse_discount_formula("/ZZ").result, msg::discount_entry_not_found);
+    EXPECT_EQ(parse_discount_formula("10").kind(), business::FormulaKind::percentage);
 }
 
 TEST_F(DiscountClasses, ARowIsNamedByWhatItIsAbout)

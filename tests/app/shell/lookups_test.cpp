@@ -140,6 +140,16 @@ TEST_F(Lookups, TheYearDatesComeFromTheCompanyRecordOrItsCopy)
     EXPECT_EQ(logged, std::vector<Tag>{Tag("UTIF")});
 }
 
+TEST_F(Lookups, ADateMustLieInTheYearBeingWorkedIn)
+{
+    EXPECT_EQ(check_date_in_working_year(day(1, 1)), 0);
+    EXPECT_EQ(check_date_in_working_year(day(31, 12)), 0);
+    EXPECT_EQ(check_date_in_working_year(day(1, 1, 2027)), msg::date_outside_working_year);
+    company_state().previous_year = true;
+    EXPECT_EQ(check_date_in_working_year(day(31, 12)), msg::date_outside_working_year)
+        << "the previous year is being worked in";
+}
+
 TEST_F(Lookups, ARegisterRefusesADateBeforeItsLastProtocol)
 {
     AccountingCausal causal{};

@@ -1,0 +1,102 @@
+#include "app/shell/charges.h"
+
+#include "app/shell/company.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/lookups.h"
+#include "records/customer_supplier.h"
+#include "records/vat_code.h"
+#include "records/withholding_rate.h"
+
+namespace velto {
+
+db::Found<PaymentTerms> get_tbpg_record(std::string_view code)
+{
+    return find_by_code(PaymentTerms::by_code, code);
+}
+
+business::PaymentTerms instalment_terms(const PaymentTerms& terms)
+{
+    business::PaymentTerms out;
+    out.instalments = get_member(terms, &PaymentTerms::installment_count);
+    out.interval_kind = static_cast<int>(get_member(terms, &PaymentTerms::interval_kind));
+    out.due_day = static_cast<business::DueDay>(get_member(terms, &PaymentTerms::due_day_rule));
+    out.fixed_day = get_member(terms, &PaymentTerms::fixed_day);
+    out.skipped_months[0] = static_cast<int>(get_member(terms, &PaymentTerms::skipped_month_1));
+    out.skipped_months[1] = get_member(terms, &PaymentTerms::skipped_month_2);
+    out.vat_spread = static_cast<business::VatSpread>(get_member(terms, &PaymentTerms::split_kind));
+    const auto days = get_member(terms, &PaymentTerms::days);
+    std::copy(days.begin(), days.end(), out.days.begin());
+    out.percentages = get_member(terms, &PaymentTerms::percentages);
+    return out;
+}
+
+std::vector<Installment> compute_installments(DayNumber document_date, const AmountPair& taxable,
+                                              const AmountPair& vat, const PaymentTerms& terms)
+{
+    return business::compute_installments(company_settings(), document_date, taxable, vat,
+                                          instalment_terms(terms));
+}
+
+std::array<Installment, business::max_instalments> compute_installment_table(DayNumber date,
+                                                                             const AmountPair& taxable,
+                                                                             const AmountPair& vat,
+                                                                             const PaymentTerms& terms)
+{
+    return business::compute_installment_table(company_settings(), date, taxable, vat,
+                                               instalment_terms(terms));
+}
+
+Result check_rid_payment(std::string_view terms_code, std::string_view customer_code)
+{
+    db::Found<PaymentTerms> terms = get_tbpg_record(terms_code);
+    if (!terms)
+        return 0;
+    std::optional<int> direct_debit;
+    if (db::Found<CustomerSupplier> customer = find_by_code(CustomerSupplier::by_code, customer_code))
+        direct_debit = static_cast<int>(customer->direct_debit_allowed);
+    return business::check_rid_payment(static_cast<int>(terms->payment_kind), direct_debit);
+}
+
+Amount compute_vat_amount(std::string_view vat_code, const Amount& vat)
+{
+    business::CompanySettings company = company_settings();
+    db::Found<VatCode> code = find_by_code(VatCode::by_code, vat_code);
+    if (!code)
+        return Amount(0, company.working_amount_decimals());
+    return business::compute_vat_amount(company, code->non_deductible_percentage, vat);
+}
+
+AmountPair compute_withholding(std::string_view rate_code, const AmountPair& taxable)
+{
+    db::Found<WithholdingRate> rate = find_by_code(WithholdingRate::by_code, rate_code);
+    return rate ? business::compute_withholding(company_settings(), rate->rate, taxable) : AmountPair{};
+}
+
+business::FeeSplit split_fee_by_causal(std::string_view causal_code, const AmountPair& fee, FeeCausal* copy)
+{
+    db::Found<FeeCausal> causal = find_by_code(FeeCausal::by_code, causal_code);
+    if (causal && copy)
+        *copy = *causal;
+    std::optional<Percent> taxable;
+    if (causal)
+        taxable = causal->taxable_percentage;
+    return business::split_fee_by_causal(company_settings(), taxable, fee);
+}
+
+business::Contribution split_fee_contribution_by_causal(const Percent& rate, std::string_view causal_code,
+                                                        const AmountPair& base)
+{
+    db::Found<FeeCausal> causal = find_by_code(FeeCausal::by_code, causal_code);
+    std::optional<Percent> payee_share;
+    if (causal)
+        payee_share = causal->inps_payee_percentage;
+    return business::split_fee_contribution_by_causal(company_settings(), rate, payee_share, base);
+}
+
+business::VatPeriod get_vat_period(DayNumber date)
+{
+    bool monthly = company_state().company.vat_periodicity == Company::VatPeriodicity::monthly;
+    return business::get_vat_period(date, monthly);
+}
+
+} // namespace velto

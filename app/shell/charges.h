@@ -1,0 +1,50 @@
+#pragma once
+// The money that follows from a document or a registration, read from the
+// tables that hold its terms: payment terms into instalments, a VAT code's
+// non-deductible part, withholding and fee causals, direct-debit terms against
+// the customer, and the VAT period by the company's periodicity. The sums
+// themselves are in business/.
+
+#include "business/charges.h"
+#include "business/instalments.h"
+#include "database/db.h"
+#include "records/fee_causal.h"
+#include "records/payment_terms.h"
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+namespace velto {
+
+db::Found<PaymentTerms> get_tbpg_record(std::string_view code);
+// What the instalments read of a payment term.
+business::PaymentTerms instalment_terms(const PaymentTerms& terms);
+
+std::vector<Installment> compute_installments(DayNumber document_date, const AmountPair& taxable,
+                                              const AmountPair& vat, const PaymentTerms& terms);
+// Into a table of twelve, the unused entries empty.
+std::array<Installment, business::max_instalments> compute_installment_table(DayNumber date,
+                                                                             const AmountPair& taxable,
+                                                                             const AmountPair& vat,
+                                                                             const PaymentTerms& terms);
+
+// msg::direct_debit_not_enabled when direct-debit terms meet a customer not enabled
+// for them; unknown terms or an unknown customer pass.
+[[nodiscard]] Result check_rid_payment(std::string_view terms_code, std::string_view customer_code);
+
+// The non-deductible part of a VAT amount by its code; zero for an unknown code.
+Amount compute_vat_amount(std::string_view vat_code, const Amount& vat);
+// The taxable amount at the rate of a withholding code; zero for an unknown code.
+AmountPair compute_withholding(std::string_view rate_code, const AmountPair& taxable);
+// By the causal's taxable percentage; without the causal the whole fee is taxable.
+business::FeeSplit split_fee_by_causal(std::string_view causal_code, const AmountPair& fee,
+                                       FeeCausal* copy = nullptr);
+// The payee's share from the causal; all zero without it.
+business::Contribution split_fee_contribution_by_causal(const Percent& rate, std::string_view causal_code,
+                                                        const AmountPair& base);
+
+// The settlement period of a date by the company's periodicity.
+business::VatPeriod get_vat_period(DayNumber date);
+
+} // namespace velto
