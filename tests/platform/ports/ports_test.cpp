@@ -200,8 +200,15 @@ TEST(SerialPort, ALineThatTakesOnlyPartOfASendEndsItIncomplete)
     ASSERT_EQ(tcgetattr(filler, &raw), 0);
     cfmakeraw(&raw);
     ASSERT_EQ(tcsetattr(filler, TCSANOW, &raw), 0);
+    // The line drains into its other end in the background: it is full only
+    // once it stays unwritable for a while.
     std::string block(512, 'f');
-    while (::write(filler, block.data(), block.size()) > 0) {
+    for (;;) {
+        if (::write(filler, block.data(), block.size()) > 0)
+            continue;
+        pollfd room{filler, POLLOUT, 0};
+        if (::poll(&room, 1, 300) != 1)
+            break;
     }
     ::close(filler);
     AsynSerialSettings settings;
