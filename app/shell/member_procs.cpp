@@ -72,6 +72,12 @@ void set_form_proc(int32_t slot, FormProc proc)
         slots()[static_cast<size_t>(slot)].form = proc;
 }
 
+void set_member_proc(int32_t slot, MemberHandler proc)
+{
+    if (slot >= 0 && slot < form_proc_slots)
+        slots()[static_cast<size_t>(slot)].member = proc;
+}
+
 Result start_member_tree()
 {
     if (Result registered = FMInitMembers(form_proc_table()); failed(registered))

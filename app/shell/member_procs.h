@@ -21,6 +21,8 @@ int32_t forward_member_proc(int32_t member, int32_t message, Param p1, Param p2)
 // The table the forms engine is given; areas put their windows' procedures in their slots.
 FormProcTable form_proc_table();
 void set_form_proc(int32_t slot, FormProc proc);
+// The handler of the members that name the slot, for an area whose members take messages of their own.
+void set_member_proc(int32_t slot, MemberHandler proc);
 
 // The table registered and the member tree loaded; then the base member opens
 // the dictionary. The dictionary's failure, if it could not be opened.

@@ -1,6 +1,7 @@
 // The program itself, as velto-drive drives it: its own event hook, its
 // archives and the desk it draws.
 
+#include "app/areas.h"
 #include "app/shell/app_hook.h"
 #include "app/shell/desk.h"
 #include "app/shell/menus.h"
@@ -39,6 +40,8 @@ Result open_archive(const std::string& path)
 
 const Program& driven_program()
 {
+    static const bool registered = (register_program_areas(), true);
+    (void)registered;
     static const Program program{handle_app_event, nullptr,      nullptr,         desk_lines,
                                  make_archive,     open_archive, message_box_text};
     return program;

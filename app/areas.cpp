@@ -1,0 +1,14 @@
+#include "app/areas.h"
+
+#include "app/cards/cards_area.h"
+#include "app/cards/list_window.h"
+
+namespace velto {
+
+void register_program_areas()
+{
+    register_cards_area();
+    install_list_windows();
+}
+
+} // namespace velto

@@ -1,0 +1,412 @@
+#include "app/cards/card_dialogs.h"
+
+#include "app/cards/card_flows.h"
+#include "app/cards/card_requests.h"
+#include "app/cards/card_state.h"
+#include "app/cards/card_titles.h"
+#include "app/cards/card_view.h"
+#include "app/shell/commands.h"
+#include "app/shell/company.h"
+#include "app/shell/member_procs.h"
+#include "database/vdx.h"
+#include "platform/dates/dates.h"
+#include "resources/cards/cards.h"
+#include "ui/forms/form_window.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/forms/members.h"
+#include "ui/grid/grid_item.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velto {
+
+namespace {
+
+// The dialogs' slots in the procedure table: beyond those the other windows keep.
+inline constexpr int32_t notes_slot = 62, lines_slot = 63, text_slot = 64, kit_slot = 65, area_slot = 66,
+                         receipt_slot = 67;
+
+inline constexpr Tag page{"FM01"}, buttons{"buts"};
+inline constexpr int32_t button_save = 1, button_cancel = 2, button_print = 3;
+inline constexpr DescriptionFlag all_flags[] = {print_on_order, print_on_delivery_note, print_on_invoice,
+                                                print_on_price_list};
+
+// The dialog's page as its typed buffer, and back.
+template <class Buffer>
+Buffer read_page(FormRecord* form)
+{
+    Buffer buffer{};
+    RecordImage image;
+    if (FieldGrid* grid = FMGetItemGrid(form, page)) {
+        GRGetImage(grid, &image);
+        std::memcpy(static_cast<void*>(&buffer), image.data, std::min<size_t>(sizeof buffer, image.length));
+    }
+    return buffer;
+}
+
+template <class Buffer>
+void write_page(WindowId window, FormRecord* form, const Buffer& buffer)
+{
+    RecordImage image;
+    if (FieldGrid* grid = FMGetItemGrid(form, page)) {
+        GRGetImage(grid, &image);
+        std::memcpy(image.data, &buffer, std::min<size_t>(sizeof buffer, image.length));
+        (void)FMSendItemMessage(window, form, page, WMFORM_MSG_UPDATE_FIELD, 0, 0);
+    }
+}
+
+void start_input(WindowId window, FormRecord* form)
+{
+    (void)FMMoveFocus(window, form, page, 1);
+}
+
+void enable_save_cancel(WindowId window, FormRecord* form, bool save_too, bool print_too = false)
+{
+    auto bit = [](int32_t button) { return 1 << (button - 1); };
+    int32_t mask =
+        bit(button_cancel) | (save_too ? bit(button_save) : 0) | (print_too ? bit(button_print) : 0);
+    (void)FMSendItemMessage(window, form, buttons, WEnableParts, 0, mask);
+}
+
+bool form_changed(const FormRecord* form)
+{
+    return FMGetFormModified(form) != 0;
+}
+
+void close_dialog(FormRecord* form)
+{
+    form->close_request = -1;
+}
+
+bool fields_accepted(WindowId window, FormRecord* form)
+{
+    return succeeded(FMGetFormData(window, form, nullptr));
+}
+
+// The end of a sub-dialog: its tag to the card that opened it.
+void dialog_ended(FormRecord* form, Tag dialog, bool confirmed, bool changed = true)
+{
+    if (ArchiveDesc* desc = dialog_card())
+        report_dialog_outcome(*desc, dialog, confirmed, changed);
+    close_dialog(form);
+}
+
+// ---- Notes
+
+void fill_notes(WindowId window, FormRecord* form, ArchiveDesc& desc)
+{
+    NotesPageBuffer buffer{};
+    buffer.archive_name.assign_cut(archive_title(desc.tag));
+    NotesTitle title;
+    (void)send_card_event(desc, CARD_EV_NOTES_TITLE, 0, reinterpret_cast<Param>(&title));
+    buffer.code.assign_cut(
+        std::string_view(title.code.data(), strnlen(title.code.data(), title.code.size())));
+    buffer.description.assign_cut(std::string_view(
+        title.description.data(), strnlen(title.description.data(), title.description.size())));
+    buffer.notes.assign_cut(desc.notes);
+    write_page(window, form, buffer);
+    (void)FMSetFormModified(form, 0);
+    start_input(window, form);
+}
+
+void save_notes(WindowId window, FormRecord* form, ArchiveDesc& desc)
+{
+    if (!fields_accepted(window, form))
+        return;
+    desc.notes = read_page<NotesPageBuffer>(form).notes.str();
+    desc.set(ADF_NOTES_CHANGED);
+    (void)FMSetFormModified(form, 0);
+    close_dialog(form);
+}
+
+// AltGr with S sends the notes to every station.
+bool is_station_message_key(Param word)
+{
+    return card_key(word).alt_with('S');
+}
+
+// ---- Descriptive rows
+
+void toggle_all_lines(DescriptionFlag flag)
+{
+    for (uint32_t& flags : dialog_values().description_flags)
+        flags = toggle_print_flag(flags, flag);
+}
+
+DescriptionLinesBuffer lines_buffer()
+{
+    DescriptionLinesBuffer buffer{};
+    std::memcpy(static_cast<void*>(&buffer), dialog_values().description.data(),
+                std::min(sizeof buffer, dialog_values().description.size()));
+    return buffer;
+}
+
+void save_lines(WindowId window, FormRecord* form)
+{
+    if (!fields_accepted(window, form))
+        return;
+    DescriptionLinesBuffer buffer = read_page<DescriptionLinesBuffer>(form);
+    std::memcpy(dialog_values().description.data(), &buffer,
+                std::min(sizeof buffer, dialog_values().description.size()));
+    dialog_ended(form, Tag("DESC"), true);
+}
+
+uint32_t& text_flags()
+{
+    static uint32_t flags = 0;
+    return flags;
+}
+
+void fill_text(WindowId window, FormRecord* form)
+{
+    text_flags() = dialog_values().description_flags[0];
+    DescriptionTextBuffer buffer{};
+    buffer.text.assign_cut(join_description(dialog_values().description));
+    write_page(window, form, buffer);
+    start_input(window, form);
+}
+
+void save_text(WindowId window, FormRecord* form)
+{
+    if (!fields_accepted(window, form))
+        return;
+    DialogValues& values = dialog_values();
+    values.description = wrap_description(read_page<DescriptionTextBuffer>(form).text.view());
+    size_t used = description_lines_used(values.description);
+    for (size_t line = 0; line < description_lines; ++line)
+        values.description_flags[line] = line < used ? text_flags() : 0;
+    dialog_ended(form, Tag("DESC"), true);
+}
+
+// A flag button of the descriptive rows; false for another control.
+bool flag_button(Tag tag, DescriptionFlag* flag)
+{
+    static constexpr Tag tags[] = {Tag("PROR"), Tag("PRDT"), Tag("PRFT"), Tag("PRLI")};
+    for (size_t i = 0; i < std::size(tags); ++i)
+        if (tags[i] == tag) {
+            *flag = all_flags[i];
+            return true;
+        }
+    return false;
+}
+
+// The flag buttons: a group of four, whose number is the flag's place.
+bool flag_of_press(Tag tag, Param number, DescriptionFlag* flag)
+{
+    if (tag == Tag("flag") && number >= 1 && number <= 4) {
+        *flag = all_flags[number - 1];
+        return true;
+    }
+    return flag_button(tag, flag);
+}
+
+// The check boxes show a flag word: button n is bit n-1, as the flags are numbered.
+void show_flags(WindowId window, FormRecord* form, uint32_t flags)
+{
+    (void)FMSendItemMessage(window, form, Tag("flag"), WSet, 0, static_cast<Param>(flags));
+}
+
+void disable_supplier_flags(WindowId window, FormRecord* form)
+{
+    ArchiveDesc* desc = dialog_card();
+    if (!desc)
+        return;
+    int32_t mask = 0;
+    for (size_t i = 0; i < std::size(all_flags); ++i)
+        if (print_flag_allowed(desc->tag, all_flags[i]))
+            mask |= 1 << i;
+    (void)FMSendItemMessage(window, form, Tag("flag"), WEnableParts, 0, mask);
+}
+
+// ---- Quantities
+
+int quantity_scale()
+{
+    return std::max<int>(get_member(company_state().status, &SystemStatus::quantity_decimals), 0);
+}
+
+void set_area(WindowId window, FormRecord* form, const AreaQuantityBuffer& buffer)
+{
+    DialogValues& values = dialog_values();
+    values.base = buffer.base;
+    values.height = buffer.height;
+    values.product = buffer.product;
+    write_page(window, form, buffer);
+}
+
+AreaQuantityBuffer computed_area(AreaQuantityBuffer buffer)
+{
+    buffer.product = multiply(buffer.base, buffer.height, quantity_scale(), Rounding::half_up);
+    return buffer;
+}
+
+// The common steps of the dialogs that only confirm or cancel.
+int32_t confirm_or_cancel(WindowId window, FormRecord* form, Tag tag, int32_t event, Param p2, Tag dialog,
+                          void (*on_save)(WindowId, FormRecord*))
+{
+    if (event == form_event_idle)
+        enable_save_cancel(window, form, form_changed(form));
+    if (event == form_event_action && tag == buttons && p2 == button_save)
+        on_save(window, form);
+    if (event == form_event_action && tag == buttons && p2 == button_cancel)
+        dialog_ended(form, dialog, false);
+    return 0;
+}
+
+} // namespace
+
+DialogValues& dialog_values()
+{
+    static DialogValues values;
+    return values;
+}
+
+uint32_t toggle_print_flag(uint32_t flags, DescriptionFlag flag)
+{
+    return flags ^ static_cast<uint32_t>(flag);
+}
+
+bool print_flag_allowed(Tag archive, DescriptionFlag flag)
+{
+    return archive != Tag("DBAQ") || flag == print_on_order || flag == print_on_price_list;
+}
+
+void open_card_dialog(int32_t window_id)
+{
+    int32_t member =
+        FMAddMember(1, FMUniqueMemberId(Tag("CDLG")), 0, window_member_class, MEMBER_TEMPORARY, nullptr, 0);
+    if (member > 0)
+        (void)FMSendMemberMessage(member, MEMBER_MSG_OPEN, 0, window_id);
+}
+
+void register_card_dialogs()
+{
+    set_form_proc(notes_slot, notes_dialog_proc);
+    set_form_proc(lines_slot, desc_rows_dialog_proc);
+    set_form_proc(text_slot, desc_text_dialog_proc);
+    set_form_proc(kit_slot, kit_dialog_proc);
+    set_form_proc(area_slot, area_dialog_proc);
+    set_form_proc(receipt_slot, receipt_invoice_dialog_proc);
+}
+
+int32_t notes_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param,
+                          Param p2)
+{
+    ArchiveDesc* desc = notes_card();
+    if (!desc)
+        return 0;
+    switch (event) {
+    case form_event_key:
+        if (is_station_message_key(p2) && fields_accepted(window, form))
+            (void)VDXSendMessage(read_page<NotesPageBuffer>(form).notes.str().c_str(), -1);
+        break;
+    case form_event_opened:
+        fill_notes(window, form, *desc);
+        break;
+    case form_event_idle:
+        enable_save_cancel(window, form, form_changed(form), !read_page<NotesPageBuffer>(form).notes.empty());
+        break;
+    case form_event_member_closing:
+        return form_changed(form) && ask_card_question(Tag("ULMO"), desc->tag) != 0 ? 1 : 0;
+    case form_event_action:
+        if (tag == buttons && p2 == button_save)
+            save_notes(window, form, *desc);
+        else if (tag == buttons && p2 == button_cancel)
+            close_dialog(form);
+        else if (tag == buttons && p2 == button_print)
+            (void)command_not_available();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int32_t desc_rows_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param,
+                              Param p2)
+{
+    DescriptionFlag flag{};
+    if (event == form_event_opened) {
+        write_page(window, form, lines_buffer());
+        show_flags(window, form, dialog_values().description_flags[0]);
+        disable_supplier_flags(window, form);
+        start_input(window, form);
+    } else if (event == form_event_action && flag_of_press(tag, p2, &flag)) {
+        toggle_all_lines(flag);
+    }
+    return confirm_or_cancel(window, form, tag, event, p2, Tag("DESC"), save_lines);
+}
+
+int32_t desc_text_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param,
+                              Param p2)
+{
+    DescriptionFlag flag{};
+    if (event == form_event_opened) {
+        fill_text(window, form);
+        show_flags(window, form, text_flags());
+        disable_supplier_flags(window, form);
+    } else if (event == form_event_action && flag_of_press(tag, p2, &flag)) {
+        text_flags() = toggle_print_flag(text_flags(), flag);
+    }
+    return confirm_or_cancel(window, form, tag, event, p2, Tag("DESC"), save_text);
+}
+
+int32_t kit_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param, Param p2)
+{
+    if (event == form_event_opened) {
+        KitQuantityBuffer buffer{};
+        buffer.quantity = Quantity(1, 0).with_scale(quantity_scale(), Rounding::half_up);
+        dialog_values().answer = buffer.quantity;
+        write_page(window, form, buffer);
+        start_input(window, form);
+    }
+    auto save = [](WindowId w, FormRecord* f) {
+        if (!fields_accepted(w, f))
+            return;
+        dialog_values().answer = read_page<KitQuantityBuffer>(f).quantity;
+        dialog_ended(f, Tag("HMKT"), true);
+    };
+    return confirm_or_cancel(window, form, tag, event, p2, Tag("HMKT"), save);
+}
+
+int32_t area_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param,
+                         Param p2)
+{
+    if (event == form_event_opened) {
+        AreaQuantityBuffer buffer{};
+        buffer.base = buffer.height = Quantity(100, 2);
+        buffer.product = Quantity(1, 0).with_scale(quantity_scale(), Rounding::half_up);
+        set_area(window, form, buffer);
+        start_input(window, form);
+    } else if (event == form_event_field_changed) {
+        set_area(window, form, computed_area(read_page<AreaQuantityBuffer>(form)));
+    }
+    auto save = [](WindowId w, FormRecord* f) {
+        if (!fields_accepted(w, f))
+            return;
+        dialog_values().answer = computed_area(read_page<AreaQuantityBuffer>(f)).product;
+        dialog_ended(f, Tag("SAMU"), true);
+    };
+    return confirm_or_cancel(window, form, tag, event, p2, Tag("SAMU"), save);
+}
+
+int32_t receipt_invoice_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event,
+                                    Param, Param p2)
+{
+    if (event == form_event_opened) {
+        ReceiptInvoiceBuffer buffer{};
+        buffer.date = DTGetToday();
+        buffer.copies = 1;
+        write_page(window, form, buffer);
+        start_input(window, form);
+    }
+    // The handler reads what was typed itself: confirming changes nothing of the record.
+    auto save = [](WindowId w, FormRecord* f) {
+        if (fields_accepted(w, f))
+            dialog_ended(f, Tag("FASC"), true, false);
+    };
+    return confirm_or_cancel(window, form, tag, event, p2, Tag("FASC"), save);
+}
+
+} // namespace velto

@@ -1,0 +1,58 @@
+#pragma once
+// The small modal dialogs a card opens: its notes, and from document and
+// warehouse rows the descriptive lines, a kit's quantity, a quantity of base
+// times height and an invoice from a receipt. Each works on the card that
+// opened it (`notes_card`, `dialog_card`) and on the values below, and tells
+// the card's handler how it ended.
+
+#include "app/cards/card_notes.h"
+#include "platform/core/error.h"
+#include "platform/dates/day_number.h"
+#include "platform/numbers/decimal_value.h"
+#include "ui/forms/form.h"
+
+#include <array>
+
+namespace velto {
+
+inline constexpr int32_t notes_dialog_window = 1099;
+inline constexpr int32_t description_lines_window = 4569;
+inline constexpr int32_t description_text_window = 4669;
+inline constexpr int32_t kit_window = 4568;
+inline constexpr int32_t area_window = 4566;
+inline constexpr int32_t receipt_invoice_window = 4567;
+
+// What the opening handler hands in and takes out.
+struct DialogValues
+{
+    DescriptionBlock description{};
+    std::array<uint32_t, description_lines> description_flags{};
+    Quantity answer;
+    Quantity base, height, product;
+};
+DialogValues& dialog_values();
+
+// Opens the dialog's window over the card.
+void open_card_dialog(int32_t window_id);
+// Puts the dialogs' procedures into the program's table.
+void register_card_dialogs();
+
+int32_t notes_dialog_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event, Param p1,
+                          Param p2);
+int32_t desc_rows_dialog_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event,
+                              Param p1, Param p2);
+int32_t desc_text_dialog_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event,
+                              Param p1, Param p2);
+int32_t kit_dialog_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event, Param p1,
+                        Param p2);
+int32_t area_dialog_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event, Param p1,
+                         Param p2);
+int32_t receipt_invoice_dialog_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event,
+                                    Param p1, Param p2);
+
+// A print flag toggled in a line's word.
+uint32_t toggle_print_flag(uint32_t flags, DescriptionFlag flag);
+// The flags a supplier order's lines may carry.
+bool print_flag_allowed(Tag archive, DescriptionFlag flag);
+
+} // namespace velto

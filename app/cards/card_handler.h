@@ -1,0 +1,191 @@
+#pragma once
+// Writing an archive's card: describe it as data, check its fields with
+// small named functions, and answer only the events it cares about.
+//
+//     class BankCard : public RecordCard<Bank>
+//     {
+//         CardDescription description() const override { return {.card_member = 12, ...}; }
+//         std::span<const FieldCheck<Bank>> checks() const override { return bank_checks; }
+//         void defaults(Bank& bank) override { bank.iban_country.assign_cut("IT"); }
+//     };
+//     register_card_handler(Bank::tag, bank_card(), Bank::caption);
+//
+// The generic card installs the page callbacks, keeps the descriptor and
+// sends the events; `Card<Master, Row>` reads and writes its record typed.
+
+#include "app/cards/card_state.h"
+#include "database/cards.h"
+#include "storage/layout/field_desc.h"
+
+#include <array>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace velto {
+
+// What a card's describe sets, as one value.
+struct CardDescription
+{
+    int32_t list_member = 0;
+    int32_t card_member = 0;
+    int32_t card_window_id = 0;
+    int32_t sort_menu_id = 4510; // code and description
+    Tag copy_form_tag;
+    std::array<int32_t, card_pages> page_form_ids{};
+    uint32_t flags = ADF_PAGE1;
+    int32_t notes_code_len = 0; // 0: the record id keys the notes
+    int32_t notes_code_offset = 0;
+    Tag rows_tag;
+    int32_t paged_row_len = 0;
+    int32_t paged_row_stride = 0;
+};
+void describe_card(ArchiveDesc& desc, const CardDescription& description);
+
+// An archive's card handler as a class: each event is a function that does nothing by default.
+class CardHandler
+{
+public:
+    virtual ~CardHandler() = default;
+
+    virtual CardDescription description() const = 0;
+    // A negative answer refuses the archive.
+    virtual Result described(ArchiveDesc&) { return 0; }
+    virtual void created(ArchiveDesc&, Param /*form data*/) {}
+    virtual void pages_ready(ArchiveDesc&) {}
+    virtual void cleared(ArchiveDesc&) {}
+    virtual void new_record(ArchiveDesc&, Param /*form data*/) {}
+    virtual void record_shown(ArchiveDesc&) {}
+    virtual void form_collected(ArchiveDesc&) {}
+    virtual void before_save(ArchiveDesc&) {}
+    virtual void after_save(ArchiveDesc&, bool /*new record*/) {}
+    virtual void duplicated(ArchiveDesc&) {}
+    virtual void locked(ArchiveDesc&) {}
+    virtual void before_delete(ArchiveDesc&, int32_t /*id*/) {}
+    virtual void after_delete(ArchiveDesc&) {}
+    virtual int32_t kind_of_record(ArchiveDesc& desc) { return desc.kind; }
+    virtual int32_t kind_in_form(ArchiveDesc& desc, Param /*form data*/) { return desc.kind; }
+    virtual void kind_changed(ArchiveDesc&, int32_t /*kind*/) {}
+    // The stored record with the key of a record image, < 1 none.
+    virtual int32_t find_by_key(ArchiveDesc&, const uint8_t* /*image*/) { return 0; }
+    virtual void command(ArchiveDesc&, Tag /*control*/, int32_t /*value*/) {}
+    virtual void key(ArchiveDesc&, int32_t /*modifiers*/, int32_t /*character*/) {}
+    virtual void dialog_closed(ArchiveDesc&, Tag /*dialog*/, bool /*confirmed*/) {}
+    virtual void notes_title(ArchiveDesc&, NotesTitle&) {}
+    virtual void closing_window(ArchiveDesc&) {}
+    virtual void closing_archive(ArchiveDesc&) {}
+
+    // A page's fields: a typed field is checked (0 accepts, a message code
+    // refuses); a new card's page gets its defaults.
+    virtual Result check_field(ArchiveDesc&, int /*page*/, const RecordImage&, Tag /*field*/) { return 0; }
+    virtual void put_defaults(ArchiveDesc&, int /*page*/, const RecordImage&) {}
+};
+
+// The handler answers the archive's card events from now on.
+void register_card_handler(Tag tag, CardHandler& handler, std::string_view title);
+CardHandler* find_card_handler(Tag tag);
+// The events, as a handler class hears them.
+Result run_card_handler(CardHandler& handler, ArchiveDesc& desc, CardEvent event, Param a, Param b);
+
+// What a page's grid asks of the card: a field typed (operation >= 1), the
+// page preset (0), its final check (-1, -2), the caret entering (-3).
+Result card_page_operation(ArchiveDesc& desc, int page, const RecordImage& record, Tag field,
+                           int32_t operation);
+
+// A named check of one field of a page.
+template <class Page>
+struct FieldCheck
+{
+    Tag field;
+    Result (*check)(const Page& page);
+};
+
+// A typed view of the card's record in the descriptor; the record is copied in and out.
+template <class Master, class Row = db::NoRows>
+class Card
+{
+    static_assert(std::is_trivially_copyable_v<Master>);
+
+public:
+    explicit Card(ArchiveDesc& desc) : desc_(desc) {}
+
+    ArchiveDesc& desc() { return desc_; }
+    CardState state() const { return get_card_state(desc_); }
+    bool is_new() const { return desc_.record_id == 0; }
+
+    Master master() const
+    {
+        Master record{};
+        std::memcpy(static_cast<void*>(&record), desc_.master_buf.data(),
+                    std::min(sizeof record, desc_.master_buf.size()));
+        return record;
+    }
+    void set_master(const Master& record)
+    {
+        std::memcpy(desc_.master_buf.data(), &record, std::min(sizeof record, desc_.master_buf.size()));
+    }
+
+    std::vector<Row> rows() const requires(!std::is_same_v<Row, db::NoRows>)
+    {
+        std::vector<Row> out(static_cast<size_t>(std::max(desc_.row_count, 0)));
+        std::memcpy(static_cast<void*>(out.data()), desc_.rows_buf.data(),
+                    std::min(out.size() * sizeof(Row), desc_.rows_buf.size()));
+        return out;
+    }
+    // False when the rows do not fit the request's count.
+    bool set_rows(std::span<const Row> rows) requires(!std::is_same_v<Row, db::NoRows>)
+    {
+        if (rows.size() > static_cast<size_t>(INT16_MAX))
+            return false;
+        desc_.rows_buf.resize(std::max(desc_.rows_buf.size(), rows.size_bytes()), 0);
+        desc_.rows_capacity = std::max(desc_.rows_capacity, static_cast<int32_t>(rows.size()));
+        std::memcpy(desc_.rows_buf.data(), rows.data(), rows.size_bytes());
+        desc_.row_count = static_cast<int32_t>(rows.size());
+        return true;
+    }
+
+private:
+    ArchiveDesc& desc_;
+};
+
+// A handler over one record type whose master page is laid out as `Page`:
+// its field checks are a table, its defaults one function.
+template <class Master, class Page = Master>
+class RecordCard : public CardHandler
+{
+public:
+    Result check_field(ArchiveDesc&, int page, const RecordImage& record, Tag field) override
+    {
+        if (page != 1)
+            return 0;
+        Page typed = page_of(record);
+        for (const FieldCheck<Page>& entry : checks())
+            if (entry.field == field)
+                return entry.check(typed);
+        return 0;
+    }
+    void put_defaults(ArchiveDesc&, int page, const RecordImage& record) override
+    {
+        if (page != 1)
+            return;
+        Page typed = page_of(record);
+        defaults(typed);
+        std::memcpy(record.data, &typed, std::min<size_t>(sizeof typed, record.length));
+    }
+
+protected:
+    virtual std::span<const FieldCheck<Page>> checks() const { return {}; }
+    virtual void defaults(Page&) {}
+
+private:
+    static Page page_of(const RecordImage& record)
+    {
+        Page typed{};
+        std::memcpy(static_cast<void*>(&typed), record.data, std::min<size_t>(sizeof typed, record.length));
+        return typed;
+    }
+};
+
+} // namespace velto

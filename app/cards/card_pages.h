@@ -1,0 +1,52 @@
+#pragma once
+// Detail rows shown 100 at a time in the rows page while all of them stay in
+// the descriptor, and the card templates: per archive and kind, the first two
+// pages as a new record starts, kept in the profile.
+
+#include "app/shell/archive_desc.h"
+
+namespace velto {
+
+class CardView;
+
+// The page buttons of SCBT by value, and their enable bits.
+enum DetailPageButton : int32_t
+{
+    detail_page_append = 1,
+    detail_page_previous = 2,
+    detail_page_next = 3,
+};
+
+// ---- Paged rows
+
+// A new card window: one page of empty rows.
+[[nodiscard]] Result prepare_paged_rows(ArchiveDesc& desc);
+void free_paged_rows(ArchiveDesc& desc);
+// Each row emptied by the handler (`CARD_EV_INIT_ROW`).
+void init_paged_rows(ArchiveDesc& desc, int32_t first, int32_t count);
+// After a record was read: pages for its rows, buffers grown to hold them.
+void size_paged_rows(ArchiveDesc& desc);
+// "Pagina 1/3", and the page buttons to match.
+void show_page_label(ArchiveDesc& desc, CardView& view);
+int32_t page_buttons(const ArchiveDesc& desc);
+void show_detail_page(ArchiveDesc& desc, CardView& view, bool goto_top);
+void change_detail_page(ArchiveDesc& desc, CardView& view, DetailPageButton button);
+void goto_detail_page(ArchiveDesc& desc, CardView& view, int32_t page_number);
+// Each page shows every field again from its record.
+void refresh_card_pages(ArchiveDesc& desc, CardView& view);
+
+// ---- Templates
+
+void load_card_template(ArchiveDesc& desc);
+// A new card filled from the template, when the current record may be left.
+void apply_card_template(ArchiveDesc& desc, CardView& view);
+// The title says that the template is being edited.
+void begin_template_editing(ArchiveDesc& desc, CardView& view);
+enum class TemplateEnd
+{
+    store,
+    abandon,
+};
+[[nodiscard]] Result end_template_editing(ArchiveDesc& desc, CardView& view, TemplateEnd end);
+
+} // namespace velto

@@ -1,0 +1,388 @@
+#include "app/cards/card_window.h"
+
+#include "app/cards/card_dialogs.h"
+#include "app/cards/card_flows.h"
+#include "app/cards/card_handler.h"
+#include "app/cards/card_notes.h"
+#include "app/cards/card_pages.h"
+#include "app/cards/card_state.h"
+#include "app/cards/card_view.h"
+#include "app/shell/company.h"
+#include "app/shell/settings.h"
+#include "platform/graphics/cursors.h"
+#include "platform/shell/app.h"
+#include "platform/shell/window_ops.h"
+#include "ui/forms/form_window.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/forms/members.h"
+#include "ui/grid/grid_item.h"
+
+#include <map>
+#include <memory>
+
+namespace velto {
+
+namespace {
+
+inline constexpr uint8_t escape_character = 27;
+
+Tag& active_tag()
+{
+    static Tag tag;
+    return tag;
+}
+
+bool& active_second()
+{
+    static bool second = false;
+    return second;
+}
+
+// The card window's controls.
+namespace control {
+inline constexpr Tag buttons{"buts"}, template_fill{"TMPL"}, notes{"NOTE"}, detail_pages{"SCBT"};
+inline constexpr Tag kind{"TIPO"}, currency{"VALU"}, page_label{"PAGS"}, help{"HELP"}, list_rows{"INDX"};
+} // namespace control
+
+// The window's form and pages, as the flows see them.
+class FormCardView : public CardView
+{
+public:
+    FormCardView(ArchiveDesc& desc, WindowId window, FormRecord* form)
+        : tag_(desc.tag), window_(window), form_(form)
+    {}
+
+    bool has_page(int page) const override
+    {
+        const ArchiveDesc* desc = get_archive_desc(tag_);
+        return desc && desc->has(adf_page_flag(page)) && FMFindItem(form_, card_page_tag(page)) > 0;
+    }
+    RecordImage page_image(int page) override
+    {
+        RecordImage image;
+        if (FieldGrid* grid = FMGetItemGrid(form_, card_page_tag(page)))
+            GRGetImage(grid, &image);
+        return image;
+    }
+    void preset_page(int page) override { send(page, WPreset, 0, 0); }
+    void redisplay_page(int page) override { send(page, WMFORM_MSG_UPDATE_FIELD, 0, 0); }
+    void goto_top(int page) override { send(page, WMFORM_MSG_GOTO_FIELD, 1, 0); }
+    void lock_page(int page, Result code) override { send(page, WMFORM_MSG_LOCK, code, 0); }
+    void close_page(int page) override { send(page, WClose, 0, 0); }
+    void open_page(int page, int32_t form_id) override
+    {
+        if (form_id > 0) {
+            auto id = static_cast<int16_t>(form_id);
+            (void)FMSetItemData(form_, card_page_tag(page), data_in_type_data, grid_item_data::layout_id,
+                                {reinterpret_cast<const uint8_t*>(&id), sizeof id});
+        }
+        send(page, WOpen, 0, 0);
+        FMSetGridCallback(form_, card_page_tag(page), card_page_callback);
+    }
+    void set_field_option(int page, Tag field, uint32_t option) override
+    {
+        send(page, WMFORM_MSG_FIELD_OPT, field.value, option);
+    }
+    Result collect_fields() override { return FMGetFormData(window_, form_, nullptr); }
+    void start_input() override
+    {
+        if (has_page(1))
+            (void)FMMoveFocus(window_, form_, card_page_tag(1), 1);
+    }
+    bool end_input(bool abandon) override
+    {
+        for (int page = 1; page <= card_pages; ++page) {
+            form_->focus_error = 0;
+            send(page, WEndaccept, abandon ? 1 : 0, 0);
+            if (form_->focus_error < 0)
+                return false;
+        }
+        return true;
+    }
+    bool modified() const override { return (FMGetFormModified(form_) & modified_grid) != 0; }
+    void clear_modified() override
+    {
+        (void)FMSetFormModified(form_, 0);
+        for (int page = 1; page <= card_pages; ++page)
+            send(page, WClearModified, 0, 0);
+    }
+    Param form_data() override { return reinterpret_cast<Param>(form_->record); }
+    void show_notes_button(bool enabled, bool has_notes) override
+    {
+        item(control::notes, WEnable, 0, enabled ? 1 : 0);
+        item(control::notes, WSetValue, 1, has_notes ? 1 : 0);
+    }
+    void show_page_label(const std::string& label, int32_t page_buttons) override
+    {
+        item(control::page_label, WSet, 0, reinterpret_cast<Param>(label.c_str()));
+        item(control::detail_pages, WEnableParts, 0, page_buttons);
+    }
+    void show_buttons(int32_t buttons, bool template_button) override
+    {
+        item(control::buttons, WEnableParts, 0, buttons);
+        item(control::template_fill, WEnable, 0, template_button ? 1 : 0);
+    }
+    void show_currency(bool second) override { item(control::currency, WSetValue, 1, second ? 1 : 0); }
+    std::string title() const override { return window_title(window_); }
+    void set_title(const std::string& title) override { set_window_title(window_, title); }
+    void select_list_row(int32_t position) override
+    {
+        const ArchiveDesc* desc = get_archive_desc(tag_);
+        Member* list = desc && desc->list_member > 0 ? FMGetMember(desc->list_member) : nullptr;
+        if (list && list->form && list->window != no_window)
+            (void)FMSendItemMessage(list->window, list->form, control::list_rows, WSelect, position, 0);
+    }
+    void close_window() override { form_->close_request = -1; }
+
+    WindowId window() const { return window_; }
+    const FormRecord* form() const { return form_; }
+    // The descriptor is found by tag on each call: it goes with its company, the window may not.
+    bool shows(const ArchiveDesc& desc) const { return desc.tag == tag_; }
+    void move_rows(int page, int32_t rows) { send(page, WMFORM_MSG_VMOVE, rows, 0); }
+    void auto_show(int page, bool on) { send(page, WMFORM_MSG_AUTO_B2V, on ? 1 : 0, on ? 1 : 0); }
+
+private:
+    void send(int page, int32_t message, Param p1, Param p2)
+    {
+        if (has_page(page))
+            (void)FMSendItemMessage(window_, form_, card_page_tag(page), message, p1, p2);
+    }
+    void item(Tag tag, int32_t message, Param p1, Param p2)
+    {
+        if (FMFindItem(form_, tag) > 0)
+            (void)FMSendItemMessage(window_, form_, tag, message, p1, p2);
+    }
+
+    Tag tag_;
+    WindowId window_;
+    FormRecord* form_;
+};
+
+// The open card windows by their form: a window outlives the descriptor when the company closes under it.
+std::map<const FormRecord*, std::unique_ptr<FormCardView>>& views()
+{
+    static std::map<const FormRecord*, std::unique_ptr<FormCardView>> open;
+    return open;
+}
+
+FormCardView* view_of(const FormRecord* form, const ArchiveDesc& desc)
+{
+    auto found = views().find(form);
+    return found != views().end() && found->second->shows(desc) ? found->second.get() : nullptr;
+}
+
+FormCardView* view_of(const ArchiveDesc& desc)
+{
+    Member* member = desc.card_member > 0 ? FMGetMember(desc.card_member) : nullptr;
+    return member ? view_of(member->form, desc) : nullptr;
+}
+
+void created(ArchiveDesc& desc, WindowId window, FormRecord* form)
+{
+    auto& view = views()[form];
+    view = std::make_unique<FormCardView>(desc, window, form);
+    for (int page = 1; page <= card_pages; ++page)
+        FMSetGridCallback(form, card_page_tag(page), card_page_callback);
+    open_card(desc, *view);
+}
+
+void destroyed(ArchiveDesc& desc, const FormRecord* form)
+{
+    FormCardView* view = view_of(form, desc);
+    if (!view)
+        return;
+    close_card(desc, *view);
+    views().erase(form);
+    if (active_tag() == desc.tag)
+        active_tag() = Tag();
+    const ProgramConfig& config = program_config();
+    if (config.window_options.has(ProgramConfig::WindowOptions::automatic_list_window) &&
+        desc.list_member > 0 && FMGetMember(desc.list_member) &&
+        FMGetMember(desc.list_member)->window != no_window)
+        (void)FMSendMemberMessage(desc.list_member, MEMBER_MSG_TO_FRONT, 0, 0);
+}
+
+// A card window whose company has gone: nothing of it may be reached again.
+void forget_window(const FormRecord* form)
+{
+    auto found = views().find(form);
+    if (found == views().end())
+        return;
+    forget_card_view(found->second.get());
+    views().erase(found);
+}
+
+void activated(ArchiveDesc& desc, bool active)
+{
+    active_tag() = active ? desc.tag : Tag();
+    active_second() = desc.has(ADF_SECOND_CURRENCY);
+    (void)OSSetCursor(cursor_arrow);
+}
+
+void idle(ArchiveDesc& desc, FormCardView& view)
+{
+    update_card_buttons(desc, view);
+    int32_t held = app_record().event.modifiers;
+    if (held != desc.modifiers) {
+        desc.modifiers = held;
+        (void)send_card_event(desc, CARD_EV_MODIFIERS, 0, held);
+    }
+}
+
+void key(ArchiveDesc& desc, FormCardView& view, Param word)
+{
+    CardKey pressed = card_key(word);
+    if (pressed.character == escape_character || pressed.alt_with('W')) {
+        press_card_button(desc, view, card_button_cancel);
+        return;
+    }
+    if (pressed.alt_with('=') && desc.template_mode == 0 && desc.list_count < desc.list_pos)
+        apply_card_template(desc, view);
+    (void)send_card_event(desc, CARD_EV_KEY, pressed.modifiers, pressed.character);
+}
+
+void open_notes(ArchiveDesc& desc, FormCardView& view)
+{
+    read_card_notes(desc, view);
+    notes_card() = &desc;
+    open_card_dialog(notes_dialog_window);
+}
+
+void control_used(ArchiveDesc& desc, FormCardView& view, Tag tag, Param p1, Param p2)
+{
+    auto value = static_cast<int32_t>(p2);
+    if (tag == control::buttons)
+        press_card_button(desc, view, static_cast<CardButton>(value));
+    else if (tag == control::template_fill)
+        apply_card_template(desc, view);
+    else if (tag == control::notes)
+        open_notes(desc, view);
+    else if (tag == control::detail_pages)
+        change_detail_page(desc, view, static_cast<DetailPageButton>(value));
+    else if (tag == control::kind)
+        change_card_kind(desc, view);
+    else if (tag == control::currency)
+        toggle_card_currency(desc, view);
+    else
+        (void)send_card_event(desc, CARD_EV_COMMAND, p1, tag.value);
+}
+
+// The rows page a scroller moves: VSFM the second, VSF2 the third; 0 none.
+int scrolled_page(const ArchiveDesc& desc, Tag scroller)
+{
+    if (scroller == Tag("VSFM") && desc.has(ADF_FM02_SCROLLER))
+        return 2;
+    if (scroller == Tag("VSF2") && desc.has(ADF_FM03_SCROLLER))
+        return 3;
+    return 0;
+}
+
+void scrolled(ArchiveDesc& desc, FormCardView& view, Tag scroller, Param value, Param before)
+{
+    if (int page = scrolled_page(desc, scroller))
+        view.move_rows(page, static_cast<int32_t>(value - before));
+}
+
+// While the thumb is dragged the rows page follows only when it is let go.
+void dragging(ArchiveDesc& desc, FormCardView& view, Tag scroller, bool started)
+{
+    if (int page = scrolled_page(desc, scroller))
+        view.auto_show(page, !started);
+}
+
+ArchiveDesc* card_of_form(const FormRecord* form)
+{
+    return form ? card_of_member(static_cast<int32_t>(form->user_value)) : nullptr;
+}
+
+} // namespace
+
+Tag active_card_tag()
+{
+    return active_tag();
+}
+
+bool active_card_second_currency()
+{
+    return active_second();
+}
+
+int32_t card_window_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param p1,
+                         Param p2)
+{
+    ArchiveDesc* desc = card_of_form(form);
+    if (!desc) {
+        if (event == WClose || event == WDispose)
+            forget_window(form);
+        return 0;
+    }
+    if (event == WLayout && !view_of(form, *desc)) {
+        created(*desc, window, form);
+        return 0;
+    }
+    FormCardView* view = view_of(form, *desc);
+    if (!view)
+        return 0;
+    switch (event) {
+    case form_event_key:
+    case form_event_auto_key:
+        key(*desc, *view, p2);
+        break;
+    case form_event_activate:
+        activated(*desc, p2 != 0);
+        break;
+    case form_event_idle:
+        idle(*desc, *view);
+        break;
+    case form_event_opened:
+        view->show_currency(desc->has(ADF_SECOND_CURRENCY));
+        break;
+    case form_event_member_closing:
+        return card_close_query(*desc, *view);
+    case WClose:
+    case WDispose:
+        destroyed(*desc, form);
+        break;
+    case WDuplicate:
+        duplicate_card(*desc, *view);
+        break;
+    case form_event_changed:
+        scrolled(*desc, *view, tag, p1, p2);
+        break;
+    case form_event_track_start:
+    case form_event_track_end:
+        dragging(*desc, *view, tag, event == form_event_track_start);
+        break;
+    case form_event_action:
+        control_used(*desc, *view, tag, p1, p2);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int32_t card_member_proc(int32_t member, int32_t message, Param p1, Param p2)
+{
+    int32_t number = message_number(message);
+    if (number < card_new_record || number > card_edit_template)
+        return FMCallMemberClass(member, message, p1, p2);
+    ArchiveDesc* desc = p2 ? reinterpret_cast<ArchiveDesc*>(p2) : card_of_member(member);
+    FormCardView* view = desc ? view_of(*desc) : nullptr;
+    if (view)
+        card_message(*desc, *view, number, static_cast<int32_t>(p1));
+    return 0;
+}
+
+Result card_page_callback(FieldGrid* grid, uint8_t* record, Tag field, int32_t operation, Param, int32_t)
+{
+    ArchiveDesc* desc = card_of_form(reinterpret_cast<const FormRecord*>(grid->form));
+    if (!desc)
+        return 0;
+    RecordImage image;
+    GRGetImage(grid, &image);
+    image.data = record;
+    return card_page_operation(*desc, card_page_number(grid->item_tag), image, field, operation);
+}
+
+} // namespace velto

@@ -1,0 +1,211 @@
+#pragma once
+// A company with banks, a bank card whose handler notes every event, and a
+// view of the card's one page that stands in for the window.
+
+#include "../shell/shell_fixture.h"
+#include "app/cards/card_flows.h"
+#include "app/cards/card_handler.h"
+#include "app/cards/card_view.h"
+#include "app/shell/prompts.h"
+#include "records/bank.h"
+#include "storage/layout/record.h"
+
+#include <map>
+#include <vector>
+
+namespace velto::testing {
+
+inline constexpr Result code_must_be_filled = -2014;
+
+inline Result bank_code_check(const Bank& bank)
+{
+    return bank.code.empty() ? code_must_be_filled : 0;
+}
+
+inline constexpr FieldCheck<Bank> bank_checks[] = {{Tag("BACD"), bank_code_check}};
+
+class BankCard : public RecordCard<Bank>
+{
+public:
+    CardDescription description() const override
+    {
+        return {.list_member = 20,
+                .card_member = 21,
+                .card_window_id = 14511,
+                .flags = ADF_PAGE1,
+                .notes_code_len = static_cast<int32_t>(sizeof(Bank::code)),
+                .notes_code_offset = static_cast<int32_t>(member_offset(&Bank::code))};
+    }
+
+    // The kind the form's TIPO shows.
+    int32_t kind_in_form(ArchiveDesc&, Param) override { return form_kind; }
+    int32_t form_kind = 1;
+
+protected:
+    std::span<const FieldCheck<Bank>> checks() const override { return bank_checks; }
+    void defaults(Bank& bank) override { bank.iban_country.assign_cut("IT"); }
+};
+
+inline std::vector<CardEvent>& events()
+{
+    static std::vector<CardEvent> seen;
+    return seen;
+}
+
+inline BankCard& bank_card()
+{
+    static BankCard card;
+    return card;
+}
+
+inline Result noting_proc(ArchiveDesc& desc, CardEvent event, Param a, Param b)
+{
+    events().push_back(event);
+    return run_card_handler(bank_card(), desc, event, a, b);
+}
+
+// The card's one page, as the window would hold it.
+class PageView : public CardView
+{
+public:
+    explicit PageView(ArchiveDesc& desc) : desc_(desc) {}
+
+    bool has_page(int page) const override { return page == 1; }
+    RecordImage page_image(int) override { return record_image(page); }
+    void preset_page(int) override
+    {
+        RLClearRecord(record_image(page));
+        (void)card_page_operation(desc_, 1, record_image(page), Tag(), 0);
+    }
+    void redisplay_page(int) override {}
+    void goto_top(int) override {}
+    void lock_page(int page_number, Result code) override { locks[page_number] = code; }
+    void close_page(int) override {}
+    void open_page(int, int32_t) override {}
+    void set_field_option(int page_number, Tag field, uint32_t option) override
+    {
+        options.push_back({page_number, field, option});
+    }
+    Result collect_fields() override
+    {
+        return card_page_operation(desc_, 1, record_image(page), Tag("BACD"), 1);
+    }
+    void start_input() override {}
+    bool end_input(bool) override { return true; }
+    bool modified() const override { return changed; }
+    void clear_modified() override { changed = false; }
+    Param form_data() override { return 0; }
+    void show_notes_button(bool enabled, bool marked) override
+    {
+        notes_enabled = enabled;
+        notes_marked = marked;
+    }
+    void show_page_label(const std::string& text, int32_t) override { label = text; }
+    void show_buttons(int32_t mask, bool template_button) override
+    {
+        buttons = mask;
+        template_enabled = template_button;
+    }
+    void show_currency(bool) override {}
+    std::string title() const override { return window_title; }
+    void set_title(const std::string& text) override { window_title = text; }
+    void select_list_row(int32_t) override {}
+    void close_window() override { closed = true; }
+
+    // The user types into the page.
+    void type(std::string_view code, std::string_view description)
+    {
+        page.code.assign_cut(code);
+        page.description.assign_cut(description);
+        changed = true;
+    }
+
+    Bank page{};
+    std::map<int, Result> locks;
+    struct Option
+    {
+        int page;
+        Tag field;
+        uint32_t value;
+        friend bool operator==(const Option&, const Option&) = default;
+    };
+    std::vector<Option> options;
+    bool changed = false;
+    bool notes_enabled = false, notes_marked = false;
+    std::string label;
+    int32_t buttons = 0;
+    bool template_enabled = false;
+    std::string window_title = "Banche";
+    bool closed = false;
+
+private:
+    ArchiveDesc& desc_;
+};
+
+class CardTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        db::Server::instance().describe(db::archive_desc(Bank::archive));
+        register_card_handler(Bank::tag, bank_card(), Bank::caption);
+        register_archive_proc(Bank::tag, noting_proc);
+        ASSERT_EQ(open(), 0);
+        desc = get_archive_desc(Bank::tag);
+        ASSERT_NE(desc, nullptr);
+        prompts().ask = [this](Tag text, Tag, std::string_view detail) {
+            questions.push_back({text, std::string(detail)});
+            return answer;
+        };
+        prompts().show_message = [this](Result code) { messages.push_back(code); };
+        bank_card().form_kind = 1;
+        view = std::make_unique<PageView>(*desc);
+        open_card(*desc, *view);
+        events().clear();
+    }
+    void TearDown() override
+    {
+        if (desc && view)
+            close_card(*desc, *view);
+        view.reset();
+        ShellTest::TearDown();
+    }
+
+    int32_t stored_bank(std::string_view code, std::string_view description)
+    {
+        Bank bank = blank_record<Bank>();
+        bank.apply_defaults();
+        bank.code.assign_cut(code);
+        bank.description.assign_cut(description);
+        return add(bank);
+    }
+
+    // The current user may do only what `rights` allows on banks.
+    void limit_bank_rights(std::initializer_list<Right> allowed)
+    {
+        User& user = company_state().user;
+        auto tags = get_member(user, &User::right_tags);
+        auto words = get_member(user, &User::rights);
+        tags[0] = static_cast<int32_t>(Bank::tag.value);
+        uint16_t bits = 0;
+        for (Right right : allowed)
+            bits = static_cast<uint16_t>(bits | static_cast<uint16_t>(right));
+        words[0] = bits;
+        set_member(user, &User::right_tags, tags);
+        set_member(user, &User::rights, words);
+    }
+
+    struct Question
+    {
+        Tag text;
+        std::string detail;
+    };
+    ArchiveDesc* desc = nullptr;
+    std::unique_ptr<PageView> view;
+    std::vector<Question> questions;
+    std::vector<Result> messages;
+    int32_t answer = 0;
+};
+
+} // namespace velto::testing

@@ -1,0 +1,253 @@
+// The card's flows over a real archive: the order in which the handler hears
+// of them, what rights and locks allow, and where a new record's notes go.
+
+#include "app/cards/card_notes.h"
+#include "app/cards/card_requests.h"
+#include "app/shell/lookups.h"
+#include "card_fixture.h"
+#include "ui/grid/grid_item.h"
+
+#include <thread>
+
+namespace velto::testing {
+namespace {
+
+using Events = std::vector<CardEvent>;
+
+TEST_F(CardTest, EachFlowTellsTheHandlerInItsOrder)
+{
+    int32_t stored = stored_bank("B00001", "Banca di Prova");
+    recount_card_list(*desc);
+    desc->list_pos = 1;
+
+    card_message(*desc, *view, card_show_record, stored);
+    EXPECT_EQ(events(), (Events{CARD_EV_CLEAR, CARD_EV_GET_KIND, CARD_EV_RECORD_SHOWN, CARD_EV_LOCKED}));
+    EXPECT_EQ(desc->edit_state, CARD_LOCKED);
+    EXPECT_EQ(view->page.description, "Banca di Prova");
+
+    events().clear();
+    view->type("B00001", "Banca cambiata");
+    save_card(*desc, *view);
+    EXPECT_EQ(events(), (Events{CARD_EV_BEFORE_SAVE, CARD_EV_FORM_COLLECTED, CARD_EV_AFTER_SAVE,
+                                CARD_EV_CLEAR, CARD_EV_GET_KIND, CARD_EV_RECORD_SHOWN, CARD_EV_LOCKED}))
+        << "an update shows the same record read again";
+    EXPECT_EQ(view->page.description, "Banca cambiata");
+
+    events().clear();
+    card_message(*desc, *view, card_new_record);
+    EXPECT_EQ(events(), (Events{CARD_EV_CLEAR, CARD_EV_NEW_RECORD}));
+    EXPECT_EQ(desc->edit_state, CARD_EDITING_NEW);
+    EXPECT_EQ(desc->list_pos, desc->list_count + 1);
+    EXPECT_EQ(view->page.iban_country, "IT") << "a new card gets its defaults";
+
+    events().clear();
+    view->type("B00002", "Seconda banca");
+    save_card(*desc, *view);
+    EXPECT_EQ(events(), (Events{CARD_EV_BEFORE_SAVE, CARD_EV_FORM_COLLECTED, CARD_EV_AFTER_SAVE,
+                                CARD_EV_CLEAR, CARD_EV_NEW_RECORD}))
+        << "a saved new record is followed by the next new record";
+    EXPECT_EQ(desc->record_count, 2);
+
+    events().clear();
+    close_card(*desc, *view);
+    EXPECT_EQ(events(), (Events{CARD_EV_CLOSE_WINDOW}));
+    open_card(*desc, *view);
+}
+
+TEST_F(CardTest, DuplicatingMakesANewRecordOfTheCopy)
+{
+    int32_t stored = stored_bank("B00001", "Banca di Prova");
+    recount_card_list(*desc);
+    show_stored_record(*desc, *view, stored);
+    events().clear();
+    duplicate_card(*desc, *view);
+    EXPECT_EQ(events(),
+              (Events{CARD_EV_FORM_COLLECTED, CARD_EV_CLEAR, CARD_EV_NEW_RECORD, CARD_EV_DUPLICATED}));
+    EXPECT_EQ(get_card_state(Bank::tag), card_state_copy);
+    EXPECT_EQ(view->page.description, "Banca di Prova");
+    EXPECT_EQ(get_member(desc->header, &RecordHeader::id), 0) << "nothing of the copy stays under the source";
+
+    view->type("B00009", "Copia");
+    save_card(*desc, *view);
+    EXPECT_EQ(desc->record_count, 2);
+    EXPECT_EQ(get_card_state(Bank::tag), card_state_new) << "a copy once saved is no longer one";
+}
+
+TEST_F(CardTest, ANewRecordKeepsItsNotesUnderItsOwnId)
+{
+    int32_t other = stored_bank("B00001", "Banca di Prova");
+    recount_card_list(*desc);
+    card_message(*desc, *view, card_new_record);
+    view->type("B00002", "Banca nuova");
+    desc->notes = "Chiamare il direttore";
+    desc->set(ADF_NOTES_CHANGED);
+    save_card(*desc, *view);
+
+    db::Found<Bank> saved = find_by_code(Bank::by_code, "B00002");
+    ASSERT_TRUE(saved);
+    card_message(*desc, *view, card_show_record, saved->header.id);
+    EXPECT_TRUE(view->notes_marked);
+    read_card_notes(*desc, *view);
+    EXPECT_EQ(desc->notes, "Chiamare il direttore");
+    EXPECT_TRUE(get_member(saved->header, &RecordHeader::flags).has(RecordHeader::Flags::has_notes));
+    card_message(*desc, *view, card_show_record, other);
+    read_card_notes(*desc, *view);
+    EXPECT_EQ(desc->notes, "");
+}
+
+TEST_F(CardTest, OnlyTheAddRightDuplicates)
+{
+    int32_t stored = stored_bank("B00001", "Banca di Prova");
+    recount_card_list(*desc);
+    limit_bank_rights({Right::consult, Right::modify});
+    show_stored_record(*desc, *view, stored);
+    duplicate_card(*desc, *view);
+    EXPECT_EQ(messages, std::vector<Result>{right_refused});
+    EXPECT_EQ(get_card_state(Bank::tag), card_state_stored);
+    EXPECT_EQ(desc->edit_state, CARD_LOCKED);
+}
+
+TEST_F(CardTest, AUserWhoMayOnlyConsultChangesNothing)
+{
+    int32_t stored = stored_bank("B00001", "Banca di Prova");
+    recount_card_list(*desc);
+    limit_bank_rights({Right::consult});
+    show_stored_record(*desc, *view, stored);
+    EXPECT_EQ(desc->edit_state, CARD_EDITING) << "no lock is taken";
+    EXPECT_EQ(view->locks[1], only_consult);
+
+    press_card_button(*desc, *view, card_button_edit);
+    EXPECT_EQ(desc->edit_state, CARD_EDITING);
+    view->type("B00001", "Cambiata");
+    save_card(*desc, *view);
+    EXPECT_EQ(messages, (std::vector<Result>{right_refused, right_refused}));
+    EXPECT_EQ(find_by_code(Bank::by_code, "B00001")->description, "Banca di Prova");
+
+    card_message(*desc, *view, card_new_record);
+    view->type("B00002", "Nuova");
+    save_card(*desc, *view);
+    EXPECT_FALSE(find_by_code(Bank::by_code, "B00002")) << "nor adds without the add right";
+}
+
+TEST_F(CardTest, ARecordLockedElsewhereStaysReadOnly)
+{
+    int32_t stored = stored_bank("B00001", "Banca di Prova");
+    recount_card_list(*desc);
+    std::thread([&] {
+        ASSERT_GT(VDXInternalLogin(0, 0, 0, nullptr), 0);
+        ASSERT_EQ(VDXLock(Bank::tag, stored), 0);
+    }).join();
+    show_stored_record(*desc, *view, stored);
+    EXPECT_EQ(desc->edit_state, CARD_EDITING);
+    EXPECT_EQ(view->locks[1], record_in_use);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, Tag("LOCK"));
+    EXPECT_NE(questions[0].detail, "") << "the message names who holds it";
+}
+
+TEST_F(CardTest, LeavingAChangedCardAsksFirst)
+{
+    card_message(*desc, *view, card_new_record);
+    view->type("B00003", "Mai registrata");
+    answer = 1; // stay
+    EXPECT_EQ(card_close_query(*desc, *view), 1);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, Tag("ULMO"));
+    EXPECT_EQ(questions[0].detail, "Banche: ");
+    EXPECT_EQ(desc->edit_state, CARD_EDITING_NEW);
+
+    answer = 0; // leave
+    EXPECT_EQ(card_close_query(*desc, *view), 0);
+    EXPECT_EQ(desc->edit_state, CARD_IDLE);
+    EXPECT_FALSE(find_by_code(Bank::by_code, "B00003"));
+
+    questions.clear();
+    card_message(*desc, *view, card_new_record);
+    EXPECT_EQ(card_close_query(*desc, *view), 0);
+    EXPECT_TRUE(questions.empty()) << "an unchanged card leaves without asking";
+}
+
+TEST_F(CardTest, AKindChangeRebuildsThePagesUnlessTheUserStays)
+{
+    card_message(*desc, *view, card_new_record);
+    events().clear();
+    change_card_kind(*desc, *view);
+    EXPECT_EQ(events(), (Events{CARD_EV_GET_KIND})) << "the same kind changes nothing";
+
+    bank_card().form_kind = 2;
+    view->type("B00004", "Cambia tipo");
+    answer = 1; // stays on the typed card
+    events().clear();
+    change_card_kind(*desc, *view);
+    EXPECT_EQ(events(), (Events{CARD_EV_GET_KIND, CARD_EV_SET_KIND}));
+    EXPECT_EQ(desc->kind, 1) << "the old kind stays in force";
+
+    answer = 0;
+    events().clear();
+    change_card_kind(*desc, *view);
+    EXPECT_EQ(events(), (Events{CARD_EV_GET_KIND, CARD_EV_SET_KIND, CARD_EV_PAGES_READY}));
+    EXPECT_EQ(desc->kind, 2);
+    EXPECT_EQ(desc->edit_state, CARD_EDITING_NEW);
+}
+
+TEST_F(CardTest, TheUsersFieldOptionsReachTheirPage)
+{
+    company_state().field_options = {{Bank::tag, Tag("FM01"), Tag("BADE"), field_read_only}};
+    desc->field_option_offset = 0;
+    desc->field_option_count = 1;
+    card_message(*desc, *view, card_new_record);
+    ASSERT_EQ(view->options.size(), 1u);
+    EXPECT_EQ(view->options[0], (PageView::Option{1, Tag("BADE"), field_opt_set | field_read_only}));
+    EXPECT_EQ(get_card_state(Tag("TBXC")), card_state_none) << "a table without a handler has no card";
+}
+
+TEST_F(CardTest, NextOnTheLastRecordAsksTheAddRight)
+{
+    int32_t stored = stored_bank("B00001", "Banca di Prova");
+    recount_card_list(*desc);
+    desc->list_pos = 1;
+    card_message(*desc, *view, card_show_record, stored);
+    limit_bank_rights({Right::consult, Right::modify});
+    press_card_button(*desc, *view, card_button_next);
+    EXPECT_EQ(messages, std::vector<Result>{right_refused});
+    EXPECT_EQ(desc->record_id, stored) << "the card stays on its record";
+
+    limit_bank_rights({Right::add, Right::consult});
+    press_card_button(*desc, *view, card_button_next);
+    EXPECT_EQ(desc->list_pos, 2);
+    EXPECT_EQ(get_card_state(Bank::tag), card_state_new);
+    press_card_button(*desc, *view, card_button_previous);
+    EXPECT_EQ(desc->record_id, stored);
+}
+
+TEST_F(CardTest, ARefusedFieldStopsTheSave)
+{
+    card_message(*desc, *view, card_new_record);
+    view->type("", "Senza codice");
+    save_card(*desc, *view);
+    EXPECT_EQ(desc->record_count, 0);
+    EXPECT_EQ(desc->edit_state, CARD_EDITING_NEW) << "the user keeps what was typed";
+    EXPECT_EQ(view->page.description, "Senza codice");
+}
+
+TEST_F(CardTest, TheButtonsFollowTheCard)
+{
+    int32_t stored = stored_bank("B00001", "Banca di Prova");
+    recount_card_list(*desc);
+    card_message(*desc, *view, card_new_record);
+    update_card_buttons(*desc, *view);
+    EXPECT_TRUE(view->template_enabled) << "a new-record position offers the template";
+    EXPECT_EQ(view->buttons, card_button_bit(card_button_cancel) | card_button_bit(card_button_list) |
+                                 card_button_bit(card_button_previous));
+    desc->list_pos = 1;
+    card_message(*desc, *view, card_show_record, stored);
+    update_card_buttons(*desc, *view);
+    EXPECT_FALSE(view->buttons & card_button_bit(card_button_save)) << "nothing changed, nothing to save";
+    EXPECT_FALSE(view->buttons & card_button_bit(card_button_edit)) << "the lock is held already";
+    view->changed = true;
+    update_card_buttons(*desc, *view);
+    EXPECT_TRUE(view->buttons & card_button_bit(card_button_save));
+}
+
+} // namespace
+} // namespace velto::testing
