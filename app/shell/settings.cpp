@@ -632,6 +632,12 @@ Result load_xopl_config(const FileSpec& folder, XoplConfig& config)
     Result read = read_xopl_config(folder, config);
     if (succeeded(read))
         return read;
+    // Only a file that is missing or cut short gets the defaults: one that
+    // cannot be read now keeps its settings and credentials for the next start.
+    if (read != xopl_too_short && read != host::sys_path_not_found) {
+        (void)report_error(read, Tag("XOPL"), "xopl.cnf", 0);
+        return read;
+    }
     XoplConfig defaults;
     default_xopl_config(defaults);
     Result written = write_xopl_config(folder, defaults);

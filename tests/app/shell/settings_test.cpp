@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace velto {
 namespace {
@@ -299,6 +300,27 @@ TEST_F(Settings, AShortDistributorFileIsReplacedByTheDefaults)
     std::string written = folder.read("xopl.cnf");
     EXPECT_EQ(written.size(), 37u * 52 + std::string("# that's all").size());
     EXPECT_EQ(written.substr(52, 6), "0400  ");
+}
+
+TEST_F(Settings, ADistributorFileThatCannotBeReadIsKept)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the superuser reads every file";
+    XoplConfig config;
+    default_xopl_config(config);
+    set_xopl_line(config, 14, "ftp.fornitore.it");
+    set_xopl_line(config, 16, "s3greto-ftp");
+    ASSERT_GT(write_xopl_config(folder.spec(), config), 0);
+    std::string path = folder.path() + "/xopl.cnf";
+    std::string before = folder.read("xopl.cnf");
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    XoplConfig read;
+    EXPECT_LT(load_xopl_config(folder.spec(), read), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_TRUE(reported(Tag("XOPL")));
+    EXPECT_EQ(folder.read("xopl.cnf"), before) << "not replaced by the defaults";
+    ASSERT_EQ(read_xopl_config(folder.spec(), read), 0);
+    EXPECT_EQ(xopl_line(read, 16), "s3greto-ftp") << "the credential is still there";
 }
 
 TEST_F(Settings, CommentLinesAreNotCountedAndLongLinesAreCut)
