@@ -267,6 +267,7 @@ void ask_fiscal_year()
                          year_text(company.previous_year_end) + "\t" + year_text(company.current_year_start) +
                          "\t" + year_text(company.current_year_end);
     state.previous_year = ask_user(Tag("ESER"), Tag("eser"), detail) == 3;
+    (void)VDXAdd2Journal(Tag("CAMB"), state.previous_year ? 1 : 0, 0, 0, 0, nullptr);
 }
 
 void ask_new_company()
@@ -478,6 +479,8 @@ Result log_in_company()
     bind_user_company();
     (void)VDXClientSetCurrentAzienda(state.company_index + 1);
     (void)VDXClientSetREF(state.warehouse_ref);
+    // The activity journal names the user of each line.
+    (void)VDXClientSetUserID(state.user.header.id);
     return 0;
 }
 
@@ -651,6 +654,8 @@ Result unload_archive()
     ProgramState& program = program_state();
     if (!program.archive_open)
         return 0;
+    if (Result dumped = VDXDumpJournal(); failed(dumped))
+        report(dumped, Tag("DUJO"));
     free_archive_descs(false);
     (void)VDXServerUnloadCompany(0, 0);
     program.archive_open = false;

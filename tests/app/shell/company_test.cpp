@@ -1,5 +1,6 @@
 #include "app/shell/company.h"
 #include "platform/host/dialogs.h"
+#include "records/activity_log.h"
 #include "shell_fixture.h"
 
 namespace velto {
@@ -120,6 +121,9 @@ TEST_F(CompanyOpen, OpeningLoadsTheCompanyAndDescribesTheArchivesWithHandlers)
     EXPECT_EQ(state.warehouse_ref, 0x3031);
     EXPECT_EQ(state.company.current_year_end, DayNumber::from_date(31, 12, 2026).value());
     EXPECT_EQ(state.user.name.view(), "Amministratore");
+    db::ClientData client;
+    ASSERT_EQ(VDXClientDataFromNum(&client, 1, 0), 0);
+    EXPECT_EQ(client.user, state.user.header.id) << "the server knows who works";
     EXPECT_EQ(program_state().exchange_rate, (Decimal<8>(19362700, 4)))
         << "no euro row in the currency table";
 
@@ -270,6 +274,13 @@ TEST_F(CompanyOpen, TheYearQuestionPicksThePreviousYearWhenTwoAreOpen)
     ASSERT_EQ(std::count(asked.begin(), asked.end(), Tag("ESER")), 1);
     EXPECT_TRUE(company_state().previous_year);
     EXPECT_NE(details[0].find("31/12/2026"), std::string::npos) << details[0];
+    std::vector<ActivityEntry> journal;
+    for (const ActivityEntry& line : db::scan<ActivityEntry>(1))
+        if (line.context == "CAMB")
+            journal.push_back(line);
+    ASSERT_EQ(journal.size(), 1u) << "the choice of year is journalled";
+    EXPECT_EQ(journal[0].flags.bits(), 1u);
+    EXPECT_EQ(+journal[0].user, company_state().user.header.id);
     ASSERT_EQ(reload_company_state(true), 0);
     EXPECT_FALSE(company_state().previous_year);
 }
