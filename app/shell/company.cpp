@@ -4,6 +4,7 @@
 #include "app/shell/connection.h"
 #include "app/shell/idle.h"
 #include "app/shell/lookups.h"
+#include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
 #include "app/shell/users.h"
@@ -579,6 +580,12 @@ Result load_new_archive(const FileSpec* spec)
     return load_into_server(spec ? *spec : chosen);
 }
 
+// What the error reporter writes down while an archive is open.
+void log_internal_error(Tag context, Result code, std::string_view text)
+{
+    (void)VDXAdd_Internal_Err(context, code, 0, std::string(text).c_str());
+}
+
 // The old login goes; nothing is exported for it.
 void drop_login()
 {
@@ -590,6 +597,7 @@ void drop_login()
 // A failed login or load leaves nothing open, in this program or in the server.
 Result give_up_open(Result failure)
 {
+    set_error_log(nullptr);
     free_archive_descs(true);
     program_state().archive_open = false;
     if (failure != login_cancelled && failure != db::not_loaded && failure != clients_refused)
@@ -612,6 +620,7 @@ Result open_archive(bool reconnect_only, const FileSpec* spec)
     if (Result loaded = login_and_load_company(); failed(loaded))
         return give_up_open(loaded);
     program_state().client_data_id = company_state().client_id;
+    set_error_log(log_internal_error);
     return 0;
 }
 
@@ -656,6 +665,7 @@ Result unload_archive()
         return 0;
     if (Result dumped = VDXDumpJournal(); failed(dumped))
         report(dumped, Tag("DUJO"));
+    set_error_log(nullptr);
     free_archive_descs(false);
     (void)VDXServerUnloadCompany(0, 0);
     program.archive_open = false;

@@ -1,4 +1,5 @@
 #include "app/shell/company.h"
+#include "app/shell/messages.h"
 #include "platform/host/dialogs.h"
 #include "records/activity_log.h"
 #include "shell_fixture.h"
@@ -135,6 +136,20 @@ TEST_F(CompanyOpen, OpeningLoadsTheCompanyAndDescribesTheArchivesWithHandlers)
     EXPECT_EQ(get_archive_desc(Tag("DBXX")), nullptr);
     EXPECT_EQ(state.descs[1].cache_buf.size(), 70u * 13)
         << "the configured cache of 12 and the record handed out";
+
+    // What goes wrong while it is open is written in its error log.
+    auto logged = [] {
+        std::vector<InternalError> lines;
+        for (const InternalError& line : db::scan<InternalError>(1))
+            lines.push_back(line);
+        return lines;
+    };
+    log_error(Tag("PROV"), -2017, "prova");
+    std::vector<InternalError> errors = logged();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].context, "PROV");
+    EXPECT_EQ(+errors[0].code, -2017);
+    EXPECT_EQ(errors[0].text, "prova");
 
     ASSERT_EQ(close_archive(), 0);
     EXPECT_FALSE(program_state().archive_open);
