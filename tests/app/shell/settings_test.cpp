@@ -147,11 +147,18 @@ TEST_F(Settings, AnUnknownVersionIsReplacedByTheDictionarysBlockAfterABackup)
     EXPECT_EQ(+stored_config().backup_reminder_days, 30);
     EXPECT_TRUE(std::filesystem::exists(prefs("Backup_Velto_Sa.tprf")));
 
-    // Without a dictionary the block is reported, and the profile still written.
+    // Without a dictionary the block is reported and the program's own defaults
+    // stand in, so that the next start reads a sound profile.
     write_profile(odd);
     reports().clear();
     ASSERT_EQ(load_start_settings({}), 0);
     EXPECT_TRUE(reported(Tag("RPRC")));
+    EXPECT_EQ(program_config().enabled_modules.bits(), 0x1FFFu);
+    EXPECT_EQ(+program_config().backup_reminder_days, 5);
+    EXPECT_EQ(stored_config().version, program_config_version);
+    reports().clear();
+    ASSERT_EQ(load_start_settings({}), 0);
+    EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(Settings, AProfileWithoutItsBlocksTakesThemFromTheDictionary)
@@ -251,6 +258,18 @@ TEST_F(Settings, ColumnSettingsOfThePreviousVersionAreUpgradedOrReplaced)
     };
     ASSERT_EQ(load_start_settings(dictionary), 0);
     EXPECT_EQ(column_settings().archives[0].tag, Tag("DBMG"));
+
+    // Without the dictionary's columns the lists start from their own, and that sticks.
+    ASSERT_EQ(open_profile(profile, {}), 0);
+    ASSERT_EQ(write_column_settings(profile, other), 0);
+    ASSERT_EQ(RFClosePrefsFile(profile), 0);
+    reports().clear();
+    ASSERT_EQ(load_start_settings({}), 0);
+    EXPECT_TRUE(reported(Tag("RPRI")));
+    EXPECT_EQ(column_settings().version, ColumnSettings::version_now);
+    reports().clear();
+    ASSERT_EQ(load_start_settings({}), 0);
+    EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(Settings, ATextLongerThanTheBufferLosesItsMiddle)
