@@ -33,12 +33,7 @@ Result Server::find_selected(Tag tag, ConstBuffer selection, DDSBuffer* result, 
     }
     if (walk->error())
         return sql::result_of(walk->error());
-    if (DDSClear(result) < 0 ||
-        DDSAppendData(result, matches.data(), static_cast<int32_t>(matches.size() * sizeof(ListEntry))) < 0)
-        return no_memory;
-    if (first && !matches.empty())
-        *first = matches.front();
-    return static_cast<Result>(matches.size());
+    return answer_found(matches, result, first);
 }
 
 } // namespace velto::db

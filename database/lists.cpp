@@ -177,12 +177,7 @@ Result Server::find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result,
     }
     if (walk->error())
         return sql::result_of(walk->error());
-    if (DDSClear(result) < 0 ||
-        DDSAppendData(result, matches.data(), static_cast<int32_t>(matches.size() * sizeof(ListEntry))) < 0)
-        return no_memory;
-    if (first && !matches.empty())
-        *first = matches.front();
-    return static_cast<Result>(matches.size());
+    return answer_found(matches, result, first);
 }
 
 // ---- Scans ----------------------------------------------------------------------
@@ -290,6 +285,16 @@ Result Server::scan_close(int32_t handle)
 {
     ReadCall call(*this);
     return scans_.erase(handle) ? 0 : bad_argument;
+}
+
+Result answer_found(std::span<const ListEntry> matches, DDSBuffer* result, ListEntry* first)
+{
+    if (DDSClear(result) < 0 ||
+        DDSAppendData(result, matches.data(), static_cast<int32_t>(matches.size_bytes())) < 0)
+        return no_memory;
+    if (first && !matches.empty())
+        *first = matches.front();
+    return static_cast<Result>(matches.size());
 }
 
 } // namespace velto::db

@@ -115,6 +115,10 @@ private:
     bool open_ = false;
 };
 
+// The entries a find answers: into `result`, the first also into `first`
+// when given; the count, or no_memory.
+Result answer_found(std::span<const ListEntry> matches, DDSBuffer* result, ListEntry* first);
+
 // A tag of capitals and digits as a number below 36^4, which fits 21 bits.
 inline std::optional<uint32_t> archive_code(Tag tag)
 {

@@ -8,10 +8,15 @@
 #include "app/shell/export_log.h"
 #include "app/shell/idle.h"
 #include "app/shell/input_hooks.h"
+#include "app/shell/login_box.h"
+#include "app/shell/member_procs.h"
 #include "app/shell/menus.h"
+#include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
+#include "app/shell/new_archive_box.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell_commands.h"
+#include "app/shell/version_box.h"
 #include "platform/core/memory.h"
 #include "platform/core/report.h"
 #include "platform/graphics/setup.h"
@@ -62,7 +67,9 @@ bool is_archive_document(const DocumentEntry& entry)
 // The database is up: nothing is open yet.
 void database_started()
 {
+    show_version_box(false);
     start_database_connection();
+    close_version_box();
     (void)set_menu_state(menu_state_closed);
 }
 
@@ -97,12 +104,16 @@ Result initialise_program()
     TMInitTickTasks();
     if (Result pumped = TMStartTickPump(); failed(pumped))
         return pumped;
-    if (Result opened = open_data_dictionary(); failed(opened))
+    // The base member opens the dictionary as the tree starts.
+    if (Result opened = start_member_tree(); failed(opened))
         return opened;
     install_error_reporter();
     // Without its rules a coded field cannot be shown; that is told when one is.
     if (Result pooled = load_common_pool(); failed(pooled))
         (void)report_error(pooled, Tag("pool"), {}, 0);
+    install_message_boxes();
+    install_login_boxes();
+    install_new_archive_box();
     (void)SHReserveMemory();
     (void)load_startup_settings();
     register_shell_commands();
@@ -152,8 +163,9 @@ void open_named_documents(DocumentList& documents)
     DocumentList taken = std::move(documents);
     documents.clear();
     const DocumentEntry* first = taken.empty() ? nullptr : &taken.front();
+    // The base member opens it, as it opens every archive it is sent.
     if (first && first->error == 0 && is_archive_document(*first))
-        (void)open_company_archive(&first->spec);
+        (void)FMSendMemberMessage(base_member, MEMBER_MSG_OPEN, 0, reinterpret_cast<Param>(&first->spec));
 }
 
 int32_t handle_app_event(int32_t event, AppRecord& app)

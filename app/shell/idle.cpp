@@ -4,9 +4,13 @@
 #include "app/shell/connection.h"
 #include "app/shell/settings.h"
 #include "platform/dates/dates.h"
+#include "platform/host/desktop.h"
+#include "platform/shell/app.h"
 #include "platform/shell/tick_tasks.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace velto {
 
@@ -254,6 +258,17 @@ bool queue_receipt(int32_t receipt)
 void clear_receipt_queue()
 {
     idle_state().receipts.clear();
+}
+
+void wait_ticks(int32_t ticks)
+{
+    using namespace std::chrono;
+    auto end = steady_clock::now() + milliseconds(int64_t{ticks} * 100 / 6);
+    for (auto now = steady_clock::now(); now < end; now = steady_clock::now()) {
+        if (ticks > 1 && host::desktop())
+            (void)SHProcessEvents(host::events_paint | host::events_activation);
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(end - now, milliseconds(16)));
+    }
 }
 
 } // namespace velto

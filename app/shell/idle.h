@@ -100,4 +100,8 @@ void run_idle_jobs();
 bool queue_receipt(int32_t receipt);
 void clear_receipt_queue();
 
+// Waits `ticks` sixtieths of a second, letting windows repaint meanwhile when
+// the wait is longer than one tick.
+void wait_ticks(int32_t ticks);
+
 } // namespace velto

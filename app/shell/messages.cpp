@@ -21,6 +21,7 @@ constexpr Tag no_context("none");
 
 std::atomic<ErrorLog> error_log{nullptr};
 std::atomic<bool> report_shown{false};
+std::atomic<NumberedMessageBox> message_box{nullptr};
 
 int64_t magnitude(Result code)
 {
@@ -89,8 +90,15 @@ std::string numbered_message_text(Result code)
     return closing_text(unknown_message) + std::to_string(code);
 }
 
+void set_numbered_message_box(NumberedMessageBox box)
+{
+    message_box = box;
+}
+
 int32_t show_numbered_message(Result code)
 {
+    if (NumberedMessageBox box = message_box.load())
+        return box(code);
     std::string text = numbered_message_text(code);
     if (!is_warning(code == out_of_memory ? out_of_memory_message : code)) {
         (void)OSAlert(alert_beep | alert_stop, std::string_view(text));

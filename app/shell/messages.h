@@ -16,6 +16,10 @@ namespace velto {
 int32_t is_error_code(Result code);
 // The message's text, or the unknown-message text followed by the code.
 std::string numbered_message_text(Result code);
+// Where numbered messages are shown once the program's boxes are up; until
+// then (and in tests) the framework's alert.
+using NumberedMessageBox = int32_t (*)(Result code);
+void set_numbered_message_box(NumberedMessageBox box);
 // Shows the message and beeps: 1 for an error shown or a warning accepted, -1 for a warning refused.
 int32_t show_numbered_message(Result code);
 

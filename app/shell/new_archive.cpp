@@ -2,12 +2,14 @@
 
 #include "app/shell/app_hook.h"
 #include "app/shell/commands.h"
+#include "app/shell/company.h"
 #include "app/shell/prompts.h"
 #include "business/tax_ids.h"
 #include "database/results.h"
 #include "platform/core/report.h"
 #include "platform/core/text.h"
 #include "platform/dates/dates.h"
+#include "platform/files/file_access.h"
 #include "platform/graphics/dialogs.h"
 #include "platform/graphics/file_types.h"
 #include "platform/host/dialogs.h"
@@ -56,14 +58,38 @@ Result ask_new_file(FileDialogReply& reply)
     return 0;
 }
 
-// A file already there is never replaced, even when the dialog was told to:
-// the archive it holds may be another firm's books.
-Result refuse_existing(const std::string& path)
+// A file already there is replaced only when the user says so, and even then
+// it is kept aside: the archive it holds may be another firm's books.
+Result confirm_replace(const std::string& path)
 {
     if (!host::file_exists(path))
         return 0;
-    (void)OSAlert(alert_exclamation, "Il file %s esiste già: scegliere un altro nome."_w, path);
-    return db::archive_exists;
+    // The store keeps files of its own beside an open archive, by its name.
+    if (program_state().archive_open && file_spec_path(program_state().archive_spec) == path) {
+        (void)OSAlert(alert_exclamation, "L'archivio %s è aperto: chiuderlo prima di sostituirlo."_w, path);
+        return db::archive_exists;
+    }
+    std::string aside = kept_aside_name(path);
+    if (host::file_exists(aside)) {
+        (void)OSAlert(alert_exclamation, "Il file %s esiste già: scegliere un altro nome."_w, path);
+        return db::archive_exists;
+    }
+    std::string question = "Il file " + path +
+                           std::string(" esiste già. Sostituirlo? Il file attuale sarà "_w) +
+                           "conservato come " + aside + ".";
+    return ask_text(question, Tag("nosi")) == 0 ? 0 : db::archive_exists;
+}
+
+Result move_aside(const FileDialogReply& reply)
+{
+    if (!host::file_exists(reply.path))
+        return 0;
+    FileSpec spec;
+    if (Result found = OSGetReplyFileSpec(&reply, &spec); failed(found))
+        return found;
+    std::string aside = kept_aside_name(reply.path);
+    size_t slash = aside.find_last_of('/');
+    return FARenameFile(&spec, slash == std::string::npos ? aside : aside.substr(slash + 1));
 }
 
 } // namespace
@@ -103,6 +129,11 @@ bool NewArchiveForm::submit(const NewArchiveEntry& typed)
     return true;
 }
 
+std::string kept_aside_name(const std::string& path)
+{
+    return path + ".prec";
+}
+
 Result create_new_archive_command()
 {
     auto& box = prompts().new_archive;
@@ -112,11 +143,16 @@ Result create_new_archive_command()
     if (Result asked = ask_new_file(reply); failed(asked))
         return asked;
     const std::string& path = reply.path;
-    if (Result free = refuse_existing(path); failed(free))
+    if (Result free = confirm_replace(path); failed(free))
         return free;
     NewArchiveForm form(DTGetToday().date().year);
+    form.set_file(path);
     if (box(form) != 0)
         return GEN_ERR_CANCELLED;
+    if (Result moved = move_aside(reply); failed(moved)) {
+        (void)report_error(moved, Tag("CRAR"), path, 0);
+        return moved;
+    }
     if (Result made = db::create_archive(path, form.settings()); failed(made)) {
         (void)report_error(made, Tag("CRAR"), path, 0);
         return made;

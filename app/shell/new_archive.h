@@ -1,5 +1,6 @@
 #pragma once
-// "Nuovo archivio...": the file, never one that exists, then the first
+// "Nuovo archivio...": the file (one that exists only when the user says so,
+// and then kept aside under another name), then the first
 // company's name, VAT number and fiscal year and the number of companies and
 // warehouses; the archive is made with its starter data and opened.
 
@@ -38,6 +39,9 @@ public:
 
     // The values the box starts with.
     const NewArchiveEntry& proposed() const { return proposed_; }
+    // The file the archive goes into, as the box shows it.
+    const std::string& file() const { return file_; }
+    void set_file(std::string path) { file_ = std::move(path); }
     // OK pressed: true when every value fits; else `refused()` names the field
     // and `alert()` says why, and the box stays up for the correction.
     bool submit(const NewArchiveEntry& typed);
@@ -49,10 +53,15 @@ private:
     bool refuse(NewArchiveField field, std::string_view why);
 
     NewArchiveEntry proposed_;
+    std::string file_;
     db::ArchiveSettings settings_;
     NewArchiveField refused_ = NewArchiveField::none;
     std::string alert_;
 };
+
+// Where an existing file goes when the user lets the new archive take its
+// name: beside it, with ".prec" added.
+std::string kept_aside_name(const std::string& path);
 
 // The command: asks, makes and opens. 0 when the new archive is open,
 // GEN_ERR_CANCELLED when the user gave up, else the failure (already shown).

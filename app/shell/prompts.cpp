@@ -11,6 +11,7 @@ Prompts unattended()
     Prompts none;
     none.show_message = [](Result code) { (void)report_error(code, Tag("MESG"), "", 0); };
     none.ask = [](Tag, Tag, std::string_view) { return no_answer; };
+    none.ask_text = [](std::string_view, Tag) { return no_answer; };
     none.login = [](LoginForm&) { return 1; };
     none.new_password = [](NewPasswordForm&) { return 1; };
     return none;
@@ -38,6 +39,15 @@ void show_message(Result code)
 int32_t ask_user(Tag text, Tag buttons, std::string_view detail)
 {
     return prompts().ask ? prompts().ask(text, buttons, detail) : no_answer;
+}
+
+} // namespace velto
+
+namespace velto {
+
+int32_t ask_text(std::string_view text, Tag buttons)
+{
+    return prompts().ask_text ? prompts().ask_text(text, buttons) : no_answer;
 }
 
 } // namespace velto

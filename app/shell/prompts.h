@@ -24,6 +24,7 @@ struct Prompts
     std::function<void(Result code)> show_message;
     // The dictionary text `text` (a format, `detail` its argument) with the button set `buttons`.
     std::function<int32_t(Tag text, Tag buttons, std::string_view detail)> ask;
+    std::function<int32_t(std::string_view text, Tag buttons)> ask_text;
     // Each runs its box until it ends: 0 done, 1 refused or cancelled.
     std::function<int32_t(LoginForm& form)> login;
     std::function<int32_t(NewPasswordForm& form)> new_password;
@@ -36,5 +37,7 @@ void reset_prompts();
 
 void show_message(Result code);
 int32_t ask_user(Tag text, Tag buttons, std::string_view detail = {});
+// A question already written out, with the button set `buttons`.
+int32_t ask_text(std::string_view text, Tag buttons);
 
 } // namespace velto

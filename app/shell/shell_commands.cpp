@@ -4,8 +4,10 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
+#include "app/shell/help.h"
 #include "app/shell/menus.h"
 #include "app/shell/new_archive.h"
+#include "app/shell/version_box.h"
 #include "business/amounts.h"
 #include "database/db.h"
 #include "platform/core/report.h"
@@ -19,16 +21,16 @@ namespace velto {
 
 namespace {
 
-// Ctrl held while choosing "Informazioni" switches the expert menus on, and
-// choosing it without switches them off.
 Result version_command()
 {
-    bool expert = (app_record().event.modifiers & host::mod_ctrl) != 0;
-    if (expert != menu_settings().expert) {
-        menu_settings().expert = expert;
-        rebuild_menus();
-    }
-    return OSAlert(alert_information, version_text());
+    show_version_box(true);
+    return 0;
+}
+
+Result help_command(HelpKind kind)
+{
+    (void)show_help(kind);
+    return 0;
 }
 
 Result archive_command()
@@ -77,7 +79,7 @@ void register_everyone(Tag tag, CommandAction action)
 
 std::string version_text()
 {
-    return "vers. " + std::string(program_version) + "\n" + __DATE__ + " - " + __TIME__;
+    return version_line() + "\n" + build_line();
 }
 
 void register_shell_commands()
@@ -91,6 +93,10 @@ void register_shell_commands()
     });
     register_everyone(menu::item::SDWN, []() -> Result { SHAbortProgram(); });
     register_everyone(menu::item::INFO, version_command);
+    register_everyone(menu::item::COME, [] { return help_command(HelpKind::how_to); });
+    register_everyone(menu::item::COSA, [] { return help_command(HelpKind::what_is); });
+    register_everyone(menu::item::HTTP, [] { return help_command(HelpKind::web_page); });
+    register_everyone(menu::item::MAIL, [] { return help_command(HelpKind::support_mail); });
     register_everyone(menu::item::CAMB, toggle_fiscal_year);
     register_everyone(menu::item::EBKP, backup_done);
     // The editing commands go to the active window.

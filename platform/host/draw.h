@@ -113,6 +113,8 @@ void OSFrameRect(const Rect& rect);
 void OSFrameRoundRect(const Rect& rect, int32_t corner_width, int32_t corner_height);
 void OSFrameRgn(DrawObject region);
 void OSDrawDottedLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// With the current pen's width and brush; the last point is not drawn.
+void OSDrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void OSMovePen(int32_t dx, int32_t dy);
 void OSGetPen(Point* point);
 

@@ -8,8 +8,10 @@
 //
 // Each archive's records are described under 'vdxc' (id "VD" and the tag's
 // last two characters, or a variant's own description tag): a 12-byte head
-// (field count, record length, tag), then the 12-byte field descriptors. The grids' coded-field rules are the
-// 'pool' 0. The card descriptions are a key store beside them (card_descriptions.h).
+// (field count, record length, tag), then the 12-byte field descriptors. The
+// grids' coded-field rules are the 'pool' 0; the report layouts are their
+// 'prla' and 'prmd'. The card descriptions are a key store beside them
+// (card_descriptions.h).
 #include "dictionary.h"
 
 #include "card_descriptions.h"
@@ -219,6 +221,14 @@ void add_pool(const Build& build, std::vector<Resource>& out)
         out.push_back({pool_type, 0, build.forms->pool});
 }
 
+// The report layouts, so that a print can load them from the dictionary as from any resource file.
+void add_report_layouts(const Build& build, std::vector<Resource>& out)
+{
+    for (const Blob& blob : build.blobs)
+        if (blob.type == "prla" || blob.type == "prmd")
+            out.push_back({Tag::from_text(blob.type), std::stoi(blob.name.substr(1)), blob.bytes});
+}
+
 } // namespace
 
 bool write_dictionary(const Build& build, const std::filesystem::path& path, Diagnostics& diagnostics)
@@ -231,6 +241,7 @@ bool write_dictionary(const Build& build, const std::filesystem::path& path, Dia
     add_tables(build, resources);
     add_contexts(build, resources);
     add_pool(build, resources);
+    add_report_layouts(build, resources);
     std::filesystem::create_directories(path.parent_path());
     // Written beside, and moved in only when it differs: an unchanged dictionary keeps its time.
     std::filesystem::path fresh = path;

@@ -1,5 +1,6 @@
 #include "emit_support.h"
 #include "menus.h"
+#include "model_reports.h"
 #include "platform/core/text.h"
 
 #include <algorithm>
@@ -207,6 +208,7 @@ std::vector<OutputFile> emit(const Build& build)
         std::set<std::string> includes;
         std::ostringstream forms; // after the records, whose structs grids name
         emit_forms(build, unit, forms, includes);
+        emit_reports(build, unit, forms, includes);
         emit_records(build, unit, body, source, includes);
         emit_texts(build, unit, body, source);
         emit_menus(build, unit, body, includes);

@@ -11,6 +11,7 @@
 #include "menus.h"
 #include "model.h"
 #include "model_forms.h"
+#include "model_reports.h"
 
 #include <filesystem>
 #include <fstream>
@@ -101,6 +102,7 @@ int main(int argc, char** argv)
     if (diagnostics.errors())
         return 1;
     compile_forms(build, diagnostics);
+    compile_reports(build, diagnostics);
     if (diagnostics.errors())
         return 1;
     for (const OutputFile& file : emit(build))

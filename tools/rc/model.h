@@ -220,6 +220,8 @@ struct Build
     std::vector<Archive> archives;
     // Windows, forms and grids (model_forms.h).
     std::shared_ptr<struct Forms> forms;
+    // Report layouts (model_reports.h).
+    std::shared_ptr<struct Reports> reports;
     std::vector<Message> messages;
     std::vector<Blob> blobs; // filled by the emitters' compile steps, before emit()
     // resources/<name>.{h,cpp} register the blobs with register_<name>(); a

@@ -2,6 +2,7 @@
 #include "menus.h"
 #include "model.h"
 #include "model_forms.h"
+#include "model_reports.h"
 
 #include <charconv>
 #include <set>
@@ -702,12 +703,14 @@ void parse_unit(const std::vector<Line>& lines, const std::string& unit, Build& 
             read_message(line, unit, build, diagnostics);
         else if (parse_menu_declaration(line, unit, build, diagnostics))
             continue;
+        else if (parse_report_declaration(line, unit, build, diagnostics))
+            continue;
         else
             diagnostics.error(line.where,
                               "'" + kind +
                                   "' begins no declaration (record, group, list, archive, "
                                   "message, menu, item_list, menu_edit, texts, strings, context, picture, "
-                                  "grid, form, window, controls, members)");
+                                  "grid, form, window, controls, members, report)");
     }
 }
 

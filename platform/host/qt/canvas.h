@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <QRegion>
 #include <functional>
@@ -20,8 +21,17 @@ struct Canvas
     QRegion invalid; // the framework's own invalid region, in logical pixels
     QColor background{192, 192, 192};
     QPoint dots_per_inch{96, 96}; // of a logical pixel; a page canvas has its printer's
+    // A printer page open for drawing: drawing goes straight to it, in its device units.
+    QPainter* page = nullptr;
+    QSize page_size;
     // Asks for the canvas to be shown again soon: drawing and invalidation happen at any time.
     std::function<void()> show_later;
 };
+
+// The canvas's size in logical pixels.
+inline QSize canvas_size(const Canvas& canvas)
+{
+    return canvas.page ? canvas.page_size : canvas.image.deviceIndependentSize().toSize();
+}
 
 } // namespace velto::host

@@ -24,8 +24,8 @@ Rect canvas_rect(const Dc& dc)
 {
     if (!dc.canvas)
         return {};
-    QSizeF size = dc.canvas->image.deviceIndependentSize();
-    return {0, 0, static_cast<int32_t>(size.width()), static_cast<int32_t>(size.height())};
+    QSize size = canvas_size(*dc.canvas);
+    return {0, 0, size.width(), size.height()};
 }
 
 } // namespace

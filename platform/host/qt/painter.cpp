@@ -42,23 +42,33 @@ QImage pattern_image(const PatternBits& bits, const DcState& state)
 
 PortPainter::PortPainter(Dc& dc)
 {
-    if (!dc.canvas || dc.canvas->image.isNull())
+    if (!dc.canvas || (dc.canvas->image.isNull() && !dc.canvas->page))
         return;
     canvas_ = dc.canvas;
-    painter_.begin(&dc.canvas->image);
-    painter_.setRenderHint(QPainter::Antialiasing, false);
-    painter_.setCompositionMode(composition_of(dc.state.mode));
+    if (dc.canvas->page) {
+        painter_ = dc.canvas->page;
+        painter_->save();
+    } else {
+        own_.begin(&dc.canvas->image);
+    }
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+    if (!dc.canvas->page)
+        painter_->setCompositionMode(composition_of(dc.state.mode));
     if (dc.state.clip)
-        painter_.setClipRegion(*dc.state.clip);
-    painter_.translate(-dc.state.origin);
-    painter_.setBrushOrigin(dc.state.brush_origin + dc.state.origin);
+        painter_->setClipRegion(*dc.state.clip);
+    painter_->translate(-dc.state.origin);
+    painter_->setBrushOrigin(dc.state.brush_origin + dc.state.origin);
 }
 
 PortPainter::~PortPainter()
 {
-    if (!painter_.isActive())
+    if (painter_ != &own_) {
+        painter_->restore();
+        return;
+    }
+    if (!own_.isActive())
         return; // no canvas to draw on: nothing was begun
-    painter_.end();
+    own_.end();
     if (canvas_ && canvas_->show_later)
         canvas_->show_later();
 }

@@ -207,6 +207,26 @@ void OSDrawDottedLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
         walk_line(x1, y1, x2, y2, [&](int32_t x, int32_t y) { paint_pixel_if_odd(*painter, x, y); });
 }
 
+void OSDrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    Dc& dc = port_dc();
+    const BrushObject& brush = current_brush(dc.state);
+    int32_t w = frame_width();
+    if (x1 == x2 || y1 == y2) {
+        // Straight lines are filled bands, as frames are, so that they stay sharp on a page.
+        Rect band;
+        OSRectFromPoints(&band, x1, y1, x2, y2);
+        band.right = std::max(band.right, band.left + w);
+        band.bottom = std::max(band.bottom, band.top + w);
+        paint_region(QRegion(to_qrect(band)), brush);
+        return;
+    }
+    if (PortPainter painter{dc}) {
+        painter->setPen(QPen(make_qbrush(brush, dc.state), w, Qt::SolidLine, Qt::FlatCap));
+        painter->drawLine(x1, y1, x2, y2);
+    }
+}
+
 void OSMovePen(int32_t dx, int32_t dy)
 {
     port_dc().state.position += QPoint(dx, dy);

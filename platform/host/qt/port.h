@@ -122,12 +122,13 @@ public:
     ~PortPainter();
     PortPainter(const PortPainter&) = delete;
     PortPainter& operator=(const PortPainter&) = delete;
-    QPainter& operator*() { return painter_; }
-    QPainter* operator->() { return &painter_; }
-    explicit operator bool() const { return painter_.isActive(); }
+    QPainter& operator*() { return *painter_; }
+    QPainter* operator->() { return painter_; }
+    explicit operator bool() const { return painter_->isActive(); }
 
 private:
-    QPainter painter_;
+    QPainter own_;
+    QPainter* painter_ = &own_; // a printer page's own painter, which stays open across calls
     Canvas* canvas_ = nullptr;
 };
 

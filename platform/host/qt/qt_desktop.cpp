@@ -99,14 +99,18 @@ QtDesktop::QtDesktop(int& argc, char** argv)
         if (tick_proc_)
             tick_proc_();
     });
-    QObject::connect(app, &QGuiApplication::commitDataRequest, [this](QSessionManager& manager) {
-        if (sink_ && !sink_->on_session_end())
-            manager.cancel();
-    });
-    QObject::connect(app, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState state) {
-        if (sink_)
-            sink_->on_app_active(state == Qt::ApplicationActive);
-    });
+    // The application outlives a desktop: its signals reach this one only while the timer, a part of it,
+    // lives.
+    QObject::connect(app, &QGuiApplication::commitDataRequest, &idle_timer_,
+                     [this](QSessionManager& manager) {
+                         if (sink_ && !sink_->on_session_end())
+                             manager.cancel();
+                     });
+    QObject::connect(app, &QGuiApplication::applicationStateChanged, &idle_timer_,
+                     [this](Qt::ApplicationState state) {
+                         if (sink_)
+                             sink_->on_app_active(state == Qt::ApplicationActive);
+                     });
     set_picture_button_proc(OSDrawPictureButton);
     set_desktop(this);
 }

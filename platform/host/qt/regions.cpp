@@ -12,8 +12,8 @@ QRegion canvas_region(const Dc& dc)
 {
     if (!dc.canvas)
         return {};
-    QSizeF size = dc.canvas->image.deviceIndependentSize();
-    return QRegion(0, 0, static_cast<int>(size.width()), static_cast<int>(size.height()));
+    QSize size = canvas_size(*dc.canvas);
+    return QRegion(0, 0, size.width(), size.height());
 }
 
 QRegion clip_or_canvas(const Dc& dc)

@@ -1,16 +1,17 @@
 // The program as it starts over the real desktop, off screen: a first start,
-// an archive named on the command line, and a new archive made from the menu.
+// an archive named on the command line, the version box and the quit.
 
-#include "../shell/shell_fixture.h"
 #include "app/shell/app_hook.h"
 #include "app/shell/commands.h"
 #include "app/shell/desk.h"
+#include "app/shell/member_procs.h"
 #include "app/shell/menus.h"
 #include "app/shell/new_archive.h"
 #include "app/shell/shell_commands.h"
 #include "database/results.h"
 #include "platform/host/dialogs.h"
 #include "platform/host/qt/qt_desktop.h"
+#include "program_fixture.h"
 #include "resources/shell/menus.h"
 
 #include <QTimer>
@@ -22,70 +23,10 @@
 namespace velto {
 namespace {
 
-// Notes every box and answers yes or OK; the save dialog gets `save_as`.
-class Answers : public host::AnswerSource
-{
-public:
-    int32_t alert(const host::AlertRequest& request) override
-    {
-        alerts.push_back(request.text);
-        return request.buttons == host::AlertButtons::yes_no ? host::alert_yes : host::alert_ok;
-    }
-    host::FileDialogAnswer ask_file(const host::FileDialogRequest&) override
-    {
-        return {!save_as.empty(), save_as, 0};
-    }
-    std::vector<std::string> alerts;
-    std::string save_as;
-};
-
-std::function<void()>& scenario()
-{
-    static std::function<void()> steps;
-    return steps;
-}
-
-// The program's own hook; once it has started the scenario plays, then it quits.
-int32_t hook(int32_t event, AppRecord& app)
-{
-    int32_t answer = handle_app_event(event, app);
-    if (event == APP_EV_STARTED)
-        QTimer::singleShot(0, [] {
-            if (scenario())
-                scenario()();
-            SHRequestQuit(0);
-        });
-    return answer;
-}
-
-class Startup : public testing::ShellTest
+class Startup : public testing::ProgramTest
 {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        host::set_answer_source(&answers);
-        menu_settings() = MenuSettings{};
-        connection_state() = ConnectionState{};
-    }
-    void TearDown() override
-    {
-        scenario() = nullptr;
-        host::set_answer_source(nullptr);
-        ShellTest::TearDown();
-    }
-
-    int run(std::vector<std::string> arguments, std::function<void()> steps)
-    {
-        scenario() = std::move(steps);
-        int argc = 0;
-        host::QtDesktop desktop(argc, nullptr);
-        return SHRunProgram(hook, std::move(arguments));
-    }
-
     std::string profile() const { return home.path() + "/Prefs/Velto_Sa.tprf"; }
-
-    Answers answers;
 };
 
 TEST_F(Startup, AFirstStartMakesTheProfileQuietlyAndOffersOnlyWhatNeedsNoArchive)
@@ -172,6 +113,25 @@ TEST_F(Startup, AnArchiveOnTheCommandLineIsOpenedAndTheArchiveCommandClosesIt)
     EXPECT_EQ(desk_after, "Archivio: NESSUNO");
 }
 
+TEST_F(Startup, TheBaseMemberOpensAndClosesTheArchiveItIsSent)
+{
+    bool left_alone = true;
+    bool opened = false;
+    bool closed = false;
+    run({}, [&] {
+        (void)FMSendMemberMessage(base_member, MEMBER_MSG_OPEN, open_not_archive,
+                                  reinterpret_cast<Param>(&archive_spec));
+        left_alone = !program_state().archive_open;
+        (void)FMSendMemberMessage(base_member, MEMBER_MSG_OPEN, 0, reinterpret_cast<Param>(&archive_spec));
+        opened = program_state().archive_open;
+        (void)FMSendMemberMessage(base_member, MEMBER_MSG_CLOSE, 0, 0);
+        closed = !program_state().archive_open;
+    });
+    EXPECT_TRUE(left_alone);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(closed);
+}
+
 TEST_F(Startup, AnyOtherFileOnTheCommandLineOpensNothing)
 {
     std::string text = folder.path() + "/note.txt";
@@ -179,47 +139,6 @@ TEST_F(Startup, AnyOtherFileOnTheCommandLineOpensNothing)
     bool open = true;
     EXPECT_EQ(run({text}, [&] { open = program_state().archive_open; }), 0);
     EXPECT_FALSE(open);
-}
-
-TEST_F(Startup, ANewArchiveIsMadeAndOpenedButNeverOverAnExistingFile)
-{
-    answers.save_as = folder.path() + "/Nuova";
-    prompts().new_archive = [](NewArchiveForm& form) {
-        NewArchiveEntry typed = form.proposed();
-        typed.company_name = "Rossi S.r.l.";
-        typed.fiscal_year = "2026";
-        typed.warehouses = "2";
-        return form.submit(typed) ? 0 : 1;
-    };
-    Result made = -1;
-    Result again = 0;
-    bool open = false;
-    bool cards = false;
-    std::string label;
-    std::string desk_line;
-    std::uintmax_t size_before = 0;
-    std::uintmax_t size_after = 0;
-    const std::string path = folder.path() + "/Nuova.vtqm";
-    run({}, [&] {
-        made = run_command(menu::item::CRAR);
-        open = program_state().archive_open;
-        cards = menu_item_enabled(menu::item::DBCF);
-        label = menu_item_label(menu::item::APRI);
-        desk_line = desk_archive_line();
-        std::error_code error;
-        size_before = std::filesystem::file_size(path, error);
-        again = run_command(menu::item::CRAR);
-        size_after = std::filesystem::file_size(path, error);
-    });
-    EXPECT_EQ(made, 0);
-    EXPECT_TRUE(open);
-    EXPECT_TRUE(cards);
-    EXPECT_EQ(label.substr(0, 6), "Chiudi");
-    EXPECT_EQ(desk_line, "Archivio: Nuova  -  Azienda 1  -  Magazzino 1");
-    EXPECT_EQ(again, db::archive_exists);
-    EXPECT_EQ(size_after, size_before);
-    ASSERT_FALSE(answers.alerts.empty());
-    EXPECT_NE(answers.alerts.back().find("esiste gi"), std::string::npos) << answers.alerts.back();
 }
 
 TEST_F(Startup, AQuitThatAWindowRefusesKeepsTheProgramAndItsArchive)
@@ -252,8 +171,7 @@ TEST_F(Startup, ChoosingTheVersionBoxWithCtrlSwitchesTheExpertMenus)
         }
     });
     EXPECT_EQ(shutdown_item, (std::vector<bool>{true, true, false}));
-    ASSERT_EQ(answers.alerts.size(), 3u);
-    EXPECT_EQ(answers.alerts[0].rfind("vers. 2.7.11y", 0), 0u);
+    EXPECT_EQ(answers.alerts, std::vector<std::string>{});
 }
 
 } // namespace

@@ -1,0 +1,86 @@
+#include "app/shell/member_procs.h"
+
+#include "app/shell/app_hook.h"
+#include "app/shell/dictionary.h"
+#include "platform/files/file_spec.h"
+
+#include <array>
+
+namespace velto {
+
+namespace {
+
+constexpr int32_t message_bits = 0xFFF;
+constexpr int32_t member_table_id = 1;
+
+// Slots that only forward: the archive and table lists, the dialogs, the
+// reports and procedures, and the small members (not the cards, slot 9).
+constexpr std::array<int32_t, 14> forwarding_slots = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15};
+
+std::array<ProcSlot, form_proc_slots>& slots()
+{
+    static std::array<ProcSlot, form_proc_slots> table = [] {
+        std::array<ProcSlot, form_proc_slots> made{};
+        made[0].member = base_member_proc;
+        for (int32_t slot : forwarding_slots)
+            made[static_cast<size_t>(slot)].member = forward_member_proc;
+        return made;
+    }();
+    return table;
+}
+
+Result& dictionary_result()
+{
+    static Result result = 0;
+    return result;
+}
+
+} // namespace
+
+int32_t base_member_proc(int32_t member, int32_t message, Param p1, Param p2)
+{
+    switch (message & message_bits) {
+    case MEMBER_MSG_INIT:
+        dictionary_result() = open_data_dictionary();
+        return 0;
+    case MEMBER_MSG_OPEN:
+        if (p1 & open_not_archive)
+            break;
+        (void)open_company_archive(reinterpret_cast<const FileSpec*>(p2));
+        return 0;
+    case MEMBER_MSG_CLOSE:
+        return close_company_archive();
+    default:
+        break;
+    }
+    return FMCallMemberClass(member, message, p1, p2);
+}
+
+int32_t forward_member_proc(int32_t member, int32_t message, Param p1, Param p2)
+{
+    return FMCallMemberClass(member, message, p1, p2);
+}
+
+FormProcTable form_proc_table()
+{
+    return slots();
+}
+
+void set_form_proc(int32_t slot, FormProc proc)
+{
+    if (slot >= 0 && slot < form_proc_slots)
+        slots()[static_cast<size_t>(slot)].form = proc;
+}
+
+Result start_member_tree()
+{
+    if (Result registered = FMInitMembers(form_proc_table()); failed(registered))
+        return registered;
+    if (Result loaded = FMLoadMembers(member_table_id); failed(loaded))
+        return loaded;
+    dictionary_result() = 0;
+    (void)FMSendMemberMessage(root_member, MEMBER_MSG_INIT, 0, 0);
+    return dictionary_result();
+}
+
+} // namespace velto
