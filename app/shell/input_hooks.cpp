@@ -1,5 +1,6 @@
 #include "app/shell/input_hooks.h"
 
+#include "app/shell/barcode_item.h"
 #include "app/shell/common_pool.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
@@ -352,6 +353,7 @@ void register_input_hooks()
 {
     GRSetKeyFilter(numeric_key_filter);
     GRRegisterClasses(grid_app_callback, eval_app_name);
+    register_barcode_items();
     (void)CKSetSyntaxCheck(kind_date, SyntaxCheckEntry::of_procedure(check_date_text, -5), nullptr);
     (void)CKSetCharCheck(kind_code, CharCheckEntry::of_procedure(map_code_char), nullptr);
     (void)CKSetCharCheck(kind_signed_amount, CharCheckEntry::of_procedure(decimal_char_signed), nullptr);
