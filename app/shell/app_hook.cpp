@@ -1,11 +1,14 @@
 #include "app/shell/app_hook.h"
 
 #include "app/shell/common_pool.h"
+#include "app/shell/clients_window.h"
 #include "app/shell/company.h"
+#include "app/shell/config_form.h"
 #include "app/shell/connection.h"
 #include "app/shell/desk.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/export_log.h"
+#include "app/shell/window_members.h"
 #include "app/shell/idle.h"
 #include "app/shell/input_hooks.h"
 #include "app/shell/login_box.h"
@@ -17,6 +20,7 @@
 #include "app/shell/settings.h"
 #include "app/shell/shell_commands.h"
 #include "app/shell/version_box.h"
+#include "app/shell/xopl_window.h"
 #include "platform/core/memory.h"
 #include "platform/core/report.h"
 #include "platform/graphics/setup.h"
@@ -101,10 +105,14 @@ Result initialise_program()
         return built;
     (void)OSInitGraphics(graphics_all);
     register_form_kinds();
+    register_config_windows();
+    register_clients_window();
+    register_xopl_window();
     TMInitTickTasks();
     if (Result pumped = TMStartTickPump(); failed(pumped))
         return pumped;
     // The base member opens the dictionary as the tree starts.
+    reset_window_members();
     if (Result opened = start_member_tree(); failed(opened))
         return opened;
     install_error_reporter();

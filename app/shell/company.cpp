@@ -293,7 +293,11 @@ void remind_backup()
     DayNumber last = company_state().common.last_backup_date;
     if (config.backup_reminder == 0 || DTGetToday().days_since(last) < config.backup_reminder_days)
         return;
-    (void)ask_user(Tag("BKUP"), Tag("cont"), year_text(last));
+    // An archive never copied has no date to show.
+    if (last.is_null())
+        (void)ask_user(Tag("BKNO"), Tag("cont"));
+    else
+        (void)ask_user(Tag("BKUP"), Tag("cont"), year_text(last));
 }
 
 void load_fiscal_meter()

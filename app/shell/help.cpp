@@ -41,10 +41,10 @@ std::string help_folder(const std::string& folder)
     return program_folder();
 }
 
-std::string page_path(HelpKind kind)
+std::string page_path(HelpCommand kind)
 {
     std::string help = help_folder(program_folder() + "Help");
-    if (kind == HelpKind::how_to)
+    if (kind == HelpCommand::how_to)
         return help + "Come" + std::string(page_extension);
     if (!context())
         return help + "CheCosa" + std::string(page_extension);
@@ -64,17 +64,17 @@ Tag help_context()
     return context();
 }
 
-std::string help_address(HelpKind kind)
+std::string help_address(HelpCommand kind)
 {
-    if (kind == HelpKind::web_page)
+    if (kind == HelpCommand::web_page)
         return std::string(product_web_address);
-    if (kind == HelpKind::support_mail)
+    if (kind == HelpCommand::support_mail)
         return "mailto:" + std::string(support_mail_address);
     std::string path = page_path(kind);
     return host::file_exists(path) ? "file://" + path : std::string();
 }
 
-Result show_help(HelpKind kind)
+Result show_help(HelpCommand kind)
 {
     std::string address = help_address(kind);
     Result opened = address.empty()   ? Result{-1}

@@ -10,7 +10,7 @@
 
 namespace velto {
 
-enum class HelpKind : int32_t
+enum class HelpCommand : int32_t
 {
     how_to = 0,  // "Come"
     what_is = 1, // "Che Cosa": the page of the window in front
@@ -27,9 +27,9 @@ Tag help_context();
 
 // The address a help command opens: a file:/// page, the web page or a mail
 // link; empty when the page is missing.
-std::string help_address(HelpKind kind);
+std::string help_address(HelpCommand kind);
 // Opens it; a failure (a missing page is -1) beeps and says what could not be opened.
-Result show_help(HelpKind kind);
+Result show_help(HelpCommand kind);
 
 // The database clients besides this program.
 int32_t count_other_clients();

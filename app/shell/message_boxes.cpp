@@ -174,6 +174,11 @@ std::unique_ptr<MessageBox> open_message_box(std::string_view text, int32_t beep
     return box;
 }
 
+std::string message_box_text(FormRecord* form)
+{
+    return form ? box_text(form, text_item) : std::string();
+}
+
 int32_t get_message_box_answer(const MessageBox* box)
 {
     return box ? box->box.answer() : -1;

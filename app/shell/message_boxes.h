@@ -12,6 +12,7 @@
 #include "ui/forms/form.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace velto {
@@ -56,6 +57,8 @@ int32_t get_message_box_answer(const MessageBox* box);
 void close_message_box(std::unique_ptr<MessageBox>& box);
 // The box's window and form, for whoever drives it from outside.
 const BoxWindow& message_box_window(const MessageBox& box);
+// The text of the message box whose form this is; empty for any other form.
+std::string message_box_text(FormRecord* form);
 
 int32_t message_box_button_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event,
                                 Param p1, Param p2);

@@ -27,7 +27,7 @@ Result version_command()
     return 0;
 }
 
-Result help_command(HelpKind kind)
+Result help_command(HelpCommand kind)
 {
     (void)show_help(kind);
     return 0;
@@ -93,10 +93,10 @@ void register_shell_commands()
     });
     register_everyone(menu::item::SDWN, []() -> Result { SHAbortProgram(); });
     register_everyone(menu::item::INFO, version_command);
-    register_everyone(menu::item::COME, [] { return help_command(HelpKind::how_to); });
-    register_everyone(menu::item::COSA, [] { return help_command(HelpKind::what_is); });
-    register_everyone(menu::item::HTTP, [] { return help_command(HelpKind::web_page); });
-    register_everyone(menu::item::MAIL, [] { return help_command(HelpKind::support_mail); });
+    register_everyone(menu::item::COME, [] { return help_command(HelpCommand::how_to); });
+    register_everyone(menu::item::COSA, [] { return help_command(HelpCommand::what_is); });
+    register_everyone(menu::item::HTTP, [] { return help_command(HelpCommand::web_page); });
+    register_everyone(menu::item::MAIL, [] { return help_command(HelpCommand::support_mail); });
     register_everyone(menu::item::CAMB, toggle_fiscal_year);
     register_everyone(menu::item::EBKP, backup_done);
     // The editing commands go to the active window.

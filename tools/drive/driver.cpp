@@ -62,6 +62,7 @@ void on_program_exit(int code)
 Driver::Driver(Script script, const Program& program, std::function<void()> on_fail)
     : script_(std::move(script)), program_(program), on_fail_(std::move(on_fail))
 {
+    set_message_reader(program_.message);
     if (!script_.steps.empty()) {
         std::string file = script_.steps.front().where;
         folder_ = std::filesystem::path(file.substr(0, file.rfind(':'))).parent_path().string();
@@ -139,8 +140,8 @@ void Driver::end_program(bool again)
 void Driver::finish()
 {
     std::string last = script_.steps.empty() ? "end" : script_.steps.back().where;
-    if (message_box())
-        fail(last, "a message is still open: \"" + utf8(host::from_qt(message_box()->text())) + "\"");
+    if (std::optional<OpenMessage> message = open_message())
+        fail(last, "a message is still open: \"" + utf8(message->text) + "\"");
     if (!pending_file_.empty())
         fail(last, "no file dialog opened for the file " + utf8(pending_file_));
     finished_ = true;
@@ -156,8 +157,8 @@ bool Driver::guard_dialogs(const Step& step)
         offer_file();
         return true;
     }
-    if (message_box() && !deals_with_messages(step.verb))
-        fail(step.where, "unexpected message: \"" + utf8(host::from_qt(message_box()->text())) + "\"");
+    if (std::optional<OpenMessage> message = open_message(); message && !deals_with_messages(step.verb))
+        fail(step.where, "unexpected message: \"" + utf8(message->text) + "\"");
     return false;
 }
 
@@ -182,9 +183,8 @@ void Driver::schedule()
 void Driver::watch_ending()
 {
     std::string where = next_ ? script_.steps[next_ - 1].where : "end";
-    if (message_box())
-        fail(where, "unexpected message as the program ends: \"" +
-                        utf8(host::from_qt(message_box()->text())) + "\"");
+    if (std::optional<OpenMessage> message = open_message())
+        fail(where, "unexpected message as the program ends: \"" + utf8(message->text) + "\"");
     if (++ending_ticks_ > ending_limit)
         fail(where, "the program did not end when its frame was closed");
 }

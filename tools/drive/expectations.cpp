@@ -91,20 +91,14 @@ Driver::Outcome Driver::expect_figure(const Step& step, int)
 // The message must be up and hold the text; unless an answer or a key follows, its default button takes it.
 Driver::Outcome Driver::expect_message(const Step& step, int)
 {
-    QMessageBox* box = message_box();
-    if (!box)
+    std::optional<OpenMessage> message = open_message();
+    if (!message)
         fail(step.where, "expected a message with \"" + utf8(step.words[0]) + "\", none is open");
-    std::string text = host::from_qt(box->text());
-    if (text.find(step.words[0]) == std::string::npos)
-        fail(step.where,
-             "expected a message with \"" + utf8(step.words[0]) + "\", it says \"" + utf8(text) + "\"");
-    if (!next_is("answer") && !next_is("key")) {
-        QAbstractButton* button = box->defaultButton();
-        if (!button && !box->buttons().isEmpty())
-            button = box->buttons().front();
-        if (button)
-            input_.click(button, button->rect().center());
-    }
+    if (message->text.find(step.words[0]) == std::string::npos)
+        fail(step.where, "expected a message with \"" + utf8(step.words[0]) + "\", it says \"" +
+                             utf8(message->text) + "\"");
+    if (!next_is("answer") && !next_is("key") && message->preferred)
+        input_.click(message->preferred, message->preferred->rect().center());
     return Outcome::done;
 }
 

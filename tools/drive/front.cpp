@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <cstdlib>
 #include <functional>
@@ -205,11 +206,11 @@ void describe_open_menu(std::string& out)
 
 void describe_message(std::string& out)
 {
-    QMessageBox* box = message_box();
-    if (!box)
+    std::optional<OpenMessage> message = open_message();
+    if (!message)
         return;
-    out += "message " + quoted(shown_text(box->text()));
-    for (QAbstractButton* button : box->buttons())
+    out += "message \"" + cp1252_to_utf8(message->text) + "\"";
+    for (QAbstractButton* button : message->buttons)
         out += " [" + cp1252_to_utf8(shown_text(button->text())) + "]";
     out += "\n";
 }
@@ -345,6 +346,40 @@ QAbstractButton* find_button(std::string_view label)
 QMessageBox* message_box()
 {
     return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+}
+
+namespace {
+
+std::string (*message_reader)(FormRecord* form) = nullptr;
+
+} // namespace
+
+void set_message_reader(std::string (*reader)(FormRecord* form))
+{
+    message_reader = reader;
+}
+
+std::optional<OpenMessage> open_message()
+{
+    OpenMessage message;
+    if (QMessageBox* box = message_box()) {
+        message.text = host::from_qt(box->text());
+        for (QAbstractButton* button : box->buttons())
+            message.buttons.push_back(button);
+        message.preferred = box->defaultButton();
+    } else {
+        std::string text = message_reader ? message_reader(front_form()) : std::string();
+        QWidget* view = front_view();
+        if (text.empty() || !view)
+            return std::nullopt;
+        message.text = std::move(text);
+        for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
+            if (button->isVisible())
+                message.buttons.push_back(button);
+    }
+    if (!message.preferred && !message.buttons.empty())
+        message.preferred = message.buttons.front();
+    return message;
 }
 
 std::string describe_front(const std::vector<Figure>& figures, const std::vector<std::string>& lines)

@@ -51,6 +51,17 @@ std::optional<Spot> list_row(ListHandle list, int32_t row);
 QAbstractButton* find_button(std::string_view label); // the label in Windows-1252
 QMessageBox* message_box();
 
+// A message on the screen: the framework's alert, or a box of the program's
+// own in front, which the program reads out through `reader`.
+struct OpenMessage
+{
+    std::string text; // Windows-1252
+    std::vector<QAbstractButton*> buttons;
+    QAbstractButton* preferred = nullptr; // what Return presses
+};
+void set_message_reader(std::string (*reader)(FormRecord* form));
+std::optional<OpenMessage> open_message();
+
 // The lines are what the program draws in the window outside its fields.
 std::string describe_front(const std::vector<Figure>& figures, const std::vector<std::string>& lines = {});
 

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace velto {
+struct FormRecord;
+}
+
 namespace velto::drive {
 
 // A count the program keeps for the driver, such as the rows a list has drawn.
@@ -32,6 +36,8 @@ struct Program
     // opens one as the user would; both null for a program without archives.
     Result (*make_archive)(const std::string& path, const std::string& company, int year) = nullptr;
     Result (*open_archive)(const std::string& path) = nullptr;
+    // The text of a message box of the program's own in the form, empty when the form is none.
+    std::string (*message)(FormRecord* form) = nullptr;
 };
 
 // Defined by the program linked into the driver.

@@ -31,7 +31,7 @@ std::filesystem::path free_name(const std::string& stem)
 
 } // namespace
 
-// "archive new ["company" [year]]" makes an archive with the starter data in
+// "archive new ["company" [year]]" (or "archive starter") makes an archive with the starter data in
 // the home folder; "archive PATH" copies that archive there. Either way the
 // program then opens it as the user would, and the scenario's own file is
 // never touched.
@@ -40,7 +40,9 @@ Driver::Outcome Driver::archive(const Step& step, int)
     if (!program_.make_archive || !program_.open_archive)
         fail(step.where, "\"archive\" needs a program that keeps archives, and this one keeps none");
     std::filesystem::path path;
-    if (step.words[0] == "new") {
+    if (step.words[0] == "demo")
+        fail(step.where, "\"archive demo\" is not available yet: there are no demonstration data so far");
+    if (step.words[0] == "new" || step.words[0] == "starter") {
         std::string company = step.words.size() > 1 ? step.words[1] : proposed_company;
         int64_t year = DTGetToday().date().year;
         if (step.words.size() > 2 && !parse_number(step.words[2], &year))

@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -328,10 +330,10 @@ Driver::Outcome Driver::choose(const Step& step, int phase)
 
 Driver::Outcome Driver::answer(const Step& step, int)
 {
-    QMessageBox* box = message_box();
-    if (!box)
+    std::optional<OpenMessage> message = open_message();
+    if (!message)
         fail(step.where, "no message is open to answer");
-    for (QAbstractButton* button : box->buttons())
+    for (QAbstractButton* button : message->buttons)
         if (host::from_qt(menu_text(button->text())) == step.words[0]) {
             input_.click(button, button->rect().center());
             return Outcome::done;
@@ -391,12 +393,42 @@ Driver::Outcome Driver::close_front(const Step& step, int)
 }
 
 // The window as a person sees it: the program's drawing and the controls on it.
+namespace {
+
+// What floats over the window is in the picture too, as on the screen: a
+// dropped list, a popup's menu. The picture grows to hold what hangs outside.
+QPixmap picture_of(QWidget* view)
+{
+    std::vector<std::pair<QRect, QPixmap>> over;
+    QRect whole = view->rect();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        Qt::WindowType type = top->windowType();
+        if (!top->isVisible() || (type != Qt::Tool && type != Qt::Popup))
+            continue;
+        QRect at(view->mapFromGlobal(top->mapToGlobal(QPoint(0, 0))), top->size());
+        over.emplace_back(at, top->grab());
+        whole |= at;
+    }
+    QPixmap picture = view->grab();
+    if (over.empty())
+        return picture;
+    QPixmap grown(whole.size());
+    grown.fill(Qt::transparent);
+    QPainter painter(&grown);
+    painter.drawPixmap(-whole.topLeft(), picture);
+    for (const auto& [at, shown] : over)
+        painter.drawPixmap(at.topLeft() - whole.topLeft(), shown);
+    return grown;
+}
+
+} // namespace
+
 Driver::Outcome Driver::shot(const Step& step, int)
 {
     QWidget* view = front_view();
     if (!view)
         fail(step.where, "no window is in front to take");
-    if (!view->grab().save(QString::fromStdString(utf8(step.words[0])), "PNG"))
+    if (!picture_of(view).save(QString::fromStdString(utf8(step.words[0])), "PNG"))
         fail(step.where, "the picture could not be written to " + utf8(step.words[0]));
     return Outcome::done;
 }

@@ -4,6 +4,7 @@
 #include "app/shell/app_hook.h"
 #include "app/shell/desk.h"
 #include "app/shell/menus.h"
+#include "app/shell/message_boxes.h"
 #include "database/new_archive.h"
 #include "platform/files/file_spec.h"
 #include "tools/drive/program.h"
@@ -38,7 +39,8 @@ Result open_archive(const std::string& path)
 
 const Program& driven_program()
 {
-    static const Program program{handle_app_event, nullptr, nullptr, desk_lines, make_archive, open_archive};
+    static const Program program{handle_app_event, nullptr,      nullptr,         desk_lines,
+                                 make_archive,     open_archive, message_box_text};
     return program;
 }
 

@@ -37,6 +37,7 @@ constexpr uint16_t data_bound = 0x8000, list_data_bound = 0x4000, applies_contro
 constexpr uint16_t buttons_default_frame = 0x0400;
 constexpr uint16_t field_has_prompt = 0x2000, field_locked = 0x1000, field_return_is_tab = 0x0020;
 constexpr uint16_t popup_arrow = 0x0010;
+constexpr uint16_t list_has_header = 0x0008; // the list asks its row procedure for the heads
 constexpr int no_decoration = 0xFFFF;
 constexpr size_t decoration_header_size = 32;
 constexpr int32_t tell_form_proc = -16, close_form = 1, digits_filter = 1;
@@ -172,7 +173,15 @@ void list_data(Built& b, const ItemSource& item, int index)
     int heads = item.heads ? item.row_height : 0;
     b.area.rect(0, 0, 0, 0).byte(value_face).byte(0).i16(face_size).i32(-1);
     b.area.i16(item.bound ? list_data_bound : 0).i16(item.row_height).i16(heads).i16(std::max(item.rows, 1));
-    b.area.i16(0).i16(0).i16(0).zeros(4).i32(0).i32(0).zeros(12).i32(tell_form_proc).zeros(4);
+    b.area.i16(heads ? list_has_header : 0)
+        .i16(0)
+        .i16(0)
+        .zeros(4)
+        .i32(0)
+        .i32(0)
+        .zeros(12)
+        .i32(tell_form_proc)
+        .zeros(4);
     b.area.i32(item.record_offset < 0 ? 0 : item.record_offset).i16(b.control(index, 1)).i16(0);
 }
 

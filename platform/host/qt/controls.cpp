@@ -293,9 +293,16 @@ ScrollValues QtDesktop::scroll_values(WindowId control)
     return bar ? ScrollValues{bar->value(), bar->minimum(), bar->maximum()} : ScrollValues{};
 }
 
+// Qt refuses a repaint from inside a paint, and the painting window's own
+// painter then fails too; the control is painted right after the window anyway.
 void QtDesktop::redraw_control(WindowId control)
 {
-    if (QWidget* widget = this->control(control))
+    QWidget* widget = this->control(control);
+    if (!widget)
+        return;
+    if (WindowView::any_painting())
+        widget->update();
+    else
         widget->repaint();
 }
 

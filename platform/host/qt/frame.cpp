@@ -90,6 +90,11 @@ void WindowView::draw_invalid()
         return;
     QRect area = canvas.invalid.boundingRect();
     painting_ = true;
+    ++views_painting_;
+    struct Done
+    {
+        ~Done() { --views_painting_; }
+    } done;
     {
         QPainter erase(&canvas.image);
         for (const QRect& part : canvas.invalid)

@@ -34,6 +34,9 @@ public:
     WindowView& operator=(const WindowView&) = delete;
     Canvas canvas;
     QSize sizeHint() const override { return wanted_; }
+    // Some window's framework drawing runs from within a paint: the windows of
+    // one frame are painted together, so none of their controls may repaint now.
+    static bool any_painting() { return views_painting_ > 0; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +51,7 @@ private:
     QtDesktop& desktop_;
     QSize wanted_;
     bool painting_ = false;
+    static inline int views_painting_ = 0;
     bool size_box_ = false; // sizable windows show one, as the framework draws it
 };
 

@@ -261,6 +261,22 @@ TEST_F(CompanyOpen, TheBackupReminderCountsTheDaysSinceTheLastBackup)
     EXPECT_EQ(std::count(asked.begin(), asked.end(), Tag("BKUP")), 0);
 }
 
+TEST_F(CompanyOpen, AnArchiveNeverCopiedIsRemindedWithoutADate)
+{
+    ASSERT_EQ(open(), 0);
+    db::Found<CommonData> common = db::find_by_id<CommonData>(1);
+    ASSERT_TRUE(common);
+    CommonData never = *common;
+    never.last_backup_date = DayNumber{};
+    ASSERT_GE(db::put(never, 1), 0);
+    ASSERT_EQ(close_archive(), 0);
+    program_config().backup_reminder_days = 5;
+    asked.clear();
+    ASSERT_EQ(open(), 0);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), Tag("BKNO")), 1);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), Tag("BKUP")), 0);
+}
+
 TEST_F(CompanyOpen, ANewCompanyIsAskedOnceWhetherItKeepsAccounts)
 {
     answer = 0;

@@ -32,22 +32,22 @@ protected:
 TEST_F(Help, WhatIsOpensThePageOfTheWindowInFrontAndNothingWhenItIsMissing)
 {
     set_help_context(Tag("LIPA"));
-    EXPECT_EQ(help_address(HelpKind::what_is), "");
+    EXPECT_EQ(help_address(HelpCommand::what_is), "");
     const std::string page = program_folder() + "Help/LIPA/LIPA.html";
     EXPECT_TRUE(std::filesystem::is_directory(program_folder() + "Help/LIPA")); // made on the first ask
     std::ofstream(page) << "<p>Partitari</p>";
-    EXPECT_EQ(help_address(HelpKind::what_is), "file://" + page);
+    EXPECT_EQ(help_address(HelpCommand::what_is), "file://" + page);
 
     set_help_context(Tag());
     std::ofstream(program_folder() + "Help/CheCosa.html") << "<p>Che cosa</p>";
-    EXPECT_EQ(help_address(HelpKind::what_is), "file://" + program_folder() + "Help/CheCosa.html");
-    EXPECT_EQ(help_address(HelpKind::how_to), "");
+    EXPECT_EQ(help_address(HelpCommand::what_is), "file://" + program_folder() + "Help/CheCosa.html");
+    EXPECT_EQ(help_address(HelpCommand::how_to), "");
 }
 
 TEST_F(Help, TheWebPageAndTheSupportMailNeedNoPage)
 {
-    EXPECT_EQ(help_address(HelpKind::web_page), product_web_address);
-    EXPECT_EQ(help_address(HelpKind::support_mail), "mailto:" + std::string(support_mail_address));
+    EXPECT_EQ(help_address(HelpCommand::web_page), product_web_address);
+    EXPECT_EQ(help_address(HelpCommand::support_mail), "mailto:" + std::string(support_mail_address));
 }
 
 } // namespace

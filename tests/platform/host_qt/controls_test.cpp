@@ -1,6 +1,7 @@
 // Windows and their controls over the real Qt desktop, off screen: placing and
 // titling a window, and what buttons and scroll bars tell their window.
 
+#include "platform/host/draw.h"
 #include "platform/host/qt/qt_desktop.h"
 #include "platform/shell/controls.h"
 #include "platform/shell/shell_events.h"
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace velto {
@@ -181,6 +183,40 @@ TEST_F(QtControls, AScrollBarReportsLinePageAndThumbAndMovesOnlyWhenStepped)
     EXPECT_EQ(widget<QScrollBar>(OSCreateScrollBar(window, 0, {0, 0, 100, 16}, true, true, 0, 0, 1, 57))
                   ->orientation(),
               Qt::Horizontal);
+}
+
+// A window whose paint redraws buttons, its own as a form's button groups do,
+// and one of another window of the frame.
+std::vector<WindowId> painted_buttons;
+int32_t redraw_button_on_paint(WindowId, const WindowInfo&, int32_t event, Param, Param)
+{
+    if (event == window_event_paint)
+        for (WindowId button : painted_buttons)
+            host::desktop()->redraw_control(button);
+    return 0;
+}
+
+std::vector<std::string> qt_warnings;
+void keep_warning(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    qt_warnings.push_back(text.toStdString());
+}
+
+TEST_F(QtControls, AButtonRedrawnWhileItsWindowPaintsLeavesTheWindowsPaintWhole)
+{
+    WindowId drawn = OSCreateWindow(host::Rect{40, 40, 240, 140}, "Pulsanti", attr_visible, Tag("TEST"),
+                                    redraw_button_on_paint, 0, 0, no_window);
+    painted_buttons = {
+        create_button(drawn, host::ControlKind::push_button, {10, 10, 90, 34}, "OK", 9, true),
+        create_button(window, host::ControlKind::push_button, {10, 10, 90, 34}, "Altro", 8, true)};
+    qt_warnings.clear();
+    QtMessageHandler was = qInstallMessageHandler(keep_warning);
+    (void)OSInvalidateRect(drawn, nullptr, invalidate);
+    desktop.view(drawn)->repaint();
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(was);
+    painted_buttons.clear();
+    EXPECT_EQ(qt_warnings, std::vector<std::string>{}) << "the window's paint failed";
 }
 
 } // namespace

@@ -1,0 +1,517 @@
+// "Configurazione del Programma" and the procedure the configuration windows share.
+#include "app/shell/config_form.h"
+
+#include "app/shell/commands.h"
+#include "app/shell/company.h"
+#include "app/shell/config_pages.h"
+#include "app/shell/connection.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/form_controls.h"
+#include "app/shell/member_procs.h"
+#include "app/shell/window_members.h"
+#include "app/shell/index_rebuild.h"
+#include "app/shell/menus.h"
+#include "app/shell/messages.h"
+#include "app/shell/prompts.h"
+#include "app/shell/settings.h"
+#include "database/vdx.h"
+#include "platform/core/report.h"
+#include "platform/graphics/cursors.h"
+#include "platform/graphics/dialogs.h"
+#include "resources/shell/config.h"
+#include "resources/shell/texts.h"
+#include "ui/forms/form_window.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/grid/layout.h"
+
+#include <array>
+
+namespace velto {
+
+namespace {
+
+namespace pitem = item::program_config;
+
+constexpr int32_t path_length = 60;
+constexpr char escape_key = 27, ctrl_w = 23, up_arrow = 30;
+constexpr uint32_t start_cancel = 1, start_confirm = 2;
+constexpr int32_t printer_page = 2, database_page = 6;
+
+// What the window keeps while it is open.
+struct ProgramWindow
+{
+    ProgramConfig config{};
+    std::array<PrintSlot, 4> slots_at_open{};
+    int32_t slot = 1; // the printer slot shown, from 1
+    int32_t page = 1;
+};
+ProgramWindow& program_window()
+{
+    static ProgramWindow state;
+    return state;
+}
+
+} // namespace
+
+// The items of the page chosen in the page popup, the other pages' hidden.
+void show_config_pages(WindowId window, FormRecord* form)
+{
+    bool program = form->tag == Tag("PROJ");
+    int32_t page = program ? program_window().page : company_config_page();
+    (void)FMApplyControlList(window, form, program ? controls::program_pages : controls::company_pages, page);
+}
+
+namespace {
+
+// ---- Printer page
+
+uint32_t kind_entry(const PrintSlot& slot)
+{
+    return get_member(slot, &PrintSlot::kind) == PrintSlot::Kind::system_printer ? 1 : 2;
+}
+
+// A direct printer's definition and port mean nothing for the system printer.
+void enable_direct_printer_fields(FormRecord* form)
+{
+    bool direct = control_value(form, pitem::prty) == 2;
+    FieldGrid* grid = FMGetItemGrid(form, pitem::fm02);
+    if (!grid)
+        return;
+    for (Tag tag : {PrinterSlotPage::tags::definition_key, PrinterSlotPage::tags::port})
+        (void)GRSetFieldOptions(grid, static_cast<uint32_t>(GRFindFieldByTag(grid, tag)), cell_disabled,
+                                !direct);
+    GRRefreshFields(grid);
+}
+
+void show_slot_controls(WindowId window, FormRecord* form, const PrintSlot& slot)
+{
+    set_control_value(window, form, pitem::prty, kind_entry(slot));
+    int16_t lines = get_member(slot, &PrintSlot::lines_code);
+    set_control_value(window, form, pitem::mnor, lines >= 1 && lines <= 6 ? static_cast<uint32_t>(lines) : 5);
+    set_control_value(window, form, pitem::stmp,
+                      static_cast<uint32_t>(get_member(slot, &PrintSlot::width_code)));
+    show_grid(form, pitem::fm02, slot);
+    enable_direct_printer_fields(form);
+}
+
+PrintSlot collect_slot(FormRecord* form, PrintSlot slot)
+{
+    (void)read_grid(form, pitem::fm02, slot);
+    set_member(slot, &PrintSlot::kind,
+               control_value(form, pitem::prty) == 1 ? PrintSlot::Kind::system_printer : PrintSlot::Kind{2});
+    set_member(slot, &PrintSlot::lines_code, static_cast<int16_t>(control_value(form, pitem::mnor)));
+    set_member(slot, &PrintSlot::width_code,
+               static_cast<PrintSlot::WidthCode>(control_value(form, pitem::stmp)));
+    if (get_member(slot, &PrintSlot::port) == PrintSlot::Port{0})
+        set_member(slot, &PrintSlot::port, PrintSlot::Port::com1);
+    return slot;
+}
+
+void keep_slot(FormRecord* form, ProgramWindow& state)
+{
+    PrintSlot& slot = state.config.print_slots[static_cast<size_t>(state.slot - 1)];
+    slot = collect_slot(form, slot);
+}
+
+// Another slot chosen: the one left is kept unless its fields are refused.
+void change_slot(WindowId window, FormRecord* form, ProgramWindow& state)
+{
+    FormDataResult checked;
+    if (failed(FMGetFormData(window, form, &checked))) {
+        set_control_value(window, form, pitem::prnr, static_cast<uint32_t>(state.slot));
+        return;
+    }
+    keep_slot(form, state);
+    state.slot = static_cast<int32_t>(control_value(form, pitem::prnr));
+    state.slot = state.slot >= 1 && state.slot <= 4 ? state.slot : 1;
+    show_slot_controls(window, form, state.config.print_slots[static_cast<size_t>(state.slot - 1)]);
+}
+
+// ---- Cash register page
+
+bool register_described(const ProgramConfig& config)
+{
+    return config.cash_register_kind >= 1 && config.cash_register_kind <= 3;
+}
+
+void show_plu_choice(WindowId window, FormRecord* form)
+{
+    bool external = control_value(form, plu_mode_control) == plu_external_button;
+    enable_item(window, form, plu_tables_control, external);
+    enable_item(window, form, pitem::rsba, !external);
+}
+
+// The PLU choices each driver allows.
+void enable_plu_modes(WindowId window, FormRecord* form)
+{
+    uint32_t kind = control_value(form, pitem::pdri);
+    uint32_t modes = kind == 2 ? 0b110 : kind == 3 ? 0b100 : 0b111;
+    enable_buttons(window, form, plu_mode_control, modes);
+}
+
+void show_register_controls(WindowId window, FormRecord* form, const ProgramConfig& config)
+{
+    bool active = register_described(config);
+    for (Tag tag : {pitem::cact, pitem::plue, pitem::rsba, pitem::plum, pitem::busc, pitem::genm})
+        enable_item(window, form, tag, active);
+    if (active)
+        show_plu_choice(window, form);
+    enable_item(window, form, pitem::pdri, !program_state().archive_open);
+    enable_plu_modes(window, form);
+}
+
+// ---- Loading and storing
+
+ProgramServerPageBuffer server_page(const ProgramConfig& config, const ProgramTexts& texts)
+{
+    ProgramServerPageBuffer page;
+    page.backup_time = config.automatic_backup_time;
+    page.max_clients = get_member(config, &ProgramConfig::max_clients);
+    page.font_name.assign_cut(texts.font_name);
+    return page;
+}
+
+// The server's address is edited as four numbers, its first byte the most significant.
+ServerOptionsPageBuffer server_options(const ProgramConfig& config)
+{
+    auto address = static_cast<uint32_t>(get_member(config, &ProgramConfig::server_address));
+    ServerOptionsPageBuffer page;
+    page.address1 = static_cast<int16_t>(address >> 24 & 0xFF);
+    page.address2 = static_cast<int16_t>(address >> 16 & 0xFF);
+    page.address3 = static_cast<int16_t>(address >> 8 & 0xFF);
+    page.address4 = static_cast<int16_t>(address & 0xFF);
+    page.options = get_member(config, &ProgramConfig::flags);
+    page.options2 = static_cast<int32_t>(config.extra_flags.bits());
+    return page;
+}
+
+void store_server_options(const ServerOptionsPageBuffer& page, ProgramConfig& config)
+{
+    auto byte = [](int16_t part) { return static_cast<uint32_t>(part) & 0xFF; };
+    uint32_t address = byte(page.address1) << 24 | byte(page.address2) << 16 | byte(page.address3) << 8 |
+                       byte(page.address4);
+    set_member(config, &ProgramConfig::server_address, static_cast<int32_t>(address));
+    set_member(config, &ProgramConfig::flags, static_cast<uint16_t>(page.options));
+    config.extra_flags.set_bits(static_cast<uint32_t>(page.options2));
+}
+
+RegisterPageBuffer register_page(const ProgramConfig& config, const ProgramTexts& texts)
+{
+    RegisterPageBuffer page;
+    page.register_port = get_member(config, &ProgramConfig::cash_register_port);
+    page.label_port = static_cast<int16_t>(get_member(config, &ProgramConfig::label_printer_port));
+    // A fresh block holds zeros where the driver's text goes.
+    std::string_view parameters = config.cash_register_parameters.stored();
+    page.parameters.assign_cut(parameters.substr(0, std::min(parameters.find('\0'), parameters.size())));
+    page.receipt_header.assign_cut(texts.receipt_header);
+    page.receipt_header2.assign_cut(texts.receipt_header2);
+    return page;
+}
+
+void load_program_window(WindowId window, FormRecord* form)
+{
+    ProgramWindow& state = program_window();
+    state = ProgramWindow{program_config(), {}, 1, 1};
+    std::copy(state.config.print_slots.begin(), state.config.print_slots.end(), state.slots_at_open.begin());
+    ProgramTexts texts = read_program_texts();
+    ControlValues values = program_controls(state.config);
+    if (!register_described(state.config))
+        values[pitem::cact] = 0;
+    show_controls(window, form, values);
+    set_control_value(window, form, pitem::tipo, 1);
+    set_control_value(window, form, pitem::prnr, 1);
+    show_slot_controls(window, form, state.config.print_slots[0]);
+    show_grid(form, pitem::fm01, server_page(state.config, texts));
+    show_grid(form, pitem::fm03, state.config);
+    show_grid(form, pitem::fm07, server_options(state.config));
+    show_grid(form, pitem::fm06, register_page(state.config, texts));
+    set_bound_text(window, form, pitem::path, pitem::ptxt_offset, path_length, texts.data_folder);
+    enable_buttons(window, form, pitem::modu, state.config.available_modules.bits() & 0x3);
+    show_register_controls(window, form, state.config);
+    show_config_pages(window, form);
+}
+
+// The form's values over the settings the window opened with.
+ProgramConfig collect_program_config(FormRecord* form, ProgramWindow& state, ProgramTexts& texts)
+{
+    keep_slot(form, state);
+    ProgramConfig config = state.config;
+    read_grid_fields(form, pitem::fm03, config);
+    if (ServerOptionsPageBuffer options{}; read_grid(form, pitem::fm07, options))
+        store_server_options(options, config);
+    ProgramServerPageBuffer server{};
+    if (read_grid(form, pitem::fm01, server)) {
+        config.automatic_backup_time = server.backup_time;
+        set_member(config, &ProgramConfig::max_clients, server.max_clients);
+        texts.font_name = server.font_name.str();
+    }
+    RegisterPageBuffer cash{};
+    if (read_grid(form, pitem::fm06, cash)) {
+        set_member(config, &ProgramConfig::cash_register_port, cash.register_port);
+        set_member(config, &ProgramConfig::label_printer_port, static_cast<uint16_t>(cash.label_port));
+        config.cash_register_parameters = cash.parameters;
+        texts.receipt_header = cash.receipt_header.str();
+        texts.receipt_header2 = cash.receipt_header2.str();
+    }
+    store_program_controls(read_controls(form, program_controls(config)), config);
+    if (!register_described(config))
+        set_member(config, &ProgramConfig::cash_register_active, int16_t{0});
+    if (config.font_choice & 0x1)
+        texts.font_name = "Ruvuvud";
+    else if (config.font_choice & 0x2)
+        texts.font_name = "Monaco";
+    return config;
+}
+
+void apply_modules(const ProgramConfig& config)
+{
+    uint32_t modules = config.enabled_modules.bits();
+    if (modules == menu_settings().option_word)
+        return;
+    menu_settings().option_word = modules;
+    rebuild_menus();
+}
+
+Result confirm_program_window(WindowId window, FormRecord* form)
+{
+    ProgramWindow& state = program_window();
+    if (plu_tables_missing(read_controls(form, program_controls(state.config)))) {
+        show_message(msg::plu_table_missing);
+        return 0;
+    }
+    FormDataResult checked;
+    if (failed(FMGetFormData(window, form, &checked)))
+        return 0;
+    ProgramTexts texts = read_program_texts();
+    texts.data_folder = bound_text(form, pitem::ptxt_offset, path_length);
+    ProgramConfig config = collect_program_config(form, state, texts);
+    bool restart = get_member(config, &ProgramConfig::max_clients) !=
+                   get_member(program_config(), &ProgramConfig::max_clients);
+    validate_program_config(config);
+    (void)save_program_settings(config, texts);
+    if (restart)
+        (void)OSAlert(alert_information, dictionary_text(text::restart_needed).value_or(""));
+    apply_modules(config);
+    state.config = program_config();
+    std::copy(state.config.print_slots.begin(), state.config.print_slots.end(), state.slots_at_open.begin());
+    form->modified = 0;
+    show_config_pages(window, form);
+    return 0;
+}
+
+void choose_data_folder(WindowId window, FormRecord* form)
+{
+    FolderRequest request;
+    request.prompt = dictionary_text(text::choose_data_folder).value_or("");
+    if (failed(OSAskFolder(&request)) || request.path.empty())
+        return;
+    set_bound_text(window, form, pitem::path, pitem::ptxt_offset, path_length, request.path);
+    form->modified |= modified_text;
+}
+
+void program_action(WindowId window, FormRecord* form, Tag control, Param value)
+{
+    ProgramWindow& state = program_window();
+    if (control == pitem::tipo) {
+        state.page = static_cast<int32_t>(control_value(form, pitem::tipo));
+        show_config_pages(window, form);
+        if (state.page == printer_page)
+            show_slot_controls(window, form, state.config.print_slots[static_cast<size_t>(state.slot - 1)]);
+    } else if (control == pitem::prnr) {
+        change_slot(window, form, state);
+    } else if (control == pitem::prty) {
+        enable_direct_printer_fields(form);
+    } else if (control == pitem::plum) {
+        show_plu_choice(window, form);
+    } else if (control == pitem::pdri) {
+        enable_plu_modes(window, form);
+    } else if (control == pitem::choo) {
+        choose_data_folder(window, form);
+    } else if (control == pitem::fspd || control == pitem::fspo) {
+        (void)command_not_available(); // the PDF page setups come with the printer setups
+    } else if (control == pitem::buts && value == start_confirm) {
+        (void)confirm_program_window(window, form);
+    } else if (control == pitem::buts && value == start_cancel) {
+        close_config_window(form);
+    }
+}
+
+// Closed without confirming, the printer slots are the ones it opened with.
+void restore_printer_slots()
+{
+    std::copy(program_window().slots_at_open.begin(), program_window().slots_at_open.end(),
+              program_config().print_slots.begin());
+}
+
+void unlock_expert_fields(FormRecord* form)
+{
+    if (program_window().page != database_page)
+        return;
+    if (FieldGrid* grid = FMGetItemGrid(form, pitem::fm03))
+        for (uint32_t field = 1; field <= 32; ++field)
+            (void)GRSetFieldOptions(grid, field, cell_disabled, false);
+}
+
+int32_t config_key(FormRecord* form, Param key)
+{
+    if (key == escape_key || key == ctrl_w) {
+        close_config_window(form);
+        return 1;
+    }
+    if (key == up_arrow && (OSGetModifierKeys() & modifier_ctrl)) {
+        if (form->tag == Tag("PROJ"))
+            unlock_expert_fields(form);
+        else
+            unlock_company_expert_fields(form);
+        return 1;
+    }
+    return 0;
+}
+
+int32_t index_rebuild_proc(WindowId window, FormRecord* form, Tag control, int32_t event, Param value)
+{
+    switch (event) {
+    case form_event_key:
+        if (value != escape_key && value != ctrl_w)
+            return 0;
+        (void)close_wcda_window(index_rebuild_member);
+        return 1;
+    case form_event_opened:
+        load_index_rebuild(window, form);
+        return 0;
+    case form_event_closed:
+        index_rebuild_closed();
+        return 0;
+    case form_event_action:
+        index_rebuild_action(window, form, control, value);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+// ---- The profile's texts and the settings' store
+
+ProgramTexts read_program_texts()
+{
+    ProgramTexts texts{std::string(data_folder_placeholder),
+                       profile_texts().receipt_header,
+                       profile_texts().receipt_header2,
+                       {}};
+    RFFile profile;
+    if (failed(open_profile(profile, {})))
+        return texts;
+    (void)read_profile_string(profile, Tag("path"), texts.data_folder, 1024);
+    (void)read_profile_string(profile, Tag("ffon"), texts.font_name, 33);
+    (void)RFClosePrefsFile(profile);
+    if (texts.data_folder.empty())
+        texts.data_folder = data_folder_placeholder;
+    return texts;
+}
+
+namespace {
+
+Result reported(Result code, Tag context)
+{
+    if (failed(code))
+        (void)report_error(code, context, {}, 0);
+    return code;
+}
+
+void save_profile_texts(const ProgramTexts& texts)
+{
+    const std::pair<Tag, const std::string*> items[] = {{Tag("path"), &texts.data_folder},
+                                                        {Tag("nrte"), &texts.receipt_header},
+                                                        {Tag("inim"), &texts.receipt_header2},
+                                                        {Tag("ffon"), &texts.font_name}};
+    for (const auto& [id, text] : items)
+        if (!text->empty())
+            (void)reported(save_profile_string(id, *text), Tag("SCPG"));
+    profile_texts().receipt_header = texts.receipt_header;
+    profile_texts().receipt_header2 = texts.receipt_header2;
+}
+
+void pass_to_database(const ProgramConfig& config)
+{
+    ClientConfigBlock client{};
+    if (succeeded(reported(build_client_config(&config, &client), Tag("CFLN"))))
+        (void)reported(VDXClientSetConfPGM(client.data(), static_cast<int32_t>(client.size())), Tag("SETC"));
+    ServerConfigBlock server{};
+    if (succeeded(reported(build_server_config(&config, &server), Tag("SVLN"))))
+        (void)reported(VDXServerSetConfPGM(server.data(), static_cast<int32_t>(server.size())), Tag("SETS"));
+}
+
+} // namespace
+
+Result save_program_settings(const ProgramConfig& config, const ProgramTexts& texts)
+{
+    FileSpec folder;
+    if (succeeded(program_folder(folder)))
+        (void)backup_prefs_file(folder, profile_name);
+    Result saved = reported(save_program_config(config), Tag("SCPG"));
+    program_config() = config;
+    save_profile_texts(texts);
+    pass_to_database(config);
+    return saved;
+}
+
+void close_config_window(FormRecord* form)
+{
+    if (form->tag == Tag("PROJ"))
+        restore_printer_slots();
+    for (int32_t member : {program_config_member, company_config_member, label_format_member})
+        if (member_form(member) == form)
+            (void)close_wcda_window(member);
+}
+
+int32_t config_form_proc(WindowId window, FormRecord* form, FormItem*, Tag control, int32_t event, Param,
+                         Param value)
+{
+    if (form->tag == Tag("RICO"))
+        return index_rebuild_proc(window, form, control, event, value);
+    bool program = form->tag == Tag("PROJ");
+    switch (event) {
+    case form_event_key:
+        return config_key(form, value);
+    case form_event_idle:
+        // "Configura" once something was changed.
+        enable_buttons(window, form, Tag("buts"), form->modified ? 0b11 : 0b01);
+        return 0;
+    case form_event_opened:
+        if (program)
+            load_program_window(window, form);
+        else
+            load_company_window(window, form);
+        return 0;
+    case form_event_action:
+        if (program)
+            program_action(window, form, control, value);
+        else
+            company_action(window, form, control, value);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void register_config_windows()
+{
+    set_form_proc(config_form_slot, config_form_proc);
+    register_index_rebuild();
+    register_command(Tag("XPRO"), CommandGate::needs_right,
+                     [] { return open_member_window(program_config_member, window::program_config); });
+    register_command(Tag("XAZI"), CommandGate::needs_right,
+                     [] { return open_member_window(company_config_member, window::company_config); });
+    register_command(Tag("ETKF"), CommandGate::needs_right,
+                     [] { return open_member_window(label_format_member, window::label_format); });
+    // The euro recalculation shares the program configuration's member.
+    register_command(Tag("RIEU"), CommandGate::needs_right, [] {
+        return member_form(program_config_member)
+                   ? open_member_window(program_config_member, window::program_config)
+                   : command_not_available();
+    });
+}
+
+} // namespace velto
