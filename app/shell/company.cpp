@@ -1,7 +1,9 @@
 #include "app/shell/company.h"
 
+#include "app/shell/clients_window.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/connection.h"
+#include "app/shell/help.h"
 #include "app/shell/idle.h"
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
@@ -680,6 +682,12 @@ Result close_archive()
 {
     if (windows_refuse_to_close())
         return -1;
+    // Unloading it would pull the archive from under the others.
+    if (program_state().archive_open && count_other_clients() > 0) {
+        (void)ask_user(Tag("PDCL"), Tag("cont"));
+        (void)open_connected_clients(clients_opened_by_close);
+        return -1;
+    }
     return unload_archive();
 }
 

@@ -4,6 +4,8 @@
 #include "records/activity_log.h"
 #include "shell_fixture.h"
 
+#include <future>
+
 namespace velto {
 namespace {
 
@@ -314,6 +316,28 @@ TEST_F(CompanyOpen, TheYearQuestionPicksThePreviousYearWhenTwoAreOpen)
     EXPECT_EQ(+journal[0].user, company_state().user.header.id);
     ASSERT_EQ(reload_company_state(true), 0);
     EXPECT_FALSE(company_state().previous_year);
+}
+
+TEST_F(CompanyOpen, AnArchiveOtherClientsStillUseStaysOpen)
+{
+    ASSERT_EQ(open(), 0);
+    std::promise<int32_t> logged_in;
+    std::promise<void> done;
+    auto other = std::async(std::launch::async, [&] {
+        int32_t id = 0;
+        EXPECT_GT(VDXInternalLogin(0, 0, 0, &id), 0);
+        logged_in.set_value(id);
+        done.get_future().wait();
+    });
+    int32_t id = logged_in.get_future().get();
+    EXPECT_EQ(close_archive(), -1);
+    EXPECT_TRUE(program_state().archive_open);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), Tag("PDCL")), 1);
+    done.set_value();
+    other.get();
+    ASSERT_EQ(VDXRemoveClient(id), 0);
+    EXPECT_EQ(close_archive(), 0) << "once the others have gone";
+    EXPECT_FALSE(program_state().archive_open);
 }
 
 TEST_F(CompanyOpen, TheLotWordsAreClearedWithoutTheLotsModule)
