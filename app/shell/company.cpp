@@ -554,6 +554,12 @@ Result ask_archive_file(FileSpec& spec)
     return OSGetReplyFileSpec(&reply, &spec);
 }
 
+// What the error reporter writes down while an archive is open.
+void log_internal_error(Tag context, Result code, std::string_view text)
+{
+    (void)VDXAdd_Internal_Err(context, code, 0, std::string(text).c_str());
+}
+
 Result load_into_server(const FileSpec& spec)
 {
     std::string path;
@@ -567,6 +573,7 @@ Result load_into_server(const FileSpec& spec)
     }
     program_state().archive_open = true;
     program_state().archive_spec = spec;
+    set_error_log(log_internal_error);
     return 0;
 }
 
@@ -584,12 +591,6 @@ Result load_new_archive(const FileSpec* spec)
         if (Result asked = ask_archive_file(chosen); failed(asked))
             return asked;
     return load_into_server(spec ? *spec : chosen);
-}
-
-// What the error reporter writes down while an archive is open.
-void log_internal_error(Tag context, Result code, std::string_view text)
-{
-    (void)VDXAdd_Internal_Err(context, code, 0, std::string(text).c_str());
 }
 
 // The old login goes; nothing is exported for it.
@@ -626,7 +627,6 @@ Result open_archive(bool reconnect_only, const FileSpec* spec)
     if (Result loaded = login_and_load_company(); failed(loaded))
         return give_up_open(loaded);
     program_state().client_data_id = company_state().client_id;
-    set_error_log(log_internal_error);
     return 0;
 }
 
