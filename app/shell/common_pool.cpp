@@ -159,9 +159,10 @@ int64_t stored_number(const uint8_t* field, size_t size)
     return size >= 2 ? load_le<int16_t>(field, 0) : 0;
 }
 
-bool is_blank_key(std::span<const uint8_t> key)
+// A number's bytes may well be blanks or '#': only its value says it is none.
+bool is_blank_key(std::span<const uint8_t> key, bool number)
 {
-    return std::ranges::all_of(key, [](uint8_t b) { return b == ' ' || b == 0; });
+    return std::ranges::all_of(key, [&](uint8_t b) { return b == 0 || (!number && b == ' '); });
 }
 
 // ---- Archive look-ups
@@ -207,12 +208,12 @@ std::string field_text(const std::vector<uint8_t>& record, const FieldDesc& fiel
 }
 
 // The description of the record the code names, in the first archive that has one.
-Result describe(const Rule& rule, std::span<const uint8_t> key, std::string& out)
+Result describe(const Rule& rule, std::span<const uint8_t> key, bool number, std::string& out)
 {
     out.clear();
-    if (is_blank_key(key))
+    if (is_blank_key(key, number))
         return 0;
-    if (key[0] == '#') { // stands for several records
+    if (!number && key[0] == '#') { // stands for several records
         out = dictionary_text(text::various).value_or("");
         return 0;
     }
@@ -247,7 +248,7 @@ Result lookup_to_text(const Rule& rule, uint16_t type_word, const uint8_t* field
     if (!(flags & coded_show_description))
         return shown(code, text, width, flags);
     std::string description;
-    if (Result found = describe(rule, {field, size}, description); failed(found)) {
+    if (Result found = describe(rule, {field, size}, number, description); failed(found)) {
         fit({}, text, width, flags);
         return found;
     }
@@ -279,11 +280,12 @@ Result lookup_from_text(const Rule& rule, uint16_t type_word, uint8_t* field, si
     if (Result built = key_of_typed(type_word, size, typed, key); failed(built))
         return built;
     key.resize(size, is_binary_type(type_word) ? 0 : ' ');
+    bool number = is_binary_type(type_word);
     std::string description;
-    if (Result found = describe(rule, key, description); failed(found))
+    if (Result found = describe(rule, key, number, description); failed(found))
         return found;
     std::copy(key.begin(), key.end(), field);
-    fit(is_blank_key(key)                  ? std::string()
+    fit(is_blank_key(key, number)          ? std::string()
         : (flags & coded_show_description) ? description
                                            : typed,
         text, length, flags);

@@ -1,9 +1,12 @@
 #include "app/shell/company.h"
 
+#include "app/shell/clients_window.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/connection.h"
+#include "app/shell/help.h"
 #include "app/shell/idle.h"
 #include "app/shell/lookups.h"
+#include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
 #include "app/shell/users.h"
@@ -269,6 +272,7 @@ void ask_fiscal_year()
                          year_text(company.previous_year_end) + "\t" + year_text(company.current_year_start) +
                          "\t" + year_text(company.current_year_end);
     state.previous_year = ask_user(Tag("ESER"), Tag("eser"), detail) == 3;
+    (void)VDXAdd2Journal(Tag("CAMB"), state.previous_year ? 1 : 0, 0, 0, 0, nullptr);
 }
 
 void ask_new_company()
@@ -484,6 +488,8 @@ Result log_in_company()
     bind_user_company();
     (void)VDXClientSetCurrentAzienda(state.company_index + 1);
     (void)VDXClientSetREF(state.warehouse_ref);
+    // The activity journal names the user of each line.
+    (void)VDXClientSetUserID(state.user.header.id);
     return 0;
 }
 
@@ -550,6 +556,12 @@ Result ask_archive_file(FileSpec& spec)
     return OSGetReplyFileSpec(&reply, &spec);
 }
 
+// What the error reporter writes down while an archive is open.
+void log_internal_error(Tag context, Result code, std::string_view text)
+{
+    (void)VDXAdd_Internal_Err(context, code, 0, std::string(text).c_str());
+}
+
 Result load_into_server(const FileSpec& spec)
 {
     std::string path;
@@ -563,6 +575,7 @@ Result load_into_server(const FileSpec& spec)
     }
     program_state().archive_open = true;
     program_state().archive_spec = spec;
+    set_error_log(log_internal_error);
     return 0;
 }
 
@@ -593,6 +606,7 @@ void drop_login()
 // A failed login or load leaves nothing open, in this program or in the server.
 Result give_up_open(Result failure)
 {
+    set_error_log(nullptr);
     free_archive_descs(true);
     program_state().archive_open = false;
     if (failure != login_cancelled && failure != db::not_loaded && failure != clients_refused)
@@ -659,6 +673,9 @@ Result unload_archive()
     ProgramState& program = program_state();
     if (!program.archive_open)
         return 0;
+    if (Result dumped = VDXDumpJournal(); failed(dumped))
+        report(dumped, Tag("DUJO"));
+    set_error_log(nullptr);
     free_archive_descs(false);
     (void)VDXServerUnloadCompany(0, 0);
     program.archive_open = false;
@@ -669,6 +686,12 @@ Result close_archive()
 {
     if (windows_refuse_to_close())
         return -1;
+    // Unloading it would pull the archive from under the others.
+    if (program_state().archive_open && count_other_clients() > 0) {
+        (void)ask_user(Tag("PDCL"), Tag("cont"));
+        (void)open_connected_clients(clients_opened_by_close);
+        return -1;
+    }
     return unload_archive();
 }
 

@@ -43,8 +43,8 @@ std::array<std::string, 4> texts_of(Tag archive, std::span<const uint8_t> record
     } else if (archive == Tag("DBRQ")) {
         if (std::optional<AgreementRow> row = record_of<AgreementRow>(record)) {
             texts[0] = padded(row->article_code.view(), 16);
-            // The row's number stands where an article's second description would.
-            texts[2] = padded(std::to_string(row->row_number), 20);
+            // The row's number stands where an article's alternative code would.
+            texts[3] = padded(std::to_string(row->row_number), 16);
         }
     }
     return texts;

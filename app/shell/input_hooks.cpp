@@ -1,5 +1,10 @@
 #include "app/shell/input_hooks.h"
 
+#include "app/shell/barcode_item.h"
+#include "app/shell/common_pool.h"
+#include "app/shell/company.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/counters.h"
 #include "app/shell/grid_hook.h"
 #include "business/amounts.h"
 #include "business/tax_ids.h"
@@ -13,15 +18,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace velto {
 
 namespace {
 
-InputSettings& settings()
+std::optional<InputSettings>& fixed_settings()
 {
-    static InputSettings instance;
+    static std::optional<InputSettings> instance;
     return instance;
+}
+
+InputSettings settings()
+{
+    return fixed_settings() ? *fixed_settings() : input_settings_of_open_company();
 }
 
 void beep()
@@ -67,7 +78,7 @@ Amount typed_euro(const business::CompanySettings& company)
 
 Result adjust_single_amount(int32_t code, char* value)
 {
-    const business::CompanySettings& company = settings().company;
+    const business::CompanySettings company = settings().company;
     Amount amount = load<Amount>(value);
     switch (code) {
     case adjust_times_thousand:
@@ -88,9 +99,10 @@ Result adjust_single_amount(int32_t code, char* value)
 
 Result adjust_amount_pair(int32_t code, char* value)
 {
-    const business::CompanySettings& company = settings().company;
+    const InputSettings current = settings();
+    const business::CompanySettings& company = current.company;
     AmountPair pair = load<AmountPair>(value);
-    bool euro_shown = settings().window_shows_euro();
+    bool euro_shown = current.window_shows_euro();
     switch (code) {
     case adjust_times_thousand:
         pair.lire = thousand_times(company, pair.lire);
@@ -193,14 +205,27 @@ void eval_app_name(int32_t event, Param argument, Param context)
     }
 }
 
-void set_input_settings(InputSettings value)
+void set_input_settings(std::optional<InputSettings> value)
 {
-    settings() = std::move(value);
+    fixed_settings() = std::move(value);
 }
 
-const InputSettings& input_settings()
+InputSettings input_settings()
 {
     return settings();
+}
+
+InputSettings input_settings_of_open_company()
+{
+    InputSettings current;
+    if (!program_state().archive_open)
+        return current;
+    current.company = company_settings();
+    current.split_account_codes = (get_account_counter_1() & 1) != 0;
+    current.first_level_length = get_account_counter_2();
+    current.second_level_length = get_account_counter_3();
+    current.window_shows_euro = [] { return shown_currency_euro(); };
+    return current;
 }
 
 int32_t numeric_key_filter(int32_t kind, int32_t character)
@@ -299,7 +324,7 @@ Result adjust_date(int32_t code, char* value, int32_t length)
 
 Result adjust_account_code(int32_t code, char* text, int32_t length)
 {
-    const InputSettings& s = settings();
+    const InputSettings s = settings();
     int a = s.first_level_length, b = s.second_level_length;
     if (code != adjust_none || !s.split_account_codes || length <= 0 || a <= 0 || b <= 0)
         return 0;
@@ -328,6 +353,7 @@ void register_input_hooks()
 {
     GRSetKeyFilter(numeric_key_filter);
     GRRegisterClasses(grid_app_callback, eval_app_name);
+    register_barcode_items();
     (void)CKSetSyntaxCheck(kind_date, SyntaxCheckEntry::of_procedure(check_date_text, -5), nullptr);
     (void)CKSetCharCheck(kind_code, CharCheckEntry::of_procedure(map_code_char), nullptr);
     (void)CKSetCharCheck(kind_signed_amount, CharCheckEntry::of_procedure(decimal_char_signed), nullptr);

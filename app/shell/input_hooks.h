@@ -8,6 +8,7 @@
 #include "platform/core/error.h"
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace velto {
@@ -35,7 +36,7 @@ enum AdjustCode : int32_t
     adjust_from_lire = -3,      // 'L'
 };
 
-// What the hooks read of the open company; the shell sets it when a company opens.
+// What the hooks read of the open company.
 struct InputSettings
 {
     business::CompanySettings company;
@@ -45,8 +46,12 @@ struct InputSettings
     // Whether the window being typed in shows its amounts in euro.
     std::function<bool()> window_shows_euro = [] { return true; };
 };
-void set_input_settings(InputSettings settings);
-const InputSettings& input_settings();
+// Fixes what the hooks read, for tests and tools; without it (nullopt) they
+// read the open company: its decimals and rate, its account levels and the
+// currency its windows show.
+void set_input_settings(std::optional<InputSettings> settings);
+InputSettings input_settings();
+InputSettings input_settings_of_open_company();
 
 // Registers everything with the field checks.
 void register_input_hooks();

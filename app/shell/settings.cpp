@@ -108,6 +108,14 @@ bool file_exists(const FileSpec& spec)
     return FAGetFileKind(&spec) == file_kind_file;
 }
 
+// No saved columns: each list shows its archive's own.
+ColumnSettings blank_column_settings()
+{
+    ColumnSettings settings{};
+    settings.version = ColumnSettings::version_now;
+    return settings;
+}
+
 } // namespace
 
 ProgramConfig& program_config()
@@ -232,10 +240,8 @@ Result init_new_profile(int32_t event, RFFile& profile, const DictionaryBlock& d
         return written;
     // Without the dictionary's columns the lists start from their own.
     ColumnSettings columns{};
-    if (failed(from_dictionary(dictionary, column_settings_type, &columns, sizeof columns))) {
-        columns = ColumnSettings{};
-        columns.version = ColumnSettings::version_now;
-    }
+    if (failed(from_dictionary(dictionary, column_settings_type, &columns, sizeof columns)))
+        columns = blank_column_settings();
     return write_column_settings(profile, columns);
 }
 
@@ -289,8 +295,13 @@ void load_program_config(RFFile& profile, const DictionaryBlock& dictionary)
     (void)read_program_config(profile, config);
     if (config.version == program_config_version)
         return;
-    if (Result read = from_dictionary(dictionary, program_config_type, &config, sizeof config); failed(read))
+    // Without the dictionary's block the program's own defaults stand in: a
+    // block of another version must not be written back as if it were this one.
+    if (Result read = from_dictionary(dictionary, program_config_type, &config, sizeof config);
+        failed(read)) {
         (void)report_error(read, Tag("RPRC"), "", 0);
+        set_default_program_config(config);
+    }
     back_up_profile();
     (void)write_program_config(profile, config);
 }
@@ -304,8 +315,10 @@ void load_column_settings(RFFile& profile, const DictionaryBlock& dictionary)
         return;
     if (settings.version != ColumnSettings::version_before || failed(upgrade_column_settings(settings)))
         if (Result read = from_dictionary(dictionary, column_settings_type, &settings, sizeof settings);
-            failed(read))
+            failed(read)) {
             (void)report_error(read, Tag("RPRI"), "", 0);
+            settings = blank_column_settings();
+        }
     (void)write_column_settings(profile, settings);
 }
 
@@ -635,6 +648,12 @@ Result load_xopl_config(const FileSpec& folder, XoplConfig& config)
     Result read = read_xopl_config(folder, config);
     if (succeeded(read))
         return read;
+    // Only a file that is missing or cut short gets the defaults: one that
+    // cannot be read now keeps its settings and credentials for the next start.
+    if (read != xopl_too_short && read != host::sys_path_not_found) {
+        (void)report_error(read, Tag("XOPL"), "xopl.cnf", 0);
+        return read;
+    }
     XoplConfig defaults;
     default_xopl_config(defaults);
     Result written = write_xopl_config(folder, defaults);

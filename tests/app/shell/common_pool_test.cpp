@@ -149,6 +149,17 @@ TEST_F(CommonPool, ANumberNamesARecordByItsNumber)
 
     std::string text = "  99";
     EXPECT_EQ(typed(code_number, field, 4, text, discount_class, right), msg::code_not_found);
+    // Numbers whose bytes read as blanks or as the several-records mark still have to name a record.
+    ASSERT_LT(number, 32);
+    for (int32_t missing : {32, 35, 0x2020}) {
+        text = std::to_string(missing);
+        EXPECT_EQ(typed(code_number, field, 4, text, discount_class, right), msg::code_not_found) << missing;
+        uint8_t stored[4] = {};
+        store_le<int32_t>(stored, 0, missing);
+        EXPECT_EQ(shown(code_number, stored, 4, discount_class, coded_show_description).first,
+                  msg::code_not_found)
+            << missing;
+    }
     text = "   " + std::to_string(number);
     ASSERT_EQ(typed(code_number, field, 4, text, discount_class, right), 0);
     EXPECT_EQ(load_le<int32_t>(field, 0), number);

@@ -1,6 +1,10 @@
 #include "app/shell/company.h"
+#include "app/shell/messages.h"
 #include "platform/host/dialogs.h"
+#include "records/activity_log.h"
 #include "shell_fixture.h"
+
+#include <future>
 
 namespace velto {
 namespace {
@@ -120,6 +124,9 @@ TEST_F(CompanyOpen, OpeningLoadsTheCompanyAndDescribesTheArchivesWithHandlers)
     EXPECT_EQ(state.warehouse_ref, 0x3031);
     EXPECT_EQ(state.company.current_year_end, DayNumber::from_date(31, 12, 2026).value());
     EXPECT_EQ(state.user.name.view(), "Amministratore");
+    db::ClientData client;
+    ASSERT_EQ(VDXClientDataFromNum(&client, 1, 0), 0);
+    EXPECT_EQ(client.user, state.user.header.id) << "the server knows who works";
     EXPECT_EQ(program_state().exchange_rate, (Decimal<8>(19362700, 4)))
         << "no euro row in the currency table";
 
@@ -131,6 +138,20 @@ TEST_F(CompanyOpen, OpeningLoadsTheCompanyAndDescribesTheArchivesWithHandlers)
     EXPECT_EQ(get_archive_desc(Tag("DBXX")), nullptr);
     EXPECT_EQ(state.descs[1].cache_buf.size(), 70u * 13)
         << "the configured cache of 12 and the record handed out";
+
+    // What goes wrong while it is open is written in its error log.
+    auto logged = [] {
+        std::vector<InternalError> lines;
+        for (const InternalError& line : db::scan<InternalError>(1))
+            lines.push_back(line);
+        return lines;
+    };
+    log_error(Tag("PROV"), -2017, "prova");
+    std::vector<InternalError> errors = logged();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].context, "PROV");
+    EXPECT_EQ(+errors[0].code, -2017);
+    EXPECT_EQ(errors[0].text, "prova");
 
     ASSERT_EQ(close_archive(), 0);
     EXPECT_FALSE(program_state().archive_open);
@@ -286,8 +307,37 @@ TEST_F(CompanyOpen, TheYearQuestionPicksThePreviousYearWhenTwoAreOpen)
     ASSERT_EQ(std::count(asked.begin(), asked.end(), Tag("ESER")), 1);
     EXPECT_TRUE(company_state().previous_year);
     EXPECT_NE(details[0].find("31/12/2026"), std::string::npos) << details[0];
+    std::vector<ActivityEntry> journal;
+    for (const ActivityEntry& line : db::scan<ActivityEntry>(1))
+        if (line.context == "CAMB")
+            journal.push_back(line);
+    ASSERT_EQ(journal.size(), 1u) << "the choice of year is journalled";
+    EXPECT_EQ(journal[0].flags.bits(), 1u);
+    EXPECT_EQ(+journal[0].user, company_state().user.header.id);
     ASSERT_EQ(reload_company_state(true), 0);
     EXPECT_FALSE(company_state().previous_year);
+}
+
+TEST_F(CompanyOpen, AnArchiveOtherClientsStillUseStaysOpen)
+{
+    ASSERT_EQ(open(), 0);
+    std::promise<int32_t> logged_in;
+    std::promise<void> done;
+    auto other = std::async(std::launch::async, [&] {
+        int32_t id = 0;
+        EXPECT_GT(VDXInternalLogin(0, 0, 0, &id), 0);
+        logged_in.set_value(id);
+        done.get_future().wait();
+    });
+    int32_t id = logged_in.get_future().get();
+    EXPECT_EQ(close_archive(), -1);
+    EXPECT_TRUE(program_state().archive_open);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), Tag("PDCL")), 1);
+    done.set_value();
+    other.get();
+    ASSERT_EQ(VDXRemoveClient(id), 0);
+    EXPECT_EQ(close_archive(), 0) << "once the others have gone";
+    EXPECT_FALSE(program_state().archive_open);
 }
 
 TEST_F(CompanyOpen, TheLotWordsAreClearedWithoutTheLotsModule)

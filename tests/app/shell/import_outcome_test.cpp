@@ -1,4 +1,5 @@
 #include "app/shell/import_outcome.h"
+#include "records/agreement_row.h"
 #include "records/article.h"
 #include "storage/keystore/directory.h"
 #include "storage/keystore/key_list.h"
@@ -64,6 +65,16 @@ TEST(ImportOutcomes, EntriesAreCountedByOutcome)
     EXPECT_EQ(outcomes.entries[0].texts[1], "Cartuccia inchiostro");
     EXPECT_EQ(outcomes.entries[2].detail, 1u);
     EXPECT_EQ(import_outcome_text(-2017), "Errore        ");
+
+    // An agreement row lists its article and, in the last column, its number.
+    AgreementRow row{};
+    row.article_code.assign_cut("ART002");
+    row.row_number = 12;
+    add_import_outcome(outcomes, 2, Tag("DBRQ"),
+                       std::span(reinterpret_cast<const uint8_t*>(&row), sizeof row), {}, false, 0, 0);
+    EXPECT_EQ(outcomes.entries[3].texts,
+              (std::array<std::string, 4>{"ART002          ", std::string(20, ' '), std::string(20, ' '),
+                                          "12              "}));
     EXPECT_EQ(import_outcome_text(4), "Non modificato");
 }
 

@@ -1,6 +1,9 @@
+#include "app/shell/common_pool.h"
+#include "app/shell/counters.h"
 #include "app/shell/input_hooks.h"
 #include "platform/dates/dates.h"
 #include "resources/shell/messages.h"
+#include "starter_fixture.h"
 #include "storage/check/check.h"
 #include "storage/evaluator/evaluator.h"
 #include "ui/grid/grid.h"
@@ -115,6 +118,47 @@ TEST_F(InputHooks, AmountsTimesAThousandAndAcrossCurrencies)
     std::memcpy(&pair, value, 16);
     EXPECT_EQ(pair.lire, Amount(1936000, 0));
     EXPECT_EQ(pair.euro.text(), "999,86");
+}
+
+class OpenCompanyInput : public testing::StarterTest
+{
+protected:
+    void SetUp() override
+    {
+        StarterTest::SetUp();
+        ASSERT_EQ(CKInit(), 0);
+        register_input_hooks();
+        set_input_settings(std::nullopt);
+    }
+    void TearDown() override
+    {
+        set_shown_currency_euro(true);
+        StarterTest::TearDown();
+    }
+};
+
+TEST_F(OpenCompanyInput, TheKeysFollowTheOpenCompany)
+{
+    (void)set_account_counter_1(1);
+    (void)set_account_counter_2(2);
+    (void)set_account_counter_3(2);
+    char code[12] = "1234567";
+    ASSERT_EQ(CKFieldAdjust(kind_account_code, 0, code, 7), 9);
+    EXPECT_EQ(std::string(code, 9), "12.34.567");
+
+    // The company's rate, and the currency the window shows.
+    program_state().exchange_rate = Decimal<8>(20000000, 4);
+    char value[16];
+    AmountPair pair{Amount(1000, 0), Amount()};
+    std::memcpy(value, &pair, 16);
+    ASSERT_EQ(CKFieldAdjust(kind_signed_amount, adjust_times_thousand, value, 16), 16);
+    std::memcpy(&pair, value, 16);
+    EXPECT_EQ(pair.euro.text(), "500,00");
+    set_shown_currency_euro(false);
+    EXPECT_EQ(CKFieldAdjust(kind_signed_amount, adjust_from_lire, value, 16), 0)
+        << "lire shown: nothing to do";
+    set_shown_currency_euro(true);
+    EXPECT_EQ(CKFieldAdjust(kind_signed_amount, adjust_from_lire, value, 16), 16);
 }
 
 } // namespace

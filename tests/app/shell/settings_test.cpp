@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace velto {
 namespace {
@@ -146,11 +147,18 @@ TEST_F(Settings, AnUnknownVersionIsReplacedByTheDictionarysBlockAfterABackup)
     EXPECT_EQ(+stored_config().backup_reminder_days, 30);
     EXPECT_TRUE(std::filesystem::exists(prefs("Backup_Velto_Sa.tprf")));
 
-    // Without a dictionary the block is reported, and the profile still written.
+    // Without a dictionary the block is reported and the program's own defaults
+    // stand in, so that the next start reads a sound profile.
     write_profile(odd);
     reports().clear();
     ASSERT_EQ(load_start_settings({}), 0);
     EXPECT_TRUE(reported(Tag("RPRC")));
+    EXPECT_EQ(program_config().enabled_modules.bits(), 0x1FFFu);
+    EXPECT_EQ(+program_config().backup_reminder_days, 5);
+    EXPECT_EQ(stored_config().version, program_config_version);
+    reports().clear();
+    ASSERT_EQ(load_start_settings({}), 0);
+    EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(Settings, AProfileWithoutItsBlocksTakesThemFromTheDictionary)
@@ -250,6 +258,18 @@ TEST_F(Settings, ColumnSettingsOfThePreviousVersionAreUpgradedOrReplaced)
     };
     ASSERT_EQ(load_start_settings(dictionary), 0);
     EXPECT_EQ(column_settings().archives[0].tag, Tag("DBMG"));
+
+    // Without the dictionary's columns the lists start from their own, and that sticks.
+    ASSERT_EQ(open_profile(profile, {}), 0);
+    ASSERT_EQ(write_column_settings(profile, other), 0);
+    ASSERT_EQ(RFClosePrefsFile(profile), 0);
+    reports().clear();
+    ASSERT_EQ(load_start_settings({}), 0);
+    EXPECT_TRUE(reported(Tag("RPRI")));
+    EXPECT_EQ(column_settings().version, ColumnSettings::version_now);
+    reports().clear();
+    ASSERT_EQ(load_start_settings({}), 0);
+    EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(Settings, ATextLongerThanTheBufferLosesItsMiddle)
@@ -299,6 +319,27 @@ TEST_F(Settings, AShortDistributorFileIsReplacedByTheDefaults)
     std::string written = folder.read("xopl.cnf");
     EXPECT_EQ(written.size(), 37u * 52 + std::string("# that's all").size());
     EXPECT_EQ(written.substr(52, 6), "0400  ");
+}
+
+TEST_F(Settings, ADistributorFileThatCannotBeReadIsKept)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the superuser reads every file";
+    XoplConfig config;
+    default_xopl_config(config);
+    set_xopl_line(config, 14, "ftp.fornitore.it");
+    set_xopl_line(config, 16, "s3greto-ftp");
+    ASSERT_GT(write_xopl_config(folder.spec(), config), 0);
+    std::string path = folder.path() + "/xopl.cnf";
+    std::string before = folder.read("xopl.cnf");
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    XoplConfig read;
+    EXPECT_LT(load_xopl_config(folder.spec(), read), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_TRUE(reported(Tag("XOPL")));
+    EXPECT_EQ(folder.read("xopl.cnf"), before) << "not replaced by the defaults";
+    ASSERT_EQ(read_xopl_config(folder.spec(), read), 0);
+    EXPECT_EQ(xopl_line(read, 16), "s3greto-ftp") << "the credential is still there";
 }
 
 TEST_F(Settings, CommentLinesAreNotCountedAndLongLinesAreCut)
