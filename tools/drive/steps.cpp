@@ -22,6 +22,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace velto::drive {
@@ -229,8 +230,13 @@ Driver::Outcome Driver::release(const Step&, int)
 
 Driver::Outcome Driver::file(const Step& step, int)
 {
-    std::filesystem::path path(utf8(step.words[0]));
-    if (!path.is_absolute())
+    std::string word = utf8(step.words[0]);
+    std::filesystem::path path(word);
+    // "~/" is the program's home folder, where a scenario makes the files it keeps.
+    const char* home = std::getenv("VELTO_HOME");
+    if (word.starts_with("~/") && home)
+        path = std::filesystem::path(home) / word.substr(2);
+    else if (!path.is_absolute())
         path = std::filesystem::path(folder_) / path;
     pending_file_ = utf8_to_cp1252(path.lexically_normal().string());
     return Outcome::done;
