@@ -109,16 +109,40 @@ void enable_closed_state()
                        menu::item::CRAR, Tag("NUAR"), Tag("AGAZ")});
 }
 
+const Menu* submenu_of(const MenuItem& opener)
+{
+    for (const Menu& menu : bar()->menus)
+        if ((opener.submenu && menu.tag == opener.submenu) ||
+            (!opener.submenu && opener.command > submenu_command_base &&
+             menu.base_command == opener.command - submenu_command_base))
+            return &menu;
+    return nullptr;
+}
+
+// An area's submenu of "Moduli" stays grey until the area puts something in it.
+void grey_empty_module_menus()
+{
+    int32_t modules = OSFindMenu(bar(), menu::tag::MODL);
+    if (modules < 0)
+        return;
+    bool any = false;
+    for (const MenuItem& opener : bar()->menus[static_cast<size_t>(modules)].items) {
+        const Menu* submenu = submenu_of(opener);
+        bool filled = submenu && !submenu->items.empty();
+        OSEnableMenuItems(bar(), filled ? 1 : 0, {opener.tag});
+        any = any || filled;
+    }
+    if (!any)
+        OSEnableMenus(bar(), 0, {menu::tag::MODL});
+}
+
 void enable_open_state()
 {
     OSEnableMenus(bar(), 1, {-2});
     OSEnableMenuItems(bar(), 1, {menu::tag::ARCH, menu::tag::MANU, menu::tag::COMP});
     if (get_server_mode() == 0)
         OSEnableMenuItems(bar(), 0, {menu::item::RICO, menu::item::EBKP});
-    // The modules' menu stays grey until an area puts something in it.
-    int32_t modules = OSFindMenu(bar(), menu::tag::MODL);
-    if (modules >= 0 && bar()->menus[static_cast<size_t>(modules)].items.empty())
-        OSEnableMenus(bar(), 0, {menu::tag::MODL});
+    grey_empty_module_menus();
 }
 
 const MenuItem* find_item(Tag tag)
