@@ -172,6 +172,13 @@ TEST_F(MenuBarTest, AnAreaOfModuliCanBeChosenOnlyOnceItHasItems)
     EXPECT_TRUE(menu_item_enabled(menu::item::SWPU));
     for (const char* empty : {"HCES", "HCOM", "HCDC", "HORD", "HLOT", "HCAS"})
         EXPECT_FALSE(menu_item_enabled(Tag::from_text(empty))) << empty;
+
+    // Without an archive only the settings that need none.
+    ASSERT_EQ(set_menu_state(menu_state_closed), 0);
+    EXPECT_TRUE(menu_item_enabled(Tag("ETKF")));
+    EXPECT_TRUE(menu_item_enabled(Tag("XOPL")));
+    for (const char* closed : {"HUTE", "CHPW", "SWPU", "PDPD"})
+        EXPECT_FALSE(menu_item_enabled(Tag::from_text(closed))) << closed;
 }
 
 TEST_F(MenuBarTest, TheSameStateTwiceIsLeftAloneAndARebuildReappliesIt)
