@@ -186,6 +186,14 @@ int32_t get_desc_record_count(Tag tag)
     return desc ? desc->record_count : 0;
 }
 
+int32_t get_record_count(Tag tag)
+{
+    for (const ArchiveInfo& info : company_state().archives)
+        if (info.tag == tag)
+            return info.record_count;
+    return -1;
+}
+
 void apply_profile_field_right(WindowId window, FormRecord* form, Tag archive, Tag field, ItemRef grid)
 {
     for (const FieldOption& option : company_state().field_options) {

@@ -2,12 +2,18 @@
 
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
+#include "app/shell/settings.h"
+#include "platform/core/text.h"
 #include "platform/shell/resources.h"
+#include "ui/grid/layout.h"
 
 #include <cstring>
 #include <string>
 
 namespace velto {
+
+using namespace literals;
+
 namespace {
 
 constexpr Tag pool_type("pool");
@@ -27,7 +33,60 @@ struct CodeListRule
     uint16_t list_high = 0;
 };
 
+struct LabelRename
+{
+    std::string_view old_label;
+    std::string_view new_label;
+};
+
+// The partner edition's article page names its dimensions after the packs it ships.
+const LabelRename partner_article_labels[] = {
+    {"Altezza", "P.Inner"},
+    {"Larghezza", "Vol.Inner"},
+    {"Profondità"_w, "Qta Master"},
+    {"Codice Revivudu", "Barcode Master"},
+};
+// The customer edition's document page keeps its service tickets in these fields.
+const LabelRename customer_document_labels[] = {
+    {"Esito Positivo?", "Sospeso?"},
+    {"Esito Positivo 2?", "Rich.Collaudo?"},
+    {"Nota Var. Anni Prec.?", "Master Disk?"},
+    {"Rif. Aggiuntivo 2", "Note Zerodu"},
+    {"Rif. Aggiuntivo 1", "Referente"},
+    {"Data II Riesame", "Termine Max"},
+    {"Offerta nr.", "Tckt Bllrc"},
+    {"Riferimento Web", "Num.Spedizione"},
+    {"Ticket", "TelRef"},
+};
+
+constexpr uint32_t partner_edition_flag = 0x10;   // FLG2
+constexpr uint16_t customer_edition_flag = 0x100; // FLGS
+constexpr int32_t partner_article_layout = 239;
+constexpr int32_t customer_document_layout = 107;
+
+std::span<const LabelRename> renames_for(int32_t layout, const ProgramConfig& config)
+{
+    if (layout == partner_article_layout && (config.extra_flags.bits() & partner_edition_flag))
+        return partner_article_labels;
+    if (layout == customer_document_layout && (config.flags & customer_edition_flag))
+        return customer_document_labels;
+    return {};
+}
+
 } // namespace
+
+bool rename_grid_label(int32_t layout, std::span<char> label, const ProgramConfig& config)
+{
+    std::string_view shown(label.data(), label.size());
+    for (const LabelRename& rename : renames_for(layout, config)) {
+        if (!shown.starts_with(rename.old_label))
+            continue;
+        std::fill(label.begin(), label.end(), ' ');
+        std::copy_n(rename.new_label.begin(), std::min(rename.new_label.size(), label.size()), label.begin());
+        return true;
+    }
+    return false;
+}
 
 std::optional<int32_t> code_list_of_rule(int32_t offset)
 {
@@ -48,9 +107,15 @@ IdTableRef* coded_field_table(int32_t offset)
     return list ? code_list_table(*list) : nullptr;
 }
 
-Param grid_app_callback(FieldGrid*, int32_t kind, Param data, Param, int32_t)
+Param grid_app_callback(FieldGrid* grid, int32_t kind, Param data, Param p, int32_t)
 {
     switch (kind) {
+    case hook_label:
+        if (grid && grid->layout && data)
+            (void)rename_grid_label(grid->layout->cell_count,
+                                    std::span<char>(reinterpret_cast<char*>(data), static_cast<size_t>(p)),
+                                    program_config());
+        return 0;
     case hook_error:
         return show_numbered_message(static_cast<Result>(data));
     case hook_list:

@@ -13,6 +13,7 @@
 #include "resources/shell/menus.h"
 #include "resources/shell/texts.h"
 
+#include <algorithm>
 #include <array>
 
 namespace velto {
@@ -97,28 +98,72 @@ std::string general_text(TextKey key, std::string_view fallback)
     return dictionary_text(key).value_or(std::string(fallback));
 }
 
+const Menu* submenu_of(const MenuItem& opener)
+{
+    for (const Menu& menu : bar()->menus)
+        if ((opener.submenu && menu.tag == opener.submenu) ||
+            (!opener.submenu && opener.command > submenu_command_base &&
+             menu.base_command == opener.command - submenu_command_base))
+            return &menu;
+    return nullptr;
+}
+
+// The items of "Moduli" that open an area's submenu, with the submenu (null when missing).
+std::vector<std::pair<Tag, const Menu*>> module_areas()
+{
+    std::vector<std::pair<Tag, const Menu*>> areas;
+    int32_t modules = OSFindMenu(bar(), menu::tag::MODL);
+    if (modules >= 0)
+        for (const MenuItem& opener : bar()->menus[static_cast<size_t>(modules)].items)
+            areas.emplace_back(opener.tag, submenu_of(opener));
+    return areas;
+}
+
+void enable_module_items(int32_t enabled)
+{
+    for (auto [opener, submenu] : module_areas())
+        if (submenu)
+            OSEnableMenuItems(bar(), enabled, {submenu->tag});
+}
+
+// An area of "Moduli" can be chosen only while its submenu has an item that can.
+void grey_idle_module_areas()
+{
+    bool any = false;
+    for (auto [opener, submenu] : module_areas()) {
+        bool usable = submenu && std::ranges::any_of(submenu->items, &MenuItem::enabled);
+        OSEnableMenuItems(bar(), usable ? 1 : 0, {opener});
+        if (submenu)
+            OSEnableMenus(bar(), usable ? 1 : 0, {submenu->tag});
+        any = any || usable;
+    }
+    OSEnableMenus(bar(), any ? 1 : 0, {menu::tag::MODL});
+}
+
+// Without an archive only what needs none: the items of "Moduli" are grey but
+// those that the state lists, wherever they are.
 void enable_closed_state()
 {
     OSEnableMenus(bar(), 0,
                   {-2, 1, menu::tag::ARCH, menu::tag::COMP, menu::tag::HELP, menu::tag::MANU, Tag("CREA")});
+    enable_module_items(0);
     OSEnableMenuItems(bar(), 0,
                       {menu::tag::ARCH, 1, menu::item::APRI, menu::item::CRAR, menu::item::PGST,
                        menu::item::APST, Tag("APPL"), menu::item::QUIT});
     OSEnableMenuItems(bar(), 0,
                       {menu::tag::MANU, 1, menu::item::XPRO, Tag("ETKF"), menu::item::EXPA, Tag("XOPL"),
                        menu::item::CRAR, Tag("NUAR"), Tag("AGAZ")});
+    grey_idle_module_areas();
 }
 
 void enable_open_state()
 {
     OSEnableMenus(bar(), 1, {-2});
     OSEnableMenuItems(bar(), 1, {menu::tag::ARCH, menu::tag::MANU, menu::tag::COMP});
+    enable_module_items(1);
     if (get_server_mode() == 0)
         OSEnableMenuItems(bar(), 0, {menu::item::RICO, menu::item::EBKP});
-    // The modules' menu stays grey until an area puts something in it.
-    int32_t modules = OSFindMenu(bar(), menu::tag::MODL);
-    if (modules >= 0 && bar()->menus[static_cast<size_t>(modules)].items.empty())
-        OSEnableMenus(bar(), 0, {menu::tag::MODL});
+    grey_idle_module_areas();
 }
 
 const MenuItem* find_item(Tag tag)

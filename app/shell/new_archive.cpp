@@ -13,6 +13,7 @@
 #include "platform/graphics/dialogs.h"
 #include "platform/graphics/file_types.h"
 #include "platform/host/dialogs.h"
+#include "platform/host/file.h"
 
 #include <array>
 #include <charconv>
@@ -58,6 +59,34 @@ Result ask_new_file(FileDialogReply& reply)
     return 0;
 }
 
+// The store keeps a journal of its own beside an archive: it belongs to that
+// file, and a new archive under the same name would take it for its own.
+constexpr std::array<const char*, 4> archive_file_suffixes{"", "-wal", "-shm", "-journal"};
+
+bool any_archive_file_exists(const std::string& path)
+{
+    for (const char* suffix : archive_file_suffixes)
+        if (host::file_exists(path + suffix))
+            return true;
+    return false;
+}
+
+// Moves what is there; a failure puts back what had moved.
+Result move_archive_files(const std::string& from, const std::string& to)
+{
+    for (size_t i = 0; i < archive_file_suffixes.size(); ++i) {
+        std::string suffix = archive_file_suffixes[i];
+        if (!host::file_exists(from + suffix))
+            continue;
+        if (Result moved = host::move_file(from + suffix, to + suffix); failed(moved)) {
+            while (i-- > 0)
+                (void)host::move_file(to + archive_file_suffixes[i], from + archive_file_suffixes[i]);
+            return moved;
+        }
+    }
+    return 0;
+}
+
 // A file already there is replaced only when the user says so, and even then
 // it is kept aside: the archive it holds may be another firm's books.
 Result confirm_replace(const std::string& path)
@@ -70,7 +99,7 @@ Result confirm_replace(const std::string& path)
         return db::archive_exists;
     }
     std::string aside = kept_aside_name(path);
-    if (host::file_exists(aside)) {
+    if (any_archive_file_exists(aside)) {
         (void)OSAlert(alert_exclamation, "Il file %s esiste già: scegliere un altro nome."_w, path);
         return db::archive_exists;
     }
@@ -78,18 +107,6 @@ Result confirm_replace(const std::string& path)
                            std::string(" esiste già. Sostituirlo? Il file attuale sarà "_w) +
                            "conservato come " + aside + ".";
     return ask_text(question, Tag("nosi")) == 0 ? 0 : db::archive_exists;
-}
-
-Result move_aside(const FileDialogReply& reply)
-{
-    if (!host::file_exists(reply.path))
-        return 0;
-    FileSpec spec;
-    if (Result found = OSGetReplyFileSpec(&reply, &spec); failed(found))
-        return found;
-    std::string aside = kept_aside_name(reply.path);
-    size_t slash = aside.find_last_of('/');
-    return FARenameFile(&spec, slash == std::string::npos ? aside : aside.substr(slash + 1));
 }
 
 } // namespace
@@ -134,6 +151,17 @@ std::string kept_aside_name(const std::string& path)
     return path + ".prec";
 }
 
+Result move_archive_aside(const std::string& path)
+{
+    return move_archive_files(path, kept_aside_name(path));
+}
+
+void put_archive_back(const std::string& path)
+{
+    if (any_archive_file_exists(kept_aside_name(path)) && !any_archive_file_exists(path))
+        (void)move_archive_files(kept_aside_name(path), path);
+}
+
 Result create_new_archive_command()
 {
     auto& box = prompts().new_archive;
@@ -149,11 +177,12 @@ Result create_new_archive_command()
     form.set_file(path);
     if (box(form) != 0)
         return GEN_ERR_CANCELLED;
-    if (Result moved = move_aside(reply); failed(moved)) {
+    if (Result moved = move_archive_aside(path); failed(moved)) {
         (void)report_error(moved, Tag("CRAR"), path, 0);
         return moved;
     }
     if (Result made = db::create_archive(path, form.settings()); failed(made)) {
+        put_archive_back(path);
         (void)report_error(made, Tag("CRAR"), path, 0);
         return made;
     }

@@ -62,6 +62,11 @@ private:
 // Where an existing file goes when the user lets the new archive take its
 // name: beside it, with ".prec" added.
 std::string kept_aside_name(const std::string& path);
+// The archive at path, its journal included, goes under the kept-aside name;
+// nothing moves when any of it cannot. put_archive_back undoes it while the
+// name is still free.
+[[nodiscard]] Result move_archive_aside(const std::string& path);
+void put_archive_back(const std::string& path);
 
 // The command: asks, makes and opens. 0 when the new archive is open,
 // GEN_ERR_CANCELLED when the user gave up, else the failure (already shown).

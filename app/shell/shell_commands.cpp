@@ -4,18 +4,22 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/help.h"
 #include "app/shell/menus.h"
 #include "app/shell/new_archive.h"
+#include "app/shell/users.h"
 #include "app/shell/version_box.h"
 #include "business/amounts.h"
 #include "database/db.h"
+#include "database/vdx.h"
 #include "platform/core/report.h"
 #include "platform/dates/dates.h"
 #include "platform/graphics/dialogs.h"
 #include "platform/shell/app.h"
 #include "platform/shell/window_table.h"
 #include "resources/shell/menus.h"
+#include "resources/shell/texts.h"
 
 namespace velto {
 
@@ -53,6 +57,8 @@ Result toggle_fiscal_year()
     update_archive_menu_items(menu_settings().state);
     (void)business::set_decimal_settings(company_settings());
     show_fiscal_year_fields();
+    // The activity journal tells which year the work that follows was done in.
+    (void)VDXAdd2Journal(menu::item::CAMB, company_state().previous_year ? 1 : 0, 0, 0, 0, nullptr);
     return 0;
 }
 
@@ -68,6 +74,16 @@ Result backup_done()
         return 0;
     (void)report_error(written, Tag("EBKP"), "", 0);
     return written;
+}
+
+// The administrator works without the rights until the archive closes; the item says so.
+Result switch_rights_off()
+{
+    if (int32_t refused = switch_user_mode(); refused != 0)
+        return refused;
+    std::string label = dictionary_text(text::rights_off_label).value_or("Permessi Disattivati");
+    (void)OSSetMenuItemText(menu_settings().bar, menu::item::SWPU, label.substr(0, 63));
+    return 0;
 }
 
 void register_everyone(Tag tag, CommandAction action)
@@ -99,6 +115,8 @@ void register_shell_commands()
     register_everyone(menu::item::MAIL, [] { return help_command(HelpCommand::support_mail); });
     register_everyone(menu::item::CAMB, toggle_fiscal_year);
     register_everyone(menu::item::EBKP, backup_done);
+    register_command(menu::item::CHPW, CommandGate::needs_right, change_password);
+    register_command(menu::item::SWPU, CommandGate::needs_right, switch_rights_off);
     // The editing commands go to the active window.
     const std::pair<Tag, int32_t> editing[] = {
         {menu::item::UNDO, window_event_undo},  {menu::item::CUT_, window_event_cut},

@@ -22,6 +22,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace velto::drive {
@@ -59,8 +60,27 @@ QPoint middle(const QRect& rect)
 struct MenuPlace
 {
     int menu = -1;
-    std::string label;
+    std::vector<std::string> labels; // the items that open the submenus on the way, then the item
 };
+
+// The labels that lead to the command from this menu of the view; empty when it is not under it.
+std::vector<std::string> path_to(const host::MenuView& view, const host::MenuViewMenu& menu, uint16_t command)
+{
+    for (const host::MenuViewItem& item : menu.items) {
+        if (item.separator)
+            continue;
+        if (item.submenu >= 0) {
+            std::vector<std::string> below = path_to(view, view.submenus[size_t(item.submenu)], command);
+            if (!below.empty()) {
+                below.insert(below.begin(), item.label);
+                return below;
+            }
+        } else if (item.command == command) {
+            return {item.label};
+        }
+    }
+    return {};
+}
 
 // Where the item of a tag is on the bar: its menu, -1 when it is not there.
 MenuPlace find_menu_item(Tag tag, std::string* why)
@@ -73,10 +93,8 @@ MenuPlace find_menu_item(Tag tag, std::string* why)
     }
     host::MenuView view = menu_view(*bar);
     for (size_t m = 0; m < view.menus.size(); ++m)
-        for (const host::MenuViewItem& item : view.menus[m].items) {
-            if (item.command == command && !item.separator)
-                return {int(m), item.label};
-        }
+        if (std::vector<std::string> labels = path_to(view, view.menus[m], command); !labels.empty())
+            return {int(m), std::move(labels)};
     *why = "the menu item " + tag.text() + " is not on the bar";
     return {};
 }
@@ -229,8 +247,13 @@ Driver::Outcome Driver::release(const Step&, int)
 
 Driver::Outcome Driver::file(const Step& step, int)
 {
-    std::filesystem::path path(utf8(step.words[0]));
-    if (!path.is_absolute())
+    std::string word = utf8(step.words[0]);
+    std::filesystem::path path(word);
+    // "~/" is the program's home folder, where a scenario makes the files it keeps.
+    const char* home = std::getenv("VELTO_HOME");
+    if (word.starts_with("~/") && home)
+        path = std::filesystem::path(home) / word.substr(2);
+    else if (!path.is_absolute())
         path = std::filesystem::path(folder_) / path;
     pending_file_ = utf8_to_cp1252(path.lexically_normal().string());
     return Outcome::done;
@@ -252,10 +275,11 @@ Driver::Outcome Driver::dump(const Step&, int)
 // Opens the item's menu on the bar, then clicks the item, as a person does.
 Driver::Outcome Driver::menu(const Step& step, int phase)
 {
-    if (phase > 1)
-        return Outcome::done;
     std::string why;
     MenuPlace place = find_menu_item(Tag::from_text(step.words[0]), &why);
+    // A phase after the command's click runs inside what the command opened.
+    if (phase > 0 && (place.menu < 0 || size_t(phase) > place.labels.size()))
+        return Outcome::done;
     if (place.menu < 0)
         fail(step.where, why);
     QMenuBar* bar = host::qt_desktop()->frame()->menuBar();
@@ -269,16 +293,19 @@ Driver::Outcome Driver::menu(const Step& step, int phase)
         input_.click(bar, middle(bar->actionGeometry(title)));
         return Outcome::more;
     }
+    // Each phase clicks one item of the open menu: an item that opens a submenu, then the command.
+    size_t depth = size_t(phase - 1);
     auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!open || open != title->menu())
+    if (!open || (depth == 0 && open != title->menu()))
         fail(step.where, "the menu \"" + host::from_qt(title->text()) + "\" did not open");
-    QAction* item = action_labelled(open->actions(), menu_text(host::to_qt(place.label)));
+    const std::string& label = place.labels[std::min(depth, place.labels.size() - 1)];
+    QAction* item = action_labelled(open->actions(), menu_text(host::to_qt(label)));
     if (!item)
-        fail(step.where, "the open menu shows no \"" + utf8(place.label) + "\"");
+        fail(step.where, "the open menu shows no \"" + utf8(label) + "\"");
     if (!item->isEnabled())
         fail(step.where, "the menu item " + step.words[0] + " is disabled");
     input_.click(open, middle(open->actionGeometry(item)));
-    return Outcome::done;
+    return depth + 1 < place.labels.size() ? Outcome::more : Outcome::done;
 }
 
 Driver::Outcome Driver::press(const Step& step, int)

@@ -98,6 +98,16 @@ TEST_F(Dictionary, MessagesAreFoundByTheirNumberWithAccentsIntact)
     EXPECT_EQ(numbered_message_text(-5), "Messaggio sconosciuto: -2007");
 }
 
+// The refusals of the shell's own commands and desk fields are told in words, not by number.
+TEST_F(Dictionary, EveryRefusalOfTheShellHasItsText)
+{
+    for (Result code : {msg::right_missing, msg::passwords_differ, msg::record_in_use,
+                        msg::other_clients_connected, msg::single_client_only, msg::company_not_allowed})
+        EXPECT_EQ(numbered_message_text(code).find("Messaggio sconosciuto"), std::string::npos) << code;
+    EXPECT_EQ(numbered_message_text(msg::company_not_allowed),
+              "Utente non abilitato per operare su questa azienda!");
+}
+
 TEST_F(Dictionary, CodeListsAreReadByPositionAndKeepTheirGaps)
 {
     EXPECT_EQ(code_list_text(code_list::YesNo, 2), "Sì"_w);

@@ -109,5 +109,41 @@ TEST_F(GridHook, ARefusedFieldShowsItsMessageAndKeepsTheCaret)
     EXPECT_EQ(alerts.shown, (std::vector<std::string>{"Codice non trovato."}));
 }
 
+// A label as the grid draws it: its cell's width, blank-padded.
+std::string renamed(int32_t layout, std::string label, const ProgramConfig& config)
+{
+    label.resize(20, ' ');
+    (void)rename_grid_label(layout, label, config);
+    return label.substr(0, label.find_last_not_of(' ') + 1);
+}
+
+TEST(GridLabels, EachEditionRenamesOnlyItsOwnLayout)
+{
+    ProgramConfig plain{};
+    ProgramConfig partner{};
+    partner.extra_flags.set_bits(0x10);
+    ProgramConfig customer{};
+    customer.flags = 0x100;
+    struct Case
+    {
+        int32_t layout;
+        const char* label;
+        const ProgramConfig* config;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {239, "Profondità", &partner, "Qta Master"},
+        {239, "Codice Revivudu", &partner, "Barcode Master"},
+        {239, "Profondità", &plain, "Profondità"},
+        {107, "Profondità", &partner, "Profondità"},
+        {107, "Rif. Aggiuntivo 1", &customer, "Referente"},
+        {107, "Esito Positivo 2?", &customer, "Rich.Collaudo?"}, // not taken for "Esito Positivo?"
+        {107, "Esito Positivo?", &customer, "Sospeso?"},
+        {239, "Rif. Aggiuntivo 1", &customer, "Rif. Aggiuntivo 1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(renamed(c.layout, utf8_to_cp1252(c.label), *c.config), utf8_to_cp1252(c.shown)) << c.label;
+}
+
 } // namespace
 } // namespace velto

@@ -163,6 +163,24 @@ TEST_F(MenuBarTest, AnOpenArchiveEnablesTheRestButTheYearCommandsFollowTheStatus
     EXPECT_EQ(menu_item_label(menu::item::XXES), "Chiusura Esercizio Precedente...");
 }
 
+TEST_F(MenuBarTest, AnAreaOfModuliCanBeChosenOnlyOnceItHasItems)
+{
+    build(option_accounting | option_warehouse);
+    ASSERT_EQ(set_menu_state(menu_state_open), 0);
+    EXPECT_TRUE(menu_item_enabled(Tag("HUTE")));
+    EXPECT_TRUE(menu_item_enabled(menu::item::CHPW));
+    EXPECT_TRUE(menu_item_enabled(menu::item::SWPU));
+    for (const char* empty : {"HCES", "HCOM", "HCDC", "HORD", "HLOT", "HCAS"})
+        EXPECT_FALSE(menu_item_enabled(Tag::from_text(empty))) << empty;
+
+    // Without an archive only the settings that need none.
+    ASSERT_EQ(set_menu_state(menu_state_closed), 0);
+    EXPECT_TRUE(menu_item_enabled(Tag("ETKF")));
+    EXPECT_TRUE(menu_item_enabled(Tag("XOPL")));
+    for (const char* closed : {"HUTE", "CHPW", "SWPU", "PDPD"})
+        EXPECT_FALSE(menu_item_enabled(Tag::from_text(closed))) << closed;
+}
+
 TEST_F(MenuBarTest, TheSameStateTwiceIsLeftAloneAndARebuildReappliesIt)
 {
     build(option_accounting | option_warehouse);

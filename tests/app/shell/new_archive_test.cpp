@@ -1,5 +1,8 @@
 #include "app/shell/new_archive.h"
+#include "platform/files/temp_folder.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -55,6 +58,48 @@ TEST(NewArchiveForm, RefusesEachBadValueByItsField)
         EXPECT_EQ(form.refused(), c.field) << static_cast<int>(c.field);
         EXPECT_FALSE(form.alert().empty());
     }
+}
+
+void write_file(const std::string& path, const char* text)
+{
+    std::ofstream(path) << text;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An archive left with its journal beside it keeps the journal when it is put
+// aside: a new archive under its name must not take over the old one's pages.
+TEST(NewArchiveReplace, KeepsTheOldArchiveWholeAndLeavesTheNameFree)
+{
+    testing::TempFolder folder;
+    std::string path = folder.path() + "/ditta.vtqm";
+    write_file(path, "old");
+    write_file(path + "-wal", "old journal");
+    ASSERT_EQ(move_archive_aside(path), 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_EQ(read_file(kept_aside_name(path) + "-wal"), "old journal");
+
+    put_archive_back(path);
+    EXPECT_EQ(read_file(path), "old");
+    EXPECT_EQ(read_file(path + "-wal"), "old journal");
+}
+
+TEST(NewArchiveReplace, MovesNothingWhenPartOfItCannotMove)
+{
+    testing::TempFolder folder;
+    std::string path = folder.path() + "/ditta.vtqm";
+    write_file(path, "old");
+    write_file(path + "-wal", "old journal");
+    write_file(kept_aside_name(path) + "-wal", "someone else's");
+    EXPECT_LT(move_archive_aside(path), 0);
+    EXPECT_EQ(read_file(path), "old");
+    EXPECT_EQ(read_file(path + "-wal"), "old journal");
+    EXPECT_EQ(read_file(kept_aside_name(path) + "-wal"), "someone else's");
 }
 
 } // namespace

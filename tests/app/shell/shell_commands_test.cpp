@@ -3,8 +3,11 @@
 #include "app/shell/app_hook.h"
 #include "app/shell/commands.h"
 #include "app/shell/connection.h"
+#include "app/shell/counters.h"
 #include "app/shell/menus.h"
 #include "app/shell/shell_commands.h"
+#include "records/activity_log.h"
+#include "records/user.h"
 #include "resources/program_resources.h"
 #include "shell_fixture.h"
 
@@ -22,6 +25,29 @@ TEST_F(ShellCommands, BackupDoneStoresTodayAsTheLastBackupDay)
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->last_backup_date, DayNumber::from_date(10, 3, 2026).value());
     EXPECT_EQ(company_state().common.last_backup_date, stored->last_backup_date);
+}
+
+TEST_F(ShellCommands, SwitchingTheFiscalYearIsJournalledWithTheYearChosen)
+{
+    register_shell_commands();
+    ASSERT_EQ(open(), 0);
+    ASSERT_EQ(run_command(Tag("CAMB")), 0);
+    ASSERT_EQ(run_command(Tag("CAMB")), 0);
+    std::vector<int32_t> switches;
+    for (const ActivityEntry& entry : db::scan<ActivityEntry>(1))
+        if (entry.context.str() == "CAMB")
+            switches.push_back(static_cast<int32_t>(entry.flags.bits()));
+    EXPECT_EQ(switches, (std::vector<int32_t>{1, 0}));
+    EXPECT_FALSE(company_state().previous_year);
+}
+
+// An archive the company lacks is told apart from an empty one.
+TEST_F(ShellCommands, RecordCountsComeFromTheListOfArchivesTheCompanySent)
+{
+    company_state().archives = {{User::tag, 3, 0}, {Tag("DBCF"), 0, 0}};
+    EXPECT_EQ(get_record_count(User::tag), 3);
+    EXPECT_EQ(get_record_count(Tag("DBCF")), 0);
+    EXPECT_EQ(get_record_count(Tag("DBMG")), -1);
 }
 
 TEST_F(ShellCommands, BackupDoneWithoutAnArchiveDoesNothing)
