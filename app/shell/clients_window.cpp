@@ -1,14 +1,15 @@
 #include "app/shell/clients_window.h"
 
 #include "app/shell/commands.h"
+#include "app/shell/config_form.h"
 #include "app/shell/connection.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/form_controls.h"
-#include "app/shell/member_procs.h"
-#include "app/shell/window_members.h"
 #include "app/shell/idle.h"
+#include "app/shell/member_procs.h"
 #include "app/shell/settings.h"
 #include "app/shell/users.h"
+#include "app/shell/window_members.h"
 #include "database/vdx.h"
 #include "platform/graphics/cursors.h"
 #include "platform/text/format.h"
@@ -276,6 +277,9 @@ int32_t connected_clients_proc(WindowId window, FormRecord* form, FormItem*, Tag
         return 0;
     case form_event_opened:
         show_window(window, form);
+        return 0;
+    case form_event_activate:
+        window_activated(form, value);
         return 0;
     case form_event_idle:
         idle_update(window, form);

@@ -7,13 +7,15 @@
 #include "app/shell/connection.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/form_controls.h"
-#include "app/shell/member_procs.h"
-#include "app/shell/window_members.h"
+#include "app/shell/help.h"
 #include "app/shell/index_rebuild.h"
+#include "app/shell/member_procs.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
+#include "app/shell/window_members.h"
+#include "app/shell/window_routines.h"
 #include "database/vdx.h"
 #include "platform/core/report.h"
 #include "platform/graphics/cursors.h"
@@ -376,6 +378,9 @@ int32_t index_rebuild_proc(WindowId window, FormRecord* form, Tag control, int32
             return 0;
         (void)close_wcda_window(index_rebuild_member);
         return 1;
+    case form_event_activate:
+        window_activated(form, value);
+        return 0;
     case form_event_opened:
         load_index_rebuild(window, form);
         return 0;
@@ -457,6 +462,12 @@ Result save_program_settings(const ProgramConfig& config, const ProgramTexts& te
     return saved;
 }
 
+void window_activated(FormRecord* form, Param active)
+{
+    set_help_context(active ? form->tag : Tag());
+    restore_arrow_cursor(1);
+}
+
 void close_config_window(FormRecord* form)
 {
     if (form->tag == Tag("PROJ"))
@@ -475,6 +486,9 @@ int32_t config_form_proc(WindowId window, FormRecord* form, FormItem*, Tag contr
     switch (event) {
     case form_event_key:
         return config_key(form, value);
+    case form_event_activate:
+        window_activated(form, value);
+        return 0;
     case form_event_idle:
         // "Configura" once something was changed.
         enable_buttons(window, form, Tag("buts"), form->modified ? 0b11 : 0b01);

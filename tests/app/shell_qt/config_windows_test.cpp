@@ -7,6 +7,7 @@
 #include "app/shell/commands.h"
 #include "app/shell/config_form.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/help.h"
 #include "app/shell/idle.h"
 #include "app/shell/index_rebuild.h"
 #include "app/shell/menus.h"
@@ -131,12 +132,15 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
 {
     bool opened = false;
     uint32_t shown_font = 0, modules = 0;
+    Tag help_page;
     run({}, [&] {
         ASSERT_EQ(run_command(Tag("XPRO")), 0);
         FormRecord* form = member_form(program_config_member);
         opened = form != nullptr;
         ASSERT_TRUE(opened);
         WindowId window = member_window(program_config_member);
+        QCoreApplication::processEvents();
+        help_page = help_context();
         shown_font = control_value(form, Tag("FFON"));
         shoot_pages(program_config_member, "program_config", 7);
 
@@ -158,6 +162,7 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
         press(program_config_member, Tag("buts"), 2);
     });
     EXPECT_TRUE(opened);
+    EXPECT_EQ(help_page, Tag("PROJ")) << "the window in front names its help page";
     EXPECT_EQ(shown_font, 2u) << "a fresh profile has no font: the second";
     EXPECT_EQ(modules & 0x3, 0x1u) << "the menus follow the modules at once";
     ASSERT_EQ(answers.alerts.size(), 1u);
