@@ -34,6 +34,7 @@ constexpr uint16_t extra_button_flag = 0x8;
 constexpr uint32_t refresh_button = 1, close_one_button = 2, close_all_button = 3;
 constexpr int32_t all_clients = -1;
 constexpr int32_t countdown_length = 8;
+constexpr size_t moment_width = 18; // "hh:mm:ss  dd/mm/yy"
 
 // What the window keeps while it is open.
 struct ClientsWindow
@@ -232,13 +233,24 @@ void button_pressed(WindowId window, FormRecord* form, Param button)
 
 } // namespace
 
+namespace {
+
+// A time and its day, or blanks as wide for a day 0: no such moment yet.
+std::string moment_text(uint32_t time, uint16_t day)
+{
+    return day == 0 ? std::string(moment_width, ' ')
+                    : format_text("%+T  %+D", TimeOfDay(time), DayNumber(day));
+}
+
+} // namespace
+
 std::string client_row_text(const db::ClientData& c)
 {
     std::string name(c.name, strnlen(c.name, sizeof c.name));
-    return format_text("%c%c%3d  %-20.20s  %6ld  %+T  %+D  %+T  %+D   %8.8lx  %6ld", kind_mark(c.kind),
-                       state_mark(c.state), c.id, name, c.requests, TimeOfDay(c.last_activity_time),
-                       DayNumber(c.last_activity_day), TimeOfDay(c.login_time), DayNumber(c.login_day),
-                       c.address, c.port);
+    return format_text("%c%c%3d  %-20.20s  %6ld  %s  %s   %8.8lx  %6ld", kind_mark(c.kind),
+                       state_mark(c.state), c.id, name, c.requests,
+                       moment_text(c.last_activity_time, c.last_activity_day),
+                       moment_text(c.login_time, c.login_day), c.address, c.port);
 }
 
 std::string client_list_heads()

@@ -239,6 +239,7 @@ TEST(ClientRows, TheRowShowsKindStateAndTimesInColumns)
     client.requests = 1234;
     std::strcpy(client.name, "ROSSI");
     client.last_activity_time = (9 * 3600 + 5 * 60) * 1000;
+    client.last_activity_day = 1;
     client.address = 0x7F000001;
     client.port = 5001;
     std::string row = client_row_text(client);
@@ -247,6 +248,11 @@ TEST(ClientRows, TheRowShowsKindStateAndTimesInColumns)
     EXPECT_NE(row.find("7f000001    5001"), std::string::npos) << row;
     EXPECT_EQ(row.size(), 94u);
     EXPECT_EQ(client_list_heads().find("Nome"), 7u) << "the head stands over its column";
+    EXPECT_EQ(row.substr(55, 20), std::string(20, ' ')) << "not logged in: no day 0 shown as a date";
+
+    client.last_activity_day = 0;
+    EXPECT_EQ(client_row_text(client).substr(35, 20), std::string(20, ' ')) << "no request yet";
+    EXPECT_EQ(client_row_text(client).size(), 94u);
 
     client.state = 0;
     EXPECT_EQ(client_row_text(client)[1], '?') << "not connected";
