@@ -162,6 +162,14 @@ void show_register_controls(WindowId window, FormRecord* form, const ProgramConf
     enable_plu_modes(window, form);
 }
 
+// The register's controls follow the driver chosen, before it is stored.
+void driver_chosen(WindowId window, FormRecord* form, const ProgramWindow& state)
+{
+    ProgramConfig chosen = state.config;
+    chosen.cash_register_kind = static_cast<uint16_t>(control_value(form, pitem::pdri));
+    show_register_controls(window, form, chosen);
+}
+
 // ---- Loading and storing
 
 ProgramServerPageBuffer server_page(const ProgramConfig& config, const ProgramTexts& texts)
@@ -326,7 +334,7 @@ void program_action(WindowId window, FormRecord* form, Tag control, Param value)
     } else if (control == pitem::plum) {
         show_plu_choice(window, form);
     } else if (control == pitem::pdri) {
-        enable_plu_modes(window, form);
+        driver_chosen(window, form, state);
     } else if (control == pitem::choo) {
         choose_data_folder(window, form);
     } else if (control == pitem::fspd || control == pitem::fspo) {

@@ -133,6 +133,7 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
     bool opened = false;
     uint32_t shown_font = 0, modules = 0;
     Tag help_page;
+    bool register_enabled = false;
     run({}, [&] {
         ASSERT_EQ(run_command(Tag("XPRO")), 0);
         FormRecord* form = member_form(program_config_member);
@@ -143,6 +144,12 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
         help_page = help_context();
         shown_font = control_value(form, Tag("FFON"));
         shoot_pages(program_config_member, "program_config", 7);
+
+        // A fresh profile describes no register; choosing its driver makes its options editable.
+        bool active_before = !(FMGetItemRecord(form, Tag("CACT"))->flags & item_disabled);
+        set_control_value(window, form, Tag("PDRI"), 2);
+        press(program_config_member, Tag("PDRI"), 2);
+        register_enabled = !active_before && !(FMGetItemRecord(form, Tag("CACT"))->flags & item_disabled);
 
         set_control_value(window, form, Tag("FBCK"), 1);
         set_control_value(window, form, Tag("MODU"), 0x1); // accounting only
@@ -163,6 +170,7 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
     });
     EXPECT_TRUE(opened);
     EXPECT_EQ(help_page, Tag("PROJ")) << "the window in front names its help page";
+    EXPECT_TRUE(register_enabled);
     EXPECT_EQ(shown_font, 2u) << "a fresh profile has no font: the second";
     EXPECT_EQ(modules & 0x3, 0x1u) << "the menus follow the modules at once";
     ASSERT_EQ(answers.alerts.size(), 1u);
