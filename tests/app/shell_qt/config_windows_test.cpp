@@ -188,6 +188,7 @@ TEST_F(ConfigWindows, TheCompanyConfigurationAsksBeforeDatingLotsAndKeepsTheOldV
 {
     std::vector<Tag> asked;
     uint16_t after_refusal = 0xFFFF, after_yes = 0;
+    int16_t due_day_kept = 0;
     run({archive_path}, [&] {
         prompts().ask = [&](Tag text, Tag, std::string_view) {
             asked.push_back(text);
@@ -198,6 +199,15 @@ TEST_F(ConfigWindows, TheCompanyConfigurationAsksBeforeDatingLotsAndKeepsTheOldV
         ASSERT_NE(form, nullptr);
         WindowId window = member_window(company_config_member);
         shoot_pages(company_config_member, "company_config", 9);
+
+        // Switching the currency shown keeps what was typed and not yet confirmed.
+        SystemStatus typed = company_state().status;
+        set_member(typed, &SystemStatus::excluded_month_due_day, int16_t{15});
+        show_grid(form, Tag("FM01"), typed);
+        press(company_config_member, Tag("VALU"), 1);
+        SystemStatus after_switch = company_state().status;
+        read_grid_fields(form, Tag("FM01"), after_switch);
+        due_day_kept = get_member(after_switch, &SystemStatus::excluded_month_due_day);
 
         set_control_value(window, form, Tag("GELO"), 0x1);
         press(company_config_member, Tag("buts"), 2);
@@ -211,6 +221,7 @@ TEST_F(ConfigWindows, TheCompanyConfigurationAsksBeforeDatingLotsAndKeepsTheOldV
     EXPECT_EQ(asked, (std::vector<Tag>{Tag("VALO"), Tag("VALO")}));
     EXPECT_EQ(after_refusal, 0) << "refused: nothing stored";
     EXPECT_EQ(after_yes, 0x1);
+    EXPECT_EQ(due_day_kept, 15);
 }
 
 TEST_F(ConfigWindows, TheLinkSettingsKeepTheirPasswordsOutOfTheSettingsFile)
