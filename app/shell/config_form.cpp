@@ -323,6 +323,8 @@ void program_action(WindowId window, FormRecord* form, Tag control, Param value)
 {
     ProgramWindow& state = program_window();
     if (control == pitem::tipo) {
+        if (state.page == printer_page)
+            keep_slot(form, state); // shown again from the slot when the page comes back
         state.page = static_cast<int32_t>(control_value(form, pitem::tipo));
         show_config_pages(window, form);
         if (state.page == printer_page)

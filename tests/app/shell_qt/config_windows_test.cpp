@@ -134,6 +134,7 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
     uint32_t shown_font = 0, modules = 0;
     Tag help_page;
     bool register_enabled = false;
+    int32_t printer_kept = 0;
     run({}, [&] {
         ASSERT_EQ(run_command(Tag("XPRO")), 0);
         FormRecord* form = member_form(program_config_member);
@@ -150,6 +151,22 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
         set_control_value(window, form, Tag("PDRI"), 2);
         press(program_config_member, Tag("PDRI"), 2);
         register_enabled = !active_before && !(FMGetItemRecord(form, Tag("CACT"))->flags & item_disabled);
+
+        // A printer typed in, another page looked at, and the printer page again.
+        auto to_page = [&](uint32_t page) {
+            set_control_value(window, form, Tag("TIPO"), page);
+            press(program_config_member, Tag("TIPO"), page);
+        };
+        to_page(2);
+        PrintSlot typed{};
+        ASSERT_TRUE(read_grid(form, Tag("FM02"), typed));
+        set_member(typed, &PrintSlot::definition_key, 7);
+        show_grid(form, Tag("FM02"), typed);
+        to_page(1);
+        to_page(2);
+        PrintSlot shown{};
+        ASSERT_TRUE(read_grid(form, Tag("FM02"), shown));
+        printer_kept = get_member(shown, &PrintSlot::definition_key);
 
         set_control_value(window, form, Tag("FBCK"), 1);
         set_control_value(window, form, Tag("MODU"), 0x1); // accounting only
@@ -171,6 +188,7 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
     EXPECT_TRUE(opened);
     EXPECT_EQ(help_page, Tag("PROJ")) << "the window in front names its help page";
     EXPECT_TRUE(register_enabled);
+    EXPECT_EQ(printer_kept, 7) << "what was typed on the printer page is shown again";
     EXPECT_EQ(shown_font, 2u) << "a fresh profile has no font: the second";
     EXPECT_EQ(modules & 0x3, 0x1u) << "the menus follow the modules at once";
     ASSERT_EQ(answers.alerts.size(), 1u);
