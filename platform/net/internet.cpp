@@ -351,14 +351,19 @@ Result INHttpGetMemory(HttpConnection* connection, std::string_view object, MemH
         return GEN_ERR_BAD_PARAM;
     if (Result emptied = MHResizeHandle(memory, 0); failed(emptied))
         return emptied;
-    return host::http_get(http_call(*connection), object, [memory](std::span<const unsigned char> bytes) {
-        size_t had = MHGetHandleSize(memory);
-        if (Result grown = MHResizeHandle(memory, had + bytes.size()); failed(grown))
-            return grown;
-        HandleLock lock(memory);
-        std::memcpy(lock.get<unsigned char>() + had, bytes.data(), bytes.size());
-        return Result{0};
-    });
+    Result result =
+        host::http_get(http_call(*connection), object, [memory](std::span<const unsigned char> bytes) {
+            size_t had = MHGetHandleSize(memory);
+            if (Result grown = MHResizeHandle(memory, had + bytes.size()); failed(grown))
+                return grown;
+            HandleLock lock(memory);
+            std::memcpy(lock.get<unsigned char>() + had, bytes.data(), bytes.size());
+            return Result{0};
+        });
+    // A body cut short is not handed on as if it were the object.
+    if (failed(result))
+        (void)MHResizeHandle(memory, 0);
+    return result;
 }
 
 } // namespace velto

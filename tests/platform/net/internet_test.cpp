@@ -168,6 +168,9 @@ TEST_F(HttpTest, AnErrorStatusOrAShortBodyFailsAndWritesNoFile)
         EXPECT_LT(INHttpGetFile(&http, object, &file, 0), 0);
         EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
         EXPECT_LT(INHttpRequest(&http, object), 0);
+        OwnedHandle memory(MHAllocHandle(10));
+        EXPECT_LT(INHttpGetMemory(&http, object, memory.get(), 0), 0);
+        EXPECT_EQ(MHGetHandleSize(memory.get()), 0u) << "nothing of a body cut short";
     }
 }
 
