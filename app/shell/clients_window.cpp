@@ -12,6 +12,7 @@
 #include "app/shell/window_members.h"
 #include "database/vdx.h"
 #include "platform/graphics/cursors.h"
+#include "platform/shell/app.h"
 #include "platform/text/format.h"
 #include "resources/shell/config.h"
 #include "resources/shell/texts.h"
@@ -318,7 +319,12 @@ Result open_connected_clients(int32_t mode)
 void register_clients_window()
 {
     set_form_proc(connected_clients_slot, connected_clients_proc);
-    idle_jobs().refresh_clients_window = [] { clients_window().refresh_pending = true; };
+    // The idle job carries out the shutdown this window arms.
+    IdleJobs& jobs = idle_jobs();
+    jobs.refresh_clients_window = [] { clients_window().refresh_pending = true; };
+    jobs.remove_all_clients = [] { (void)VDXRemoveClient(all_clients); };
+    jobs.connected_clients = [] { return VDXClientNum(); };
+    jobs.quit = [] { SHRequestQuit(0); };
     register_command(Tag("PDPD"), CommandGate::needs_right,
                      [] { return open_connected_clients(clients_opened_by_command); });
 }

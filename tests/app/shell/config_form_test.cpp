@@ -2,6 +2,7 @@
 #include "app/shell/config_form.h"
 #include "app/shell/config_values.h"
 #include "app/shell/counters.h"
+#include "app/shell/idle.h"
 #include "app/shell/xopl_window.h"
 #include "shell_fixture.h"
 
@@ -259,6 +260,23 @@ TEST(ClientRows, TheRowShowsKindStateAndTimesInColumns)
     client.state = db::client_connected | db::client_in_transaction;
     client.kind = 9;
     EXPECT_EQ(client_row_text(client).substr(0, 2), "@%");
+}
+
+class ClientsWatch : public testing::ShellTest
+{};
+
+TEST_F(ClientsWatch, ACountdownRunOutRemovesTheClientsAndTheArchiveClosesWhenNoneIsLeft)
+{
+    ASSERT_EQ(open(), 0);
+    register_clients_window();
+    ASSERT_GT(VDXClientNum(), 0);
+    idle_state().no_clients_action = 2;
+    idle_state().shutdown_armed = true;
+    (void)TMStartTimeout(&idle_state().shutdown, 0);
+    run_idle_jobs();
+    EXPECT_EQ(VDXClientNum(), 0);
+    EXPECT_FALSE(program_state().archive_open);
+    EXPECT_EQ(+idle_state().no_clients_action, 0);
 }
 
 TEST(ClientRows, TheCountdownReadsHoursMinutesSeconds)
