@@ -34,7 +34,7 @@ namespace {
 
 namespace pitem = item::program_config;
 
-constexpr int32_t path_length = 60;
+constexpr int32_t path_length = 255; // the longest text item a form holds
 constexpr char escape_key = 27, ctrl_w = 23, up_arrow = 30;
 constexpr uint32_t start_cancel = 1, start_confirm = 2;
 constexpr int32_t printer_page = 2, database_page = 6;
@@ -293,7 +293,10 @@ Result confirm_program_window(WindowId window, FormRecord* form)
     if (failed(FMGetFormData(window, form, &checked)))
         return 0;
     ProgramTexts texts = read_program_texts();
-    texts.data_folder = bound_text(form, pitem::ptxt_offset, path_length);
+    // A folder longer than the field stays whole unless it was changed.
+    if (std::string typed = bound_text(form, pitem::ptxt_offset, path_length);
+        typed != texts.data_folder.substr(0, path_length))
+        texts.data_folder = typed;
     ProgramConfig config = collect_program_config(form, state, texts);
     bool restart = get_member(config, &ProgramConfig::max_clients) !=
                    get_member(program_config(), &ProgramConfig::max_clients);

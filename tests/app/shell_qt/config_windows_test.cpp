@@ -135,7 +135,9 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
     Tag help_page;
     bool register_enabled = false;
     int32_t printer_kept = 0;
+    const std::string data_folder = "/srv/contabilita/" + std::string(300, 'x') + "/archivi";
     run({}, [&] {
+        ASSERT_EQ(save_profile_string(Tag("path"), data_folder), 0);
         ASSERT_EQ(run_command(Tag("XPRO")), 0);
         FormRecord* form = member_form(program_config_member);
         opened = form != nullptr;
@@ -200,6 +202,7 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
     EXPECT_EQ(program_config().flags & 0x4000, 0x4000);
     EXPECT_EQ(+program_config().max_clients, 24);
     EXPECT_EQ(static_cast<uint32_t>(program_config().server_address), 0xC0A80114u) << "192.168.1.20";
+    EXPECT_EQ(read_program_texts().data_folder, data_folder) << "a long data folder comes back whole";
 }
 
 TEST_F(ConfigWindows, TheCompanyConfigurationAsksBeforeDatingLotsAndKeepsTheOldValueOnARefusal)
