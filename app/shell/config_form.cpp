@@ -170,6 +170,20 @@ void driver_chosen(WindowId window, FormRecord* form, const ProgramWindow& state
     show_register_controls(window, form, chosen);
 }
 
+// The database's settings (the server's address and options too) are for the
+// expert: Ctrl+Up on their page opens them.
+void lock_database_fields(FormRecord* form, bool locked)
+{
+    for (Tag tag : {pitem::fm03, pitem::fm07}) {
+        FieldGrid* grid = FMGetItemGrid(form, tag);
+        if (!grid)
+            continue;
+        for (uint32_t field = 1; field <= 32; ++field)
+            (void)GRSetFieldOptions(grid, field, cell_disabled, locked);
+        GRRefreshFields(grid);
+    }
+}
+
 // ---- Loading and storing
 
 ProgramServerPageBuffer server_page(const ProgramConfig& config, const ProgramTexts& texts)
@@ -234,6 +248,7 @@ void load_program_window(WindowId window, FormRecord* form)
     show_grid(form, pitem::fm01, server_page(state.config, texts));
     show_grid(form, pitem::fm03, state.config);
     show_grid(form, pitem::fm07, server_options(state.config));
+    lock_database_fields(form, true);
     show_grid(form, pitem::fm06, register_page(state.config, texts));
     set_bound_text(window, form, pitem::path, pitem::ptxt_offset, path_length, texts.data_folder);
     enable_buttons(window, form, pitem::modu, state.config.available_modules.bits() & 0x3);
@@ -360,11 +375,8 @@ void restore_printer_slots()
 
 void unlock_expert_fields(FormRecord* form)
 {
-    if (program_window().page != database_page)
-        return;
-    if (FieldGrid* grid = FMGetItemGrid(form, pitem::fm03))
-        for (uint32_t field = 1; field <= 32; ++field)
-            (void)GRSetFieldOptions(grid, field, cell_disabled, false);
+    if (program_window().page == database_page)
+        lock_database_fields(form, false);
 }
 
 int32_t config_key(FormRecord* form, Param key)

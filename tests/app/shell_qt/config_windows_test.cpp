@@ -135,6 +135,7 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
     Tag help_page;
     bool register_enabled = false;
     int32_t printer_kept = 0;
+    bool database_locked = false;
     const std::string data_folder = "/srv/contabilita/" + std::string(300, 'x') + "/archivi";
     run({}, [&] {
         ASSERT_EQ(save_profile_string(Tag("path"), data_folder), 0);
@@ -153,6 +154,11 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
         set_control_value(window, form, Tag("PDRI"), 2);
         press(program_config_member, Tag("PDRI"), 2);
         register_enabled = !active_before && !(FMGetItemRecord(form, Tag("CACT"))->flags & item_disabled);
+
+        // The database's settings are locked until the expert's key opens them.
+        FieldGrid* database = FMGetItemGrid(form, Tag("FM03"));
+        ASSERT_NE(database, nullptr);
+        database_locked = database->cell(0).has(cell_disabled);
 
         // A printer typed in, another page looked at, and the printer page again.
         auto to_page = [&](uint32_t page) {
@@ -190,6 +196,7 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
     EXPECT_TRUE(opened);
     EXPECT_EQ(help_page, Tag("PROJ")) << "the window in front names its help page";
     EXPECT_TRUE(register_enabled);
+    EXPECT_TRUE(database_locked);
     EXPECT_EQ(printer_kept, 7) << "what was typed on the printer page is shown again";
     EXPECT_EQ(shown_font, 2u) << "a fresh profile has no font: the second";
     EXPECT_EQ(modules & 0x3, 0x1u) << "the menus follow the modules at once";
