@@ -1,16 +1,18 @@
 #include "app/shell/clients_window.h"
 
 #include "app/shell/commands.h"
+#include "app/shell/config_form.h"
 #include "app/shell/connection.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/form_controls.h"
-#include "app/shell/member_procs.h"
-#include "app/shell/window_members.h"
 #include "app/shell/idle.h"
+#include "app/shell/member_procs.h"
 #include "app/shell/settings.h"
 #include "app/shell/users.h"
+#include "app/shell/window_members.h"
 #include "database/vdx.h"
 #include "platform/graphics/cursors.h"
+#include "platform/shell/app.h"
 #include "platform/text/format.h"
 #include "resources/shell/config.h"
 #include "resources/shell/texts.h"
@@ -33,6 +35,7 @@ constexpr uint16_t extra_button_flag = 0x8;
 constexpr uint32_t refresh_button = 1, close_one_button = 2, close_all_button = 3;
 constexpr int32_t all_clients = -1;
 constexpr int32_t countdown_length = 8;
+constexpr size_t moment_width = 18; // "hh:mm:ss  dd/mm/yy"
 
 // What the window keeps while it is open.
 struct ClientsWindow
@@ -231,13 +234,24 @@ void button_pressed(WindowId window, FormRecord* form, Param button)
 
 } // namespace
 
+namespace {
+
+// A time and its day, or blanks as wide for a day 0: no such moment yet.
+std::string moment_text(uint32_t time, uint16_t day)
+{
+    return day == 0 ? std::string(moment_width, ' ')
+                    : format_text("%+T  %+D", TimeOfDay(time), DayNumber(day));
+}
+
+} // namespace
+
 std::string client_row_text(const db::ClientData& c)
 {
     std::string name(c.name, strnlen(c.name, sizeof c.name));
-    return format_text("%c%c%3d  %-20.20s  %6ld  %+T  %+D  %+T  %+D   %8.8lx  %6ld", kind_mark(c.kind),
-                       state_mark(c.state), c.id, name, c.requests, TimeOfDay(c.last_activity_time),
-                       DayNumber(c.last_activity_day), TimeOfDay(c.login_time), DayNumber(c.login_day),
-                       c.address, c.port);
+    return format_text("%c%c%3d  %-20.20s  %6ld  %s  %s   %8.8lx  %6ld", kind_mark(c.kind),
+                       state_mark(c.state), c.id, name, c.requests,
+                       moment_text(c.last_activity_time, c.last_activity_day),
+                       moment_text(c.login_time, c.login_day), c.address, c.port);
 }
 
 std::string client_list_heads()
@@ -277,6 +291,9 @@ int32_t connected_clients_proc(WindowId window, FormRecord* form, FormItem*, Tag
     case form_event_opened:
         show_window(window, form);
         return 0;
+    case form_event_activate:
+        window_activated(form, value);
+        return 0;
     case form_event_idle:
         idle_update(window, form);
         return 0;
@@ -302,7 +319,12 @@ Result open_connected_clients(int32_t mode)
 void register_clients_window()
 {
     set_form_proc(connected_clients_slot, connected_clients_proc);
-    idle_jobs().refresh_clients_window = [] { clients_window().refresh_pending = true; };
+    // The idle job carries out the shutdown this window arms.
+    IdleJobs& jobs = idle_jobs();
+    jobs.refresh_clients_window = [] { clients_window().refresh_pending = true; };
+    jobs.remove_all_clients = [] { (void)VDXRemoveClient(all_clients); };
+    jobs.connected_clients = [] { return VDXClientNum(); };
+    jobs.quit = [] { SHRequestQuit(0); };
     register_command(Tag("PDPD"), CommandGate::needs_right,
                      [] { return open_connected_clients(clients_opened_by_command); });
 }

@@ -184,7 +184,9 @@ void switch_currency(WindowId window, FormRecord* form)
     state.euro_display = !state.euro_display;
     (void)FMSendItemMessage(window, form, citem::valu, buttons_set_text, 1,
                             reinterpret_cast<Param>(state.euro_display ? "Euro" : "Lire"));
-    show_company_grids(form);
+    // Redrawn as typed: what the user changed and has not confirmed stays.
+    if (FieldGrid* grid = FMGetItemGrid(form, citem::fm02))
+        GRRefreshFields(grid);
 }
 
 void change_page(WindowId window, FormRecord* form)

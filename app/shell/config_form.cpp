@@ -7,13 +7,15 @@
 #include "app/shell/connection.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/form_controls.h"
-#include "app/shell/member_procs.h"
-#include "app/shell/window_members.h"
+#include "app/shell/help.h"
 #include "app/shell/index_rebuild.h"
+#include "app/shell/member_procs.h"
 #include "app/shell/menus.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
+#include "app/shell/window_members.h"
+#include "app/shell/window_routines.h"
 #include "database/vdx.h"
 #include "platform/core/report.h"
 #include "platform/graphics/cursors.h"
@@ -32,7 +34,7 @@ namespace {
 
 namespace pitem = item::program_config;
 
-constexpr int32_t path_length = 60;
+constexpr int32_t path_length = 255; // the longest text item a form holds
 constexpr char escape_key = 27, ctrl_w = 23, up_arrow = 30;
 constexpr uint32_t start_cancel = 1, start_confirm = 2;
 constexpr int32_t printer_page = 2, database_page = 6;
@@ -160,6 +162,28 @@ void show_register_controls(WindowId window, FormRecord* form, const ProgramConf
     enable_plu_modes(window, form);
 }
 
+// The register's controls follow the driver chosen, before it is stored.
+void driver_chosen(WindowId window, FormRecord* form, const ProgramWindow& state)
+{
+    ProgramConfig chosen = state.config;
+    chosen.cash_register_kind = static_cast<uint16_t>(control_value(form, pitem::pdri));
+    show_register_controls(window, form, chosen);
+}
+
+// The database's settings (the server's address and options too) are for the
+// expert: Ctrl+Up on their page opens them.
+void lock_database_fields(FormRecord* form, bool locked)
+{
+    for (Tag tag : {pitem::fm03, pitem::fm07}) {
+        FieldGrid* grid = FMGetItemGrid(form, tag);
+        if (!grid)
+            continue;
+        for (uint32_t field = 1; field <= 32; ++field)
+            (void)GRSetFieldOptions(grid, field, cell_disabled, locked);
+        GRRefreshFields(grid);
+    }
+}
+
 // ---- Loading and storing
 
 ProgramServerPageBuffer server_page(const ProgramConfig& config, const ProgramTexts& texts)
@@ -224,6 +248,7 @@ void load_program_window(WindowId window, FormRecord* form)
     show_grid(form, pitem::fm01, server_page(state.config, texts));
     show_grid(form, pitem::fm03, state.config);
     show_grid(form, pitem::fm07, server_options(state.config));
+    lock_database_fields(form, true);
     show_grid(form, pitem::fm06, register_page(state.config, texts));
     set_bound_text(window, form, pitem::path, pitem::ptxt_offset, path_length, texts.data_folder);
     enable_buttons(window, form, pitem::modu, state.config.available_modules.bits() & 0x3);
@@ -283,7 +308,10 @@ Result confirm_program_window(WindowId window, FormRecord* form)
     if (failed(FMGetFormData(window, form, &checked)))
         return 0;
     ProgramTexts texts = read_program_texts();
-    texts.data_folder = bound_text(form, pitem::ptxt_offset, path_length);
+    // A folder longer than the field stays whole unless it was changed.
+    if (std::string typed = bound_text(form, pitem::ptxt_offset, path_length);
+        typed != texts.data_folder.substr(0, path_length))
+        texts.data_folder = typed;
     ProgramConfig config = collect_program_config(form, state, texts);
     bool restart = get_member(config, &ProgramConfig::max_clients) !=
                    get_member(program_config(), &ProgramConfig::max_clients);
@@ -313,6 +341,8 @@ void program_action(WindowId window, FormRecord* form, Tag control, Param value)
 {
     ProgramWindow& state = program_window();
     if (control == pitem::tipo) {
+        if (state.page == printer_page)
+            keep_slot(form, state); // shown again from the slot when the page comes back
         state.page = static_cast<int32_t>(control_value(form, pitem::tipo));
         show_config_pages(window, form);
         if (state.page == printer_page)
@@ -324,7 +354,7 @@ void program_action(WindowId window, FormRecord* form, Tag control, Param value)
     } else if (control == pitem::plum) {
         show_plu_choice(window, form);
     } else if (control == pitem::pdri) {
-        enable_plu_modes(window, form);
+        driver_chosen(window, form, state);
     } else if (control == pitem::choo) {
         choose_data_folder(window, form);
     } else if (control == pitem::fspd || control == pitem::fspo) {
@@ -345,11 +375,8 @@ void restore_printer_slots()
 
 void unlock_expert_fields(FormRecord* form)
 {
-    if (program_window().page != database_page)
-        return;
-    if (FieldGrid* grid = FMGetItemGrid(form, pitem::fm03))
-        for (uint32_t field = 1; field <= 32; ++field)
-            (void)GRSetFieldOptions(grid, field, cell_disabled, false);
+    if (program_window().page == database_page)
+        lock_database_fields(form, false);
 }
 
 int32_t config_key(FormRecord* form, Param key)
@@ -376,6 +403,9 @@ int32_t index_rebuild_proc(WindowId window, FormRecord* form, Tag control, int32
             return 0;
         (void)close_wcda_window(index_rebuild_member);
         return 1;
+    case form_event_activate:
+        window_activated(form, value);
+        return 0;
     case form_event_opened:
         load_index_rebuild(window, form);
         return 0;
@@ -457,6 +487,12 @@ Result save_program_settings(const ProgramConfig& config, const ProgramTexts& te
     return saved;
 }
 
+void window_activated(FormRecord* form, Param active)
+{
+    set_help_context(active ? form->tag : Tag());
+    restore_arrow_cursor(1);
+}
+
 void close_config_window(FormRecord* form)
 {
     if (form->tag == Tag("PROJ"))
@@ -475,6 +511,9 @@ int32_t config_form_proc(WindowId window, FormRecord* form, FormItem*, Tag contr
     switch (event) {
     case form_event_key:
         return config_key(form, value);
+    case form_event_activate:
+        window_activated(form, value);
+        return 0;
     case form_event_idle:
         // "Configura" once something was changed.
         enable_buttons(window, form, Tag("buts"), form->modified ? 0b11 : 0b01);

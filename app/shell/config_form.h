@@ -45,6 +45,9 @@ int32_t confirm_company_date_flag(uint16_t new_cost_centres);   // "Gestione Cen
 // Writes the company's status; failures are reported under SSWR.
 [[nodiscard]] Result save_company_status(const SystemStatus& status);
 
+// While a window of these is in front, its form names the help page.
+void window_activated(FormRecord* form, Param active);
+
 // Registers the windows' procedure and their commands.
 void register_config_windows();
 

@@ -100,6 +100,23 @@ Result fetch_into_file(const FileSpec& target, int32_t options, Fetch fetch)
     return result;
 }
 
+// A mail link names its recipient and nothing more: a '?' or '&' left as it
+// stands would let a link add a subject, a body or an attached file.
+std::string recipient_only(std::string_view address)
+{
+    static constexpr std::string_view kept = "@.-_+~!$'*,;=";
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : address) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || std::isalnum(byte) || kept.find(c) != std::string_view::npos)
+            out += c;
+        else
+            out += {'%', hex[byte >> 4], hex[byte & 0xF]};
+    }
+    return out;
+}
+
 bool is_web_scheme(std::string_view text)
 {
     size_t colon = text.find("://");
@@ -131,7 +148,7 @@ void INCloseBrowserSession(LinkSession* session)
 Result INOpenUrl(LinkSession*, std::string_view text)
 {
     if (text.size() > mail_prefix_length - 1 && starts_without_case(text, "mailto:"))
-        return OSLaunchFile("mailto:" + std::string(text.substr(mail_prefix_length)));
+        return OSLaunchFile("mailto:" + recipient_only(text.substr(mail_prefix_length)));
     if (text.empty() || !is_web_scheme(text))
         return GEN_ERR_BAD_PARAM;
     return OSLaunchFile(text.find("://") == std::string_view::npos ? "http://" + std::string(text)
@@ -334,14 +351,19 @@ Result INHttpGetMemory(HttpConnection* connection, std::string_view object, MemH
         return GEN_ERR_BAD_PARAM;
     if (Result emptied = MHResizeHandle(memory, 0); failed(emptied))
         return emptied;
-    return host::http_get(http_call(*connection), object, [memory](std::span<const unsigned char> bytes) {
-        size_t had = MHGetHandleSize(memory);
-        if (Result grown = MHResizeHandle(memory, had + bytes.size()); failed(grown))
-            return grown;
-        HandleLock lock(memory);
-        std::memcpy(lock.get<unsigned char>() + had, bytes.data(), bytes.size());
-        return Result{0};
-    });
+    Result result =
+        host::http_get(http_call(*connection), object, [memory](std::span<const unsigned char> bytes) {
+            size_t had = MHGetHandleSize(memory);
+            if (Result grown = MHResizeHandle(memory, had + bytes.size()); failed(grown))
+                return grown;
+            HandleLock lock(memory);
+            std::memcpy(lock.get<unsigned char>() + had, bytes.data(), bytes.size());
+            return Result{0};
+        });
+    // A body cut short is not handed on as if it were the object.
+    if (failed(result))
+        (void)MHResizeHandle(memory, 0);
+    return result;
 }
 
 } // namespace velto

@@ -2,6 +2,7 @@
 #include "app/shell/config_form.h"
 #include "app/shell/config_values.h"
 #include "app/shell/counters.h"
+#include "app/shell/idle.h"
 #include "app/shell/xopl_window.h"
 #include "shell_fixture.h"
 
@@ -239,6 +240,7 @@ TEST(ClientRows, TheRowShowsKindStateAndTimesInColumns)
     client.requests = 1234;
     std::strcpy(client.name, "ROSSI");
     client.last_activity_time = (9 * 3600 + 5 * 60) * 1000;
+    client.last_activity_day = 1;
     client.address = 0x7F000001;
     client.port = 5001;
     std::string row = client_row_text(client);
@@ -247,12 +249,34 @@ TEST(ClientRows, TheRowShowsKindStateAndTimesInColumns)
     EXPECT_NE(row.find("7f000001    5001"), std::string::npos) << row;
     EXPECT_EQ(row.size(), 94u);
     EXPECT_EQ(client_list_heads().find("Nome"), 7u) << "the head stands over its column";
+    EXPECT_EQ(row.substr(55, 20), std::string(20, ' ')) << "not logged in: no day 0 shown as a date";
+
+    client.last_activity_day = 0;
+    EXPECT_EQ(client_row_text(client).substr(35, 20), std::string(20, ' ')) << "no request yet";
+    EXPECT_EQ(client_row_text(client).size(), 94u);
 
     client.state = 0;
     EXPECT_EQ(client_row_text(client)[1], '?') << "not connected";
     client.state = db::client_connected | db::client_in_transaction;
     client.kind = 9;
     EXPECT_EQ(client_row_text(client).substr(0, 2), "@%");
+}
+
+class ClientsWatch : public testing::ShellTest
+{};
+
+TEST_F(ClientsWatch, ACountdownRunOutRemovesTheClientsAndTheArchiveClosesWhenNoneIsLeft)
+{
+    ASSERT_EQ(open(), 0);
+    register_clients_window();
+    ASSERT_GT(VDXClientNum(), 0);
+    idle_state().no_clients_action = 2;
+    idle_state().shutdown_armed = true;
+    (void)TMStartTimeout(&idle_state().shutdown, 0);
+    run_idle_jobs();
+    EXPECT_EQ(VDXClientNum(), 0);
+    EXPECT_FALSE(program_state().archive_open);
+    EXPECT_EQ(+idle_state().no_clients_action, 0);
 }
 
 TEST(ClientRows, TheCountdownReadsHoursMinutesSeconds)

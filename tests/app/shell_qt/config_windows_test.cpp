@@ -7,6 +7,7 @@
 #include "app/shell/commands.h"
 #include "app/shell/config_form.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/help.h"
 #include "app/shell/idle.h"
 #include "app/shell/index_rebuild.h"
 #include "app/shell/menus.h"
@@ -131,14 +132,49 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
 {
     bool opened = false;
     uint32_t shown_font = 0, modules = 0;
+    Tag help_page;
+    bool register_enabled = false;
+    int32_t printer_kept = 0;
+    bool database_locked = false;
+    const std::string data_folder = "/srv/contabilita/" + std::string(300, 'x') + "/archivi";
     run({}, [&] {
+        ASSERT_EQ(save_profile_string(Tag("path"), data_folder), 0);
         ASSERT_EQ(run_command(Tag("XPRO")), 0);
         FormRecord* form = member_form(program_config_member);
         opened = form != nullptr;
         ASSERT_TRUE(opened);
         WindowId window = member_window(program_config_member);
+        QCoreApplication::processEvents();
+        help_page = help_context();
         shown_font = control_value(form, Tag("FFON"));
         shoot_pages(program_config_member, "program_config", 7);
+
+        // A fresh profile describes no register; choosing its driver makes its options editable.
+        bool active_before = !(FMGetItemRecord(form, Tag("CACT"))->flags & item_disabled);
+        set_control_value(window, form, Tag("PDRI"), 2);
+        press(program_config_member, Tag("PDRI"), 2);
+        register_enabled = !active_before && !(FMGetItemRecord(form, Tag("CACT"))->flags & item_disabled);
+
+        // The database's settings are locked until the expert's key opens them.
+        FieldGrid* database = FMGetItemGrid(form, Tag("FM03"));
+        ASSERT_NE(database, nullptr);
+        database_locked = database->cell(0).has(cell_disabled);
+
+        // A printer typed in, another page looked at, and the printer page again.
+        auto to_page = [&](uint32_t page) {
+            set_control_value(window, form, Tag("TIPO"), page);
+            press(program_config_member, Tag("TIPO"), page);
+        };
+        to_page(2);
+        PrintSlot typed{};
+        ASSERT_TRUE(read_grid(form, Tag("FM02"), typed));
+        set_member(typed, &PrintSlot::definition_key, 7);
+        show_grid(form, Tag("FM02"), typed);
+        to_page(1);
+        to_page(2);
+        PrintSlot shown{};
+        ASSERT_TRUE(read_grid(form, Tag("FM02"), shown));
+        printer_kept = get_member(shown, &PrintSlot::definition_key);
 
         set_control_value(window, form, Tag("FBCK"), 1);
         set_control_value(window, form, Tag("MODU"), 0x1); // accounting only
@@ -158,6 +194,10 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
         press(program_config_member, Tag("buts"), 2);
     });
     EXPECT_TRUE(opened);
+    EXPECT_EQ(help_page, Tag("PROJ")) << "the window in front names its help page";
+    EXPECT_TRUE(register_enabled);
+    EXPECT_TRUE(database_locked);
+    EXPECT_EQ(printer_kept, 7) << "what was typed on the printer page is shown again";
     EXPECT_EQ(shown_font, 2u) << "a fresh profile has no font: the second";
     EXPECT_EQ(modules & 0x3, 0x1u) << "the menus follow the modules at once";
     ASSERT_EQ(answers.alerts.size(), 1u);
@@ -169,12 +209,14 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
     EXPECT_EQ(program_config().flags & 0x4000, 0x4000);
     EXPECT_EQ(+program_config().max_clients, 24);
     EXPECT_EQ(static_cast<uint32_t>(program_config().server_address), 0xC0A80114u) << "192.168.1.20";
+    EXPECT_EQ(read_program_texts().data_folder, data_folder) << "a long data folder comes back whole";
 }
 
 TEST_F(ConfigWindows, TheCompanyConfigurationAsksBeforeDatingLotsAndKeepsTheOldValueOnARefusal)
 {
     std::vector<Tag> asked;
     uint16_t after_refusal = 0xFFFF, after_yes = 0;
+    int16_t due_day_kept = 0;
     run({archive_path}, [&] {
         prompts().ask = [&](Tag text, Tag, std::string_view) {
             asked.push_back(text);
@@ -185,6 +227,15 @@ TEST_F(ConfigWindows, TheCompanyConfigurationAsksBeforeDatingLotsAndKeepsTheOldV
         ASSERT_NE(form, nullptr);
         WindowId window = member_window(company_config_member);
         shoot_pages(company_config_member, "company_config", 9);
+
+        // Switching the currency shown keeps what was typed and not yet confirmed.
+        SystemStatus typed = company_state().status;
+        set_member(typed, &SystemStatus::excluded_month_due_day, int16_t{15});
+        show_grid(form, Tag("FM01"), typed);
+        press(company_config_member, Tag("VALU"), 1);
+        SystemStatus after_switch = company_state().status;
+        read_grid_fields(form, Tag("FM01"), after_switch);
+        due_day_kept = get_member(after_switch, &SystemStatus::excluded_month_due_day);
 
         set_control_value(window, form, Tag("GELO"), 0x1);
         press(company_config_member, Tag("buts"), 2);
@@ -198,6 +249,7 @@ TEST_F(ConfigWindows, TheCompanyConfigurationAsksBeforeDatingLotsAndKeepsTheOldV
     EXPECT_EQ(asked, (std::vector<Tag>{Tag("VALO"), Tag("VALO")}));
     EXPECT_EQ(after_refusal, 0) << "refused: nothing stored";
     EXPECT_EQ(after_yes, 0x1);
+    EXPECT_EQ(due_day_kept, 15);
 }
 
 TEST_F(ConfigWindows, TheLinkSettingsKeepTheirPasswordsOutOfTheSettingsFile)

@@ -2,6 +2,7 @@
 #include "platform/host/transfer.h"
 #include "platform/net/internet.h"
 #include "platform/net/loopback_servers.h"
+#include "platform/shell/fake_desktop.h"
 
 #include <cstring>
 #include <filesystem>
@@ -167,6 +168,9 @@ TEST_F(HttpTest, AnErrorStatusOrAShortBodyFailsAndWritesNoFile)
         EXPECT_LT(INHttpGetFile(&http, object, &file, 0), 0);
         EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
         EXPECT_LT(INHttpRequest(&http, object), 0);
+        OwnedHandle memory(MHAllocHandle(10));
+        EXPECT_LT(INHttpGetMemory(&http, object, memory.get(), 0), 0);
+        EXPECT_EQ(MHGetHandleSize(memory.get()), 0u) << "nothing of a body cut short";
     }
 }
 
@@ -205,6 +209,21 @@ TEST(Links, OnlyMailAndWebAddressesAreOpened)
     for (const Case& c : cases)
         EXPECT_EQ(INOpenUrl(&links, c.text), c.result) << c.text;
     INCloseBrowserSession(&links);
+}
+
+TEST(Links, AMailLinkNamesOnlyItsRecipient)
+{
+    test::FakeDesktop desktop;
+    LinkSession links;
+    ASSERT_EQ(INOpenBrowserSession(&links), 0);
+    EXPECT_EQ(INOpenUrl(&links, "MAILTO:ordini+web@example.it"), 0);
+    EXPECT_EQ(INOpenUrl(&links, "mailto:a@example.it?attach=/home/u/.ssh/id_rsa&body=x y"), 0);
+    EXPECT_EQ(INOpenUrl(&links, "http://example.it/listino?anno=2026"), 0);
+    EXPECT_EQ(desktop.launched, (std::vector<std::string>{
+                                    "mailto:ordini+web@example.it",
+                                    "mailto:a@example.it%3Fattach=%2Fhome%2Fu%2F.ssh%2Fid_rsa%26body=x%20y",
+                                    "http://example.it/listino?anno=2026",
+                                }));
 }
 
 TEST(TransferSize, IsAlwaysTheSameGuess)

@@ -70,6 +70,37 @@ TEST(PortDevices, NamesMapToTheSystemLinesUnlessSet)
     EXPECT_EQ(port_device_path("LPT2"), "/dev/usb/lp1");
 }
 
+TEST(PortDevices, ASettingsFileNamesThePathsOfThePortsItLists)
+{
+    testing::TempFolder folder;
+    folder.write("etichette.prn", "");
+    folder.write(std::string(port_settings_name), "# stampante delle etichette\r\n"
+                                                  "lpt2 = " +
+                                                      folder.path() +
+                                                      "/etichette.prn\r\n"
+                                                      "COM4=/dev/ttyUSB0\n"
+                                                      "PRN=/dev/null\n"
+                                                      "COM5=\n"
+                                                      "COM6 /dev/ttyUSB1\n");
+    ASSERT_EQ(read_port_device_paths(folder.spec(port_settings_name)), 0);
+    EXPECT_EQ(port_device_path("LPT2"), folder.path() + "/etichette.prn");
+    EXPECT_EQ(port_device_path("COM4"), "/dev/ttyUSB0");
+    EXPECT_EQ(port_device_path("PRN"), "") << "not a port";
+    EXPECT_EQ(port_device_path("COM5"), "/dev/ttyS4") << "no path: the default";
+    EXPECT_EQ(port_device_path("COM6"), "/dev/ttyS5") << "no '='";
+
+    CPPort port;
+    CPInitPort(&port);
+    CPSetLine(&port, false, '2', 0, 0, 0, 0);
+    ASSERT_EQ(CPOpenPort(&port), 0);
+    EXPECT_EQ(CPWriteString(&port, "ETK\r\n"), 5);
+    CPClosePort(&port);
+    EXPECT_EQ(folder.read("etichette.prn"), "ETK\r\n");
+    EXPECT_LT(read_port_device_paths(folder.spec("manca.txt")), 0);
+    set_port_device_path("LPT2", "");
+    set_port_device_path("COM4", "");
+}
+
 TEST(PlainPort, SetLineTakesOnlyValuesThatMakeSense)
 {
     CPPort port;

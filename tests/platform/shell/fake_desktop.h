@@ -130,7 +130,12 @@ public:
     bool mouse_button_down() override { return button_down; }
     void beep() override { ++beeps; }
     int32_t colour_depth() override { return 24; }
-    Result launch_file(std::string_view) override { return 0; }
+    Result launch_file(std::string_view path) override
+    {
+        launched.emplace_back(path);
+        return 0;
+    }
+    std::vector<std::string> launched;
 
     struct Control
     {
