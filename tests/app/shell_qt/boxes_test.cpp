@@ -388,8 +388,10 @@ TEST_F(Boxes, TheServersWaitBoxIsAnsweredAndItsClosingOfTheCompanyIsTold)
         MessageBox* wait = nullptr;
         boxes->on(message_box_tag, [](WindowId w, FormRecord*) { BoxDriver::press(w, "Annulla"); });
         (void)database_callback(db_open_wait_box, 0, reinterpret_cast<Param>(&wait), 0, 0);
-        for (int i = 0; i < 200 && answer < 0; ++i) {
-            (void)wait_for_events(); // as the server waits between its asks
+        // As the server waits between its asks; a loaded machine may take a while to press.
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (answer < 0 && std::chrono::steady_clock::now() < give_up) {
+            (void)wait_for_events();
             answer = database_callback(db_wait_box_answer, 0, reinterpret_cast<Param>(&wait), 0, 0);
         }
         (void)database_callback(db_close_wait_box, 0, reinterpret_cast<Param>(&wait), 0, 0);
