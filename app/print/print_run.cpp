@@ -140,8 +140,7 @@ bool PrintRun::print(int32_t section)
         return false;
     Result printed = print_section(job_, section, 0);
     if (printed == print_stopped) {
-        stopped_ = true;
-        result_ = print_stopped;
+        stop();
         return false;
     }
     return true;
@@ -153,14 +152,20 @@ void PrintRun::step(int32_t position)
     step_print_progress(position);
 }
 
+// A stop by the user, or by the device's failure, which the user has been shown.
+void PrintRun::stop()
+{
+    stopped_ = true;
+    Result error = print_engine().job.output_error;
+    result_ = failed(error) ? error : print_stopped;
+}
+
 Result PrintRun::finish()
 {
     if (stage_ != Stage::printing)
         return result_;
-    if (!stopped_ && check_print_stop() < 0) {
-        stopped_ = true;
-        result_ = print_stopped;
-    }
+    if (!stopped_ && check_print_stop() < 0)
+        stop();
     if (!stopped_) {
         (void)RPFinishPage(job_, finish_footer_below, body_section);
         result_ = end_print_document(job_, false);

@@ -20,6 +20,7 @@
 #include "app/print/print_state.h"
 #include "ui/report/job.h"
 
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -60,6 +61,14 @@ public:
     ReportJob& job() { return job_; }
     // The section's record, cleared, for the report to fill.
     RecordImage section(int32_t section);
+    // The section's record set to `values`, a record of the section's own layout.
+    template <class Record>
+    void put(Tag section, const Record& values)
+    {
+        RecordImage record = this->section(static_cast<int32_t>(section.value));
+        if (record.data && record.length == sizeof values)
+            std::memcpy(record.data, &values, sizeof values);
+    }
     // The company heading and archive name in a heading section, printed by the page cycle.
     RecordImage heading(int32_t section);
     // False once the user stopped or the device failed: the report leaves its loop.
@@ -81,6 +90,7 @@ private:
     };
     void start(const PrintRequest& request);
     bool choose_destination(const PrintRequest& request);
+    void stop();
 
     Stage stage_ = Stage::refused;
     bool with_dialog_ = true;

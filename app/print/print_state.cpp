@@ -6,6 +6,7 @@
 #include "app/shell/messages.h"
 #include "database/vdx.h"
 #include "platform/core/report.h"
+#include "platform/host/desktop.h"
 #include "platform/shell/app.h"
 #include "platform/shell/tick_tasks.h"
 #include "resources/print/print.h"
@@ -42,9 +43,11 @@ bool application_inactive()
     return (app_record().shell_flags & shell_inactive) != 0;
 }
 
-void dispatch_events()
+// A print run without a display (a test, a batch) has no events to dispatch.
+void dispatch_events(int32_t flags = 0)
 {
-    (void)SHProcessEvents(0);
+    if (host::desktop())
+        (void)SHProcessEvents(flags);
 }
 
 bool working_in_euro()
@@ -73,6 +76,7 @@ void stop_for_output_error(Result error)
     (void)VDXAdd_Internal_Err(output_error_context, error, 0, nullptr);
     (void)report_error(error, output_error_context, "", 0);
     print_engine().job.run = PrintRunState::stopped;
+    print_engine().job.output_error = error;
 }
 
 } // namespace
@@ -172,7 +176,7 @@ void wait_print_start()
     // Nobody is left to press start: the dialog went away under the print.
     if (job.run == PrintRunState::waiting)
         job.run = PrintRunState::stopped;
-    (void)SHProcessEvents(paint_and_activation);
+    dispatch_events(paint_and_activation);
 }
 
 int32_t check_print_stop()

@@ -56,6 +56,7 @@ struct PrintJobState
     uint8_t slot = first_print_slot;
     PrintRunState run = PrintRunState::waiting;
     int32_t steps = 0;
+    Result output_error = 0; // the device's first failure, which stopped the print
     bool no_currency_choice = false;
     bool euro = false;
     std::string title; // the report command's text, at most 64 bytes

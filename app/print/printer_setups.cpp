@@ -143,6 +143,12 @@ void use_current_setup()
     RPSetPrinterSetup(setups().current.get());
 }
 
+void set_current_setup(MemHandle setup)
+{
+    setups().current.reset(setup == null_handle ? null_handle : MHDuplicateHandle(setup));
+    RPSetPrinterSetup(setups().current.get());
+}
+
 Result fit_orientation(ReportJob& job, bool landscape)
 {
     if (fits(job, landscape))

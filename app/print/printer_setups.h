@@ -31,6 +31,8 @@ enum class SetupKey : int32_t
 // The PDF setup of that orientation, printing into `file`.
 [[nodiscard]] Result use_pdf_setup(bool landscape, const FileSpec& file);
 void use_current_setup();
+// A copy of `setup` becomes the program's current printer setup.
+void set_current_setup(MemHandle setup);
 // Makes the system printer's setup fit the layout's orientation: the stored
 // report setup when the settings keep them, else the page-setup dialog.
 [[nodiscard]] Result fit_orientation(ReportJob& job, bool landscape);

@@ -52,15 +52,31 @@ std::shared_ptr<TextFile> state_of(ReportJob& job)
     return made;
 }
 
+// An existing file is emptied, never deleted: the name the user chose may be a device.
+Result open_emptied(TextFile& text)
+{
+    text.file = FAOpenFile(&text.spec, fa_write);
+    if (!text.file)
+        text.file =
+            FACreateAndOpenFile(&text.spec, text_creator, text_file_type, fa_open_after_create | fa_write);
+    if (!text.file || text.file == fa_created_not_opened) {
+        text.file = nullptr;
+        return failed(FAGetLastError(nullptr)) ? FAGetLastError(nullptr) : GEN_ERR_NOT_OPEN;
+    }
+    if (FAGetFileSize(text.file) <= 0)
+        return 0;
+    if (Result emptied = FASetFileSize(text.file, 0); failed(emptied))
+        return emptied;
+    return FASetFilePos(text.file, fa_from_start, 0);
+}
+
 Result start(ReportJob& job)
 {
     std::shared_ptr<TextFile> text = state_of(job);
     (void)text->close();
-    text->file = FACreateAndOpenFile(&text->spec, text_creator, text_file_type,
-                                     fa_delete_first | fa_open_after_create);
-    if (!text->file || text->file == fa_created_not_opened) {
-        text->file = nullptr;
-        return failed(FAGetLastError(nullptr)) ? FAGetLastError(nullptr) : GEN_ERR_NOT_OPEN;
+    if (Result opened = open_emptied(*text); failed(opened)) {
+        (void)text->close();
+        return opened;
     }
     job.flags |= job_character_device;
     job.text = {cursor_form_feed, 1, 1, 0, &job};
