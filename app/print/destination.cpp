@@ -54,9 +54,9 @@ std::string print_text(TextKey key)
     return dictionary_text(key).value_or("");
 }
 
-void show_message(TextKey key)
+void show_message(WindowId window, FormRecord* form, TextKey key)
 {
-    set_box_text(dialog().box.window(), dialog().box.form(), pitem::mess, print_text(key));
+    set_box_text(window, form, pitem::mess, print_text(key));
 }
 
 // The radio button of a destination, 1 to 3, and back.
@@ -91,7 +91,7 @@ void show_dialog(WindowId window, FormRecord* form)
     set_control_value(window, form, pitem::valu, job.euro ? 0 : 1);
     if (job.no_currency_choice)
         (void)FMSendItemMessage(window, form, pitem::valu, WHide, 0, 0);
-    show_message(text::align_paper);
+    show_message(window, form, text::align_paper);
     apply_destination(window, form, PrintDestination::printer);
     show_slot_name(window, form, job.slot);
 }
@@ -112,13 +112,13 @@ void press(WindowId window, FormRecord* form, int32_t button)
     if (button == start_button) {
         enable_buttons(window, form, pitem::butt, stop_and_suspend);
         take_choices(form);
-        show_message(text::printing);
+        show_message(window, form, text::printing);
         job.run = PrintRunState::running;
     } else if (button == stop_button) {
         job.run = PrintRunState::stopped;
     } else if (button == suspend_button) {
         enable_buttons(window, form, pitem::butt, start_and_stop);
-        show_message(text::suspended);
+        show_message(window, form, text::suspended);
         job.run = PrintRunState::waiting;
     }
 }
