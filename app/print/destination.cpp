@@ -41,6 +41,7 @@ struct Dialog
 {
     BoxWindow box;
     DestinationAnswer answer;
+    PrintNotice notice;
 };
 
 Dialog& dialog()
@@ -288,9 +289,17 @@ void end_preview_progress()
     (void)FMSendItemMessage(no_window, job.preview_form, print_button_item, WShow, 0, 0);
 }
 
+void set_print_notice(PrintNotice notice)
+{
+    dialog().notice = std::move(notice);
+}
+
 void show_print_notice(TextKey text)
 {
-    (void)run_message_box(print_text(text), 0, Tag("cont"));
+    if (dialog().notice)
+        dialog().notice(text);
+    else
+        (void)run_message_box(print_text(text), 0, Tag("cont"));
 }
 
 void close_print_dialog()

@@ -23,5 +23,8 @@ void show_print_notice(TextKey text);
 // engine's destination, kind, slot and output file and answers the destination.
 using DestinationAnswer = std::function<PrintDestination(PrintJobState& job)>;
 void set_destination_answer(DestinationAnswer answer);
+// And they take the notices in place of the boxes.
+using PrintNotice = std::function<void(TextKey text)>;
+void set_print_notice(PrintNotice notice);
 
 } // namespace velto

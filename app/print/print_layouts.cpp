@@ -10,6 +10,7 @@
 #include "app/shell/settings.h"
 #include "platform/core/memory.h"
 #include "platform/core/report.h"
+#include "platform/files/folders.h"
 #include "platform/resources/resource_file.h"
 #include "records/record_support.h"
 #include "resources/print/print.h"
@@ -73,14 +74,30 @@ bool module_has_layout(RFFile& rf, int32_t id)
     return true;
 }
 
+Result module_in(FileSpec folder, RFFile& rf)
+{
+    if (Result named = folder.set_name(custom_module_name); failed(named))
+        return named;
+    return RFOpenFile(rf, folder, 0);
+}
+
+// The program's folder first, then "Norvalle" among the user's documents (never created here).
 Result open_module_file(RFFile& rf)
 {
-    FileSpec spec;
-    if (Result found = program_folder(spec); failed(found))
+    FileSpec folder;
+    if (Result found = program_folder(folder); failed(found))
         return found;
-    if (Result named = FASetFileSpec(&spec, &spec, set_spec_name, 0, {}, custom_module_name); failed(named))
-        return named;
-    return RFOpenFile(rf, spec, 0);
+    Result opened = module_in(folder, rf);
+    if (!failed(opened) || opened == GEN_ERR_BAD_PARAM || opened == GEN_ERR_DAMAGED)
+        return opened;
+    FileSpec documents;
+    if (failed(FAGetSpecialFolder(folder_documents | folder_do_not_create, &documents)))
+        return opened;
+    FileSpec maker;
+    if (failed(FASetFileSpec(&maker, &documents, set_spec_name, 0, {}, "Norvalle")) ||
+        failed(FAFindFolder(&maker, &documents)))
+        return opened;
+    return module_in(documents, rf);
 }
 
 Result open_custom_print_module()

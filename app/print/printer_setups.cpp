@@ -24,11 +24,22 @@ struct Setups
     OwnedHandle current;
     OwnedHandle pdf_portrait;
     OwnedHandle pdf_landscape;
+    bool loaded = false;
 };
 
+Result with_profile(const std::function<Result(RFFile&)>& work);
+
+// Read from the profile the first time a print needs them.
 Setups& setups()
 {
     static Setups s;
+    if (!s.loaded) {
+        s.loaded = true;
+        (void)with_profile([](RFFile& profile) {
+            load_printer_setups(profile);
+            return Result{0};
+        });
+    }
     return s;
 }
 
@@ -177,6 +188,7 @@ Result fit_orientation(ReportJob& job, bool landscape)
 void load_printer_setups(RFFile& profile)
 {
     Setups& s = setups();
+    s.loaded = true;
     MemHandle read = null_handle;
     if (succeeded(load_printer_setup(profile, SetupKey::current, &read)))
         s.current.reset(read);

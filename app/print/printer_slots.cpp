@@ -28,10 +28,24 @@ constexpr std::array<std::string_view, 4> printer_ports{"COM1", "COM2", "LPT1", 
 constexpr std::array<std::string_view, 4> printer_port_texts{"COM1 (seriale)", "COM2 (seriale)",
                                                              "LPT1 (parallela)", "LPT2 (parallela)"};
 
+struct Definitions
+{
+    std::vector<DirectPrinterDef> list;
+    bool loaded = false;
+};
+
+Definitions& definitions_state()
+{
+    static Definitions d;
+    return d;
+}
+
+// Read from the dictionary the first time a print asks for them.
 std::vector<DirectPrinterDef>& definitions()
 {
-    static std::vector<DirectPrinterDef> defs;
-    return defs;
+    if (!definitions_state().loaded)
+        load_printer_defs();
+    return definitions_state().list;
 }
 
 uint32_t le32(std::span<const uint8_t> bytes, size_t at)
@@ -127,7 +141,8 @@ std::vector<uint8_t> write_direct_printer_def(const DirectPrinterDef& def)
 
 void load_printer_defs()
 {
-    std::vector<DirectPrinterDef>& defs = definitions();
+    definitions_state().loaded = true;
+    std::vector<DirectPrinterDef>& defs = definitions_state().list;
     defs.clear();
     for (int32_t id = 1; id <= longest_def_id; ++id)
         if (std::optional<DirectPrinterDef> def = dictionary_definition(id))
@@ -138,7 +153,7 @@ void load_printer_defs()
 
 void free_printer_defs()
 {
-    definitions().clear();
+    definitions_state() = Definitions{};
 }
 
 const std::vector<DirectPrinterDef>& printer_defs()
