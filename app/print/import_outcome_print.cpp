@@ -57,17 +57,17 @@ Result print_import_outcome(const ImportOutcomes& outcomes, bool plain, bool to_
     PrintRun run(request);
     if (!run)
         return run.result();
-    (void)run.heading(static_cast<int32_t>(Sections::heading.value));
+    (void)run.heading(Sections::heading);
     int32_t position = 0;
     for (const ImportOutcomeEntry& entry : outcomes.entries) {
         run.step(++position);
         Tag section = archive == articles ? article_section(entry, outcomes) : Sections::agreement;
         run.put(section, row_of(entry, outcomes));
-        if (!run.print(static_cast<int32_t>(section.value)))
+        if (!run.print(section))
             return run.finish();
     }
     run.put(Sections::summary, summary_of(outcomes));
-    (void)run.print(static_cast<int32_t>(Sections::summary.value));
+    (void)run.print(Sections::summary);
     return run.finish();
 }
 

@@ -7,11 +7,10 @@
 //     PrintRun run({.busy = Tag("LBAN"), .report = Tag("LBAN"), .layout = BankList::id, .count = n});
 //     if (!run)
 //         return run.result();
-//     run.heading(BankList::sections::heading);
+//     (void)run.heading(BankList::sections::heading);
 //     for (int32_t i = 0; i < n; ++i) {
 //         run.step(i);
-//         RecordImage row = run.section(BankList::sections::rows);
-//         ...fill the row...
+//         run.put(BankList::sections::rows, banks[i]);
 //         if (!run.print(BankList::sections::rows))
 //             break; // stopped
 //     }
@@ -71,8 +70,10 @@ public:
     }
     // The company heading and archive name in a heading section, printed by the page cycle.
     RecordImage heading(int32_t section);
+    RecordImage heading(Tag section) { return heading(static_cast<int32_t>(section.value)); }
     // False once the user stopped or the device failed: the report leaves its loop.
     bool print(int32_t section);
+    bool print(Tag section) { return print(static_cast<int32_t>(section.value)); }
     void step(int32_t position);
     bool stopped() const { return stopped_; }
     // The page footer and the end of the document, unless stopped.

@@ -44,7 +44,7 @@ double print_rows(int32_t rows)
         row.code.assign_cut("ART" + std::to_string(i));
         row.error = i;
         run.put(ImportOutcomeList::sections::imported, row);
-        if (!run.print(static_cast<int32_t>(ImportOutcomeList::sections::imported.value)))
+        if (!run.print(ImportOutcomeList::sections::imported))
             return -1;
     }
     return failed(run.finish()) ? -1 : bench::seconds_since(start);

@@ -90,7 +90,7 @@ protected:
             row.outcome.assign_cut("Importato");
             row.code.assign_cut("A" + std::to_string(i));
             run.put(ImportOutcomeList::sections::imported, row);
-            if (!run.print(static_cast<int32_t>(ImportOutcomeList::sections::imported.value)))
+            if (!run.print(ImportOutcomeList::sections::imported))
                 return;
         }
     }

@@ -71,7 +71,7 @@ TEST_F(PrintRunTest, StopEndsTheLoopAtOnceAndReleasesEverything)
             run.step(i);
             if (i == 50)
                 print_engine().job.run = PrintRunState::stopped; // the stop button
-            if (!run.print(static_cast<int32_t>(ImportOutcomeList::sections::imported.value)))
+            if (!run.print(ImportOutcomeList::sections::imported))
                 break;
             last = i;
         }
@@ -92,7 +92,7 @@ TEST_F(PrintRunTest, AStopWhileSuspendedEndsThePrintWithoutARow)
     ASSERT_TRUE(run);
     print_engine().job.run = PrintRunState::waiting; // suspended, and no dialog left to start it again
     EXPECT_EQ(check_print_stop(), -1);
-    EXPECT_FALSE(run.print(static_cast<int32_t>(ImportOutcomeList::sections::imported.value)));
+    EXPECT_FALSE(run.print(ImportOutcomeList::sections::imported));
     EXPECT_EQ(run.finish(), print_stopped);
 }
 
