@@ -171,8 +171,9 @@ void finish_print_progress(int32_t position)
 void wait_print_start()
 {
     PrintJobState& job = print_engine().job;
-    while (job.run == PrintRunState::waiting && job.dialog != no_window)
-        dispatch_events();
+    // Waiting for the person sleeps between events, rather than spinning.
+    while (job.run == PrintRunState::waiting && job.dialog != no_window && host::desktop())
+        (void)wait_for_events();
     // Nobody is left to press start: the dialog went away under the print.
     if (job.run == PrintRunState::waiting)
         job.run = PrintRunState::stopped;
