@@ -1,5 +1,6 @@
 #include "app/print/destination.h"
 
+#include "app/print/printer_setups.h"
 #include "app/print/printer_slots.h"
 #include "app/shell/box_window.h"
 #include "app/shell/company.h"
@@ -180,14 +181,6 @@ std::string default_disk_name()
     return safe_file_name(title.empty() ? print_text(text::disk_default_name) : title);
 }
 
-Result pdf_file_in_program_folder(FileSpec& out)
-{
-    FileSpec folder;
-    if (Result found = program_folder(folder); failed(found))
-        return found;
-    return FASetFileSpec(&out, &folder, set_spec_name, 0, {}, default_disk_name() + ".pdf");
-}
-
 // The save dialog of the disk kinds 1 to 3; false when the user cancelled it.
 bool ask_disk_file(DiskKind kind)
 {
@@ -210,7 +203,7 @@ bool choose_output_file()
     if (job.destination != PrintDestination::disk)
         return true;
     if (job.disk_kind == DiskKind::pdf)
-        return succeeded(pdf_file_in_program_folder(job.output_file));
+        return succeeded(default_pdf_file(job.output_file));
     return ask_disk_file(job.disk_kind);
 }
 

@@ -244,6 +244,15 @@ void set_file_page(ReportJob& job, uint32_t layout_flags)
     RPSetJobRects(job, &page, &body);
 }
 
+// The pages a printer would have printed, into the PDF file of the print.
+Result print_into_pdf(bool landscape)
+{
+    FileSpec file;
+    if (Result named = default_pdf_file(file); failed(named))
+        return named;
+    return use_pdf_setup(landscape, file);
+}
+
 // The layout's printer setup: the PDF one for PDF files; for a system printer
 // one that matches the layout's orientation.
 Result choose_printer_setup(ReportJob& job, uint32_t layout_flags)
@@ -255,6 +264,8 @@ Result choose_printer_setup(ReportJob& job, uint32_t layout_flags)
     use_current_setup();
     if (!print_to(PrintDestination::printer) || !is_system_printer(chosen_slot()))
         return 0;
+    if (!machine_has_printer())
+        return print_into_pdf(landscape);
     return fit_orientation(job, landscape);
 }
 

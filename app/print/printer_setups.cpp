@@ -1,5 +1,6 @@
 #include "app/print/printer_setups.h"
 
+#include "app/print/print_state.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/settings.h"
 #include "platform/graphics/dialogs.h"
@@ -132,6 +133,21 @@ Result run_page_setup(ReportJob& job, MemHandle* setup)
         MHFreeHandle(*setup);
     *setup = RPGetPrinterSetup();
     return answered;
+}
+
+Result default_pdf_file(FileSpec& out)
+{
+    const std::string& title = print_engine().job.title;
+    std::string name = title.empty() ? print_text(text::disk_default_name, "Stampa su disco") : title;
+    FileSpec folder;
+    if (Result found = program_folder(folder); failed(found))
+        return found;
+    return FASetFileSpec(&out, &folder, set_spec_name, 0, {}, safe_file_name(name) + ".pdf");
+}
+
+bool machine_has_printer()
+{
+    return current_printer_setup().has_value();
 }
 
 Result use_pdf_setup(bool landscape, const FileSpec& file)

@@ -28,11 +28,15 @@ enum class SetupKey : int32_t
 // The page-setup dialog over *setup; on success *setup holds the new one.
 [[nodiscard]] Result run_page_setup(ReportJob& job, MemHandle* setup);
 
+// The PDF file of the running print: named after it, in the program's folder.
+[[nodiscard]] Result default_pdf_file(FileSpec& out);
 // The PDF setup of that orientation, printing into `file`.
 [[nodiscard]] Result use_pdf_setup(bool landscape, const FileSpec& file);
 void use_current_setup();
 // A copy of `setup` becomes the program's current printer setup.
 void set_current_setup(MemHandle setup);
+// A machine without a printer prints a printer slot into the PDF file.
+bool machine_has_printer();
 // Makes the system printer's setup fit the layout's orientation: the stored
 // report setup when the settings keep them, else the page-setup dialog.
 [[nodiscard]] Result fit_orientation(ReportJob& job, bool landscape);
