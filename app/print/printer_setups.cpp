@@ -201,6 +201,35 @@ Result fit_orientation(ReportJob& job, bool landscape)
     return answered;
 }
 
+// A first PDF setup: A4 of that orientation.
+MemHandle pdf_setup_of(bool landscape)
+{
+    host::PrinterSettings settings;
+    settings.landscape = landscape;
+    settings.pdf_file = "stampa.pdf"; // replaced by each print's own file
+    return RPMakePrinterSetup(settings);
+}
+
+Result edit_pdf_printer_setup(bool landscape)
+{
+    Setups& s = setups();
+    OwnedHandle& slot = landscape ? s.pdf_landscape : s.pdf_portrait;
+    ReportJob job;
+    (void)RPInitJob(job, nullptr);
+    MemHandle setup = slot.get() != null_handle ? MHDuplicateHandle(slot.get()) : pdf_setup_of(landscape);
+    Result answered = run_page_setup(job, &setup);
+    OwnedHandle chosen(setup);
+    RPSetPrinterSetup(s.current.get());
+    if (failed(answered))
+        return answered;
+    SetupKey key = landscape ? SetupKey::pdf_landscape : SetupKey::pdf_portrait;
+    if (Result saved = with_profile([&](RFFile& p) { return save_printer_setup(p, key, chosen.get()); });
+        failed(saved))
+        return saved;
+    slot.reset(chosen.release());
+    return answered;
+}
+
 void load_printer_setups(RFFile& profile)
 {
     Setups& s = setups();

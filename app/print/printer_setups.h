@@ -41,6 +41,9 @@ bool machine_has_printer();
 // report setup when the settings keep them, else the page-setup dialog.
 [[nodiscard]] Result fit_orientation(ReportJob& job, bool landscape);
 
+// The page setup of PDF prints of that orientation, kept in the profile.
+[[nodiscard]] Result edit_pdf_printer_setup(bool landscape);
+
 // Start-up and quit: the current and the PDF setups from and to the profile.
 void load_printer_setups(RFFile& profile);
 void save_current_setup(RFFile& profile);

@@ -47,5 +47,8 @@ int32_t confirm_company_date_flag(uint16_t new_cost_centres);   // "Gestione Cen
 
 // Registers the windows' procedure and their commands.
 void register_config_windows();
+// The page setup of PDF prints, which the printing services give the form's two buttons.
+using PdfSetupEditor = Result (*)(bool landscape);
+void set_pdf_setup_editor(PdfSetupEditor editor);
 
 } // namespace velto

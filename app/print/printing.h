@@ -1,0 +1,15 @@
+#pragma once
+// What the printing services give the shell when the program starts.
+
+#include "platform/core/error.h"
+
+namespace velto {
+
+void register_printing();
+
+// For code handed the protocol as one callback: 1 asks the destination (a the
+// count, b the report tag), 2 closes the dialog, 3 steps the progress to a,
+// 4 asks whether to stop; 0 for anything else.
+int32_t print_progress_adapter(int32_t operation, Param a, Param b);
+
+} // namespace velto
