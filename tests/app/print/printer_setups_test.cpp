@@ -2,6 +2,7 @@
 #include "app/print/printer_setups.h"
 #include "platform/resources/resource_file.h"
 #include "print_fixture.h"
+#include "records/record_support.h"
 #include "ui/report/printer_setup.h"
 
 namespace velto {
@@ -48,6 +49,29 @@ TEST_F(PrinterSetups, AMissingSetupLeavesTheHandleAsItWas)
     EXPECT_EQ(handle, kept.get());
     EXPECT_EQ(save_printer_setup(profile, SetupKey::report_landscape, null_handle), 0);
     (void)RFClosePrefsFile(profile);
+}
+
+TEST_F(PrinterSetups, ALandscapeReportTakesTheLandscapeSetupKeptForIt)
+{
+    host::PrinterSettings portrait;
+    portrait.printer = "Ufficio";
+    host::PrinterSettings landscape = portrait;
+    landscape.landscape = true;
+    OwnedHandle kept(RPMakePrinterSetup(landscape));
+    RFFile profile;
+    ASSERT_EQ(open_profile(profile, nullptr), 0);
+    ASSERT_EQ(save_printer_setup(profile, SetupKey::report_landscape, kept.get()), 0);
+    (void)RFClosePrefsFile(profile);
+    OwnedHandle current(RPMakePrinterSetup(portrait));
+    set_current_setup(current.get());
+    set_member(program_config(), &ProgramConfig::automatic_paper_orientation, int16_t{1});
+    ReportJob job;
+    EXPECT_EQ(fit_orientation(job, true), 0);
+    EXPECT_TRUE(current_printer_setup()->settings.landscape);
+    use_current_setup(); // the program's own setup is untouched
+    EXPECT_FALSE(current_printer_setup()->settings.landscape);
+    EXPECT_EQ(fit_orientation(job, false), 0); // portrait fits as it is
+    set_current_setup(null_handle);
 }
 
 } // namespace
