@@ -1,7 +1,6 @@
 // The program: the desktop, then the shell's loop over the application's hook.
 // Any argument names an archive to open.
 
-#include "app/print/printing.h"
 #include "app/shell/app_hook.h"
 #include "platform/host/application.h"
 
@@ -14,7 +13,6 @@ int main(int argc, char** argv)
     std::unique_ptr<velto::host::Desktop> desktop = velto::host::make_qt_desktop(argc, argv);
     if (!desktop)
         return 1;
-    velto::register_printing();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     return velto::SHRunProgram(velto::handle_app_event, std::move(arguments));
 }

@@ -1,7 +1,6 @@
 // The program itself, as velto-drive drives it: its own event hook, its
 // archives and the desk it draws.
 
-#include "app/print/printing.h"
 #include "app/shell/app_hook.h"
 #include "app/shell/desk.h"
 #include "app/shell/menus.h"
@@ -40,8 +39,6 @@ Result open_archive(const std::string& path)
 
 const Program& driven_program()
 {
-    static const bool printing = (register_printing(), true);
-    (void)printing;
     static const Program program{handle_app_event, nullptr,      nullptr,         desk_lines,
                                  make_archive,     open_archive, message_box_text};
     return program;

@@ -1,4 +1,4 @@
-#include "app/print/printing.h"
+#include "app/print/print_area.h"
 
 #include "app/print/destination.h"
 #include "app/print/printer_setups.h"
@@ -18,7 +18,7 @@ enum class ProgressOperation : int32_t
 
 } // namespace
 
-void register_printing()
+void register_print_area()
 {
     set_pdf_setup_editor(edit_pdf_printer_setup);
 }

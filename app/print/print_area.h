@@ -1,11 +1,12 @@
 #pragma once
-// What the printing services give the shell when the program starts.
+// What the printing services give the shell when the program starts; the
+// program registers it with its other areas.
 
 #include "platform/core/error.h"
 
 namespace velto {
 
-void register_printing();
+void register_print_area();
 
 // For code handed the protocol as one callback: 1 asks the destination (a the
 // count, b the report tag), 2 closes the dialog, 3 steps the progress to a,
