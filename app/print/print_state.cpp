@@ -119,6 +119,23 @@ int32_t request_print_stop(Tag tag)
     return -1;
 }
 
+bool defer_close_while_printing(Tag report)
+{
+    if (request_print_stop(report) == 0)
+        return false;
+    print_engine().pending_close = report;
+    return true;
+}
+
+bool take_pending_close(Tag report)
+{
+    PrintEngineState& engine = print_engine();
+    if (!report || engine.pending_close != report)
+        return false;
+    engine.pending_close = Tag();
+    return true;
+}
+
 bool is_print_stopped()
 {
     return print_engine().job.run == PrintRunState::stopped;

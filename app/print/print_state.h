@@ -79,6 +79,11 @@ void leave_busy_state();
 // -1 and the print stops when `tag` is the running print and its dialog is up, else 0.
 int32_t request_print_stop(Tag tag);
 bool is_print_stopped();
+// A report window asked to close while its own print runs: true when it must
+// stay (the print stops, and the window closes once its loop has ended).
+bool defer_close_while_printing(Tag report);
+// After the print loop: true once, when the window was asked to close meanwhile.
+bool take_pending_close(Tag report);
 
 void init_print_job(int32_t count, Tag report);
 // Reports whose amounts are never offered in another currency.

@@ -227,6 +227,20 @@ TEST(PrintJob, AStopIsHonouredOnlyForTheRunningPrintWithItsDialog)
     print_engine() = PrintEngineState{};
 }
 
+TEST(PrintJob, AReportWindowClosedDuringItsPrintClosesWhenTheLoopEnds)
+{
+    print_engine().busy = Tag("JOUR");
+    init_print_job(1, Tag("JOUR"));
+    print_engine().job.dialog = WindowId{7};
+    EXPECT_FALSE(defer_close_while_printing(Tag("LIBJ"))); // another window closes at once
+    EXPECT_TRUE(defer_close_while_printing(Tag("JOUR")));
+    EXPECT_TRUE(is_print_stopped());
+    EXPECT_FALSE(take_pending_close(Tag("LIBJ")));
+    EXPECT_TRUE(take_pending_close(Tag("JOUR")));
+    EXPECT_FALSE(take_pending_close(Tag("JOUR"))); // once
+    print_engine() = PrintEngineState{};
+}
+
 TEST(PrintJob, RegistersAndJournalsOfferNoCurrency)
 {
     EXPECT_TRUE(has_no_currency_choice(Tag()));
