@@ -337,6 +337,20 @@ void choose_data_folder(WindowId window, FormRecord* form)
     form->modified |= modified_text;
 }
 
+PdfSetupEditor& pdf_setup_editor()
+{
+    static PdfSetupEditor editor = nullptr;
+    return editor;
+}
+
+void edit_pdf_setup(bool landscape)
+{
+    if (PdfSetupEditor editor = pdf_setup_editor())
+        (void)editor(landscape);
+    else
+        (void)command_not_available();
+}
+
 void program_action(WindowId window, FormRecord* form, Tag control, Param value)
 {
     ProgramWindow& state = program_window();
@@ -358,7 +372,7 @@ void program_action(WindowId window, FormRecord* form, Tag control, Param value)
     } else if (control == pitem::choo) {
         choose_data_folder(window, form);
     } else if (control == pitem::fspd || control == pitem::fspo) {
-        (void)command_not_available(); // the PDF page setups come with the printer setups
+        edit_pdf_setup(control == pitem::fspo);
     } else if (control == pitem::buts && value == start_confirm) {
         (void)confirm_program_window(window, form);
     } else if (control == pitem::buts && value == start_cancel) {
@@ -533,6 +547,11 @@ int32_t config_form_proc(WindowId window, FormRecord* form, FormItem*, Tag contr
     default:
         return 0;
     }
+}
+
+void set_pdf_setup_editor(PdfSetupEditor editor)
+{
+    pdf_setup_editor() = editor;
 }
 
 void register_config_windows()

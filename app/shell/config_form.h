@@ -50,5 +50,8 @@ void window_activated(FormRecord* form, Param active);
 
 // Registers the windows' procedure and their commands.
 void register_config_windows();
+// The page setup of PDF prints, which the printing services give the form's two buttons.
+using PdfSetupEditor = Result (*)(bool landscape);
+void set_pdf_setup_editor(PdfSetupEditor editor);
 
 } // namespace velto

@@ -45,11 +45,6 @@ Dictionary& dictionary()
     return instance;
 }
 
-bool is_code_list_id(uint32_t id)
-{
-    return (id >> 24) == 'l';
-}
-
 Result load_table(Dictionary& d, uint32_t id)
 {
     IdTableRef table;
@@ -59,7 +54,8 @@ Result load_table(Dictionary& d, uint32_t id)
     return loaded;
 }
 
-// The fixed tables, then every code list in file order; a list that cannot be read is left out.
+// The fixed tables, then every other table (code lists, titles) in file order; one that cannot be read is
+// left out.
 Result load_tables(Dictionary& d)
 {
     for (Tag id : {general_texts, error_texts, warning_texts})
@@ -68,7 +64,7 @@ Result load_tables(Dictionary& d)
     RFIterator walk;
     RFInitIterator(&walk, text_table_type, any_resource);
     for (Result next = RFNextEntry(d.file, &walk); next == 0; next = RFNextEntry(d.file, &walk))
-        if (is_code_list_id(static_cast<uint32_t>(walk.header.id)))
+        if (!d.tables.contains(static_cast<uint32_t>(walk.header.id)))
             (void)load_table(d, static_cast<uint32_t>(walk.header.id));
     return 0;
 }

@@ -58,7 +58,7 @@ enum class ItemKind : int32_t
     spacing = -20,
 };
 
-enum ItemFlags : uint16_t
+enum ReportItemFlags : uint16_t
 {
     item_frame_sides = 0x000F, // 1 top, 2 right, 4 bottom, 8 left
     item_frame_current_pen = 0x0010,

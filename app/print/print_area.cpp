@@ -1,0 +1,44 @@
+#include "app/print/print_area.h"
+
+#include "app/print/destination.h"
+#include "app/print/printer_setups.h"
+#include "app/shell/config_form.h"
+
+namespace velto {
+
+namespace {
+
+enum class ProgressOperation : int32_t
+{
+    ask_destination = 1,
+    close_dialog = 2,
+    step = 3,
+    check_stop = 4,
+};
+
+} // namespace
+
+void register_print_area()
+{
+    set_pdf_setup_editor(edit_pdf_printer_setup);
+}
+
+int32_t print_progress_adapter(int32_t operation, Param a, Param b)
+{
+    switch (static_cast<ProgressOperation>(operation)) {
+    case ProgressOperation::ask_destination:
+        return static_cast<int32_t>(
+            ask_print_destination(static_cast<int32_t>(a), Tag(static_cast<uint32_t>(b))));
+    case ProgressOperation::close_dialog:
+        close_print_dialog();
+        return 0;
+    case ProgressOperation::step:
+        step_print_progress(static_cast<int32_t>(a));
+        return 0;
+    case ProgressOperation::check_stop:
+        return check_print_stop();
+    }
+    return 0;
+}
+
+} // namespace velto

@@ -1,0 +1,113 @@
+#pragma once
+// One report's print, from the busy state to the last page, held by one
+// object: it takes the busy state, asks for the destination, loads the layout
+// and begins the first page; whatever way the report leaves, it frees the
+// layout, closes the dialog and leaves the busy state in reverse order.
+//
+//     PrintRun run({.busy = Tag("LBAN"), .report = Tag("LBAN"), .layout = BankList::id, .count = n});
+//     if (!run)
+//         return run.result();
+//     (void)run.heading(BankList::sections::heading);
+//     for (int32_t i = 0; i < n; ++i) {
+//         run.step(i);
+//         run.put(BankList::sections::rows, banks[i]);
+//         if (!run.print(BankList::sections::rows))
+//             break; // stopped
+//     }
+//     return run.finish();
+
+#include "app/print/print_state.h"
+#include "ui/report/job.h"
+
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace velto {
+
+inline constexpr Result print_stopped = -9955;
+
+struct PrintRequest
+{
+    Tag busy;   // the print that the busy state names
+    Tag report; // the report command: the title and whether a currency is offered
+    int32_t layout = 0;
+    int32_t count = 0; // rows, for the progress
+    int32_t slot = first_print_slot;
+    int32_t lines_per_page = 0; // 0: the printer slot's
+    // A print that follows a procedure goes there without asking.
+    std::optional<PrintDestination> without_dialog;
+};
+
+class PrintRun
+{
+public:
+    explicit PrintRun(const PrintRequest& request);
+    ~PrintRun();
+    PrintRun(const PrintRun&) = delete;
+    PrintRun& operator=(const PrintRun&) = delete;
+
+    // True once the first page is begun and rows may be printed.
+    explicit operator bool() const { return stage_ == Stage::printing; }
+    // Why it did not start or how it ended: 0, -1 another print running or no
+    // layout, print_stopped, or an output error.
+    Result result() const { return result_; }
+    PrintDestination destination() const { return print_engine().job.destination; }
+    // A final print of a register updates the books only when it went to paper;
+    // a preview or a file is a copy that changes nothing.
+    bool updates_books() const;
+
+    ReportJob& job() { return job_; }
+    // The section's record, cleared, for the report to fill.
+    RecordImage section(int32_t section);
+    // The section's record set to `values`, a record of the section's own layout.
+    template <class Record>
+    void put(Tag section, const Record& values)
+    {
+        RecordImage record = this->section(static_cast<int32_t>(section.value));
+        if (record.data && record.length == sizeof values)
+            std::memcpy(record.data, &values, sizeof values);
+    }
+    // The company heading and archive name in a heading section, printed by the page cycle.
+    RecordImage heading(int32_t section);
+    RecordImage heading(Tag section) { return heading(static_cast<int32_t>(section.value)); }
+    // False once the user stopped or the device failed: the report leaves its loop.
+    bool print(int32_t section);
+    bool print(Tag section) { return print(static_cast<int32_t>(section.value)); }
+    void step(int32_t position);
+    bool stopped() const { return stopped_; }
+    // The page footer and the end of the document, unless stopped.
+    Result finish();
+
+private:
+    enum class Stage
+    {
+        refused, // busy, or the user stopped in the dialog
+        busy,
+        dialog,
+        layout,
+        printing,
+        finished,
+    };
+    void start(const PrintRequest& request);
+    bool choose_destination(const PrintRequest& request);
+    void stop();
+
+    Stage stage_ = Stage::refused;
+    bool with_dialog_ = true;
+    bool stopped_ = false;
+    int32_t last_position_ = 0;
+    Result result_ = 0;
+    ReportJob job_;
+    std::unique_ptr<ReportLayout> layout_;
+};
+
+// -9955 when the user stopped, else the page cycle's answer.
+Result print_section(ReportJob& job, int32_t section, int32_t flags);
+// The page's end, unless stopped.
+Result end_print_document(ReportJob& job, bool stopped);
+// The open company's fields into the fields of the same tag, and the archive's name.
+void fill_company_heading(const RecordImage& section);
+void copy_archive_name(char* field, size_t length);
+
+} // namespace velto

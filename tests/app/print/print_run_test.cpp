@@ -1,0 +1,253 @@
+// The print of a report from the busy state to its last page: one print at a
+// time, a stop that ends it at once, an output error that is reported, and the
+// destination deciding whether a final print changes the books.
+#include "app/print/print_layouts.h"
+#include "app/print/printer_slots.h"
+#include "print_fixture.h"
+#include "records/record_support.h"
+
+#include <algorithm>
+
+namespace velto {
+namespace {
+
+using namespace velto::testing;
+
+using PrintRunTest = PrintTest;
+
+int32_t count_of(const std::string& text, std::string_view what)
+{
+    int32_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(PrintRunTest, ASecondPrintMeanwhileIsRefusedAndTheFirstGoesOn)
+{
+    {
+        PrintRun first(outcome_request(3));
+        ASSERT_TRUE(first);
+        PrintRun second(outcome_request(3));
+        EXPECT_FALSE(second);
+        EXPECT_EQ(second.result(), -1);
+        EXPECT_EQ(recorded().messages, std::vector<Result>{msg::print_running});
+        EXPECT_EQ(msg::print_running, -2147);
+        print_rows(first, 1, 3);
+        EXPECT_EQ(first.finish(), 0);
+    }
+    EXPECT_NE(printed().find("A3"), std::string::npos);
+    EXPECT_FALSE(print_engine().busy);
+    PrintRun again(outcome_request(1)); // the busy state was left
+    EXPECT_TRUE(again);
+}
+
+TEST_F(PrintRunTest, RowsGoToPagesWithHeadingAndFooter)
+{
+    folder.write("stampa.txt", std::string(100000, 'x')); // an older, longer print is replaced
+    {
+        PrintRun run(outcome_request(120));
+        ASSERT_TRUE(run);
+        print_rows(run, 1, 120);
+        EXPECT_EQ(run.finish(), 0);
+        EXPECT_FALSE(run.updates_books()); // a file is a copy
+    }
+    std::string text = printed();
+    EXPECT_NE(text.find("Esito dell'importazione"), std::string::npos);
+    EXPECT_NE(text.find("A120"), std::string::npos);
+    int32_t pages = count_of(text, "pagina");
+    EXPECT_GE(pages, 2);
+    EXPECT_EQ(count_of(text, "\f"), pages);
+}
+
+TEST_F(PrintRunTest, StopEndsTheLoopAtOnceAndReleasesEverything)
+{
+    int32_t last = 0;
+    Result result = 0;
+    {
+        PrintRun run(outcome_request(100000));
+        ASSERT_TRUE(run);
+        for (int32_t i = 1; i <= 100000; ++i) {
+            run.step(i);
+            if (i == 50)
+                print_engine().job.run = PrintRunState::stopped; // the stop button
+            if (!run.print(ImportOutcomeList::sections::imported))
+                break;
+            last = i;
+        }
+        result = run.finish();
+        EXPECT_TRUE(run.stopped());
+        EXPECT_FALSE(run.updates_books());
+    }
+    EXPECT_EQ(last, 49);
+    EXPECT_EQ(result, print_stopped);
+    EXPECT_FALSE(print_engine().busy);
+    EXPECT_EQ(count_of(printed(), "pagina"), 0); // no footer after a stop
+    EXPECT_TRUE(recorded().reports.empty());
+}
+
+TEST_F(PrintRunTest, AStopWhileSuspendedEndsThePrintWithoutARow)
+{
+    PrintRun run(outcome_request(10));
+    ASSERT_TRUE(run);
+    print_engine().job.run = PrintRunState::waiting; // suspended, and no dialog left to start it again
+    EXPECT_EQ(check_print_stop(), -1);
+    EXPECT_FALSE(run.print(ImportOutcomeList::sections::imported));
+    EXPECT_EQ(run.finish(), print_stopped);
+}
+
+TEST_F(PrintRunTest, AFullDiskIsReportedAndEndsThePrint)
+{
+    FileSpec full;
+    ASSERT_EQ(FAPathToFileSpec(&full, "/dev/full", true), 0);
+    to_text_file(full);
+    Result result = 0;
+    {
+        PrintRun run(outcome_request(5000));
+        ASSERT_TRUE(run);
+        print_rows(run, 1, 5000);
+        result = run.finish();
+    }
+    EXPECT_TRUE(failed(result));
+    EXPECT_NE(result, print_stopped);
+    EXPECT_TRUE(reported(Tag("PERR")));
+    EXPECT_FALSE(print_engine().busy);
+}
+
+TEST_F(PrintRunTest, ADestinationNotYetAvailableStartsNothing)
+{
+    set_destination_answer([](PrintJobState&) { return PrintDestination::screen; });
+    {
+        PrintRun run(outcome_request(1));
+        EXPECT_FALSE(run);
+        EXPECT_TRUE(failed(run.result()));
+    }
+    EXPECT_FALSE(print_engine().busy);
+}
+
+TEST_F(PrintRunTest, StoppedInTheDialogNothingIsLoaded)
+{
+    set_destination_answer([](PrintJobState&) { return PrintDestination::none; });
+    {
+        PrintRun run(outcome_request(1));
+        EXPECT_FALSE(run);
+        EXPECT_EQ(run.result(), 0);
+    }
+    EXPECT_FALSE(print_engine().busy);
+}
+
+// What a direct printer was given, and what it printed.
+struct DirectPrinterSeen
+{
+    std::string definition;
+    char port = 0;
+    std::string printed;
+};
+
+DirectPrinterSeen& seen()
+{
+    static DirectPrinterSeen s;
+    return s;
+}
+
+Result recording_printer(ReportJob& job, DeviceOp op, Param argument)
+{
+    switch (op) {
+    case RPDEV_START:
+        job.flags |= job_character_device;
+        job.text = {cursor_form_feed, 1, 1, 0, &job};
+        return 0;
+    case RPDEV_SET_PRINTER:
+        seen().definition = reinterpret_cast<const char*>(argument) + 8;
+        return 0;
+    case RPDEV_SET_PORT:
+        seen().port = *reinterpret_cast<const char*>(argument);
+        return 0;
+    case RPDEV_SET_LAYOUT:
+        job.page = job.body = {0, 0, job.text_columns, job.text_lines};
+        return 0;
+    case RPDEV_PUT_CHAR:
+        seen().printed.push_back(static_cast<char>(job.text.value));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+TEST_F(PrintRunTest, ADirectPrinterSlotPrintsWithItsDefinitionOnItsPortAndOnlyPaperUpdatesTheBooks)
+{
+    load_printer_defs();
+    seen() = {};
+    output_devices().direct_printer = recording_printer;
+    PrintSlot& slot = program_config().print_slots[1];
+    set_member(slot, &PrintSlot::kind, PrintSlot::Kind{2});
+    set_member(slot, &PrintSlot::port, PrintSlot::Port::lpt1);
+    set_member(slot, &PrintSlot::definition_key, int32_t{99}); // no such model: the first one prints
+    set_destination_answer([](PrintJobState& job) {
+        job.slot = 2;
+        return PrintDestination::printer;
+    });
+    {
+        PrintRun run(outcome_request(2));
+        ASSERT_TRUE(run);
+        print_rows(run, 1, 2);
+        EXPECT_EQ(run.finish(), 0);
+        EXPECT_TRUE(run.updates_books());
+    }
+    EXPECT_EQ(seen().definition, printer_defs().front().name);
+    EXPECT_EQ(seen().port, '1');
+    EXPECT_NE(seen().printed.find("A2"), std::string::npos);
+    output_devices().direct_printer = nullptr;
+}
+
+TEST(PrintJob, TheGaugeNeverHasMoreThan32000Steps)
+{
+    struct Case
+    {
+        int32_t count, total, scale;
+    } cases[] = {{0, 1, 1}, {31999, 31999, 1}, {32000, 32000, 2}, {100000, 100000, 4}};
+    for (const Case& c : cases) {
+        init_print_job(c.count, Tag());
+        EXPECT_EQ(print_engine().job.total, c.total) << c.count;
+        EXPECT_EQ(print_engine().job.scale, c.scale) << c.count;
+    }
+}
+
+TEST(PrintJob, AStopIsHonouredOnlyForTheRunningPrintWithItsDialog)
+{
+    print_engine().busy = Tag("JOUR");
+    init_print_job(1, Tag("JOUR"));
+    print_engine().job.run = PrintRunState::running;
+    EXPECT_EQ(request_print_stop(Tag("JOUR")), 0); // no dialog up
+    print_engine().job.dialog = WindowId{7};
+    EXPECT_EQ(request_print_stop(Tag("LIBJ")), 0);
+    EXPECT_FALSE(is_print_stopped());
+    EXPECT_EQ(request_print_stop(Tag("JOUR")), -1);
+    EXPECT_TRUE(is_print_stopped());
+    print_engine() = PrintEngineState{};
+}
+
+TEST(PrintJob, AReportWindowClosedDuringItsPrintClosesWhenTheLoopEnds)
+{
+    print_engine().busy = Tag("JOUR");
+    init_print_job(1, Tag("JOUR"));
+    print_engine().job.dialog = WindowId{7};
+    EXPECT_FALSE(defer_close_while_printing(Tag("LIBJ"))); // another window closes at once
+    EXPECT_TRUE(defer_close_while_printing(Tag("JOUR")));
+    EXPECT_TRUE(is_print_stopped());
+    EXPECT_FALSE(take_pending_close(Tag("LIBJ")));
+    EXPECT_TRUE(take_pending_close(Tag("JOUR")));
+    EXPECT_FALSE(take_pending_close(Tag("JOUR"))); // once
+    print_engine() = PrintEngineState{};
+}
+
+TEST(PrintJob, RegistersAndJournalsOfferNoCurrency)
+{
+    EXPECT_TRUE(has_no_currency_choice(Tag()));
+    EXPECT_TRUE(has_no_currency_choice(Tag("REGV")));
+    EXPECT_TRUE(has_no_currency_choice(Tag("LIBJ")));
+    EXPECT_FALSE(has_no_currency_choice(Tag("REPO")));
+}
+
+} // namespace
+} // namespace velto
