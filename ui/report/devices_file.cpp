@@ -2,6 +2,7 @@
 // recorder; and the stored form of a direct printer's definition.
 
 #include "platform/graphics/bytes.h"
+#include "platform/graphics/color.h"
 #include "platform/graphics/stored_bytes.h"
 #include "platform/host/desktop.h"
 #include "platform/host/draw.h"
@@ -208,8 +209,10 @@ Result start_preview(ReportJob& job, const OutputFileDesc* given)
     OSGetDesktopRect(&area, 2);
     area.top += below_desktop_top;
     RecorderState state{std::make_shared<PageFile>(), description.flags, no_window, true};
-    state.window = OSCreateWindow(area, description.title, attr_visible | attr_system_menu,
-                                  preview_window_tag, RPPreviewWindowProc, 0, 0, no_window);
+    const int64_t paper = white; // the pages show on white, as they will print
+    state.window =
+        OSCreateWindowWithBackColor(area, description.title, attr_visible | attr_system_menu,
+                                    preview_window_tag, RPPreviewWindowProc, 0, 0, no_window, &paper);
     if (state.window == no_window)
         return GEN_ERR_NO_MEMORY;
     preview_pages()[state.window] = state.pages;
@@ -404,12 +407,14 @@ Result RPPreviewDevice(ReportJob& job, DeviceOp op, Param argument)
     }
 }
 
-int32_t RPPreviewWindowProc(WindowId window, const WindowInfo&, int32_t event, Param, Param)
+int32_t RPPreviewWindowProc(WindowId window, const WindowInfo&, int32_t event, Param p1, Param)
 {
     PageFile* pages = RPGetPreviewPageFile(window);
-    if (event == window_event_paint && pages && pages->job)
+    if (event == window_event_paint && pages && pages->job) {
+        if (const auto* paint = reinterpret_cast<const PaintInfo*>(p1))
+            OSEraseRect(Rect{paint->area.left, paint->area.top, paint->area.right, paint->area.bottom});
         (void)RPPlaySpooledPage(*pages, 0, nullptr, false);
-    else if (event == window_event_close && pages) {
+    } else if (event == window_event_close && pages) {
         (void)RPClosePageFile(*pages);
         preview_pages().erase(window);
     }

@@ -873,7 +873,7 @@ Result RPFindSpooledItemAt(PageFile& pages, Point point, FoundItem* found)
                 desc.offset + desc.size > recorded.section.data.size())
                 return GEN_ERR_OUT_OF_RANGE;
             const auto* from = recorded.section.data.data() + desc.offset;
-            found->field = Tag(static_cast<uint32_t>(item.kind));
+            found->field = desc.tag;
             found->bytes.assign(reinterpret_cast<const char*>(from), desc.size);
             found->size = static_cast<int32_t>(desc.size);
             found->style = static_cast<uint16_t>(item.format >> 16);
