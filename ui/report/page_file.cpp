@@ -624,10 +624,11 @@ Result open_stored(PageFile& pages, ReportDeviceProc device)
 ReportSection replay_section(PageFile& pages, RecordedSection& recorded)
 {
     ReportSection s = recorded.section;
-    if (const ReportSection* own = pages.layout ? pages.layout->find(s.id) : nullptr) {
+    if (ReportSection* own = pages.layout ? pages.layout->find(s.id) : nullptr) {
         s.fields = own->fields;
         s.record_length = own->record_length;
         s.data.resize(own->record_length);
+        own->data = s.data; // what the section's record reads while it is replayed
     }
     return s;
 }

@@ -163,6 +163,11 @@ TEST_F(Spool, EveryOutputShowsTheSameFiguresOnTheSamePages)
         split(cp1252_to_utf8(read_file(folder + "/movimenti-testo.txt")), '\f');
     record_spool();
     std::vector<std::string> pdf_pages = split(spool_to_pdf(), '\f');
+    QDir().mkpath(VELTO_SCREENSHOTS);
+    EXPECT_EQ(std::system(
+                  ("pdftoppm -r 100 -f 3 -l 3 -png '" + pdf + "' '" + VELTO_SCREENSHOTS + "/spool-replayed'")
+                      .c_str()),
+              0);
     ASSERT_EQ(text_pages.size(), 3u);
     ASSERT_EQ(pdf_pages.size(), 3u);
 
