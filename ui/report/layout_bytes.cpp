@@ -89,7 +89,8 @@ public:
     }
     void copy(size_t at, std::span<const uint8_t> from)
     {
-        std::memcpy(bytes_.data() + at, from.data(), from.size());
+        if (!from.empty()) // an empty span may hold no pointer at all
+            std::memcpy(bytes_.data() + at, from.data(), from.size());
     }
     std::vector<uint8_t> take() { return std::move(bytes_); }
 

@@ -104,7 +104,8 @@ public:
     void when(size_t at, const DateTime& t) { std::memcpy(bytes_.data() + at, &t, sizeof t); }
     void copy(size_t at, std::span<const uint8_t> from)
     {
-        std::memcpy(bytes_.data() + at, from.data(), from.size());
+        if (!from.empty())
+            std::memcpy(bytes_.data() + at, from.data(), from.size());
     }
     std::vector<uint8_t>& get() { return bytes_; }
 

@@ -245,7 +245,8 @@ TEST_F(Spool, AFieldIsRecordedAsItsTextAndKeepsItsAlignment)
     EXPECT_TRUE(amount.is(ItemKind::text));
     EXPECT_EQ(amount.text(), "123,52");
     const ReportItem* own = nullptr;
-    for (const ReportItem& item : movement_layout()->find(MovementList::sections::rows)->items)
+    auto layout = movement_layout();
+    for (const ReportItem& item : layout->find(MovementList::sections::rows)->items)
         own = item.is_field() ? &item : own;
     ASSERT_TRUE(own);
     EXPECT_EQ(amount.format & format_alignment_bits, own->format & format_alignment_bits);
