@@ -151,14 +151,14 @@ void RPSetJobRects(ReportJob& job, const Rect* page, const Rect* body)
         job.body = *body, job.flags |= job_body_preset;
 }
 
-Result RPStartJob(ReportJob& job, ReportDeviceProc device, bool clear_cache)
+Result RPStartJob(ReportJob& job, ReportDeviceProc device, bool clear_cache, Param start_argument)
 {
     if (clear_cache)
         RPFreePictureCache(job);
     RPBindDevice(job, device);
     job.h_resolution = job.v_resolution = 72;
     DTGetNow(&job.when);
-    Result started = job.device(job, RPDEV_START, 0);
+    Result started = job.device(job, RPDEV_START, start_argument);
     if (started == 0)
         job.state = job_started_tag;
     for (auto& r : engine().job_registers)

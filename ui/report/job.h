@@ -132,7 +132,8 @@ Result RPInitEngine(SDStore* pictures, ItemCallback callback);
 Result RPInitJob(ReportJob& job, const char* document_name);
 void RPSetTextPageSize(ReportJob& job, int32_t columns, int32_t lines);
 void RPSetJobRects(ReportJob& job, const Rect* page, const Rect* body);
-Result RPStartJob(ReportJob& job, ReportDeviceProc device, bool clear_cache);
+// `start_argument` goes to the device's start: a file device's OutputFileDesc.
+Result RPStartJob(ReportJob& job, ReportDeviceProc device, bool clear_cache, Param start_argument = 0);
 Result RPStartJobDefault(ReportJob& job, ReportDeviceProc device);
 Result RPSetJobLayout(ReportJob& job, ReportLayout* layout);
 Result RPEndJob(ReportJob& job);

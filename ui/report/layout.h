@@ -178,6 +178,10 @@ using ResourceSource = std::function<std::optional<std::vector<uint8_t>>(Tag typ
 // them. GEN_ERR_DAMAGED otherwise.
 [[nodiscard]] Result read_report_section(std::span<const uint8_t> bytes, ReportSection* out);
 std::vector<uint8_t> write_report_section(const ReportSection& section);
+// Items one after the other in their stored form; the reader wants exactly `count` filling the bytes.
+std::vector<uint8_t> write_report_items(std::span<const ReportItem> items);
+[[nodiscard]] Result read_report_items(std::span<const uint8_t> bytes, size_t count,
+                                       std::vector<ReportItem>* out);
 // The 'prla' header and its list of section ids.
 struct StoredLayoutHeader
 {

@@ -89,7 +89,8 @@ public:
     }
     void copy(size_t at, std::span<const uint8_t> from)
     {
-        std::memcpy(bytes_.data() + at, from.data(), from.size());
+        if (!from.empty()) // an empty span may hold no pointer at all
+            std::memcpy(bytes_.data() + at, from.data(), from.size());
     }
     std::vector<uint8_t> take() { return std::move(bytes_); }
 
@@ -389,6 +390,31 @@ std::vector<uint8_t> write_layout_header(const ReportLayout& l, std::span<const 
         for (uint32_t word : entry)
             w.put(at, word), at += 4;
     return w.take();
+}
+
+std::vector<uint8_t> write_report_items(std::span<const ReportItem> items)
+{
+    size_t size = 0;
+    for (const ReportItem& item : items)
+        size += item.stored_size();
+    Writer w(size);
+    size_t at = 0;
+    for (const ReportItem& item : items)
+        at = write_item(w, at, item);
+    return w.take();
+}
+
+Result read_report_items(std::span<const uint8_t> bytes, size_t count, std::vector<ReportItem>* out)
+{
+    StoredBytes r(bytes);
+    size_t at = 0;
+    for (size_t i = 0; i < count; ++i) {
+        ReportItem item;
+        if (Result bad = read_item(r, at, bytes.size(), &item, &at); failed(bad))
+            return bad;
+        out->push_back(std::move(item));
+    }
+    return at == bytes.size() ? 0 : GEN_ERR_DAMAGED;
 }
 
 } // namespace velto
