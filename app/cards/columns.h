@@ -117,6 +117,8 @@ bool apply_column_options(ListColumn& column, int32_t width, int32_t option);
 // The chooser's window on an archive's list; its form procedure's slot.
 inline constexpr int32_t column_chooser_slot = 38;
 [[nodiscard]] Result open_column_chooser(ArchiveDesc& desc);
+// A chooser still open on the descriptor closes before the descriptor goes.
+void forget_column_chooser(const ArchiveDesc& desc);
 int32_t column_chooser_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event,
                             Param p1, Param p2);
 // The options dialog on one column (from 1) of the list.

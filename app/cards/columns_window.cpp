@@ -259,6 +259,17 @@ Result open_column_options(ArchiveDesc& desc, int32_t column)
     return FMSendMemberMessage(member, MEMBER_MSG_OPEN, 0, window::column_options);
 }
 
+void forget_column_chooser(const ArchiveDesc& desc)
+{
+    ChooserWindow& state = chooser_window();
+    if (state.desc != &desc)
+        return;
+    if (state.member > 0)
+        (void)FMSendMemberMessage(state.member, MEMBER_MSG_CLOSE, 0, 0);
+    state.chooser.reset();
+    state.desc = nullptr;
+}
+
 Result open_column_chooser(ArchiveDesc& desc)
 {
     ChooserWindow& state = chooser_window();

@@ -8,10 +8,10 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
+#include "app/shell/member_procs.h"
 #include "app/shell/messages.h"
 #include "app/shell/placements.h"
 #include "app/shell/users.h"
-#include "app/shell/member_procs.h"
 #include "app/shell/window_openers.h"
 #include "database/vdx.h"
 #include "platform/core/text.h"
@@ -433,8 +433,10 @@ void company_opened(ArchiveDesc& desc)
 void company_closing(std::vector<ArchiveDesc>& descs)
 {
     int32_t next_slot = 0;
-    for (ArchiveDesc& desc : descs)
+    for (ArchiveDesc& desc : descs) {
+        forget_column_chooser(desc);
         save_list_columns(desc, next_slot);
+    }
 }
 
 } // namespace

@@ -249,9 +249,9 @@ std::string client_row_text(const db::ClientData& c)
 {
     std::string name(c.name, strnlen(c.name, sizeof c.name));
     return format_text("%c%c%3d  %-20.20s  %6ld  %s  %s   %8.8lx  %6ld", kind_mark(c.kind),
-                       state_mark(c.state), c.id, name, c.requests,
+                       state_mark(c.state), int32_t{c.id}, name, int32_t{c.requests},
                        moment_text(c.last_activity_time, c.last_activity_day),
-                       moment_text(c.login_time, c.login_day), c.address, c.port);
+                       moment_text(c.login_time, c.login_day), uint32_t{c.address}, int32_t{c.port});
 }
 
 std::string client_list_heads()

@@ -143,7 +143,8 @@ void fit(std::string_view shown, char* text, size_t width, uint8_t flags)
     std::memset(text, ' ', width);
     size_t length = std::min(shown.size(), width);
     size_t at = (flags & coded_alignment_bits) ? width - length : 0;
-    std::memcpy(text + at, shown.data(), length);
+    if (length > 0)
+        std::memcpy(text + at, shown.data(), length);
 }
 
 Result shown(std::string_view text_shown, char* text, size_t width, uint8_t flags)

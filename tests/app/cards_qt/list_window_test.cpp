@@ -1,6 +1,5 @@
 // An archive's list window on the real desktop, off screen: its rows come
 // from the archive, typing finds a record, and its place is kept when it closes.
-#include "app/shell/member_procs.h"
 #include "app/cards/card_descriptions.h"
 #include "app/cards/columns.h"
 #include "app/cards/find_dialog.h"
@@ -8,6 +7,7 @@
 #include "app/cards/list_fixture.h"
 #include "app/cards/list_rows.h"
 #include "app/cards/list_window.h"
+#include "app/shell/member_procs.h"
 #include "app/shell/placements.h"
 #include "app/shell/window_openers.h"
 #include "platform/host/qt/qt_desktop.h"
@@ -315,6 +315,7 @@ TEST_F(ChooserWindow, ChosenColumnsReachTheListAndCancelLeavesThem)
     EXPECT_EQ(desc->columns.size(), 1u);
     press(member, ColumnChooser::cancel_button);
     EXPECT_EQ(desc->columns.size(), 3u);
+    EXPECT_EQ(FMSendMemberMessage(member_number(member), MEMBER_MSG_CLOSE, 1, 1), 0);
 }
 
 } // namespace

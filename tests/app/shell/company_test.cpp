@@ -126,7 +126,7 @@ TEST_F(CompanyOpen, OpeningLoadsTheCompanyAndDescribesTheArchivesWithHandlers)
     EXPECT_EQ(state.user.name.view(), "Amministratore");
     db::ClientData client;
     ASSERT_EQ(VDXClientDataFromNum(&client, 1, 0), 0);
-    EXPECT_EQ(client.user, state.user.header.id) << "the server knows who works";
+    EXPECT_EQ(+client.user, +state.user.header.id) << "the server knows who works";
     EXPECT_EQ(program_state().exchange_rate, (Decimal<8>(19362700, 4)))
         << "no euro row in the currency table";
 
@@ -313,7 +313,7 @@ TEST_F(CompanyOpen, TheYearQuestionPicksThePreviousYearWhenTwoAreOpen)
             journal.push_back(line);
     ASSERT_EQ(journal.size(), 1u) << "the choice of year is journalled";
     EXPECT_EQ(journal[0].flags.bits(), 1u);
-    EXPECT_EQ(+journal[0].user, company_state().user.header.id);
+    EXPECT_EQ(+journal[0].user, +company_state().user.header.id);
     ASSERT_EQ(reload_company_state(true), 0);
     EXPECT_FALSE(company_state().previous_year);
 }
