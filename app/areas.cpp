@@ -2,6 +2,7 @@
 
 #include "app/cards/cards_area.h"
 #include "app/cards/list_window.h"
+#include "app/tables/tables_area.h"
 
 namespace velto {
 
@@ -9,6 +10,7 @@ void register_program_areas()
 {
     register_cards_area();
     install_list_windows();
+    register_tables_area();
 }
 
 } // namespace velto

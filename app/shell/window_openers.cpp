@@ -45,7 +45,7 @@ constexpr ArchiveWindows windows_table[] = {
     {"DBPP", "DBPP", 266, 3010, "Movimenti Fidelity", 267, 13010},
     {"DBSK", "DBSK", 14, 2510, "Schede Contabili", 139, 12510},
     {Tag(), "TBCR", 226, 4022, "Centri di Costo", 227, 14022},
-    {Tag(), "TBMM", 264, 4032, "Commesse (Beni)", 265, 0},
+    {Tag(), "TBMM", 264, 4032, "Commesse (Beni)", 265, 14034},
     {"TBTC", "TBTC", 257, 4028, "Condizioni di Consegna", 258, 14028},
     {Tag(), "DBMC", 228, 2580, "Movimenti Centri Costo", 229, 12580},
     {"DBMG", "DBMG", 17, 4500, "Articoli di Magazzino", 142, 14500},
