@@ -1,3 +1,4 @@
+#include "app/cards/card_requests.h"
 #include "app/shell/company.h"
 #include "app/shell/discount_classes.h"
 #include "app/tables/table_register.h"
@@ -6,6 +7,7 @@
 #include "records/discount_code.h"
 #include "records/distributor_category.h"
 #include "records/fee_causal.h"
+#include "records/party_group.h"
 #include "records/warehouse.h"
 #include "records/warehouse_causal.h"
 #include "resources/tables/table_messages.h"
@@ -132,6 +134,63 @@ constexpr TableCheck<FeeCausal> fee_causal_checks[] = {
 constexpr TableCheck<DistributorCategory> distributor_checks[] = {
     {DistributorCategoryPage::tags::code, code_free<DistributorCategory>}};
 
+// ---- Groups of customers and suppliers: a subgroup's code begins with its group's.
+
+inline constexpr size_t group_code_length = 2;
+
+std::string_view trimmed(std::string_view text)
+{
+    size_t end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+Result subgroup_code_given(const PartyGroup& page)
+{
+    std::string_view code = trimmed(page.code.view());
+    if (code.size() <= group_code_length)
+        return msg::subcode_too_short;
+    return code_exists(PartyGroup::by_code, code.substr(0, group_code_length)) ? 0 : msg::group_not_found;
+}
+
+bool is_subgroup(const PartyGroup& page)
+{
+    return get_member(page, &PartyGroup::kind) == PartyGroup::Kind::subgroup;
+}
+
+// A group's code is its first two characters; a subgroup names a group on file.
+Result party_group_code_typed(const TableEdit<PartyGroup>& edit)
+{
+    if (Result taken = code_free(edit); failed(taken))
+        return taken;
+    return is_subgroup(edit.page) ? subgroup_code_given(edit.page) : 0;
+}
+
+Result party_group_kind_chosen(const TableEdit<PartyGroup>& edit)
+{
+    if (get_card_state(edit.desc) == card_state_stored || trimmed(edit.page.code.view()).empty())
+        return 0;
+    return is_subgroup(edit.page) ? subgroup_code_given(edit.page) : 0;
+}
+
+constexpr TableCheck<PartyGroup> party_group_checks[] = {
+    {PartyGroupPage::tags::code, party_group_code_typed},
+    {PartyGroupPage::tags::kind, party_group_kind_chosen},
+};
+
+// A subgroup whose group went missing is not saved.
+Result party_group_final(ArchiveDesc& desc, const PartyGroup& page)
+{
+    if (get_card_state(desc) != card_state_stored && is_subgroup(page))
+        if (Result refused = subgroup_code_given(page); failed(refused))
+            return refused;
+    return check_card_record(desc.tag);
+}
+
+void party_group_defaults(const TableEdit<PartyGroup>& edit)
+{
+    set_member(edit.page, &PartyGroup::kind, PartyGroup::Kind::group);
+}
+
 template <class Master, class Page>
 TableSpec spec_of(int32_t card_window, int32_t notes_code_len)
 {
@@ -160,6 +219,10 @@ void register_rule_tables()
     static TableCard<DistributorCategory> distributors{
         spec_of<DistributorCategory, DistributorCategoryPage>(window::distributor_category_card, 12),
         {.checks = distributor_checks}};
+    static TableCard<PartyGroup> party_groups{
+        spec_of<PartyGroup, PartyGroupPage>(window::party_group_card, 4),
+        {.checks = party_group_checks, .defaults = party_group_defaults, .final_check = party_group_final}};
+    register_table(party_groups);
     register_table(causals);
     register_table(discounts);
     register_table(currencies);

@@ -6,6 +6,7 @@
 #include "records/cost_centre.h"
 #include "records/discount_code.h"
 #include "records/fee_causal.h"
+#include "records/party_group.h"
 #include "records/warehouse_causal.h"
 #include "records/zone.h"
 #include "ui/grid/grid_item.h"
@@ -27,13 +28,17 @@ protected:
     {
         ShellTest::SetUp();
         for (const ArchiveLayout& layout : {Zone::archive, WarehouseCausal::archive, DiscountCode::archive,
-                                            CostCentre::archive, FeeCausal::archive})
+                                            CostCentre::archive, FeeCausal::archive, PartyGroup::archive})
             db::Server::instance().describe(db::archive_desc(layout));
         register_tables_area();
         ASSERT_EQ(open(), 0);
         Zone north = blank_record<Zone>();
         north.code.assign_cut("N1");
         ASSERT_GT(db::put(north, 0), 0);
+        PartyGroup group = blank_record<PartyGroup>();
+        group.code.assign_cut("01");
+        set_member(group, &PartyGroup::kind, PartyGroup::Kind::group);
+        ASSERT_GT(db::put(group, 0), 0);
     }
     void TearDown() override
     {
@@ -80,6 +85,29 @@ TEST_F(TableChecksTest, a_code_already_in_the_table_refuses_a_new_record)
     EXPECT_EQ(operate(zone, Tag("ZOCD"), 1), -2018);
     zone.code.assign_cut("S1");
     EXPECT_EQ(operate(zone, Tag("ZOCD"), 1), 0);
+}
+
+TEST_F(TableChecksTest, a_subgroup_names_a_group_on_file_by_its_first_two_characters)
+{
+    struct Case
+    {
+        const char* code;
+        Result answer;
+    };
+    for (Case c : {Case{"01AB", 0}, Case{"03", -2073}, Case{"09AB", -2110}, Case{"01", -2018}}) {
+        PartyGroup subgroup = blank_record<PartyGroup>();
+        subgroup.code.assign_cut(c.code);
+        set_member(subgroup, &PartyGroup::kind, PartyGroup::Kind::subgroup);
+        EXPECT_EQ(operate(subgroup, Tag("CGCD"), 1), c.answer) << c.code;
+        if (c.answer == -2073 || c.answer == -2110) { // refused before the server is asked
+            EXPECT_EQ(operate(subgroup, Tag(), -1), c.answer) << c.code;
+        }
+    }
+    PartyGroup group = blank_record<PartyGroup>();
+    group.code.assign_cut("02");
+    EXPECT_EQ(operate(group, Tag(), 0), 0);
+    EXPECT_EQ(get_member(group, &PartyGroup::kind), PartyGroup::Kind::group);
+    EXPECT_EQ(operate(group, Tag("CGCD"), 1), 0);
 }
 
 TEST_F(TableChecksTest, a_warehouse_causal_type_says_whether_its_notes_are_invoiced)
