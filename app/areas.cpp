@@ -3,6 +3,7 @@
 #include "app/cards/cards_area.h"
 #include "app/cards/list_window.h"
 #include "app/print/print_area.h"
+#include "app/tables/tables_area.h"
 
 namespace velto {
 
@@ -11,6 +12,7 @@ void register_program_areas()
     register_cards_area();
     install_list_windows();
     register_print_area();
+    register_tables_area();
 }
 
 } // namespace velto

@@ -155,11 +155,18 @@ Result card_page_operation(ArchiveDesc& desc, int page, const RecordImage& recor
     if (operation == 0) {
         if (handler && get_card_state(desc) == card_state_new)
             handler->put_defaults(desc, page, record);
+        if (handler)
+            handler->page_preset(desc, page, record);
         return 0;
     }
     if (operation == -1 || operation == -2)
-        return check_card_record(desc.tag);
+        return handler ? handler->final_check(desc, page, record) : check_card_record(desc.tag);
     return 0;
+}
+
+Result CardHandler::final_check(ArchiveDesc& desc, int, const RecordImage&)
+{
+    return check_card_record(desc.tag);
 }
 
 } // namespace velto

@@ -81,6 +81,10 @@ public:
     // refuses); a new card's page gets its defaults.
     virtual Result check_field(ArchiveDesc&, int /*page*/, const RecordImage&, Tag /*field*/) { return 0; }
     virtual void put_defaults(ArchiveDesc&, int /*page*/, const RecordImage&) {}
+    // Every preset of a page, a stored record's too, after its defaults.
+    virtual void page_preset(ArchiveDesc&, int /*page*/, const RecordImage&) {}
+    // The page's final check before the card is collected: the server's by default.
+    virtual Result final_check(ArchiveDesc& desc, int page, const RecordImage& record);
 };
 
 // The handler answers the archive's card events from now on.

@@ -62,7 +62,7 @@ ArchiveWindowHooks& archive_window_hooks();
 void show_list_record_count(ArchiveDesc& desc, int32_t count, int32_t state);
 
 // The record messages of a card window.
-enum CardMessage : int32_t
+enum CardRecordMessage : int32_t
 {
     card_msg_new_record = 1024,
     card_msg_show_position = 1025,
@@ -71,7 +71,6 @@ enum CardMessage : int32_t
 };
 
 // ---- The program's form procedures, by slot, and its member tree
-
 
 // ---- Selector lists: numbered texts from archives, by position from 1.
 

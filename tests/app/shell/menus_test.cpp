@@ -170,7 +170,9 @@ TEST_F(MenuBarTest, AnAreaOfModuliCanBeChosenOnlyOnceItHasItems)
     EXPECT_TRUE(menu_item_enabled(Tag("HUTE")));
     EXPECT_TRUE(menu_item_enabled(menu::item::CHPW));
     EXPECT_TRUE(menu_item_enabled(menu::item::SWPU));
-    for (const char* empty : {"HCES", "HCOM", "HCDC", "HORD", "HLOT", "HCAS"})
+    for (const char* with_tables : {"HCES", "HCOM", "HCDC", "HCAS"})
+        EXPECT_TRUE(menu_item_enabled(Tag::from_text(with_tables))) << with_tables;
+    for (const char* empty : {"HORD", "HLOT"})
         EXPECT_FALSE(menu_item_enabled(Tag::from_text(empty))) << empty;
 
     // Without an archive only the settings that need none.

@@ -1,0 +1,235 @@
+#include "app/cards/card_requests.h"
+#include "app/shell/company.h"
+#include "app/shell/discount_classes.h"
+#include "app/tables/table_register.h"
+#include "records/cost_centre.h"
+#include "records/currency.h"
+#include "records/discount_code.h"
+#include "records/distributor_category.h"
+#include "records/fee_causal.h"
+#include "records/party_group.h"
+#include "records/warehouse.h"
+#include "records/warehouse_causal.h"
+#include "resources/tables/table_messages.h"
+#include "resources/tables/tables.h"
+
+namespace velto {
+
+namespace {
+
+// ---- Warehouse causals: the type says whether its delivery notes are invoiced.
+
+YesNo invoiced_by_type(WarehouseCausal::Type type)
+{
+    using T = WarehouseCausal::Type;
+    auto value = static_cast<int>(type);
+    if (value < 1 || value > 12)
+        return YesNo{};
+    return type == T::customer_unload || type == T::return_to_supplier || type == T::gift_unload ? YesNo::yes
+                                                                                                 : YesNo::no;
+}
+
+Result causal_type_chosen(const TableEdit<WarehouseCausal>& edit)
+{
+    set_member(edit.page, &WarehouseCausal::to_be_invoiced,
+               invoiced_by_type(get_member(edit.page, &WarehouseCausal::type)));
+    return 0;
+}
+
+constexpr TableCheck<WarehouseCausal> causal_checks[] = {
+    {WarehouseCausalPage::tags::code, code_free<WarehouseCausal>},
+    {WarehouseCausalPage::tags::type, causal_type_chosen},
+};
+
+// ---- Discounts: a code that no formula could mistake for a number.
+
+Result discount_code_free(const TableEdit<DiscountCode>& edit)
+{
+    if (Result taken = code_free(edit); failed(taken))
+        return taken;
+    char first = edit.page.code.view().empty() ? ' ' : edit.page.code.view().front();
+    return first >= '0' && first <= '9' ? msg::discount_code_digit : 0;
+}
+
+// A formula that names a table entry is replaced by that entry's formula.
+template <size_t N>
+Result discount_formula_typed(FixedText<N>& formula)
+{
+    business::ParsedFormula parsed = parse_discount_formula(formula.view());
+    if (parsed.result < 0)
+        return parsed.result;
+    if (parsed.kind() == business::FormulaKind::table_entry)
+        formula.assign_cut(parsed.entry_formula);
+    return 0;
+}
+
+Result discount_formula_checked(const TableEdit<DiscountCode>& edit)
+{
+    return discount_formula_typed(edit.page.discount_formula);
+}
+
+constexpr TableCheck<DiscountCode> discount_checks[] = {
+    {DiscountCodePage::tags::code, discount_code_free},
+    {DiscountCodePage::tags::discount_formula, discount_formula_checked},
+};
+
+// ---- Currencies: the rate for one euro gives the rate in lire.
+
+Result euro_rate_typed(const TableEdit<Currency>& edit)
+{
+    Decimal<8> euro_rate = get_member(edit.page, &Currency::euro_rate);
+    if (euro_rate.is_zero())
+        return 0;
+    set_member(edit.page, &Currency::lire_rate,
+               divide(program_state().exchange_rate, euro_rate, 4, Rounding::half_up));
+    return 0;
+}
+
+constexpr TableCheck<Currency> currency_checks[] = {
+    {CurrencyPage::tags::code, code_free<Currency>},
+    {CurrencyPage::tags::euro_rate, euro_rate_typed},
+};
+
+// ---- Warehouses: a company's warehouses are made with the company, never here.
+
+constexpr TableCheck<Warehouse> warehouse_checks[] = {{WarehousePage::tags::code, code_free<Warehouse>}};
+
+Result warehouse_never_saved(ArchiveDesc&, const Warehouse&)
+{
+    return msg::warehouses_fixed;
+}
+
+// ---- Cost centres: a new record or a copy starts as a direct cost.
+
+constexpr TableCheck<CostCentre> cost_centre_checks[] = {{CostCentrePage::tags::code, code_free<CostCentre>}};
+
+void cost_centre_preset(const TableEdit<CostCentre>& edit)
+{
+    if (get_card_state(edit.desc) != card_state_stored)
+        set_member(edit.page, &CostCentre::cost_type, CostCentre::CostType::direct);
+}
+
+// ---- Fee causals: the INPS figures count only when INPS is managed.
+
+void lock_inps_fields(const TableEdit<FeeCausal>& edit)
+{
+    bool managed = get_member(edit.page, &FeeCausal::inps_managed) == YesNo::yes;
+    edit.lock(FeeCausalPage::tags::inps_taxable_percentage, !managed);
+    edit.lock(FeeCausalPage::tags::inps_rate, !managed);
+}
+
+Result inps_managed_chosen(const TableEdit<FeeCausal>& edit)
+{
+    lock_inps_fields(edit);
+    return 0;
+}
+
+constexpr TableCheck<FeeCausal> fee_causal_checks[] = {
+    {FeeCausalPage::tags::code, code_free<FeeCausal>},
+    {FeeCausalPage::tags::inps_managed, inps_managed_chosen},
+};
+
+// ---- Distributor categories: the product category is looked up by its field.
+
+constexpr TableCheck<DistributorCategory> distributor_checks[] = {
+    {DistributorCategoryPage::tags::code, code_free<DistributorCategory>}};
+
+// ---- Groups of customers and suppliers: a subgroup's code begins with its group's.
+
+inline constexpr size_t group_code_length = 2;
+
+std::string_view trimmed(std::string_view text)
+{
+    size_t end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+Result subgroup_code_given(const PartyGroup& page)
+{
+    std::string_view code = trimmed(page.code.view());
+    if (code.size() <= group_code_length)
+        return msg::subcode_too_short;
+    return code_exists(PartyGroup::by_code, code.substr(0, group_code_length)) ? 0 : msg::group_not_found;
+}
+
+bool is_subgroup(const PartyGroup& page)
+{
+    return get_member(page, &PartyGroup::kind) == PartyGroup::Kind::subgroup;
+}
+
+// A group's code is its first two characters; a subgroup names a group on file.
+Result party_group_code_typed(const TableEdit<PartyGroup>& edit)
+{
+    if (Result taken = code_free(edit); failed(taken))
+        return taken;
+    return is_subgroup(edit.page) ? subgroup_code_given(edit.page) : 0;
+}
+
+Result party_group_kind_chosen(const TableEdit<PartyGroup>& edit)
+{
+    if (get_card_state(edit.desc) == card_state_stored || trimmed(edit.page.code.view()).empty())
+        return 0;
+    return is_subgroup(edit.page) ? subgroup_code_given(edit.page) : 0;
+}
+
+constexpr TableCheck<PartyGroup> party_group_checks[] = {
+    {PartyGroupPage::tags::code, party_group_code_typed},
+    {PartyGroupPage::tags::kind, party_group_kind_chosen},
+};
+
+// A subgroup whose group went missing is not saved.
+Result party_group_final(ArchiveDesc& desc, const PartyGroup& page)
+{
+    if (get_card_state(desc) != card_state_stored && is_subgroup(page))
+        if (Result refused = subgroup_code_given(page); failed(refused))
+            return refused;
+    return check_card_record(desc.tag);
+}
+
+void party_group_defaults(const TableEdit<PartyGroup>& edit)
+{
+    set_member(edit.page, &PartyGroup::kind, PartyGroup::Kind::group);
+}
+
+template <class Master, class Page>
+TableSpec spec_of(int32_t card_window, int32_t notes_code_len)
+{
+    return {.card_window_id = card_window, .notes_code_len = notes_code_len, .code_field = Page::tags::code};
+}
+
+} // namespace
+
+void register_rule_tables()
+{
+    static TableCard<WarehouseCausal> causals{
+        spec_of<WarehouseCausal, WarehouseCausalPage>(window::warehouse_causal_card, 4),
+        {.checks = causal_checks}};
+    static TableCard<DiscountCode> discounts{
+        spec_of<DiscountCode, DiscountCodePage>(window::discount_code_card, 2), {.checks = discount_checks}};
+    static TableCard<Currency> currencies{spec_of<Currency, CurrencyPage>(window::currency_card, 2),
+                                          {.checks = currency_checks}};
+    static TableCard<Warehouse> warehouses{
+        spec_of<Warehouse, WarehousePage>(window::warehouse_card, 2),
+        {.checks = warehouse_checks, .final_check = warehouse_never_saved}};
+    static TableCard<CostCentre> cost_centres{
+        spec_of<CostCentre, CostCentrePage>(window::cost_centre_card, 16),
+        {.checks = cost_centre_checks, .preset = cost_centre_preset}};
+    static TableCard<FeeCausal> fee_causals{spec_of<FeeCausal, FeeCausalPage>(window::fee_causal_card, 4),
+                                            {.checks = fee_causal_checks, .preset = lock_inps_fields}};
+    static TableCard<DistributorCategory> distributors{
+        spec_of<DistributorCategory, DistributorCategoryPage>(window::distributor_category_card, 12),
+        {.checks = distributor_checks}};
+    static TableCard<PartyGroup> party_groups{
+        spec_of<PartyGroup, PartyGroupPage>(window::party_group_card, 4),
+        {.checks = party_group_checks, .defaults = party_group_defaults, .final_check = party_group_final}};
+    register_table(party_groups);
+    register_table(causals);
+    register_table(discounts);
+    register_table(currencies);
+    register_table(warehouses);
+    register_table(cost_centres);
+    register_table(fee_causals);
+    register_table(distributors);
+}
+
+} // namespace velto
