@@ -39,7 +39,8 @@ Result VDXCompleteFields(Tag tag, void* entries, int32_t count)
     if (Result status = VDXProcessReq(request.get()); failed(status))
         return reported(status);
     const std::string& answer = request->answer_raw;
-    std::memcpy(entries, answer.data(), std::min(answer.size(), static_cast<size_t>(length)));
+    if (size_t copied = std::min(answer.size(), static_cast<size_t>(std::max(length, 0))); copied > 0)
+        std::memcpy(entries, answer.data(), copied);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "storage/layout/record.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -24,9 +25,17 @@ size_t paged_bytes(const ArchiveDesc& desc, int32_t rows)
     return static_cast<size_t>(rows) * static_cast<size_t>(std::max(desc.paged_row_stride, 0));
 }
 
+// A card's rows travel in one request, whose lengths are 32-bit.
+constexpr size_t max_card_bytes = INT32_MAX;
+
 // False, with the failure reported under `context`, when memory ran out.
 bool grow_paged_rows(ArchiveDesc& desc, int32_t rows, Tag context)
 {
+    size_t row_bytes = static_cast<size_t>(rows) * static_cast<size_t>(std::max(desc.max_row_len, 0));
+    if (paged_bytes(desc, rows) > max_card_bytes || row_bytes > max_card_bytes) {
+        (void)report_error(GEN_ERR_NO_MEMORY, context, "", 0);
+        return false;
+    }
     try {
         desc.paged_rows.resize(paged_bytes(desc, rows), 0);
         if (desc.rows_capacity < rows) {

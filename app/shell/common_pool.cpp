@@ -140,6 +140,8 @@ std::string trimmed(const char* text, size_t length)
 
 void fit(std::string_view shown, char* text, size_t width, uint8_t flags)
 {
+    if (!text || width == 0)
+        return;
     std::memset(text, ' ', width);
     size_t length = std::min(shown.size(), width);
     size_t at = (flags & coded_alignment_bits) ? width - length : 0;
