@@ -244,6 +244,15 @@ void set_destination_answer(DestinationAnswer answer)
     dialog().answer = std::move(answer);
 }
 
+void answer_destination_with_text_file(const FileSpec& file)
+{
+    set_destination_answer([file](PrintJobState& job) {
+        job.disk_kind = DiskKind::text;
+        job.output_file = file;
+        return PrintDestination::disk;
+    });
+}
+
 PrintDestination ask_print_destination(int32_t count, Tag report)
 {
     return ask_print_destination_slot(count, report, first_print_slot);

@@ -23,6 +23,9 @@ void show_print_notice(TextKey text);
 // engine's destination, kind, slot and output file and answers the destination.
 using DestinationAnswer = std::function<PrintDestination(PrintJobState& job)>;
 void set_destination_answer(DestinationAnswer answer);
+// The usual answer of such a run: every print into `file`, as a direct printer
+// would print it (a run that follows a procedure still goes where it goes).
+void answer_destination_with_text_file(const FileSpec& file);
 // And they take the notices in place of the boxes.
 using PrintNotice = std::function<void(TextKey text)>;
 void set_print_notice(PrintNotice notice);

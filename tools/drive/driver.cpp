@@ -79,6 +79,8 @@ void Driver::run()
     do {
         again_ = false;
         ending_ticks_ = -1;
+        if (program_.print_into)
+            program_.print_into(print_file());
         (void)SHRunProgram(program_.hook, {});
         if (program_.stopped)
             program_.stopped();

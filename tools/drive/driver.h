@@ -54,12 +54,14 @@ private:
     bool next_is(const char* verb) const;
     std::vector<Figure> figures() const;
     std::vector<std::string> front_lines() const;
+    // Where the program's prints go, in its home folder.
+    static std::string print_file();
 
     // The steps, one for each verb (steps.cpp).
     Outcome today(const Step& step, int phase);
-    Outcome not_available(const Step& step, int phase);
     Outcome archive(const Step& step, int phase);
     Outcome expect_text(const Step& step, int phase);
+    Outcome expect_print(const Step& step, int phase);
     Outcome menu(const Step& step, int phase);
     Outcome press(const Step& step, int phase);
     Outcome fill(const Step& step, int phase);

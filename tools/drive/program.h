@@ -38,6 +38,9 @@ struct Program
     Result (*open_archive)(const std::string& path) = nullptr;
     // The text of a message box of the program's own in the form, empty when the form is none.
     std::string (*message)(FormRecord* form) = nullptr;
+    // A program that prints answers the destination of every print that asks
+    // with this text file, as a direct printer would print it; null for one that never prints.
+    void (*print_into)(const std::string& path) = nullptr;
 };
 
 // Defined by the program linked into the driver.

@@ -1,5 +1,5 @@
-// The steps that need what only some programs have: archives, and the lines
-// they draw outside their fields.
+// The steps that need what only some programs have: archives, the lines they
+// draw outside their fields, and their prints.
 #include "platform/dates/dates.h"
 #include "tools/drive/driver.h"
 #include "tools/drive/front.h"
@@ -7,6 +7,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
 #include <system_error>
 
 namespace velto::drive {
@@ -29,7 +33,35 @@ std::filesystem::path free_name(const std::string& stem)
     return path;
 }
 
+// What a failed expect-print shows of the print.
+constexpr size_t shown_print_lines = 12;
+
+std::optional<std::string> read_whole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The first lines of a print, without the form feeds between its pages.
+std::string first_lines(const std::string& printed)
+{
+    std::istringstream in(printed);
+    std::string said, line;
+    for (size_t n = 0; n < shown_print_lines && std::getline(in, line); ++n) {
+        std::erase_if(line, [](char c) { return c == '\f' || c == '\r'; });
+        said += "\n  \"" + utf8(line) + "\"";
+    }
+    return said;
+}
+
 } // namespace
+
+std::string Driver::print_file()
+{
+    return (home_folder() / "velto-drive-print.txt").string();
+}
 
 // "archive new ["company" [year]]" (or "archive starter") makes an archive with the starter data in
 // the home folder; "archive PATH" copies that archive there. Either way the
@@ -79,6 +111,19 @@ Driver::Outcome Driver::expect_text(const Step& step, int)
         said += "\n  \"" + utf8(line) + "\"";
     fail(step.where, "expected the front window to show \"" + utf8(step.words[0]) + "\"" +
                          (said.empty() ? ", it shows no lines" : "; it shows:" + said));
+}
+
+Driver::Outcome Driver::expect_print(const Step& step, int)
+{
+    if (!program_.print_into)
+        fail(step.where, "\"expect-print\" needs a program that prints");
+    std::optional<std::string> printed = read_whole(print_file());
+    if (!printed)
+        fail(step.where, "expected a print holding \"" + utf8(step.words[0]) + "\", nothing was printed");
+    if (printed->find(step.words[0]) == std::string::npos)
+        fail(step.where, "expected the last print to hold \"" + utf8(step.words[0]) +
+                             "\"; it begins:" + first_lines(*printed));
+    return Outcome::done;
 }
 
 } // namespace velto::drive

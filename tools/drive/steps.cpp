@@ -182,7 +182,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"expect-row", 2, 2, &Driver::expect_row},
         {"expect-rows", 1, 1, &Driver::expect_rows},
         {"expect-text", 1, 1, &Driver::expect_text},
-        {"expect-print", 1, 1, &Driver::not_available},
+        {"expect-print", 1, 1, &Driver::expect_print},
     };
     for (const StepKind& kind : kinds)
         if (kind.verb == verb)
@@ -203,11 +203,6 @@ Driver::Outcome Driver::today(const Step& step, int)
     if (!set_today(step.words[0]))
         fail(step.where, "not a day: " + utf8(step.words[0]) + " (write 2026-03-10)");
     return Outcome::done;
-}
-
-Driver::Outcome Driver::not_available(const Step& step, int)
-{
-    fail(step.where, "\"" + step.verb + "\" is not available yet: the program has no printing so far");
 }
 
 Driver::Outcome Driver::click(const Step& step, int)

@@ -2,6 +2,7 @@
 // archives and the desk it draws.
 
 #include "app/areas.h"
+#include "app/print/destination.h"
 #include "app/shell/app_hook.h"
 #include "app/shell/desk.h"
 #include "app/shell/menus.h"
@@ -36,14 +37,23 @@ Result open_archive(const std::string& path)
     return open_company_archive(&spec);
 }
 
+// Every print goes to a text file there, so that the driver reads what was printed.
+void print_into(const std::string& path)
+{
+    FileSpec spec;
+    if (failed(FAPathToFileSpec(&spec, path, true)))
+        return;
+    answer_destination_with_text_file(spec);
+}
+
 } // namespace
 
 const Program& driven_program()
 {
     static const bool registered = (register_program_areas(), true);
     (void)registered;
-    static const Program program{handle_app_event, nullptr,      nullptr,         desk_lines,
-                                 make_archive,     open_archive, message_box_text};
+    static const Program program{handle_app_event, nullptr,      nullptr,          desk_lines,
+                                 make_archive,     open_archive, message_box_text, print_into};
     return program;
 }
 

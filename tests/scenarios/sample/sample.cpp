@@ -11,6 +11,7 @@
 #include "platform/shell/menu.h"
 #include "platform/shell/window_table.h"
 #include "sample/categories.h"
+#include "sample/sample_print.h"
 #include "sample/sample_windows.h"
 #include "storage/check/check.h"
 #include "tools/drive/program.h"
@@ -230,6 +231,8 @@ void on_menu(Tag tag, Tag, uint16_t, uint16_t)
         import_file();
     else if (tag == Tag("DOMA"))
         ask_question();
+    else if (tag == Tag("STAM"))
+        print_import_outcome_list();
     else if (tag == Tag("ESCI"))
         SHRequestQuit(0);
     else if (tag == Tag("FINE"))
@@ -249,6 +252,7 @@ void build_menus(AppRecord& app)
                        {Tag("ELEN"), "Elenco"},
                        {Tag("IMPO"), "Importa..."},
                        {Tag("DOMA"), "Conferma..."},
+                       {Tag("STAM"), "Stampa esito importazione..."},
                        {separator_tag, ""},
                        {Tag("FINE"), "Termina subito"},
                        {Tag("ESCI"), "Esci/Q"}});
@@ -271,6 +275,7 @@ bool start(AppRecord& app)
     (void)set_popup_menu_tracker(track_popup_on_desktop);
     if (failed(FMInitMembers(procs)) || !load_categories())
         return false;
+    register_print_resources(); // first: the sample's own windows keep their numbers
     register_sample_windows();
     build_menus(app);
     return true;
@@ -313,7 +318,10 @@ namespace velto::drive {
 
 const Program& driven_program()
 {
-    static const Program program{sample::hook, sample::stopped, sample::current_figures};
+    static const Program program{.hook = sample::hook,
+                                 .stopped = sample::stopped,
+                                 .figures = sample::current_figures,
+                                 .print_into = sample::print_into};
     return program;
 }
 
