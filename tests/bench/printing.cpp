@@ -62,11 +62,7 @@ int main()
     FileSpec file;
     if (failed(FAPathToFileSpec(&file, (home / "stampa.txt").string(), true)))
         return 1;
-    set_destination_answer([file](PrintJobState& job) {
-        job.disk_kind = DiskKind::text;
-        job.output_file = file;
-        return PrintDestination::disk;
-    });
+    answer_destination_with_text_file(file);
     (void)print_rows(1000); // warm up
     long before_small = resident_kilobytes();
     double small = print_rows(10'000);

@@ -57,14 +57,7 @@ protected:
         unsetenv("VELTO_HOME");
     }
 
-    void to_text_file(const FileSpec& file)
-    {
-        set_destination_answer([file](PrintJobState& job) {
-            job.disk_kind = DiskKind::text;
-            job.output_file = file;
-            return PrintDestination::disk;
-        });
-    }
+    void to_text_file(const FileSpec& file) { answer_destination_with_text_file(file); }
     std::string printed() const { return folder.read("stampa.txt"); }
     bool reported(Tag context) const
     {
