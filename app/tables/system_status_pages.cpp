@@ -4,7 +4,10 @@
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
+#include "app/shell/message_boxes.h"
+#include "app/shell/prompts.h"
 #include "business/amounts.h"
+#include "database/vdx.h"
 #include "platform/core/report.h"
 #include "records/system_status.h"
 
@@ -127,6 +130,14 @@ Result save_system_status_page(ArchiveDesc& desc, int page, const RecordImage& t
         return report_error(written, Tag("XFWR"), {}, 0);
     refresh_local_status();
     return 0;
+}
+
+Result confirm_system_status_page(ArchiveDesc& desc, int page, const RecordImage& typed)
+{
+    if (ask_user(Tag("MDSA"), buttons::accept) != 0)
+        return 1;
+    (void)VDXAdd2Journal(Tag("SYCH"), page, 0, 0, 0, nullptr);
+    return save_system_status_page(desc, page, typed);
 }
 
 } // namespace velto

@@ -44,4 +44,8 @@ void copy_system_status_page(int page, const RecordImage& from, const RecordImag
 // (XFWR on failure). The company's copy follows a good write.
 [[nodiscard]] Result save_system_status_page(ArchiveDesc& desc, int page, const RecordImage& typed);
 
+// The administrator's save of a page: asked first, then journalled with the
+// page's number and saved. 1 when the user declined: nothing is written.
+[[nodiscard]] Result confirm_system_status_page(ArchiveDesc& desc, int page, const RecordImage& typed);
+
 } // namespace velto

@@ -1,8 +1,10 @@
 #include "../shell/shell_fixture.h"
 #include "app/shell/company.h"
+#include "app/shell/prompts.h"
 #include "app/tables/system_status_pages.h"
 #include "database/db.h"
 #include "platform/text/checksum.h"
+#include "records/activity_log.h"
 #include "records/record_support.h"
 #include "records/system_status.h"
 
@@ -92,6 +94,30 @@ TEST_F(SystemStatusSave, AFailedReadWritesNothing)
     company_state().company_index = index;
     EXPECT_TRUE(testing::reported(Tag("SARE")));
     EXPECT_EQ(+stored().last_open_item_number, +before.last_open_item_number);
+}
+
+TEST_F(SystemStatusSave, EachConfirmedSaveIsJournalledWithItsPage)
+{
+    auto journalled = [] {
+        std::vector<int32_t> pages;
+        for (const ActivityEntry& line : db::scan<ActivityEntry>(1))
+            if (line.context == "SYCH")
+                pages.push_back(static_cast<int32_t>(line.flags.bits()));
+        return pages;
+    };
+    SystemStatus typed = stored();
+    set_member(typed, &SystemStatus::last_bill_number, int32_t{5});
+    int32_t answer = 1;
+    prompts().ask = [&answer](Tag, Tag, std::string_view) { return answer; };
+
+    EXPECT_EQ(confirm_system_status_page(*desc, 9, record_image(typed)), 1);
+    EXPECT_TRUE(journalled().empty());
+    EXPECT_EQ(+stored().last_bill_number, 0) << "declined: nothing written";
+
+    answer = 0;
+    EXPECT_EQ(confirm_system_status_page(*desc, 9, record_image(typed)), 0);
+    EXPECT_EQ(journalled(), std::vector<int32_t>{9});
+    EXPECT_EQ(+stored().last_bill_number, 5);
 }
 
 TEST_F(SystemStatusSave, TheResidualOffsetCreditIsWhatIsLeftInBothCurrencies)
