@@ -41,9 +41,7 @@ int32_t caption_row(const std::vector<ListColumn>& entries, int32_t row, Param a
     if (row < 1 || row > static_cast<int32_t>(entries.size()))
         return list_no_text;
     std::string text = " " + std::string(entries[static_cast<size_t>(row - 1)].caption.data());
-    size_t length = std::min(text.size(), static_cast<size_t>(list_text_size - 1));
-    std::memcpy(reinterpret_cast<char*>(argument), text.data(), length);
-    return static_cast<int32_t>(length);
+    return put_list_text(argument, text);
 }
 
 int32_t fields_row(Param, int32_t message, Param argument, const Rect*, ListHandle)

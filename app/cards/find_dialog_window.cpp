@@ -53,9 +53,7 @@ int32_t key_row_proc(Param, int32_t message, Param argument, const Rect*, ListHa
         return list_no_text;
     const std::string& name = state.keys[static_cast<size_t>(message - 1)].name;
     std::string text = " " + name;
-    size_t length = std::min(text.size(), static_cast<size_t>(list_text_size - 1));
-    std::memcpy(reinterpret_cast<char*>(argument), text.data(), length);
-    return static_cast<int32_t>(length);
+    return put_list_text(argument, text);
 }
 
 int32_t popup_entry(int32_t mode)

@@ -270,9 +270,7 @@ int32_t client_row_text(Param, int32_t row, Param out, const Rect*, ListHandle)
         text = client_row_text(data);
     else
         return 0;
-    text.resize(std::min(text.size(), size_t{list_text_size - 1}));
-    std::memcpy(reinterpret_cast<char*>(out), text.c_str(), text.size() + 1);
-    return static_cast<int32_t>(text.size());
+    return put_list_text(out, text);
 }
 
 std::string countdown_text(int32_t tenths_left)

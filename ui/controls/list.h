@@ -22,6 +22,7 @@
 #include "platform/shell/window_table.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace velto {
 
@@ -98,6 +99,10 @@ inline constexpr int32_t list_text_size = 512;
 // buffer of list_text_size bytes, a row number or the address of a word.
 using ListRowProc = int32_t (*)(Param user, int32_t message, Param argument, const Rect* rect,
                                 ListHandle list);
+
+// A row procedure's answer with a text: copied into the list's buffer at
+// `argument`, cut to fit, terminated; the length copied.
+int32_t put_list_text(Param argument, std::string_view text);
 // Draws one buffer row when no text kind is set.
 using ListBufferDrawProc = void (*)(Param user, int32_t row, const DDSBuffer* rows, const void* record,
                                     int32_t row_size, const Rect& rect);

@@ -317,4 +317,13 @@ void LSActivate(ListHandle list, int32_t active)
         enable_control(r->horizontal_bar, active != 0);
 }
 
+int32_t put_list_text(Param argument, std::string_view text)
+{
+    auto* out = reinterpret_cast<char*>(argument);
+    size_t n = std::min(text.size(), static_cast<size_t>(list_text_size - 1));
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+    return static_cast<int32_t>(n);
+}
+
 } // namespace velto

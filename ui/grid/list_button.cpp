@@ -89,10 +89,7 @@ int32_t list_row_proc(Param user, int32_t message, Param argument, const Rect*, 
     std::string text = row_text(reinterpret_cast<ListButton*>(user), message);
     if (text.empty())
         return list_no_text;
-    auto* out = reinterpret_cast<char*>(argument);
-    size_t n = std::min<size_t>(text.size(), list_text_size - 1);
-    std::memcpy(out, text.data(), n);
-    return static_cast<int32_t>(n);
+    return put_list_text(argument, text);
 }
 
 void draw_arrow(const Rect& box)
