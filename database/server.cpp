@@ -1,4 +1,5 @@
 #include "database/archive_file.h"
+#include "database/rules/accounting.h"
 #include "database/server_detail.h"
 #include "platform/dates/dates.h"
 #include "records/archive_catalog.h"
@@ -76,7 +77,10 @@ Server::Statements::Statements(sqlite3* c)
       rollback_to(c, "ROLLBACK TO velto_call")
 {}
 
-Server::Server() = default;
+Server::Server()
+{
+    add_accounting_rules(rules_);
+}
 Server::~Server()
 {
     unload();
