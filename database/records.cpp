@@ -1,7 +1,9 @@
 #include "database/server_detail.h"
 #include "platform/dates/clock.h"
+#include "platform/text/checksum.h"
 #include "records/article_change.h"
 #include "records/company.h"
+#include "records/system_status.h"
 
 #include <algorithm>
 
@@ -384,6 +386,21 @@ Result Server::write_stock(const Context& context, int32_t id, const Bytes& reco
     return sql::result_of(put->error());
 }
 
+// The status record's checksum covers its first bytes, header included, and sits in a word of its own.
+namespace {
+
+void seal_status_record(Bytes& record)
+{
+    constexpr size_t covered = 44;
+    size_t at = member_offset(&SystemStatus::checksum);
+    if (record.size() < at + sizeof(uint32_t))
+        return;
+    store_field<uint32_t>(record, at, 0);
+    store_field<uint32_t>(record, at, UTCrc32(0, record.data(), covered));
+}
+
+} // namespace
+
 Result Server::store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& sent)
 {
     const ArchiveDesc& desc = *context.desc;
@@ -392,6 +409,11 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
         guarded = sent;
         if (Result noted = note_changed_groups(context, id, *old_record, guarded); failed(noted))
             return noted;
+    }
+    if (desc.tag == status_tag) { // sealed as stored: its header is the server's
+        if (guarded.empty())
+            guarded = sent;
+        seal_status_record(guarded);
     }
     const Bytes& record = guarded.empty() ? sent : guarded;
     if (desc.tag == status_tag) {

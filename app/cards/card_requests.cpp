@@ -12,7 +12,6 @@
 #include "database/vdx.h"
 #include "platform/core/report.h"
 #include "platform/graphics/cursors.h"
-#include "platform/text/checksum.h"
 #include "records/system_status.h"
 #include "storage/layout/record.h"
 
@@ -165,19 +164,6 @@ uint16_t write_code(bool new_record, bool commit, bool check_only)
     return static_cast<uint16_t>(static_cast<uint16_t>(code) | (!commit && check_only ? db::check_only : 0));
 }
 
-// The status record's checksum covers its first bytes and sits in a word of its own.
-void seal_system_status(ArchiveDesc& desc)
-{
-    constexpr size_t covered = 44;
-    auto at = member_offset(&SystemStatus::checksum);
-    if (desc.master_buf.size() < at + 4)
-        return;
-    uint32_t zero = 0;
-    std::memcpy(desc.master_buf.data() + at, &zero, sizeof zero);
-    uint32_t crc = UTCrc32(0, desc.master_buf.data(), covered);
-    std::memcpy(desc.master_buf.data() + at, &crc, sizeof crc);
-}
-
 } // namespace
 
 RecordImage master_image(ArchiveDesc& desc)
@@ -234,8 +220,6 @@ Result check_card_record(Tag tag)
 
 Result write_record_by_id(ArchiveDesc& desc, Tag tag, int32_t id)
 {
-    if (tag == SystemStatus::tag)
-        seal_system_status(desc);
     SimpleHeader header;
     VDXFillSimpleHeader(&header, tag, static_cast<uint16_t>(db::RequestCode::write_record), id);
     header.set_variant(static_cast<int16_t>(desc.variant));

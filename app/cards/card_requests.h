@@ -37,7 +37,7 @@ inline constexpr Result archive_without_card = -9999;
 [[nodiscard]] Result write_current_card(ArchiveDesc& desc, bool new_record, bool commit);
 // The server's check of the card as typed, writing nothing.
 [[nodiscard]] Result check_card_record(Tag tag);
-// One single-record table written by id (the status record gets its checksum).
+// One single-record table written by id.
 [[nodiscard]] Result write_record_by_id(ArchiveDesc& desc, Tag tag, int32_t id);
 
 [[nodiscard]] Result delete_card_record(ArchiveDesc& desc, int32_t id);

@@ -1,4 +1,5 @@
 #include "archive_fixture.h"
+#include "platform/text/checksum.h"
 #include "records/archive_catalog.h"
 #include "records/article.h"
 #include "records/common_data.h"
@@ -105,6 +106,25 @@ TEST_F(DeclaredArchives, EntryNumbersFollowEachCompanysCounter)
     EXPECT_EQ(VDXGetRecordFromRecID(JournalEntry::tag, 1, &read, sizeof read), db::no_record);
     ASSERT_EQ(VDXGetRecordFromRecID(JournalEntry::tag, 42, &read, sizeof read), 0);
     EXPECT_EQ(+read.header.id, 42);
+}
+
+// The checksum covers the header, which the server rewrites at every write,
+// so it must be computed as the record is stored: by a put and by a counter.
+TEST_F(DeclaredArchives, TheStatusRecordIsSealedAsStored)
+{
+    auto sealed = [] {
+        SystemStatus status{};
+        EXPECT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 0);
+        uint32_t stored = static_cast<uint32_t>(int32_t{status.checksum});
+        status.checksum = 0;
+        return stored != 0 && stored == UTCrc32(0, &status, 44);
+    };
+    add_status(1);
+    EXPECT_TRUE(sealed()) << "after an add";
+    ASSERT_EQ(set_sharing(1, 0), 1);
+    EXPECT_TRUE(sealed()) << "after an update, whose revision rose";
+    add_entry();
+    EXPECT_TRUE(sealed()) << "after the server advanced a counter";
 }
 
 TEST_F(DeclaredArchives, TheServerNumbersRowsAndEachRowHasAnIdOfItsOwn)

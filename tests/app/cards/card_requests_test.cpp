@@ -48,7 +48,7 @@ TEST_F(CardTest, CodeThatBuildsARecordChecksThenWrites)
     EXPECT_EQ(write_current_card(*desc, false, true), card_without_record);
 }
 
-TEST_F(CardTest, TheStatusRecordGoesOutWithItsChecksum)
+TEST_F(CardTest, TheStatusRecordIsStoredWithTheChecksumOfWhatIsStored)
 {
     ArchiveDesc status;
     status.tag = SystemStatus::tag;
@@ -60,9 +60,9 @@ TEST_F(CardTest, TheStatusRecordGoesOutWithItsChecksum)
     ASSERT_EQ(write_record_by_id(status, SystemStatus::tag, id), 0);
     SystemStatus stored{};
     ASSERT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, id, &stored, sizeof stored), 0);
-    EXPECT_EQ(static_cast<uint32_t>(get_member(stored, &SystemStatus::checksum)),
-              UTCrc32(0, status.master_buf.data(), 44))
-        << "the checksum of the record as it was sent";
+    auto checksum = static_cast<uint32_t>(get_member(stored, &SystemStatus::checksum));
+    set_member(stored, &SystemStatus::checksum, 0);
+    EXPECT_EQ(checksum, UTCrc32(0, &stored, 44)) << "the header as the server wrote it is covered";
 }
 
 TEST_F(CardTest, NotesEditedAndNotSavedAreNotReadAgain)
