@@ -102,6 +102,18 @@ Result Server::RequestRun::remove(Tag tag, int32_t id)
     return server.remove_record(context, id);
 }
 
+// Put and Kill included: a watch sees every write of its archive, derived ones too.
+Result Server::watch_write(const Context& context, const Bytes* before, const Bytes* after)
+{
+    const RuleTable::WriteWatch* watch = rules_.write_watch(context.desc->tag);
+    if (!watch)
+        return 0;
+    Request request;
+    RequestRun run(*this, request);
+    run.ctx = context;
+    return run.derive([&] { return (*watch)(run, before, after); });
+}
+
 // ---- Cards ----------------------------------------------------------------------
 
 // The master, then the rows, as the header counts them.
@@ -428,6 +440,8 @@ Result Server::RequestRun::write_card()
         card.master.resize(ctx.desc->record_size, '\0');
     if (Result typed = typed_figures(adding ? nullptr : &stored, card.master); failed(typed))
         return typed;
+    if (Result kept = rule ? rule->before_write(*this, card, adding ? nullptr : &stored) : 0; failed(kept))
+        return kept;
     std::optional<Bytes> ciphered;
     if (Result refused = server.enciphered_copy(ctx, bytes_of(card.master), ciphered); failed(refused))
         return refused;

@@ -1,0 +1,52 @@
+#pragma once
+// Open items and deferred VAT: what a journal entry derives of them, the rules
+// of their own cards, and the parties' exposure that follows every write of
+// an open item, a bill or a fiscal document.
+
+#include "database/rules/entry_effect.h"
+#include "database/rules/item_rows.h"
+#include "records/deferred_vat.h"
+#include "records/deferred_vat_row.h"
+#include "records/open_item.h"
+#include "records/open_item_row.h"
+
+#include <memory>
+
+namespace velto::db {
+
+std::unique_ptr<EntryEffect> make_open_item_effect();
+std::unique_ptr<EntryEffect> make_deferred_vat_effect();
+// Both, in the order the entry rule runs them.
+std::vector<std::unique_ptr<EntryEffect>> make_item_effects();
+
+std::unique_ptr<Rule> make_open_item_rule();
+std::unique_ptr<Rule> make_deferred_vat_rule();
+std::unique_ptr<Rule> make_bill_rule();
+std::unique_ptr<Rule> make_fee_payment_rule();
+void watch_exposure(RuleTable& rules);
+
+// Total less the subtracting rows plus the others, in both currencies.
+AmountPair open_item_balance(const OpenItem& item, const std::vector<OpenItemRow>& rows);
+// The VAT less what fell due.
+AmountPair deferred_vat_balance(const DeferredVat& record, const std::vector<DeferredVatRow>& rows);
+
+// The record and its rows, its residual recomputed.
+Result store_open_item(RuleStore& store, OpenItem& item, const std::vector<StoredRow<OpenItemRow>>& now,
+                       const std::vector<OpenItemRow>& rows);
+Result store_deferred_vat(RuleStore& store, DeferredVat& record,
+                          const std::vector<StoredRow<DeferredVatRow>>& now,
+                          const std::vector<DeferredVatRow>& rows);
+
+// Refusals of the server's own for these records; each has its dictionary text.
+inline constexpr Result item_not_found = -2055;     // the open item to be moved does not exist
+inline constexpr Result item_causal_unfit = -2056;  // not a causal of the open-item handling needed
+inline constexpr Result party_missing = -2060;      // no customer or supplier
+inline constexpr Result linked_record = -2155;      // made by a journal entry
+inline constexpr Result linked_row = -2156;         // a row a journal entry made
+inline constexpr Result document_exists = -2503;    // the party already has this document
+inline constexpr Result payments_recorded = -2504;  // rows of others hang on it
+inline constexpr Result vat_over_deferred = -2505;  // more VAT collected than is still deferred
+inline constexpr Result two_parties = -2052;        // a row, or an opening entry, with two parties
+inline constexpr Result vat_period_settled = -2084; // falls due in a settled period
+
+} // namespace velto::db
