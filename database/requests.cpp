@@ -87,6 +87,8 @@ Result Server::RequestRun::write(Tag tag, int32_t id, Bytes& record)
         return found;
     if (id < 0)
         return bad_argument;
+    // What a rule derives is no import: its figures and numbers are its own.
+    context.importing = false;
     record.resize(context.desc->record_size, '\0');
     if (id == 0)
         return server.add_record(context, record);
