@@ -157,31 +157,17 @@ public:
     {
         EntryView old_entry, new_entry;
         VatPlan old_plan, new_plan;
-        SystemStatus status{};
-        if (Result read = read_record(store, store.company(), status); failed(read))
-            return read;
-        if (before) {
+        if (before)
             if (Result read = plan_of(store, *before, old_entry, old_plan); failed(read))
                 return read;
-            if (settled(status, old_plan))
-                return vat_period_settled;
-        }
-        if (after) {
+        if (after)
             if (Result read = plan_of(store, *after, new_entry, new_plan); failed(read))
                 return read;
-            if (settled(status, new_plan))
-                return vat_period_settled;
-        }
-        int32_t own = 0;
-        if (old_plan.opened)
-            if (Result kept = check_kept(store, old_entry, new_plan, own); failed(kept))
-                return kept;
-        if (new_plan.opened)
-            if (Result taken = check_free(store, key_of(*new_plan.opened), own); failed(taken))
-                return taken;
-        if (new_plan.falls_due_on != 0)
-            return check_falling(store, new_entry.id, new_plan);
-        return 0;
+        if (Result settled = check_settled(store, old_plan, new_plan); failed(settled))
+            return settled;
+        if (Result opened = check_opened(store, old_entry, old_plan, new_plan); failed(opened))
+            return opened;
+        return new_plan.falls_due_on != 0 ? check_falling(store, new_entry.id, new_plan) : 0;
     }
 
     Result post(RuleStore& store, const PostedEntry& posted) override
@@ -244,18 +230,30 @@ private:
                plan.falling->payable_date <= status.last_vat_settlement_date;
     }
 
-    // A record with rows of others stays while its invoice keeps its key.
-    static Result check_kept(RuleStore& store, const EntryView& entry, const VatPlan& next, int32_t& own)
+    // VAT that fell due in a settled period stays as it was settled.
+    static Result check_settled(RuleStore& store, const VatPlan& before, const VatPlan& after)
+    {
+        SystemStatus status{};
+        if (Result read = read_record(store, store.company(), status); failed(read))
+            return read;
+        return settled(status, before) || settled(status, after) ? vat_period_settled : 0;
+    }
+
+    // A record with rows of others stays while its invoice keeps its key; a
+    // new one must not find its key taken.
+    static Result check_opened(RuleStore& store, const EntryView& entry, const VatPlan& before,
+                               const VatPlan& after)
     {
         FoundRecord found;
-        Result result = find_opened(store, entry.id, found);
-        if (result == no_record)
-            return 0;
-        if (failed(result))
+        Result result = before.opened ? find_opened(store, entry.id, found) : no_record;
+        if (before.opened && result == no_record)
+            return 0; // its links were cleared: the record is left alone
+        if (failed(result) && result != no_record)
             return result;
-        own = found.id;
-        bool goes = !next.opened || key_of(*next.opened) != key_of(found.record);
-        return goes && others_rows(found, entry) ? payments_recorded : 0;
+        bool goes = !after.opened || key_of(*after.opened) != key_of(found.record);
+        if (found.id != 0 && goes && others_rows(found, entry))
+            return payments_recorded;
+        return after.opened ? check_free(store, key_of(*after.opened), found.id) : 0;
     }
 
     static Result check_free(RuleStore& store, const std::string& key, int32_t own)

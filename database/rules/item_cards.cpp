@@ -56,11 +56,11 @@ Result check_party(std::string_view party, Checks level)
     return level == Checks::full && trimmed_code(party).empty() ? party_missing : 0;
 }
 
-// A causal typed on the card must be of the handling its place asks for.
+// A causal typed on the card must be of the handling its place asks for; none may be typed.
 Result check_causal(RuleStore& store, std::string_view code, bool header)
 {
     if (trimmed_code(code).empty())
-        return header ? item_causal_unfit : 0;
+        return 0;
     auto causal = find_by_code(store, AccountingCausal::by_code, code);
     if (!causal)
         return item_causal_unfit;

@@ -259,42 +259,113 @@ Result moves_linked(RuleStore& store, const EntryView& entry, const ItemPlan& pl
     return 0;
 }
 
+// An entry before and after a change; either may be missing.
+struct Change
+{
+    EntryView before, after;
+    ItemPlan was, will;
+};
+
+Result read_change(RuleStore& store, const PostedEntry* before, const PostedEntry* after, Change& out)
+{
+    if (before)
+        if (Result read = planned(store, *before, out.before, out.was); failed(read))
+            return read;
+    return after ? planned(store, *after, out.after, out.will) : 0;
+}
+
+Result check_free(RuleStore& store, const std::string& key, int32_t own)
+{
+    FoundItem found;
+    Result result = find_by_document(store, key, found);
+    if (result == no_record)
+        return 0;
+    if (failed(result))
+        return result;
+    return found.id == own ? 0 : document_exists;
+}
+
+// The item the entry opened may go, or change its key, only while nobody else has rows on it.
+Result check_opened(RuleStore& store, const Change& change, const FoundItem& kept)
+{
+    const std::optional<OpenItem>& next = change.will.opened;
+    bool goes = !next || item_key_of(*next) != item_key_of(kept.item);
+    if (goes && others_rows(kept, change.before))
+        return payments_recorded;
+    return next ? check_free(store, item_key_of(*next), kept.id) : 0;
+}
+
+Result check_moves(RuleStore& store, const ItemPlan& plan)
+{
+    for (const auto& [key, rows] : plan.moves) {
+        FoundItem found;
+        if (Result result = find_by_document(store, key, found); failed(result))
+            return result == no_record ? item_not_found : result;
+    }
+    return 0;
+}
+
+Result post_moves(RuleStore& store, const EntryView& entry, const ItemPlan& plan)
+{
+    for (const auto& [key, rows] : plan.moves)
+        if (Result moved = move_item(store, entry.id, key, rows, true); failed(moved))
+            return moved;
+    return 0;
+}
+
+Result reopen(RuleStore& store, const FoundItem& found, OpenItem item)
+{
+    item.header = found.item.header;
+    return store_open_item(store, item, found.rows, plain_rows(found.rows));
+}
+
+// The item opened before is rewritten from the entry as it is now, or goes.
+Result update_opened(RuleStore& store, const Change& change, bool& left_alone)
+{
+    FoundItem found;
+    Result result = find_opened(store, change.before.id, found);
+    left_alone = result == no_record; // its links were cleared
+    if (failed(result))
+        return left_alone ? 0 : result;
+    return change.will.opened ? reopen(store, found, *change.will.opened) : remove_item(store, found);
+}
+
+// Rows on items the entry no longer names go; the others take its rows as they are now.
+Result update_moves(RuleStore& store, const Change& change)
+{
+    bool linked = true;
+    if (!change.was.moves.empty())
+        if (Result looked = moves_linked(store, change.before, change.was, linked); failed(looked))
+            return looked;
+    if (!linked)
+        return 0; // its links were cleared: the items are left alone
+    for (const auto& [key, rows] : change.was.moves)
+        if (!change.will.moves.contains(key))
+            if (Result moved = move_item(store, change.before.id, key, {}, false); failed(moved))
+                return moved;
+    return post_moves(store, change.after, change.will);
+}
+
 class OpenItemEffect final : public EntryEffect
 {
 public:
     Result check(RuleStore& store, const PostedEntry* before, const PostedEntry* after, Checks) override
     {
-        EntryView old_entry, new_entry;
-        ItemPlan old_plan, new_plan;
-        if (before)
-            if (Result read = planned(store, *before, old_entry, old_plan); failed(read))
-                return read;
-        if (after)
-            if (Result read = planned(store, *after, new_entry, new_plan); failed(read))
-                return read;
-        FoundItem kept;
-        bool linked = false;
-        if (old_plan.opened) {
-            Result result = find_opened(store, old_entry.id, kept);
-            if (failed(result) && result != no_record)
-                return result;
-            linked = succeeded(result);
-            if (!linked)
+        Change change;
+        if (Result read = read_change(store, before, after, change); failed(read))
+            return read;
+        if (change.was.opened) {
+            FoundItem kept;
+            Result result = find_opened(store, change.before.id, kept);
+            if (result == no_record)
                 return 0; // its links were cleared: the items are left alone
-            bool goes = !new_plan.opened || item_key_of(*new_plan.opened) != item_key_of(kept.item);
-            if (goes && others_rows(kept, old_entry))
-                return payments_recorded;
-        }
-        if (new_plan.opened)
-            if (Result taken = check_free(store, item_key_of(*new_plan.opened), linked ? kept.id : 0);
-                failed(taken))
+            if (Result checked = failed(result) ? result : check_opened(store, change, kept); failed(checked))
+                return checked;
+        } else if (change.will.opened) {
+            if (Result taken = check_free(store, item_key_of(*change.will.opened), 0); failed(taken))
                 return taken;
-        for (const auto& [key, rows] : new_plan.moves) {
-            FoundItem found;
-            if (Result result = find_by_document(store, key, found); failed(result))
-                return result == no_record ? item_not_found : result;
         }
-        return 0;
+        return check_moves(store, change.will);
     }
 
     Result post(RuleStore& store, const PostedEntry& posted) override
@@ -319,9 +390,8 @@ public:
             FoundItem found;
             Result result = find_opened(store, entry.id, found);
             if (result == no_record)
-                return 0;
-            if (Result removed = succeeded(result) ? remove_item(store, found) : result; failed(removed))
-                return removed;
+                return 0; // its links were cleared
+            return failed(result) ? result : remove_item(store, found);
         }
         for (const auto& [key, rows] : plan.moves)
             if (Result moved = move_item(store, entry.id, key, {}, false); failed(moved))
@@ -332,64 +402,18 @@ public:
     // The item keeps its number and the rows of others; the entry's rows keep their places.
     Result update(RuleStore& store, const PostedEntry& before, const PostedEntry& after) override
     {
-        EntryView old_entry, new_entry;
-        ItemPlan old_plan, new_plan;
-        if (Result read = planned(store, before, old_entry, old_plan); failed(read))
+        Change change;
+        if (Result read = read_change(store, &before, &after, change); failed(read))
             return read;
-        if (Result read = planned(store, after, new_entry, new_plan); failed(read))
-            return read;
-        if (old_plan.opened) {
-            FoundItem found;
-            Result result = find_opened(store, old_entry.id, found);
-            if (result == no_record)
-                return 0; // its links were cleared: the items are left alone
-            if (failed(result))
-                return result;
-            Result kept =
-                new_plan.opened ? reopen(store, found, *new_plan.opened) : remove_item(store, found);
-            if (failed(kept))
+        if (change.was.opened) {
+            bool left_alone = false;
+            if (Result kept = update_opened(store, change, left_alone); failed(kept) || left_alone)
                 return kept;
-        } else if (new_plan.opened) {
-            if (Result opened = store_open_item(store, *new_plan.opened, {}, {}); failed(opened))
+        } else if (change.will.opened) {
+            if (Result opened = store_open_item(store, *change.will.opened, {}, {}); failed(opened))
                 return opened;
         }
-        bool linked = true;
-        if (!old_plan.moves.empty())
-            if (Result looked = moves_linked(store, old_entry, old_plan, linked); failed(looked))
-                return looked;
-        if (!linked)
-            return 0;
-        for (const auto& [key, rows] : old_plan.moves)
-            if (!new_plan.moves.contains(key))
-                if (Result moved = move_item(store, old_entry.id, key, {}, false); failed(moved))
-                    return moved;
-        return post_moves(store, new_entry, new_plan);
-    }
-
-private:
-    static Result check_free(RuleStore& store, const std::string& key, int32_t own)
-    {
-        FoundItem found;
-        Result result = find_by_document(store, key, found);
-        if (result == no_record)
-            return 0;
-        if (failed(result))
-            return result;
-        return found.id == own ? 0 : document_exists;
-    }
-
-    static Result post_moves(RuleStore& store, const EntryView& entry, const ItemPlan& plan)
-    {
-        for (const auto& [key, rows] : plan.moves)
-            if (Result moved = move_item(store, entry.id, key, rows, true); failed(moved))
-                return moved;
-        return 0;
-    }
-
-    static Result reopen(RuleStore& store, const FoundItem& found, OpenItem item)
-    {
-        item.header = found.item.header;
-        return store_open_item(store, item, found.rows, plain_rows(found.rows));
+        return update_moves(store, change);
     }
 };
 

@@ -522,13 +522,24 @@ TEST_F(OpenItems, VatThatFallsDueInASettledPeriodIsRefused)
     e.deferred_vat_number = number;
     e.vat_falling_due = euros(22);
     ASSERT_EQ(post(due), 0);
+    EXPECT_EQ(text(deferred(number)->master.balance), text(0));
+
+    // The invoice changed keeps its record and the row of the collection.
+    Posted larger = invoice;
+    reinterpret_cast<JournalRow*>(larger.stored.rows[1].data())->vat = euros(30);
+    ASSERT_EQ(update(invoice, larger), 0);
+    EXPECT_EQ(VDXKey2RecID(DeferredVat::tag, 4, &invoice.stored.id, 4), number);
+    EXPECT_EQ(text(deferred(number)->master.balance), text(8));
+    Posted renumbered = larger;
+    reinterpret_cast<JournalEntry*>(renumbered.stored.master.data())->document_number.assign_cut("D2");
+    EXPECT_EQ(update(larger, renumbered), db::payments_recorded);
 
     SystemStatus status{};
     ASSERT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 0);
     status.last_vat_settlement_date = day(31);
     ASSERT_EQ(VDXPutRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 1);
     EXPECT_EQ(remove(due), db::vat_period_settled) << "its row is due in the settled month";
-    EXPECT_EQ(text(deferred(number)->master.balance), text(0));
+    EXPECT_EQ(text(deferred(number)->master.balance), text(8));
 }
 
 // ---- The cards ---------------------------------------------------------------------
@@ -635,16 +646,20 @@ TEST_F(OpenItems, ADeferredVatCardComputesItsResidualAndKeepsAnEntrysRecord)
     part.payable_date = day(4, 2);
     part.vat = {{}, euros(15)};
     card.rows = {part};
+    card.master.document_year.assign_cut("25");
+    card.master.document_number.assign_cut("D1");
     int32_t id = db::add_card(card);
     ASSERT_GT(id, 0);
     EXPECT_EQ(card.master.journal_entry_number, 0);
     EXPECT_EQ(text(card.master.balance), text(25));
     EXPECT_EQ(card.rows[0].vat_register_kind, 1);
-    EXPECT_EQ(VDXDeleteArc(DeferredVat::tag, id), 0);
 
     Posted invoice = posted(1, header(Kind::vat_document, "FVDI", day(5), "C00002", "D1", Regime::deferred),
                             {row("C00002", "#", 122, 0x304), row("#", "08.01.001", 100, 0x1144, 100, 22),
                              row("#", "05.02.001", 22, 0x304)});
+    EXPECT_EQ(post(invoice), db::document_exists) << "the party has deferred VAT for that document";
+    EXPECT_FALSE(item("C00002", "D1")) << "and no item was left behind";
+    EXPECT_EQ(VDXDeleteArc(DeferredVat::tag, id), 0);
     ASSERT_EQ(post(invoice), 0);
     int32_t made = VDXKey2RecID(DeferredVat::tag, 4, &invoice.stored.id, 4);
     auto stored = *deferred(made);
