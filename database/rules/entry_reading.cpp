@@ -2,6 +2,7 @@
 
 #include "business/amounts.h"
 #include "database/rules/typed_store.h"
+#include "records/currency.h"
 #include "records/system_status.h"
 
 #include <algorithm>
@@ -52,6 +53,8 @@ Result company_settings_of(RuleStore& store, business::CompanySettings& out)
     out.current_year = currency_of(status.current_year_currency);
     out.previous_year = currency_of(status.previous_year_currency);
     out.day_after_skipped_month = status.excluded_month_due_day;
+    if (auto euro = find_by_code(store, Currency::by_code, "EU"); euro && !euro->lire_rate.is_zero())
+        out.euro_rate = euro->lire_rate;
     return 0;
 }
 

@@ -86,22 +86,30 @@ JournalRow row(std::string_view debit, std::string_view credit, double amount, u
     return r;
 }
 
+// An entry as the journal stores it.
 struct Posted
 {
-    db::Card stored;
-    db::PostedEntry view() const { return {stored, stored}; }
+    int32_t id = 0;
+    JournalEntry entry{};
+    std::vector<JournalRow> rows;
+
+    db::Card card() const
+    {
+        JournalEntry master = entry;
+        master.header.id = id;
+        db::Card stored{JournalEntry::tag, id, 0, db::bytes_of_record(master), {}};
+        for (JournalRow r : rows) {
+            r.master_id = id;
+            r.registration_date = entry.registration_date;
+            stored.rows.push_back(db::bytes_of_record(r));
+        }
+        return stored;
+    }
 };
 
-Posted posted(int32_t id, JournalEntry entry, const std::vector<JournalRow>& rows)
+Posted posted(int32_t id, const JournalEntry& entry, const std::vector<JournalRow>& rows)
 {
-    entry.header.id = id;
-    Posted p{{JournalEntry::tag, id, 0, db::bytes_of_record(entry), {}}};
-    for (JournalRow r : rows) {
-        r.master_id = id;
-        r.registration_date = entry.registration_date;
-        p.stored.rows.push_back(db::bytes_of_record(r));
-    }
-    return p;
+    return {id, entry, rows};
 }
 
 JournalEntry header(Kind kind, std::string_view causal, DayNumber date, std::string_view party = "",
@@ -203,7 +211,8 @@ protected:
     Result post(const Posted& entry)
     {
         return run([&](db::RuleStore& store) {
-            db::PostedEntry after = entry.view();
+            db::Card card = entry.card();
+            db::PostedEntry after{card, card};
             for (auto& effect : effects_)
                 if (Result checked = effect->check(store, nullptr, &after, db::Checks::full); failed(checked))
                     return checked;
@@ -216,7 +225,8 @@ protected:
     Result update(const Posted& before, const Posted& after)
     {
         return run([&](db::RuleStore& store) {
-            db::PostedEntry old_entry = before.view(), new_entry = after.view();
+            db::Card old_card = before.card(), new_card = after.card();
+            db::PostedEntry old_entry{old_card, old_card}, new_entry{new_card, new_card};
             for (auto& effect : effects_)
                 if (Result checked = effect->check(store, &old_entry, &new_entry, db::Checks::full);
                     failed(checked))
@@ -230,7 +240,8 @@ protected:
     Result remove(const Posted& before)
     {
         return run([&](db::RuleStore& store) {
-            db::PostedEntry old_entry = before.view();
+            db::Card card = before.card();
+            db::PostedEntry old_entry{card, card};
             for (auto& effect : effects_)
                 if (Result checked = effect->check(store, &old_entry, nullptr, db::Checks::full);
                     failed(checked))
@@ -297,7 +308,7 @@ TEST_F(OpenItems, ASaleOpensItsItemAndWhatPaysItMovesItByExactlyWhatItPosts)
         posted(2, header(Kind::vat_document, "NCP", day(15), "C00001", "NC1"),
                {row("C00001", "#", -122, 0x304), row("#", "08.01.001", -100, 0x1144, -100, -22),
                 row("#", "05.02.001", -22, 0x304)});
-    JournalEntry& note = *reinterpret_cast<JournalEntry*>(credit_note.stored.master.data());
+    JournalEntry& note = credit_note.entry;
     note.open_item_reference.assign_cut("25" + std::string("1         "));
     ASSERT_EQ(post(credit_note), 0);
     ASSERT_EQ(post(receipt(3, "C00001", 648, "251")), 0);
@@ -338,7 +349,7 @@ TEST_F(OpenItems, APurchaseOwesTheSupplierItsTotalAndDefersOnlyTheVatItCanDeduct
     EXPECT_EQ(text(opened->master.vat), text(220));
     EXPECT_EQ(exposure("F00001"), text(1220)) << "no change of sign for suppliers";
 
-    int32_t number = VDXKey2RecID(DeferredVat::tag, 4, &purchase.stored.id, 4);
+    int32_t number = VDXKey2RecID(DeferredVat::tag, 4, &purchase.id, 4);
     auto vat = deferred(number);
     ASSERT_TRUE(vat);
     EXPECT_EQ(vat->master.kind, DeferredVat::Kind::cash_accounting);
@@ -358,14 +369,14 @@ TEST_F(OpenItems, ACollectionUnderCashAccountingPaysTheItemAndMakesTheVatFallDue
                {row("C00003", "#", 1220, 0x304), row("#", "08.01.001", 1000, 0x1144, 1000, 220),
                 row("#", "05.02.001", 220, 0x304)});
     ASSERT_EQ(post(invoice), 0);
-    int32_t number = VDXKey2RecID(DeferredVat::tag, 4, &invoice.stored.id, 4);
+    int32_t number = VDXKey2RecID(DeferredVat::tag, 4, &invoice.id, 4);
     ASSERT_GT(number, 0);
     EXPECT_EQ(deferred(number)->master.kind, DeferredVat::Kind::cash_accounting);
     EXPECT_EQ(text(deferred(number)->master.balance), text(220));
 
     auto collection = [&](int32_t id, double vat) {
         Posted p = receipt(id, "C00003", 610, "259", "IPC");
-        JournalEntry& e = *reinterpret_cast<JournalEntry*>(p.stored.master.data());
+        JournalEntry& e = p.entry;
         e.vat_management = Regime::cash_vat_falls_due;
         e.deferred_vat_number = number;
         e.vat_falling_due = euros(vat);
@@ -451,7 +462,7 @@ TEST_F(OpenItems, PresetInstalmentsAreScaledToTheItemOrComputedFromTheTerms)
     terms.days[1] = 60;
     ASSERT_GT(db::put(terms, 0), 0);
     Posted sent = sale(1);
-    JournalEntry& e = *reinterpret_cast<JournalEntry*>(sent.stored.master.data());
+    JournalEntry& e = sent.entry;
     e.payment_terms_code.assign_cut("R2");
     e.installments[0] = {day(10, 2), {{}, euros(500)}};
     e.installments[1] = {day(10, 3), {{}, euros(500)}};
@@ -464,7 +475,7 @@ TEST_F(OpenItems, PresetInstalmentsAreScaledToTheItemOrComputedFromTheTerms)
     EXPECT_TRUE(scaled->master.installments[2].due_date.is_null());
 
     Posted computed = sale(2, "2");
-    reinterpret_cast<JournalEntry*>(computed.stored.master.data())->payment_terms_code.assign_cut("R2");
+    computed.entry.payment_terms_code.assign_cut("R2");
     ASSERT_EQ(post(computed), 0);
     auto table = item("C00001", "2")->master.installments;
     EXPECT_FALSE(table[0].due_date.is_null());
@@ -481,9 +492,8 @@ TEST_F(OpenItems, EntriesThatItemsCannotTakeAreRefusedWithTheirCodes)
         posted(7, header(Kind::general, "FV", day(8), "", "G1", Regime::none),
                {row("C00001", "03.02.001", 50, 0x2), row("C00002", "03.02.001", 50, 0x2)});
     Posted settled = receipt(8, "C00001", 10, "251", "IPC");
-    reinterpret_cast<JournalEntry*>(settled.stored.master.data())->vat_management =
-        Regime::cash_vat_falls_due;
-    reinterpret_cast<JournalEntry*>(settled.stored.master.data())->deferred_vat_number = 999;
+    settled.entry.vat_management = Regime::cash_vat_falls_due;
+    settled.entry.deferred_vat_number = 999;
     struct Case
     {
         const char* what;
@@ -496,7 +506,7 @@ TEST_F(OpenItems, EntriesThatItemsCannotTakeAreRefusedWithTheirCodes)
         {"a general entry opening an item for two parties", general_opening, db::two_parties},
         {"deferred VAT that no record holds", settled, db::no_such_db_record},
     };
-    JournalRow& both = *reinterpret_cast<JournalRow*>(cases[2].entry.stored.rows[0].data());
+    JournalRow& both = cases[2].entry.rows[0];
     both.debit_account.assign_cut("C00002");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -514,10 +524,10 @@ TEST_F(OpenItems, VatThatFallsDueInASettledPeriodIsRefused)
                             {row("C00002", "#", 122, 0x304), row("#", "08.01.001", 100, 0x1144, 100, 22),
                              row("#", "05.02.001", 22, 0x304)});
     ASSERT_EQ(post(invoice), 0);
-    int32_t number = VDXKey2RecID(DeferredVat::tag, 4, &invoice.stored.id, 4);
+    int32_t number = VDXKey2RecID(DeferredVat::tag, 4, &invoice.id, 4);
     EXPECT_EQ(deferred(number)->master.kind, DeferredVat::Kind::deferred_payability);
     Posted due = receipt(2, "C00002", 122, "25D1", "IDI");
-    JournalEntry& e = *reinterpret_cast<JournalEntry*>(due.stored.master.data());
+    JournalEntry& e = due.entry;
     e.vat_management = Regime::deferred_falls_due;
     e.deferred_vat_number = number;
     e.vat_falling_due = euros(22);
@@ -526,12 +536,12 @@ TEST_F(OpenItems, VatThatFallsDueInASettledPeriodIsRefused)
 
     // The invoice changed keeps its record and the row of the collection.
     Posted larger = invoice;
-    reinterpret_cast<JournalRow*>(larger.stored.rows[1].data())->vat = euros(30);
+    larger.rows[1].vat = euros(30);
     ASSERT_EQ(update(invoice, larger), 0);
-    EXPECT_EQ(VDXKey2RecID(DeferredVat::tag, 4, &invoice.stored.id, 4), number);
+    EXPECT_EQ(VDXKey2RecID(DeferredVat::tag, 4, &invoice.id, 4), number);
     EXPECT_EQ(text(deferred(number)->master.balance), text(8));
     Posted renumbered = larger;
-    reinterpret_cast<JournalEntry*>(renumbered.stored.master.data())->document_number.assign_cut("D2");
+    renumbered.entry.document_number.assign_cut("D2");
     EXPECT_EQ(update(larger, renumbered), db::payments_recorded);
 
     SystemStatus status{};
@@ -661,7 +671,7 @@ TEST_F(OpenItems, ADeferredVatCardComputesItsResidualAndKeepsAnEntrysRecord)
     EXPECT_FALSE(item("C00002", "D1")) << "and no item was left behind";
     EXPECT_EQ(VDXDeleteArc(DeferredVat::tag, id), 0);
     ASSERT_EQ(post(invoice), 0);
-    int32_t made = VDXKey2RecID(DeferredVat::tag, 4, &invoice.stored.id, 4);
+    int32_t made = VDXKey2RecID(DeferredVat::tag, 4, &invoice.id, 4);
     auto stored = *deferred(made);
     stored.master.vat = {{}, euros(1)};
     stored.rows = {part};
