@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
 #include <unistd.h>
 
 namespace velto::testing {
@@ -435,6 +437,87 @@ TEST_F(OpenItems, AnUpdateKeepsTheItemsNumberAndTheRowsOfOthers)
     DBStatus status{};
     ASSERT_EQ(VDXGetDBStatus(OpenItemRow::tag, 0, &status), 0);
     EXPECT_EQ(status.records, 0) << "no row is left behind";
+}
+
+// Posts, changes and deletes at random; after each step every residual and
+// every exposure equals what the entries alive at that moment make owing.
+TEST_F(OpenItems, RandomPostsUpdatesAndDeletesKeepResidualsAndExposureInStep)
+{
+    std::mt19937 random(20250110);
+    std::map<int32_t, Posted> alive;
+    std::map<int32_t, std::pair<std::string, std::string>> owner; // entry: customer, document
+    std::map<int32_t, double> amount;
+    int32_t next = 1;
+    auto pick = [&](auto& from) {
+        return std::next(from.begin(), static_cast<long>(random() % from.size()));
+    };
+    auto is_sale = [&](int32_t id) { return alive.at(id).entry.kind == Kind::vat_document; };
+    auto paid_on = [&](int32_t sale) {
+        return std::count_if(owner.begin(), owner.end(), [&](const auto& entry) {
+            return entry.first != sale && !is_sale(entry.first) && owner[sale] == entry.second;
+        });
+    };
+    auto make = [&](int32_t id, bool sale_kind, const std::string& customer, const std::string& document,
+                    double value) {
+        if (sale_kind)
+            return posted(id, header(Kind::vat_document, "FV", day(10), customer, document),
+                          {row(customer, "#", value, 0x304), row("#", "08.01.001", value, 0x1144, value, 0)});
+        return receipt(id, customer, value, "25" + document);
+    };
+    for (int step = 0; step < 80; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        int action = static_cast<int>(random() % 4);
+        if (action == 0 || alive.empty()) {
+            std::string customer = "C0000" + std::to_string(1 + random() % 3);
+            std::string document = std::to_string(1 + random() % 4);
+            bool taken = std::any_of(owner.begin(), owner.end(), [&](const auto& entry) {
+                return is_sale(entry.first) && entry.second == std::pair{customer, document};
+            });
+            double value = 100.0 + static_cast<double>(random() % 900);
+            Posted sale_entry = make(next, true, customer, document, value);
+            ASSERT_EQ(post(sale_entry), taken ? db::document_exists : 0);
+            if (!taken) {
+                alive[next] = sale_entry;
+                owner[next] = {customer, document};
+                amount[next] = value;
+            }
+            ++next;
+        } else if (action == 1) {
+            auto sale_it = pick(alive);
+            if (!is_sale(sale_it->first))
+                continue;
+            auto [customer, document] = owner[sale_it->first];
+            double value = 1.0 + static_cast<double>(random() % 200);
+            Posted paying = make(next, false, customer, document, value);
+            ASSERT_EQ(post(paying), 0);
+            alive[next] = paying;
+            owner[next] = {customer, document};
+            amount[next] = value;
+            ++next;
+        } else if (action == 2) {
+            auto it = pick(alive);
+            auto [customer, document] = owner[it->first];
+            double value = 1.0 + static_cast<double>(random() % 500);
+            Posted changed = make(it->first, is_sale(it->first), customer, document, value);
+            ASSERT_EQ(update(it->second, changed), 0);
+            it->second = changed;
+            amount[it->first] = value;
+        } else {
+            auto it = pick(alive);
+            bool refused = is_sale(it->first) && paid_on(it->first) > 0;
+            ASSERT_EQ(remove(it->second), refused ? db::payments_recorded : 0);
+            if (!refused) {
+                owner.erase(it->first);
+                amount.erase(it->first);
+                alive.erase(it);
+            }
+        }
+        std::map<std::string, double> owed;
+        for (const auto& [id, who] : owner)
+            owed[who.first] += is_sale(id) ? amount[id] : -amount[id];
+        for (std::string_view customer : {"C00001", "C00002", "C00003"})
+            ASSERT_EQ(exposure(customer), text(owed[std::string(customer)])) << customer;
+    }
 }
 
 // Once a procedure has cleared an entry's link, changing or deleting the
