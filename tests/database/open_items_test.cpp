@@ -336,6 +336,44 @@ TEST_F(OpenItems, ASaleOpensItsItemAndWhatPaysItMovesItByExactlyWhatItPosts)
     EXPECT_FALSE(item("C00001", "1")->rows[2].flags.has(OpenItemRow::Flags::subtracts));
 }
 
+// Examples 5, 6 and 7: the VAT that does not pass between us and the party
+// stays out of its item.
+TEST_F(OpenItems, AnItemHoldsOnlyTheVatThatPassesBetweenUsAndTheParty)
+{
+    struct Case
+    {
+        const char* what;
+        Posted entry;
+        double total, taxable, vat;
+    } cases[] = {
+        {"reverse charge",
+         posted(1, header(Kind::vat_document, "FARC", day(6), "F00001", "RC1", Regime::reverse_charge),
+                {row("#", "F00001", 400, 0x204), row("07.01.001", "#", 400, 0x1044, 400, 88),
+                 row("05.01.001", "#", 88, 0x204), row("#", "C99901", 88, 0x204)}),
+         400, 400, 0},
+        {"EU purchase",
+         posted(2, header(Kind::eu_document, "FAUE", day(7), "F00001", "UE1"),
+                {row("#", "F00001", 200, 0x4204), row("07.01.001", "#", 200, 0x5044, 200, 44),
+                 row("05.01.001", "#", 44, 0x4204), row("#", "C99902", 44, 0x4204)}),
+         200, 200, 0},
+        {"split payment",
+         posted(3, header(Kind::vat_document, "FVSP", day(8), "C00002", "SP1", Regime::split_payment),
+                {row("C00002", "#", 2000, 0x304), row("#", "08.01.001", 2000, 0x1144, 2000, 440)}),
+         2000, 2000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(post(c.entry), 0);
+        auto opened = item(c.entry.entry.party_code.str(), c.entry.entry.document_number.str());
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(text(opened->master.total), text(c.total));
+        EXPECT_EQ(text(opened->master.taxable), text(c.taxable));
+        EXPECT_EQ(text(opened->master.vat), text(c.vat));
+    }
+    EXPECT_EQ(exposure("F00001"), text(600));
+    EXPECT_EQ(exposure("C99901"), text(0)) << "the mirror's customer owes nothing";
+}
+
 // A supplier's invoice with VAT partly not deductible: the item holds what is
 // owed to the supplier; under cash accounting its deferred VAT only the deductible part.
 TEST_F(OpenItems, APurchaseOwesTheSupplierItsTotalAndDefersOnlyTheVatItCanDeduct)
