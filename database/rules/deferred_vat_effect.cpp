@@ -252,7 +252,7 @@ private:
             return result;
         bool goes = !after.opened || key_of(*after.opened) != key_of(found.record);
         if (found.id != 0 && goes && others_rows(found, entry))
-            return payments_recorded;
+            return msg::payments_on_document;
         return after.opened ? check_free(store, key_of(*after.opened), found.id) : 0;
     }
 
@@ -265,7 +265,7 @@ private:
             return 0;
         if (failed(result))
             return result;
-        return found.id == own ? 0 : document_exists;
+        return found.id == own ? 0 : msg::document_already_open;
     }
 
     static Result check_falling(RuleStore& store, int32_t entry, const VatPlan& plan)
@@ -275,7 +275,8 @@ private:
         if (failed(result))
             return result == no_record ? no_such_db_record : result;
         std::vector<DeferredVatRow> rows = rows_replacing(plain_rows(found.rows), entry, made_rows(plan));
-        return passes_zero(found.record, deferred_vat_balance(found.record, rows)) ? vat_over_deferred : 0;
+        return passes_zero(found.record, deferred_vat_balance(found.record, rows)) ? msg::vat_over_deferred
+                                                                                   : 0;
     }
 
     static Result reopen(RuleStore& store, const EntryView& entry, const VatPlan& before,

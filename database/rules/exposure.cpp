@@ -91,7 +91,7 @@ public:
     Result check(RuleStore&, const Card& card, const Card*, Checks level) override
     {
         bool blank = trimmed_code(record_of<Bill>(card.master).customer_code.stored()).empty();
-        return level == Checks::full && blank ? party_missing : 0;
+        return level == Checks::full && blank ? msg::party_required : 0;
     }
 };
 

@@ -30,7 +30,7 @@ Result check_linked_rows(const Card& card, const Card* stored)
         return rows;
     };
     std::vector<std::string> sent = linked(card);
-    return sent == (stored ? linked(*stored) : std::vector<std::string>{}) ? 0 : linked_row;
+    return sent == (stored ? linked(*stored) : std::vector<std::string>{}) ? 0 : msg::row_from_registration;
 }
 
 template <class Row>
@@ -53,7 +53,7 @@ void clear_row_links(Card& card)
 
 Result check_party(std::string_view party, Checks level)
 {
-    return level == Checks::full && trimmed_code(party).empty() ? party_missing : 0;
+    return level == Checks::full && trimmed_code(party).empty() ? msg::party_required : 0;
 }
 
 // A causal typed on the card must be of the handling its place asks for; none may be typed.
@@ -63,10 +63,10 @@ Result check_causal(RuleStore& store, std::string_view code, bool header)
         return 0;
     auto causal = find_by_code(store, AccountingCausal::by_code, code);
     if (!causal)
-        return item_causal_unfit;
+        return msg::causal_unfit_for_items;
     int handling = static_cast<int>(causal->open_item_management);
     bool fits = header ? handling == 2 : handling == 3 || handling == 4;
-    return fits ? 0 : item_causal_unfit;
+    return fits ? 0 : msg::causal_unfit_for_items;
 }
 
 class OpenItemRule final : public Rule

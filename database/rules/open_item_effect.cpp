@@ -235,7 +235,7 @@ Result move_item(RuleStore& store, int32_t entry, const std::string& key,
     FoundItem found;
     Result result = find_by_document(store, key, found);
     if (result == no_record)
-        return must_exist ? item_not_found : 0;
+        return must_exist ? msg::open_item_not_found : 0;
     if (failed(result))
         return result;
     std::vector<OpenItemRow> rows = rows_replacing(plain_rows(found.rows), entry, made);
@@ -282,7 +282,7 @@ Result check_free(RuleStore& store, const std::string& key, int32_t own)
         return 0;
     if (failed(result))
         return result;
-    return found.id == own ? 0 : document_exists;
+    return found.id == own ? 0 : msg::document_already_open;
 }
 
 // The item the entry opened may go, or change its key, only while nobody else has rows on it.
@@ -291,7 +291,7 @@ Result check_opened(RuleStore& store, const Change& change, const FoundItem& kep
     const std::optional<OpenItem>& next = change.will.opened;
     bool goes = !next || item_key_of(*next) != item_key_of(kept.item);
     if (goes && others_rows(kept, change.before))
-        return payments_recorded;
+        return msg::payments_on_document;
     return next ? check_free(store, item_key_of(*next), kept.id) : 0;
 }
 
@@ -300,7 +300,7 @@ Result check_moves(RuleStore& store, const ItemPlan& plan)
     for (const auto& [key, rows] : plan.moves) {
         FoundItem found;
         if (Result result = find_by_document(store, key, found); failed(result))
-            return result == no_record ? item_not_found : result;
+            return result == no_record ? msg::open_item_not_found : result;
     }
     return 0;
 }

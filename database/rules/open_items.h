@@ -9,6 +9,8 @@
 #include "records/deferred_vat_row.h"
 #include "records/open_item.h"
 #include "records/open_item_row.h"
+#include "resources/cards/cards.h"
+#include "resources/cards/open_items.h"
 
 #include <memory>
 
@@ -37,15 +39,9 @@ Result store_deferred_vat(RuleStore& store, DeferredVat& record,
                           const std::vector<StoredRow<DeferredVatRow>>& now,
                           const std::vector<DeferredVatRow>& rows);
 
-// Refusals of the server's own for these records; each has its dictionary text.
-inline constexpr Result item_not_found = -2055;     // the open item to be moved does not exist
-inline constexpr Result item_causal_unfit = -2056;  // not a causal of the open-item handling needed
-inline constexpr Result party_missing = -2060;      // no customer or supplier
-inline constexpr Result linked_record = -2155;      // made by a journal entry
-inline constexpr Result linked_row = -2156;         // a row a journal entry made
-inline constexpr Result document_exists = -2503;    // the party already has this document
-inline constexpr Result payments_recorded = -2504;  // rows of others hang on it
-inline constexpr Result vat_over_deferred = -2505;  // more VAT collected than is still deferred
+// A record made by a journal entry cannot be deleted: its entry owns it.
+inline constexpr Result linked_record = msg::master_page_read_only;
+// Refusals the journal entries' own checks share.
 inline constexpr Result two_parties = -2052;        // a row, or an opening entry, with two parties
 inline constexpr Result vat_period_settled = -2084; // falls due in a settled period
 

@@ -432,7 +432,7 @@ TEST_F(OpenItems, ACollectionUnderCashAccountingPaysTheItemAndMakesTheVatFallDue
     EXPECT_EQ(vat->rows[0].vat_register_kind, 1) << "the record's register kind";
     EXPECT_EQ(text(vat->master.balance), text(110));
 
-    EXPECT_EQ(post(collection(3, 200)), db::vat_over_deferred);
+    EXPECT_EQ(post(collection(3, 200)), msg::vat_over_deferred);
     EXPECT_EQ(balance("C00003", "9"), text(610)) << "the refused collection left nothing";
 
     // Changing the collection replaces its row; deleting it restores the whole VAT.
@@ -462,9 +462,9 @@ TEST_F(OpenItems, AnUpdateKeepsTheItemsNumberAndTheRowsOfOthers)
     EXPECT_EQ(text(changed->master.balance), text(3040));
     EXPECT_EQ(exposure("C00001"), text(3040));
 
-    EXPECT_EQ(update(sale(1, "1", 2), sale(1, "2", 2)), db::payments_recorded)
+    EXPECT_EQ(update(sale(1, "1", 2), sale(1, "2", 2)), msg::payments_on_document)
         << "a new key would orphan the payment";
-    EXPECT_EQ(remove(sale(1, "1", 2)), db::payments_recorded);
+    EXPECT_EQ(remove(sale(1, "1", 2)), msg::payments_on_document);
 
     ASSERT_EQ(update(receipt(2, "C00001", 500, "251"), receipt(2, "C00001", 540, "251")), 0);
     EXPECT_EQ(balance("C00001", "1"), text(3000));
@@ -513,7 +513,7 @@ TEST_F(OpenItems, RandomPostsUpdatesAndDeletesKeepResidualsAndExposureInStep)
             });
             double value = 100.0 + static_cast<double>(random() % 900);
             Posted sale_entry = make(next, true, customer, document, value);
-            ASSERT_EQ(post(sale_entry), taken ? db::document_exists : 0);
+            ASSERT_EQ(post(sale_entry), taken ? msg::document_already_open : 0);
             if (!taken) {
                 alive[next] = sale_entry;
                 owner[next] = {customer, document};
@@ -543,7 +543,7 @@ TEST_F(OpenItems, RandomPostsUpdatesAndDeletesKeepResidualsAndExposureInStep)
         } else {
             auto it = pick(alive);
             bool refused = is_sale(it->first) && paid_on(it->first) > 0;
-            ASSERT_EQ(remove(it->second), refused ? db::payments_recorded : 0);
+            ASSERT_EQ(remove(it->second), refused ? msg::payments_on_document : 0);
             if (!refused) {
                 owner.erase(it->first);
                 amount.erase(it->first);
@@ -621,8 +621,9 @@ TEST_F(OpenItems, EntriesThatItemsCannotTakeAreRefusedWithTheirCodes)
         Posted entry;
         Result refused;
     } cases[] = {
-        {"the customer has that document already", sale(2), db::document_exists},
-        {"a payment of an item that does not exist", receipt(3, "C00001", 10, "2599"), db::item_not_found},
+        {"the customer has that document already", sale(2), msg::document_already_open},
+        {"a payment of an item that does not exist", receipt(3, "C00001", 10, "2599"),
+         msg::open_item_not_found},
         {"a general row with two parties", receipt(4, "C00001", 10, "251"), db::two_parties},
         {"a general entry opening an item for two parties", general_opening, db::two_parties},
         {"deferred VAT that no record holds", settled, db::no_such_db_record},
@@ -663,7 +664,7 @@ TEST_F(OpenItems, VatThatFallsDueInASettledPeriodIsRefused)
     EXPECT_EQ(text(deferred(number)->master.balance), text(8));
     Posted renumbered = larger;
     renumbered.entry.document_number.assign_cut("D2");
-    EXPECT_EQ(update(larger, renumbered), db::payments_recorded);
+    EXPECT_EQ(update(larger, renumbered), msg::payments_on_document);
 
     SystemStatus status{};
     ASSERT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 0);
@@ -736,13 +737,14 @@ TEST_F(OpenItems, AnItemMadeByAnEntryKeepsOnTheCardWhatCameFromTheEntry)
 
     ItemCard changed = card;
     changed.rows[0].amount = {{}, euros(1)};
-    EXPECT_EQ(db::update_card(changed, id), db::linked_row);
+    EXPECT_EQ(db::update_card(changed, id), msg::row_from_registration);
     changed = card;
     changed.rows.erase(changed.rows.begin());
-    EXPECT_EQ(db::update_card(changed, id), db::linked_row) << "nor may it go";
+    EXPECT_EQ(db::update_card(changed, id), msg::row_from_registration) << "nor may it go";
     changed = card;
     changed.rows[1].journal_entry_number = 5;
-    EXPECT_EQ(db::update_card(changed, id), db::linked_row) << "nor may a typed row claim an entry";
+    EXPECT_EQ(db::update_card(changed, id), msg::row_from_registration)
+        << "nor may a typed row claim an entry";
 
     EXPECT_EQ(VDXAskDelete(OpenItem::tag, id), db::linked_record);
     EXPECT_EQ(VDXDeleteArc(OpenItem::tag, id), db::linked_record);
@@ -752,18 +754,18 @@ TEST_F(OpenItems, AnItemMadeByAnEntryKeepsOnTheCardWhatCameFromTheEntry)
 TEST_F(OpenItems, TheCardsRefuseWhatTheirArchivesCannotHold)
 {
     ItemCard no_party = typed_item("");
-    EXPECT_EQ(db::check_card(no_party, db::CheckFor::new_card), db::party_missing);
+    EXPECT_EQ(db::check_card(no_party, db::CheckFor::new_card), msg::party_required);
     EXPECT_EQ(db::check_card(no_party, db::CheckFor::new_card, 0, false), 0) << "not while it is typed";
     ItemCard paying_header = typed_item("C00001", "INC");
-    EXPECT_EQ(db::add_card(paying_header), db::item_causal_unfit);
+    EXPECT_EQ(db::add_card(paying_header), msg::causal_unfit_for_items);
     ItemCard opening_row = typed_item("C00001");
     opening_row.rows = {item_row("FV", 10, false)};
-    EXPECT_EQ(db::add_card(opening_row), db::item_causal_unfit);
+    EXPECT_EQ(db::add_card(opening_row), msg::causal_unfit_for_items);
 
     db::CardOf<DeferredVat, DeferredVatRow> vat;
-    EXPECT_EQ(db::check_card(vat, db::CheckFor::new_card), db::party_missing);
+    EXPECT_EQ(db::check_card(vat, db::CheckFor::new_card), msg::party_required);
     db::CardOf<Bill> bill;
-    EXPECT_EQ(db::check_card(bill, db::CheckFor::new_card), db::party_missing);
+    EXPECT_EQ(db::check_card(bill, db::CheckFor::new_card), msg::party_required);
 }
 
 TEST_F(OpenItems, ADeferredVatCardComputesItsResidualAndKeepsAnEntrysRecord)
@@ -788,7 +790,7 @@ TEST_F(OpenItems, ADeferredVatCardComputesItsResidualAndKeepsAnEntrysRecord)
     Posted invoice = posted(1, header(Kind::vat_document, "FVDI", day(5), "C00002", "D1", Regime::deferred),
                             {row("C00002", "#", 122, 0x304), row("#", "08.01.001", 100, 0x1144, 100, 22),
                              row("#", "05.02.001", 22, 0x304)});
-    EXPECT_EQ(post(invoice), db::document_exists) << "the party has deferred VAT for that document";
+    EXPECT_EQ(post(invoice), msg::document_already_open) << "the party has deferred VAT for that document";
     EXPECT_FALSE(item("C00002", "D1")) << "and no item was left behind";
     EXPECT_EQ(VDXDeleteArc(DeferredVat::tag, id), 0);
     ASSERT_EQ(post(invoice), 0);
