@@ -435,6 +435,22 @@ TEST_F(OpenItems, ACollectionUnderCashAccountingPaysTheItemAndMakesTheVatFallDue
     EXPECT_EQ(post(collection(3, 200)), msg::vat_over_deferred);
     EXPECT_EQ(balance("C00003", "9"), text(610)) << "the refused collection left nothing";
 
+    // A credit note on the invoice: its own VAT counts at once, and as much of
+    // the deferred VAT falls due, so only the residual moves.
+    Posted note =
+        posted(4, header(Kind::vat_document, "NCP", day(21), "C00003", "NC9", Regime::cash_vat_falls_due),
+               {row("C00003", "#", -122, 0x304), row("#", "08.01.001", -100, 0x1144, -100, -22),
+                row("#", "05.02.001", -22, 0x304)});
+    note.entry.open_item_reference.assign_cut("259");
+    note.entry.deferred_vat_number = number;
+    ASSERT_EQ(post(note), 0);
+    EXPECT_EQ(balance("C00003", "9"), text(488));
+    ASSERT_EQ(deferred(number)->rows.size(), 2u);
+    EXPECT_EQ(text(deferred(number)->rows[1].vat), text(22));
+    EXPECT_EQ(deferred(number)->rows[1].payable_date, day(21)) << "due at its registration";
+    EXPECT_EQ(text(deferred(number)->master.balance), text(88));
+    ASSERT_EQ(remove(note), 0);
+
     // Changing the collection replaces its row; deleting it restores the whole VAT.
     ASSERT_EQ(update(collection(2, 110), collection(2, 60)), 0);
     EXPECT_EQ(text(deferred(number)->master.balance), text(160));
