@@ -10,12 +10,11 @@ namespace velto::db {
 
 namespace {
 
-// A row as the card sees it: what follows the master's id and the row number.
+// A row as the card shows it: all but the master's id and the row number, which the server writes.
 template <class Row>
-std::string_view row_content(const Row& row)
+Bytes row_content(const Row& row)
 {
-    return {reinterpret_cast<const char*>(&row) + offsetof(Row, journal_entry_number),
-            sizeof(Row) - offsetof(Row, journal_entry_number)};
+    return bytes_of_record(row).substr(offsetof(Row, journal_entry_number));
 }
 
 // The rows that journal entries made must come back as they are stored, in their order.
@@ -26,7 +25,7 @@ Result check_linked_rows(const Card& card, const Card* stored)
         std::vector<std::string> rows;
         for (const Row& row : rows_of_card<Row>(of))
             if (row.journal_entry_number != 0)
-                rows.emplace_back(row_content(row));
+                rows.push_back(row_content(row));
         return rows;
     };
     std::vector<std::string> sent = linked(card);
@@ -117,11 +116,12 @@ private:
     // Of an item an entry made, the card changes only the state and the instalments.
     static OpenItem kept_of(const OpenItem& stored, const OpenItem& sent)
     {
-        OpenItem kept = sent;
-        kept.journal_entry_number = 0;
-        if (stored.journal_entry_number == 0)
-            return kept;
-        std::memcpy(static_cast<void*>(&kept), &stored, sizeof kept);
+        if (stored.journal_entry_number == 0) {
+            OpenItem typed = sent;
+            typed.journal_entry_number = 0;
+            return typed;
+        }
+        OpenItem kept = stored;
         kept.payment_state = sent.payment_state;
         kept.installments = sent.installments;
         return kept;

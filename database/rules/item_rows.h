@@ -22,7 +22,7 @@ Result read_rows(RuleStore& store, int32_t master, std::vector<StoredRow<Row>>& 
 {
     out.clear();
     for (int16_t number = 1; number < INT16_MAX; ++number) {
-        std::string key = integer_key(master) + std::string(reinterpret_cast<const char*>(&number), 2);
+        std::string key = integer_key(master) + integer_key(number);
         StoredRow<Row> stored;
         Result found = find_record(store, Row::by_master_id_row_number, key, stored.row, &stored.id);
         if (found == no_record)

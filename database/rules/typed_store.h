@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace velto::db {
@@ -81,7 +82,8 @@ Result write_record(RuleStore& store, int32_t id, R& record)
 }
 
 // A key's integer as its search bytes.
-inline std::string integer_key(int32_t value)
+template <class Integer>
+requires std::is_integral_v<Integer> std::string integer_key(Integer value)
 {
     return std::string(reinterpret_cast<const char*>(&value), sizeof value);
 }
