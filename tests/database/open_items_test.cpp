@@ -484,7 +484,15 @@ TEST_F(OpenItems, AnUpdateKeepsTheItemsNumberAndTheRowsOfOthers)
 
     ASSERT_EQ(update(receipt(2, "C00001", 500, "251"), receipt(2, "C00001", 540, "251")), 0);
     EXPECT_EQ(balance("C00001", "1"), text(3000));
-    ASSERT_EQ(remove(receipt(2, "C00001", 540, "251")), 0);
+    // Paying another document instead moves the row from one item to the other.
+    ASSERT_EQ(post(sale(3, "2")), 0);
+    ASSERT_EQ(update(receipt(2, "C00001", 540, "251"), receipt(2, "C00001", 540, "252")), 0);
+    EXPECT_EQ(balance("C00001", "1"), text(3540));
+    EXPECT_EQ(balance("C00001", "2"), text(1230));
+    EXPECT_EQ(update(receipt(2, "C00001", 540, "252"), receipt(2, "C00001", 540, "253")),
+              msg::open_item_not_found);
+    ASSERT_EQ(remove(receipt(2, "C00001", 540, "252")), 0);
+    ASSERT_EQ(remove(sale(3, "2")), 0);
     ASSERT_EQ(remove(sale(1, "1", 2)), 0);
     EXPECT_FALSE(item("C00001", "1"));
     EXPECT_EQ(exposure("C00001"), text(0));
