@@ -76,6 +76,22 @@ int days_of(const PaymentTerms& terms, int i)
 
 } // namespace
 
+PaymentTerms instalment_terms(const velto::PaymentTerms& terms)
+{
+    PaymentTerms out;
+    out.instalments = get_member(terms, &velto::PaymentTerms::installment_count);
+    out.interval_kind = static_cast<int>(get_member(terms, &velto::PaymentTerms::interval_kind));
+    out.due_day = static_cast<DueDay>(get_member(terms, &velto::PaymentTerms::due_day_rule));
+    out.fixed_day = get_member(terms, &velto::PaymentTerms::fixed_day);
+    out.skipped_months[0] = static_cast<int>(get_member(terms, &velto::PaymentTerms::skipped_month_1));
+    out.skipped_months[1] = get_member(terms, &velto::PaymentTerms::skipped_month_2);
+    out.vat_spread = static_cast<VatSpread>(get_member(terms, &velto::PaymentTerms::split_kind));
+    const auto days = get_member(terms, &velto::PaymentTerms::days);
+    std::copy(days.begin(), days.end(), out.days.begin());
+    out.percentages = get_member(terms, &velto::PaymentTerms::percentages);
+    return out;
+}
+
 std::vector<Installment> compute_installment_list(const CompanySettings& company, DayNumber start,
                                                   const AmountPair& taxable, const AmountPair& vat,
                                                   const PaymentTerms& terms, int day_after_skip)

@@ -6,6 +6,7 @@
 #include "business/company_settings.h"
 #include "business/due_dates.h"
 #include "records/installment.h"
+#include "records/payment_terms.h"
 
 #include <array>
 #include <span>
@@ -42,6 +43,9 @@ struct PaymentTerms
     std::array<int, max_instalments> days{};
     std::array<Percent, max_instalments> percentages{};
 };
+
+// What the instalments read of a stored payment term.
+PaymentTerms instalment_terms(const velto::PaymentTerms& terms);
 
 std::vector<Installment> compute_installment_list(const CompanySettings& company, DayNumber start,
                                                   const AmountPair& taxable, const AmountPair& vat,

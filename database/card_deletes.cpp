@@ -60,6 +60,8 @@ Result Server::ask_delete(Tag tag, int32_t id)
         return loaded;
     if (Result kept = run.undeletable(id); failed(kept))
         return kept;
+    if (Result kept = run.rule ? run.rule->check_delete(run, stored) : 0; failed(kept))
+        return kept;
     // What the delete would refuse is refused here, before the user is asked to confirm it.
     if (!run.rule && posts_figures(tag))
         return posting_not_available;
@@ -88,6 +90,8 @@ Result Server::RequestRun::remove_card(int32_t id)
         return held;
     if (Result loaded = stored_card(id, stored); failed(loaded))
         return loaded;
+    if (Result kept = rule ? rule->check_delete(*this, stored) : 0; failed(kept))
+        return kept;
     if (in_use(stored))
         return mark_for_deletion(stored);
     // Removing it without its rule would leave the figures it posted behind.

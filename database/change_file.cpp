@@ -140,6 +140,8 @@ Result Server::after_write(const Context& context, int32_t id, const Bytes* befo
     const ArchiveDesc& desc = *context.desc;
     if (desc.tag == status_tag)
         change_flags_.erase(id);
+    if (Result watched = watch_write(context, before, after); failed(watched))
+        return watched;
     if (std::find(std::begin(unrecorded), std::end(unrecorded), desc.tag) != std::end(unrecorded) ||
         desc.is_rows)
         return 0;

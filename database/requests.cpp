@@ -87,6 +87,8 @@ Result Server::RequestRun::write(Tag tag, int32_t id, Bytes& record)
         return found;
     if (id < 0)
         return bad_argument;
+    // What a rule derives is no import: its figures and numbers are its own.
+    context.importing = false;
     record.resize(context.desc->record_size, '\0');
     if (id == 0)
         return server.add_record(context, record);
@@ -100,6 +102,18 @@ Result Server::RequestRun::remove(Tag tag, int32_t id)
     if (Result found = server.context(tag, 0, context); failed(found))
         return found;
     return server.remove_record(context, id);
+}
+
+// Put and Kill included: a watch sees every write of its archive, derived ones too.
+Result Server::watch_write(const Context& context, const Bytes* before, const Bytes* after)
+{
+    const RuleTable::WriteWatch* watch = rules_.write_watch(context.desc->tag);
+    if (!watch)
+        return 0;
+    Request request;
+    RequestRun run(*this, request);
+    run.ctx = context;
+    return run.derive([&] { return (*watch)(run, before, after); });
 }
 
 // ---- Cards ----------------------------------------------------------------------
@@ -428,6 +442,8 @@ Result Server::RequestRun::write_card()
         card.master.resize(ctx.desc->record_size, '\0');
     if (Result typed = typed_figures(adding ? nullptr : &stored, card.master); failed(typed))
         return typed;
+    if (Result kept = rule ? rule->before_write(*this, card, adding ? nullptr : &stored) : 0; failed(kept))
+        return kept;
     std::optional<Bytes> ciphered;
     if (Result refused = server.enciphered_copy(ctx, bytes_of(card.master), ciphered); failed(refused))
         return refused;

@@ -367,6 +367,8 @@ private:
     void open_change_queue();
     uint16_t change_flags(int32_t company);
     Result after_write(const Context& context, int32_t id, const Bytes* before, const Bytes* after);
+    // What the rules watch of every write of the archive (requests.cpp).
+    Result watch_write(const Context& context, const Bytes* before, const Bytes* after);
     Result queue_change(const Context& context, int change, const Bytes& record);
     Result log_article_change(const Context& context, int change, const Bytes* before, const Bytes* after);
     Result move_changes();

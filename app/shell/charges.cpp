@@ -14,22 +14,6 @@ db::Found<PaymentTerms> get_tbpg_record(std::string_view code)
     return find_by_code(PaymentTerms::by_code, code);
 }
 
-business::PaymentTerms instalment_terms(const PaymentTerms& terms)
-{
-    business::PaymentTerms out;
-    out.instalments = get_member(terms, &PaymentTerms::installment_count);
-    out.interval_kind = static_cast<int>(get_member(terms, &PaymentTerms::interval_kind));
-    out.due_day = static_cast<business::DueDay>(get_member(terms, &PaymentTerms::due_day_rule));
-    out.fixed_day = get_member(terms, &PaymentTerms::fixed_day);
-    out.skipped_months[0] = static_cast<int>(get_member(terms, &PaymentTerms::skipped_month_1));
-    out.skipped_months[1] = get_member(terms, &PaymentTerms::skipped_month_2);
-    out.vat_spread = static_cast<business::VatSpread>(get_member(terms, &PaymentTerms::split_kind));
-    const auto days = get_member(terms, &PaymentTerms::days);
-    std::copy(days.begin(), days.end(), out.days.begin());
-    out.percentages = get_member(terms, &PaymentTerms::percentages);
-    return out;
-}
-
 std::vector<Installment> compute_installments(DayNumber document_date, const AmountPair& taxable,
                                               const AmountPair& vat, const PaymentTerms& terms)
 {

@@ -18,8 +18,7 @@
 namespace velto {
 
 db::Found<PaymentTerms> get_tbpg_record(std::string_view code);
-// What the instalments read of a payment term.
-business::PaymentTerms instalment_terms(const PaymentTerms& terms);
+using business::instalment_terms;
 
 std::vector<Installment> compute_installments(DayNumber document_date, const AmountPair& taxable,
                                               const AmountPair& vat, const PaymentTerms& terms);

@@ -61,6 +61,11 @@ public:
     virtual Result added(RuleStore&, const Card& /*card*/) { return 0; }
     virtual Result updated(RuleStore&, const Card& /*before*/, const Card& /*after*/) { return 0; }
     virtual Result deleted(RuleStore&, const Card& /*before*/) { return 0; }
+    // The card about to be written, after its checks: what the archive keeps
+    // of the stored one, and the figures it derives from the card itself.
+    virtual Result before_write(RuleStore&, Card& /*card*/, const Card* /*stored*/) { return 0; }
+    // A card that may not go at all, asked before a delete and by the question before it.
+    virtual Result check_delete(RuleStore&, const Card& /*stored*/) { return 0; }
     // Lower levels or figures that keep the record's code from changing.
     virtual bool in_use(RuleStore&, const Card&) { return false; }
 };
@@ -77,6 +82,16 @@ public:
         return found == rules_.end() ? nullptr : found->second.get();
     }
 
+    // What follows every write and removal of an archive's records, raw ones
+    // included; `before` is null for an add, `after` for a removal.
+    using WriteWatch = std::function<Result(RuleStore&, const Bytes* before, const Bytes* after)>;
+    void on_write(Tag tag, WriteWatch watch) { write_watches_[tag] = std::move(watch); }
+    const WriteWatch* write_watch(Tag tag) const
+    {
+        auto found = write_watches_.find(tag);
+        return found == write_watches_.end() || !found->second ? nullptr : &found->second;
+    }
+
     // What clearing a set common flag does (the end of a carry-forward).
     using FlagCleared = std::function<Result(RuleStore&)>;
     void on_flag_cleared(uint32_t flag, FlagCleared work) { flag_cleared_[flag] = std::move(work); }
@@ -89,6 +104,7 @@ public:
 private:
     std::unordered_map<Tag, std::unique_ptr<Rule>> rules_;
     std::unordered_map<uint32_t, FlagCleared> flag_cleared_;
+    std::unordered_map<Tag, WriteWatch> write_watches_;
 };
 
 } // namespace velto::db

@@ -1,0 +1,150 @@
+// The exposure of a customer or supplier: its open items' residuals, its
+// bills still to be paid, its confirmed delivery notes still to invoice. Each
+// write of one of them, raw ones included, takes the old record's share off
+// its party and adds the new one's, so the totals never need a pass over the
+// archives.
+
+#include "database/rules/open_items.h"
+#include "records/bill.h"
+#include "records/customer_supplier.h"
+#include "records/fee_or_payment.h"
+#include "records/fiscal_document.h"
+#include "records/withholding_payment_row.h"
+#include "resources/shell/lists.h"
+
+namespace velto::db {
+
+namespace {
+
+struct Share
+{
+    std::string party;
+    AmountPair amount;
+};
+
+using ExposureField = AmountPair CustomerSupplier::*;
+
+std::optional<Share> open_item_share(const Bytes& bytes)
+{
+    OpenItem item = record_of<OpenItem>(bytes);
+    return Share{std::string(item.party_code.stored()), item.balance};
+}
+
+std::optional<Share> bill_share(const Bytes& bytes)
+{
+    Bill bill = record_of<Bill>(bytes);
+    if (bill.flags.has(Bill::Flags::paid))
+        return std::nullopt;
+    return Share{std::string(bill.customer_code.stored()), bill.amount};
+}
+
+std::optional<Share> document_share(const Bytes& bytes)
+{
+    FiscalDocument document = record_of<FiscalDocument>(bytes);
+    bool counts = document.kind == FiscalDocument::Kind::delivery_note &&
+                  document.to_be_invoiced == YesNo::yes &&
+                  document.flags.has(FiscalDocument::Flags::confirmed) && document.invoice_number == 0;
+    if (!counts)
+        return std::nullopt;
+    return Share{std::string(document.customer_code.stored()), document.total};
+}
+
+// Adds the share to its party's field, or takes it off; a party that is gone keeps nothing.
+Result move_share(RuleStore& store, const Share& share, ExposureField field, bool add)
+{
+    std::string_view code = trimmed_code(share.party);
+    if (code.empty())
+        return 0;
+    CustomerSupplier party{};
+    int32_t id = 0;
+    Result found = find_record(store, CustomerSupplier::by_code, code, party, &id);
+    if (found == no_record)
+        return 0;
+    if (failed(found))
+        return found;
+    AmountPair& total = party.*field;
+    total.lire = add ? total.lire + share.amount.lire : total.lire - share.amount.lire;
+    total.euro = add ? total.euro + share.amount.euro : total.euro - share.amount.euro;
+    Result written = write_record(store, id, party);
+    return failed(written) ? written : 0;
+}
+
+template <auto share_of>
+RuleTable::WriteWatch exposure_watch(ExposureField field)
+{
+    return [field](RuleStore& store, const Bytes* before, const Bytes* after) -> Result {
+        std::optional<Share> old_share = before ? share_of(*before) : std::nullopt;
+        std::optional<Share> new_share = after ? share_of(*after) : std::nullopt;
+        if (old_share && new_share && old_share->party == new_share->party &&
+            old_share->amount == new_share->amount)
+            return 0;
+        if (old_share)
+            if (Result taken = move_share(store, *old_share, field, false); failed(taken))
+                return taken;
+        return new_share ? move_share(store, *new_share, field, true) : 0;
+    };
+}
+
+class BillRule final : public Rule
+{
+public:
+    Result check(RuleStore&, const Card& card, const Card*, Checks level) override
+    {
+        bool blank = trimmed_code(record_of<Bill>(card.master).customer_code.stored()).empty();
+        return level == Checks::full && blank ? msg::party_required : 0;
+    }
+};
+
+// Deleting a payment of withheld tax leaves its fees unpaid again.
+class FeePaymentRule final : public Rule
+{
+public:
+    Result deleted(RuleStore& store, const Card& before) override
+    {
+        FeeOrPayment payment = record_of<FeeOrPayment>(before.master);
+        if (payment.kind != FeeOrPayment::Kind::payment)
+            return 0;
+        for (const WithholdingPaymentRow& row : rows_of_card<WithholdingPaymentRow>(before))
+            if (Result freed = free_fee(store, row.fee_number, before.id); failed(freed))
+                return freed;
+        return 0;
+    }
+
+private:
+    static Result free_fee(RuleStore& store, int32_t number, int32_t payment)
+    {
+        FeeOrPayment fee{};
+        Result read = number != 0 ? read_record(store, number, fee) : no_record;
+        if (read == no_record || (succeeded(read) && fee.payment_number != payment))
+            return 0;
+        if (failed(read))
+            return read;
+        fee.payment_number = 0;
+        fee.payment_slip_number.clear();
+        fee.payment_date = DayNumber();
+        Result written = write_record(store, number, fee);
+        return failed(written) ? written : 0;
+    }
+};
+
+} // namespace
+
+void watch_exposure(RuleTable& rules)
+{
+    rules.on_write(OpenItem::tag, exposure_watch<open_item_share>(&CustomerSupplier::open_items_exposure));
+    rules.on_write(Bill::tag, exposure_watch<bill_share>(&CustomerSupplier::bills_exposure));
+    rules.on_write(FiscalDocument::tag,
+                   exposure_watch<document_share>(&CustomerSupplier::uninvoiced_exposure));
+}
+
+std::unique_ptr<Rule> make_bill_rule()
+{
+    return std::make_unique<BillRule>();
+}
+
+std::unique_ptr<Rule> make_fee_payment_rule()
+{
+    return std::make_unique<FeePaymentRule>();
+}
+
+} // namespace velto::db

@@ -1,0 +1,85 @@
+#pragma once
+// The rows of an open item or a deferred VAT record, read by their key and
+// written back whole: a row removed from the middle would leave a gap in the
+// numbers, so the rows after it are written again in order.
+
+#include "database/rules/typed_store.h"
+
+#include <functional>
+
+namespace velto::db {
+
+template <class Row>
+struct StoredRow
+{
+    int32_t id = 0;
+    Row row{};
+};
+
+// Rows are numbered from 1 without gaps: one key look-up each.
+template <class Row>
+Result read_rows(RuleStore& store, int32_t master, std::vector<StoredRow<Row>>& out)
+{
+    out.clear();
+    for (int16_t number = 1; number < INT16_MAX; ++number) {
+        std::string key = integer_key(master) + integer_key(number);
+        StoredRow<Row> stored;
+        Result found = find_record(store, Row::by_master_id_row_number, key, stored.row, &stored.id);
+        if (found == no_record)
+            return 0;
+        if (failed(found))
+            return found;
+        out.push_back(stored);
+    }
+    return 0;
+}
+
+// Stores `rows` as the master's rows, in order, over the ones it has now.
+template <class Row>
+Result write_rows(RuleStore& store, int32_t master, const std::vector<StoredRow<Row>>& now,
+                  std::vector<Row> rows)
+{
+    for (Row& row : rows)
+        row.master_id = master;
+    size_t same = 0;
+    while (same < now.size() && same < rows.size() &&
+           std::memcmp(&now[same].row, &rows[same], sizeof(Row)) == 0)
+        ++same;
+    for (size_t i = now.size(); i-- > same;)
+        if (Result removed = store.remove(Row::tag, now[i].id); failed(removed))
+            return removed;
+    for (size_t i = same; i < rows.size(); ++i)
+        if (Result added = write_record(store, 0, rows[i]); failed(added))
+            return added;
+    return 0;
+}
+
+template <class Row>
+std::vector<Row> plain_rows(const std::vector<StoredRow<Row>>& stored)
+{
+    std::vector<Row> rows;
+    for (const StoredRow<Row>& each : stored)
+        rows.push_back(each.row);
+    return rows;
+}
+
+// The master's rows with those `entry` made replaced by `made`: in the places
+// they had, the others kept as they are, what is left over added at the end.
+template <class Row>
+std::vector<Row> rows_replacing(const std::vector<Row>& rows, int32_t entry, const std::vector<Row>& made)
+{
+    std::vector<Row> out;
+    size_t next = 0;
+    for (const Row& row : rows) {
+        if (row.journal_entry_number != entry)
+            out.push_back(row);
+        else if (next < made.size())
+            out.push_back(made[next++]);
+    }
+    out.insert(out.end(), made.begin() + static_cast<ptrdiff_t>(next), made.end());
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i].row_number = static_cast<int16_t>(i + 1);
+    return out;
+}
+
+} // namespace velto::db

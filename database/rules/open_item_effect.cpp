@@ -1,0 +1,449 @@
+// The open items a journal entry makes: a document that opens one for its
+// party, or rows that add to or subtract from the items named. Items move by
+// exactly what the entry makes the party owe, so that the ledger and the
+// residuals agree.
+
+#include "business/amounts.h"
+#include "business/instalments.h"
+#include "database/rules/entry_reading.h"
+#include "database/rules/open_items.h"
+#include "records/payment_terms.h"
+
+#include <map>
+#include <optional>
+
+namespace velto::db {
+
+namespace {
+
+struct ItemPlan
+{
+    std::optional<OpenItem> opened;
+    // By item key, the rows the entry adds to it, in the entry's order.
+    std::map<std::string, std::vector<OpenItemRow>> moves;
+};
+
+std::string item_key_of(const OpenItem& item)
+{
+    return document_key(item.party_code.stored(), std::string(item.document_year.stored()) +
+                                                      std::string(item.document_number.stored()));
+}
+
+Amount working_half(const EntryView& entry, const AmountPair& pair)
+{
+    business::Currency currency =
+        entry.previous_year ? entry.settings.previous_year : entry.settings.current_year;
+    return currency == business::Currency::euro ? pair.euro : pair.lire;
+}
+
+// Instalments sent that miss the total are scaled to it, the last taking the rounding.
+void scale_instalments(const EntryView& entry, std::vector<Installment>& list, const Amount& total)
+{
+    Amount sum;
+    for (const Installment& each : list)
+        sum += working_half(entry, each.amount);
+    if (sum == total)
+        return;
+    Amount given;
+    for (size_t i = 0; i + 1 < list.size(); ++i) {
+        Amount part = business::divide_amount_by(
+            entry.settings,
+            business::multiply_amount_by(entry.settings, working_half(entry, list[i].amount), total), sum);
+        list[i].amount = entry.pair(part);
+        given += part;
+    }
+    list.back().amount = entry.pair(total - given);
+}
+
+void take_instalments(RuleStore& store, const EntryView& entry, OpenItem& item)
+{
+    auto terms = find_by_code(store, PaymentTerms::by_code, entry.entry.payment_terms_code.stored());
+    bool preset = terms && terms->interval_kind == PaymentTerms::IntervalKind::custom;
+    item.due_date_kind = preset ? OpenItem::DueDateKind::preset : OpenItem::DueDateKind::computed;
+    if (!preset)
+        return;
+    std::vector<Installment> sent = business::collect_installments(entry.entry.installments);
+    if (sent.empty()) {
+        item.installments = business::compute_installment_table(
+            entry.settings, item.document_date, item.taxable, item.vat, business::instalment_terms(*terms));
+        return;
+    }
+    scale_instalments(entry, sent, working_half(entry, item.total));
+    std::copy(sent.begin(), sent.end(), item.installments.begin());
+}
+
+OpenItem opened_item(RuleStore& store, const EntryView& entry, std::string_view party)
+{
+    OpenItem item{};
+    item.party_code.assign_cut(party);
+    item.document_year.assign_cut(short_year(entry.document_date()));
+    item.document_number = entry.entry.document_number;
+    item.document_date = entry.document_date();
+    item.causal_code = entry.entry.causal_code;
+    item.payment_terms_code = entry.entry.payment_terms_code;
+    Amount total = owed_by_entry(entry, party);
+    Amount vat = entry.is_document() ? total - vat_rows_taxable(entry) : Amount{};
+    item.total = entry.pair(total);
+    item.vat = entry.pair(vat);
+    item.taxable = entry.pair(total - vat);
+    item.journal_entry_number = entry.id;
+    item.vat_protocol = entry.entry.vat_protocol;
+    item.agent_code = entry.entry.agent_code;
+    item.payment_state = entry.entry.payment_state == JournalEntry::PaymentState::suspended
+                             ? OpenItem::PaymentState::suspended
+                             : OpenItem::PaymentState::normal;
+    item.traceability_reference = entry.entry.traceability_reference;
+    take_instalments(store, entry, item);
+    return item;
+}
+
+OpenItemRow move_row(const EntryView& entry, const JournalRow* source, const Amount& owed)
+{
+    OpenItemRow row{};
+    bool subtracts = entry.handling == ItemHandling::subtracts;
+    row.journal_entry_number = entry.id;
+    row.date = entry.entry.registration_date;
+    row.document_number = entry.entry.document_number;
+    row.causal_code = entry.entry.causal_code;
+    if (source)
+        row.description = source->description;
+    row.flags.set(OpenItemRow::Flags::subtracts, subtracts);
+    row.amount = entry.pair(subtracts ? -owed : owed);
+    return row;
+}
+
+// The one party of a general row, two_parties when it names two.
+Result party_of_row(const JournalRow& row, std::string_view& party)
+{
+    std::string_view debit = party_in(row.debit_account.stored());
+    std::string_view credit = party_in(row.credit_account.stored());
+    if (!debit.empty() && !credit.empty())
+        return two_parties;
+    party = debit.empty() ? credit : debit;
+    return 0;
+}
+
+// A general entry opens an item for the party of its first row, and names no other.
+Result opening_party(const EntryView& entry, std::string_view& party)
+{
+    if (entry.rows.empty() || failed(party_of_row(entry.rows[0], party)) || party.empty())
+        return two_parties;
+    for (const JournalRow& row : entry.rows) {
+        std::string_view other;
+        if (failed(party_of_row(row, other)) || (!other.empty() && other != party))
+            return two_parties;
+    }
+    return 0;
+}
+
+Result general_moves(const EntryView& entry, ItemPlan& plan)
+{
+    for (const JournalRow& row : entry.rows) {
+        std::string_view party;
+        if (Result one = party_of_row(row, party); failed(one))
+            return one;
+        if (!party.empty())
+            plan.moves[document_key(party, row.open_item_reference.stored())].push_back(
+                move_row(entry, &row, owed_by_row(row, party)));
+    }
+    return 0;
+}
+
+Result plan_of(RuleStore& store, const EntryView& entry, ItemPlan& plan)
+{
+    bool general = entry.kind() == JournalEntry::Kind::general;
+    if (!general && !entry.is_document())
+        return 0; // takings open no items
+    std::string_view party = trimmed_code(entry.entry.party_code.stored());
+    switch (entry.handling) {
+    case ItemHandling::none:
+        return 0;
+    case ItemHandling::opens:
+        if (general)
+            if (Result found = opening_party(entry, party); failed(found))
+                return found;
+        if (!party.empty())
+            plan.opened = opened_item(store, entry, party);
+        return 0;
+    case ItemHandling::adds:
+    case ItemHandling::subtracts:
+        if (general)
+            return general_moves(entry, plan);
+        if (!party.empty())
+            plan.moves[document_key(party, entry.entry.open_item_reference.stored())].push_back(
+                move_row(entry, entry.rows.empty() ? nullptr : &entry.rows[0], owed_by_entry(entry, party)));
+        return 0;
+    }
+    return 0;
+}
+
+Result planned(RuleStore& store, const PostedEntry& posted, EntryView& entry, ItemPlan& plan)
+{
+    if (Result viewed = view_entry(store, posted, entry); failed(viewed))
+        return viewed;
+    return plan_of(store, entry, plan);
+}
+
+struct FoundItem
+{
+    int32_t id = 0;
+    OpenItem item{};
+    std::vector<StoredRow<OpenItemRow>> rows;
+};
+
+// no_record when there is none.
+Result find_item(RuleStore& store, int32_t key_number, std::string_view key, FoundItem& out)
+{
+    RecordKey<OpenItem> by{};
+    by.number = static_cast<uint16_t>(key_number);
+    if (Result found = find_record(store, by, key, out.item, &out.id); failed(found))
+        return found;
+    return read_rows(store, out.id, out.rows);
+}
+
+Result find_by_document(RuleStore& store, std::string_view key, FoundItem& out)
+{
+    return find_item(store, OpenItem::by_party_code_document_year_document_number.number, key, out);
+}
+
+// The item the entry opened, while it is still linked to it.
+Result find_opened(RuleStore& store, int32_t entry, FoundItem& out)
+{
+    return find_item(store, OpenItem::by_journal_entry_number.number, integer_key(entry), out);
+}
+
+bool others_rows(const FoundItem& item, const EntryView& entry)
+{
+    return std::any_of(item.rows.begin(), item.rows.end(), [&](const StoredRow<OpenItemRow>& row) {
+        int32_t link = row.row.journal_entry_number;
+        return link != entry.id && (link == 0 || link != entry.entry.collection_entry_number);
+    });
+}
+
+Result remove_item(RuleStore& store, const FoundItem& found)
+{
+    for (const StoredRow<OpenItemRow>& row : found.rows)
+        if (Result removed = store.remove(OpenItemRow::tag, row.id); failed(removed))
+            return removed;
+    return store.remove(OpenItem::tag, found.id);
+}
+
+// The entry's rows on one item: `made` in place of those it had.
+Result move_item(RuleStore& store, int32_t entry, const std::string& key,
+                 const std::vector<OpenItemRow>& made, bool must_exist)
+{
+    FoundItem found;
+    Result result = find_by_document(store, key, found);
+    if (result == no_record)
+        return must_exist ? msg::open_item_not_found : 0;
+    if (failed(result))
+        return result;
+    std::vector<OpenItemRow> rows = rows_replacing(plain_rows(found.rows), entry, made);
+    return store_open_item(store, found.item, found.rows, rows);
+}
+
+// Whether any row of the items the entry moved still names it.
+Result moves_linked(RuleStore& store, const EntryView& entry, const ItemPlan& plan, bool& linked)
+{
+    linked = false;
+    for (const auto& [key, rows] : plan.moves) {
+        FoundItem found;
+        Result result = find_by_document(store, key, found);
+        if (result == no_record)
+            continue;
+        if (failed(result))
+            return result;
+        for (const StoredRow<OpenItemRow>& row : found.rows)
+            linked = linked || row.row.journal_entry_number == entry.id;
+    }
+    return 0;
+}
+
+// An entry before and after a change; either may be missing.
+struct Change
+{
+    EntryView before, after;
+    ItemPlan was, will;
+};
+
+Result read_change(RuleStore& store, const PostedEntry* before, const PostedEntry* after, Change& out)
+{
+    if (before)
+        if (Result read = planned(store, *before, out.before, out.was); failed(read))
+            return read;
+    return after ? planned(store, *after, out.after, out.will) : 0;
+}
+
+Result check_free(RuleStore& store, const std::string& key, int32_t own)
+{
+    FoundItem found;
+    Result result = find_by_document(store, key, found);
+    if (result == no_record)
+        return 0;
+    if (failed(result))
+        return result;
+    return found.id == own ? 0 : msg::document_already_open;
+}
+
+// The item the entry opened may go, or change its key, only while nobody else has rows on it.
+Result check_opened(RuleStore& store, const Change& change, const FoundItem& kept)
+{
+    const std::optional<OpenItem>& next = change.will.opened;
+    bool goes = !next || item_key_of(*next) != item_key_of(kept.item);
+    if (goes && others_rows(kept, change.before))
+        return msg::payments_on_document;
+    return next ? check_free(store, item_key_of(*next), kept.id) : 0;
+}
+
+Result check_moves(RuleStore& store, const ItemPlan& plan)
+{
+    for (const auto& [key, rows] : plan.moves) {
+        FoundItem found;
+        if (Result result = find_by_document(store, key, found); failed(result))
+            return result == no_record ? msg::open_item_not_found : result;
+    }
+    return 0;
+}
+
+Result post_moves(RuleStore& store, const EntryView& entry, const ItemPlan& plan)
+{
+    for (const auto& [key, rows] : plan.moves)
+        if (Result moved = move_item(store, entry.id, key, rows, true); failed(moved))
+            return moved;
+    return 0;
+}
+
+Result reopen(RuleStore& store, const FoundItem& found, OpenItem item)
+{
+    item.header = found.item.header;
+    return store_open_item(store, item, found.rows, plain_rows(found.rows));
+}
+
+// The item opened before is rewritten from the entry as it is now, or goes.
+Result update_opened(RuleStore& store, const Change& change, bool& left_alone)
+{
+    FoundItem found;
+    Result result = find_opened(store, change.before.id, found);
+    left_alone = result == no_record; // its links were cleared
+    if (failed(result))
+        return left_alone ? 0 : result;
+    return change.will.opened ? reopen(store, found, *change.will.opened) : remove_item(store, found);
+}
+
+// Rows on items the entry no longer names go; the others take its rows as they are now.
+Result update_moves(RuleStore& store, const Change& change)
+{
+    bool linked = true;
+    if (!change.was.moves.empty())
+        if (Result looked = moves_linked(store, change.before, change.was, linked); failed(looked))
+            return looked;
+    if (!linked)
+        return 0; // its links were cleared: the items are left alone
+    for (const auto& [key, rows] : change.was.moves)
+        if (!change.will.moves.contains(key))
+            if (Result moved = move_item(store, change.before.id, key, {}, false); failed(moved))
+                return moved;
+    return post_moves(store, change.after, change.will);
+}
+
+class OpenItemEffect final : public EntryEffect
+{
+public:
+    Result check(RuleStore& store, const PostedEntry* before, const PostedEntry* after, Checks) override
+    {
+        Change change;
+        if (Result read = read_change(store, before, after, change); failed(read))
+            return read;
+        if (change.was.opened) {
+            FoundItem kept;
+            Result result = find_opened(store, change.before.id, kept);
+            if (result == no_record)
+                return 0; // its links were cleared: the items are left alone
+            if (Result checked = failed(result) ? result : check_opened(store, change, kept); failed(checked))
+                return checked;
+        } else if (change.will.opened) {
+            if (Result taken = check_free(store, item_key_of(*change.will.opened), 0); failed(taken))
+                return taken;
+        }
+        return check_moves(store, change.will);
+    }
+
+    Result post(RuleStore& store, const PostedEntry& posted) override
+    {
+        EntryView entry;
+        ItemPlan plan;
+        if (Result read = planned(store, posted, entry, plan); failed(read))
+            return read;
+        if (plan.opened)
+            if (Result opened = store_open_item(store, *plan.opened, {}, {}); failed(opened))
+                return opened;
+        return post_moves(store, entry, plan);
+    }
+
+    Result undo(RuleStore& store, const PostedEntry& before) override
+    {
+        EntryView entry;
+        ItemPlan plan;
+        if (Result read = planned(store, before, entry, plan); failed(read))
+            return read;
+        if (plan.opened) {
+            FoundItem found;
+            Result result = find_opened(store, entry.id, found);
+            if (result == no_record)
+                return 0; // its links were cleared
+            return failed(result) ? result : remove_item(store, found);
+        }
+        for (const auto& [key, rows] : plan.moves)
+            if (Result moved = move_item(store, entry.id, key, {}, false); failed(moved))
+                return moved;
+        return 0;
+    }
+
+    // The item keeps its number and the rows of others; the entry's rows keep their places.
+    Result update(RuleStore& store, const PostedEntry& before, const PostedEntry& after) override
+    {
+        Change change;
+        if (Result read = read_change(store, &before, &after, change); failed(read))
+            return read;
+        if (change.was.opened) {
+            bool left_alone = false;
+            if (Result kept = update_opened(store, change, left_alone); failed(kept) || left_alone)
+                return kept;
+        } else if (change.will.opened) {
+            if (Result opened = store_open_item(store, *change.will.opened, {}, {}); failed(opened))
+                return opened;
+        }
+        return update_moves(store, change);
+    }
+};
+
+} // namespace
+
+AmountPair open_item_balance(const OpenItem& item, const std::vector<OpenItemRow>& rows)
+{
+    AmountPair balance = item.total;
+    for (const OpenItemRow& row : rows) {
+        bool subtracts = row.flags.has(OpenItemRow::Flags::subtracts);
+        balance.lire = subtracts ? balance.lire - row.amount.lire : balance.lire + row.amount.lire;
+        balance.euro = subtracts ? balance.euro - row.amount.euro : balance.euro + row.amount.euro;
+    }
+    return balance;
+}
+
+Result store_open_item(RuleStore& store, OpenItem& item, const std::vector<StoredRow<OpenItemRow>>& now,
+                       const std::vector<OpenItemRow>& rows)
+{
+    item.balance = open_item_balance(item, rows);
+    Result id = write_record(store, item.header.id, item);
+    if (failed(id))
+        return id;
+    Result written = write_rows(store, id, now, rows);
+    return failed(written) ? written : id;
+}
+
+std::unique_ptr<EntryEffect> make_open_item_effect()
+{
+    return std::make_unique<OpenItemEffect>();
+}
+
+} // namespace velto::db

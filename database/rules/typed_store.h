@@ -1,0 +1,98 @@
+#pragma once
+// Declared records through a rule's store: read, found by a key, written and
+// cards taken apart, so that the rules speak in fields and never in offsets.
+
+#include "database/results.h"
+#include "database/rules/rule.h"
+#include "records/record_support.h"
+
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace velto::db {
+
+template <class R>
+R record_of(const Bytes& bytes)
+{
+    R record{};
+    std::memcpy(static_cast<void*>(&record), bytes.data(), std::min(bytes.size(), sizeof record));
+    return record;
+}
+
+template <class R>
+Bytes bytes_of_record(const R& record)
+{
+    return Bytes(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+template <class R>
+std::vector<R> rows_of_card(const Card& card)
+{
+    std::vector<R> rows;
+    rows.reserve(card.rows.size());
+    for (const Bytes& row : card.rows)
+        rows.push_back(record_of<R>(row));
+    return rows;
+}
+
+template <class R>
+Result read_record(RuleStore& store, int32_t id, R& out)
+{
+    Bytes bytes;
+    if (Result read = store.read(R::tag, id, bytes); failed(read))
+        return read;
+    out = record_of<R>(bytes);
+    return 0;
+}
+
+// The first record whose key begins with `key`; no_record when none does.
+template <class R>
+Result find_record(RuleStore& store, const RecordKey<R>& by, std::string_view key, R& out,
+                   int32_t* id = nullptr)
+{
+    Bytes bytes;
+    auto raw = std::span(reinterpret_cast<const unsigned char*>(key.data()), key.size());
+    if (Result found = store.find(R::tag, by.number, raw, bytes, id); failed(found))
+        return found;
+    out = record_of<R>(bytes);
+    return 0;
+}
+
+template <class R>
+std::optional<R> find_by_code(RuleStore& store, const RecordKey<R>& by, std::string_view code)
+{
+    R record{};
+    if (failed(find_record(store, by, code, record)))
+        return std::nullopt;
+    return record;
+}
+
+// Id 0 adds; the record comes back as stored. Gives the id.
+template <class R>
+Result write_record(RuleStore& store, int32_t id, R& record)
+{
+    Bytes bytes = bytes_of_record(record);
+    Result written = store.write(R::tag, id, bytes);
+    if (succeeded(written))
+        record = record_of<R>(bytes);
+    return written;
+}
+
+// A key's integer as its search bytes.
+template <class Integer>
+requires std::is_integral_v<Integer> std::string integer_key(Integer value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// A code as stored, without the blanks or zero bytes after it.
+inline std::string_view trimmed_code(std::string_view stored)
+{
+    size_t end = stored.find_last_not_of(std::string_view(" \0", 2));
+    return end == std::string_view::npos ? std::string_view() : stored.substr(0, end + 1);
+}
+
+} // namespace velto::db
