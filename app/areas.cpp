@@ -2,6 +2,7 @@
 
 #include "app/cards/cards_area.h"
 #include "app/cards/list_window.h"
+#include "app/journal/journal_area.h"
 #include "app/print/print_area.h"
 #include "app/tables/tables_area.h"
 
@@ -13,6 +14,7 @@ void register_program_areas()
     install_list_windows();
     register_print_area();
     register_tables_area();
+    register_journal_area();
 }
 
 } // namespace velto

@@ -80,6 +80,12 @@ public:
     // A page's fields: a typed field is checked (0 accepts, a message code
     // refuses); a new card's page gets its defaults.
     virtual Result check_field(ArchiveDesc&, int /*page*/, const RecordImage&, Tag /*field*/) { return 0; }
+    // The same for a rows page, which also says the cell: from 1, across all its rows.
+    virtual Result check_cell(ArchiveDesc& desc, int page, const RecordImage& record, Tag field,
+                              int32_t /*cell*/)
+    {
+        return check_field(desc, page, record, field);
+    }
     virtual void put_defaults(ArchiveDesc&, int /*page*/, const RecordImage&) {}
     // Every preset of a page, a stored record's too, after its defaults.
     virtual void page_preset(ArchiveDesc&, int /*page*/, const RecordImage&) {}
