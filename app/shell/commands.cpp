@@ -70,6 +70,15 @@ bool is_command_registered(Tag tag)
     return find(tag) != nullptr;
 }
 
+std::vector<Tag> commands_needing_right()
+{
+    std::vector<Tag> tags;
+    for (const auto& [tag, command] : registry().commands)
+        if (command.gate == CommandGate::needs_right)
+            tags.push_back(Tag(tag));
+    return tags;
+}
+
 void set_command_services(CommandServices services)
 {
     registry().services = std::move(services);

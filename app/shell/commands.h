@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace velto {
 
@@ -28,6 +29,8 @@ using CommandAction = std::function<Result()>;
 void register_command(Tag tag, CommandGate gate, CommandAction action);
 void unregister_command(Tag tag);
 bool is_command_registered(Tag tag);
+// The commands that test the user's right for their tag, in the order of their tags.
+std::vector<Tag> commands_needing_right();
 
 // What the dispatcher asks of the rest of the shell: by default the current
 // user's rights and the numbered-message box; tests put their own.

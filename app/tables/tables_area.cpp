@@ -3,6 +3,7 @@
 #include "app/tables/fixed_codes_window.h"
 #include "app/tables/system_status_window.h"
 #include "app/tables/table_register.h"
+#include "app/tables/user_rights_card.h"
 
 namespace velto {
 
@@ -12,6 +13,7 @@ void register_tables_area()
     register_rule_tables();
     register_fixed_codes_window();
     register_system_status_window();
+    register_user_rights_card();
 }
 
 } // namespace velto
