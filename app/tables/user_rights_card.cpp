@@ -13,6 +13,7 @@
 #include "app/tables/table_card.h"
 #include "app/tables/user_rights.h"
 #include "database/db.h"
+#include "records/fixed_codes.h"
 #include "platform/files/buffer.h"
 #include "resources/tables/users.h"
 #include "ui/controls/list.h"
@@ -52,6 +53,8 @@ std::vector<RightsRow> rights_rows()
     std::vector<RightsRow> rows;
     for (const ArchiveWindows& windows : archive_windows())
         rows.push_back({std::string(windows.title), windows.archive, all_rights, true});
+    // The fixed codes have a window of their own, and their menu item asks the table's right.
+    rows.push_back({std::string(FixedCodes::caption), FixedCodes::tag, all_rights, true});
     for (Tag command : commands_needing_right()) {
         std::string label = plain_label(menu_item_label(command));
         rows.push_back({label.empty() ? command.text() : label + " (" + command.text() + ")", command});
