@@ -70,13 +70,10 @@ bool is_command_registered(Tag tag)
     return find(tag) != nullptr;
 }
 
-std::vector<Tag> commands_needing_right()
+bool command_needs_right(Tag tag)
 {
-    std::vector<Tag> tags;
-    for (const auto& [tag, command] : registry().commands)
-        if (command.gate == CommandGate::needs_right)
-            tags.push_back(Tag(tag));
-    return tags;
+    const Command* found = find(tag);
+    return !found || found->gate == CommandGate::needs_right;
 }
 
 void set_command_services(CommandServices services)

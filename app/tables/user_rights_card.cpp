@@ -13,8 +13,8 @@
 #include "app/tables/table_card.h"
 #include "app/tables/user_rights.h"
 #include "database/db.h"
-#include "records/fixed_codes.h"
 #include "platform/files/buffer.h"
+#include "records/fixed_codes.h"
 #include "resources/tables/users.h"
 #include "ui/controls/list.h"
 #include "ui/forms/item_dispatch.h"
@@ -55,9 +55,13 @@ std::vector<RightsRow> rights_rows()
         rows.push_back({std::string(windows.title), windows.archive, all_rights, true});
     // The fixed codes have a window of their own, and their menu item asks the table's right.
     rows.push_back({std::string(FixedCodes::caption), FixedCodes::tag, all_rights, true});
-    for (Tag command : commands_needing_right()) {
+    for (Tag command : menu_command_tags()) {
+        if (!command_needs_right(command))
+            continue;
+        // An empty menu keeps a placeholder item without a label: no command.
         std::string label = plain_label(menu_item_label(command));
-        rows.push_back({label.empty() ? command.text() : label + " (" + command.text() + ")", command});
+        if (!label.empty())
+            rows.push_back({label + " (" + command.text() + ")", command});
     }
     return rows;
 }
