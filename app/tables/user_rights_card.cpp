@@ -87,7 +87,6 @@ struct RightsCard
     std::unique_ptr<RightsEditor> editor;
     std::vector<FieldOption> entries; // of the notes, as they will be saved
     std::array<char, 16> password{};  // as stored, or as newly set
-    bool password_set = false;
     bool starred = false; // only the password may be changed
     int32_t company = 0;
 };
@@ -237,7 +236,6 @@ public:
         state.editor->forget_selection();
         state.entries.clear();
         state.password = {};
-        state.password_set = false;
         state.starred = false;
         show_rows(desc);
         enable_controls(desc, false, false);
