@@ -87,7 +87,7 @@ struct RightsCard
     std::unique_ptr<RightsEditor> editor;
     std::vector<FieldOption> entries; // of the notes, as they will be saved
     std::array<char, 16> password{};  // as stored, or as newly set
-    bool starred = false; // only the password may be changed
+    bool starred = false;             // only the password may be changed
     int32_t company = 0;
 };
 
