@@ -209,20 +209,9 @@ void change_page(RecordWindow& window, ArchiveDesc& desc, int chosen)
     show_page(window, desc);
 }
 
-// A failed save leaves the page as typed and still marked as changed.
 void save_page(RecordWindow& window, ArchiveDesc& desc)
 {
-    if (failed(window.view->collect_fields()))
-        return;
-    Result saved = window.spec->save_page(desc, window.page, window.view->page_image(1));
-    if (failed(saved) || saved == 1)
-        return;
-    window.view->clear_modified();
-    desc.set(ADF_CHANGED, false);
-    lock_card_record(desc, *window.view, false);
-    desc.edit_state = CARD_IDLE;
-    start_card_editing(desc, *window.view);
-    lock_card_record(desc, *window.view, true);
+    save_record_page(*window.spec, desc, *window.view, window.page);
 }
 
 void leave_window(RecordWindow& window, ArchiveDesc& desc)
@@ -321,6 +310,22 @@ private:
 };
 
 } // namespace
+
+// A failed save leaves the page as typed and still marked as changed.
+void save_record_page(const RecordWindowSpec& spec, ArchiveDesc& desc, CardView& view, int page)
+{
+    if (failed(view.collect_fields()))
+        return;
+    Result saved = spec.save_page(desc, page, view.page_image(1));
+    if (failed(saved) || saved == 1)
+        return;
+    view.clear_modified();
+    desc.set(ADF_CHANGED, false);
+    lock_card_record(desc, view, false);
+    desc.edit_state = CARD_IDLE;
+    start_card_editing(desc, view);
+    lock_card_record(desc, view, true);
+}
 
 int32_t record_window_proc(const RecordWindowSpec& spec, WindowId window, FormRecord* form, Tag control,
                            int32_t event, Param, Param p2)

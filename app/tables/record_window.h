@@ -15,6 +15,8 @@
 
 namespace velto {
 
+class CardView;
+
 struct RecordWindowSpec
 {
     Tag archive;
@@ -36,6 +38,10 @@ struct RecordWindowSpec
     // A control of the window other than the page, the buttons and the grid.
     void (*command)(Tag control, Param value) = nullptr;
 };
+
+// The page's Accept: the typed values collected and saved; only a good save
+// clears the changed marks and takes the record's lock again.
+void save_record_page(const RecordWindowSpec& spec, ArchiveDesc& desc, CardView& view, int page);
 
 int32_t record_window_proc(const RecordWindowSpec& spec, WindowId window, FormRecord* form, Tag control,
                            int32_t event, Param p1, Param p2);
