@@ -14,6 +14,7 @@
 #include "app/tables/user_rights.h"
 #include "database/db.h"
 #include "platform/files/buffer.h"
+#include "records/common_data.h"
 #include "records/fixed_codes.h"
 #include "resources/tables/users.h"
 #include "ui/controls/list.h"
@@ -306,8 +307,10 @@ public:
             return;
         Page typed{};
         std::memcpy(static_cast<void*>(&typed), record.data, std::min(sizeof typed, size_t{record.length}));
+        // A new user is proposed the number after the last one given, as the server has it now.
         if (desc.record_id == 0)
-            typed.number = company_state().common.last_user_number + 1;
+            if (db::Found<CommonData> common = db::find_by_id<CommonData>(1))
+                typed.number = common->last_user_number + 1;
         typed.company = static_cast<int16_t>(rights_card().company);
         std::memcpy(record.data, &typed, std::min(sizeof typed, size_t{record.length}));
         // The first user's name is the administrator's.
