@@ -6,11 +6,14 @@
 
 #include "platform/core/error.h"
 #include "platform/core/tag.h"
+#include "platform/host/window.h"
 #include "storage/layout/field_desc.h"
 
 #include <string>
 
 namespace velto {
+
+struct FormRecord;
 
 class CardView
 {
@@ -49,6 +52,9 @@ public:
     // The list window's row follows the card; 0 clears it.
     virtual void select_list_row(int32_t position) = 0;
     virtual void close_window() = 0;
+    // The window and form behind the view, for a handler with controls of its own; none for other views.
+    virtual WindowId window_id() const { return no_window; }
+    virtual FormRecord* window_form() const { return nullptr; }
 };
 
 } // namespace velto

@@ -133,6 +133,8 @@ public:
             (void)FMSendItemMessage(list->window, list->form, control::list_rows, WSelect, position, 0);
     }
     void close_window() override { form_->close_request = -1; }
+    WindowId window_id() const override { return window_; }
+    FormRecord* window_form() const override { return form_; }
 
     WindowId window() const { return window_; }
     const FormRecord* form() const { return form_; }

@@ -1,5 +1,6 @@
 #include "app/cards/columns.h"
 
+#include "app/shell/company.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/settings.h"
 #include "platform/core/report.h"
@@ -246,6 +247,22 @@ int32_t fixed_column_count(Tag archive)
     return 1;
 }
 
+namespace {
+
+// A field hidden from the user is no column of the list either.
+bool hidden_from_user(const ArchiveDesc& desc, Tag field)
+{
+    const std::vector<FieldOption>& options = company_state().field_options;
+    auto first = static_cast<size_t>(std::max(desc.field_option_offset, 0));
+    auto end = std::min(options.size(), first + static_cast<size_t>(std::max(desc.field_option_count, 0)));
+    for (size_t i = first; i < end; ++i)
+        if (options[i].field == field && options[i].value == field_hidden_bound)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void build_list_columns(ArchiveDesc& desc)
 {
     desc.columns.clear();
@@ -267,7 +284,8 @@ void build_list_columns(ArchiveDesc& desc)
         size_t slot = static_cast<size_t>(entry.first_column + i);
         if (slot >= settings.columns.size())
             break;
-        if (auto column = settings_column(desc, descriptions, settings.columns[slot]))
+        if (auto column = settings_column(desc, descriptions, settings.columns[slot]);
+            column && !hidden_from_user(desc, column->field.tag))
             desc.columns.push_back(*column);
     }
 }

@@ -70,6 +70,12 @@ bool is_command_registered(Tag tag)
     return find(tag) != nullptr;
 }
 
+bool command_needs_right(Tag tag)
+{
+    const Command* found = find(tag);
+    return !found || found->gate == CommandGate::needs_right;
+}
+
 void set_command_services(CommandServices services)
 {
     registry().services = std::move(services);

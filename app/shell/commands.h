@@ -28,6 +28,9 @@ using CommandAction = std::function<Result()>;
 void register_command(Tag tag, CommandGate gate, CommandAction action);
 void unregister_command(Tag tag);
 bool is_command_registered(Tag tag);
+// Whether running the command tests the user's right for its tag: every
+// command but those open to everyone, the ones not built yet included.
+bool command_needs_right(Tag tag);
 
 // What the dispatcher asks of the rest of the shell: by default the current
 // user's rights and the numbered-message box; tests put their own.

@@ -457,13 +457,6 @@ ProgramTexts read_program_texts()
 
 namespace {
 
-Result reported(Result code, Tag context)
-{
-    if (failed(code))
-        (void)report_error(code, context, {}, 0);
-    return code;
-}
-
 void save_profile_texts(const ProgramTexts& texts)
 {
     const std::pair<Tag, const std::string*> items[] = {{Tag("path"), &texts.data_folder},

@@ -337,6 +337,19 @@ bool menu_item_enabled(Tag tag)
     return menu && !menu->greyed;
 }
 
+std::vector<Tag> menu_command_tags()
+{
+    std::vector<Tag> tags;
+    if (!bar())
+        return tags;
+    for (const Menu& menu : bar()->menus)
+        for (const MenuItem& item : menu.items)
+            if (item.tag != Tag() && item.submenu == Tag() &&
+                std::find(tags.begin(), tags.end(), item.tag) == tags.end())
+                tags.push_back(item.tag);
+    return tags;
+}
+
 std::string menu_item_label(Tag tag)
 {
     const MenuItem* item = find_item(tag);

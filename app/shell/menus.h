@@ -13,6 +13,7 @@
 #include "platform/shell/menu_resource.h"
 
 #include <string>
+#include <vector>
 
 namespace velto {
 
@@ -54,6 +55,8 @@ bool test_menu_condition(const MenuDescEntry& entry, uint32_t option_word);
 bool menu_item_enabled(Tag item);
 bool menu_item_present(Tag item);
 std::string menu_item_label(Tag item);
+// The commands of the bar's menus and submenus, in menu order, each once.
+std::vector<Tag> menu_command_tags();
 
 // What the desk shows for a state.
 struct DeskFields

@@ -5,10 +5,13 @@
 #include "app/shell/prompts.h"
 #include "business/passwords.h"
 #include "database/db.h"
+#include "database/vdx.h"
 #include "platform/core/text.h"
+#include "platform/files/buffer.h"
 #include "platform/host/file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <span>
 
@@ -190,6 +193,7 @@ int32_t log_in_first_user()
             return 1;
     }
     company_state().user = *first;
+    load_user_field_options();
     return 0;
 }
 
@@ -266,6 +270,45 @@ Result change_password()
     Result written = store_new_password(id, password);
     (void)VDXUnlock(User::tag, id);
     return failed(written) ? written : 0;
+}
+
+// ---- Field options
+
+static_assert(sizeof(FieldOption) == 16);
+
+std::vector<FieldOption> parse_field_options(std::string_view notes)
+{
+    std::vector<FieldOption> options(notes.size() / sizeof(FieldOption));
+    std::memcpy(static_cast<void*>(options.data()), notes.data(), options.size() * sizeof(FieldOption));
+    return options;
+}
+
+std::string field_options_notes(std::span<const FieldOption> options)
+{
+    return {reinterpret_cast<const char*>(options.data()), options.size_bytes()};
+}
+
+void load_user_field_options()
+{
+    std::vector<FieldOption>& options = company_state().field_options;
+    options.clear();
+    int32_t number = company_state().user.header.id;
+    Result id = VDXKey2RecID(User::tag, 1, &number, sizeof number);
+    if (id <= 0)
+        return;
+    std::string key = std::to_string(id);
+    DDSBuffer notes{};
+    (void)DDSInit(&notes);
+    if (succeeded(VDXRead_Notes2(User::tag, key.data(), static_cast<int32_t>(key.size()), &notes))) {
+        std::string bytes(static_cast<size_t>(std::max(DDSGetDataLen(&notes), 0)), '\0');
+        (void)DDSReadData(&notes, 0, bytes.data(), static_cast<int32_t>(bytes.size()));
+        options = parse_field_options(bytes);
+    }
+    DDSFree(&notes);
+    // Each archive binds its options as one run.
+    std::stable_sort(options.begin(), options.end(), [](const FieldOption& a, const FieldOption& b) {
+        return a.archive.value < b.archive.value;
+    });
 }
 
 } // namespace velto

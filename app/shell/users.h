@@ -4,13 +4,16 @@
 // listed grants everything. Passwords are kept as a salted key derived from
 // them, never as they were typed.
 
+#include "app/shell/archive_desc.h"
 #include "business/passwords.h"
 #include "platform/core/error.h"
 #include "platform/core/tag.h"
 #include "records/user.h"
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velto {
 
@@ -105,6 +108,13 @@ void end_administrator_mode();
 [[nodiscard]] Result change_password();
 // 0 with the new password, 1 cancelled.
 int32_t ask_new_password(std::string& password);
+
+// ---- Field options: 16-byte entries in the notes of the user's record
+
+std::vector<FieldOption> parse_field_options(std::string_view notes);
+std::string field_options_notes(std::span<const FieldOption> options);
+// The logged-in user's, grouped by archive; none when the notes cannot be read.
+void load_user_field_options();
 
 // The name the administrator logs in with.
 void set_administrator_name(std::string_view name);

@@ -124,10 +124,10 @@ Result save_system_status_page(ArchiveDesc& desc, int page, const RecordImage& t
 {
     const int32_t id = company_state().company_index + 1;
     if (Result read = read_card_master(desc, id); failed(read))
-        return report_error(read, Tag("SARE"), {}, 0);
+        return reported(read, Tag("SARE"));
     copy_system_status_page(page, typed, master_image(desc));
     if (Result written = write_record_by_id(desc, SystemStatus::tag, id); failed(written))
-        return report_error(written, Tag("XFWR"), {}, 0);
+        return reported(written, Tag("XFWR"));
     refresh_local_status();
     return 0;
 }

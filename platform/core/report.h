@@ -23,6 +23,13 @@ void set_fatal_exit(FatalExit fatal_exit);
 
 // Reports through the installed reporter; a fatal report does not return.
 Result report_error(Result code, Tag context, std::string_view text, int flags);
+// Reports a failure and answers the code, whatever the reporter answered; a success passes.
+inline Result reported(Result code, Tag context)
+{
+    if (failed(code))
+        (void)report_error(code, context, {}, 0);
+    return code;
+}
 [[noreturn]] void exit_after_fatal_error(int exit_code);
 
 } // namespace velto

@@ -296,11 +296,11 @@ std::optional<Spot> find_popup(std::string_view tag)
     return found;
 }
 
-ListHandle front_list()
+ListHandle front_list(std::string_view tag)
 {
-    ListHandle found = dropped_list();
+    ListHandle found = tag.empty() ? dropped_list() : null_handle;
     for_each_item(item_list, [&](FormRecord* form, FormItem& item) {
-        if (found == null_handle)
+        if (found == null_handle && (tag.empty() || trimmed(item.tag.text()) == tag))
             found = list_of(form, item);
     });
     return found;

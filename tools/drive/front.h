@@ -44,7 +44,8 @@ bool field_hidden(std::string_view name);
 std::optional<Spot> find_popup(std::string_view tag);
 
 // The list a coded grid cell has dropped, else the first list of the front form.
-ListHandle front_list();
+// The dropped list, else the front window's first list; or the list of that tag.
+ListHandle front_list(std::string_view tag = {});
 QScrollBar* list_bar(ListHandle list);
 std::optional<Spot> list_row(ListHandle list, int32_t row);
 

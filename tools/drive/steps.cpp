@@ -9,12 +9,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -165,7 +167,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"type", 1, 1, &Driver::type},
         {"hold", 1, 1, &Driver::hold},
         {"release", 0, 0, &Driver::release},
-        {"row", 1, 1, &Driver::row, true},
+        {"row", 1, 2, &Driver::row, true},
         {"file", 1, 1, &Driver::file},
         {"answer", 1, 1, &Driver::answer},
         {"close", 0, 0, &Driver::close_front},
@@ -310,7 +312,10 @@ Driver::Outcome Driver::press(const Step& step, int)
         fail(step.where, "the front window has no button \"" + utf8(step.words[0]) + "\"");
     if (!button->isEnabled())
         fail(step.where, "the button \"" + utf8(step.words[0]) + "\" is disabled");
-    input_.click(button, button->rect().center());
+    // A check box or radio button takes a click only on its mark and label.
+    bool marked = qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
+    QPoint at = marked ? QPoint(8, button->rect().center().y()) : button->rect().center();
+    input_.click(button, at);
     return Outcome::done;
 }
 
@@ -368,21 +373,24 @@ Driver::Outcome Driver::answer(const Step& step, int)
 Driver::Outcome Driver::row(const Step& step, int phase)
 {
     constexpr int arrow_limit = 400;
-    ListHandle list = front_list();
+    // `row N`, or `row LIST N` in a window of several lists.
+    const std::string& row_word = step.words.back();
+    ListHandle list =
+        front_list(step.words.size() == 2 ? std::string_view(step.words[0]) : std::string_view{});
     int64_t number = 0;
-    if (!parse_number(step.words[0], &number))
-        fail(step.where, "not a row number: " + step.words[0]);
+    if (!parse_number(row_word, &number))
+        fail(step.where, "not a row number: " + row_word);
     std::optional<Spot> spot = list_row(list, int32_t(number));
     if (!spot)
         fail(step.where,
-             list == null_handle ? "the front window has no list" : "the list has no row " + step.words[0]);
+             list == null_handle ? "the front window has no such list" : "the list has no row " + row_word);
     if (spot->shown) {
         input_.click(front_view(), spot->at);
         return Outcome::done;
     }
     QScrollBar* bar = list_bar(list);
     if (!bar || phase > arrow_limit)
-        fail(step.where, "row " + step.words[0] + " cannot be scrolled into view");
+        fail(step.where, "row " + row_word + " cannot be scrolled into view");
     HandleLock lock(list);
     const auto* r = lock.get<ListRecord>();
     bool down = number > r->last_visible;

@@ -2,6 +2,7 @@
 
 #include "platform/host/draw.h"
 #include "platform/host/text_draw.h"
+#include "platform/text/small.h"
 #include "storage/layout/field_text.h"
 #include "storage/layout/record.h"
 #include "ui/grid/grid_draw.h"
@@ -390,6 +391,11 @@ void grid_field_to_text(FieldGrid* grid, int16_t field)
     if (!grid->shown(field))
         return;
     auto index = static_cast<int16_t>(field - grid->first_shown);
+    // A field hidden from the user shows nothing of its value.
+    if ((grid->cell_of_field(field).flags & cell_hidden_value) == cell_hidden_value) {
+        RLFitText({}, grid->cell_text(index), FieldFormat{grid->format(index)}.width(), false);
+        return;
+    }
     const FieldDesc& d = grid->desc(field);
     (void)RLFieldToText(grid->field_data(field), d.type_word, d.size, grid->cell_text(index),
                         FieldFormat{grid->format(index)});

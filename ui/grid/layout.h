@@ -52,7 +52,8 @@ enum GridCellFlags : uint16_t
     cell_dotted_frame = 0x0010,
     cell_upper_case = 0x0004,
     cell_skip = 0x0001,
-    cell_disabled = 0x0003, // both bits
+    cell_disabled = 0x0003,     // both bits
+    cell_hidden_value = 0x0801, // skipped and shaded: a field the user may not see
 };
 
 // A font of a cell: -1 the grid's first font, -2 its second, else an entry of the font table.

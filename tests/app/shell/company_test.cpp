@@ -1,5 +1,8 @@
 #include "app/shell/company.h"
 #include "app/shell/messages.h"
+#include "app/shell/users.h"
+#include "database/vdx.h"
+#include "platform/files/buffer.h"
 #include "platform/host/dialogs.h"
 #include "records/activity_log.h"
 #include "shell_fixture.h"
@@ -480,7 +483,14 @@ TEST_F(CompanyChoice, AUserBoundToACompanyStaysInIt)
     EXPECT_EQ(select_company(1), company_not_allowed);
     EXPECT_EQ(shown, std::vector<Result>{company_not_allowed});
 
-    // At the next login the bound company is the one opened.
+    // At the next login the binding is read from the notes of the user's record.
+    std::string entries = field_options_notes(company_state().field_options);
+    DDSBuffer notes{};
+    ASSERT_EQ(DDSInit(&notes), 0);
+    ASSERT_GE(DDSAppendData(&notes, entries.data(), static_cast<int32_t>(entries.size())), 0);
+    ASSERT_GE(VDXWrite_Notes(User::tag, 1, "", 0, 1, 0, &notes), 0);
+    DDSFree(&notes);
+    company_state().field_options.clear();
     ASSERT_EQ(open_archive(true, nullptr), 0);
     EXPECT_EQ(+company_state().company_index, 1);
     EXPECT_EQ(company_state().company.code.view(), "SECONDA");

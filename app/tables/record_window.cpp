@@ -1,0 +1,387 @@
+#include "app/tables/record_window.h"
+
+#include "app/cards/card_flows.h"
+#include "app/cards/card_handler.h"
+#include "app/cards/card_requests.h"
+#include "app/cards/card_view.h"
+#include "app/shell/commands.h"
+#include "app/shell/company.h"
+#include "app/shell/form_controls.h"
+#include "app/shell/keys.h"
+#include "app/shell/window_members.h"
+#include "app/shell/window_routines.h"
+#include "platform/core/report.h"
+#include "platform/shell/window_ops.h"
+#include "storage/layout/record.h"
+#include "ui/forms/form_window.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/grid/grid_item.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace velto {
+
+namespace {
+
+namespace control {
+inline constexpr Tag page{"TIPO"}, grid{"FM01"}, buttons{"buts"};
+} // namespace control
+
+enum RecordWindowButton : int32_t
+{
+    button_accept = 1,
+    button_cancel = 2,
+    button_edit = 3,
+    button_print = 4,
+};
+
+constexpr uint32_t button_bit(RecordWindowButton button)
+{
+    return 1u << (button - 1);
+}
+
+// The caret passes a field with both skip options set.
+constexpr uint32_t field_skipped = 3;
+constexpr int32_t altgr_up = 30;
+
+// The window's one page, as the card flows see it.
+class PageView : public CardView
+{
+public:
+    PageView(WindowId window, FormRecord* form) : window_(window), form_(form) {}
+
+    bool has_page(int page) const override { return page == 1 && FMFindItem(form_, control::grid) > 0; }
+    RecordImage page_image(int page) override
+    {
+        RecordImage image;
+        if (FieldGrid* grid = page == 1 ? FMGetItemGrid(form_, control::grid) : nullptr)
+            GRGetImage(grid, &image);
+        return image;
+    }
+    void preset_page(int page) override { send(page, WPreset, 0, 0); }
+    void redisplay_page(int page) override { send(page, WMFORM_MSG_UPDATE_FIELD, 0, 0); }
+    void goto_top(int page) override { send(page, WMFORM_MSG_GOTO_FIELD, 1, 0); }
+    void lock_page(int page, Result code) override { send(page, WMFORM_MSG_LOCK, code, 0); }
+    void close_page(int page) override { send(page, WClose, 0, 0); }
+    void open_page(int page, int32_t form_id) override;
+    void set_field_option(int page, Tag field, uint32_t option) override
+    {
+        send(page, WMFORM_MSG_FIELD_OPT, field.value, option);
+    }
+    Result collect_fields() override { return FMGetFormData(window_, form_, nullptr); }
+    void start_input() override { (void)FMMoveFocus(window_, form_, control::grid, 1); }
+    bool end_input(bool abandon) override
+    {
+        form_->focus_error = 0;
+        send(1, WEndaccept, abandon ? 1 : 0, 0);
+        return form_->focus_error >= 0;
+    }
+    bool modified() const override { return (FMGetFormModified(form_) & modified_grid) != 0; }
+    void clear_modified() override
+    {
+        (void)FMSetFormModified(form_, 0);
+        send(1, WClearModified, 0, 0);
+    }
+    Param form_data() override { return reinterpret_cast<Param>(form_->record); }
+    void show_notes_button(bool, bool) override {}
+    void show_page_label(const std::string&, int32_t) override {}
+    void show_buttons(int32_t buttons, bool) override
+    {
+        (void)FMSendItemMessage(window_, form_, control::buttons, WEnableParts, 0, buttons);
+    }
+    void show_currency(bool) override {}
+    std::string title() const override { return window_title(window_); }
+    void set_title(const std::string& title) override { set_window_title(window_, title); }
+    void select_list_row(int32_t) override {}
+    void close_window() override { form_->close_request = -1; }
+
+private:
+    void send(int page, int32_t message, Param p1, Param p2)
+    {
+        if (has_page(page))
+            (void)FMSendItemMessage(window_, form_, control::grid, message, p1, p2);
+    }
+
+    WindowId window_;
+    FormRecord* form_;
+};
+
+// What an open window keeps: its form, its page and the view the flows use.
+struct RecordWindow
+{
+    const RecordWindowSpec* spec = nullptr;
+    WindowId window = no_window;
+    FormRecord* form = nullptr;
+    int page = 1;
+    std::unique_ptr<PageView> view;
+};
+
+std::map<uint32_t, RecordWindow>& open_windows()
+{
+    static std::map<uint32_t, RecordWindow> windows;
+    return windows;
+}
+
+RecordWindow* window_of_form(const void* form)
+{
+    for (auto& [tag, window] : open_windows())
+        if (window.form == form && window.view)
+            return &window;
+    return nullptr;
+}
+
+Result page_callback(FieldGrid* grid, uint8_t* record, Tag field, int32_t operation, Param, int32_t)
+{
+    RecordWindow* window = window_of_form(reinterpret_cast<const void*>(grid->form));
+    if (!window || !window->spec->check_page)
+        return 0;
+    RecordImage image;
+    GRGetImage(grid, &image);
+    image.data = record;
+    std::vector<uint8_t> before(record, record + image.length);
+    Result result = window->spec->check_page(window->page, image, field, operation);
+    if (!std::equal(before.begin(), before.end(), record))
+        window->view->redisplay_page(1);
+    return result;
+}
+
+void PageView::open_page(int page, int32_t form_id)
+{
+    if (page != 1)
+        return;
+    auto id = static_cast<int16_t>(form_id);
+    (void)FMSetItemData(form_, control::grid, data_in_type_data, grid_item_data::layout_id,
+                        {reinterpret_cast<const uint8_t*>(&id), sizeof id});
+    send(page, WOpen, 0, 0);
+    FMSetGridCallback(form_, control::grid, page_callback);
+}
+
+ArchiveDesc* desc_of(const RecordWindow& window)
+{
+    return get_archive_desc(window.spec->archive);
+}
+
+int32_t record_id()
+{
+    return company_state().company_index + 1;
+}
+
+// Reads the record again and shows the page's values of it, locked for this user.
+void show_page(RecordWindow& window, ArchiveDesc& desc)
+{
+    if (Result read = read_card_master(desc, record_id()); failed(read)) {
+        (void)report_error(read, window.spec->read_context, {}, 0);
+        return;
+    }
+    RecordImage page = window.view->page_image(1);
+    if (!page.data)
+        return;
+    RLClearRecord(page);
+    window.spec->show_page(window.page, master_image(desc), page);
+    window.view->redisplay_page(1);
+    window.view->clear_modified();
+    start_card_editing(desc, *window.view);
+    lock_card_record(desc, *window.view, true);
+}
+
+void show_page_items(RecordWindow& window)
+{
+    if (window.spec->page_items)
+        window.spec->page_items(window.window, window.form, window.page);
+}
+
+void change_page(RecordWindow& window, ArchiveDesc& desc, int chosen)
+{
+    if (chosen == window.page || chosen < 1 || chosen > window.spec->pages)
+        return;
+    if (!leave_card_record(desc, *window.view, Tag("CHRE"))) {
+        set_control_value(window.window, window.form, control::page, static_cast<uint32_t>(window.page));
+        return;
+    }
+    window.view->close_page(1);
+    window.view->open_page(1, window.spec->page_grid_base + chosen);
+    window.page = chosen;
+    desc.kind = chosen;
+    show_page_items(window);
+    show_page(window, desc);
+}
+
+void save_page(RecordWindow& window, ArchiveDesc& desc)
+{
+    save_record_page(*window.spec, desc, *window.view, window.page);
+}
+
+void leave_window(RecordWindow& window, ArchiveDesc& desc)
+{
+    if (leave_card_record(desc, *window.view, Tag("ULMO")))
+        window.view->close_window();
+}
+
+void button_pressed(RecordWindow& window, ArchiveDesc& desc, Param button)
+{
+    switch (button) {
+    case button_accept:
+        save_page(window, desc);
+        break;
+    case button_cancel:
+        leave_window(window, desc);
+        break;
+    case button_edit:
+        lock_card_record(desc, *window.view, true);
+        break;
+    case button_print:
+        (void)command_not_available();
+        break;
+    default:
+        break;
+    }
+}
+
+void update_buttons(RecordWindow& window, ArchiveDesc& desc)
+{
+    uint32_t mask = button_bit(button_cancel) | button_bit(button_print);
+    if (is_card_changed(desc, *window.view))
+        mask |= button_bit(button_accept);
+    if (desc.edit_state != CARD_LOCKED)
+        mask |= button_bit(button_edit);
+    window.view->show_buttons(static_cast<int32_t>(mask), false);
+}
+
+void open_protected_fields(RecordWindow& window)
+{
+    if (!window.spec->protected_fields)
+        return;
+    for (Tag field : window.spec->protected_fields(window.page))
+        window.view->set_field_option(1, field, field_skipped);
+}
+
+void key_pressed(RecordWindow& window, ArchiveDesc& desc, Param word)
+{
+    auto key = static_cast<uint32_t>(word);
+    if (is_altgr_letter(key, 'W'))
+        leave_window(window, desc);
+    else if (get_altgr_arrow(key) == altgr_up)
+        open_protected_fields(window);
+}
+
+void created(const RecordWindowSpec& spec, WindowId window, FormRecord* form)
+{
+    RecordWindow& state = open_windows()[spec.archive.value];
+    state = RecordWindow{&spec, window, form, 1, std::make_unique<PageView>(window, form)};
+    FMSetGridCallback(form, control::grid, page_callback);
+    set_control_value(window, form, control::page, 1);
+    if (ArchiveDesc* desc = desc_of(state))
+        desc->kind = 1;
+    show_page_items(state);
+}
+
+void closed(RecordWindow& window)
+{
+    if (ArchiveDesc* desc = desc_of(window); desc && window.view)
+        (void)end_card_editing(*desc, *window.view, true);
+    open_windows().erase(window.spec->archive.value);
+}
+
+void control_used(RecordWindow& window, ArchiveDesc& desc, Tag control, Param value)
+{
+    if (control == control::page)
+        change_page(window, desc, static_cast<int>(value));
+    else if (control == control::buttons)
+        button_pressed(window, desc, value);
+    else if (window.spec->command)
+        window.spec->command(control, value);
+}
+
+// Gives the record its descriptor: the window's reads, writes and lock go through it.
+class RecordWindowArchive : public CardHandler
+{
+public:
+    explicit RecordWindowArchive(const RecordWindowSpec& spec) : spec_(spec) {}
+    CardDescription description() const override
+    {
+        return {.card_window_id = spec_.window_id, .flags = ADF_PAGE1 | ADF_TABLE};
+    }
+
+private:
+    const RecordWindowSpec& spec_;
+};
+
+} // namespace
+
+// A failed save leaves the page as typed and still marked as changed.
+void save_record_page(const RecordWindowSpec& spec, ArchiveDesc& desc, CardView& view, int page)
+{
+    if (failed(view.collect_fields()))
+        return;
+    Result saved = spec.save_page(desc, page, view.page_image(1));
+    if (failed(saved) || saved == 1)
+        return;
+    view.clear_modified();
+    desc.set(ADF_CHANGED, false);
+    lock_card_record(desc, view, false);
+    desc.edit_state = CARD_IDLE;
+    start_card_editing(desc, view);
+    lock_card_record(desc, view, true);
+}
+
+int32_t record_window_proc(const RecordWindowSpec& spec, WindowId window, FormRecord* form, Tag control,
+                           int32_t event, Param, Param p2)
+{
+    if (event == form_event_layout) {
+        created(spec, window, form);
+        return 0;
+    }
+    auto found = open_windows().find(spec.archive.value);
+    if (found == open_windows().end() || found->second.form != form)
+        return 0;
+    RecordWindow& state = found->second;
+    if (event == WClose || event == WDispose) {
+        closed(state);
+        return 0;
+    }
+    ArchiveDesc* desc = desc_of(state);
+    if (!desc)
+        return 0;
+    switch (event) {
+    case form_event_opened:
+        show_page(state, *desc);
+        return 0;
+    case form_event_activate:
+        restore_arrow_cursor(1);
+        return 0;
+    case form_event_idle:
+        update_buttons(state, *desc);
+        return 0;
+    case form_event_key:
+    case form_event_auto_key:
+        key_pressed(state, *desc, p2);
+        return 0;
+    case form_event_member_closing:
+        return leave_card_record(*desc, *state.view, Tag("ULMO")) ? 0 : 1;
+    case form_event_action:
+        control_used(state, *desc, control, p2);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+Result open_record_window(const RecordWindowSpec& spec)
+{
+    if (!get_archive_desc(spec.archive))
+        return command_not_available();
+    return open_member_window(spec.member, spec.window_id);
+}
+
+void register_record_window_archive(const RecordWindowSpec& spec, std::string_view title)
+{
+    static std::map<uint32_t, std::unique_ptr<RecordWindowArchive>> handlers;
+    auto& handler = handlers[spec.archive.value];
+    handler = std::make_unique<RecordWindowArchive>(spec);
+    register_card_handler(spec.archive, *handler, title);
+}
+
+} // namespace velto

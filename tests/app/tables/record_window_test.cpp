@@ -1,0 +1,102 @@
+#include "../shell/shell_fixture.h"
+#include "app/cards/card_flows.h"
+#include "app/cards/card_requests.h"
+#include "app/cards/card_view.h"
+#include "app/shell/company.h"
+#include "app/tables/record_window.h"
+#include "records/record_support.h"
+#include "records/system_status.h"
+
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+// The window's one page, holding a copy of the status record.
+class OnePage : public CardView
+{
+public:
+    bool has_page(int page) const override { return page == 1; }
+    RecordImage page_image(int) override { return record_image(page); }
+    void preset_page(int) override {}
+    void redisplay_page(int) override {}
+    void goto_top(int) override {}
+    void lock_page(int, Result) override {}
+    void close_page(int) override {}
+    void open_page(int, int32_t) override {}
+    void set_field_option(int, Tag, uint32_t) override {}
+    Result collect_fields() override { return refusing_field; }
+    void start_input() override {}
+    bool end_input(bool) override { return true; }
+    bool modified() const override { return changed; }
+    void clear_modified() override { changed = false; }
+    Param form_data() override { return 0; }
+    void show_notes_button(bool, bool) override {}
+    void show_page_label(const std::string&, int32_t) override {}
+    void show_buttons(int32_t, bool) override {}
+    void show_currency(bool) override {}
+    std::string title() const override { return {}; }
+    void set_title(const std::string&) override {}
+    void select_list_row(int32_t) override {}
+    void close_window() override {}
+
+    SystemStatus page{};
+    bool changed = true;
+    Result refusing_field = 0;
+};
+
+Result save_answer = 0;
+int saves = 0;
+
+const RecordWindowSpec spec{.archive = SystemStatus::tag,
+                            .save_page = [](ArchiveDesc&, int, const RecordImage&) {
+                                ++saves;
+                                return save_answer;
+                            }};
+
+class RecordWindowSave : public testing::ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        register_archive_proc(SystemStatus::tag,
+                              [](ArchiveDesc&, CardEvent, Param, Param) -> Result { return 0; });
+        ASSERT_EQ(open(), 0);
+        desc = get_archive_desc(SystemStatus::tag);
+        ASSERT_NE(desc, nullptr);
+        ASSERT_EQ(read_card_master(*desc, company_state().company_index + 1), 0);
+        start_card_editing(*desc, view);
+        lock_card_record(*desc, view, true);
+        ASSERT_EQ(desc->edit_state, CARD_LOCKED);
+        saves = 0;
+    }
+    ArchiveDesc* desc = nullptr;
+    OnePage view;
+};
+
+TEST_F(RecordWindowSave, AFailedOrDeclinedSaveKeepsThePageChanged)
+{
+    for (Result answer : {Result{-2021}, Result{1}}) {
+        save_answer = answer;
+        save_record_page(spec, *desc, view, 2);
+        EXPECT_TRUE(view.modified()) << answer;
+        EXPECT_TRUE(is_card_changed(*desc, view));
+        EXPECT_EQ(desc->edit_state, CARD_LOCKED) << "still editing under the lock";
+    }
+    view.refusing_field = -2014;
+    save_record_page(spec, *desc, view, 2);
+    EXPECT_EQ(saves, 2) << "a refusing field stops the save before it";
+}
+
+TEST_F(RecordWindowSave, AGoodSaveClearsTheChangeAndTakesTheLockAgain)
+{
+    save_answer = 0;
+    save_record_page(spec, *desc, view, 2);
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(view.modified());
+    EXPECT_EQ(desc->edit_state, CARD_LOCKED);
+}
+
+} // namespace
+} // namespace velto
