@@ -117,6 +117,14 @@ void enable_control(const ArchiveDesc& desc, Tag control, bool on)
         enable_item(member->window, member->form, control, on);
 }
 
+// Every cell of the page shows its record again, now.
+void refresh_page(const ArchiveDesc& desc, int page)
+{
+    Member* member = card_window_member(desc);
+    if (FieldGrid* grid = member ? FMGetItemGrid(member->form, card_page_tag(page)) : nullptr)
+        GRRefreshFields(grid);
+}
+
 void show_control(const ArchiveDesc& desc, Tag control, bool on)
 {
     if (Member* member = card_window_member(desc))
@@ -403,8 +411,11 @@ private:
         CardView* view = card_view_of(desc);
         if (!view || !view->has_page(1))
             return;
-        with_header(kind_of(desc), view->page_image(1), [&](auto& page) { page.date = state_.last_date; });
-        view->redisplay_page(1);
+        with_header(kind_of(desc), view->page_image(1), [&](auto& page) {
+            page.number = company_state().status.last_journal_number + 1;
+            page.date = state_.last_date;
+        });
+        refresh_page(desc, 1);
     }
 
     // A stored entry that the books have gone past is shown read-only, with the mark that says why.
@@ -525,8 +536,10 @@ private:
         CardState card = get_card_state(desc);
         refresh_local_status();
         with_header(kind_of(desc), record, [&](auto& page) {
-            if (card != card_state_stored)
-                page.number = company_state().status.last_journal_number + 1;
+            // The page is preset again whenever it is redrawn: only a cleared one takes the defaults.
+            if (card == card_state_stored || page.number != 0)
+                return;
+            page.number = company_state().status.last_journal_number + 1;
             if (card == card_state_new)
                 put_new_header(page);
             if constexpr (requires { page.takings; })
@@ -586,8 +599,7 @@ private:
         });
         if (causal_taken)
             propose_rows_from_causal(desc, record);
-        if (CardView* view = card_view_of(desc))
-            view->redisplay_page(1);
+        refresh_page(desc, 1);
         return result;
     }
 
@@ -683,7 +695,7 @@ private:
             put_page(rows, page);
         });
         keep_page_rows(desc, rows);
-        view->redisplay_page(2);
+        refresh_page(desc, 2);
     }
 
     // The causal's proposed accounts fill the rows left blank, and its description the first row's.
@@ -738,8 +750,7 @@ private:
             put_page(record, page);
         });
         keep_page_rows(desc, record);
-        if (CardView* view = card_view_of(desc))
-            view->redisplay_page(2);
+        refresh_page(desc, 2);
         return result;
     }
 
@@ -826,7 +837,7 @@ private:
             else if constexpr (requires { page.account_name; })
                 page.account_name.assign_cut(name);
         });
-        view->redisplay_page(1);
+        refresh_page(desc, 1);
     }
 
     void show_totals(ArchiveDesc& desc)
@@ -858,7 +869,7 @@ private:
                 page.total = takings_total(company, all_rows<TakingsPageRow>(desc));
             }
         });
-        view->redisplay_page(1);
+        refresh_page(desc, 1);
     }
 
     Result rows_final_check(ArchiveDesc& desc)
