@@ -1,5 +1,6 @@
 #include "app/journal/journal_card.h"
 
+#include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_locks.h"
 #include "app/cards/card_pages.h"
@@ -123,6 +124,8 @@ void refresh_page(const ArchiveDesc& desc, int page)
     Member* member = card_window_member(desc);
     if (FieldGrid* grid = member ? FMGetItemGrid(member->form, card_page_tag(page)) : nullptr)
         GRRefreshFields(grid);
+    if (member)
+        (void)FMSendItemMessage(member->window, member->form, card_page_tag(page), WRedraw, 0, 0);
 }
 
 void show_control(const ArchiveDesc& desc, Tag control, bool on)
@@ -223,6 +226,19 @@ public:
     void duplicated(ArchiveDesc& desc) override { show_entry(desc, true); }
 
     void form_collected(ArchiveDesc& desc) override { collect_entry(desc); }
+
+    // Alt with a digit picks the kind of a new entry, as the popup would.
+    void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
+    {
+        CardKey pressed{static_cast<uint8_t>(character), static_cast<uint16_t>(modifiers)};
+        int32_t kind = character - '0';
+        CardView* view = card_view_of(desc);
+        if (!view || desc.record_id != 0 || kind < 1 || kind > entry_kinds ||
+            !pressed.alt_with(static_cast<char>(character)))
+            return;
+        set_control(desc, kind_popup, static_cast<uint32_t>(kind));
+        change_card_kind(desc, *view);
+    }
 
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
     {
@@ -625,7 +641,7 @@ private:
     {
         Result checked = check_registration_date(page.date, kind != EntryKind::general);
         if constexpr (requires { page.document_date; })
-            if (!failed(checked) && page.date < page.document_date)
+            if (!failed(checked) && (page.date < page.document_date || page.document_date.is_null()))
                 page.document_date = page.date;
         return checked;
     }
