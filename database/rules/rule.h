@@ -24,6 +24,8 @@ struct Card
     int16_t variant = 0;
     Bytes master;
     std::vector<Bytes> rows;
+    // The card as the client sent it, when the rule turned it into its stored form.
+    std::shared_ptr<const Card> sent;
 };
 
 enum class Checks : uint8_t
@@ -43,6 +45,15 @@ public:
     // Id 0 adds; gives the id. The record comes back as stored.
     virtual Result write(Tag tag, int32_t id, Bytes& record) = 0;
     virtual Result remove(Tag tag, int32_t id) = 0;
+    // The ids whose key begins with the raw bytes, in key order.
+    virtual Result list(Tag tag, int32_t key_number, std::span<const unsigned char> key,
+                        std::vector<int32_t>& ids) = 0;
+    // The last record whose key lies from `from` through the keys that begin with `through`.
+    virtual Result find_last(Tag tag, int32_t key_number, std::span<const unsigned char> from,
+                             std::span<const unsigned char> through, Bytes& record, int32_t* id) = 0;
+    // Bytes a rule keeps beside a record of its archive; they go with the record.
+    virtual Result read_aside(Tag tag, int32_t id, Bytes& data) = 0;
+    virtual Result write_aside(Tag tag, int32_t id, const Bytes& data) = 0;
     virtual int32_t company() const = 0;
 };
 

@@ -1,0 +1,305 @@
+#include "journal_fixture.h"
+
+#include "resources/shell/accounting_messages.h"
+
+#include <random>
+
+namespace velto::testing {
+namespace {
+
+// Accounts of the starter chart.
+constexpr std::string_view sales = "08.01.001", costs = "07.01.001", bank = "03.02.001", cash = "03.01.001";
+constexpr std::string_view sales_vat = "05.02.001", purchase_vat = "02.02.001", takings_vat = "05.02.002";
+constexpr std::string_view customers = "02.01.001", suppliers = "05.01.001";
+// The customers of the mirror sales: reverse charge, EU purchases.
+constexpr std::string_view reverse_charge = "C99901", eu = "C99902";
+
+class Journal : public JournalTest
+{
+protected:
+    void SetUp() override
+    {
+        JournalTest::SetUp();
+        for (std::string_view customer : {"C00001", "C00002", "C00003"})
+            add_party(customer, 1);
+        for (std::string_view supplier : {"F00001", "F00002", "F00003"})
+            add_party(supplier, 6);
+    }
+};
+
+// January 2025, all figures zero before: every kind of document, its rows as
+// stored, and the ledger and VAT totals they leave.
+TEST_F(Journal, TheWorkedExamplesPostTheirRowsBalancesAndVatTotals)
+{
+    int32_t sale = post(vat_document("FV", "C00001", jan(10), "1",
+                                     {{sales, "1000", "22", "220"}, {sales, "500", "10", "50"}}));
+    EXPECT_EQ(rows_of(sale), (std::vector<std::string>{
+                                 "C00001 / # 1770,00 0x304",
+                                 "# / 08.01.001 1000,00 (1000,00, 220,00) 0x1144",
+                                 "# / 08.01.001 500,00 (500,00, 50,00) 0x144",
+                                 "# / 05.02.001 270,00 0x304",
+                             }));
+    int32_t purchase = post(vat_document("FA", "F00001", jan(11), "A1", {{costs, "1000", "22A", "220"}}));
+    EXPECT_EQ(rows_of(purchase), (std::vector<std::string>{
+                                     "# / F00001 1220,00 0x204",
+                                     "07.01.001 / # 1132,00 (1000,00, 220,00) 0x1044",
+                                     "02.02.001 / # 88,00 0x204",
+                                 }))
+        << "60 % of the VAT is not deductible: it goes to the cost";
+    int32_t note = post(vat_document("NCV", "C00001", jan(12), "2", {{sales, "100", "22", "22"}}));
+    EXPECT_EQ(rows_of(note), (std::vector<std::string>{
+                                 "C00001 / # -122,00 0x304",
+                                 "# / 08.01.001 -100,00 (-100,00, -22,00) 0x1144",
+                                 "# / 05.02.001 -22,00 0x304",
+                             }))
+        << "a credit note keeps the sides of an invoice";
+    int32_t payment = post(general_entry("INC", jan(13), {{bank, "C00001", "648"}}));
+    EXPECT_EQ(rows_of(payment), (std::vector<std::string>{"03.02.001 / C00001 648,00 0x2"}));
+
+    int32_t charged = post(vat_document("FARC", "F00002", jan(14), "R1", {{costs, "400", "22", "88"}}));
+    EXPECT_EQ(rows_of(charged), (std::vector<std::string>{
+                                    "# / F00002 400,00 0x204",
+                                    "07.01.001 / # 400,00 (400,00, 88,00) 0x1044",
+                                    "02.02.001 / # 88,00 0x204",
+                                    "# / C99901 88,00 0x204",
+                                }))
+        << "reverse charge: the VAT does not pass to the supplier";
+    int32_t mirror = post(vat_document("IRC", std::string(reverse_charge), jan(14), "R1",
+                                       {{reverse_charge, "400", "22", "88"}}));
+    EXPECT_EQ(rows_of(mirror), (std::vector<std::string>{
+                                   "C99901 / # 488,00 0x304",
+                                   "# / C99901 400,00 (400,00, 88,00) 0x1144",
+                                   "# / 05.02.001 88,00 0x304",
+                               }));
+    EXPECT_EQ(stored(mirror).master.vat_register_code, "05") << "the mirror causal's register";
+
+    int32_t eu_purchase = post(eu_document("FAUE", "F00003", jan(15), "E1", {{costs, "200", "22", "44"}}));
+    EXPECT_EQ(rows_of(eu_purchase), (std::vector<std::string>{
+                                        "# / F00003 200,00 0x4204",
+                                        "07.01.001 / # 200,00 (200,00, 44,00) 0x5044",
+                                        "02.02.001 / # 44,00 0x4204",
+                                        "# / C99902 44,00 0x4204",
+                                    }));
+    EuCard eu_mirror = eu_document("IUE", std::string(eu), jan(15), "E1", {{eu, "200", "22", "44"}});
+    eu_mirror.master.foreign_supplier_code.assign_cut("F00003");
+    int32_t eu_sale = post(eu_mirror);
+    EXPECT_EQ(rows_of(eu_sale), (std::vector<std::string>{
+                                    "C99902 / # 244,00 0x4304",
+                                    "# / C99902 200,00 (200,00, 44,00) 0x5144",
+                                    "# / 05.02.001 44,00 0x4304",
+                                }));
+    EXPECT_EQ(stored(eu_sale).master.foreign_supplier_code, "F00003");
+
+    int32_t split = post(vat_document("FVSP", "C00002", jan(16), "3", {{sales, "2000", "22SP", "440"}}));
+    EXPECT_EQ(rows_of(split), (std::vector<std::string>{
+                                  "C00002 / # 2000,00 0x304",
+                                  "# / 08.01.001 2000,00 (2000,00, 440,00) 0x1144",
+                              }))
+        << "split payment: the customer pays no VAT to us";
+    int32_t day = post(takings(jan(17), {{sales, "610", "22", ""}}));
+    EXPECT_EQ(rows_of(day), (std::vector<std::string>{
+                                "03.01.001 / # 610,00 0x304",
+                                "# / 08.01.001 500,00 (500,00, 110,00) 0x144",
+                                "# / 05.02.002 110,00 0x304",
+                            }));
+    post(vat_document("FVPC", "C00003", jan(18), "4", {{sales, "1000", "22", "220"}}));
+    post(general_entry("IPC", jan(19), {{bank, "C00003", "610"}}));
+
+    struct Expected
+    {
+        std::string_view account;
+        Totals totals;
+    };
+    for (const Expected& line : std::initializer_list<Expected>{
+             {"C00001", {"1648,00", "648,00"}},  {"C00002", {"2000,00", "0"}},
+             {"C00003", {"1220,00", "610,00"}},  {reverse_charge, {"488,00", "488,00"}},
+             {eu, {"244,00", "244,00"}},         {"F00001", {"0,00", "1220,00"}},
+             {"F00002", {"0,00", "400,00"}},     {"F00003", {"0,00", "200,00"}},
+             {customers, {"5600,00", "1990,00"}}, {suppliers, {"0,00", "1820,00"}},
+             {costs, {"1732,00", "0,00"}},       {bank, {"1258,00", "0,00"}},
+             {cash, {"610,00", "0,00"}},         {purchase_vat, {"220,00", "0,00"}},
+             {sales, {"0,00", "4900,00"}},       {sales_vat, {"0,00", "600,00"}},
+             {takings_vat, {"0,00", "110,00"}},
+         })
+        EXPECT_EQ(totals(line.account), line.totals) << line.account;
+
+    struct VatExpected
+    {
+        std::string_view party;
+        std::string taxable, vat;
+        int documents;
+    };
+    for (const VatExpected& line : std::initializer_list<VatExpected>{
+             {"C00001", "1400,00", "248,00", 2},
+             {"C00002", "2000,00", "440,00", 1},
+             {"C00003", "1000,00", "220,00", 1},
+             {reverse_charge, "400,00", "88,00", 1},
+             {eu, "200,00", "44,00", 1},
+             {"F00001", "1000,00", "220,00", 1},
+             {"F00002", "400,00", "88,00", 1},
+             {"F00003", "200,00", "44,00", 1},
+         }) {
+        VatTotals running = party(line.party).vat_totals[0];
+        EXPECT_EQ(running.taxable.text(), line.taxable) << line.party;
+        EXPECT_EQ(running.vat.text(), line.vat) << line.party;
+        EXPECT_EQ(running.document_count, line.documents) << line.party;
+    }
+    EXPECT_EQ(party("C00001").balances[0].last_date, jan(13)) << "the date of its latest row";
+    EXPECT_EQ(party("C00001").balances[0].balance.text(), "1000,00");
+    EXPECT_EQ(status().last_registration_date, jan(19));
+}
+
+// Takings to ventilate are one row, both sides the day's total.
+TEST_F(Journal, TakingsToVentilateAreOneRowOfTheDaysTotal)
+{
+    db::CardOf<DailyTakingsEntry> card;
+    fill_header(card, 5, "CORV", jan(20));
+    card.master.takings = eur("610");
+    int32_t id = post(card);
+    EXPECT_EQ(rows_of(id), (std::vector<std::string>{"03.01.001 / 08.01.004 610,00 (610,00, 0,00) 0x344"}));
+    EXPECT_EQ(totals("08.01.004"), (Totals{"0,00", "610,00"}));
+}
+
+// The first sale of the year: number 1, protocol 1, and the customer with its
+// summary account owing the whole invoice.
+TEST_F(Journal, AFirstSaleTakesNumberAndProtocolOne)
+{
+    VatCard sale = vat_document("FV", "C00001", jan(10), "1", {{sales, "1000", "22", "220"}});
+    int32_t id = post(sale);
+    EXPECT_EQ(id, 1);
+    StoredCard stored_sale = stored(id);
+    EXPECT_EQ(stored_sale.master.vat_protocol, 1);
+    EXPECT_EQ(stored_sale.master.document_date, jan(10)) << "a blank document date is the registration's";
+    EXPECT_EQ(stored_sale.master.vat_management, JournalEntry::VatManagement::normal) << "the causal's";
+    EXPECT_EQ(totals("C00001"), (Totals{"1220,00", "0,00"}));
+    EXPECT_EQ(totals(customers), (Totals{"1220,00", "0,00"}));
+    VatRegister book = vat_register("01");
+    EXPECT_EQ(book.last_protocol, 1);
+    EXPECT_EQ(book.last_protocol_date, jan(10));
+
+    VatCard second = vat_document("FV", "C00002", jan(11), "2", {{sales, "100", "22", "22"}});
+    second.master.vat_protocol = 1;
+    EXPECT_EQ(stored(post(second)).master.vat_protocol, 2) << "a protocol the register already gave";
+    VatCard chosen = vat_document("FV", "C00002", jan(12), "3", {{sales, "100", "22", "22"}});
+    chosen.master.vat_protocol = 9;
+    int32_t ninth = post(chosen);
+    EXPECT_EQ(stored(ninth).master.vat_protocol, 9) << "a free protocol is kept";
+    EXPECT_EQ(vat_register("01").last_protocol, 9);
+    ASSERT_EQ(VDXDeleteArc(JournalEntry::tag, ninth), 0);
+    EXPECT_EQ(vat_register("01").last_protocol, 8) << "the entry that held the counter gives it back";
+    EXPECT_EQ(vat_register("01").last_protocol_date, jan(11)) << "the latest remaining date";
+}
+
+// A full read answers the entry in the form it was sent in, with its number and protocol.
+TEST_F(Journal, AFullReadAnswersTheEntryAsSent)
+{
+    VatCard sale = vat_document("FV", "C00001", jan(10), "1", {{sales, "1000", "22", "220"}});
+    sale.rows[0].description.assign_cut("Merce varia");
+    int32_t id = post(sale);
+    auto read = db::read_card<VatEntryHeader, VatEntryRow>(id);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.card->variant, 2);
+    EXPECT_EQ(read.card->master.header.id, id);
+    EXPECT_EQ(read.card->master.vat_protocol, 1);
+    ASSERT_EQ(read.card->rows.size(), 1u) << "no party row and no VAT row";
+    EXPECT_EQ(read.card->rows[0].description, "Merce varia");
+    EXPECT_EQ(read.card->rows[0].taxable.text(), "1000,00");
+}
+
+// Balances, VAT totals, counters and the latest dates equal what the rows
+// left give, after any run of posts, updates and deletes.
+TEST_F(Journal, UpdatesAndDeletesRestoreEveryFigureExactly)
+{
+    std::mt19937 random(20250101);
+    std::vector<int32_t> live;
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    auto some_sale = [&]() {
+        std::string amount = std::to_string(100 + pick(900));
+        std::string customer = "C0000" + std::to_string(1 + pick(3));
+        bool note = pick(4) == 0;
+        return vat_document(note ? "NCV" : "FV", customer, jan(1 + pick(28)), std::to_string(pick(1000)),
+                            {{sales, amount, "22", std::to_string(std::stoi(amount) * 22 / 100)}});
+    };
+    auto some_purchase = [&]() {
+        std::string amount = std::to_string(100 + pick(900));
+        std::string supplier = "F0000" + std::to_string(1 + pick(3));
+        return vat_document("FA", supplier, jan(1 + pick(28)), std::to_string(pick(1000)),
+                            {{costs, amount, pick(2) ? "22" : "22A", std::to_string(std::stoi(amount) / 5)}});
+    };
+    for (int step = 0; step < 60; ++step) {
+        int action = live.empty() ? 0 : pick(4);
+        if (action <= 1) {
+            live.push_back(action == 0 ? post(some_sale()) : post(some_purchase()));
+        } else if (action == 2) {
+            VatCard changed = pick(2) ? some_sale() : some_purchase();
+            int32_t id = live[size_t(pick(int(live.size())))];
+            StoredCard before = stored(id);
+            bool was_sale = before.master.flags.has(JournalEntry::Flags::credit_side_vat_rows);
+            if (was_sale != (changed.master.party_code.view().front() == 'C'))
+                continue; // a sale stays a sale: the kind of causal may not change
+            ASSERT_EQ(db::update_card(changed, id), 0);
+        } else {
+            size_t at = size_t(pick(int(live.size())));
+            ASSERT_EQ(VDXDeleteArc(JournalEntry::tag, live[at]), 0);
+            live.erase(live.begin() + ptrdiff_t(at));
+        }
+    }
+    std::map<std::string, std::pair<Amount, Amount>> expected;
+    std::map<std::string, DayNumber> latest;
+    std::map<std::string, Amount> vat_of;
+    for (int32_t id : live)
+        for (const JournalRow& row : stored(id).rows) {
+            expected[row.debit_account.str()].first += row.debit_amount;
+            expected[row.credit_account.str()].second += row.credit_amount;
+            for (const auto* account : {&row.debit_account, &row.credit_account})
+                if (latest[account->str()].count() < row.registration_date.count())
+                    latest[account->str()] = row.registration_date;
+            if (row.flags.has(JournalRow::Flags::vat_row))
+                vat_of[row.party_code.str()] += row.vat;
+        }
+    expected.erase("#");
+    for (std::string_view party_code : {"C00001", "C00002", "C00003", "F00001", "F00002", "F00003"}) {
+        std::string code_text(party_code);
+        auto& [debit, credit] = expected[code_text];
+        BalanceLine line = party(party_code).balances[0];
+        EXPECT_EQ(line.debit, debit) << party_code;
+        EXPECT_EQ(line.credit, credit) << party_code;
+        EXPECT_EQ(line.balance, debit - credit) << party_code;
+        EXPECT_EQ(line.last_date, latest[code_text]) << party_code;
+        EXPECT_EQ(party(party_code).vat_totals[0].vat, vat_of[code_text]) << party_code;
+        expected[std::string(party_code.front() == 'C' ? customers : suppliers)].first += debit;
+        expected[std::string(party_code.front() == 'C' ? customers : suppliers)].second += credit;
+        expected.erase(code_text);
+    }
+    for (const auto& [account_code, sides] : expected) {
+        BalanceLine line = account(account_code).balances[0];
+        EXPECT_EQ(line.debit, sides.first) << account_code;
+        EXPECT_EQ(line.credit, sides.second) << account_code;
+    }
+    EXPECT_EQ(account(sales).balances[0].last_date, latest[std::string(sales)]);
+    int32_t protocols = 0;
+    for (int32_t id : live)
+        if (stored(id).master.vat_register_code == "01")
+            protocols = std::max(protocols, stored(id).master.vat_protocol);
+    EXPECT_LE(vat_register("01").last_protocol, 60);
+    EXPECT_GE(vat_register("01").last_protocol, protocols);
+}
+
+// What is refused leaves nothing behind: no entry, no balance, no counter.
+TEST_F(Journal, ARefusedEntryLeavesNothing)
+{
+    VatCard unbalanced = vat_document("FV", "C00001", jan(10), "1", {{sales, "1000", "22", "220"}});
+    unbalanced.rows[0].vat_code.assign_cut("XX");
+    EXPECT_EQ(db::add_card(unbalanced), db::no_such_table_record);
+    GeneralCard uneven = general_entry("GIRO", jan(10), {{bank, "#", "100"}, {"#", cash, "90"}});
+    EXPECT_EQ(db::add_card(uneven), msg::entry_not_balanced);
+    DBStatus entries{};
+    ASSERT_EQ(VDXGetDBStatus(JournalEntry::tag, 0, &entries), 0);
+    EXPECT_EQ(entries.records, 0);
+    EXPECT_EQ(totals("C00001"), (Totals{"0,00", "0,00"}));
+    EXPECT_EQ(vat_register("01").last_protocol, 0);
+    EXPECT_EQ(status().last_registration_date, DayNumber{});
+}
+
+} // namespace
+} // namespace velto::testing
