@@ -188,10 +188,18 @@ struct AccountLookup
     return kind == AccountClass::none && !amount.is_zero() ? msg::account_not_postable : 0;
 }
 
+// A VAT document typed without its party yet has a party row of no account.
+size_t first_checked_row(const StoredEntry& entry)
+{
+    bool document = entry.header.kind == EntryKind::vat_document || entry.header.kind == EntryKind::eu_document;
+    return document && entry.header.party_code.empty() ? 1 : 0;
+}
+
 // A derived row whose fixed code or causal account is missing cannot be posted.
 [[nodiscard]] Result check_derived_accounts(const AccountLookup& lookup, const StoredEntry& entry)
 {
-    for (const JournalRow& row : entry.rows) {
+    for (size_t i = first_checked_row(entry); i < entry.rows.size(); ++i) {
+        const JournalRow& row = entry.rows[i];
         if (!is_derived(row) && entry.header.kind != EntryKind::daily_takings)
             continue;
         for (const FixedText<10>* code : {&row.debit_account, &row.credit_account}) {
@@ -253,13 +261,15 @@ const FixedText<10>& counter_account(const JournalRow& row, bool sale)
         return checked;
     std::vector<int> parties;
     Amount debits, credits;
-    for (const JournalRow& row : entry.rows) {
+    size_t first = first_checked_row(entry);
+    for (size_t i = first; i < entry.rows.size(); ++i) {
+        const JournalRow& row = entry.rows[i];
         if (Result checked = check_row(lookup, entry, terms, row, parties.emplace_back()); failed(checked))
             return checked;
         debits += row.debit_amount;
         credits += row.credit_amount;
     }
-    if (debits != credits)
+    if (first == 0 && debits != credits)
         return msg::entry_not_balanced;
     return entry.header.kind == EntryKind::general ? check_item_parties(terms, parties) : 0;
 }

@@ -493,10 +493,12 @@ bool same_protocol_year(const CompanyBasis& basis, const JournalEntry& a, const 
     if (Result loaded = load_terms(store, header, terms); failed(loaded))
         return loaded;
     apply_defaults(terms.causal, header);
-    if (card.id > 0) { // an update keeps the year it was posted in
+    if (card.id > 0) { // an update keeps the year it was posted in, and its collection entry
         JournalEntry stored{};
-        if (Result read = read_record(store, card.id, stored); succeeded(read))
+        if (Result read = read_record(store, card.id, stored); succeeded(read)) {
             header.flags.set(EntryFlag::previous_year, stored.flags.has(EntryFlag::previous_year));
+            header.collection_entry_number = stored.collection_entry_number;
+        }
     }
     if (Result loaded = load_terms(store, header, terms); failed(loaded)) // with the register defaulted
         return loaded;

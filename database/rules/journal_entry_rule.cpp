@@ -273,6 +273,7 @@ public:
 private:
     [[nodiscard]] Result counters(const StoredEntry* before, const StoredEntry* after);
     [[nodiscard]] Result collection(const StoredEntry* before, const StoredEntry* after);
+    [[nodiscard]] Result note_collection(int32_t parent_id, int32_t number);
     [[nodiscard]] Result effects(const Card* before, const Card* after);
 
     JournalEntryRule& rule_;
@@ -314,8 +315,13 @@ Result JournalEntryRule::Posting::collection(const StoredEntry* before, const St
     if (after)
         if (Result made = collection_of(store_, basis_, *after, wanted); failed(made))
             return made;
-    if (!wanted)
-        return number > 0 ? store_.remove(JournalEntry::tag, number) : 0;
+    if (!wanted) {
+        if (number == 0)
+            return 0;
+        if (Result removed = store_.remove(JournalEntry::tag, number); failed(removed))
+            return removed;
+        return after ? note_collection(after->header.header.id, 0) : 0;
+    }
     Result id = number > 0 ? number : write_record(store_, 0, wanted->header);
     if (failed(id))
         return id;
@@ -330,13 +336,17 @@ Result JournalEntryRule::Posting::collection(const StoredEntry* before, const St
     Card card = card_of(*wanted);
     if (Result posted = rule_.post_effects(store_, card); failed(posted))
         return posted;
-    if (number == id)
-        return 0;
-    JournalEntry parent = after->header; // it learns the number of its collection
-    if (Result read = read_record(store_, after->header.header.id, parent); failed(read))
+    return number == id ? 0 : note_collection(after->header.header.id, id);
+}
+
+// The parent learns the number of its collection entry, or that it has none.
+Result JournalEntryRule::Posting::note_collection(int32_t parent_id, int32_t number)
+{
+    JournalEntry parent{};
+    if (Result read = read_record(store_, parent_id, parent); failed(read))
         return read;
-    parent.collection_entry_number = id;
-    Result written = write_record(store_, parent.header.id, parent);
+    parent.collection_entry_number = number;
+    Result written = write_record(store_, parent_id, parent);
     return failed(written) ? written : 0;
 }
 

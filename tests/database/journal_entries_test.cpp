@@ -211,43 +211,57 @@ TEST_F(Journal, AFullReadAnswersTheEntryAsSent)
 TEST_F(Journal, UpdatesAndDeletesRestoreEveryFigureExactly)
 {
     std::mt19937 random(20250101);
-    std::vector<int32_t> live;
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    auto amount = [&] { return std::to_string(100 + pick(900)); };
     auto some_sale = [&]() {
-        std::string amount = std::to_string(100 + pick(900));
-        std::string customer = "C0000" + std::to_string(1 + pick(3));
-        bool note = pick(4) == 0;
-        return vat_document(note ? "NCV" : "FV", customer, jan(1 + pick(28)), std::to_string(pick(1000)),
-                            {{sales, amount, "22", std::to_string(std::stoi(amount) * 22 / 100)}});
+        std::string taxable = amount();
+        VatCard card = vat_document(pick(4) ? "FV" : "NCV", "C0000" + std::to_string(1 + pick(3)), jan(1 + pick(28)),
+                                    std::to_string(pick(1000)),
+                                    {{sales, taxable, "22", std::to_string(std::stoi(taxable) * 22 / 100)}});
+        if (pick(3) == 0)
+            card.master.collection_causal_code.assign_cut("INCC");
+        return card;
     };
     auto some_purchase = [&]() {
-        std::string amount = std::to_string(100 + pick(900));
-        std::string supplier = "F0000" + std::to_string(1 + pick(3));
-        return vat_document("FA", supplier, jan(1 + pick(28)), std::to_string(pick(1000)),
-                            {{costs, amount, pick(2) ? "22" : "22A", std::to_string(std::stoi(amount) / 5)}});
+        std::string taxable = amount();
+        return vat_document("FA", "F0000" + std::to_string(1 + pick(3)), jan(1 + pick(28)),
+                            std::to_string(pick(1000)),
+                            {{costs, taxable, pick(2) ? "22" : "22A", std::to_string(std::stoi(taxable) / 5)}});
     };
-    for (int step = 0; step < 60; ++step) {
-        int action = live.empty() ? 0 : pick(4);
-        if (action <= 1) {
-            live.push_back(action == 0 ? post(some_sale()) : post(some_purchase()));
-        } else if (action == 2) {
-            VatCard changed = pick(2) ? some_sale() : some_purchase();
-            int32_t id = live[size_t(pick(int(live.size())))];
-            StoredCard before = stored(id);
-            bool was_sale = before.master.flags.has(JournalEntry::Flags::credit_side_vat_rows);
-            if (was_sale != (changed.master.party_code.view().front() == 'C'))
-                continue; // a sale stays a sale: the kind of causal may not change
-            ASSERT_EQ(db::update_card(changed, id), 0);
-        } else {
-            size_t at = size_t(pick(int(live.size())));
+    auto some_payment = [&]() {
+        return general_entry("INC", jan(1 + pick(28)), {{bank, "C0000" + std::to_string(1 + pick(3)), amount()}});
+    };
+    std::vector<int32_t> live;
+    int updates = 0, deletes = 0;
+    for (int step = 0; step < 80; ++step) {
+        int action = live.empty() ? 0 : pick(5);
+        if (action <= 2) {
+            live.push_back(action == 0 ? post(some_sale()) : action == 1 ? post(some_purchase()) : post(some_payment()));
+            continue;
+        }
+        size_t at = size_t(pick(int(live.size())));
+        if (action == 4) {
             ASSERT_EQ(VDXDeleteArc(JournalEntry::tag, live[at]), 0);
             live.erase(live.begin() + ptrdiff_t(at));
+            ++deletes;
+            continue;
         }
+        JournalEntry before = stored(live[at]).master;
+        Result changed = before.kind == JournalEntry::Kind::general ? update(some_payment(), live[at])
+                         : before.flags.has(JournalEntry::Flags::credit_side_vat_rows)
+                             ? update(some_sale(), live[at])
+                             : update(some_purchase(), live[at]);
+        ASSERT_EQ(changed, 0);
+        ++updates;
     }
+    EXPECT_GT(updates, 5);
+    EXPECT_GT(deletes, 5);
+
     std::map<std::string, std::pair<Amount, Amount>> expected;
     std::map<std::string, DayNumber> latest;
     std::map<std::string, Amount> vat_of;
-    for (int32_t id : live)
+    std::map<std::string, int> documents;
+    auto add_rows = [&](int32_t id) {
         for (const JournalRow& row : stored(id).rows) {
             expected[row.debit_account.str()].first += row.debit_amount;
             expected[row.credit_account.str()].second += row.credit_amount;
@@ -256,19 +270,29 @@ TEST_F(Journal, UpdatesAndDeletesRestoreEveryFigureExactly)
                     latest[account->str()] = row.registration_date;
             if (row.flags.has(JournalRow::Flags::vat_row))
                 vat_of[row.party_code.str()] += row.vat;
+            if (row.flags.has(JournalRow::Flags::in_party_vat_totals))
+                ++documents[row.party_code.str()];
         }
+    };
+    for (int32_t id : live) {
+        add_rows(id);
+        if (int32_t collection = stored(id).master.collection_entry_number)
+            add_rows(collection);
+    }
     expected.erase("#");
     for (std::string_view party_code : {"C00001", "C00002", "C00003", "F00001", "F00002", "F00003"}) {
         std::string code_text(party_code);
-        auto& [debit, credit] = expected[code_text];
-        BalanceLine line = party(party_code).balances[0];
-        EXPECT_EQ(line.debit, debit) << party_code;
-        EXPECT_EQ(line.credit, credit) << party_code;
-        EXPECT_EQ(line.balance, debit - credit) << party_code;
-        EXPECT_EQ(line.last_date, latest[code_text]) << party_code;
-        EXPECT_EQ(party(party_code).vat_totals[0].vat, vat_of[code_text]) << party_code;
-        expected[std::string(party_code.front() == 'C' ? customers : suppliers)].first += debit;
-        expected[std::string(party_code.front() == 'C' ? customers : suppliers)].second += credit;
+        auto [debit, credit] = expected[code_text];
+        CustomerSupplier figures = party(party_code);
+        EXPECT_EQ(figures.balances[0].debit, debit) << party_code;
+        EXPECT_EQ(figures.balances[0].credit, credit) << party_code;
+        EXPECT_EQ(figures.balances[0].balance, debit - credit) << party_code;
+        EXPECT_EQ(figures.balances[0].last_date, latest[code_text]) << party_code;
+        EXPECT_EQ(figures.vat_totals[0].vat, vat_of[code_text]) << party_code;
+        EXPECT_EQ(figures.vat_totals[0].document_count, documents[code_text]) << party_code;
+        std::string summary(party_code.front() == 'C' ? customers : suppliers);
+        expected[summary].first += debit;
+        expected[summary].second += credit;
         expected.erase(code_text);
     }
     for (const auto& [account_code, sides] : expected) {
@@ -276,12 +300,12 @@ TEST_F(Journal, UpdatesAndDeletesRestoreEveryFigureExactly)
         EXPECT_EQ(line.debit, sides.first) << account_code;
         EXPECT_EQ(line.credit, sides.second) << account_code;
     }
-    EXPECT_EQ(account(sales).balances[0].last_date, latest[std::string(sales)]);
+    for (std::string_view sub_account : {sales, costs, bank, cash})
+        EXPECT_EQ(account(sub_account).balances[0].last_date, latest[std::string(sub_account)]) << sub_account;
     int32_t protocols = 0;
     for (int32_t id : live)
         if (stored(id).master.vat_register_code == "01")
             protocols = std::max(protocols, stored(id).master.vat_protocol);
-    EXPECT_LE(vat_register("01").last_protocol, 60);
     EXPECT_GE(vat_register("01").last_protocol, protocols);
 }
 

@@ -212,6 +212,17 @@ protected:
         return id;
     }
 
+    template <typename Card>
+    static Result add(Card card)
+    {
+        return db::add_card(card);
+    }
+    template <typename Card>
+    static Result update(Card card, int32_t id)
+    {
+        return db::update_card(card, id);
+    }
+
     StoredCard stored(int32_t id)
     {
         StoredCard card;
