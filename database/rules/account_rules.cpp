@@ -45,6 +45,10 @@ public:
     Result check(RuleStore& store, const Card& card, const Card* stored, Checks) override
     {
         auto account = record_of<LedgerAccount>(card.master);
+        if (stored)
+            if (Result kept = check_level_kept(store, record_of<LedgerAccount>(stored->master), account);
+                failed(kept))
+                return kept;
         business::AccountLevels levels = business::split_account_levels(account.code.view());
         if (levels.separators != separators_of(account.level))
             return msg::account_code_unfit;
@@ -52,13 +56,17 @@ public:
             if (Result found = parent_exists(store, levels.group); failed(found))
                 return found;
         if (account.level == Level::sub_account)
-            if (Result found = parent_exists(store, levels.group_account); failed(found))
-                return found;
-        if (!stored || record_of<LedgerAccount>(stored->master).level == account.level)
-            return 0;
+            return parent_exists(store, levels.group_account);
+        return 0;
+    }
+
+    // Rows posted to it keep it a sub-account.
+    static Result check_level_kept(RuleStore& store, const LedgerAccount& stored, const LedgerAccount& account)
+    {
         bool posted = false;
-        if (Result listed = has_rows(store, record_of<LedgerAccount>(stored->master).code.view(), posted);
-            failed(listed))
+        if (stored.level == account.level)
+            return 0;
+        if (Result listed = has_rows(store, stored.code.view(), posted); failed(listed))
             return listed;
         return posted ? record_in_use : 0;
     }
