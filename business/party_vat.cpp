@@ -30,10 +30,26 @@ void post_party_vat_row(const CompanySettings& company, PartyVatBlocks& blocks, 
         return;
     VatTotals& block = blocks[year == vat_year ? 0 : 2];
     auto totals = std::bit_cast<CfVatTotals>(block);
-    CfVatEntry entry{row.taxable, row.vat, document_date, document_registration,
-                     static_cast<int>(row.flags.bits()), vat_list_kind, sign};
+    CfVatEntry entry{
+        row.taxable,   row.vat, document_date, document_registration, static_cast<int>(row.flags.bits()),
+        vat_list_kind, sign};
     update_cf_vat_data(company, totals, entry, year);
     block = std::bit_cast<VatTotals>(totals);
+}
+
+VatTotals vat_totals_less(const VatTotals& a, const VatTotals& b)
+{
+    VatTotals out = a;
+    Amount VatTotals::*amounts[] = {&VatTotals::taxable_other_year,     &VatTotals::taxable,
+                                    &VatTotals::exempt_other_year,      &VatTotals::exempt,
+                                    &VatTotals::non_taxable_other_year, &VatTotals::non_taxable,
+                                    &VatTotals::vat_other_year,         &VatTotals::vat};
+    for (Amount VatTotals::*field : amounts)
+        out.*field = a.*field - b.*field;
+    out.document_count_other_year =
+        static_cast<int16_t>(a.document_count_other_year - b.document_count_other_year);
+    out.document_count = static_cast<int16_t>(a.document_count - b.document_count);
+    return out;
 }
 
 } // namespace velto::business

@@ -23,4 +23,7 @@ bool counts_in_party_vat(const JournalRow& row);
 void post_party_vat_row(const CompanySettings& company, PartyVatBlocks& blocks, const JournalRow& row,
                         DayNumber document_date, int vat_list_kind, int vat_year, int sign);
 
+// a - b, field by field: what the totals hold beyond the rows counted in b.
+VatTotals vat_totals_less(const VatTotals& a, const VatTotals& b);
+
 } // namespace velto::business

@@ -182,8 +182,8 @@ Result Server::RequestRun::sent_card(Card& card)
     // A new card has no id yet, whatever it was duplicated from.
     auto code = static_cast<RequestCode>(header.code() & ~check_only);
     bool adding = code == RequestCode::add_record || code == RequestCode::add_card;
-    card = Card{ctx.desc->tag, adding ? 0 : header.id(), header.variant(), request.data.substr(0, master_length),
-                {}};
+    card = Card{
+        ctx.desc->tag, adding ? 0 : header.id(), header.variant(), request.data.substr(0, master_length), {}};
     for (int64_t i = 0; i < row_count; ++i)
         card.rows.push_back(request.data.substr(master_length + i * row_length, row_length));
     return rule ? rule->to_stored(*this, card) : 0;
@@ -476,6 +476,10 @@ Result Server::RequestRun::write_card()
         return parsed;
     if (single && !sent.rows.empty())
         return bad_argument;
+    if (sent.nothing_to_store && adding) {
+        request.header.set_new_id(0);
+        return 0;
+    }
     if (!adding) {
         if (sent.id <= 0)
             return bad_argument;
@@ -551,6 +555,8 @@ Result Server::RequestRun::check_card()
     Card sent, stored;
     if (Result parsed = sent_card(sent); failed(parsed))
         return parsed;
+    if (sent.nothing_to_store && adding)
+        return 0;
     if (!adding) {
         if (sent.id <= 0)
             return bad_argument;

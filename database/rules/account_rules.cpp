@@ -1,7 +1,8 @@
 // Accounts and parties: the codes they may have, and the summary accounts that
 // follow each party's lines.
-#include "business/codes.h"
 #include "database/rules/account_rules.h"
+
+#include "business/codes.h"
 #include "database/rules/journal_entries.h"
 #include "database/rules/ledger.h"
 #include "database/rules/rule_records.h"
@@ -61,7 +62,8 @@ public:
     }
 
     // Rows posted to it keep it a sub-account.
-    static Result check_level_kept(RuleStore& store, const LedgerAccount& stored, const LedgerAccount& account)
+    static Result check_level_kept(RuleStore& store, const LedgerAccount& stored,
+                                   const LedgerAccount& account)
     {
         bool posted = false;
         if (stored.level == account.level)
@@ -74,7 +76,8 @@ public:
     bool in_use(RuleStore& store, const Card& card) override
     {
         bool posted = false;
-        return succeeded(has_rows(store, record_of<LedgerAccount>(card.master).code.view(), posted)) && posted;
+        return succeeded(has_rows(store, record_of<LedgerAccount>(card.master).code.view(), posted)) &&
+               posted;
     }
 };
 
@@ -98,7 +101,8 @@ bool is_customer(const CustomerSupplier& party)
     if (Result read = read_record(store, store.company(), fixed); failed(read))
         return read == no_record ? 0 : read; // a company without fixed codes has no summary accounts
     if (before)
-        if (Result taken = add_to_summary(store, fixed, before->summary_account_position, lines_of(*before), -1);
+        if (Result taken =
+                add_to_summary(store, fixed, before->summary_account_position, lines_of(*before), -1);
             failed(taken))
             return taken;
     if (!after)
@@ -141,7 +145,8 @@ public:
 
     Result updated(RuleStore& store, const Card& before, const Card& after) override
     {
-        auto was = record_of<CustomerSupplier>(before.master), now = record_of<CustomerSupplier>(after.master);
+        auto was = record_of<CustomerSupplier>(before.master),
+             now = record_of<CustomerSupplier>(after.master);
         return follow_summary(store, &was, &now);
     }
 

@@ -1,6 +1,8 @@
 #include "database/rules/accounting.h"
 
 #include "database/rules/account_rules.h"
+#include "database/rules/carry_forward.h"
+#include "database/rules/in_use_rules.h"
 #include "database/rules/journal_entry_rule.h"
 #include "records/customer_supplier.h"
 #include "records/journal_entry.h"
@@ -14,6 +16,9 @@ void add_accounting_rules(RuleTable& rules)
     rules.add(JournalEntry::tag, std::make_unique<JournalEntryRule>(std::move(entry_effects)));
     rules.add(LedgerAccount::tag, ledger_account_rule());
     rules.add(CustomerSupplier::tag, party_rule());
+    add_in_use_rules(rules);
+    constexpr uint32_t accounts_carried_forward = 0x2;
+    rules.on_flag_cleared(accounts_carried_forward, settle_after_carry_forward);
 }
 
 } // namespace velto::db

@@ -49,7 +49,8 @@ bool register_fits(EntryKind kind, bool sale, RegisterKind book)
     switch (kind) {
     case EntryKind::vat_document:
     case EntryKind::eu_document:
-        return sale ? book == RegisterKind::sales || book == RegisterKind::takings : book == RegisterKind::purchases;
+        return sale ? book == RegisterKind::sales || book == RegisterKind::takings
+                    : book == RegisterKind::purchases;
     case EntryKind::takings_by_vat_code:
         return book == RegisterKind::takings;
     case EntryKind::daily_takings:
@@ -191,7 +192,8 @@ struct AccountLookup
 // A VAT document typed without its party yet has a party row of no account.
 size_t first_checked_row(const StoredEntry& entry)
 {
-    bool document = entry.header.kind == EntryKind::vat_document || entry.header.kind == EntryKind::eu_document;
+    bool document =
+        entry.header.kind == EntryKind::vat_document || entry.header.kind == EntryKind::eu_document;
     return document && entry.header.party_code.empty() ? 1 : 0;
 }
 
@@ -322,7 +324,8 @@ Result check_stored_entry(RuleStore& store, const CompanyBasis& basis, const Sto
     EntryTerms terms;
     if (Result loaded = load_terms(store, header, terms); failed(loaded) && loaded != msg::causal_unfit)
         return loaded;
-    bool printed = terms.vat_register && on_or_before(header.registration_date, terms.vat_register->last_printed_date);
+    bool printed =
+        terms.vat_register && on_or_before(header.registration_date, terms.vat_register->last_printed_date);
     if (printed || on_or_before(header.registration_date, basis.status.last_vat_settlement_date))
         return msg::vat_period_settled;
     return 0;
@@ -333,9 +336,11 @@ Result check_change(RuleStore& store, const StoredEntry& before, const StoredEnt
     if (before.header.kind != after.header.kind)
         return msg::causal_unfit;
     AccountingCausal was{}, now{};
-    if (Result found = find_by_code(store, before.header.causal_code, was); failed(found) && found != no_record)
+    if (Result found = find_by_code(store, before.header.causal_code, was);
+        failed(found) && found != no_record)
         return found;
-    if (Result found = find_by_code(store, after.header.causal_code, now); failed(found) && found != no_record)
+    if (Result found = find_by_code(store, after.header.causal_code, now);
+        failed(found) && found != no_record)
         return found;
     if (handling_class(was.open_item_management) != handling_class(now.open_item_management))
         return msg::item_handling_changed;

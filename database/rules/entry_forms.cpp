@@ -83,8 +83,18 @@ void take_general(const Card& card, SentEntry& sent)
     sent.header.traceability_reference = form.traceability_reference;
     for (const Bytes& bytes : card.rows) {
         auto row = record_of<GeneralEntryRow>(bytes);
-        sent.rows.push_back({row.debit_account, row.credit_account, row.debit_amount, row.credit_amount, {},
-                             {}, {}, {}, {}, {}, row.open_item_reference, row.description});
+        sent.rows.push_back({row.debit_account,
+                             row.credit_account,
+                             row.debit_amount,
+                             row.credit_amount,
+                             {},
+                             {},
+                             {},
+                             {},
+                             {},
+                             {},
+                             row.open_item_reference,
+                             row.description});
     }
 }
 
@@ -94,8 +104,18 @@ void take_stored_general(const Card& card, SentEntry& sent)
     sent.header = record_of<JournalEntry>(card.master);
     for (const Bytes& bytes : card.rows) {
         auto row = record_of<JournalRow>(bytes);
-        sent.rows.push_back({row.debit_account, row.credit_account, row.debit_amount, row.credit_amount, {},
-                             {}, {}, {}, {}, {}, row.open_item_reference, row.description});
+        sent.rows.push_back({row.debit_account,
+                             row.credit_account,
+                             row.debit_amount,
+                             row.credit_amount,
+                             {},
+                             {},
+                             {},
+                             {},
+                             {},
+                             {},
+                             row.open_item_reference,
+                             row.description});
     }
 }
 
@@ -307,8 +327,8 @@ struct VatDocumentTotals
     Amount party, vat, not_passing;
 };
 
-[[nodiscard]] Result vat_document_row(RuleStore& store, const RowMaker& maker, const SentRow& line, bool first,
-                                      JournalRow& row, VatDocumentTotals& totals)
+[[nodiscard]] Result vat_document_row(RuleStore& store, const RowMaker& maker, const SentRow& line,
+                                      bool first, JournalRow& row, VatDocumentTotals& totals)
 {
     const EntryTerms& terms = maker.terms;
     VatCode code{};
@@ -355,7 +375,8 @@ struct VatDocumentTotals
         rows.back().flags.set(RowFlag::not_in_register);
     }
     if (!totals.not_passing.is_zero() && !terms.sale) {
-        rows.push_back(maker.one_sided(mirror_customer(maker.basis, maker.header), totals.not_passing, false));
+        rows.push_back(
+            maker.one_sided(mirror_customer(maker.basis, maker.header), totals.not_passing, false));
         rows.back().flags.set(RowFlag::not_in_register);
     }
     for (JournalRow& row : rows)
@@ -446,7 +467,8 @@ bool same_protocol_year(const CompanyBasis& basis, const JournalEntry& a, const 
                                     int32_t own_id, bool& taken)
 {
     std::vector<int32_t> ids;
-    auto key = std::span(reinterpret_cast<const unsigned char*>(&entry.vat_protocol), sizeof entry.vat_protocol);
+    auto key =
+        std::span(reinterpret_cast<const unsigned char*>(&entry.vat_protocol), sizeof entry.vat_protocol);
     if (Result listed = store.list(JournalEntry::tag, JournalEntry::by_vat_protocol.number, key, ids);
         failed(listed))
         return listed;
@@ -457,8 +479,8 @@ bool same_protocol_year(const CompanyBasis& basis, const JournalEntry& a, const 
             continue;
         if (Result read = read_record(store, id, other); failed(read))
             return read;
-        taken = taken || (other.vat_register_code == entry.vat_register_code &&
-                          is_vat_kind(other.kind) && same_protocol_year(basis, other, entry));
+        taken = taken || (other.vat_register_code == entry.vat_register_code && is_vat_kind(other.kind) &&
+                          same_protocol_year(basis, other, entry));
     }
     return 0;
 }
@@ -481,6 +503,18 @@ bool same_protocol_year(const CompanyBasis& basis, const JournalEntry& a, const 
     return 0;
 }
 
+// A mirror sale of a purchase none of whose VAT codes needs it: the client
+// sends it all the same, and nothing of it is kept.
+bool is_empty_mirror(const CompanyBasis& basis, const SentEntry& sent)
+{
+    const FixedCodes& fixed = basis.fixed;
+    const FixedText<4>& causal = sent.header.causal_code;
+    bool document = sent.header.kind == EntryKind::vat_document || sent.header.kind == EntryKind::eu_document;
+    bool mirror_causal = causal == fixed.reverse_charge_causal_code ||
+                         causal == fixed.eu_mirror_causal_code || causal == fixed.self_invoice_causal_code;
+    return document && sent.rows.empty() && !causal.empty() && mirror_causal;
+}
+
 } // namespace
 
 [[nodiscard]] Result entry_to_stored(RuleStore& store, const CompanyBasis& basis, Card& card)
@@ -493,6 +527,10 @@ bool same_protocol_year(const CompanyBasis& basis, const JournalEntry& a, const 
     if (Result loaded = load_terms(store, header, terms); failed(loaded))
         return loaded;
     apply_defaults(terms.causal, header);
+    if (is_empty_mirror(basis, sent)) {
+        card.nothing_to_store = true;
+        return 0;
+    }
     if (card.id > 0) { // an update keeps the year it was posted in, and its collection entry
         JournalEntry stored{};
         if (Result read = read_record(store, card.id, stored); succeeded(read)) {
@@ -589,8 +627,8 @@ std::optional<Card> card_of_image(const Bytes& image)
         return std::nullopt;
     Card card{JournalEntry::tag, 0, head.variant, image.substr(sizeof head, size_t(head.master_length)), {}};
     for (int32_t i = 0; i < head.rows; ++i)
-        card.rows.push_back(image.substr(sizeof head + size_t(head.master_length) + size_t(i * head.row_length),
-                                         size_t(head.row_length)));
+        card.rows.push_back(image.substr(
+            sizeof head + size_t(head.master_length) + size_t(i * head.row_length), size_t(head.row_length)));
     return card;
 }
 

@@ -75,7 +75,8 @@ void show_stored_state(const JournalEntry& stored, Card& sent);
 // The checks of an entry to be written, and of one stored that would change or go.
 [[nodiscard]] Result check_new_entry(RuleStore& store, const CompanyBasis& basis, const StoredEntry& entry,
                                      const EntryTerms& terms, Checks level);
-[[nodiscard]] Result check_stored_entry(RuleStore& store, const CompanyBasis& basis, const StoredEntry& stored);
+[[nodiscard]] Result check_stored_entry(RuleStore& store, const CompanyBasis& basis,
+                                        const StoredEntry& stored);
 [[nodiscard]] Result check_change(RuleStore& store, const StoredEntry& before, const StoredEntry& after);
 
 } // namespace velto::db

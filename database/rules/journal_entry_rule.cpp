@@ -47,8 +47,9 @@ DayNumber year_end(DayNumber date)
 // The latest registration date of the register's other entries of that year.
 [[nodiscard]] Result latest_other_date(RuleStore& store, const JournalEntry& entry, DayNumber& latest)
 {
-    RegisterKey from{entry.vat_register_code, DayNumber::from_date(1, 1, entry.registration_date.date().year)
-                                                  .value_or(entry.registration_date)};
+    RegisterKey from{
+        entry.vat_register_code,
+        DayNumber::from_date(1, 1, entry.registration_date.date().year).value_or(entry.registration_date)};
     RegisterKey through{entry.vat_register_code, year_end(entry.registration_date)};
     auto bytes = [](const RegisterKey& key) {
         return std::span(reinterpret_cast<const unsigned char*>(&key), sizeof key);
@@ -57,8 +58,9 @@ DayNumber year_end(DayNumber date)
     for (int pass = 0; pass < 2; ++pass) {
         Bytes found;
         int32_t id = 0;
-        Result last = store.find_last(JournalEntry::tag, JournalEntry::by_vat_register_code_registration_date_vat_protocol.number,
-                                      bytes(from), bytes(through), found, &id);
+        Result last = store.find_last(
+            JournalEntry::tag, JournalEntry::by_vat_register_code_registration_date_vat_protocol.number,
+            bytes(from), bytes(through), found, &id);
         if (last == no_record)
             return 0;
         if (failed(last))
@@ -70,8 +72,9 @@ DayNumber year_end(DayNumber date)
         }
         std::vector<int32_t> same_day; // the entry itself is still stored when it goes
         RegisterKey day{entry.vat_register_code, other.registration_date};
-        if (Result listed = store.list(JournalEntry::tag, JournalEntry::by_vat_register_code_registration_date_vat_protocol.number,
-                                       bytes(day), same_day);
+        if (Result listed = store.list(
+                JournalEntry::tag, JournalEntry::by_vat_register_code_registration_date_vat_protocol.number,
+                bytes(day), same_day);
             failed(listed))
             return listed;
         if (same_day.size() > 1) {
@@ -85,7 +88,8 @@ DayNumber year_end(DayNumber date)
     return 0;
 }
 
-[[nodiscard]] Result read_register(RuleStore& store, const JournalEntry& entry, VatRegister& book, int32_t& id)
+[[nodiscard]] Result read_register(RuleStore& store, const JournalEntry& entry, VatRegister& book,
+                                   int32_t& id)
 {
     Result found = find_by_code(store, entry.vat_register_code, book, &id);
     return found == no_record ? no_such_table_record : found;
@@ -175,8 +179,8 @@ FixedText<12> item_reference(const JournalEntry& entry)
     if (Result loaded = load_terms(store, header, terms); failed(loaded))
         return loaded;
     const JournalRow& first = parent.rows[0];
-    const FixedText<10>& proposed = terms.sale ? causal.proposed_accounts[0].debit_account
-                                               : causal.proposed_accounts[0].credit_account;
+    const FixedText<10>& proposed =
+        terms.sale ? causal.proposed_accounts[0].debit_account : causal.proposed_accounts[0].credit_account;
     FixedText<10> cash = proposed.empty() ? basis.fixed.collection_account : proposed;
     const FixedText<10>& party = terms.sale ? first.debit_account : first.credit_account;
     if (cash == party)
@@ -438,7 +442,8 @@ Result JournalEntryRule::check(RuleStore& store, const Card& card, const Card* s
     if (stored)
         before.emplace(PostedEntry{*old_sent, *stored});
     for (const auto& effect : effects_)
-        if (Result checked = effect->check(store, before ? &*before : nullptr, &after, level); failed(checked))
+        if (Result checked = effect->check(store, before ? &*before : nullptr, &after, level);
+            failed(checked))
             return checked;
     return 0;
 }
@@ -490,7 +495,8 @@ Result JournalEntryRule::updated(RuleStore& store, const Card& before, const Car
         return posted;
     Card new_sent = as_sent(store, after);
     for (const auto& effect : effects_)
-        if (Result changed = effect->update(store, PostedEntry{old_sent, before}, PostedEntry{new_sent, after});
+        if (Result changed =
+                effect->update(store, PostedEntry{old_sent, before}, PostedEntry{new_sent, after});
             failed(changed))
             return changed;
     return 0;

@@ -78,7 +78,8 @@ Result LedgerPosting::summary_of(const CustomerSupplier& party, Account*& found)
 Result LedgerPosting::post_side(const JournalRow& row, bool debit, bool opening, int sign)
 {
     Account* moved = nullptr;
-    if (Result found = account(debit ? row.debit_account : row.credit_account, moved); failed(found) || !moved)
+    if (Result found = account(debit ? row.debit_account : row.credit_account, moved);
+        failed(found) || !moved)
         return found;
     const Amount& amount = debit ? row.debit_amount : row.credit_amount;
     int year = year_of(row);
@@ -162,7 +163,8 @@ Result LedgerPosting::settle_last_date(Account& account, int year)
     Bytes last;
     BalanceLine* lines = account.lines();
     lines[2 * year].last_date = lines[2 * year + 1].last_date;
-    Result found = store_.find_last(JournalRow::tag, JournalRow::by_account.number, bytes, bytes, last, nullptr);
+    Result found =
+        store_.find_last(JournalRow::tag, JournalRow::by_account.number, bytes, bytes, last, nullptr);
     if (found == no_record)
         return 0;
     if (failed(found))

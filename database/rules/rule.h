@@ -26,6 +26,8 @@ struct Card
     std::vector<Bytes> rows;
     // The card as the client sent it, when the rule turned it into its stored form.
     std::shared_ptr<const Card> sent;
+    // The rule found nothing in it to keep: its write succeeds, stores nothing and gives id 0.
+    bool nothing_to_store = false;
 };
 
 enum class Checks : uint8_t

@@ -45,7 +45,8 @@ std::span<const unsigned char> key_of_text(const FixedText<N>& text)
 
 // By key 1, the code; no_record when none has it.
 template <typename R, size_t N>
-[[nodiscard]] Result find_by_code(RuleStore& store, const FixedText<N>& code, R& record, int32_t* id = nullptr)
+[[nodiscard]] Result find_by_code(RuleStore& store, const FixedText<N>& code, R& record,
+                                  int32_t* id = nullptr)
 {
     if (code.empty())
         return no_record;

@@ -1,5 +1,4 @@
 #include "journal_fixture.h"
-
 #include "records/fixed_codes.h"
 #include "resources/shell/accounting_messages.h"
 #include "resources/shell/messages.h"
@@ -78,7 +77,8 @@ TEST_F(JournalChecks, WhatAnEntryToBeWrittenMustBe)
         {"the previous year while one is open", msg::previous_year_closed,
          adding(sale(), [](VatCard& c) { c.master.flags = 0x1; })},
         {"before the fiscal year", msg::registration_before_fiscal_year,
-         adding(general({{bank, cash, "10"}}), [](GeneralCard& c) { c.master.registration_date = jan(31, 2024); })},
+         adding(general({{bank, cash, "10"}}),
+                [](GeneralCard& c) { c.master.registration_date = jan(31, 2024); })},
         {"no such register", db::no_such_table_record,
          adding(sale(), [](VatCard& c) { c.master.vat_register_code.assign_cut("99"); })},
         {"no such VAT code", db::no_such_table_record,
@@ -90,9 +90,11 @@ TEST_F(JournalChecks, WhatAnEntryToBeWrittenMustBe)
         {"no rows", msg::entry_without_rows, adding(general({}))},
         {"a blank account", msg::account_not_postable, adding(general({{"", cash, "10"}}))},
         {"an amount on no account", msg::account_not_postable,
-         adding(general({{bank, cash, "10"}}), [](GeneralCard& c) { c.rows[0].debit_account.assign_cut("#"); })},
+         adding(general({{bank, cash, "10"}}),
+                [](GeneralCard& c) { c.rows[0].debit_account.assign_cut("#"); })},
         {"a summary account", msg::summary_account_posted, adding(general({{"02.01.001", cash, "10"}}))},
-        {"an account, not a sub-account", msg::account_not_postable, adding(general({{"03.01", cash, "10"}}))},
+        {"an account, not a sub-account", msg::account_not_postable,
+         adding(general({{"03.01", cash, "10"}}))},
         {"no such sub-account", db::no_such_db_record, adding(general({{"03.01.999", cash, "10"}}))},
         {"no such party", db::no_such_db_record, adding(general({{"C09999", cash, "10"}}))},
         {"a party as a sale's counter account", msg::not_a_ledger_account,
@@ -125,15 +127,15 @@ TEST_F(JournalChecks, TheChecksWhileTypingWaitForTheSave)
 TEST_F(JournalChecks, TheCompanysClosedDatesRefuseNewEntries)
 {
     change_status([](SystemStatus& s) { s.journal_printed_date = jan(5); });
-    EXPECT_EQ(add(general_entry("GIRO", jan(5), {{bank, cash, "10"}})),
-              msg::registration_in_printed_journal);
+    EXPECT_EQ(add(general_entry("GIRO", jan(5), {{bank, cash, "10"}})), msg::registration_in_printed_journal);
     change_status([](SystemStatus& s) { s.last_vat_settlement_date = jan(8); });
     EXPECT_EQ(add(vat_document("FV", "C00001", jan(8), "1", {{sales, "100", "22", "22"}})),
               msg::vat_period_settled);
     auto book = db::find<VatRegister>(1, key_of(code<2>("01")));
     ASSERT_TRUE(book);
     change<VatRegister>(book->header.id, [](VatRegister& r) { r.last_printed_date = jan(9); });
-    EXPECT_EQ(add(vat_document("FV", "C00001", jan(9), "1", {{sales, "100", "22", "22"}})), msg::register_printed)
+    EXPECT_EQ(add(vat_document("FV", "C00001", jan(9), "1", {{sales, "100", "22", "22"}})),
+              msg::register_printed)
         << "on or before the register's final print";
     change<FixedCodes>(1, [](FixedCodes& f) { f.sales_vat_account.clear(); });
     EXPECT_EQ(add(vat_document("FV", "C00001", jan(12), "1", {{sales, "100", "22", "22"}})),
@@ -196,10 +198,12 @@ TEST_F(JournalChecks, ACollectionCausalBringsItsCollectionEntry)
 // The opening causal's rows are also the opening nets.
 TEST_F(JournalChecks, OpeningEntriesGiveTheOpeningNets)
 {
-    post(general_entry("APE", jan(1), {{bank, "#", "500"}, {"#", "C00001", "200"}, {"#", "09.01.001", "300"}}));
+    post(general_entry("APE", jan(1),
+                       {{bank, "#", "500"}, {"#", "C00001", "200"}, {"#", "09.01.001", "300"}}));
     EXPECT_EQ(account(bank).year_balances[0].opening_balance, eur("500"));
     EXPECT_EQ(party("C00001").year_balances[0].opening_balance, eur("-200"));
-    EXPECT_TRUE(account("02.01.001").year_balances[0].opening_balance.is_zero()) << "not for summary accounts";
+    EXPECT_TRUE(account("02.01.001").year_balances[0].opening_balance.is_zero())
+        << "not for summary accounts";
     post(general_entry("GIRO", jan(2), {{bank, cash, "50"}}));
     EXPECT_EQ(account(bank).year_balances[0].opening_balance, eur("500"));
 }

@@ -1,5 +1,4 @@
 #include "journal_fixture.h"
-
 #include "resources/shell/accounting_messages.h"
 
 #include <random>
@@ -14,7 +13,7 @@ constexpr std::string_view customers = "02.01.001", suppliers = "05.01.001";
 // The customers of the mirror sales: reverse charge, EU purchases.
 constexpr std::string_view reverse_charge = "C99901", eu = "C99902";
 
-class Journal : public JournalTest
+class JournalEntries : public JournalTest
 {
 protected:
     void SetUp() override
@@ -29,7 +28,7 @@ protected:
 
 // January 2025, all figures zero before: every kind of document, its rows as
 // stored, and the ledger and VAT totals they leave.
-TEST_F(Journal, TheWorkedExamplesPostTheirRowsBalancesAndVatTotals)
+TEST_F(JournalEntries, TheWorkedExamplesPostTheirRowsBalancesAndVatTotals)
 {
     int32_t sale = post(vat_document("FV", "C00001", jan(10), "1",
                                      {{sales, "1000", "22", "220"}, {sales, "500", "10", "50"}}));
@@ -111,14 +110,22 @@ TEST_F(Journal, TheWorkedExamplesPostTheirRowsBalancesAndVatTotals)
         Totals totals;
     };
     for (const Expected& line : std::initializer_list<Expected>{
-             {"C00001", {"1648,00", "648,00"}},  {"C00002", {"2000,00", "0"}},
-             {"C00003", {"1220,00", "610,00"}},  {reverse_charge, {"488,00", "488,00"}},
-             {eu, {"244,00", "244,00"}},         {"F00001", {"0,00", "1220,00"}},
-             {"F00002", {"0,00", "400,00"}},     {"F00003", {"0,00", "200,00"}},
-             {customers, {"5600,00", "1990,00"}}, {suppliers, {"0,00", "1820,00"}},
-             {costs, {"1732,00", "0,00"}},       {bank, {"1258,00", "0,00"}},
-             {cash, {"610,00", "0,00"}},         {purchase_vat, {"220,00", "0,00"}},
-             {sales, {"0,00", "4900,00"}},       {sales_vat, {"0,00", "600,00"}},
+             {"C00001", {"1648,00", "648,00"}},
+             {"C00002", {"2000,00", "0"}},
+             {"C00003", {"1220,00", "610,00"}},
+             {reverse_charge, {"488,00", "488,00"}},
+             {eu, {"244,00", "244,00"}},
+             {"F00001", {"0,00", "1220,00"}},
+             {"F00002", {"0,00", "400,00"}},
+             {"F00003", {"0,00", "200,00"}},
+             {customers, {"5600,00", "1990,00"}},
+             {suppliers, {"0,00", "1820,00"}},
+             {costs, {"1732,00", "0,00"}},
+             {bank, {"1258,00", "0,00"}},
+             {cash, {"610,00", "0,00"}},
+             {purchase_vat, {"220,00", "0,00"}},
+             {sales, {"0,00", "4900,00"}},
+             {sales_vat, {"0,00", "600,00"}},
              {takings_vat, {"0,00", "110,00"}},
          })
         EXPECT_EQ(totals(line.account), line.totals) << line.account;
@@ -149,8 +156,20 @@ TEST_F(Journal, TheWorkedExamplesPostTheirRowsBalancesAndVatTotals)
     EXPECT_EQ(status().last_registration_date, jan(19));
 }
 
+// The mirror of a purchase whose VAT codes need none arrives without rows.
+TEST_F(JournalEntries, AMirrorWithoutRowsStoresNothing)
+{
+    VatCard empty = vat_document("IRC", std::string(reverse_charge), jan(14), "R1", {});
+    EXPECT_EQ(db::add_card(empty), 0);
+    DBStatus entries{};
+    ASSERT_EQ(VDXGetDBStatus(JournalEntry::tag, 0, &entries), 0);
+    EXPECT_EQ(entries.records, 0);
+    EXPECT_EQ(add(vat_document("FV", "C00001", jan(14), "1", {})), msg::entry_without_rows)
+        << "any other sale";
+}
+
 // Takings to ventilate are one row, both sides the day's total.
-TEST_F(Journal, TakingsToVentilateAreOneRowOfTheDaysTotal)
+TEST_F(JournalEntries, TakingsToVentilateAreOneRowOfTheDaysTotal)
 {
     db::CardOf<DailyTakingsEntry> card;
     fill_header(card, 5, "CORV", jan(20));
@@ -162,7 +181,7 @@ TEST_F(Journal, TakingsToVentilateAreOneRowOfTheDaysTotal)
 
 // The first sale of the year: number 1, protocol 1, and the customer with its
 // summary account owing the whole invoice.
-TEST_F(Journal, AFirstSaleTakesNumberAndProtocolOne)
+TEST_F(JournalEntries, AFirstSaleTakesNumberAndProtocolOne)
 {
     VatCard sale = vat_document("FV", "C00001", jan(10), "1", {{sales, "1000", "22", "220"}});
     int32_t id = post(sale);
@@ -191,7 +210,7 @@ TEST_F(Journal, AFirstSaleTakesNumberAndProtocolOne)
 }
 
 // A full read answers the entry in the form it was sent in, with its number and protocol.
-TEST_F(Journal, AFullReadAnswersTheEntryAsSent)
+TEST_F(JournalEntries, AFullReadAnswersTheEntryAsSent)
 {
     VatCard sale = vat_document("FV", "C00001", jan(10), "1", {{sales, "1000", "22", "220"}});
     sale.rows[0].description.assign_cut("Merce varia");
@@ -208,15 +227,15 @@ TEST_F(Journal, AFullReadAnswersTheEntryAsSent)
 
 // Balances, VAT totals, counters and the latest dates equal what the rows
 // left give, after any run of posts, updates and deletes.
-TEST_F(Journal, UpdatesAndDeletesRestoreEveryFigureExactly)
+TEST_F(JournalEntries, UpdatesAndDeletesRestoreEveryFigureExactly)
 {
     std::mt19937 random(20250101);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     auto amount = [&] { return std::to_string(100 + pick(900)); };
     auto some_sale = [&]() {
         std::string taxable = amount();
-        VatCard card = vat_document(pick(4) ? "FV" : "NCV", "C0000" + std::to_string(1 + pick(3)), jan(1 + pick(28)),
-                                    std::to_string(pick(1000)),
+        VatCard card = vat_document(pick(4) ? "FV" : "NCV", "C0000" + std::to_string(1 + pick(3)),
+                                    jan(1 + pick(28)), std::to_string(pick(1000)),
                                     {{sales, taxable, "22", std::to_string(std::stoi(taxable) * 22 / 100)}});
         if (pick(3) == 0)
             card.master.collection_causal_code.assign_cut("INCC");
@@ -224,19 +243,22 @@ TEST_F(Journal, UpdatesAndDeletesRestoreEveryFigureExactly)
     };
     auto some_purchase = [&]() {
         std::string taxable = amount();
-        return vat_document("FA", "F0000" + std::to_string(1 + pick(3)), jan(1 + pick(28)),
-                            std::to_string(pick(1000)),
-                            {{costs, taxable, pick(2) ? "22" : "22A", std::to_string(std::stoi(taxable) / 5)}});
+        return vat_document(
+            "FA", "F0000" + std::to_string(1 + pick(3)), jan(1 + pick(28)), std::to_string(pick(1000)),
+            {{costs, taxable, pick(2) ? "22" : "22A", std::to_string(std::stoi(taxable) / 5)}});
     };
     auto some_payment = [&]() {
-        return general_entry("INC", jan(1 + pick(28)), {{bank, "C0000" + std::to_string(1 + pick(3)), amount()}});
+        return general_entry("INC", jan(1 + pick(28)),
+                             {{bank, "C0000" + std::to_string(1 + pick(3)), amount()}});
     };
     std::vector<int32_t> live;
     int updates = 0, deletes = 0;
     for (int step = 0; step < 80; ++step) {
         int action = live.empty() ? 0 : pick(5);
         if (action <= 2) {
-            live.push_back(action == 0 ? post(some_sale()) : action == 1 ? post(some_purchase()) : post(some_payment()));
+            live.push_back(action == 0   ? post(some_sale())
+                           : action == 1 ? post(some_purchase())
+                                         : post(some_payment()));
             continue;
         }
         size_t at = size_t(pick(int(live.size())));
@@ -301,7 +323,8 @@ TEST_F(Journal, UpdatesAndDeletesRestoreEveryFigureExactly)
         EXPECT_EQ(line.credit, sides.second) << account_code;
     }
     for (std::string_view sub_account : {sales, costs, bank, cash})
-        EXPECT_EQ(account(sub_account).balances[0].last_date, latest[std::string(sub_account)]) << sub_account;
+        EXPECT_EQ(account(sub_account).balances[0].last_date, latest[std::string(sub_account)])
+            << sub_account;
     int32_t protocols = 0;
     for (int32_t id : live)
         if (stored(id).master.vat_register_code == "01")
@@ -310,7 +333,7 @@ TEST_F(Journal, UpdatesAndDeletesRestoreEveryFigureExactly)
 }
 
 // What is refused leaves nothing behind: no entry, no balance, no counter.
-TEST_F(Journal, ARefusedEntryLeavesNothing)
+TEST_F(JournalEntries, ARefusedEntryLeavesNothing)
 {
     VatCard unbalanced = vat_document("FV", "C00001", jan(10), "1", {{sales, "1000", "22", "220"}});
     unbalanced.rows[0].vat_code.assign_cut("XX");

@@ -162,7 +162,10 @@ struct Totals
     Totals(std::string_view debit, std::string_view credit) : debit(eur(debit)), credit(eur(credit)) {}
     Totals(const Amount& debit, const Amount& credit) : debit(debit), credit(credit) {}
     Amount debit, credit;
-    friend bool operator==(const Totals& a, const Totals& b) { return a.debit == b.debit && a.credit == b.credit; }
+    friend bool operator==(const Totals& a, const Totals& b)
+    {
+        return a.debit == b.debit && a.credit == b.credit;
+    }
     friend std::ostream& operator<<(std::ostream& out, const Totals& t)
     {
         return out << t.debit.text() << " / " << t.credit.text();
@@ -174,8 +177,9 @@ class JournalTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("velto-journal-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder_ =
+            std::filesystem::temp_directory_path() /
+            ("velto-journal-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         for (const ArchiveLayout* layout : stored_archives())
@@ -261,8 +265,8 @@ protected:
     // The running line of the current year.
     Totals totals(std::string_view text)
     {
-        BalanceLine line = text.front() == 'C' || text.front() == 'F' ? party(text).balances[0]
-                                                                       : account(text).balances[0];
+        BalanceLine line =
+            text.front() == 'C' || text.front() == 'F' ? party(text).balances[0] : account(text).balances[0];
         return {line.debit, line.credit};
     }
 

@@ -1,5 +1,7 @@
 #include "journal_fixture.h"
-
+#include "records/accounting_causal.h"
+#include "records/fixed_codes.h"
+#include "records/vat_code.h"
 #include "resources/shell/accounting_messages.h"
 
 namespace velto::testing {
@@ -103,6 +105,83 @@ TEST_F(LedgerAccounts, ThePartysLinesFollowItsSummaryAccount)
     ASSERT_GT(db::add_card(opening), 0);
     EXPECT_EQ(account("02.01.001").balances[1].debit, eur("500")) << "the starting line";
     EXPECT_EQ(totals("02.01.001"), (Totals{"500", "0"})) << "and the running one";
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+// The carry-forward folds rows into the starting lines and removes their
+// entries without posting; its end makes the VAT totals and opening nets whole.
+TEST_F(LedgerAccounts, TheEndOfTheCarryForwardSettlesVatTotalsAndOpeningNets)
+{
+    add_party("C00001", 1);
+    int32_t sale = post(vat_document("FV", "C00001", jan(10), "1", {{"08.01.001", "1000", "22", "220"}}));
+    post(vat_document("FV", "C00001", jan(11), "2", {{"08.01.001", "100", "22", "22"}}));
+    int32_t opening =
+        post(general_entry("APE", jan(1), {{"03.02.001", "#", "300"}, {"#", "09.01.001", "300"}}));
+    ASSERT_EQ(VDXSetCommonFlag(2), 0);
+    ASSERT_EQ(VDXKillArchFromRecID(JournalEntry::tag, sale), 0);
+    ASSERT_EQ(VDXKillArchFromRecID(JournalEntry::tag, opening), 0);
+    ASSERT_EQ(VDXClearCommonFlag(2), 0);
+    CustomerSupplier customer = party("C00001");
+    EXPECT_EQ(customer.vat_totals[0].vat, eur("242")) << "the running totals stay";
+    EXPECT_EQ(customer.vat_totals[1].vat, eur("220")) << "the starting ones hold what was folded";
+    EXPECT_EQ(customer.vat_totals[1].document_count, 1);
+    EXPECT_TRUE(account("03.02.001").year_balances[0].opening_balance.is_zero());
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+template <typename R>
+Result write_single(const R& record)
+{
+    db::CardBytes bytes{
+        R::tag, record.header.id, 0, {reinterpret_cast<const unsigned char*>(&record), sizeof record}};
+    return db::send_card(db::RequestCode::write_record, false, bytes).status;
+}
+
+// While entries use a causal, VAT code, register or summary account, the
+// fields that decided how they were posted stay as they are.
+TEST_F(LedgerAccounts, WhatPostedEntriesDependOnCannotChange)
+{
+    add_party("C00001", 1);
+    auto causal = db::find<AccountingCausal>(1, key_of(code<4>("FV")));
+    auto book = db::find<VatRegister>(1, key_of(code<2>("01")));
+    auto rate = db::find<VatCode>(1, key_of(code<4>("22")));
+    ASSERT_TRUE(causal && book && rate);
+    AccountingCausal unused_kind = *causal;
+    unused_kind.kind = AccountingCausal::Kind::customer_credit_note;
+    EXPECT_EQ(write_single(unused_kind), 0) << "no entry uses it yet";
+    ASSERT_EQ(write_single(*causal), 0);
+    post(vat_document("FV", "C00001", jan(10), "1", {{"08.01.001", "100", "22", "22"}}));
+
+    AccountingCausal handled = *db::find<AccountingCausal>(1, key_of(code<4>("FV")));
+    handled.open_item_management = AccountingCausal::OpenItemManagement::none;
+    EXPECT_EQ(write_single(handled), db::record_in_use);
+    handled = *db::find<AccountingCausal>(1, key_of(code<4>("FV")));
+    handled.description.assign_cut("Fattura emessa");
+    EXPECT_EQ(write_single(handled), 0) << "its other fields may change";
+    VatRegister purchases = *db::find<VatRegister>(1, key_of(code<2>("01")));
+    purchases.kind = VatRegister::Kind::purchases;
+    EXPECT_EQ(write_single(purchases), db::record_in_use);
+    VatCode exempt = *rate;
+    exempt.vat_list_kind = VatCode::VatListKind::exempt;
+    EXPECT_EQ(write_single(exempt), db::record_in_use);
+    FixedCodes fixed{};
+    ASSERT_EQ(VDXGetRecordFromRecID(FixedCodes::tag, 1, &fixed, sizeof fixed), 0);
+    FixedCodes moved = fixed;
+    moved.customer_summary_accounts[0].assign_cut("02.01.003");
+    EXPECT_EQ(write_single(moved), db::record_in_use) << "the summary account holds its parties' lines";
+    moved = fixed;
+    moved.customer_summary_accounts[4].assign_cut("08.01.001");
+    EXPECT_EQ(write_single(moved), db::record_in_use) << "an account posted to by itself";
 }
 
 } // namespace
