@@ -134,6 +134,7 @@ void Server::unload()
         (void)write_pending_logs();
     scans_.clear();
     locks_.clear();
+    status_figures_cache_.clear();
     backup_tried_ = DayNumber();
     common_flags_ = 0;
     clients_.clear();

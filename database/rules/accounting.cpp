@@ -4,9 +4,14 @@
 #include "database/rules/carry_forward.h"
 #include "database/rules/in_use_rules.h"
 #include "database/rules/journal_entry_rule.h"
+#include "database/rules/vat_period_figures.h"
 #include "records/customer_supplier.h"
+#include "records/deferred_vat.h"
+#include "records/deferred_vat_row.h"
+#include "records/fixed_codes.h"
 #include "records/journal_entry.h"
 #include "records/ledger_account.h"
+#include "records/vat_register.h"
 
 namespace velto::db {
 
@@ -17,6 +22,8 @@ void add_accounting_rules(RuleTable& rules)
     rules.add(LedgerAccount::tag, ledger_account_rule());
     rules.add(CustomerSupplier::tag, party_rule());
     add_in_use_rules(rules);
+    rules.on_status_read({{JournalEntry::tag, DeferredVat::tag, DeferredVatRow::tag, VatRegister::tag},
+                          fill_vat_period_figures});
     constexpr uint32_t accounts_carried_forward = 0x2;
     rules.on_flag_cleared(accounts_carried_forward, settle_after_carry_forward);
 }

@@ -99,8 +99,19 @@ public:
         return found == flag_cleared_.end() ? nullptr : &found->second;
     }
 
+    // Fields of the status record worked out whenever a client reads it, from the archives named;
+    // what clients write to them counts for nothing.
+    struct StatusFigures
+    {
+        std::vector<Tag> sources;
+        std::function<Result(RuleStore&, Bytes& status)> fill;
+    };
+    void on_status_read(StatusFigures figures) { status_figures_ = std::move(figures); }
+    const StatusFigures* status_figures() const { return status_figures_.fill ? &status_figures_ : nullptr; }
+
 private:
     std::unordered_map<Tag, std::unique_ptr<Rule>> rules_;
+    StatusFigures status_figures_;
     std::unordered_map<uint32_t, FlagCleared> flag_cleared_;
 };
 

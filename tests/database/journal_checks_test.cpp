@@ -210,3 +210,59 @@ TEST_F(JournalChecks, OpeningEntriesGiveTheOpeningNets)
 
 } // namespace
 } // namespace velto::testing
+
+#include "records/deferred_vat.h"
+#include "records/deferred_vat_row.h"
+
+namespace velto::testing {
+namespace {
+
+// The status shows the open period's deferred VAT and takings to ventilate:
+// after the last settlement, up to each register's last final print.
+TEST_F(JournalChecks, TheStatusShowsTheOpenPeriodsVatFigures)
+{
+    auto takings_on = [](DayNumber date, std::string_view total) {
+        db::CardOf<DailyTakingsEntry> card;
+        fill_header(card, 5, "CORV", date);
+        card.master.takings = eur(total);
+        return card;
+    };
+    post(takings_on(jan(3), "100"));
+    post(takings_on(jan(10), "610"));
+    post(takings_on(jan(14), "40"));
+    post(takings_on(jan(20), "50"));
+    DeferredVat deferred{};
+    deferred.vat_date = jan(10);
+    deferred.vat_register_code.assign_cut("01");
+    deferred.vat_register_kind = DeferredVat::VatRegisterKind::sales;
+    deferred.vat.euro = eur("220");
+    int32_t master = VDXPutRecordFromRecID(DeferredVat::tag, 0, &deferred, sizeof deferred);
+    ASSERT_GT(master, 0);
+    DeferredVatRow due{};
+    due.master_id = master;
+    due.payable_date = jan(12);
+    due.vat.euro = eur("110");
+    ASSERT_GT(VDXPutRecordFromRecID(DeferredVatRow::tag, 0, &due, sizeof due), 0);
+    EXPECT_TRUE(status().takings_to_ventilate.euro.is_zero()) << "no register printed yet";
+
+    change_status([](SystemStatus& s) {
+        s.last_vat_settlement_date = jan(5);
+        s.takings_to_ventilate.euro = eur("999"); // counts for nothing
+    });
+    for (std::string_view code : {"01", "04"}) {
+        auto book = db::find<VatRegister>(1, key_of(::velto::testing::code<2>(code)));
+        ASSERT_TRUE(book);
+        change<VatRegister>(book->header.id, [](VatRegister& r) { r.last_printed_date = jan(15); });
+    }
+    SystemStatus shown = status();
+    EXPECT_EQ(shown.takings_to_ventilate.euro, eur("650"));
+    EXPECT_EQ(shown.sales_deferred_vat_registered.euro, eur("220"));
+    EXPECT_EQ(shown.sales_deferred_vat_due.euro, eur("110"));
+    EXPECT_TRUE(shown.purchase_deferred_vat_registered.euro.is_zero());
+    auto ventilated = db::find<VatRegister>(1, key_of(::velto::testing::code<2>("04")));
+    change<VatRegister>(ventilated->header.id, [](VatRegister& r) { r.last_printed_date = jan(25); });
+    EXPECT_EQ(status().takings_to_ventilate.euro, eur("700")) << "worked out again after a change";
+}
+
+} // namespace
+} // namespace velto::testing
