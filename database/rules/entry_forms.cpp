@@ -503,6 +503,16 @@ bool same_protocol_year(const CompanyBasis& basis, const JournalEntry& a, const 
     return 0;
 }
 
+// A sale whose rows all name its own customer: the mirror of a purchase.
+bool names_own_customer(const SentEntry& sent, const EntryTerms& terms)
+{
+    const FixedText<6>& party = sent.header.party_code;
+    if (!terms.sale || party.empty() || sent.rows.empty() || sent.header.kind == EntryKind::general)
+        return false;
+    return std::all_of(sent.rows.begin(), sent.rows.end(),
+                       [&](const SentRow& row) { return row.account.view() == party.view(); });
+}
+
 // A mirror sale of a purchase none of whose VAT codes needs it: the client
 // sends it all the same, and nothing of it is kept.
 bool is_empty_mirror(const CompanyBasis& basis, const SentEntry& sent)
@@ -531,6 +541,8 @@ bool is_empty_mirror(const CompanyBasis& basis, const SentEntry& sent)
         card.nothing_to_store = true;
         return 0;
     }
+    if (names_own_customer(sent, terms)) // a mirror follows its causal
+        header.vat_management = static_cast<Regime>(terms.causal.vat_management);
     if (card.id > 0) { // an update keeps the year it was posted in, and its collection entry
         JournalEntry stored{};
         if (Result read = read_record(store, card.id, stored); succeeded(read)) {

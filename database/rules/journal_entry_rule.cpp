@@ -176,8 +176,10 @@ FixedText<12> item_reference(const JournalEntry& entry)
     EntryTerms terms;
     if (Result found = find_by_code(store, header.collection_causal_code, causal); failed(found))
         return found == no_record ? no_such_table_record : found;
-    if (Result loaded = load_terms(store, header, terms); failed(loaded))
+    if (Result loaded = load_terms(store, header, terms, &parent); failed(loaded))
         return loaded;
+    if (terms.mirror) // it moves nothing between us and the party
+        return 0;
     const JournalRow& first = parent.rows[0];
     const FixedText<10>& proposed =
         terms.sale ? causal.proposed_accounts[0].debit_account : causal.proposed_accounts[0].credit_account;

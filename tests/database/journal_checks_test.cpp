@@ -195,6 +195,18 @@ TEST_F(JournalChecks, ACollectionCausalBringsItsCollectionEntry)
     EXPECT_EQ(totals(cash), (Totals{"0", "0"}));
 }
 
+// A mirror sale follows its causal and is collected by no one.
+TEST_F(JournalChecks, AMirrorTakesItsCausalsRegimeAndNoCollection)
+{
+    VatCard mirror = vat_document("IRC", "C99901", jan(14), "R1", {{"C99901", "400", "22", "88"}});
+    mirror.master.vat_management = 3;
+    mirror.master.collection_causal_code.assign_cut("INCC");
+    int32_t id = post(mirror);
+    EXPECT_EQ(stored(id).master.vat_management, JournalEntry::VatManagement::normal);
+    EXPECT_EQ(stored(id).master.collection_entry_number, 0);
+    EXPECT_EQ(totals("C99901"), (Totals{"488", "400"})) << "its own rows only";
+}
+
 // The opening causal's rows are also the opening nets.
 TEST_F(JournalChecks, OpeningEntriesGiveTheOpeningNets)
 {
