@@ -658,4 +658,32 @@ void show_stored_state(const JournalEntry& stored, Card& sent)
         put_at(sent.master, state->state, stored.payment_state);
 }
 
+namespace {
+
+template <typename Form>
+void take_installments(Card& sent, const std::array<Installment, 12>& installments, bool negate)
+{
+    auto form = record_of<Form>(sent.master);
+    for (size_t i = 0; i < installments.size(); ++i) {
+        Installment shown = installments[i];
+        if (negate)
+            shown.amount = {-shown.amount.lire, -shown.amount.euro};
+        form.installments[i] = shown;
+        form.exchange_installments[i] = {shown.due_date, shown.amount.euro};
+    }
+    Bytes bytes = bytes_of_record(form);
+    sent.master.replace(0, std::min(sent.master.size(), bytes.size()), bytes, 0,
+                        std::min(sent.master.size(), bytes.size()));
+}
+
+} // namespace
+
+void show_installments(Card& sent, const std::array<Installment, 12>& installments, bool negate)
+{
+    if (sent.variant == 2)
+        take_installments<VatEntryHeader>(sent, installments, negate);
+    else if (sent.variant == 3)
+        take_installments<EuEntryHeader>(sent, installments, negate);
+}
+
 } // namespace velto::db

@@ -71,6 +71,8 @@ bool names_no_account(const FixedText<10>& code);
 Bytes image_of(const Card& sent);
 std::optional<Card> card_of_image(const Bytes& image);
 void show_stored_state(const JournalEntry& stored, Card& sent);
+// A VAT document's instalments as its open item now holds them, signed as the document was sent.
+void show_installments(Card& sent, const std::array<Installment, 12>& installments, bool negate);
 
 // The checks of an entry to be written, and of one stored that would change or go.
 [[nodiscard]] Result check_new_entry(RuleStore& store, const CompanyBasis& basis, const StoredEntry& entry,

@@ -5,6 +5,7 @@
 
 #include "database/rules/ledger.h"
 #include "database/rules/rule_records.h"
+#include "records/open_item.h"
 
 namespace velto::db {
 
@@ -400,9 +401,32 @@ Result JournalEntryRule::as_read(RuleStore& store, Card& card)
     std::optional<Card> sent = card_of_image(image);
     if (!sent)
         return 0;
-    show_stored_state(record_of<JournalEntry>(card.master), *sent);
+    auto stored = record_of<JournalEntry>(card.master);
+    show_stored_state(stored, *sent);
+    if (Result shown = show_item_installments(store, stored, *sent); failed(shown))
+        return shown;
     sent->id = card.id;
     card = std::move(*sent);
+    return 0;
+}
+
+// The instalments are the open item's, which its own card may have changed since.
+Result JournalEntryRule::show_item_installments(RuleStore& store, const JournalEntry& stored, Card& sent)
+{
+    Bytes bytes;
+    int32_t id = stored.header.id;
+    if (sent.variant != 2 && sent.variant != 3)
+        return 0;
+    auto key = std::span(reinterpret_cast<const unsigned char*>(&id), sizeof id);
+    Result found = store.find(OpenItem::tag, OpenItem::by_journal_entry_number.number, key, bytes, nullptr);
+    if (found == no_record || found == no_archive)
+        return 0;
+    if (failed(found))
+        return found;
+    EntryTerms terms;
+    if (Result loaded = load_terms(store, stored, terms); failed(loaded))
+        return loaded;
+    show_installments(sent, record_of<OpenItem>(bytes).installments, terms.credit_note);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // The rule of journal entries (DBPN with its rows DBRN).
 
 #include "database/rules/entry_effect.h"
+#include "records/journal_entry.h"
 
 #include <memory>
 #include <vector>
@@ -25,6 +26,7 @@ public:
 private:
     class Posting;
     Card as_sent(RuleStore& store, const Card& card);
+    Result show_item_installments(RuleStore& store, const JournalEntry& stored, Card& sent);
     Result keep_image(RuleStore& store, const Card& card);
     Result post_effects(RuleStore& store, const Card& card);
     Result undo_effects(RuleStore& store, const Card& card);

@@ -1,4 +1,5 @@
 #include "journal_fixture.h"
+#include "records/open_item.h"
 #include "resources/shell/accounting_messages.h"
 
 #include <random>
@@ -223,6 +224,18 @@ TEST_F(JournalEntries, AFullReadAnswersTheEntryAsSent)
     ASSERT_EQ(read.card->rows.size(), 1u) << "no party row and no VAT row";
     EXPECT_EQ(read.card->rows[0].description, "Merce varia");
     EXPECT_EQ(read.card->rows[0].taxable.text(), "1000,00");
+
+    int32_t note = post(vat_document("NCV", "C00001", jan(11), "2", {{sales, "100", "22", "22"}}));
+    OpenItem item{}; // as its own card left it
+    item.journal_entry_number = note;
+    item.installments[0] = {jan(31), {eur("0"), eur("-122")}};
+    ASSERT_GT(VDXPutRecordFromRecID(OpenItem::tag, 0, &item, sizeof item), 0);
+    auto note_read = db::read_card<VatEntryHeader, VatEntryRow>(note);
+    ASSERT_TRUE(note_read);
+    EXPECT_EQ(note_read.card->master.installments[0].due_date, jan(31));
+    EXPECT_EQ(note_read.card->master.installments[0].amount.euro, eur("122"))
+        << "signed as the note was sent";
+    EXPECT_EQ(note_read.card->master.exchange_installments[0].euro_amount, eur("122"));
 }
 
 // Balances, VAT totals, counters and the latest dates equal what the rows
