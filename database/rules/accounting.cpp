@@ -2,12 +2,14 @@
 
 #include "database/rules/account_rules.h"
 #include "database/rules/carry_forward.h"
+#include "database/rules/fee_payment_rule.h"
 #include "database/rules/in_use_rules.h"
 #include "database/rules/journal_entry_rule.h"
 #include "database/rules/vat_period_figures.h"
 #include "records/customer_supplier.h"
 #include "records/deferred_vat.h"
 #include "records/deferred_vat_row.h"
+#include "records/fee_or_payment.h"
 #include "records/fixed_codes.h"
 #include "records/journal_entry.h"
 #include "records/ledger_account.h"
@@ -21,6 +23,7 @@ void add_accounting_rules(RuleTable& rules)
     rules.add(JournalEntry::tag, std::make_unique<JournalEntryRule>(std::move(entry_effects)));
     rules.add(LedgerAccount::tag, ledger_account_rule());
     rules.add(CustomerSupplier::tag, party_rule());
+    rules.add(FeeOrPayment::tag, fee_payment_rule());
     add_in_use_rules(rules);
     rules.on_status_read({{JournalEntry::tag, DeferredVat::tag, DeferredVatRow::tag, VatRegister::tag},
                           fill_vat_period_figures});

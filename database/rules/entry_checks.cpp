@@ -3,6 +3,8 @@
 #include "database/rules/journal_entries.h"
 #include "database/rules/ledger.h"
 #include "database/rules/rule_records.h"
+#include "records/deferred_vat.h"
+#include "records/deferred_vat_row.h"
 #include "resources/shell/accounting_messages.h"
 #include "resources/shell/messages.h"
 
@@ -296,6 +298,40 @@ bool is_deferred(Regime regime)
            regime == Regime::cash_accounting || regime == Regime::cash_vat_falls_due;
 }
 
+// The deferred VAT that a collection makes fall due must exist.
+[[nodiscard]] Result check_deferred_vat(RuleStore& store, const JournalEntry& header)
+{
+    bool falls_due = header.vat_management == Regime::deferred_falls_due ||
+                     header.vat_management == Regime::cash_vat_falls_due;
+    DeferredVat deferred{};
+    if (!falls_due || header.deferred_vat_number == 0)
+        return 0;
+    Result found = read_record(store, header.deferred_vat_number, deferred);
+    if (found == no_archive)
+        return 0;
+    return found == no_record ? no_such_db_record : found;
+}
+
+// Deferred VAT that fell due through the entry in a settled period keeps it as it is.
+[[nodiscard]] Result check_settled_due(RuleStore& store, const CompanyBasis& basis, int32_t entry)
+{
+    std::vector<int32_t> ids;
+    auto key = std::span(reinterpret_cast<const unsigned char*>(&entry), sizeof entry);
+    Result listed = store.list(DeferredVatRow::tag, DeferredVatRow::by_journal_entry_number.number, key, ids);
+    if (listed == no_archive)
+        return 0;
+    if (failed(listed))
+        return listed;
+    for (int32_t id : ids) {
+        DeferredVatRow row{};
+        if (Result read = read_record(store, id, row); failed(read))
+            return read;
+        if (on_or_before(row.payable_date, basis.status.last_vat_settlement_date))
+            return msg::vat_period_settled;
+    }
+    return 0;
+}
+
 } // namespace
 
 Result check_new_entry(RuleStore& store, const CompanyBasis& basis, const StoredEntry& entry,
@@ -309,6 +345,8 @@ Result check_new_entry(RuleStore& store, const CompanyBasis& basis, const Stored
         return checked;
     if (Result checked = check_party(entry, terms, level); failed(checked))
         return checked;
+    if (Result checked = check_deferred_vat(store, entry.header); failed(checked))
+        return checked;
     return check_rows(store, basis, entry, terms, level);
 }
 
@@ -319,6 +357,8 @@ Result check_stored_entry(RuleStore& store, const CompanyBasis& basis, const Sto
         return msg::entry_generated;
     if (on_or_before(header.registration_date, basis.status.journal_printed_date))
         return msg::entry_in_printed_journal;
+    if (Result checked = check_settled_due(store, basis, header.header.id); failed(checked))
+        return checked;
     if (!is_vat_kind(header.kind))
         return 0;
     EntryTerms terms;

@@ -1,5 +1,8 @@
 #include "journal_fixture.h"
+#include "records/deferred_vat_row.h"
+#include "records/fee_or_payment.h"
 #include "records/fixed_codes.h"
+#include "records/withholding_payment_row.h"
 #include "resources/shell/accounting_messages.h"
 #include "resources/shell/messages.h"
 
@@ -105,6 +108,9 @@ TEST_F(JournalChecks, WhatAnEntryToBeWrittenMustBe)
          adding(general({{bank, "#", "10"}, {"#", cash, "9"}}))},
         {"two parties in a row that moves an item", msg::party_rows_unfit,
          adding(general({{"F00001", "C00001", "10"}}, "INC"))},
+        {"deferred VAT falling due that does not exist", db::no_such_db_record,
+         adding(general({{bank, "C00001", "10"}}, "IPC"),
+                [](GeneralCard& c) { c.master.deferred_vat_number = 77; })},
         {"a generated entry sent by a client", msg::entry_generated,
          adding(general({{bank, cash, "10"}}), [](GeneralCard& c) { c.master.flags = 0x8000; })},
     };
@@ -160,6 +166,15 @@ TEST_F(JournalChecks, WhatKeepsAStoredEntryAsItIs)
     EXPECT_EQ(VDXDeleteArc(JournalEntry::tag, paid), 0) << "a general entry has no VAT period";
     change_status([](SystemStatus& s) { s.journal_printed_date = jan(12); });
     EXPECT_EQ(VDXDeleteArc(JournalEntry::tag, deferred), msg::entry_in_printed_journal);
+
+    int32_t collected = post(general_entry("IPC", jan(20), {{bank, "C00001", "10"}}));
+    DeferredVatRow due{};
+    due.master_id = 1;
+    due.journal_entry_number = collected;
+    due.payable_date = jan(10);
+    ASSERT_GT(VDXPutRecordFromRecID(DeferredVatRow::tag, 0, &due, sizeof due), 0);
+    EXPECT_EQ(VDXDeleteArc(JournalEntry::tag, collected), msg::vat_period_settled)
+        << "the VAT it made fall due is settled";
 }
 
 // A VAT document with a collection causal is collected at once by an entry of
@@ -274,6 +289,38 @@ TEST_F(JournalChecks, TheStatusShowsTheOpenPeriodsVatFigures)
     auto ventilated = db::find<VatRegister>(1, key_of(::velto::testing::code<2>("04")));
     change<VatRegister>(ventilated->header.id, [](VatRegister& r) { r.last_printed_date = jan(25); });
     EXPECT_EQ(status().takings_to_ventilate.euro, eur("700")) << "worked out again after a change";
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+// A withholding payment that goes leaves the fees it paid unpaid again.
+TEST_F(JournalChecks, DeletingAPaymentLeavesItsFeesUnpaid)
+{
+    FeeOrPayment fee{};
+    fee.kind = FeeOrPayment::Kind::fee;
+    int32_t fee_id = VDXPutRecordFromRecID(FeeOrPayment::tag, 0, &fee, sizeof fee);
+    ASSERT_GT(fee_id, 0);
+    db::CardOf<FeeOrPayment, WithholdingPaymentRow> payment;
+    payment.master.kind = FeeOrPayment::Kind::payment;
+    payment.rows.resize(1);
+    payment.rows[0].fee_number = fee_id;
+    payment.rows[0].tribute_code.assign_cut("1040");
+    int32_t paid = db::add_card(payment);
+    ASSERT_GT(paid, 0);
+    ASSERT_EQ(VDXGetRecordFromRecID(FeeOrPayment::tag, fee_id, &fee, sizeof fee), 0);
+    fee.payment_number = paid;
+    fee.payment_date = jan(16);
+    fee.tribute_code.assign_cut("1040");
+    ASSERT_EQ(VDXPutRecordFromRecID(FeeOrPayment::tag, fee_id, &fee, sizeof fee), fee_id);
+    ASSERT_EQ(VDXDeleteArc(FeeOrPayment::tag, paid), 0);
+    ASSERT_EQ(VDXGetRecordFromRecID(FeeOrPayment::tag, fee_id, &fee, sizeof fee), 0);
+    EXPECT_EQ(fee.payment_number, 0);
+    EXPECT_TRUE(fee.payment_date.is_null());
+    EXPECT_TRUE(fee.tribute_code.empty());
 }
 
 } // namespace
