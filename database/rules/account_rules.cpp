@@ -26,9 +26,21 @@ using Level = LedgerAccount::Level;
     return listed;
 }
 
-int separators_of(Level level)
+business::AccountKind code_kind_of(Level level)
 {
-    return level == Level::master ? 0 : level == Level::account ? 1 : 2;
+    using business::AccountKind;
+    return level == Level::master    ? AccountKind::digits
+           : level == Level::account ? AccountKind::two_level
+                                     : AccountKind::three_level;
+}
+
+// The code up to its n-th "." (only "." cuts): its master account, or its account.
+std::string parent_code(std::string_view code, int n)
+{
+    size_t at = 0;
+    for (int i = 0; i < n && at != std::string_view::npos; ++i)
+        at = code.find('.', i == 0 ? 0 : at + 1);
+    return std::string(code.substr(0, at));
 }
 
 [[nodiscard]] Result parent_exists(RuleStore& store, const std::string& code)
@@ -50,14 +62,14 @@ public:
             if (Result kept = check_level_kept(store, record_of<LedgerAccount>(stored->master), account);
                 failed(kept))
                 return kept;
-        business::AccountLevels levels = business::split_account_levels(account.code.view());
-        if (levels.separators != separators_of(account.level))
+        std::string_view code = account.code.view();
+        if (business::classify_account_code(code) != code_kind_of(account.level))
             return msg::account_code_unfit;
-        if (account.level != Level::master)
-            if (Result found = parent_exists(store, levels.group); failed(found))
-                return found;
         if (account.level == Level::sub_account)
-            return parent_exists(store, levels.group_account);
+            if (Result found = parent_exists(store, parent_code(code, 2)); failed(found))
+                return found;
+        if (account.level != Level::master)
+            return parent_exists(store, parent_code(code, 1));
         return 0;
     }
 
