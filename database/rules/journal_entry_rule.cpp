@@ -5,7 +5,10 @@
 
 #include "database/rules/ledger.h"
 #include "database/rules/rule_records.h"
+#include "records/deferred_vat.h"
 #include "records/open_item.h"
+
+#include <functional>
 
 namespace velto::db {
 
@@ -165,6 +168,28 @@ FixedText<12> item_reference(const JournalEntry& entry)
     return reference;
 }
 
+// The collection takes all of the document's deferred VAT with it.
+[[nodiscard]] Result collect_deferred_vat(RuleStore& store, const CompanyBasis& basis,
+                                          const JournalEntry& parent, JournalEntry& entry)
+{
+    bool deferred = parent.vat_management == Regime::deferred;
+    if (!deferred && parent.vat_management != Regime::cash_accounting)
+        return 0;
+    int32_t parent_id = parent.header.id, id = 0;
+    auto key = std::span(reinterpret_cast<const unsigned char*>(&parent_id), sizeof parent_id);
+    Bytes bytes;
+    Result found = store.find(DeferredVat::tag, DeferredVat::by_journal_entry_number.number, key, bytes, &id);
+    if (found == no_record || found == no_archive)
+        return 0;
+    if (failed(found))
+        return found;
+    auto vat = record_of<DeferredVat>(bytes).vat;
+    entry.vat_management = deferred ? Regime::deferred_falls_due : Regime::cash_vat_falls_due;
+    entry.deferred_vat_number = id;
+    entry.vat_falling_due = basis.settings.current_year == business::Currency::euro ? vat.euro : vat.lire;
+    return 0;
+}
+
 // The general entry that collects (or pays) the document at once, or none.
 [[nodiscard]] Result collection_of(RuleStore& store, const CompanyBasis& basis, const StoredEntry& parent,
                                    std::optional<StoredEntry>& collection)
@@ -201,6 +226,8 @@ FixedText<12> item_reference(const JournalEntry& entry)
     entry.fiscal_year = header.fiscal_year;
     entry.payment_state = JournalEntry::PaymentState::normal;
     entry.vat_management = static_cast<Regime>(causal.vat_management);
+    if (Result collected = collect_deferred_vat(store, basis, header, entry); failed(collected))
+        return collected;
     JournalRow row = first;
     row.flags.set_bits(0);
     row.flags.set(RowFlag::general_entry);
@@ -274,14 +301,15 @@ public:
     Posting(JournalEntryRule& rule, RuleStore& store) : rule_(rule), store_(store), ledger_(store, basis_) {}
 
     [[nodiscard]] Result open() { return load_company_basis(store_, basis_); }
-    [[nodiscard]] Result run(const Card* before, const Card* after);
+    // The entry's own postings, with the effects' work between what goes and what comes.
+    [[nodiscard]] Result run(const Card* before, const Card* after, const std::function<Result()>& effects);
     CompanyBasis& basis() { return basis_; }
 
 private:
     [[nodiscard]] Result counters(const StoredEntry* before, const StoredEntry* after);
-    [[nodiscard]] Result collection(const StoredEntry* before, const StoredEntry* after);
+    [[nodiscard]] Result retract_collection(const StoredEntry* before, int32_t& number);
+    [[nodiscard]] Result post_collection(const StoredEntry* after, int32_t number);
     [[nodiscard]] Result note_collection(int32_t parent_id, int32_t number);
-    [[nodiscard]] Result effects(const Card* before, const Card* after);
 
     JournalEntryRule& rule_;
     RuleStore& store_;
@@ -302,22 +330,28 @@ Result JournalEntryRule::Posting::counters(const StoredEntry* before, const Stor
     return raise_last_registration(store_, basis_, after->header);
 }
 
-// The collection entry keeps its number while its parent lives.
-Result JournalEntryRule::Posting::collection(const StoredEntry* before, const StoredEntry* after)
+// The collection entry keeps its number while its parent lives: its postings
+// go first, and come again once the parent's own effects have run.
+Result JournalEntryRule::Posting::retract_collection(const StoredEntry* before, int32_t& number)
 {
-    int32_t number = before ? before->header.collection_entry_number : 0;
+    number = before ? before->header.collection_entry_number : 0;
     StoredEntry old;
-    if (number > 0) {
-        if (Result read = read_entry(store_, number, old); failed(read))
-            return read == no_record ? 0 : read;
-        Card old_card = card_of(old);
-        if (Result undone = rule_.undo_effects(store_, old_card); failed(undone))
-            return undone;
-        if (Result taken = ledger_.post(old, -1); failed(taken))
-            return taken;
-        if (Result removed = remove_rows_of(store_, number); failed(removed))
-            return removed;
+    if (number == 0)
+        return 0;
+    if (Result read = read_entry(store_, number, old); failed(read)) {
+        number = 0;
+        return read == no_record ? 0 : read;
     }
+    Card old_card = card_of(old);
+    if (Result undone = rule_.undo_effects(store_, old_card); failed(undone))
+        return undone;
+    if (Result taken = ledger_.post(old, -1); failed(taken))
+        return taken;
+    return remove_rows_of(store_, number);
+}
+
+Result JournalEntryRule::Posting::post_collection(const StoredEntry* after, int32_t number)
+{
     std::optional<StoredEntry> wanted;
     if (after)
         if (Result made = collection_of(store_, basis_, *after, wanted); failed(made))
@@ -357,13 +391,22 @@ Result JournalEntryRule::Posting::note_collection(int32_t parent_id, int32_t num
     return failed(written) ? written : 0;
 }
 
-Result JournalEntryRule::Posting::run(const Card* before, const Card* after)
+Result JournalEntryRule::Posting::run(const Card* before, const Card* after,
+                                      const std::function<Result()>& effects)
 {
     std::optional<StoredEntry> old, now;
+    int32_t collection = 0;
     if (before)
         old = decode_entry(*before);
     if (after)
         now = decode_entry(*after);
+    if (Result retracted = retract_collection(old ? &*old : nullptr, collection); failed(retracted))
+        return retracted;
+    if (Result done = effects(); failed(done))
+        return done;
+    if (old && !now)
+        if (Result removed = remove_rows_of(store_, old->header.header.id); failed(removed))
+            return removed;
     if (old)
         if (Result taken = ledger_.post(*old, -1); failed(taken))
             return taken;
@@ -372,7 +415,7 @@ Result JournalEntryRule::Posting::run(const Card* before, const Card* after)
             return posted;
     if (Result counted = counters(old ? &*old : nullptr, now ? &*now : nullptr); failed(counted))
         return counted;
-    if (Result collected = collection(old ? &*old : nullptr, now ? &*now : nullptr); failed(collected))
+    if (Result collected = post_collection(now ? &*now : nullptr, collection); failed(collected))
         return collected;
     return ledger_.finish();
 }
@@ -504,9 +547,7 @@ Result JournalEntryRule::added(RuleStore& store, const Card& card)
         return opened;
     if (Result kept = keep_image(store, card); failed(kept))
         return kept;
-    if (Result posted = posting.run(nullptr, &card); failed(posted))
-        return posted;
-    return post_effects(store, card);
+    return posting.run(nullptr, &card, [&] { return post_effects(store, card); });
 }
 
 Result JournalEntryRule::updated(RuleStore& store, const Card& before, const Card& after)
@@ -517,15 +558,15 @@ Result JournalEntryRule::updated(RuleStore& store, const Card& before, const Car
     Card old_sent = as_sent(store, before);
     if (Result kept = keep_image(store, after); failed(kept))
         return kept;
-    if (Result posted = posting.run(&before, &after); failed(posted))
-        return posted;
     Card new_sent = as_sent(store, after);
-    for (const auto& effect : effects_)
-        if (Result changed =
-                effect->update(store, PostedEntry{old_sent, before}, PostedEntry{new_sent, after});
-            failed(changed))
-            return changed;
-    return 0;
+    return posting.run(&before, &after, [&]() -> Result {
+        for (const auto& effect : effects_)
+            if (Result changed =
+                    effect->update(store, PostedEntry{old_sent, before}, PostedEntry{new_sent, after});
+                failed(changed))
+                return changed;
+        return 0;
+    });
 }
 
 // Nothing checks a delete before it comes here: the stored entry's own checks run first.
@@ -541,11 +582,7 @@ Result JournalEntryRule::deleted(RuleStore& store, const Card& before)
     for (const auto& effect : effects_)
         if (Result checked = effect->check(store, &going, nullptr, Checks::full); failed(checked))
             return checked;
-    if (Result undone = undo_effects(store, before); failed(undone))
-        return undone;
-    if (Result removed = remove_rows_of(store, before.id); failed(removed))
-        return removed;
-    return posting.run(&before, nullptr);
+    return posting.run(&before, nullptr, [&] { return undo_effects(store, before); });
 }
 
 } // namespace velto::db
