@@ -157,6 +157,20 @@ TEST_F(JournalEntries, TheWorkedExamplesPostTheirRowsBalancesAndVatTotals)
     EXPECT_EQ(status().last_registration_date, jan(19));
 }
 
+// Reverse charge by VAT code: only the codes that need it keep their VAT from the supplier.
+TEST_F(JournalEntries, ReverseChargeByVatCodeClearsOnlyItsCodesVat)
+{
+    int32_t id = post(vat_document("FARV", "F00001", jan(14), "V1",
+                                   {{costs, "400", "22RC", "88"}, {costs, "100", "22", "22"}}));
+    EXPECT_EQ(rows_of(id), (std::vector<std::string>{
+                               "# / F00001 522,00 0x204",
+                               "07.01.001 / # 400,00 (400,00, 88,00) 0x1044",
+                               "07.01.001 / # 100,00 (100,00, 22,00) 0x44",
+                               "02.02.001 / # 110,00 0x204",
+                               "# / C99901 88,00 0x204",
+                           }));
+}
+
 // The mirror of a purchase whose VAT codes need none arrives without rows.
 TEST_F(JournalEntries, AMirrorWithoutRowsStoresNothing)
 {
