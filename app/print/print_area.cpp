@@ -1,6 +1,7 @@
 #include "app/print/print_area.h"
 
 #include "app/print/destination.h"
+#include "app/print/label_window.h"
 #include "app/print/printer_setups.h"
 #include "app/shell/config_form.h"
 
@@ -21,6 +22,7 @@ enum class ProgressOperation : int32_t
 void register_print_area()
 {
     set_pdf_setup_editor(edit_pdf_printer_setup);
+    register_label_window();
 }
 
 int32_t print_progress_adapter(int32_t operation, Param a, Param b)
