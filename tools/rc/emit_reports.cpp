@@ -306,7 +306,8 @@ int place_cell(SectionBytes& out, const ReportSource& report, const ReportCell& 
     }
     case barcode:
         // Page devices only: a character printer has no bars to print.
-        item(out, kind_picture, line, cell, 0, std::string(4, '\0'), item_condense);
+        // Its picture number is not 0, which would ask the program about a sample print.
+        item(out, kind_picture, line, cell, 0, std::string("\1\0\0\0", 4), item_condense);
         return 0;
     case rule:
         item(out, kind_line, line, cell, 0, {});
