@@ -3,6 +3,7 @@
 #include "app/print/destination.h"
 #include "app/print/label_window.h"
 #include "app/print/printer_setups.h"
+#include "app/print/register_headers.h"
 #include "app/shell/config_form.h"
 
 namespace velto {
@@ -23,6 +24,7 @@ void register_print_area()
 {
     set_pdf_setup_editor(edit_pdf_printer_setup);
     register_label_window();
+    register_register_headers();
 }
 
 int32_t print_progress_adapter(int32_t operation, Param a, Param b)
