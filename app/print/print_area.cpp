@@ -1,6 +1,7 @@
 #include "app/print/print_area.h"
 
 #include "app/print/destination.h"
+#include "app/print/journal_listings.h"
 #include "app/print/label_window.h"
 #include "app/print/printer_setups.h"
 #include "app/print/register_headers.h"
@@ -25,6 +26,7 @@ void register_print_area()
     set_pdf_setup_editor(edit_pdf_printer_setup);
     register_label_window();
     register_register_headers();
+    register_journal_listings();
 }
 
 int32_t print_progress_adapter(int32_t operation, Param a, Param b)
