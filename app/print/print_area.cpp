@@ -5,6 +5,7 @@
 #include "app/print/label_window.h"
 #include "app/print/printer_setups.h"
 #include "app/print/register_headers.h"
+#include "app/print/table_print.h"
 #include "app/shell/config_form.h"
 
 namespace velto {
@@ -27,6 +28,7 @@ void register_print_area()
     register_label_window();
     register_register_headers();
     register_journal_listings();
+    register_table_prints();
 }
 
 int32_t print_progress_adapter(int32_t operation, Param a, Param b)
