@@ -11,6 +11,8 @@
 #include "resources/print/journals.h"
 #include "resources/print/print.h"
 
+#include <algorithm>
+
 namespace velto {
 
 namespace {
@@ -75,9 +77,16 @@ ErrorListRow error_row(const InternalError& error)
     return row;
 }
 
+// For the progress only: a log kept for every company has no count of the company's.
+int32_t log_length(Tag log)
+{
+    return std::max(get_record_count(log), 0);
+}
+
 // Every line of the log in the order written; `print_line` answers false to stop.
+// An empty log says so, so that its page is not blank.
 template <typename Entry, typename PrintLine>
-Result print_log(PrintRun& run, PrintLine print_line)
+Result print_log(PrintRun& run, Tag empty, PrintLine print_line)
 {
     (void)run.heading(static_cast<int32_t>(Tag("HEAD").value));
     int32_t position = 0;
@@ -89,6 +98,8 @@ Result print_log(PrintRun& run, PrintLine print_line)
     }
     if (failed(lines.error()))
         (void)report_error(lines.error(), Entry::tag, "", 0);
+    else if (position == 0)
+        (void)run.print(empty);
     return run.finish();
 }
 
@@ -99,13 +110,14 @@ Result print_activity_journal()
     PrintRun run({.busy = journal_report,
                   .report = journal_report,
                   .layout = ActivityJournalList::id,
-                  .count = get_record_count(ActivityEntry::tag)});
+                  .count = log_length(ActivityEntry::tag)});
     if (!run)
         return run.result();
-    return print_log<ActivityEntry>(run, [&](const ActivityEntry& entry) {
-        run.put(ActivityJournalList::sections::rows, activity_row(entry));
-        return run.print(ActivityJournalList::sections::rows);
-    });
+    return print_log<ActivityEntry>(run, ActivityJournalList::sections::empty,
+                                    [&](const ActivityEntry& entry) {
+                                        run.put(ActivityJournalList::sections::rows, activity_row(entry));
+                                        return run.print(ActivityJournalList::sections::rows);
+                                    });
 }
 
 Result print_error_log()
@@ -113,10 +125,10 @@ Result print_error_log()
     PrintRun run({.busy = error_log_report,
                   .report = error_log_report,
                   .layout = ErrorLogList::id,
-                  .count = get_record_count(InternalError::tag)});
+                  .count = log_length(InternalError::tag)});
     if (!run)
         return run.result();
-    return print_log<InternalError>(run, [&](const InternalError& error) {
+    return print_log<InternalError>(run, ErrorLogList::sections::empty, [&](const InternalError& error) {
         ErrorListRow row = error_row(error);
         run.put(ErrorLogList::sections::rows, row);
         if (!run.print(ErrorLogList::sections::rows))

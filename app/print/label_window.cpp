@@ -4,6 +4,7 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "app/shell/member_procs.h"
 #include "app/shell/window_members.h"
@@ -196,6 +197,7 @@ void load_label_window(WindowId window, FormRecord* form)
     show_grid(form, litem::fm01, range);
     set_control_value(window, form, litem::sort, 1);
     set_control_value(window, form, litem::nume, 0x1);
+    focus_grid_field(window, form, litem::fm01, LabelRangePage::from_code);
 }
 
 void print_from_window(WindowId window, FormRecord* form)
@@ -204,6 +206,7 @@ void print_from_window(WindowId window, FormRecord* form)
     if (failed(FMGetFormData(window, form, &checked)))
         return;
     (void)print_article_labels(request_of(form));
+    focus_grid_field(window, form, litem::fm01, LabelRangePage::from_code);
     if (take_pending_close(labels_report))
         (void)close_wcda_window(article_labels_member);
 }

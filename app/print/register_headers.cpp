@@ -4,6 +4,7 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/member_procs.h"
 #include "app/shell/messages.h"
 #include "app/shell/window_members.h"
@@ -58,6 +59,7 @@ void print_from_window(WindowId window, FormRecord* form)
     if (!read_grid(form, ritem::fm01, values))
         return;
     (void)print_register_headers(values);
+    focus_grid_field(window, form, ritem::fm01, RegisterHeaderPage::heading);
     if (take_pending_close(headers_report))
         (void)close_wcda_window(register_headers_member);
 }
@@ -75,6 +77,7 @@ int32_t register_headers_proc(WindowId window, FormRecord* form, FormItem*, Tag 
         return defer_close_while_printing(headers_report) ? 1 : 0;
     case form_event_opened:
         show_grid(form, ritem::fm01, register_header_defaults());
+        focus_grid_field(window, form, ritem::fm01, RegisterHeaderPage::heading);
         return 0;
     case form_event_action:
         if (control == ritem::buts && value == print_button)
@@ -96,7 +99,6 @@ RegisterHeaderPageBuffer register_header_defaults()
         state.previous_year ? state.company.previous_year_start : state.company.current_year_start;
     RegisterHeaderPageBuffer form;
     form.year = start.is_null() ? 0 : static_cast<int16_t>(start.date().year);
-    form.first_page = 1;
     return form;
 }
 

@@ -53,5 +53,11 @@ TEST_F(JournalListings, TheErrorLogPrintsItsLongTextsWhole)
     EXPECT_NE(text.find("FINE!"), std::string::npos) << text;
 }
 
+TEST_F(JournalListings, AnEmptyErrorLogSaysSo)
+{
+    ASSERT_EQ(print_error_log(), 0);
+    EXPECT_NE(printed().find("Il registro non ha errori."), std::string::npos) << printed();
+}
+
 } // namespace
 } // namespace velto
