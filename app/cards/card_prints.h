@@ -25,6 +25,8 @@ struct CardPrints
     // Every record of a configuration table, in the order of its list.
     std::function<Result(ArchiveDesc& table)> print_table;
     std::function<Result(const NotesToPrint& notes)> print_notes;
+    // The open company's record of a one-record table (the system status, the fixed codes).
+    std::function<Result(Tag table)> print_company_record;
 };
 CardPrints& card_prints();
 

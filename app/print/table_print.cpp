@@ -3,6 +3,7 @@
 #include "app/cards/list_reads.h"
 #include "app/cards/list_rows.h"
 #include "app/print/print_run.h"
+#include "app/print/record_print.h"
 #include "app/shell/company.h"
 #include "app/shell/dictionary.h"
 #include "platform/core/report.h"
@@ -270,6 +271,7 @@ void register_table_prints()
 {
     card_prints().print_table = print_table;
     card_prints().print_notes = print_notes;
+    card_prints().print_company_record = print_company_record;
 }
 
 } // namespace velto

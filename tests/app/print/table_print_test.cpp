@@ -1,6 +1,7 @@
 // The prints of the archive windows: notes cut into lines of 80, and a
 // table's records as its list shows them with a user's rights under each.
 #include "app/cards/list_reads.h"
+#include "app/print/record_print.h"
 #include "app/print/table_print.h"
 #include "app/tables/tables_area.h"
 #include "archive_print_fixture.h"
@@ -100,6 +101,19 @@ TEST_F(TablePrint, NotesPrintWithTheirRecordAndLinesOf80)
     EXPECT_NE(text.find("Rossi Mario"), std::string::npos);
     EXPECT_NE(text.find(std::string(80, 'n') + "\r"), std::string::npos);
     EXPECT_NE(text.find("\n" + std::string(10, 'n') + " "), std::string::npos) << text;
+}
+
+TEST_F(TablePrint, TheSystemStatusPrintsEachCaptionedFieldWithItsValue)
+{
+    SystemStatus status = *db::find_by_id<SystemStatus>(company_state().company_index + 1);
+    change(status, [](SystemStatus& s) { s.labels_per_row = 4; });
+    ASSERT_EQ(print_company_record(SystemStatus::tag), 0);
+    std::string text = printed();
+    EXPECT_NE(text.find("Archivio: Stato degli Archivi"), std::string::npos) << text.substr(0, 600);
+    size_t line = text.find("Etichette per riga:");
+    ASSERT_NE(line, std::string::npos);
+    EXPECT_EQ(text.substr(line + 45, 1), "4") << text.substr(line, 80);
+    EXPECT_EQ(print_company_record(Tag("TBAI")), -7103);
 }
 
 } // namespace
