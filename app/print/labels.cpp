@@ -116,6 +116,17 @@ Result page_label_op(LabelOp op, LabelJob& job)
 
 // ---- The thermal printers
 
+// Without a template file the built-in label prints.
+std::optional<std::string> read_label_template(const LabelJob& job)
+{
+    std::string text;
+    FileSpec file;
+    if (failed(program_folder(file)) || failed(file.set_name(label_template_name(job))) ||
+        failed(read_file_text(file, text)))
+        return std::nullopt;
+    return text;
+}
+
 int32_t port_letter(int16_t port)
 {
     return port == 1 ? 'A' : port == 2 ? 'B' : port == 3 ? '1' : 0;
@@ -134,6 +145,7 @@ Result open_label_port(LabelJob& job)
         (void)report_error(opened, port_context, "", 0);
         return 0;
     }
+    job.template_text = read_label_template(job);
     return 1;
 }
 
@@ -151,15 +163,11 @@ Result send_label(LabelJob& job)
 
 void fill_thermal_label(LabelJob& job)
 {
-    std::string template_text;
-    FileSpec file;
-    bool with_template = succeeded(program_folder(file)) &&
-                         succeeded(file.set_name(label_template_name(job))) &&
-                         succeeded(read_file_text(file, template_text));
     LabelSource source = label_source(job);
-    job.command =
-        label_command(job.settings.printer, job.settings.look, source, job.copies,
-                      with_template ? std::optional<std::string_view>(template_text) : std::nullopt);
+    std::optional<std::string_view> template_text;
+    if (job.template_text)
+        template_text = *job.template_text;
+    job.command = label_command(job.settings.printer, job.settings.look, source, job.copies, template_text);
     job.copies = job.command.copies;
 }
 

@@ -53,7 +53,8 @@ struct LabelJob
     Quantity quantity{};
     bool from_fulfilment = false; // the fulfilment template
     PrintRun* run = nullptr;      // the page printer's
-    // A thermal printer's:
+    // A thermal printer's: its template, read when it opens, and the text of the current article.
+    std::optional<std::string> template_text;
     LabelCommand command;
     CPPort port;
 };
