@@ -113,7 +113,7 @@ TEST_F(TablePrint, TheSystemStatusPrintsEachCaptionedFieldWithItsValue)
     size_t line = text.find("Etichette per riga:");
     ASSERT_NE(line, std::string::npos);
     EXPECT_EQ(text.substr(line + 45, 1), "4") << text.substr(line, 80);
-    EXPECT_EQ(print_company_record(Tag("TBAI")), -7103);
+    EXPECT_EQ(print_company_record(Tag("TBAI")), db::bad_argument);
 }
 
 } // namespace
