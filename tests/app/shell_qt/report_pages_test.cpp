@@ -2,10 +2,13 @@
 // record's notes come out as PDF pages with their texts where a reader finds them.
 
 #include "app/print/destination.h"
+#include "app/print/journal_listings.h"
 #include "app/print/printer_setups.h"
+#include "app/print/record_print.h"
 #include "app/print/register_headers.h"
 #include "app/print/table_print.h"
 #include "app/shell/company.h"
+#include "database/vdx.h"
 #include "platform/host/printer.h"
 #include "program_fixture.h"
 
@@ -33,11 +36,12 @@ class ReportPages : public testing::ProgramTest
 {
 protected:
     // The PDF's text, its first page kept as a picture to look at.
-    std::string printed_pdf(const std::function<Result()>& print, const std::string& picture)
+    std::string printed_pdf(const std::function<Result()>& print, const std::string& picture,
+                            std::vector<std::string> arguments = {})
     {
         Result printed = -1;
         FileSpec pdf;
-        run({}, [&] {
+        run(std::move(arguments), [&] {
             set_destination_answer([](PrintJobState&) { return PrintDestination::printer; });
             printed = print();
             EXPECT_EQ(default_pdf_file(pdf), 0);
@@ -92,6 +96,24 @@ TEST_F(ReportPages, NotesPrintInLinesOf80)
     EXPECT_NE(text.find("C00042"), std::string::npos) << text;
     EXPECT_NE(text.find("Chiamare il"), std::string::npos) << text;
     EXPECT_NE(text.find("magazzino prima di partire"), std::string::npos) << text;
+}
+
+TEST_F(ReportPages, TheActivityJournalAndTheSystemStatusOfTheOpenArchive)
+{
+    if (!host::printer_names().empty())
+        GTEST_SKIP() << "this machine has a printer";
+    std::string journal = printed_pdf(
+        [] {
+            (void)VDXAdd2Journal(Tag("CAMB"), 0x8000000, 1, 0, 0, "cambio esercizio");
+            (void)VDXAdd2Journal(Tag("FRBO"), 0, 0, 0, -2014, "stampa forzata");
+            return print_activity_journal();
+        },
+        "activity_journal_page", {archive_path});
+    EXPECT_NE(journal.find("cambio esercizio"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("-2014"), std::string::npos) << journal;
+    std::string status = printed_pdf([] { return print_company_record(SystemStatus::tag); },
+                                     "system_status_page", {archive_path});
+    EXPECT_NE(status.find("Stato degli Archivi"), std::string::npos) << status.substr(0, 400);
 }
 
 } // namespace
