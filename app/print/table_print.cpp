@@ -4,6 +4,7 @@
 #include "app/cards/list_rows.h"
 #include "app/print/print_run.h"
 #include "app/print/record_print.h"
+#include "app/print/vat_summary_print.h"
 #include "app/shell/company.h"
 #include "app/shell/dictionary.h"
 #include "platform/core/report.h"
@@ -11,6 +12,7 @@
 #include "records/accounting_causal.h"
 #include "records/commission_category.h"
 #include "records/eu_balance_item.h"
+#include "records/vat_register_summary.h"
 #include "resources/print/print.h"
 #include "resources/print/table_prints.h"
 #include "ui/forms/form_resources.h"
@@ -251,6 +253,8 @@ std::vector<std::string> user_rights_lines(const User& user)
 
 Result print_table(ArchiveDesc& table)
 {
+    if (table.tag == VatRegisterSummary::tag)
+        return print_vat_summary_table(table);
     PrintRun run(
         {.busy = table.tag, .report = table.tag, .layout = TableList::id, .count = table.list_count});
     if (!run)
