@@ -12,11 +12,13 @@
 #include "records/accounting_causal.h"
 #include "records/commission_category.h"
 #include "records/eu_balance_item.h"
+#include "records/payment_terms.h"
 #include "records/vat_register_summary.h"
 #include "resources/print/print.h"
 #include "resources/print/table_prints.h"
 #include "ui/forms/form_resources.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -122,6 +124,9 @@ std::vector<std::string> detail_lines(ArchiveDesc& table)
     if (table.tag == CommissionCategory::tag)
         if (auto category = record_of<CommissionCategory>(table))
             return bracket_lines(*category);
+    if (table.tag == PaymentTerms::tag)
+        if (auto terms = record_of<PaymentTerms>(table))
+            return instalment_lines(*terms);
     if (table.tag == EuBalanceItem::tag)
         if (auto item = record_of<EuBalanceItem>(table))
             return formula_lines(*item);
@@ -181,6 +186,27 @@ std::string right_line(Tag tag, uint16_t rights)
 }
 
 } // namespace
+
+// A line for each instalment that has its own days (custom due dates) or its own share of the amount.
+std::vector<std::string> instalment_lines(const PaymentTerms& terms)
+{
+    constexpr uint16_t first_split_by_percentages = 6;
+    bool own_days = terms.interval_kind == PaymentTerms::IntervalKind::custom;
+    bool own_shares = terms.split_kind >= first_split_by_percentages;
+    size_t count = std::clamp<size_t>(static_cast<size_t>(std::max<int16_t>(terms.installment_count, 1)), 1,
+                                      terms.days.size());
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < count && (own_days || own_shares); ++i) {
+        std::string line = format_text(text_of(text::installment), static_cast<long>(i + 1));
+        if (own_days && terms.days[i] != 0)
+            line += " " + format_text(text_of(text::installment_days), static_cast<long>(terms.days[i]));
+        if (own_shares && !terms.percentages[i].is_zero())
+            line += " " + format_text(text_of(text::installment_share), terms.percentages[i].text().c_str());
+        if (line.size() > format_text(text_of(text::installment), static_cast<long>(i + 1)).size())
+            lines.push_back(line);
+    }
+    return lines;
+}
 
 std::vector<std::string> note_lines(std::string_view text)
 {

@@ -5,6 +5,7 @@
 // a grouping's formula).
 
 #include "app/cards/card_prints.h"
+#include "records/payment_terms.h"
 #include "records/user.h"
 
 #include <string>
@@ -17,6 +18,8 @@ namespace velto {
 std::vector<std::string> note_lines(std::string_view text);
 Result print_notes(const NotesToPrint& notes);
 
+// A payment term's instalments that have days or a share of their own, a line each.
+std::vector<std::string> instalment_lines(const PaymentTerms& terms);
 // A user's rights, a line each: one line when every command has them all.
 std::vector<std::string> user_rights_lines(const User& user);
 // Reads the table's records into the list's own buffer: the open card keeps

@@ -63,6 +63,22 @@ TEST_F(TablePrint, AUserWithEveryRightPrintsOneLineElseALineARight)
     EXPECT_TRUE(lines[1].ends_with("Abilitato"));
 }
 
+TEST_F(TablePrint, APaymentTermListsTheInstalmentsWithDaysOrSharesOfTheirOwn)
+{
+    PaymentTerms terms{};
+    terms.installment_count = 3;
+    terms.interval_kind = PaymentTerms::IntervalKind::periodic;
+    EXPECT_TRUE(instalment_lines(terms).empty()) << "periodic and even: nothing of their own";
+    terms.interval_kind = PaymentTerms::IntervalKind::custom;
+    terms.days = {30, 0, 90};
+    terms.split_kind = 8;
+    terms.percentages[0] = Percent::from_text("50", 2);
+    terms.percentages[2] = Percent::from_text("50", 2);
+    EXPECT_EQ(instalment_lines(terms),
+              (std::vector<std::string>{"Rata 1: dopo 30 giorni 50,00% dell'importo",
+                                        "Rata 3: dopo 90 giorni 50,00% dell'importo"}));
+}
+
 TEST_F(TablePrint, ATablePrintsItsListRowsWithoutTouchingTheOpenCard)
 {
     ArchiveDesc* codes = get_archive_desc(VatCode::tag);
