@@ -22,6 +22,12 @@ struct Server::RequestRun final : RuleStore
                 int32_t* id) override;
     Result write(Tag tag, int32_t id, Bytes& record) override;
     Result remove(Tag tag, int32_t id) override;
+    Result list(Tag tag, int32_t key_number, std::span<const unsigned char> key,
+                std::vector<int32_t>& ids) override;
+    Result find_last(Tag tag, int32_t key_number, std::span<const unsigned char> from,
+                     std::span<const unsigned char> through, Bytes& record, int32_t* id) override;
+    Result read_aside(Tag tag, int32_t id, Bytes& data) override;
+    Result write_aside(Tag tag, int32_t id, const Bytes& data) override;
     int32_t company() const override { return ctx.company_number; }
 
     Result sent_card(Card& card);

@@ -116,6 +116,68 @@ Result Server::watch_write(const Context& context, const Bytes* before, const By
     return run.derive([&] { return (*watch)(run, before, after); });
 }
 
+Result Server::RequestRun::list(Tag tag, int32_t key_number, std::span<const unsigned char> key,
+                                std::vector<int32_t>& ids)
+{
+    Context context;
+    const KeyDesc* desc = nullptr;
+    if (Result found = server.context(tag, 0, context); failed(found))
+        return found;
+    if (Result valid = server.key_of(context, key_number, desc); failed(valid))
+        return valid;
+    Bytes prefix = search_prefix(*desc, key, Match::exact);
+    sql::Use range(server.statements_->entry_range);
+    range->bind(1, tag.value).bind(2, context.company).bind(3, key_number).bind(4, prefix);
+    range->bind(5, prefix_end(prefix).value_or(Bytes(prefix.size() + 1, '\xFF')));
+    while (range->step())
+        ids.push_back(static_cast<int32_t>(range->integer(1)));
+    return sql::result_of(range->error());
+}
+
+Result Server::RequestRun::find_last(Tag tag, int32_t key_number, std::span<const unsigned char> from,
+                                     std::span<const unsigned char> through, Bytes& record, int32_t* id)
+{
+    Context context;
+    const KeyDesc* desc = nullptr;
+    if (Result found = server.context(tag, 0, context); failed(found))
+        return found;
+    if (Result valid = server.key_of(context, key_number, desc); failed(valid))
+        return valid;
+    Bytes low = search_prefix(*desc, from, Match::locate);
+    Bytes high = search_prefix(*desc, through, Match::exact);
+    sql::Use last(server.statements_->entry_last_in);
+    last->bind(1, tag.value).bind(2, context.company).bind(3, key_number).bind(4, low);
+    last->bind(5, prefix_end(high).value_or(Bytes(high.size() + 1, '\xFF')));
+    if (!last->step())
+        return last->error() ? sql::result_of(last->error()) : no_record;
+    auto found_id = static_cast<int32_t>(last->integer(1));
+    if (id)
+        *id = found_id;
+    return server.load_record(context, found_id, record);
+}
+
+Result Server::RequestRun::read_aside(Tag tag, int32_t id, Bytes& data)
+{
+    Context context;
+    if (Result found = server.context(tag, 0, context); failed(found))
+        return found;
+    sql::Use get(server.statements_->stock_get);
+    data.clear();
+    if (get->bind(1, server.figures_key(context, id)).bind(2, rule_aside_slot).step())
+        data = get->bytes(0);
+    return sql::result_of(get->error());
+}
+
+Result Server::RequestRun::write_aside(Tag tag, int32_t id, const Bytes& data)
+{
+    Context context;
+    if (Result found = server.context(tag, 0, context); failed(found))
+        return found;
+    sql::Use put(server.statements_->stock_put);
+    put->bind(1, server.figures_key(context, id)).bind(2, rule_aside_slot).bind(3, data).step();
+    return sql::result_of(put->error());
+}
+
 // ---- Cards ----------------------------------------------------------------------
 
 // The master, then the rows, as the header counts them.
@@ -130,7 +192,11 @@ Result Server::RequestRun::sent_card(Card& card)
         return bad_argument;
     if (static_cast<int64_t>(request.data.size()) != master_length + row_count * row_length)
         return bad_argument;
-    card = Card{ctx.desc->tag, header.id(), header.variant(), request.data.substr(0, master_length), {}};
+    // A new card has no id yet, whatever it was duplicated from.
+    auto code = static_cast<RequestCode>(header.code() & ~check_only);
+    bool adding = code == RequestCode::add_record || code == RequestCode::add_card;
+    card = Card{
+        ctx.desc->tag, adding ? 0 : header.id(), header.variant(), request.data.substr(0, master_length), {}};
     for (int64_t i = 0; i < row_count; ++i)
         card.rows.push_back(request.data.substr(master_length + i * row_length, row_length));
     return rule ? rule->to_stored(*this, card) : 0;
@@ -423,6 +489,10 @@ Result Server::RequestRun::write_card()
         return parsed;
     if (single && !sent.rows.empty())
         return bad_argument;
+    if (sent.nothing_to_store && adding) {
+        request.header.set_new_id(0);
+        return 0;
+    }
     if (!adding) {
         if (sent.id <= 0)
             return bad_argument;
@@ -500,6 +570,8 @@ Result Server::RequestRun::check_card()
     Card sent, stored;
     if (Result parsed = sent_card(sent); failed(parsed))
         return parsed;
+    if (sent.nothing_to_store && adding)
+        return 0;
     if (!adding) {
         if (sent.id <= 0)
             return bad_argument;

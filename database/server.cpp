@@ -48,6 +48,9 @@ Server::Statements::Statements(sqlite3* c)
           c, keyed("SELECT key, id, data FROM entries", "AND (key, id)>(?4, ?5) ORDER BY key, id LIMIT ?6")
                  .c_str()),
       entry_range(c, keyed("SELECT key, id FROM entries", "AND key>=?4 AND key<?5 ORDER BY key, id").c_str()),
+      entry_last_in(
+          c, keyed("SELECT key, id FROM entries", "AND key>=?4 AND key<?5 ORDER BY key DESC, id DESC LIMIT 1")
+                 .c_str()),
       rank_count(c, keyed("SELECT count(*) FROM entries", "AND (key, id)>=(?4, ?5)").c_str()),
       rank_count_to(
           c, keyed("SELECT count(*) FROM entries", "AND (key, id)>=(?4, ?5) AND (key, id)<(?6, ?7)").c_str()),
@@ -131,6 +134,7 @@ void Server::unload()
         (void)write_pending_logs();
     scans_.clear();
     locks_.clear();
+    status_figures_cache_.clear();
     backup_tried_ = DayNumber();
     common_flags_ = 0;
     clients_.clear();

@@ -275,6 +275,9 @@ private:
     int64_t company_of(const ArchiveDesc& desc, int32_t company);
     Result load_record(const Context& context, int32_t id, Bytes& record);
     Result deliver(const Context& context, int32_t id, const Bytes* stored, Buffer out);
+    // The client's company's status record with its worked-out fields, kept while their sources
+    // stay as they are; as stored when they cannot be worked out (status_figures.cpp).
+    void fill_status_figures(const Context& context, Bytes& record);
     std::optional<Entry> first_entry(const Context& context, int32_t key_number, const Bytes& from,
                                      const std::optional<Bytes>& end);
     Result index_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes* new_record);
@@ -411,6 +414,12 @@ private:
     std::unordered_map<Tag, int64_t> issued_ids_;            // the last id handed out, rollbacks included
     uint64_t generation_ = 0;
     RuleTable rules_;
+    struct StatusFiguresCache
+    {
+        std::vector<uint32_t> words; // the change words of the status and of the sources
+        Bytes record;
+    };
+    std::map<int32_t, StatusFiguresCache> status_figures_cache_; // by company
     std::vector<PendingLog> pending_logs_;
     bool journal_cards_ = true;
     uint32_t common_flags_ = 0;

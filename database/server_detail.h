@@ -70,7 +70,7 @@ struct Server::Statements
     explicit Statements(sqlite3* connection);
     sql::Statement record_get, record_put, record_delete;
     sql::Statement entry_add, entry_delete, entry_other, entry_first, entry_first_before, entry_after;
-    sql::Statement entry_range, rank_count, rank_count_to, rank_at, rank_walk;
+    sql::Statement entry_range, entry_last_in, rank_count, rank_count_to, rank_at, rank_walk;
     sql::Statement sequence_get, sequence_set, count_get, count_add;
     sql::Statement stock_get, stock_put, stock_delete, notes_get, notes_put, notes_delete;
     sql::Statement records_of_set, records_of_archive, entries_naming, entries_naming_in;
@@ -170,6 +170,8 @@ inline std::pair<int64_t, int64_t> row_keys_of_all_companies(Tag tag, int32_t id
 // those of each warehouse below `warehouse_revisions_slot`.
 inline constexpr int64_t company_figures_slot = -1;
 inline constexpr int64_t company_revisions_slot = -2;
+// What a rule keeps beside a record (an entry as its client sent it).
+inline constexpr int64_t rule_aside_slot = -3;
 inline constexpr int64_t warehouse_revisions_slot = -0x10000;
 
 // Fields a stale write must not undo: a record's group of parts, whose

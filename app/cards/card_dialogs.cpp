@@ -1,6 +1,7 @@
 #include "app/cards/card_dialogs.h"
 
 #include "app/cards/card_flows.h"
+#include "app/cards/card_prints.h"
 #include "app/cards/card_requests.h"
 #include "app/cards/card_state.h"
 #include "app/cards/card_titles.h"
@@ -290,6 +291,16 @@ void register_card_dialogs()
     set_form_proc(receipt_slot, receipt_invoice_dialog_proc);
 }
 
+// The notes as the dialog shows them, typed changes included.
+Result print_notes_of(FormRecord* form)
+{
+    if (!card_prints().print_notes)
+        return command_not_available();
+    NotesPageBuffer page = read_page<NotesPageBuffer>(form);
+    return card_prints().print_notes(
+        {page.archive_name.str(), page.code.str(), {}, page.description.str(), page.notes.str()});
+}
+
 int32_t notes_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param,
                           Param p2)
 {
@@ -315,7 +326,7 @@ int32_t notes_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag,
         else if (tag == buttons && p2 == button_cancel)
             close_dialog(form);
         else if (tag == buttons && p2 == button_print)
-            (void)command_not_available();
+            (void)print_notes_of(form);
         break;
     default:
         break;

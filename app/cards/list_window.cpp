@@ -1,5 +1,6 @@
 #include "app/cards/list_window.h"
 
+#include "app/cards/card_prints.h"
 #include "app/cards/columns.h"
 #include "app/cards/find_dialog.h"
 #include "app/cards/list_elements.h"
@@ -49,6 +50,7 @@ enum ListButton : int32_t
     button_find,
     button_all,
     button_columns, // the column chooser
+    button_print,   // a configuration table's records
 };
 constexpr uint32_t bit(ListButton button)
 {
@@ -174,6 +176,12 @@ void show_counts(WindowId window, FormRecord* form, ArchiveDesc& desc)
     (void)FMSendItemMessage(window, form, items::indx, WSet, 0, desc.list_count);
 }
 
+// The tables print their records; the archives' own prints are reports of their own.
+bool is_printable_table(const ArchiveDesc& desc)
+{
+    return desc.tag.text().starts_with("TB") && card_prints().print_table != nullptr;
+}
+
 void update_buttons(WindowId window, FormRecord* form, const ArchiveDesc& desc)
 {
     uint32_t mask = bit(button_new) | bit(button_find) | bit(button_columns);
@@ -181,6 +189,8 @@ void update_buttons(WindowId window, FormRecord* form, const ArchiveDesc& desc)
         mask |= bit(button_all);
     if (desc.list_pos > 0 && desc.list_pos <= desc.list_count)
         mask |= bit(button_open) | bit(button_delete);
+    if (is_printable_table(desc))
+        mask |= bit(button_print);
     (void)FMSendItemMessage(window, form, items::idx, WEnableParts, 0, static_cast<Param>(mask));
 }
 
@@ -324,6 +334,10 @@ void button_pressed(WindowId window, FormRecord* form, ArchiveDesc& desc, int32_
     case button_all:
         drop_list_selection(desc);
         show_counts(window, form, desc);
+        break;
+    case button_print:
+        if (is_printable_table(desc))
+            (void)card_prints().print_table(desc);
         break;
     }
 }

@@ -1,7 +1,11 @@
 #include "app/print/print_area.h"
 
 #include "app/print/destination.h"
+#include "app/print/journal_listings.h"
+#include "app/print/label_window.h"
 #include "app/print/printer_setups.h"
+#include "app/print/register_headers.h"
+#include "app/print/table_print.h"
 #include "app/shell/config_form.h"
 
 namespace velto {
@@ -21,6 +25,10 @@ enum class ProgressOperation : int32_t
 void register_print_area()
 {
     set_pdf_setup_editor(edit_pdf_printer_setup);
+    register_label_window();
+    register_register_headers();
+    register_journal_listings();
+    register_table_prints();
 }
 
 int32_t print_progress_adapter(int32_t operation, Param a, Param b)

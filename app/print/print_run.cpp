@@ -74,6 +74,10 @@ void PrintRun::start(const PrintRequest& request)
     if (!choose_destination(request))
         return;
     stage_ = Stage::dialog;
+    if (request.layout == 0) {
+        stage_ = Stage::own_device;
+        return;
+    }
     if (Result loaded = load_print_layout(request.layout, request.lines_per_page, layout_, job_);
         failed(loaded)) {
         result_ = loaded;
@@ -102,7 +106,7 @@ bool PrintRun::choose_destination(const PrintRequest& request)
 
 PrintRun::~PrintRun()
 {
-    if (stage_ >= Stage::layout)
+    if (stage_ >= Stage::layout && layout_)
         free_print_layout(layout_, job_);
     if (stage_ >= Stage::dialog && with_dialog_)
         close_print_dialog();
@@ -160,8 +164,21 @@ void PrintRun::stop()
     result_ = failed(error) ? error : print_stopped;
 }
 
+bool PrintRun::stop_asked()
+{
+    if (!stopped_ && check_print_stop() < 0)
+        stop();
+    return stopped_;
+}
+
 Result PrintRun::finish()
 {
+    if (stage_ == Stage::own_device) {
+        if (!stop_asked())
+            finish_print_progress(last_position_);
+        stage_ = Stage::finished;
+        return result_;
+    }
     if (stage_ != Stage::printing)
         return result_;
     if (!stopped_ && check_print_stop() < 0)

@@ -31,6 +31,9 @@ struct PrintRequest
 {
     Tag busy;   // the print that the busy state names
     Tag report; // the report command: the title and whether a currency is offered
+    // 0: no layout; the report writes to a device of its own (a label
+    // printer on a port), and the run keeps the busy state, the dialog and
+    // its progress and stop.
     int32_t layout = 0;
     int32_t count = 0; // rows, for the progress
     int32_t slot = first_print_slot;
@@ -47,8 +50,9 @@ public:
     PrintRun(const PrintRun&) = delete;
     PrintRun& operator=(const PrintRun&) = delete;
 
-    // True once the first page is begun and rows may be printed.
-    explicit operator bool() const { return stage_ == Stage::printing; }
+    // True once the first page is begun and rows may be printed, or without
+    // a layout once the destination is chosen.
+    explicit operator bool() const { return stage_ == Stage::printing || stage_ == Stage::own_device; }
     // Why it did not start or how it ended: 0, -1 another print running or no
     // layout, print_stopped, or an output error.
     Result result() const { return result_; }
@@ -76,6 +80,8 @@ public:
     bool print(Tag section) { return print(static_cast<int32_t>(section.value)); }
     void step(int32_t position);
     bool stopped() const { return stopped_; }
+    // The user's stop, asked between rows that a report prints by itself.
+    bool stop_asked();
     // The page footer and the end of the document, unless stopped.
     Result finish();
 
@@ -87,6 +93,7 @@ private:
         dialog,
         layout,
         printing,
+        own_device, // no layout: the report prints by itself
         finished,
     };
     void start(const PrintRequest& request);

@@ -392,20 +392,6 @@ Result save_profile_string(Tag id, std::string_view text)
 
 namespace {
 
-Result read_text_file(const FileSpec& spec, std::string& text)
-{
-    DDSBuffer buffer;
-    if (Result made = DDSInit(&buffer); failed(made))
-        return made;
-    Result read = UTReadFileToBuffer(&buffer, &spec, 0, nullptr, 0);
-    if (succeeded(read)) {
-        text.assign(static_cast<size_t>(DDSGetDataLen(&buffer)), '\0');
-        (void)DDSReadData(&buffer, 0, text.data(), static_cast<int32_t>(text.size()));
-    }
-    DDSFree(&buffer);
-    return read;
-}
-
 // Lines ended by LF, CR or CR LF; a last line without an end counts.
 std::vector<std::string> split_lines(std::string_view text)
 {
@@ -441,7 +427,7 @@ Result write_text_file(const FileSpec& spec, std::string_view text)
 std::optional<BackupPrefs> read_bek_prefs(const FileSpec& file)
 {
     std::string text;
-    if (!file_exists(file) || failed(read_text_file(file, text)))
+    if (!file_exists(file) || failed(read_file_text(file, text)))
         return std::nullopt;
     std::vector<std::string> lines = split_lines(text);
     if (lines.size() < 4)
@@ -494,7 +480,7 @@ std::vector<std::pair<int, std::string>> read_secrets(const FileSpec& spec)
 {
     std::vector<std::pair<int, std::string>> secrets;
     std::string text;
-    if (failed(read_text_file(spec, text)))
+    if (failed(read_file_text(spec, text)))
         return secrets;
     for (const std::string& line : split_lines(text))
         if (size_t equals = line.find('='); equals != std::string::npos)
@@ -618,7 +604,7 @@ Result read_xopl_config(const FileSpec& folder, XoplConfig& config)
     if (Result found = xopl_spec(folder, xopl_name, true, spec); failed(found))
         return found;
     std::string text;
-    if (Result read = read_text_file(spec, text); failed(read))
+    if (Result read = read_file_text(spec, text); failed(read))
         return read;
     if (text.size() < 1800)
         return xopl_too_short;

@@ -8,6 +8,7 @@
 #include "platform/core/report.h"
 #include "records/fixed_codes.h"
 #include "records/system_status.h"
+#include "resources/shell/accounting_messages.h"
 #include "resources/shell/messages.h"
 #include "resources/tables/fixed_codes.h"
 #include "storage/layout/record.h"

@@ -7,9 +7,7 @@
 #include "database/rules/open_items.h"
 #include "records/bill.h"
 #include "records/customer_supplier.h"
-#include "records/fee_or_payment.h"
 #include "records/fiscal_document.h"
-#include "records/withholding_payment_row.h"
 #include "resources/shell/lists.h"
 
 namespace velto::db {
@@ -95,38 +93,6 @@ public:
     }
 };
 
-// Deleting a payment of withheld tax leaves its fees unpaid again.
-class FeePaymentRule final : public Rule
-{
-public:
-    Result deleted(RuleStore& store, const Card& before) override
-    {
-        FeeOrPayment payment = record_of<FeeOrPayment>(before.master);
-        if (payment.kind != FeeOrPayment::Kind::payment)
-            return 0;
-        for (const WithholdingPaymentRow& row : rows_of_card<WithholdingPaymentRow>(before))
-            if (Result freed = free_fee(store, row.fee_number, before.id); failed(freed))
-                return freed;
-        return 0;
-    }
-
-private:
-    static Result free_fee(RuleStore& store, int32_t number, int32_t payment)
-    {
-        FeeOrPayment fee{};
-        Result read = number != 0 ? read_record(store, number, fee) : no_record;
-        if (read == no_record || (succeeded(read) && fee.payment_number != payment))
-            return 0;
-        if (failed(read))
-            return read;
-        fee.payment_number = 0;
-        fee.payment_slip_number.clear();
-        fee.payment_date = DayNumber();
-        Result written = write_record(store, number, fee);
-        return failed(written) ? written : 0;
-    }
-};
-
 } // namespace
 
 void watch_exposure(RuleTable& rules)
@@ -140,11 +106,6 @@ void watch_exposure(RuleTable& rules)
 std::unique_ptr<Rule> make_bill_rule()
 {
     return std::make_unique<BillRule>();
-}
-
-std::unique_ptr<Rule> make_fee_payment_rule()
-{
-    return std::make_unique<FeePaymentRule>();
 }
 
 } // namespace velto::db

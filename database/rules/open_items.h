@@ -11,6 +11,7 @@
 #include "records/open_item_row.h"
 #include "resources/cards/cards.h"
 #include "resources/cards/open_items.h"
+#include "resources/shell/accounting_messages.h"
 
 #include <memory>
 
@@ -24,7 +25,6 @@ std::vector<std::unique_ptr<EntryEffect>> make_item_effects();
 std::unique_ptr<Rule> make_open_item_rule();
 std::unique_ptr<Rule> make_deferred_vat_rule();
 std::unique_ptr<Rule> make_bill_rule();
-std::unique_ptr<Rule> make_fee_payment_rule();
 void watch_exposure(RuleTable& rules);
 
 // Total less the subtracting rows plus the others, in both currencies.

@@ -24,6 +24,10 @@ struct Card
     int16_t variant = 0;
     Bytes master;
     std::vector<Bytes> rows;
+    // The card as the client sent it, when the rule turned it into its stored form.
+    std::shared_ptr<const Card> sent;
+    // The rule found nothing in it to keep: its write succeeds, stores nothing and gives id 0.
+    bool nothing_to_store = false;
 };
 
 enum class Checks : uint8_t
@@ -43,6 +47,15 @@ public:
     // Id 0 adds; gives the id. The record comes back as stored.
     virtual Result write(Tag tag, int32_t id, Bytes& record) = 0;
     virtual Result remove(Tag tag, int32_t id) = 0;
+    // The ids whose key begins with the raw bytes, in key order.
+    virtual Result list(Tag tag, int32_t key_number, std::span<const unsigned char> key,
+                        std::vector<int32_t>& ids) = 0;
+    // The last record whose key lies from `from` through the keys that begin with `through`.
+    virtual Result find_last(Tag tag, int32_t key_number, std::span<const unsigned char> from,
+                             std::span<const unsigned char> through, Bytes& record, int32_t* id) = 0;
+    // Bytes a rule keeps beside a record of its archive; they go with the record.
+    virtual Result read_aside(Tag tag, int32_t id, Bytes& data) = 0;
+    virtual Result write_aside(Tag tag, int32_t id, const Bytes& data) = 0;
     virtual int32_t company() const = 0;
 };
 
@@ -101,8 +114,19 @@ public:
         return found == flag_cleared_.end() ? nullptr : &found->second;
     }
 
+    // Fields of the status record worked out whenever a client reads it, from the archives named;
+    // what clients write to them counts for nothing.
+    struct StatusFigures
+    {
+        std::vector<Tag> sources;
+        std::function<Result(RuleStore&, Bytes& status)> fill;
+    };
+    void on_status_read(StatusFigures figures) { status_figures_ = std::move(figures); }
+    const StatusFigures* status_figures() const { return status_figures_.fill ? &status_figures_ : nullptr; }
+
 private:
     std::unordered_map<Tag, std::unique_ptr<Rule>> rules_;
+    StatusFigures status_figures_;
     std::unordered_map<uint32_t, FlagCleared> flag_cleared_;
     std::unordered_map<Tag, WriteWatch> write_watches_;
 };

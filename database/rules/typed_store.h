@@ -6,6 +6,7 @@
 #include "database/rules/rule.h"
 #include "records/record_support.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -39,7 +40,7 @@ std::vector<R> rows_of_card(const Card& card)
 }
 
 template <class R>
-Result read_record(RuleStore& store, int32_t id, R& out)
+[[nodiscard]] Result read_record(RuleStore& store, int32_t id, R& out)
 {
     Bytes bytes;
     if (Result read = store.read(R::tag, id, bytes); failed(read))
@@ -50,8 +51,8 @@ Result read_record(RuleStore& store, int32_t id, R& out)
 
 // The first record whose key begins with `key`; no_record when none does.
 template <class R>
-Result find_record(RuleStore& store, const RecordKey<R>& by, std::string_view key, R& out,
-                   int32_t* id = nullptr)
+[[nodiscard]] Result find_record(RuleStore& store, const RecordKey<R>& by, std::string_view key, R& out,
+                                 int32_t* id = nullptr)
 {
     Bytes bytes;
     auto raw = std::span(reinterpret_cast<const unsigned char*>(key.data()), key.size());
@@ -72,7 +73,7 @@ std::optional<R> find_by_code(RuleStore& store, const RecordKey<R>& by, std::str
 
 // Id 0 adds; the record comes back as stored. Gives the id.
 template <class R>
-Result write_record(RuleStore& store, int32_t id, R& record)
+[[nodiscard]] Result write_record(RuleStore& store, int32_t id, R& record)
 {
     Bytes bytes = bytes_of_record(record);
     Result written = store.write(R::tag, id, bytes);

@@ -38,6 +38,21 @@ Result UTReadFileToBuffer(DDSBuffer* buf, const FileSpec* spec, int32_t chunk, F
     return failed(result) ? result : closed;
 }
 
+Result read_file_text(const FileSpec& spec, std::string& text)
+{
+    DDSBuffer buffer;
+    if (Result made = DDSInit(&buffer); failed(made))
+        return made;
+    BufferGuard guard(buffer);
+    Result read = UTReadFileToBuffer(&buffer, &spec, 0, nullptr, 0);
+    if (failed(read))
+        return read;
+    std::string bytes(static_cast<size_t>(DDSGetDataLen(&buffer)), '\0');
+    (void)DDSReadData(&buffer, 0, bytes.data(), static_cast<int32_t>(bytes.size()));
+    text = std::move(bytes);
+    return read;
+}
+
 // ---- XML -------------------------------------------------------------------------
 
 XmlDocument* UTXmlReadFile(const FileSpec* spec)

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 
 struct _xmlDoc;
 struct _xmlNode;
@@ -22,6 +23,8 @@ namespace velto {
 // first and (user, bytes so far, length) after each chunk; non-zero stops.
 [[nodiscard]] Result UTReadFileToBuffer(DDSBuffer* buf, const FileSpec* spec, int32_t chunk,
                                         FileProgress progress, Param user);
+// The whole file as text; `text` is left as it was when the file cannot be read.
+[[nodiscard]] Result read_file_text(const FileSpec& spec, std::string& text);
 
 using XmlDocument = _xmlDoc;
 using XmlNode = _xmlNode;

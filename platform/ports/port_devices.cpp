@@ -1,6 +1,5 @@
 #include "platform/ports/port_devices.h"
 
-#include "platform/files/buffer.h"
 #include "platform/files/folders.h"
 #include "platform/files/whole_file.h"
 
@@ -62,20 +61,6 @@ void take_setting_line(std::string_view line)
     std::string_view path = trimmed(line.substr(equals + 1));
     if (is_port_name(name) && !path.empty())
         set_path(name, std::string(path));
-}
-
-Result read_file_text(const FileSpec& file, std::string& text)
-{
-    DDSBuffer buffer;
-    if (Result made = DDSInit(&buffer); failed(made))
-        return made;
-    Result read = UTReadFileToBuffer(&buffer, &file, 0, nullptr, 0);
-    if (succeeded(read)) {
-        text.assign(static_cast<size_t>(DDSGetDataLen(&buffer)), '\0');
-        (void)DDSReadData(&buffer, 0, text.data(), static_cast<int32_t>(text.size()));
-    }
-    DDSFree(&buffer);
-    return read;
 }
 
 // The user's settings file, once, before the first look-up.

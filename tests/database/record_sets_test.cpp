@@ -10,6 +10,7 @@
 #include "records/kit_component.h"
 #include "records/ledger_account.h"
 #include "records/open_item.h"
+#include "records/stock_movement.h"
 #include "records/system_status.h"
 #include "records/user.h"
 #include "records/warehouse.h"
@@ -464,8 +465,14 @@ TEST_F(DeclaredArchives, FiguresTypedOnACardKeepThePostingsAndAStaleCardMovesNon
         EXPECT_EQ(VDXGetRecordFromRecID(LedgerAccount::tag, id, &stored, sizeof stored), 0);
         return std::pair{stored.balances[0].debit.text(), stored.balances[1].debit.text()};
     };
+    for (std::string_view parent : {"03", "03.01"}) {
+        LedgerAccount upper{};
+        upper.code.assign_cut(parent);
+        ASSERT_GT(VDXPutRecordFromRecID(LedgerAccount::tag, 0, &upper, sizeof upper), 0);
+    }
     db::CardOf<LedgerAccount> card;
     card.master.code.assign_cut("03.01.001");
+    card.master.level = LedgerAccount::Level::sub_account;
     card.master.balances[1].debit = euros(4000); // the balance brought forward, typed on the new card
     int32_t id = db::add_card(card);
     ASSERT_GT(id, 0);
@@ -577,10 +584,11 @@ TEST_F(CardDeletes, WhatTheCompanyCannotDoWithoutIsNeverDeleted)
     add_warehouse("02");
     EXPECT_EQ(VDXAskDelete(Warehouse::tag, 1), 0);
     EXPECT_EQ(VDXAskDelete(Warehouse::tag, 99), db::no_record);
-    int32_t entry = add_entry();
-    EXPECT_EQ(VDXAskDelete(JournalEntry::tag, entry), db::posting_not_available)
+    StockMovement movement{}; // its archive has no posting rule yet
+    int32_t moved = VDXPutRecordFromRecID(StockMovement::tag, 0, &movement, sizeof movement);
+    EXPECT_EQ(VDXAskDelete(StockMovement::tag, moved), db::posting_not_available)
         << "asked first, told the same";
-    EXPECT_EQ(VDXDeleteArc(JournalEntry::tag, entry), db::posting_not_available);
+    EXPECT_EQ(VDXDeleteArc(StockMovement::tag, moved), db::posting_not_available);
 }
 
 // A code in any repetition of a repeated group is checked, and keeps the

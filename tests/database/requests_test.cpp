@@ -541,6 +541,8 @@ TEST_F(Requests, ClearingASetCarryForwardFlagRunsWhatTheRulesRegisteredForIt)
         db::Bytes record(reinterpret_cast<const char*>(&vat), sizeof vat);
         return store.write(VatCode::tag, 0, record);
     };
+    const auto* registered = db::Server::instance().rules().flag_cleared(2);
+    db::RuleTable::FlagCleared accounts_work = registered ? *registered : nullptr;
     db::Server::instance().rules().on_flag_cleared(2, derive_vat);
     db::Server::instance().rules().on_flag_cleared(1, derive_vat);
     EXPECT_EQ(VDXClearCommonFlag(2), 0);
@@ -553,7 +555,7 @@ TEST_F(Requests, ClearingASetCarryForwardFlagRunsWhatTheRulesRegisteredForIt)
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(count(VatCode::tag), 1);
     db::Server::instance().rules().on_flag_cleared(1, nullptr);
-    db::Server::instance().rules().on_flag_cleared(2, nullptr);
+    db::Server::instance().rules().on_flag_cleared(2, accounts_work);
 }
 
 } // namespace

@@ -21,6 +21,7 @@ enum : uint32_t
     format_right = 0x0100,
     format_separators = 0x0400,
     format_long_year = 0x0800,
+    format_show_zero = 0x8000,
 };
 
 enum : uint32_t
@@ -30,12 +31,14 @@ enum : uint32_t
     section_export = 0x08,
     section_by_lines = 0x20,
     section_floating = 0x80,
+    item_condense = 0x0100, // a picture the program draws itself
     item_own_font = 0x8000,
 };
 
 enum : int32_t
 {
     kind_text = -1,
+    kind_picture = -2,
     kind_line = -3,
     kind_expression = -6,
     kind_page = -7,
@@ -149,6 +152,8 @@ private:
             format = 10 | format_separators | format_long_year;
         } else if (cell.kind == time) {
             format = 5 | format_separators;
+        } else if (cell.kind == barcode) {
+            format = 18; // an EAN-13 code's 95 modules and its margins
         } else {
             format = static_cast<uint32_t>(report.columns);
         }
@@ -156,6 +161,8 @@ private:
             format = (format & ~0xFFu) | static_cast<uint32_t>(cell.width);
         if (cell.right)
             format |= format_right;
+        if (cell.zero && cell.kind == field)
+            format |= format_show_zero;
         cell.format = format;
     }
 
@@ -249,7 +256,8 @@ void item(SectionBytes& out, int32_t kind, int line, const ReportCell& cell, uin
           std::string_view data, uint16_t flags = 0, uint32_t look = 0)
 {
     int left = (cell.column - 1) * report_column_points, top = line * report_line_points;
-    int right = left + cell_width(cell) * report_column_points, bottom = top + report_line_points;
+    int right = left + cell_width(cell) * report_column_points,
+        bottom = top + cell.lines * report_line_points;
     if (kind == kind_line)
         top = bottom = top + report_line_points / 2;
     size_t size = (item_header + data.size() + 1) & ~size_t{1};
@@ -296,6 +304,11 @@ int place_cell(SectionBytes& out, const ReportSource& report, const ReportCell& 
         stream_field(out.stream, cell.format, kind);
         return width;
     }
+    case barcode:
+        // Page devices only: a character printer has no bars to print.
+        // Its picture number is not 0, which would ask the program about a sample print.
+        item(out, kind_picture, line, cell, 0, std::string("\1\0\0\0", 4), item_condense);
+        return 0;
     case rule:
         item(out, kind_line, line, cell, 0, {});
         out.stream.byte(1).byte(2).byte(report.columns).byte('-');
@@ -359,6 +372,16 @@ SectionBytes section_contents(const ReportSource& report, const ReportSectionSou
     return out;
 }
 
+// Its lines, or more where a bar code reaches below the last.
+int section_lines(const ReportSectionSource& s)
+{
+    int lines = static_cast<int>(s.lines.size());
+    for (size_t line = 0; line < s.lines.size(); ++line)
+        for (const ReportCell& cell : s.lines[line].cells)
+            lines = std::max(lines, static_cast<int>(line) + cell.lines);
+    return lines;
+}
+
 uint32_t section_flags(const ReportSectionSource& s)
 {
     uint32_t flags = s.bold ? uint32_t{section_bold} : 0u;
@@ -374,7 +397,7 @@ std::string section_bytes(const Build& build, const ReportSource& report, const 
     std::vector<StoredField> fields = s.record ? stored_fields(build, *s.record) : std::vector<StoredField>{};
     int record_length = s.record ? s.record->size : 0;
     SectionBytes contents = section_contents(report, s);
-    int lines = static_cast<int>(s.lines.size());
+    int lines = section_lines(s);
     size_t items_at = section_header + descriptor_size * fields.size();
     size_t stream_at = items_at + contents.items.size();
     size_t data_at = stream_at + contents.stream.size();

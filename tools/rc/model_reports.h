@@ -23,11 +23,14 @@ struct ReportCell
         date,
         time,
         rule,
+        barcode, // the printed record's code as bars, drawn by the program
     } kind = Kind::field;
     std::string name; // a field, or the constant text (UTF-8)
     int width = 0;    // 0: the field's own
     int at = 0;       // 1-based column; 0 follows the cell before
     bool right = false;
+    bool zero = false; // a number of 0 prints as 0, not as a blank
+    int lines = 1;     // a bar code's height
     // Resolved:
     int column = 1;
     int field_number = 0; // 1-based, in the section's descriptors

@@ -75,10 +75,12 @@ std::optional<ReportCell::Kind> keyword_kind(std::string_view word)
         return time;
     if (word == "rule")
         return rule;
+    if (word == "barcode")
+        return barcode;
     return std::nullopt;
 }
 
-// `cell [width N] [at N] [right]`, cells one after another.
+// `cell [width N] [at N] [right] [zero] [lines N]`, cells one after another.
 ReportLineSource read_line(const Line& line, Diagnostics& diagnostics)
 {
     ReportLineSource out{line.where, {}};
@@ -94,7 +96,7 @@ ReportLineSource read_line(const Line& line, Diagnostics& diagnostics)
         } else if (is_snake_name(words.peek())) {
             cell.name = words.take();
         } else {
-            words.fail("a field, a text in double quotes, page, date, time or rule");
+            words.fail("a field, a text in double quotes, page, date, time, rule or barcode");
             return out;
         }
         while (true) {
@@ -110,6 +112,13 @@ ReportLineSource read_line(const Line& line, Diagnostics& diagnostics)
                 cell.at = *n;
             } else if (words.take("right")) {
                 cell.right = true;
+            } else if (words.take("zero")) {
+                cell.zero = true;
+            } else if (words.take("lines")) {
+                std::optional<int> n = words.number();
+                if (!n || *n < 1 || *n > 20)
+                    return words.fail("a height of 1 to 20 lines"), out;
+                cell.lines = *n;
             } else {
                 break;
             }

@@ -86,7 +86,7 @@ TEST_F(MenuBarTest, OneModuleListsItsPrintsAndProceduresInTheMenuItself)
 TEST_F(MenuBarTest, BothModulesGetASubmenuEach)
 {
     build(option_accounting | option_warehouse);
-    EXPECT_EQ(items_of(menu::tag::PRNT), (Tags{"ARMG", "LIMV", "HPRC", "HPRM", "INTE"}));
+    EXPECT_EQ(items_of(menu::tag::PRNT), (Tags{"ARMG", "LIMV", "ETIC", "HPRC", "HPRM", "INTE"}));
     EXPECT_EQ(submenu_of(menu::item::HPRC), menu::tag::PRNC);
     EXPECT_EQ(submenu_of(menu::item::HPRM), menu::tag::PRNM);
     EXPECT_EQ(items_of(menu::tag::PRNC).size(), 14u);

@@ -57,6 +57,9 @@ const BadCase bad_cases[] = {
      4, "is declared twice"},
     {"an unknown word in a line", "report 1 L \"T\"\n    section rows ROWS of M\n        line day, 12\n", 3,
      "expected a field, a text in double quotes"},
+    {"a bar code taller than a label",
+     "report 1 L \"T\"\n    section rows ROWS of M\n        line barcode width 17 lines 40\n", 3,
+     "a height of 1 to 20 lines"},
     {"duplicate report number",
      "report 1 L \"T\"\n    section a AAAA of M\n        line day\nreport 1 K \"U\"\n    section a AAAA of "
      "M\n"

@@ -1,0 +1,298 @@
+#include "app/print/label_window.h"
+
+#include "app/shell/commands.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/counters.h"
+#include "app/shell/form_controls.h"
+#include "app/shell/grid_fields.h"
+#include "app/shell/lookups.h"
+#include "app/shell/member_procs.h"
+#include "app/shell/window_members.h"
+#include "business/prices.h"
+#include "business/stock.h"
+#include "database/db.h"
+#include "storage/layout/field_value.h"
+#include "ui/forms/form_window.h"
+#include "ui/forms/item_dispatch.h"
+
+namespace velto {
+
+namespace {
+
+namespace litem = item::article_labels;
+
+constexpr Tag labels_report("ETIC");
+constexpr int32_t label_window_slot = 27;
+constexpr uint32_t cancel_button = 1, accept_button = 2;
+constexpr size_t code_width = 16;
+constexpr char escape_key = 27;
+
+enum class Verdict
+{
+    print,
+    skip,
+    end,
+};
+
+// The code the chosen order runs by, for orders that run by a code.
+std::string_view ordered_code(const Article& article, LabelOrder order)
+{
+    if (order == LabelOrder::alternative_code)
+        return article.alternative_code.stored();
+    if (order == LabelOrder::barcode)
+        return article.barcode.stored();
+    return article.code.stored();
+}
+
+bool after(std::string_view code, const std::string& limit)
+{
+    return !without_blanks(limit).empty() && code > std::string_view(limit);
+}
+
+bool before(std::string_view code, const std::string& limit)
+{
+    return !without_blanks(limit).empty() && code < std::string_view(limit);
+}
+
+std::string_view main_supplier(const Article& article)
+{
+    int16_t active =
+        article.active_supplier >= 1 && article.active_supplier <= 3 ? article.active_supplier : 1;
+    return article.suppliers[static_cast<size_t>(active - 1)].supplier_code.stored();
+}
+
+struct LabelRange
+{
+    std::string from, to, supplier, category;
+    LabelOrder order;
+
+    explicit LabelRange(const LabelRequest& request)
+        : from(key_text(request.range.from_code.view(), code_width)),
+          to(key_text(request.range.to_code.view(), code_width)),
+          supplier(request.range.supplier_code.stored()), category(request.range.category_code.stored()),
+          order(request.order)
+    {}
+
+    bool other_category(const Article& article) const
+    {
+        return !without_blanks(category).empty() &&
+               business::compare_code_prefix(article.category_code.stored(), category) != 0;
+    }
+    bool other_supplier(const Article& article) const
+    {
+        return !without_blanks(supplier).empty() && main_supplier(article) != std::string_view(supplier);
+    }
+    bool outside_codes(const Article& article) const
+    {
+        std::string_view code = article.code.stored();
+        return before(code, from) || after(code, to);
+    }
+
+    Verdict judge(const Article& article) const
+    {
+        switch (order) {
+        case LabelOrder::code:
+        case LabelOrder::alternative_code:
+        case LabelOrder::barcode:
+            if (after(ordered_code(article, order), to))
+                return Verdict::end;
+            return other_category(article) || other_supplier(article) ? Verdict::skip : Verdict::print;
+        case LabelOrder::description:
+            return outside_codes(article) || other_category(article) || other_supplier(article)
+                       ? Verdict::skip
+                       : Verdict::print;
+        case LabelOrder::category_code:
+        case LabelOrder::category_description:
+            if (other_category(article))
+                return Verdict::end;
+            return outside_codes(article) || other_supplier(article) ? Verdict::skip : Verdict::print;
+        }
+        return Verdict::skip;
+    }
+
+    // Where the scan begins in its key.
+    std::string start() const
+    {
+        switch (order) {
+        case LabelOrder::code:
+        case LabelOrder::alternative_code:
+        case LabelOrder::barcode:
+            return from;
+        case LabelOrder::category_code:
+        case LabelOrder::category_description:
+            return std::string(without_blanks(category));
+        case LabelOrder::description:
+            return {};
+        }
+        return {};
+    }
+};
+
+int32_t whole(const Quantity& quantity)
+{
+    return static_cast<int32_t>(std::stoll(quantity.with_scale(0, Rounding::toward_zero).text()));
+}
+
+// Labels of an article: those typed, or with the stock rule its stock when it keeps stock, else one.
+int32_t copies_of(const Article& article, const LabelRequest& request)
+{
+    if (request.count == LabelCount::typed)
+        return request.range.labels;
+    if (article.kind != Article::Kind::standard)
+        return 1;
+    return whole(compute_stock_quantity(company_settings(), article.stock[0]));
+}
+
+bool wanted(const Article& article, const LabelRequest& request, int16_t barcode_source)
+{
+    if (without_blanks(copy_label_barcode(article, barcode_source)).empty())
+        return false;
+    auto bytes = std::span(reinterpret_cast<const uint8_t*>(&article), sizeof article);
+    return !request.filter || business::match_record_filter(Article::tag, bytes, *request.filter) == 1;
+}
+
+Result print_range(const LabelRequest& request, PrintRun& run, LabelJob& job)
+{
+    LabelRange range(request);
+    std::string start = range.start();
+    auto from = std::span(reinterpret_cast<const unsigned char*>(start.data()), start.size());
+    int32_t position = 0;
+    bool first = true;
+    for (const Article& article : db::scan<Article>(static_cast<int32_t>(request.order), from)) {
+        if (run.stop_asked())
+            return print_stopped;
+        run.step(++position);
+        Verdict verdict = range.judge(article);
+        if (verdict == Verdict::end)
+            break;
+        int32_t copies = copies_of(article, request);
+        if (verdict == Verdict::skip || copies <= 0 || !wanted(article, request, job.settings.barcode_source))
+            continue;
+        if (!first)
+            (void)run_label_op(LabelOp::separator, job);
+        first = false;
+        job.article = article;
+        if (print_label_copies(job, copies) == print_stopped)
+            return print_stopped;
+    }
+    return 0;
+}
+
+// ---- The window
+
+LabelRequest request_of(FormRecord* form)
+{
+    LabelRequest request;
+    (void)read_grid(form, litem::fm01, request.range);
+    uint32_t order = control_value(form, litem::sort);
+    request.order = order >= 1 && order <= 6 ? static_cast<LabelOrder>(order) : LabelOrder::code;
+    request.count = control_value(form, litem::nume) == 0x2 ? LabelCount::stock : LabelCount::typed;
+    return request;
+}
+
+void load_label_window(WindowId window, FormRecord* form)
+{
+    LabelRangePageBuffer range;
+    range.labels = 1;
+    show_grid(form, litem::fm01, range);
+    set_control_value(window, form, litem::sort, 1);
+    set_control_value(window, form, litem::nume, 0x1);
+    focus_grid_field(window, form, litem::fm01, LabelRangePage::from_code);
+}
+
+void print_from_window(WindowId window, FormRecord* form)
+{
+    FormDataResult checked;
+    if (failed(FMGetFormData(window, form, &checked)))
+        return;
+    (void)print_article_labels(request_of(form));
+    focus_grid_field(window, form, litem::fm01, LabelRangePage::from_code);
+    if (take_pending_close(labels_report))
+        (void)close_wcda_window(article_labels_member);
+}
+
+int32_t label_window_proc(WindowId window, FormRecord* form, FormItem*, Tag control, int32_t event, Param,
+                          Param value)
+{
+    switch (event) {
+    case form_event_key:
+        if (value != escape_key)
+            return 0;
+        (void)close_wcda_window(article_labels_member);
+        return 1;
+    case form_event_close:
+        return defer_close_while_printing(labels_report) ? 1 : 0;
+    case form_event_opened:
+        load_label_window(window, form);
+        return 0;
+    case form_event_action:
+        if (control == litem::buts && value == accept_button)
+            print_from_window(window, form);
+        else if (control == litem::buts && value == cancel_button)
+            (void)close_wcda_window(article_labels_member);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+Result print_article_labels(const LabelRequest& request)
+{
+    LabelJob job;
+    if (job.settings.printer == LabelPrinter::none)
+        return 0;
+    bool page = job.settings.printer == LabelPrinter::page;
+    PrintRun run({.busy = labels_report,
+                  .report = labels_report,
+                  .layout = page ? ArticleLabels::id : 0,
+                  .count = get_record_count(Article::tag)});
+    if (!run)
+        return run.result();
+    job.run = &run;
+    if (run_label_op(LabelOp::open, job) != 1)
+        return -1;
+    Result printed = print_range(request, run, job);
+    Result finished = printed == print_stopped ? printed : run.finish();
+    (void)run_label_op(LabelOp::close, job);
+    return finished;
+}
+
+Result print_article_label(const CustomerOrder& order, const Article& article, const Quantity& quantity)
+{
+    LabelJob job;
+    job.order = order;
+    job.article = article;
+    job.quantity = quantity;
+    job.from_fulfilment = true;
+    if (job.settings.printer == LabelPrinter::none)
+        return 0;
+    std::optional<PrintRun> run;
+    if (job.settings.printer == LabelPrinter::page) {
+        run.emplace(PrintRequest{.busy = labels_report,
+                                 .report = labels_report,
+                                 .layout = ArticleLabels::id,
+                                 .count = 1,
+                                 .without_dialog = PrintDestination::printer});
+        if (!*run)
+            return run->result();
+        job.run = &*run;
+    }
+    if (run_label_op(LabelOp::open, job) != 1)
+        return 0;
+    Result printed = print_label_copies(job, 1);
+    if (run)
+        printed = run->finish();
+    (void)run_label_op(LabelOp::close, job);
+    return printed;
+}
+
+void register_label_window()
+{
+    set_form_proc(label_window_slot, label_window_proc);
+    register_command(labels_report, CommandGate::needs_right,
+                     [] { return open_member_window(article_labels_member, window::article_labels); });
+}
+
+} // namespace velto

@@ -1,0 +1,120 @@
+#include "app/print/record_print.h"
+
+#include "app/print/print_run.h"
+#include "app/shell/company.h"
+#include "database/db.h"
+#include "platform/core/report.h"
+#include "records/fixed_codes.h"
+#include "records/system_status.h"
+#include "resources/print/table_prints.h"
+#include "storage/layout/field_text.h"
+
+#include <cstring>
+
+namespace velto {
+
+namespace {
+
+constexpr Tag status_context("SARE"), fixed_codes_context("XFRE");
+
+uint32_t format_of(const FieldDesc& field)
+{
+    switch (field.type()) {
+    case FieldType::integer:
+        return 11;
+    case FieldType::date:
+        return 10 | format_separators | format_four_digit_year;
+    case FieldType::time:
+        return 5 | format_separators;
+    case FieldType::decimal:
+        return 16 | format_separators | 2u << 16;
+    default:
+        return std::min<uint32_t>(field.size, 34);
+    }
+}
+
+std::string value_text(const FieldDesc& field, const uint8_t* data)
+{
+    FieldFormat format{format_of(field)};
+    std::string text(format.width(), ' ');
+    (void)RLFieldToText(data + field.offset, field.type_word, field.size, text.data(), format);
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+// Reads the company's record of that archive and prints its fields.
+template <class Record>
+Result print_record(Tag context)
+{
+    db::Found<Record> found = db::find_by_id<Record>(company_state().company_index + 1);
+    if (!found) {
+        (void)report_error(failed(found.error) ? found.error : db::no_record, context, "", 0);
+        return failed(found.error) ? found.error : db::no_record;
+    }
+    auto values = captioned_values(Record::fields, Record::info, reinterpret_cast<const uint8_t*>(&*found),
+                                   sizeof(Record));
+    PrintRun run({.busy = Record::tag,
+                  .report = Record::tag,
+                  .layout = RecordFields::id,
+                  .count = static_cast<int32_t>(values.size())});
+    if (!run)
+        return run.result();
+    RecordImage heading = run.heading(RecordFields::sections::heading);
+    if (heading.data && heading.length >= sizeof(RecordFieldsHeading)) {
+        RecordFieldsHeading fields;
+        std::memcpy(&fields, heading.data, sizeof fields);
+        fields.record_name.assign_cut(Record::caption);
+        std::memcpy(heading.data, &fields, sizeof fields);
+    }
+    int32_t position = 0;
+    for (const auto& [caption, value] : values) {
+        run.step(++position);
+        RecordFieldsField row;
+        row.label.assign_cut(caption);
+        row.value.assign_cut(value);
+        run.put(RecordFields::sections::field, row);
+        if (!run.print(RecordFields::sections::field))
+            break;
+    }
+    return run.finish();
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> captioned_values(std::span<const FieldDesc> fields,
+                                                                  std::span<const FieldInfo> info,
+                                                                  const uint8_t* data, size_t length)
+{
+    std::vector<std::pair<std::string, std::string>> values;
+    for (size_t i = 0; i < fields.size() && i < info.size(); i = next_sibling(fields, i)) {
+        FieldDesc field = fields[i];
+        if (field.is_group() || info[i].caption.empty() || field.end() > length)
+            continue;
+        std::string caption(info[i].caption);
+        if (field.type() == FieldType::decimal && field.count == 2) {
+            field.offset = static_cast<uint16_t>(field.offset + field.size); // the euro amount
+            values.emplace_back(caption, value_text(field, data));
+            continue;
+        }
+        for (uint16_t k = 0; k < field.count; ++k) {
+            FieldDesc element = field;
+            element.offset = static_cast<uint16_t>(field.offset + k * field.size);
+            values.emplace_back(field.count > 1 ? caption + " " + std::to_string(k + 1) : caption,
+                                value_text(element, data));
+        }
+    }
+    return values;
+}
+
+Result print_company_record(Tag archive)
+{
+    if (archive == SystemStatus::tag)
+        return print_record<SystemStatus>(status_context);
+    if (archive == FixedCodes::tag)
+        return print_record<FixedCodes>(fixed_codes_context);
+    return db::bad_argument;
+}
+
+} // namespace velto

@@ -1,0 +1,129 @@
+#include "app/print/register_headers.h"
+
+#include "app/print/print_run.h"
+#include "app/shell/commands.h"
+#include "app/shell/company.h"
+#include "app/shell/form_controls.h"
+#include "app/shell/grid_fields.h"
+#include "app/shell/member_procs.h"
+#include "app/shell/messages.h"
+#include "app/shell/window_members.h"
+#include "ui/forms/form_window.h"
+#include "ui/forms/item_dispatch.h"
+
+namespace velto {
+
+namespace {
+
+namespace ritem = item::register_headers;
+
+constexpr Tag headers_report("INTE");
+constexpr int32_t register_headers_slot = 28;
+constexpr uint32_t cancel_button = 1, print_button = 2;
+constexpr char escape_key = 27;
+
+RegisterHeaderFields page_fields(const RegisterHeaderPageBuffer& form)
+{
+    const Company& company = company_state().company;
+    RegisterHeaderFields fields;
+    std::string firm(company.name.view());
+    if (!company.province.empty())
+        firm += " - " + company.province.str();
+    fields.firm_line.assign_cut(firm);
+    fields.vat_number = company.vat_number;
+    fields.heading = form.heading;
+    fields.year = form.year;
+    return fields;
+}
+
+Result print_pages(PrintRun& run, int32_t first, int32_t last, const RegisterHeaderFields& fields)
+{
+    (void)RPSetPageNumber(run.job(), first);
+    for (int32_t page = first; page <= last; ++page) {
+        run.step(page - first);
+        run.put(RegisterHeaders::sections::page, fields);
+        if (!run.print(RegisterHeaders::sections::page))
+            return run.finish();
+        if (page < last && (failed(RPEndPage(run.job())) || failed(RPBeginPage(run.job()))))
+            return run.finish();
+    }
+    return run.finish();
+}
+
+void print_from_window(WindowId window, FormRecord* form)
+{
+    FormDataResult checked;
+    if (failed(FMGetFormData(window, form, &checked)))
+        return;
+    RegisterHeaderPageBuffer values;
+    if (!read_grid(form, ritem::fm01, values))
+        return;
+    (void)print_register_headers(values);
+    focus_grid_field(window, form, ritem::fm01, RegisterHeaderPage::heading);
+    if (take_pending_close(headers_report))
+        (void)close_wcda_window(register_headers_member);
+}
+
+int32_t register_headers_proc(WindowId window, FormRecord* form, FormItem*, Tag control, int32_t event, Param,
+                              Param value)
+{
+    switch (event) {
+    case form_event_key:
+        if (value != escape_key)
+            return 0;
+        (void)close_wcda_window(register_headers_member);
+        return 1;
+    case form_event_close:
+        return defer_close_while_printing(headers_report) ? 1 : 0;
+    case form_event_opened:
+        show_grid(form, ritem::fm01, register_header_defaults());
+        focus_grid_field(window, form, ritem::fm01, RegisterHeaderPage::heading);
+        return 0;
+    case form_event_action:
+        if (control == ritem::buts && value == print_button)
+            print_from_window(window, form);
+        else if (control == ritem::buts && value == cancel_button)
+            (void)close_wcda_window(register_headers_member);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+RegisterHeaderPageBuffer register_header_defaults()
+{
+    const CompanyState& state = company_state();
+    DayNumber start =
+        state.previous_year ? state.company.previous_year_start : state.company.current_year_start;
+    RegisterHeaderPageBuffer form;
+    form.year = start.is_null() ? 0 : static_cast<int16_t>(start.date().year);
+    return form;
+}
+
+Result print_register_headers(const RegisterHeaderPageBuffer& form)
+{
+    int32_t first = form.first_page == 0 ? 1 : form.first_page;
+    int32_t last = form.last_page;
+    if (last == 0 || last < first) {
+        (void)show_numbered_message(msg::page_range_invalid);
+        return msg::page_range_invalid;
+    }
+    PrintRun run({.busy = headers_report,
+                  .report = headers_report,
+                  .layout = RegisterHeaders::id,
+                  .count = last - first});
+    if (!run)
+        return run.result();
+    return print_pages(run, first, last, page_fields(form));
+}
+
+void register_register_headers()
+{
+    set_form_proc(register_headers_slot, register_headers_proc);
+    register_command(headers_report, CommandGate::needs_right,
+                     [] { return open_member_window(register_headers_member, window::register_headers); });
+}
+
+} // namespace velto

@@ -1,0 +1,126 @@
+// What posting an entry reads of the company, of its causal and register.
+#include "database/archive_desc.h"
+#include "database/rules/journal_entries.h"
+#include "database/rules/rule_records.h"
+#include "resources/shell/accounting_messages.h"
+
+namespace velto::db {
+
+namespace {
+
+business::Currency currency_of(uint16_t word)
+{
+    return word == static_cast<uint16_t>(business::Currency::euro) ? business::Currency::euro
+                                                                   : business::Currency::lire;
+}
+
+business::CompanySettings settings_of(const SystemStatus& status)
+{
+    business::CompanySettings settings;
+    settings.decimals = {status.quantity_decimals, status.lire_price_decimals, status.lire_amount_decimals,
+                         status.euro_price_decimals, status.euro_amount_decimals};
+    settings.current_year = currency_of(status.current_year_currency);
+    settings.previous_year = currency_of(status.previous_year_currency);
+    return settings;
+}
+
+bool is_sale_causal(CausalKind kind)
+{
+    return kind == CausalKind::customer_invoice || kind == CausalKind::customer_credit_note ||
+           kind == CausalKind::takings;
+}
+
+} // namespace
+
+Result load_company_basis(RuleStore& store, CompanyBasis& basis)
+{
+    int32_t company = store.company();
+    if (Result read = read_record(store, company, basis.status); failed(read))
+        return read;
+    if (Result read = read_record(store, company, basis.fixed); failed(read))
+        return read;
+    if (Result read = read_record(store, company, basis.company); failed(read))
+        return read;
+    basis.settings = settings_of(basis.status);
+    return 0;
+}
+
+namespace {
+
+// A sale whose VAT rows all name its own customer.
+bool is_mirror(const StoredEntry& entry, const EntryTerms& terms)
+{
+    const FixedText<6>& party = entry.header.party_code;
+    bool any = false;
+    if (!terms.sale || party.empty() || entry.header.kind == EntryKind::daily_takings)
+        return false;
+    for (const JournalRow& row : entry.rows) {
+        if (!row.flags.has(JournalRow::Flags::vat_row) || row.flags.has(JournalRow::Flags::not_in_register))
+            continue;
+        any = true;
+        if (row.credit_account.view() != party.view())
+            return false;
+    }
+    return any;
+}
+
+Result load_terms_of(RuleStore& store, const JournalEntry& entry, EntryTerms& terms)
+{
+    if (Result found = find_by_code(store, entry.causal_code, terms.causal); failed(found))
+        return found == no_record ? msg::causal_unfit : found;
+    CausalKind kind = terms.causal.kind;
+    terms.sale = is_sale_causal(kind);
+    terms.credit_note = kind == CausalKind::supplier_credit_note || kind == CausalKind::customer_credit_note;
+    terms.vat_register.reset();
+    if (!is_vat_kind(entry.kind) || entry.vat_register_code.empty())
+        return 0;
+    VatRegister book{};
+    Result found = find_by_code(store, entry.vat_register_code, book, &terms.register_id);
+    if (succeeded(found))
+        terms.vat_register = book;
+    return found == no_record ? 0 : found; // the checks refuse a missing register
+}
+
+} // namespace
+
+Result load_terms(RuleStore& store, const JournalEntry& entry, EntryTerms& terms, const StoredEntry* stored)
+{
+    if (Result loaded = load_terms_of(store, entry, terms); failed(loaded))
+        return loaded;
+    terms.mirror = stored && is_mirror(*stored, terms);
+    return 0;
+}
+
+StoredEntry decode_entry(const Card& card)
+{
+    StoredEntry entry{record_of<JournalEntry>(card.master), {}};
+    for (const Bytes& row : card.rows)
+        entry.rows.push_back(record_of<JournalRow>(row));
+    return entry;
+}
+
+void encode_entry(const StoredEntry& entry, Card& card)
+{
+    card.variant = 0;
+    card.master = bytes_of_record(entry.header);
+    card.rows.clear();
+    for (const JournalRow& row : entry.rows)
+        card.rows.push_back(bytes_of_record(row));
+}
+
+bool is_vat_kind(EntryKind kind)
+{
+    return kind != EntryKind::general;
+}
+
+bool in_next_vat_year(const CompanyBasis& basis, const JournalEntry& entry)
+{
+    return entry.registration_date.date().year == basis.status.vat_year + 1;
+}
+
+bool names_no_account(const FixedText<10>& code)
+{
+    return code.empty() || code.view().front() == '#';
+}
+
+} // namespace velto::db

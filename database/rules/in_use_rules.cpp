@@ -1,0 +1,174 @@
+// Tables whose fields the posted entries depend on: while entries use them,
+// those fields cannot change, or the entries would read otherwise than they
+// were posted.
+#include "database/rules/in_use_rules.h"
+
+#include "database/rules/journal_entries.h"
+#include "database/rules/ledger.h"
+#include "database/rules/rule_records.h"
+#include "records/ledger_account.h"
+#include "records/vat_code.h"
+
+#include <functional>
+
+namespace velto::db {
+
+namespace {
+
+// Whether any record of the archive passes the test; a whole pass, for the rare edit of a table.
+template <typename R>
+[[nodiscard]] Result any_record(RuleStore& store, const std::function<bool(const R&)>& test, bool& any)
+{
+    std::vector<int32_t> ids;
+    any = false;
+    if (Result listed = store.list(R::tag, 1, {}, ids); failed(listed))
+        return listed;
+    for (size_t i = 0; i < ids.size() && !any; ++i) {
+        R record{};
+        if (Result read = read_record(store, ids[i], record); failed(read))
+            return read;
+        any = test(record);
+    }
+    return 0;
+}
+
+template <typename R>
+Result in_use_if(RuleStore& store, const std::function<bool(const R&)>& test)
+{
+    bool any = false;
+    if (Result searched = any_record(store, test, any); failed(searched))
+        return searched;
+    return any ? record_in_use : 0;
+}
+
+template <size_t N>
+[[nodiscard]] Result any_listed(RuleStore& store, Tag tag, int32_t key_number, const FixedText<N>& code,
+                                bool& any)
+{
+    std::vector<int32_t> ids;
+    Result listed = code.empty() ? 0 : store.list(tag, key_number, key_of_text(code), ids);
+    any = !ids.empty();
+    return listed;
+}
+
+class CausalRule final : public Rule
+{
+public:
+    // Handling and kind decide how its entries were posted.
+    Result check(RuleStore& store, const Card& card, const Card* stored, Checks) override
+    {
+        if (!stored)
+            return 0;
+        auto now = record_of<AccountingCausal>(card.master),
+             was = record_of<AccountingCausal>(stored->master);
+        if (now.open_item_management == was.open_item_management && now.kind == was.kind)
+            return 0;
+        return in_use_if<JournalEntry>(store, [&](const JournalEntry& entry) {
+            return entry.causal_code == was.code || entry.collection_causal_code == was.code;
+        });
+    }
+};
+
+class VatCodeRule final : public Rule
+{
+public:
+    // The list kind decides which of a party's VAT totals its rows fed.
+    Result check(RuleStore& store, const Card& card, const Card* stored, Checks) override
+    {
+        if (!stored)
+            return 0;
+        auto now = record_of<VatCode>(card.master), was = record_of<VatCode>(stored->master);
+        if (now.vat_list_kind == was.vat_list_kind)
+            return 0;
+        return in_use_if<JournalRow>(store, [&](const JournalRow& row) { return row.vat_code == was.code; });
+    }
+};
+
+class VatRegisterRule final : public Rule
+{
+public:
+    // Its kind decides whether its entries are sales or purchases.
+    Result check(RuleStore& store, const Card& card, const Card* stored, Checks) override
+    {
+        if (!stored)
+            return 0;
+        auto now = record_of<VatRegister>(card.master), was = record_of<VatRegister>(stored->master);
+        bool used = false;
+        if (now.kind == was.kind)
+            return 0;
+        if (Result listed = any_listed(
+                store, JournalEntry::tag,
+                JournalEntry::by_vat_register_code_registration_date_vat_protocol.number, was.code, used);
+            failed(listed))
+            return listed;
+        return used ? record_in_use : 0;
+    }
+};
+
+bool holds_figures(const LedgerAccount& account)
+{
+    return std::any_of(account.balances.begin(), account.balances.end(), [](const BalanceLine& line) {
+        return !line.debit.is_zero() || !line.credit.is_zero();
+    });
+}
+
+class FixedCodesRule final : public Rule
+{
+public:
+    Result check(RuleStore& store, const Card& card, const Card* stored, Checks) override
+    {
+        if (!stored)
+            return 0;
+        auto now = record_of<FixedCodes>(card.master), was = record_of<FixedCodes>(stored->master);
+        if (Result kept = check_opening_causal(store, was, now); failed(kept))
+            return kept;
+        for (int position = 1; position <= 10; ++position)
+            if (Result kept = check_summary(store, summary_account_code(was, position),
+                                            summary_account_code(now, position));
+                failed(kept))
+                return kept;
+        return 0;
+    }
+
+private:
+    // The opening nets were taken by the opening causal.
+    static Result check_opening_causal(RuleStore& store, const FixedCodes& was, const FixedCodes& now)
+    {
+        if (now.opening_causal_code == was.opening_causal_code)
+            return 0;
+        return in_use_if<JournalEntry>(store, [&](const JournalEntry& entry) {
+            return (!was.opening_causal_code.empty() && entry.causal_code == was.opening_causal_code) ||
+                   (!now.opening_causal_code.empty() && entry.causal_code == now.opening_causal_code);
+        });
+    }
+
+    // A summary account holds its parties' lines; another one posted to by itself cannot take them.
+    static Result check_summary(RuleStore& store, const FixedText<10>& was, const FixedText<10>& now)
+    {
+        if (was == now)
+            return 0;
+        LedgerAccount old_summary{};
+        Result found = find_by_code(store, was, old_summary);
+        if (failed(found) && found != no_record)
+            return found;
+        if (succeeded(found) && holds_figures(old_summary))
+            return record_in_use;
+        bool posted = false;
+        if (Result listed = any_listed(store, JournalRow::tag, JournalRow::by_account.number, now, posted);
+            failed(listed))
+            return listed;
+        return posted ? record_in_use : 0;
+    }
+};
+
+} // namespace
+
+void add_in_use_rules(RuleTable& rules)
+{
+    rules.add(AccountingCausal::tag, std::make_unique<CausalRule>());
+    rules.add(VatCode::tag, std::make_unique<VatCodeRule>());
+    rules.add(VatRegister::tag, std::make_unique<VatRegisterRule>());
+    rules.add(FixedCodes::tag, std::make_unique<FixedCodesRule>());
+}
+
+} // namespace velto::db

@@ -1,0 +1,588 @@
+// Journal entries: stored in their own form beside the one they were sent in,
+// checked, and posted to balances, VAT totals and register counters; a VAT
+// document with a collection causal brings its collection entry along.
+#include "database/rules/journal_entry_rule.h"
+
+#include "database/rules/ledger.h"
+#include "database/rules/rule_records.h"
+#include "records/deferred_vat.h"
+#include "records/open_item.h"
+
+#include <functional>
+
+namespace velto::db {
+
+namespace {
+
+using EntryFlag = JournalEntry::Flags;
+using RowFlag = JournalRow::Flags;
+
+// ---- Register counters ----------------------------------------------------------
+
+struct Counter
+{
+    int32_t* last = nullptr;
+    DayNumber* date = nullptr;
+};
+
+Counter counter_of(const CompanyBasis& basis, const JournalEntry& entry, VatRegister& book)
+{
+    if (in_next_vat_year(basis, entry))
+        return {&book.next_year_last_protocol, &book.next_year_last_protocol_date};
+    return {&book.last_protocol, &book.last_protocol_date};
+}
+
+bool numbers_protocol(const JournalEntry& entry)
+{
+    return is_vat_kind(entry.kind) && !entry.vat_register_code.empty();
+}
+
+struct RegisterKey
+{
+    FixedText<2> code;
+    DayNumber date;
+};
+
+DayNumber year_end(DayNumber date)
+{
+    return DayNumber::from_date(31, 12, date.date().year).value_or(date);
+}
+
+// The latest registration date of the register's other entries of that year.
+[[nodiscard]] Result latest_other_date(RuleStore& store, const JournalEntry& entry, DayNumber& latest)
+{
+    RegisterKey from{
+        entry.vat_register_code,
+        DayNumber::from_date(1, 1, entry.registration_date.date().year).value_or(entry.registration_date)};
+    RegisterKey through{entry.vat_register_code, year_end(entry.registration_date)};
+    auto bytes = [](const RegisterKey& key) {
+        return std::span(reinterpret_cast<const unsigned char*>(&key), sizeof key);
+    };
+    latest = DayNumber{};
+    for (int pass = 0; pass < 2; ++pass) {
+        Bytes found;
+        int32_t id = 0;
+        Result last = store.find_last(
+            JournalEntry::tag, JournalEntry::by_vat_register_code_registration_date_vat_protocol.number,
+            bytes(from), bytes(through), found, &id);
+        if (last == no_record)
+            return 0;
+        if (failed(last))
+            return last;
+        auto other = record_of<JournalEntry>(found);
+        if (id != entry.header.id) {
+            latest = other.registration_date;
+            return 0;
+        }
+        std::vector<int32_t> same_day; // the entry itself is still stored when it goes
+        RegisterKey day{entry.vat_register_code, other.registration_date};
+        if (Result listed = store.list(
+                JournalEntry::tag, JournalEntry::by_vat_register_code_registration_date_vat_protocol.number,
+                bytes(day), same_day);
+            failed(listed))
+            return listed;
+        if (same_day.size() > 1) {
+            latest = other.registration_date;
+            return 0;
+        }
+        if (other.registration_date.count() == 0 || other.registration_date.count() <= from.date.count())
+            return 0;
+        through.date = other.registration_date.plus_days(-1);
+    }
+    return 0;
+}
+
+[[nodiscard]] Result read_register(RuleStore& store, const JournalEntry& entry, VatRegister& book,
+                                   int32_t& id)
+{
+    Result found = find_by_code(store, entry.vat_register_code, book, &id);
+    return found == no_record ? no_such_table_record : found;
+}
+
+// Counter and date rise to the entry's.
+[[nodiscard]] Result raise_counter(RuleStore& store, const CompanyBasis& basis, const JournalEntry& entry)
+{
+    VatRegister book{};
+    int32_t id = 0;
+    if (!numbers_protocol(entry))
+        return 0;
+    if (Result read = read_register(store, entry, book, id); failed(read))
+        return read;
+    Counter counter = counter_of(basis, entry, book);
+    if (*counter.last >= entry.vat_protocol && counter.date->count() >= entry.registration_date.count())
+        return 0;
+    *counter.last = std::max(*counter.last, entry.vat_protocol);
+    if (counter.date->count() < entry.registration_date.count())
+        *counter.date = entry.registration_date;
+    Result written = write_record(store, id, book);
+    return failed(written) ? written : 0;
+}
+
+// The entry that holds the counter's value gives it back.
+[[nodiscard]] Result release_counter(RuleStore& store, const CompanyBasis& basis, const JournalEntry& entry)
+{
+    VatRegister book{};
+    int32_t id = 0;
+    if (!numbers_protocol(entry))
+        return 0;
+    if (Result read = read_register(store, entry, book, id); failed(read))
+        return read == no_such_table_record ? 0 : read;
+    Counter counter = counter_of(basis, entry, book);
+    if (*counter.last != entry.vat_protocol)
+        return 0;
+    *counter.last -= 1;
+    if (Result dated = latest_other_date(store, entry, *counter.date); failed(dated))
+        return dated;
+    Result written = write_record(store, id, book);
+    return failed(written) ? written : 0;
+}
+
+bool same_protocol(const CompanyBasis& basis, const JournalEntry& a, const JournalEntry& b)
+{
+    return a.vat_register_code == b.vat_register_code && a.vat_protocol == b.vat_protocol &&
+           in_next_vat_year(basis, a) == in_next_vat_year(basis, b);
+}
+
+// ---- The latest registration date -----------------------------------------------
+
+[[nodiscard]] Result raise_last_registration(RuleStore& store, CompanyBasis& basis, const JournalEntry& entry)
+{
+    SystemStatus& status = basis.status;
+    bool previous = entry.flags.has(EntryFlag::previous_year);
+    DayNumber& last = previous ? status.previous_last_registration_date : status.last_registration_date;
+    if (last.count() >= entry.registration_date.count())
+        return 0;
+    last = entry.registration_date;
+    Result written = write_record(store, store.company(), status);
+    return failed(written) ? written : 0;
+}
+
+// ---- The collection entry -------------------------------------------------------
+
+FixedText<12> item_reference(const JournalEntry& entry)
+{
+    FixedText<12> reference;
+    int year = entry.document_date.date().year % 100;
+    char digits[3] = {char('0' + year / 10), char('0' + year % 10), 0};
+    reference.assign_cut(std::string(digits) + std::string(entry.document_number.stored()));
+    return reference;
+}
+
+// The collection takes all of the document's deferred VAT with it.
+[[nodiscard]] Result collect_deferred_vat(RuleStore& store, const CompanyBasis& basis,
+                                          const JournalEntry& parent, JournalEntry& entry)
+{
+    bool deferred = parent.vat_management == Regime::deferred;
+    if (!deferred && parent.vat_management != Regime::cash_accounting)
+        return 0;
+    int32_t parent_id = parent.header.id, id = 0;
+    auto key = std::span(reinterpret_cast<const unsigned char*>(&parent_id), sizeof parent_id);
+    Bytes bytes;
+    Result found = store.find(DeferredVat::tag, DeferredVat::by_journal_entry_number.number, key, bytes, &id);
+    if (found == no_record || found == no_archive)
+        return 0;
+    if (failed(found))
+        return found;
+    auto vat = record_of<DeferredVat>(bytes).vat;
+    entry.vat_management = deferred ? Regime::deferred_falls_due : Regime::cash_vat_falls_due;
+    entry.deferred_vat_number = id;
+    entry.vat_falling_due = basis.settings.current_year == business::Currency::euro ? vat.euro : vat.lire;
+    return 0;
+}
+
+// The general entry that collects (or pays) the document at once, or none.
+[[nodiscard]] Result collection_of(RuleStore& store, const CompanyBasis& basis, const StoredEntry& parent,
+                                   std::optional<StoredEntry>& collection)
+{
+    collection.reset();
+    const JournalEntry& header = parent.header;
+    if (!is_vat_kind(header.kind) || header.collection_causal_code.empty() || parent.rows.empty())
+        return 0;
+    AccountingCausal causal{};
+    EntryTerms terms;
+    if (Result found = find_by_code(store, header.collection_causal_code, causal); failed(found))
+        return found == no_record ? no_such_table_record : found;
+    if (Result loaded = load_terms(store, header, terms, &parent); failed(loaded))
+        return loaded;
+    if (terms.mirror) // it moves nothing between us and the party
+        return 0;
+    const JournalRow& first = parent.rows[0];
+    const FixedText<10>& proposed =
+        terms.sale ? causal.proposed_accounts[0].debit_account : causal.proposed_accounts[0].credit_account;
+    FixedText<10> cash = proposed.empty() ? basis.fixed.collection_account : proposed;
+    const FixedText<10>& party = terms.sale ? first.debit_account : first.credit_account;
+    if (cash == party)
+        return 0;
+    StoredEntry made{};
+    JournalEntry& entry = made.header;
+    entry.kind = EntryKind::general;
+    entry.registration_date = header.registration_date;
+    entry.causal_code = header.collection_causal_code;
+    entry.document_number = header.document_number;
+    entry.document_date = header.document_date;
+    entry.flags.set(EntryFlag::generated);
+    entry.flags.set(EntryFlag::general_entry);
+    entry.flags.set(EntryFlag::previous_year, header.flags.has(EntryFlag::previous_year));
+    entry.fiscal_year = header.fiscal_year;
+    entry.payment_state = JournalEntry::PaymentState::normal;
+    entry.vat_management = static_cast<Regime>(causal.vat_management);
+    if (Result collected = collect_deferred_vat(store, basis, header, entry); failed(collected))
+        return collected;
+    JournalRow row = first;
+    row.flags.set_bits(0);
+    row.flags.set(RowFlag::general_entry);
+    row.flags.set(RowFlag::previous_year, first.flags.has(RowFlag::previous_year));
+    row.debit_account = terms.sale ? cash : party;
+    row.credit_account = terms.sale ? party : cash;
+    row.debit_amount = row.credit_amount = terms.sale ? first.debit_amount : first.credit_amount;
+    row.vat_code = {};
+    row.taxable = row.vat = row.foreign_taxable = Amount{};
+    row.party_code = {};
+    row.description = {};
+    row.open_item_reference = item_reference(header);
+    made.rows.push_back(row);
+    collection = made;
+    return 0;
+}
+
+[[nodiscard]] Result remove_rows_of(RuleStore& store, int32_t master)
+{
+    std::vector<int32_t> ids;
+    auto key = std::span(reinterpret_cast<const unsigned char*>(&master), sizeof master);
+    if (Result listed = store.list(JournalRow::tag, JournalRow::by_master_id_row_number.number, key, ids);
+        failed(listed))
+        return listed;
+    for (int32_t id : ids)
+        if (Result removed = store.remove(JournalRow::tag, id); failed(removed))
+            return removed;
+    return 0;
+}
+
+[[nodiscard]] Result write_rows_of(RuleStore& store, int32_t master, std::vector<JournalRow>& rows)
+{
+    for (JournalRow& row : rows) {
+        row.master_id = master;
+        if (Result written = write_record(store, 0, row); failed(written))
+            return written;
+    }
+    return 0;
+}
+
+[[nodiscard]] Result read_entry(RuleStore& store, int32_t id, StoredEntry& entry)
+{
+    if (Result read = read_record(store, id, entry.header); failed(read))
+        return read;
+    std::vector<int32_t> ids;
+    auto key = std::span(reinterpret_cast<const unsigned char*>(&id), sizeof id);
+    if (Result listed = store.list(JournalRow::tag, JournalRow::by_master_id_row_number.number, key, ids);
+        failed(listed))
+        return listed;
+    entry.rows.clear();
+    for (int32_t row : ids)
+        if (Result read = read_record(store, row, entry.rows.emplace_back()); failed(read))
+            return read;
+    return 0;
+}
+
+Card card_of(const StoredEntry& entry)
+{
+    Card card{JournalEntry::tag, entry.header.header.id, 0, {}, {}};
+    encode_entry(entry, card);
+    return card;
+}
+
+} // namespace
+
+// ---- One write of an entry: what goes, what comes --------------------------------
+
+class JournalEntryRule::Posting
+{
+public:
+    Posting(JournalEntryRule& rule, RuleStore& store) : rule_(rule), store_(store), ledger_(store, basis_) {}
+
+    [[nodiscard]] Result open() { return load_company_basis(store_, basis_); }
+    // The entry's own postings, with the effects' work between what goes and what comes.
+    [[nodiscard]] Result run(const Card* before, const Card* after, const std::function<Result()>& effects);
+    CompanyBasis& basis() { return basis_; }
+
+private:
+    [[nodiscard]] Result counters(const StoredEntry* before, const StoredEntry* after);
+    [[nodiscard]] Result retract_collection(const StoredEntry* before, int32_t& number);
+    [[nodiscard]] Result post_collection(const StoredEntry* after, int32_t number);
+    [[nodiscard]] Result note_collection(int32_t parent_id, int32_t number);
+
+    JournalEntryRule& rule_;
+    RuleStore& store_;
+    CompanyBasis basis_;
+    LedgerPosting ledger_;
+};
+
+Result JournalEntryRule::Posting::counters(const StoredEntry* before, const StoredEntry* after)
+{
+    bool kept = before && after && same_protocol(basis_, before->header, after->header);
+    if (before && !kept)
+        if (Result released = release_counter(store_, basis_, before->header); failed(released))
+            return released;
+    if (!after)
+        return 0;
+    if (Result raised = raise_counter(store_, basis_, after->header); failed(raised))
+        return raised;
+    return raise_last_registration(store_, basis_, after->header);
+}
+
+// The collection entry keeps its number while its parent lives: its postings
+// go first, and come again once the parent's own effects have run.
+Result JournalEntryRule::Posting::retract_collection(const StoredEntry* before, int32_t& number)
+{
+    number = before ? before->header.collection_entry_number : 0;
+    StoredEntry old;
+    if (number == 0)
+        return 0;
+    if (Result read = read_entry(store_, number, old); failed(read)) {
+        number = 0;
+        return read == no_record ? 0 : read;
+    }
+    Card old_card = card_of(old);
+    if (Result undone = rule_.undo_effects(store_, old_card); failed(undone))
+        return undone;
+    if (Result taken = ledger_.post(old, -1); failed(taken))
+        return taken;
+    return remove_rows_of(store_, number);
+}
+
+Result JournalEntryRule::Posting::post_collection(const StoredEntry* after, int32_t number)
+{
+    std::optional<StoredEntry> wanted;
+    if (after)
+        if (Result made = collection_of(store_, basis_, *after, wanted); failed(made))
+            return made;
+    if (!wanted) {
+        if (number == 0)
+            return 0;
+        if (Result removed = store_.remove(JournalEntry::tag, number); failed(removed))
+            return removed;
+        return after ? note_collection(after->header.header.id, 0) : 0;
+    }
+    Result id = number > 0 ? number : write_record(store_, 0, wanted->header);
+    if (failed(id))
+        return id;
+    wanted->header.header.id = id;
+    if (number > 0)
+        if (Result written = write_record(store_, number, wanted->header); failed(written))
+            return written;
+    if (Result written = write_rows_of(store_, id, wanted->rows); failed(written))
+        return written;
+    if (Result posted = ledger_.post(*wanted, 1); failed(posted))
+        return posted;
+    Card card = card_of(*wanted);
+    if (Result posted = rule_.post_effects(store_, card); failed(posted))
+        return posted;
+    return number == id ? 0 : note_collection(after->header.header.id, id);
+}
+
+// The parent learns the number of its collection entry, or that it has none.
+Result JournalEntryRule::Posting::note_collection(int32_t parent_id, int32_t number)
+{
+    JournalEntry parent{};
+    if (Result read = read_record(store_, parent_id, parent); failed(read))
+        return read;
+    parent.collection_entry_number = number;
+    Result written = write_record(store_, parent_id, parent);
+    return failed(written) ? written : 0;
+}
+
+Result JournalEntryRule::Posting::run(const Card* before, const Card* after,
+                                      const std::function<Result()>& effects)
+{
+    std::optional<StoredEntry> old, now;
+    int32_t collection = 0;
+    if (before)
+        old = decode_entry(*before);
+    if (after)
+        now = decode_entry(*after);
+    if (Result retracted = retract_collection(old ? &*old : nullptr, collection); failed(retracted))
+        return retracted;
+    if (Result done = effects(); failed(done))
+        return done;
+    if (old && !now)
+        if (Result removed = remove_rows_of(store_, old->header.header.id); failed(removed))
+            return removed;
+    if (old)
+        if (Result taken = ledger_.post(*old, -1); failed(taken))
+            return taken;
+    if (now)
+        if (Result posted = ledger_.post(*now, 1); failed(posted))
+            return posted;
+    if (Result counted = counters(old ? &*old : nullptr, now ? &*now : nullptr); failed(counted))
+        return counted;
+    if (Result collected = post_collection(now ? &*now : nullptr, collection); failed(collected))
+        return collected;
+    return ledger_.finish();
+}
+
+// ---- The rule -------------------------------------------------------------------
+
+JournalEntryRule::JournalEntryRule(std::vector<std::unique_ptr<EntryEffect>> effects)
+    : effects_(std::move(effects))
+{}
+
+JournalEntryRule::~JournalEntryRule() = default;
+
+Result JournalEntryRule::to_stored(RuleStore& store, Card& card)
+{
+    CompanyBasis basis;
+    if (Result loaded = load_company_basis(store, basis); failed(loaded))
+        return loaded;
+    return entry_to_stored(store, basis, card);
+}
+
+Result JournalEntryRule::as_read(RuleStore& store, Card& card)
+{
+    Bytes image;
+    if (Result read = store.read_aside(JournalEntry::tag, card.id, image); failed(read) || image.empty())
+        return read;
+    std::optional<Card> sent = card_of_image(image);
+    if (!sent)
+        return 0;
+    auto stored = record_of<JournalEntry>(card.master);
+    show_stored_state(stored, *sent);
+    if (Result shown = show_item_installments(store, stored, *sent); failed(shown))
+        return shown;
+    sent->id = card.id;
+    card = std::move(*sent);
+    return 0;
+}
+
+// The instalments are the open item's, which its own card may have changed since.
+Result JournalEntryRule::show_item_installments(RuleStore& store, const JournalEntry& stored, Card& sent)
+{
+    Bytes bytes;
+    int32_t id = stored.header.id;
+    if (sent.variant != 2 && sent.variant != 3)
+        return 0;
+    auto key = std::span(reinterpret_cast<const unsigned char*>(&id), sizeof id);
+    Result found = store.find(OpenItem::tag, OpenItem::by_journal_entry_number.number, key, bytes, nullptr);
+    if (found == no_record || found == no_archive)
+        return 0;
+    if (failed(found))
+        return found;
+    EntryTerms terms;
+    if (Result loaded = load_terms(store, stored, terms); failed(loaded))
+        return loaded;
+    show_installments(sent, record_of<OpenItem>(bytes).installments, terms.credit_note);
+    return 0;
+}
+
+// The card as its client sent it: the image kept beside it, else the stored form.
+Card JournalEntryRule::as_sent(RuleStore& store, const Card& card)
+{
+    if (card.sent)
+        return *card.sent;
+    Card shown = card;
+    if (failed(as_read(store, shown)))
+        return card;
+    return shown;
+}
+
+Result JournalEntryRule::check(RuleStore& store, const Card& card, const Card* stored, Checks level)
+{
+    CompanyBasis basis;
+    EntryTerms terms;
+    StoredEntry entry = decode_entry(card);
+    if (Result loaded = load_company_basis(store, basis); failed(loaded))
+        return loaded;
+    if (stored) {
+        StoredEntry before = decode_entry(*stored);
+        if (Result checked = check_stored_entry(store, basis, before); failed(checked))
+            return checked;
+        if (Result checked = check_change(store, before, entry); failed(checked))
+            return checked;
+    }
+    if (Result loaded = load_terms(store, entry.header, terms, &entry); failed(loaded))
+        return loaded;
+    if (Result checked = check_new_entry(store, basis, entry, terms, level); failed(checked))
+        return checked;
+    Card sent = as_sent(store, card);
+    std::optional<Card> old_sent;
+    if (stored)
+        old_sent = as_sent(store, *stored);
+    PostedEntry after{sent, card};
+    std::optional<PostedEntry> before;
+    if (stored)
+        before.emplace(PostedEntry{*old_sent, *stored});
+    for (const auto& effect : effects_)
+        if (Result checked = effect->check(store, before ? &*before : nullptr, &after, level);
+            failed(checked))
+            return checked;
+    return 0;
+}
+
+Result JournalEntryRule::keep_image(RuleStore& store, const Card& card)
+{
+    return store.write_aside(JournalEntry::tag, card.id, card.sent ? image_of(*card.sent) : Bytes());
+}
+
+Result JournalEntryRule::post_effects(RuleStore& store, const Card& card)
+{
+    Card sent = as_sent(store, card);
+    for (const auto& effect : effects_)
+        if (Result posted = effect->post(store, PostedEntry{sent, card}); failed(posted))
+            return posted;
+    return 0;
+}
+
+Result JournalEntryRule::undo_effects(RuleStore& store, const Card& card)
+{
+    Card sent = as_sent(store, card);
+    for (auto effect = effects_.rbegin(); effect != effects_.rend(); ++effect)
+        if (Result undone = (*effect)->undo(store, PostedEntry{sent, card}); failed(undone))
+            return undone;
+    return 0;
+}
+
+Result JournalEntryRule::added(RuleStore& store, const Card& card)
+{
+    Posting posting(*this, store);
+    if (Result opened = posting.open(); failed(opened))
+        return opened;
+    if (Result kept = keep_image(store, card); failed(kept))
+        return kept;
+    return posting.run(nullptr, &card, [&] { return post_effects(store, card); });
+}
+
+Result JournalEntryRule::updated(RuleStore& store, const Card& before, const Card& after)
+{
+    Posting posting(*this, store);
+    if (Result opened = posting.open(); failed(opened))
+        return opened;
+    Card old_sent = as_sent(store, before);
+    if (Result kept = keep_image(store, after); failed(kept))
+        return kept;
+    Card new_sent = as_sent(store, after);
+    return posting.run(&before, &after, [&]() -> Result {
+        for (const auto& effect : effects_)
+            if (Result changed =
+                    effect->update(store, PostedEntry{old_sent, before}, PostedEntry{new_sent, after});
+                failed(changed))
+                return changed;
+        return 0;
+    });
+}
+
+// Nothing checks a delete before it comes here: the stored entry's own checks run first.
+Result JournalEntryRule::deleted(RuleStore& store, const Card& before)
+{
+    Posting posting(*this, store);
+    if (Result opened = posting.open(); failed(opened))
+        return opened;
+    if (Result checked = check_stored_entry(store, posting.basis(), decode_entry(before)); failed(checked))
+        return checked;
+    Card sent = as_sent(store, before);
+    PostedEntry going{sent, before};
+    for (const auto& effect : effects_)
+        if (Result checked = effect->check(store, &going, nullptr, Checks::full); failed(checked))
+            return checked;
+    return posting.run(&before, nullptr, [&] { return undo_effects(store, before); });
+}
+
+} // namespace velto::db

@@ -1,0 +1,220 @@
+#include "database/rules/ledger.h"
+
+#include "business/party_vat.h"
+#include "database/rules/rule_records.h"
+#include "resources/shell/accounting_messages.h"
+
+namespace velto::db {
+
+namespace {
+
+constexpr int customer_positions = 5;
+
+int year_of(const JournalRow& row)
+{
+    return row.year_selector == 1 ? 1 : 0;
+}
+
+void move_line(BalanceLine& line, const Amount& amount, bool debit, int sign)
+{
+    Amount& total = debit ? line.debit : line.credit;
+    total = sign > 0 ? total + amount : total - amount;
+}
+
+void settle_balances(BalanceLine* lines)
+{
+    for (int i = 0; i < 4; ++i)
+        lines[i].balance = lines[i].debit - lines[i].credit;
+}
+
+} // namespace
+
+FixedText<10> summary_account_code(const FixedCodes& fixed, int position)
+{
+    if (position >= 1 && position <= customer_positions)
+        return fixed.customer_summary_accounts[size_t(position - 1)];
+    if (position > customer_positions && position <= 2 * customer_positions)
+        return fixed.supplier_summary_accounts[size_t(position - customer_positions - 1)];
+    return {};
+}
+
+Result LedgerPosting::account(const FixedText<10>& code, Account*& found)
+{
+    found = nullptr;
+    if (names_no_account(code))
+        return 0;
+    if (auto known = accounts_.find(code.str()); known != accounts_.end()) {
+        found = &known->second;
+        return 0;
+    }
+    Account taken;
+    FixedText<6> party_code;
+    party_code.assign_cut(code.view());
+    Result read = code.length() <= party_code.capacity
+                      ? find_by_code(store_, party_code, taken.customer, &taken.id)
+                      : no_record;
+    taken.party = succeeded(read);
+    if (read == no_record)
+        read = find_by_code(store_, code, taken.ledger, &taken.id);
+    if (failed(read))
+        return read == no_record ? no_such_db_record : read;
+    found = &accounts_.emplace(code.str(), taken).first->second;
+    return 0;
+}
+
+Result LedgerPosting::summary_of(const CustomerSupplier& party, Account*& found)
+{
+    FixedText<10> code = summary_account_code(basis_.fixed, party.summary_account_position);
+    found = nullptr;
+    if (code.empty())
+        return 0;
+    if (Result read = account(code, found); failed(read))
+        return read;
+    if (found)
+        found->summary = true;
+    return 0;
+}
+
+Result LedgerPosting::post_side(const JournalRow& row, bool debit, bool opening, int sign)
+{
+    Account* moved = nullptr;
+    if (Result found = account(debit ? row.debit_account : row.credit_account, moved);
+        failed(found) || !moved)
+        return found;
+    const Amount& amount = debit ? row.debit_amount : row.credit_amount;
+    int year = year_of(row);
+    move_line(moved->lines()[2 * year], amount, debit, sign);
+    moved->years_moved[year] = true;
+    if (opening) {
+        Amount& net = moved->years()[year].opening_balance;
+        net = (sign > 0) == debit ? net + amount : net - amount;
+    }
+    if (!moved->party)
+        return 0;
+    Account* summary = nullptr;
+    if (Result found = summary_of(moved->customer, summary); failed(found) || !summary)
+        return found;
+    BalanceLine& line = summary->lines()[2 * year];
+    move_line(line, amount, debit, sign);
+    if (sign > 0 && line.last_date.count() < row.registration_date.count())
+        line.last_date = row.registration_date;
+    return 0;
+}
+
+Result LedgerPosting::list_kind(const FixedText<4>& code, int& kind)
+{
+    if (auto known = list_kinds_.find(code.str()); known != list_kinds_.end()) {
+        kind = known->second;
+        return 0;
+    }
+    VatCode vat{};
+    if (Result found = find_by_code(store_, code, vat); failed(found))
+        return found == no_record ? no_such_table_record : found;
+    kind = static_cast<int>(vat.vat_list_kind);
+    list_kinds_.emplace(code.str(), kind);
+    return 0;
+}
+
+Result LedgerPosting::post_party_vat(const JournalRow& row, DayNumber document_date, int sign)
+{
+    if (!business::counts_in_party_vat(row))
+        return 0;
+    Account* party = nullptr;
+    FixedText<10> code;
+    code.assign_cut(row.party_code.view());
+    if (Result found = account(code, party); failed(found) || !party || !party->party)
+        return found;
+    int kind = 0;
+    if (Result found = list_kind(row.vat_code, kind); failed(found))
+        return found;
+    business::PartyVatBlocks blocks;
+    std::copy_n(party->customer.vat_totals.begin(), blocks.size(), blocks.begin());
+    business::post_party_vat_row(basis_.settings, blocks, row, document_date, kind, basis_.status.vat_year,
+                                 sign);
+    std::copy_n(blocks.begin(), blocks.size(), party->customer.vat_totals.begin());
+    return 0;
+}
+
+Result LedgerPosting::post(const StoredEntry& entry, int sign)
+{
+    const FixedText<4>& opening_causal = basis_.fixed.opening_causal_code;
+    bool opening = !opening_causal.empty() && entry.header.causal_code == opening_causal;
+    for (const JournalRow& row : entry.rows) {
+        for (bool debit : {true, false})
+            if (Result posted = post_side(row, debit, opening, sign); failed(posted))
+                return posted;
+        if (Result posted = post_party_vat(row, entry.header.document_date, sign); failed(posted))
+            return posted;
+    }
+    return 0;
+}
+
+// The date of the account's latest row that year, else its starting line's.
+Result LedgerPosting::settle_last_date(Account& account, int year)
+{
+    struct
+    {
+        FixedText<10> code;
+        int16_t year;
+    } key{};
+    key.code.assign_cut(account.code());
+    key.year = static_cast<int16_t>(year);
+    auto bytes = std::span(reinterpret_cast<const unsigned char*>(&key), sizeof key.code + sizeof key.year);
+    Bytes last;
+    BalanceLine* lines = account.lines();
+    lines[2 * year].last_date = lines[2 * year + 1].last_date;
+    Result found =
+        store_.find_last(JournalRow::tag, JournalRow::by_account.number, bytes, bytes, last, nullptr);
+    if (found == no_record)
+        return 0;
+    if (failed(found))
+        return found;
+    DayNumber latest = record_of<JournalRow>(last).registration_date;
+    if (latest.count() > lines[2 * year].last_date.count())
+        lines[2 * year].last_date = latest;
+    return 0;
+}
+
+Result LedgerPosting::write(Account& account)
+{
+    for (int year = 0; year < 2; ++year)
+        if (account.years_moved[year] && !account.summary)
+            if (Result settled = settle_last_date(account, year); failed(settled))
+                return settled;
+    settle_balances(account.lines());
+    Result written = account.party ? write_record(store_, account.id, account.customer)
+                                   : write_record(store_, account.id, account.ledger);
+    return failed(written) ? written : 0;
+}
+
+Result LedgerPosting::finish()
+{
+    for (auto& [code, account] : accounts_)
+        if (Result written = write(account); failed(written))
+            return written;
+    accounts_.clear();
+    return 0;
+}
+
+Result add_to_summary(RuleStore& store, const FixedCodes& fixed, int position, const BalanceLines& lines,
+                      int sign)
+{
+    FixedText<10> code = summary_account_code(fixed, position);
+    LedgerAccount summary{};
+    int32_t id = 0;
+    if (code.empty())
+        return 0;
+    if (Result found = find_by_code(store, code, summary, &id); failed(found))
+        return found == no_record ? 0 : found;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        move_line(summary.balances[i], lines[i].debit, true, sign);
+        move_line(summary.balances[i], lines[i].credit, false, sign);
+        if (sign > 0 && summary.balances[i].last_date.count() < lines[i].last_date.count())
+            summary.balances[i].last_date = lines[i].last_date;
+    }
+    settle_balances(summary.balances.data());
+    Result written = write_record(store, id, summary);
+    return failed(written) ? written : 0;
+}
+
+} // namespace velto::db

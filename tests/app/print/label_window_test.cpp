@@ -1,0 +1,111 @@
+// The labels of a range of articles: which articles, in which order, and how
+// many labels each, on the page printer (its text shows the codes printed).
+#include "app/print/label_window.h"
+#include "archive_print_fixture.h"
+
+namespace velto {
+namespace {
+
+using namespace velto::testing;
+
+class LabelWindowPrint : public ArchivePrintTest
+{
+protected:
+    void SetUp() override
+    {
+        ArchivePrintTest::SetUp();
+        program_config().label_printer_kind = 1;
+        SystemStatus& status = company_state().status;
+        status.label_format = 1;
+        status.label_barcode_source = 2; // the article code
+        status.labels_per_row = 1;
+        article("A100", "AB01", "F00001", "Bullone", 5);
+        article("A200", "AB02", "F00002", "Chiodo", 0);
+        article("A300", "AC01", "F00001", "Dado", 2);
+        article("B100", "AB01", "F00001", "Rondella", 1, Article::Kind::kit);
+    }
+    void article(const char* code, const char* category, const char* supplier, const char* description,
+                 int stock, Article::Kind kind = Article::Kind::standard)
+    {
+        Article a{};
+        a.apply_defaults();
+        a.code.assign_cut(code);
+        a.category_code.assign_cut(category);
+        a.description.assign_cut(description);
+        a.suppliers[0].supplier_code.assign_cut(supplier);
+        a.active_supplier = 1;
+        a.kind = kind;
+        a.stock[0].initial_quantity = Quantity::from_text(std::to_string(stock), 3);
+        add(a);
+    }
+    // The article codes of the labels printed, in order.
+    std::vector<std::string> labels() const
+    {
+        std::vector<std::string> codes;
+        std::string text = printed();
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find_first_of("\r\n\f", at);
+            std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            if (line.size() >= 4 && (line[0] == 'A' || line[0] == 'B') && std::isdigit(line[1]))
+                codes.push_back(line.substr(0, 4));
+            at = end == std::string::npos ? text.size() : end + 1;
+        }
+        return codes;
+    }
+    static LabelRequest request(LabelOrder order, int32_t labels = 1)
+    {
+        LabelRequest r;
+        r.order = order;
+        r.range.labels = labels;
+        return r;
+    }
+};
+
+TEST_F(LabelWindowPrint, ARangeOfCodesAGroupOfCategoriesAndASupplierChooseTheArticles)
+{
+    struct Case
+    {
+        const char* name;
+        LabelRequest request;
+        std::vector<std::string> printed;
+    };
+    LabelRequest range = request(LabelOrder::code);
+    range.range.from_code.assign_cut("A200");
+    range.range.to_code.assign_cut("A300");
+    LabelRequest group = request(LabelOrder::code);
+    group.range.category_code.assign_cut("AB"); // two characters: the group
+    LabelRequest supplier = request(LabelOrder::description, 2);
+    supplier.range.supplier_code.assign_cut("F00001");
+    LabelRequest category = request(LabelOrder::category_code);
+    category.range.category_code.assign_cut("AB01");
+    const Case cases[] = {
+        {"from..to", range, {"A200", "A300"}},
+        {"category group", group, {"A100", "A200", "B100"}},
+        {"supplier, by description, two each", supplier, {"A100", "A100", "A300", "A300", "B100", "B100"}},
+        {"by category: ends at the next one", category, {"A100", "B100"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(print_article_labels(c.request), 0) << c.name;
+        EXPECT_EQ(labels(), c.printed) << c.name;
+    }
+}
+
+TEST_F(LabelWindowPrint, WithTheStockRuleEachArticleGetsItsStockAndOneWithoutStockOne)
+{
+    LabelRequest stock = request(LabelOrder::code);
+    stock.count = LabelCount::stock;
+    ASSERT_EQ(print_article_labels(stock), 0);
+    // A100 has 5, A200 none, A300 2, and the kit B100 keeps no stock: one.
+    EXPECT_EQ(labels(),
+              (std::vector<std::string>{"A100", "A100", "A100", "A100", "A100", "A300", "A300", "B100"}));
+}
+
+TEST_F(LabelWindowPrint, WithoutALabelPrinterNothingPrints)
+{
+    program_config().label_printer_kind = 0;
+    EXPECT_EQ(print_article_labels(request(LabelOrder::code)), 0);
+    EXPECT_EQ(printed(), "");
+}
+
+} // namespace
+} // namespace velto

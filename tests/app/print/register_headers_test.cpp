@@ -1,0 +1,70 @@
+// The header pages of the bound registers: one page a number, numbered as
+// asked, and a range without a last page refused before anything prints.
+#include "app/print/register_headers.h"
+#include "app/shell/company.h"
+#include "print_fixture.h"
+
+namespace velto {
+namespace {
+
+using namespace velto::testing;
+
+using RegisterHeaderPages = PrintTest;
+
+int32_t count_of(const std::string& text, std::string_view what)
+{
+    int32_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(RegisterHeaderPages, PagesFiveToSevenPrintThreePagesNumberedSoWithTheCompany)
+{
+    Company& company = company_state().company;
+    company.name.assign_cut("Ferramenta Rossi S.r.l.");
+    company.province.assign_cut("MI");
+    company.vat_number.assign_cut("01234567890");
+    RegisterHeaderPageBuffer form;
+    form.heading.assign_cut("Libro giornale");
+    form.year = 2026;
+    form.first_page = 5;
+    form.last_page = 7;
+    ASSERT_EQ(print_register_headers(form), 0);
+    std::string text = printed();
+    EXPECT_EQ(count_of(text, "Ferramenta Rossi S.r.l. - MI"), 3) << text;
+    EXPECT_EQ(count_of(text, "Libro giornale"), 3);
+    EXPECT_EQ(count_of(text, "\f"), 3);
+    for (const char* page : {"Pag.    5", "Pag.    6", "Pag.    7"})
+        EXPECT_EQ(count_of(text, page), 1) << page << "\n" << text;
+    EXPECT_EQ(count_of(text, "Pag.    8"), 0);
+}
+
+TEST_F(RegisterHeaderPages, ALastPageOfZeroOrBelowTheFirstIsRefused)
+{
+    RegisterHeaderPageBuffer form;
+    form.first_page = 5;
+    for (int32_t last : {0, 4}) {
+        form.last_page = last;
+        recorded() = {};
+        EXPECT_EQ(print_register_headers(form), msg::page_range_invalid);
+        EXPECT_EQ(recorded().messages, std::vector<Result>{-2009});
+    }
+    EXPECT_FALSE(print_engine().busy);
+    EXPECT_EQ(printed(), "");
+}
+
+TEST_F(RegisterHeaderPages, TheYearProposedIsThatOfTheWorkingFiscalYear)
+{
+    CompanyState& state = company_state();
+    state.company.current_year_start = *DayNumber::from_date(1, 7, 2026);
+    state.company.previous_year_start = *DayNumber::from_date(1, 7, 2025);
+    state.previous_year = false;
+    EXPECT_EQ(register_header_defaults().year, 2026);
+    state.previous_year = true;
+    EXPECT_EQ(register_header_defaults().year, 2025);
+    state.previous_year = false;
+}
+
+} // namespace
+} // namespace velto

@@ -1,0 +1,136 @@
+// The prints of the archive windows: notes cut into lines of 80, and a
+// table's records as its list shows them with a user's rights under each.
+#include "app/cards/list_reads.h"
+#include "app/print/record_print.h"
+#include "app/print/table_print.h"
+#include "app/tables/tables_area.h"
+#include "archive_print_fixture.h"
+#include "records/user.h"
+#include "records/vat_code.h"
+
+namespace velto {
+namespace {
+
+using namespace velto::testing;
+
+TEST(NoteLines, BreakAtReturnsAndAtTheLastBlankOfAFullLine)
+{
+    std::string words = std::string(75, 'a') + " bbbbbbbbbb cc";
+    std::string on_blank = std::string(80, 'd') + " e";
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {std::string(200, 'x'), {std::string(80, 'x'), std::string(80, 'x'), std::string(40, 'x')}},
+        {on_blank, {std::string(80, 'd'), "e"}},
+        {words, {std::string(75, 'a'), "bbbbbbbbbb cc"}},
+        {"prima riga\r\nseconda\rterza", {"prima riga", "seconda", "terza"}},
+        {"", {}},
+    };
+    for (const auto& [text, lines] : cases)
+        EXPECT_EQ(note_lines(text), lines) << text;
+}
+
+class TablePrint : public ArchivePrintTest
+{
+protected:
+    void SetUp() override
+    {
+        ArchivePrintTest::SetUp();
+        register_tables_area(); // the tables' descriptors come with the archive's next open
+        ASSERT_EQ(close_archive(), 0);
+        ASSERT_EQ(open(), 0);
+    }
+    User user_with(std::initializer_list<std::pair<const char*, uint16_t>> rights)
+    {
+        User user{};
+        size_t i = 0;
+        for (const auto& [tag, word] : rights) {
+            user.right_tags[i] = static_cast<int32_t>(Tag::from_text(tag).value);
+            user.rights[i++] = word;
+        }
+        return user;
+    }
+};
+
+TEST_F(TablePrint, AUserWithEveryRightPrintsOneLineElseALineARight)
+{
+    EXPECT_EQ(user_rights_lines(user_with({{"TBAI", 15}, {"JOUR", 15}})),
+              std::vector<std::string>{"Tutte le operazioni sono abilitate"});
+    std::vector<std::string> lines = user_rights_lines(user_with({{"TBAI", 3}, {"JOUR", 1}, {"DUMP", 0}}));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].starts_with("TBAI")) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("Aggiungere Consultare")) << lines[0];
+    EXPECT_EQ(lines[0].find("Aggiungere"), 48u);
+    EXPECT_TRUE(lines[1].starts_with("JOUR Giornale delle attivit")) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with("Abilitato"));
+}
+
+TEST_F(TablePrint, APaymentTermListsTheInstalmentsWithDaysOrSharesOfTheirOwn)
+{
+    PaymentTerms terms{};
+    terms.installment_count = 3;
+    terms.interval_kind = PaymentTerms::IntervalKind::periodic;
+    EXPECT_TRUE(instalment_lines(terms).empty()) << "periodic and even: nothing of their own";
+    terms.interval_kind = PaymentTerms::IntervalKind::custom;
+    terms.days = {30, 0, 90};
+    terms.split_kind = 8;
+    terms.percentages[0] = Percent::from_text("50", 2);
+    terms.percentages[2] = Percent::from_text("50", 2);
+    EXPECT_EQ(instalment_lines(terms),
+              (std::vector<std::string>{"Rata 1: dopo 30 giorni 50,00% dell'importo",
+                                        "Rata 3: dopo 90 giorni 50,00% dell'importo"}));
+}
+
+TEST_F(TablePrint, ATablePrintsItsListRowsWithoutTouchingTheOpenCard)
+{
+    ArchiveDesc* codes = get_archive_desc(VatCode::tag);
+    ASSERT_NE(codes, nullptr);
+    ListColumn code, description;
+    std::strcpy(code.caption.data(), "Codice");
+    code.field = {Tag("AICD"), 0, 4, 26, 1};
+    code.format = 4;
+    std::strcpy(description.caption.data(), "Descrizione");
+    description.field = {Tag("AIDE"), 0, 40, 30, 1};
+    description.format = 40;
+    codes->columns = {code, description};
+    codes->list_count = codes->record_count = count_archive_records(*codes);
+    ASSERT_GT(codes->list_count, 3);
+    codes->record_id = 7; // what an open card shows
+    codes->master_buf.assign(codes->master_buf.size(), 'k');
+    std::vector<unsigned char> card = codes->master_buf;
+    ASSERT_EQ(print_table(*codes), 0);
+    std::string text = printed();
+    EXPECT_NE(text.find("Tabella:  Aliquote IVA"), std::string::npos) << text;
+    EXPECT_NE(text.find("Codi  Descrizione"), std::string::npos) << text; // as wide as the list's column
+    size_t reduced = text.find("10    Aliquota ridotta 10%"),
+           ordinary = text.find("22    Aliquota ordinaria 22%");
+    ASSERT_NE(reduced, std::string::npos) << text;
+    EXPECT_LT(reduced, ordinary) << "in the order of the list";
+    EXPECT_NE(text.find("RC6   Inversione contabile"), std::string::npos);
+    EXPECT_EQ(codes->record_id, 7);
+    EXPECT_EQ(codes->master_buf, card);
+}
+
+TEST_F(TablePrint, NotesPrintWithTheirRecordAndLinesOf80)
+{
+    ASSERT_EQ(print_notes({"Clienti", "C00001", "", "Rossi Mario", std::string(90, 'n')}), 0);
+    std::string text = printed();
+    EXPECT_NE(text.find("Archivio: Clienti"), std::string::npos) << text;
+    EXPECT_NE(text.find("Rossi Mario"), std::string::npos);
+    EXPECT_NE(text.find(std::string(80, 'n') + "\r"), std::string::npos);
+    EXPECT_NE(text.find("\n" + std::string(10, 'n') + " "), std::string::npos) << text;
+}
+
+TEST_F(TablePrint, TheSystemStatusPrintsEachCaptionedFieldWithItsValue)
+{
+    SystemStatus status = *db::find_by_id<SystemStatus>(company_state().company_index + 1);
+    change(status, [](SystemStatus& s) { s.labels_per_row = 4; });
+    ASSERT_EQ(print_company_record(SystemStatus::tag), 0);
+    std::string text = printed();
+    EXPECT_NE(text.find("Archivio: Stato degli Archivi"), std::string::npos) << text.substr(0, 600);
+    size_t line = text.find("Etichette per riga:");
+    ASSERT_NE(line, std::string::npos);
+    EXPECT_EQ(text.substr(line + 45, 1), "4") << text.substr(line, 80);
+    EXPECT_EQ(print_company_record(Tag("TBAI")), db::bad_argument);
+}
+
+} // namespace
+} // namespace velto

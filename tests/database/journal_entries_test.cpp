@@ -1,0 +1,379 @@
+#include "journal_fixture.h"
+#include "records/open_item.h"
+#include "resources/shell/accounting_messages.h"
+
+#include <random>
+
+namespace velto::testing {
+namespace {
+
+// Accounts of the starter chart.
+constexpr std::string_view sales = "08.01.001", costs = "07.01.001", bank = "03.02.001", cash = "03.01.001";
+constexpr std::string_view sales_vat = "05.02.001", purchase_vat = "02.02.001", takings_vat = "05.02.002";
+constexpr std::string_view customers = "02.01.001", suppliers = "05.01.001";
+// The customers of the mirror sales: reverse charge, EU purchases.
+constexpr std::string_view reverse_charge = "C99901", eu = "C99902";
+
+class JournalEntries : public JournalTest
+{
+protected:
+    void SetUp() override
+    {
+        JournalTest::SetUp();
+        for (std::string_view customer : {"C00001", "C00002", "C00003"})
+            add_party(customer, 1);
+        for (std::string_view supplier : {"F00001", "F00002", "F00003"})
+            add_party(supplier, 6);
+    }
+};
+
+// January 2025, all figures zero before: every kind of document, its rows as
+// stored, and the ledger and VAT totals they leave.
+TEST_F(JournalEntries, TheWorkedExamplesPostTheirRowsBalancesAndVatTotals)
+{
+    int32_t sale = post(vat_document("FV", "C00001", jan(10), "1",
+                                     {{sales, "1000", "22", "220"}, {sales, "500", "10", "50"}}));
+    EXPECT_EQ(rows_of(sale), (std::vector<std::string>{
+                                 "C00001 / # 1770,00 0x304",
+                                 "# / 08.01.001 1000,00 (1000,00, 220,00) 0x1144",
+                                 "# / 08.01.001 500,00 (500,00, 50,00) 0x144",
+                                 "# / 05.02.001 270,00 0x304",
+                             }));
+    int32_t purchase = post(vat_document("FA", "F00001", jan(11), "A1", {{costs, "1000", "22A", "220"}}));
+    EXPECT_EQ(rows_of(purchase), (std::vector<std::string>{
+                                     "# / F00001 1220,00 0x204",
+                                     "07.01.001 / # 1132,00 (1000,00, 220,00) 0x1044",
+                                     "02.02.001 / # 88,00 0x204",
+                                 }))
+        << "60 % of the VAT is not deductible: it goes to the cost";
+    int32_t note = post(vat_document("NCV", "C00001", jan(12), "2", {{sales, "100", "22", "22"}}));
+    EXPECT_EQ(rows_of(note), (std::vector<std::string>{
+                                 "C00001 / # -122,00 0x304",
+                                 "# / 08.01.001 -100,00 (-100,00, -22,00) 0x1144",
+                                 "# / 05.02.001 -22,00 0x304",
+                             }))
+        << "a credit note keeps the sides of an invoice";
+    int32_t payment = post(general_entry("INC", jan(13), {{bank, "C00001", "648"}}));
+    EXPECT_EQ(rows_of(payment), (std::vector<std::string>{"03.02.001 / C00001 648,00 0x2"}));
+
+    int32_t charged = post(vat_document("FARC", "F00002", jan(14), "R1", {{costs, "400", "22", "88"}}));
+    EXPECT_EQ(rows_of(charged), (std::vector<std::string>{
+                                    "# / F00002 400,00 0x204",
+                                    "07.01.001 / # 400,00 (400,00, 88,00) 0x1044",
+                                    "02.02.001 / # 88,00 0x204",
+                                    "# / C99901 88,00 0x204",
+                                }))
+        << "reverse charge: the VAT does not pass to the supplier";
+    int32_t mirror = post(vat_document("IRC", std::string(reverse_charge), jan(14), "R1",
+                                       {{reverse_charge, "400", "22", "88"}}));
+    EXPECT_EQ(rows_of(mirror), (std::vector<std::string>{
+                                   "C99901 / # 488,00 0x304",
+                                   "# / C99901 400,00 (400,00, 88,00) 0x1144",
+                                   "# / 05.02.001 88,00 0x304",
+                               }));
+    EXPECT_EQ(stored(mirror).master.vat_register_code, "05") << "the mirror causal's register";
+
+    int32_t eu_purchase = post(eu_document("FAUE", "F00003", jan(15), "E1", {{costs, "200", "22", "44"}}));
+    EXPECT_EQ(rows_of(eu_purchase), (std::vector<std::string>{
+                                        "# / F00003 200,00 0x4204",
+                                        "07.01.001 / # 200,00 (200,00, 44,00) 0x5044",
+                                        "02.02.001 / # 44,00 0x4204",
+                                        "# / C99902 44,00 0x4204",
+                                    }));
+    EuCard eu_mirror = eu_document("IUE", std::string(eu), jan(15), "E1", {{eu, "200", "22", "44"}});
+    eu_mirror.master.foreign_supplier_code.assign_cut("F00003");
+    int32_t eu_sale = post(eu_mirror);
+    EXPECT_EQ(rows_of(eu_sale), (std::vector<std::string>{
+                                    "C99902 / # 244,00 0x4304",
+                                    "# / C99902 200,00 (200,00, 44,00) 0x5144",
+                                    "# / 05.02.001 44,00 0x4304",
+                                }));
+    EXPECT_EQ(stored(eu_sale).master.foreign_supplier_code, "F00003");
+
+    int32_t split = post(vat_document("FVSP", "C00002", jan(16), "3", {{sales, "2000", "22SP", "440"}}));
+    EXPECT_EQ(rows_of(split), (std::vector<std::string>{
+                                  "C00002 / # 2000,00 0x304",
+                                  "# / 08.01.001 2000,00 (2000,00, 440,00) 0x1144",
+                              }))
+        << "split payment: the customer pays no VAT to us";
+    int32_t day = post(takings(jan(17), {{sales, "610", "22", ""}}));
+    EXPECT_EQ(rows_of(day), (std::vector<std::string>{
+                                "03.01.001 / # 610,00 0x304",
+                                "# / 08.01.001 500,00 (500,00, 110,00) 0x144",
+                                "# / 05.02.002 110,00 0x304",
+                            }));
+    post(vat_document("FVPC", "C00003", jan(18), "4", {{sales, "1000", "22", "220"}}));
+    post(general_entry("IPC", jan(19), {{bank, "C00003", "610"}}));
+
+    struct Expected
+    {
+        std::string_view account;
+        Totals totals;
+    };
+    for (const Expected& line : std::initializer_list<Expected>{
+             {"C00001", {"1648,00", "648,00"}},
+             {"C00002", {"2000,00", "0"}},
+             {"C00003", {"1220,00", "610,00"}},
+             {reverse_charge, {"488,00", "488,00"}},
+             {eu, {"244,00", "244,00"}},
+             {"F00001", {"0,00", "1220,00"}},
+             {"F00002", {"0,00", "400,00"}},
+             {"F00003", {"0,00", "200,00"}},
+             {customers, {"5600,00", "1990,00"}},
+             {suppliers, {"0,00", "1820,00"}},
+             {costs, {"1732,00", "0,00"}},
+             {bank, {"1258,00", "0,00"}},
+             {cash, {"610,00", "0,00"}},
+             {purchase_vat, {"220,00", "0,00"}},
+             {sales, {"0,00", "4900,00"}},
+             {sales_vat, {"0,00", "600,00"}},
+             {takings_vat, {"0,00", "110,00"}},
+         })
+        EXPECT_EQ(totals(line.account), line.totals) << line.account;
+
+    struct VatExpected
+    {
+        std::string_view party;
+        std::string taxable, vat;
+        int documents;
+    };
+    for (const VatExpected& line : std::initializer_list<VatExpected>{
+             {"C00001", "1400,00", "248,00", 2},
+             {"C00002", "2000,00", "440,00", 1},
+             {"C00003", "1000,00", "220,00", 1},
+             {reverse_charge, "400,00", "88,00", 1},
+             {eu, "200,00", "44,00", 1},
+             {"F00001", "1000,00", "220,00", 1},
+             {"F00002", "400,00", "88,00", 1},
+             {"F00003", "200,00", "44,00", 1},
+         }) {
+        VatTotals running = party(line.party).vat_totals[0];
+        EXPECT_EQ(running.taxable.text(), line.taxable) << line.party;
+        EXPECT_EQ(running.vat.text(), line.vat) << line.party;
+        EXPECT_EQ(running.document_count, line.documents) << line.party;
+    }
+    EXPECT_EQ(party("C00001").balances[0].last_date, jan(13)) << "the date of its latest row";
+    EXPECT_EQ(party("C00001").balances[0].balance.text(), "1000,00");
+    EXPECT_EQ(status().last_registration_date, jan(19));
+}
+
+// Reverse charge by VAT code: only the codes that need it keep their VAT from the supplier.
+TEST_F(JournalEntries, ReverseChargeByVatCodeClearsOnlyItsCodesVat)
+{
+    int32_t id = post(vat_document("FARV", "F00001", jan(14), "V1",
+                                   {{costs, "400", "22RC", "88"}, {costs, "100", "22", "22"}}));
+    EXPECT_EQ(rows_of(id), (std::vector<std::string>{
+                               "# / F00001 522,00 0x204",
+                               "07.01.001 / # 400,00 (400,00, 88,00) 0x1044",
+                               "07.01.001 / # 100,00 (100,00, 22,00) 0x44",
+                               "02.02.001 / # 110,00 0x204",
+                               "# / C99901 88,00 0x204",
+                           }));
+}
+
+// The mirror of a purchase whose VAT codes need none arrives without rows.
+TEST_F(JournalEntries, AMirrorWithoutRowsStoresNothing)
+{
+    VatCard empty = vat_document("IRC", std::string(reverse_charge), jan(14), "R1", {});
+    EXPECT_EQ(db::add_card(empty), 0);
+    DBStatus entries{};
+    ASSERT_EQ(VDXGetDBStatus(JournalEntry::tag, 0, &entries), 0);
+    EXPECT_EQ(entries.records, 0);
+    EXPECT_EQ(add(vat_document("FV", "C00001", jan(14), "1", {})), msg::entry_without_rows)
+        << "any other sale";
+}
+
+// Takings to ventilate are one row, both sides the day's total.
+TEST_F(JournalEntries, TakingsToVentilateAreOneRowOfTheDaysTotal)
+{
+    db::CardOf<DailyTakingsEntry> card;
+    fill_header(card, 5, "CORV", jan(20));
+    card.master.takings = eur("610");
+    int32_t id = post(card);
+    EXPECT_EQ(rows_of(id), (std::vector<std::string>{"03.01.001 / 08.01.004 610,00 (610,00, 0,00) 0x344"}));
+    EXPECT_EQ(totals("08.01.004"), (Totals{"0,00", "610,00"}));
+}
+
+// The first sale of the year: number 1, protocol 1, and the customer with its
+// summary account owing the whole invoice.
+TEST_F(JournalEntries, AFirstSaleTakesNumberAndProtocolOne)
+{
+    VatCard sale = vat_document("FV", "C00001", jan(10), "1", {{sales, "1000", "22", "220"}});
+    int32_t id = post(sale);
+    EXPECT_EQ(id, 1);
+    StoredCard stored_sale = stored(id);
+    EXPECT_EQ(stored_sale.master.vat_protocol, 1);
+    EXPECT_EQ(stored_sale.master.document_date, jan(10)) << "a blank document date is the registration's";
+    EXPECT_EQ(stored_sale.master.vat_management, JournalEntry::VatManagement::normal) << "the causal's";
+    EXPECT_EQ(totals("C00001"), (Totals{"1220,00", "0,00"}));
+    EXPECT_EQ(totals(customers), (Totals{"1220,00", "0,00"}));
+    VatRegister book = vat_register("01");
+    EXPECT_EQ(book.last_protocol, 1);
+    EXPECT_EQ(book.last_protocol_date, jan(10));
+
+    VatCard second = vat_document("FV", "C00002", jan(11), "2", {{sales, "100", "22", "22"}});
+    second.master.vat_protocol = 1;
+    EXPECT_EQ(stored(post(second)).master.vat_protocol, 2) << "a protocol the register already gave";
+    VatCard chosen = vat_document("FV", "C00002", jan(12), "3", {{sales, "100", "22", "22"}});
+    chosen.master.vat_protocol = 9;
+    int32_t ninth = post(chosen);
+    EXPECT_EQ(stored(ninth).master.vat_protocol, 9) << "a free protocol is kept";
+    EXPECT_EQ(vat_register("01").last_protocol, 9);
+    ASSERT_EQ(VDXDeleteArc(JournalEntry::tag, ninth), 0);
+    EXPECT_EQ(vat_register("01").last_protocol, 8) << "the entry that held the counter gives it back";
+    EXPECT_EQ(vat_register("01").last_protocol_date, jan(11)) << "the latest remaining date";
+}
+
+// A full read answers the entry in the form it was sent in, with its number and protocol.
+TEST_F(JournalEntries, AFullReadAnswersTheEntryAsSent)
+{
+    VatCard sale = vat_document("FV", "C00001", jan(10), "1", {{sales, "1000", "22", "220"}});
+    sale.rows[0].description.assign_cut("Merce varia");
+    int32_t id = post(sale);
+    auto read = db::read_card<VatEntryHeader, VatEntryRow>(id);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.card->variant, 2);
+    EXPECT_EQ(read.card->master.header.id, id);
+    EXPECT_EQ(read.card->master.vat_protocol, 1);
+    ASSERT_EQ(read.card->rows.size(), 1u) << "no party row and no VAT row";
+    EXPECT_EQ(read.card->rows[0].description, "Merce varia");
+    EXPECT_EQ(read.card->rows[0].taxable.text(), "1000,00");
+
+    int32_t note = post(vat_document("NCV", "C00001", jan(11), "2", {{sales, "100", "22", "22"}}));
+    OpenItem item{}; // as its own card left it
+    item.journal_entry_number = note;
+    item.installments[0] = {jan(31), {eur("0"), eur("-122")}};
+    ASSERT_GT(VDXPutRecordFromRecID(OpenItem::tag, 0, &item, sizeof item), 0);
+    auto note_read = db::read_card<VatEntryHeader, VatEntryRow>(note);
+    ASSERT_TRUE(note_read);
+    EXPECT_EQ(note_read.card->master.installments[0].due_date, jan(31));
+    EXPECT_EQ(note_read.card->master.installments[0].amount.euro, eur("122"))
+        << "signed as the note was sent";
+    EXPECT_EQ(note_read.card->master.exchange_installments[0].euro_amount, eur("122"));
+}
+
+// Balances, VAT totals, counters and the latest dates equal what the rows
+// left give, after any run of posts, updates and deletes.
+TEST_F(JournalEntries, UpdatesAndDeletesRestoreEveryFigureExactly)
+{
+    std::mt19937 random(20250101);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    auto amount = [&] { return std::to_string(100 + pick(900)); };
+    auto some_sale = [&]() {
+        std::string taxable = amount();
+        VatCard card = vat_document(pick(4) ? "FV" : "NCV", "C0000" + std::to_string(1 + pick(3)),
+                                    jan(1 + pick(28)), std::to_string(pick(1000)),
+                                    {{sales, taxable, "22", std::to_string(std::stoi(taxable) * 22 / 100)}});
+        if (pick(3) == 0)
+            card.master.collection_causal_code.assign_cut("INCC");
+        return card;
+    };
+    auto some_purchase = [&]() {
+        std::string taxable = amount();
+        return vat_document(
+            "FA", "F0000" + std::to_string(1 + pick(3)), jan(1 + pick(28)), std::to_string(pick(1000)),
+            {{costs, taxable, pick(2) ? "22" : "22A", std::to_string(std::stoi(taxable) / 5)}});
+    };
+    auto some_payment = [&]() {
+        return general_entry("INC", jan(1 + pick(28)),
+                             {{bank, "C0000" + std::to_string(1 + pick(3)), amount()}});
+    };
+    std::vector<int32_t> live;
+    int updates = 0, deletes = 0;
+    for (int step = 0; step < 80; ++step) {
+        int action = live.empty() ? 0 : pick(5);
+        if (action <= 2) {
+            live.push_back(action == 0   ? post(some_sale())
+                           : action == 1 ? post(some_purchase())
+                                         : post(some_payment()));
+            continue;
+        }
+        size_t at = size_t(pick(int(live.size())));
+        if (action == 4) {
+            ASSERT_EQ(VDXDeleteArc(JournalEntry::tag, live[at]), 0);
+            live.erase(live.begin() + ptrdiff_t(at));
+            ++deletes;
+            continue;
+        }
+        JournalEntry before = stored(live[at]).master;
+        Result changed = before.kind == JournalEntry::Kind::general ? update(some_payment(), live[at])
+                         : before.flags.has(JournalEntry::Flags::credit_side_vat_rows)
+                             ? update(some_sale(), live[at])
+                             : update(some_purchase(), live[at]);
+        ASSERT_EQ(changed, 0);
+        ++updates;
+    }
+    EXPECT_GT(updates, 5);
+    EXPECT_GT(deletes, 5);
+
+    std::map<std::string, std::pair<Amount, Amount>> expected;
+    std::map<std::string, DayNumber> latest;
+    std::map<std::string, Amount> vat_of;
+    std::map<std::string, int> documents;
+    auto add_rows = [&](int32_t id) {
+        for (const JournalRow& row : stored(id).rows) {
+            expected[row.debit_account.str()].first += row.debit_amount;
+            expected[row.credit_account.str()].second += row.credit_amount;
+            for (const auto* account : {&row.debit_account, &row.credit_account})
+                if (latest[account->str()].count() < row.registration_date.count())
+                    latest[account->str()] = row.registration_date;
+            if (row.flags.has(JournalRow::Flags::vat_row))
+                vat_of[row.party_code.str()] += row.vat;
+            if (row.flags.has(JournalRow::Flags::in_party_vat_totals))
+                ++documents[row.party_code.str()];
+        }
+    };
+    for (int32_t id : live) {
+        add_rows(id);
+        if (int32_t collection = stored(id).master.collection_entry_number)
+            add_rows(collection);
+    }
+    expected.erase("#");
+    for (std::string_view party_code : {"C00001", "C00002", "C00003", "F00001", "F00002", "F00003"}) {
+        std::string code_text(party_code);
+        auto [debit, credit] = expected[code_text];
+        CustomerSupplier figures = party(party_code);
+        EXPECT_EQ(figures.balances[0].debit, debit) << party_code;
+        EXPECT_EQ(figures.balances[0].credit, credit) << party_code;
+        EXPECT_EQ(figures.balances[0].balance, debit - credit) << party_code;
+        EXPECT_EQ(figures.balances[0].last_date, latest[code_text]) << party_code;
+        EXPECT_EQ(figures.vat_totals[0].vat, vat_of[code_text]) << party_code;
+        EXPECT_EQ(figures.vat_totals[0].document_count, documents[code_text]) << party_code;
+        std::string summary(party_code.front() == 'C' ? customers : suppliers);
+        expected[summary].first += debit;
+        expected[summary].second += credit;
+        expected.erase(code_text);
+    }
+    for (const auto& [account_code, sides] : expected) {
+        BalanceLine line = account(account_code).balances[0];
+        EXPECT_EQ(line.debit, sides.first) << account_code;
+        EXPECT_EQ(line.credit, sides.second) << account_code;
+    }
+    for (std::string_view sub_account : {sales, costs, bank, cash})
+        EXPECT_EQ(account(sub_account).balances[0].last_date, latest[std::string(sub_account)])
+            << sub_account;
+    int32_t protocols = 0;
+    for (int32_t id : live)
+        if (stored(id).master.vat_register_code == "01")
+            protocols = std::max(protocols, stored(id).master.vat_protocol);
+    EXPECT_GE(vat_register("01").last_protocol, protocols);
+}
+
+// What is refused leaves nothing behind: no entry, no balance, no counter.
+TEST_F(JournalEntries, ARefusedEntryLeavesNothing)
+{
+    VatCard unbalanced = vat_document("FV", "C00001", jan(10), "1", {{sales, "1000", "22", "220"}});
+    unbalanced.rows[0].vat_code.assign_cut("XX");
+    EXPECT_EQ(db::add_card(unbalanced), db::no_such_table_record);
+    GeneralCard uneven = general_entry("GIRO", jan(10), {{bank, "#", "100"}, {"#", cash, "90"}});
+    EXPECT_EQ(db::add_card(uneven), msg::entry_not_balanced);
+    DBStatus entries{};
+    ASSERT_EQ(VDXGetDBStatus(JournalEntry::tag, 0, &entries), 0);
+    EXPECT_EQ(entries.records, 0);
+    EXPECT_EQ(totals("C00001"), (Totals{"0,00", "0,00"}));
+    EXPECT_EQ(vat_register("01").last_protocol, 0);
+    EXPECT_EQ(status().last_registration_date, DayNumber{});
+}
+
+} // namespace
+} // namespace velto::testing
