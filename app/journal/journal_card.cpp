@@ -420,6 +420,7 @@ private:
                 StoredInstallments{card.master().installments, document_totals(company_settings(), rows)};
         if (CardView* view = card_view_of(desc))
             show_detail_page(desc, *view, true);
+        show_totals(desc);
     }
 
     void date_copy(ArchiveDesc& desc)
@@ -915,7 +916,7 @@ private:
             findings.push_back(control_total_matches(
                 page.control_total, page.currency.empty() ? page.total : page.foreign_total));
         } else if constexpr (requires { page.total_taxable; }) {
-            findings.push_back(page.party.empty() ? msg::party_missing : 0);
+            findings.push_back(page.party.empty() ? msg::party_required : 0);
             findings.push_back(vat_codes_given<VatPageRow>(all_rows<VatPageRow>(desc)));
             findings.push_back(control_total_matches(page.control_total, page.total));
         } else if constexpr (requires { page.control_total; }) {

@@ -2,11 +2,11 @@
 // The journal entry's rows as the rows page holds them, apart from any window:
 // which rows are sent, the header totals they keep, and the final checks.
 
-#include "app/journal/pending_messages.h"
 #include "business/company_settings.h"
 #include "platform/core/error.h"
 #include "records/journal_row_forms.h"
 #include "resources/journal/journal.h"
+#include "resources/shell/accounting_messages.h"
 #include "storage/layout/record.h"
 
 #include <span>

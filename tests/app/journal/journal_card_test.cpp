@@ -157,7 +157,7 @@ TEST(JournalFindings, AnErrorOutranksAWarningFoundBeforeIt)
         {{0, 0, 0}, 0},
         {{msg::control_total_differs, 0}, msg::control_total_differs},
         {{msg::control_total_differs, msg::cost_centres_incomplete}, msg::cost_centres_incomplete},
-        {{0, msg::cost_centres_missing, msg::vat_code_missing, msg::party_missing}, msg::vat_code_missing},
+        {{0, msg::cost_centres_missing, msg::vat_code_missing, msg::party_required}, msg::vat_code_missing},
         {{msg::date_outside_working_year, msg::control_total_differs}, msg::date_outside_working_year},
     };
     for (const Case& c : cases)
