@@ -91,6 +91,8 @@ public:
     virtual void page_preset(ArchiveDesc&, int /*page*/, const RecordImage&) {}
     // The page's final check before the card is collected: the server's by default.
     virtual Result final_check(ArchiveDesc& desc, int page, const RecordImage& record);
+    // The checks of the whole card once its fields are in, on every save, whichever page holds the caret.
+    virtual Result check_before_save(ArchiveDesc&) { return 0; }
 };
 
 // The handler answers the archive's card events from now on.

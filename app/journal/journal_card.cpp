@@ -282,9 +282,17 @@ public:
     {
         if (page == 1)
             return header_final_check(desc, record);
-        if (page != 2 || kind_of(desc) == EntryKind::daily_takings)
-            return 0;
-        keep_page_rows(desc, record);
+        if (page == 2)
+            keep_page_rows(desc, record);
+        return 0;
+    }
+
+    Result check_before_save(ArchiveDesc& desc) override
+    {
+        CardView* view = card_view_of(desc);
+        if (kind_of(desc) == EntryKind::daily_takings)
+            return view && view->has_page(1) ? daily_takings_check(desc, view->page_image(1)) : 0;
+        keep_shown_rows(desc);
         return rows_final_check(desc);
     }
 
@@ -741,15 +749,20 @@ private:
 
     Result header_final_check(ArchiveDesc& desc, const RecordImage& record)
     {
+        with_header(kind_of(desc), record, [&](auto& page) { state_.last_date = page.date; });
+        return 0;
+    }
+
+    // A day's takings need the takings causal of the fixed codes.
+    Result daily_takings_check(ArchiveDesc& desc, const RecordImage& record)
+    {
         Result result = 0;
         with_header(kind_of(desc), record, [&](auto& page) {
-            state_.last_date = page.date;
             if constexpr (requires { page.takings; })
                 result = put_takings_causal(page);
         });
-        if (kind_of(desc) != EntryKind::daily_takings || failed(result))
-            return result;
-        return check_card_record(desc.tag);
+        refresh_page(desc, 1);
+        return failed(result) ? result : check_card_record(desc.tag);
     }
 
     // ---- The rows page
