@@ -8,6 +8,7 @@
 #include "app/cards/card_view.h"
 #include "app/journal/journal_checks.h"
 #include "app/journal/journal_rows.h"
+#include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/form_controls.h"
@@ -227,6 +228,14 @@ public:
 
     void form_collected(ArchiveDesc& desc) override { collect_entry(desc); }
 
+    // Instalments, cost centres and the entry's print are not in this version.
+    void command(ArchiveDesc&, Tag control, int32_t value) override
+    {
+        if (value == 1 && (control == Tag("xbut") || control == Tag("xbu2") || control == Tag("xbu3") ||
+                           control == Tag("xbu4")))
+            (void)command_not_available();
+    }
+
     // Alt with a digit picks the kind of a new entry, as the popup would.
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
     {
@@ -266,6 +275,7 @@ public:
             return 0;
         int32_t row = (cell - 1) / fields_per_row_of[static_cast<size_t>(kind_of(desc))];
         Result result = row_field_accepted(desc, record, field, row);
+        show_row_number(desc, desc.page * rows_per_page + row + 1);
         show_totals(desc);
         return result;
     }
@@ -868,6 +878,17 @@ private:
                 page.account_name.assign_cut(name);
         });
         refresh_page(desc, 1);
+    }
+
+    static void show_row_number(ArchiveDesc& desc, int32_t number)
+    {
+        CardView* view = card_view_of(desc);
+        if (!view || !view->has_page(1))
+            return;
+        with_header(kind_of(desc), view->page_image(1), [&](auto& page) {
+            if constexpr (requires { page.row_number; })
+                page.row_number = static_cast<int16_t>(number);
+        });
     }
 
     void show_totals(ArchiveDesc& desc)
