@@ -204,6 +204,7 @@ public:
     void cleared(ArchiveDesc& desc) override
     {
         std::fill(desc.paged_rows.begin(), desc.paged_rows.end(), 0);
+        desc.page_count = 1;
         state_.added_flags = 0;
         state_.stored_flags = 0;
         state_.stored_installments.reset();
@@ -536,6 +537,24 @@ private:
                 header.installments = state_.stored_installments->table;
             card.set_master(header);
         }
+        if constexpr (std::is_same_v<typename Types::Header, GeneralEntryHeader>) {
+            auto header = card.master();
+            if (!sent.empty())
+                header.agent_code = agent_of_row(sent.front());
+            card.set_master(header);
+        }
+    }
+
+    // A general entry's agent is that of the first row's customer or supplier, debit side first.
+    static FixedText<4> agent_of_row(const GeneralEntryRow& row)
+    {
+        for (const auto& account : {row.debit_account, row.credit_account}) {
+            if (!business::is_party_account(business::classify_account_code(account.view())))
+                continue;
+            if (auto party = find_by_code(CustomerSupplier::by_code, account.view().substr(0, 6)))
+                return party->agent_code;
+        }
+        return {};
     }
 
     // ---- The header page
