@@ -71,6 +71,8 @@ struct CardKey
     uint16_t modifiers = 0;
     // Alt, or AltGr, with a letter in either case.
     bool alt_with(char letter) const;
+    // Esc, or Alt with W: what closes a card or list from the keyboard.
+    bool closes() const;
 };
 CardKey card_key(Param word);
 

@@ -24,8 +24,6 @@ namespace velto {
 
 namespace {
 
-inline constexpr uint8_t escape_character = 27;
-
 Tag& active_tag()
 {
     static Tag tag;
@@ -232,7 +230,7 @@ void idle(ArchiveDesc& desc, FormCardView& view)
 void key(ArchiveDesc& desc, FormCardView& view, Param word)
 {
     CardKey pressed = card_key(word);
-    if (pressed.character == escape_character || pressed.alt_with('W')) {
+    if (pressed.closes()) {
         press_card_button(desc, view, card_button_cancel);
         return;
     }
@@ -300,6 +298,11 @@ ArchiveDesc* card_of_form(const FormRecord* form)
 Tag active_card_tag()
 {
     return active_tag();
+}
+
+void set_active_card_tag(Tag tag)
+{
+    active_tag() = tag;
 }
 
 bool active_card_second_currency()

@@ -10,6 +10,7 @@
 #include "app/shell/member_procs.h"
 #include "app/shell/placements.h"
 #include "app/shell/window_openers.h"
+#include "platform/graphics/cursors.h"
 #include "platform/host/qt/qt_desktop.h"
 #include "platform/shell/shell_events.h"
 #include "resources/cards/columns.h"
@@ -22,6 +23,7 @@
 #include "ui/forms/members.h"
 #include "ui/grid/grid_item.h"
 #include "ui/items/items.h"
+#include "ui/items/popup.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -125,6 +127,45 @@ TEST_F(ListWindow, ShowsTheArchiveAndTypingInTheListFindsIt)
     Rect placed;
     EXPECT_GT(find_window_placement(placed, desc->list_member), 0);
     EXPECT_GT(placed.width(), 300);
+}
+
+// The popup's entry as the user would choose it from its menu.
+void choose_popup_entry(WindowId window, FormRecord* form, Tag popup, int32_t entry)
+{
+    ControlNotification note{0, entry, 1};
+    (void)FMSendItemMessage(window, form, popup, WWinCommand, 0, reinterpret_cast<Param>(&note));
+}
+
+TEST_F(ListWindow, TheOrderPopupOffersTheKeysAndShiftWithAnArrowGoesToAnEnd)
+{
+    WindowId window = open_list();
+    ASSERT_NE(window, no_window);
+    FormRecord* form = FMGetMember(desc->list_member)->form;
+    auto* sort = dynamic_cast<PopupItemState*>(FMGetItemRecord(form, item::archive_list::sort)->state.get());
+    ASSERT_NE(sort, nullptr);
+    ASSERT_GE(sort->list->entries.size(), 2u);
+    EXPECT_EQ(sort->list->chosen, 1);
+
+    choose_popup_entry(window, form, item::archive_list::sort, 2);
+    EXPECT_EQ(desc->key_no, 2);
+    EXPECT_EQ(desc->sort_column, 2) << "the description's column is the sorted one";
+    EXPECT_EQ(code_at(1), expected_by_description().front().code.str());
+    shoot(window, "archive_list_by_description");
+
+    constexpr Param shift = Param{modifier_shift} << 16;
+    (void)SHSendWindowEvent(window, window_event_key, 0, shift | 31);
+    EXPECT_EQ(desc->list_pos, desc->list_count);
+    (void)SHSendWindowEvent(window, window_event_key, 0, shift | 30);
+    EXPECT_EQ(desc->list_pos, 1);
+
+    // A click in the header of a keyed column goes back to that key, and the popup follows it.
+    ASSERT_TRUE(sort_by_header(*desc, 1));
+    (void)FMSendItemMessage(window, form, item::archive_list::sort, WSet, 0, desc->key_no);
+    EXPECT_EQ(sort->list->chosen, 1);
+
+    (void)SHSendWindowEvent(window, window_event_key, 0, 27);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FMGetMember(desc->list_member)->window, no_window) << "Esc closes the list";
 }
 
 } // namespace
