@@ -107,6 +107,21 @@ IdTableRef* coded_field_table(int32_t offset)
     return list ? code_list_table(*list) : nullptr;
 }
 
+namespace {
+
+GridKeyService& key_service()
+{
+    static GridKeyService service = nullptr;
+    return service;
+}
+
+} // namespace
+
+void set_grid_key_service(GridKeyService service)
+{
+    key_service() = service;
+}
+
 Param grid_app_callback(FieldGrid* grid, int32_t kind, Param data, Param p, int32_t)
 {
     switch (kind) {
@@ -120,6 +135,8 @@ Param grid_app_callback(FieldGrid* grid, int32_t kind, Param data, Param p, int3
         return show_numbered_message(static_cast<Result>(data));
     case hook_list:
         return reinterpret_cast<Param>(coded_field_table(static_cast<int32_t>(data)));
+    case hook_key:
+        return key_service() && key_service()(grid, static_cast<uint32_t>(data)) ? 1 : 0;
     default:
         return 0; // the card window's help line and references are its own
     }

@@ -132,6 +132,8 @@ bool QtDesktop::create_frame(std::string_view title)
     frame_->setWindowTitle(to_qt(title));
     if (QScreen* screen = QGuiApplication::primaryScreen())
         frame_->setGeometry(screen->availableGeometry().adjusted(10, 10, -10, -10));
+    // A window that goes away gives the front back to the one that had it before.
+    frame_->area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     QObject::connect(frame_->area, &QMdiArea::subWindowActivated,
                      [this](QMdiSubWindow* now) { activation_changed(now); });
     return start_idle_timer(16);
