@@ -116,10 +116,11 @@ void button_data(Built& b, const ItemSource& item, int index)
 
 void static_text_data(Built& b, const ItemSource& item)
 {
+    constexpr int data_bound = 0x8000; // the text is kept in the record, where the program changes it
     std::string text = utf8_to_cp1252(item.text);
-    b.area.i16(0).rect(0, 0, 0, 0);
+    b.area.i16(item.bound ? data_bound : 0).rect(0, 0, 0, 0);
     b.area.byte(text_face).byte(0).i16(face_size).i32(-1).zeros(2).i32(0).zeros(2);
-    b.area.i16(0).i16(static_cast<int>(text.size())).text(text);
+    b.area.i16(item.bound ? item.record_offset : 0).i16(static_cast<int>(text.size())).text(text);
 }
 
 // Prompts in a column, the fields after them, one under the other.

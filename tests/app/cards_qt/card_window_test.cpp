@@ -7,6 +7,7 @@
 #include "app/cards/card_state.h"
 #include "app/cards/card_window.h"
 #include "app/cards/cards_area.h"
+#include "app/shell/grid_hook.h"
 #include "app/shell/lookups.h"
 #include "app/shell/member_procs.h"
 #include "bank_card_handler.h"
@@ -297,6 +298,33 @@ TEST_F(CardWindow, TheFreeTextOfDescriptiveRowsKeepsEveryLine)
     ASSERT_NE(lines, nullptr);
     shoot("description_lines", lines->window);
     dialog_card() = nullptr;
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+TEST_F(CardWindow, TheHelpLineShowsTheHelpOfTheFieldTheCaretIsIn)
+{
+    GRRegisterClasses(grid_app_callback, nullptr);
+    open_card();
+    tell(card_new_record);
+    auto help_line = [this] {
+        return std::string(
+            reinterpret_cast<const char*>(card()->form->record + item::bank_card::help_offset));
+    };
+    auto go_to = [this](int field) {
+        (void)FMSendItemMessage(card()->window, card()->form, Tag("FM01"), WMFORM_MSG_GOTO_FIELD, 0, field);
+    };
+    go_to(BankPage::abi);
+    EXPECT_EQ(help_line(), "Le cinque cifre che identificano la banca")
+        << "the $$ goes when nothing completes it";
+    shoot("bank_card_help");
+    go_to(BankPage::cab);
+    EXPECT_EQ(help_line(), "");
+    GRRegisterClasses(keep_caret, nullptr);
 }
 
 } // namespace
