@@ -256,6 +256,7 @@ Result load_card_record(ArchiveDesc& desc, CardView& view, int32_t id)
         desc.kind = kind;
         (void)send_card_event(desc, CARD_EV_SET_KIND, kind);
         rebuild_card_pages(desc, view);
+        view.show_kind(kind);
     }
     for_each_page(view, &CardView::preset_page);
     size_paged_rows(desc);
@@ -382,6 +383,7 @@ void change_card_kind(ArchiveDesc& desc, CardView& view)
         return;
     if (!leave_card_record(desc, view, Tag("CHRE"))) {
         (void)send_card_event(desc, CARD_EV_SET_KIND, desc.kind);
+        view.show_kind(desc.kind);
         return;
     }
     desc.kind = chosen;

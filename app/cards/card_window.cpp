@@ -121,6 +121,7 @@ public:
         item(control::template_fill, WEnable, 0, template_button ? 1 : 0);
     }
     void show_currency(bool second) override { item(control::currency, WSetValue, 1, second ? 1 : 0); }
+    void show_kind(int32_t kind) override { item(control::kind, WSet, 0, kind); }
     std::string title() const override { return window_title(window_); }
     void set_title(const std::string& title) override { set_window_title(window_, title); }
     void select_list_row(int32_t position) override
