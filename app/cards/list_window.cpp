@@ -225,11 +225,14 @@ void key_chosen(WindowId window, FormRecord* form, ArchiveDesc& desc, int32_t ke
     list_order_changed(window, form, desc);
 }
 
+// An archive that all the companies share is named after the archive file, not after one company.
 void set_window_title(WindowId window, const ArchiveDesc& desc)
 {
     const ArchiveWindows* windows = archive_windows_of(desc.tag);
-    std::string company = trimmed(company_state().company.name.str());
-    std::string title = std::string(windows ? windows->title : "") + " - " + company;
+    const CompanyState& state = company_state();
+    std::string owner = archive_per_company(desc.tag) ? trimmed(state.company.name.str().substr(0, 40))
+                                                      : state.archive_file_name;
+    std::string title = std::string(windows ? windows->title : "") + " - " + owner;
     host::desktop()->set_window_title(window, title.substr(0, 255));
 }
 
