@@ -273,6 +273,23 @@ void list_activated(ArchiveDesc& desc, bool active)
     (void)OSSetCursor(cursor_arrow);
 }
 
+// The zoom box toggles the list between a small window where it stands and the whole desktop.
+void list_zoom(WindowId window, ArchiveDesc& desc, Rect* rects)
+{
+    constexpr int32_t small_width = 500, small_table_width = 410, small_height = 290;
+    if (!rects)
+        return;
+    if (desc.has(ADF_LIST_ZOOM)) {
+        host::Rect now = host::desktop()->window_rect(window);
+        int32_t width = desc.has(ADF_TABLE) ? small_table_width : small_width;
+        rects[0] = {now.left, now.top, now.left + width, now.top + small_height};
+        desc.set(ADF_LIST_ZOOM, false);
+    } else {
+        rects[0] = rects[1];
+        desc.set(ADF_LIST_ZOOM);
+    }
+}
+
 void list_closed(WindowId window, ArchiveDesc& desc)
 {
     desc.cache_count = 0;
@@ -550,6 +567,9 @@ int32_t archive_list_proc(WindowId window, FormRecord* form, FormItem*, Tag tag,
         break;
     case form_event_activate:
         list_activated(*desc, p2 != 0);
+        break;
+    case form_event_preferred_rect:
+        list_zoom(window, *desc, reinterpret_cast<Rect*>(p2));
         break;
     case form_event_key:
     case form_event_auto_key:

@@ -238,6 +238,8 @@ bool QtDesktop::create_window(WindowId window, const WindowSpec& spec)
         sub->move(spec.client.left - inset.x(), spec.client.top - inset.y());
         if (!spec.sizable)
             sub->setFixedSize(sub->size());
+        if (spec.min_max_boxes)
+            watch_zoom(window, sub);
         if (spec.after != no_window)
             if (QWidget* behind = this->outer(spec.after))
                 sub->stackUnder(behind);
@@ -272,6 +274,26 @@ void QtDesktop::show_window(WindowId window, bool show)
 {
     if (QWidget* widget = outer(window))
         widget->setVisible(show);
+}
+
+// A window may answer its zoom box with a place of its own: it is put there instead of filling the desktop.
+void QtDesktop::watch_zoom(WindowId window, QMdiSubWindow* sub)
+{
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+                     [this, window, sub](Qt::WindowStates before, Qt::WindowStates now) {
+                         if (!sink_ || !(now & Qt::WindowMaximized) || (before & Qt::WindowMaximized))
+                             return;
+                         Rect place;
+                         if (!sink_->on_zoom(window, place))
+                             return;
+                         QPointer<QMdiSubWindow> alive(sub);
+                         QTimer::singleShot(0, sub, [this, window, alive, before, place] {
+                             if (!alive)
+                                 return;
+                             alive->setWindowState(before);
+                             move_window(window, place, true);
+                         });
+                     });
 }
 
 void QtDesktop::activate_window(WindowId window)

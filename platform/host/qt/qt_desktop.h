@@ -153,6 +153,7 @@ public:
     FrameWindow* frame() const { return frame_.get(); }
     bool closable() const { return closable_; }
     void activation_changed(QMdiSubWindow* now);
+    void watch_zoom(WindowId window, QMdiSubWindow* sub);
     QWidget* control(WindowId control) const;
     int32_t control_id(WindowId control) const;
     // Tells the control's window; lparam 0 stands for the control itself.

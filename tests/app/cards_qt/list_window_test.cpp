@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMdiSubWindow>
 #include <array>
 #include <cstring>
 
@@ -166,6 +167,29 @@ TEST_F(ListWindow, TheOrderPopupOffersTheKeysAndShiftWithAnArrowGoesToAnEnd)
     (void)SHSendWindowEvent(window, window_event_key, 0, 27);
     QCoreApplication::processEvents();
     EXPECT_EQ(FMGetMember(desc->list_member)->window, no_window) << "Esc closes the list";
+}
+
+TEST_F(ListWindow, TheZoomBoxTogglesTheListBetweenTheDesktopAndASmallWindow)
+{
+    WindowId window = open_list();
+    ASSERT_NE(window, no_window);
+    host::Rect whole, small;
+    ASSERT_TRUE(events.on_zoom(window, whole));
+    EXPECT_EQ(whole.width(), desktop.desktop_rect().width() - 20) << "the desktop less its margins";
+    ASSERT_TRUE(events.on_zoom(window, small));
+    EXPECT_EQ(small.width(), 500);
+    EXPECT_EQ(small.height(), 290);
+
+    // The zoom box itself: the list takes the place instead of being maximised.
+    QMdiSubWindow* sub = nullptr;
+    for (QWidget* up = desktop.view(window); up && !sub; up = up->parentWidget())
+        sub = qobject_cast<QMdiSubWindow*>(up);
+    ASSERT_NE(sub, nullptr);
+    sub->showMaximized();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sub->isMaximized());
+    EXPECT_EQ(desktop.window_rect(window).width(), whole.width());
 }
 
 } // namespace
