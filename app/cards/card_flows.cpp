@@ -38,12 +38,6 @@ bool right_granted(const ArchiveDesc& desc, Right right)
     return check_user_right(desc.tag, static_cast<int32_t>(right)) != 0;
 }
 
-// Tables whose records are made only by the program: no new record, no copy.
-bool fixed_table(Tag tag)
-{
-    return tag == Tag("TBUT") || tag == Tag("TBDE") || tag == Tag("TBTD");
-}
-
 bool on_new_position(const ArchiveDesc& desc)
 {
     return desc.list_count < desc.list_pos;

@@ -122,6 +122,11 @@ bool CardKey::alt_with(char letter) const
     return alt && std::toupper(character) == std::toupper(static_cast<unsigned char>(letter));
 }
 
+bool fixed_table(Tag tag)
+{
+    return tag == Tag("TBUT") || tag == Tag("TBDE") || tag == Tag("TBTD");
+}
+
 bool CardKey::closes() const
 {
     constexpr uint8_t escape = 27;

@@ -65,6 +65,9 @@ constexpr bool is_internet_enabled()
 }
 
 // A key as the card's windows receive it: the modifiers above the character.
+// Tables whose records are made only by the program: no new record, no copy, no deletion from a list.
+bool fixed_table(Tag tag);
+
 struct CardKey
 {
     uint8_t character = 0;

@@ -191,6 +191,8 @@ void update_buttons(WindowId window, FormRecord* form, const ArchiveDesc& desc)
         mask |= bit(button_all);
     if (desc.list_pos > 0 && desc.list_pos <= desc.list_count)
         mask |= bit(button_open) | bit(button_delete);
+    if (fixed_table(desc.tag))
+        mask &= ~(bit(button_new) | bit(button_delete));
     (void)FMSendItemMessage(window, form, items::idx, WEnableParts, 0, static_cast<Param>(mask));
 }
 
@@ -372,6 +374,8 @@ bool allowed(const ArchiveDesc& desc, int32_t right)
 
 void button_pressed(WindowId window, FormRecord* form, ArchiveDesc& desc, int32_t number)
 {
+    if (fixed_table(desc.tag) && (number == button_new || number == button_delete))
+        return;
     switch (number) {
     case button_new:
         if (allowed(desc, right_add))
