@@ -260,6 +260,10 @@ void list_opened(WindowId window, FormRecord* form, ArchiveDesc& desc)
     show_counts(window, form, desc);
     update_buttons(window, form, desc);
     show_sort_keys(form, desc);
+    // Below this the counters and buttons would overlap; a table's list may be narrower.
+    constexpr int32_t least_width = 515, least_height = 210;
+    if (!desc.has(ADF_TABLE))
+        host::desktop()->set_minimum_size(window, least_width, least_height);
     // Inventory data are listed in one order only.
     if (desc.tag == Tag("DBIN"))
         (void)FMSendItemMessage(window, form, items::sort, WEnable | WFlagUpdate, 0, 0);

@@ -373,6 +373,16 @@ void QtDesktop::set_window_background(WindowId window, int64_t colour)
         shown->canvas.background = colour < 0 ? QColor(192, 192, 192) : colour_of(colour);
 }
 
+void QtDesktop::set_minimum_size(WindowId window, int32_t width, int32_t height)
+{
+    QWidget* around = outer(window);
+    WindowView* shown = view(window);
+    if (!around || !shown || around == shown)
+        return;
+    QSize frame = around->size() - shown->size();
+    around->setMinimumSize(QSize(width, height) + frame);
+}
+
 WindowId QtDesktop::active_window()
 {
     return active_;

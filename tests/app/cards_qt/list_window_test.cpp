@@ -190,6 +190,12 @@ TEST_F(ListWindow, TheZoomBoxTogglesTheListBetweenTheDesktopAndASmallWindow)
     QCoreApplication::processEvents();
     EXPECT_FALSE(sub->isMaximized());
     EXPECT_EQ(desktop.window_rect(window).width(), whole.width());
+
+    // Nor can the user make it smaller than its counters and buttons need.
+    sub->resize(100, 100);
+    QCoreApplication::processEvents();
+    EXPECT_GE(desktop.window_rect(window).width(), 515);
+    EXPECT_GE(desktop.window_rect(window).height(), 210);
 }
 
 } // namespace
