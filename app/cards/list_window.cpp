@@ -441,7 +441,7 @@ void list_key(WindowId window, FormRecord* form, ArchiveDesc& desc, Param word)
     constexpr uint8_t up = 30, down = 31;
     bool shift = (pressed.modifiers & modifier_shift) != 0;
     if (pressed.closes())
-        (void)FMSendMemberMessage(desc.list_member, MEMBER_MSG_CLOSE, 0, 0);
+        (void)FMSendMemberMessage(desc.list_member, MEMBER_MSG_CLOSE, 0, closed_by_user);
     else if (shift && pressed.character == up)
         goto_row(window, form, desc, std::min(desc.list_count, 1));
     else if (shift && pressed.character == down)
