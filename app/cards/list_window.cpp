@@ -252,14 +252,8 @@ void list_created(WindowId window, FormRecord* form, ArchiveDesc& desc)
     set_window_title(window, desc);
 }
 
-void list_opened(WindowId window, FormRecord* form, ArchiveDesc& desc)
+void apply_list_options(WindowId window, FormRecord* form, ArchiveDesc& desc)
 {
-    int32_t old_width = 0;
-    (void)FMSendItemMessage(window, form, items::indx, list_item_content_width,
-                            reinterpret_cast<Param>(&old_width), get_list_width(desc.columns, 8));
-    show_counts(window, form, desc);
-    update_buttons(window, form, desc);
-    show_sort_keys(form, desc);
     // Below this the counters and buttons would overlap; a table's list may be narrower.
     constexpr int32_t least_width = 515, least_height = 210;
     if (!desc.has(ADF_TABLE))
@@ -271,6 +265,17 @@ void list_opened(WindowId window, FormRecord* form, ArchiveDesc& desc)
         desc.list_pos = desc.list_count;
         select_list_row(window, form, desc);
     }
+}
+
+void list_opened(WindowId window, FormRecord* form, ArchiveDesc& desc)
+{
+    int32_t old_width = 0;
+    (void)FMSendItemMessage(window, form, items::indx, list_item_content_width,
+                            reinterpret_cast<Param>(&old_width), get_list_width(desc.columns, 8));
+    show_counts(window, form, desc);
+    update_buttons(window, form, desc);
+    show_sort_keys(form, desc);
+    apply_list_options(window, form, desc);
 }
 
 void list_activated(ArchiveDesc& desc, bool active)
