@@ -9,6 +9,7 @@
 #include "app/cards/list_window.h"
 #include "app/shell/member_procs.h"
 #include "app/shell/placements.h"
+#include "app/shell/settings.h"
 #include "app/shell/window_openers.h"
 #include "platform/graphics/cursors.h"
 #include "platform/host/qt/qt_desktop.h"
@@ -328,6 +329,20 @@ TEST_F(FindWindow, FindNarrowsTheListAndAllRecordsRestoresIt)
                             5);
     EXPECT_EQ(desc->sel_count, -1);
     EXPECT_EQ(desc->list_count, all);
+}
+
+TEST_F(FindWindow, TheSecondPartialModeComesFirstWhenTheProgramPrefersIt)
+{
+    uint16_t flags = program_config().flags;
+    program_config().flags = static_cast<uint16_t>(flags | 0x8000); // prefers the second partial mode
+    ASSERT_EQ(open_find_dialog(*desc), 0);
+    Member* member = find_member();
+    ASSERT_NE(member, nullptr);
+    auto* mode =
+        dynamic_cast<PopupItemState*>(FMGetItemRecord(member->form, item::find_dialog::modo)->state.get());
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->chosen, 3) << "the third entry is the second partial mode";
+    program_config().flags = flags;
 }
 
 } // namespace
