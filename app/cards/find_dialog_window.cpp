@@ -121,6 +121,7 @@ void find_pressed(WindowId window, FormRecord* form)
     FindResult found = find_records(state.desc->tag, state.key, key, state.mode, typed_text(window, form));
     if (!apply_find_result(*state.desc, state.key, found)) {
         host::desktop()->beep();
+        (void)FMMoveFocus(window, form, items::srch, 1); // to type the text again
         return;
     }
     show_found(*state.desc);

@@ -319,6 +319,9 @@ TEST_F(FindWindow, FindNarrowsTheListAndAllRecordsRestoresIt)
     ASSERT_EQ(open_find_dialog(*desc), 0);
     ASSERT_NE(find_member(), nullptr);
     Member* member = find_member();
+    search("99.99");
+    EXPECT_EQ(member->form->close_request, 0) << "nothing found: the dialog stays";
+    EXPECT_EQ(member->form->current_item, FMFindItem(member->form, item::find_dialog::srch));
     search("01.01");
     EXPECT_EQ(member->form->close_request, 1); // found: the dialog asks to close
     EXPECT_EQ(desc->sel_count, 6);
