@@ -38,12 +38,6 @@ bool right_granted(const ArchiveDesc& desc, Right right)
     return check_user_right(desc.tag, static_cast<int32_t>(right)) != 0;
 }
 
-// Tables whose records are made only by the program: no new record, no copy.
-bool fixed_table(Tag tag)
-{
-    return tag == Tag("TBUT") || tag == Tag("TBDE") || tag == Tag("TBTD");
-}
-
 bool on_new_position(const ArchiveDesc& desc)
 {
     return desc.list_count < desc.list_pos;
@@ -256,6 +250,7 @@ Result load_card_record(ArchiveDesc& desc, CardView& view, int32_t id)
         desc.kind = kind;
         (void)send_card_event(desc, CARD_EV_SET_KIND, kind);
         rebuild_card_pages(desc, view);
+        view.show_kind(kind);
     }
     for_each_page(view, &CardView::preset_page);
     size_paged_rows(desc);
@@ -382,6 +377,7 @@ void change_card_kind(ArchiveDesc& desc, CardView& view)
         return;
     if (!leave_card_record(desc, view, Tag("CHRE"))) {
         (void)send_card_event(desc, CARD_EV_SET_KIND, desc.kind);
+        view.show_kind(desc.kind);
         return;
     }
     desc.kind = chosen;

@@ -4,6 +4,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/settings.h"
 #include "platform/core/report.h"
+#include "records/archive_catalog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -106,6 +107,47 @@ std::optional<ListColumn> settings_column(const ArchiveDesc& desc, const CardDes
     if (slot.last_word != 0)
         column.format = slot.last_word;
     return column;
+}
+
+// A column the user has not sized yet shows its whole heading.
+ListColumn wide_as_caption(ListColumn column)
+{
+    auto caption = static_cast<int32_t>(std::strlen(column.caption.data()));
+    int32_t width = std::max(column.format & 0xFF, caption);
+    column.format = (column.format & ~0xFF) | std::min(width, 0xFF);
+    return column;
+}
+
+std::span<const Tag> default_columns(Tag archive)
+{
+    for (const StoredFields& stored : stored_archive_fields())
+        if (stored.tag == archive)
+            return stored.list_columns;
+    return {};
+}
+
+// An archive the settings do not know yet gets its record's own columns, in
+// slots past those in use, and an entry, so that the user's choice is kept.
+int32_t add_default_columns(Tag archive)
+{
+    ColumnSettings& settings = column_settings();
+    size_t free = 0;
+    int32_t next_slot = 0;
+    for (; free < settings.archives.size() && settings.archives[free].tag != Tag(); ++free)
+        next_slot =
+            std::max(next_slot, settings.archives[free].first_column + settings.archives[free].columns);
+    if (free == settings.archives.size())
+        return -1;
+    int16_t count = 0;
+    for (Tag field : default_columns(archive)) {
+        size_t slot = static_cast<size_t>(next_slot + count);
+        if (field == Tag() || slot >= settings.columns.size())
+            continue;
+        settings.columns[slot] = slot_of(card_desc_path(field, 0, Tag(), 0), 0);
+        ++count;
+    }
+    settings.archives[free] = {archive, static_cast<int16_t>(next_slot), count};
+    return static_cast<int32_t>(free);
 }
 
 bool is_coded(const FieldDesc& field)
@@ -270,6 +312,9 @@ void build_list_columns(ArchiveDesc& desc)
     if (desc.tag == Tag("SYST") || desc.tag == Tag("TBXF"))
         return;
     int32_t index = column_settings_index(desc.tag);
+    bool defaults = index < 0;
+    if (defaults)
+        index = add_default_columns(desc.tag);
     SDStore* store = card_descriptions_source();
     CardDescHandle descriptions;
     if (index < 0 || !store)
@@ -286,7 +331,7 @@ void build_list_columns(ArchiveDesc& desc)
             break;
         if (auto column = settings_column(desc, descriptions, settings.columns[slot]);
             column && !hidden_from_user(desc, column->field.tag))
-            desc.columns.push_back(*column);
+            desc.columns.push_back(defaults ? wide_as_caption(*column) : *column);
     }
 }
 

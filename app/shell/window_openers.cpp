@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 
 namespace velto {
@@ -387,13 +388,25 @@ std::string get_code_list_code(Tag list, int32_t position)
 
 int32_t get_code_list_index(Tag list, std::string_view code)
 {
+    constexpr size_t code_length = 2;
     auto found = selector_lists().find(list);
-    if (found == selector_lists().end() || code.empty())
-        return 0;
+    if (found == selector_lists().end())
+        return -1;
+    auto same = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::toupper(static_cast<unsigned char>(x)) ==
+                          std::toupper(static_cast<unsigned char>(y));
+               });
+    };
+    std::string wanted(code.substr(0, code_length));
+    wanted.resize(code_length, ' ');
     const auto& entries = found->second;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (std::string_view(entries[i]).substr(0, code.size()) == code)
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::string entry = entries[i].substr(0, code_length);
+        entry.resize(code_length, ' ');
+        if (same(entry, wanted))
             return static_cast<int32_t>(i) + 1;
+    }
     return 0;
 }
 

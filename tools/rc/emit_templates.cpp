@@ -40,6 +40,7 @@ constexpr uint16_t popup_arrow = 0x0010;
 // A list's own flags: a list may hold more rows than it shows, so it always has its bar.
 constexpr uint16_t list_vertical_bar = 0x0001, list_header = 0x0008;
 constexpr int no_decoration = 0xFFFF;
+constexpr int white_background = 7; // the standard colour of lists
 constexpr size_t decoration_header_size = 32;
 constexpr int32_t tell_form_proc = -16, close_form = 1, digits_filter = 1;
 constexpr int tube_gauge = -1, bevel_gauge = -2, gauge_blue = 6;
@@ -116,10 +117,11 @@ void button_data(Built& b, const ItemSource& item, int index)
 
 void static_text_data(Built& b, const ItemSource& item)
 {
+    constexpr int data_bound = 0x8000; // the text is kept in the record, where the program changes it
     std::string text = utf8_to_cp1252(item.text);
-    b.area.i16(0).rect(0, 0, 0, 0);
+    b.area.i16(item.bound ? data_bound : 0).rect(0, 0, 0, 0);
     b.area.byte(text_face).byte(0).i16(face_size).i32(-1).zeros(2).i32(0).zeros(2);
-    b.area.i16(0).i16(static_cast<int>(text.size())).text(text);
+    b.area.i16(item.bound ? item.record_offset : 0).i16(static_cast<int>(text.size())).text(text);
 }
 
 // Prompts in a column, the fields after them, one under the other.
@@ -293,7 +295,9 @@ std::string form_bytes(const FormSource& form, const Forms&)
         const ItemSource& item = form.items[i];
         out.i16(i + 1 < form.items.size() ? static_cast<int>(i + 2) : 0).i16(0).i16(0);
         out.i32(tag_value(item.tag)).i32(type_of(item.kind)).i16(item_flags(item));
-        out.i16(item.kind == ItemKind::frame ? data[i] : no_decoration).i16(form.background).i32(data[i]);
+        // Lists stand white on any form, as list boxes do.
+        int background = item.kind == ItemKind::list ? white_background : form.background;
+        out.i16(item.kind == ItemKind::frame ? data[i] : no_decoration).i16(background).i32(data[i]);
         out.rect(item.placed[0], item.placed[1], item.placed[2], item.placed[3]).zeros(22);
     }
     out.text(built.area.bytes);

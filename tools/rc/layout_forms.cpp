@@ -63,7 +63,8 @@ std::pair<int, int> natural_size(const ItemSource& item)
     case ItemKind::grid:
         return item.layout ? std::pair{item.layout->width, item.layout->height} : std::pair{0, 0};
     case ItemKind::text:
-        return {text_width(item.text) + 8, pitch + 4};
+        // A text the program writes takes the whole line.
+        return {item.bound ? 0 : text_width(item.text) + 8, pitch + 4};
     case ItemKind::edit:
         for (const EditFieldSource& f : item.fields)
             n = std::max(n, value_width(f.length) + 4);
@@ -220,6 +221,8 @@ private:
             return 8; // rows, selected row
         case ItemKind::scroll:
             return 6; // value, enabled
+        case ItemKind::text:
+            return 256; // a line the program writes, such as the help of the field being typed
         default:
             return 0;
         }
@@ -248,8 +251,9 @@ private:
             if (!item.bound)
                 continue;
             if (bound_size(item) == 0) {
-                diagnostics_.error(item.where, "only text fields, popups, check or radio buttons, lists and "
-                                               "scroll bars keep their values in the record");
+                diagnostics_.error(item.where,
+                                   "only texts, text fields, popups, check or radio buttons, lists "
+                                   "and scroll bars keep their values in the record");
                 continue;
             }
             item.record_offset = next;

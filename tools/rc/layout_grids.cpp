@@ -227,10 +227,18 @@ void GridResolver::resolve_cell(const Grid& grid, GridCellSource& cell)
     cell.display = std::min(cell.width.value_or(std::min(cell.text_length, max_display)), cell.text_length);
 }
 
+// The code list whose texts a choice shows: its shared list, or the one made of its own entries.
+static const CodeList* shown_list(const Field& field)
+{
+    if (field.list)
+        return field.list->id ? field.list : nullptr;
+    return field.inline_list;
+}
+
 // Look-ups and code lists go through rules of the pool.
 void GridResolver::resolve_coded(GridCellSource& cell, const Field& field)
 {
-    bool looks_up = field.kind == Kind::code || (field.kind == Kind::choice && field.list && field.list->id);
+    bool looks_up = field.kind == Kind::code || (field.kind == Kind::choice && shown_list(field));
     if (!cell.lookup_message.empty() && !looks_up)
         diagnostics_.error(cell.where,
                            "only a code of another archive or a choice of a code list answers with "
@@ -268,7 +276,8 @@ void GridResolver::resolve_choice(GridCellSource& cell, const Field& field)
     const std::vector<Entry>& entries = field.list ? field.list->entries : field.entries;
     cell.text_length = cell.input_limit = longest_text(entries);
     cell.format = static_cast<uint32_t>(cell.text_length);
-    if (!field.list || !field.list->id) {
+    const CodeList* list = shown_list(field);
+    if (!list) {
         cell.type_word = stored_integer; // no texts to show: its number
         cell.text_length = cell.input_limit = 2;
         cell.format = 2 | format_right;
@@ -277,7 +286,7 @@ void GridResolver::resolve_choice(GridCellSource& cell, const Field& field)
     const Message* refusal =
         message_named(cell.lookup_message.empty() ? "code_not_found" : cell.lookup_message, cell.where);
     if (refusal)
-        set_rule(cell, pool_.code_list(-refusal->number, *field.list->id));
+        set_rule(cell, pool_.code_list(-refusal->number, *list->id));
     // Its entries drop from a button: the grid asks for the list named by the rule.
     cell.list_button = true;
     cell.flags |= cell_list_button;

@@ -33,6 +33,7 @@ struct GridCellSource
     bool skip = false, upper = false, password = false, check_box = false;
     bool list_button = false;   // a choice of a code list drops its entries from a button beside it
     std::string lookup_message; // refused look-ups answer this message
+    std::string help;           // the line the card shows while the caret is in the cell
 
     // Resolved:
     const Field* resolved = nullptr;

@@ -115,6 +115,11 @@ bool read_cell_word(Words& words, GridCellSource& cell)
         cell.width = words.number();
         return cell.width ? *cell.width > 0 || words.fail("a width from 1") : words.fail("the display width");
     }
+    if (words.take("help")) {
+        std::optional<std::string> text = words.text();
+        cell.help = text.value_or("");
+        return !cell.help.empty() || words.fail("the help line in quotes");
+    }
     if (words.take("else")) {
         cell.lookup_message = words.take();
         return !cell.lookup_message.empty() || words.fail("the message a failed look-up answers");

@@ -570,4 +570,22 @@ bool set_popup_action(FormRecord* form, ItemRef item, PopupAction action)
     return popup != nullptr;
 }
 
+bool set_popup_labels(FormRecord* form, ItemRef item, std::span<const std::string> labels, int32_t chosen)
+{
+    auto* popup = kind_state<PopupItemState>(form, item);
+    PopupList* list = popup ? popup->list.get() : nullptr;
+    if (!list)
+        return false;
+    list->entries.clear();
+    for (size_t i = 0; i < labels.size(); ++i)
+        list->entries.push_back({static_cast<uint16_t>(i + 1), labels[i]});
+    popup->chosen = static_cast<int16_t>(chosen);
+    list->chosen = chosen;
+    check_chosen(list);
+    lay_out(list);
+    // Drawn at the next paint, over the form's own background.
+    (void)OSInvalidateRect(list->window, &list->box, invalidate | invalidate_erase);
+    return true;
+}
+
 } // namespace velto

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -138,5 +139,7 @@ int32_t PopUp(WindowId window, FormRecord* form, FormItem* item, int32_t message
 void FMPopupSetEnabledMask(PopupItemState* popup, uint32_t mask);
 void FMPopupSetChosenMask(PopupItemState* popup, uint32_t mask);
 bool set_popup_action(FormRecord* form, ItemRef item, PopupAction action);
+// Entries that only the program knows, such as an archive's keys: numbered from 1, `chosen` chosen.
+bool set_popup_labels(FormRecord* form, ItemRef item, std::span<const std::string> labels, int32_t chosen);
 
 } // namespace velto
