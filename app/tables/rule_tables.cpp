@@ -51,18 +51,6 @@ Result discount_code_free(const TableEdit<DiscountCode>& edit)
     return first >= '0' && first <= '9' ? msg::discount_code_digit : 0;
 }
 
-// A formula that names a table entry is replaced by that entry's formula.
-template <size_t N>
-Result discount_formula_typed(FixedText<N>& formula)
-{
-    business::ParsedFormula parsed = parse_discount_formula(formula.view());
-    if (parsed.result < 0)
-        return parsed.result;
-    if (parsed.kind() == business::FormulaKind::table_entry)
-        formula.assign_cut(parsed.entry_formula);
-    return 0;
-}
-
 Result discount_formula_checked(const TableEdit<DiscountCode>& edit)
 {
     return discount_formula_typed(edit.page.discount_formula);
@@ -137,12 +125,6 @@ constexpr TableCheck<DistributorCategory> distributor_checks[] = {
 // ---- Groups of customers and suppliers: a subgroup's code begins with its group's.
 
 inline constexpr size_t group_code_length = 2;
-
-std::string_view trimmed(std::string_view text)
-{
-    size_t end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
 
 Result subgroup_code_given(const PartyGroup& page)
 {

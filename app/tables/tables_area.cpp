@@ -8,6 +8,9 @@ void register_tables_area()
 {
     register_code_tables();
     register_rule_tables();
+    register_accounting_tables();
+    register_goods_tables();
+    register_vat_tables();
 }
 
 } // namespace velto
