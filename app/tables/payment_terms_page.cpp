@@ -28,12 +28,12 @@ constexpr Tag percent_tags[] = {Tags::percentages_0, Tags::percentages_1,  Tags:
 
 void lock_fixed_day(const Edit& edit)
 {
-    edit.lock(Tags::fixed_day, get_member(edit.page, &Page::due_day_rule) != Page::DueDayRule::fixed_day);
+    edit.lock(Tags::fixed_day, get_member(edit.page, &Page::due_day_rule) != TermsDueDay::fixed_day);
 }
 
 void lock_instalment_fields(const Edit& edit)
 {
-    bool periodic = get_member(edit.page, &Page::interval_kind) != Page::IntervalKind::custom;
+    bool periodic = get_member(edit.page, &Page::interval_kind) != TermsInterval::custom;
     edit.lock(Tags::first_days, !periodic);
     edit.lock(Tags::interval, !periodic);
     for (Tag day : day_tags)
@@ -50,21 +50,21 @@ void lock_percentages(const Edit& edit, bool open)
 void lock_computation_fields(const Edit& edit, bool changed)
 {
     auto computation = get_member(edit.page, &Page::computation);
-    bool vat_apart = computation == Page::Computation::vat_apart;
+    bool vat_apart = computation == TermsComputation::vat_apart;
     if (vat_apart && changed) {
-        set_member(edit.page, &Page::vat_spread, Page::VatSpread::first);
-        set_member(edit.page, &Page::taxable_spread, Page::TaxableSpread::even);
+        set_member(edit.page, &Page::vat_spread, TermsVatSpread::first);
+        set_member(edit.page, &Page::taxable_spread, TermsTaxableSpread::even);
     }
     edit.lock(Tags::vat_spread, !vat_apart);
     edit.lock(Tags::taxable_spread, !vat_apart);
-    bool by_percentages = get_member(edit.page, &Page::taxable_spread) == Page::TaxableSpread::by_percentages;
-    lock_percentages(edit, computation == Page::Computation::by_percentages || (vat_apart && by_percentages));
+    bool by_percentages = get_member(edit.page, &Page::taxable_spread) == TermsTaxableSpread::by_percentages;
+    lock_percentages(edit, computation == TermsComputation::by_percentages || (vat_apart && by_percentages));
 }
 
 // The computation last seen, so that choosing it again resets nothing.
-Page::Computation& remembered_computation()
+TermsComputation& remembered_computation()
 {
-    static Page::Computation computation{};
+    static TermsComputation computation{};
     return computation;
 }
 
@@ -97,7 +97,7 @@ Result computation_chosen(const Edit& edit)
 Result taxable_spread_chosen(const Edit& edit)
 {
     lock_percentages(edit,
-                     get_member(edit.page, &Page::taxable_spread) == Page::TaxableSpread::by_percentages);
+                     get_member(edit.page, &Page::taxable_spread) == TermsTaxableSpread::by_percentages);
     return 0;
 }
 
@@ -117,11 +117,11 @@ constexpr TableCheck<Page> checks[] = {
 
 void defaults(const Edit& edit)
 {
-    set_member(edit.page, &Page::due_day_rule, Page::DueDayRule::document_date);
+    set_member(edit.page, &Page::due_day_rule, TermsDueDay::document_date);
     set_member(edit.page, &Page::skipped_month_1, Month::none);
     set_member(edit.page, &Page::skipped_month_2, Month::none);
-    set_member(edit.page, &Page::interval_kind, Page::IntervalKind::periodic);
-    set_member(edit.page, &Page::computation, Page::Computation::even);
+    set_member(edit.page, &Page::interval_kind, TermsInterval::periodic);
+    set_member(edit.page, &Page::computation, TermsComputation::even);
 }
 
 void preset(const Edit& edit)
@@ -165,7 +165,7 @@ void pack_payment_terms(const PaymentTermsPageBuffer& page, PaymentTerms& terms)
     set_member(terms, &PaymentTerms::split_kind, static_cast<uint16_t>(encode_split_kind(split)));
     std::array<int16_t, 12> days{};
     std::array<Percent, 12> percentages{};
-    if (get_member(page, &Page::interval_kind) == Page::IntervalKind::custom) {
+    if (get_member(page, &Page::interval_kind) == TermsInterval::custom) {
         std::array<int16_t, 12> typed = get_member(page, &Page::days);
         std::ranges::copy_if(typed, days.begin(), [](int16_t day) { return day != 0; });
     } else {
@@ -182,9 +182,9 @@ void pack_payment_terms(const PaymentTermsPageBuffer& page, PaymentTerms& terms)
 void unpack_payment_terms(const PaymentTerms& terms, PaymentTermsPageBuffer& page)
 {
     SplitChoice split = decode_split_kind(get_member(terms, &PaymentTerms::split_kind));
-    set_member(page, &Page::computation, static_cast<Page::Computation>(split.computation));
-    set_member(page, &Page::vat_spread, static_cast<Page::VatSpread>(split.vat_spread));
-    set_member(page, &Page::taxable_spread, static_cast<Page::TaxableSpread>(split.taxable_spread));
+    set_member(page, &Page::computation, static_cast<TermsComputation>(split.computation));
+    set_member(page, &Page::vat_spread, static_cast<TermsVatSpread>(split.vat_spread));
+    set_member(page, &Page::taxable_spread, static_cast<TermsTaxableSpread>(split.taxable_spread));
     std::array<int16_t, 12> days = get_member(terms, &PaymentTerms::days);
     std::array<int16_t, 12> shown{};
     if (get_member(terms, &PaymentTerms::interval_kind) == PaymentTerms::IntervalKind::custom) {
