@@ -71,7 +71,7 @@ constexpr ArchiveWindows windows_table[] = {
     {"TTIP", "TBTP", 37, 4016, "Tipologie Prodotti", 167, 14016},
     {"TDEP", "TBDE", 39, 4005, "Titoli di Deposito", 169, 14005},
     {"TOLC", "TBOL", 40, 4020, "Categorie ReviVudu", 170, 14020},
-    {"TNCO", "TBNC", 248, 4024, "Nomenclature Combinate", 249, 14040},
+    {"TNCO", "TBNC", 248, 4024, "Nomenclature Combinate", 249, 14024},
     {"TMAG", "TBMA", 38, 4006, "Magazzini", 168, 14006},
     {"TZON", "TBZO", 41, 4007, "Zone", 171, 14007},
     {"TVET", "TBVE", 42, 4012, "Vettori", 172, 14012},

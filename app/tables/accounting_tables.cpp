@@ -209,6 +209,11 @@ constexpr TableCheck<EuBalanceItem> eu_item_checks[] = {
     {EuBalanceItemPage::tags::composition, eu_item_composition_chosen},
 };
 
+void eu_item_defaults(const TableEdit<EuBalanceItem>& edit)
+{
+    set_member(edit.page, &EuBalanceItem::level, EuBalanceItem::Level::group);
+}
+
 } // namespace
 
 void register_accounting_tables()
@@ -224,7 +229,7 @@ void register_accounting_tables()
         {.checks = causal_checks}};
     static TableCard<EuBalanceItem> eu_items{
         spec_of<EuBalanceItem, EuBalanceItemPage>(window::eu_balance_item_card, 12),
-        {.checks = eu_item_checks, .preset = lock_eu_item_formula}};
+        {.checks = eu_item_checks, .defaults = eu_item_defaults, .preset = lock_eu_item_formula}};
     static TableCard<PaymentTerms, PaymentTermsPageBuffer> payment_terms{
         spec_of<PaymentTerms, PaymentTermsPage>(window::payment_terms_card, 8), payment_terms_rules()};
     register_table(company);

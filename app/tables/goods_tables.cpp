@@ -99,6 +99,11 @@ constexpr TableCheck<ProductCategory> category_checks[] = {
     {ProductCategoryPage::tags::markup_formula, markup_typed},
 };
 
+void category_defaults(const TableEdit<ProductCategory>& edit)
+{
+    set_member(edit.page, &ProductCategory::kind, ProductCategory::Kind::group);
+}
+
 Result category_final(ArchiveDesc& desc, const ProductCategory& page)
 {
     ProductCategory checked = page;
@@ -205,7 +210,7 @@ void register_goods_tables()
 {
     static TableCard<ProductCategory> categories{
         spec_of<ProductCategory, ProductCategoryPage>(window::product_category_card, 6),
-        {.checks = category_checks, .final_check = category_final}};
+        {.checks = category_checks, .defaults = category_defaults, .final_check = category_final}};
     static TableCard<DocumentType, DocumentPage> documents{
         spec_of<DocumentType, DocumentTypePage>(window::document_type_card, 2),
         {.checks = document_checks,

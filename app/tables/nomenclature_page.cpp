@@ -100,17 +100,18 @@ constexpr TableCheck<Page> checks[] = {
 // A code already on file is refused, but not the record being changed.
 Result final_check(ArchiveDesc& desc, const Page& page)
 {
-    if (Result server = check_card_record(desc.tag); failed(server))
-        return server;
-    if (level_of(page) == detail_level)
-        return 0;
-    Page composed = page;
-    compose_code(composed);
-    db::Found<CombinedNomenclature> same = find_by_code(CombinedNomenclature::by_code, composed.code.view());
-    if (!same)
-        return same.error;
-    bool itself = get_card_state(desc) == card_state_stored && same->header.id == desc.record_id;
-    return itself ? 0 : msg::code_in_table;
+    if (level_of(page) != detail_level) {
+        Page composed = page;
+        compose_code(composed);
+        db::Found<CombinedNomenclature> same =
+            find_by_code(CombinedNomenclature::by_code, composed.code.view());
+        if (same.error != 0)
+            return same.error;
+        bool itself = same && get_card_state(desc) == card_state_stored && same->header.id == desc.record_id;
+        if (same && !itself)
+            return msg::code_in_table;
+    }
+    return check_card_record(desc.tag);
 }
 
 void collected(const Page& page, CombinedNomenclature& record)
@@ -138,7 +139,7 @@ void shown(const CombinedNomenclature& record, Page& page)
 
 void defaults(const Edit& edit)
 {
-    set_member(edit.page, &Page::level, Page::Level::chapter);
+    set_member(edit.page, &Page::level, NomenclatureLevel::chapter);
 }
 
 } // namespace
