@@ -1,5 +1,7 @@
 #include "app/cards/card_flows.h"
 
+#include "app/cards/list_elements.h"
+
 #include "app/cards/card_notes.h"
 #include "app/cards/card_pages.h"
 #include "app/cards/card_requests.h"
@@ -322,8 +324,11 @@ void press_card_button(ArchiveDesc& desc, CardView& view, CardButton button)
         edit_record(desc, view);
         break;
     case card_button_list:
-        // The element list belongs to the list windows; the card only asks for it.
-        (void)command_not_available();
+        // A table's card picks among its elements; an archive's element list is not built yet.
+        if (desc.has(ADF_TABLE))
+            (void)open_table_element_list(desc.tag, {});
+        else
+            (void)command_not_available();
         break;
     case card_button_new:
         if (right_granted(desc, Right::add))

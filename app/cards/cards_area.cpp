@@ -15,7 +15,9 @@ void register_cards_area()
     register_card_dialogs();
     // The list and the openers tell an open card what to show through its member.
     archive_window_hooks().tell_card = [](ArchiveDesc& desc, int32_t message, Param value) {
-        (void)FMSendMemberMessage(desc.card_member, message, value, reinterpret_cast<Param>(&desc));
+        Member* card = desc.card_member > 0 ? FMGetMember(desc.card_member) : nullptr;
+        if (card && card->window != no_window)
+            (void)FMSendMemberMessage(desc.card_member, message, value, reinterpret_cast<Param>(&desc));
     };
 }
 

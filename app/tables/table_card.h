@@ -121,8 +121,10 @@ public:
         if (rules_.after_show)
             rules_.after_show(desc, Card<Master>(desc).master());
     }
+    // A copy is a new record: its code is typed afresh.
     void duplicated(ArchiveDesc& desc) override
     {
+        lock_table_field(desc, spec_.code_field, false);
         if (rules_.duplicated) {
             Card<Master> card(desc);
             Master record = card.master();
