@@ -118,6 +118,7 @@ public:
         if (spec_.code_fixed_when_stored)
             lock_table_field(desc, spec_.code_field, true);
         show_unpacked(desc);
+        preset_shown(desc);
         if (rules_.after_show)
             rules_.after_show(desc, Card<Master>(desc).master());
     }
@@ -132,6 +133,7 @@ public:
             card.set_master(record);
         }
         show_unpacked(desc);
+        preset_shown(desc);
     }
     void form_collected(ArchiveDesc& desc) override
     {
@@ -211,6 +213,16 @@ private:
         rules_.shown(Card<Master>(desc).master(), page);
         std::memcpy(image.data, &page, std::min<size_t>(sizeof page, image.length));
         view->redisplay_page(1);
+    }
+    // The page was preset before the record reached it: what its values lock is decided again.
+    void preset_shown(ArchiveDesc& desc)
+    {
+        CardView* view = card_view_of(desc);
+        if (rules_.preset && view && view->has_page(1))
+            (void)edit(desc, view->page_image(1), [&](const TableEdit<Page>& e) {
+                rules_.preset(e);
+                return Result{0};
+            });
     }
     static Page page_of(const RecordImage& record)
     {
