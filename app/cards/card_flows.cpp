@@ -1,12 +1,11 @@
 #include "app/cards/card_flows.h"
 
-#include "app/cards/list_elements.h"
-
 #include "app/cards/card_notes.h"
 #include "app/cards/card_pages.h"
 #include "app/cards/card_requests.h"
 #include "app/cards/card_state.h"
 #include "app/cards/card_view.h"
+#include "app/cards/list_elements.h"
 #include "app/cards/list_reads.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"

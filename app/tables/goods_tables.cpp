@@ -157,7 +157,7 @@ constexpr TableCheck<DocumentPage> document_checks[] = {
 
 void document_defaults(const TableEdit<DocumentPage>& edit)
 {
-    set_member(edit.page, &DocumentPage::kind, DocumentPage::Kind::delivery_note);
+    set_member(edit.page, &DocumentPage::kind, DocumentKind::delivery_note);
 }
 
 // The layout is kept as a tag, its first letter in the most significant byte; blank is 0.
