@@ -18,6 +18,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace velto {
 
@@ -40,6 +42,8 @@ struct ElementList
     std::unique_ptr<ArchiveDesc> copy; // the list's own order and selection
     ElementListCaller caller;
     int32_t member = 0;
+    std::string typed;  // the search text as the last idle saw it
+    bool armed = false; // typed since: the next quiet idle searches
 };
 
 ElementList& element_list()
@@ -84,13 +88,30 @@ std::string typed_text(WindowId window, FormRecord* form)
     return std::string(reinterpret_cast<const char*>(form->record + items::strn_offset), width);
 }
 
+std::string_view without_blanks(std::string_view text)
+{
+    size_t first = text.find_first_not_of(' ');
+    size_t last = text.find_last_not_of(' ');
+    return first == std::string_view::npos ? std::string_view{} : text.substr(first, last - first + 1);
+}
+
 void search(WindowId window, FormRecord* form)
 {
-    ArchiveDesc& copy = *element_list().copy;
+    ElementList& state = element_list();
+    ArchiveDesc& copy = *state.copy;
+    std::string text = typed_text(window, form);
+    state.typed = text;
+    state.armed = false;
+    // No text: every element again.
+    if (without_blanks(text).empty()) {
+        drop_list_selection(copy);
+        show_rows(window, form);
+        return;
+    }
     std::vector<FindKey> keys = build_key_table(copy);
     if (keys.empty())
         return;
-    FindResult found = find_records(copy.tag, 1, keys.front(), find_partial, typed_text(window, form));
+    FindResult found = find_records(copy.tag, 1, keys.front(), find_partial, text);
     if (!apply_find_result(copy, 1, found)) {
         host::desktop()->beep();
         return;
@@ -130,6 +151,19 @@ void choose(WindowId window, FormRecord* form)
             (void)show_list_record(*state.table, state.copy->key_no, ListEntry{id, row});
     }
     form->close_request = 1;
+}
+
+// What is typed is searched once the typing pauses for an idle tick.
+void idle(WindowId window, FormRecord* form)
+{
+    ElementList& state = element_list();
+    std::string text = typed_text(window, form);
+    if (text != state.typed) {
+        state.typed = std::move(text);
+        state.armed = true;
+    } else if (state.armed) {
+        search(window, form);
+    }
 }
 
 void button_pressed(WindowId window, FormRecord* form, int32_t number)
@@ -198,7 +232,12 @@ int32_t table_elements_proc(WindowId window, FormRecord* form, FormItem*, Tag ta
         created(window, form);
         break;
     case form_event_opened:
+        state.typed = typed_text(window, form);
+        state.armed = false;
         show_rows(window, form);
+        break;
+    case form_event_idle:
+        idle(window, form);
         break;
     case form_event_action:
         if (tag == items::buts)
