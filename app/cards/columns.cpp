@@ -112,6 +112,30 @@ bool is_coded(const FieldDesc& field)
     return field.type() == FieldType::coded_text || field.type() == FieldType::coded_number;
 }
 
+// A list no one has arranged yet shows the record's first texts and codes.
+void add_default_columns(ArchiveDesc& desc, const CardDescHandle& descriptions)
+{
+    constexpr size_t shown = 3;
+    for (const FieldDesc& field : desc.master_layout[0]) {
+        if (desc.columns.size() == shown)
+            break;
+        bool text = field.type() == FieldType::text || field.type() == FieldType::coded_text;
+        if (field.is_group() || !text || field.tag == Tag())
+            continue;
+        auto described = find_card_description(descriptions, card_desc_path(field.tag, 0, Tag(), 0));
+        if (!described)
+            continue;
+        described->field = field;
+        ListColumn column = column_of(*described);
+        // Wide enough for its head too.
+        auto width = static_cast<uint32_t>(column.format) & 0xFF;
+        auto head = static_cast<uint32_t>(std::min(described->caption.size(), caption_length)) + 1;
+        if (width < head)
+            column.format = static_cast<int32_t>((static_cast<uint32_t>(column.format) & ~0xFFu) | head);
+        desc.columns.push_back(column);
+    }
+}
+
 } // namespace
 
 SDStore*& card_descriptions_store()
@@ -255,12 +279,14 @@ void build_list_columns(ArchiveDesc& desc)
     int32_t index = column_settings_index(desc.tag);
     SDStore* store = card_descriptions_source();
     CardDescHandle descriptions;
-    if (index < 0 || !store)
+    if (!store)
         return;
     if (Result opened = open_card_desc(descriptions, *store); failed(opened)) {
         (void)report_error(opened, Tag(), "", 0);
         return;
     }
+    if (index < 0)
+        return add_default_columns(desc, descriptions);
     const ColumnSettings& settings = column_settings();
     const ColumnSettings::Archive& entry = settings.archives[static_cast<size_t>(index)];
     for (int32_t i = 0; i < entry.columns; ++i) {
@@ -270,6 +296,8 @@ void build_list_columns(ArchiveDesc& desc)
         if (auto column = settings_column(desc, descriptions, settings.columns[slot]))
             desc.columns.push_back(*column);
     }
+    if (entry.columns == 0)
+        add_default_columns(desc, descriptions);
 }
 
 void save_list_columns(ArchiveDesc& desc, int32_t& next_slot)
