@@ -110,7 +110,8 @@ public:
                 .card_member = windows ? windows->card_member : 0,
                 .card_window_id = spec_.card_window_id,
                 .flags = ADF_PAGE1 | ADF_TABLE,
-                .notes_code_len = spec_.notes_code_len};
+                .notes_code_len = spec_.notes_code_len,
+                .notes_code_offset = notes_code_offset()};
     }
     void new_record(ArchiveDesc& desc, Param) override { lock_table_field(desc, spec_.code_field, false); }
     void record_shown(ArchiveDesc& desc) override
@@ -202,6 +203,13 @@ public:
     }
 
 private:
+    // The notes are keyed by the code where the page holds it, after the header of a record's page.
+    static constexpr int32_t notes_code_offset()
+    {
+        if constexpr (requires { Page::code; })
+            return static_cast<int32_t>(offsetof(Page, code));
+        return 0;
+    }
     // The page shows the record as the rules unpack it.
     void show_unpacked(ArchiveDesc& desc)
     {
