@@ -300,11 +300,25 @@ void build_list_columns(ArchiveDesc& desc)
         add_default_columns(desc, descriptions);
 }
 
+// An archive that has no place in the settings yet takes the first free one.
+int32_t column_settings_place(Tag archive)
+{
+    if (int32_t index = column_settings_index(archive); index >= 0)
+        return index;
+    auto& archives = column_settings().archives;
+    for (size_t i = 0; i < archives.size(); ++i)
+        if (archives[i].tag == Tag()) {
+            archives[i] = {archive, 0, 0};
+            return static_cast<int32_t>(i);
+        }
+    return -1;
+}
+
 void save_list_columns(ArchiveDesc& desc, int32_t& next_slot)
 {
-    int32_t index = column_settings_index(desc.tag);
+    int32_t index = desc.columns.empty() ? -1 : column_settings_place(desc.tag);
     ColumnSettings& settings = column_settings();
-    if (!desc.columns.empty() && index >= 0) {
+    if (index >= 0) {
         ColumnSettings::Archive& entry = settings.archives[static_cast<size_t>(index)];
         entry.first_column = static_cast<int16_t>(next_slot);
         int16_t written = 0;
