@@ -17,12 +17,9 @@ namespace velto {
 namespace {
 
 template <class Master, class Page>
-TableSpec spec_of(int32_t card_window, int32_t notes_code_len, bool code_fixed_when_stored = true)
+TableSpec spec_of(int32_t card_window, int32_t notes_code_len)
 {
-    return {.card_window_id = card_window,
-            .notes_code_len = notes_code_len,
-            .code_field = Page::tags::code,
-            .code_fixed_when_stored = code_fixed_when_stored};
+    return {.card_window_id = card_window, .notes_code_len = notes_code_len, .code_field = Page::tags::code};
 }
 
 // ---- The company: a natural person's fields, several activities, two fiscal years.
@@ -218,8 +215,12 @@ void eu_item_defaults(const TableEdit<EuBalanceItem>& edit)
 
 void register_accounting_tables()
 {
-    // The company's code is given when the company is made.
-    static TableCard<Company> company{spec_of<Company, CompanyPage>(window::company_card, 10, false),
+    // The company's code is given when the company is made; Alt with the up arrow opens it.
+    static TableCard<Company> company{{.card_window_id = window::company_card,
+                                       .notes_code_len = 10,
+                                       .code_field = CompanyTags::code,
+                                       .code_fixed_when_stored = false,
+                                       .code_opens_with_alt_up = true},
                                       {.checks = company_checks, .preset = company_preset}};
     static TableCard<VatRegister> registers{
         spec_of<VatRegister, VatRegisterPage>(window::vat_register_card, 2),

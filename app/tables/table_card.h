@@ -11,6 +11,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/window_openers.h"
 #include "database/vdx.h"
+#include "platform/graphics/cursors.h"
 #include "resources/shell/messages.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ struct TableSpec
     int32_t notes_code_len = 0; // 0: the record id keys the notes
     Tag code_field;             // the page's first field
     bool code_fixed_when_stored = true;
+    bool code_opens_with_alt_up = false; // a code the layout protects, opened on purpose
 };
 
 // The caret skips a locked field; a card without a window ignores it.
@@ -145,6 +147,13 @@ public:
         Master record = card.master();
         rules_.collected(page_of(view->page_image(1)), record);
         card.set_master(record);
+    }
+    void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
+    {
+        constexpr int32_t up_arrow = 30;
+        bool alt = (modifiers & (modifier_alt | modifier_right_alt)) != 0;
+        if (spec_.code_opens_with_alt_up && alt && character == up_arrow)
+            lock_table_field(desc, spec_.code_field, false);
     }
     // Tables numbered by the system, or keyed by several fields, are not found by an import.
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override

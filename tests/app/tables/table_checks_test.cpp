@@ -6,6 +6,7 @@
 #include "app/tables/table_rules.h"
 #include "app/tables/tables_area.h"
 #include "records/combined_nomenclature.h"
+#include "records/company.h"
 #include "records/cost_centre.h"
 #include "records/discount_code.h"
 #include "records/document_type.h"
@@ -277,6 +278,21 @@ TEST_F(TableChecksTest, a_fiscal_year_spans_at_most_twenty_three_month_changes)
     for (Case c : {Case{day(1, 1, 2016), day(31, 12, 2017), 0}, Case{day(1, 1, 2016), day(1, 1, 2018), -2177},
                    Case{day(1, 7, 2016), day(30, 6, 2016), -2176}, Case{DayNumber{}, day(1, 1, 2030), 0}})
         EXPECT_EQ(check_period_span(c.start, c.end), c.answer) << c.end.count();
+}
+
+TEST_F(TableChecksTest, the_company_card_refuses_a_fiscal_year_too_long_and_locks_a_person_s_fields)
+{
+    Company company = blank_record<Company>();
+    set_member(company, &Company::current_year_start, *DayNumber::from_date(1, 1, 2026));
+    set_member(company, &Company::current_year_end, *DayNumber::from_date(1, 1, 2028));
+    EXPECT_EQ(operate(company, Tag("UTFC"), 1), -2177);
+    set_member(company, &Company::natural_person, YesNo::no);
+    EXPECT_EQ(operate(company, Tag(), 0), 0);
+    EXPECT_EQ(locked(Tag("UTCG")), true);
+    EXPECT_EQ(locked(Tag("UTC2")), true);
+    set_member(company, &Company::natural_person, YesNo::yes);
+    EXPECT_EQ(operate(company, Tag("UTPF"), 1), 0);
+    EXPECT_EQ(locked(Tag("UTCG")), false);
 }
 
 TEST_F(TableChecksTest, an_eu_balance_item_has_a_dot_for_each_level_above_it)
