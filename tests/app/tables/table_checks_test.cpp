@@ -295,6 +295,42 @@ TEST_F(TableChecksTest, the_company_card_refuses_a_fiscal_year_too_long_and_lock
     EXPECT_EQ(locked(Tag("UTCG")), false);
 }
 
+TEST_F(TableChecksTest, a_causal_proposes_sub_accounts_and_its_kind_the_vat_management)
+{
+    AccountingCausal causal = blank_record<AccountingCausal>();
+    set_member(causal, &AccountingCausal::kind, AccountingCausal::Kind::supplier_invoice);
+    EXPECT_EQ(operate(causal, Tag("CATI"), 1), 0);
+    EXPECT_EQ(get_member(causal, &AccountingCausal::vat_management), AccountingCausal::VatManagement::normal);
+    set_member(causal, &AccountingCausal::kind, AccountingCausal::Kind::general);
+    EXPECT_EQ(operate(causal, Tag("CATI"), 1), 0);
+    EXPECT_EQ(get_member(causal, &AccountingCausal::vat_management), AccountingCausal::VatManagement::none);
+
+    for (auto [account, answer] :
+         {std::pair{"01.02", -2139}, std::pair{"0102", -2139}, std::pair{"", 0}, std::pair{"#1", 0}}) {
+        causal.proposed_accounts[3].credit_account.assign_cut(account);
+        EXPECT_EQ(operate(causal, Tag("CAA4"), 1), answer) << account;
+    }
+}
+
+TEST_F(TableChecksTest, a_final_settlement_is_shown_locked_and_its_copy_is_not_final)
+{
+    ArchiveDesc* desc = card(VatSettlement::tag);
+    VatSettlement settlement = blank_record<VatSettlement>();
+    FlagSet<VatSettlement::Flags> final_print;
+    final_print.set(VatSettlement::Flags::final_print);
+    set_member(settlement, &VatSettlement::flags, final_print);
+    set_member(settlement, &VatSettlement::final_print_date, *DayNumber::from_date(16, 1, 2026));
+    Card<VatSettlement>(*desc).set_master(settlement);
+    (void)send_card_event(*desc, CARD_EV_RECORD_SHOWN);
+    EXPECT_EQ(desc->page1_lock_code, -2328);
+
+    (void)send_card_event(*desc, CARD_EV_DUPLICATED);
+    VatSettlement copy = Card<VatSettlement>(*desc).master();
+    EXPECT_FALSE(get_member(copy, &VatSettlement::flags).has(VatSettlement::Flags::final_print));
+    EXPECT_TRUE(get_member(copy, &VatSettlement::final_print_date).is_null());
+    EXPECT_EQ(desc->page1_lock_code, 0);
+}
+
 TEST_F(TableChecksTest, an_eu_balance_item_has_a_dot_for_each_level_above_it)
 {
     EuBalanceItem group = blank_record<EuBalanceItem>();
