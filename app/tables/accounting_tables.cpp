@@ -16,12 +16,6 @@ namespace velto {
 
 namespace {
 
-template <class Master, class Page>
-TableSpec spec_of(int32_t card_window, int32_t notes_code_len)
-{
-    return {.card_window_id = card_window, .notes_code_len = notes_code_len, .code_field = Page::tags::code};
-}
-
 // ---- The company: a natural person's fields, several activities, two fiscal years.
 
 using CompanyTags = CompanyPage::tags;
@@ -222,17 +216,15 @@ void register_accounting_tables()
                                        .code_fixed_when_stored = false,
                                        .code_opens_with_alt_up = true},
                                       {.checks = company_checks, .preset = company_preset}};
-    static TableCard<VatRegister> registers{
-        spec_of<VatRegister, VatRegisterPage>(window::vat_register_card, 2),
-        {.checks = register_checks, .preset = register_preset}};
+    static TableCard<VatRegister> registers{table_spec<VatRegisterPage>(window::vat_register_card, 2),
+                                            {.checks = register_checks, .preset = register_preset}};
     static TableCard<AccountingCausal> causals{
-        spec_of<AccountingCausal, AccountingCausalPage>(window::accounting_causal_card, 4),
-        {.checks = causal_checks}};
+        table_spec<AccountingCausalPage>(window::accounting_causal_card, 4), {.checks = causal_checks}};
     static TableCard<EuBalanceItem> eu_items{
-        spec_of<EuBalanceItem, EuBalanceItemPage>(window::eu_balance_item_card, 12),
+        table_spec<EuBalanceItemPage>(window::eu_balance_item_card, 12),
         {.checks = eu_item_checks, .defaults = eu_item_defaults, .preset = lock_eu_item_formula}};
     static TableCard<PaymentTerms, PaymentTermsPageBuffer> payment_terms{
-        spec_of<PaymentTerms, PaymentTermsPage>(window::payment_terms_card, 8), payment_terms_rules()};
+        table_spec<PaymentTermsPage>(window::payment_terms_card, 8), payment_terms_rules()};
     register_table(company);
     register_table(registers);
     register_table(causals);

@@ -198,27 +198,21 @@ commission_checks_of(std::index_sequence<Brackets...>)
 
 constexpr auto commission_checks = commission_checks_of(std::make_index_sequence<10>{});
 
-template <class Master, class Page>
-TableSpec spec_of(int32_t card_window, int32_t notes_code_len)
-{
-    return {.card_window_id = card_window, .notes_code_len = notes_code_len, .code_field = Page::tags::code};
-}
-
 } // namespace
 
 void register_goods_tables()
 {
     static TableCard<ProductCategory> categories{
-        spec_of<ProductCategory, ProductCategoryPage>(window::product_category_card, 6),
+        table_spec<ProductCategoryPage>(window::product_category_card, 6),
         {.checks = category_checks, .defaults = category_defaults, .final_check = category_final}};
     static TableCard<DocumentType, DocumentPage> documents{
-        spec_of<DocumentType, DocumentTypePage>(window::document_type_card, 2),
+        table_spec<DocumentTypePage>(window::document_type_card, 2),
         {.checks = document_checks,
          .defaults = document_defaults,
          .collected = document_collected,
          .shown = document_shown}};
     static TableCard<CommissionCategory> commissions{
-        spec_of<CommissionCategory, CommissionCategoryPage>(window::commission_category_card, 4),
+        table_spec<CommissionCategoryPage>(window::commission_category_card, 4),
         {.checks = commission_checks}};
     // The nomenclature's code is composed of its parts, which stay open.
     static TableCard<CombinedNomenclature, CombinedNomenclaturePageBuffer> nomenclature{

@@ -173,36 +173,28 @@ void party_group_defaults(const TableEdit<PartyGroup>& edit)
     set_member(edit.page, &PartyGroup::kind, PartyGroup::Kind::group);
 }
 
-template <class Master, class Page>
-TableSpec spec_of(int32_t card_window, int32_t notes_code_len)
-{
-    return {.card_window_id = card_window, .notes_code_len = notes_code_len, .code_field = Page::tags::code};
-}
-
 } // namespace
 
 void register_rule_tables()
 {
     static TableCard<WarehouseCausal> causals{
-        spec_of<WarehouseCausal, WarehouseCausalPage>(window::warehouse_causal_card, 4),
-        {.checks = causal_checks}};
-    static TableCard<DiscountCode> discounts{
-        spec_of<DiscountCode, DiscountCodePage>(window::discount_code_card, 2), {.checks = discount_checks}};
-    static TableCard<Currency> currencies{spec_of<Currency, CurrencyPage>(window::currency_card, 2),
+        table_spec<WarehouseCausalPage>(window::warehouse_causal_card, 4), {.checks = causal_checks}};
+    static TableCard<DiscountCode> discounts{table_spec<DiscountCodePage>(window::discount_code_card, 2),
+                                             {.checks = discount_checks}};
+    static TableCard<Currency> currencies{table_spec<CurrencyPage>(window::currency_card, 2),
                                           {.checks = currency_checks}};
     static TableCard<Warehouse> warehouses{
-        spec_of<Warehouse, WarehousePage>(window::warehouse_card, 2),
+        table_spec<WarehousePage>(window::warehouse_card, 2),
         {.checks = warehouse_checks, .final_check = warehouse_never_saved}};
-    static TableCard<CostCentre> cost_centres{
-        spec_of<CostCentre, CostCentrePage>(window::cost_centre_card, 16),
-        {.checks = cost_centre_checks, .preset = cost_centre_preset}};
-    static TableCard<FeeCausal> fee_causals{spec_of<FeeCausal, FeeCausalPage>(window::fee_causal_card, 4),
+    static TableCard<CostCentre> cost_centres{table_spec<CostCentrePage>(window::cost_centre_card, 16),
+                                              {.checks = cost_centre_checks, .preset = cost_centre_preset}};
+    static TableCard<FeeCausal> fee_causals{table_spec<FeeCausalPage>(window::fee_causal_card, 4),
                                             {.checks = fee_causal_checks, .preset = lock_inps_fields}};
     static TableCard<DistributorCategory> distributors{
-        spec_of<DistributorCategory, DistributorCategoryPage>(window::distributor_category_card, 12),
+        table_spec<DistributorCategoryPage>(window::distributor_category_card, 12),
         {.checks = distributor_checks}};
     static TableCard<PartyGroup> party_groups{
-        spec_of<PartyGroup, PartyGroupPage>(window::party_group_card, 4),
+        table_spec<PartyGroupPage>(window::party_group_card, 4),
         {.checks = party_group_checks, .defaults = party_group_defaults, .final_check = party_group_final}};
     register_table(party_groups);
     register_table(causals);

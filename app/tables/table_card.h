@@ -32,6 +32,13 @@ struct TableSpec
     bool code_opens_with_alt_up = false; // a code the layout protects, opened on purpose
 };
 
+// The spec of a table whose page's first field is its code.
+template <class Page>
+TableSpec table_spec(int32_t card_window, int32_t notes_code_len)
+{
+    return {.card_window_id = card_window, .notes_code_len = notes_code_len, .code_field = Page::tags::code};
+}
+
 // The caret skips a locked field; a card without a window ignores it.
 void lock_table_field(ArchiveDesc& desc, Tag field, bool locked);
 void redisplay_table_page(ArchiveDesc& desc);
