@@ -221,7 +221,7 @@ void register_accounting_tables()
     static TableCard<AccountingCausal> causals{
         table_spec<AccountingCausalPage>(window::accounting_causal_card, 4), {.checks = causal_checks}};
     static TableCard<EuBalanceItem> eu_items{
-        table_spec<EuBalanceItemPage>(window::eu_balance_item_card, 12),
+        table_spec<EuBalanceItemPage>(window::eu_balance_item_card, 12, EuBalanceItemPage::tags::level),
         {.checks = eu_item_checks, .defaults = eu_item_defaults, .preset = lock_eu_item_formula}};
     static TableCard<PaymentTerms, PaymentTermsPageBuffer> payment_terms{
         table_spec<PaymentTermsPage>(window::payment_terms_card, 8), payment_terms_rules()};

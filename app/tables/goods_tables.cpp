@@ -203,7 +203,7 @@ constexpr auto commission_checks = commission_checks_of(std::make_index_sequence
 void register_goods_tables()
 {
     static TableCard<ProductCategory> categories{
-        table_spec<ProductCategoryPage>(window::product_category_card, 6),
+        table_spec<ProductCategoryPage>(window::product_category_card, 6, ProductCategoryPage::tags::kind),
         {.checks = category_checks, .defaults = category_defaults, .final_check = category_final}};
     static TableCard<DocumentType, DocumentPage> documents{
         table_spec<DocumentTypePage>(window::document_type_card, 2),
@@ -218,7 +218,8 @@ void register_goods_tables()
     static TableCard<CombinedNomenclature, CombinedNomenclaturePageBuffer> nomenclature{
         {.card_window_id = window::combined_nomenclature_card,
          .code_field = CombinedNomenclaturePage::tags::chapter,
-         .code_fixed_when_stored = false},
+         .code_fixed_when_stored = false,
+         .kind_field = CombinedNomenclaturePage::tags::level},
         nomenclature_rules()};
     register_table(categories);
     register_table(documents);

@@ -194,7 +194,7 @@ void register_rule_tables()
         table_spec<DistributorCategoryPage>(window::distributor_category_card, 12),
         {.checks = distributor_checks}};
     static TableCard<PartyGroup> party_groups{
-        table_spec<PartyGroupPage>(window::party_group_card, 4),
+        table_spec<PartyGroupPage>(window::party_group_card, 4, PartyGroupPage::tags::kind),
         {.checks = party_group_checks, .defaults = party_group_defaults, .final_check = party_group_final}};
     register_table(party_groups);
     register_table(causals);

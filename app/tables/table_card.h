@@ -30,13 +30,17 @@ struct TableSpec
     Tag code_field;             // the page's first field
     bool code_fixed_when_stored = true;
     bool code_opens_with_alt_up = false; // a code the layout protects, opened on purpose
+    Tag kind_field;                      // a kind chosen for a new record only
 };
 
 // The spec of a table whose page's first field is its code.
 template <class Page>
-TableSpec table_spec(int32_t card_window, int32_t notes_code_len)
+TableSpec table_spec(int32_t card_window, int32_t notes_code_len, Tag kind_field = Tag())
 {
-    return {.card_window_id = card_window, .notes_code_len = notes_code_len, .code_field = Page::tags::code};
+    return {.card_window_id = card_window,
+            .notes_code_len = notes_code_len,
+            .code_field = Page::tags::code,
+            .kind_field = kind_field};
 }
 
 // The caret skips a locked field; a card without a window ignores it.
@@ -122,11 +126,16 @@ public:
                 .notes_code_len = spec_.notes_code_len,
                 .notes_code_offset = notes_code_offset()};
     }
-    void new_record(ArchiveDesc& desc, Param) override { lock_table_field(desc, spec_.code_field, false); }
+    void new_record(ArchiveDesc& desc, Param) override
+    {
+        lock_table_field(desc, spec_.code_field, false);
+        lock_table_field(desc, spec_.kind_field, false);
+    }
     void record_shown(ArchiveDesc& desc) override
     {
         if (spec_.code_fixed_when_stored)
             lock_table_field(desc, spec_.code_field, true);
+        lock_table_field(desc, spec_.kind_field, true);
         show_unpacked(desc);
         preset_shown(desc);
         if (rules_.after_show)
@@ -136,6 +145,7 @@ public:
     void duplicated(ArchiveDesc& desc) override
     {
         lock_table_field(desc, spec_.code_field, false);
+        lock_table_field(desc, spec_.kind_field, false);
         if (rules_.duplicated) {
             Card<Master> card(desc);
             Master record = card.master();

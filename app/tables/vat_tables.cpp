@@ -14,9 +14,9 @@ namespace velto {
 namespace {
 
 // Their records are numbered or keyed by the procedures that write them.
-TableSpec numbered_spec(int32_t card_window, int32_t notes_code_len = 0)
+TableSpec numbered_spec(int32_t card_window, Tag kind_field = Tag())
 {
-    return {.card_window_id = card_window, .notes_code_len = notes_code_len, .code_fixed_when_stored = false};
+    return {.card_window_id = card_window, .code_fixed_when_stored = false, .kind_field = kind_field};
 }
 
 // ---- VAT settlements: a final one is shown locked, and its copy is not final.
@@ -165,7 +165,7 @@ void register_vat_tables()
     static TableCard<VatSettlement> settlements{
         numbered_spec(window::vat_settlement_card),
         {.duplicated = settlement_duplicated, .after_show = settlement_shown}};
-    static TableCard<VatReturn> returns{numbered_spec(window::vat_return_card),
+    static TableCard<VatReturn> returns{numbered_spec(window::vat_return_card, VatReturnPage::tags::kind),
                                         {.checks = return_checks, .defaults = return_defaults}};
     register_table(summaries);
     register_table(resale);
