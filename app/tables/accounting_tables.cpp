@@ -173,36 +173,71 @@ constexpr auto causal_checks = causal_checks_of(std::make_index_sequence<10>{});
 
 // ---- Items of the EU balance sheet: a dotted code of as many levels as the item's.
 
-Result eu_item_code_typed(const TableEdit<EuBalanceItem>& edit)
+using EuPage = EuBalanceItemPageBuffer;
+
+// The descriptions of the levels above, as far as they are on file.
+void show_upper_levels(EuPage& page)
 {
-    if (Result taken = code_free(edit); failed(taken))
-        return taken;
-    return check_eu_item_code(edit.page.code.view(),
-                              static_cast<int>(get_member(edit.page, &EuBalanceItem::level)));
+    FixedText<60>* shown[] = {&page.group_description, &page.heading_description,
+                              &page.subheading_description};
+    std::string_view code = trimmed(page.code.view());
+    auto level = static_cast<size_t>(std::clamp(static_cast<int>(get_member(page, &EuPage::level)), 1, 4));
+    size_t dot = std::string_view::npos;
+    for (size_t upper = 0; upper < std::size(shown); ++upper) {
+        shown[upper]->assign_cut("");
+        if (upper + 1 >= level)
+            continue;
+        dot = code.find('.', dot == std::string_view::npos ? 0 : dot + 1);
+        if (dot == std::string_view::npos)
+            continue;
+        if (db::Found<EuBalanceItem> item = find_by_code(EuBalanceItem::by_code, code.substr(0, dot)))
+            shown[upper]->assign_cut(item->description.view());
+    }
 }
 
-void lock_eu_item_formula(const TableEdit<EuBalanceItem>& edit)
+Result eu_item_code_typed(const TableEdit<EuPage>& edit)
 {
-    bool by_formula =
-        get_member(edit.page, &EuBalanceItem::composition) == EuBalanceItem::Composition::by_formula;
+    if (Result taken = page_code_free<EuBalanceItem>(edit); failed(taken))
+        return taken;
+    show_upper_levels(edit.page);
+    return check_eu_item_code(edit.page.code.view(), static_cast<int>(get_member(edit.page, &EuPage::level)));
+}
+
+Result eu_item_level_chosen(const TableEdit<EuPage>& edit)
+{
+    if (trimmed(edit.page.code.view()).empty())
+        return 0;
+    return eu_item_code_typed(edit);
+}
+
+void lock_eu_item_formula(const TableEdit<EuPage>& edit)
+{
+    bool by_formula = get_member(edit.page, &EuPage::composition) == EuComposition::by_formula;
     edit.lock(EuBalanceItemPage::tags::formula, !by_formula);
 }
 
-Result eu_item_composition_chosen(const TableEdit<EuBalanceItem>& edit)
+Result eu_item_composition_chosen(const TableEdit<EuPage>& edit)
 {
     lock_eu_item_formula(edit);
     return 0;
 }
 
-constexpr TableCheck<EuBalanceItem> eu_item_checks[] = {
+constexpr TableCheck<EuPage> eu_item_checks[] = {
     {EuBalanceItemPage::tags::code, eu_item_code_typed},
-    {EuBalanceItemPage::tags::level, eu_item_code_typed},
+    {EuBalanceItemPage::tags::level, eu_item_level_chosen},
     {EuBalanceItemPage::tags::composition, eu_item_composition_chosen},
 };
 
-void eu_item_defaults(const TableEdit<EuBalanceItem>& edit)
+void eu_item_defaults(const TableEdit<EuPage>& edit)
 {
-    set_member(edit.page, &EuBalanceItem::level, EuBalanceItem::Level::group);
+    set_member(edit.page, &EuPage::level, EuItemLevel::group);
+    set_member(edit.page, &EuPage::printed, YesNo::yes);
+    set_member(edit.page, &EuPage::composition, EuComposition::automatic);
+}
+
+void eu_item_shown(const EuBalanceItem&, EuPage& page)
+{
+    show_upper_levels(page);
 }
 
 } // namespace
@@ -220,9 +255,12 @@ void register_accounting_tables()
                                             {.checks = register_checks, .preset = register_preset}};
     static TableCard<AccountingCausal> causals{
         table_spec<AccountingCausalPage>(window::accounting_causal_card, 4), {.checks = causal_checks}};
-    static TableCard<EuBalanceItem> eu_items{
+    static TableCard<EuBalanceItem, EuPage> eu_items{
         table_spec<EuBalanceItemPage>(window::eu_balance_item_card, 12, EuBalanceItemPage::tags::level),
-        {.checks = eu_item_checks, .defaults = eu_item_defaults, .preset = lock_eu_item_formula}};
+        {.checks = eu_item_checks,
+         .defaults = eu_item_defaults,
+         .preset = lock_eu_item_formula,
+         .shown = eu_item_shown}};
     static TableCard<PaymentTerms, PaymentTermsPageBuffer> payment_terms{
         table_spec<PaymentTermsPage>(window::payment_terms_card, 8), payment_terms_rules()};
     register_table(company);
