@@ -1,5 +1,6 @@
 #include "resources/tables/vat_tables.h"
 
+#include "app/shell/charges.h"
 #include "app/shell/company.h"
 #include "app/tables/table_register.h"
 #include "app/tables/table_rules.h"
@@ -152,6 +153,13 @@ void return_defaults(const TableEdit<VatReturn>& edit)
                                   &VatReturn::prepared_by_transmitter, &VatReturn::signed_by_intermediary})
         set_member(model, box, YesNo::no);
     set_member(model, &VatReturn::is_signed, YesNo::yes);
+    // The period that follows the last settlement.
+    if (DayNumber settled = get_member(company_state().status, &SystemStatus::last_vat_settlement_date);
+        !settled.is_null()) {
+        business::VatPeriod period = get_vat_period(settled.plus_days(1));
+        set_member(model, &VatReturn::month, static_cast<int16_t>(period.month.value_or(0)));
+        set_member(model, &VatReturn::quarter, static_cast<int16_t>(period.quarter.value_or(0)));
+    }
     if (get_member(model, &VatReturn::kind) != VatReturn::Kind::vat_communication)
         set_member(model, &VatReturn::kind, VatReturn::Kind::annual_return);
 }
