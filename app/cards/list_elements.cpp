@@ -9,6 +9,7 @@
 #include "app/shell/placements.h"
 #include "app/shell/window_openers.h"
 #include "platform/host/desktop.h"
+#include "platform/text/strings.h"
 #include "resources/cards/elements.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
@@ -88,13 +89,6 @@ std::string typed_text(WindowId window, FormRecord* form)
     return std::string(reinterpret_cast<const char*>(form->record + items::strn_offset), width);
 }
 
-std::string_view without_blanks(std::string_view text)
-{
-    size_t first = text.find_first_not_of(' ');
-    size_t last = text.find_last_not_of(' ');
-    return first == std::string_view::npos ? std::string_view{} : text.substr(first, last - first + 1);
-}
-
 void search(WindowId window, FormRecord* form)
 {
     ElementList& state = element_list();
@@ -103,7 +97,7 @@ void search(WindowId window, FormRecord* form)
     state.typed = text;
     state.armed = false;
     // No text: every element again.
-    if (without_blanks(text).empty()) {
+    if (trimmed_field(text).empty()) {
         drop_list_selection(copy);
         show_rows(window, form);
         return;

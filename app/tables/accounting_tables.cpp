@@ -71,7 +71,7 @@ Result company_years_typed(const TableEdit<Company>& edit)
 Result destination_typed(const TableEdit<Company>& edit)
 {
     Company& company = edit.page;
-    if (trimmed(company.destination_code.view()).empty()) {
+    if (trimmed_field(company.destination_code.view()).empty()) {
         for (auto* text : {&company.destination_name, &company.destination_name_2,
                            &company.destination_address, &company.destination_town})
             text->assign_cut("");
@@ -106,12 +106,13 @@ constexpr TableCheck<Company> company_checks[] = {
 
 Result register_activity_typed(const TableEdit<VatRegister>& edit)
 {
-    std::string_view activity = trimmed(edit.page.activity_code.view());
+    std::string_view activity = trimmed_field(edit.page.activity_code.view());
     if (activity.empty())
         return 0;
     Company company = current_company_record();
-    bool known = std::ranges::any_of(
-        company.activity_codes, [&](const FixedText<10>& code) { return trimmed(code.view()) == activity; });
+    bool known = std::ranges::any_of(company.activity_codes, [&](const FixedText<10>& code) {
+        return trimmed_field(code.view()) == activity;
+    });
     return known ? 0 : msg::code_not_found;
 }
 
@@ -180,7 +181,7 @@ void show_upper_levels(EuPage& page)
 {
     FixedText<60>* shown[] = {&page.group_description, &page.heading_description,
                               &page.subheading_description};
-    std::string_view code = trimmed(page.code.view());
+    std::string_view code = trimmed_field(page.code.view());
     auto level = static_cast<size_t>(std::clamp(static_cast<int>(get_member(page, &EuPage::level)), 1, 4));
     size_t dot = std::string_view::npos;
     for (size_t upper = 0; upper < std::size(shown); ++upper) {
@@ -205,7 +206,7 @@ Result eu_item_code_typed(const TableEdit<EuPage>& edit)
 
 Result eu_item_level_chosen(const TableEdit<EuPage>& edit)
 {
-    if (trimmed(edit.page.code.view()).empty())
+    if (trimmed_field(edit.page.code.view()).empty())
         return 0;
     return eu_item_code_typed(edit);
 }

@@ -28,7 +28,7 @@ bool is_category(const ProductCategory& page)
 // A new category takes its group's accounts, commission, markup, department and lots.
 Result take_from_group(ProductCategory& page)
 {
-    std::string_view code = trimmed(page.code.view());
+    std::string_view code = trimmed_field(page.code.view());
     if (code.size() <= product_group_length)
         return msg::subcode_too_short;
     db::Found<ProductCategory> group =
@@ -53,7 +53,7 @@ Result category_code_typed(const TableEdit<ProductCategory>& edit)
 
 Result category_kind_chosen(const TableEdit<ProductCategory>& edit)
 {
-    if (get_card_state(edit.desc) == card_state_stored || trimmed(edit.page.code.view()).empty())
+    if (get_card_state(edit.desc) == card_state_stored || trimmed_field(edit.page.code.view()).empty())
         return 0;
     return is_category(edit.page) ? take_from_group(edit.page) : 0;
 }
@@ -70,7 +70,7 @@ business::SummaryAccounts company_summary_accounts()
 // Sales go to a sub-account of its own, never to a customers' or suppliers' summary.
 Result sales_account_typed(const TableEdit<ProductCategory>& edit)
 {
-    std::string_view account = trimmed(edit.page.sales_account.view());
+    std::string_view account = trimmed_field(edit.page.sales_account.view());
     if (account.empty())
         return 0;
     if (Result shape = business::check_three_level_account(account); failed(shape))
@@ -163,7 +163,7 @@ void document_defaults(const TableEdit<DocumentPage>& edit)
 // The layout is kept as a tag, its first letter in the most significant byte; blank is 0.
 void document_collected(const DocumentPage& page, DocumentType& type)
 {
-    std::string_view letters = trimmed(page.layout.view());
+    std::string_view letters = trimmed_field(page.layout.view());
     set_member(type, &DocumentType::layout_tag,
                letters.empty() ? int32_t{0} : static_cast<int32_t>(Tag::from_text(page.layout.view()).value));
 }

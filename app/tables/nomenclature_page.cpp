@@ -39,7 +39,7 @@ std::string code_of(const std::array<std::string, parts>& given, size_t count)
 // The record of the level above, by the parts up to it.
 db::Found<CombinedNomenclature> find_parent(const std::array<std::string, parts>& given, size_t count)
 {
-    return find_by_code(CombinedNomenclature::by_code, trimmed(code_of(given, count)));
+    return find_by_code(CombinedNomenclature::by_code, trimmed_field(code_of(given, count)));
 }
 
 FixedText<80>* description_of_level(Page& page, size_t level)
@@ -67,11 +67,11 @@ Result part_typed(const Edit& edit, size_t number)
     Page& page = edit.page;
     auto given = parts_of(page);
     auto level = static_cast<size_t>(level_of(page));
-    if (number == level && trimmed(given[number - 1]).empty())
+    if (number == level && trimmed_field(given[number - 1]).empty())
         page.description.assign_cut("");
     if (number < level) {
         FixedText<80>* shown = description_of_level(page, number);
-        if (trimmed(given[number - 1]).empty()) {
+        if (trimmed_field(given[number - 1]).empty()) {
             shown->assign_cut("");
         } else {
             db::Found<CombinedNomenclature> parent = find_parent(given, number);

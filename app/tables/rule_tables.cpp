@@ -128,7 +128,7 @@ inline constexpr size_t group_code_length = 2;
 
 Result subgroup_code_given(const PartyGroup& page)
 {
-    std::string_view code = trimmed(page.code.view());
+    std::string_view code = trimmed_field(page.code.view());
     if (code.size() <= group_code_length)
         return msg::subcode_too_short;
     return code_exists(PartyGroup::by_code, code.substr(0, group_code_length)) ? 0 : msg::group_not_found;
@@ -149,7 +149,7 @@ Result party_group_code_typed(const TableEdit<PartyGroup>& edit)
 
 Result party_group_kind_chosen(const TableEdit<PartyGroup>& edit)
 {
-    if (get_card_state(edit.desc) == card_state_stored || trimmed(edit.page.code.view()).empty())
+    if (get_card_state(edit.desc) == card_state_stored || trimmed_field(edit.page.code.view()).empty())
         return 0;
     return is_subgroup(edit.page) ? subgroup_code_given(edit.page) : 0;
 }

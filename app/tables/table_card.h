@@ -12,6 +12,7 @@
 #include "app/shell/window_openers.h"
 #include "database/vdx.h"
 #include "platform/graphics/cursors.h"
+#include "platform/text/strings.h"
 #include "resources/shell/messages.h"
 
 #include <algorithm>
@@ -73,13 +74,6 @@ Result discount_formula_typed(FixedText<N>& formula)
     if (parsed.kind() == business::FormulaKind::table_entry)
         formula.assign_cut(parsed.entry_formula);
     return 0;
-}
-
-// The text without its trailing blanks.
-inline std::string_view trimmed(std::string_view text)
-{
-    size_t end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
 }
 
 // A code already in the table refuses a new record.

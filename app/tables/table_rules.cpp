@@ -54,7 +54,7 @@ Result check_proposed_account(std::string_view account, bool debit)
 
 Result check_eu_item_code(std::string_view code, int level)
 {
-    std::string_view text = trimmed(code);
+    std::string_view text = trimmed_field(code);
     if (!text.empty() && text.back() == '.')
         return msg::code_ends_with_dot;
     level = std::max(level, 1);

@@ -366,7 +366,7 @@ TEST_F(TableChecksTest, a_product_category_takes_its_group_from_its_first_two_ch
         set_member(category, &ProductCategory::kind, ProductCategory::Kind::subgroup);
         EXPECT_EQ(operate(category, Tag("CTCD"), 1), c.answer) << c.code;
         if (c.answer == 0) {
-            EXPECT_EQ(trimmed(category.markup_formula.view()), "30");
+            EXPECT_EQ(trimmed_field(category.markup_formula.view()), "30");
             EXPECT_EQ(get_member(category, &ProductCategory::department), 7);
         }
     }
@@ -413,9 +413,9 @@ TEST_F(TableChecksTest, a_stored_nomenclature_code_is_saved_again_but_never_twic
     page.chapter.assign_cut("84");
     page.heading.assign_cut("71");
     EXPECT_EQ(operate(CombinedNomenclature::tag, page, Tag("CAPI"), 1), 0);
-    EXPECT_EQ(trimmed(page.chapter_description.view()), "Macchine") << "the level above is shown";
+    EXPECT_EQ(trimmed_field(page.chapter_description.view()), "Macchine") << "the level above is shown";
     EXPECT_EQ(operate(CombinedNomenclature::tag, page, Tag("VOCE"), 1), 0);
-    EXPECT_EQ(trimmed(page.code.view()), "8471");
+    EXPECT_EQ(trimmed_field(page.code.view()), "8471");
     page.chapter.assign_cut("99");
     EXPECT_EQ(operate(CombinedNomenclature::tag, page, Tag("CAPI"), 1), -2014);
 
