@@ -246,14 +246,16 @@ void eu_item_shown(const EuBalanceItem&, EuPage& page)
 void register_accounting_tables()
 {
     // The company's code is given when the company is made; Alt with the up arrow opens it.
-    static TableCard<Company> company{{.card_window_id = window::company_card,
-                                       .notes_code_len = 10,
-                                       .code_field = CompanyTags::code,
-                                       .code_fixed_when_stored = false,
-                                       .code_opens_with_alt_up = true},
-                                      {.checks = company_checks, .preset = company_preset}};
-    static TableCard<VatRegister> registers{table_spec<VatRegisterPage>(window::vat_register_card, 2),
-                                            {.checks = register_checks, .preset = register_preset}};
+    static TableCard<Company> company{
+        {.card_window_id = window::company_card,
+         .notes_code_len = 10,
+         .code_field = CompanyTags::code,
+         .code_fixed_when_stored = false,
+         .code_opens_with_alt_up = true},
+        {.checks = company_checks, .preset = company_preset, .after_save = refresh_company_record}};
+    static TableCard<VatRegister> registers{
+        table_spec<VatRegisterPage>(window::vat_register_card, 2),
+        {.checks = register_checks, .preset = register_preset, .after_save = refresh_selector_lists}};
     static TableCard<AccountingCausal> causals{
         table_spec<AccountingCausalPage>(window::accounting_causal_card, 4), {.checks = causal_checks}};
     static TableCard<EuBalanceItem, EuPage> eu_items{

@@ -210,7 +210,8 @@ void register_goods_tables()
         {.checks = document_checks,
          .defaults = document_defaults,
          .collected = document_collected,
-         .shown = document_shown}};
+         .shown = document_shown,
+         .after_save = refresh_selector_lists}};
     static TableCard<CommissionCategory> commissions{
         table_spec<CommissionCategoryPage>(window::commission_category_card, 4),
         {.checks = commission_checks}};

@@ -182,7 +182,7 @@ void register_rule_tables()
     static TableCard<DiscountCode> discounts{table_spec<DiscountCodePage>(window::discount_code_card, 2),
                                              {.checks = discount_checks}};
     static TableCard<Currency> currencies{table_spec<CurrencyPage>(window::currency_card, 2),
-                                          {.checks = currency_checks}};
+                                          {.checks = currency_checks, .after_save = load_euro_rate}};
     static TableCard<Warehouse> warehouses{
         table_spec<WarehousePage>(window::warehouse_card, 2),
         {.checks = warehouse_checks, .final_check = warehouse_never_saved}};

@@ -44,6 +44,11 @@ TableSpec table_spec(int32_t card_window, int32_t notes_code_len, Tag kind_field
             .kind_field = kind_field};
 }
 
+// The selector lists that forms build from the tables, built again after a save; a failure is reported.
+void refresh_selector_lists();
+// The open company's record, read again after its card saved it.
+void refresh_company_record();
+
 // The caret skips a locked field; a card without a window ignores it.
 void lock_table_field(ArchiveDesc& desc, Tag field, bool locked);
 void redisplay_table_page(ArchiveDesc& desc);
@@ -102,6 +107,7 @@ struct TableRules
     void (*shown)(const Master&, Page&) = nullptr;
     void (*duplicated)(ArchiveDesc&, Master&) = nullptr;       // before the copy is shown
     void (*after_show)(ArchiveDesc&, const Master&) = nullptr; // a stored record on show
+    void (*after_save)() = nullptr;                            // what depends on the table is refreshed
 };
 
 template <class Master, class Page = Master>
@@ -148,6 +154,11 @@ public:
         }
         show_unpacked(desc);
         preset_shown(desc);
+    }
+    void after_save(ArchiveDesc&, bool) override
+    {
+        if (rules_.after_save)
+            rules_.after_save();
     }
     void form_collected(ArchiveDesc& desc) override
     {
