@@ -2,6 +2,7 @@
 // fills in and which fields it locks.
 #include "../cards/card_fixture.h"
 #include "app/cards/card_state.h"
+#include "app/shell/window_openers.h"
 #include "app/tables/payment_terms_page.h"
 #include "app/tables/table_rules.h"
 #include "app/tables/tables_area.h"
@@ -14,6 +15,7 @@
 #include "records/fee_causal.h"
 #include "records/party_group.h"
 #include "records/product_category.h"
+#include "records/vat_register.h"
 #include "records/vat_return.h"
 #include "records/vat_settlement.h"
 #include "records/warehouse_causal.h"
@@ -329,6 +331,17 @@ TEST_F(TableChecksTest, a_final_settlement_is_shown_locked_and_its_copy_is_not_f
     EXPECT_FALSE(get_member(copy, &VatSettlement::flags).has(VatSettlement::Flags::final_print));
     EXPECT_TRUE(get_member(copy, &VatSettlement::final_print_date).is_null());
     EXPECT_EQ(desc->page1_lock_code, 0);
+}
+
+TEST_F(TableChecksTest, a_saved_register_is_offered_at_once_by_the_register_lists)
+{
+    VatRegister sales = blank_record<VatRegister>();
+    sales.code.assign_cut("R9");
+    sales.description.assign_cut("Vendite estero");
+    ASSERT_GT(db::put(sales, 0), 0);
+    EXPECT_EQ(get_code_list_index(Tag("lrgv"), "R9"), 0);
+    (void)send_card_event(*card(VatRegister::tag), CARD_EV_AFTER_SAVE, 1);
+    EXPECT_GT(get_code_list_index(Tag("lrgv"), "R9"), 0);
 }
 
 TEST_F(TableChecksTest, an_eu_balance_item_has_a_dot_for_each_level_above_it)
