@@ -7,6 +7,7 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/placements.h"
+#include "app/shell/users.h"
 #include "app/shell/window_openers.h"
 #include "platform/host/desktop.h"
 #include "platform/text/strings.h"
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velto {
 
@@ -45,6 +47,7 @@ struct ElementList
     int32_t member = 0;
     std::string typed;  // the search text as the last idle saw it
     bool armed = false; // typed since: the next quiet idle searches
+    bool add_after_close = false;
 };
 
 ElementList& element_list()
@@ -160,6 +163,24 @@ void idle(WindowId window, FormRecord* form)
     }
 }
 
+// A new element is typed in the table's card, which opens for it once the list has gone.
+void add_element(FormRecord* form)
+{
+    constexpr int32_t right_add = 1;
+    ElementList& state = element_list();
+    if (check_archive_right(state.table->list_member, right_add) == 0)
+        return;
+    state.add_after_close = true;
+    form->close_request = 1;
+}
+
+void open_new_element(ArchiveDesc& table)
+{
+    (void)open_card_window(table);
+    if (archive_window_hooks().tell_card)
+        archive_window_hooks().tell_card(table, card_msg_new_record, 0);
+}
+
 void button_pressed(WindowId window, FormRecord* form, int32_t number)
 {
     ElementList& state = element_list();
@@ -174,7 +195,7 @@ void button_pressed(WindowId window, FormRecord* form, int32_t number)
         search(window, form);
         break;
     case button_new:
-        (void)command_not_available();
+        add_element(form);
         break;
     case button_all:
         drop_list_selection(*state.copy);
@@ -244,6 +265,8 @@ int32_t table_elements_proc(WindowId window, FormRecord* form, FormItem*, Tag ta
     case form_event_closed:
         save_window_placement(state.member, window);
         state.copy.reset();
+        if (std::exchange(state.add_after_close, false))
+            open_new_element(*state.table);
         break;
     default:
         break;
@@ -260,6 +283,7 @@ Result open_table_element_list(Tag table, ElementListCaller caller)
     state.table = desc;
     state.copy.reset();
     state.caller = std::move(caller);
+    state.add_after_close = false;
     state.member = FMAddMember(1, Tag("ELEM"), 0, window_member_class, MEMBER_TEMPORARY, nullptr, 0);
     if (state.member <= 0)
         return state.member;
