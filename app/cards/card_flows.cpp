@@ -5,6 +5,7 @@
 #include "app/cards/card_requests.h"
 #include "app/cards/card_state.h"
 #include "app/cards/card_view.h"
+#include "app/cards/list_elements.h"
 #include "app/cards/list_reads.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
@@ -317,8 +318,11 @@ void press_card_button(ArchiveDesc& desc, CardView& view, CardButton button)
         edit_record(desc, view);
         break;
     case card_button_list:
-        // The element list belongs to the list windows; the card only asks for it.
-        (void)command_not_available();
+        // A table's card picks among its elements; an archive's element list is not built yet.
+        if (desc.has(ADF_TABLE))
+            (void)open_table_element_list(desc.tag, {});
+        else
+            (void)command_not_available();
         break;
     case card_button_new:
         if (right_granted(desc, Right::add))

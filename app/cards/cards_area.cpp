@@ -16,9 +16,11 @@ void register_cards_area()
     set_member_proc(card_member_slot, card_member_proc);
     register_card_dialogs();
     set_grid_key_service(grid_lookup_key);
-    // Lists, finds and look-ups tell the open card what to show through its member.
+    // The list and the openers tell an open card what to show through its member.
     archive_window_hooks().tell_card = [](ArchiveDesc& desc, int32_t message, Param value) {
-        (void)FMSendMemberMessage(desc.card_member, message, value, reinterpret_cast<Param>(&desc));
+        Member* card = desc.card_member > 0 ? FMGetMember(desc.card_member) : nullptr;
+        if (card && card->window != no_window)
+            (void)FMSendMemberMessage(desc.card_member, message, value, reinterpret_cast<Param>(&desc));
     };
 }
 

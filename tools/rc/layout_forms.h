@@ -4,6 +4,7 @@
 #include "model_forms.h"
 
 #include <map>
+#include <optional>
 #include <set>
 
 namespace velto::rc {
@@ -73,7 +74,14 @@ public:
 private:
     const Record* record_named(const std::string& name) const;
     const Message* message_named(const std::string& name, Where where);
-    static const Field* find_field(const Record& record, const std::string& path, int* offset);
+    // The field a cell names; an element (`days[2]`, `pairs[0].debit`) gives its own tag.
+    struct FoundField
+    {
+        const Field* field = nullptr;
+        int offset = 0;
+        std::optional<std::string> element_tag;
+    };
+    static FoundField find_field(const Record& record, const std::string& path);
     void resolve_cell(const Grid& grid, GridCellSource& cell);
     void resolve_coded(GridCellSource& cell, const Field& field);
     void resolve_switches(GridCellSource& cell, const Field& field);

@@ -151,25 +151,81 @@ const Message* GridResolver::message_named(const std::string& name, Where where)
     return nullptr;
 }
 
-// `address.town`: a field of a group field of the record.
-const Field* GridResolver::find_field(const Record& record, const std::string& path, int* offset)
+namespace {
+
+// `days[2]`: the name and the element, else no element.
+std::pair<std::string, std::optional<int>> split_element(const std::string& part)
 {
+    size_t open = part.find('[');
+    if (open == std::string::npos || part.back() != ']')
+        return {part, std::nullopt};
+    std::string digits = part.substr(open + 1, part.size() - open - 2);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+        return {part, std::nullopt};
+    return {part.substr(0, open), std::stoi(digits)};
+}
+
+// The place of an inner field among those that take element tags.
+std::optional<size_t> tagged_position(const Record& group, const Field* inner)
+{
+    size_t position = 0;
+    for (const Field& field : group.fields) {
+        if (&field == inner)
+            return position;
+        if (field.kind != Kind::spare)
+            ++position;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// `address.town`: a field of a group field of the record; `days[2]` and
+// `pairs[1].debit` an element, which a grid finds by the element's own tag.
+GridResolver::FoundField GridResolver::find_field(const Record& record, const std::string& path)
+{
+    FoundField found;
     const Record* in = &record;
-    *offset = 0;
+    const Field* array = nullptr;
+    int element = 0;
     size_t start = 0;
     while (true) {
         size_t dot = path.find('.', start);
-        const Field* field = in->field(path.substr(start, dot - start));
+        auto [name, index] = split_element(path.substr(start, dot - start));
+        const Field* field = in->field(name);
         if (!field)
-            return nullptr;
-        *offset += field->offset;
-        if (dot == std::string::npos)
-            return field;
-        if (field->kind != Kind::group || !field->group || field->count != 1)
-            return nullptr;
+            return {};
+        found.offset += field->offset;
+        if (index) {
+            if (array || *index >= field->count || field->element_tags.empty())
+                return {};
+            array = field;
+            element = *index;
+            found.offset += element * field->element_size;
+        }
+        if (dot == std::string::npos) {
+            found.field = field;
+            break;
+        }
+        if (field->kind != Kind::group || !field->group || (field->count != 1 && !index))
+            return {};
         in = field->group;
         start = dot + 1;
     }
+    if (array) {
+        size_t per_element = 1, position = 0;
+        if (array->kind == Kind::group) {
+            if (array == found.field)
+                return {};
+            std::optional<size_t> at = tagged_position(*array->group, found.field);
+            if (!at)
+                return {};
+            per_element = array->element_tags.size() / static_cast<size_t>(array->count);
+            position = *at;
+        }
+        found.element_tag = array->element_tags[static_cast<size_t>(element) * per_element + position];
+    }
+    return found;
 }
 
 void GridResolver::resolve(Grid& grid)
@@ -202,17 +258,21 @@ void GridResolver::resolve(Grid& grid)
 
 void GridResolver::resolve_cell(const Grid& grid, GridCellSource& cell)
 {
-    const Field* field = find_field(*grid.record, cell.field, &cell.offset);
+    FoundField found = find_field(*grid.record, cell.field);
+    const Field* field = found.field;
+    cell.offset = found.offset;
     if (!field)
         return diagnostics_.error(cell.where, "unknown field '" + cell.field + "' in " + grid.record->name);
-    if (field->count != 1)
+    if (field->count != 1 && !found.element_tag)
         return diagnostics_.error(cell.where, cell.field + " has " + std::to_string(field->count) +
                                                   " elements; a grid shows single values");
     std::optional<Shape> shape = shape_of(*field);
     if (!shape)
         return diagnostics_.error(cell.where, cell.field + " is not shown in a grid: show its values");
     cell.resolved = field;
-    cell.tag = field->tag;
+    cell.tag = found.element_tag.value_or(field->tag);
+    if (cell.tag == "-")
+        cell.tag.clear();
     if (cell.tag.empty())
         diagnostics_.error(cell.where, cell.field + " has no tag, which a grid finds its fields by");
     if (cell.caption.empty())

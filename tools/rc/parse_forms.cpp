@@ -84,6 +84,16 @@ bool is_snake(std::string_view word)
     return true;
 }
 
+// A cell's field: `town`, `address.town`, `days[2]`, `pairs[0].debit`.
+bool is_field_path(std::string_view word)
+{
+    std::string plain;
+    for (char c : word)
+        if (c != '[' && c != ']')
+            plain += c;
+    return is_snake(plain);
+}
+
 bool is_camel(std::string_view word)
 {
     return !word.empty() && word[0] >= 'A' && word[0] <= 'Z' && !is_tag(word);
@@ -155,7 +165,7 @@ GridLine read_row(const Line& line, Diagnostics& diagnostics)
     while (!words.done()) {
         if (!row.cells.empty() && read_cell_word(words, row.cells.back()))
             continue;
-        if (words.quoted() || !is_snake(words.peek())) {
+        if (words.quoted() || !is_field_path(words.peek())) {
             words.fail("a field's name, or what to say of the one before");
             break;
         }
