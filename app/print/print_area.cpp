@@ -1,6 +1,8 @@
 #include "app/print/print_area.h"
 
 #include "app/print/destination.h"
+#include "app/print/preview_window.h"
+#include "app/print/print_layouts.h"
 #include "app/print/printer_setups.h"
 #include "app/shell/config_form.h"
 
@@ -21,6 +23,9 @@ enum class ProgressOperation : int32_t
 void register_print_area()
 {
     set_pdf_setup_editor(edit_pdf_printer_setup);
+    output_devices().screen = screen_print_device;
+    output_devices().spool_file = spool_file_device;
+    register_preview_window();
 }
 
 int32_t print_progress_adapter(int32_t operation, Param a, Param b)
