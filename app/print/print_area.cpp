@@ -1,6 +1,7 @@
 #include "app/print/print_area.h"
 
 #include "app/print/destination.h"
+#include "app/print/extra_selections.h"
 #include "app/print/preview_window.h"
 #include "app/print/print_layouts.h"
 #include "app/print/printer_setups.h"
@@ -26,6 +27,7 @@ void register_print_area()
     output_devices().screen = screen_print_device;
     output_devices().spool_file = spool_file_device;
     register_preview_window();
+    register_extra_selections();
 }
 
 int32_t print_progress_adapter(int32_t operation, Param a, Param b)

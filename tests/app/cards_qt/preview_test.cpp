@@ -2,11 +2,13 @@
 // by bank shows the same pages and figures as its text file and its PDF; a
 // spool file opens again at page 2, where a click on a bank code asks for
 // that bank's card; a damaged spool file is refused. Pictures of the preview
-// and of the page-jump window are left in build/screenshots.
+// and of the page-jump window are left in build/screenshots, with one of the
+// extra selections of a report.
 
 #include "../shell/shell_fixture.h"
 #include "app/cards/cards_area.h"
 #include "app/print/destination.h"
+#include "app/print/extra_selections.h"
 #include "app/print/preview_window.h"
 #include "app/print/print_area.h"
 #include "app/print/print_run.h"
@@ -441,6 +443,56 @@ TEST_F(PreviewWindow, AOnePagePrintHasBothPageButtonsOffAndThePageJumpWindowCome
     ASSERT_NE(jump, no_window);
     shoot(jump, "page_jump");
     EXPECT_EQ(close_wcda_window(page_jump_member), 0);
+}
+
+TEST_F(PreviewWindow, TheExtraSelectionsWindowKeepsEachArchivesConditionsAndCompilesThemOnConfirm)
+{
+    init_extra_selections();
+    ASSERT_GE(add_extra_selection(Tag("LIPA")), 0); // open items, then customers and suppliers
+    ASSERT_EQ(open_extra_selection(Tag("LIPA")), 0);
+    FormRecord* form = member_form(extra_selections_member);
+    WindowId window = member_window(extra_selections_member);
+    ASSERT_TRUE(form && window != no_window);
+    EXPECT_EQ(window_title(window), "Selezioni aggiuntive");
+    ExtraSelection s;
+    ASSERT_GE(find_extra_selection(Tag("LIPA"), &s), 0);
+    auto type = [&](size_t archive, Tag field, std::string_view text) {
+        const std::vector<Tag>& fields = s.archives[archive].fields;
+        auto at = std::find(fields.begin(), fields.end(), field);
+        ASSERT_NE(at, fields.end());
+        std::string value(text);
+        value.resize(256, ' ');
+        (void)FMSendItemMessage(window, form, Tag("FM01"), WMFORM_MSG_SET_FIELD | WFlagUpdate,
+                                static_cast<Param>(at - fields.begin() + 1),
+                                reinterpret_cast<Param>(value.data()));
+    };
+    auto act = [&](Tag item, Param value) {
+        (void)call_form_proc_for_item(window, form, FMGetItemRecord(form, item), form_event_action, 0, value);
+    };
+    type(0, Tag("PASA"), "100\\200");
+    shoot(window, "extra_selections");
+    set_control_value(window, form, Tag("QUAR"), 2);
+    act(Tag("QUAR"), 2);
+    type(1, Tag("CFLO"), "TREVISO");
+    set_control_value(window, form, Tag("QUAR"), 1);
+    act(Tag("QUAR"), 1);
+    act(Tag("buts"), 2); // Conferma
+    EXPECT_EQ(member_form(extra_selections_member), nullptr) << "the window closed";
+    std::optional<std::vector<uint8_t>> filter = compile_extra_selection(Tag("LIPA"));
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(count_selection_conditions(Tag("DBPA"), *filter), 1);
+    EXPECT_EQ(count_selection_conditions(Tag("DBCF"), *filter), 1);
+
+    // Reopened, it shows what was written; cancel leaves the selection as it was.
+    ASSERT_EQ(open_extra_selection(Tag("LIPA")), 0);
+    form = member_form(extra_selections_member);
+    window = member_window(extra_selections_member);
+    type(0, Tag("PASA"), "");
+    act(Tag("buts"), 1); // Annulla
+    filter = compile_extra_selection(Tag("LIPA"));
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(count_selection_conditions(Tag("DBPA"), *filter), 1);
+    free_extra_selections();
 }
 
 } // namespace
