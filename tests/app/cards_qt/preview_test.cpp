@@ -357,17 +357,30 @@ TEST_F(PreviewWindow, ADamagedOrForeignSpoolFileIsRefusedAndOpensNoWindow)
     ASSERT_EQ(print_movements(), 0);
     std::string whole = folder.read("movimenti.spl");
     ASSERT_GT(whole.size(), 200u);
-    for (size_t at : {size_t{10}, size_t{26}, size_t{130}, whole.size() - 20}) {
+    // Every byte of the header, the stored job and the tail, and a stride through the pages.
+    std::vector<size_t> places;
+    for (size_t at = 0; at + 1 < whole.size(); at += (at < 600 || at + 300 > whole.size()) ? 1 : 97)
+        places.push_back(at);
+    int32_t refused = 0;
+    for (size_t at : places) {
         std::string damaged = whole;
         damaged[at] = static_cast<char>(damaged[at] ^ 0x7F);
         damaged[at + 1] = static_cast<char>(damaged[at + 1] ^ 0x55);
         folder.write("rotto.spl", damaged);
-        Result opened = open_print_preview(folder.spec("rotto.spl"));
-        if (succeeded(opened)) // a byte of a text may change harmlessly
-            close_front();
-        else
-            EXPECT_EQ(front_preview().window, no_window) << at;
+        PageFile pages; // what the preview opens, and then every page it may turn to
+        if (failed(RPOpenPageFile(pages, folder.spec("rotto.spl"), RPNullDevice, 0))) {
+            ++refused;
+            continue;
+        }
+        for (int32_t page = 1; page <= static_cast<int32_t>(pages.index.size()); ++page)
+            EXPECT_EQ(RPLoadSpooledPage(pages, false, page), 0) << "a file that opens has every page whole";
     }
+    EXPECT_GT(refused, 0);
+    std::string damaged = whole;
+    damaged[20] = static_cast<char>(0x7F);
+    folder.write("rotto.spl", damaged);
+    EXPECT_LT(open_print_preview(folder.spec("rotto.spl")), 0);
+    EXPECT_EQ(front_preview().window, no_window);
     folder.write("rotto.spl", whole.substr(0, whole.size() / 2));
     EXPECT_LT(open_print_preview(folder.spec("rotto.spl")), 0) << "cut short";
     folder.write("testo.spl", "Non è una stampa.\n");
