@@ -100,8 +100,10 @@ Preview* recording_into(ReportJob& job)
 
 int32_t free_member()
 {
+    // A member tree made anew may have given the number to another member.
     for (int32_t member : previews().members)
-        if (FMGetMember(member) && !FMTestMemberFlags(member, MEMBER_OPEN))
+        if (const Member* m = FMGetMember(member);
+            m && m->id == preview_member_id && !FMTestMemberFlags(member, MEMBER_OPEN))
             return member;
     int32_t made = FMAddMember(root_member, preview_member_id, 0, window_member_class, 0, nullptr, 0);
     if (made > 0)
