@@ -53,6 +53,7 @@ constexpr uint32_t previous_bit = 0b01, next_bit = 0b10;
 constexpr int32_t confirm_button = 1, cancel_button = 2;
 constexpr int32_t page_text_length = 9;
 constexpr int32_t page_number_length = 5;
+constexpr std::string_view default_preview_name = "Stampa a Video";
 
 // One preview window: the pages it shows and whether a print still records them.
 struct Preview
@@ -309,11 +310,32 @@ Result print_pages(PageFile& pages)
     return result;
 }
 
+// The system printer; on a machine without printers, as for a printer slot, a
+// PDF file named after the print in the program's folder.
+Result choose_printer(const PageFile& pages)
+{
+    use_current_setup();
+    if (machine_has_printer() || !pages.job)
+        return 0;
+    FileSpec folder, pdf;
+    if (Result found = program_folder(folder); failed(found))
+        return found;
+    const std::string& title = pages.header.title;
+    std::string name = safe_file_name(title.empty() ? std::string(default_preview_name) : title) + ".pdf";
+    if (Result named = FASetFileSpec(&pdf, &folder, set_spec_name, 0, {}, name); failed(named))
+        return named;
+    const Rect& page = pages.job->page;
+    return use_pdf_setup(page.width() > page.height(), pdf);
+}
+
 void print_shown_pages(const Preview& p)
 {
     if (!p.pages)
         return;
-    if (Result printed = print_page_file(p.pages->spec); failed(printed) && printed != GEN_ERR_CANCELLED)
+    Result printed = choose_printer(*p.pages);
+    if (!failed(printed))
+        printed = print_page_file(p.pages->spec);
+    if (failed(printed) && printed != GEN_ERR_CANCELLED)
         (void)report_error(printed, context::VP2P, "", 0);
 }
 

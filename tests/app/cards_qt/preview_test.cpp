@@ -18,6 +18,7 @@
 #include "app/shell/member_procs.h"
 #include "app/shell/window_members.h"
 #include "app/shell/window_routines.h"
+#include "platform/host/printer.h"
 #include "platform/host/qt/qt_desktop.h"
 #include "platform/shell/resources.h"
 #include "platform/shell/shell_events.h"
@@ -344,6 +345,18 @@ TEST_F(PreviewWindow, ASpoolFileOpensAgainAtPageTwoWhereABankCodeAsksForItsCard)
     EXPECT_EQ(cards_asked().size(), 1u) << "a click with Ctrl, or on plain text, opens nothing";
     shoot(shown.window, "print_preview_spool");
 
+    if (host::printer_names().empty()) { // the print button: a PDF file in the program's folder
+        (void)call_form_proc_for_item(shown.window, shown.form,
+                                      FMGetItemRecord(shown.form, item::print_preview::btpr),
+                                      form_event_action, 0, 1);
+        EXPECT_FALSE(reported(context::VP2P));
+        FileSpec program, printed;
+        ASSERT_EQ(program_folder(program), 0);
+        ASSERT_EQ(FASetFileSpec(&printed, &program, set_spec_name, 0, {}, "Stampa a Video.pdf"), 0);
+        std::string path;
+        ASSERT_EQ(system_path(printed, path), 0);
+        EXPECT_TRUE(std::ifstream(path).good()) << path;
+    }
     FileSpec pdf = folder.spec("ristampa.pdf");
     ASSERT_EQ(use_pdf_setup(false, pdf), 0);
     EXPECT_EQ(print_page_file(spool), 0);
