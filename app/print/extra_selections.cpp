@@ -521,6 +521,12 @@ Result open_extra_selection(Tag report)
     return open_member_window(extra_selections_member, window::extra_selections);
 }
 
+bool has_extra_conditions(Tag report)
+{
+    int32_t at = position_of(report);
+    return at >= 0 && !selections()[static_cast<size_t>(at)].compiled.archives.empty();
+}
+
 std::optional<std::vector<uint8_t>> compile_extra_selection(Tag report)
 {
     ExtraSelection selection;

@@ -57,6 +57,8 @@ int32_t store_extra_selection(const ExtraSelection& selection);
 int32_t drop_extra_selection(Tag report);
 // "Selezioni aggiuntive" on a working copy of the report's selection.
 [[nodiscard]] Result open_extra_selection(Tag report);
+// Whether the report's selection holds conditions: its dialog shows so.
+bool has_extra_conditions(Tag report);
 // The stored filter of the report's selection; none while it holds no condition.
 std::optional<std::vector<uint8_t>> compile_extra_selection(Tag report);
 // How many conditions the filter holds for the archive.

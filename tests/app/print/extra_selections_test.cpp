@@ -196,11 +196,13 @@ TEST_F(ExtraSelections, OnlyTheArchivesWithConditionsAreCompiled)
 {
     ASSERT_GE(add_extra_selection(Tag("LIPA")), 0);
     EXPECT_FALSE(compile_extra_selection(Tag("LIPA"))) << "no condition yet";
+    EXPECT_FALSE(has_extra_conditions(Tag("LIPA")));
     (void)drop_extra_selection(Tag("LIPA"));
     // Conditions on the second archive only: one compiled entry, for it.
     ExtraSelection s = compiled(Tag("LIPA"), Tag("DBCF"), Tag("CFLO"), "TREVISO");
     ASSERT_EQ(s.compiled.archives.size(), 1u);
     EXPECT_EQ(s.compiled.archives[0].archive, Tag("DBCF"));
+    EXPECT_TRUE(has_extra_conditions(Tag("LIPA")));
     std::optional<std::vector<uint8_t>> filter = compile_extra_selection(Tag("LIPA"));
     ASSERT_TRUE(filter);
     EXPECT_EQ(count_selection_conditions(Tag("DBCF"), *filter), 1);
