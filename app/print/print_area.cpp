@@ -27,6 +27,7 @@ void register_print_area()
     output_devices().screen = screen_print_device;
     output_devices().spool_file = spool_file_device;
     register_preview_window();
+    init_extra_selections();
     register_extra_selections();
 }
 
