@@ -22,6 +22,7 @@ enum ItemTypes
     type_grid = 7,
     type_scroll_bar = 8,
     type_gauge = 9,
+    type_view = 12,
     type_static = 0,
 };
 
@@ -100,14 +101,11 @@ void button_data(Built& b, const ItemSource& item, int index)
     b.area.i32(item.record_offset < 0 ? 0 : item.record_offset).i16(b.control(index, count)).zeros(14);
     b.area.i32(action_of(item)).byte(text_face).byte(0).i16(face_size).zeros(button_header_size - 36);
     size_t texts = start + button_header_size + 30 * item.buttons.size();
+    bool across = item.bar || item.across;
     for (size_t i = 0; i < item.buttons.size(); ++i) {
-        int left = item.bar ? static_cast<int>(i) * (width + button::spacing) : 0;
-        int top = item.bar ? 0 : static_cast<int>(i) * (button::height + 2);
-        b.area.rect(left, top, item.bar ? left + width : 0, top + button::height)
-            .zeros(4)
-            .i16(0)
-            .i16(0)
-            .i16(0);
+        int left = across ? static_cast<int>(i) * (width + button::spacing) : 0;
+        int top = across ? 0 : static_cast<int>(i) * (button::height + 2);
+        b.area.rect(left, top, across ? left + width : 0, top + button::height).zeros(4).i16(0).i16(0).i16(0);
         b.area.i16(item.buttons[i].shortcut).i16(static_cast<int>(texts));
         texts += utf8_to_cp1252(item.buttons[i].text).size() + 1;
     }
@@ -219,11 +217,18 @@ void frame_data(Built& b, const ItemSource& item)
     b.area.i16(draw_bevel).i16(etched).rect(0, title_half, 0, 0).i16(end);
 }
 
+// Its bars come and go as the content is taller or wider than the view.
+void view_data(Built& b, int index)
+{
+    constexpr int32_t bars_when_needed = 0x8000 | 0x10000;
+    b.area.i32(bars_when_needed).i32(0).i16(b.control(index, 2)).zeros(6);
+}
+
 int type_of(ItemKind kind)
 {
     static constexpr int types[] = {type_grid,        type_buttons, type_static_text, type_text,
                                     type_popup,       type_list,    type_scroll_bar,  type_gauge,
-                                    type_click_areas, type_static};
+                                    type_click_areas, type_static,  type_view};
     return types[static_cast<int>(kind)];
 }
 
@@ -261,6 +266,9 @@ int type_data(Built& b, const ItemSource& item, int index)
         break;
     case ItemKind::frame:
         frame_data(b, item);
+        break;
+    case ItemKind::view:
+        view_data(b, index);
         break;
     }
     return at;

@@ -129,7 +129,8 @@ private:
             const auto& b = flow.before->placed;
             item.placed = {b[2], b[1], b[2] + metrics::scroll_width, b[3]};
         } else if (item.kind == ItemKind::buttons || item.kind == ItemKind::areas ||
-                   item.kind == ItemKind::scroll || item.kind == ItemKind::frame) {
+                   item.kind == ItemKind::scroll || item.kind == ItemKind::frame ||
+                   item.kind == ItemKind::view) {
             diagnostics_.error(item.where, item.kind == ItemKind::buttons
                                                ? "buttons stand in the bar, or at a rectangle of their own"
                                                : "the item needs its rectangle: at L T R B");
@@ -354,7 +355,7 @@ void compile_forms(Build& build, Diagnostics& diagnostics)
     if (!build.forms)
         return;
     Forms& forms = *build.forms;
-    PoolWriter pool;
+    PoolWriter& pool = pool_of(build);
     GridResolver grids(build, diagnostics, pool);
     Taken grid_numbers("grid", diagnostics);
     for (auto& grid : forms.grids) {
@@ -364,7 +365,7 @@ void compile_forms(Build& build, Diagnostics& diagnostics)
     compile_templates(build, diagnostics);
     if (diagnostics.errors())
         return;
-    if (!forms.grids.empty())
+    if (!forms.grids.empty() || (!forms.forms.empty() && pool.bytes().size() > 2))
         forms.pool = pool.bytes();
     auto blob = [&](Where where, const char* type, int number, std::string bytes) {
         build.blobs.push_back({where, type, "#" + std::to_string(number), std::move(bytes)});
@@ -379,8 +380,9 @@ void compile_forms(Build& build, Diagnostics& diagnostics)
         blob(list.where, "WMCL", list.number, control_list_bytes(list));
     for (const MemberTableSource& table : forms.members)
         blob(table.where, "MEMB", table.number, member_table_bytes(table));
-    if (!forms.grids.empty())
-        blob(forms.grids.front()->where, "pool", 0, forms.pool);
+    if (!forms.pool.empty())
+        blob(forms.grids.empty() ? forms.forms.front().where : forms.grids.front()->where, "pool", 0,
+             forms.pool);
 }
 
 } // namespace velto::rc

@@ -57,6 +57,11 @@ private:
     std::map<std::string, int> offsets_;
 };
 
+// The build's pool, made on first use: grids and reports write their rules into one.
+PoolWriter& pool_of(Build& build);
+// The archive's first listed text beside its code: what a found record is shown by.
+std::string description_tag(const Build& build, const std::string& archive);
+
 uint32_t tag_value(std::string_view tag);
 
 // Where a column of a section's rows has its labels and its values.
@@ -88,7 +93,6 @@ private:
     void resolve_choice(GridCellSource& cell, const Field& field);
     void resolve_lookup(GridCellSource& cell, const Field& field);
     void set_rule(GridCellSource& cell, int offset);
-    std::string description_tag(const std::string& archive) const;
     void place_flow(Grid& grid);
     int place_line(GridLine& line, const std::vector<Column>& columns, int left, int first_labels, int y);
     void place_table(Grid& grid);

@@ -360,8 +360,8 @@ void GridResolver::resolve_lookup(GridCellSource& cell, const Field& field)
     const Message* refusal =
         message_named(cell.lookup_message.empty() ? "code_not_found" : cell.lookup_message, cell.where);
     if (refusal)
-        set_rule(cell,
-                 pool_.lookup(-refusal->number, field.target, field.code_key, description_tag(field.target)));
+        set_rule(cell, pool_.lookup(-refusal->number, field.target, field.code_key,
+                                    description_tag(build_, field.target)));
 }
 
 void GridResolver::set_rule(GridCellSource& cell, int offset)
@@ -370,10 +370,16 @@ void GridResolver::set_rule(GridCellSource& cell, int offset)
     cell.format |= static_cast<uint32_t>(offset) << 16;
 }
 
-// The archive's first listed text beside its code: what a found record is shown by.
-std::string GridResolver::description_tag(const std::string& archive) const
+PoolWriter& pool_of(Build& build)
 {
-    for (const auto& record : build_.records) {
+    if (!build.pool)
+        build.pool = std::make_shared<PoolWriter>();
+    return *build.pool;
+}
+
+std::string description_tag(const Build& build, const std::string& archive)
+{
+    for (const auto& record : build.records) {
         if (record->tag != archive)
             continue;
         for (const std::string& column : record->columns)

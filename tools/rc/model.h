@@ -222,6 +222,8 @@ struct Build
     std::vector<Archive> archives;
     // Windows, forms and grids (model_forms.h).
     std::shared_ptr<struct Forms> forms;
+    // The coded-field rules that grids and reports share (layout_forms.h).
+    std::shared_ptr<class PoolWriter> pool;
     // Report layouts (model_reports.h).
     std::shared_ptr<struct Reports> reports;
     std::vector<Message> messages;

@@ -99,6 +99,7 @@ enum class ItemKind
     gauge,
     areas, // click areas
     frame, // a titled frame drawn behind the items after it
+    view,  // a scrolling view whose content the form procedure draws
 };
 
 struct ButtonSource
@@ -145,6 +146,7 @@ struct ItemSource
     std::string style;    // buttons: check or radio; gauge: tube or bevel
     bool bar = false;     // the standard button bar, anchored right and bottom
     bool hidden = false, disabled = false, bound = false, closes = false, heads = false;
+    bool across = false;            // buttons side by side in their rectangle, as in the bar
     int menu = 0;                   // a popup's menu, by number
     std::string menu_name;          // or by name
     int rows = 0, row_height = 17;  // a list's rows shown

@@ -391,7 +391,8 @@ bool read_item_word(Words& words, ItemSource& item)
     };
     static constexpr Switch switches[] = {
         {"hidden", &ItemSource::hidden}, {"disabled", &ItemSource::disabled}, {"bar", &ItemSource::bar},
-        {"bound", &ItemSource::bound},   {"closes", &ItemSource::closes},     {"heads", &ItemSource::heads}};
+        {"bound", &ItemSource::bound},   {"closes", &ItemSource::closes},     {"heads", &ItemSource::heads},
+        {"across", &ItemSource::across}};
     for (const Switch& s : switches)
         if (words.take(s.word))
             return item.*s.flag = true;
@@ -453,7 +454,7 @@ void read_item(const Line& line, FormSource& form, Diagnostics& diagnostics)
         {"grid", ItemKind::grid},     {"buttons", ItemKind::buttons}, {"text", ItemKind::text},
         {"edit", ItemKind::edit},     {"popup", ItemKind::popup},     {"list", ItemKind::list},
         {"scroll", ItemKind::scroll}, {"gauge", ItemKind::gauge},     {"areas", ItemKind::areas},
-        {"frame", ItemKind::frame}};
+        {"frame", ItemKind::frame},   {"view", ItemKind::view}};
     Words words(line, diagnostics);
     ItemSource item{line.where};
     std::string kind = words.take();
@@ -467,7 +468,7 @@ void read_item(const Line& line, FormSource& form, Diagnostics& diagnostics)
         return diagnostics.error(line.where,
                                  "'" + kind +
                                      "' is no item (grid, buttons, text, edit, popup, list, scroll, "
-                                     "gauge, areas, frame)");
+                                     "gauge, areas, frame, view)");
     if (!words.quoted() && !words.done() && is_item_tag(words.peek()))
         item.tag = words.take();
     else if (item.kind != ItemKind::buttons)
@@ -480,7 +481,7 @@ void read_item(const Line& line, FormSource& form, Diagnostics& diagnostics)
     while (!words.done())
         if (!read_item_word(words, item))
             return (void)words.fail(
-                "what the item says: at, slot, bound, hidden, disabled, bar, closes, "
+                "what the item says: at, slot, bound, hidden, disabled, bar, across, closes, "
                 "controls, check, radio, menu, rows, heads, row_height, range, tube, bevel "
                 "or a text");
     read_item_lines(line, item, diagnostics);

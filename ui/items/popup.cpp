@@ -222,7 +222,7 @@ PopupItemState read_type_data(const FormRecord& form, const FormItem& item)
     popup.action = in.i32(32);
     popup.font = in.font(36);
     popup.box = in.rect(44);
-    popup.menu_number = in.u16(62);
+    popup.menu_number = in.u16(popup_item_data::menu_number);
     popup.initial = in.i16(60);
     popup.label = in.i16(64);
     return popup;

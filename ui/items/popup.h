@@ -112,6 +112,11 @@ enum MovePopupFlags : int32_t
 };
 void FMMovePopupList(PopupList* list, const Rect& box, int32_t flags);
 
+// Where the popup item's type data keeps what it reads when it opens.
+namespace popup_item_data {
+inline constexpr size_t menu_number = 62;
+} // namespace popup_item_data
+
 struct PopupItemState;
 using PopupAction = void (*)(PopupItemState* popup, int32_t entry);
 

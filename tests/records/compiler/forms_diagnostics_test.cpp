@@ -97,6 +97,7 @@ const BadCase bad_cases[] = {
      "expected enable, disable, show or hide"},
     {"a member twice", "members\n    1 APPL class -1\n        2 MBAS\n        2 MXCF\n", 4,
      "member 2 is declared twice"},
+    {"a view without its rectangle", "form 10 page PAGE\n    view PMVW\n", 2, "the item needs its rectangle"},
 };
 
 TEST(FormsCompiler, EveryFaultNamesItsFileAndLine)
@@ -119,6 +120,11 @@ TEST(FormsCompiler, ValidGridsPass)
     // A field of its own may be called group: only a title makes a group.
     run = compile(std::string(base) + "grid 11 Own\n    group text 2 OWGR \"Gruppo\"\n    group \"Dati\"\n"
                                       "        row group\n");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    // A view and buttons side by side in a rectangle of their own.
+    run =
+        compile(std::string(base) + "form 12 view PVIE\n    buttons PAGE across at 8 6 240 28\n"
+                                    "        PREV \"<\"\n        NEXT \">\"\n    view PMVW at 4 34 -4 -4\n");
     EXPECT_EQ(run.status, 0) << run.errors;
 }
 
