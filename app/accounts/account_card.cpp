@@ -295,7 +295,7 @@ void AccountCard::preset_sub_account(const SubEdit& edit)
     page.current_balance = shown_balance(page.current_debit, page.current_credit, page.previous_balance);
     page.carried_balance = shown_balance(page.carried_debit, page.carried_credit, Amount{});
     if (edit.is_new() && !edit.desc.has(ADF_COPY)) {
-        set_member(page, &SubAccountPageBuffer::posting_side, SubAccountPageBuffer::PostingSide::either_side);
+        set_member(page, &SubAccountPageBuffer::posting_side, AccountPostingSide::either_side);
         set_member(page, &SubAccountPageBuffer::moves_fixed_assets, YesNo::no);
     }
     edit.lock(S::moves_fixed_assets, true);

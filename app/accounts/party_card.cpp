@@ -41,11 +41,11 @@ using Party = CustomerSupplier;
 using PartyEdit = PageEdit<CustomerPageBuffer>;
 using T = CustomerPage::tags;
 
-inline constexpr Tag extra_buttons{"xbut"}, credit_label{"FIDO"}, iban_dialog{"IBAN"};
+inline constexpr Tag credit_label{"FIDO"}, iban_dialog{"IBAN"};
 inline constexpr int32_t italy = 112, home_country_index = 9, other_country_index = 30;
 inline constexpr int16_t supplier_positions = 5; // a supplier's summary accounts follow the customers'
 
-// The extra buttons, as bits of their enable mask.
+// The extra buttons, as bits of their enable mask; each stands alone in the window.
 enum ExtraButton : int32_t
 {
     ledger_button = 1,
@@ -58,6 +58,22 @@ enum ExtraButton : int32_t
 constexpr int32_t bit(ExtraButton button)
 {
     return 1 << (button - 1);
+}
+constexpr Tag extra_buttons[] = {Tag("PART"), Tag("LIPA"), Tag("ORDI"), Tag("LISC"), Tag("IBAN"), Tag("MAIL")};
+
+void enable_extra_buttons(const ArchiveDesc& desc, int32_t mask)
+{
+    for (size_t i = 0; i < std::size(extra_buttons); ++i)
+        send_card_control(desc, extra_buttons[i], WEnableParts, 0, (mask >> i) & 1);
+}
+
+// The button of a control's tag, 0 for another control.
+int extra_button_of(Tag control)
+{
+    for (size_t i = 0; i < std::size(extra_buttons); ++i)
+        if (extra_buttons[i] == control)
+            return static_cast<int>(i) + 1;
+    return 0;
 }
 constexpr int32_t stored_buttons = bit(ledger_button) | bit(open_items_button) | bit(movements_button);
 
@@ -117,7 +133,7 @@ Result private_subject_chosen(const PartyEdit& edit)
 {
     auto subject = get_member(edit.page, &CustomerPageBuffer::private_subject);
     set_member(edit.page, &CustomerPageBuffer::natural_person,
-               subject == CustomerPageBuffer::PrivateSubject::private_person ? YesNo::yes : YesNo::no);
+               subject == PartyPrivateSubject::private_person ? YesNo::yes : YesNo::no);
     return natural_person_chosen(edit);
 }
 
@@ -197,7 +213,7 @@ void show_mail_button(const PartyEdit& edit)
 {
     int32_t& buttons = state().buttons;
     buttons = edit.page.email.empty() ? buttons & ~bit(mail_button) : buttons | bit(mail_button);
-    send_card_control(edit.desc, extra_buttons, WEnableParts, 0, buttons);
+    enable_extra_buttons(edit.desc, buttons);
 }
 
 Result email_typed(const PartyEdit& edit)
@@ -406,16 +422,6 @@ public:
         bool accounts = company_state().status.flags.has(SystemStatus::Flags::keeps_accounts);
         lock_card_field(desc, T::summary_account_position, !accounts);
     }
-    void new_record(ArchiveDesc& desc, Param data) override
-    {
-        PageCard::new_record(desc, data);
-        show_buttons(desc, bit(iban_button));
-        if (automatic_codes()) {
-            refresh_local_status();
-            (void)VDXUpdate_Local_CmmnData(&company_state().common, sizeof company_state().common);
-            state().next_number = get_last_cf_number() + 1;
-        }
-    }
     void record_shown(ArchiveDesc& desc) override
     {
         PageCard::record_shown(desc);
@@ -479,17 +485,21 @@ private:
 void PartyCard::defaults(const PartyEdit& edit)
 {
     CustomerPageBuffer& page = edit.page;
-    if (automatic_codes())
+    if (automatic_codes()) {
+        refresh_local_status();
+        (void)VDXUpdate_Local_CmmnData(&company_state().common, sizeof company_state().common);
+        state().next_number = get_last_cf_number() + 1;
         page.code.assign_cut(make_auto_cf_code(state().next_number));
+    }
     if (edit.desc.has(ADF_COPY))
         return;
     set_member(page, &CustomerPageBuffer::summary_account_position, int16_t{1});
-    set_member(page, &CustomerPageBuffer::private_subject, CustomerPageBuffer::PrivateSubject::vat_subject);
+    set_member(page, &CustomerPageBuffer::private_subject, PartyPrivateSubject::vat_subject);
     set_member(page, &CustomerPageBuffer::natural_person, YesNo::no);
-    set_member(page, &CustomerPageBuffer::in_vat_lists, CustomerPageBuffer::InVatLists::listed);
+    set_member(page, &CustomerPageBuffer::in_vat_lists, PartyVatLists::listed);
     set_member(page, &CustomerPageBuffer::country, int16_t{italy});
     set_member(page, &CustomerPageBuffer::eu_country, static_cast<EuCountry>(home_country_index));
-    set_member(page, &CustomerPageBuffer::credit_rating, CustomerPageBuffer::CreditRating::normal);
+    set_member(page, &CustomerPageBuffer::credit_rating, PartyCreditRating::normal);
     set_member(page, &CustomerPageBuffer::subject_to_withholding, YesNo::no);
     set_member(page, &CustomerPageBuffer::group_delivery_notes, YesNo::yes);
     page.delivery_terms_code = state().delivery_terms;
@@ -501,8 +511,8 @@ void PartyCard::defaults(const PartyEdit& edit)
           &CustomerPageBuffer::sms_consent, &CustomerPageBuffer::card_consent})
         set_member(page, choice, YesNo::no);
     set_member(page, &CustomerPageBuffer::vat_operations_section,
-               CustomerPageBuffer::VatOperationsSection::by_causal);
-    set_member(page, &CustomerPageBuffer::vehicle_type, CustomerPageBuffer::VehicleType::a);
+               PartyVatSection::by_causal);
+    set_member(page, &CustomerPageBuffer::vehicle_type, PartyVehicleType::a);
 }
 
 // Every preset: the locks that follow the page's choices, the years of the
@@ -511,6 +521,11 @@ void PartyCard::preset(const PartyEdit& edit)
 {
     CustomerPageBuffer& page = edit.page;
     const SystemStatus& status = company_state().status;
+    // A stored record's buttons follow once it is shown.
+    if (edit.is_new()) {
+        state().buttons = bit(iban_button);
+        show_mail_button(edit);
+    }
     lock_natural_person_fields(edit);
     auto vat_year = get_member(status, &SystemStatus::vat_year);
     set_member(page, &CustomerPageBuffer::first_vat_year, vat_year);
@@ -600,11 +615,13 @@ void PartyCard::collected(ArchiveDesc& desc, Party& record)
                                         supplier_positions));
 }
 
-void PartyCard::command(ArchiveDesc& desc, Tag control, int32_t value)
+void PartyCard::command(ArchiveDesc& desc, Tag control, int32_t)
 {
-    if (control != extra_buttons)
+    int button = extra_button_of(control);
+    // A button the card's state does not offer does nothing, however it looks.
+    if (button == 0 || (state().buttons & bit(static_cast<ExtraButton>(button))) == 0)
         return;
-    switch (value) {
+    switch (button) {
     case ledger_button:
         if (check_user_right(Tag("PART"), static_cast<int32_t>(Right::enabled)) != 0)
             (void)command_not_available();
