@@ -371,8 +371,8 @@ void AccountCard::key(ArchiveDesc& desc, int32_t modifiers, int32_t character)
 {
     if (desc.kind != 3 || !is_unlock_key(modifiers, character))
         return;
-    for (Tag field : {S::prior_year_balance, S::opening_balance, S::current_debit, S::current_credit,
-                      S::current_date})
+    for (Tag field :
+         {S::prior_year_balance, S::opening_balance, S::current_debit, S::current_credit, S::current_date})
         lock_card_field(desc, field, false);
 }
 

@@ -5,8 +5,8 @@
 #include "app/accounts/page_card.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
-#include "business/amounts.h"
 #include "app/shell/window_openers.h"
+#include "business/amounts.h"
 #include "business/tax_ids.h"
 #include "records/bank.h"
 #include "records/company_bank.h"
@@ -71,8 +71,8 @@ void show_iban(CompanyBankPageBuffer& page)
 
 void show_cin_and_iban(CompanyBankPageBuffer& page)
 {
-    page.cin.assign_cut(std::string(1, bank_check_letter(page.abi.view(), page.cab.view(),
-                                                         page.bank_account.view())));
+    page.cin.assign_cut(
+        std::string(1, bank_check_letter(page.abi.view(), page.cab.view(), page.bank_account.view())));
     show_iban(page);
 }
 

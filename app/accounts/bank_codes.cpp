@@ -59,7 +59,7 @@ std::optional<IbanParts> split_iban(std::string_view iban)
     iban = trimmed(iban);
     if (iban.size() != iban_length)
         return std::nullopt;
-    return IbanParts{iban.substr(0, 2),  iban.substr(2, 2),  iban.substr(4, 1),
+    return IbanParts{iban.substr(0, 2), iban.substr(2, 2),  iban.substr(4, 1),
                      iban.substr(5, 5), iban.substr(10, 5), iban.substr(15, 12)};
 }
 

@@ -11,20 +11,20 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
-#include "business/amounts.h"
 #include "app/shell/counters.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/input_hooks.h"
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
+#include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/users.h"
 #include "app/shell/window_openers.h"
+#include "business/amounts.h"
 #include "business/tax_ids.h"
 #include "platform/graphics/dialogs.h"
 #include "platform/net/internet.h"
 #include "platform/text/format.h"
-#include "app/shell/messages.h"
 #include "records/delivery_terms.h"
 #include "records/payee.h"
 #include "records/zone.h"
@@ -59,7 +59,8 @@ constexpr int32_t bit(ExtraButton button)
 {
     return 1 << (button - 1);
 }
-constexpr Tag extra_buttons[] = {Tag("PART"), Tag("LIPA"), Tag("ORDI"), Tag("LISC"), Tag("IBAN"), Tag("MAIL")};
+constexpr Tag extra_buttons[] = {Tag("PART"), Tag("LIPA"), Tag("ORDI"),
+                                 Tag("LISC"), Tag("IBAN"), Tag("MAIL")};
 
 void enable_extra_buttons(const ArchiveDesc& desc, int32_t mask)
 {
@@ -81,9 +82,9 @@ struct PartyState
 {
     int32_t buttons = 0;
     FixedText<4> delivery_terms;
-    int32_t next_number = 0;   // drawn for a new record with automatic codes
-    FixedText<6> drawn_code;   // the code given at the last save of a new record
-    FixedText<6> typed_code;   // and the one it had before
+    int32_t next_number = 0; // drawn for a new record with automatic codes
+    FixedText<6> drawn_code; // the code given at the last save of a new record
+    FixedText<6> typed_code; // and the one it had before
 };
 
 PartyState& state()
@@ -110,7 +111,8 @@ Result code_typed(const PartyEdit& edit)
     if (!business::is_party_account(business::classify_account_code(code)))
         return msg::party_code_unfit;
     edit.lock(T::subject_to_withholding, false);
-    edit.lock(T::payee_code, get_member(edit.page, &CustomerPageBuffer::subject_to_withholding) != YesNo::yes);
+    edit.lock(T::payee_code,
+              get_member(edit.page, &CustomerPageBuffer::subject_to_withholding) != YesNo::yes);
     return code_exists(Party::by_code, code) ? msg::duplicate_code : 0;
 }
 
@@ -154,7 +156,8 @@ Result first_name_typed(const PartyEdit& edit)
 // A home-country party's VAT number is checked, and only it has a region.
 void apply_eu_country(const PartyEdit& edit)
 {
-    bool home = static_cast<int>(get_member(edit.page, &CustomerPageBuffer::eu_country)) == home_country_index;
+    bool home =
+        static_cast<int>(get_member(edit.page, &CustomerPageBuffer::eu_country)) == home_country_index;
     set_card_field_syntax(edit.desc, T::vat_number, home ? kind_vat_number : 0);
     if (home && get_card_state(edit.desc) != card_state_stored)
         set_member(edit.page, &CustomerPageBuffer::region, CustomerPageBuffer::Region::not_specified);
@@ -171,8 +174,9 @@ Result eu_country_chosen(const PartyEdit& edit)
 
 Result country_typed(const PartyEdit& edit)
 {
-    set_member(edit.page, &CustomerPageBuffer::eu_country,
-               static_cast<EuCountry>(eu_index_of_country(get_member(edit.page, &CustomerPageBuffer::country))));
+    set_member(
+        edit.page, &CustomerPageBuffer::eu_country,
+        static_cast<EuCountry>(eu_index_of_country(get_member(edit.page, &CustomerPageBuffer::country))));
     return eu_country_chosen(edit);
 }
 
@@ -188,7 +192,8 @@ Result zone_typed(const PartyEdit& edit)
 
 void lock_payee(const PartyEdit& edit)
 {
-    edit.lock(T::payee_code, get_member(edit.page, &CustomerPageBuffer::subject_to_withholding) != YesNo::yes);
+    edit.lock(T::payee_code,
+              get_member(edit.page, &CustomerPageBuffer::subject_to_withholding) != YesNo::yes);
 }
 
 void lock_vehicle(const PartyEdit& edit)
@@ -227,7 +232,8 @@ void update_credit(const PartyEdit& edit)
     CustomerPageBuffer& page = edit.page;
     business::CompanySettings company = company_settings();
     AmountPair left = page.credit_limit;
-    for (const AmountPair* used : {&page.open_items_exposure, &page.bills_exposure, &page.uninvoiced_exposure})
+    for (const AmountPair* used :
+         {&page.open_items_exposure, &page.bills_exposure, &page.uninvoiced_exposure})
         left = business::subtract_amount_pair_from(company, left, *used);
     page.residual_credit = left;
     constexpr uint16_t lire_currency = 1;
@@ -329,7 +335,8 @@ Result bank_coordinates_checked(const CustomerPageBuffer& page)
     std::optional<Bank> bank = bank_of(page);
     if (!bank)
         return 0;
-    std::string bban = std::string(page.cin.view().substr(0, 1)) + std::string(bank->abi.view().substr(0, 5)) +
+    std::string bban = std::string(page.cin.view().substr(0, 1)) +
+                       std::string(bank->abi.view().substr(0, 5)) +
                        std::string(bank->cab.view().substr(0, 5)) + std::string(account_of(page));
     return failed(business::check_bban(bban)) ? msg::invalid_bank_code : 0;
 }
@@ -370,7 +377,8 @@ void draw_automatic_code(const PartyEdit& edit)
 Result offer_payee(const PartyEdit& edit)
 {
     CustomerPageBuffer& page = edit.page;
-    if (get_member(page, &CustomerPageBuffer::subject_to_withholding) != YesNo::yes || !page.payee_code.empty())
+    if (get_member(page, &CustomerPageBuffer::subject_to_withholding) != YesNo::yes ||
+        !page.payee_code.empty())
         return 0;
     std::string question = dictionary_text(text::create_payee_question).value_or("");
     if (ask_text(question, buttons::no_yes) != 0)
@@ -510,8 +518,7 @@ void PartyCard::defaults(const PartyEdit& edit)
           &CustomerPageBuffer::privacy_consent, &CustomerPageBuffer::email_consent,
           &CustomerPageBuffer::sms_consent, &CustomerPageBuffer::card_consent})
         set_member(page, choice, YesNo::no);
-    set_member(page, &CustomerPageBuffer::vat_operations_section,
-               PartyVatSection::by_causal);
+    set_member(page, &CustomerPageBuffer::vat_operations_section, PartyVatSection::by_causal);
     set_member(page, &CustomerPageBuffer::vehicle_type, PartyVehicleType::a);
 }
 
@@ -583,11 +590,11 @@ void PartyCard::clear_figures(const PartyEdit& edit)
     page.open_items_exposure = page.bills_exposure = page.uninvoiced_exposure = AmountPair{};
     page.turnover_1_year_ago = page.turnover_2_years_ago = page.turnover_3_years_ago =
         page.turnover_4_years_ago = page.turnover_target = AmountPair{};
-    for (Amount* figure : {&page.list_taxable, &page.list_vat, &page.list_non_taxable, &page.list_exempt,
-                           &page.list_vat_not_shown, &page.list_vat_included, &page.list_variation_taxable,
-                           &page.list_variation_vat, &page.list_variation_non_taxable,
-                           &page.list_variation_exempt, &page.list_variation_vat_not_shown,
-                           &page.list_variation_vat_included})
+    for (Amount* figure :
+         {&page.list_taxable, &page.list_vat, &page.list_non_taxable, &page.list_exempt,
+          &page.list_vat_not_shown, &page.list_vat_included, &page.list_variation_taxable,
+          &page.list_variation_vat, &page.list_variation_non_taxable, &page.list_variation_exempt,
+          &page.list_variation_vat_not_shown, &page.list_variation_vat_included})
         *figure = Amount{};
     update_credit(edit);
 }
@@ -610,9 +617,9 @@ void PartyCard::collected(ArchiveDesc& desc, Party& record)
     record.year_balances[year].opening_balance = page.opening_balance;
     collect_vat_totals(page, record.vat_totals[0], record.vat_totals[2]);
     if (is_supplier(record.code.view()))
-        set_member(record, &Party::summary_account_position,
-                   static_cast<int16_t>(get_member(record, &Party::summary_account_position) +
-                                        supplier_positions));
+        set_member(
+            record, &Party::summary_account_position,
+            static_cast<int16_t>(get_member(record, &Party::summary_account_position) + supplier_positions));
 }
 
 void PartyCard::command(ArchiveDesc& desc, Tag control, int32_t)
@@ -635,7 +642,8 @@ void PartyCard::command(ArchiveDesc& desc, Tag control, int32_t)
             (void)command_not_available();
         break;
     case iban_button:
-        edit_card_page<CustomerPageBuffer>(desc, [&](const PartyEdit& e) { open_new_iban(e.desc, e.page.code); });
+        edit_card_page<CustomerPageBuffer>(desc,
+                                           [&](const PartyEdit& e) { open_new_iban(e.desc, e.page.code); });
         break;
     case mail_button:
         edit_card_page<CustomerPageBuffer>(desc, [](const PartyEdit& e) { write_mail(e.page.email.view()); });

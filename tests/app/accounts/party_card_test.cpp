@@ -1,0 +1,188 @@
+// The customers and suppliers card over a real archive: what a save writes of
+// the balances the server keeps, the summary account of a supplier, a copy's
+// figures, and the code and bank checks of the page.
+
+#include "accounts_fixture.h"
+#include "app/accounts/bank_codes.h"
+#include "app/accounts/party_card.h"
+#include "app/cards/card_requests.h"
+#include "resources/accounts/account_messages.h"
+#include "resources/accounts/customers.h"
+#include "resources/shell/messages.h"
+#include "ui/grid/grid_item.h"
+
+namespace velto::testing {
+namespace {
+
+using T = CustomerPage::tags;
+
+class PartyCardTest : public AccountsTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountsTest::SetUp();
+        view = &open_view<CustomerPageBuffer>(CustomerSupplier::tag);
+    }
+
+    int32_t stored_party(std::string_view code, int64_t debit_cents)
+    {
+        CustomerSupplier party = blank_record<CustomerSupplier>();
+        RLClearRecord(record_image(party));
+        party.apply_defaults();
+        party.code.assign_cut(code);
+        party.name.assign_cut("Ferramenta Bianchi");
+        party.balances[0].debit = euros(debit_cents);
+        party.balances[0].balance = euros(debit_cents);
+        set_member(party, &CustomerSupplier::summary_account_position, int16_t{8});
+        return add(party);
+    }
+
+    // A posting reaches the stored record while the card is open.
+    void post_meanwhile(int32_t id, int64_t debit_cents)
+    {
+        CustomerSupplier party = stored<CustomerSupplier>(id);
+        party.balances[0].debit = party.balances[0].debit + euros(debit_cents);
+        party.balances[0].balance = party.balances[0].debit - party.balances[0].credit;
+        ASSERT_TRUE(succeeded(db::put(party, id)));
+    }
+
+    TypedPageView<CustomerPageBuffer>* view = nullptr;
+};
+
+TEST_F(PartyCardTest, APostingMadeWhileTheCardIsOpenStaysAfterItsSave)
+{
+    int32_t id = stored_party("C00001", 10000);
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(view->page.current_debit, euros(10000));
+
+    post_meanwhile(id, 5000);
+    view->page.name.assign_cut("Ferramenta Bianchi S.n.c.");
+    view->changed = true;
+    save_card(*desc, *view);
+
+    CustomerSupplier saved = stored<CustomerSupplier>(id);
+    EXPECT_EQ(saved.name.view(), "Ferramenta Bianchi S.n.c.");
+    EXPECT_EQ(saved.balances[0].debit, euros(15000));
+}
+
+TEST_F(PartyCardTest, ABalanceTypedOverIsWrittenAndTheOthersStay)
+{
+    int32_t id = stored_party("C00001", 10000);
+    CustomerSupplier before = stored<CustomerSupplier>(id);
+    before.vat_totals[0].taxable = euros(7700);
+    ASSERT_TRUE(succeeded(db::put(before, id)));
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(view->page.first_taxable, euros(7700));
+
+    view->page.current_debit = euros(12000);
+    EXPECT_EQ(view->leave(T::current_debit), 0);
+    EXPECT_EQ(view->page.current_balance, euros(12000));
+    save_card(*desc, *view);
+
+    CustomerSupplier saved = stored<CustomerSupplier>(id);
+    EXPECT_EQ(saved.balances[0].debit, euros(12000));
+    EXPECT_EQ(saved.vat_totals[0].taxable, euros(7700));
+}
+
+TEST_F(PartyCardTest, ASupplierShowsItsSummaryAccountAmongTheSuppliersOnes)
+{
+    int32_t id = stored_party("F00001", 0);
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(get_member(view->page, &CustomerPageBuffer::summary_account_position), 3);
+
+    view->changed = true;
+    save_card(*desc, *view);
+    EXPECT_EQ(get_member(stored<CustomerSupplier>(id), &CustomerSupplier::summary_account_position), 8);
+}
+
+TEST_F(PartyCardTest, ACopyStartsWithoutTheFiguresTheServerKeeps)
+{
+    int32_t id = stored_party("C00001", 10000);
+    show_stored_record(*desc, *view, id);
+    duplicate_card(*desc, *view);
+    EXPECT_TRUE(view->page.current_debit.is_zero());
+    EXPECT_TRUE(view->page.current_balance.is_zero());
+    EXPECT_EQ(view->page.name.view(), "Ferramenta Bianchi");
+}
+
+TEST_F(PartyCardTest, ACodeIsACustomersOrASuppliersLetterAndUpToFiveMore)
+{
+    stored_party("C00001", 0);
+    struct Case
+    {
+        std::string_view code;
+        Result answer;
+    } cases[] = {{"C", msg::party_code_unfit},
+                 {"X123", msg::party_code_unfit},
+                 {"C1", 0},
+                 {"F12345", 0},
+                 {"C00001", msg::duplicate_code}};
+    start_new_record(*desc, *view);
+    for (const Case& c : cases) {
+        view->page.code.assign_cut(c.code);
+        EXPECT_EQ(view->leave(T::code), c.answer) << c.code;
+    }
+}
+
+TEST_F(PartyCardTest, TheCountryGivesTheMemberStateAndTheRegion)
+{
+    start_new_record(*desc, *view);
+    set_member(view->page, &CustomerPageBuffer::country, int16_t{86});
+    EXPECT_EQ(view->leave(T::country), 0);
+    EXPECT_EQ(static_cast<int>(get_member(view->page, &CustomerPageBuffer::eu_country)), 30);
+    EXPECT_EQ(view->options[T::region] & field_opt_set, field_opt_set); // locked
+
+    set_member(view->page, &CustomerPageBuffer::country, int16_t{112});
+    EXPECT_EQ(view->leave(T::country), 0);
+    EXPECT_EQ(static_cast<int>(get_member(view->page, &CustomerPageBuffer::eu_country)), 9);
+    EXPECT_EQ(view->options[T::region] & field_opt_set, 0u);
+}
+
+TEST_F(PartyCardTest, WrongBankCoordinatesAndAnAddressWithoutItsNameWarn)
+{
+    Bank bank = blank_record<Bank>();
+    RLClearRecord(record_image(bank));
+    bank.code.assign_cut("B00001");
+    bank.abi.assign_cut("05428");
+    bank.cab.assign_cut("11101");
+    add(bank);
+    start_new_record(*desc, *view);
+    view->page.code.assign_cut("C1");
+    view->page.bank_code.assign_cut("B00001");
+    view->page.bank_account.assign_cut("000000123456");
+    EXPECT_EQ(view->leave(T::bank_account), 0);
+    EXPECT_EQ(view->page.cin.view(), "X");
+    EXPECT_EQ(view->page.iban_account.view(), "000000123456");
+
+    view->page.cin.assign_cut("A");
+    EXPECT_EQ(view->final_check(), msg::invalid_bank_code);
+    view->page.cin.assign_cut("X");
+    view->page.destination_town.assign_cut("Milano");
+    EXPECT_EQ(view->final_check(), msg::address_without_name);
+}
+
+TEST_F(PartyCardTest, TheNewIbanMakesItsBankOnceAndFillsTheCard)
+{
+    start_new_record(*desc, *view);
+    view->page.code.assign_cut("C12");
+    NewIbanPageBuffer iban{};
+    RLClearRecord(record_image(iban));
+    iban.iban.assign_cut("IT60X0542811101000000123456");
+    iban.bank_code.assign_cut("B12000");
+    iban.description.assign_cut("Banca B12000");
+    take_new_iban(*desc, iban);
+    take_new_iban(*desc, iban);
+
+    EXPECT_EQ(db::count_entries(Bank::tag, 1), 1);
+    std::optional<Bank> bank = find_bank_by_iban(iban.iban.view());
+    ASSERT_TRUE(bank);
+    EXPECT_EQ(bank->code.view(), "B12000");
+    EXPECT_EQ(view->page.bank_code.view(), "B12000");
+    EXPECT_EQ(view->page.iban_check_digits.view(), "60");
+    EXPECT_EQ(view->page.cin.view(), "X");
+    EXPECT_EQ(view->page.bank_account.view(), "000000123456");
+}
+
+} // namespace
+} // namespace velto::testing
