@@ -85,8 +85,9 @@ std::optional<Shape> shape_of(const Field& field)
     switch (field.kind) {
     case Kind::text:
         return Shape{stored_text, field.width, field.width, static_cast<uint32_t>(field.width)};
-    case Kind::code:
-        return Shape{stored_coded_text, field.width, field.width, static_cast<uint32_t>(field.width)};
+    case Kind::code: // as wide as the key it is looked up by, unless stated
+        return Shape{stored_coded_text, field.element_size, field.element_size,
+                     static_cast<uint32_t>(field.element_size)};
     case Kind::i16:
         return Shape{stored_integer, 6, 6, 6 | format_right};
     case Kind::i32:
