@@ -151,6 +151,13 @@ constexpr PageCheck<SubAccountPageBuffer> sub_checks[] = {
     {S::eu_item_code, eu_item_typed},
 };
 
+// The user's restrictions of the stored balances reach the lines that show them.
+constexpr RightOnField balance_rights[] = {
+    {Tag("DARE"), S::current_debit},   {Tag("DARE"), S::carried_debit},  {Tag("AVER"), S::current_credit},
+    {Tag("AVER"), S::carried_credit},  {Tag("DATA"), S::current_date},   {Tag("DATA"), S::carried_date},
+    {Tag("SALD"), S::current_balance}, {Tag("SALD"), S::carried_balance},
+};
+
 // ---- The card
 
 class AccountCard : public CardHandler
@@ -300,6 +307,7 @@ void AccountCard::preset_sub_account(const SubEdit& edit)
     }
     edit.lock(S::moves_fixed_assets, true);
     edit.lock(S::allocation_rule_code, true);
+    apply_rights_to_fields(edit.desc, balance_rights);
 }
 
 void AccountCard::show_balances(const SubEdit& edit, const LedgerAccount& shown)

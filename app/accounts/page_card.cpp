@@ -1,6 +1,7 @@
 #include "app/accounts/page_card.h"
 
 #include "app/cards/card_state.h"
+#include "app/shell/company.h"
 #include "app/shell/form_controls.h"
 #include "platform/graphics/cursors.h"
 #include "ui/forms/item_dispatch.h"
@@ -34,6 +35,17 @@ void lock_card_field(ArchiveDesc& desc, Tag field, bool locked)
     CardView* view = card_view_of(desc);
     if (view && field != Tag())
         view->set_field_option(1, field, locked ? field_locked | field_opt_set : field_locked);
+}
+
+void apply_rights_to_fields(ArchiveDesc& desc, std::span<const RightOnField> fields)
+{
+    CardView* view = card_view_of(desc);
+    if (!view)
+        return;
+    for (const FieldOption& option : company_state().field_options)
+        for (const RightOnField& field : fields)
+            if (option.archive == desc.tag && option.field == field.restricted)
+                view->set_field_option(1, field.shown, static_cast<uint32_t>(option.value) | field_opt_set);
 }
 
 void redisplay_card_page(ArchiveDesc& desc)

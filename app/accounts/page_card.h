@@ -25,6 +25,15 @@ struct FieldGrid;
 void lock_card_field(ArchiveDesc& desc, Tag field, bool locked);
 void redisplay_card_page(ArchiveDesc& desc);
 
+// A user's restriction of one of the archive's fields, put on a field of the
+// page that shows it under another tag (the balances the record keeps in lines).
+struct RightOnField
+{
+    Tag restricted;
+    Tag shown;
+};
+void apply_rights_to_fields(ArchiveDesc& desc, std::span<const RightOnField> fields);
+
 // The card window's controls beside its pages, while the window is open.
 void send_card_control(const ArchiveDesc& desc, Tag control, int32_t message, Param p1 = 0, Param p2 = 0);
 // A popup's entry from 1; 0 without a window.

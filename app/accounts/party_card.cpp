@@ -327,6 +327,14 @@ constexpr PageCheck<CustomerPageBuffer> party_checks[] = {
     {T::cin, iban_part_typed},
 };
 
+// The user's restrictions of the stored balances reach the lines that show them.
+constexpr RightOnField balance_rights[] = {
+    {Tag("DARE"), T::current_debit},  {Tag("DARE"), T::carried_debit},   {Tag("AVER"), T::current_credit},
+    {Tag("AVER"), T::carried_credit}, {Tag("DATA"), T::current_date},    {Tag("DATA"), T::carried_date},
+    {Tag("SALD"), T::current_balance}, {Tag("SALD"), T::carried_balance},
+    {Tag("CFI1"), T::second_taxable_other_year}, {Tag("CFI2"), T::second_taxable},
+};
+
 // ---- Final checks
 
 // The bank's BBAN must check, where the bank is on file.
@@ -549,6 +557,7 @@ void PartyCard::preset(const PartyEdit& edit)
     edit.lock(T::subject_to_withholding, false);
     apply_eu_country(edit);
     show_iban_parts(page);
+    apply_rights_to_fields(edit.desc, balance_rights);
 }
 
 void PartyCard::show_balances(const PartyEdit& edit, const Party& read)
