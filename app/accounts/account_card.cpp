@@ -153,8 +153,8 @@ constexpr PageCheck<SubAccountPageBuffer> sub_checks[] = {
 
 // The user's restrictions of the stored balances reach the lines that show them.
 constexpr RightOnField balance_rights[] = {
-    {Tag("DARE"), S::current_debit},   {Tag("DARE"), S::carried_debit},  {Tag("AVER"), S::current_credit},
-    {Tag("AVER"), S::carried_credit},  {Tag("DATA"), S::current_date},   {Tag("DATA"), S::carried_date},
+    {Tag("DARE"), S::current_debit},   {Tag("DARE"), S::carried_debit},   {Tag("AVER"), S::current_credit},
+    {Tag("AVER"), S::carried_credit},  {Tag("DATA"), S::current_date},    {Tag("DATA"), S::carried_date},
     {Tag("SALD"), S::current_balance}, {Tag("SALD"), S::carried_balance},
 };
 

@@ -329,10 +329,16 @@ constexpr PageCheck<CustomerPageBuffer> party_checks[] = {
 
 // The user's restrictions of the stored balances reach the lines that show them.
 constexpr RightOnField balance_rights[] = {
-    {Tag("DARE"), T::current_debit},  {Tag("DARE"), T::carried_debit},   {Tag("AVER"), T::current_credit},
-    {Tag("AVER"), T::carried_credit}, {Tag("DATA"), T::current_date},    {Tag("DATA"), T::carried_date},
-    {Tag("SALD"), T::current_balance}, {Tag("SALD"), T::carried_balance},
-    {Tag("CFI1"), T::second_taxable_other_year}, {Tag("CFI2"), T::second_taxable},
+    {Tag("DARE"), T::current_debit},
+    {Tag("DARE"), T::carried_debit},
+    {Tag("AVER"), T::current_credit},
+    {Tag("AVER"), T::carried_credit},
+    {Tag("DATA"), T::current_date},
+    {Tag("DATA"), T::carried_date},
+    {Tag("SALD"), T::current_balance},
+    {Tag("SALD"), T::carried_balance},
+    {Tag("CFI1"), T::second_taxable_other_year},
+    {Tag("CFI2"), T::second_taxable},
 };
 
 // ---- Final checks
@@ -382,9 +388,8 @@ void draw_automatic_code(const PartyEdit& edit)
 }
 
 // A supplier with fees subject to withholding gets its payee when the user agrees.
-Result offer_payee(const PartyEdit& edit)
+Result offer_payee(CustomerPageBuffer& page)
 {
-    CustomerPageBuffer& page = edit.page;
     if (get_member(page, &CustomerPageBuffer::subject_to_withholding) != YesNo::yes ||
         !page.payee_code.empty())
         return 0;
@@ -397,9 +402,24 @@ Result offer_payee(const PartyEdit& edit)
     return made;
 }
 
+// A new supplier's payee names it, so it is made once the supplier is stored,
+// and the supplier then names its payee.
+void offer_payee_of_new_supplier(ArchiveDesc& desc)
+{
+    edit_card_page<CustomerPageBuffer>(desc, [&](const PartyEdit& e) {
+        if (offer_payee(e.page) != 0 || e.page.payee_code.empty())
+            return;
+        CustomerSupplier stored{};
+        if (failed(VDXGetRecordFromRecID(Party::tag, desc.record_id, &stored, sizeof stored)))
+            return;
+        stored.payee_code = e.page.payee_code;
+        if (Result written = db::put(stored, desc.record_id); failed(written))
+            show_message(written);
+    });
+}
+
 Result party_final(const PartyEdit& edit)
 {
-    draw_automatic_code(edit);
     Result bank = bank_coordinates_checked(edit.page);
     Result address = addresses_checked(edit.page);
     if (address != 0)
@@ -408,7 +428,7 @@ Result party_final(const PartyEdit& edit)
         return bank;
     if (Result server = check_card_record(edit.desc.tag); server != 0)
         return server;
-    return offer_payee(edit);
+    return edit.is_new() ? 0 : offer_payee(edit.page);
 }
 
 // ---- The card
@@ -463,8 +483,10 @@ public:
         if (dialog == iban_dialog && confirmed)
             take_new_iban(desc, accepted_new_iban());
     }
-    void after_save(ArchiveDesc&, bool new_record) override
+    void after_save(ArchiveDesc& desc, bool new_record) override
     {
+        if (new_record)
+            offer_payee_of_new_supplier(desc);
         PartyState& party = state();
         if (new_record && automatic_codes() && party.drawn_code.view() != party.typed_code.view()) {
             std::string notice = format_text(dictionary_text(text::party_code_changed).value_or(""),
@@ -473,6 +495,16 @@ public:
         }
         party.drawn_code.clear();
         party.typed_code.clear();
+    }
+    // The code is drawn and on the page before the server checks the page.
+    Result final_check(ArchiveDesc& desc, int page, const RecordImage& record) override
+    {
+        if (page == 1)
+            (void)edit_page<CustomerPageBuffer>(desc, record, [](const PartyEdit& e) {
+                draw_automatic_code(e);
+                return Result{0};
+            });
+        return PageCard::final_check(desc, page, record);
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {

@@ -6,6 +6,7 @@
 #include "app/accounts/bank_codes.h"
 #include "app/accounts/party_card.h"
 #include "app/cards/card_requests.h"
+#include "app/shell/lookups.h"
 #include "resources/accounts/account_messages.h"
 #include "resources/accounts/customers.h"
 #include "resources/shell/messages.h"
@@ -182,6 +183,47 @@ TEST_F(PartyCardTest, TheNewIbanMakesItsBankOnceAndFillsTheCard)
     EXPECT_EQ(view->page.iban_check_digits.view(), "60");
     EXPECT_EQ(view->page.cin.view(), "X");
     EXPECT_EQ(view->page.bank_account.view(), "000000123456");
+}
+
+TEST_F(PartyCardTest, ASupplierWithFeesGetsItsPayeeWhenTheUserAgrees)
+{
+    start_new_record(*desc, *view);
+    view->page.code.assign_cut("F00001");
+    view->page.name.assign_cut("Studio Verdi");
+    set_member(view->page, &CustomerPageBuffer::subject_to_withholding, YesNo::yes);
+    answer = 0; // Sì
+    view->changed = true;
+    save_card(*desc, *view);
+    db::Found<Payee> payee = find_by_code(Payee::by_code, "P00001");
+    ASSERT_TRUE(payee);
+    EXPECT_EQ(payee->name.view(), "Studio Verdi");
+    EXPECT_EQ(payee->supplier_code.view(), "F00001");
+    db::Found<CustomerSupplier> supplier = find_by_code(CustomerSupplier::by_code, "F00001");
+    ASSERT_TRUE(supplier);
+    EXPECT_EQ(supplier->payee_code.view(), "P00001");
+
+    // Once the payee's code is taken, a stored supplier's card keeps its payee blank.
+    show_stored_record(*desc, *view, supplier->header.id);
+    view->page.payee_code.clear();
+    EXPECT_EQ(view->final_check(), msg::payee_exists);
+    EXPECT_TRUE(view->page.payee_code.empty());
+}
+
+TEST_F(PartyCardTest, AnAutomaticCodeIsTheNextFreeNumberAtTheSave)
+{
+    SystemStatus& status = company_state().status;
+    set_member(status, &SystemStatus::automatic_party_codes, int16_t{1});
+    set_member(status, &SystemStatus::last_party_number, int32_t{5});
+    ASSERT_TRUE(succeeded(db::put(status, company_state().company_index + 1)));
+    CommonData& common = company_state().common;
+    set_member(common, &CommonData::last_party_number, int32_t{5});
+    ASSERT_TRUE(succeeded(db::put(common, 1)));
+    start_new_record(*desc, *view);
+    EXPECT_EQ(view->page.code.view(), "C00006");
+
+    stored_party("C00006", 0); // another station took it meanwhile
+    EXPECT_EQ(view->final_check(), 0);
+    EXPECT_EQ(view->page.code.view(), "C00007");
 }
 
 } // namespace
