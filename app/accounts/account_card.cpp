@@ -222,7 +222,10 @@ public:
     void form_collected(ArchiveDesc& desc) override
     {
         LedgerAccount record = desc.record_id != 0 ? read_ : blank();
+        LedgerAccount as_read = record;
         collect_page_over(desc, record);
+        // The page's per-year figures carry the tags of the first year's: only the year worked in takes them.
+        record.year_balances = as_read.year_balances;
         set_member(record, &LedgerAccount::level, static_cast<Level>(desc.kind));
         if (desc.kind == 3)
             collect_balances(desc, record);

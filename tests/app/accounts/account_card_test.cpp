@@ -125,5 +125,33 @@ TEST_F(AccountCardTest, ACopyOfASubAccountHasNoBalances)
     EXPECT_TRUE(view.page.opening_balance.is_zero());
 }
 
+TEST_F(AccountCardTest, WhileThePreviousYearIsWorkedInItsLinesAreShownAndWritten)
+{
+    account("01", LedgerAccount::Level::master, "Immobilizzazioni");
+    account("01.05", LedgerAccount::Level::account, "Impianti");
+    int32_t id = account("01.05.001", LedgerAccount::Level::sub_account, "Macchinari");
+    LedgerAccount posted = stored<LedgerAccount>(id);
+    posted.balances[0].debit = euros(10000);
+    posted.balances[2].debit = euros(30000);
+    posted.year_balances[0].opening_balance = euros(100);
+    posted.year_balances[1].opening_balance = euros(200);
+    ASSERT_TRUE(succeeded(db::put(posted, id)));
+    company_state().previous_year = true;
+
+    auto& view = open_view<SubAccountPageBuffer>(LedgerAccount::tag);
+    show_stored_record(*desc, view, id);
+    EXPECT_EQ(view.page.current_debit, euros(30000));
+    EXPECT_EQ(view.page.opening_balance, euros(200));
+    view.page.current_debit = euros(35000);
+    EXPECT_EQ(view.leave(SubAccountPage::tags::current_debit), 0);
+    save_card(*desc, view);
+
+    LedgerAccount saved = stored<LedgerAccount>(id);
+    EXPECT_EQ(saved.balances[2].debit, euros(35000));
+    EXPECT_EQ(saved.balances[0].debit, euros(10000));
+    EXPECT_EQ(saved.year_balances[0].opening_balance, euros(100));
+    company_state().previous_year = false;
+}
+
 } // namespace
 } // namespace velto::testing
