@@ -3,13 +3,27 @@
 #include "app/cards/card_dialogs.h"
 #include "app/cards/card_window.h"
 #include "app/shell/member_procs.h"
+#include "app/shell/window_openers.h"
+#include "ui/forms/members.h"
 
 namespace velto {
+
+namespace {
+
+// The list and the openers tell an open card what to show through its member.
+void tell_card(ArchiveDesc& desc, int32_t message, Param value)
+{
+    if (desc.card_member > 0)
+        (void)FMSendMemberMessage(desc.card_member, message, value, reinterpret_cast<Param>(&desc));
+}
+
+} // namespace
 
 void register_cards_area()
 {
     set_form_proc(card_window_slot, card_window_proc);
     set_member_proc(card_member_slot, card_member_proc);
+    archive_window_hooks().tell_card = tell_card;
     register_card_dialogs();
 }
 
