@@ -234,7 +234,8 @@ public:
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override;
     void command(ArchiveDesc& desc, Tag control, int32_t value) override
     {
-        if (control == extra_buttons && value == ledger_button)
+        // Only a stored sub-account has a ledger.
+        if (control == extra_buttons && value == ledger_button && desc.kind == 3 && desc.record_id != 0)
             show_ledger(desc);
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
