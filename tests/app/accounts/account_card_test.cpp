@@ -153,5 +153,34 @@ TEST_F(AccountCardTest, WhileThePreviousYearIsWorkedInItsLinesAreShownAndWritten
     company_state().previous_year = false;
 }
 
+TEST_F(AccountCardTest, TheEuItemIsADetailOfAGroupOfTheMastersType)
+{
+    auto item = [](std::string_view code, EuBalanceItem::Level level, EuBalanceItem::Section section) {
+        EuBalanceItem record = blank_record<EuBalanceItem>();
+        RLClearRecord(record_image(record));
+        record.code.assign_cut(code);
+        set_member(record, &EuBalanceItem::level, level);
+        set_member(record, &EuBalanceItem::section, section);
+        add(record);
+    };
+    item("B", EuBalanceItem::Level::group, EuBalanceItem::Section::assets);
+    item("B.II", EuBalanceItem::Level::heading, EuBalanceItem::Section::assets);
+    item("B.II.1", EuBalanceItem::Level::detail, EuBalanceItem::Section::assets);
+    item("C", EuBalanceItem::Level::group, EuBalanceItem::Section::costs);
+    item("C.1", EuBalanceItem::Level::detail, EuBalanceItem::Section::costs);
+    account("01", LedgerAccount::Level::master, "Immobilizzazioni"); // of assets
+    auto& view = at_level<SubAccountPageBuffer>(3);
+    view.page.code.assign_cut("01.05.001");
+    struct Case
+    {
+        std::string_view item;
+        Result answer;
+    } cases[] = {{"B.II.1", 0}, {"B.II", msg::eu_item_not_detail}, {"C.1", msg::eu_item_other_type}, {"Z", 0}};
+    for (const Case& c : cases) {
+        view.page.eu_item_code.assign_cut(c.item);
+        EXPECT_EQ(view.leave(SubAccountPage::tags::eu_item_code), c.answer) << c.item;
+    }
+}
+
 } // namespace
 } // namespace velto::testing
