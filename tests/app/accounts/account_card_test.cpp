@@ -175,7 +175,8 @@ TEST_F(AccountCardTest, TheEuItemIsADetailOfAGroupOfTheMastersType)
     {
         std::string_view item;
         Result answer;
-    } cases[] = {{"B.II.1", 0}, {"B.II", msg::eu_item_not_detail}, {"C.1", msg::eu_item_other_type}, {"Z", 0}};
+    } cases[] = {
+        {"B.II.1", 0}, {"B.II", msg::eu_item_not_detail}, {"C.1", msg::eu_item_other_type}, {"Z", 0}};
     for (const Case& c : cases) {
         view.page.eu_item_code.assign_cut(c.item);
         EXPECT_EQ(view.leave(SubAccountPage::tags::eu_item_code), c.answer) << c.item;

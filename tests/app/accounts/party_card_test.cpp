@@ -9,8 +9,10 @@
 #include "app/shell/lookups.h"
 #include "resources/accounts/account_messages.h"
 #include "resources/accounts/customers.h"
+#include "resources/program_resources.h"
 #include "resources/shell/messages.h"
 #include "ui/grid/grid_item.h"
+#include "ui/grid/layout.h"
 
 namespace velto::testing {
 namespace {
@@ -224,6 +226,23 @@ TEST_F(PartyCardTest, AnAutomaticCodeIsTheNextFreeNumberAtTheSave)
     stored_party("C00006", 0); // another station took it meanwhile
     EXPECT_EQ(view->final_check(), 0);
     EXPECT_EQ(view->page.code.view(), "C00007");
+}
+
+// The business-to-business password is typed masked, and kept out of the lists.
+TEST(PartyPage, TheEbusinessPasswordIsMaskedAndNoListColumn)
+{
+    register_program_resources();
+    std::unique_ptr<GridLayout> layout = GRLoadLayout(grid::customer_page);
+    ASSERT_TRUE(layout);
+    auto field = std::find_if(layout->fields.begin(), layout->fields.end(),
+                              [](const FieldDesc& f) { return f.tag == Tag("CFPW"); });
+    ASSERT_NE(field, layout->fields.end());
+    EXPECT_TRUE(layout->cells[static_cast<size_t>(field - layout->fields.begin())].has(cell_password));
+    // A field without a caption is offered to no list.
+    auto info = std::find_if(std::begin(CustomerSupplier::info), std::end(CustomerSupplier::info),
+                             [](const FieldInfo& f) { return f.tag == Tag("CFPW"); });
+    ASSERT_NE(info, std::end(CustomerSupplier::info));
+    EXPECT_TRUE(info->caption.empty());
 }
 
 } // namespace
