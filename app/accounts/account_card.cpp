@@ -25,6 +25,7 @@ using business::AccountKind;
 
 inline constexpr Tag kind_popup{"TIPO"}, extra_buttons{"xbut"};
 inline constexpr int32_t ledger_button = 1;
+inline constexpr int32_t all_kinds = 0xFFFF; // every entry of the kind popup
 inline constexpr int32_t code_length = 10;
 
 // The form a code must have at each level.
@@ -200,7 +201,7 @@ public:
     void new_record(ArchiveDesc& desc, Param) override
     {
         read_ = blank();
-        send_card_control(desc, kind_popup, WEnable, 0, 1);
+        send_card_control(desc, kind_popup, WEnableParts, 0, all_kinds);
         enable_ledger(desc, false);
         lock_card_field(desc, MasterAccountPage::tags::code, false);
     }
@@ -208,7 +209,7 @@ public:
     {
         read_ = Card<LedgerAccount>(desc).master();
         // The level of a stored account never changes.
-        send_card_control(desc, kind_popup, WEnable, 0, 0);
+        send_card_control(desc, kind_popup, WEnableParts, 0, 0);
         enable_ledger(desc, desc.kind == 3);
         lock_card_field(desc, MasterAccountPage::tags::code, true);
         show_parents_and_balances(desc, read_);
