@@ -26,6 +26,11 @@ using T = CustomerPage::tags;
 
 inline constexpr Tag page{"FM01"}, buttons{"buts"}, dialog_tag{"IBAN"};
 inline constexpr int32_t accept_button = 1, cancel_button = 2;
+
+constexpr int32_t bit(int32_t button)
+{
+    return 1 << (button - 1);
+}
 inline constexpr size_t iban_width = 28;
 
 struct IbanDialog
@@ -182,7 +187,8 @@ int32_t new_iban_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag t
         dialog_opened(window, form);
         break;
     case form_event_idle: {
-        int32_t mask = FMGetFormModified(form) != 0 ? 3 : 1 << (cancel_button - 1);
+        // "Accetta" once something was typed; "Annulla" always.
+        int32_t mask = bit(cancel_button) | (FMGetFormModified(form) != 0 ? bit(accept_button) : 0);
         (void)FMSendItemMessage(window, form, buttons, WEnableParts, 0, mask);
         break;
     }
