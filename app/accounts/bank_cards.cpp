@@ -112,6 +112,13 @@ void show_bank(CompanyBankPageBuffer& page)
         show_branch(page, *bank.record);
 }
 
+void show_worked_out(CompanyBankPageBuffer& page)
+{
+    show_bank(page);
+    show_iban(page);
+    show_available(page);
+}
+
 Result company_bank_code_free(const CompanyBankEdit& edit)
 {
     return code_exists(CompanyBank::by_code, edit.page.code.view()) ? msg::duplicate_code : 0;
@@ -174,12 +181,13 @@ public:
 
 protected:
     std::span<const PageCheck<CompanyBankPageBuffer>> checks() const override { return company_bank_checks; }
-    // The page of a stored record shows its bank's branch too.
-    void preset(const CompanyBankEdit& edit) override
+    void preset(const CompanyBankEdit& edit) override { show_worked_out(edit.page); }
+    // A stored record's page shows its bank's branch too, once the record is on it.
+    void record_shown(ArchiveDesc& desc) override
     {
-        show_bank(edit.page);
-        show_iban(edit.page);
-        show_available(edit.page);
+        PageCard::record_shown(desc);
+        edit_card_page<CompanyBankPageBuffer>(desc,
+                                              [](const CompanyBankEdit& e) { show_worked_out(e.page); });
     }
     // A wrong IBAN warns only once the server has accepted the rest.
     Result final(const CompanyBankEdit& edit) override

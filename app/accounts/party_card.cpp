@@ -460,13 +460,19 @@ public:
     {
         PageCard::record_shown(desc);
         show_buttons(desc, stored_buttons);
-        edit_card_page<CustomerPageBuffer>(desc, [&](const PartyEdit& e) { show_balances(e, read()); });
+        edit_card_page<CustomerPageBuffer>(desc, [&](const PartyEdit& e) {
+            show_balances(e, read());
+            follow_choices(e);
+        });
     }
     void locked(ArchiveDesc& desc) override { show_buttons(desc, stored_buttons | bit(iban_button)); }
     void duplicated(ArchiveDesc& desc) override
     {
         PageCard::duplicated(desc);
-        edit_card_page<CustomerPageBuffer>(desc, [&](const PartyEdit& e) { clear_figures(e); });
+        edit_card_page<CustomerPageBuffer>(desc, [&](const PartyEdit& e) {
+            clear_figures(e);
+            follow_choices(e);
+        });
     }
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
     {
@@ -524,6 +530,7 @@ private:
         edit_card_page<CustomerPageBuffer>(desc, [](const PartyEdit& e) { show_mail_button(e); });
     }
     static void show_balances(const PartyEdit& edit, const Party& read);
+    static void follow_choices(const PartyEdit& edit);
     static void clear_figures(const PartyEdit& edit);
 };
 
@@ -571,13 +578,21 @@ void PartyCard::preset(const PartyEdit& edit)
         state().buttons = bit(iban_button);
         show_mail_button(edit);
     }
-    lock_natural_person_fields(edit);
     auto vat_year = get_member(status, &SystemStatus::vat_year);
     set_member(page, &CustomerPageBuffer::first_vat_year, vat_year);
     set_member(page, &CustomerPageBuffer::second_vat_year, static_cast<int16_t>(vat_year + 1));
     set_member(page, &CustomerPageBuffer::vat_lists_year, get_member(status, &SystemStatus::vat_lists_year));
     set_member(page, &CustomerPageBuffer::vat_lists_update_date,
                get_member(status, &SystemStatus::vat_lists_update_date));
+    follow_choices(edit);
+    apply_rights_to_fields(edit.desc, balance_rights);
+}
+
+// What the page's choices lock and work out; again once a stored record is on the page.
+void PartyCard::follow_choices(const PartyEdit& edit)
+{
+    CustomerPageBuffer& page = edit.page;
+    lock_natural_person_fields(edit);
     update_balance(page);
     update_credit(edit);
     page.carried_balance = page.carried_debit - page.carried_credit;
@@ -587,7 +602,6 @@ void PartyCard::preset(const PartyEdit& edit)
     edit.lock(T::subject_to_withholding, false);
     apply_eu_country(edit);
     show_iban_parts(page);
-    apply_rights_to_fields(edit.desc, balance_rights);
 }
 
 void PartyCard::show_balances(const PartyEdit& edit, const Party& read)

@@ -67,5 +67,20 @@ TEST_F(CompanyBankCardTest, TheCreditLeftIsTheGrantedLessTheUsed)
     EXPECT_EQ(view->page.subject_to_collection_available.euro, euros(750000));
 }
 
+TEST_F(CompanyBankCardTest, AStoredCompanyBankShowsItsBranchAndIban)
+{
+    CompanyBank record = blank_record<CompanyBank>();
+    RLClearRecord(record_image(record));
+    record.code.assign_cut("02");
+    record.bank_code.assign_cut("B00001");
+    record.bank_account.assign_cut("000000123456");
+    record.cin.assign_cut("X");
+    record.iban_check_digits.assign_cut("60");
+    int32_t id = add(record);
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(view->page.town.view(), "Milano");
+    EXPECT_EQ(view->page.iban.view(), "IT60X0306909606000000123456");
+}
+
 } // namespace
 } // namespace velto::testing

@@ -88,6 +88,21 @@ TEST_F(PartyCardTest, ABalanceTypedOverIsWrittenAndTheOthersStay)
     EXPECT_EQ(saved.vat_totals[0].taxable, euros(7700));
 }
 
+TEST_F(PartyCardTest, AStoredRecordsChoicesLockItsFieldsOnceItIsShown)
+{
+    int32_t id = stored_party("C00001", 0);
+    CustomerSupplier party = stored<CustomerSupplier>(id);
+    set_member(party, &CustomerSupplier::natural_person, YesNo::yes);
+    ASSERT_TRUE(succeeded(db::put(party, id)));
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(view->options[T::surname] & field_opt_set, 0u);
+    EXPECT_EQ(view->options[T::region] & field_opt_set, 0u); // an Italian party has its region
+
+    party = stored<CustomerSupplier>(stored_party("C00002", 0));
+    show_stored_record(*desc, *view, party.header.id);
+    EXPECT_EQ(view->options[T::surname] & field_opt_set, field_opt_set);
+}
+
 TEST_F(PartyCardTest, ASupplierShowsItsSummaryAccountAmongTheSuppliersOnes)
 {
     int32_t id = stored_party("F00001", 0);
