@@ -1,5 +1,6 @@
 #include "app/areas.h"
 
+#include "app/accounts/accounts_area.h"
 #include "app/cards/cards_area.h"
 #include "app/cards/list_window.h"
 #include "app/journal/journal_area.h"
@@ -14,6 +15,7 @@ void register_program_areas()
     install_list_windows();
     register_print_area();
     register_tables_area();
+    register_accounts_area();
     register_journal_area();
 }
 

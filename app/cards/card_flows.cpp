@@ -6,6 +6,7 @@
 #include "app/cards/card_requests.h"
 #include "app/cards/card_state.h"
 #include "app/cards/card_view.h"
+#include "app/cards/list_elements.h"
 #include "app/cards/list_reads.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
@@ -37,12 +38,6 @@ LoadedCard& loaded()
 bool right_granted(const ArchiveDesc& desc, Right right)
 {
     return check_user_right(desc.tag, static_cast<int32_t>(right)) != 0;
-}
-
-// Tables whose records are made only by the program: no new record, no copy.
-bool fixed_table(Tag tag)
-{
-    return tag == Tag("TBUT") || tag == Tag("TBDE") || tag == Tag("TBTD");
 }
 
 bool on_new_position(const ArchiveDesc& desc)
@@ -271,6 +266,7 @@ Result load_card_record(ArchiveDesc& desc, CardView& view, int32_t id)
         desc.kind = kind;
         (void)send_card_event(desc, CARD_EV_SET_KIND, kind);
         rebuild_card_pages(desc, view);
+        view.show_kind(kind);
     }
     for_each_page(view, &CardView::preset_page);
     size_paged_rows(desc);
@@ -337,8 +333,11 @@ void press_card_button(ArchiveDesc& desc, CardView& view, CardButton button)
         edit_record(desc, view);
         break;
     case card_button_list:
-        // The element list belongs to the list windows; the card only asks for it.
-        (void)command_not_available();
+        // A table's card picks among its elements; an archive's element list is not built yet.
+        if (desc.has(ADF_TABLE))
+            (void)open_table_element_list(desc.tag, {});
+        else
+            (void)command_not_available();
         break;
     case card_button_new:
         if (right_granted(desc, Right::add))
@@ -397,6 +396,7 @@ void change_card_kind(ArchiveDesc& desc, CardView& view)
         return;
     if (!leave_card_record(desc, view, Tag("CHRE"))) {
         (void)send_card_event(desc, CARD_EV_SET_KIND, desc.kind);
+        view.show_kind(desc.kind);
         return;
     }
     desc.kind = chosen;

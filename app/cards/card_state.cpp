@@ -122,6 +122,17 @@ bool CardKey::alt_with(char letter) const
     return alt && std::toupper(character) == std::toupper(static_cast<unsigned char>(letter));
 }
 
+bool fixed_table(Tag tag)
+{
+    return tag == Tag("TBUT") || tag == Tag("TBDE") || tag == Tag("TBTD");
+}
+
+bool CardKey::closes() const
+{
+    constexpr uint8_t escape = 27;
+    return character == escape || alt_with('W');
+}
+
 uint16_t header_marks(const ArchiveDesc& desc)
 {
     return get_member(desc.header, &RecordHeader::flags).bits();

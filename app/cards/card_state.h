@@ -65,12 +65,17 @@ constexpr bool is_internet_enabled()
 }
 
 // A key as the card's windows receive it: the modifiers above the character.
+// Tables whose records are made only by the program: no new record, no copy, no deletion from a list.
+bool fixed_table(Tag tag);
+
 struct CardKey
 {
     uint8_t character = 0;
     uint16_t modifiers = 0;
     // Alt, or AltGr, with a letter in either case.
     bool alt_with(char letter) const;
+    // Esc, or Alt with W: what closes a card or list from the keyboard.
+    bool closes() const;
 };
 CardKey card_key(Param word);
 

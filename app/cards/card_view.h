@@ -47,6 +47,8 @@ public:
     virtual void show_page_label(const std::string& label, int32_t page_buttons) = 0;
     virtual void show_buttons(int32_t buttons, bool template_button) = 0;
     virtual void show_currency(bool second) = 0;
+    // The kind control shows the record's kind; a card without one ignores it.
+    virtual void show_kind(int32_t) {}
     virtual std::string title() const = 0;
     virtual void set_title(const std::string& title) = 0;
     // The list window's row follows the card; 0 clears it.

@@ -24,8 +24,6 @@ namespace velto {
 
 namespace {
 
-inline constexpr uint8_t escape_character = 27;
-
 Tag& active_tag()
 {
     static Tag tag;
@@ -123,6 +121,7 @@ public:
         item(control::template_fill, WEnable, 0, template_button ? 1 : 0);
     }
     void show_currency(bool second) override { item(control::currency, WSetValue, 1, second ? 1 : 0); }
+    void show_kind(int32_t kind) override { item(control::kind, WSet, 0, kind); }
     std::string title() const override { return window_title(window_); }
     void set_title(const std::string& title) override { set_window_title(window_, title); }
     void select_list_row(int32_t position) override
@@ -243,7 +242,7 @@ void idle(ArchiveDesc& desc, FormCardView& view)
 void key(ArchiveDesc& desc, FormCardView& view, Param word)
 {
     CardKey pressed = card_key(word);
-    if (pressed.character == escape_character || pressed.alt_with('W')) {
+    if (pressed.closes()) {
         press_card_button(desc, view, card_button_cancel);
         return;
     }
@@ -311,6 +310,11 @@ ArchiveDesc* card_of_form(const FormRecord* form)
 Tag active_card_tag()
 {
     return active_tag();
+}
+
+void set_active_card_tag(Tag tag)
+{
+    active_tag() = tag;
 }
 
 bool active_card_second_currency()

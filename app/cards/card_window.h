@@ -26,6 +26,8 @@ Result card_page_callback(FieldGrid* grid, uint8_t* record, Tag field, int32_t o
 
 // The archive whose card is the active window (0 none), and whether it shows the second currency.
 Tag active_card_tag();
+// A list window that comes to the front makes its archive the active one too.
+void set_active_card_tag(Tag tag);
 bool active_card_second_currency();
 
 } // namespace velto

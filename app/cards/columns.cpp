@@ -4,6 +4,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/settings.h"
 #include "platform/core/report.h"
+#include "records/archive_catalog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -108,9 +109,74 @@ std::optional<ListColumn> settings_column(const ArchiveDesc& desc, const CardDes
     return column;
 }
 
+// A column the user has not sized yet shows its whole heading.
+ListColumn wide_as_caption(ListColumn column)
+{
+    auto caption = static_cast<int32_t>(std::strlen(column.caption.data()));
+    int32_t width = std::max(column.format & 0xFF, caption);
+    column.format = (column.format & ~0xFF) | std::min(width, 0xFF);
+    return column;
+}
+
+std::span<const Tag> default_columns(Tag archive)
+{
+    for (const StoredFields& stored : stored_archive_fields())
+        if (stored.tag == archive)
+            return stored.list_columns;
+    return {};
+}
+
+// An archive the settings do not know yet gets its record's own columns, in
+// slots past those in use, and an entry, so that the user's choice is kept.
+int32_t add_default_columns(Tag archive)
+{
+    ColumnSettings& settings = column_settings();
+    size_t free = 0;
+    int32_t next_slot = 0;
+    for (; free < settings.archives.size() && settings.archives[free].tag != Tag(); ++free)
+        next_slot =
+            std::max(next_slot, settings.archives[free].first_column + settings.archives[free].columns);
+    if (free == settings.archives.size())
+        return -1;
+    int16_t count = 0;
+    for (Tag field : default_columns(archive)) {
+        size_t slot = static_cast<size_t>(next_slot + count);
+        if (field == Tag() || slot >= settings.columns.size())
+            continue;
+        settings.columns[slot] = slot_of(card_desc_path(field, 0, Tag(), 0), 0);
+        ++count;
+    }
+    settings.archives[free] = {archive, static_cast<int16_t>(next_slot), count};
+    return static_cast<int32_t>(free);
+}
+
 bool is_coded(const FieldDesc& field)
 {
     return field.type() == FieldType::coded_text || field.type() == FieldType::coded_number;
+}
+
+// A list no one has arranged yet shows the record's first texts and codes.
+void add_default_columns(ArchiveDesc& desc, const CardDescHandle& descriptions)
+{
+    constexpr size_t shown = 3;
+    for (const FieldDesc& field : desc.master_layout[0]) {
+        if (desc.columns.size() == shown)
+            break;
+        bool text = field.type() == FieldType::text || field.type() == FieldType::coded_text;
+        if (field.is_group() || !text || field.tag == Tag())
+            continue;
+        auto described = find_card_description(descriptions, card_desc_path(field.tag, 0, Tag(), 0));
+        if (!described)
+            continue;
+        described->field = field;
+        ListColumn column = column_of(*described);
+        // Wide enough for its head too.
+        auto width = static_cast<uint32_t>(column.format) & 0xFF;
+        auto head = static_cast<uint32_t>(std::min(described->caption.size(), caption_length)) + 1;
+        if (width < head)
+            column.format = static_cast<int32_t>((static_cast<uint32_t>(column.format) & ~0xFFu) | head);
+        desc.columns.push_back(column);
+    }
 }
 
 } // namespace
@@ -270,14 +336,19 @@ void build_list_columns(ArchiveDesc& desc)
     if (desc.tag == Tag("SYST") || desc.tag == Tag("TBXF"))
         return;
     int32_t index = column_settings_index(desc.tag);
+    bool defaults = index < 0;
+    if (defaults)
+        index = add_default_columns(desc.tag);
     SDStore* store = card_descriptions_source();
     CardDescHandle descriptions;
-    if (index < 0 || !store)
+    if (!store)
         return;
     if (Result opened = open_card_desc(descriptions, *store); failed(opened)) {
         (void)report_error(opened, Tag(), "", 0);
         return;
     }
+    if (index < 0)
+        return add_default_columns(desc, descriptions);
     const ColumnSettings& settings = column_settings();
     const ColumnSettings::Archive& entry = settings.archives[static_cast<size_t>(index)];
     for (int32_t i = 0; i < entry.columns; ++i) {
@@ -286,15 +357,31 @@ void build_list_columns(ArchiveDesc& desc)
             break;
         if (auto column = settings_column(desc, descriptions, settings.columns[slot]);
             column && !hidden_from_user(desc, column->field.tag))
-            desc.columns.push_back(*column);
+            desc.columns.push_back(defaults ? wide_as_caption(*column) : *column);
     }
+    if (entry.columns == 0)
+        add_default_columns(desc, descriptions);
+}
+
+// An archive that has no place in the settings yet takes the first free one.
+int32_t column_settings_place(Tag archive)
+{
+    if (int32_t index = column_settings_index(archive); index >= 0)
+        return index;
+    auto& archives = column_settings().archives;
+    for (size_t i = 0; i < archives.size(); ++i)
+        if (archives[i].tag == Tag()) {
+            archives[i] = {archive, 0, 0};
+            return static_cast<int32_t>(i);
+        }
+    return -1;
 }
 
 void save_list_columns(ArchiveDesc& desc, int32_t& next_slot)
 {
-    int32_t index = column_settings_index(desc.tag);
+    int32_t index = desc.columns.empty() ? -1 : column_settings_place(desc.tag);
     ColumnSettings& settings = column_settings();
-    if (!desc.columns.empty() && index >= 0) {
+    if (index >= 0) {
         ColumnSettings::Archive& entry = settings.archives[static_cast<size_t>(index)];
         entry.first_column = static_cast<int16_t>(next_slot);
         int16_t written = 0;

@@ -5,7 +5,9 @@
 #include "app/cards/list_window.h"
 #include "app/shell/commands.h"
 #include "app/shell/placements.h"
+#include "app/shell/settings.h"
 #include "app/shell/window_openers.h"
+#include "app/shell/window_routines.h"
 #include "platform/host/desktop.h"
 #include "resources/cards/find.h"
 #include "ui/forms/item_dispatch.h"
@@ -30,6 +32,8 @@ enum FindButton : int32_t
 
 // The modes in the order the popup lists them.
 constexpr int32_t modes_by_entry[] = {find_partial, find_full_key, find_partial_anywhere};
+// The program configuration's flag that starts a key on the second partial mode.
+constexpr uint16_t prefers_second_partial = 0x8000;
 
 struct FindDialog
 {
@@ -38,6 +42,7 @@ struct FindDialog
     int32_t key = 1;
     int32_t mode = find_partial;
     int32_t member = 0;
+    MenuBarState menus{}; // greyed while the dialog is up
 };
 
 FindDialog& dialog()
@@ -64,13 +69,27 @@ int32_t popup_entry(int32_t mode)
     return 1;
 }
 
+// The popup offers only the modes of the key.
+uint32_t offered_entries(const FindKey& key)
+{
+    uint32_t mask = 0;
+    for (size_t i = 0; i < std::size(modes_by_entry); ++i)
+        if (key.modes & static_cast<uint32_t>(modes_by_entry[i]))
+            mask |= 1u << i;
+    return mask;
+}
+
 void select_key(WindowId window, FormRecord* form, int32_t key)
 {
     FindDialog& state = dialog();
     if (key < 1 || key > static_cast<int32_t>(state.keys.size()))
         return;
+    const FindKey& chosen = state.keys[static_cast<size_t>(key - 1)];
+    bool second_partial = (program_config().flags & prefers_second_partial) != 0;
     state.key = key;
-    state.mode = initial_find_mode(state.keys[static_cast<size_t>(key - 1)], false);
+    state.mode = initial_find_mode(chosen, second_partial);
+    (void)FMSendItemMessage(window, form, items::modo, WEnableParts, 0,
+                            static_cast<Param>(offered_entries(chosen)));
     (void)FMSendItemMessage(window, form, items::modo, WSet, 0, popup_entry(state.mode));
 }
 
@@ -102,6 +121,7 @@ void find_pressed(WindowId window, FormRecord* form)
     FindResult found = find_records(state.desc->tag, state.key, key, state.mode, typed_text(window, form));
     if (!apply_find_result(*state.desc, state.key, found)) {
         host::desktop()->beep();
+        (void)FMMoveFocus(window, form, items::srch, 1); // to type the text again
         return;
     }
     show_found(*state.desc);
@@ -143,6 +163,7 @@ void dialog_opened(WindowId window, FormRecord* form)
     (void)FMSendItemMessage(window, form, items::keyl, WSet, 0, static_cast<Param>(state.keys.size()));
     (void)FMSendItemMessage(window, form, items::keyl, WSelect, 0, 1);
     select_key(window, form, 1);
+    lock_menus_except_comp(state.menus);
 }
 
 } // namespace
@@ -164,6 +185,7 @@ int32_t find_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, 
         break;
     case form_event_closed:
         save_window_placement(dialog().member, window);
+        unlock_menus(dialog().menus);
         break;
     default:
         break;

@@ -7,8 +7,10 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/placements.h"
+#include "app/shell/users.h"
 #include "app/shell/window_openers.h"
 #include "platform/host/desktop.h"
+#include "platform/text/strings.h"
 #include "resources/cards/elements.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
@@ -18,6 +20,9 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace velto {
 
@@ -40,6 +45,9 @@ struct ElementList
     std::unique_ptr<ArchiveDesc> copy; // the list's own order and selection
     ElementListCaller caller;
     int32_t member = 0;
+    std::string typed;  // the search text as the last idle saw it
+    bool armed = false; // typed since: the next quiet idle searches
+    bool add_after_close = false;
 };
 
 ElementList& element_list()
@@ -86,11 +94,21 @@ std::string typed_text(WindowId window, FormRecord* form)
 
 void search(WindowId window, FormRecord* form)
 {
-    ArchiveDesc& copy = *element_list().copy;
+    ElementList& state = element_list();
+    ArchiveDesc& copy = *state.copy;
+    std::string text = typed_text(window, form);
+    state.typed = text;
+    state.armed = false;
+    // No text: every element again.
+    if (trimmed_field(text).empty()) {
+        drop_list_selection(copy);
+        show_rows(window, form);
+        return;
+    }
     std::vector<FindKey> keys = build_key_table(copy);
     if (keys.empty())
         return;
-    FindResult found = find_records(copy.tag, 1, keys.front(), find_partial, typed_text(window, form));
+    FindResult found = find_records(copy.tag, 1, keys.front(), find_partial, text);
     if (!apply_find_result(copy, 1, found)) {
         host::desktop()->beep();
         return;
@@ -132,6 +150,37 @@ void choose(WindowId window, FormRecord* form)
     form->close_request = 1;
 }
 
+// What is typed is searched once the typing pauses for an idle tick.
+void idle(WindowId window, FormRecord* form)
+{
+    ElementList& state = element_list();
+    std::string text = typed_text(window, form);
+    if (text != state.typed) {
+        state.typed = std::move(text);
+        state.armed = true;
+    } else if (state.armed) {
+        search(window, form);
+    }
+}
+
+// A new element is typed in the table's card, which opens for it once the list has gone.
+void add_element(FormRecord* form)
+{
+    constexpr int32_t right_add = 1;
+    ElementList& state = element_list();
+    if (check_archive_right(state.table->list_member, right_add) == 0)
+        return;
+    state.add_after_close = true;
+    form->close_request = 1;
+}
+
+void open_new_element(ArchiveDesc& table)
+{
+    (void)open_card_window(table);
+    if (archive_window_hooks().tell_card)
+        archive_window_hooks().tell_card(table, card_msg_new_record, 0);
+}
+
 void button_pressed(WindowId window, FormRecord* form, int32_t number)
 {
     ElementList& state = element_list();
@@ -146,7 +195,7 @@ void button_pressed(WindowId window, FormRecord* form, int32_t number)
         search(window, form);
         break;
     case button_new:
-        (void)command_not_available();
+        add_element(form);
         break;
     case button_all:
         drop_list_selection(*state.copy);
@@ -198,7 +247,12 @@ int32_t table_elements_proc(WindowId window, FormRecord* form, FormItem*, Tag ta
         created(window, form);
         break;
     case form_event_opened:
+        state.typed = typed_text(window, form);
+        state.armed = false;
         show_rows(window, form);
+        break;
+    case form_event_idle:
+        idle(window, form);
         break;
     case form_event_action:
         if (tag == items::buts)
@@ -211,6 +265,8 @@ int32_t table_elements_proc(WindowId window, FormRecord* form, FormItem*, Tag ta
     case form_event_closed:
         save_window_placement(state.member, window);
         state.copy.reset();
+        if (std::exchange(state.add_after_close, false))
+            open_new_element(*state.table);
         break;
     default:
         break;
@@ -227,6 +283,7 @@ Result open_table_element_list(Tag table, ElementListCaller caller)
     state.table = desc;
     state.copy.reset();
     state.caller = std::move(caller);
+    state.add_after_close = false;
     state.member = FMAddMember(1, Tag("ELEM"), 0, window_member_class, MEMBER_TEMPORARY, nullptr, 0);
     if (state.member <= 0)
         return state.member;

@@ -1,6 +1,8 @@
 #include "app/cards/list_window.h"
 
 #include "app/cards/card_prints.h"
+#include "app/cards/card_state.h"
+#include "app/cards/card_window.h"
 #include "app/cards/columns.h"
 #include "app/cards/find_dialog.h"
 #include "app/cards/list_elements.h"
@@ -12,10 +14,12 @@
 #include "app/shell/member_procs.h"
 #include "app/shell/messages.h"
 #include "app/shell/placements.h"
+#include "app/shell/settings.h"
 #include "app/shell/users.h"
 #include "app/shell/window_openers.h"
 #include "database/vdx.h"
 #include "platform/core/text.h"
+#include "platform/graphics/cursors.h"
 #include "platform/graphics/dialogs.h"
 #include "platform/host/clipboard.h"
 #include "platform/host/desktop.h"
@@ -30,6 +34,7 @@
 #include "ui/forms/members.h"
 #include "ui/items/button_group.h"
 #include "ui/items/control_items.h"
+#include "ui/items/popup.h"
 
 #include <algorithm>
 #include <cstring>
@@ -146,6 +151,8 @@ int32_t draw_row(ArchiveDesc& desc, int32_t row, const Rect& rect)
     return list_no_text;
 }
 
+FormRecord* list_form(const ArchiveDesc& desc, WindowId* window);
+
 int32_t header_click(ArchiveDesc& desc, const Rect& rect)
 {
     Point mouse;
@@ -155,6 +162,9 @@ int32_t header_click(ArchiveDesc& desc, const Rect& rect)
         host::desktop()->beep();
         return 0;
     }
+    WindowId window = no_window;
+    if (FormRecord* form = list_form(desc, &window))
+        (void)FMSendItemMessage(window, form, items::sort, WSet, 0, desc.key_no);
     return list_redraw_all;
 }
 
@@ -191,6 +201,8 @@ void update_buttons(WindowId window, FormRecord* form, const ArchiveDesc& desc)
         mask |= bit(button_open) | bit(button_delete);
     if (is_printable_table(desc))
         mask |= bit(button_print);
+    if (fixed_table(desc.tag))
+        mask &= ~(bit(button_new) | bit(button_delete));
     (void)FMSendItemMessage(window, form, items::idx, WEnableParts, 0, static_cast<Param>(mask));
 }
 
@@ -199,11 +211,40 @@ void select_list_row(WindowId window, FormRecord* form, ArchiveDesc& desc)
     (void)FMSendItemMessage(window, form, items::indx, WSelect, 0, desc.list_pos);
 }
 
+// SORT offers the archive's keys by name, the list's own chosen.
+void show_sort_keys(FormRecord* form, const ArchiveDesc& desc)
+{
+    std::vector<std::string> names;
+    for (const FindKey& key : build_key_table(desc))
+        names.push_back(key.name);
+    (void)set_popup_labels(form, items::sort, names, desc.key_no);
+}
+
+// The list takes another order: it starts again from the top.
+void list_order_changed(WindowId window, FormRecord* form, ArchiveDesc& desc)
+{
+    desc.list_pos = 0;
+    (void)FMSendItemMessage(window, form, items::sort, WSet, 0, desc.key_no);
+    (void)FMSendItemMessage(window, form, items::indx, WRedraw, 1, 0);
+    select_list_row(window, form, desc);
+}
+
+void key_chosen(WindowId window, FormRecord* form, ArchiveDesc& desc, int32_t key)
+{
+    if (key < 1 || key == desc.key_no)
+        return;
+    set_list_key(desc, key);
+    list_order_changed(window, form, desc);
+}
+
+// An archive that all the companies share is named after the archive file, not after one company.
 void set_window_title(WindowId window, const ArchiveDesc& desc)
 {
     const ArchiveWindows* windows = archive_windows_of(desc.tag);
-    std::string company = trimmed(company_state().company.name.str());
-    std::string title = std::string(windows ? windows->title : "") + " - " + company;
+    const CompanyState& state = company_state();
+    std::string owner = archive_per_company(desc.tag) ? trimmed(state.company.name.str().substr(0, 40))
+                                                      : state.archive_file_name;
+    std::string title = std::string(windows ? windows->title : "") + " - " + owner;
     host::desktop()->set_window_title(window, title.substr(0, 255));
 }
 
@@ -221,6 +262,21 @@ void list_created(WindowId window, FormRecord* form, ArchiveDesc& desc)
     set_window_title(window, desc);
 }
 
+void apply_list_options(WindowId window, FormRecord* form, ArchiveDesc& desc)
+{
+    // Below this the counters and buttons would overlap; a table's list may be narrower.
+    constexpr int32_t least_width = 515, least_height = 210;
+    if (!desc.has(ADF_TABLE))
+        host::desktop()->set_minimum_size(window, least_width, least_height);
+    // Inventory data are listed in one order only.
+    if (desc.tag == Tag("DBIN"))
+        (void)FMSendItemMessage(window, form, items::sort, WEnable | WFlagUpdate, 0, 0);
+    if (program_config().window_options.has(ProgramConfig::WindowOptions::open_on_last_card)) {
+        desc.list_pos = desc.list_count;
+        select_list_row(window, form, desc);
+    }
+}
+
 void list_opened(WindowId window, FormRecord* form, ArchiveDesc& desc)
 {
     int32_t old_width = 0;
@@ -228,6 +284,31 @@ void list_opened(WindowId window, FormRecord* form, ArchiveDesc& desc)
                             reinterpret_cast<Param>(&old_width), get_list_width(desc.columns, 8));
     show_counts(window, form, desc);
     update_buttons(window, form, desc);
+    show_sort_keys(form, desc);
+    apply_list_options(window, form, desc);
+}
+
+void list_activated(ArchiveDesc& desc, bool active)
+{
+    set_active_card_tag(active ? desc.tag : Tag());
+    (void)OSSetCursor(cursor_arrow);
+}
+
+// The zoom box toggles the list between a small window where it stands and the whole desktop.
+void list_zoom(WindowId window, ArchiveDesc& desc, Rect* rects)
+{
+    constexpr int32_t small_width = 500, small_table_width = 410, small_height = 290;
+    if (!rects)
+        return;
+    if (desc.has(ADF_LIST_ZOOM)) {
+        host::Rect now = host::desktop()->window_rect(window);
+        int32_t width = desc.has(ADF_TABLE) ? small_table_width : small_width;
+        rects[0] = {now.left, now.top, now.left + width, now.top + small_height};
+        desc.set(ADF_LIST_ZOOM, false);
+    } else {
+        rects[0] = rects[1];
+        desc.set(ADF_LIST_ZOOM);
+    }
 }
 
 void list_closed(WindowId window, ArchiveDesc& desc)
@@ -312,6 +393,8 @@ bool allowed(const ArchiveDesc& desc, int32_t right)
 
 void button_pressed(WindowId window, FormRecord* form, ArchiveDesc& desc, int32_t number)
 {
+    if (fixed_table(desc.tag) && (number == button_new || number == button_delete))
+        return;
     switch (number) {
     case button_new:
         if (allowed(desc, right_add))
@@ -358,12 +441,32 @@ void list_action(WindowId window, FormRecord* form, ArchiveDesc& desc, Tag tag, 
         row_clicked(window, form, desc, p1 != 0, static_cast<int32_t>(p2));
     else if (tag == items::idx)
         button_pressed(window, form, desc, static_cast<int32_t>(p2));
+    else if (tag == items::sort)
+        key_chosen(window, form, desc, static_cast<int32_t>(p2));
 }
 
-// What the list itself does not take of the keys finds a record.
-void list_key(ArchiveDesc& desc, Param word)
+void goto_row(WindowId window, FormRecord* form, ArchiveDesc& desc, int32_t row)
 {
-    (void)list_search_key(desc, static_cast<char>(word & 0xFF), TMGetTicks());
+    desc.list_pos = row;
+    select_list_row(window, form, desc);
+    update_buttons(window, form, desc);
+}
+
+// The close key closes; Shift with an arrow goes to the first or last row; the
+// other characters find a record.
+void list_key(WindowId window, FormRecord* form, ArchiveDesc& desc, Param word)
+{
+    CardKey pressed = card_key(word);
+    constexpr uint8_t up = 30, down = 31;
+    bool shift = (pressed.modifiers & modifier_shift) != 0;
+    if (pressed.closes())
+        (void)FMSendMemberMessage(desc.list_member, MEMBER_MSG_CLOSE, 0, closed_by_user);
+    else if (shift && pressed.character == up)
+        goto_row(window, form, desc, std::min(desc.list_count, 1));
+    else if (shift && pressed.character == down)
+        goto_row(window, form, desc, desc.list_count);
+    else
+        (void)list_search_key(desc, static_cast<char>(pressed.character), TMGetTicks());
 }
 
 // The first column's text of the current row goes to the clipboard.
@@ -489,9 +592,15 @@ int32_t archive_list_proc(WindowId window, FormRecord* form, FormItem*, Tag tag,
     case form_event_idle:
         list_idle(window, form, *desc);
         break;
+    case form_event_activate:
+        list_activated(*desc, p2 != 0);
+        break;
+    case form_event_preferred_rect:
+        list_zoom(window, *desc, reinterpret_cast<Rect*>(p2));
+        break;
     case form_event_key:
     case form_event_auto_key:
-        list_key(*desc, p2);
+        list_key(window, form, *desc, p2);
         break;
     case WCopy:
         copy_list_row(*desc);

@@ -246,10 +246,15 @@ void set_destination_answer(DestinationAnswer answer)
 
 void answer_destination_with_text_file(const FileSpec& file)
 {
-    set_destination_answer([file](PrintJobState& job) {
-        job.disk_kind = DiskKind::text;
+    answer_destination_with(PrintDestination::disk, DiskKind::text, file);
+}
+
+void answer_destination_with(PrintDestination destination, DiskKind kind, const FileSpec& file)
+{
+    set_destination_answer([destination, kind, file](PrintJobState& job) {
+        job.disk_kind = kind;
         job.output_file = file;
-        return PrintDestination::disk;
+        return destination;
     });
 }
 

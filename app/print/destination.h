@@ -26,6 +26,8 @@ void set_destination_answer(DestinationAnswer answer);
 // The usual answer of such a run: every print into `file`, as a direct printer
 // would print it (a run that follows a procedure still goes where it goes).
 void answer_destination_with_text_file(const FileSpec& file);
+// Any destination in place of the person: the screen, or a disk file of a kind.
+void answer_destination_with(PrintDestination destination, DiskKind kind, const FileSpec& file);
 // And they take the notices in place of the boxes.
 using PrintNotice = std::function<void(TextKey text)>;
 void set_print_notice(PrintNotice notice);

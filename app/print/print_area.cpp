@@ -3,6 +3,9 @@
 #include "app/print/destination.h"
 #include "app/print/journal_listings.h"
 #include "app/print/label_window.h"
+#include "app/print/extra_selections.h"
+#include "app/print/preview_window.h"
+#include "app/print/print_layouts.h"
 #include "app/print/printer_setups.h"
 #include "app/print/register_headers.h"
 #include "app/print/table_print.h"
@@ -29,6 +32,11 @@ void register_print_area()
     register_register_headers();
     register_journal_listings();
     register_table_prints();
+    output_devices().screen = screen_print_device;
+    output_devices().spool_file = spool_file_device;
+    register_preview_window();
+    init_extra_selections();
+    register_extra_selections();
 }
 
 int32_t print_progress_adapter(int32_t operation, Param a, Param b)

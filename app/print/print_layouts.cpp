@@ -235,12 +235,18 @@ void set_character_page(ReportJob& job, int32_t lines_per_page)
     RPSetTextPageSize(job, slot_columns(chosen_slot()), lines);
 }
 
-// Screen and files get an A4 page with a small margin, turned for a landscape layout.
+// Screen and files get an A4 page with a small margin, turned for a landscape
+// layout; its body holds as many lines as the character page, so that the
+// preview, a PDF and a text file break their pages at the same rows.
 void set_file_page(ReportJob& job, uint32_t layout_flags)
 {
+    constexpr int32_t line_points = 12;
     bool landscape = (layout_flags & layout_landscape) != 0;
     Rect page = landscape ? Rect{0, 0, 840, 595} : Rect{0, 0, 595, 840};
     Rect body{page.left + 5, page.top + 5, page.right - 5, page.bottom - 5};
+    // The character page counts its lines from 1 and ends before its last one.
+    if (job.text_lines > 1)
+        body.bottom = std::min(body.bottom, body.top + (job.text_lines - 1) * line_points);
     RPSetJobRects(job, &page, &body);
 }
 

@@ -199,7 +199,10 @@ void wait_print_start()
 
 int32_t check_print_stop()
 {
-    if (Result error = RPGetFirstError(true); failed(error))
+    // A device cancels when its window was closed under the print: a stop, not a fault.
+    if (Result error = RPGetFirstError(true); error == GEN_ERR_CANCELLED)
+        print_engine().job.run = PrintRunState::stopped;
+    else if (failed(error))
         stop_for_output_error(error);
     PrintJobState& job = print_engine().job;
     if (job.run == PrintRunState::waiting) {

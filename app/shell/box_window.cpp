@@ -117,6 +117,8 @@ bool BoxWindow::open(const BoxSpec& spec)
     if (FMLoadWindowDesc(spec.window_id, &desc) < 0 || !host::desktop())
         return false;
     int64_t background = std_color(desc.background < 0 ? 10 : desc.background);
+    // Read before the box exists: a box made visible is at once the active window.
+    WindowId previous = OSGetActiveWindow();
     window_ = OSCreateWindowWithBackColor(described_rect(desc, spec), desc.title, desc.attributes, desc.tag,
                                           nullptr, 0, 0, no_window, &background);
     if (window_ == no_window)
@@ -129,7 +131,7 @@ bool BoxWindow::open(const BoxSpec& spec)
     }
     (void)SHSetWindowSlot(window_, slot_handler, reinterpret_cast<Param>(&box_window_handler));
     (void)FMSetFormResult(form_, -1);
-    previous_ = OSGetActiveWindow();
+    previous_ = previous;
     if (boxes_up()++ == 0)
         (void)hide_desk_window(nullptr);
     menus_locked_ = spec.modal;

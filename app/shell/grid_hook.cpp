@@ -5,8 +5,11 @@
 #include "app/shell/settings.h"
 #include "platform/core/text.h"
 #include "platform/shell/resources.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/forms/item_messages.h"
 #include "ui/grid/layout.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -17,6 +20,11 @@ using namespace literals;
 namespace {
 
 constexpr Tag pool_type("pool");
+constexpr Tag help_item("HELP");
+// A help text ending so is completed by the dictionary's words of this tag.
+constexpr std::string_view help_more = "$$";
+constexpr Tag help_more_text("HLPW");
+constexpr size_t help_limit = 256, help_more_limit = 63;
 
 enum RuleKind : uint16_t
 {
@@ -107,6 +115,59 @@ IdTableRef* coded_field_table(int32_t offset)
     return list ? code_list_table(*list) : nullptr;
 }
 
+namespace {
+
+std::string completed_help(std::string text)
+{
+    if (!text.ends_with(help_more))
+        return text;
+    text.resize(text.size() - help_more.size());
+    std::string more = dictionary_text({general_texts, help_more_text.value}).value_or("");
+    more.resize(std::min(more.size(), help_more_limit));
+    return text.size() + more.size() < help_limit ? text + more : text;
+}
+
+// The help text of the cell the caret is in; a look-up's follows its archive's tag.
+std::string cell_help(const FieldGrid& grid)
+{
+    if (!grid.layout || grid.help_offset <= 0)
+        return {};
+    int32_t offset = grid.help_offset + (grid.help_kind == HelpKind::archive ? 4 : 0);
+    if (grid.help_kind != HelpKind::text && grid.help_kind != HelpKind::archive)
+        return {};
+    return completed_help(std::string(grid.layout->string_at(offset)));
+}
+
+void show_help_line(FieldGrid* grid, const std::string& text)
+{
+    auto* form = grid ? reinterpret_cast<FormRecord*>(grid->form) : nullptr;
+    if (!form_alive(form) || !FMGetItemRecord(form, help_item))
+        return;
+    (void)FMSendItemMessage(grid->window, form, help_item, WSet, 0, reinterpret_cast<Param>(text.c_str()));
+}
+
+Param field_notice(FieldGrid* grid, Param notice)
+{
+    if (notice == notice_help_begins)
+        show_help_line(grid, cell_help(*grid));
+    else if (notice == notice_help_ends)
+        show_help_line(grid, {});
+    return 0;
+}
+
+GridKeyService& key_service()
+{
+    static GridKeyService service = nullptr;
+    return service;
+}
+
+} // namespace
+
+void set_grid_key_service(GridKeyService service)
+{
+    key_service() = service;
+}
+
 Param grid_app_callback(FieldGrid* grid, int32_t kind, Param data, Param p, int32_t)
 {
     switch (kind) {
@@ -120,6 +181,10 @@ Param grid_app_callback(FieldGrid* grid, int32_t kind, Param data, Param p, int3
         return show_numbered_message(static_cast<Result>(data));
     case hook_list:
         return reinterpret_cast<Param>(coded_field_table(static_cast<int32_t>(data)));
+    case hook_notify:
+        return field_notice(grid, p);
+    case hook_key:
+        return key_service() && key_service()(grid, static_cast<uint32_t>(data)) ? 1 : 0;
     default:
         return 0; // the card window's help line and references are its own
     }

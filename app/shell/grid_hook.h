@@ -16,6 +16,10 @@ namespace velto {
 
 Param grid_app_callback(FieldGrid* grid, int32_t kind, Param data, Param p, int32_t n);
 
+// The cards answer Ctrl with a key in a grid (the look-ups of code cells): true when the key was theirs.
+using GridKeyService = bool (*)(FieldGrid* grid, uint32_t key);
+void set_grid_key_service(GridKeyService service);
+
 // The editions rename some labels of one layout each (the layout known by its
 // cell count) when their option is on. The label, blank-padded to its cell, is
 // changed in place; false when it is left as it was.

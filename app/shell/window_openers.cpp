@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 
 namespace velto {
@@ -71,7 +72,7 @@ constexpr ArchiveWindows windows_table[] = {
     {"TTIP", "TBTP", 37, 4016, "Tipologie Prodotti", 167, 14016},
     {"TDEP", "TBDE", 39, 4005, "Titoli di Deposito", 169, 14005},
     {"TOLC", "TBOL", 40, 4020, "Categorie ReviVudu", 170, 14020},
-    {Tag(), "TBNC", 248, 4024, "Nomenclature Combinate", 249, 0},
+    {"TNCO", "TBNC", 248, 4024, "Nomenclature Combinate", 249, 14024},
     {"TMAG", "TBMA", 38, 4006, "Magazzini", 168, 14006},
     {"TZON", "TBZO", 41, 4007, "Zone", 171, 14007},
     {"TVET", "TBVE", 42, 4012, "Vettori", 172, 14012},
@@ -81,12 +82,16 @@ constexpr ArchiveWindows windows_table[] = {
     {"TMIS", "TBMF", 223, 4021, "Misuratori Fiscali", 224, 14021},
     {Tag(), "DBAC", 47, 4030, "Accordi Quadro", 153, 14030},
     {Tag(), "DBMI", 231, 2590, "Articoli Indesiderati", 232, 12590},
-    {Tag(), "TBCP", 46, 4008, "Categorie Provvigionali", 176, 14008},
+    {"TCPV", "TBCP", 46, 4008, "Categorie Provvigionali", 176, 14008},
     {"TALQ", "TBQA", 48, 4017, "Aliquote Compensi a Terzi", 163, 14017},
     {"TCQC", "TBQC", 49, 4018, "Causali Compensi a Terzi", 164, 14018},
     {Tag(), "DBDR", 233, 4023, "Ripartizioni Centri di Costo", 234, 14023},
     {Tag(), "DBCA", 244, 4026, "Aggregazioni Centri di Costo", 245, 14026},
     {"PRIV", "TBPU", 53, 2303, "Permessi di Accesso", 182, 12303},
+    {"TLIQ", "TBLQ", 241, 2306, "Liquidazioni IVA", 242, 12306},
+    {"TDIP", "TBDP", 51, 2304, "Modelli IVA", 180, 12304},
+    {Tag(), "TBPI", 50, 2301, "Riepiloghi IVA", 179, 12301},
+    {Tag(), "TBIC", 52, 2302, "Imponibili", 181, 12302},
 };
 // clang-format on
 
@@ -228,7 +233,7 @@ Result offer_list(Tag list)
 Result activity_list(Tag list)
 {
     const Company& company = company_state().company;
-    size_t count = company.several_activities == 2 ? company.activity_codes.size() : 1;
+    size_t count = company.several_activities == YesNo::yes ? company.activity_codes.size() : 1;
     std::vector<std::string> entries;
     for (size_t i = 0; i < count; ++i)
         entries.push_back(company.activity_codes[i].str() + " " + company.activity_descriptions[i].str());
@@ -387,13 +392,25 @@ std::string get_code_list_code(Tag list, int32_t position)
 
 int32_t get_code_list_index(Tag list, std::string_view code)
 {
+    constexpr size_t code_length = 2;
     auto found = selector_lists().find(list);
-    if (found == selector_lists().end() || code.empty())
-        return 0;
+    if (found == selector_lists().end())
+        return -1;
+    auto same = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::toupper(static_cast<unsigned char>(x)) ==
+                          std::toupper(static_cast<unsigned char>(y));
+               });
+    };
+    std::string wanted(code.substr(0, code_length));
+    wanted.resize(code_length, ' ');
     const auto& entries = found->second;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (std::string_view(entries[i]).substr(0, code.size()) == code)
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::string entry = entries[i].substr(0, code_length);
+        entry.resize(code_length, ' ');
+        if (same(entry, wanted))
             return static_cast<int32_t>(i) + 1;
+    }
     return 0;
 }
 

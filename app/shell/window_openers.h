@@ -77,7 +77,8 @@ enum CardRecordMessage : int32_t
 [[nodiscard]] Result build_code_lists();
 // The text at a position; empty past the list.
 std::string get_code_list_code(Tag list, int32_t position);
-// The position of the entry that begins with the code; 0 when none.
+// The position of the entry whose two-character code is this one in either case;
+// 0 when none, negative when there is no such list.
 int32_t get_code_list_index(Tag list, std::string_view code);
 void clear_code_lists();
 

@@ -51,18 +51,6 @@ Result discount_code_free(const TableEdit<DiscountCode>& edit)
     return first >= '0' && first <= '9' ? msg::discount_code_digit : 0;
 }
 
-// A formula that names a table entry is replaced by that entry's formula.
-template <size_t N>
-Result discount_formula_typed(FixedText<N>& formula)
-{
-    business::ParsedFormula parsed = parse_discount_formula(formula.view());
-    if (parsed.result < 0)
-        return parsed.result;
-    if (parsed.kind() == business::FormulaKind::table_entry)
-        formula.assign_cut(parsed.entry_formula);
-    return 0;
-}
-
 Result discount_formula_checked(const TableEdit<DiscountCode>& edit)
 {
     return discount_formula_typed(edit.page.discount_formula);
@@ -138,15 +126,9 @@ constexpr TableCheck<DistributorCategory> distributor_checks[] = {
 
 inline constexpr size_t group_code_length = 2;
 
-std::string_view trimmed(std::string_view text)
-{
-    size_t end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
-
 Result subgroup_code_given(const PartyGroup& page)
 {
-    std::string_view code = trimmed(page.code.view());
+    std::string_view code = trimmed_field(page.code.view());
     if (code.size() <= group_code_length)
         return msg::subcode_too_short;
     return code_exists(PartyGroup::by_code, code.substr(0, group_code_length)) ? 0 : msg::group_not_found;
@@ -167,7 +149,7 @@ Result party_group_code_typed(const TableEdit<PartyGroup>& edit)
 
 Result party_group_kind_chosen(const TableEdit<PartyGroup>& edit)
 {
-    if (get_card_state(edit.desc) == card_state_stored || trimmed(edit.page.code.view()).empty())
+    if (get_card_state(edit.desc) == card_state_stored || trimmed_field(edit.page.code.view()).empty())
         return 0;
     return is_subgroup(edit.page) ? subgroup_code_given(edit.page) : 0;
 }
@@ -191,36 +173,28 @@ void party_group_defaults(const TableEdit<PartyGroup>& edit)
     set_member(edit.page, &PartyGroup::kind, PartyGroup::Kind::group);
 }
 
-template <class Master, class Page>
-TableSpec spec_of(int32_t card_window, int32_t notes_code_len)
-{
-    return {.card_window_id = card_window, .notes_code_len = notes_code_len, .code_field = Page::tags::code};
-}
-
 } // namespace
 
 void register_rule_tables()
 {
     static TableCard<WarehouseCausal> causals{
-        spec_of<WarehouseCausal, WarehouseCausalPage>(window::warehouse_causal_card, 4),
-        {.checks = causal_checks}};
-    static TableCard<DiscountCode> discounts{
-        spec_of<DiscountCode, DiscountCodePage>(window::discount_code_card, 2), {.checks = discount_checks}};
-    static TableCard<Currency> currencies{spec_of<Currency, CurrencyPage>(window::currency_card, 2),
-                                          {.checks = currency_checks}};
+        table_spec<WarehouseCausalPage>(window::warehouse_causal_card, 4), {.checks = causal_checks}};
+    static TableCard<DiscountCode> discounts{table_spec<DiscountCodePage>(window::discount_code_card, 2),
+                                             {.checks = discount_checks}};
+    static TableCard<Currency> currencies{table_spec<CurrencyPage>(window::currency_card, 2),
+                                          {.checks = currency_checks, .after_save = load_euro_rate}};
     static TableCard<Warehouse> warehouses{
-        spec_of<Warehouse, WarehousePage>(window::warehouse_card, 2),
+        table_spec<WarehousePage>(window::warehouse_card, 2),
         {.checks = warehouse_checks, .final_check = warehouse_never_saved}};
-    static TableCard<CostCentre> cost_centres{
-        spec_of<CostCentre, CostCentrePage>(window::cost_centre_card, 16),
-        {.checks = cost_centre_checks, .preset = cost_centre_preset}};
-    static TableCard<FeeCausal> fee_causals{spec_of<FeeCausal, FeeCausalPage>(window::fee_causal_card, 4),
+    static TableCard<CostCentre> cost_centres{table_spec<CostCentrePage>(window::cost_centre_card, 16),
+                                              {.checks = cost_centre_checks, .preset = cost_centre_preset}};
+    static TableCard<FeeCausal> fee_causals{table_spec<FeeCausalPage>(window::fee_causal_card, 4),
                                             {.checks = fee_causal_checks, .preset = lock_inps_fields}};
     static TableCard<DistributorCategory> distributors{
-        spec_of<DistributorCategory, DistributorCategoryPage>(window::distributor_category_card, 12),
+        table_spec<DistributorCategoryPage>(window::distributor_category_card, 12),
         {.checks = distributor_checks}};
     static TableCard<PartyGroup> party_groups{
-        spec_of<PartyGroup, PartyGroupPage>(window::party_group_card, 4),
+        table_spec<PartyGroupPage>(window::party_group_card, 4, PartyGroupPage::tags::kind),
         {.checks = party_group_checks, .defaults = party_group_defaults, .final_check = party_group_final}};
     register_table(party_groups);
     register_table(causals);

@@ -313,8 +313,9 @@ public:
                 typed.number = common->last_user_number + 1;
         typed.company = static_cast<int16_t>(rights_card().company);
         std::memcpy(record.data, &typed, std::min(sizeof typed, size_t{record.length}));
-        // The first user's name is the administrator's.
-        lock_table_field(desc, UserRightsPage::tags::name, typed.number == 1);
+        // The first user's name is the administrator's. A user's number is its record's id, known
+        // before the page shows the record's values.
+        lock_table_field(desc, UserRightsPage::tags::name, desc.record_id == 1);
     }
 
 private:

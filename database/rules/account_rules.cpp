@@ -49,7 +49,7 @@ std::string parent_code(std::string_view code, int n)
     FixedText<10> parent_code;
     parent_code.assign_cut(code);
     Result found = find_by_code(store, parent_code, parent);
-    return found == no_record ? msg::parent_account_missing : found;
+    return found == no_record ? msg::upper_level_missing : found;
 }
 
 class LedgerAccountRule final : public Rule

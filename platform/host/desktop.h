@@ -88,6 +88,8 @@ public:
     virtual Rect window_rect(WindowId window) = 0;
     virtual void move_window(WindowId window, const Rect& client, bool repaint) = 0;
     virtual void set_window_background(WindowId window, int64_t colour) = 0;
+    // The user cannot make the client area smaller than this.
+    virtual void set_minimum_size(WindowId /*window*/, int32_t /*width*/, int32_t /*height*/) {}
     virtual WindowId active_window() = 0;
     virtual WindowId top_window() = 0;
     virtual Point cursor_position(WindowId window) = 0; // in its client coordinates

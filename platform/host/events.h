@@ -65,6 +65,8 @@ public:
     virtual bool on_close(WindowId window) = 0;   // true keeps the window open
     virtual void on_activate(WindowId window, bool active) = 0;
     virtual void on_size(WindowId window, int32_t kind, int32_t width, int32_t height) = 0;
+    // The zoom box was clicked: true with the client area the window takes in place of the whole desktop.
+    virtual bool on_zoom(WindowId, Rect&) { return false; }
     virtual void on_destroyed(WindowId window) = 0;
     // A control of the window tells it something; answers the handler's result.
     virtual Param on_control(WindowId window, const ControlNotice& notice) = 0;

@@ -360,6 +360,14 @@ void ShellEvents::on_size(WindowId window, int32_t kind, int32_t width, int32_t 
     SHHandleMessage([&] { shell_resized(window, kind, width, height); });
 }
 
+bool ShellEvents::on_zoom(WindowId window, host::Rect& rect)
+{
+    rect = {};
+    SHHandleMessage(
+        [&] { (void)SHSendWindowEvent(window, window_event_zoom, 0, reinterpret_cast<Param>(&rect)); });
+    return rect.width() > 0 && rect.height() > 0;
+}
+
 void ShellEvents::on_destroyed(WindowId window)
 {
     guarded([window] { shell_destroyed(window); });

@@ -27,6 +27,7 @@ public:
     bool on_close(WindowId window) override;
     void on_activate(WindowId window, bool active) override;
     void on_size(WindowId window, int32_t kind, int32_t width, int32_t height) override;
+    bool on_zoom(WindowId window, host::Rect& rect) override;
     void on_destroyed(WindowId window) override;
     Param on_control(WindowId window, const host::ControlNotice& notice) override;
     bool on_click(bool in_frame, WindowId window) override;

@@ -23,6 +23,7 @@ enum WindowEvent : int32_t
     window_event_close = 5,
     window_event_idle = 6,
     window_event_size = 10,
+    window_event_zoom = 13, // p2: the rectangle the zoom box gives, when the window has one
     window_event_timer = 15,
     window_event_wheel = 17,
     window_event_edit_key = 18, // a key the edit control keeps: Home, End, Delete

@@ -47,12 +47,12 @@ TEST_F(LedgerAccounts, AnAccountsCodeFitsItsLevelAndItsParentsExist)
              {"10", Level::master, 0},
              {"10.01", Level::master, msg::account_code_unfit},
              {"10.01", Level::account, 0},
-             {"11.01", Level::account, msg::parent_account_missing},
+             {"11.01", Level::account, msg::upper_level_missing},
              {"10.01.001", Level::sub_account, 0},
              {"10.01.001.1", Level::sub_account, msg::account_code_unfit},
-             {"10.02.001", Level::sub_account, msg::parent_account_missing},
+             {"10.02.001", Level::sub_account, msg::upper_level_missing},
              {"10.02", Level::sub_account, msg::account_code_unfit},
-             {"10:03", Level::account, msg::parent_account_missing}, // only "." cuts the master account
+             {"10:03", Level::account, msg::upper_level_missing}, // only "." cuts the master account
          }) {
         Result added = add_account(c.code, c.level);
         EXPECT_EQ(c.expected == 0 ? (added > 0 ? 0 : added) : added, c.expected) << c.code;

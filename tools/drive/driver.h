@@ -56,12 +56,14 @@ private:
     std::vector<std::string> front_lines() const;
     // Where the program's prints go, in its home folder.
     static std::string print_file();
+    std::string scenario_path(const std::string& word) const;
 
     // The steps, one for each verb (steps.cpp).
     Outcome today(const Step& step, int phase);
     Outcome archive(const Step& step, int phase);
     Outcome expect_text(const Step& step, int phase);
     Outcome expect_print(const Step& step, int phase);
+    Outcome print_to(const Step& step, int phase);
     Outcome menu(const Step& step, int phase);
     Outcome press(const Step& step, int phase);
     Outcome fill(const Step& step, int phase);

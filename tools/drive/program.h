@@ -41,6 +41,10 @@ struct Program
     // A program that prints answers the destination of every print that asks
     // with this text file, as a direct printer would print it; null for one that never prints.
     void (*print_into)(const std::string& path) = nullptr;
+    // The scenario chooses where the prints go from now on: "screen", or a
+    // disk file of a kind ("text", "spool", "pdf") at the path; false for a
+    // destination the program does not know.
+    bool (*print_to)(const std::string& destination, const std::string& path) = nullptr;
 };
 
 // Defined by the program linked into the driver.

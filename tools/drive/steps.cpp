@@ -185,6 +185,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"expect-rows", 1, 1, &Driver::expect_rows},
         {"expect-text", 1, 1, &Driver::expect_text},
         {"expect-print", 1, 1, &Driver::expect_print},
+        {"print-to", 1, 2, &Driver::print_to},
     };
     for (const StepKind& kind : kinds)
         if (kind.verb == verb)
@@ -242,17 +243,37 @@ Driver::Outcome Driver::release(const Step&, int)
     return Outcome::done;
 }
 
-Driver::Outcome Driver::file(const Step& step, int)
+// "~/" is the program's home folder, where a scenario makes the files it keeps;
+// else a path is the scenario folder's.
+std::string Driver::scenario_path(const std::string& word) const
 {
-    std::string word = utf8(step.words[0]);
     std::filesystem::path path(word);
-    // "~/" is the program's home folder, where a scenario makes the files it keeps.
     const char* home = std::getenv("VELTO_HOME");
     if (word.starts_with("~/") && home)
         path = std::filesystem::path(home) / word.substr(2);
     else if (!path.is_absolute())
         path = std::filesystem::path(folder_) / path;
-    pending_file_ = utf8_to_cp1252(path.lexically_normal().string());
+    return path.lexically_normal().string();
+}
+
+Driver::Outcome Driver::file(const Step& step, int)
+{
+    pending_file_ = utf8_to_cp1252(scenario_path(utf8(step.words[0])));
+    return Outcome::done;
+}
+
+// "print-to screen", "print-to text [PATH]", "print-to spool PATH": where the
+// prints go from now on. A text file without a path is the one expect-print reads.
+Driver::Outcome Driver::print_to(const Step& step, int)
+{
+    if (!program_.print_to)
+        fail(step.where, "\"print-to\" needs a program that prints");
+    std::string where = utf8(step.words[0]);
+    std::string path = step.words.size() > 1 ? scenario_path(utf8(step.words[1])) : print_file();
+    if (where != "screen" && where != "text" && step.words.size() < 2)
+        fail(step.where, "\"print-to " + where + "\" needs the file: print-to " + where + " PATH");
+    if (!program_.print_to(where, path))
+        fail(step.where, "no destination \"" + where + "\": write screen, text, spool or pdf");
     return Outcome::done;
 }
 

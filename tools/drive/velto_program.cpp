@@ -9,6 +9,7 @@
 #include "app/shell/message_boxes.h"
 #include "database/new_archive.h"
 #include "platform/files/file_spec.h"
+#include "print_answers.h"
 #include "tools/drive/program.h"
 
 namespace velto::drive {
@@ -52,8 +53,9 @@ const Program& driven_program()
 {
     static const bool registered = (register_program_areas(), true);
     (void)registered;
-    static const Program program{handle_app_event, nullptr,      nullptr,          desk_lines,
-                                 make_archive,     open_archive, message_box_text, print_into};
+    static const Program program{handle_app_event, nullptr,      nullptr,
+                                 desk_lines,       make_archive, open_archive,
+                                 message_box_text, print_into,   answer_prints_with};
     return program;
 }
 

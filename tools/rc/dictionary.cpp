@@ -80,15 +80,16 @@ void add_messages(const Build& build, std::vector<Resource>& out)
 
 void add_code_lists(const Build& build, std::vector<Resource>& out)
 {
-    for (const auto& list : build.lists) {
-        if (!list->id)
-            continue;
-        Texts texts;
-        for (const Entry& entry : list->entries)
-            texts[static_cast<uint32_t>(entry.value)] = utf8_to_cp1252(entry.text);
-        out.push_back({text_table_type, static_cast<int32_t>(code_list_dictionary_id(*list->id).value),
-                       id_table(texts, true)});
-    }
+    for (const auto* lists : {&build.lists, &build.inline_lists})
+        for (const auto& list : *lists) {
+            if (!list->id)
+                continue;
+            Texts texts;
+            for (const Entry& entry : list->entries)
+                texts[static_cast<uint32_t>(entry.value)] = utf8_to_cp1252(entry.text);
+            out.push_back({text_table_type, static_cast<int32_t>(code_list_dictionary_id(*list->id).value),
+                           id_table(texts, true)});
+        }
 }
 
 void add_tables(const Build& build, std::vector<Resource>& out)

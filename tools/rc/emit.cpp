@@ -108,7 +108,11 @@ OutputFile emit_dictionary_source(const Build& build)
             << cp1252_literal(message->text) << "},\n";
     out << "    {0, \"\", \"\"},\n};\n\n";
     std::vector<std::string> lists;
-    for (const auto& list : build.lists) {
+    std::vector<const CodeList*> all;
+    for (const auto* group : {&build.lists, &build.inline_lists})
+        for (const auto& list : *group)
+            all.push_back(list.get());
+    for (const CodeList* list : all) {
         if (!list->id)
             continue;
         out << "constexpr CodeListEntry " << list->name << "_entries[] = {\n";
@@ -184,7 +188,7 @@ OutputFile emit_archive_catalog_source(const Build& build)
             includes << "#include \"" << record->unit << ".h\"\n";
         list << "    &" << record->name << "::archive,\n";
         fields << "        {" << record->name << "::tag, " << record->name << "::fields, " << record->name
-               << "::info},\n";
+               << "::info, " << record->name << "::list_columns},\n";
     }
     std::ostringstream out;
     out << generated_banner << "#include \"records/archive_catalog.h\"\n"

@@ -44,8 +44,9 @@ std::string field_name(std::string name)
         "delete", "new",  "private", "public", "class", "struct", "union", "register",
         "return", "this", "export",  "auto",   "int",   "char",   "short", "signed"};
     for (char& c : name)
-        if (c == '.')
+        if (c == '.' || c == '[')
             c = '_';
+    std::erase(name, ']');
     return taken.count(name) ? name + "_" : name;
 }
 

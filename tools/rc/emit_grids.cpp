@@ -12,7 +12,8 @@ constexpr size_t header_size = 104;
 constexpr size_t fields_at = 168;
 constexpr int layout_version = 3;
 constexpr uint16_t repeated_rows = 0x0100;
-constexpr int help_archive = 3;
+constexpr int help_text = 1, help_archive = 3;
+constexpr uint16_t notify_hook = 0x4000; // the grid tells the program when the caret enters a helped cell
 constexpr int first_font = -1, second_font = -2;
 
 // The standard colours, 0x00BBGGRR.
@@ -29,6 +30,22 @@ struct Strings
     std::vector<int> label_at, help_at;
 };
 
+// A look-up without a help line of its own says how to reach its archive.
+std::string help_line(const GridCellSource& cell)
+{
+    if (!cell.help.empty() || cell.lookup.empty())
+        return cell.help;
+    return "Ctrl+D: scegli dall'elenco   Ctrl+<: apri la scheda";
+}
+
+bool any_help(const std::vector<const GridCellSource*>& cells)
+{
+    for (const GridCellSource* cell : cells)
+        if (!cell->lookup.empty() || !cell->help.empty())
+            return true;
+    return false;
+}
+
 Strings strings_of(const std::vector<const GridCellSource*>& cells, bool labels)
 {
     Strings s;
@@ -40,9 +57,12 @@ Strings strings_of(const std::vector<const GridCellSource*>& cells, bool labels)
     }
     for (const GridCellSource* cell : cells) {
         s.out.even();
-        s.help_at.push_back(cell->lookup.empty() ? 0 : static_cast<int>(s.out.size()));
+        bool helped = !cell->lookup.empty() || !cell->help.empty();
+        s.help_at.push_back(helped ? static_cast<int>(s.out.size()) : 0);
         if (!cell->lookup.empty())
-            s.out.i32(tag_value(cell->lookup)).text(utf8_to_cp1252(cell->caption)).byte(0);
+            s.out.i32(tag_value(cell->lookup));
+        if (helped)
+            s.out.text(utf8_to_cp1252(help_line(*cell))).byte(0);
     }
     s.out.even();
     return s;
@@ -97,7 +117,8 @@ void cell_record(StoredWriter& out, const GridCellSource& cell, int row, int tex
     out.i16(cell.input_limit).i16(cell.text_length).i16(cell.display).i16(0);
     // Columns of rows are placed in characters, not pixels.
     out.i16(repeated ? cell.flags & ~0x8000 : cell.flags).i16(cell.check_kinds).i32(-1);
-    out.i16(cell.lookup.empty() ? 0 : help_archive).i32(strings.help_at[index]).i32(0);
+    int help_kind = !cell.lookup.empty() ? help_archive : cell.help.empty() ? 0 : help_text;
+    out.i16(help_kind).i32(strings.help_at[index]).i32(0);
     out.i16(second_font).i16(repeated ? first_font : 0);
 }
 
@@ -143,7 +164,8 @@ std::string grid_bytes(const Grid& grid)
     for (const std::array<int, 4>& r :
          {grid.scrolled ? tall : none, grid.outer.value_or(whole), grid.second.value_or(none)})
         out.rect(r[0], r[1], r[2], r[3]);
-    out.i16(0).i16(0).i16(layout_version).i16(grid.flags | (repeated ? repeated_rows : 0));
+    uint16_t flags = grid.flags | (repeated ? repeated_rows : 0) | (any_help(cells) ? notify_hook : 0);
+    out.i16(0).i16(0).i16(layout_version).i16(flags);
     out.i16(per_row * grid.rows).i16(cell_count);
     for (uint32_t colour : colours)
         out.i32(colour);

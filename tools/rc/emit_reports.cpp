@@ -33,6 +33,7 @@ enum : uint32_t
     section_floating = 0x80,
     item_condense = 0x0100, // a picture the program draws itself
     item_own_font = 0x8000,
+    item_findable = 0x0080,
 };
 
 enum : int32_t
@@ -99,7 +100,9 @@ const Record* record_named(const Build& build, const std::string& name)
 class Resolver
 {
 public:
-    Resolver(const Build& build, Diagnostics& diagnostics) : build_(build), diagnostics_(diagnostics) {}
+    Resolver(const Build& build, PoolWriter& pool, Diagnostics& diagnostics)
+        : build_(build), pool_(pool), diagnostics_(diagnostics)
+    {}
 
     void resolve(ReportSource& report)
     {
@@ -127,7 +130,19 @@ public:
 
 private:
     const Build& build_;
+    PoolWriter& pool_;
     Diagnostics& diagnostics_;
+
+    // A code of another archive prints as it is, and a click on it in the preview opens its card.
+    uint32_t lookup_rule(const Field& field)
+    {
+        int refusal = 0;
+        for (const Message& m : build_.messages)
+            if (m.name == "code_not_found")
+                refusal = m.number;
+        return static_cast<uint32_t>(
+            pool_.lookup(-refusal, field.target, field.code_key, description_tag(build_, field.target)));
+    }
 
     void resolve_cell(const ReportSource& report, const ReportSectionSource& s, ReportCell& cell)
     {
@@ -142,6 +157,8 @@ private:
             if (!shown)
                 return diagnostics_.error(cell.where, "field '" + cell.name + "' cannot be printed");
             format = *shown;
+            if (found->field->kind == Kind::code)
+                cell.rule = lookup_rule(*found->field);
             cell.field_number = found->number;
             cell.caption = found->field->caption;
         } else if (cell.kind == text) {
@@ -293,8 +310,9 @@ int place_cell(SectionBytes& out, const ReportSource& report, const ReportCell& 
     int width = cell_width(cell);
     switch (cell.kind) {
     case field:
-        item(out, cell.field_number, line, cell, cell.format, {});
-        stream_field(out.stream, cell.format, cell.field_number);
+        item(out, cell.field_number, line, cell, cell.format | cell.rule << 16, {},
+             cell.rule ? uint16_t{item_findable} : uint16_t{0});
+        stream_field(out.stream, cell.format | cell.rule << 16, cell.field_number);
         return width;
     case page:
     case date:
@@ -469,7 +487,7 @@ void compile_reports(Build& build, Diagnostics& diagnostics)
 {
     if (!build.reports)
         return;
-    Resolver resolver(build, diagnostics);
+    Resolver resolver(build, pool_of(build), diagnostics);
     std::map<int, bool> numbers;
     for (auto& report : build.reports->reports) {
         if (numbers[report->number])

@@ -22,6 +22,7 @@ enum ItemTypes
     type_grid = 7,
     type_scroll_bar = 8,
     type_gauge = 9,
+    type_view = 12,
     type_static = 0,
 };
 
@@ -40,6 +41,7 @@ constexpr uint16_t popup_arrow = 0x0010;
 // A list's own flags: a list may hold more rows than it shows, so it always has its bar.
 constexpr uint16_t list_vertical_bar = 0x0001, list_header = 0x0008;
 constexpr int no_decoration = 0xFFFF;
+constexpr int white_background = 7; // the standard colour of lists
 constexpr size_t decoration_header_size = 32;
 constexpr int32_t tell_form_proc = -16, close_form = 1, digits_filter = 1;
 constexpr int tube_gauge = -1, bevel_gauge = -2, gauge_blue = 6;
@@ -99,14 +101,11 @@ void button_data(Built& b, const ItemSource& item, int index)
     b.area.i32(item.record_offset < 0 ? 0 : item.record_offset).i16(b.control(index, count)).zeros(14);
     b.area.i32(action_of(item)).byte(text_face).byte(0).i16(face_size).zeros(button_header_size - 36);
     size_t texts = start + button_header_size + 30 * item.buttons.size();
+    bool across = item.bar || item.across;
     for (size_t i = 0; i < item.buttons.size(); ++i) {
-        int left = item.bar ? static_cast<int>(i) * (width + button::spacing) : 0;
-        int top = item.bar ? 0 : static_cast<int>(i) * (button::height + 2);
-        b.area.rect(left, top, item.bar ? left + width : 0, top + button::height)
-            .zeros(4)
-            .i16(0)
-            .i16(0)
-            .i16(0);
+        int left = across ? static_cast<int>(i) * (width + button::spacing) : 0;
+        int top = across ? 0 : static_cast<int>(i) * (button::height + 2);
+        b.area.rect(left, top, across ? left + width : 0, top + button::height).zeros(4).i16(0).i16(0).i16(0);
         b.area.i16(item.buttons[i].shortcut).i16(static_cast<int>(texts));
         texts += utf8_to_cp1252(item.buttons[i].text).size() + 1;
     }
@@ -116,10 +115,11 @@ void button_data(Built& b, const ItemSource& item, int index)
 
 void static_text_data(Built& b, const ItemSource& item)
 {
+    constexpr int data_bound = 0x8000; // the text is kept in the record, where the program changes it
     std::string text = utf8_to_cp1252(item.text);
-    b.area.i16(0).rect(0, 0, 0, 0);
+    b.area.i16(item.bound ? data_bound : 0).rect(0, 0, 0, 0);
     b.area.byte(text_face).byte(0).i16(face_size).i32(-1).zeros(2).i32(0).zeros(2);
-    b.area.i16(0).i16(static_cast<int>(text.size())).text(text);
+    b.area.i16(item.bound ? item.record_offset : 0).i16(static_cast<int>(text.size())).text(text);
 }
 
 // Prompts in a column, the fields after them, one under the other.
@@ -217,11 +217,18 @@ void frame_data(Built& b, const ItemSource& item)
     b.area.i16(draw_bevel).i16(etched).rect(0, title_half, 0, 0).i16(end);
 }
 
+// Its bars come and go as the content is taller or wider than the view.
+void view_data(Built& b, int index)
+{
+    constexpr int32_t bars_when_needed = 0x8000 | 0x10000;
+    b.area.i32(bars_when_needed).i32(0).i16(b.control(index, 2)).zeros(6);
+}
+
 int type_of(ItemKind kind)
 {
     static constexpr int types[] = {type_grid,        type_buttons, type_static_text, type_text,
                                     type_popup,       type_list,    type_scroll_bar,  type_gauge,
-                                    type_click_areas, type_static};
+                                    type_click_areas, type_static,  type_view};
     return types[static_cast<int>(kind)];
 }
 
@@ -260,6 +267,9 @@ int type_data(Built& b, const ItemSource& item, int index)
     case ItemKind::frame:
         frame_data(b, item);
         break;
+    case ItemKind::view:
+        view_data(b, index);
+        break;
     }
     return at;
 }
@@ -293,7 +303,9 @@ std::string form_bytes(const FormSource& form, const Forms&)
         const ItemSource& item = form.items[i];
         out.i16(i + 1 < form.items.size() ? static_cast<int>(i + 2) : 0).i16(0).i16(0);
         out.i32(tag_value(item.tag)).i32(type_of(item.kind)).i16(item_flags(item));
-        out.i16(item.kind == ItemKind::frame ? data[i] : no_decoration).i16(form.background).i32(data[i]);
+        // Lists stand white on any form, as list boxes do.
+        int background = item.kind == ItemKind::list ? white_background : form.background;
+        out.i16(item.kind == ItemKind::frame ? data[i] : no_decoration).i16(background).i32(data[i]);
         out.rect(item.placed[0], item.placed[1], item.placed[2], item.placed[3]).zeros(22);
     }
     out.text(built.area.bytes);

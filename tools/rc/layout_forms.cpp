@@ -63,7 +63,8 @@ std::pair<int, int> natural_size(const ItemSource& item)
     case ItemKind::grid:
         return item.layout ? std::pair{item.layout->width, item.layout->height} : std::pair{0, 0};
     case ItemKind::text:
-        return {text_width(item.text) + 8, pitch + 4};
+        // A text the program writes takes the whole line.
+        return {item.bound ? 0 : text_width(item.text) + 8, pitch + 4};
     case ItemKind::edit:
         for (const EditFieldSource& f : item.fields)
             n = std::max(n, value_width(f.length) + 4);
@@ -128,7 +129,8 @@ private:
             const auto& b = flow.before->placed;
             item.placed = {b[2], b[1], b[2] + metrics::scroll_width, b[3]};
         } else if (item.kind == ItemKind::buttons || item.kind == ItemKind::areas ||
-                   item.kind == ItemKind::scroll || item.kind == ItemKind::frame) {
+                   item.kind == ItemKind::scroll || item.kind == ItemKind::frame ||
+                   item.kind == ItemKind::view) {
             diagnostics_.error(item.where, item.kind == ItemKind::buttons
                                                ? "buttons stand in the bar, or at a rectangle of their own"
                                                : "the item needs its rectangle: at L T R B");
@@ -220,6 +222,8 @@ private:
             return 8; // rows, selected row
         case ItemKind::scroll:
             return 6; // value, enabled
+        case ItemKind::text:
+            return 256; // a line the program writes, such as the help of the field being typed
         default:
             return 0;
         }
@@ -248,8 +252,9 @@ private:
             if (!item.bound)
                 continue;
             if (bound_size(item) == 0) {
-                diagnostics_.error(item.where, "only text fields, popups, check or radio buttons, lists and "
-                                               "scroll bars keep their values in the record");
+                diagnostics_.error(item.where,
+                                   "only texts, text fields, popups, check or radio buttons, lists "
+                                   "and scroll bars keep their values in the record");
                 continue;
             }
             item.record_offset = next;
@@ -350,7 +355,7 @@ void compile_forms(Build& build, Diagnostics& diagnostics)
     if (!build.forms)
         return;
     Forms& forms = *build.forms;
-    PoolWriter pool;
+    PoolWriter& pool = pool_of(build);
     GridResolver grids(build, diagnostics, pool);
     Taken grid_numbers("grid", diagnostics);
     for (auto& grid : forms.grids) {
@@ -360,7 +365,7 @@ void compile_forms(Build& build, Diagnostics& diagnostics)
     compile_templates(build, diagnostics);
     if (diagnostics.errors())
         return;
-    if (!forms.grids.empty())
+    if (!forms.grids.empty() || (!forms.forms.empty() && pool.bytes().size() > 2))
         forms.pool = pool.bytes();
     auto blob = [&](Where where, const char* type, int number, std::string bytes) {
         build.blobs.push_back({where, type, "#" + std::to_string(number), std::move(bytes)});
@@ -375,8 +380,9 @@ void compile_forms(Build& build, Diagnostics& diagnostics)
         blob(list.where, "WMCL", list.number, control_list_bytes(list));
     for (const MemberTableSource& table : forms.members)
         blob(table.where, "MEMB", table.number, member_table_bytes(table));
-    if (!forms.grids.empty())
-        blob(forms.grids.front()->where, "pool", 0, forms.pool);
+    if (!forms.pool.empty())
+        blob(forms.grids.empty() ? forms.forms.front().where : forms.grids.front()->where, "pool", 0,
+             forms.pool);
 }
 
 } // namespace velto::rc

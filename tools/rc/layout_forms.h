@@ -4,6 +4,7 @@
 #include "model_forms.h"
 
 #include <map>
+#include <optional>
 #include <set>
 
 namespace velto::rc {
@@ -56,6 +57,11 @@ private:
     std::map<std::string, int> offsets_;
 };
 
+// The build's pool, made on first use: grids and reports write their rules into one.
+PoolWriter& pool_of(Build& build);
+// The archive's first listed text beside its code: what a found record is shown by.
+std::string description_tag(const Build& build, const std::string& archive);
+
 uint32_t tag_value(std::string_view tag);
 
 // Where a column of a section's rows has its labels and its values.
@@ -73,14 +79,20 @@ public:
 private:
     const Record* record_named(const std::string& name) const;
     const Message* message_named(const std::string& name, Where where);
-    static const Field* find_field(const Record& record, const std::string& path, int* offset);
+    // The field a cell names; an element (`days[2]`, `pairs[0].debit`) gives its own tag.
+    struct FoundField
+    {
+        const Field* field = nullptr;
+        int offset = 0;
+        std::optional<std::string> element_tag;
+    };
+    static FoundField find_field(const Record& record, const std::string& path);
     void resolve_cell(const Grid& grid, GridCellSource& cell);
     void resolve_coded(GridCellSource& cell, const Field& field);
     void resolve_switches(GridCellSource& cell, const Field& field);
     void resolve_choice(GridCellSource& cell, const Field& field);
     void resolve_lookup(GridCellSource& cell, const Field& field);
     void set_rule(GridCellSource& cell, int offset);
-    std::string description_tag(const std::string& archive) const;
     void place_flow(Grid& grid);
     int place_line(GridLine& line, const std::vector<Column>& columns, int left, int first_labels, int y);
     void place_table(Grid& grid);

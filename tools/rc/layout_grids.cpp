@@ -151,25 +151,81 @@ const Message* GridResolver::message_named(const std::string& name, Where where)
     return nullptr;
 }
 
-// `address.town`: a field of a group field of the record.
-const Field* GridResolver::find_field(const Record& record, const std::string& path, int* offset)
+namespace {
+
+// `days[2]`: the name and the element, else no element.
+std::pair<std::string, std::optional<int>> split_element(const std::string& part)
 {
+    size_t open = part.find('[');
+    if (open == std::string::npos || part.back() != ']')
+        return {part, std::nullopt};
+    std::string digits = part.substr(open + 1, part.size() - open - 2);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+        return {part, std::nullopt};
+    return {part.substr(0, open), std::stoi(digits)};
+}
+
+// The place of an inner field among those that take element tags.
+std::optional<size_t> tagged_position(const Record& group, const Field* inner)
+{
+    size_t position = 0;
+    for (const Field& field : group.fields) {
+        if (&field == inner)
+            return position;
+        if (field.kind != Kind::spare)
+            ++position;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// `address.town`: a field of a group field of the record; `days[2]` and
+// `pairs[1].debit` an element, which a grid finds by the element's own tag.
+GridResolver::FoundField GridResolver::find_field(const Record& record, const std::string& path)
+{
+    FoundField found;
     const Record* in = &record;
-    *offset = 0;
+    const Field* array = nullptr;
+    int element = 0;
     size_t start = 0;
     while (true) {
         size_t dot = path.find('.', start);
-        const Field* field = in->field(path.substr(start, dot - start));
+        auto [name, index] = split_element(path.substr(start, dot - start));
+        const Field* field = in->field(name);
         if (!field)
-            return nullptr;
-        *offset += field->offset;
-        if (dot == std::string::npos)
-            return field;
-        if (field->kind != Kind::group || !field->group || field->count != 1)
-            return nullptr;
+            return {};
+        found.offset += field->offset;
+        if (index) {
+            if (array || *index >= field->count || field->element_tags.empty())
+                return {};
+            array = field;
+            element = *index;
+            found.offset += element * field->element_size;
+        }
+        if (dot == std::string::npos) {
+            found.field = field;
+            break;
+        }
+        if (field->kind != Kind::group || !field->group || (field->count != 1 && !index))
+            return {};
         in = field->group;
         start = dot + 1;
     }
+    if (array) {
+        size_t per_element = 1, position = 0;
+        if (array->kind == Kind::group) {
+            if (array == found.field)
+                return {};
+            std::optional<size_t> at = tagged_position(*array->group, found.field);
+            if (!at)
+                return {};
+            per_element = array->element_tags.size() / static_cast<size_t>(array->count);
+            position = *at;
+        }
+        found.element_tag = array->element_tags[static_cast<size_t>(element) * per_element + position];
+    }
+    return found;
 }
 
 void GridResolver::resolve(Grid& grid)
@@ -202,17 +258,21 @@ void GridResolver::resolve(Grid& grid)
 
 void GridResolver::resolve_cell(const Grid& grid, GridCellSource& cell)
 {
-    const Field* field = find_field(*grid.record, cell.field, &cell.offset);
+    FoundField found = find_field(*grid.record, cell.field);
+    const Field* field = found.field;
+    cell.offset = found.offset;
     if (!field)
         return diagnostics_.error(cell.where, "unknown field '" + cell.field + "' in " + grid.record->name);
-    if (field->count != 1)
+    if (field->count != 1 && !found.element_tag)
         return diagnostics_.error(cell.where, cell.field + " has " + std::to_string(field->count) +
                                                   " elements; a grid shows single values");
     std::optional<Shape> shape = shape_of(*field);
     if (!shape)
         return diagnostics_.error(cell.where, cell.field + " is not shown in a grid: show its values");
     cell.resolved = field;
-    cell.tag = field->tag;
+    cell.tag = found.element_tag.value_or(field->tag);
+    if (cell.tag == "-")
+        cell.tag.clear();
     if (cell.tag.empty())
         diagnostics_.error(cell.where, cell.field + " has no tag, which a grid finds its fields by");
     if (cell.caption.empty())
@@ -227,10 +287,18 @@ void GridResolver::resolve_cell(const Grid& grid, GridCellSource& cell)
     cell.display = std::min(cell.width.value_or(std::min(cell.text_length, max_display)), cell.text_length);
 }
 
+// The code list whose texts a choice shows: its shared list, or the one made of its own entries.
+static const CodeList* shown_list(const Field& field)
+{
+    if (field.list)
+        return field.list->id ? field.list : nullptr;
+    return field.inline_list;
+}
+
 // Look-ups and code lists go through rules of the pool.
 void GridResolver::resolve_coded(GridCellSource& cell, const Field& field)
 {
-    bool looks_up = field.kind == Kind::code || (field.kind == Kind::choice && field.list && field.list->id);
+    bool looks_up = field.kind == Kind::code || (field.kind == Kind::choice && shown_list(field));
     if (!cell.lookup_message.empty() && !looks_up)
         diagnostics_.error(cell.where,
                            "only a code of another archive or a choice of a code list answers with "
@@ -268,7 +336,8 @@ void GridResolver::resolve_choice(GridCellSource& cell, const Field& field)
     const std::vector<Entry>& entries = field.list ? field.list->entries : field.entries;
     cell.text_length = cell.input_limit = longest_text(entries);
     cell.format = static_cast<uint32_t>(cell.text_length);
-    if (!field.list || !field.list->id) {
+    const CodeList* list = shown_list(field);
+    if (!list) {
         cell.type_word = stored_integer; // no texts to show: its number
         cell.text_length = cell.input_limit = 2;
         cell.format = 2 | format_right;
@@ -277,7 +346,7 @@ void GridResolver::resolve_choice(GridCellSource& cell, const Field& field)
     const Message* refusal =
         message_named(cell.lookup_message.empty() ? "code_not_found" : cell.lookup_message, cell.where);
     if (refusal)
-        set_rule(cell, pool_.code_list(-refusal->number, *field.list->id));
+        set_rule(cell, pool_.code_list(-refusal->number, *list->id));
     // Its entries drop from a button: the grid asks for the list named by the rule.
     cell.list_button = true;
     cell.flags |= cell_list_button;
@@ -291,8 +360,8 @@ void GridResolver::resolve_lookup(GridCellSource& cell, const Field& field)
     const Message* refusal =
         message_named(cell.lookup_message.empty() ? "code_not_found" : cell.lookup_message, cell.where);
     if (refusal)
-        set_rule(cell,
-                 pool_.lookup(-refusal->number, field.target, field.code_key, description_tag(field.target)));
+        set_rule(cell, pool_.lookup(-refusal->number, field.target, field.code_key,
+                                    description_tag(build_, field.target)));
 }
 
 void GridResolver::set_rule(GridCellSource& cell, int offset)
@@ -301,10 +370,16 @@ void GridResolver::set_rule(GridCellSource& cell, int offset)
     cell.format |= static_cast<uint32_t>(offset) << 16;
 }
 
-// The archive's first listed text beside its code: what a found record is shown by.
-std::string GridResolver::description_tag(const std::string& archive) const
+PoolWriter& pool_of(Build& build)
 {
-    for (const auto& record : build_.records) {
+    if (!build.pool)
+        build.pool = std::make_shared<PoolWriter>();
+    return *build.pool;
+}
+
+std::string description_tag(const Build& build, const std::string& archive)
+{
+    for (const auto& record : build.records) {
         if (record->tag != archive)
             continue;
         for (const std::string& column : record->columns)

@@ -101,8 +101,8 @@ int main(int argc, char** argv)
     compile_pictures(build, diagnostics);
     if (diagnostics.errors())
         return 1;
+    compile_reports(build, diagnostics); // first: its look-ups go into the pool that grids write
     compile_forms(build, diagnostics);
-    compile_reports(build, diagnostics);
     if (diagnostics.errors())
         return 1;
     for (const OutputFile& file : emit(build))

@@ -85,6 +85,7 @@ struct Field
     int element_size = 0;
     const Record* group = nullptr;
     const CodeList* list = nullptr;
+    const CodeList* inline_list = nullptr; // a choice's own entries as a code list, so grids show their texts
 
     int total_size() const { return element_size * count; }
     bool has_enum() const { return !entries.empty() || (list && !list->entries.empty()); }
@@ -217,9 +218,12 @@ struct Build
     std::vector<std::string> units; // records/bank for records/bank.vr
     std::vector<std::unique_ptr<Record>> records;
     std::vector<std::unique_ptr<CodeList>> lists;
+    std::vector<std::unique_ptr<CodeList>> inline_lists; // made from choices listed in their record
     std::vector<Archive> archives;
     // Windows, forms and grids (model_forms.h).
     std::shared_ptr<struct Forms> forms;
+    // The coded-field rules that grids and reports share (layout_forms.h).
+    std::shared_ptr<class PoolWriter> pool;
     // Report layouts (model_reports.h).
     std::shared_ptr<struct Reports> reports;
     std::vector<Message> messages;

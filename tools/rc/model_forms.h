@@ -33,6 +33,7 @@ struct GridCellSource
     bool skip = false, upper = false, password = false, check_box = false;
     bool list_button = false;   // a choice of a code list drops its entries from a button beside it
     std::string lookup_message; // refused look-ups answer this message
+    std::string help;           // the line the card shows while the caret is in the cell
 
     // Resolved:
     const Field* resolved = nullptr;
@@ -98,6 +99,7 @@ enum class ItemKind
     gauge,
     areas, // click areas
     frame, // a titled frame drawn behind the items after it
+    view,  // a scrolling view whose content the form procedure draws
 };
 
 struct ButtonSource
@@ -144,6 +146,7 @@ struct ItemSource
     std::string style;    // buttons: check or radio; gauge: tube or bevel
     bool bar = false;     // the standard button bar, anchored right and bottom
     bool hidden = false, disabled = false, bound = false, closes = false, heads = false;
+    bool across = false;            // buttons side by side in their rectangle, as in the bar
     int menu = 0;                   // a popup's menu, by number
     std::string menu_name;          // or by name
     int rows = 0, row_height = 17;  // a list's rows shown

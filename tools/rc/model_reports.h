@@ -35,6 +35,7 @@ struct ReportCell
     int column = 1;
     int field_number = 0; // 1-based, in the section's descriptors
     uint32_t format = 0;
+    uint32_t rule = 0; // a code's look-up in the pool
     std::string caption;
 };
 

@@ -84,6 +84,16 @@ bool is_snake(std::string_view word)
     return true;
 }
 
+// A cell's field: `town`, `address.town`, `days[2]`, `pairs[0].debit`.
+bool is_field_path(std::string_view word)
+{
+    std::string plain;
+    for (char c : word)
+        if (c != '[' && c != ']')
+            plain += c;
+    return is_snake(plain);
+}
+
 bool is_camel(std::string_view word)
 {
     return !word.empty() && word[0] >= 'A' && word[0] <= 'Z' && !is_tag(word);
@@ -114,6 +124,11 @@ bool read_cell_word(Words& words, GridCellSource& cell)
     if (words.take("width")) {
         cell.width = words.number();
         return cell.width ? *cell.width > 0 || words.fail("a width from 1") : words.fail("the display width");
+    }
+    if (words.take("help")) {
+        std::optional<std::string> text = words.text();
+        cell.help = text.value_or("");
+        return !cell.help.empty() || words.fail("the help line in quotes");
     }
     if (words.take("else")) {
         cell.lookup_message = words.take();
@@ -150,7 +165,7 @@ GridLine read_row(const Line& line, Diagnostics& diagnostics)
     while (!words.done()) {
         if (!row.cells.empty() && read_cell_word(words, row.cells.back()))
             continue;
-        if (words.quoted() || !is_snake(words.peek())) {
+        if (words.quoted() || !is_field_path(words.peek())) {
             words.fail("a field's name, or what to say of the one before");
             break;
         }
@@ -376,7 +391,8 @@ bool read_item_word(Words& words, ItemSource& item)
     };
     static constexpr Switch switches[] = {
         {"hidden", &ItemSource::hidden}, {"disabled", &ItemSource::disabled}, {"bar", &ItemSource::bar},
-        {"bound", &ItemSource::bound},   {"closes", &ItemSource::closes},     {"heads", &ItemSource::heads}};
+        {"bound", &ItemSource::bound},   {"closes", &ItemSource::closes},     {"heads", &ItemSource::heads},
+        {"across", &ItemSource::across}};
     for (const Switch& s : switches)
         if (words.take(s.word))
             return item.*s.flag = true;
@@ -438,7 +454,7 @@ void read_item(const Line& line, FormSource& form, Diagnostics& diagnostics)
         {"grid", ItemKind::grid},     {"buttons", ItemKind::buttons}, {"text", ItemKind::text},
         {"edit", ItemKind::edit},     {"popup", ItemKind::popup},     {"list", ItemKind::list},
         {"scroll", ItemKind::scroll}, {"gauge", ItemKind::gauge},     {"areas", ItemKind::areas},
-        {"frame", ItemKind::frame}};
+        {"frame", ItemKind::frame},   {"view", ItemKind::view}};
     Words words(line, diagnostics);
     ItemSource item{line.where};
     std::string kind = words.take();
@@ -452,7 +468,7 @@ void read_item(const Line& line, FormSource& form, Diagnostics& diagnostics)
         return diagnostics.error(line.where,
                                  "'" + kind +
                                      "' is no item (grid, buttons, text, edit, popup, list, scroll, "
-                                     "gauge, areas, frame)");
+                                     "gauge, areas, frame, view)");
     if (!words.quoted() && !words.done() && is_item_tag(words.peek()))
         item.tag = words.take();
     else if (item.kind != ItemKind::buttons)
@@ -465,7 +481,7 @@ void read_item(const Line& line, FormSource& form, Diagnostics& diagnostics)
     while (!words.done())
         if (!read_item_word(words, item))
             return (void)words.fail(
-                "what the item says: at, slot, bound, hidden, disabled, bar, closes, "
+                "what the item says: at, slot, bound, hidden, disabled, bar, across, closes, "
                 "controls, check, radio, menu, rows, heads, row_height, range, tube, bevel "
                 "or a text");
     read_item_lines(line, item, diagnostics);

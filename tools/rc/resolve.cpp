@@ -4,6 +4,8 @@
 #include "model.h"
 #include "platform/core/text.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 namespace velto::rc {
@@ -167,6 +169,7 @@ public:
             check_entries(list->entries, false, 0);
         for (auto& record : build_.records)
             lay_out(*record);
+        make_inline_lists();
         for (auto& record : build_.records)
             check_keys(*record);
         for (auto& record : build_.records)
@@ -176,6 +179,44 @@ public:
     }
 
 private:
+    // A choice that lists its texts in its record gets a code list of them, so that a
+    // card shows the text; choices with equal entries share one.
+    void make_inline_lists()
+    {
+        constexpr int32_t first_inline_id = 500, last_id = 999;
+        std::map<std::vector<std::pair<int64_t, std::string>>, const CodeList*> made;
+        int32_t next = first_inline_id;
+        for (auto& record : build_.records)
+            for (Field& field : record->fields) {
+                if (field.kind != Kind::choice || field.list || field.entries.empty() ||
+                    std::any_of(field.entries.begin(), field.entries.end(),
+                                [](const Entry& e) { return e.text.empty(); }))
+                    continue;
+                std::vector<std::pair<int64_t, std::string>> key;
+                for (const Entry& entry : field.entries)
+                    key.emplace_back(entry.value, entry.text);
+                if (auto found = made.find(key); found != made.end()) {
+                    field.inline_list = found->second;
+                    continue;
+                }
+                while (next <= last_id && list_ids_.count(next))
+                    ++next;
+                if (next > last_id) {
+                    diagnostics_.error(field.where, "no list id is left for the texts of " + field.name);
+                    return;
+                }
+                auto list = std::make_unique<CodeList>();
+                list->where = field.where;
+                list->name = "inline_" + std::to_string(next);
+                list->id = next++;
+                list->caption = field.caption;
+                list->entries = field.entries;
+                list->unit = record->unit;
+                field.inline_list = made[key] = list.get();
+                build_.inline_lists.push_back(std::move(list));
+            }
+    }
+
     void declare()
     {
         for (auto& record : build_.records) {

@@ -85,6 +85,7 @@ enum ItemType : int32_t
     item_gauge = 9,
     item_scroll_pane = 10,
     item_inert = 11,
+    item_view = 12, // a scroll pane whose content the form procedure draws
 };
 
 // Background colour values of an item besides the standard colour numbers.

@@ -29,6 +29,7 @@ void register_control_items()
     (void)FMRegisterItemType(FMScrollBarHandler, item_scroll_bar);
     (void)FMRegisterItemType(FMProgressItemHandler, item_gauge);
     (void)FMRegisterItemType(FMScrollPaneHandler, item_scroll_pane);
+    (void)FMRegisterItemType(FMViewItemHandler, item_view);
 }
 
 } // namespace velto

@@ -27,7 +27,18 @@ int32_t FMScrollPaneHandler(WindowId window, FormRecord* form, FormItem* item, i
 struct ScrollPane;
 // The pane of an open scroll-pane item, null for any other item.
 ScrollPane* FMGetItemScrollPane(FormRecord* form, ItemRef item);
-// Registers the five kinds in the forms engine's table.
+// A view: a scroll pane over content that the form procedure draws and
+// answers clicks on, told by the events below. WSetScrollArea sets the
+// content's rectangle, WSetVScrollSteps and WSetHScrollSteps its steps.
+int32_t FMViewItemHandler(WindowId window, FormRecord* form, FormItem* item, int32_t message, Param p1,
+                          Param p2);
+enum ViewEvent : int32_t
+{
+    view_event_draw = 1100,  // p2: const Rect* of the content to draw, drawn in content coordinates
+    view_event_click = 1101, // p1: the modifier keys, p2: const Point* in content coordinates
+    view_event_hover = 1102, // p2: const Point* in content coordinates; answers the cursor slot
+};
+// Registers the six kinds in the forms engine's table.
 void register_control_items();
 
 // The stored action words every kind shares.

@@ -1,5 +1,6 @@
 // List items: a list control in a form, its row count and selection
 // optionally kept in the record buffer.
+#include "platform/graphics/cursors.h"
 #include "platform/host/draw.h"
 #include "platform/host/text_draw.h"
 #include "platform/shell/app.h"
@@ -171,7 +172,9 @@ int32_t click(WindowId window, FormRecord* form, FormItem* item, Param p2)
 int32_t key(WindowId window, FormRecord* form, FormItem* item, Param p2)
 {
     int32_t character = static_cast<int32_t>(p2 & 0xFF);
-    if (character != key_up && character != key_down)
+    // Shift with an arrow is the window's: it goes to the first or the last row.
+    bool shifted = ((static_cast<uint64_t>(p2) >> 16) & modifier_shift) != 0;
+    if ((character != key_up && character != key_down) || shifted)
         return 0;
     return answered(window, form, item, LSKey(list_of(item)->list, character));
 }

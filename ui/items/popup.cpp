@@ -222,7 +222,7 @@ PopupItemState read_type_data(const FormRecord& form, const FormItem& item)
     popup.action = in.i32(32);
     popup.font = in.font(36);
     popup.box = in.rect(44);
-    popup.menu_number = in.u16(62);
+    popup.menu_number = in.u16(popup_item_data::menu_number);
     popup.initial = in.i16(60);
     popup.label = in.i16(64);
     return popup;
@@ -568,6 +568,24 @@ bool set_popup_action(FormRecord* form, ItemRef item, PopupAction action)
     if (popup)
         popup->function = action;
     return popup != nullptr;
+}
+
+bool set_popup_labels(FormRecord* form, ItemRef item, std::span<const std::string> labels, int32_t chosen)
+{
+    auto* popup = kind_state<PopupItemState>(form, item);
+    PopupList* list = popup ? popup->list.get() : nullptr;
+    if (!list)
+        return false;
+    list->entries.clear();
+    for (size_t i = 0; i < labels.size(); ++i)
+        list->entries.push_back({static_cast<uint16_t>(i + 1), labels[i]});
+    popup->chosen = static_cast<int16_t>(chosen);
+    list->chosen = chosen;
+    check_chosen(list);
+    lay_out(list);
+    // Drawn at the next paint, over the form's own background.
+    (void)OSInvalidateRect(list->window, &list->box, invalidate | invalidate_erase);
+    return true;
 }
 
 } // namespace velto

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,11 @@ enum MovePopupFlags : int32_t
 };
 void FMMovePopupList(PopupList* list, const Rect& box, int32_t flags);
 
+// Where the popup item's type data keeps what it reads when it opens.
+namespace popup_item_data {
+inline constexpr size_t menu_number = 62;
+} // namespace popup_item_data
+
 struct PopupItemState;
 using PopupAction = void (*)(PopupItemState* popup, int32_t entry);
 
@@ -138,5 +144,7 @@ int32_t PopUp(WindowId window, FormRecord* form, FormItem* item, int32_t message
 void FMPopupSetEnabledMask(PopupItemState* popup, uint32_t mask);
 void FMPopupSetChosenMask(PopupItemState* popup, uint32_t mask);
 bool set_popup_action(FormRecord* form, ItemRef item, PopupAction action);
+// Entries that only the program knows, such as an archive's keys: numbered from 1, `chosen` chosen.
+bool set_popup_labels(FormRecord* form, ItemRef item, std::span<const std::string> labels, int32_t chosen);
 
 } // namespace velto

@@ -14,6 +14,7 @@
 #include "ui/report/device.h"
 
 #include <array>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -105,6 +106,8 @@ int32_t RPPreviewWindowProc(WindowId window, const WindowInfo& info, int32_t eve
 PageFile* RPGetPreviewPageFile(WindowId window);
 // The page file a recording job keeps; null when its device keeps none.
 PageFile* RPGetJobPageFile(ReportJob& job);
+// The same, shared, for a window that shows the pages while the job records them and after it.
+std::shared_ptr<PageFile> RPShareJobPageFile(ReportJob& job);
 
 namespace report {
 // Creates (replacing) and opens the file a description names, the default one when null.

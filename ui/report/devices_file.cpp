@@ -433,4 +433,10 @@ PageFile* RPGetJobPageFile(ReportJob& job)
     return state ? state->pages.get() : nullptr;
 }
 
+std::shared_ptr<PageFile> RPShareJobPageFile(ReportJob& job)
+{
+    RecorderState* state = recorder_of(job);
+    return state ? state->pages : nullptr;
+}
+
 } // namespace velto

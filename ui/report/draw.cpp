@@ -292,7 +292,7 @@ void RPDrawItem(ReportJob& job, ReportSection& s, const ReportItem& item, const 
     } else if (item.is(ItemKind::picture)) {
         draw_picture(job, s, item, r);
     } else if (item.is(ItemKind::text)) {
-        DrawStateScope clip(nullptr, region_none, &r, within_current_clip);
+        DrawStateScope clip(origin_current, region_none, &r, within_current_clip | rect_less_current);
         draw_text(job, item, item.text(), r);
     } else {
         RPDrawItemText(job, s, item, r);

@@ -1,8 +1,6 @@
-// Recording a job into a page file, and the stored form of a page file:
-//   header (120 bytes), job image (446), layout image, page data, page index, picture table.
-// The reader trusts nothing in a file: every offset, size, count and length
-// is checked against the bytes the file has before it is used, and only plain
-// values are taken from the stored job; its pointers and handles are rebuilt.
+// Recording a job into a page file, opening a spool file again, and playing
+// its pages; the stored form is page_file_format.cpp's. A spool file is
+// checked whole before any page of it is shown.
 
 #include "ui/report/page_file.h"
 
@@ -15,6 +13,7 @@
 #include "storage/layout/record.h"
 #include "ui/report/devices.h"
 #include "ui/report/draw.h"
+#include "ui/report/page_file_format.h"
 
 #include <cstring>
 #include <limits>
@@ -22,257 +21,16 @@
 namespace velto {
 
 using namespace report;
+using namespace page_format;
 
 namespace {
-
-constexpr size_t header_size = 120;
-constexpr size_t header_size_without_pictures = 108;
-constexpr size_t job_image_size = 446;
-constexpr size_t layout_image_tail = 160;
-constexpr size_t page_state_size = 10;
-constexpr size_t section_entry_size = 48;
-constexpr size_t index_entry_size = 12;
-constexpr size_t picture_record_size = 16;
-constexpr size_t title_size = 64;
-constexpr int32_t rule_id = -1;
-// No coordinate a report draws comes near this; a larger one is damage.
-constexpr int32_t farthest_coordinate = 1 << 20;
-constexpr int32_t highest_resolution = 4800;
-
-enum : size_t
-{
-    hdr_tag = 0,
-    hdr_version = 4,
-    hdr_pages = 8,
-    hdr_job_at = 12,
-    hdr_job_size = 16,
-    hdr_pages_at = 20,
-    hdr_index_at = 24,
-    hdr_index_size = 28,
-    hdr_began = 32,
-    hdr_finished = 38,
-    hdr_title = 44,
-    hdr_pictures = 108,
-    hdr_pictures_at = 112,
-    hdr_pictures_size = 116,
-};
-
-enum : size_t
-{
-    job_state = 4,
-    job_flags = 8,
-    job_page_number = 12,
-    job_when = 16,
-    job_first_page = 22,
-    job_last_page = 26,
-    job_h_resolution = 30,
-    job_v_resolution = 34,
-    job_page = 38,
-    job_body = 54,
-    job_current = 70,
-    job_text_columns = 106,
-    job_text_lines = 110,
-};
-
-enum : size_t
-{
-    entry_id = 0,
-    entry_mode = 4,
-    entry_flags = 8,
-    entry_spec = 12,
-    entry_font = 28,
-    entry_further = 32,
-    entry_items = 36,
-    entry_record_length = 40,
-    entry_following = 44,
-};
-
-class Bytes
-{
-public:
-    explicit Bytes(size_t size) : bytes_(size) {}
-    template <typename T>
-    void put(size_t at, T value)
-    {
-        store_le(bytes_.data(), at, value);
-    }
-    void rect(size_t at, const Rect& r)
-    {
-        for (int32_t v : {r.left, r.top, r.right, r.bottom})
-            put(at, v), at += 4;
-    }
-    void when(size_t at, const DateTime& t) { std::memcpy(bytes_.data() + at, &t, sizeof t); }
-    void copy(size_t at, std::span<const uint8_t> from)
-    {
-        if (!from.empty())
-            std::memcpy(bytes_.data() + at, from.data(), from.size());
-    }
-    std::vector<uint8_t>& get() { return bytes_; }
-
-private:
-    std::vector<uint8_t> bytes_;
-};
-
-DateTime when_at(const StoredBytes& r, size_t at)
-{
-    DateTime t;
-    if (r.fits(at, sizeof t))
-        std::memcpy(&t, r.bytes_at(at), sizeof t);
-    return t;
-}
-
-bool sane(const Rect& r)
-{
-    for (int32_t v : {r.left, r.top, r.right, r.bottom})
-        if (v < -farthest_coordinate || v > farthest_coordinate)
-            return false;
-    return true;
-}
 
 void append(std::vector<uint8_t>& to, std::span<const uint8_t> bytes)
 {
     to.insert(to.end(), bytes.begin(), bytes.end());
 }
 
-// ---- Header
-
-std::vector<uint8_t> write_header(const PageFileHeader& h)
-{
-    Bytes b(header_size);
-    b.put(hdr_tag, page_file_tag.value);
-    b.put(hdr_version, h.version);
-    b.put(hdr_pages, h.pages);
-    b.put(hdr_job_at, h.job_at);
-    b.put(hdr_job_size, h.job_and_layout_size);
-    b.put(hdr_pages_at, h.pages_at);
-    b.put(hdr_index_at, h.index_at);
-    b.put(hdr_index_size, h.index_size);
-    b.when(hdr_began, h.began);
-    b.when(hdr_finished, h.finished);
-    std::string title = h.title.substr(0, title_size - 1);
-    b.copy(hdr_title, std::span(reinterpret_cast<const uint8_t*>(title.data()), title.size()));
-    b.put(hdr_pictures, h.pictures);
-    b.put(hdr_pictures_at, h.pictures_at);
-    b.put(hdr_pictures_size, h.pictures_size);
-    return std::move(b.get());
-}
-
-PageFileHeader read_header(const StoredBytes& r, bool with_pictures)
-{
-    PageFileHeader h;
-    h.version = r.i32(hdr_version);
-    h.pages = r.i32(hdr_pages);
-    h.job_at = r.i32(hdr_job_at);
-    h.job_and_layout_size = r.i32(hdr_job_size);
-    h.pages_at = r.i32(hdr_pages_at);
-    h.index_at = r.i32(hdr_index_at);
-    h.index_size = r.i32(hdr_index_size);
-    h.began = when_at(r, hdr_began);
-    h.finished = when_at(r, hdr_finished);
-    const char* title = reinterpret_cast<const char*>(r.bytes_at(hdr_title));
-    h.title.assign(title, strnlen(title, title_size));
-    if (with_pictures) {
-        h.pictures = r.i32(hdr_pictures);
-        h.pictures_at = r.i32(hdr_pictures_at);
-        h.pictures_size = r.i32(hdr_pictures_size);
-    }
-    return h;
-}
-
-// ---- Job image: plain values only
-
-std::vector<uint8_t> write_job_image(const ReportJob& job)
-{
-    Bytes b(job_image_size);
-    b.put(job_state, job.state.value);
-    b.put(job_flags, job.flags | job_replay);
-    b.put(job_page_number, job.page_number);
-    b.when(job_when, job.when);
-    b.put(job_first_page, job.first_page);
-    b.put(job_last_page, job.last_page);
-    b.put(job_h_resolution, job.h_resolution);
-    b.put(job_v_resolution, job.v_resolution);
-    b.rect(job_page, job.page);
-    b.rect(job_body, job.body);
-    b.rect(job_current, job.current);
-    b.put(job_text_columns, job.text_columns);
-    b.put(job_text_lines, job.text_lines);
-    return std::move(b.get());
-}
-
-Result read_job_image(std::span<const uint8_t> bytes, ReportJob* job)
-{
-    StoredBytes r(bytes);
-    job->state = r.tag(job_state);
-    job->flags = r.u32(job_flags) | job_replay;
-    job->page_number = r.i32(job_page_number);
-    job->when = when_at(r, job_when);
-    job->first_page = r.i32(job_first_page);
-    job->last_page = r.i32(job_last_page);
-    job->h_resolution = r.i32(job_h_resolution);
-    job->v_resolution = r.i32(job_v_resolution);
-    job->page = r.rect(job_page);
-    job->body = r.rect(job_body);
-    job->current = r.rect(job_current);
-    job->text_columns = r.i32(job_text_columns);
-    job->text_lines = r.i32(job_text_lines);
-    bool resolution_ok = job->h_resolution > 0 && job->h_resolution <= highest_resolution &&
-                         job->v_resolution > 0 && job->v_resolution <= highest_resolution;
-    if (r.ran_short() || !resolution_ok || !sane(job->page) || !sane(job->body) || !sane(job->current))
-        return GEN_ERR_DAMAGED;
-    return 0;
-}
-
-// ---- Layout image: the header with each section's length as its list, then the sections
-
-std::vector<uint8_t> write_layout_image(const ReportLayout& layout)
-{
-    std::vector<std::vector<uint8_t>> sections;
-    std::vector<int32_t> lengths;
-    for (const ReportSection& s : layout.sections) {
-        sections.push_back(write_report_section(s));
-        lengths.push_back(static_cast<int32_t>(sections.back().size()));
-    }
-    std::vector<uint8_t> image = write_layout_header(layout, lengths);
-    for (const auto& s : sections)
-        append(image, s);
-    image.resize(image.size() + layout_image_tail);
-    return image;
-}
-
-bool sections_sane(const ReportSection& s)
-{
-    if (!sane(s.spec))
-        return false;
-    for (const ReportItem& item : s.items)
-        if (!sane(item.spec))
-            return false;
-    return true;
-}
-
-Result read_layout_image(std::span<const uint8_t> bytes, std::unique_ptr<ReportLayout>* out)
-{
-    StoredLayoutHeader stored;
-    if (Result bad = read_layout_header(bytes, &stored); failed(bad))
-        return GEN_ERR_DAMAGED;
-    auto layout = std::make_unique<ReportLayout>(std::move(stored.layout));
-    size_t at = write_layout_header(*layout, stored.section_ids).size();
-    for (int32_t length : stored.section_ids) {
-        if (length <= 0 || static_cast<size_t>(length) > bytes.size() - std::min(at, bytes.size()))
-            return GEN_ERR_DAMAGED;
-        ReportSection s;
-        if (failed(read_report_section(bytes.subspan(at, static_cast<size_t>(length)), &s)) ||
-            !sections_sane(s))
-            return GEN_ERR_DAMAGED;
-        if (failed(RPAppendSection(*layout, std::move(s))))
-            return GEN_ERR_DAMAGED;
-        at += static_cast<size_t>(length);
-    }
-    *out = std::move(layout);
-    return 0;
-}
-
-// ---- Section entries
+// ---- What a printed section leaves
 
 ReportItem recorded_text(const ReportItem& item, std::string_view text)
 {
@@ -323,79 +81,6 @@ std::optional<ReportItem> recorded_item(PageFile& pages, ReportJob& job, ReportS
     return item;
 }
 
-std::vector<uint8_t> section_entry(const RecordedSection& r)
-{
-    const ReportSection& s = r.section;
-    std::vector<uint8_t> items = write_report_items(s.items);
-    Bytes b(section_entry_size);
-    b.put(entry_id, r.id);
-    b.put(entry_mode, r.mode);
-    b.put(entry_flags, s.flags);
-    b.rect(entry_spec, s.spec);
-    b.copy(entry_font, std::array<uint8_t, 2>{s.font.number, s.font.style});
-    b.put(entry_font + 2, s.font.size);
-    b.put(entry_further, s.carried);
-    b.put(entry_items, static_cast<uint32_t>(s.items.size()));
-    b.put(entry_record_length, static_cast<uint32_t>(s.data.size()));
-    b.put(entry_following, static_cast<uint32_t>(s.data.size() + items.size()));
-    std::vector<uint8_t>& out = b.get();
-    append(out, s.data);
-    append(out, items);
-    return std::move(out);
-}
-
-// One section entry at `at` of a page; its end in `next`.
-Result read_section_entry(const StoredBytes& r, size_t at, RecordedSection* out, size_t* next)
-{
-    if (!r.fits(at, section_entry_size))
-        return GEN_ERR_DAMAGED;
-    uint32_t following = r.u32(at + entry_following), record = r.u32(at + entry_record_length);
-    size_t body = at + section_entry_size;
-    if (!r.fits(body, following) || record > following)
-        return GEN_ERR_DAMAGED;
-    out->id = r.i32(at + entry_id);
-    out->mode = r.i32(at + entry_mode);
-    ReportSection& s = out->section;
-    s.id = Tag(static_cast<uint32_t>(out->id));
-    s.flags = r.u32(at + entry_flags);
-    s.spec = r.rect(at + entry_spec);
-    s.font = {*r.bytes_at(at + entry_font), *r.bytes_at(at + entry_font + 1), r.i16(at + entry_font + 2)};
-    s.carried = r.u32(at + entry_further);
-    s.data.assign(r.bytes_at(body), r.bytes_at(body + record));
-    s.record_length = static_cast<uint16_t>(std::min<uint32_t>(record, std::numeric_limits<uint16_t>::max()));
-    std::span<const uint8_t> items(r.bytes_at(body + record), following - record);
-    uint32_t count = r.u32(at + entry_items);
-    if (count > items.size() / item_header_size || failed(read_report_items(items, count, &s.items)) ||
-        !sections_sane(s))
-        return GEN_ERR_DAMAGED;
-    *next = body + following;
-    return 0;
-}
-
-struct LoadedPage
-{
-    int32_t number = 0;
-    DateTime when;
-    std::vector<RecordedSection> sections;
-};
-
-Result parse_page(std::span<const uint8_t> bytes, int32_t sections, LoadedPage* out)
-{
-    StoredBytes r(bytes);
-    if (bytes.size() < page_state_size || sections < 0)
-        return GEN_ERR_DAMAGED;
-    out->number = r.i32(0);
-    out->when = when_at(r, 4);
-    size_t at = page_state_size;
-    for (int32_t i = 0; i < sections; ++i) {
-        RecordedSection s;
-        if (Result bad = read_section_entry(r, at, &s, &at); failed(bad))
-            return bad;
-        out->sections.push_back(std::move(s));
-    }
-    return at == bytes.size() ? 0 : GEN_ERR_DAMAGED;
-}
-
 // ---- File access
 
 Result write_at(PageFile& pages, std::span<const uint8_t> bytes, int method, int32_t offset)
@@ -430,37 +115,6 @@ void release(PageFile& pages)
     pages.loaded.clear();
 }
 
-std::vector<uint8_t> picture_table(ReportJob& job, int32_t* count)
-{
-    std::vector<uint8_t> table;
-    *count = 0;
-    for (const CachedPicture& cached : job.pictures) {
-        HandleLock lock(cached.picture);
-        if (!lock)
-            continue;
-        size_t size = MHGetHandleSize(cached.picture);
-        Bytes record(picture_record_size);
-        record.put(4, static_cast<int32_t>(size));
-        record.put(8, cached.id);
-        record.put(12, Tag("pict").value);
-        append(table, record.get());
-        append(table, std::span(lock.get<uint8_t>(), size));
-        ++*count;
-    }
-    return table;
-}
-
-std::vector<uint8_t> index_bytes(const std::vector<PageIndexEntry>& index)
-{
-    Bytes b(index.size() * index_entry_size);
-    size_t at = 0;
-    for (const PageIndexEntry& e : index) {
-        b.put(at, e.offset), b.put(at + 4, e.size), b.put(at + 8, e.sections);
-        at += index_entry_size;
-    }
-    return std::move(b.get());
-}
-
 Result finish_on_disk(PageFile& pages)
 {
     PageFileHeader& h = pages.header;
@@ -491,40 +145,13 @@ Result finish_on_disk(PageFile& pages)
 
 // ---- Opening a spool file: every figure checked against the file
 
-bool inside(int64_t at, int64_t size, int64_t from, int64_t to)
-{
-    return at >= from && size >= 0 && at + size <= to;
-}
-
-Result check_header(const PageFileHeader& h, int64_t file_size)
-{
-    int64_t job_end = int64_t{h.job_at} + h.job_and_layout_size;
-    bool ok = h.pages >= 0 && h.job_at >= static_cast<int32_t>(header_size_without_pictures) &&
-              h.job_and_layout_size >= static_cast<int32_t>(job_image_size) && h.pages_at == job_end &&
-              inside(h.index_at, h.index_size, h.pages_at, file_size) &&
-              int64_t{h.index_size} == int64_t{h.pages} * int64_t{index_entry_size};
-    if (ok && h.version == page_file_version)
-        ok = h.job_at >= static_cast<int32_t>(header_size) && h.pictures >= 0 &&
-             inside(h.pictures_at, h.pictures_size, h.index_at + int64_t{h.index_size}, file_size) &&
-             int64_t{h.pictures} * int64_t{picture_record_size} <= h.pictures_size;
-    return ok ? 0 : GEN_ERR_BAD_PARAM;
-}
-
 Result read_index(PageFile& pages)
 {
     const PageFileHeader& h = pages.header;
     std::vector<uint8_t> bytes;
     if (Result r = read_at(pages.file, h.index_at, static_cast<size_t>(h.index_size), &bytes); failed(r))
         return r;
-    StoredBytes r(bytes);
-    int64_t data_size = int64_t{h.index_at} - h.pages_at;
-    for (size_t at = 0; at < bytes.size(); at += index_entry_size) {
-        PageIndexEntry e{r.i32(at), r.i32(at + 4), r.i32(at + 8)};
-        if (!inside(e.offset, e.size, 0, data_size) || e.sections < 0)
-            return GEN_ERR_DAMAGED;
-        pages.index.push_back(e);
-    }
-    return 0;
+    return parse_index(bytes, int64_t{h.index_at} - h.pages_at, &pages.index);
 }
 
 Result read_pictures(PageFile& pages)
@@ -534,22 +161,7 @@ Result read_pictures(PageFile& pages)
     if (Result r = read_at(pages.file, h.pictures_at, static_cast<size_t>(h.pictures_size), &bytes);
         failed(r))
         return r;
-    StoredBytes r(bytes);
-    size_t at = 0;
-    for (int32_t i = 0; i < h.pictures; ++i) {
-        uint32_t size = r.u32(at + 4);
-        if (!r.fits(at, picture_record_size) || !r.fits(at + picture_record_size, size) ||
-            r.tag(at + 12) != Tag("pict"))
-            return GEN_ERR_DAMAGED;
-        OwnedHandle picture(MHAllocHandle(size));
-        if (!picture)
-            return GEN_ERR_NO_MEMORY;
-        if (size)
-            std::memcpy(HandleLock(picture.get()).get(), r.bytes_at(at + picture_record_size), size);
-        pages.job->pictures.push_back({r.i32(at + 8), picture.release()});
-        at += picture_record_size + size;
-    }
-    return 0;
+    return parse_pictures(bytes, h.pictures, *pages.job);
 }
 
 Result page_bytes(PageFile& pages, const PageIndexEntry& e, std::vector<uint8_t>* out)
@@ -585,9 +197,9 @@ Result open_stored(PageFile& pages, ReportDeviceProc device)
     if (Result r = read_at(pages.file, 0, header_size_without_pictures, &head); failed(r))
         return GEN_ERR_BAD_PARAM;
     StoredBytes first(head);
-    if (first.tag(hdr_tag) != page_file_tag)
+    if (stored_tag(first) != page_file_tag)
         return GEN_ERR_BAD_PARAM;
-    int32_t version = first.i32(hdr_version);
+    int32_t version = stored_version(first);
     if (version < 0)
         return GEN_ERR_OUT_OF_RANGE;
     if (version != page_file_version && version != page_file_version_without_pictures)
@@ -724,10 +336,7 @@ Result RPBeginSpooledPage(PageFile& pages, const ReportJob& job)
 {
     if (!ready(pages))
         return GEN_ERR_NOT_READY;
-    Bytes state(page_state_size);
-    state.put(0, job.page_number);
-    state.when(4, job.when);
-    append(pages.recording, state.get());
+    append(pages.recording, write_page_state(job.page_number, job.when));
     pages.recording_entry = {pages.next_page_at, static_cast<int32_t>(page_state_size), 0};
     return 0;
 }

@@ -132,6 +132,8 @@ bool QtDesktop::create_frame(std::string_view title)
     frame_->setWindowTitle(to_qt(title));
     if (QScreen* screen = QGuiApplication::primaryScreen())
         frame_->setGeometry(screen->availableGeometry().adjusted(10, 10, -10, -10));
+    // A window that goes away gives the front back to the one that had it before.
+    frame_->area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     QObject::connect(frame_->area, &QMdiArea::subWindowActivated,
                      [this](QMdiSubWindow* now) { activation_changed(now); });
     return start_idle_timer(16);
@@ -236,6 +238,8 @@ bool QtDesktop::create_window(WindowId window, const WindowSpec& spec)
         sub->move(spec.client.left - inset.x(), spec.client.top - inset.y());
         if (!spec.sizable)
             sub->setFixedSize(sub->size());
+        if (spec.min_max_boxes)
+            watch_zoom(window, sub);
         if (spec.after != no_window)
             if (QWidget* behind = this->outer(spec.after))
                 sub->stackUnder(behind);
@@ -270,6 +274,26 @@ void QtDesktop::show_window(WindowId window, bool show)
 {
     if (QWidget* widget = outer(window))
         widget->setVisible(show);
+}
+
+// A window may answer its zoom box with a place of its own: it is put there instead of filling the desktop.
+void QtDesktop::watch_zoom(WindowId window, QMdiSubWindow* sub)
+{
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+                     [this, window, sub](Qt::WindowStates before, Qt::WindowStates now) {
+                         if (!sink_ || !(now & Qt::WindowMaximized) || (before & Qt::WindowMaximized))
+                             return;
+                         Rect place;
+                         if (!sink_->on_zoom(window, place))
+                             return;
+                         QPointer<QMdiSubWindow> alive(sub);
+                         QTimer::singleShot(0, sub, [this, window, alive, before, place] {
+                             if (!alive)
+                                 return;
+                             alive->setWindowState(before);
+                             move_window(window, place, true);
+                         });
+                     });
 }
 
 void QtDesktop::activate_window(WindowId window)
@@ -347,6 +371,16 @@ void QtDesktop::set_window_background(WindowId window, int64_t colour)
 {
     if (WindowView* shown = view(window))
         shown->canvas.background = colour < 0 ? QColor(192, 192, 192) : colour_of(colour);
+}
+
+void QtDesktop::set_minimum_size(WindowId window, int32_t width, int32_t height)
+{
+    QWidget* around = outer(window);
+    WindowView* shown = view(window);
+    if (!around || !shown || around == shown)
+        return;
+    QSize frame = around->size() - shown->size();
+    around->setMinimumSize(QSize(width, height) + frame);
 }
 
 WindowId QtDesktop::active_window()

@@ -114,6 +114,7 @@ public:
     Rect window_rect(WindowId window) override;
     void move_window(WindowId window, const Rect& client, bool repaint) override;
     void set_window_background(WindowId window, int64_t colour) override;
+    void set_minimum_size(WindowId window, int32_t width, int32_t height) override;
     WindowId active_window() override;
     WindowId top_window() override;
     Point cursor_position(WindowId window) override;
@@ -153,6 +154,7 @@ public:
     FrameWindow* frame() const { return frame_.get(); }
     bool closable() const { return closable_; }
     void activation_changed(QMdiSubWindow* now);
+    void watch_zoom(WindowId window, QMdiSubWindow* sub);
     QWidget* control(WindowId control) const;
     int32_t control_id(WindowId control) const;
     // Tells the control's window; lparam 0 stands for the control itself.

@@ -160,6 +160,26 @@ TEST_F(Columns, SettingsThatNoLongerNameAFieldLoseTheColumn)
     EXPECT_EQ(desc->columns[1].format, 7);
 }
 
+TEST_F(Columns, AnArchiveTheSettingsDoNotKnowShowsItsRecordsColumnsAndKeepsTheChoice)
+{
+    column_settings() = ColumnSettings{};
+    column_settings().archives[0] = {Tag("TBAI"), 0, 1}; // another archive's slot stays its own
+    column_settings().columns[0] = {1, "AICD", {}, 0};
+    build_list_columns(*desc);
+    ASSERT_EQ(captions(), (std::vector<std::string>{"Codice", "Descrizione"}));
+    EXPECT_GE(desc->columns[0].format & 0xFF, 6) << "as wide as its heading";
+    ASSERT_EQ(column_settings_index(LedgerAccount::tag), 1);
+    EXPECT_EQ(column_settings().archives[1].first_column, 1);
+    EXPECT_EQ(column_settings().columns[0].tag, Tag("AICD"));
+
+    {
+        ColumnChooser chooser(*desc);
+        chooser.add_field(3);
+    }
+    restart();
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Codice", "Descrizione", "Tipologia"}));
+}
+
 TEST_F(Columns, SavingStopsWhenTheSlotsAreUsedUp)
 {
     build_list_columns(*desc);

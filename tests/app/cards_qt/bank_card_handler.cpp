@@ -3,6 +3,7 @@
 #include "app/shell/messages.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velto {
 
@@ -45,6 +46,7 @@ CardDescription BankCardHandler::description() const
 {
     return {.card_member = member::bank_card,
             .card_window_id = window::bank_card,
+            .page_form_ids = {grid::bank_page, 0, 0, 0},
             .flags = ADF_PAGE1,
             .notes_code_len = static_cast<int32_t>(sizeof(BankPageBuffer::code)),
             .notes_code_offset = 0};
@@ -64,6 +66,40 @@ void BankCardHandler::notes_title(ArchiveDesc& desc, NotesTitle& title)
 {
     Bank bank = Card<Bank>(desc).master();
     set_notes_title(title, bank.code.view(), bank.description.view());
+}
+
+int32_t BankCardHandler::kind_of_record(ArchiveDesc& desc)
+{
+    Bank bank = Card<Bank>(desc).master();
+    std::string_view country = bank.iban_country.view();
+    return country.empty() || country == "IT" ? italian : foreign;
+}
+
+int32_t BankCardHandler::kind_in_form(ArchiveDesc&, Param form_data)
+{
+    const auto* data = reinterpret_cast<const uint8_t*>(form_data);
+    return data ? data[item::bank_card::tipo_offset] : int32_t{italian};
+}
+
+void BankCardHandler::kind_changed(ArchiveDesc& desc, int32_t kind)
+{
+    desc.page_form_ids[0] = kind == foreign ? grid::foreign_bank_page : grid::bank_page;
+}
+
+// The foreign page is laid out otherwise: only its code is checked, and it has no defaults.
+Result BankCardHandler::check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field)
+{
+    if (desc.kind != foreign)
+        return RecordCard::check_field(desc, page, record, field);
+    ForeignBankPageBuffer typed{};
+    std::memcpy(static_cast<void*>(&typed), record.data, std::min<size_t>(sizeof typed, record.length));
+    return field == ForeignBankPage::tags::code && typed.code.empty() ? code_missing : 0;
+}
+
+void BankCardHandler::put_defaults(ArchiveDesc& desc, int page, const RecordImage& record)
+{
+    if (desc.kind != foreign)
+        RecordCard::put_defaults(desc, page, record);
 }
 
 BankCardHandler& bank_card_handler()

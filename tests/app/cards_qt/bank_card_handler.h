@@ -13,6 +13,18 @@ class BankCardHandler : public RecordCard<Bank, BankPageBuffer>
 public:
     CardDescription description() const override;
 
+    // An Italian bank's page has ABI and CAB; a foreign bank's shows only what it has.
+    enum Kind : int32_t
+    {
+        italian = 1,
+        foreign = 2,
+    };
+    int32_t kind_of_record(ArchiveDesc& desc) override;
+    int32_t kind_in_form(ArchiveDesc& desc, Param form_data) override;
+    void kind_changed(ArchiveDesc& desc, int32_t kind) override;
+    Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override;
+    void put_defaults(ArchiveDesc& desc, int page, const RecordImage& record) override;
+
 protected:
     std::span<const FieldCheck<BankPageBuffer>> checks() const override;
     void defaults(BankPageBuffer& page) override;

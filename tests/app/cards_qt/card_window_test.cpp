@@ -7,6 +7,7 @@
 #include "app/cards/card_state.h"
 #include "app/cards/card_window.h"
 #include "app/cards/cards_area.h"
+#include "app/shell/grid_hook.h"
 #include "app/shell/lookups.h"
 #include "app/shell/member_procs.h"
 #include "bank_card_handler.h"
@@ -297,6 +298,82 @@ TEST_F(CardWindow, TheFreeTextOfDescriptiveRowsKeepsEveryLine)
     ASSERT_NE(lines, nullptr);
     shoot("description_lines", lines->window);
     dialog_card() = nullptr;
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+TEST_F(CardWindow, TheHelpLineShowsTheHelpOfTheFieldTheCaretIsIn)
+{
+    GRRegisterClasses(grid_app_callback, nullptr);
+    open_card();
+    tell(card_new_record);
+    auto help_line = [this] {
+        return std::string(
+            reinterpret_cast<const char*>(card()->form->record + item::bank_card::help_offset));
+    };
+    auto go_to = [this](int field) {
+        (void)FMSendItemMessage(card()->window, card()->form, Tag("FM01"), WMFORM_MSG_GOTO_FIELD, 0, field);
+    };
+    go_to(BankPage::abi);
+    EXPECT_EQ(help_line(), "Le cinque cifre che identificano la banca")
+        << "the $$ goes when nothing completes it";
+    shoot("bank_card_help");
+    go_to(BankPage::cab);
+    EXPECT_EQ(help_line(), "");
+    GRRegisterClasses(keep_caret, nullptr);
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+bool page_has(FormRecord* form, Tag field)
+{
+    FieldGrid* page = FMGetItemGrid(form, Tag("FM01"));
+    return page && GRFindFieldByTag(page, field) > 0;
+}
+
+TEST_F(CardWindow, AForeignBankHasAPageOfItsOwnAndShowingABankBringsItsKindsPage)
+{
+    auto choose_kind = [this](int32_t kind) {
+        (void)FMSendItemMessage(card()->window, card()->form, Tag("TIPO"), WSet, 0, kind);
+        (void)card_window_proc(card()->window, card()->form, nullptr, Tag("TIPO"), form_event_action, 0,
+                               kind);
+    };
+    open_card();
+    tell(card_new_record);
+    EXPECT_TRUE(page_has(card()->form, Tag("BAAB")));
+
+    choose_kind(BankCardHandler::foreign);
+    EXPECT_EQ(desc->kind, BankCardHandler::foreign);
+    EXPECT_FALSE(page_has(card()->form, Tag("BAAB"))) << "no ABI abroad";
+    EXPECT_TRUE(page_has(card()->form, Tag("BASW")));
+    EXPECT_EQ(desc->edit_state, CARD_EDITING_NEW);
+    type(ForeignBankPage::code, "E00001");
+    type(ForeignBankPage::description, "Deutsche Bank");
+    type(ForeignBankPage::iban_country, "DE");
+    type(ForeignBankPage::swift, "DEUTDEFF");
+    shoot("bank_card_foreign");
+    press(1);
+    db::Found<Bank> saved = find_by_code(Bank::by_code, "E00001");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->swift, "DEUTDEFF");
+    EXPECT_EQ(saved->iban_country, "DE") << "no Italian default on the foreign page";
+
+    choose_kind(BankCardHandler::italian);
+    EXPECT_TRUE(page_has(card()->form, Tag("BAAB")));
+    Result id = VDXKey2RecID(Bank::tag, 1, saved->code.view().data(), 6);
+    ASSERT_GT(id, 0);
+    tell(card_show_record, id);
+    EXPECT_EQ(desc->kind, BankCardHandler::foreign) << "the record's kind";
+    EXPECT_FALSE(page_has(card()->form, Tag("BAAB")));
+    EXPECT_EQ(card()->form->record[item::bank_card::tipo_offset], BankCardHandler::foreign);
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "app/cards/list_window.h"
 #include "app/shell/member_procs.h"
 #include "app/shell/placements.h"
+#include "app/shell/settings.h"
 #include "app/shell/window_openers.h"
+#include "platform/graphics/cursors.h"
 #include "platform/host/qt/qt_desktop.h"
 #include "platform/shell/shell_events.h"
 #include "resources/cards/columns.h"
@@ -22,12 +24,14 @@
 #include "ui/forms/members.h"
 #include "ui/grid/grid_item.h"
 #include "ui/items/items.h"
+#include "ui/items/popup.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMdiSubWindow>
 #include <array>
 #include <cstring>
 
@@ -125,6 +129,74 @@ TEST_F(ListWindow, ShowsTheArchiveAndTypingInTheListFindsIt)
     Rect placed;
     EXPECT_GT(find_window_placement(placed, desc->list_member), 0);
     EXPECT_GT(placed.width(), 300);
+}
+
+// The popup's entry as the user would choose it from its menu.
+void choose_popup_entry(WindowId window, FormRecord* form, Tag popup, int32_t entry)
+{
+    ControlNotification note{0, entry, 1};
+    (void)FMSendItemMessage(window, form, popup, WWinCommand, 0, reinterpret_cast<Param>(&note));
+}
+
+TEST_F(ListWindow, TheOrderPopupOffersTheKeysAndShiftWithAnArrowGoesToAnEnd)
+{
+    WindowId window = open_list();
+    ASSERT_NE(window, no_window);
+    FormRecord* form = FMGetMember(desc->list_member)->form;
+    auto* sort = dynamic_cast<PopupItemState*>(FMGetItemRecord(form, item::archive_list::sort)->state.get());
+    ASSERT_NE(sort, nullptr);
+    ASSERT_GE(sort->list->entries.size(), 2u);
+    EXPECT_EQ(sort->list->chosen, 1);
+
+    choose_popup_entry(window, form, item::archive_list::sort, 2);
+    EXPECT_EQ(desc->key_no, 2);
+    EXPECT_EQ(desc->sort_column, 2) << "the description's column is the sorted one";
+    EXPECT_EQ(code_at(1), expected_by_description().front().code.str());
+    shoot(window, "archive_list_by_description");
+
+    constexpr Param shift = Param{modifier_shift} << 16;
+    (void)SHSendWindowEvent(window, window_event_key, 0, shift | 31);
+    EXPECT_EQ(desc->list_pos, desc->list_count);
+    (void)SHSendWindowEvent(window, window_event_key, 0, shift | 30);
+    EXPECT_EQ(desc->list_pos, 1);
+
+    // A click in the header of a keyed column goes back to that key, and the popup follows it.
+    ASSERT_TRUE(sort_by_header(*desc, 1));
+    (void)FMSendItemMessage(window, form, item::archive_list::sort, WSet, 0, desc->key_no);
+    EXPECT_EQ(sort->list->chosen, 1);
+
+    (void)SHSendWindowEvent(window, window_event_key, 0, 27);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FMGetMember(desc->list_member)->window, no_window) << "Esc closes the list";
+}
+
+TEST_F(ListWindow, TheZoomBoxTogglesTheListBetweenTheDesktopAndASmallWindow)
+{
+    WindowId window = open_list();
+    ASSERT_NE(window, no_window);
+    host::Rect whole, small;
+    ASSERT_TRUE(events.on_zoom(window, whole));
+    EXPECT_EQ(whole.width(), desktop.desktop_rect().width() - 20) << "the desktop less its margins";
+    ASSERT_TRUE(events.on_zoom(window, small));
+    EXPECT_EQ(small.width(), 500);
+    EXPECT_EQ(small.height(), 290);
+
+    // The zoom box itself: the list takes the place instead of being maximised.
+    QMdiSubWindow* sub = nullptr;
+    for (QWidget* up = desktop.view(window); up && !sub; up = up->parentWidget())
+        sub = qobject_cast<QMdiSubWindow*>(up);
+    ASSERT_NE(sub, nullptr);
+    sub->showMaximized();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sub->isMaximized());
+    EXPECT_EQ(desktop.window_rect(window).width(), whole.width());
+
+    // Nor can the user make it smaller than its counters and buttons need.
+    sub->resize(100, 100);
+    QCoreApplication::processEvents();
+    EXPECT_GE(desktop.window_rect(window).width(), 515);
+    EXPECT_GE(desktop.window_rect(window).height(), 210);
 }
 
 } // namespace
@@ -247,6 +319,9 @@ TEST_F(FindWindow, FindNarrowsTheListAndAllRecordsRestoresIt)
     ASSERT_EQ(open_find_dialog(*desc), 0);
     ASSERT_NE(find_member(), nullptr);
     Member* member = find_member();
+    search("99.99");
+    EXPECT_EQ(member->form->close_request, 0) << "nothing found: the dialog stays";
+    EXPECT_EQ(member->form->current_item, FMFindItem(member->form, item::find_dialog::srch));
     search("01.01");
     EXPECT_EQ(member->form->close_request, 1); // found: the dialog asks to close
     EXPECT_EQ(desc->sel_count, 6);
@@ -257,6 +332,20 @@ TEST_F(FindWindow, FindNarrowsTheListAndAllRecordsRestoresIt)
                             5);
     EXPECT_EQ(desc->sel_count, -1);
     EXPECT_EQ(desc->list_count, all);
+}
+
+TEST_F(FindWindow, TheSecondPartialModeComesFirstWhenTheProgramPrefersIt)
+{
+    uint16_t flags = program_config().flags;
+    program_config().flags = static_cast<uint16_t>(flags | 0x8000); // prefers the second partial mode
+    ASSERT_EQ(open_find_dialog(*desc), 0);
+    Member* member = find_member();
+    ASSERT_NE(member, nullptr);
+    auto* mode =
+        dynamic_cast<PopupItemState*>(FMGetItemRecord(member->form, item::find_dialog::modo)->state.get());
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->chosen, 3) << "the third entry is the second partial mode";
+    program_config().flags = flags;
 }
 
 } // namespace

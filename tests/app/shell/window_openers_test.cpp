@@ -62,6 +62,8 @@ TEST_F(SelectorLists, ListsAreBuiltFromTheirArchives)
     EXPECT_EQ(warehouse.substr(0, 3), "01 ");
     EXPECT_EQ(get_code_list_index(Tag("lmag"), "01"), 1);
     EXPECT_EQ(get_code_list_index(Tag("lmag"), "77"), 0);
+    EXPECT_EQ(get_code_list_index(Tag("lmag"), "0"), 0) << "a code is two characters, not a beginning";
+    EXPECT_LT(get_code_list_index(Tag("lxyz"), "01"), 0) << "no such list";
     EXPECT_EQ(get_code_list_code(Tag("lmag"), 0), "");
     EXPECT_NE(get_code_list_code(Tag("lazi"), 1).find("Ferramenta Rossi"), std::string::npos);
 
@@ -75,7 +77,11 @@ TEST_F(SelectorLists, ListsAreBuiltFromTheirArchives)
                 }
             }
         }
-    EXPECT_FALSE(get_code_list_code(Tag("l_td"), 1).empty());
+    ASSERT_FALSE(get_code_list_code(Tag("l_td"), 1).empty());
+    std::string document_type = get_code_list_code(Tag("l_td"), 1).substr(0, 2);
+    for (char& c : document_type)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(get_code_list_index(Tag("l_td"), document_type), 1) << "codes compare in either case";
     EXPECT_FALSE(get_code_list_code(Tag("latt"), 1).empty());
     EXPECT_TRUE(get_code_list_code(Tag("latt"), 2).empty()); // one activity
     clear_code_lists();

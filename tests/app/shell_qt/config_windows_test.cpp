@@ -414,3 +414,43 @@ TEST_F(ConfigWindows, TheClientsWindowListsTwoClientsAndAsksTheChosenOneToClose)
 
 } // namespace
 } // namespace velto
+
+namespace velto {
+namespace {
+
+TEST_F(ConfigWindows, QuittingWithAnotherClientConnectedKeepsTheProgramAndOffersTheClientsWindowToQuit)
+{
+    std::promise<void> go, other_in, done;
+    auto other = std::async(std::launch::async, [&] {
+        go.get_future().wait();
+        int32_t id = 0;
+        EXPECT_GT(VDXInternalLogin(0, 0, 0, &id), 0);
+        other_in.set_value();
+        done.get_future().wait();
+        (void)VDXLogout();
+    });
+    int32_t quit = -1;
+    bool still_open = false, window_open = false;
+    uint32_t action = 0, timed = 0;
+    run({archive_path}, [&] {
+        go.set_value();
+        other_in.get_future().wait();
+        quit = handle_app_event(APP_EV_QUIT, app_record());
+        still_open = program_state().archive_open;
+        if (FormRecord* form = member_form(connected_clients_member)) {
+            window_open = true;
+            action = control_value(form, Tag("ACTI"));
+            timed = control_value(form, Tag("CLO2"));
+        }
+        done.set_value();
+        other.wait();
+    });
+    EXPECT_EQ(quit, 0) << "the program stays while another client uses the archive";
+    EXPECT_TRUE(still_open);
+    EXPECT_TRUE(window_open);
+    EXPECT_EQ(action, 3u) << "quit once no client is left";
+    EXPECT_EQ(timed, 1u);
+}
+
+} // namespace
+} // namespace velto

@@ -37,6 +37,14 @@ const BadCase bad_cases[] = {
      "only a code of another archive or a choice of a code list"},
     {"a field shown twice", "grid 10 Page of A\n    row code\n    row code\n", 3, "AACD is shown twice"},
     {"bytes in a grid", "grid 10 Page of A\n    row blob\n", 2, "blob is not shown in a grid"},
+    {"an element past the array's end",
+     "grid 10 Page\n    days[2] i16 \"Giorni\"\n        tags PGD1 PGD2\n    row days[2]\n", 4,
+     "unknown field 'days[2]'"},
+    {"an element of an array without element tags", "grid 10 Page\n    days[2] i16 PGDD\n    row days[0]\n",
+     3, "unknown field 'days[0]'"},
+    {"a whole array in a cell",
+     "grid 10 Page\n    days[2] i16 \"Giorni\"\n        tags PGD1 PGD2\n    row days\n", 4,
+     "days has 2 elements"},
     {"a field without a tag", "grid 10 Page\n    plain text 4\n    row plain\n", 3, "plain has no tag"},
     {"duplicate grid number", "grid 10 Page of A\n    row code\ngrid 10 Other of A\n    row name\n", 3,
      "grid 10 is declared twice"},
@@ -89,6 +97,7 @@ const BadCase bad_cases[] = {
      "expected enable, disable, show or hide"},
     {"a member twice", "members\n    1 APPL class -1\n        2 MBAS\n        2 MXCF\n", 4,
      "member 2 is declared twice"},
+    {"a view without its rectangle", "form 10 page PAGE\n    view PMVW\n", 2, "the item needs its rectangle"},
 };
 
 TEST(FormsCompiler, EveryFaultNamesItsFileAndLine)
@@ -111,6 +120,11 @@ TEST(FormsCompiler, ValidGridsPass)
     // A field of its own may be called group: only a title makes a group.
     run = compile(std::string(base) + "grid 11 Own\n    group text 2 OWGR \"Gruppo\"\n    group \"Dati\"\n"
                                       "        row group\n");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    // A view and buttons side by side in a rectangle of their own.
+    run =
+        compile(std::string(base) + "form 12 view PVIE\n    buttons PAGE across at 8 6 240 28\n"
+                                    "        PREV \"<\"\n        NEXT \">\"\n    view PMVW at 4 34 -4 -4\n");
     EXPECT_EQ(run.status, 0) << run.errors;
 }
 

@@ -3,6 +3,9 @@
 // (field grids, a popup, push buttons and a long list), their layouts written
 // as the resource compiler writes them.
 
+#include "app/print/preview_window.h"
+#include "app/print/print_area.h"
+#include "app/shell/member_procs.h"
 #include "platform/core/text.h"
 #include "platform/dates/dates.h"
 #include "platform/graphics/dialogs.h"
@@ -14,6 +17,7 @@
 #include "sample/sample_print.h"
 #include "sample/sample_windows.h"
 #include "storage/check/check.h"
+#include "tools/drive/print_answers.h"
 #include "tools/drive/program.h"
 #include "ui/controls/list.h"
 #include "ui/forms/form_window.h"
@@ -205,7 +209,8 @@ int32_t form_proc(WindowId, FormRecord* form, FormItem*, Tag tag, int32_t event,
                : 1;
 }
 
-const ProcSlot procs[] = {{}, {nullptr, form_proc}};
+// The sample's windows take slot 1 of the program's table, beside the print preview's.
+constexpr int32_t sample_form_slot = 1;
 
 Param grid_hook(FieldGrid*, int32_t operation, Param data, Param, int32_t)
 {
@@ -233,6 +238,8 @@ void on_menu(Tag tag, Tag, uint16_t, uint16_t)
         ask_question();
     else if (tag == Tag("STAM"))
         print_import_outcome_list();
+    else if (tag == Tag("APST"))
+        (void)open_spool_file_command();
     else if (tag == Tag("ESCI"))
         SHRequestQuit(0);
     else if (tag == Tag("FINE"))
@@ -253,6 +260,7 @@ void build_menus(AppRecord& app)
                        {Tag("IMPO"), "Importa..."},
                        {Tag("DOMA"), "Conferma..."},
                        {Tag("STAM"), "Stampa esito importazione..."},
+                       {Tag("APST"), "Apri Stampa..."},
                        {separator_tag, ""},
                        {Tag("FINE"), "Termina subito"},
                        {Tag("ESCI"), "Esci/Q"}});
@@ -273,7 +281,9 @@ bool start(AppRecord& app)
     FMRegisterGridItemType();
     GRRegisterClasses(grid_hook, nullptr);
     (void)set_popup_menu_tracker(track_popup_on_desktop);
-    if (failed(FMInitMembers(procs)) || !load_categories())
+    set_form_proc(sample_form_slot, form_proc);
+    register_print_area();
+    if (failed(FMInitMembers(form_proc_table())) || !load_categories())
         return false;
     register_print_resources(); // first: the sample's own windows keep their numbers
     register_sample_windows();
@@ -321,7 +331,8 @@ const Program& driven_program()
     static const Program program{.hook = sample::hook,
                                  .stopped = sample::stopped,
                                  .figures = sample::current_figures,
-                                 .print_into = sample::print_into};
+                                 .print_into = sample::print_into,
+                                 .print_to = answer_prints_with};
     return program;
 }
 

@@ -1,0 +1,211 @@
+// The banks of customers and suppliers, and the company's own banks, whose
+// card shows the bank's branch and works out the IBAN and the credit left.
+#include "app/accounts/accounts_area.h"
+#include "app/accounts/bank_codes.h"
+#include "app/accounts/page_card.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/lookups.h"
+#include "app/shell/window_openers.h"
+#include "business/amounts.h"
+#include "business/tax_ids.h"
+#include "records/bank.h"
+#include "records/company_bank.h"
+#include "resources/accounts/account_messages.h"
+#include "resources/accounts/banks.h"
+#include "resources/shell/messages.h"
+
+namespace velto {
+
+namespace {
+
+CardDescription card_of_archive(Tag archive, int32_t card_window)
+{
+    const ArchiveWindows* windows = archive_windows_of(archive);
+    return {.list_member = windows ? windows->list_member : 0,
+            .card_member = windows ? windows->card_member : 0,
+            .card_window_id = card_window,
+            .sort_menu_id = windows ? windows->list_window : 4510,
+            .flags = ADF_PAGE1,
+            .notes_code_len = 6};
+}
+
+// ---- Banks
+
+Result bank_code_free(const PageEdit<Bank>& edit)
+{
+    return code_exists(Bank::by_code, edit.page.code.view()) ? msg::duplicate_code : 0;
+}
+
+constexpr PageCheck<Bank> bank_checks[] = {{BankPage::tags::code, bank_code_free}};
+
+class BankCard : public PageCard<Bank, BankPage>
+{
+public:
+    CardDescription description() const override
+    {
+        CardDescription card = card_of_archive(Bank::tag, window::bank_card);
+        card.page_form_ids[0] = grid::bank_page;
+        return card;
+    }
+    void notes_title(ArchiveDesc& desc, NotesTitle& title) override
+    {
+        Bank bank = Card<Bank>(desc).master();
+        set_notes_title(title, bank.code.view(), bank.description.view());
+    }
+
+protected:
+    std::span<const PageCheck<Bank>> checks() const override { return bank_checks; }
+    void defaults(const PageEdit<Bank>& edit) override { edit.page.iban_country.assign_cut("IT"); }
+};
+
+// ---- Company banks
+
+using CompanyBankEdit = PageEdit<CompanyBankPageBuffer>;
+
+void show_iban(CompanyBankPageBuffer& page)
+{
+    page.iban.assign_cut(company_bank_iban(page.iban_country.view(), page.iban_check_digits.view(),
+                                           page.cin.view(), page.abi.view(), page.cab.view(),
+                                           page.bank_account.view()));
+}
+
+void show_cin_and_iban(CompanyBankPageBuffer& page)
+{
+    page.cin.assign_cut(
+        std::string(1, bank_check_letter(page.abi.view(), page.cab.view(), page.bank_account.view())));
+    show_iban(page);
+}
+
+void show_available(CompanyBankPageBuffer& page)
+{
+    business::CompanySettings company = company_settings();
+    page.subject_to_collection_available = business::subtract_amount_pair_from(
+        company, page.subject_to_collection_granted, page.subject_to_collection_used);
+    page.discount_available =
+        business::subtract_amount_pair_from(company, page.discount_granted, page.discount_used);
+}
+
+void show_branch(CompanyBankPageBuffer& page, const Bank& bank)
+{
+    page.description = bank.description;
+    page.address = bank.address;
+    page.town = bank.town;
+    page.postcode = bank.postcode;
+    page.province = bank.province;
+    page.abi = bank.abi;
+    page.cab = bank.cab;
+    page.group_code = bank.group_code;
+    page.iban_country = bank.iban_country;
+}
+
+// The bank's branch as the bank card keeps it; a bank not on file changes nothing.
+void show_bank(CompanyBankPageBuffer& page)
+{
+    if (page.bank_code.empty()) {
+        Bank none{};
+        RLClearRecord(record_image(none));
+        show_branch(page, none);
+        return;
+    }
+    db::Found<Bank> bank = find_by_code(Bank::by_code, page.bank_code.view());
+    if (bank.record)
+        show_branch(page, *bank.record);
+}
+
+void show_worked_out(CompanyBankPageBuffer& page)
+{
+    show_bank(page);
+    show_iban(page);
+    show_available(page);
+}
+
+Result company_bank_code_free(const CompanyBankEdit& edit)
+{
+    return code_exists(CompanyBank::by_code, edit.page.code.view()) ? msg::duplicate_code : 0;
+}
+
+Result bank_chosen(const CompanyBankEdit& edit)
+{
+    show_bank(edit.page);
+    show_cin_and_iban(edit.page);
+    return 0;
+}
+
+Result account_typed(const CompanyBankEdit& edit)
+{
+    show_cin_and_iban(edit.page);
+    return 0;
+}
+
+Result check_typed(const CompanyBankEdit& edit)
+{
+    show_iban(edit.page);
+    return 0;
+}
+
+Result credit_typed(const CompanyBankEdit& edit)
+{
+    show_available(edit.page);
+    return 0;
+}
+
+using B = CompanyBankPage::tags;
+constexpr PageCheck<CompanyBankPageBuffer> company_bank_checks[] = {
+    {B::code, company_bank_code_free},
+    {B::bank_code, bank_chosen},
+    {B::abi, account_typed},
+    {B::cab, account_typed},
+    {B::bank_account, account_typed},
+    {B::iban_check_digits, check_typed},
+    {B::cin, check_typed},
+    {B::subject_to_collection_granted, credit_typed},
+    {B::subject_to_collection_used, credit_typed},
+    {B::discount_granted, credit_typed},
+    {B::discount_used, credit_typed},
+};
+
+class CompanyBankCard : public PageCard<CompanyBank, CompanyBankPage>
+{
+public:
+    CardDescription description() const override
+    {
+        CardDescription card = card_of_archive(CompanyBank::tag, window::company_bank_card);
+        card.page_form_ids[0] = grid::company_bank_page;
+        return card;
+    }
+    void notes_title(ArchiveDesc& desc, NotesTitle& title) override
+    {
+        CompanyBank bank = Card<CompanyBank>(desc).master();
+        set_notes_title(title, bank.code.view(), bank.description.view());
+    }
+
+protected:
+    std::span<const PageCheck<CompanyBankPageBuffer>> checks() const override { return company_bank_checks; }
+    void preset(const CompanyBankEdit& edit) override { show_worked_out(edit.page); }
+    // A stored record's page shows its bank's branch too, once the record is on it.
+    void record_shown(ArchiveDesc& desc) override
+    {
+        PageCard::record_shown(desc);
+        edit_card_page<CompanyBankPageBuffer>(desc,
+                                              [](const CompanyBankEdit& e) { show_worked_out(e.page); });
+    }
+    // A wrong IBAN warns only once the server has accepted the rest.
+    Result final(const CompanyBankEdit& edit) override
+    {
+        if (Result checked = check_card_record(edit.desc.tag); checked != 0)
+            return checked;
+        return failed(business::check_iban(edit.page.iban.view())) ? msg::invalid_bank_code : 0;
+    }
+};
+
+} // namespace
+
+void register_bank_cards()
+{
+    static BankCard banks;
+    static CompanyBankCard company_banks;
+    register_card_handler(Bank::tag, banks, Bank::caption);
+    register_card_handler(CompanyBank::tag, company_banks, CompanyBank::caption);
+}
+
+} // namespace velto

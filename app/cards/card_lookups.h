@@ -1,0 +1,19 @@
+#pragma once
+// A code cell names the archives its codes come from. Ctrl+< shows the record
+// whose code the cell holds; Ctrl+D lists the archive, and the code chosen
+// there goes into the cell as if typed.
+
+#include "ui/grid/grid.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace velto {
+
+// The archives a cell looks its codes up in, in the order they are tried; none for another cell.
+std::vector<Tag> cell_lookup_archives(const FieldGrid& grid);
+
+// Ctrl with a key in a grid: true when the key was a look-up's (done, or refused with a beep).
+bool grid_lookup_key(FieldGrid* grid, uint32_t key);
+
+} // namespace velto

@@ -1,0 +1,231 @@
+#include "resources/tables/goods_tables.h"
+
+#include "app/cards/card_requests.h"
+#include "app/shell/company.h"
+#include "app/tables/nomenclature_page.h"
+#include "app/tables/table_register.h"
+#include "records/commission_category.h"
+#include "records/document_type.h"
+#include "records/fixed_codes.h"
+#include "records/product_category.h"
+#include "records/warehouse_causal.h"
+#include "resources/tables/table_messages.h"
+
+namespace velto {
+
+namespace {
+
+// ---- Product groups and categories: a category's code begins with its group's.
+
+inline constexpr size_t product_group_length = 2;
+inline constexpr int16_t most_department = 999;
+
+bool is_category(const ProductCategory& page)
+{
+    return get_member(page, &ProductCategory::kind) == ProductCategory::Kind::subgroup;
+}
+
+// A new category takes its group's accounts, commission, markup, department and lots.
+Result take_from_group(ProductCategory& page)
+{
+    std::string_view code = trimmed_field(page.code.view());
+    if (code.size() <= product_group_length)
+        return msg::subcode_too_short;
+    db::Found<ProductCategory> group =
+        find_by_code(ProductCategory::by_code, code.substr(0, product_group_length));
+    if (!group)
+        return group.error != 0 ? group.error : msg::group_not_found;
+    page.sales_account = group->sales_account;
+    set_member(page, &ProductCategory::commission_percentage,
+               get_member(*group, &ProductCategory::commission_percentage));
+    page.markup_formula = group->markup_formula;
+    set_member(page, &ProductCategory::department, get_member(*group, &ProductCategory::department));
+    set_member(page, &ProductCategory::lot_management, get_member(*group, &ProductCategory::lot_management));
+    return 0;
+}
+
+Result category_code_typed(const TableEdit<ProductCategory>& edit)
+{
+    if (Result taken = code_free(edit); failed(taken))
+        return taken;
+    return is_category(edit.page) ? take_from_group(edit.page) : 0;
+}
+
+Result category_kind_chosen(const TableEdit<ProductCategory>& edit)
+{
+    if (get_card_state(edit.desc) == card_state_stored || trimmed_field(edit.page.code.view()).empty())
+        return 0;
+    return is_category(edit.page) ? take_from_group(edit.page) : 0;
+}
+
+business::SummaryAccounts company_summary_accounts()
+{
+    const FixedCodes& fixed = company_state().fixed;
+    business::SummaryAccounts summaries;
+    summaries.customers = get_member(fixed, &FixedCodes::customer_summary_accounts);
+    summaries.suppliers = get_member(fixed, &FixedCodes::supplier_summary_accounts);
+    return summaries;
+}
+
+// Sales go to a sub-account of its own, never to a customers' or suppliers' summary.
+Result sales_account_typed(const TableEdit<ProductCategory>& edit)
+{
+    std::string_view account = trimmed_field(edit.page.sales_account.view());
+    if (account.empty())
+        return 0;
+    if (Result shape = business::check_three_level_account(account); failed(shape))
+        return shape;
+    return business::find_cf_summary_account(company_summary_accounts(), account) != 0
+               ? msg::summary_account_refused
+               : 0;
+}
+
+Result department_typed(const TableEdit<ProductCategory>& edit)
+{
+    int16_t department = get_member(edit.page, &ProductCategory::department);
+    return department < 0 || department > most_department ? msg::department_out_of_range : 0;
+}
+
+Result markup_typed(const TableEdit<ProductCategory>& edit)
+{
+    return discount_formula_typed(edit.page.markup_formula);
+}
+
+constexpr TableCheck<ProductCategory> category_checks[] = {
+    {ProductCategoryPage::tags::code, category_code_typed},
+    {ProductCategoryPage::tags::kind, category_kind_chosen},
+    {ProductCategoryPage::tags::sales_account, sales_account_typed},
+    {ProductCategoryPage::tags::department, department_typed},
+    {ProductCategoryPage::tags::markup_formula, markup_typed},
+};
+
+void category_defaults(const TableEdit<ProductCategory>& edit)
+{
+    set_member(edit.page, &ProductCategory::kind, ProductCategory::Kind::group);
+}
+
+Result category_final(ArchiveDesc& desc, const ProductCategory& page)
+{
+    ProductCategory checked = page;
+    if (get_card_state(desc) != card_state_stored && is_category(checked))
+        if (Result refused = take_from_group(checked); failed(refused))
+            return refused;
+    return check_card_record(desc.tag);
+}
+
+// ---- Document types: their causals, their copies and the layout's four letters.
+
+using DocumentPage = DocumentTypePageBuffer;
+inline constexpr int16_t most_copies = 99;
+
+Result copies_typed(const TableEdit<DocumentPage>& edit)
+{
+    int16_t copies = get_member(edit.page, &DocumentPage::copies);
+    return copies < 1 || copies > most_copies ? msg::copies_out_of_range : 0;
+}
+
+Result warehouse_causal_typed(const TableEdit<DocumentPage>& edit)
+{
+    return code_exists(WarehouseCausal::by_code, edit.page.warehouse_causal_code.view())
+               ? 0
+               : msg::code_not_found;
+}
+
+// A document posts as a customer invoice or credit note.
+Result accounting_causal_typed(const TableEdit<DocumentPage>& edit)
+{
+    int kind = get_tbcc_kind(edit.page.accounting_causal_code.view());
+    if (kind == 0)
+        return msg::code_not_found;
+    using K = AccountingCausal::Kind;
+    return kind == static_cast<int>(K::customer_invoice) || kind == static_cast<int>(K::customer_credit_note)
+               ? 0
+               : msg::causal_not_for_documents;
+}
+
+Result document_code_typed(const TableEdit<DocumentPage>& edit)
+{
+    return page_code_free<DocumentType>(edit);
+}
+
+constexpr TableCheck<DocumentPage> document_checks[] = {
+    {DocumentTypePage::tags::code, document_code_typed},
+    {DocumentTypePage::tags::copies, copies_typed},
+    {DocumentTypePage::tags::warehouse_causal_code, warehouse_causal_typed},
+    {DocumentTypePage::tags::accounting_causal_code, accounting_causal_typed},
+};
+
+void document_defaults(const TableEdit<DocumentPage>& edit)
+{
+    set_member(edit.page, &DocumentPage::kind, DocumentTypeKind::delivery_note);
+}
+
+// The layout is kept as a tag, its first letter in the most significant byte; blank is 0.
+void document_collected(const DocumentPage& page, DocumentType& type)
+{
+    std::string_view letters = trimmed_field(page.layout.view());
+    set_member(type, &DocumentType::layout_tag,
+               letters.empty() ? int32_t{0} : static_cast<int32_t>(Tag::from_text(page.layout.view()).value));
+}
+
+void document_shown(const DocumentType& type, DocumentPage& page)
+{
+    auto layout = static_cast<uint32_t>(get_member(type, &DocumentType::layout_tag));
+    page.layout.assign_cut(layout == 0 ? std::string() : Tag(layout).text());
+}
+
+// ---- Commission categories: each bracket's discount is a formula.
+
+template <size_t Bracket>
+Result bracket_typed(const TableEdit<CommissionCategory>& edit)
+{
+    return discount_formula_typed(edit.page.brackets[Bracket].discount_formula);
+}
+
+template <size_t... Brackets>
+constexpr std::array<TableCheck<CommissionCategory>, 1 + sizeof...(Brackets)>
+commission_checks_of(std::index_sequence<Brackets...>)
+{
+    using Tags = CommissionCategoryPage::tags;
+    constexpr Tag formulas[] = {Tags::brackets_0_discount_formula, Tags::brackets_1_discount_formula,
+                                Tags::brackets_2_discount_formula, Tags::brackets_3_discount_formula,
+                                Tags::brackets_4_discount_formula, Tags::brackets_5_discount_formula,
+                                Tags::brackets_6_discount_formula, Tags::brackets_7_discount_formula,
+                                Tags::brackets_8_discount_formula, Tags::brackets_9_discount_formula};
+    return {TableCheck<CommissionCategory>{Tags::code, code_free<CommissionCategory>},
+            TableCheck<CommissionCategory>{formulas[Brackets], bracket_typed<Brackets>}...};
+}
+
+constexpr auto commission_checks = commission_checks_of(std::make_index_sequence<10>{});
+
+} // namespace
+
+void register_goods_tables()
+{
+    static TableCard<ProductCategory> categories{
+        table_spec<ProductCategoryPage>(window::product_category_card, 6, ProductCategoryPage::tags::kind),
+        {.checks = category_checks, .defaults = category_defaults, .final_check = category_final}};
+    static TableCard<DocumentType, DocumentPage> documents{
+        table_spec<DocumentTypePage>(window::document_type_card, 2),
+        {.checks = document_checks,
+         .defaults = document_defaults,
+         .collected = document_collected,
+         .shown = document_shown,
+         .after_save = refresh_selector_lists}};
+    static TableCard<CommissionCategory> commissions{
+        table_spec<CommissionCategoryPage>(window::commission_category_card, 4),
+        {.checks = commission_checks}};
+    // The nomenclature's code is composed of its parts, which stay open.
+    static TableCard<CombinedNomenclature, CombinedNomenclaturePageBuffer> nomenclature{
+        {.card_window_id = window::combined_nomenclature_card,
+         .code_field = CombinedNomenclaturePage::tags::chapter,
+         .code_fixed_when_stored = false,
+         .kind_field = CombinedNomenclaturePage::tags::level},
+        nomenclature_rules()};
+    register_table(categories);
+    register_table(documents);
+    register_table(commissions);
+    register_table(nomenclature);
+}
+
+} // namespace velto
