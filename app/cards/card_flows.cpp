@@ -1,5 +1,6 @@
 #include "app/cards/card_flows.h"
 
+#include "app/cards/card_handler.h"
 #include "app/cards/card_notes.h"
 #include "app/cards/card_pages.h"
 #include "app/cards/card_requests.h"
@@ -99,6 +100,20 @@ void save_failed(ArchiveDesc& desc, CardView& view, Result failure)
     start_card_editing(desc, view);
     if (desc.record_id != 0 && may_modify_records(desc))
         lock_card_record(desc, view, true);
+}
+
+// A refused check stops the save with its message; a warning lets the user go on.
+bool card_checks_passed(ArchiveDesc& desc)
+{
+    CardHandler* handler = find_card_handler(desc.tag);
+    Result checked = handler ? handler->check_before_save(desc) : 0;
+    if (checked == 0)
+        return true;
+    if (is_error_code(checked) != 0) {
+        show_message(checked);
+        return false;
+    }
+    return show_numbered_message(checked) == 1;
 }
 
 // Orders and fiscal documents are found again by their number after a save.
@@ -339,7 +354,7 @@ void save_card(ArchiveDesc& desc, CardView& view)
     // The save itself is what the rights guard, not only the Edit button.
     if (!right_granted(desc, new_record ? Right::add : Right::modify))
         return;
-    if (!table_save_confirmed(desc, new_record))
+    if (!table_save_confirmed(desc, new_record) || !card_checks_passed(desc))
         return;
     (void)send_card_event(desc, CARD_EV_BEFORE_SAVE);
     collect_card_form(desc, view);

@@ -151,7 +151,7 @@ Result card_page_operation(ArchiveDesc& desc, int page, const RecordImage& recor
 {
     CardHandler* handler = find_card_handler(desc.tag);
     if (operation >= 1)
-        return handler ? handler->check_field(desc, page, record, field) : 0;
+        return handler ? handler->check_cell(desc, page, record, field, operation) : 0;
     if (operation == 0) {
         if (handler && get_card_state(desc) == card_state_new)
             handler->put_defaults(desc, page, record);

@@ -80,11 +80,19 @@ public:
     // A page's fields: a typed field is checked (0 accepts, a message code
     // refuses); a new card's page gets its defaults.
     virtual Result check_field(ArchiveDesc&, int /*page*/, const RecordImage&, Tag /*field*/) { return 0; }
+    // The same for a rows page, which also says the cell: from 1, across all its rows.
+    virtual Result check_cell(ArchiveDesc& desc, int page, const RecordImage& record, Tag field,
+                              int32_t /*cell*/)
+    {
+        return check_field(desc, page, record, field);
+    }
     virtual void put_defaults(ArchiveDesc&, int /*page*/, const RecordImage&) {}
     // Every preset of a page, a stored record's too, after its defaults.
     virtual void page_preset(ArchiveDesc&, int /*page*/, const RecordImage&) {}
     // The page's final check before the card is collected: the server's by default.
     virtual Result final_check(ArchiveDesc& desc, int page, const RecordImage& record);
+    // The checks of the whole card once its fields are in, on every save, whichever page holds the caret.
+    virtual Result check_before_save(ArchiveDesc&) { return 0; }
 };
 
 // The handler answers the archive's card events from now on.

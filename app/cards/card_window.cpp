@@ -139,8 +139,17 @@ public:
     const FormRecord* form() const { return form_; }
     // The descriptor is found by tag on each call: it goes with its company, the window may not.
     bool shows(const ArchiveDesc& desc) const { return desc.tag == tag_; }
-    void move_rows(int page, int32_t rows) { send(page, WMFORM_MSG_VMOVE, rows, 0); }
-    void auto_show(int page, bool on) { send(page, WMFORM_MSG_AUTO_B2V, on ? 1 : 0, on ? 1 : 0); }
+    // A scroller may still move while its page is closed for another kind of record.
+    void move_rows(int page, int32_t rows)
+    {
+        if (FMGetItemGrid(form_, card_page_tag(page)))
+            send(page, WMFORM_MSG_VMOVE, rows, 0);
+    }
+    void auto_show(int page, bool on)
+    {
+        if (FMGetItemGrid(form_, card_page_tag(page)))
+            send(page, WMFORM_MSG_AUTO_B2V, on ? 1 : 0, on ? 1 : 0);
+    }
 
 private:
     void send(int page, int32_t message, Param p1, Param p2)

@@ -2,6 +2,7 @@
 // forms, windows, control lists and members; the items' tags and slots.
 #include "emit_support.h"
 #include "layout_forms.h"
+#include "menus.h"
 
 namespace velto::rc {
 
@@ -14,7 +15,10 @@ std::string tag_name(std::string_view tag)
     for (char c : tag)
         if (c != '_')
             out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return out.empty() || (out[0] >= '0' && out[0] <= '9') ? "t" + out : out;
+    if (out.empty() || (out[0] >= '0' && out[0] <= '9'))
+        return "t" + out;
+    // A tag such as AUTO names an item too.
+    return is_cpp_keyword(out) ? out + "_" : out;
 }
 
 std::string snake_case(std::string_view camel)

@@ -1,0 +1,114 @@
+#include "app/journal/journal_checks.h"
+
+#include "app/shell/lookups.h"
+#include "business/codes.h"
+#include "records/vat_register.h"
+
+namespace velto {
+
+namespace {
+
+using CausalKind = AccountingCausal::Kind;
+
+bool kind_suits(CausalKind causal, EntryKind entry)
+{
+    switch (entry) {
+    case EntryKind::general:
+        return causal == CausalKind::general;
+    case EntryKind::vat_document:
+    case EntryKind::eu_document:
+        return causal != CausalKind::general && causal != CausalKind::takings;
+    case EntryKind::takings:
+    case EntryKind::daily_takings:
+        return causal == CausalKind::takings;
+    }
+    return false;
+}
+
+bool purchase_class(const AccountingCausal& causal)
+{
+    return business::classify_tbcc_kind(static_cast<int>(causal.kind)) == 0;
+}
+
+int item_class_of(int management)
+{
+    switch (management) {
+    case 0:
+    case 1:
+        return 1;
+    case 2:
+        return 2;
+    case 3:
+    case 4:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+bool deferred_regime(int regime)
+{
+    return regime == 3 || regime == 4 || regime == 8 || regime == 9;
+}
+
+} // namespace
+
+Result check_causal_for_kind(std::string_view code, EntryKind kind, AccountingCausal* copy)
+{
+    AccountingCausal causal{};
+    // A causal that is not on file suits no kind of entry.
+    if (get_tbcc_kind(code, &causal) == 0 || !kind_suits(causal.kind, kind))
+        return msg::causal_unfit;
+    if (copy)
+        *copy = causal;
+    return 0;
+}
+
+Result check_row_account_code(std::string_view account)
+{
+    using business::AccountKind;
+    AccountKind kind = business::classify_account_code(account);
+    if (kind != AccountKind::customer && kind != AccountKind::supplier && kind != AccountKind::three_level &&
+        kind != AccountKind::hash)
+        return msg::account_not_postable;
+    return find_cf_summary_account(account) != 0 ? msg::summary_account_posted : 0;
+}
+
+Result check_header_party(std::string_view party, const AccountingCausal& causal)
+{
+    business::AccountKind wanted =
+        purchase_class(causal) ? business::AccountKind::supplier : business::AccountKind::customer;
+    return business::classify_account_code(party) == wanted ? 0 : msg::party_wrong_side;
+}
+
+CausalClasses causal_classes(std::string_view code)
+{
+    AccountingCausal causal{};
+    if (get_tbcc_kind(code, &causal) == 0)
+        return {};
+    return {item_class_of(static_cast<int>(causal.open_item_management)),
+            static_cast<int>(causal.vat_management)};
+}
+
+Result check_causal_classes_kept(const CausalClasses& stored, const CausalClasses& chosen)
+{
+    if (stored.item_class >= 0 && chosen.item_class != stored.item_class)
+        return msg::item_handling_changed;
+    if (deferred_regime(stored.regime) && chosen.regime != stored.regime)
+        return msg::deferred_vat_changed;
+    return 0;
+}
+
+ProposedProtocol propose_protocol(const AccountingCausal& causal, DayNumber date)
+{
+    db::Found<VatRegister> found = find_by_code(VatRegister::by_code, causal.vat_register_code.view());
+    if (!found)
+        return {};
+    if (!found->last_printed_date.is_null() && date <= found->last_printed_date)
+        return {.refused = msg::register_printed};
+    bool following = classify_date_year(date) == DateYear::following;
+    int32_t last = following ? found->next_year_last_protocol : found->last_protocol;
+    return {.number = last + 1, .register_code = std::string(found->code.view())};
+}
+
+} // namespace velto

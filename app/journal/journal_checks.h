@@ -1,0 +1,55 @@
+#pragma once
+// The checks of the journal entry's pages, one small function each: which
+// causal suits a kind of entry, which accounts a row may move, which party a
+// document names, and what a stored document keeps of its instalments.
+
+#include "app/journal/journal_rows.h"
+#include "records/accounting_causal.h"
+#include "records/installment.h"
+
+#include <array>
+#include <string_view>
+
+namespace velto {
+
+// The causal must exist and be of the entry's kind: general movements take
+// general causals, documents those of invoices and credit notes, takings their own.
+[[nodiscard]] Result check_causal_for_kind(std::string_view code, EntryKind kind,
+                                           AccountingCausal* copy = nullptr);
+
+// A general row moves a sub-account, a customer or supplier, or "#" for an empty side.
+[[nodiscard]] Result check_row_account_code(std::string_view account);
+// A document's customer for a sale, its supplier for a purchase.
+[[nodiscard]] Result check_header_party(std::string_view party, const AccountingCausal& causal);
+
+// How a causal treats open items and VAT, to notice a stored entry changing them.
+struct CausalClasses
+{
+    int item_class = -1;
+    int regime = -1;
+};
+CausalClasses causal_classes(std::string_view code);
+// A stored entry may not take a causal that treats its open items or deferred VAT otherwise.
+[[nodiscard]] Result check_causal_classes_kept(const CausalClasses& stored, const CausalClasses& chosen);
+
+// A stored document's instalments, kept while its totals stay those it was stored with.
+struct StoredInstallments
+{
+    std::array<Installment, 12> table{};
+    DocumentTotals totals;
+    bool totals_match(const DocumentTotals& now) const
+    {
+        return now.taxable == totals.taxable && now.vat == totals.vat;
+    }
+};
+
+// The protocol the causal's register proposes for a date; 0 when it has no register.
+struct ProposedProtocol
+{
+    Result refused = 0; // the register is printed up to the date
+    int32_t number = 0;
+    std::string register_code;
+};
+ProposedProtocol propose_protocol(const AccountingCausal& causal, DayNumber date);
+
+} // namespace velto

@@ -1,0 +1,175 @@
+// The journal entry card over a real company, without a window: the rows it
+// sends, the causals it takes, what a stored document keeps, and which of
+// the final findings stops a save.
+#include "../shell/shell_fixture.h"
+#include "app/cards/card_handler.h"
+#include "app/cards/card_pages.h"
+#include "app/cards/card_state.h"
+#include "app/journal/journal_area.h"
+#include "app/journal/journal_checks.h"
+#include "app/journal/journal_rows.h"
+#include "records/accounting_causal.h"
+#include "records/journal_entry.h"
+#include "records/journal_entry_forms.h"
+#include "records/journal_row.h"
+
+#include <gtest/gtest.h>
+
+namespace velto::testing {
+namespace {
+
+class JournalCardTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        for (const ArchiveLayout& layout :
+             {JournalEntry::archive, JournalRow::archive, AccountingCausal::archive})
+            db::Server::instance().describe(db::archive_desc(layout));
+        register_journal_area();
+        ASSERT_EQ(open(), 0);
+        desc = get_archive_desc(JournalEntry::tag);
+        ASSERT_NE(desc, nullptr);
+        (void)send_card_event(*desc, CARD_EV_CREATE);
+    }
+
+    void add_causal(std::string_view code, AccountingCausal::Kind kind)
+    {
+        AccountingCausal causal = blank_record<AccountingCausal>();
+        causal.apply_defaults();
+        causal.code.assign_cut(code);
+        causal.kind = kind;
+        ASSERT_GT(add(causal), 0);
+    }
+
+    // The rows page holds `pages` pages of rows; `fill` writes each one.
+    template <class Row, class Fill>
+    void put_page_rows(int32_t pages, Fill fill)
+    {
+        desc->paged_rows.assign(static_cast<size_t>(pages) * rows_per_page * sizeof(GeneralPageRow), 0);
+        desc->page_count = pages;
+        for (int32_t i = 0; i < pages * rows_per_page; ++i) {
+            Row row{};
+            fill(row, i);
+            std::memcpy(desc->paged_rows.data() + static_cast<size_t>(i) * sizeof(GeneralPageRow), &row,
+                        sizeof row);
+        }
+    }
+
+    void choose_kind(EntryKind kind)
+    {
+        desc->kind = static_cast<int32_t>(kind);
+        (void)send_card_event(*desc, CARD_EV_SET_KIND, desc->kind);
+    }
+
+    ArchiveDesc* desc = nullptr;
+};
+
+TEST_F(JournalCardTest, SendsEveryFilledRowOfEveryPageInPageOrder)
+{
+    choose_kind(EntryKind::general);
+    // 150 rows with an account, on two pages, and a blank one every tenth.
+    put_page_rows<GeneralPageRow>(2, [](GeneralPageRow& row, int32_t i) {
+        if (i >= 165 || i % 10 == 9)
+            return;
+        row.debit_account.assign_cut("05.02.001");
+        row.credit_account.assign_cut("#");
+        row.debit_amount = Amount(i + 1, 0);
+    });
+    (void)send_card_event(*desc, CARD_EV_FORM_COLLECTED);
+
+    Card<GeneralEntryHeader, GeneralEntryRow> card(*desc);
+    std::vector<GeneralEntryRow> rows = card.rows();
+    ASSERT_EQ(rows.size(), 149u);
+    EXPECT_EQ(rows.front().debit_amount, Amount(1, 0));
+    EXPECT_EQ(rows[9].debit_amount, Amount(11, 0)); // the blank tenth row is skipped, not moved
+    EXPECT_EQ(rows.back().debit_amount, Amount(165, 0));
+    EXPECT_EQ(card.master().kind, 1);
+    EXPECT_EQ(desc->variant, 1);
+}
+
+TEST_F(JournalCardTest, StoredEuDocumentSendsItsOwnInstalmentsAgain)
+{
+    choose_kind(EntryKind::eu_document);
+    EuEntryHeader stored{};
+    stored.kind = 3;
+    stored.installments[0].due_date = DayNumber(46100);
+    stored.installments[0].amount.euro = Amount(61000, 2);
+    stored.installments[1].due_date = DayNumber(46130);
+    stored.installments[1].amount.euro = Amount(61000, 2);
+    Card<EuEntryHeader, EuEntryRow> card(*desc);
+    card.set_master(stored);
+    EuEntryRow row{};
+    row.counter_account.assign_cut("07.01.001");
+    row.taxable = Amount(100000, 2);
+    row.vat = Amount(22000, 2);
+    ASSERT_TRUE(card.set_rows(std::span<const EuEntryRow>(&row, 1)));
+    desc->record_id = 7;
+    size_paged_rows(*desc);
+    desc->paged_rows.assign(rows_per_page * sizeof(GeneralPageRow), 0);
+    (void)send_card_event(*desc, CARD_EV_RECORD_SHOWN);
+
+    // Collecting starts from the header page, which holds no instalments.
+    EuEntryHeader from_page = stored;
+    from_page.installments = {};
+    card.set_master(from_page);
+    (void)send_card_event(*desc, CARD_EV_FORM_COLLECTED);
+    EXPECT_EQ(card.master().installments[0].amount.euro, Amount(61000, 2));
+    EXPECT_EQ(card.master().installments[1].due_date, DayNumber(46130));
+    ASSERT_EQ(card.rows().size(), 1u);
+}
+
+TEST_F(JournalCardTest, CausalMustExistAndSuitTheKind)
+{
+    add_causal("GI", AccountingCausal::Kind::general);
+    add_causal("FV", AccountingCausal::Kind::customer_invoice);
+    add_causal("CO", AccountingCausal::Kind::takings);
+    struct Case
+    {
+        std::string_view code;
+        EntryKind kind;
+        Result expected;
+    } cases[] = {
+        {"GI", EntryKind::general, 0},
+        {"FV", EntryKind::general, msg::causal_unfit},
+        {"FV", EntryKind::vat_document, 0},
+        {"FV", EntryKind::eu_document, 0},
+        {"GI", EntryKind::vat_document, msg::causal_unfit},
+        {"CO", EntryKind::vat_document, msg::causal_unfit},
+        {"CO", EntryKind::takings, 0},
+        {"ZZ", EntryKind::general, msg::causal_unfit},
+        {"ZZ", EntryKind::vat_document, msg::causal_unfit},
+        {"ZZ", EntryKind::takings, msg::causal_unfit},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(check_causal_for_kind(c.code, c.kind), c.expected)
+            << c.code << " for kind " << static_cast<int>(c.kind);
+}
+
+TEST(JournalFindings, AnErrorOutranksAWarningFoundBeforeIt)
+{
+    struct Case
+    {
+        std::vector<Result> findings;
+        Result expected;
+    } cases[] = {
+        {{0, 0, 0}, 0},
+        {{msg::control_total_differs, 0}, msg::control_total_differs},
+        {{msg::control_total_differs, msg::cost_centres_incomplete}, msg::cost_centres_incomplete},
+        {{0, msg::cost_centres_missing, msg::vat_code_missing, msg::party_required}, msg::vat_code_missing},
+        {{msg::date_outside_working_year, msg::control_total_differs}, msg::date_outside_working_year},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(worst_of(c.findings), c.expected);
+}
+
+TEST(JournalRows, ControlTotalOnlyWhenTyped)
+{
+    EXPECT_EQ(control_total_matches(Amount{}, Amount(122000, 2)), 0);
+    EXPECT_EQ(control_total_matches(Amount(122000, 2), Amount(122000, 2)), 0);
+    EXPECT_EQ(control_total_matches(Amount(120000, 2), Amount(122000, 2)), msg::control_total_differs);
+}
+
+} // namespace
+} // namespace velto::testing
