@@ -14,7 +14,15 @@ std::string tag_name(std::string_view tag)
     for (char c : tag)
         if (c != '_')
             out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return out.empty() || (out[0] >= '0' && out[0] <= '9') ? "t" + out : out;
+    if (out.empty() || (out[0] >= '0' && out[0] <= '9'))
+        return "t" + out;
+    // A tag that spells a keyword gets a trailing underscore.
+    static constexpr std::string_view keywords[] = {"auto", "bool", "case", "char", "else", "enum",
+                                                    "goto", "int",  "long", "this", "true", "void"};
+    for (std::string_view keyword : keywords)
+        if (out == keyword)
+            return out + "_";
+    return out;
 }
 
 std::string snake_case(std::string_view camel)

@@ -1,0 +1,12 @@
+#include "app/payments/payments_area.h"
+
+#include "app/payments/open_item_card.h"
+
+namespace velto {
+
+void register_payments_area()
+{
+    register_open_item_card();
+}
+
+} // namespace velto
