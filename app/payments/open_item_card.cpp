@@ -189,6 +189,14 @@ void show_kind(const ArchiveDesc& desc, int32_t kind)
         set_control_value(view->window_id(), view->window_form(), kind_popup, static_cast<uint32_t>(kind));
 }
 
+// Only the instalments of a preset item scroll; shown while the pages are open, since it moves them.
+void show_instalments_scroller(const ArchiveDesc& desc)
+{
+    if (CardView* view = view_of(desc); view && view->window_form())
+        (void)FMSendItemMessage(view->window_id(), view->window_form(), instalments_scroller,
+                                preset_kind(desc) ? WShow : WHide, 0, 0);
+}
+
 // ---- Rows between the record and the page
 
 OpenItemMovement movement_of(const OpenItemRow& row)
@@ -427,17 +435,16 @@ public:
     void pages_ready(ArchiveDesc& desc) override
     {
         desc.page_form_ids = {2539 + desc.kind, 2540 + 2 * desc.kind, 2541 + 2 * desc.kind, 0};
-        if (CardView* view = view_of(desc); view && view->window_form())
-            (void)FMSendItemMessage(view->window_id(), view->window_form(), instalments_scroller,
-                                    preset_kind(desc) ? WShow : WHide, 0, 0);
     }
     void new_record(ArchiveDesc& desc, Param) override
     {
+        show_instalments_scroller(desc);
         enable_kind_popup(desc, true);
         card_state() = {};
     }
     void record_shown(ArchiveDesc& desc) override
     {
+        show_instalments_scroller(desc);
         enable_kind_popup(desc, false);
         load_pages(desc, false);
     }
