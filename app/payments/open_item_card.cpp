@@ -4,6 +4,7 @@
 #include "app/cards/card_handler.h"
 #include "app/cards/card_locks.h"
 #include "app/cards/card_view.h"
+#include "app/payments/bill_card.h"
 #include "app/payments/card_pages.h"
 #include "app/payments/open_items.h"
 #include "app/shell/charges.h"
@@ -135,12 +136,6 @@ void update_due_dates(const ArchiveDesc& desc, Header& header)
     header.due_amount_2 = table[1].amount;
     header.due_date_3 = table[2].due_date;
     header.due_amount_3 = table[2].amount;
-}
-
-std::string two_digit_year(DayNumber date)
-{
-    int year = date.is_null() ? 0 : DTGetShortYear(date) % 100;
-    return {static_cast<char>('0' + year / 10), static_cast<char>('0' + year % 10)};
 }
 
 // ---- The pages of the card window

@@ -89,7 +89,8 @@ Result supplier_changed(Payee& payee)
     }
     if (business::classify_account_code(payee.supplier_code.view()) != business::AccountKind::supplier)
         return msg::linked_code_not_supplier;
-    if (db::Found<CustomerSupplier> supplier = find_by_code(CustomerSupplier::by_code, payee.supplier_code.view()))
+    if (db::Found<CustomerSupplier> supplier =
+            find_by_code(CustomerSupplier::by_code, payee.supplier_code.view()))
         take_supplier(payee, *supplier);
     return 0;
 }
@@ -160,7 +161,8 @@ public:
         CardView* view = card_view_of(desc);
         if (page_number != page || !view)
             return 0;
-        Result result = edit_image<Payee>(record, [&](Payee& payee) { return check_payee(*view, payee, field); });
+        Result result =
+            edit_image<Payee>(record, [&](Payee& payee) { return check_payee(*view, payee, field); });
         view->redisplay_page(page);
         return result;
     }
