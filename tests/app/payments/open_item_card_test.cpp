@@ -6,6 +6,7 @@
 #include "app/cards/card_handler.h"
 #include "app/cards/card_requests.h"
 #include "app/cards/card_view.h"
+#include "app/payments/bill_card.h"
 #include "app/payments/open_item_card.h"
 #include "app/payments/open_items.h"
 #include "database/db.h"
@@ -232,6 +233,46 @@ TEST_F(OpenItemCardTest, AnItemThatFitsItsPageOpensForEditing)
     show_stored_record(*desc, *view, id);
     EXPECT_EQ(view->locks[3], 0);
     EXPECT_EQ(view->movements[2].sign.view(), "--");
+}
+
+TEST_F(OpenItemCardTest, AnUnpaidBillMovesItsInvoicesItemsAndLeavesTheOpenCardAlone)
+{
+    int32_t shown = stored_item(2);
+    ASSERT_GT(shown, 0);
+    db::CardOf<OpenItem, OpenItemRow> invoice;
+    invoice.master.party_code.assign_cut("C00001");
+    invoice.master.document_year.assign_cut("26");
+    invoice.master.document_number.assign_cut("15");
+    invoice.master.causal_code.assign_cut("FV");
+    invoice.master.total = euros(500);
+    int32_t moved_id = db::add_card(invoice);
+    ASSERT_GT(moved_id, 0);
+    show_stored_record(*desc, *view, shown);
+    std::vector<unsigned char> master_before = desc->master_buf;
+
+    Bill bill{};
+    bill.header.id = 7;
+    bill.customer_code.assign_cut("C00001");
+    bill.due_date = DayNumber::from_date(30, 4, 2026).value();
+    bill.documents[0].document_number.assign_cut("15");
+    bill.documents[0].document_date = DayNumber::from_date(2, 3, 2026).value();
+    bill.documents[0].amount_due = euros(200);
+    bill.documents[1].document_number.assign_cut("99"); // no item: skipped
+    bill.documents[1].document_date = DayNumber::from_date(2, 3, 2026).value();
+    std::vector<MovedOpenItem> moved = move_open_items_for_bill(bill, "INSO", "insoluto del ");
+
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].number, moved_id);
+    EXPECT_EQ(desc->record_id, shown);
+    EXPECT_EQ(desc->master_buf, master_before);
+    db::FoundCard<OpenItem, OpenItemRow> read = db::read_card<OpenItem, OpenItemRow>(moved_id);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read.card->rows.size(), 1u);
+    const OpenItemRow& row = read.card->rows[0];
+    EXPECT_FALSE(row.flags.has(OpenItemRow::Flags::subtracts));
+    EXPECT_EQ(row.document_number.view(), "7");
+    EXPECT_EQ(row.description.view(), "insoluto del 30/04/26");
+    EXPECT_EQ(euro_text(read.card->master.balance), euro_text(euros(700)));
 }
 
 } // namespace
