@@ -4,6 +4,7 @@
 #include "app/cards/cards_area.h"
 #include "app/cards/list_window.h"
 #include "app/journal/journal_area.h"
+#include "app/payments/payments_area.h"
 #include "app/print/print_area.h"
 #include "app/tables/tables_area.h"
 
@@ -14,6 +15,7 @@ void register_program_areas()
     register_cards_area();
     install_list_windows();
     register_print_area();
+    register_payments_area();
     register_tables_area();
     register_accounts_area();
     register_journal_area();

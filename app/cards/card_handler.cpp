@@ -161,6 +161,8 @@ Result card_page_operation(ArchiveDesc& desc, int page, const RecordImage& recor
     }
     if (operation == -1 || operation == -2)
         return handler ? handler->final_check(desc, page, record) : check_card_record(desc.tag);
+    if (operation == -3 && handler)
+        handler->caret_moved(desc, page, record);
     return 0;
 }
 

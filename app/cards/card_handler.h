@@ -89,6 +89,8 @@ public:
     virtual void put_defaults(ArchiveDesc&, int /*page*/, const RecordImage&) {}
     // Every preset of a page, a stored record's too, after its defaults.
     virtual void page_preset(ArchiveDesc&, int /*page*/, const RecordImage&) {}
+    // The caret came to another field of the page.
+    virtual void caret_moved(ArchiveDesc&, int /*page*/, const RecordImage&) {}
     // The page's final check before the card is collected: the server's by default.
     virtual Result final_check(ArchiveDesc& desc, int page, const RecordImage& record);
     // The checks of the whole card once its fields are in, on every save, whichever page holds the caret.

@@ -139,19 +139,20 @@ public:
     const FormRecord* form() const { return form_; }
     // The descriptor is found by tag on each call: it goes with its company, the window may not.
     bool shows(const ArchiveDesc& desc) const { return desc.tag == tag_; }
-    // A scroller may still move while its page is closed for another kind of record.
+    // A scroller that takes the focus while its page is closed moves nothing.
     void move_rows(int page, int32_t rows)
     {
-        if (FMGetItemGrid(form_, card_page_tag(page)))
+        if (page_open(page))
             send(page, WMFORM_MSG_VMOVE, rows, 0);
     }
     void auto_show(int page, bool on)
     {
-        if (FMGetItemGrid(form_, card_page_tag(page)))
+        if (page_open(page))
             send(page, WMFORM_MSG_AUTO_B2V, on ? 1 : 0, on ? 1 : 0);
     }
 
 private:
+    bool page_open(int page) const { return has_page(page) && FMGetItemGrid(form_, card_page_tag(page)); }
     void send(int page, int32_t message, Param p1, Param p2)
     {
         if (has_page(page))

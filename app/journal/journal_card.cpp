@@ -689,7 +689,7 @@ private:
     {
         page.date = state_.last_date;
         if constexpr (requires { page.payment_state; })
-            page.payment_state = JournalPaymentState::normal;
+            page.payment_state = PaymentState::normal;
         if constexpr (requires { page.party; }) {
             page.document_date = state_.last_date;
             page.services = YesNo::no;

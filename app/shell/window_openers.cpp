@@ -52,7 +52,7 @@ constexpr ArchiveWindows windows_table[] = {
     {"DBMG", "DBMG", 17, 4500, "Articoli di Magazzino", 142, 14500},
     {"DBPN", "DBPN", 13, 2520, "Registrazioni di Primanota", 138, 12520},
     {Tag(), "DBCE", 15, 2650, "Cespiti", 140, 12650},
-    {Tag(), "DBPE", 24, 2505, "Percipienti", 151, 12505},
+    {"DBPE", "DBPE", 24, 2505, "Percipienti", 151, 12505},
     {Tag(), "DBPM", 25, 2560, "Compensi a Terzi", 152, 12560},
     {"DBMV", "DBMV", 16, 4520, "Movimenti di Magazzino", 141, 14520},
     {"DBDF", "DBDF", 20, 4560, "Documenti Fiscali", 147, 14560},

@@ -7,6 +7,7 @@
 #include "records/record_support.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace velto {
 namespace {
@@ -98,6 +99,9 @@ TEST_F(PrintRunTest, AStopWhileSuspendedEndsThePrintWithoutARow)
 
 TEST_F(PrintRunTest, AFullDiskIsReportedAndEndsThePrint)
 {
+    // Never write a plain file in its place should the device be missing.
+    if (!std::filesystem::is_character_file("/dev/full"))
+        GTEST_SKIP() << "/dev/full is not the full-disk device here";
     FileSpec full;
     ASSERT_EQ(FAPathToFileSpec(&full, "/dev/full", true), 0);
     to_text_file(full);

@@ -1,0 +1,381 @@
+#include "app/payments/bill_card.h"
+
+#include "app/cards/card_flows.h"
+#include "app/cards/card_handler.h"
+#include "app/cards/card_view.h"
+#include "app/payments/card_pages.h"
+#include "app/payments/open_items.h"
+#include "app/shell/company.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/form_controls.h"
+#include "app/shell/lookups.h"
+#include "app/shell/message_boxes.h"
+#include "app/shell/messages.h"
+#include "app/shell/prompts.h"
+#include "app/shell/settings.h"
+#include "business/amounts.h"
+#include "database/db.h"
+#include "platform/dates/dates.h"
+#include "platform/graphics/dialogs.h"
+#include "records/bill.h"
+#include "records/customer_supplier.h"
+#include "records/open_item.h"
+#include "records/open_item_row.h"
+#include "records/program_config.h"
+#include "resources/payments/bills.h"
+#include "resources/shell/messages.h"
+#include "resources/shell/texts.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/forms/item_messages.h"
+
+#include <string>
+
+namespace velto {
+
+namespace {
+
+using Documents = BillDocumentRows::Buffer;
+using Flag = Bill::Flags;
+namespace control = item::bill_card;
+
+constexpr int header_page = 1, documents_page = 2;
+// The customer edition lists the open items a bill moved.
+constexpr uint16_t customer_edition = 0x100;
+
+struct BillCard
+{
+    FlagSet<Flag> state; // of the bill shown, and what its buttons set
+};
+
+BillCard& card_state()
+{
+    static BillCard state;
+    return state;
+}
+
+bool answered_yes(Tag question)
+{
+    return ask_user(question, buttons::no_yes) == 0;
+}
+
+bool customer_edition_on()
+{
+    return (program_config().flags & customer_edition) != 0;
+}
+
+// ---- The window's marks and buttons
+
+void show_marks(const ArchiveDesc& desc, FlagSet<Flag> state)
+{
+    CardView* view = card_view_of(desc);
+    if (!view || !view->window_form())
+        return;
+    const std::pair<Tag, Flag> marks[] = {{control::dist, Flag::presented},
+                                          {control::defi, Flag::issued},
+                                          {control::paga, Flag::paid},
+                                          {control::ins, Flag::unpaid}};
+    for (auto [mark, flag] : marks)
+        set_control_value(view->window_id(), view->window_form(), mark, state.has(flag) ? 1 : 0);
+}
+
+void enable_buttons(const ArchiveDesc& desc, bool paid, bool unpaid)
+{
+    CardView* view = card_view_of(desc);
+    if (!view || !view->window_form())
+        return;
+    (void)FMSendItemMessage(view->window_id(), view->window_form(), control::xbut, WEnableParts, 0,
+                            paid ? 1 : 0);
+    (void)FMSendItemMessage(view->window_id(), view->window_form(), control::xbu2, WEnableParts, 0,
+                            unpaid ? 1 : 0);
+}
+
+// ---- Amounts
+
+AmountPair sum_due(const Documents& documents)
+{
+    business::CompanySettings company = company_settings();
+    AmountPair total{};
+    for (const BillDocument& document : documents)
+        total = business::add_amount_pair_to(company, total, document.amount_due);
+    return total;
+}
+
+std::array<BillDocument, 30> packed_documents(const Documents& page)
+{
+    std::array<BillDocument, 30> packed{};
+    size_t next = 0;
+    for (const BillDocument& document : page)
+        if (!document.document_number.empty() || !document.amount_due.euro.is_zero() ||
+            !document.amount_due.lire.is_zero())
+            packed[next++] = document;
+    return packed;
+}
+
+// ---- Saving a state
+
+// The card's Save with the state bit set; a save that did not store it leaves the bit clear.
+bool save_with(ArchiveDesc& desc, Flag flag)
+{
+    CardView* view = card_view_of(desc);
+    if (!view || desc.record_id == 0)
+        return false;
+    int32_t id = desc.record_id;
+    card_state().state.set(flag);
+    save_card(desc, *view);
+    db::Found<Bill> stored = db::find_by_id<Bill>(id);
+    bool saved = stored && stored->flags.has(flag);
+    card_state().state.set(flag, saved);
+    return saved;
+}
+
+std::string moved_list(const std::vector<MovedOpenItem>& moved)
+{
+    std::string text = "Ho aperto le partite: ";
+    for (const MovedOpenItem& item : moved)
+        text += std::to_string(item.number) + " - " + item.party.str() + ", ";
+    return text;
+}
+
+void mark_paid(ArchiveDesc& desc)
+{
+    if (answered_yes(Tag(text::confirm_bill_paid.key)))
+        (void)save_with(desc, Flag::paid);
+}
+
+void mark_unpaid(ArchiveDesc& desc)
+{
+    refresh_local_fixed_codes();
+    FixedText<4> causal = company_state().fixed.unpaid_bill_causal_code;
+    if (causal.empty()) {
+        show_message(msg::no_unpaid_bill_causal);
+        return;
+    }
+    if (!answered_yes(Tag(text::confirm_bill_unpaid.key)) || !save_with(desc, Flag::unpaid))
+        return;
+    std::vector<MovedOpenItem> moved =
+        move_open_items_for_bill(Card<Bill>(desc).master(), causal.view(), "insoluto del ");
+    if (customer_edition_on() && !moved.empty())
+        (void)OSAlert(0, moved_list(moved));
+    enable_buttons(desc, false, false);
+}
+
+// ---- Checks
+
+Result customer_changed(Bill& bill)
+{
+    CustomerSupplier customer{};
+    if (!get_cf_payment_code(bill.customer_code.view(), &customer))
+        return 0;
+    if (bill.bank_code.empty())
+        bill.bank_code = customer.bank_code;
+    if (bill.company_bank_code.empty())
+        bill.company_bank_code = customer.company_bank_code;
+    return kind_allowed(bill, customer);
+}
+
+class BillCardHandler : public CardHandler
+{
+public:
+    CardDescription description() const override
+    {
+        return {.list_member = 12,
+                .card_member = 134,
+                .card_window_id = window::bill_card,
+                .sort_menu_id = 4540,
+                .copy_form_tag = Tag("KOEF"),
+                .page_form_ids = {BillPage::id, BillDocumentRows::id, 0, 0},
+                .flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2};
+    }
+    void cleared(ArchiveDesc& desc) override
+    {
+        card_state() = {};
+        show_marks(desc, {});
+        enable_buttons(desc, false, false);
+    }
+    void record_shown(ArchiveDesc& desc) override { show_bill(desc, false); }
+    void duplicated(ArchiveDesc& desc) override { show_bill(desc, true); }
+    void form_collected(ArchiveDesc& desc) override
+    {
+        Card<Bill> card(desc);
+        Bill bill = card.master();
+        bill.flags = card_state().state;
+        if (CardView* view = card_view_of(desc))
+            bill.documents =
+                packed_documents(read_page<Documents>(*view, documents_page).value_or(Documents{}));
+        card.set_master(bill);
+    }
+    void command(ArchiveDesc& desc, Tag control, int32_t) override
+    {
+        if (control == control::xbut)
+            mark_paid(desc);
+        else if (control == control::xbu2)
+            mark_unpaid(desc);
+    }
+    void after_save(ArchiveDesc& desc, bool new_record) override
+    {
+        Bill bill = Card<Bill>(desc).master();
+        if (new_record && customer_edition_on() && bill.kind == BillKind::promissory_note &&
+            answered_yes(Tag(text::move_note_items.key)))
+            (void)move_open_items_for_bill(bill, "VP  ", "paghero' del ");
+    }
+    int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
+    {
+        return image ? VDXKey2RecID(Bill::tag, 1, image, sizeof(int32_t)) : 0;
+    }
+
+    void put_defaults(ArchiveDesc&, int page, const RecordImage& record) override
+    {
+        if (page == header_page)
+            (void)edit_image<Bill>(record, [](Bill& bill) {
+                bill.header.id = get_next_dbef_number();
+                bill.kind = BillKind::bank_receipt;
+                return Result{0};
+            });
+    }
+    Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override
+    {
+        CardView* view = card_view_of(desc);
+        if (!view)
+            return 0;
+        Result result = 0;
+        if (page == header_page)
+            result = edit_image<Bill>(record, [&](Bill& bill) { return check_header(bill, field); });
+        else if (page == documents_page)
+            result = edit_image<Documents>(
+                record, [&](Documents& documents) { return check_documents(*view, documents, field); });
+        view->redisplay_page(page);
+        return result;
+    }
+    Result final_check(ArchiveDesc& desc, int page, const RecordImage& record) override
+    {
+        return page == documents_page ? CardHandler::final_check(desc, page, record) : 0;
+    }
+
+private:
+    static Result check_header(Bill& bill, Tag field)
+    {
+        if (field == BillPage::tags::customer_code)
+            return customer_changed(bill);
+        if (field == BillPage::tags::kind && bill.kind == BillKind::direct_debit) {
+            CustomerSupplier customer{};
+            if (get_cf_payment_code(bill.customer_code.view(), &customer))
+                return kind_allowed(bill, customer);
+        }
+        return 0;
+    }
+    // A document's total is what falls due until another amount is typed.
+    static Result check_documents(CardView& view, Documents& documents, Tag field)
+    {
+        using tags = BillDocumentRows::tags;
+        if (field == tags::document_total)
+            for (BillDocument& document : documents)
+                if (document.amount_due.euro.is_zero() && document.amount_due.lire.is_zero())
+                    document.amount_due = document.document_total;
+        if (field == tags::document_total || field == tags::amount_due) {
+            if (std::optional<Bill> bill = read_page<Bill>(view, header_page)) {
+                bill->amount = sum_due(documents);
+                write_page(view, header_page, *bill);
+            }
+        }
+        return 0;
+    }
+    static void show_bill(ArchiveDesc& desc, bool copy)
+    {
+        Bill bill = Card<Bill>(desc).master();
+        card_state().state = copy ? FlagSet<Flag>{} : bill.flags;
+        FlagSet<Flag> state = card_state().state;
+        enable_buttons(desc, !state.has(Flag::paid), !state.has(Flag::unpaid));
+        show_marks(desc, state);
+        if (CardView* view = card_view_of(desc))
+            write_page(*view, documents_page, bill.documents);
+    }
+};
+
+} // namespace
+
+Result kind_allowed(const Bill& bill, const CustomerSupplier& customer)
+{
+    return bill.kind == BillKind::direct_debit && customer.direct_debit_allowed != YesNo::yes
+               ? msg::direct_debit_not_enabled
+               : 0;
+}
+
+int32_t get_next_dbef_number()
+{
+    refresh_local_status();
+    return company_state().status.last_bill_number + 1;
+}
+
+std::string bill_row_description(std::string_view prefix, DayNumber due_date)
+{
+    std::array<char, date_text_room> date{};
+    int length = DTFormatDate(due_date, date.data(), date_with_separators);
+    // One blank before the date, though the prefix ends with its own.
+    std::string text(prefix.substr(0, 13));
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text + " " + std::string(date.data(), static_cast<size_t>(std::max(length, 0)));
+}
+
+std::vector<MovedOpenItem> move_open_items_for_bill(const Bill& bill, std::string_view causal,
+                                                    std::string_view prefix)
+{
+    std::vector<MovedOpenItem> moved;
+    int sign = 0;
+    (void)check_pa_causal(causal, false, &sign);
+    for (const BillDocument& document : bill.documents) {
+        std::string key = key_text(bill.customer_code.view(), sizeof bill.customer_code) +
+                          two_digit_year(document.document_date) +
+                          key_text(document.document_number.view(), sizeof document.document_number);
+        db::Found<OpenItem> item =
+            db::find<OpenItem>(OpenItem::by_party_code_document_year_document_number.number,
+                               {reinterpret_cast<const unsigned char*>(key.data()), key.size()});
+        if (!item)
+            continue;
+        // The item is read and written on its own, whatever an open-item card shows meanwhile.
+        db::FoundCard<OpenItem, OpenItemRow> read = db::read_card<OpenItem, OpenItemRow>(item->header.id);
+        if (!read) {
+            report_generic_error(read.error ? read.error : db::no_record);
+            continue;
+        }
+        db::CardOf<OpenItem, OpenItemRow>& card = *read.card;
+        card.rows.push_back(bill_movement(bill, document, causal, prefix, sign < 0));
+        business::CompanySettings company = company_settings();
+        card.master.balance =
+            sign < 0 ? business::subtract_amount_pair_from(company, card.master.balance, document.amount_due)
+                     : business::add_amount_pair_to(company, card.master.balance, document.amount_due);
+        if (Result written = db::update_card(card, item->header.id); failed(written)) {
+            report_generic_error(written);
+            continue;
+        }
+        moved.push_back({item->header.id, bill.customer_code});
+    }
+    return moved;
+}
+
+OpenItemRow bill_movement(const Bill& bill, const BillDocument& document, std::string_view causal,
+                          std::string_view prefix, bool subtracts)
+{
+    OpenItemRow row{};
+    row.date = DTGetToday();
+    row.document_number.assign_cut(std::to_string(bill.header.id));
+    row.causal_code.assign_cut(causal);
+    row.amount = document.amount_due;
+    row.description.assign_cut(bill_row_description(prefix, bill.due_date));
+    row.flags.set(OpenItemRow::Flags::subtracts, subtracts);
+    return row;
+}
+
+std::string two_digit_year(DayNumber date)
+{
+    int year = date.is_null() ? 0 : DTGetShortYear(date) % 100;
+    return {static_cast<char>('0' + year / 10), static_cast<char>('0' + year % 10)};
+}
+
+void register_bill_card()
+{
+    static BillCardHandler handler;
+    register_card_handler(Bill::tag, handler, Bill::caption);
+}
+
+} // namespace velto

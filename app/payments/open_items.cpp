@@ -1,0 +1,34 @@
+#include "app/payments/open_items.h"
+
+#include "app/shell/company.h"
+#include "app/shell/lookups.h"
+#include "records/accounting_causal.h"
+#include "resources/cards/open_items.h"
+
+namespace velto {
+
+Result check_pa_causal(std::string_view causal_code, bool header, int* sign)
+{
+    AccountingCausal causal{};
+    if (get_tbcc_kind(causal_code, &causal) == 0)
+        return msg::causal_unfit_for_items;
+    if (sign)
+        *sign = 0;
+    using Management = AccountingCausal::OpenItemManagement;
+    Management management = causal.open_item_management;
+    if (header)
+        return management == Management::new_item ? 0 : msg::causal_unfit_for_items;
+    if (management != Management::increase_item && management != Management::decrease_item)
+        return msg::causal_unfit_for_items;
+    if (sign)
+        *sign = management == Management::increase_item ? 1 : -1;
+    return 0;
+}
+
+int32_t get_next_pa_number()
+{
+    refresh_local_status();
+    return company_state().status.last_open_item_number + 1;
+}
+
+} // namespace velto

@@ -1,0 +1,200 @@
+#include "app/payments/payee_card.h"
+
+#include "app/cards/card_handler.h"
+#include "app/cards/card_view.h"
+#include "app/payments/card_pages.h"
+#include "app/shell/lookups.h"
+#include "business/codes.h"
+#include "database/db.h"
+#include "records/customer_supplier.h"
+#include "records/fee_causal.h"
+#include "records/payee.h"
+#include "resources/payments/payees.h"
+#include "resources/shell/messages.h"
+#include "ui/grid/grid.h"
+#include "ui/grid/grid_item.h"
+#include "ui/grid/layout.h"
+
+#include <initializer_list>
+
+namespace velto {
+
+namespace {
+
+using tags = PayeePage::tags;
+constexpr int page = 1;
+// The syntax check of an Italian VAT number, which a foreign one does not pass.
+constexpr uint16_t italian_vat_number_check = 0x1000;
+
+bool yes(YesNo answer)
+{
+    return answer == YesNo::yes;
+}
+
+void lock_fields(CardView& view, std::initializer_list<Tag> fields, bool locked)
+{
+    for (Tag field : fields)
+        view.set_field_option(page, field, cell_disabled | (locked ? field_opt_set : 0));
+}
+
+// Birth data belong to a person, the foreign state to a payee living abroad.
+void apply_locks(CardView& view, const Payee& payee)
+{
+    lock_fields(view, {tags::birth_date, tags::birth_town, tags::sex, tags::birth_province},
+                !yes(payee.natural_person));
+    lock_fields(view, {tags::foreign_state_code, tags::foreign_state, tags::foreign_tax_code},
+                !yes(payee.resident_abroad));
+}
+
+void apply_vat_number_check(CardView& view, const Payee& payee)
+{
+    FieldGrid* grid = view.window_form() ? FMGetItemGrid(view.window_form(), card_page_tag(page)) : nullptr;
+    int32_t field = grid ? GRFindFieldByTag(grid, tags::vat_number) : 0;
+    if (field > 0)
+        (void)GRSetFieldCheck(grid, static_cast<uint32_t>(field),
+                              payee.eu_country == EuCountry::it ? italian_vat_number_check : 0, -1);
+}
+
+Result code_changed(const Payee& payee)
+{
+    if (!payee.code.view().starts_with('P'))
+        return msg::payee_code_without_p;
+    return code_exists(Payee::by_code, payee.code.view()) ? msg::duplicate_code : 0;
+}
+
+// The linked supplier's particulars, each cut to the payee's field.
+void take_supplier(Payee& payee, const CustomerSupplier& supplier)
+{
+    payee.name = supplier.name;
+    payee.name_2 = supplier.name_2;
+    payee.address = supplier.address;
+    payee.town = supplier.town;
+    payee.postcode = supplier.postcode;
+    payee.province = supplier.province;
+    payee.eu_country = supplier.eu_country;
+    payee.vat_number = supplier.vat_number;
+    payee.natural_person = supplier.natural_person;
+    payee.tax_code = supplier.tax_code;
+    payee.phone.assign_cut(supplier.phone.view());
+    payee.fax.assign_cut(supplier.fax.view());
+    payee.bank_code = supplier.bank_code;
+    payee.bank_account.assign_cut(supplier.bank_account.view());
+}
+
+Result supplier_changed(Payee& payee)
+{
+    if (payee.supplier_code.empty()) {
+        take_supplier(payee, CustomerSupplier{});
+        return 0;
+    }
+    if (business::classify_account_code(payee.supplier_code.view()) != business::AccountKind::supplier)
+        return msg::linked_code_not_supplier;
+    if (db::Found<CustomerSupplier> supplier =
+            find_by_code(CustomerSupplier::by_code, payee.supplier_code.view()))
+        take_supplier(payee, *supplier);
+    return 0;
+}
+
+// A causal with INPS certifies the contributions too.
+void causal_changed(Payee& payee)
+{
+    db::Found<FeeCausal> causal = find_by_code(FeeCausal::by_code, payee.causal_code.view());
+    if (causal && causal->inps_managed == YesNo::yes)
+        payee.certificate_kind = CertificateKind::with_inps_and_inail;
+}
+
+class PayeeCardHandler : public CardHandler
+{
+public:
+    CardDescription description() const override
+    {
+        return {.list_member = 24,
+                .card_member = 151,
+                .card_window_id = window::payee_card,
+                .sort_menu_id = 2505,
+                .copy_form_tag = Tag("KOPE"),
+                .page_form_ids = {PayeePage::id, 0, 0, 0},
+                .flags = ADF_PAGE1,
+                .notes_code_len = static_cast<int32_t>(sizeof(Payee::code)),
+                .notes_code_offset = 0};
+    }
+    void new_record(ArchiveDesc& desc, Param) override { protect_code(desc, false); }
+    void record_shown(ArchiveDesc& desc) override { protect_code(desc, true); }
+    int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
+    {
+        if (!image)
+            return 0;
+        Payee payee{};
+        std::memcpy(static_cast<void*>(&payee), image, sizeof payee);
+        return VDXKey2RecID(Payee::tag, Payee::by_code.number, payee.code.view().data(),
+                            static_cast<int32_t>(sizeof payee.code));
+    }
+    void notes_title(ArchiveDesc& desc, NotesTitle& title) override
+    {
+        Payee payee = Card<Payee>(desc).master();
+        set_notes_title(title, payee.code.view(), payee.name.view());
+    }
+
+    void put_defaults(ArchiveDesc&, int page_number, const RecordImage& record) override
+    {
+        if (page_number != page)
+            return;
+        (void)edit_image<Payee>(record, [](Payee& payee) {
+            payee.natural_person = YesNo::yes;
+            payee.eu_country = EuCountry::it;
+            payee.resident_abroad = YesNo::no;
+            payee.certificate_kind = CertificateKind::plain;
+            return Result{0};
+        });
+    }
+    void page_preset(ArchiveDesc& desc, int page_number, const RecordImage& record) override
+    {
+        CardView* view = card_view_of(desc);
+        std::optional<Payee> payee = read_image<Payee>(record);
+        if (page_number != page || !view || !payee)
+            return;
+        apply_locks(*view, *payee);
+        apply_vat_number_check(*view, *payee);
+    }
+    Result check_field(ArchiveDesc& desc, int page_number, const RecordImage& record, Tag field) override
+    {
+        CardView* view = card_view_of(desc);
+        if (page_number != page || !view)
+            return 0;
+        Result result =
+            edit_image<Payee>(record, [&](Payee& payee) { return check_payee(*view, payee, field); });
+        view->redisplay_page(page);
+        return result;
+    }
+
+private:
+    static Result check_payee(CardView& view, Payee& payee, Tag field)
+    {
+        if (field == tags::code)
+            return code_changed(payee);
+        if (field == tags::supplier_code)
+            return supplier_changed(payee);
+        if (field == tags::natural_person || field == tags::resident_abroad)
+            apply_locks(view, payee);
+        else if (field == tags::eu_country)
+            apply_vat_number_check(view, payee);
+        else if (field == tags::causal_code)
+            causal_changed(payee);
+        return 0;
+    }
+    static void protect_code(ArchiveDesc& desc, bool stored)
+    {
+        if (CardView* view = card_view_of(desc))
+            lock_fields(*view, {tags::code}, stored);
+    }
+};
+
+} // namespace
+
+void register_payee_card()
+{
+    static PayeeCardHandler handler;
+    register_card_handler(Payee::tag, handler, Payee::caption);
+}
+
+} // namespace velto

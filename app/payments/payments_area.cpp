@@ -1,0 +1,16 @@
+#include "app/payments/payments_area.h"
+
+#include "app/payments/bill_card.h"
+#include "app/payments/open_item_card.h"
+#include "app/payments/payee_card.h"
+
+namespace velto {
+
+void register_payments_area()
+{
+    register_open_item_card();
+    register_payee_card();
+    register_bill_card();
+}
+
+} // namespace velto

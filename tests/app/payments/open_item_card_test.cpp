@@ -1,0 +1,279 @@
+// The open-item card over a real archive, with a view of its three pages in
+// place of the window.
+
+#include "../shell/shell_fixture.h"
+#include "app/cards/card_flows.h"
+#include "app/cards/card_handler.h"
+#include "app/cards/card_requests.h"
+#include "app/cards/card_view.h"
+#include "app/payments/bill_card.h"
+#include "app/payments/open_item_card.h"
+#include "app/payments/open_items.h"
+#include "database/db.h"
+#include "records/accounting_causal.h"
+#include "records/customer_supplier.h"
+#include "records/open_item.h"
+#include "records/open_item_row.h"
+#include "resources/cards/open_items.h"
+#include "resources/payments/open_items.h"
+#include "storage/layout/record.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace velto::testing {
+namespace {
+
+using Header = OpenItemComputedPageBuffer;
+using Movements = OpenItemMovementRows::Buffer;
+
+// The card's three pages as the window would hold them: header, instalments, movements.
+class ItemView : public CardView
+{
+public:
+    explicit ItemView(ArchiveDesc& desc) : desc_(desc) {}
+
+    bool has_page(int page) const override { return page >= 1 && page <= 3; }
+    RecordImage page_image(int page) override
+    {
+        if (page == 1)
+            return record_image(header);
+        if (page == 2)
+            return {{}, static_cast<uint16_t>(sizeof instalments), reinterpret_cast<uint8_t*>(&instalments)};
+        return {{}, static_cast<uint16_t>(sizeof movements), reinterpret_cast<uint8_t*>(&movements)};
+    }
+    void preset_page(int page) override
+    {
+        RecordImage image = page_image(page);
+        std::fill(image.data, image.data + image.length, 0);
+        (void)card_page_operation(desc_, page, page_image(page), Tag(), 0);
+    }
+    void redisplay_page(int) override {}
+    void goto_top(int) override {}
+    void lock_page(int page, Result code) override { locks[page] = code; }
+    void close_page(int) override {}
+    void open_page(int, int32_t) override {}
+    void set_field_option(int, Tag, uint32_t) override {}
+    Result collect_fields() override { return 0; }
+    void start_input() override {}
+    bool end_input(bool) override { return true; }
+    bool modified() const override { return false; }
+    void clear_modified() override {}
+    Param form_data() override { return 0; }
+    void show_notes_button(bool, bool) override {}
+    void show_page_label(const std::string&, int32_t) override {}
+    void show_buttons(int32_t, bool) override {}
+    void show_currency(bool) override {}
+    std::string title() const override { return "Partite Aperte"; }
+    void set_title(const std::string&) override {}
+    void select_list_row(int32_t) override {}
+    void close_window() override {}
+
+    // A field typed: the page's check answers.
+    Result type(int page, Tag field) { return card_page_operation(desc_, page, page_image(page), field, 1); }
+
+    Header header{};
+    OpenItemInstallmentRows::Buffer instalments{};
+    Movements movements{};
+    std::map<int, Result> locks;
+
+private:
+    ArchiveDesc& desc_;
+};
+
+AmountPair euros(int64_t whole)
+{
+    return {Amount(whole, 0), Amount(whole * 100, 2)};
+}
+
+std::string euro_text(const AmountPair& pair)
+{
+    return pair.euro.with_scale(2, Rounding::half_up).text();
+}
+
+class OpenItemCardTest : public ShellTest
+{
+protected:
+    void fill_archive() override
+    {
+        ShellTest::fill_archive();
+        using Management = AccountingCausal::OpenItemManagement;
+        for (auto [code, management] : {std::pair{"FV", Management::new_item},
+                                        {"INC", Management::decrease_item},
+                                        {"INSO", Management::increase_item},
+                                        {"GEN", Management::none}}) {
+            AccountingCausal causal = blank_record<AccountingCausal>();
+            causal.apply_defaults();
+            causal.code.assign_cut(code);
+            causal.open_item_management = management;
+            add(causal);
+        }
+        CustomerSupplier customer = blank_record<CustomerSupplier>();
+        customer.apply_defaults();
+        customer.code.assign_cut("C00001");
+        add(customer);
+    }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        register_open_item_card();
+        ASSERT_EQ(open(), 0);
+        desc = get_archive_desc(OpenItem::tag);
+        ASSERT_NE(desc, nullptr);
+        view = std::make_unique<ItemView>(*desc);
+        open_card(*desc, *view);
+    }
+    void TearDown() override
+    {
+        if (desc && view)
+            close_card(*desc, *view);
+        view.reset();
+        ShellTest::TearDown();
+    }
+
+    static OpenItemRow row(int day, std::string_view causal, int64_t amount, bool minus)
+    {
+        OpenItemRow made{};
+        made.date = DayNumber::from_date(day, 3, 2026).value();
+        made.causal_code.assign_cut(causal);
+        made.amount = euros(amount);
+        made.flags.set(OpenItemRow::Flags::subtracts, minus);
+        return made;
+    }
+    static int32_t stored_item(int row_count)
+    {
+        db::CardOf<OpenItem, OpenItemRow> card;
+        card.master.party_code.assign_cut("C00001");
+        card.master.document_year.assign_cut("26");
+        card.master.document_number.assign_cut("12");
+        card.master.causal_code.assign_cut("FV");
+        card.master.due_date_kind = OpenItem::DueDateKind::computed;
+        card.master.taxable = euros(100000);
+        card.master.total = euros(100000);
+        for (int i = 0; i < row_count; ++i)
+            card.rows.push_back(row(1 + i % 28, "INC", 1 + i, true));
+        return db::add_card(card);
+    }
+
+    ArchiveDesc* desc = nullptr;
+    std::unique_ptr<ItemView> view;
+};
+
+TEST_F(OpenItemCardTest, CausalsAreFitForTheHeaderOrForTheRows)
+{
+    struct Case
+    {
+        const char* causal;
+        bool header;
+        Result result;
+        int sign;
+    } cases[] = {
+        {"FV", true, 0, 0},
+        {"INC", true, msg::causal_unfit_for_items, 0},
+        {"FV", false, msg::causal_unfit_for_items, 0},
+        {"INC", false, 0, -1},
+        {"INSO", false, 0, 1},
+        {"GEN", false, msg::causal_unfit_for_items, 0},
+        {"XX", false, msg::causal_unfit_for_items, 7},
+    };
+    for (const Case& c : cases) {
+        int sign = 7;
+        EXPECT_EQ(check_pa_causal(c.causal, c.header, &sign), c.result) << c.causal << c.header;
+        EXPECT_EQ(sign, c.sign) << c.causal << " " << c.header;
+    }
+}
+
+TEST_F(OpenItemCardTest, RowsTakeTheirSignFromTheCausalAndMoveTheBalance)
+{
+    start_new_record(*desc, *view);
+    view->header.taxable = euros(100);
+    view->header.vat = euros(22);
+    ASSERT_EQ(view->type(1, OpenItemComputedPage::tags::vat), 0);
+    EXPECT_EQ(euro_text(view->header.total), euro_text(euros(122)));
+
+    view->movements[0].date = DayNumber::from_date(10, 3, 2026).value();
+    view->movements[0].causal_code.assign_cut("INC");
+    view->movements[0].amount = euros(100);
+    view->movements[1].date = DayNumber::from_date(11, 3, 2026).value();
+    view->movements[1].causal_code.assign_cut("INSO");
+    view->movements[1].amount = euros(10);
+    view->movements[2].causal_code.assign_cut("INC"); // no date: it does not count
+    view->movements[2].amount = euros(1000);
+    ASSERT_EQ(view->type(3, OpenItemMovementRows::tags::amount), 0);
+    EXPECT_EQ(euro_text(view->header.balance), euro_text(euros(122))) << "signs are still blank";
+    view->movements[0].sign.assign_cut("--");
+    view->movements[1].sign.assign_cut("++");
+    ASSERT_EQ(view->type(3, OpenItemMovementRows::tags::amount), 0);
+    EXPECT_EQ(euro_text(view->header.balance), euro_text(euros(32)));
+    EXPECT_EQ(card_page_operation(*desc, 3, view->page_image(3), Tag(), -2), msg::row_without_date);
+}
+
+TEST_F(OpenItemCardTest, AnItemWithMoreRowsThanItsPageIsConsultedAndKeepsThemAll)
+{
+    int32_t id = stored_item(130);
+    ASSERT_GT(id, 0);
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(euro_text(view->movements[99].amount), euro_text(euros(100)));
+    EXPECT_EQ(view->locks[3], msg::too_many_item_rows);
+    EXPECT_EQ(view->locks[1], msg::too_many_item_rows);
+
+    collect_card_form(*desc, *view);
+    std::vector<OpenItemRow> rows = Card<OpenItem, OpenItemRow>(*desc).rows();
+    ASSERT_EQ(rows.size(), 130u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].row_number, static_cast<int16_t>(i + 1));
+        EXPECT_EQ(euro_text(rows[i].amount), euro_text(euros(static_cast<int64_t>(i) + 1))) << i;
+    }
+}
+
+TEST_F(OpenItemCardTest, AnItemThatFitsItsPageOpensForEditing)
+{
+    int32_t id = stored_item(3);
+    ASSERT_GT(id, 0);
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(view->locks[3], 0);
+    EXPECT_EQ(view->movements[2].sign.view(), "--");
+}
+
+TEST_F(OpenItemCardTest, AnUnpaidBillMovesItsInvoicesItemsAndLeavesTheOpenCardAlone)
+{
+    int32_t shown = stored_item(2);
+    ASSERT_GT(shown, 0);
+    db::CardOf<OpenItem, OpenItemRow> invoice;
+    invoice.master.party_code.assign_cut("C00001");
+    invoice.master.document_year.assign_cut("26");
+    invoice.master.document_number.assign_cut("15");
+    invoice.master.causal_code.assign_cut("FV");
+    invoice.master.total = euros(500);
+    int32_t moved_id = db::add_card(invoice);
+    ASSERT_GT(moved_id, 0);
+    show_stored_record(*desc, *view, shown);
+    std::vector<unsigned char> master_before = desc->master_buf;
+
+    Bill bill{};
+    bill.header.id = 7;
+    bill.customer_code.assign_cut("C00001");
+    bill.due_date = DayNumber::from_date(30, 4, 2026).value();
+    bill.documents[0].document_number.assign_cut("15");
+    bill.documents[0].document_date = DayNumber::from_date(2, 3, 2026).value();
+    bill.documents[0].amount_due = euros(200);
+    bill.documents[1].document_number.assign_cut("99"); // no item: skipped
+    bill.documents[1].document_date = DayNumber::from_date(2, 3, 2026).value();
+    std::vector<MovedOpenItem> moved = move_open_items_for_bill(bill, "INSO", "insoluto del ");
+
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].number, moved_id);
+    EXPECT_EQ(desc->record_id, shown);
+    EXPECT_EQ(desc->master_buf, master_before);
+    db::FoundCard<OpenItem, OpenItemRow> read = db::read_card<OpenItem, OpenItemRow>(moved_id);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read.card->rows.size(), 1u);
+    const OpenItemRow& row = read.card->rows[0];
+    EXPECT_FALSE(row.flags.has(OpenItemRow::Flags::subtracts));
+    EXPECT_EQ(row.document_number.view(), "7");
+    EXPECT_EQ(row.description.view(), "insoluto del 30/04/26");
+    EXPECT_EQ(euro_text(read.card->master.balance), euro_text(euros(700)));
+}
+
+} // namespace
+} // namespace velto::testing
