@@ -153,7 +153,7 @@ TEST_F(JournalChecks, TheCompanysClosedDatesRefuseNewEntries)
 TEST_F(JournalChecks, WhatKeepsAStoredEntryAsItIs)
 {
     int32_t sold = post(sale());
-    int32_t paid = post(general_entry("INC", jan(11), {{bank, "C00001", "10"}}));
+    int32_t paid = post(general_entry("INC", jan(11), {{bank, "C00001", "10", "251"}}));
     int32_t deferred = post(vat_document("FVDI", "C00001", jan(12), "2", {{sales, "100", "22", "22"}}));
     EXPECT_EQ(update(general_entry("GIRO", jan(11), {{bank, cash, "10"}}), sold), msg::causal_unfit)
         << "the kind of entry";
@@ -167,7 +167,7 @@ TEST_F(JournalChecks, WhatKeepsAStoredEntryAsItIs)
     change_status([](SystemStatus& s) { s.journal_printed_date = jan(12); });
     EXPECT_EQ(VDXDeleteArc(JournalEntry::tag, deferred), msg::entry_in_printed_journal);
 
-    int32_t collected = post(general_entry("IPC", jan(20), {{bank, "C00001", "10"}}));
+    int32_t collected = post(general_entry("IPC", jan(20), {{bank, "C00001", "10", "252"}}));
     DeferredVatRow due{};
     due.master_id = 1;
     due.journal_entry_number = collected;
