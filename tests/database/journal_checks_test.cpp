@@ -1,4 +1,5 @@
 #include "journal_fixture.h"
+#include "records/deferred_vat.h"
 #include "records/deferred_vat_row.h"
 #include "records/fee_or_payment.h"
 #include "records/fixed_codes.h"
@@ -194,6 +195,8 @@ TEST_F(JournalChecks, ACollectionCausalBringsItsCollectionEntry)
     EXPECT_EQ(collected.rows[0].open_item_reference, "251");
     EXPECT_EQ(totals("C00001"), (Totals{"122", "122"}));
     EXPECT_EQ(totals(cash), (Totals{"122", "0"}));
+    ASSERT_TRUE(open_item("C00001", "251"));
+    EXPECT_TRUE(open_item("C00001", "251")->balance.euro.is_zero()) << "paid at once";
 
     EXPECT_EQ(VDXDeleteArc(JournalEntry::tag, collection), msg::entry_generated);
     paid_at_once.rows[0].taxable = eur("200");
@@ -208,6 +211,39 @@ TEST_F(JournalChecks, ACollectionCausalBringsItsCollectionEntry)
     EXPECT_EQ(VDXGetRecordFromRecID(JournalEntry::tag, collection, &gone, sizeof gone), db::no_record);
     EXPECT_EQ(totals("C00001"), (Totals{"0", "0"}));
     EXPECT_EQ(totals(cash), (Totals{"0", "0"}));
+}
+
+// Deferred VAT or cash accounting, paid at once: the collection makes all of
+// the document's VAT fall due, and follows it when the VAT changes.
+TEST_F(JournalChecks, ACollectionTakesAllOfTheDocumentsDeferredVat)
+{
+    for (std::string_view causal : {"FVDI", "FVPC"}) {
+        VatCard paid_at_once = vat_document(causal, "C00001", jan(10), causal, {{sales, "100", "22", "22"}});
+        paid_at_once.master.collection_causal_code.assign_cut("INCC");
+        int32_t id = post(paid_at_once);
+        auto deferred_of = [&] {
+            return db::find<DeferredVat>(DeferredVat::by_journal_entry_number.number,
+                                         {reinterpret_cast<const unsigned char*>(&id), sizeof id});
+        };
+        auto expect_all_due = [&](std::string_view vat) {
+            auto found = deferred_of();
+            ASSERT_TRUE(found) << causal;
+            auto deferred = db::read_card<DeferredVat, DeferredVatRow>(found->header.id);
+            ASSERT_TRUE(deferred);
+            EXPECT_EQ(deferred.card->master.vat.euro, eur(vat)) << causal;
+            EXPECT_TRUE(deferred.card->master.balance.euro.is_zero()) << causal << ": nothing left deferred";
+            ASSERT_EQ(deferred.card->rows.size(), 1u) << causal;
+            EXPECT_EQ(deferred.card->rows[0].vat.euro, eur(vat)) << causal;
+            EXPECT_EQ(deferred.card->rows[0].journal_entry_number, stored(id).master.collection_entry_number);
+        };
+        expect_all_due("22");
+        paid_at_once.rows[0].taxable = eur("200");
+        paid_at_once.rows[0].vat = eur("44");
+        ASSERT_EQ(db::update_card(paid_at_once, id), 0);
+        expect_all_due("44");
+        ASSERT_EQ(VDXDeleteArc(JournalEntry::tag, id), 0);
+        EXPECT_FALSE(deferred_of()) << causal;
+    }
 }
 
 // A mirror sale follows its causal and is collected by no one.
