@@ -233,10 +233,10 @@ private:
     // VAT that fell due in a settled period stays as it was settled.
     static Result check_settled(RuleStore& store, const VatPlan& before, const VatPlan& after)
     {
-        SystemStatus status{};
-        if (Result read = read_record(store, store.company(), status); failed(read))
+        CompanyBasis* basis = nullptr;
+        if (Result read = company_basis(store, basis); failed(read))
             return read;
-        return settled(status, before) || settled(status, after) ? vat_period_settled : 0;
+        return settled(basis->status, before) || settled(basis->status, after) ? vat_period_settled : 0;
     }
 
     // A record with rows of others stays while its invoice keeps its key; a

@@ -32,6 +32,11 @@ struct CompanyBasis
     business::CompanySettings settings;
 };
 [[nodiscard]] Result load_company_basis(RuleStore& store, CompanyBasis& basis);
+// The request's basis: read by the first entry rule or effect that asks, kept for the others.
+[[nodiscard]] Result company_basis(RuleStore& store, CompanyBasis*& basis);
+// The decimals and currencies of the company, by its status.
+[[nodiscard]] Result company_settings_of(RuleStore& store, const SystemStatus& status,
+                                         business::CompanySettings& out);
 
 // An entry's causal and register, and what they make of it.
 struct EntryTerms

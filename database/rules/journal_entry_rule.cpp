@@ -298,12 +298,11 @@ Card card_of(const StoredEntry& entry)
 class JournalEntryRule::Posting
 {
 public:
-    Posting(JournalEntryRule& rule, RuleStore& store) : rule_(rule), store_(store), ledger_(store, basis_) {}
-
-    [[nodiscard]] Result open() { return load_company_basis(store_, basis_); }
+    Posting(JournalEntryRule& rule, RuleStore& store, CompanyBasis& basis)
+        : rule_(rule), store_(store), basis_(basis), ledger_(store, basis)
+    {}
     // The entry's own postings, with the effects' work between what goes and what comes.
     [[nodiscard]] Result run(const Card* before, const Card* after, const std::function<Result()>& effects);
-    CompanyBasis& basis() { return basis_; }
 
 private:
     [[nodiscard]] Result counters(const StoredEntry* before, const StoredEntry* after);
@@ -313,7 +312,7 @@ private:
 
     JournalEntryRule& rule_;
     RuleStore& store_;
-    CompanyBasis basis_;
+    CompanyBasis& basis_;
     LedgerPosting ledger_;
 };
 
@@ -430,10 +429,10 @@ JournalEntryRule::~JournalEntryRule() = default;
 
 Result JournalEntryRule::to_stored(RuleStore& store, Card& card)
 {
-    CompanyBasis basis;
-    if (Result loaded = load_company_basis(store, basis); failed(loaded))
+    CompanyBasis* basis = nullptr;
+    if (Result loaded = company_basis(store, basis); failed(loaded))
         return loaded;
-    return entry_to_stored(store, basis, card);
+    return entry_to_stored(store, *basis, card);
 }
 
 Result JournalEntryRule::as_read(RuleStore& store, Card& card)
@@ -486,21 +485,21 @@ Card JournalEntryRule::as_sent(RuleStore& store, const Card& card)
 
 Result JournalEntryRule::check(RuleStore& store, const Card& card, const Card* stored, Checks level)
 {
-    CompanyBasis basis;
+    CompanyBasis* basis = nullptr;
     EntryTerms terms;
     StoredEntry entry = decode_entry(card);
-    if (Result loaded = load_company_basis(store, basis); failed(loaded))
+    if (Result loaded = company_basis(store, basis); failed(loaded))
         return loaded;
     if (stored) {
         StoredEntry before = decode_entry(*stored);
-        if (Result checked = check_stored_entry(store, basis, before); failed(checked))
+        if (Result checked = check_stored_entry(store, *basis, before); failed(checked))
             return checked;
         if (Result checked = check_change(store, before, entry); failed(checked))
             return checked;
     }
     if (Result loaded = load_terms(store, entry.header, terms, &entry); failed(loaded))
         return loaded;
-    if (Result checked = check_new_entry(store, basis, entry, terms, level); failed(checked))
+    if (Result checked = check_new_entry(store, *basis, entry, terms, level); failed(checked))
         return checked;
     Card sent = as_sent(store, card);
     std::optional<Card> old_sent;
@@ -542,9 +541,10 @@ Result JournalEntryRule::undo_effects(RuleStore& store, const Card& card)
 
 Result JournalEntryRule::added(RuleStore& store, const Card& card)
 {
-    Posting posting(*this, store);
-    if (Result opened = posting.open(); failed(opened))
-        return opened;
+    CompanyBasis* basis = nullptr;
+    if (Result loaded = company_basis(store, basis); failed(loaded))
+        return loaded;
+    Posting posting(*this, store, *basis);
     if (Result kept = keep_image(store, card); failed(kept))
         return kept;
     return posting.run(nullptr, &card, [&] { return post_effects(store, card); });
@@ -552,9 +552,10 @@ Result JournalEntryRule::added(RuleStore& store, const Card& card)
 
 Result JournalEntryRule::updated(RuleStore& store, const Card& before, const Card& after)
 {
-    Posting posting(*this, store);
-    if (Result opened = posting.open(); failed(opened))
-        return opened;
+    CompanyBasis* basis = nullptr;
+    if (Result loaded = company_basis(store, basis); failed(loaded))
+        return loaded;
+    Posting posting(*this, store, *basis);
     Card old_sent = as_sent(store, before);
     if (Result kept = keep_image(store, after); failed(kept))
         return kept;
@@ -572,10 +573,11 @@ Result JournalEntryRule::updated(RuleStore& store, const Card& before, const Car
 // Nothing checks a delete before it comes here: the stored entry's own checks run first.
 Result JournalEntryRule::deleted(RuleStore& store, const Card& before)
 {
-    Posting posting(*this, store);
-    if (Result opened = posting.open(); failed(opened))
-        return opened;
-    if (Result checked = check_stored_entry(store, posting.basis(), decode_entry(before)); failed(checked))
+    CompanyBasis* basis = nullptr;
+    if (Result loaded = company_basis(store, basis); failed(loaded))
+        return loaded;
+    Posting posting(*this, store, *basis);
+    if (Result checked = check_stored_entry(store, *basis, decode_entry(before)); failed(checked))
         return checked;
     Card sent = as_sent(store, before);
     PostedEntry going{sent, before};

@@ -100,7 +100,7 @@ OpenItem opened_item(RuleStore& store, const EntryView& entry, std::string_view 
 OpenItemRow move_row(const EntryView& entry, const JournalRow* source, const Amount& owed)
 {
     OpenItemRow row{};
-    bool subtracts = entry.handling == ItemHandling::subtracts;
+    bool subtracts = entry.handling == ItemHandling::decrease_item;
     row.journal_entry_number = entry.id;
     row.date = entry.entry.registration_date;
     row.document_number = entry.entry.document_number;
@@ -158,15 +158,15 @@ Result plan_of(RuleStore& store, const EntryView& entry, ItemPlan& plan)
     switch (entry.handling) {
     case ItemHandling::none:
         return 0;
-    case ItemHandling::opens:
+    case ItemHandling::new_item:
         if (general)
             if (Result found = opening_party(entry, party); failed(found))
                 return found;
         if (!party.empty())
             plan.opened = opened_item(store, entry, party);
         return 0;
-    case ItemHandling::adds:
-    case ItemHandling::subtracts:
+    case ItemHandling::increase_item:
+    case ItemHandling::decrease_item:
         if (general)
             return general_moves(entry, plan);
         if (!party.empty())
