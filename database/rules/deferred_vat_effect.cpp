@@ -84,46 +84,21 @@ Result plan_of(RuleStore& store, const PostedEntry& posted, EntryView& entry, Va
     return 0;
 }
 
-struct FoundRecord
-{
-    int32_t id = 0;
-    DeferredVat record{};
-    std::vector<StoredRow<DeferredVatRow>> rows;
-};
-
-Result find_by(RuleStore& store, uint16_t key_number, std::string_view key, FoundRecord& out)
-{
-    RecordKey<DeferredVat> by{};
-    by.number = key_number;
-    if (Result found = find_record(store, by, key, out.record, &out.id); failed(found))
-        return found;
-    return read_rows(store, out.id, out.rows);
-}
+using FoundRecord = FoundWithRows<DeferredVat, DeferredVatRow>;
 
 Result find_opened(RuleStore& store, int32_t entry, FoundRecord& out)
 {
-    return find_by(store, DeferredVat::by_journal_entry_number.number, integer_key(entry), out);
+    return find_with_rows(store, DeferredVat::by_journal_entry_number.number, integer_key(entry), out);
 }
 
 Result find_numbered(RuleStore& store, int32_t number, FoundRecord& out)
 {
-    return find_by(store, DeferredVat::by_id.number, integer_key(number), out);
+    return find_with_rows(store, DeferredVat::by_id.number, integer_key(number), out);
 }
 
 bool others_rows(const FoundRecord& found, const EntryView& entry)
 {
-    return std::any_of(found.rows.begin(), found.rows.end(), [&](const StoredRow<DeferredVatRow>& row) {
-        int32_t link = row.row.journal_entry_number;
-        return link != entry.id && (link == 0 || link != entry.entry.collection_entry_number);
-    });
-}
-
-Result remove_record(RuleStore& store, const FoundRecord& found)
-{
-    for (const StoredRow<DeferredVatRow>& row : found.rows)
-        if (Result removed = store.remove(DeferredVatRow::tag, row.id); failed(removed))
-            return removed;
-    return store.remove(DeferredVat::tag, found.id);
+    return has_rows_of_others(found, entry.id, entry.entry.collection_entry_number);
 }
 
 std::vector<DeferredVatRow> made_rows(const VatPlan& plan)
@@ -196,7 +171,7 @@ public:
             if (failed(result) && result != no_record)
                 return result;
             if (succeeded(result))
-                if (Result removed = remove_record(store, found); failed(removed))
+                if (Result removed = remove_with_rows(store, found); failed(removed))
                     return removed;
         }
         if (plan.falls_due_on != 0)
@@ -259,8 +234,8 @@ private:
     static Result check_free(RuleStore& store, const std::string& key, int32_t own)
     {
         FoundRecord found;
-        Result result =
-            find_by(store, DeferredVat::by_party_code_document_year_document_number.number, key, found);
+        Result result = find_with_rows(store, DeferredVat::by_party_code_document_year_document_number.number,
+                                       key, found);
         if (result == no_record)
             return 0;
         if (failed(result))
@@ -293,7 +268,7 @@ private:
         if (failed(result))
             return result;
         if (!after.opened)
-            return remove_record(store, found);
+            return remove_with_rows(store, found);
         DeferredVat record = *after.opened;
         record.header = found.record.header;
         return store_deferred_vat(store, record, found.rows, plain_rows(found.rows));
