@@ -467,8 +467,7 @@ bool same_protocol_year(const CompanyBasis& basis, const JournalEntry& a, const 
                                     int32_t own_id, bool& taken)
 {
     std::vector<int32_t> ids;
-    auto key =
-        std::span(reinterpret_cast<const unsigned char*>(&entry.vat_protocol), sizeof entry.vat_protocol);
+    auto key = key_bytes(entry.vat_protocol);
     if (Result listed = store.list(JournalEntry::tag, JournalEntry::by_vat_protocol.number, key, ids);
         failed(listed))
         return listed;

@@ -55,16 +55,13 @@ DayNumber year_end(DayNumber date)
         entry.vat_register_code,
         DayNumber::from_date(1, 1, entry.registration_date.date().year).value_or(entry.registration_date)};
     RegisterKey through{entry.vat_register_code, year_end(entry.registration_date)};
-    auto bytes = [](const RegisterKey& key) {
-        return std::span(reinterpret_cast<const unsigned char*>(&key), sizeof key);
-    };
     latest = DayNumber{};
     for (int pass = 0; pass < 2; ++pass) {
         Bytes found;
         int32_t id = 0;
         Result last = store.find_last(
             JournalEntry::tag, JournalEntry::by_vat_register_code_registration_date_vat_protocol.number,
-            bytes(from), bytes(through), found, &id);
+            key_bytes(from), key_bytes(through), found, &id);
         if (last == no_record)
             return 0;
         if (failed(last))
@@ -78,7 +75,7 @@ DayNumber year_end(DayNumber date)
         RegisterKey day{entry.vat_register_code, other.registration_date};
         if (Result listed = store.list(
                 JournalEntry::tag, JournalEntry::by_vat_register_code_registration_date_vat_protocol.number,
-                bytes(day), same_day);
+                key_bytes(day), same_day);
             failed(listed))
             return listed;
         if (same_day.size() > 1) {
@@ -176,7 +173,7 @@ FixedText<12> item_reference(const JournalEntry& entry)
     if (!deferred && parent.vat_management != Regime::cash_accounting)
         return 0;
     int32_t parent_id = parent.header.id, id = 0;
-    auto key = std::span(reinterpret_cast<const unsigned char*>(&parent_id), sizeof parent_id);
+    auto key = key_bytes(parent_id);
     Bytes bytes;
     Result found = store.find(DeferredVat::tag, DeferredVat::by_journal_entry_number.number, key, bytes, &id);
     if (found == no_record || found == no_archive)
@@ -248,7 +245,7 @@ FixedText<12> item_reference(const JournalEntry& entry)
 [[nodiscard]] Result remove_rows_of(RuleStore& store, int32_t master)
 {
     std::vector<int32_t> ids;
-    auto key = std::span(reinterpret_cast<const unsigned char*>(&master), sizeof master);
+    auto key = key_bytes(master);
     if (Result listed = store.list(JournalRow::tag, JournalRow::by_master_id_row_number.number, key, ids);
         failed(listed))
         return listed;
@@ -273,7 +270,7 @@ FixedText<12> item_reference(const JournalEntry& entry)
     if (Result read = read_record(store, id, entry.header); failed(read))
         return read;
     std::vector<int32_t> ids;
-    auto key = std::span(reinterpret_cast<const unsigned char*>(&id), sizeof id);
+    auto key = key_bytes(id);
     if (Result listed = store.list(JournalRow::tag, JournalRow::by_master_id_row_number.number, key, ids);
         failed(listed))
         return listed;
@@ -459,7 +456,7 @@ Result JournalEntryRule::show_item_installments(RuleStore& store, const JournalE
     int32_t id = stored.header.id;
     if (sent.variant != 2 && sent.variant != 3)
         return 0;
-    auto key = std::span(reinterpret_cast<const unsigned char*>(&id), sizeof id);
+    auto key = key_bytes(id);
     Result found = store.find(OpenItem::tag, OpenItem::by_journal_entry_number.number, key, bytes, nullptr);
     if (found == no_record || found == no_archive)
         return 0;
