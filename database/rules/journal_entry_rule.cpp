@@ -183,7 +183,9 @@ FixedText<12> item_reference(const JournalEntry& entry)
     auto vat = record_of<DeferredVat>(bytes).vat;
     entry.vat_management = deferred ? Regime::deferred_falls_due : Regime::cash_vat_falls_due;
     entry.deferred_vat_number = id;
-    entry.vat_falling_due = basis.settings.current_year == business::Currency::euro ? vat.euro : vat.lire;
+    bool previous = parent.flags.has(JournalEntry::Flags::previous_year);
+    entry.vat_falling_due =
+        half_in(vat, previous ? basis.settings.previous_year : basis.settings.current_year);
     return 0;
 }
 

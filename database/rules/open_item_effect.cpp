@@ -31,9 +31,7 @@ std::string item_key_of(const OpenItem& item)
 
 Amount working_half(const EntryView& entry, const AmountPair& pair)
 {
-    business::Currency currency =
-        entry.previous_year ? entry.settings.previous_year : entry.settings.current_year;
-    return currency == business::Currency::euro ? pair.euro : pair.lire;
+    return half_in(pair, entry.settings.working_currency());
 }
 
 // Instalments sent that miss the total are scaled to it, the last taking the rounding.

@@ -1,4 +1,5 @@
 #include "journal_fixture.h"
+#include "records/company.h"
 #include "records/deferred_vat.h"
 #include "records/deferred_vat_row.h"
 #include "records/fee_or_payment.h"
@@ -244,6 +245,28 @@ TEST_F(JournalChecks, ACollectionTakesAllOfTheDocumentsDeferredVat)
         ASSERT_EQ(VDXDeleteArc(JournalEntry::tag, id), 0);
         EXPECT_FALSE(deferred_of()) << causal;
     }
+}
+
+// A previous year kept in lire: the collection takes the deferred VAT in that year's currency.
+TEST_F(JournalChecks, APreviousYearsCollectionTakesItsDeferredVatInThatYearsCurrency)
+{
+    change_status([](SystemStatus& s) {
+        s.flags.set(SystemStatus::Flags::two_years_open);
+        s.previous_year_currency = static_cast<uint16_t>(business::Currency::lire);
+        s.vat_year = 2024;
+    });
+    change<Company>(1, [](Company& c) { c.previous_year_start = jan(1, 2024); });
+    VatCard paid_at_once =
+        vat_document("FVDI", "C00001", jan(10, 2024), "1", {{sales, "100000", "22", "22000"}});
+    paid_at_once.master.flags = 0x1;
+    paid_at_once.master.collection_causal_code.assign_cut("INCC");
+    int32_t id = post(paid_at_once);
+    JournalEntry collection = stored(stored(id).master.collection_entry_number).master;
+    EXPECT_EQ(collection.vat_falling_due, eur("22000")) << "the lire half";
+    auto deferred = db::read_card<DeferredVat, DeferredVatRow>(collection.deferred_vat_number);
+    ASSERT_TRUE(deferred);
+    EXPECT_TRUE(deferred.card->master.balance.lire.is_zero());
+    EXPECT_TRUE(deferred.card->master.balance.euro.is_zero());
 }
 
 // A mirror sale follows its causal and is collected by no one.
