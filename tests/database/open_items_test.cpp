@@ -201,6 +201,7 @@ protected:
         causal.kind = kind;
         causal.open_item_management = handling;
         causal.vat_management = AccountingCausal::VatManagement::normal;
+        causal.vat_register_code.assign_cut("01");
         ASSERT_GT(db::put(causal, 0), 0);
     }
 
@@ -301,7 +302,9 @@ protected:
 // part payment; each leaves the residual and the customer's exposure in step.
 TEST_F(OpenItems, ASaleOpensItsItemAndWhatPaysItMovesItByExactlyWhatItPosts)
 {
-    ASSERT_EQ(post(sale(1)), 0);
+    ASSERT_EQ(enter(vat_document("FV", "C00001", day(10), "1",
+                                 {{"08.01.001", "1000", "22", "220"}, {"08.01.001", "500", "10", "50"}})),
+              1);
     auto opened = item("C00001", "1");
     ASSERT_TRUE(opened);
     EXPECT_EQ(text(opened->master.taxable), text(1500));
@@ -315,14 +318,12 @@ TEST_F(OpenItems, ASaleOpensItsItemAndWhatPaysItMovesItByExactlyWhatItPosts)
     EXPECT_EQ(opened->master.due_date_kind, OpenItem::DueDateKind::computed);
     EXPECT_EQ(exposure("C00001"), text(1770));
 
-    Posted credit_note =
-        posted(2, header(Kind::vat_document, "NCP", day(15), "C00001", "NC1"),
-               {row("C00001", "#", -122, 0x304), row("#", "08.01.001", -100, 0x1144, -100, -22),
-                row("#", "05.02.001", -22, 0x304)});
-    JournalEntry& note = credit_note.entry;
-    note.open_item_reference.assign_cut("25" + std::string("1         "));
-    ASSERT_EQ(post(credit_note), 0);
-    ASSERT_EQ(post(receipt(3, "C00001", 648, "251")), 0);
+    VatCard note = vat_document("NCP", "C00001", day(15), "NC1", {{"08.01.001", "100", "22", "22"}});
+    note.master.open_item_reference.assign_cut("251");
+    ASSERT_EQ(enter(note), 2);
+    GeneralCard receipt = general_entry("INC", day(20), {{"03.02.001", "C00001", "648", "251"}});
+    receipt.master.document_number.assign_cut("R3");
+    ASSERT_EQ(enter(receipt), 3);
 
     auto moved = item("C00001", "1");
     ASSERT_TRUE(moved);
@@ -338,9 +339,7 @@ TEST_F(OpenItems, ASaleOpensItsItemAndWhatPaysItMovesItByExactlyWhatItPosts)
     EXPECT_EQ(exposure("C00001"), text(1000));
 
     // An entry that raises the item (an unpaid bill) adds its row with the sign as posted.
-    ASSERT_EQ(post(posted(4, header(Kind::general, "INSO", day(25), "", "INS", Regime::none),
-                          {row("C00001", "03.02.001", 100, 0x2, 0, 0, "251")})),
-              0);
+    ASSERT_GT(enter(general_entry("INSO", day(25), {{"C00001", "03.02.001", "100", "251"}})), 0);
     EXPECT_EQ(balance("C00001", "1"), text(1100));
     EXPECT_FALSE(item("C00001", "1")->rows[2].flags.has(OpenItemRow::Flags::subtracts));
 }
