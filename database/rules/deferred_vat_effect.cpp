@@ -201,8 +201,7 @@ public:
 private:
     static bool settled(const SystemStatus& status, const VatPlan& plan)
     {
-        return plan.falling && !status.last_vat_settlement_date.is_null() &&
-               plan.falling->payable_date <= status.last_vat_settlement_date;
+        return plan.falling && on_or_before(plan.falling->payable_date, status.last_vat_settlement_date);
     }
 
     // VAT that fell due in a settled period stays as it was settled.

@@ -16,11 +16,6 @@ using RowFlag = JournalRow::Flags;
 using EntryFlag = JournalEntry::Flags;
 using RegisterKind = VatRegister::Kind;
 
-bool on_or_before(DayNumber date, DayNumber limit)
-{
-    return limit.count() != 0 && date.count() <= limit.count();
-}
-
 bool is_derived(const JournalRow& row)
 {
     return row.flags.has(RowFlag::not_in_register);

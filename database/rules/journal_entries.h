@@ -32,6 +32,12 @@ struct CompanyBasis
     business::CompanySettings settings;
 };
 [[nodiscard]] Result load_company_basis(RuleStore& store, CompanyBasis& basis);
+// Whether the date falls in a period closed up to `limit` (none while it is blank).
+inline bool on_or_before(DayNumber date, DayNumber limit)
+{
+    return limit.count() != 0 && date.count() <= limit.count();
+}
+
 // The half of a pair in the currency given: an entry's figures are in the currency of its year.
 inline Amount half_in(const AmountPair& pair, business::Currency currency)
 {

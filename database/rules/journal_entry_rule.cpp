@@ -3,6 +3,7 @@
 // document with a collection causal brings its collection entry along.
 #include "database/rules/journal_entry_rule.h"
 
+#include "database/rules/entry_reading.h"
 #include "database/rules/ledger.h"
 #include "database/rules/rule_records.h"
 #include "records/deferred_vat.h"
@@ -158,10 +159,8 @@ bool same_protocol(const CompanyBasis& basis, const JournalEntry& a, const Journ
 
 FixedText<12> item_reference(const JournalEntry& entry)
 {
-    FixedText<12> reference;
-    int year = entry.document_date.date().year % 100;
-    char digits[3] = {char('0' + year / 10), char('0' + year % 10), 0};
-    reference.assign_cut(std::string(digits) + std::string(entry.document_number.stored()));
+    FixedText<12> reference; // the key of the item the document opened, after its party
+    reference.assign_cut(short_year(entry.document_date) + std::string(entry.document_number.stored()));
     return reference;
 }
 
