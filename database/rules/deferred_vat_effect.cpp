@@ -294,11 +294,7 @@ Result store_deferred_vat(RuleStore& store, DeferredVat& record,
     for (DeferredVatRow& row : kept)
         row.vat_register_kind = static_cast<uint16_t>(record.vat_register_kind);
     record.balance = deferred_vat_balance(record, kept);
-    Result id = write_record(store, record.header.id, record);
-    if (failed(id))
-        return id;
-    Result written = write_rows(store, id, now, kept);
-    return failed(written) ? written : id;
+    return write_with_rows(store, record, now, kept);
 }
 
 std::unique_ptr<EntryEffect> make_deferred_vat_effect()

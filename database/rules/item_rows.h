@@ -95,6 +95,18 @@ Result remove_with_rows(RuleStore& store, const FoundWithRows<Master, Row>& foun
     return store.remove(Master::tag, found.id);
 }
 
+// The master written, then `rows` over the ones it has now; gives its id.
+template <class Master, class Row>
+Result write_with_rows(RuleStore& store, Master& master, const std::vector<StoredRow<Row>>& now,
+                       const std::vector<Row>& rows)
+{
+    Result id = write_record(store, master.header.id, master);
+    if (failed(id))
+        return id;
+    Result written = write_rows(store, id, now, rows);
+    return failed(written) ? written : id;
+}
+
 template <class Row>
 std::vector<Row> plain_rows(const std::vector<StoredRow<Row>>& stored)
 {

@@ -406,11 +406,7 @@ Result store_open_item(RuleStore& store, OpenItem& item, const std::vector<Store
                        const std::vector<OpenItemRow>& rows)
 {
     item.balance = open_item_balance(item, rows);
-    Result id = write_record(store, item.header.id, item);
-    if (failed(id))
-        return id;
-    Result written = write_rows(store, id, now, rows);
-    return failed(written) ? written : id;
+    return write_with_rows(store, item, now, rows);
 }
 
 std::unique_ptr<EntryEffect> make_open_item_effect()
