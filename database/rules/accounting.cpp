@@ -22,8 +22,7 @@ namespace velto::db {
 
 void add_accounting_rules(RuleTable& rules)
 {
-    std::vector<std::unique_ptr<EntryEffect>> entry_effects; // open items and deferred VAT join next
-    rules.add(JournalEntry::tag, std::make_unique<JournalEntryRule>(std::move(entry_effects)));
+    rules.add(JournalEntry::tag, std::make_unique<JournalEntryRule>(make_item_effects()));
     rules.add(LedgerAccount::tag, ledger_account_rule());
     rules.add(CustomerSupplier::tag, party_rule());
     rules.add(OpenItem::tag, make_open_item_rule());

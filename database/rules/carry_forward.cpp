@@ -67,7 +67,7 @@ void add_opening_net(Remaining& remaining, const JournalRow& row)
         std::vector<int32_t> rows;
         if (Result read = read_record(store, id, entry); failed(read))
             return read;
-        auto key = std::span(reinterpret_cast<const unsigned char*>(&id), sizeof id);
+        auto key = key_bytes(id);
         if (Result listed = store.list(JournalRow::tag, 1, key, rows); failed(listed))
             return listed;
         for (int32_t row_id : rows) {

@@ -84,46 +84,21 @@ Result plan_of(RuleStore& store, const PostedEntry& posted, EntryView& entry, Va
     return 0;
 }
 
-struct FoundRecord
-{
-    int32_t id = 0;
-    DeferredVat record{};
-    std::vector<StoredRow<DeferredVatRow>> rows;
-};
-
-Result find_by(RuleStore& store, uint16_t key_number, std::string_view key, FoundRecord& out)
-{
-    RecordKey<DeferredVat> by{};
-    by.number = key_number;
-    if (Result found = find_record(store, by, key, out.record, &out.id); failed(found))
-        return found;
-    return read_rows(store, out.id, out.rows);
-}
+using FoundRecord = FoundWithRows<DeferredVat, DeferredVatRow>;
 
 Result find_opened(RuleStore& store, int32_t entry, FoundRecord& out)
 {
-    return find_by(store, DeferredVat::by_journal_entry_number.number, integer_key(entry), out);
+    return find_with_rows(store, DeferredVat::by_journal_entry_number.number, integer_key(entry), out);
 }
 
 Result find_numbered(RuleStore& store, int32_t number, FoundRecord& out)
 {
-    return find_by(store, DeferredVat::by_id.number, integer_key(number), out);
+    return find_with_rows(store, DeferredVat::by_id.number, integer_key(number), out);
 }
 
 bool others_rows(const FoundRecord& found, const EntryView& entry)
 {
-    return std::any_of(found.rows.begin(), found.rows.end(), [&](const StoredRow<DeferredVatRow>& row) {
-        int32_t link = row.row.journal_entry_number;
-        return link != entry.id && (link == 0 || link != entry.entry.collection_entry_number);
-    });
-}
-
-Result remove_record(RuleStore& store, const FoundRecord& found)
-{
-    for (const StoredRow<DeferredVatRow>& row : found.rows)
-        if (Result removed = store.remove(DeferredVatRow::tag, row.id); failed(removed))
-            return removed;
-    return store.remove(DeferredVat::tag, found.id);
+    return has_rows_of_others(found, entry.id, entry.entry.collection_entry_number);
 }
 
 std::vector<DeferredVatRow> made_rows(const VatPlan& plan)
@@ -196,7 +171,7 @@ public:
             if (failed(result) && result != no_record)
                 return result;
             if (succeeded(result))
-                if (Result removed = remove_record(store, found); failed(removed))
+                if (Result removed = remove_with_rows(store, found); failed(removed))
                     return removed;
         }
         if (plan.falls_due_on != 0)
@@ -226,17 +201,16 @@ public:
 private:
     static bool settled(const SystemStatus& status, const VatPlan& plan)
     {
-        return plan.falling && !status.last_vat_settlement_date.is_null() &&
-               plan.falling->payable_date <= status.last_vat_settlement_date;
+        return plan.falling && on_or_before(plan.falling->payable_date, status.last_vat_settlement_date);
     }
 
     // VAT that fell due in a settled period stays as it was settled.
     static Result check_settled(RuleStore& store, const VatPlan& before, const VatPlan& after)
     {
-        SystemStatus status{};
-        if (Result read = read_record(store, store.company(), status); failed(read))
+        CompanyBasis* basis = nullptr;
+        if (Result read = company_basis(store, basis); failed(read))
             return read;
-        return settled(status, before) || settled(status, after) ? vat_period_settled : 0;
+        return settled(basis->status, before) || settled(basis->status, after) ? vat_period_settled : 0;
     }
 
     // A record with rows of others stays while its invoice keeps its key; a
@@ -259,8 +233,8 @@ private:
     static Result check_free(RuleStore& store, const std::string& key, int32_t own)
     {
         FoundRecord found;
-        Result result =
-            find_by(store, DeferredVat::by_party_code_document_year_document_number.number, key, found);
+        Result result = find_with_rows(store, DeferredVat::by_party_code_document_year_document_number.number,
+                                       key, found);
         if (result == no_record)
             return 0;
         if (failed(result))
@@ -293,7 +267,7 @@ private:
         if (failed(result))
             return result;
         if (!after.opened)
-            return remove_record(store, found);
+            return remove_with_rows(store, found);
         DeferredVat record = *after.opened;
         record.header = found.record.header;
         return store_deferred_vat(store, record, found.rows, plain_rows(found.rows));
@@ -320,11 +294,7 @@ Result store_deferred_vat(RuleStore& store, DeferredVat& record,
     for (DeferredVatRow& row : kept)
         row.vat_register_kind = static_cast<uint16_t>(record.vat_register_kind);
     record.balance = deferred_vat_balance(record, kept);
-    Result id = write_record(store, record.header.id, record);
-    if (failed(id))
-        return id;
-    Result written = write_rows(store, id, now, kept);
-    return failed(written) ? written : id;
+    return write_with_rows(store, record, now, kept);
 }
 
 std::unique_ptr<EntryEffect> make_deferred_vat_effect()

@@ -8,22 +8,6 @@ namespace velto::db {
 
 namespace {
 
-business::Currency currency_of(uint16_t word)
-{
-    return word == static_cast<uint16_t>(business::Currency::euro) ? business::Currency::euro
-                                                                   : business::Currency::lire;
-}
-
-business::CompanySettings settings_of(const SystemStatus& status)
-{
-    business::CompanySettings settings;
-    settings.decimals = {status.quantity_decimals, status.lire_price_decimals, status.lire_amount_decimals,
-                         status.euro_price_decimals, status.euro_amount_decimals};
-    settings.current_year = currency_of(status.current_year_currency);
-    settings.previous_year = currency_of(status.previous_year_currency);
-    return settings;
-}
-
 bool is_sale_causal(CausalKind kind)
 {
     return kind == CausalKind::customer_invoice || kind == CausalKind::customer_credit_note ||
@@ -41,7 +25,18 @@ Result load_company_basis(RuleStore& store, CompanyBasis& basis)
         return read;
     if (Result read = read_record(store, company, basis.company); failed(read))
         return read;
-    basis.settings = settings_of(basis.status);
+    return company_settings_of(store, basis.status, basis.settings);
+}
+
+Result company_basis(RuleStore& store, CompanyBasis*& basis)
+{
+    basis = store.kept<CompanyBasis>();
+    if (basis)
+        return 0;
+    CompanyBasis read_now;
+    if (Result read = load_company_basis(store, read_now); failed(read))
+        return read;
+    basis = &store.keep(std::move(read_now));
     return 0;
 }
 

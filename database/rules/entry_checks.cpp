@@ -16,11 +16,6 @@ using RowFlag = JournalRow::Flags;
 using EntryFlag = JournalEntry::Flags;
 using RegisterKind = VatRegister::Kind;
 
-bool on_or_before(DayNumber date, DayNumber limit)
-{
-    return limit.count() != 0 && date.count() <= limit.count();
-}
-
 bool is_derived(const JournalRow& row)
 {
     return row.flags.has(RowFlag::not_in_register);
@@ -316,7 +311,7 @@ bool is_deferred(Regime regime)
 [[nodiscard]] Result check_settled_due(RuleStore& store, const CompanyBasis& basis, int32_t entry)
 {
     std::vector<int32_t> ids;
-    auto key = std::span(reinterpret_cast<const unsigned char*>(&entry), sizeof entry);
+    auto key = key_bytes(entry);
     Result listed = store.list(DeferredVatRow::tag, DeferredVatRow::by_journal_entry_number.number, key, ids);
     if (listed == no_archive)
         return 0;

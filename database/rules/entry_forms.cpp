@@ -28,6 +28,20 @@ struct SentRow
     FixedText<24> description;
 };
 
+// A general entry's row, as sent or as stored: both sides, the item it moves.
+template <class Row>
+SentRow general_row(const Row& row)
+{
+    SentRow out;
+    out.debit_account = row.debit_account;
+    out.credit_account = row.credit_account;
+    out.debit_amount = row.debit_amount;
+    out.credit_amount = row.credit_amount;
+    out.item = row.open_item_reference;
+    out.description = row.description;
+    return out;
+}
+
 struct SentEntry
 {
     JournalEntry header;
@@ -83,18 +97,7 @@ void take_general(const Card& card, SentEntry& sent)
     sent.header.traceability_reference = form.traceability_reference;
     for (const Bytes& bytes : card.rows) {
         auto row = record_of<GeneralEntryRow>(bytes);
-        sent.rows.push_back({row.debit_account,
-                             row.credit_account,
-                             row.debit_amount,
-                             row.credit_amount,
-                             {},
-                             {},
-                             {},
-                             {},
-                             {},
-                             {},
-                             row.open_item_reference,
-                             row.description});
+        sent.rows.push_back(general_row(row));
     }
 }
 
@@ -104,18 +107,7 @@ void take_stored_general(const Card& card, SentEntry& sent)
     sent.header = record_of<JournalEntry>(card.master);
     for (const Bytes& bytes : card.rows) {
         auto row = record_of<JournalRow>(bytes);
-        sent.rows.push_back({row.debit_account,
-                             row.credit_account,
-                             row.debit_amount,
-                             row.credit_amount,
-                             {},
-                             {},
-                             {},
-                             {},
-                             {},
-                             {},
-                             row.open_item_reference,
-                             row.description});
+        sent.rows.push_back(general_row(row));
     }
 }
 
@@ -467,8 +459,7 @@ bool same_protocol_year(const CompanyBasis& basis, const JournalEntry& a, const 
                                     int32_t own_id, bool& taken)
 {
     std::vector<int32_t> ids;
-    auto key =
-        std::span(reinterpret_cast<const unsigned char*>(&entry.vat_protocol), sizeof entry.vat_protocol);
+    auto key = key_bytes(entry.vat_protocol);
     if (Result listed = store.list(JournalEntry::tag, JournalEntry::by_vat_protocol.number, key, ids);
         failed(listed))
         return listed;

@@ -11,26 +11,6 @@ namespace velto::db {
 
 namespace {
 
-business::Currency currency_of(uint16_t word)
-{
-    return word == static_cast<uint16_t>(business::Currency::euro) ? business::Currency::euro
-                                                                   : business::Currency::lire;
-}
-
-ItemHandling handling_of(AccountingCausal::OpenItemManagement management)
-{
-    switch (static_cast<int>(management)) {
-    case 2:
-        return ItemHandling::opens;
-    case 3:
-        return ItemHandling::adds;
-    case 4:
-        return ItemHandling::subtracts;
-    default:
-        return ItemHandling::none;
-    }
-}
-
 Amount row_amount(const JournalRow& row)
 {
     return row.flags.has(JournalRow::Flags::credit_side) ? row.credit_amount : row.debit_amount;
@@ -43,11 +23,12 @@ AmountPair EntryView::pair(const Amount& amount) const
     return business::set_amount_pair(settings, amount); // the settings work in the entry's year
 }
 
-Result company_settings_of(RuleStore& store, business::CompanySettings& out)
+Result company_settings_of(RuleStore& store, const SystemStatus& status, business::CompanySettings& out)
 {
-    SystemStatus status{};
-    if (Result read = read_record(store, store.company(), status); failed(read))
-        return read;
+    auto currency_of = [](uint16_t word) {
+        return word == static_cast<uint16_t>(business::Currency::euro) ? business::Currency::euro
+                                                                       : business::Currency::lire;
+    };
     out.decimals = {status.quantity_decimals, status.lire_price_decimals, status.lire_amount_decimals,
                     status.euro_price_decimals, status.euro_amount_decimals};
     out.current_year = currency_of(status.current_year_currency);
@@ -65,9 +46,11 @@ Result view_entry(RuleStore& store, const PostedEntry& posted, EntryView& out)
     out.rows = rows_of_card<JournalRow>(posted.stored);
     out.previous_year = out.entry.flags.has(JournalEntry::Flags::previous_year);
     if (auto causal = find_by_code(store, AccountingCausal::by_code, out.entry.causal_code.stored()))
-        out.handling = handling_of(causal->open_item_management);
-    if (Result read = company_settings_of(store, out.settings); failed(read))
+        out.handling = causal->open_item_management;
+    CompanyBasis* basis = nullptr;
+    if (Result read = company_basis(store, basis); failed(read))
         return read;
+    out.settings = basis->settings;
     out.settings.working_in_previous_year = out.previous_year;
     return 0;
 }

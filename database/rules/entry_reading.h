@@ -4,7 +4,7 @@
 // amounts as pairs in the currency of its year.
 
 #include "business/company_settings.h"
-#include "database/rules/entry_effect.h"
+#include "database/rules/journal_entries.h"
 #include "records/accounting_causal.h"
 #include "records/journal_entry.h"
 #include "records/journal_row.h"
@@ -14,14 +14,6 @@
 #include <vector>
 
 namespace velto::db {
-
-enum class ItemHandling : uint8_t
-{
-    none,
-    opens,     // a new open item for the party
-    adds,      // a row that adds to the item named
-    subtracts, // a row that subtracts from it
-};
 
 struct EntryView
 {
@@ -67,8 +59,5 @@ Amount deductible_vat(const EntryView& entry);
 std::string short_year(DayNumber date);
 // Party, year and number: the key an open item and a deferred VAT record share.
 std::string document_key(std::string_view party, std::string_view year_and_number);
-
-// The decimals and currencies of the client's company.
-Result company_settings_of(RuleStore& store, business::CompanySettings& out);
 
 } // namespace velto::db

@@ -63,8 +63,9 @@ Result check_causal(RuleStore& store, std::string_view code, bool header)
     auto causal = find_by_code(store, AccountingCausal::by_code, code);
     if (!causal)
         return msg::causal_unfit_for_items;
-    int handling = static_cast<int>(causal->open_item_management);
-    bool fits = header ? handling == 2 : handling == 3 || handling == 4;
+    ItemHandling handling = causal->open_item_management;
+    bool fits = header ? handling == ItemHandling::new_item
+                       : handling == ItemHandling::increase_item || handling == ItemHandling::decrease_item;
     return fits ? 0 : msg::causal_unfit_for_items;
 }
 

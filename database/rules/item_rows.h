@@ -5,6 +5,7 @@
 
 #include "database/rules/typed_store.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace velto::db {
@@ -52,6 +53,58 @@ Result write_rows(RuleStore& store, int32_t master, const std::vector<StoredRow<
         if (Result added = write_record(store, 0, rows[i]); failed(added))
             return added;
     return 0;
+}
+
+// A master found by one of its keys, with its rows.
+template <class Master, class Row>
+struct FoundWithRows
+{
+    int32_t id = 0;
+    Master record{};
+    std::vector<StoredRow<Row>> rows;
+};
+
+// no_record when there is none.
+template <class Master, class Row>
+Result find_with_rows(RuleStore& store, uint16_t key_number, std::string_view key,
+                      FoundWithRows<Master, Row>& out)
+{
+    RecordKey<Master> by{};
+    by.number = key_number;
+    if (Result found = find_record(store, by, key, out.record, &out.id); failed(found))
+        return found;
+    return read_rows(store, out.id, out.rows);
+}
+
+// Whether rows that neither the entry nor its collection entry made are on it.
+template <class Master, class Row>
+bool has_rows_of_others(const FoundWithRows<Master, Row>& found, int32_t entry, int32_t collection)
+{
+    return std::any_of(found.rows.begin(), found.rows.end(), [&](const StoredRow<Row>& row) {
+        int32_t link = row.row.journal_entry_number;
+        return link != entry && (link == 0 || link != collection);
+    });
+}
+
+template <class Master, class Row>
+Result remove_with_rows(RuleStore& store, const FoundWithRows<Master, Row>& found)
+{
+    for (const StoredRow<Row>& row : found.rows)
+        if (Result removed = store.remove(Row::tag, row.id); failed(removed))
+            return removed;
+    return store.remove(Master::tag, found.id);
+}
+
+// The master written, then `rows` over the ones it has now; gives its id.
+template <class Master, class Row>
+Result write_with_rows(RuleStore& store, Master& master, const std::vector<StoredRow<Row>>& now,
+                       const std::vector<Row>& rows)
+{
+    Result id = write_record(store, master.header.id, master);
+    if (failed(id))
+        return id;
+    Result written = write_rows(store, id, now, rows);
+    return failed(written) ? written : id;
 }
 
 template <class Row>

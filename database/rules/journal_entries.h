@@ -32,6 +32,22 @@ struct CompanyBasis
     business::CompanySettings settings;
 };
 [[nodiscard]] Result load_company_basis(RuleStore& store, CompanyBasis& basis);
+// Whether the date falls in a period closed up to `limit` (none while it is blank).
+inline bool on_or_before(DayNumber date, DayNumber limit)
+{
+    return limit.count() != 0 && date.count() <= limit.count();
+}
+
+// The half of a pair in the currency given: an entry's figures are in the currency of its year.
+inline Amount half_in(const AmountPair& pair, business::Currency currency)
+{
+    return currency == business::Currency::euro ? pair.euro : pair.lire;
+}
+// The request's basis: read by the first entry rule or effect that asks, kept for the others.
+[[nodiscard]] Result company_basis(RuleStore& store, CompanyBasis*& basis);
+// The decimals and currencies of the company, by its status.
+[[nodiscard]] Result company_settings_of(RuleStore& store, const SystemStatus& status,
+                                         business::CompanySettings& out);
 
 // An entry's causal and register, and what they make of it.
 struct EntryTerms

@@ -3,6 +3,7 @@
 // document with a collection causal brings its collection entry along.
 #include "database/rules/journal_entry_rule.h"
 
+#include "database/rules/entry_reading.h"
 #include "database/rules/ledger.h"
 #include "database/rules/rule_records.h"
 #include "records/deferred_vat.h"
@@ -55,16 +56,13 @@ DayNumber year_end(DayNumber date)
         entry.vat_register_code,
         DayNumber::from_date(1, 1, entry.registration_date.date().year).value_or(entry.registration_date)};
     RegisterKey through{entry.vat_register_code, year_end(entry.registration_date)};
-    auto bytes = [](const RegisterKey& key) {
-        return std::span(reinterpret_cast<const unsigned char*>(&key), sizeof key);
-    };
     latest = DayNumber{};
     for (int pass = 0; pass < 2; ++pass) {
         Bytes found;
         int32_t id = 0;
         Result last = store.find_last(
             JournalEntry::tag, JournalEntry::by_vat_register_code_registration_date_vat_protocol.number,
-            bytes(from), bytes(through), found, &id);
+            key_bytes(from), key_bytes(through), found, &id);
         if (last == no_record)
             return 0;
         if (failed(last))
@@ -78,7 +76,7 @@ DayNumber year_end(DayNumber date)
         RegisterKey day{entry.vat_register_code, other.registration_date};
         if (Result listed = store.list(
                 JournalEntry::tag, JournalEntry::by_vat_register_code_registration_date_vat_protocol.number,
-                bytes(day), same_day);
+                key_bytes(day), same_day);
             failed(listed))
             return listed;
         if (same_day.size() > 1) {
@@ -161,10 +159,8 @@ bool same_protocol(const CompanyBasis& basis, const JournalEntry& a, const Journ
 
 FixedText<12> item_reference(const JournalEntry& entry)
 {
-    FixedText<12> reference;
-    int year = entry.document_date.date().year % 100;
-    char digits[3] = {char('0' + year / 10), char('0' + year % 10), 0};
-    reference.assign_cut(std::string(digits) + std::string(entry.document_number.stored()));
+    FixedText<12> reference; // the key of the item the document opened, after its party
+    reference.assign_cut(short_year(entry.document_date) + std::string(entry.document_number.stored()));
     return reference;
 }
 
@@ -176,7 +172,7 @@ FixedText<12> item_reference(const JournalEntry& entry)
     if (!deferred && parent.vat_management != Regime::cash_accounting)
         return 0;
     int32_t parent_id = parent.header.id, id = 0;
-    auto key = std::span(reinterpret_cast<const unsigned char*>(&parent_id), sizeof parent_id);
+    auto key = key_bytes(parent_id);
     Bytes bytes;
     Result found = store.find(DeferredVat::tag, DeferredVat::by_journal_entry_number.number, key, bytes, &id);
     if (found == no_record || found == no_archive)
@@ -186,7 +182,9 @@ FixedText<12> item_reference(const JournalEntry& entry)
     auto vat = record_of<DeferredVat>(bytes).vat;
     entry.vat_management = deferred ? Regime::deferred_falls_due : Regime::cash_vat_falls_due;
     entry.deferred_vat_number = id;
-    entry.vat_falling_due = basis.settings.current_year == business::Currency::euro ? vat.euro : vat.lire;
+    bool previous = parent.flags.has(JournalEntry::Flags::previous_year);
+    entry.vat_falling_due =
+        half_in(vat, previous ? basis.settings.previous_year : basis.settings.current_year);
     return 0;
 }
 
@@ -248,7 +246,7 @@ FixedText<12> item_reference(const JournalEntry& entry)
 [[nodiscard]] Result remove_rows_of(RuleStore& store, int32_t master)
 {
     std::vector<int32_t> ids;
-    auto key = std::span(reinterpret_cast<const unsigned char*>(&master), sizeof master);
+    auto key = key_bytes(master);
     if (Result listed = store.list(JournalRow::tag, JournalRow::by_master_id_row_number.number, key, ids);
         failed(listed))
         return listed;
@@ -273,7 +271,7 @@ FixedText<12> item_reference(const JournalEntry& entry)
     if (Result read = read_record(store, id, entry.header); failed(read))
         return read;
     std::vector<int32_t> ids;
-    auto key = std::span(reinterpret_cast<const unsigned char*>(&id), sizeof id);
+    auto key = key_bytes(id);
     if (Result listed = store.list(JournalRow::tag, JournalRow::by_master_id_row_number.number, key, ids);
         failed(listed))
         return listed;
@@ -298,12 +296,11 @@ Card card_of(const StoredEntry& entry)
 class JournalEntryRule::Posting
 {
 public:
-    Posting(JournalEntryRule& rule, RuleStore& store) : rule_(rule), store_(store), ledger_(store, basis_) {}
-
-    [[nodiscard]] Result open() { return load_company_basis(store_, basis_); }
+    Posting(JournalEntryRule& rule, RuleStore& store, CompanyBasis& basis)
+        : rule_(rule), store_(store), basis_(basis), ledger_(store, basis)
+    {}
     // The entry's own postings, with the effects' work between what goes and what comes.
     [[nodiscard]] Result run(const Card* before, const Card* after, const std::function<Result()>& effects);
-    CompanyBasis& basis() { return basis_; }
 
 private:
     [[nodiscard]] Result counters(const StoredEntry* before, const StoredEntry* after);
@@ -313,7 +310,7 @@ private:
 
     JournalEntryRule& rule_;
     RuleStore& store_;
-    CompanyBasis basis_;
+    CompanyBasis& basis_;
     LedgerPosting ledger_;
 };
 
@@ -430,10 +427,10 @@ JournalEntryRule::~JournalEntryRule() = default;
 
 Result JournalEntryRule::to_stored(RuleStore& store, Card& card)
 {
-    CompanyBasis basis;
-    if (Result loaded = load_company_basis(store, basis); failed(loaded))
+    CompanyBasis* basis = nullptr;
+    if (Result loaded = company_basis(store, basis); failed(loaded))
         return loaded;
-    return entry_to_stored(store, basis, card);
+    return entry_to_stored(store, *basis, card);
 }
 
 Result JournalEntryRule::as_read(RuleStore& store, Card& card)
@@ -460,7 +457,7 @@ Result JournalEntryRule::show_item_installments(RuleStore& store, const JournalE
     int32_t id = stored.header.id;
     if (sent.variant != 2 && sent.variant != 3)
         return 0;
-    auto key = std::span(reinterpret_cast<const unsigned char*>(&id), sizeof id);
+    auto key = key_bytes(id);
     Result found = store.find(OpenItem::tag, OpenItem::by_journal_entry_number.number, key, bytes, nullptr);
     if (found == no_record || found == no_archive)
         return 0;
@@ -486,21 +483,21 @@ Card JournalEntryRule::as_sent(RuleStore& store, const Card& card)
 
 Result JournalEntryRule::check(RuleStore& store, const Card& card, const Card* stored, Checks level)
 {
-    CompanyBasis basis;
+    CompanyBasis* basis = nullptr;
     EntryTerms terms;
     StoredEntry entry = decode_entry(card);
-    if (Result loaded = load_company_basis(store, basis); failed(loaded))
+    if (Result loaded = company_basis(store, basis); failed(loaded))
         return loaded;
     if (stored) {
         StoredEntry before = decode_entry(*stored);
-        if (Result checked = check_stored_entry(store, basis, before); failed(checked))
+        if (Result checked = check_stored_entry(store, *basis, before); failed(checked))
             return checked;
         if (Result checked = check_change(store, before, entry); failed(checked))
             return checked;
     }
     if (Result loaded = load_terms(store, entry.header, terms, &entry); failed(loaded))
         return loaded;
-    if (Result checked = check_new_entry(store, basis, entry, terms, level); failed(checked))
+    if (Result checked = check_new_entry(store, *basis, entry, terms, level); failed(checked))
         return checked;
     Card sent = as_sent(store, card);
     std::optional<Card> old_sent;
@@ -542,9 +539,10 @@ Result JournalEntryRule::undo_effects(RuleStore& store, const Card& card)
 
 Result JournalEntryRule::added(RuleStore& store, const Card& card)
 {
-    Posting posting(*this, store);
-    if (Result opened = posting.open(); failed(opened))
-        return opened;
+    CompanyBasis* basis = nullptr;
+    if (Result loaded = company_basis(store, basis); failed(loaded))
+        return loaded;
+    Posting posting(*this, store, *basis);
     if (Result kept = keep_image(store, card); failed(kept))
         return kept;
     return posting.run(nullptr, &card, [&] { return post_effects(store, card); });
@@ -552,9 +550,10 @@ Result JournalEntryRule::added(RuleStore& store, const Card& card)
 
 Result JournalEntryRule::updated(RuleStore& store, const Card& before, const Card& after)
 {
-    Posting posting(*this, store);
-    if (Result opened = posting.open(); failed(opened))
-        return opened;
+    CompanyBasis* basis = nullptr;
+    if (Result loaded = company_basis(store, basis); failed(loaded))
+        return loaded;
+    Posting posting(*this, store, *basis);
     Card old_sent = as_sent(store, before);
     if (Result kept = keep_image(store, after); failed(kept))
         return kept;
@@ -572,10 +571,11 @@ Result JournalEntryRule::updated(RuleStore& store, const Card& before, const Car
 // Nothing checks a delete before it comes here: the stored entry's own checks run first.
 Result JournalEntryRule::deleted(RuleStore& store, const Card& before)
 {
-    Posting posting(*this, store);
-    if (Result opened = posting.open(); failed(opened))
-        return opened;
-    if (Result checked = check_stored_entry(store, posting.basis(), decode_entry(before)); failed(checked))
+    CompanyBasis* basis = nullptr;
+    if (Result loaded = company_basis(store, basis); failed(loaded))
+        return loaded;
+    Posting posting(*this, store, *basis);
+    if (Result checked = check_stored_entry(store, *basis, decode_entry(before)); failed(checked))
         return checked;
     Card sent = as_sent(store, before);
     PostedEntry going{sent, before};

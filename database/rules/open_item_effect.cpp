@@ -31,9 +31,7 @@ std::string item_key_of(const OpenItem& item)
 
 Amount working_half(const EntryView& entry, const AmountPair& pair)
 {
-    business::Currency currency =
-        entry.previous_year ? entry.settings.previous_year : entry.settings.current_year;
-    return currency == business::Currency::euro ? pair.euro : pair.lire;
+    return half_in(pair, entry.settings.working_currency());
 }
 
 // Instalments sent that miss the total are scaled to it, the last taking the rounding.
@@ -100,7 +98,7 @@ OpenItem opened_item(RuleStore& store, const EntryView& entry, std::string_view 
 OpenItemRow move_row(const EntryView& entry, const JournalRow* source, const Amount& owed)
 {
     OpenItemRow row{};
-    bool subtracts = entry.handling == ItemHandling::subtracts;
+    bool subtracts = entry.handling == ItemHandling::decrease_item;
     row.journal_entry_number = entry.id;
     row.date = entry.entry.registration_date;
     row.document_number = entry.entry.document_number;
@@ -158,15 +156,15 @@ Result plan_of(RuleStore& store, const EntryView& entry, ItemPlan& plan)
     switch (entry.handling) {
     case ItemHandling::none:
         return 0;
-    case ItemHandling::opens:
+    case ItemHandling::new_item:
         if (general)
             if (Result found = opening_party(entry, party); failed(found))
                 return found;
         if (!party.empty())
             plan.opened = opened_item(store, entry, party);
         return 0;
-    case ItemHandling::adds:
-    case ItemHandling::subtracts:
+    case ItemHandling::increase_item:
+    case ItemHandling::decrease_item:
         if (general)
             return general_moves(entry, plan);
         if (!party.empty())
@@ -184,48 +182,22 @@ Result planned(RuleStore& store, const PostedEntry& posted, EntryView& entry, It
     return plan_of(store, entry, plan);
 }
 
-struct FoundItem
-{
-    int32_t id = 0;
-    OpenItem item{};
-    std::vector<StoredRow<OpenItemRow>> rows;
-};
-
-// no_record when there is none.
-Result find_item(RuleStore& store, int32_t key_number, std::string_view key, FoundItem& out)
-{
-    RecordKey<OpenItem> by{};
-    by.number = static_cast<uint16_t>(key_number);
-    if (Result found = find_record(store, by, key, out.item, &out.id); failed(found))
-        return found;
-    return read_rows(store, out.id, out.rows);
-}
+using FoundItem = FoundWithRows<OpenItem, OpenItemRow>;
 
 Result find_by_document(RuleStore& store, std::string_view key, FoundItem& out)
 {
-    return find_item(store, OpenItem::by_party_code_document_year_document_number.number, key, out);
+    return find_with_rows(store, OpenItem::by_party_code_document_year_document_number.number, key, out);
 }
 
 // The item the entry opened, while it is still linked to it.
 Result find_opened(RuleStore& store, int32_t entry, FoundItem& out)
 {
-    return find_item(store, OpenItem::by_journal_entry_number.number, integer_key(entry), out);
+    return find_with_rows(store, OpenItem::by_journal_entry_number.number, integer_key(entry), out);
 }
 
 bool others_rows(const FoundItem& item, const EntryView& entry)
 {
-    return std::any_of(item.rows.begin(), item.rows.end(), [&](const StoredRow<OpenItemRow>& row) {
-        int32_t link = row.row.journal_entry_number;
-        return link != entry.id && (link == 0 || link != entry.entry.collection_entry_number);
-    });
-}
-
-Result remove_item(RuleStore& store, const FoundItem& found)
-{
-    for (const StoredRow<OpenItemRow>& row : found.rows)
-        if (Result removed = store.remove(OpenItemRow::tag, row.id); failed(removed))
-            return removed;
-    return store.remove(OpenItem::tag, found.id);
+    return has_rows_of_others(item, entry.id, entry.entry.collection_entry_number);
 }
 
 // The entry's rows on one item: `made` in place of those it had.
@@ -239,7 +211,7 @@ Result move_item(RuleStore& store, int32_t entry, const std::string& key,
     if (failed(result))
         return result;
     std::vector<OpenItemRow> rows = rows_replacing(plain_rows(found.rows), entry, made);
-    return store_open_item(store, found.item, found.rows, rows);
+    return store_open_item(store, found.record, found.rows, rows);
 }
 
 // Whether any row of the items the entry moved still names it.
@@ -289,7 +261,7 @@ Result check_free(RuleStore& store, const std::string& key, int32_t own)
 Result check_opened(RuleStore& store, const Change& change, const FoundItem& kept)
 {
     const std::optional<OpenItem>& next = change.will.opened;
-    bool goes = !next || item_key_of(*next) != item_key_of(kept.item);
+    bool goes = !next || item_key_of(*next) != item_key_of(kept.record);
     if (goes && others_rows(kept, change.before))
         return msg::payments_on_document;
     return next ? check_free(store, item_key_of(*next), kept.id) : 0;
@@ -315,7 +287,7 @@ Result post_moves(RuleStore& store, const EntryView& entry, const ItemPlan& plan
 
 Result reopen(RuleStore& store, const FoundItem& found, OpenItem item)
 {
-    item.header = found.item.header;
+    item.header = found.record.header;
     return store_open_item(store, item, found.rows, plain_rows(found.rows));
 }
 
@@ -327,7 +299,7 @@ Result update_opened(RuleStore& store, const Change& change, bool& left_alone)
     left_alone = result == no_record; // its links were cleared
     if (failed(result))
         return left_alone ? 0 : result;
-    return change.will.opened ? reopen(store, found, *change.will.opened) : remove_item(store, found);
+    return change.will.opened ? reopen(store, found, *change.will.opened) : remove_with_rows(store, found);
 }
 
 // Rows on items the entry no longer names go; the others take its rows as they are now.
@@ -391,7 +363,7 @@ public:
             Result result = find_opened(store, entry.id, found);
             if (result == no_record)
                 return 0; // its links were cleared
-            return failed(result) ? result : remove_item(store, found);
+            return failed(result) ? result : remove_with_rows(store, found);
         }
         for (const auto& [key, rows] : plan.moves)
             if (Result moved = move_item(store, entry.id, key, {}, false); failed(moved))
@@ -434,11 +406,7 @@ Result store_open_item(RuleStore& store, OpenItem& item, const std::vector<Store
                        const std::vector<OpenItemRow>& rows)
 {
     item.balance = open_item_balance(item, rows);
-    Result id = write_record(store, item.header.id, item);
-    if (failed(id))
-        return id;
-    Result written = write_rows(store, id, now, rows);
-    return failed(written) ? written : id;
+    return write_with_rows(store, item, now, rows);
 }
 
 std::unique_ptr<EntryEffect> make_open_item_effect()

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +58,25 @@ public:
     virtual Result read_aside(Tag tag, int32_t id, Bytes& data) = 0;
     virtual Result write_aside(Tag tag, int32_t id, const Bytes& data) = 0;
     virtual int32_t company() const = 0;
+
+    // What a rule reads once and keeps for the rest of the request, by its type.
+    // It goes with the request; a rule that writes what it keeps writes the copy too.
+    template <typename T>
+    T* kept()
+    {
+        auto found = kept_.find(std::type_index(typeid(T)));
+        return found == kept_.end() ? nullptr : static_cast<T*>(found->second.get());
+    }
+    template <typename T>
+    T& keep(T value)
+    {
+        auto made = std::make_shared<T>(std::move(value));
+        kept_[std::type_index(typeid(T))] = made;
+        return *made;
+    }
+
+private:
+    std::unordered_map<std::type_index, std::shared_ptr<void>> kept_;
 };
 
 class Rule

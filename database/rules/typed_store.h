@@ -89,6 +89,14 @@ requires std::is_integral_v<Integer> std::string integer_key(Integer value)
     return std::string(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
+// A key's integer, choice or packed fields as the raw bytes the store searches by;
+// they live as long as `value`.
+template <class Key>
+requires std::is_trivially_copyable_v<Key> std::span<const unsigned char> key_bytes(const Key& value)
+{
+    return {reinterpret_cast<const unsigned char*>(&value), sizeof value};
+}
+
 // A code as stored, without the blanks or zero bytes after it.
 inline std::string_view trimmed_code(std::string_view stored)
 {

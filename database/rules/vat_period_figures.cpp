@@ -123,7 +123,7 @@ bool is_sales_kind(DeferredVat::VatRegisterKind kind)
 {
     std::vector<int32_t> ids;
     auto kind = EntryKind::daily_takings;
-    auto key = std::span(reinterpret_cast<const unsigned char*>(&kind), sizeof kind);
+    auto key = key_bytes(kind);
     if (Result listed = store.list(JournalEntry::tag, JournalEntry::by_kind.number, key, ids); failed(listed))
         return listed;
     for (int32_t id : ids) {
@@ -136,7 +136,7 @@ bool is_sales_kind(DeferredVat::VatRegisterKind kind)
             failed(judged))
             return judged;
         std::vector<int32_t> rows;
-        auto master = std::span(reinterpret_cast<const unsigned char*>(&id), sizeof id);
+        auto master = key_bytes(id);
         if (!inside)
             continue;
         if (Result listed = store.list(JournalRow::tag, 1, master, rows); failed(listed))

@@ -1,4 +1,6 @@
 #include "journal_fixture.h"
+#include "records/company.h"
+#include "records/deferred_vat.h"
 #include "records/deferred_vat_row.h"
 #include "records/fee_or_payment.h"
 #include "records/fixed_codes.h"
@@ -153,7 +155,7 @@ TEST_F(JournalChecks, TheCompanysClosedDatesRefuseNewEntries)
 TEST_F(JournalChecks, WhatKeepsAStoredEntryAsItIs)
 {
     int32_t sold = post(sale());
-    int32_t paid = post(general_entry("INC", jan(11), {{bank, "C00001", "10"}}));
+    int32_t paid = post(general_entry("INC", jan(11), {{bank, "C00001", "10", "251"}}));
     int32_t deferred = post(vat_document("FVDI", "C00001", jan(12), "2", {{sales, "100", "22", "22"}}));
     EXPECT_EQ(update(general_entry("GIRO", jan(11), {{bank, cash, "10"}}), sold), msg::causal_unfit)
         << "the kind of entry";
@@ -167,7 +169,7 @@ TEST_F(JournalChecks, WhatKeepsAStoredEntryAsItIs)
     change_status([](SystemStatus& s) { s.journal_printed_date = jan(12); });
     EXPECT_EQ(VDXDeleteArc(JournalEntry::tag, deferred), msg::entry_in_printed_journal);
 
-    int32_t collected = post(general_entry("IPC", jan(20), {{bank, "C00001", "10"}}));
+    int32_t collected = post(general_entry("IPC", jan(20), {{bank, "C00001", "10", "252"}}));
     DeferredVatRow due{};
     due.master_id = 1;
     due.journal_entry_number = collected;
@@ -194,6 +196,8 @@ TEST_F(JournalChecks, ACollectionCausalBringsItsCollectionEntry)
     EXPECT_EQ(collected.rows[0].open_item_reference, "251");
     EXPECT_EQ(totals("C00001"), (Totals{"122", "122"}));
     EXPECT_EQ(totals(cash), (Totals{"122", "0"}));
+    ASSERT_TRUE(open_item("C00001", "251"));
+    EXPECT_TRUE(open_item("C00001", "251")->balance.euro.is_zero()) << "paid at once";
 
     EXPECT_EQ(VDXDeleteArc(JournalEntry::tag, collection), msg::entry_generated);
     paid_at_once.rows[0].taxable = eur("200");
@@ -208,6 +212,61 @@ TEST_F(JournalChecks, ACollectionCausalBringsItsCollectionEntry)
     EXPECT_EQ(VDXGetRecordFromRecID(JournalEntry::tag, collection, &gone, sizeof gone), db::no_record);
     EXPECT_EQ(totals("C00001"), (Totals{"0", "0"}));
     EXPECT_EQ(totals(cash), (Totals{"0", "0"}));
+}
+
+// Deferred VAT or cash accounting, paid at once: the collection makes all of
+// the document's VAT fall due, and follows it when the VAT changes.
+TEST_F(JournalChecks, ACollectionTakesAllOfTheDocumentsDeferredVat)
+{
+    for (std::string_view causal : {"FVDI", "FVPC"}) {
+        VatCard paid_at_once = vat_document(causal, "C00001", jan(10), causal, {{sales, "100", "22", "22"}});
+        paid_at_once.master.collection_causal_code.assign_cut("INCC");
+        int32_t id = post(paid_at_once);
+        auto deferred_of = [&] {
+            return db::find<DeferredVat>(DeferredVat::by_journal_entry_number.number,
+                                         {reinterpret_cast<const unsigned char*>(&id), sizeof id});
+        };
+        auto expect_all_due = [&](std::string_view vat) {
+            auto found = deferred_of();
+            ASSERT_TRUE(found) << causal;
+            auto deferred = db::read_card<DeferredVat, DeferredVatRow>(found->header.id);
+            ASSERT_TRUE(deferred);
+            EXPECT_EQ(deferred.card->master.vat.euro, eur(vat)) << causal;
+            EXPECT_TRUE(deferred.card->master.balance.euro.is_zero()) << causal << ": nothing left deferred";
+            ASSERT_EQ(deferred.card->rows.size(), 1u) << causal;
+            EXPECT_EQ(deferred.card->rows[0].vat.euro, eur(vat)) << causal;
+            EXPECT_EQ(deferred.card->rows[0].journal_entry_number, stored(id).master.collection_entry_number);
+        };
+        expect_all_due("22");
+        paid_at_once.rows[0].taxable = eur("200");
+        paid_at_once.rows[0].vat = eur("44");
+        ASSERT_EQ(db::update_card(paid_at_once, id), 0);
+        expect_all_due("44");
+        ASSERT_EQ(VDXDeleteArc(JournalEntry::tag, id), 0);
+        EXPECT_FALSE(deferred_of()) << causal;
+    }
+}
+
+// A previous year kept in lire: the collection takes the deferred VAT in that year's currency.
+TEST_F(JournalChecks, APreviousYearsCollectionTakesItsDeferredVatInThatYearsCurrency)
+{
+    change_status([](SystemStatus& s) {
+        s.flags.set(SystemStatus::Flags::two_years_open);
+        s.previous_year_currency = static_cast<uint16_t>(business::Currency::lire);
+        s.vat_year = 2024;
+    });
+    change<Company>(1, [](Company& c) { c.previous_year_start = jan(1, 2024); });
+    VatCard paid_at_once =
+        vat_document("FVDI", "C00001", jan(10, 2024), "1", {{sales, "100000", "22", "22000"}});
+    paid_at_once.master.flags = 0x1;
+    paid_at_once.master.collection_causal_code.assign_cut("INCC");
+    int32_t id = post(paid_at_once);
+    JournalEntry collection = stored(stored(id).master.collection_entry_number).master;
+    EXPECT_EQ(collection.vat_falling_due, eur("22000")) << "the lire half";
+    auto deferred = db::read_card<DeferredVat, DeferredVatRow>(collection.deferred_vat_number);
+    ASSERT_TRUE(deferred);
+    EXPECT_TRUE(deferred.card->master.balance.lire.is_zero());
+    EXPECT_TRUE(deferred.card->master.balance.euro.is_zero());
 }
 
 // A mirror sale follows its causal and is collected by no one.

@@ -1,5 +1,8 @@
 #include "journal_fixture.h"
+#include "records/deferred_vat.h"
+#include "records/deferred_vat_row.h"
 #include "records/open_item.h"
+#include "resources/cards/open_items.h"
 #include "resources/shell/accounting_messages.h"
 
 #include <random>
@@ -46,14 +49,17 @@ TEST_F(JournalEntries, TheWorkedExamplesPostTheirRowsBalancesAndVatTotals)
                                      "02.02.001 / # 88,00 0x204",
                                  }))
         << "60 % of the VAT is not deductible: it goes to the cost";
-    int32_t note = post(vat_document("NCV", "C00001", jan(12), "2", {{sales, "100", "22", "22"}}));
+    add_causal_like("NCV", "NCP", AccountingCausal::OpenItemManagement::decrease_item);
+    VatCard paying_note = vat_document("NCP", "C00001", jan(12), "2", {{sales, "100", "22", "22"}});
+    paying_note.master.open_item_reference.assign_cut("251");
+    int32_t note = post(paying_note);
     EXPECT_EQ(rows_of(note), (std::vector<std::string>{
                                  "C00001 / # -122,00 0x304",
                                  "# / 08.01.001 -100,00 (-100,00, -22,00) 0x1144",
                                  "# / 05.02.001 -22,00 0x304",
                              }))
         << "a credit note keeps the sides of an invoice";
-    int32_t payment = post(general_entry("INC", jan(13), {{bank, "C00001", "648"}}));
+    int32_t payment = post(general_entry("INC", jan(13), {{bank, "C00001", "648", "251"}}));
     EXPECT_EQ(rows_of(payment), (std::vector<std::string>{"03.02.001 / C00001 648,00 0x2"}));
 
     int32_t charged = post(vat_document("FARC", "F00002", jan(14), "R1", {{costs, "400", "22", "88"}}));
@@ -102,8 +108,22 @@ TEST_F(JournalEntries, TheWorkedExamplesPostTheirRowsBalancesAndVatTotals)
                                 "# / 08.01.001 500,00 (500,00, 110,00) 0x144",
                                 "# / 05.02.002 110,00 0x304",
                             }));
-    post(vat_document("FVPC", "C00003", jan(18), "4", {{sales, "1000", "22", "220"}}));
-    post(general_entry("IPC", jan(19), {{bank, "C00003", "610"}}));
+    int32_t cash_sale = post(vat_document("FVPC", "C00003", jan(18), "4", {{sales, "1000", "22", "220"}}));
+    std::string key = db::document_key("C00003", "254");
+    auto deferred =
+        db::find<DeferredVat>(2, {reinterpret_cast<const unsigned char*>(key.data()), key.size()});
+    ASSERT_TRUE(deferred) << "cash accounting defers the sale's VAT";
+    EXPECT_EQ(deferred->journal_entry_number, cash_sale);
+    GeneralCard half = general_entry("IPC", jan(19), {{bank, "C00003", "610", "254"}});
+    half.master.deferred_vat_number = deferred->header.id;
+    half.master.vat_falling_due = eur("110");
+    post(half);
+    auto after = db::read_card<DeferredVat, DeferredVatRow>(deferred->header.id);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after.card->master.vat.euro, eur("220"));
+    EXPECT_EQ(after.card->master.balance.euro, eur("110"));
+    ASSERT_EQ(after.card->rows.size(), 1u);
+    EXPECT_EQ(after.card->rows[0].vat.euro, eur("110"));
 
     struct Expected
     {
@@ -152,6 +172,29 @@ TEST_F(JournalEntries, TheWorkedExamplesPostTheirRowsBalancesAndVatTotals)
         EXPECT_EQ(running.vat.text(), line.vat) << line.party;
         EXPECT_EQ(running.document_count, line.documents) << line.party;
     }
+    struct ItemExpected
+    {
+        std::string_view party, document, residual, exposure;
+    };
+    for (const ItemExpected& line : std::initializer_list<ItemExpected>{
+             {"C00001", "251", "1000,00", "1000,00"},
+             {"C00002", "253", "2000,00", "2000,00"},
+             {"C00003", "254", "610,00", "610,00"},
+             {"F00001", "25A1", "1220,00", "1220,00"},
+             {"F00002", "25R1", "400,00", "400,00"},
+             {"F00003", "25E1", "200,00", "200,00"},
+         }) {
+        std::optional<OpenItem> item = open_item(line.party, line.document);
+        ASSERT_TRUE(item) << line.party << " " << line.document;
+        EXPECT_EQ(item->balance.euro, eur(line.residual)) << line.party;
+        EXPECT_EQ(party(line.party).open_items_exposure.euro, eur(line.exposure)) << line.party;
+    }
+    for (std::string_view mirror_customer : {reverse_charge, eu}) {
+        EXPECT_EQ(party(mirror_customer).open_items_exposure.euro, eur("0")) << mirror_customer;
+        EXPECT_FALSE(open_item(mirror_customer, "25R1") || open_item(mirror_customer, "25E1"))
+            << "a mirror opens no item";
+    }
+    EXPECT_FALSE(open_item("C00001", "252")) << "the note pays back on the invoice";
     EXPECT_EQ(party("C00001").balances[0].last_date, jan(13)) << "the date of its latest row";
     EXPECT_EQ(party("C00001").balances[0].balance.text(), "1000,00");
     EXPECT_EQ(status().last_registration_date, jan(19));
@@ -240,10 +283,11 @@ TEST_F(JournalEntries, AFullReadAnswersTheEntryAsSent)
     EXPECT_EQ(read.card->rows[0].taxable.text(), "1000,00");
 
     int32_t note = post(vat_document("NCV", "C00001", jan(11), "2", {{sales, "100", "22", "22"}}));
-    OpenItem item{}; // as its own card left it
-    item.journal_entry_number = note;
-    item.installments[0] = {jan(31), {eur("0"), eur("-122")}};
-    ASSERT_GT(VDXPutRecordFromRecID(OpenItem::tag, 0, &item, sizeof item), 0);
+    std::optional<OpenItem> item = open_item("C00001", "252");
+    ASSERT_TRUE(item) << "the note opens a negative item";
+    EXPECT_EQ(item->journal_entry_number, note);
+    item->installments[0] = {jan(31), {eur("0"), eur("-122")}}; // as its own card leaves it
+    ASSERT_GT(VDXPutRecordFromRecID(OpenItem::tag, item->header.id, &*item, sizeof *item), 0);
     auto note_read = db::read_card<VatEntryHeader, VatEntryRow>(note);
     ASSERT_TRUE(note_read);
     EXPECT_EQ(note_read.card->master.installments[0].due_date, jan(31));
@@ -252,59 +296,156 @@ TEST_F(JournalEntries, AFullReadAnswersTheEntryAsSent)
     EXPECT_EQ(note_read.card->master.exchange_installments[0].euro_amount, eur("122"));
 }
 
-// Balances, VAT totals, counters and the latest dates equal what the rows
-// left give, after any run of posts, updates and deletes.
+// Balances, VAT totals, counters, the latest dates, residuals and exposures
+// equal what the rows left give, after any run of posts, updates and deletes.
 TEST_F(JournalEntries, UpdatesAndDeletesRestoreEveryFigureExactly)
 {
+    add_causal_like("NCV", "NCP", AccountingCausal::OpenItemManagement::decrease_item);
     std::mt19937 random(20250101);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     auto amount = [&] { return std::to_string(100 + pick(900)); };
-    auto some_sale = [&]() {
+    auto some_date = [&] { return jan(1 + pick(28)); };
+    // A document opens the item of its own number; a payment or a credit note moves the one it names.
+    enum class What
+    {
+        sale,
+        purchase,
+        payment,
+        note
+    };
+    struct Live
+    {
+        int32_t id;
+        What what;
+        std::string party, item;
+    };
+    auto some_sale = [&](const std::string& customer, const std::string& number) {
         std::string taxable = amount();
-        VatCard card = vat_document(pick(4) ? "FV" : "NCV", "C0000" + std::to_string(1 + pick(3)),
-                                    jan(1 + pick(28)), std::to_string(pick(1000)),
+        VatCard card = vat_document("FV", customer, some_date(), number,
                                     {{sales, taxable, "22", std::to_string(std::stoi(taxable) * 22 / 100)}});
         if (pick(3) == 0)
             card.master.collection_causal_code.assign_cut("INCC");
         return card;
     };
-    auto some_purchase = [&]() {
+    auto some_purchase = [&](const std::string& supplier, const std::string& number) {
         std::string taxable = amount();
         return vat_document(
-            "FA", "F0000" + std::to_string(1 + pick(3)), jan(1 + pick(28)), std::to_string(pick(1000)),
+            "FA", supplier, some_date(), number,
             {{costs, taxable, pick(2) ? "22" : "22A", std::to_string(std::stoi(taxable) / 5)}});
     };
-    auto some_payment = [&]() {
-        return general_entry("INC", jan(1 + pick(28)),
-                             {{bank, "C0000" + std::to_string(1 + pick(3)), amount()}});
+    auto some_note = [&](const std::string& customer, const std::string& item) {
+        std::string taxable = std::to_string(10 + pick(90));
+        VatCard card = vat_document("NCP", customer, some_date(), "N" + item,
+                                    {{sales, taxable, "22", std::to_string(std::stoi(taxable) * 22 / 100)}});
+        card.master.open_item_reference.assign_cut(item);
+        return card;
     };
-    std::vector<int32_t> live;
-    int updates = 0, deletes = 0;
-    for (int step = 0; step < 80; ++step) {
-        int action = live.empty() ? 0 : pick(5);
-        if (action <= 2) {
-            live.push_back(action == 0   ? post(some_sale())
-                           : action == 1 ? post(some_purchase())
-                                         : post(some_payment()));
+    auto some_payment = [&](const std::string& party_code, const std::string& item) {
+        if (party_code.front() == 'C')
+            return general_entry("INC", some_date(), {{bank, party_code, amount(), item}});
+        return general_entry("PAG", some_date(), {{party_code, bank, amount(), item}});
+    };
+    auto document_of = [&](const Live& entry, What what) {
+        return what == What::sale ? post(some_sale(entry.party, entry.item.substr(2)))
+                                  : post(some_purchase(entry.party, entry.item.substr(2)));
+    };
+
+    std::vector<Live> live;
+    std::vector<Live> gone; // documents deleted: their items go with them
+    int next_number = 1, updates = 0, deletes = 0, refused = 0, moves = 0;
+    auto open_documents = [&](bool sales_only) {
+        std::vector<const Live*> out;
+        for (const Live& entry : live)
+            if (entry.what == What::sale || (!sales_only && entry.what == What::purchase))
+                out.push_back(&entry);
+        return out;
+    };
+    for (int step = 0; step < 100; ++step) {
+        int action = live.empty() ? pick(2) : pick(6);
+        if (action <= 1) {
+            What what = action == 0 ? What::sale : What::purchase;
+            Live entry{0, what, (action == 0 ? "C0000" : "F0000") + std::to_string(1 + pick(3)),
+                       "25" + std::to_string(next_number++)};
+            entry.id = document_of(entry, what);
+            live.push_back(entry);
+            continue;
+        }
+        if (action <= 3) {
+            std::vector<const Live*> open = open_documents(action == 3);
+            if (open.empty())
+                continue;
+            const Live& document = *open[size_t(pick(int(open.size())))];
+            Live entry{0, action == 2 ? What::payment : What::note, document.party, document.item};
+            entry.id = action == 2 ? post(some_payment(entry.party, entry.item))
+                                   : post(some_note(entry.party, entry.item));
+            live.push_back(entry);
+            ++moves;
             continue;
         }
         size_t at = size_t(pick(int(live.size())));
-        if (action == 4) {
-            ASSERT_EQ(VDXDeleteArc(JournalEntry::tag, live[at]), 0);
+        Live entry = live[at];
+        if (action == 5) {
+            bool document = entry.what == What::sale || entry.what == What::purchase;
+            bool paid =
+                document && std::any_of(live.begin(), live.end(), [&](const Live& other) {
+                    return other.id != entry.id && other.item == entry.item && other.party == entry.party;
+                });
+            if (paid) {
+                ASSERT_EQ(VDXDeleteArc(JournalEntry::tag, entry.id), msg::payments_on_document);
+                ++refused;
+                continue;
+            }
+            ASSERT_EQ(VDXDeleteArc(JournalEntry::tag, entry.id), 0);
+            if (document)
+                gone.push_back(entry);
             live.erase(live.begin() + ptrdiff_t(at));
             ++deletes;
             continue;
         }
-        JournalEntry before = stored(live[at]).master;
-        Result changed = before.kind == JournalEntry::Kind::general ? update(some_payment(), live[at])
-                         : before.flags.has(JournalEntry::Flags::credit_side_vat_rows)
-                             ? update(some_sale(), live[at])
-                             : update(some_purchase(), live[at]);
+        Result changed =
+            entry.what == What::sale ? update(some_sale(entry.party, entry.item.substr(2)), entry.id)
+            : entry.what == What::purchase
+                ? update(some_purchase(entry.party, entry.item.substr(2)), entry.id)
+            : entry.what == What::payment ? update(some_payment(entry.party, entry.item), entry.id)
+                                          : update(some_note(entry.party, entry.item), entry.id);
         ASSERT_EQ(changed, 0);
         ++updates;
     }
     EXPECT_GT(updates, 5);
     EXPECT_GT(deletes, 5);
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(moves, 10);
+
+    // What each item is owed, from the rows alone: debit - credit of a customer, credit - debit of a
+    // supplier.
+    std::map<std::pair<std::string, std::string>, Amount> residual;
+    std::map<std::string, Amount> exposure;
+    auto owed = [&](const Live& entry, int32_t id) {
+        for (const JournalRow& row : stored(id).rows) {
+            Amount by_row = row.debit_account == entry.party    ? row.debit_amount
+                            : row.credit_account == entry.party ? -row.credit_amount
+                                                                : Amount{};
+            if (entry.party.front() == 'F')
+                by_row = -by_row;
+            residual[{entry.party, entry.item}] += by_row;
+            exposure[entry.party] += by_row;
+        }
+    };
+    for (const Live& entry : live) {
+        owed(entry, entry.id);
+        if (int32_t collection = stored(entry.id).master.collection_entry_number)
+            owed(entry, collection);
+    }
+    for (const auto& [item_of, owing] : residual) {
+        std::optional<OpenItem> item = open_item(item_of.first, item_of.second);
+        ASSERT_TRUE(item) << item_of.first << " " << item_of.second;
+        EXPECT_EQ(item->balance.euro, owing) << item_of.first << " " << item_of.second;
+    }
+    for (const Live& document : gone)
+        EXPECT_FALSE(open_item(document.party, document.item)) << "deleted: " << document.item;
+    for (std::string_view party_code : {"C00001", "C00002", "C00003", "F00001", "F00002", "F00003"})
+        EXPECT_EQ(party(party_code).open_items_exposure.euro, exposure[std::string(party_code)])
+            << party_code;
 
     std::map<std::string, std::pair<Amount, Amount>> expected;
     std::map<std::string, DayNumber> latest;
@@ -323,9 +464,9 @@ TEST_F(JournalEntries, UpdatesAndDeletesRestoreEveryFigureExactly)
                 ++documents[row.party_code.str()];
         }
     };
-    for (int32_t id : live) {
-        add_rows(id);
-        if (int32_t collection = stored(id).master.collection_entry_number)
+    for (const Live& entry : live) {
+        add_rows(entry.id);
+        if (int32_t collection = stored(entry.id).master.collection_entry_number)
             add_rows(collection);
     }
     expected.erase("#");
@@ -353,9 +494,9 @@ TEST_F(JournalEntries, UpdatesAndDeletesRestoreEveryFigureExactly)
         EXPECT_EQ(account(sub_account).balances[0].last_date, latest[std::string(sub_account)])
             << sub_account;
     int32_t protocols = 0;
-    for (int32_t id : live)
-        if (stored(id).master.vat_register_code == "01")
-            protocols = std::max(protocols, stored(id).master.vat_protocol);
+    for (const Live& entry : live)
+        if (stored(entry.id).master.vat_register_code == "01")
+            protocols = std::max(protocols, stored(entry.id).master.vat_protocol);
     EXPECT_GE(vat_register("01").last_protocol, protocols);
 }
 

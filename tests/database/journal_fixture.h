@@ -6,7 +6,9 @@
 
 #include "database/db.h"
 #include "database/new_archive.h"
+#include "database/rules/entry_reading.h"
 #include "database/server.h"
+#include "records/accounting_causal.h"
 #include "records/archive_catalog.h"
 #include "records/customer_supplier.h"
 #include "records/journal_entry.h"
@@ -14,6 +16,7 @@
 #include "records/journal_row.h"
 #include "records/journal_row_forms.h"
 #include "records/ledger_account.h"
+#include "records/open_item.h"
 #include "records/system_status.h"
 #include "records/vat_register.h"
 
@@ -61,6 +64,7 @@ struct GeneralLine
     std::string_view debit;
     std::string_view credit;
     std::string_view amount;
+    std::string_view item = {}; // the open item it moves: year and document number
 };
 
 using VatCard = db::CardOf<VatEntryHeader, VatEntryRow>;
@@ -124,6 +128,7 @@ inline GeneralCard general_entry(std::string_view causal, DayNumber date, std::v
         row.credit_account.assign_cut(line.credit);
         row.debit_amount = line.debit == "#" ? eur("0") : eur(line.amount);
         row.credit_amount = line.credit == "#" ? eur("0") : eur(line.amount);
+        row.open_item_reference.assign_cut(line.item);
         card.rows.push_back(row);
     }
     return card;
@@ -208,6 +213,19 @@ protected:
         return id;
     }
 
+    // A starter causal under another code, with its own handling of open items.
+    void add_causal_like(std::string_view model, std::string_view new_code,
+                         AccountingCausal::OpenItemManagement handling)
+    {
+        auto found = db::find<AccountingCausal>(1, key_of(code<4>(model)));
+        ASSERT_TRUE(found) << model;
+        AccountingCausal causal = *found;
+        causal.header = {};
+        causal.code.assign_cut(new_code);
+        causal.open_item_management = handling;
+        ASSERT_GT(db::put(causal, 0), 0) << new_code;
+    }
+
     template <typename Card>
     int32_t post(Card card)
     {
@@ -268,6 +286,18 @@ protected:
         BalanceLine line =
             text.front() == 'C' || text.front() == 'F' ? party(text).balances[0] : account(text).balances[0];
         return {line.debit, line.credit};
+    }
+
+    // The party's item for document `year_and_number` ("251": 2025, number 1).
+    std::optional<OpenItem> open_item(std::string_view party_code, std::string_view year_and_number)
+    {
+        std::string key = db::document_key(party_code, year_and_number);
+        int32_t id = VDXKey2RecID(OpenItem::tag, 2, key.data(), static_cast<int32_t>(key.size()));
+        if (id <= 0)
+            return std::nullopt;
+        OpenItem out{};
+        EXPECT_EQ(VDXGetRecordFromRecID(OpenItem::tag, id, &out, sizeof out), 0);
+        return out;
     }
 
     SystemStatus status()

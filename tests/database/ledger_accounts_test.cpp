@@ -61,8 +61,7 @@ TEST_F(LedgerAccounts, AnAccountsCodeFitsItsLevelAndItsParentsExist)
 
 TEST_F(LedgerAccounts, APostedAccountKeepsItsCodeAndLevel)
 {
-    add_party("C00001", 1);
-    post(general_entry("INC", jan(10), {{"03.02.001", "C00001", "100"}}));
+    post(general_entry("GIRO", jan(10), {{"03.02.001", "03.01.001", "100"}}));
     db::CardOf<LedgerAccount> bank{account("03.02.001")};
     int32_t id = bank.master.header.id;
     bank.master.level = Level::account;

@@ -1,11 +1,14 @@
 // Open items, deferred VAT and exposure on a new company's archive. Entries
-// are handed to the effects as the journal stores them, inside a request of a
-// stand-in archive, so that whatever fails rolls back as a real entry would.
+// are posted as the journal windows send them, or, where a test needs an entry
+// no window sends, handed to the effects as the journal stores them, inside a
+// request of a stand-in archive, so that whatever fails rolls back as a real
+// entry would.
 
 #include "database/db.h"
 #include "database/new_archive.h"
 #include "database/rules/entry_reading.h"
 #include "database/rules/open_items.h"
+#include "journal_fixture.h"
 #include "records/accounting_causal.h"
 #include "records/bill.h"
 #include "records/customer_supplier.h"
@@ -198,9 +201,16 @@ protected:
         causal.kind = kind;
         causal.open_item_management = handling;
         causal.vat_management = AccountingCausal::VatManagement::normal;
+        causal.vat_register_code.assign_cut("01");
         ASSERT_GT(db::put(causal, 0), 0);
     }
 
+    // A real entry, in the form the journal windows send: the entry rule runs the effects.
+    template <typename Card>
+    static Result enter(Card card)
+    {
+        return db::add_card(card);
+    }
     Result run(std::function<Result(db::RuleStore&)> work)
     {
         stage_->work = std::move(work);
@@ -292,7 +302,9 @@ protected:
 // part payment; each leaves the residual and the customer's exposure in step.
 TEST_F(OpenItems, ASaleOpensItsItemAndWhatPaysItMovesItByExactlyWhatItPosts)
 {
-    ASSERT_EQ(post(sale(1)), 0);
+    ASSERT_EQ(enter(vat_document("FV", "C00001", day(10), "1",
+                                 {{"08.01.001", "1000", "22", "220"}, {"08.01.001", "500", "10", "50"}})),
+              1);
     auto opened = item("C00001", "1");
     ASSERT_TRUE(opened);
     EXPECT_EQ(text(opened->master.taxable), text(1500));
@@ -306,14 +318,12 @@ TEST_F(OpenItems, ASaleOpensItsItemAndWhatPaysItMovesItByExactlyWhatItPosts)
     EXPECT_EQ(opened->master.due_date_kind, OpenItem::DueDateKind::computed);
     EXPECT_EQ(exposure("C00001"), text(1770));
 
-    Posted credit_note =
-        posted(2, header(Kind::vat_document, "NCP", day(15), "C00001", "NC1"),
-               {row("C00001", "#", -122, 0x304), row("#", "08.01.001", -100, 0x1144, -100, -22),
-                row("#", "05.02.001", -22, 0x304)});
-    JournalEntry& note = credit_note.entry;
-    note.open_item_reference.assign_cut("25" + std::string("1         "));
-    ASSERT_EQ(post(credit_note), 0);
-    ASSERT_EQ(post(receipt(3, "C00001", 648, "251")), 0);
+    VatCard note = vat_document("NCP", "C00001", day(15), "NC1", {{"08.01.001", "100", "22", "22"}});
+    note.master.open_item_reference.assign_cut("251");
+    ASSERT_EQ(enter(note), 2);
+    GeneralCard receipt = general_entry("INC", day(20), {{"03.02.001", "C00001", "648", "251"}});
+    receipt.master.document_number.assign_cut("R3");
+    ASSERT_EQ(enter(receipt), 3);
 
     auto moved = item("C00001", "1");
     ASSERT_TRUE(moved);
@@ -329,9 +339,7 @@ TEST_F(OpenItems, ASaleOpensItsItemAndWhatPaysItMovesItByExactlyWhatItPosts)
     EXPECT_EQ(exposure("C00001"), text(1000));
 
     // An entry that raises the item (an unpaid bill) adds its row with the sign as posted.
-    ASSERT_EQ(post(posted(4, header(Kind::general, "INSO", day(25), "", "INS", Regime::none),
-                          {row("C00001", "03.02.001", 100, 0x2, 0, 0, "251")})),
-              0);
+    ASSERT_GT(enter(general_entry("INSO", day(25), {{"C00001", "03.02.001", "100", "251"}})), 0);
     EXPECT_EQ(balance("C00001", "1"), text(1100));
     EXPECT_FALSE(item("C00001", "1")->rows[2].flags.has(OpenItemRow::Flags::subtracts));
 }
@@ -340,35 +348,22 @@ TEST_F(OpenItems, ASaleOpensItsItemAndWhatPaysItMovesItByExactlyWhatItPosts)
 // stays out of its item.
 TEST_F(OpenItems, AnItemHoldsOnlyTheVatThatPassesBetweenUsAndTheParty)
 {
+    ASSERT_GT(enter(vat_document("FARC", "F00001", day(6), "RC1", {{"07.01.001", "400", "22", "88"}})), 0);
+    ASSERT_GT(enter(eu_document("FAUE", "F00001", day(7), "UE1", {{"07.01.001", "200", "22", "44"}})), 0);
+    ASSERT_GT(enter(vat_document("FVSP", "C00002", day(8), "SP1", {{"08.01.001", "2000", "22SP", "440"}})),
+              0);
     struct Case
     {
-        const char* what;
-        Posted entry;
-        double total, taxable, vat;
-    } cases[] = {
-        {"reverse charge",
-         posted(1, header(Kind::vat_document, "FARC", day(6), "F00001", "RC1", Regime::reverse_charge),
-                {row("#", "F00001", 400, 0x204), row("07.01.001", "#", 400, 0x1044, 400, 88),
-                 row("05.01.001", "#", 88, 0x204), row("#", "C99901", 88, 0x204)}),
-         400, 400, 0},
-        {"EU purchase",
-         posted(2, header(Kind::eu_document, "FAUE", day(7), "F00001", "UE1"),
-                {row("#", "F00001", 200, 0x4204), row("07.01.001", "#", 200, 0x5044, 200, 44),
-                 row("05.01.001", "#", 44, 0x4204), row("#", "C99902", 44, 0x4204)}),
-         200, 200, 0},
-        {"split payment",
-         posted(3, header(Kind::vat_document, "FVSP", day(8), "C00002", "SP1", Regime::split_payment),
-                {row("C00002", "#", 2000, 0x304), row("#", "08.01.001", 2000, 0x1144, 2000, 440)}),
-         2000, 2000, 0},
-    };
+        const char *party, *document;
+        double total;
+    } cases[] = {{"F00001", "RC1", 400}, {"F00001", "UE1", 200}, {"C00002", "SP1", 2000}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_EQ(post(c.entry), 0);
-        auto opened = item(c.entry.entry.party_code.str(), c.entry.entry.document_number.str());
+        SCOPED_TRACE(c.document);
+        auto opened = item(c.party, c.document);
         ASSERT_TRUE(opened);
         EXPECT_EQ(text(opened->master.total), text(c.total));
-        EXPECT_EQ(text(opened->master.taxable), text(c.taxable));
-        EXPECT_EQ(text(opened->master.vat), text(c.vat));
+        EXPECT_EQ(text(opened->master.taxable), text(c.total));
+        EXPECT_EQ(text(opened->master.vat), text(0));
     }
     EXPECT_EQ(exposure("F00001"), text(600));
     EXPECT_EQ(exposure("C99901"), text(0)) << "the mirror's customer owes nothing";
@@ -378,18 +373,16 @@ TEST_F(OpenItems, AnItemHoldsOnlyTheVatThatPassesBetweenUsAndTheParty)
 // owed to the supplier; under cash accounting its deferred VAT only the deductible part.
 TEST_F(OpenItems, APurchaseOwesTheSupplierItsTotalAndDefersOnlyTheVatItCanDeduct)
 {
-    Posted purchase =
-        posted(1, header(Kind::vat_document, "FAPC", day(12), "F00001", "A77", Regime::cash_accounting),
-               {row("#", "F00001", 1220, 0x204), row("07.01.001", "#", 1132, 0x1044, 1000, 220),
-                row("05.01.001", "#", 88, 0x204)});
-    ASSERT_EQ(post(purchase), 0);
+    int32_t purchase =
+        enter(vat_document("FAPC", "F00001", day(12), "A77", {{"07.01.001", "1000", "22A", "220"}}));
+    ASSERT_GT(purchase, 0);
     auto opened = item("F00001", "A77");
     ASSERT_TRUE(opened);
     EXPECT_EQ(text(opened->master.total), text(1220));
     EXPECT_EQ(text(opened->master.vat), text(220));
     EXPECT_EQ(exposure("F00001"), text(1220)) << "no change of sign for suppliers";
 
-    int32_t number = VDXKey2RecID(DeferredVat::tag, 4, &purchase.id, 4);
+    int32_t number = VDXKey2RecID(DeferredVat::tag, 4, &purchase, 4);
     auto vat = deferred(number);
     ASSERT_TRUE(vat);
     EXPECT_EQ(vat->master.kind, DeferredVat::Kind::cash_accounting);
