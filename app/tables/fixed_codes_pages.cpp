@@ -12,18 +12,20 @@
 #include "resources/shell/messages.h"
 #include "resources/tables/fixed_codes.h"
 #include "storage/layout/record.h"
+#include "ui/grid/grid.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace velto {
 
 namespace {
 
 constexpr int accounting_page = 1, takings_page = 2, stock_page = 3, invoicing_page = 4, bills_page = 5,
-              receipts_page = 8;
+              assets_page = 6, purchases_page = 7, receipts_page = 8;
 
 // ---- Reading a page's fields by tag
 
@@ -402,6 +404,35 @@ Result save_income_rounding_item(const RecordImage& typed)
     return 0;
 }
 
+// The page's values over the record the descriptor holds.
+void lay_page_over_master(ArchiveDesc& desc, int page, const RecordImage& typed)
+{
+    RecordImage master = master_image(desc);
+    RLCopyFieldsByTag(typed, master);
+    Card<FixedCodes> card(desc);
+    FixedCodes record = card.master();
+    explicit_copies_to_record(page, typed, record);
+    card.set_master(record);
+}
+
+bool checked_as_a_whole(int page)
+{
+    return page != assets_page && page != purchases_page;
+}
+
+// Leaving a page asks the server whether the record would be taken with it; nothing is written.
+Result check_whole_page(int page, const RecordImage& typed)
+{
+    ArchiveDesc* desc = get_archive_desc(FixedCodes::tag);
+    if (!desc || desc->record_id <= 0 || !checked_as_a_whole(page))
+        return 0;
+    std::vector<uint8_t> shown = desc->master_buf;
+    lay_page_over_master(*desc, page, typed);
+    Result checked = write_card_record(*desc, false, desc->record_id, false);
+    desc->master_buf = std::move(shown);
+    return checked;
+}
+
 } // namespace
 
 void show_fixed_codes_page(int page, const RecordImage& record, const RecordImage& typed)
@@ -414,6 +445,8 @@ void show_fixed_codes_page(int page, const RecordImage& record, const RecordImag
 
 Result check_fixed_codes_field(int page, const RecordImage& typed, Tag field, int32_t operation)
 {
+    if (operation == cell_leaving || operation == cell_final_check)
+        return check_whole_page(page, typed);
     if (operation < 1)
         return 0;
     switch (page) {
@@ -440,12 +473,7 @@ Result save_fixed_codes_page(ArchiveDesc& desc, int page, const RecordImage& typ
     // A stale record must not be written over what changed since the page was shown.
     if (Result read = read_card_master(desc, id); failed(read))
         return reported(read, Tag("XFR1"));
-    RecordImage master = master_image(desc);
-    RLCopyFieldsByTag(typed, master);
-    Card<FixedCodes> card(desc);
-    FixedCodes record = card.master();
-    explicit_copies_to_record(page, typed, record);
-    card.set_master(record);
+    lay_page_over_master(desc, page, typed);
     if (Result written = write_record_by_id(desc, FixedCodes::tag, id); failed(written))
         return reported(written, Tag("XFWR"));
     refresh_local_fixed_codes();

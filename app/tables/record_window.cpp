@@ -2,12 +2,14 @@
 
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
+#include "app/cards/card_locks.h"
 #include "app/cards/card_requests.h"
 #include "app/cards/card_view.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/keys.h"
+#include "app/shell/users.h"
 #include "app/shell/window_members.h"
 #include "app/shell/window_routines.h"
 #include "platform/core/report.h"
@@ -169,6 +171,18 @@ int32_t record_id()
     return company_state().company_index + 1;
 }
 
+bool modify_granted(const ArchiveDesc& desc)
+{
+    return check_user_right(desc.tag, static_cast<int32_t>(Right::modify)) != 0;
+}
+
+// A user who may only consult sees the record without taking its lock.
+void take_lock_when_allowed(ArchiveDesc& desc, CardView& view)
+{
+    if (may_modify_records(desc))
+        lock_card_record(desc, view, true);
+}
+
 // Reads the record again and shows the page's values of it, locked for this user.
 void show_page(RecordWindow& window, ArchiveDesc& desc)
 {
@@ -184,7 +198,7 @@ void show_page(RecordWindow& window, ArchiveDesc& desc)
     window.view->redisplay_page(1);
     window.view->clear_modified();
     start_card_editing(desc, *window.view);
-    lock_card_record(desc, *window.view, true);
+    take_lock_when_allowed(desc, *window.view);
 }
 
 void show_page_items(RecordWindow& window)
@@ -230,7 +244,8 @@ void button_pressed(RecordWindow& window, ArchiveDesc& desc, Param button)
         leave_window(window, desc);
         break;
     case button_edit:
-        lock_card_record(desc, *window.view, true);
+        if (modify_granted(desc))
+            lock_card_record(desc, *window.view, true);
         break;
     case button_print:
         (void)command_not_available();
@@ -314,7 +329,7 @@ private:
 // A failed save leaves the page as typed and still marked as changed.
 void save_record_page(const RecordWindowSpec& spec, ArchiveDesc& desc, CardView& view, int page)
 {
-    if (failed(view.collect_fields()))
+    if (failed(view.collect_fields()) || !modify_granted(desc))
         return;
     Result saved = spec.save_page(desc, page, view.page_image(1));
     if (failed(saved) || saved == 1)

@@ -4,6 +4,7 @@
 #include "app/shell/member_procs.h"
 #include "app/tables/record_window.h"
 #include "app/tables/system_status_pages.h"
+#include "app/tables/vat_table_openers.h"
 #include "records/system_status.h"
 #include "resources/tables/system_status.h"
 #include "ui/forms/item_dispatch.h"
@@ -56,11 +57,14 @@ void show_page_buttons(WindowId window, FormRecord* form, int page)
     show(control::models, page == system_status_vat_page);
 }
 
-// The lists of those VAT tables have no window in this version.
 void status_command(Tag control, Param)
 {
-    if (control == control::bases || control == control::summaries || control == control::models)
-        (void)command_not_available();
+    if (control == control::bases)
+        (void)open_vat_bases_list();
+    else if (control == control::summaries)
+        (void)open_vat_summaries_list();
+    else if (control == control::models)
+        (void)open_vat_models_list();
 }
 
 const RecordWindowSpec system_status_spec{

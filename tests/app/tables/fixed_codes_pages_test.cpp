@@ -1,4 +1,5 @@
 #include "../shell/shell_fixture.h"
+#include "app/cards/card_requests.h"
 #include "app/shell/company.h"
 #include "app/tables/fixed_codes_pages.h"
 #include "database/db.h"
@@ -6,6 +7,7 @@
 #include "records/record_support.h"
 #include "resources/shell/messages.h"
 #include "resources/tables/fixed_codes.h"
+#include "ui/grid/grid.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,26 @@ TEST_F(FixedCodesSave, AFailedReadWritesNothing)
     company_state().company_index = index;
     EXPECT_TRUE(testing::reported(Tag("XFR1")));
     EXPECT_EQ(stored().transport_brackets[0].fixed_charge, before.transport_brackets[0].fixed_charge);
+}
+
+TEST_F(FixedCodesSave, LeavingAPageAsksWhetherTheRecordWouldBeTakenAndWritesNothing)
+{
+    ASSERT_EQ(read_card_master(*desc, id()), 0); // as the window shows the page
+    FixedCodes shown = stored();
+    FixedCodesAccountingPageBuffer page{};
+    show_fixed_codes_page(1, record_image(shown), record_image(page));
+    EXPECT_EQ(check_fixed_codes_field(1, record_image(page), Tag(), cell_leaving), 0);
+
+    page.opening_causal.assign_cut("ZZ"); // no such causal
+    std::vector<uint8_t> before = desc->master_buf;
+    for (int32_t operation : {cell_leaving, cell_final_check})
+        EXPECT_EQ(check_fixed_codes_field(1, record_image(page), Tag(), operation), db::no_such_table_record);
+    EXPECT_EQ(desc->master_buf, before) << "the shown record stays as it was read";
+    EXPECT_EQ(stored().opening_causal_code, shown.opening_causal_code);
+
+    FixedCodesAssetsPageBuffer assets{};
+    EXPECT_EQ(check_fixed_codes_field(6, record_image(assets), Tag(), cell_leaving), 0)
+        << "the assets and purchases pages accept as they are";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/cards/card_requests.h"
 #include "app/cards/card_view.h"
 #include "app/shell/company.h"
+#include "app/shell/users.h"
 #include "app/tables/record_window.h"
 #include "records/record_support.h"
 #include "records/system_status.h"
@@ -96,6 +97,24 @@ TEST_F(RecordWindowSave, AGoodSaveClearsTheChangeAndTakesTheLockAgain)
     EXPECT_EQ(saves, 1);
     EXPECT_FALSE(view.modified());
     EXPECT_EQ(desc->edit_state, CARD_LOCKED);
+}
+
+TEST_F(RecordWindowSave, AUserWhoMayOnlyConsultNeitherLocksNorSaves)
+{
+    lock_card_record(*desc, view, false);
+    User& user = company_state().user;
+    auto tags = get_member(user, &User::right_tags);
+    auto words = get_member(user, &User::rights);
+    tags[0] = static_cast<int32_t>(SystemStatus::tag.value);
+    words[0] = static_cast<uint16_t>(Right::consult);
+    set_member(user, &User::right_tags, tags);
+    set_member(user, &User::rights, words);
+
+    save_answer = 0;
+    save_record_page(spec, *desc, view, 2);
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(view.modified()) << "what was typed stays";
+    EXPECT_EQ(desc->edit_state, CARD_EDITING) << "nor is the lock taken again";
 }
 
 } // namespace
