@@ -11,6 +11,8 @@
 #include "platform/core/memory.h"
 #include "platform/core/report.h"
 #include "platform/files/folders.h"
+#include "platform/graphics/dialogs.h"
+#include "platform/graphics/file_types.h"
 #include "platform/resources/resource_file.h"
 #include "records/record_support.h"
 #include "resources/print/print.h"
@@ -20,12 +22,15 @@
 #include "ui/report/printer_device.h"
 #include "ui/report/printer_setup.h"
 
+#include <array>
+
 namespace velto {
 
 namespace {
 
 constexpr Tag layout_context("OPPG");
 constexpr Tag module_context("EMOD");
+constexpr Tag custom_module_type("EDIC");
 constexpr std::string_view default_job_name = "Stampa Norvalle Software";
 constexpr int32_t wide_columns = 132;
 
@@ -100,10 +105,31 @@ Result open_module_file(RFFile& rf)
     return module_in(documents, rf);
 }
 
+// The settings may have the person choose the module at each print; no choice is no module.
+Result ask_module_file(RFFile& rf)
+{
+    std::array<uint8_t, 128> list{};
+    (void)OSInitFileTypeList(list, 1);
+    (void)OSAddFileType(list.data(), custom_module_type, "Doc. Configuratore Stampe", "edic");
+    FileDialogReply reply;
+    if (OSAskOpenFile(&reply, list.data(), 0, "Scegli i moduli personalizzati:") == 0)
+        return -1;
+    FileSpec chosen;
+    if (Result got = OSGetReplyFileSpec(&reply, &chosen); failed(got))
+        return got;
+    return RFOpenFile(rf, chosen, 0);
+}
+
+bool asks_for_module()
+{
+    return program_config().print_options.has(ProgramConfig::PrintOptions::ask_print_module);
+}
+
 Result open_custom_print_module()
 {
     CustomModule& m = module();
-    if (Result opened = open_module_file(m.file); failed(opened))
+    Result opened = asks_for_module() ? ask_module_file(m.file) : open_module_file(m.file);
+    if (failed(opened))
         return opened;
     if (Result inited = SDInitStore(m.store, 0, 0); failed(inited)) {
         (void)RFCloseFile(m.file);

@@ -186,7 +186,11 @@ Result PrintRun::finish()
     if (!stopped_) {
         (void)RPFinishPage(job_, finish_footer_below, body_section);
         result_ = end_print_document(job_, false);
-        finish_print_progress(last_position_);
+        // Writing out the last page may meet a full disk after the last poll.
+        if (check_print_stop() < 0)
+            stop();
+        else
+            finish_print_progress(last_position_);
     }
     // Closing the file may meet the full disk that the last lines did not.
     Result ended = RPEndJob(job_);

@@ -7,6 +7,7 @@
 #include "app/shell/grid_fields.h"
 #include "app/shell/member_procs.h"
 #include "app/shell/messages.h"
+#include "app/shell/settings.h"
 #include "app/shell/window_members.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
@@ -36,13 +37,28 @@ RegisterHeaderFields page_fields(const RegisterHeaderPageBuffer& form)
     return fields;
 }
 
-Result print_pages(PrintRun& run, int32_t first, int32_t last, const RegisterHeaderFields& fields)
+// The layout for the registers' sheets: wide unless the settings ask for upright ones.
+struct HeaderLayout
+{
+    int32_t id;
+    Tag page;
+};
+
+HeaderLayout header_layout()
+{
+    if (program_config().fiscal_print_options.has(ProgramConfig::FiscalPrintOptions::portrait_fiscal_prints))
+        return {UprightRegisterHeaders::id, UprightRegisterHeaders::sections::page};
+    return {RegisterHeaders::id, RegisterHeaders::sections::page};
+}
+
+Result print_pages(PrintRun& run, Tag section, int32_t first, int32_t last,
+                   const RegisterHeaderFields& fields)
 {
     (void)RPSetPageNumber(run.job(), first);
     for (int32_t page = first; page <= last; ++page) {
         run.step(page - first);
-        run.put(RegisterHeaders::sections::page, fields);
-        if (!run.print(RegisterHeaders::sections::page))
+        run.put(section, fields);
+        if (!run.print(section))
             return run.finish();
         if (page < last && (failed(RPEndPage(run.job())) || failed(RPBeginPage(run.job()))))
             return run.finish();
@@ -110,13 +126,12 @@ Result print_register_headers(const RegisterHeaderPageBuffer& form)
         (void)show_numbered_message(msg::page_range_invalid);
         return msg::page_range_invalid;
     }
-    PrintRun run({.busy = headers_report,
-                  .report = headers_report,
-                  .layout = RegisterHeaders::id,
-                  .count = last - first});
+    HeaderLayout layout = header_layout();
+    PrintRun run(
+        {.busy = headers_report, .report = headers_report, .layout = layout.id, .count = last - first});
     if (!run)
         return run.result();
-    return print_pages(run, first, last, page_fields(form));
+    return print_pages(run, layout.page, first, last, page_fields(form));
 }
 
 void register_register_headers()

@@ -27,6 +27,7 @@ enum : uint32_t
 enum : uint32_t
 {
     layout_bands_bound_body = 0x08,
+    layout_landscape = 0x10,
     section_bold = 0x04,
     section_export = 0x08,
     section_by_lines = 0x20,
@@ -453,7 +454,7 @@ std::string layout_bytes(const ReportSource& report)
     StoredWriter out;
     std::string name = utf8_to_cp1252(report.title).substr(0, 63);
     out.i32(0).i32(1).text(name).zeros(64 - name.size());
-    out.i32(0).i32(0).i32(0).i32(layout_bands_bound_body);
+    out.i32(0).i32(0).i32(0).i32(layout_bands_bound_body | (report.landscape ? layout_landscape : 0u));
     out.i32(tag_of_role(SectionRole::header))
         .i32(tag_of_role(SectionRole::footer))
         .i32(tag_of_role(SectionRole::body));

@@ -84,6 +84,7 @@ struct ReportSource
     std::string title;
     int columns = 80;
     int lines = 66;
+    bool landscape = false; // the page turned: a sheet wider than tall
     std::vector<ReportSectionSource> sections;
 };
 

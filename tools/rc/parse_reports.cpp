@@ -1,6 +1,6 @@
 // Reading report layouts:
 //
-//     report 3001 MovementList "Elenco movimenti" columns 80 lines 66
+//     report 3001 MovementList "Elenco movimenti" columns 80 lines 66 [landscape]
 //         heading
 //         section rows ROWS body of Movement
 //             line date, description, amount
@@ -227,9 +227,13 @@ void read_report(const Line& line, const std::string& unit, Build& build, Diagno
         return (void)words.fail("the report's title in double quotes");
     report->title = words.take();
     while (!words.done()) {
+        if (words.take("landscape")) {
+            report->landscape = true;
+            continue;
+        }
         bool columns = words.take("columns");
         if (!columns && !words.take("lines"))
-            return (void)words.fail("columns or lines");
+            return (void)words.fail("columns, lines or landscape");
         std::optional<int> n = words.number();
         if (!n || *n < 10 || *n > 255)
             return (void)words.fail("a number of 10 to 255");

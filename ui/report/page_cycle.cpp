@@ -195,7 +195,8 @@ Result RPEndPage(ReportJob& job)
 {
     if (!job.has(job_page_open))
         return job.has(job_page_skipped) ? 0 : GEN_ERR_NOT_OPEN;
-    (void)job.device(job, RPDEV_END_PAGE, 0);
+    // A page that could not be written out (a full disk) is the job's error, polled like a drawing one.
+    remember_error(job.device(job, RPDEV_END_PAGE, 0));
     job.flags &= ~uint32_t{job_page_open};
     return 0;
 }

@@ -3,6 +3,7 @@
 // user is told and the standard layout prints.
 #include "app/print/print_layouts.h"
 #include "platform/files/file_access.h"
+#include "platform/host/dialogs.h"
 #include "platform/resources/resource_file.h"
 #include "print_fixture.h"
 #include "storage/keystore/store.h"
@@ -113,6 +114,38 @@ TEST_F(CustomModule, AFileThatIsNoModuleIsToldAndIgnored)
     }
     EXPECT_FALSE(print_with_module());
     EXPECT_EQ(notices, std::vector<uint32_t>{text::custom_module_unreadable.key});
+}
+
+// Answers the open-file dialog with a path, or cancels it when there is none.
+struct ModuleChooser : host::AnswerSource
+{
+    int32_t alert(const host::AlertRequest&) override { return host::alert_ok; }
+    host::FileDialogAnswer ask_file(const host::FileDialogRequest& request) override
+    {
+        asked.push_back(request);
+        return {.chosen = !path.empty(), .path = path};
+    }
+    std::string path;
+    std::vector<host::FileDialogRequest> asked;
+};
+
+TEST_F(CustomModule, WhenTheSettingsAskForItThePersonChoosesTheModuleAtEachPrint)
+{
+    write_module(0, false);
+    ModuleChooser chooser;
+    host::set_answer_source(&chooser);
+    program_config().print_options.set(ProgramConfig::PrintOptions::ask_print_module);
+    EXPECT_FALSE(print_with_module())
+        << "no choice: the standard layout, though a module lies beside the program";
+    ASSERT_EQ(chooser.asked.size(), 1u);
+    EXPECT_EQ(chooser.asked[0].title, "Scegli i moduli personalizzati:");
+    ASSERT_EQ(chooser.asked[0].filters.size(), 1u);
+    EXPECT_EQ(chooser.asked[0].filters[0].extension, "edic");
+    ASSERT_EQ(system_path(module, chooser.path), 0);
+    EXPECT_TRUE(print_with_module());
+    EXPECT_EQ(chooser.asked.size(), 2u);
+    EXPECT_TRUE(notices.empty());
+    host::set_answer_source(nullptr);
 }
 
 } // namespace

@@ -118,6 +118,25 @@ TEST_F(PrintRunTest, AFullDiskIsReportedAndEndsThePrint)
     EXPECT_FALSE(print_engine().busy);
 }
 
+TEST_F(PrintRunTest, AFullDiskMetOnlyByTheLastPageFailsThePrintOnce)
+{
+    FileSpec full;
+    ASSERT_EQ(FAPathToFileSpec(&full, "/dev/full", true), 0);
+    to_text_file(full);
+    Result result = 0;
+    {
+        PrintRun run(outcome_request(3)); // one page: nothing is written before it ends
+        ASSERT_TRUE(run);
+        print_rows(run, 1, 3);
+        result = run.finish();
+        EXPECT_FALSE(run.updates_books());
+    }
+    EXPECT_TRUE(failed(result));
+    EXPECT_NE(result, print_stopped);
+    EXPECT_EQ(recorded().reports.size(), 1u);
+    EXPECT_FALSE(print_engine().busy);
+}
+
 TEST_F(PrintRunTest, ADestinationNotYetAvailableStartsNothing)
 {
     set_destination_answer([](PrintJobState&) { return PrintDestination::screen; });

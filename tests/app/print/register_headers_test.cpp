@@ -2,7 +2,10 @@
 // asked, and a range without a last page refused before anything prints.
 #include "app/print/register_headers.h"
 #include "app/shell/company.h"
+#include "app/shell/settings.h"
 #include "print_fixture.h"
+#include "resources/print/register_headers.h"
+#include "ui/report/layout.h"
 
 namespace velto {
 namespace {
@@ -38,6 +41,31 @@ TEST_F(RegisterHeaderPages, PagesFiveToSevenPrintThreePagesNumberedSoWithTheComp
     for (const char* page : {"Pag.    5", "Pag.    6", "Pag.    7"})
         EXPECT_EQ(count_of(text, page), 1) << page << "\n" << text;
     EXPECT_EQ(count_of(text, "Pag.    8"), 0);
+}
+
+TEST_F(RegisterHeaderPages, TheSheetsAreWideUnlessTheSettingsAskForUprightOnes)
+{
+    struct Case
+    {
+        bool upright;
+        int32_t layout;
+        size_t page_column;
+    } cases[] = {{false, RegisterHeaders::id, 121}, {true, UprightRegisterHeaders::id, 69}};
+    RegisterHeaderPageBuffer form;
+    form.last_page = 1;
+    for (const Case& c : cases) {
+        std::unique_ptr<ReportLayout> layout = RPLoadProgramLayout(c.layout);
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->has(layout_landscape), !c.upright);
+        program_config().fiscal_print_options.set(ProgramConfig::FiscalPrintOptions::portrait_fiscal_prints,
+                                                  c.upright);
+        ASSERT_EQ(print_register_headers(form), 0);
+        std::string text = printed();
+        size_t at = text.find("Pag.");
+        ASSERT_NE(at, std::string::npos) << text;
+        size_t line_start = text.rfind('\n', at);
+        EXPECT_EQ(at - (line_start == std::string::npos ? 0 : line_start + 1), c.page_column) << text;
+    }
 }
 
 TEST_F(RegisterHeaderPages, ALastPageOfZeroOrBelowTheFirstIsRefused)

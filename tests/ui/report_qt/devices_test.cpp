@@ -368,5 +368,22 @@ TEST_F(FileDevices, ATextFileHoldsThePagesAsAPrinterWouldPrintThem)
     EXPECT_TRUE(written() == std::regex_replace(expected, std::regex("<[0-9]+>"), ""));
 }
 
+// A device that cannot write a page out, as a full disk refuses it.
+Result failing_end_page(ReportJob& job, DeviceOp op, Param argument)
+{
+    return op == RPDEV_END_PAGE ? GEN_ERR_NOT_READY : text_device(job, op, argument);
+}
+
+TEST(PageEnd, APageThatCannotBeWrittenOutIsTheJobsError)
+{
+    auto layout = movement_layout();
+    ReportJob job;
+    (void)RPInitJob(job, "Elenco movimenti");
+    ASSERT_EQ(RPStartJobDefault(job, failing_end_page), 0);
+    (void)print_movements(job, *layout, movements(3));
+    EXPECT_EQ(RPGetFirstError(true), GEN_ERR_NOT_READY);
+    (void)RPEndJob(job);
+}
+
 } // namespace
 } // namespace velto
