@@ -3,6 +3,7 @@
 #include "app/accounts/accounts_area.h"
 #include "app/cards/cards_area.h"
 #include "app/cards/list_window.h"
+#include "app/costs/costs_area.h"
 #include "app/journal/journal_area.h"
 #include "app/payments/payments_area.h"
 #include "app/print/print_area.h"
@@ -19,6 +20,7 @@ void register_program_areas()
     register_tables_area();
     register_accounts_area();
     register_journal_area();
+    register_costs_area();
 }
 
 } // namespace velto

@@ -348,7 +348,8 @@ void press_card_button(ArchiveDesc& desc, CardView& view, CardButton button)
 
 void save_card(ArchiveDesc& desc, CardView& view)
 {
-    if (failed(view.collect_fields()))
+    // A refusing field or page answers its message's outcome, which is positive.
+    if (view.collect_fields() != 0)
         return;
     bool new_record = desc.record_id == 0;
     // The save itself is what the rights guard, not only the Edit button.

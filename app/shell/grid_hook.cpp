@@ -168,6 +168,21 @@ void set_grid_key_service(GridKeyService service)
     key_service() = service;
 }
 
+namespace {
+
+// The grid keeps a field, or stops a save, on a positive answer: a refusal always, a warning only when the
+// user does not go on.
+Param grid_answer(Result code)
+{
+    int32_t answer = show_numbered_message(code);
+    bool warning = code < 0 && is_error_code(code) == 0;
+    if (!warning)
+        return answer;
+    return answer == 1 ? 0 : 1;
+}
+
+} // namespace
+
 Param grid_app_callback(FieldGrid* grid, int32_t kind, Param data, Param p, int32_t)
 {
     switch (kind) {
@@ -178,7 +193,7 @@ Param grid_app_callback(FieldGrid* grid, int32_t kind, Param data, Param p, int3
                                     program_config());
         return 0;
     case hook_error:
-        return show_numbered_message(static_cast<Result>(data));
+        return grid_answer(static_cast<Result>(data));
     case hook_list:
         return reinterpret_cast<Param>(coded_field_table(static_cast<int32_t>(data)));
     case hook_notify:

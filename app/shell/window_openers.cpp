@@ -85,7 +85,7 @@ constexpr ArchiveWindows windows_table[] = {
     {"TCPV", "TBCP", 46, 4008, "Categorie Provvigionali", 176, 14008},
     {"TALQ", "TBQA", 48, 4017, "Aliquote Compensi a Terzi", 163, 14017},
     {"TCQC", "TBQC", 49, 4018, "Causali Compensi a Terzi", 164, 14018},
-    {Tag(), "DBDR", 233, 4023, "Ripartizioni Centri di Costo", 234, 14023},
+    {"DBDR", "DBDR", 233, 4023, "Ripartizioni Centri di Costo", 234, 14023},
     {Tag(), "DBCA", 244, 4026, "Aggregazioni Centri di Costo", 245, 14026},
     {"PRIV", "TBPU", 53, 2303, "Permessi di Accesso", 182, 12303},
     {"TLIQ", "TBLQ", 241, 2306, "Liquidazioni IVA", 242, 12306},

@@ -9,6 +9,7 @@
 #include "platform/shell/resources.h"
 #include "resources/shell/lists.h"
 #include "resources/shell/messages.h"
+#include "resources/tables/table_messages.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -22,10 +23,11 @@ class Alerts : public host::AnswerSource
 {
 public:
     std::vector<std::string> shown;
+    int32_t answer = host::alert_ok;
     int32_t alert(const host::AlertRequest& request) override
     {
         shown.push_back(request.text);
-        return host::alert_ok;
+        return answer;
     }
     host::FileDialogAnswer ask_file(const host::FileDialogRequest&) override { return {}; }
 };
@@ -107,6 +109,16 @@ TEST_F(GridHook, ARefusedFieldShowsItsMessageAndKeepsTheCaret)
 {
     EXPECT_EQ(grid_app_callback(nullptr, hook_error, msg::code_not_found, 0, 0), 1);
     EXPECT_EQ(alerts.shown, (std::vector<std::string>{"Codice non trovato."}));
+}
+
+// The grid keeps the field on a positive answer: a warning the user accepts lets it go.
+TEST_F(GridHook, AWarningKeepsTheFieldOnlyWhenTheUserDoesNotGoOn)
+{
+    constexpr Result warning = msg::account_other_side;
+    EXPECT_EQ(grid_app_callback(nullptr, hook_error, warning, 0, 0), 0) << "accepted";
+    alerts.answer = host::alert_cancel;
+    EXPECT_EQ(grid_app_callback(nullptr, hook_error, warning, 0, 0), 1) << "cancelled";
+    EXPECT_EQ(grid_app_callback(nullptr, hook_error, msg::code_not_found, 0, 0), 1) << "a refusal stays one";
 }
 
 // A label as the grid draws it: its cell's width, blank-padded.

@@ -1,0 +1,296 @@
+// The card of an allocation rule: its code and description, and the cost
+// centres with their shares, which must total 100.
+#include "app/accounts/page_card.h"
+#include "app/cards/card_handler.h"
+#include "app/cards/card_view.h"
+#include "app/costs/costs_area.h"
+#include "app/shell/company.h"
+#include "app/shell/lookups.h"
+#include "app/shell/window_openers.h"
+#include "business/amounts.h"
+#include "database/vdx.h"
+#include "records/allocation_rule.h"
+#include "records/allocation_rule_row.h"
+#include "records/cost_centre.h"
+#include "records/ledger_account.h"
+#include "records/system_status.h"
+#include "resources/costs/allocation_rules.h"
+#include "resources/shell/messages.h"
+
+#include <string>
+
+namespace velto {
+
+namespace {
+
+using Header = AllocationRulePageBuffer;
+using Lines = AllocationRuleLines::Buffer;
+using Total = AllocationRuleTotalBuffer;
+using RuleCard = Card<AllocationRule, AllocationRuleRow>;
+
+constexpr int header_page = 1;
+constexpr int lines_page = 2;
+constexpr int total_page = 3;
+
+template <class Buffer>
+Buffer page_of(const RecordImage& image)
+{
+    Buffer typed{};
+    std::memcpy(static_cast<void*>(&typed), image.data, std::min<size_t>(sizeof typed, image.length));
+    return typed;
+}
+
+template <class Buffer>
+void put_page(CardView& view, int page, const Buffer& typed)
+{
+    if (!view.has_page(page))
+        return;
+    RecordImage image = view.page_image(page);
+    std::memcpy(image.data, &typed, std::min<size_t>(sizeof typed, image.length));
+    view.redisplay_page(page);
+}
+
+std::string centre_description(std::string_view code)
+{
+    db::Found<CostCentre> centre = find_by_code(CostCentre::by_code, code);
+    return centre ? std::string(centre->description.view()) : std::string();
+}
+
+Percent lines_total(const Lines& lines)
+{
+    Percent total(0, 2);
+    for (const AllocationRuleLine& line : lines)
+        if (!line.cost_centre_code.empty())
+            total = business::add_percent(total, line.share_percent);
+    return total;
+}
+
+void show_total(ArchiveDesc& desc, const Lines& lines)
+{
+    if (CardView* view = card_view_of(desc))
+        put_page(*view, total_page, Total{.total = lines_total(lines)});
+}
+
+void clear_line(AllocationRuleLine& line)
+{
+    line = AllocationRuleLine{};
+    RLClearRecord(record_image(line));
+}
+
+// Every line names a centre that exists and shows its description; a
+// line without a centre is emptied.
+Result settle_lines(Lines& lines)
+{
+    Result result = 0;
+    for (AllocationRuleLine& line : lines) {
+        if (line.cost_centre_code.empty()) {
+            clear_line(line);
+            continue;
+        }
+        db::Found<CostCentre> centre = find_by_code(CostCentre::by_code, line.cost_centre_code.view());
+        if (!centre)
+            result = msg::code_not_found;
+        else
+            line.description.assign_cut(centre->description.view());
+    }
+    return result;
+}
+
+Lines lines_of_rows(const std::vector<AllocationRuleRow>& rows)
+{
+    Lines lines{};
+    for (AllocationRuleLine& line : lines)
+        clear_line(line);
+    for (size_t n = 0; n < rows.size() && n < lines.size(); ++n) {
+        lines[n].cost_centre_code = rows[n].cost_centre_code;
+        lines[n].description.assign_cut(centre_description(rows[n].cost_centre_code.view()));
+        lines[n].share_percent = rows[n].share_percent;
+    }
+    return lines;
+}
+
+std::vector<AllocationRuleRow> rows_of_lines(const Lines& lines)
+{
+    std::vector<AllocationRuleRow> rows;
+    for (const AllocationRuleLine& line : lines) {
+        if (line.cost_centre_code.empty())
+            continue;
+        AllocationRuleRow row{};
+        row.row_number = static_cast<int16_t>(rows.size() + 1);
+        row.cost_centre_code = line.cost_centre_code;
+        row.share_percent = line.share_percent;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A code that is a sub-account's proposes its description.
+void propose_account_description(Header& header)
+{
+    if (!header.description.empty())
+        return;
+    db::Found<LedgerAccount> account = find_by_code(LedgerAccount::by_code, header.code.view());
+    if (account && get_member(*account, &LedgerAccount::level) == LedgerAccount::Level::sub_account)
+        header.description.assign_cut(account->description.view());
+}
+
+Result check_header(ArchiveDesc& desc, const RecordImage& image, Tag field)
+{
+    if (field != AllocationRulePage::tags::code)
+        return 0;
+    Header header = page_of<Header>(image);
+    propose_account_description(header);
+    std::memcpy(image.data, &header, std::min<size_t>(sizeof header, image.length));
+    redisplay_card_page(desc);
+    return code_exists(AllocationRule::by_code, header.code.view()) ? msg::duplicate_code : 0;
+}
+
+Result check_lines(ArchiveDesc& desc, const RecordImage& image)
+{
+    Lines lines = page_of<Lines>(image);
+    Result result = settle_lines(lines);
+    std::memcpy(image.data, &lines, std::min<size_t>(sizeof lines, image.length));
+    if (CardView* view = card_view_of(desc))
+        view->redisplay_page(lines_page);
+    if (result == 0)
+        show_total(desc, lines);
+    return result;
+}
+
+Result check_whole(const RecordImage& image)
+{
+    return lines_total(page_of<Lines>(image)) == Percent(10000, 2) ? 0 : msg::shares_not_whole;
+}
+
+class AllocationRuleCard : public CardHandler
+{
+public:
+    CardDescription description() const override
+    {
+        const ArchiveWindows* windows = archive_windows_of(AllocationRule::tag);
+        CardDescription card{.list_member = windows ? windows->list_member : 0,
+                             .card_member = windows ? windows->card_member : 0,
+                             .card_window_id = window::allocation_rule_card,
+                             .sort_menu_id = windows ? windows->list_window : 4510,
+                             .flags = ADF_PAGE1 | ADF_PAGE2 | ADF_PAGE3 | ADF_ROWS,
+                             .rows_tag = AllocationRuleRow::tag};
+        card.page_form_ids = {grid::allocation_rule_page, grid::allocation_rule_lines,
+                              grid::allocation_rule_total, 0};
+        return card;
+    }
+    void new_record(ArchiveDesc& desc, Param) override
+    {
+        read_ = AllocationRule{};
+        RLClearRecord(record_image(read_));
+        lock_card_field(desc, AllocationRulePage::tags::code, false);
+    }
+    void record_shown(ArchiveDesc& desc) override
+    {
+        read_ = RuleCard(desc).master();
+        show_rule(desc);
+        lock_card_field(desc, AllocationRulePage::tags::code, true);
+    }
+    // A copy keeps the lines and takes a new number when saved.
+    void duplicated(ArchiveDesc& desc) override
+    {
+        read_ = AllocationRule{};
+        RLClearRecord(record_image(read_));
+        show_rule(desc);
+        lock_card_field(desc, AllocationRulePage::tags::code, false);
+    }
+    void form_collected(ArchiveDesc& desc) override
+    {
+        CardView* view = card_view_of(desc);
+        if (!view)
+            return;
+        AllocationRule rule = desc.record_id != 0 ? read_ : blank();
+        collect_page_over(desc, rule);
+        RuleCard card(desc);
+        card.set_master(rule);
+        if (view->has_page(lines_page))
+            (void)card.set_rows(rows_of_lines(page_of<Lines>(view->page_image(lines_page))));
+    }
+    int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
+    {
+        Result id = VDXKey2RecID(AllocationRule::tag, 1, image, sizeof(int32_t));
+        return id > 0 ? id : 0;
+    }
+    void notes_title(ArchiveDesc& desc, NotesTitle& title) override
+    {
+        AllocationRule rule = RuleCard(desc).master();
+        set_notes_title(title, std::to_string(get_member(rule.header, &RecordHeader::id)),
+                        rule.description.view());
+    }
+
+    Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override
+    {
+        if (page == header_page)
+            return check_header(desc, image, field);
+        return page == lines_page ? check_lines(desc, image) : 0;
+    }
+    void put_defaults(ArchiveDesc&, int page, const RecordImage& image) override
+    {
+        if (page != header_page)
+            return;
+        Header header = page_of<Header>(image);
+        header.number = next_number();
+        std::memcpy(image.data, &header, std::min<size_t>(sizeof header, image.length));
+    }
+    void page_preset(ArchiveDesc& desc, int page, const RecordImage& image) override
+    {
+        if (page == lines_page)
+            show_total(desc, page_of<Lines>(image));
+    }
+    // The total's page checks the shares: it never holds the caret, and
+    // the page that does is not asked.
+    Result final_check(ArchiveDesc& desc, int page, const RecordImage& image) override
+    {
+        CardView* view = card_view_of(desc);
+        if (page == total_page && view && view->has_page(lines_page))
+            if (Result whole = check_whole(view->page_image(lines_page)); whole != 0)
+                return whole;
+        return CardHandler::final_check(desc, page, image);
+    }
+
+private:
+    static AllocationRule blank()
+    {
+        AllocationRule rule{};
+        RLClearRecord(record_image(rule));
+        return rule;
+    }
+    static int32_t next_number()
+    {
+        SystemStatus& status = company_state().status;
+        (void)VDXUpdate_Local_Systatus(&status, sizeof status);
+        return get_member(status, &SystemStatus::last_allocation_rule_number) + 1;
+    }
+    void show_rule(ArchiveDesc& desc)
+    {
+        CardView* view = card_view_of(desc);
+        if (!view)
+            return;
+        RuleCard card(desc);
+        AllocationRule rule = card.master();
+        if (view->has_page(header_page)) {
+            Header header = page_of<Header>(view->page_image(header_page));
+            header.number = desc.record_id != 0 ? get_member(rule.header, &RecordHeader::id) : next_number();
+            put_page(*view, header_page, header);
+        }
+        Lines lines = lines_of_rows(card.rows());
+        put_page(*view, lines_page, lines);
+        show_total(desc, lines);
+    }
+
+    AllocationRule read_{};
+};
+
+} // namespace
+
+void register_allocation_rule_card()
+{
+    static AllocationRuleCard card;
+    register_card_handler(AllocationRule::tag, card, AllocationRule::caption);
+}
+
+} // namespace velto

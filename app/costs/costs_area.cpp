@@ -1,0 +1,10 @@
+#include "app/costs/costs_area.h"
+
+namespace velto {
+
+void register_costs_area()
+{
+    register_allocation_rule_card();
+}
+
+} // namespace velto
