@@ -95,6 +95,10 @@ public:
             if (form_->focus_error < 0)
                 return false;
         }
+        // A page whose input has ended holds no caret: the form lets go of it, or the next start
+        // would find the page already focused and leave it without a caret.
+        if (holds_focus())
+            (void)FMMoveFocus(window_, form_, ItemRef(0), 0);
         return true;
     }
     bool modified() const override { return (FMGetFormModified(form_) & modified_grid) != 0; }
@@ -143,6 +147,13 @@ public:
     void auto_show(int page, bool on) { send(page, WMFORM_MSG_AUTO_B2V, on ? 1 : 0, on ? 1 : 0); }
 
 private:
+    bool holds_focus() const
+    {
+        for (int page = 1; page <= card_pages; ++page)
+            if (has_page(page) && form_->current_item == FMFindItem(form_, card_page_tag(page)))
+                return true;
+        return false;
+    }
     void send(int page, int32_t message, Param p1, Param p2)
     {
         if (has_page(page))
