@@ -149,8 +149,11 @@ bool write_saved_card(ArchiveDesc& desc, CardView& view, bool new_record)
     if (desc.has(ADF_NOTES_CHANGED))
         write_card_notes(desc, view);
     (void)send_card_event(desc, CARD_EV_AFTER_SAVE, new_record ? 1 : 0);
-    lock_card_record(desc, view, false);
-    desc.edit_state = CARD_IDLE;
+    // What was typed is stored: the input ends, so that the next card starts at its first field.
+    if (!end_card_editing(desc, view, true)) {
+        lock_card_record(desc, view, false);
+        desc.edit_state = CARD_IDLE;
+    }
     recount_card_list(desc);
     return true;
 }

@@ -95,6 +95,10 @@ public:
             if (form_->focus_error < 0)
                 return false;
         }
+        // A page whose input has ended holds no caret: the form lets go of it, or the next start
+        // would find the page already focused and leave it without a caret.
+        if (holds_focus())
+            (void)FMMoveFocus(window_, form_, ItemRef(0), 0);
         return true;
     }
     bool modified() const override { return (FMGetFormModified(form_) & modified_grid) != 0; }
@@ -153,6 +157,13 @@ public:
 
 private:
     bool page_open(int page) const { return has_page(page) && FMGetItemGrid(form_, card_page_tag(page)); }
+    bool holds_focus() const
+    {
+        for (int page = 1; page <= card_pages; ++page)
+            if (has_page(page) && form_->current_item == FMFindItem(form_, card_page_tag(page)))
+                return true;
+        return false;
+    }
     void send(int page, int32_t message, Param p1, Param p2)
     {
         if (has_page(page))

@@ -204,8 +204,13 @@ void Driver::tick()
             finish();
         return;
     }
-    if (!activate_frame_after_dialogs())
-        take_step();
+    if (activate_frame_after_dialogs())
+        return;
+    // The window in front has its idle pass before each step, as between a person's actions, however
+    // busy the machine is: its buttons and counts are up to date, a search typed into a list is made.
+    if (host::QtDesktop* desktop = host::qt_desktop(); desktop && desktop->sink())
+        desktop->sink()->on_idle_timer();
+    take_step();
 }
 
 void Driver::take_step()

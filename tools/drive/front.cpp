@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace velto::drive {
 namespace {
@@ -181,12 +182,22 @@ void describe_lists(std::string& out)
     });
 }
 
+// A window keeps the buttons of every layout it may take; a person sees only the shown ones.
+std::vector<QAbstractButton*> shown_buttons(QWidget* view)
+{
+    std::vector<QAbstractButton*> shown;
+    for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
+        if (button->isVisibleTo(view))
+            shown.push_back(button);
+    return shown;
+}
+
 void describe_buttons(std::string& out)
 {
     QWidget* view = front_view();
     if (!view)
         return;
-    for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
+    for (QAbstractButton* button : shown_buttons(view))
         out +=
             "  button " + quoted(shown_text(button->text())) + (button->isEnabled() ? "\n" : " (disabled)\n");
 }
@@ -337,7 +348,7 @@ QAbstractButton* find_button(std::string_view label)
     QWidget* view = front_view();
     if (!view)
         return nullptr;
-    for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
+    for (QAbstractButton* button : shown_buttons(view))
         if (shown_text(button->text()) == label)
             return button;
     return nullptr;

@@ -1,6 +1,7 @@
 #include "tools/drive/input.h"
 
 #include "platform/core/text.h"
+#include "platform/shell/clock.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -9,11 +10,31 @@
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestmouse.h>
 #include <array>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <utility>
 
 namespace velto::drive {
 namespace {
+
+// The program tells a double click by its own clock, which runs ahead of the real one by the time
+// the driver lets pass between clicks.
+std::atomic<uint64_t> clock_lead{0};
+
+uint64_t program_milliseconds()
+{
+    using namespace std::chrono;
+    auto now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return static_cast<uint64_t>(now) + clock_lead.load();
+}
+
+void let_time_pass(uint64_t milliseconds)
+{
+    static const bool installed = (set_millisecond_clock(&program_milliseconds), true);
+    (void)installed;
+    clock_lead += milliseconds;
+}
 
 struct NamedKey
 {
@@ -137,6 +158,8 @@ void Input::type(std::string_view cp1252)
 {
     for (QChar c : QString::fromStdString(cp1252_to_utf8(cp1252)))
         send_key(key_of_character(c), held_ | (c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier), QString(c));
+    // A person stops after typing: what waits for a pause in the keys (a list's search) takes place.
+    let_time_pass(1000);
 }
 
 bool Input::hold(std::string_view name)
@@ -176,6 +199,7 @@ void Input::mouse(QWidget* widget, QPoint at, Qt::MouseButtons buttons, Qt::Mous
 void Input::click(QWidget* widget, QPoint at)
 {
     time_ += 1000;
+    let_time_pass(1000);
     QPointer<QWidget> alive(widget);
     // The pointer comes first, and a pixel's move is seen even when it stood there already.
     mouse(widget, at + QPoint(1, 1), Qt::NoButton, Qt::NoButton, QEvent::MouseMove);
@@ -193,6 +217,7 @@ void Input::click(QWidget* widget, QPoint at)
 void Input::drag(QWidget* widget, QPoint from, QPoint to)
 {
     time_ += 1000;
+    let_time_pass(1000);
     QPointer<QWidget> alive(widget);
     mouse(widget, from, Qt::NoButton, Qt::NoButton, QEvent::MouseMove);
     time_ += 50;

@@ -3,6 +3,7 @@
 
 #include "../shell/shell_fixture.h"
 #include "app/cards/card_dialogs.h"
+#include "app/cards/card_flows.h"
 #include "app/cards/card_requests.h"
 #include "app/cards/card_state.h"
 #include "app/cards/card_window.h"
@@ -177,6 +178,32 @@ TEST_F(CardWindow, AChangedCardAsksBeforeItCloses)
     open_card();
     tell(card_new_record);
     EXPECT_EQ(desc->edit_state, CARD_EDITING_NEW) << "the card opens again as new";
+}
+
+// The caret is in the page's first field, where typing goes.
+bool caret_in_first_field(Member* card)
+{
+    FieldGrid* page = FMGetItemGrid(card->form, Tag("FM01"));
+    return card->form->current_item == FMFindItem(card->form, Tag("FM01")) && page && page->current == 0;
+}
+
+TEST_F(CardWindow, LeavingAStoredBankForANewOneGivesTheNewOneTheCaret)
+{
+    Bank bank = blank_record<Bank>();
+    bank.apply_defaults();
+    bank.code.assign_cut("B00004");
+    int32_t id = add(bank);
+    open_card();
+    tell(card_show_record, id);
+    ASSERT_EQ(desc->edit_state, CARD_LOCKED);
+    press(card_button_new);
+    EXPECT_EQ(desc->edit_state, CARD_EDITING_NEW);
+    EXPECT_TRUE(caret_in_first_field(card()));
+
+    type(BankPage::code, "B00005");
+    press(card_button_save);
+    EXPECT_EQ(desc->edit_state, CARD_EDITING_NEW);
+    EXPECT_TRUE(caret_in_first_field(card())) << "the next new bank starts at its first field";
 }
 
 // The member of the dialog that opened last.
