@@ -1,9 +1,9 @@
 #include "app/print/print_area.h"
 
 #include "app/print/destination.h"
+#include "app/print/extra_selections.h"
 #include "app/print/journal_listings.h"
 #include "app/print/label_window.h"
-#include "app/print/extra_selections.h"
 #include "app/print/preview_window.h"
 #include "app/print/print_layouts.h"
 #include "app/print/printer_setups.h"
