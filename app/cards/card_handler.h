@@ -144,8 +144,9 @@ public:
     std::vector<Row> rows() const requires(!std::is_same_v<Row, db::NoRows>)
     {
         std::vector<Row> out(static_cast<size_t>(std::max(desc_.row_count, 0)));
-        std::memcpy(static_cast<void*>(out.data()), desc_.rows_buf.data(),
-                    std::min(out.size() * sizeof(Row), desc_.rows_buf.size()));
+        if (!out.empty())
+            std::memcpy(static_cast<void*>(out.data()), desc_.rows_buf.data(),
+                        std::min(out.size() * sizeof(Row), desc_.rows_buf.size()));
         return out;
     }
     // False when the rows do not fit the request's count.
@@ -155,7 +156,8 @@ public:
             return false;
         desc_.rows_buf.resize(std::max(desc_.rows_buf.size(), rows.size_bytes()), 0);
         desc_.rows_capacity = std::max(desc_.rows_capacity, static_cast<int32_t>(rows.size()));
-        std::memcpy(desc_.rows_buf.data(), rows.data(), rows.size_bytes());
+        if (!rows.empty())
+            std::memcpy(desc_.rows_buf.data(), rows.data(), rows.size_bytes());
         desc_.row_count = static_cast<int32_t>(rows.size());
         return true;
     }

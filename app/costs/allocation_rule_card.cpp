@@ -46,6 +46,8 @@ void put_page(CardView& view, int page, const Buffer& typed)
     if (!view.has_page(page))
         return;
     RecordImage image = view.page_image(page);
+    if (!image.data)
+        return;
     std::memcpy(image.data, &typed, std::min<size_t>(sizeof typed, image.length));
     view.redisplay_page(page);
 }

@@ -266,13 +266,14 @@ std::vector<std::string> user_rights_lines(const User& user)
 {
     std::vector<std::string> lines;
     bool all = true;
-    for (size_t i = 0; i < user.right_tags.size() && user.right_tags[i] != 0; ++i)
-        all = all && (user.rights[i] & all_rights) == all_rights;
+    const auto tags = get_member(user, &User::right_tags);
+    const auto words = get_member(user, &User::rights);
+    for (size_t i = 0; i < tags.size() && tags[i] != 0; ++i)
+        all = all && (words[i] & all_rights) == all_rights;
     if (all)
         return {text_of(text::all_rights)};
-    for (size_t i = 0; i < user.right_tags.size() && user.right_tags[i] != 0; ++i)
-        if (std::string line = right_line(Tag(static_cast<uint32_t>(user.right_tags[i])), user.rights[i]);
-            !line.empty())
+    for (size_t i = 0; i < tags.size() && tags[i] != 0; ++i)
+        if (std::string line = right_line(Tag(static_cast<uint32_t>(tags[i])), words[i]); !line.empty())
             lines.push_back(line);
     return lines;
 }

@@ -279,7 +279,8 @@ static_assert(sizeof(FieldOption) == 16);
 std::vector<FieldOption> parse_field_options(std::string_view notes)
 {
     std::vector<FieldOption> options(notes.size() / sizeof(FieldOption));
-    std::memcpy(static_cast<void*>(options.data()), notes.data(), options.size() * sizeof(FieldOption));
+    if (!options.empty())
+        std::memcpy(static_cast<void*>(options.data()), notes.data(), options.size() * sizeof(FieldOption));
     return options;
 }
 

@@ -459,7 +459,8 @@ bool same_protocol_year(const CompanyBasis& basis, const JournalEntry& a, const 
                                     int32_t own_id, bool& taken)
 {
     std::vector<int32_t> ids;
-    auto key = key_bytes(entry.vat_protocol);
+    int32_t protocol = entry.vat_protocol; // the key must outlive the span over it
+    auto key = key_bytes(protocol);
     if (Result listed = store.list(JournalEntry::tag, JournalEntry::by_vat_protocol.number, key, ids);
         failed(listed))
         return listed;
@@ -644,7 +645,7 @@ void show_stored_state(const JournalEntry& stored, Card& sent)
         return;
     put_at(sent.master, state->flags, stored.flags.bits());
     if (state->protocol)
-        put_at(sent.master, state->protocol, stored.vat_protocol);
+        put_at(sent.master, state->protocol, int32_t{stored.vat_protocol});
     if (state->state)
         put_at(sent.master, state->state, stored.payment_state);
 }

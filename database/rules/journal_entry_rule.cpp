@@ -20,17 +20,18 @@ using RowFlag = JournalRow::Flags;
 
 // ---- Register counters ----------------------------------------------------------
 
+// The register's packed fields are reached by member, never by a pointer into the record.
 struct Counter
 {
-    int32_t* last = nullptr;
-    DayNumber* date = nullptr;
+    int32_t VatRegister::*last;
+    DayNumber VatRegister::*date;
 };
 
-Counter counter_of(const CompanyBasis& basis, const JournalEntry& entry, VatRegister& book)
+Counter counter_of(const CompanyBasis& basis, const JournalEntry& entry)
 {
     if (in_next_vat_year(basis, entry))
-        return {&book.next_year_last_protocol, &book.next_year_last_protocol_date};
-    return {&book.last_protocol, &book.last_protocol_date};
+        return {&VatRegister::next_year_last_protocol, &VatRegister::next_year_last_protocol_date};
+    return {&VatRegister::last_protocol, &VatRegister::last_protocol_date};
 }
 
 bool numbers_protocol(const JournalEntry& entry)
@@ -106,12 +107,14 @@ DayNumber year_end(DayNumber date)
         return 0;
     if (Result read = read_register(store, entry, book, id); failed(read))
         return read;
-    Counter counter = counter_of(basis, entry, book);
-    if (*counter.last >= entry.vat_protocol && counter.date->count() >= entry.registration_date.count())
+    Counter counter = counter_of(basis, entry);
+    int32_t last = get_member(book, counter.last);
+    DayNumber date = get_member(book, counter.date);
+    if (last >= entry.vat_protocol && date.count() >= entry.registration_date.count())
         return 0;
-    *counter.last = std::max(*counter.last, entry.vat_protocol);
-    if (counter.date->count() < entry.registration_date.count())
-        *counter.date = entry.registration_date;
+    set_member(book, counter.last, std::max(last, int32_t{entry.vat_protocol}));
+    if (date.count() < entry.registration_date.count())
+        set_member(book, counter.date, entry.registration_date);
     Result written = write_record(store, id, book);
     return failed(written) ? written : 0;
 }
@@ -125,12 +128,14 @@ DayNumber year_end(DayNumber date)
         return 0;
     if (Result read = read_register(store, entry, book, id); failed(read))
         return read == no_such_table_record ? 0 : read;
-    Counter counter = counter_of(basis, entry, book);
-    if (*counter.last != entry.vat_protocol)
+    Counter counter = counter_of(basis, entry);
+    if (get_member(book, counter.last) != entry.vat_protocol)
         return 0;
-    *counter.last -= 1;
-    if (Result dated = latest_other_date(store, entry, *counter.date); failed(dated))
+    set_member(book, counter.last, get_member(book, counter.last) - 1);
+    DayNumber latest = get_member(book, counter.date);
+    if (Result dated = latest_other_date(store, entry, latest); failed(dated))
         return dated;
+    set_member(book, counter.date, latest);
     Result written = write_record(store, id, book);
     return failed(written) ? written : 0;
 }

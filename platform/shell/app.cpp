@@ -129,6 +129,9 @@ int32_t call_app_hook(int32_t event)
 int SHRunProgram(AppEventHook hook, std::vector<std::string> arguments)
 {
     record = AppRecord{};
+    // A program started again in the same process gives back the reserve of its last run.
+    if (shell.reserve)
+        MHFreePtr(shell.reserve);
     shell = ShellState{};
     shell.hook = hook;
     record.command_line = std::move(arguments);

@@ -121,7 +121,8 @@ void RLFitText(std::string_view text, char* out, size_t width, bool right)
 {
     size_t copied = std::min(text.size(), width);
     size_t pad = width - copied;
-    std::memmove(out + (right ? pad : 0), text.data(), copied);
+    if (copied != 0)
+        std::memmove(out + (right ? pad : 0), text.data(), copied);
     std::memset(out + (right ? 0 : copied), fill_char, pad);
 }
 

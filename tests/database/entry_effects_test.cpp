@@ -92,7 +92,7 @@ TEST_F(EntryEffects, EffectsRunAfterTheRowsAreStoredAndBeforeTheyGo)
     EXPECT_EQ(log, (std::vector<std::string>{"post 1 of 3 rows, sent as 2", "post 2 of 1 rows, sent as 0"}));
     JournalEntry collection = stored(stored(id).master.collection_entry_number).master;
     EXPECT_EQ(collection.vat_management, JournalEntry::VatManagement::deferred_falls_due);
-    EXPECT_GT(collection.deferred_vat_number, 0) << "it collects the document's deferred VAT";
+    EXPECT_GT(+collection.deferred_vat_number, 0) << "it collects the document's deferred VAT";
     EXPECT_EQ(collection.vat_falling_due, eur("22"));
 
     log.clear();

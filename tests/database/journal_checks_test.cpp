@@ -235,7 +235,8 @@ TEST_F(JournalChecks, ACollectionTakesAllOfTheDocumentsDeferredVat)
             EXPECT_TRUE(deferred.card->master.balance.euro.is_zero()) << causal << ": nothing left deferred";
             ASSERT_EQ(deferred.card->rows.size(), 1u) << causal;
             EXPECT_EQ(deferred.card->rows[0].vat.euro, eur(vat)) << causal;
-            EXPECT_EQ(deferred.card->rows[0].journal_entry_number, stored(id).master.collection_entry_number);
+            EXPECT_EQ(+deferred.card->rows[0].journal_entry_number,
+                      +stored(id).master.collection_entry_number);
         };
         expect_all_due("22");
         paid_at_once.rows[0].taxable = eur("200");

@@ -245,25 +245,25 @@ TEST_F(JournalEntries, AFirstSaleTakesNumberAndProtocolOne)
     int32_t id = post(sale);
     EXPECT_EQ(id, 1);
     StoredCard stored_sale = stored(id);
-    EXPECT_EQ(stored_sale.master.vat_protocol, 1);
+    EXPECT_EQ(int32_t{stored_sale.master.vat_protocol}, 1);
     EXPECT_EQ(stored_sale.master.document_date, jan(10)) << "a blank document date is the registration's";
     EXPECT_EQ(stored_sale.master.vat_management, JournalEntry::VatManagement::normal) << "the causal's";
     EXPECT_EQ(totals("C00001"), (Totals{"1220,00", "0,00"}));
     EXPECT_EQ(totals(customers), (Totals{"1220,00", "0,00"}));
     VatRegister book = vat_register("01");
-    EXPECT_EQ(book.last_protocol, 1);
+    EXPECT_EQ(+book.last_protocol, 1);
     EXPECT_EQ(book.last_protocol_date, jan(10));
 
     VatCard second = vat_document("FV", "C00002", jan(11), "2", {{sales, "100", "22", "22"}});
     second.master.vat_protocol = 1;
-    EXPECT_EQ(stored(post(second)).master.vat_protocol, 2) << "a protocol the register already gave";
+    EXPECT_EQ(+stored(post(second)).master.vat_protocol, 2) << "a protocol the register already gave";
     VatCard chosen = vat_document("FV", "C00002", jan(12), "3", {{sales, "100", "22", "22"}});
     chosen.master.vat_protocol = 9;
     int32_t ninth = post(chosen);
-    EXPECT_EQ(stored(ninth).master.vat_protocol, 9) << "a free protocol is kept";
-    EXPECT_EQ(vat_register("01").last_protocol, 9);
+    EXPECT_EQ(+stored(ninth).master.vat_protocol, 9) << "a free protocol is kept";
+    EXPECT_EQ(+vat_register("01").last_protocol, 9);
     ASSERT_EQ(VDXDeleteArc(JournalEntry::tag, ninth), 0);
-    EXPECT_EQ(vat_register("01").last_protocol, 8) << "the entry that held the counter gives it back";
+    EXPECT_EQ(+vat_register("01").last_protocol, 8) << "the entry that held the counter gives it back";
     EXPECT_EQ(vat_register("01").last_protocol_date, jan(11)) << "the latest remaining date";
 }
 
@@ -285,7 +285,7 @@ TEST_F(JournalEntries, AFullReadAnswersTheEntryAsSent)
     int32_t note = post(vat_document("NCV", "C00001", jan(11), "2", {{sales, "100", "22", "22"}}));
     std::optional<OpenItem> item = open_item("C00001", "252");
     ASSERT_TRUE(item) << "the note opens a negative item";
-    EXPECT_EQ(item->journal_entry_number, note);
+    EXPECT_EQ(+item->journal_entry_number, note);
     item->installments[0] = {jan(31), {eur("0"), eur("-122")}}; // as its own card leaves it
     ASSERT_GT(VDXPutRecordFromRecID(OpenItem::tag, item->header.id, &*item, sizeof *item), 0);
     auto note_read = db::read_card<VatEntryHeader, VatEntryRow>(note);
@@ -496,8 +496,8 @@ TEST_F(JournalEntries, UpdatesAndDeletesRestoreEveryFigureExactly)
     int32_t protocols = 0;
     for (const Live& entry : live)
         if (stored(entry.id).master.vat_register_code == "01")
-            protocols = std::max(protocols, stored(entry.id).master.vat_protocol);
-    EXPECT_GE(vat_register("01").last_protocol, protocols);
+            protocols = std::max(protocols, +stored(entry.id).master.vat_protocol);
+    EXPECT_GE(+vat_register("01").last_protocol, protocols);
 }
 
 // What is refused leaves nothing behind: no entry, no balance, no counter.
@@ -512,7 +512,7 @@ TEST_F(JournalEntries, ARefusedEntryLeavesNothing)
     ASSERT_EQ(VDXGetDBStatus(JournalEntry::tag, 0, &entries), 0);
     EXPECT_EQ(entries.records, 0);
     EXPECT_EQ(totals("C00001"), (Totals{"0,00", "0,00"}));
-    EXPECT_EQ(vat_register("01").last_protocol, 0);
+    EXPECT_EQ(+vat_register("01").last_protocol, 0);
     EXPECT_EQ(status().last_registration_date, DayNumber{});
 }
 

@@ -312,7 +312,7 @@ TEST_F(OpenItems, ASaleOpensItsItemAndWhatPaysItMovesItByExactlyWhatItPosts)
     EXPECT_EQ(text(opened->master.total), text(1770));
     EXPECT_EQ(text(opened->master.balance), text(1770));
     EXPECT_EQ(text(opened->master.balance.lire), "3427198,00") << "both halves, by the rate";
-    EXPECT_EQ(opened->master.journal_entry_number, 1);
+    EXPECT_EQ(+opened->master.journal_entry_number, 1);
     EXPECT_EQ(opened->master.document_date, day(10));
     EXPECT_EQ(opened->master.causal_code, "FV");
     EXPECT_EQ(opened->master.due_date_kind, OpenItem::DueDateKind::computed);
@@ -330,7 +330,7 @@ TEST_F(OpenItems, ASaleOpensItsItemAndWhatPaysItMovesItByExactlyWhatItPosts)
     ASSERT_EQ(moved->rows.size(), 2u);
     EXPECT_EQ(text(moved->rows[0].amount), text(122));
     EXPECT_TRUE(moved->rows[0].flags.has(OpenItemRow::Flags::subtracts));
-    EXPECT_EQ(moved->rows[0].journal_entry_number, 2);
+    EXPECT_EQ(+moved->rows[0].journal_entry_number, 2);
     EXPECT_EQ(moved->rows[0].causal_code, "NCP");
     EXPECT_EQ(moved->rows[0].date, day(15));
     EXPECT_EQ(text(moved->rows[1].amount), text(648));
@@ -466,7 +466,7 @@ TEST_F(OpenItems, AnUpdateKeepsTheItemsNumberAndTheRowsOfOthers)
     auto changed = item("C00001", "1");
     EXPECT_EQ(changed->master.header.id, id);
     ASSERT_EQ(changed->rows.size(), 1u);
-    EXPECT_EQ(changed->rows[0].journal_entry_number, 2);
+    EXPECT_EQ(+changed->rows[0].journal_entry_number, 2);
     EXPECT_EQ(text(changed->master.total), text(3540));
     EXPECT_EQ(text(changed->master.balance), text(3040));
     EXPECT_EQ(exposure("C00001"), text(3040));
@@ -724,8 +724,8 @@ TEST_F(OpenItems, AnItemTypedOnTheCardBelongsToNoEntryAndKeepsItsResidual)
     ItemCard card = typed_item("C00002");
     int32_t id = db::add_card(card);
     ASSERT_GT(id, 0);
-    EXPECT_EQ(card.master.journal_entry_number, 0) << "an add clears every link";
-    EXPECT_EQ(card.rows[0].journal_entry_number, 0);
+    EXPECT_EQ(+card.master.journal_entry_number, 0) << "an add clears every link";
+    EXPECT_EQ(+card.rows[0].journal_entry_number, 0);
     EXPECT_EQ(text(card.master.balance), text(300));
     EXPECT_EQ(exposure("C00002"), text(300));
 
@@ -748,7 +748,7 @@ TEST_F(OpenItems, AnItemMadeByAnEntryKeepsOnTheCardWhatCameFromTheEntry)
     card.rows.push_back(item_row("INC", 70, true));
     ASSERT_EQ(db::update_card(card, id), 0);
     EXPECT_EQ(text(card.master.total), text(1770));
-    EXPECT_EQ(card.master.journal_entry_number, 1);
+    EXPECT_EQ(+card.master.journal_entry_number, 1);
     EXPECT_EQ(card.master.payment_state, OpenItem::PaymentState::suspended);
     EXPECT_EQ(text(card.master.balance), text(1200)) << "a row typed by hand counts";
 

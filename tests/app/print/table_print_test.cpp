@@ -41,11 +41,15 @@ protected:
     User user_with(std::initializer_list<std::pair<const char*, uint16_t>> rights)
     {
         User user{};
+        auto tags = get_member(user, &User::right_tags);
+        auto words = get_member(user, &User::rights);
         size_t i = 0;
         for (const auto& [tag, word] : rights) {
-            user.right_tags[i] = static_cast<int32_t>(Tag::from_text(tag).value);
-            user.rights[i++] = word;
+            tags[i] = static_cast<int32_t>(Tag::from_text(tag).value);
+            words[i++] = word;
         }
+        set_member(user, &User::right_tags, tags);
+        set_member(user, &User::rights, words);
         return user;
     }
 };

@@ -55,7 +55,7 @@ TEST(UserRights, TheRowsReachTheUserRecordAndComeBack)
     rights.store_in(user);
     EXPECT_EQ(get_user_right(user, banks, all_rights), int32_t(Right::consult));
     EXPECT_EQ(get_user_right(user, vat_codes, all_rights), all_rights);
-    EXPECT_EQ(user.right_tags[3], 0) << "the list ends after the rows";
+    EXPECT_EQ(get_member(user, &User::right_tags)[3], 0) << "the list ends after the rows";
 
     RightsEditor shown = editor();
     shown.apply_user(user);
@@ -69,9 +69,11 @@ TEST(UserRights, AtMost256RowsAreStored)
         many.push_back({"x", Tag(0x41414141u + i), 0, false});
     RightsEditor rights(many);
     User user{};
-    user.right_tags.fill(-1);
+    auto tags = get_member(user, &User::right_tags);
+    tags.fill(-1);
+    set_member(user, &User::right_tags, tags);
     rights.store_in(user);
-    EXPECT_EQ(static_cast<uint32_t>(user.right_tags[255]), 0x41414141u + 255)
+    EXPECT_EQ(static_cast<uint32_t>(get_member(user, &User::right_tags)[255]), 0x41414141u + 255)
         << "no end mark: all 256 are rows";
 }
 
