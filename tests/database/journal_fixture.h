@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace velto::testing {
 
@@ -182,9 +183,9 @@ class JournalTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder_ =
-            std::filesystem::temp_directory_path() /
-            ("velto-journal-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("velto-journal-" + std::to_string(getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         for (const ArchiveLayout* layout : stored_archives())
