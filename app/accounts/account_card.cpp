@@ -320,14 +320,7 @@ void AccountCard::show_balances(const SubEdit& edit, const LedgerAccount& shown)
 {
     SubAccountPageBuffer& page = edit.page;
     size_t year = worked_year();
-    const BalanceLine& current = shown.balances[2 * year];
-    const BalanceLine& carried = shown.balances[2 * year + 1];
-    page.current_debit = current.debit;
-    page.current_credit = current.credit;
-    set_member(page, &SubAccountPageBuffer::current_date, get_member(current, &BalanceLine::last_date));
-    page.carried_debit = carried.debit;
-    page.carried_credit = carried.credit;
-    set_member(page, &SubAccountPageBuffer::carried_date, get_member(carried, &BalanceLine::last_date));
+    show_year_lines(page, shown);
     page.prior_year_balance = shown.year_balances[year].prior_year_balance;
     page.opening_balance = shown.year_balances[year].opening_balance;
     page.previous_balance = Amount{};

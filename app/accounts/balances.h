@@ -5,6 +5,7 @@
 
 #include "platform/numbers/decimal_value.h"
 #include "records/balances.h"
+#include "records/record_support.h"
 
 #include <optional>
 #include <string>
@@ -23,5 +24,20 @@ std::string previous_balance_label();
 
 // Debit less credit plus what is added, as the cards show a line's balance.
 Amount shown_balance(const Amount& debit, const Amount& credit, const Amount& added);
+
+// The running and the carried line of the year worked in, onto a card page that shows both.
+template <class Page, class Record>
+void show_year_lines(Page& page, const Record& record)
+{
+    size_t year = worked_year();
+    const BalanceLine& current = record.balances[2 * year];
+    const BalanceLine& carried = record.balances[2 * year + 1];
+    page.current_debit = current.debit;
+    page.current_credit = current.credit;
+    set_member(page, &Page::current_date, get_member(current, &BalanceLine::last_date));
+    page.carried_debit = carried.debit;
+    page.carried_credit = carried.credit;
+    set_member(page, &Page::carried_date, get_member(carried, &BalanceLine::last_date));
+}
 
 } // namespace velto

@@ -609,14 +609,7 @@ void PartyCard::show_balances(const PartyEdit& edit, const Party& read)
 {
     CustomerPageBuffer& page = edit.page;
     size_t year = worked_year();
-    const BalanceLine& current = read.balances[2 * year];
-    const BalanceLine& carried = read.balances[2 * year + 1];
-    page.current_debit = current.debit;
-    page.current_credit = current.credit;
-    set_member(page, &CustomerPageBuffer::current_date, get_member(current, &BalanceLine::last_date));
-    page.carried_debit = carried.debit;
-    page.carried_credit = carried.credit;
-    set_member(page, &CustomerPageBuffer::carried_date, get_member(carried, &BalanceLine::last_date));
+    show_year_lines(page, read);
     page.opening_balance = read.year_balances[year].opening_balance;
     show_vat_totals(page, read.vat_totals[0], read.vat_totals[2]);
     page.previous_label.clear();
