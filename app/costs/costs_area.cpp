@@ -5,6 +5,7 @@ namespace velto {
 void register_costs_area()
 {
     register_allocation_rule_card();
+    register_aggregation_card();
 }
 
 } // namespace velto
