@@ -6,6 +6,7 @@ void register_costs_area()
 {
     register_allocation_rule_card();
     register_aggregation_card();
+    register_movement_card();
 }
 
 } // namespace velto
