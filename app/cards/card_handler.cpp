@@ -96,6 +96,9 @@ void notify(CardHandler& handler, ArchiveDesc& desc, CardEvent event, Param a, P
         if (b)
             handler.init_row(desc, reinterpret_cast<unsigned char*>(b));
         break;
+    case CARD_EV_PAGE_CHANGED:
+        handler.page_changed(desc);
+        break;
     default:
         break;
     }

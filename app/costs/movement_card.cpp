@@ -287,6 +287,14 @@ public:
         return card;
     }
 
+    // The total is the page's, and the details those of the page's first row.
+    void page_changed(ArchiveDesc& desc) override
+    {
+        if (CardView* view = card_view_of(desc))
+            if (std::optional<Lines> lines = read_page<Lines>(*view, lines_page))
+                show_total(desc, *lines);
+        show_details(desc, first_row_shown(desc));
+    }
     void cleared(ArchiveDesc& desc) override
     {
         card_state() = {};

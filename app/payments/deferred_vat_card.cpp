@@ -172,7 +172,6 @@ void load_pages(ArchiveDesc& desc, bool copy)
         return;
     load_rows(card.rows(), copy, *view);
     state.stored_beyond_page = !copy && !state.rows_beyond_page.empty();
-    show_balance(*view, parts_of(*view));
     if (copy)
         if (std::optional<Header> header = read_page<Header>(*view, header_page)) {
             header->number = get_next_dbfd_number();

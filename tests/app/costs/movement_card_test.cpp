@@ -155,6 +155,9 @@ TEST_F(MovementCardTest, AMovementOfTwoPagesKeepsItsRowsWithTheirSidesWhenSaved)
     ASSERT_EQ(view->type_line(1, MovementLines::tags::amount, 5), 0);
     view->lines[2].cost_centre_code.assign_cut("");
     ASSERT_EQ(view->type_line(2, MovementLines::tags::cost_centre_code, 1), 0);
+    change_detail_page(*desc, *view, detail_page_next);
+    EXPECT_EQ(view->header.total, euro(11225)) << "the second page's fifty rows";
+    EXPECT_EQ(view->details.row_number, 101);
     collect_card_form(*desc, *view);
     ASSERT_EQ(write_current_card(*desc, false, true), 0);
 

@@ -252,6 +252,7 @@ TEST_F(DeferredVatCardTest, ARecordWithMoreRowsThanItsPageIsConsultedAndKeepsThe
     show_stored_record(*desc, *view, id);
     EXPECT_EQ(view->locks[1], msg::too_many_deferred_rows);
     EXPECT_EQ(view->locks[2], msg::too_many_deferred_rows);
+    ASSERT_EQ(view->type(1, DeferredVatPage::tags::vat), 0);
     // 10000 less 1 + 2 + ... + 130.
     EXPECT_EQ(view->header.balance.euro, euros(10000 - 130 * 131 / 2).euro);
 
