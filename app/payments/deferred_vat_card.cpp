@@ -338,6 +338,16 @@ public:
     {
         return page == parts_page ? CardHandler::final_check(desc, page, record) : 0;
     }
+    // The kind may have changed after the causal was accepted.
+    Result check_before_save(ArchiveDesc& desc) override
+    {
+        CardView* view = view_of(desc);
+        std::optional<Header> header = view ? read_page<Header>(*view, header_page) : std::nullopt;
+        if (!header || header->causal_code.empty() || desc.page1_lock_code != 0)
+            return 0;
+        return check_deferred_causal(header->causal_code.view(),
+                                     static_cast<DeferredVat::Kind>(static_cast<uint16_t>(header->kind)));
+    }
 };
 
 } // namespace

@@ -206,6 +206,18 @@ TEST_F(DeferredVatCardTest, OnlyRowsWithAPayabilityDateLowerTheBalanceAndAreSave
     EXPECT_EQ(rows[0].vat.euro, euros(100).euro);
 }
 
+TEST_F(DeferredVatCardTest, AKindChangedAfterItsCausalIsRefusedOnSaving)
+{
+    start_new_record(*desc, *view);
+    view->header.causal_code.assign_cut("FVDI");
+    ASSERT_EQ(view->type(1, DeferredVatPage::tags::causal_code), 0);
+    CardHandler* handler = find_card_handler(DeferredVat::tag);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->check_before_save(*desc), 0);
+    view->header.kind = Header::Kind::cash_accounting;
+    EXPECT_EQ(handler->check_before_save(*desc), msg::causal_unfit);
+}
+
 // A save gives back the rows an entry made as they are stored, so the server takes it.
 TEST_F(DeferredVatCardTest, ARecordOfAnEntryTakesRowsByHandBesideTheEntrysOwn)
 {
