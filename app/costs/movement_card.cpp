@@ -376,6 +376,16 @@ public:
             show_details(desc, index);
     }
 
+    // A row that will be dropped, on any page, is pointed out.
+    Result check_before_save(ArchiveDesc& desc) override
+    {
+        keep_shown_lines(desc);
+        for (size_t n = 0; n < work_row_count(desc); ++n)
+            if (holds_data_without_centre(work_row(desc, n)))
+                return msg::line_without_centre;
+        return 0;
+    }
+
 private:
     static Result details_typed(ArchiveDesc& desc, const RecordImage& image)
     {

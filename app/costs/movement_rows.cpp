@@ -56,6 +56,16 @@ std::vector<CostCentreMovementRow> stored_rows_of(std::span<const MovementWorkRo
     return stored;
 }
 
+bool holds_data_without_centre(const MovementWorkRow& row)
+{
+    const CostCentreMovementRow& details = row.stored;
+    bool typed = !row.line.account_code.empty() || !row.line.amount.is_zero() ||
+                 !details.description.empty() || !details.valid_from.is_null() ||
+                 !details.valid_to.is_null() || !details.job_code.empty() || !details.contract.empty() ||
+                 !details.grouping.empty() || !details.project.empty() || details.share_count != 0;
+    return row.line.cost_centre_code.empty() && typed;
+}
+
 void detach_from_journal(CostCentreMovementRow& row)
 {
     row.journal_entry_number = 0;

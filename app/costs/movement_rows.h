@@ -32,6 +32,9 @@ MovementWorkRow work_row_of(const CostCentreMovementRow& stored);
 // The rows with a centre, numbered in order, with all they were read with.
 std::vector<CostCentreMovementRow> stored_rows_of(std::span<const MovementWorkRow> rows, int32_t movement);
 
+// A row with something typed in it but no centre, which a save drops.
+bool holds_data_without_centre(const MovementWorkRow& row);
+
 // A row no longer tied to the journal entry it came from.
 void detach_from_journal(CostCentreMovementRow& row);
 

@@ -26,6 +26,7 @@
 #include "ui/grid/grid_input.h"
 #include "ui/grid/grid_item.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,12 @@ void take_register(DeferredVat& record)
             static_cast<DeferredVat::VatRegisterKind>(static_cast<uint16_t>(reg->kind));
 }
 
+bool holds_data(const DeferredVatPart& part)
+{
+    return !part.document_date.is_null() || !part.document_number.empty() || !part.causal_code.empty() ||
+           !part.vat.euro.is_zero() || !part.vat.lire.is_zero();
+}
+
 // ---- Checks
 
 Result check_header(CardView& view, Header& header, Tag field)
@@ -338,15 +345,31 @@ public:
     {
         return page == parts_page ? CardHandler::final_check(desc, page, record) : 0;
     }
-    // The kind may have changed after the causal was accepted.
+    // The kind may have changed after the causal was accepted; a row that will be dropped is pointed out.
     Result check_before_save(ArchiveDesc& desc) override
     {
         CardView* view = view_of(desc);
         std::optional<Header> header = view ? read_page<Header>(*view, header_page) : std::nullopt;
-        if (!header || header->causal_code.empty() || desc.page1_lock_code != 0)
+        if (!header)
             return 0;
-        return check_deferred_causal(header->causal_code.view(),
-                                     static_cast<DeferredVat::Kind>(static_cast<uint16_t>(header->kind)));
+        if (Result causal = causal_fits_kind(desc, *header); failed(causal))
+            return causal;
+        return drops_typed_parts(parts_of(*view)) ? msg::part_without_date : 0;
+    }
+
+private:
+    static Result causal_fits_kind(const ArchiveDesc& desc, const Header& header)
+    {
+        if (header.causal_code.empty() || desc.page1_lock_code != 0)
+            return 0;
+        return check_deferred_causal(header.causal_code.view(),
+                                     static_cast<DeferredVat::Kind>(static_cast<uint16_t>(header.kind)));
+    }
+    static bool drops_typed_parts(const Parts& parts)
+    {
+        return std::any_of(parts.begin(), parts.end(), [](const DeferredVatPart& part) {
+            return part.payable_date.is_null() && holds_data(part);
+        });
     }
 };
 

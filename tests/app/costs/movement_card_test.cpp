@@ -37,10 +37,16 @@ public:
             return {{}, static_cast<uint16_t>(sizeof lines), reinterpret_cast<uint8_t*>(&lines)};
         return record_image(details);
     }
+    // As a grid does: texts blank, figures zero.
     void preset_page(int page) override
     {
-        RecordImage image = page_image(page);
-        std::fill(image.data, image.data + image.length, 0);
+        if (page == 1)
+            RLClearRecord(record_image(header));
+        for (auto& row : lines)
+            if (page == 2)
+                RLClearRecord(record_image(row));
+        if (page == 3)
+            RLClearRecord(record_image(details));
         (void)card_page_operation(desc_, page, page_image(page), Tag(), 0);
     }
     void redisplay_page(int) override {}
@@ -206,6 +212,14 @@ TEST_F(MovementCardTest, ARowNamesAnExistingCentreAndACostOrRevenueSubAccount)
     EXPECT_EQ(view->type_line(0, MovementLines::tags::account_code, 3), msg::not_a_three_level_account);
     view->lines[0].account_code.assign_cut("01.01.001");
     EXPECT_EQ(view->type_line(0, MovementLines::tags::account_code, 3), msg::account_not_cost_or_revenue);
+
+    // A row with an amount and no centre is dropped by a save, which says so first.
+    start_new_record(*desc, *view);
+    CardHandler* handler = find_card_handler(CostCentreMovement::tag);
+    EXPECT_EQ(handler->check_before_save(*desc), 0);
+    view->lines[4].amount = euro(20);
+    ASSERT_EQ(view->type_line(4, MovementLines::tags::amount, 5), 0);
+    EXPECT_EQ(handler->check_before_save(*desc), msg::line_without_centre);
 }
 
 } // namespace

@@ -39,10 +39,14 @@ public:
             return record_image(header);
         return {{}, static_cast<uint16_t>(sizeof parts), reinterpret_cast<uint8_t*>(&parts)};
     }
+    // As a grid does: texts blank, figures zero.
     void preset_page(int page) override
     {
-        RecordImage image = page_image(page);
-        std::fill(image.data, image.data + image.length, 0);
+        if (page == 1)
+            RLClearRecord(record_image(header));
+        for (auto& row : parts)
+            if (page == 2)
+                RLClearRecord(record_image(row));
         (void)card_page_operation(desc_, page, page_image(page), Tag(), 0);
     }
     void redisplay_page(int) override {}
@@ -199,6 +203,7 @@ TEST_F(DeferredVatCardTest, OnlyRowsWithAPayabilityDateLowerTheBalanceAndAreSave
     view->parts[1].vat = euros(50); // no date
     ASSERT_EQ(view->type(2, DeferredVatParts::tags::vat), 0);
     EXPECT_EQ(view->header.balance.euro, euros(120).euro);
+    EXPECT_EQ(find_card_handler(DeferredVat::tag)->check_before_save(*desc), msg::part_without_date);
 
     collect_card_form(*desc, *view);
     std::vector<DeferredVatRow> rows = Card<DeferredVat, DeferredVatRow>(*desc).rows();
