@@ -422,7 +422,11 @@ void confirm(ArchiveDesc& desc)
     if (!view)
         return;
     if (view->modified() || desc.record_id == 0) {
+        // The payment stays on the card once saved, to be confirmed.
+        bool shows_saved = desc.has(ADF_SHOW_SAVED);
+        desc.set(ADF_SHOW_SAVED, true);
         save_card(desc, *view);
+        desc.set(ADF_SHOW_SAVED, shows_saved);
         if (view->modified() || desc.record_id == 0)
             return;
     }
