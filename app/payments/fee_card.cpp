@@ -148,11 +148,13 @@ Result causal_changed(const FeeEdit& edit)
         fee.return_kind = static_cast<int16_t>(causal->return_kind);
         fee.withholding_rate_code = causal->withholding_rate_code;
         fee.tribute_code = causal->tribute_code;
-        fee.inps_managed = causal->inps_managed;
+    }
+    // A causal without INPS leaves no INPS figures on the fee, as switching INPS off does.
+    fee.inps_managed = causal && yes(causal->inps_managed) ? YesNo::yes : YesNo::no;
+    if (yes(fee.inps_managed)) {
         take_inps_percentages(fee, *causal);
         compute_inps(fee);
     } else {
-        fee.inps_managed = YesNo::no;
         clear_inps(fee);
     }
     compute_withholding(fee);
@@ -316,7 +318,8 @@ Result fee_is_split(const Fee& fee)
 void show_fee(ArchiveDesc& desc)
 {
     edit_card_page<Fee>(desc, [](const FeeEdit& edit) {
-        if (db::Found<FeeCausal> causal = find_by_code(FeeCausal::by_code, edit.page.causal_code.view()))
+        db::Found<FeeCausal> causal = find_by_code(FeeCausal::by_code, edit.page.causal_code.view());
+        if (causal && yes(edit.page.inps_managed))
             take_inps_percentages(edit.page, *causal);
         compute_totals(edit.page);
         lock_contributions(edit);
