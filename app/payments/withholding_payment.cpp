@@ -58,7 +58,8 @@ void add_to_line(PaymentSummaryLine& line, const AmountPair& amount, const Amoun
     line.interest = business::add_amount_pair_to(company, line.interest, interest);
     line.total = business::add_amount_pair_to(company, line.total, amount);
     line.total = business::add_amount_pair_to(company, line.total, interest);
-    if (round) {
+    // Lire were paid in whole thousands; in a company working in euro that half only follows.
+    if (round && company.working_currency() == business::Currency::lire) {
         line.amount = rounded_lire(line.amount);
         line.interest = rounded_lire(line.interest);
         line.total = rounded_lire(line.total);
@@ -171,6 +172,15 @@ WithholdingPaymentPrintBody body_of(const PaymentPageBuffer& payment)
     return body;
 }
 
+// Euro with their cents after "/", lire as a whole number.
+std::string total_in_words(const AmountPair& total, bool euro)
+{
+    if (euro)
+        return business::write_amount_in_words_cents(company_settings(), 78, total.euro).text;
+    return business::write_amount_in_words(std::stoll(total.lire.with_scale(0, Rounding::half_up).text()),
+                                           false);
+}
+
 } // namespace
 
 FlagSet<FeeOrPayment::Flags>& shown_payment_flags()
@@ -276,6 +286,9 @@ Result print_withholding_payment(const PaymentPageBuffer& payment)
                                         : company.name.str());
         std::memcpy(heading.data, &fields, sizeof fields);
     }
+    // The amounts in the currency chosen for the print.
+    bool euro = print_engine().job.euro;
+    auto in_currency = [euro](const AmountPair& pair) { return euro ? pair.euro : pair.lire; };
     run.put(WithholdingPaymentPrint::sections::body, body_of(payment));
     if (!run.print(WithholdingPaymentPrint::sections::body))
         return run.finish();
@@ -284,18 +297,16 @@ Result print_withholding_payment(const PaymentPageBuffer& payment)
             continue;
         WithholdingPaymentPrintLine printed;
         printed.tribute_code = line.tribute_code;
-        printed.amount = line.amount.euro;
-        printed.interest = line.interest.euro;
-        printed.total = line.total.euro;
+        printed.amount = in_currency(line.amount);
+        printed.interest = in_currency(line.interest);
+        printed.total = in_currency(line.total);
         run.put(WithholdingPaymentPrint::sections::line, printed);
         if (!run.print(WithholdingPaymentPrint::sections::line))
             return run.finish();
     }
     WithholdingPaymentPrintFoot foot;
-    foot.total = payment.total.euro;
-    foot.words.assign_cut(business::write_amount_in_words_cents(
-                              company_settings(), static_cast<int>(sizeof foot.words), payment.total.euro)
-                              .text);
+    foot.total = in_currency(payment.total);
+    foot.words.assign_cut(total_in_words(payment.total, euro));
     run.put(WithholdingPaymentPrint::sections::foot, foot);
     (void)run.print(WithholdingPaymentPrint::sections::foot);
     return run.finish();
