@@ -208,6 +208,15 @@ public:
         });
     }
     void duplicated(ArchiveDesc& desc) override { record_shown(desc); }
+    // The record keeps its amounts a second time, as the communication's writers expect them.
+    void form_collected(ArchiveDesc& desc) override
+    {
+        Card<RelevantVatOperation> card(desc);
+        RelevantVatOperation operation = card.master();
+        operation.taxable_copy = operation.taxable;
+        operation.vat_copy = operation.vat;
+        card.set_master(operation);
+    }
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
     {
         return image ? VDXKey2RecID(RelevantVatOperation::tag, 1, image, sizeof(int32_t)) : 0;
