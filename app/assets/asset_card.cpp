@@ -17,8 +17,6 @@
 #include "records/fixed_asset_row.h"
 #include "resources/assets/assets.h"
 #include "resources/shell/messages.h"
-#include "ui/grid/grid.h"
-#include "ui/grid/grid_item.h"
 
 #include <string>
 #include <vector>
@@ -204,29 +202,29 @@ constexpr PageCheck<Header> header_checks[] = {
 // ---- Row checks
 
 // A depreciation's rates give its amount, on the asset's updated value.
-void depreciate_current_row(CardView& view, Movements& movements)
+void depreciate_row(CardView& view, AssetMovement& movement)
 {
-    FieldGrid* grid =
-        view.window_form() ? FMGetItemGrid(view.window_form(), card_page_tag(rows_page)) : nullptr;
     std::optional<Header> header = read_page<Header>(view, header_page);
-    if (!grid || !header || GRGetCurrentFieldIndex(grid) < 0)
+    if (!header)
         return;
-    auto row = static_cast<size_t>(GRGetCurrentRow(grid));
-    if (row >= movements.size())
-        return;
-    AssetMovement& movement = movements[row];
     Percent rates =
         business::sum_of_rates(movement.normal_rate, movement.anticipated_rate, movement.accelerated_rate);
     movement.amount = business::percent_of_pair(company_settings(), rates, header->updated_value);
 }
 
-Result check_movement(CardView& view, const RecordImage& record, Tag field)
+bool is_rate(Tag field)
 {
     using row_tags = AssetMovementRows::tags;
+    return field == row_tags::normal_rate || field == row_tags::anticipated_rate ||
+           field == row_tags::accelerated_rate;
+}
+
+Result check_movement(CardView& view, const RecordImage& record, Tag field, int32_t cell)
+{
     Result result = edit_image<Movements>(record, [&](Movements& movements) {
-        if (field == row_tags::normal_rate || field == row_tags::anticipated_rate ||
-            field == row_tags::accelerated_rate)
-            depreciate_current_row(view, movements);
+        auto row = static_cast<size_t>((cell - 1) / AssetMovementRows::fields_per_row);
+        if (is_rate(field) && cell > 0 && row < movements.size())
+            depreciate_row(view, movements[row]);
         show_values(view, movements);
         return Result{0};
     });
@@ -319,14 +317,15 @@ public:
         set_notes_title(title, std::to_string(asset.header.id), asset.description.view());
     }
 
-    Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override
+    Result check_cell(ArchiveDesc& desc, int page, const RecordImage& record, Tag field,
+                      int32_t cell) override
     {
         CardView* view = card_view_of(desc);
         if (!view)
             return 0;
         if (page == header_page)
             return run_page_check<Header>(desc, record, field, header_checks);
-        return page == rows_page ? check_movement(*view, record, field) : 0;
+        return page == rows_page ? check_movement(*view, record, field, cell) : 0;
     }
     void put_defaults(ArchiveDesc& desc, int page, const RecordImage& record) override
     {

@@ -208,7 +208,7 @@ public:
         });
     }
     void duplicated(ArchiveDesc& desc) override { record_shown(desc); }
-    // The record keeps its amounts a second time, as the communication's writers expect them.
+    // The record keeps its amounts twice, and both copies are written alike.
     void form_collected(ArchiveDesc& desc) override
     {
         Card<RelevantVatOperation> card(desc);

@@ -62,7 +62,10 @@ public:
     void select_list_row(int32_t) override {}
     void close_window() override {}
 
-    Result type(int page, Tag field) { return card_page_operation(desc_, page, page_image(page), field, 1); }
+    Result type(int page, Tag field, int32_t cell = 1)
+    {
+        return card_page_operation(desc_, page, page_image(page), field, cell);
+    }
 
     Header header{};
     Movements movements{};
@@ -181,6 +184,23 @@ TEST_F(AssetCardTest, TheCategoryGivesTheRatesAndTheShareToDepreciate)
     ASSERT_EQ(view->type(1, AssetPage::tags::total_value), 0);
     EXPECT_EQ(euro_text(view->header.depreciable_value), "500,00");
     EXPECT_EQ(euro_text(view->header.residual_value), "500,00");
+}
+
+TEST_F(AssetCardTest, ADepreciationsRatesGiveItsAmountOnTheUpdatedValue)
+{
+    start_new_record(*desc, *view);
+    view->header.depreciable_value = euros(2000);
+    ASSERT_EQ(view->type(1, AssetPage::tags::depreciable_value), 0);
+    AssetMovement& second = view->movements[1];
+    second.date = DayNumber::from_date(31, 12, 2026).value();
+    second.kind = AssetMovement::Kind::depreciation;
+    second.normal_rate = Percent(1200, 2);
+    second.anticipated_rate = Percent(300, 2);
+    int32_t cell = AssetMovementRows::fields_per_row + AssetMovementRows::normal_rate;
+    ASSERT_EQ(view->type(2, AssetMovementRows::tags::normal_rate, cell), 0);
+    EXPECT_EQ(euro_text(second.amount), "300,00");
+    EXPECT_EQ(euro_text(view->header.depreciated_value), "300,00");
+    EXPECT_EQ(euro_text(view->header.residual_value), "1700,00");
 }
 
 TEST_F(AssetCardTest, ARowTakenAwayLeavesTheOthersWithTheirOwnRegistrations)
