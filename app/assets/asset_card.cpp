@@ -285,11 +285,7 @@ public:
     }
     void created(ArchiveDesc&, Param) override { refresh_local_fixed_codes(); }
     void new_record(ArchiveDesc&, Param) override { card_state() = {}; }
-    void cleared(ArchiveDesc& desc) override
-    {
-        card_state() = {};
-        desc.lock_code = 0;
-    }
+    void cleared(ArchiveDesc&) override { card_state() = {}; }
     void record_shown(ArchiveDesc& desc) override { load_pages(desc, false); }
     void duplicated(ArchiveDesc& desc) override { load_pages(desc, true); }
     // An asset with more rows than its page is only consulted, so that no save can lose them.

@@ -244,13 +244,14 @@ Result fee_typed_in_row(const PaymentPageBuffer& payment, PaymentFees& rows, siz
 FillOutcome fill_payment_from_fees(PaymentPageBuffer& payment, PaymentFees& rows)
 {
     FillOutcome outcome;
-    auto free_row = std::ranges::find_if(rows, [](const PaymentFeeLine& row) { return row.fee_number == 0; });
+    // A row typed by hand, with a tribute code and no fee, is no free row.
+    auto is_free = [](const PaymentFeeLine& row) { return row.fee_number == 0 && row.tribute_code.empty(); };
+    auto free_row = std::ranges::find_if(rows, is_free);
     for (const FeeOrPayment& fee : db::scan<FeeOrPayment>(FeeOrPayment::by_fee_paid_date.number)) {
         if (fee.kind == Kind::payment || fee.payment_number != 0 || holds_fee(rows, fee.header.id) ||
             !paid_in_month(fee, payment.payment_month, payment.certification_year))
             continue;
-        while (free_row != rows.end() && free_row->fee_number != 0)
-            ++free_row;
+        free_row = std::find_if(free_row, rows.end(), is_free);
         if (free_row == rows.end())
             break;
         PaymentSummaryLine* line = line_for(payment, fee.tribute_code);
