@@ -1,10 +1,12 @@
 #include "app/cards/list_window.h"
 
+#include "app/cards/archive_elements.h"
 #include "app/cards/card_prints.h"
 #include "app/cards/card_state.h"
 #include "app/cards/card_window.h"
 #include "app/cards/columns.h"
 #include "app/cards/find_dialog.h"
+#include "app/cards/list_copy.h"
 #include "app/cards/list_elements.h"
 #include "app/cards/list_reads.h"
 #include "app/cards/list_rows.h"
@@ -56,6 +58,7 @@ enum ListButton : int32_t
     button_all,
     button_columns, // the column chooser
     button_print,   // a configuration table's records
+    button_copy,    // the list's copy beside it
 };
 constexpr uint32_t bit(ListButton button)
 {
@@ -203,6 +206,8 @@ void update_buttons(WindowId window, FormRecord* form, const ArchiveDesc& desc)
         mask |= bit(button_print);
     if (fixed_table(desc.tag))
         mask &= ~(bit(button_new) | bit(button_delete));
+    if (desc.copy_form_tag != Tag())
+        mask |= bit(button_copy);
     (void)FMSendItemMessage(window, form, items::idx, WEnableParts, 0, static_cast<Param>(mask));
 }
 
@@ -422,6 +427,9 @@ void button_pressed(WindowId window, FormRecord* form, ArchiveDesc& desc, int32_
         if (is_printable_table(desc))
             (void)card_prints().print_table(desc);
         break;
+    case button_copy:
+        (void)open_list_copy(desc);
+        break;
     }
 }
 
@@ -475,7 +483,7 @@ void copy_list_row(ArchiveDesc& desc)
     if (desc.columns.empty() || failed(read_list_record(desc, desc.list_pos)))
         return;
     std::span<const unsigned char> record(list_record(desc), static_cast<size_t>(desc.max_master_len));
-    std::string text = trimmed(format_list_row(std::span(desc.columns).first(1), record).text);
+    std::string text = shown_column_text(desc.columns.front(), record);
     (void)OSPutClipboard(Tag("TEXT"), text.data(), static_cast<int32_t>(text.size()), clipboard_empty_first);
 }
 
@@ -624,6 +632,8 @@ void install_list_windows()
     set_form_proc(column_chooser_slot, column_chooser_proc);
     set_form_proc(column_options_slot, column_options_proc);
     set_form_proc(table_elements_slot, table_elements_proc);
+    set_form_proc(archive_elements_slot, archive_elements_proc);
+    set_form_proc(list_copy_slot, list_copy_proc);
     archive_window_hooks().show_count = show_count_in_window;
     archive_window_hooks().select_row = select_row_in_window;
     register_archive_commands();

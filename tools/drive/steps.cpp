@@ -182,7 +182,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"expect-figure", 2, 3, &Driver::expect_figure},
         {"expect-message", 1, 1, &Driver::expect_message},
         {"expect-row", 2, 2, &Driver::expect_row},
-        {"expect-rows", 1, 1, &Driver::expect_rows},
+        {"expect-rows", 1, 2, &Driver::expect_rows},
         {"expect-text", 1, 1, &Driver::expect_text},
         {"expect-print", 1, 1, &Driver::expect_print},
         {"print-to", 1, 2, &Driver::print_to},
