@@ -380,6 +380,7 @@ void opened(WindowId window, FormRecord* form)
     state.armed = false;
     if (state.copy)
         show_keys(window, form);
+    (void)FMMoveFocus(window, form, items::srch, 1);
 }
 
 void closed(WindowId window)
