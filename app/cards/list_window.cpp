@@ -26,6 +26,7 @@
 #include "platform/host/clipboard.h"
 #include "platform/host/desktop.h"
 #include "platform/host/draw.h"
+#include "platform/host/draw_state.h"
 #include "platform/host/text_draw.h"
 #include "resources/cards/lists.h"
 #include "resources/shell/messages.h"
@@ -171,6 +172,52 @@ int32_t header_click(ArchiveDesc& desc, const Rect& rect)
     return list_redraw_all;
 }
 
+// While the mouse is over the header the pointer says what a click there would do.
+struct HeaderHint
+{
+    Point mouse;                         // in the list's window, as the idle tracked it
+    HeaderSort over = HeaderSort::none;  // what the list's row procedure found there
+    HeaderSort shown = HeaderSort::none; // what the pointer shows now
+};
+HeaderHint& header_hint()
+{
+    static HeaderHint hint;
+    return hint;
+}
+
+int32_t header_hover(const ArchiveDesc& desc, const Rect& rect)
+{
+    HeaderHint& hint = header_hint();
+    hint.over = header_sort_kind(desc, column_at_point(desc.columns, char_width(), hint.mouse.x - rect.left));
+    return 0;
+}
+
+Point mouse_in(WindowId window)
+{
+    PortRecord port;
+    OSSetWindowPort(window, &port);
+    DrawStateScope window_coordinates(origin_zero, region_unclipped, nullptr, 0);
+    Point mouse;
+    OSGetMouse(&mouse);
+    OSReleaseWindowPort(&port);
+    return mouse;
+}
+
+void show_header_cursor(WindowId window, FormRecord* form)
+{
+    HeaderHint& hint = header_hint();
+    hint.mouse = mouse_in(window);
+    hint.over = HeaderSort::none;
+    (void)FMSendItemMessage(window, form, items::indx, list_item_track_mouse, 0,
+                            reinterpret_cast<Param>(&hint.mouse));
+    if (hint.over == hint.shown)
+        return;
+    hint.shown = hint.over;
+    (void)OSSetCursor(hint.over == HeaderSort::by_key      ? cursor_finger
+                      : hint.over == HeaderSort::in_memory ? cursor_grabber
+                                                           : cursor_arrow);
+}
+
 // The counters are text fields of the form's record, nine characters each.
 void put_count(FormRecord* form, int32_t offset, int32_t count)
 {
@@ -297,6 +344,7 @@ void list_activated(ArchiveDesc& desc, bool active)
 {
     set_active_card_tag(active ? desc.tag : Tag());
     (void)OSSetCursor(cursor_arrow);
+    header_hint().shown = HeaderSort::none;
 }
 
 // The zoom box toggles the list between a small window where it stands and the whole desktop.
@@ -345,6 +393,7 @@ void list_idle(WindowId window, FormRecord* form, ArchiveDesc& desc)
     update_buttons(window, form, desc);
     if (list_search_due(now))
         search_typed(window, form, desc);
+    show_header_cursor(window, form);
 }
 
 bool card_window_built(const ArchiveDesc& desc)
@@ -577,6 +626,8 @@ int32_t list_row_proc(Param user, int32_t message, Param argument, const Rect* r
         return draw_row(*desc, message, *rect);
     if (message == list_header_click)
         return header_click(*desc, *rect);
+    if (message == list_mouse_over_header)
+        return header_hover(*desc, *rect);
     (void)argument;
     return 0;
 }
