@@ -85,7 +85,7 @@ void show_rows(WindowId window, FormRecord* form)
 
 std::string typed_text(WindowId window, FormRecord* form)
 {
-    constexpr size_t width = 12;
+    constexpr size_t width = 30; // the longest code of a table is 16
     (void)FMSendItemMessage(window, form, items::srch, WGet, 0, 0);
     if (!form->record || form->record_size < items::strn_offset + static_cast<int32_t>(width))
         return {};
