@@ -7,8 +7,10 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
 #include "app/shell/progress.h"
 #include "app/shell/window_openers.h"
+#include "database/results.h"
 #include "database/vdx.h"
 #include "platform/host/desktop.h"
 #include "platform/shell/app.h"
@@ -59,17 +61,23 @@ std::vector<SelectionEntry> scanned_rows(const ArchiveDesc& list, const std::fun
 {
     std::vector<SelectionEntry> rows;
     int32_t scan = VDXScanOpen(list.tag, list.key_no);
-    if (failed(scan))
+    if (failed(scan)) {
+        (void)show_numbered_message(scan);
         return rows;
+    }
     std::vector<unsigned char> record(static_cast<size_t>(std::max(list.max_master_len, 1)));
     KeyPosition position;
-    while (succeeded(
-        VDXScanNextKey(list.tag, scan, record.data(), static_cast<int32_t>(record.size()), &position))) {
+    Result read = 0;
+    while (succeeded(read = VDXScanNextKey(list.tag, scan, record.data(), static_cast<int32_t>(record.size()),
+                                           &position))) {
         rows.push_back({position.id, static_cast<int32_t>(rows.size()) + 1});
         if (!step(static_cast<int32_t>(rows.size())))
             break;
     }
     (void)VDXScanClose(scan);
+    // A read that failed is said, and the copy shows what was read before it.
+    if (failed(read) && read != db::end_of_scan)
+        (void)show_numbered_message(read);
     return rows;
 }
 
