@@ -61,6 +61,8 @@ Result category_code_typed(const TableEdit<CategoryPage>& edit)
 
 Result category_kind_chosen(const TableEdit<CategoryPage>& edit)
 {
+    if (!is_category(edit.page))
+        edit.page.group_description = {}; // a group belongs to no group
     if (get_card_state(edit.desc) == card_state_stored || trimmed_field(edit.page.code.view()).empty())
         return 0;
     return is_category(edit.page) ? take_from_group(edit.page) : 0;
