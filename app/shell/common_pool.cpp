@@ -60,7 +60,7 @@ struct Pool
 {
     std::vector<uint8_t> bytes;
     bool loaded = false;
-    bool euro_shown = true;
+    std::optional<bool> euro_shown; // a card's choice; else the working year's currency
 };
 
 Pool& pool()
@@ -335,7 +335,7 @@ Result pair_to_text(const Rule& rule, const uint8_t* field, size_t size, char* t
 {
     if (size < sizeof(AmountPair))
         return GEN_ERR_BAD_PARAM;
-    bool euro = pool().euro_shown;
+    bool euro = shown_currency_euro();
     const uint8_t* amount = field + (euro ? sizeof(Amount) : 0);
     return RLFieldToText(amount, static_cast<uint16_t>(FieldType::decimal), sizeof(Amount), text,
                          pair_format(rule, euro, width));
@@ -356,7 +356,7 @@ Result pair_from_text(const Rule& rule, uint8_t* field, size_t size, char* text,
 {
     if (size < sizeof(AmountPair))
         return GEN_ERR_BAD_PARAM;
-    bool euro = pool().euro_shown;
+    bool euro = shown_currency_euro();
     uint8_t typed_bytes[sizeof(Amount)] = {};
     if (Result read = RLTextToField(typed_bytes, static_cast<uint16_t>(FieldType::decimal),
                                     sizeof typed_bytes, text, pair_format(rule, euro, length));
@@ -458,9 +458,14 @@ void set_shown_currency_euro(bool euro)
     pool().euro_shown = euro;
 }
 
+void follow_working_currency()
+{
+    pool().euro_shown.reset();
+}
+
 bool shown_currency_euro()
 {
-    return pool().euro_shown;
+    return pool().euro_shown.value_or(company_settings().working_currency() == business::Currency::euro);
 }
 
 } // namespace velto

@@ -132,7 +132,7 @@ protected:
     }
     void TearDown() override
     {
-        set_shown_currency_euro(true);
+        follow_working_currency();
         StarterTest::TearDown();
     }
 };
