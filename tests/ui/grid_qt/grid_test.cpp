@@ -422,6 +422,19 @@ TEST_F(GridTest, NothingOfAGridDrawsPastItsItem)
     EXPECT_EQ(at(third.left + 2, 41), form);
 }
 
+// Drawing the cells leaves the port's colours as the window had them: a scroll
+// erases what it uncovers with the window's background.
+TEST_F(GridTest, DrawingKeepsTheWindowsColours)
+{
+    open(test::date_and_amount());
+    Color form = rgb(192, 192, 192);
+    OSSetBackColor(&form);
+    GRUpdate(grid.get());
+    Color back;
+    OSGetBackColor(&back);
+    EXPECT_EQ(back, form);
+}
+
 // What a field's check shows in another grid of the window is drawn there at once.
 TEST_F(GridTest, ACheckDrawsInAnotherGridOfTheWindow)
 {
