@@ -465,7 +465,9 @@ void follow_working_currency()
 
 bool shown_currency_euro()
 {
-    return pool().euro_shown.value_or(company_settings().working_currency() == business::Currency::euro);
+    if (pool().euro_shown)
+        return *pool().euro_shown;
+    return company_settings().working_currency() == business::Currency::euro;
 }
 
 } // namespace velto

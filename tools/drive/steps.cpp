@@ -478,8 +478,6 @@ QPixmap picture_of(QWidget* view)
     return grown;
 }
 
-} // namespace
-
 // Pictures go to the build's scenario folder (bin/../scenarios), wherever the
 // driver runs from, so that none lands among the scenarios themselves.
 std::filesystem::path pictures_folder()
@@ -490,6 +488,8 @@ std::filesystem::path pictures_folder()
     std::filesystem::create_directories(folder, ignored);
     return folder;
 }
+
+} // namespace
 
 Driver::Outcome Driver::shot(const Step& step, int)
 {
