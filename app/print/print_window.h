@@ -24,7 +24,7 @@ struct PrintWindow
 };
 
 // The window procedure's answer to the event.
-int32_t print_window_event(const PrintWindow& spec, WindowId window, FormRecord* form, Tag control,
+int32_t print_window_event(const PrintWindow& kind, WindowId window, FormRecord* form, Tag control,
                            int32_t event, Param value);
 
 } // namespace velto
