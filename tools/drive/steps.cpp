@@ -352,10 +352,10 @@ Driver::Outcome Driver::fill(const Step& step, int)
     input_.click(front_view(), spot->at);
     (void)input_.key("Home");
     (void)input_.key("Shift+End");
-    if (step.words[1].empty())
-        (void)input_.key("Delete");
-    else
+    if (!step.words[1].empty())
         input_.type(step.words[1]);
+    else if (!spot->value.empty()) // Delete on an empty check box would mark it
+        (void)input_.key("Delete");
     (void)input_.key("Tab");
     return Outcome::done;
 }
