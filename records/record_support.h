@@ -15,6 +15,7 @@
 #include "platform/text/fixed_text.h"
 #include "records/archive_layout.h"
 #include "storage/layout/field_desc.h"
+#include "storage/layout/record.h"
 
 #include <algorithm>
 #include <array>
@@ -139,6 +140,15 @@ RecordImage record_image(Record& record)
 {
     static_assert(std::is_trivially_copyable_v<Record> && alignof(Record) == 1);
     return {Record::fields, Record::size, reinterpret_cast<uint8_t*>(&record)};
+}
+
+// A record as a new one starts: texts blank, numbers and dates zero.
+template <class Record>
+Record cleared_record()
+{
+    Record record{};
+    RLClearRecord(record_image(record));
+    return record;
 }
 
 // The stored 'iems' map whose default list is these columns.

@@ -97,8 +97,9 @@ std::optional<Shape> shape_of(const Field& field)
     case Kind::time:
         return Shape{stored_time, 5, 4, 5 | format_separators};
     case Kind::amount:
-    case Kind::pair: // its first amount
         return Shape{stored_decimal, 14, 14, decimal_format(14, 2)};
+    case Kind::pair: // both amounts, shown in one currency through a rule of the pool
+        return Shape{stored_coded_number, 14, 14, 14 | format_right};
     case Kind::decimal:
         return Shape{stored_decimal, 14, 14, decimal_format(14, 2)};
     case Kind::qty:
@@ -291,7 +292,7 @@ void GridResolver::resolve_cell(const Grid& grid, GridCellSource& cell)
         diagnostics_.error(cell.where, cell.field + " has no tag, which a grid finds its fields by");
     if (cell.caption.empty())
         cell.caption = field->caption;
-    cell.size = field->kind == Kind::pair ? 8 : field->element_size;
+    cell.size = field->element_size;
     cell.type_word = shape->type;
     cell.text_length = shape->text;
     cell.input_limit = shape->limit;
@@ -322,6 +323,8 @@ void GridResolver::resolve_coded(GridCellSource& cell, const Field& field)
         resolve_choice(cell, field);
     if (field.kind == Kind::code)
         resolve_lookup(cell, field);
+    if (field.kind == Kind::pair)
+        set_rule(cell, pool_.amount_pair());
 }
 
 // The cell's flags: codes are upper case in a dotted frame; the rest as the row says.
