@@ -229,13 +229,15 @@ Result carry_forward_balances(DayNumber cut_off, const CarryForwardWrites& write
             result = VDXClearCommonFlag(deleting_entries);
         if (succeeded(result))
             result = transaction.commit();
+        // Cleared while the run can still be undone, so that what the server
+        // settles on the flag goes with the rest.
+        if (failed(result)) {
+            (void)VDXClearCommonFlag(deleting_entries);
+            (void)VDXClearCommonFlag(changing_balances);
+        }
     }
-    if (failed(result)) {
-        (void)VDXClearCommonFlag(changing_balances);
-        (void)VDXClearCommonFlag(deleting_entries);
-        if (result != msg::account_code_not_an_account)
-            report_generic_error(result);
-    }
+    if (failed(result) && result != msg::account_code_not_an_account)
+        report_generic_error(result);
     refresh_local_status();
     close_status_box(box);
     (void)VDXAdd2Journal(carry_forward_tag, journal_end, cut_off.count(), 0, result, nullptr);

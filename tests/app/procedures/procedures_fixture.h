@@ -50,6 +50,12 @@ protected:
         EXPECT_TRUE(found) << code;
         return found ? *found : Record{};
     }
+    static SystemStatus status()
+    {
+        SystemStatus out{};
+        EXPECT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, company_state().company_index + 1, &out, sizeof out), 0);
+        return out;
+    }
     template <class Record, class Change>
     void damage(std::string_view code, Change change)
     {

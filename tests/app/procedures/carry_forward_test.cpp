@@ -1,0 +1,136 @@
+// The carry-forward folds the rows up to its date into the starting balances
+// and removes their entries, leaving every running balance as it was; when a
+// write fails on the way, it leaves everything as it was.
+#include "app/procedures/balance_check.h"
+#include "app/procedures/carry_forward.h"
+#include "procedures_fixture.h"
+#include "resources/procedures/procedures.h"
+
+#include <map>
+
+namespace velto {
+namespace {
+
+using namespace velto::testing;
+
+using CarryForward = ProceduresTest;
+
+// Every account's and party's stored figures, by code.
+std::map<std::string, std::string> figures()
+{
+    std::map<std::string, std::string> out;
+    for (const LedgerAccount& a : db::scan<LedgerAccount>(1))
+        out[a.code.str()] = std::string(reinterpret_cast<const char*>(&a.balances), sizeof a.balances);
+    for (const CustomerSupplier& p : db::scan<CustomerSupplier>(1))
+        out[p.code.str()] = std::string(reinterpret_cast<const char*>(&p.balances), sizeof p.balances) +
+                            std::string(reinterpret_cast<const char*>(&p.vat_totals), sizeof p.vat_totals);
+    return out;
+}
+
+// The running lines alone, by value.
+std::map<std::string, std::pair<Amount, Amount>> running()
+{
+    std::map<std::string, std::pair<Amount, Amount>> out;
+    for (const LedgerAccount& a : db::scan<LedgerAccount>(1))
+        out[a.code.str()] = {a.balances[0].debit, a.balances[0].credit};
+    for (const CustomerSupplier& p : db::scan<CustomerSupplier>(1))
+        out[p.code.str()] = {p.balances[0].debit, p.balances[0].credit};
+    return out;
+}
+
+// The codes whose figures differ between two readings.
+std::vector<std::string> changed(const std::map<std::string, std::string>& before,
+                                 const std::map<std::string, std::string>& after)
+{
+    std::vector<std::string> out;
+    for (const auto& [code, bytes] : after)
+        if (auto was = before.find(code); was == before.end() || was->second != bytes)
+            out.push_back(code);
+    return out;
+}
+
+int32_t entries()
+{
+    int32_t n = 0;
+    for (const JournalEntry& entry : db::scan<JournalEntry>(1))
+        n += entry.header.id > 0;
+    return n;
+}
+
+int32_t entries_up_to(DayNumber date)
+{
+    int32_t n = 0;
+    for (const JournalEntry& entry : db::scan<JournalEntry>(1))
+        n += entry.registration_date <= date;
+    return n;
+}
+
+TEST_F(CarryForward, RowsUpToTheDateBecomeStartingBalancesAndTheirEntriesGo)
+{
+    post_a_seeded_year();
+    DayNumber cut_off = day(31, 1);
+    auto before = running();
+    int32_t later = entries() - entries_up_to(cut_off);
+    ASSERT_GT(entries_up_to(cut_off), 0);
+    ASSERT_GT(later, 0);
+
+    ASSERT_EQ(carry_forward_balances(cut_off), 0);
+    EXPECT_EQ(entries_up_to(cut_off), 0);
+    EXPECT_EQ(entries(), later) << "entries after the date stay";
+    EXPECT_EQ(running(), before) << "every balance as it was";
+    EXPECT_GT(record<LedgerAccount>(sales).balances[1].credit, Amount{}) << "January's sales now start the year";
+    EXPECT_EQ(status().balance_carry_forward_date, cut_off);
+    BalanceDifferences found = find_balance_differences(true);
+    EXPECT_TRUE(found.accounts.empty()) << found.accounts.front().code;
+    EXPECT_EQ(messages(), std::vector<Result>{});
+}
+
+// A write that fails after others have gone through, or the removal of an
+// entry, undoes the whole run.
+TEST_F(CarryForward, AFailedWriteLeavesEveryEntryAndBalanceAsItWas)
+{
+    post_a_seeded_year();
+    DayNumber cut_off = day(31, 1);
+    auto before = figures();
+    int32_t count = entries();
+    int writes = 0;
+    CarryForwardWrites failing_put{[&](Tag tag, int32_t id, void* record, int32_t size) {
+                                       return ++writes == 4 ? Result(-2014)
+                                                            : VDXPutRecordFromRecID(tag, id, record, size);
+                                   },
+                                   nullptr};
+    int kills = 0;
+    CarryForwardWrites failing_kill{nullptr, [&](Tag tag, int32_t id) {
+                                        return ++kills == 3 ? Result(-2014) : VDXKillArchFromRecID(tag, id);
+                                    }};
+    for (const CarryForwardWrites& writes_that_fail : {failing_put, failing_kill}) {
+        EXPECT_EQ(carry_forward_balances(cut_off, writes_that_fail), -2014);
+        EXPECT_EQ(changed(before, figures()), std::vector<std::string>{});
+        EXPECT_EQ(entries(), count);
+        EXPECT_TRUE(status().balance_carry_forward_date.is_null());
+    }
+    EXPECT_EQ(writes, 4);
+    EXPECT_EQ(kills, 3);
+    EXPECT_TRUE(find_balance_differences(true).accounts.empty());
+}
+
+TEST_F(CarryForward, ARowOnAnAccountOfAnotherKindStopsTheRunBeforeAnyChange)
+{
+    int32_t entry = post(general_entry("GIRO", day(10, 1), {{bank, "C00001", "100"}}));
+    JournalRow row{};
+    ASSERT_EQ(VDXGetNthDetail(JournalRow::tag, entry, 1, &row, sizeof row), 0);
+    auto before = figures();
+    // A master account on a row: no posting makes one, only a damaged archive.
+    JournalRow damaged = row;
+    damaged.credit_account.assign_cut("08");
+    Result id = VDXKey2RecID(JournalRow::tag, 1, &row, 6);
+    ASSERT_GT(id, 0);
+    ASSERT_GT(VDXPutRecordFromRecID(JournalRow::tag, id, &damaged, sizeof damaged), 0);
+    EXPECT_EQ(carry_forward_balances(day(31, 1)), msg::account_code_not_an_account);
+    EXPECT_EQ(changed(before, figures()), std::vector<std::string>{});
+    EXPECT_EQ(entries(), 1);
+    EXPECT_TRUE(reported(Tag("RIPS")));
+}
+
+} // namespace
+} // namespace velto
