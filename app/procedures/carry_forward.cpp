@@ -9,6 +9,8 @@
 #include "platform/core/report.h"
 #include "business/codes.h"
 #include "database/db.h"
+#include "records/cost_centre_movement.h"
+#include "records/cost_centre_movement_row.h"
 #include "records/customer_supplier.h"
 #include "records/journal_entry.h"
 #include "records/journal_row.h"
@@ -26,6 +28,7 @@ constexpr uint32_t changing_balances = 0x1, deleting_entries = 0x2;
 constexpr int32_t journal_start = 0x10000000, journal_definitive = 0x8000000, journal_end = 0x20000000;
 constexpr Result blank_account = -7063, blank_account_detail = -20110;
 constexpr int summary_positions = 10;
+constexpr int32_t cost_centre_movement_failed = 19002, cost_centre_row_failed = 19003;
 
 // What the rows up to the date add to an account's starting line.
 struct Fold
@@ -196,10 +199,48 @@ private:
         }
         if (failed(entries.error()))
             return entries.error();
-        for (int32_t id : gone)
+        bool cost_centres = (company_state().status.use_cost_centres & 0x1) != 0;
+        for (int32_t id : gone) {
+            if (cost_centres)
+                if (Result detached = detach_cost_centres(id); failed(detached))
+                    return detached;
             if (Result killed = writes_.kill(JournalEntry::tag, id); failed(killed))
                 return killed;
+        }
         return 0;
+    }
+
+    // The entry's cost-centre movement stays, as one typed by hand.
+    Result detach_cost_centres(int32_t entry)
+    {
+        auto found = db::find<CostCentreMovement>(3, std::span(reinterpret_cast<const unsigned char*>(&entry), 4));
+        if (!found)
+            return found.error;
+        CostCentreMovement movement = *found;
+        movement.journal_entry_number = 0;
+        if (Result written = writes_.put(CostCentreMovement::tag, movement.header.id, &movement, sizeof movement);
+            failed(written))
+            return log_failure(CostCentreMovement::tag, cost_centre_movement_failed, written);
+        for (int16_t n = 1;; ++n) {
+            CostCentreMovementRow row{};
+            int32_t id = 0;
+            Result read = read_detail_row(CostCentreMovementRow::tag, movement.header.id, n,
+                                          std::span(reinterpret_cast<unsigned char*>(&row), sizeof row), &id);
+            if (read == db::no_record)
+                return 0;
+            if (failed(read))
+                return log_failure(CostCentreMovementRow::tag, cost_centre_row_failed, read);
+            row.journal_entry_number = 0;
+            row.journal_row_number = 0;
+            if (Result written = writes_.put(CostCentreMovementRow::tag, id, &row, sizeof row); failed(written))
+                return log_failure(CostCentreMovementRow::tag, cost_centre_row_failed, written);
+        }
+    }
+
+    static Result log_failure(Tag tag, int32_t code, Result failure)
+    {
+        (void)VDXAdd_Internal_Err(tag, code, failure, "");
+        return failure;
     }
 
     DayNumber cut_off_;

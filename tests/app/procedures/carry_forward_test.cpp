@@ -4,6 +4,8 @@
 #include "app/procedures/balance_check.h"
 #include "app/procedures/carry_forward.h"
 #include "procedures_fixture.h"
+#include "records/cost_centre_movement.h"
+#include "records/cost_centre_movement_row.h"
 #include "resources/procedures/procedures.h"
 
 #include <map>
@@ -130,6 +132,41 @@ TEST_F(CarryForward, ARowOnAnAccountOfAnotherKindStopsTheRunBeforeAnyChange)
     EXPECT_EQ(changed(before, figures()), std::vector<std::string>{});
     EXPECT_EQ(entries(), 1);
     EXPECT_TRUE(reported(Tag("RIPS")));
+}
+
+} // namespace
+} // namespace velto
+
+namespace velto {
+namespace {
+
+using namespace velto::testing;
+
+// With cost centres kept, the movement of a removed entry stays, detached.
+TEST_F(CarryForward, TheCostCentreMovementOfARemovedEntryStaysDetached)
+{
+    change(company_state().status, [](SystemStatus& s) { s.use_cost_centres = 1; });
+    int32_t entry = post(general_entry("GIRO", day(10, 1), {{costs, bank, "100"}}));
+    CostCentreMovement movement{};
+    movement.journal_entry_number = entry;
+    Result id = db::put(movement, 0);
+    ASSERT_GT(id, 0);
+    CostCentreMovementRow row{};
+    row.master_id = id;
+    row.row_number = 1;
+    row.journal_entry_number = entry;
+    row.journal_row_number = 1;
+    ASSERT_GT(db::put(row, 0), 0);
+
+    ASSERT_EQ(carry_forward_balances(day(31, 1)), 0);
+    EXPECT_EQ(entries(), 0);
+    auto kept = db::find_by_id<CostCentreMovement>(id);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->journal_entry_number, 0);
+    CostCentreMovementRow kept_row{};
+    ASSERT_EQ(VDXGetNthDetail(CostCentreMovementRow::tag, id, 1, &kept_row, sizeof kept_row), 0);
+    EXPECT_EQ(kept_row.journal_entry_number, 0);
+    EXPECT_EQ(kept_row.journal_row_number, 0);
 }
 
 } // namespace
