@@ -13,6 +13,7 @@
 #include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "app/shell/member_procs.h"
+#include "app/shell/messages.h"
 #include "app/shell/window_members.h"
 #include "resources/procedures/procedures.h"
 #include "ui/forms/form_window.h"
@@ -42,6 +43,20 @@ struct ProcedureWindow
     Result (*run)(WindowId window, FormRecord* form);
 };
 
+// The carry-forward's date: set, and after neither the final journal nor the unlinking of the open items.
+Result cut_off_refusal(DayNumber cut_off)
+{
+    if (cut_off.is_null())
+        return msg::date_required;
+    refresh_local_status();
+    const SystemStatus& status = company_state().status;
+    if (cut_off > status.journal_printed_date)
+        return msg::date_after_final_journal;
+    if (cut_off > status.open_items_unlinked_date)
+        return msg::date_after_items_carry_forward;
+    return 0;
+}
+
 bool is_definitive(FormRecord* form)
 {
     return control_value(form, kind_buttons) == definitive;
@@ -51,6 +66,11 @@ Result run_carry_forward(WindowId, FormRecord* form)
 {
     CarryForwardPageBuffer page{};
     (void)read_grid(form, grid_item, page);
+    // The field may not have been left: an untouched empty date is checked here.
+    if (Result refused = cut_off_refusal(page.cut_off); failed(refused)) {
+        (void)show_numbered_message(refused);
+        return refused;
+    }
     return carry_forward_balances(page.cut_off);
 }
 
@@ -80,21 +100,11 @@ const ProcedureWindow* procedure_of(FormRecord* form)
     return nullptr;
 }
 
-// The carry-forward's date: set, and after neither the final journal nor the unlinking of the open items.
 Result check_cut_off(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
-    if (operation != cell_leaving)
+    if (operation < cell_final_check)
         return 0;
-    DayNumber cut_off = reinterpret_cast<CarryForwardPageBuffer*>(record)->cut_off;
-    if (cut_off.is_null())
-        return msg::date_required;
-    refresh_local_status();
-    const SystemStatus& status = company_state().status;
-    if (cut_off > status.journal_printed_date)
-        return msg::date_after_final_journal;
-    if (cut_off > status.open_items_unlinked_date)
-        return msg::date_after_items_carry_forward;
-    return 0;
+    return cut_off_refusal(reinterpret_cast<CarryForwardPageBuffer*>(record)->cut_off);
 }
 
 // The date of the entries is typed only for a definitive run, which makes them.
@@ -128,10 +138,10 @@ void accept(WindowId window, FormRecord* form, const ProcedureWindow& p)
     FormDataResult checked;
     if (failed(FMGetFormData(window, form, &checked)))
         return;
-    (void)p.run(window, form);
+    Result run = p.run(window, form);
     if (form_grid(window, form, grid_item) && (!p.has_kind || is_definitive(form)))
         focus_grid_field(window, form, grid_item, 1);
-    if (p.closes_after_run || take_pending_close(p.tag))
+    if ((p.closes_after_run && succeeded(run)) || take_pending_close(p.tag))
         (void)close_wcda_window(p.member);
 }
 
