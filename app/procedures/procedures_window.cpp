@@ -129,15 +129,18 @@ void open_window(WindowId window, FormRecord* form, const ProcedureWindow& p)
         show_entry_date_state(window, form);
         return;
     }
-    if (form_grid(window, form, grid_item))
+    // A refused date stays typed for the user to mend; "Accetta" checks it again.
+    if (FieldGrid* grid = form_grid(window, form, grid_item)) {
+        (void)set_grid_field_option(grid, 1, cell_always_check, true);
         focus_grid_field(window, form, grid_item, 1);
+    }
 }
 
 void accept(WindowId window, FormRecord* form, const ProcedureWindow& p)
 {
     FormDataResult checked;
-    if (failed(FMGetFormData(window, form, &checked)))
-        return;
+    if (FMGetFormData(window, form, &checked) != 0)
+        return; // a field refused: its message is shown and the caret is on it
     Result run = p.run(window, form);
     if (form_grid(window, form, grid_item) && (!p.has_kind || is_definitive(form)))
         focus_grid_field(window, form, grid_item, 1);
