@@ -8,6 +8,7 @@
 #include "app/shell/counters.h"
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
+#include "business/amounts.h"
 #include "database/db.h"
 #include "records/customer_supplier.h"
 #include "records/open_item.h"
@@ -18,6 +19,7 @@ namespace velto {
 namespace {
 
 constexpr Tag reconciliation_tag("RICC");
+constexpr int32_t journal_start = 0x10000000, journal_definitive = 0x8000000, journal_end = 0x20000000;
 
 const Amount& working_half(const AmountPair& pair)
 {
@@ -31,9 +33,13 @@ Amount ledger_balance(const CustomerSupplier& party)
     Amount balance = line.debit - line.credit;
     bool both_years = state.status.flags.has(SystemStatus::Flags::two_years_open) && !state.previous_year &&
                       state.status.add_previous_balance != 0;
-    if (both_years)
-        balance += party.balances[2].debit - party.balances[2].credit;
-    return balance;
+    if (!both_years)
+        return balance;
+    Amount previous = party.balances[2].debit - party.balances[2].credit;
+    business::CompanySettings settings = company_settings();
+    return balance + (business::is_euro_changeover_year(settings)
+                          ? business::convert_amount_to_euro(settings, previous)
+                          : previous);
 }
 
 class Gathering
@@ -124,9 +130,10 @@ Result post_reconciliation(const PartyDifference& party, DayNumber date, int32_t
 
 Result reconcile_cf_balances(bool definitive, DayNumber date)
 {
-    if (definitive)
-        if (Result outside = check_entry_date(date); failed(outside))
-            return show_numbered_message(outside), outside;
+    if (Result outside = definitive ? check_entry_date(date) : 0; failed(outside)) {
+        (void)show_numbered_message(outside);
+        return outside;
+    }
     refresh_local_fixed_codes();
     PrintRun run({.busy = reconciliation_tag,
                   .report = reconciliation_tag,
@@ -135,6 +142,8 @@ Result reconcile_cf_balances(bool definitive, DayNumber date)
     if (!run)
         return run.result();
     (void)run.heading(ReconciliationList::sections::heading);
+    if (definitive)
+        (void)VDXAdd2Journal(reconciliation_tag, journal_start | journal_definitive, date.count(), 0, 0, nullptr);
     std::vector<PartyDifference> parties = find_reconciliation_differences();
     db::Transaction transaction;
     int32_t number = 0;
@@ -156,8 +165,13 @@ Result reconcile_cf_balances(bool definitive, DayNumber date)
     }
     if (parties.empty())
         (void)run.print(ReconciliationList::sections::none);
-    (void)transaction.commit();
-    return run.finish();
+    Result committed = transaction.commit();
+    if (failed(committed))
+        report_generic_error(committed);
+    if (definitive)
+        (void)VDXAdd2Journal(reconciliation_tag, journal_end, number, 0, committed, nullptr);
+    Result finished = run.finish();
+    return failed(committed) ? committed : finished;
 }
 
 } // namespace velto

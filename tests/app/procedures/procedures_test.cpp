@@ -181,3 +181,27 @@ TEST_F(Procedures, ARefusedEntryShowsTheServersMessageAndIsNotWritten)
 
 } // namespace
 } // namespace velto
+
+namespace velto {
+namespace {
+
+using namespace velto::testing;
+
+// Items of a party whose record cannot be read are neither reconciled
+// against the party before them nor posted: the party is reported and left out.
+TEST_F(ProceduresTest, AnItemOfAPartyThatCannotBeReadIsReportedAndLeftOut)
+{
+    post(vat_document("FV", "C00001", day(10, 1), "1", {{sales, "100", "22", "22"}}));
+    OpenItem stray{};
+    stray.party_code.assign_cut("C00002"); // the card of C00002 goes below
+    stray.document_year.assign_cut("26");
+    stray.document_number.assign_cut("9");
+    stray.balance = {eur("50"), eur("50")};
+    ASSERT_GT(db::put(stray, 0), 0);
+    ASSERT_EQ(VDXKillArchFromRecID(CustomerSupplier::tag, record<CustomerSupplier>("C00002").header.id), 0);
+    EXPECT_EQ(codes_of(find_reconciliation_differences()), std::vector<std::string>{});
+    EXPECT_FALSE(reports().empty()) << "the unreadable party is reported";
+}
+
+} // namespace
+} // namespace velto
