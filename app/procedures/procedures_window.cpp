@@ -14,6 +14,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/member_procs.h"
 #include "app/shell/messages.h"
+#include "app/shell/window_routines.h"
 #include "app/shell/window_members.h"
 #include "resources/procedures/procedures.h"
 #include "ui/forms/form_window.h"
@@ -172,6 +173,10 @@ int32_t procedures_proc(WindowId window, FormRecord* form, FormItem*, Tag contro
         return 1;
     case form_event_close:
         return defer_close_while_printing(p->tag) ? 1 : 0;
+    case form_event_activate:
+        if (value == 1)
+            restore_arrow_cursor(1);
+        return 0;
     case form_event_layout:
         if (p->tag == Tag("RIPS"))
             FMSetGridCallback(form, grid_item, check_cut_off);

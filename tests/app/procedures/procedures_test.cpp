@@ -7,6 +7,7 @@
 #include "app/procedures/posting.h"
 #include "app/procedures/reconciliation.h"
 #include "app/shell/counters.h"
+#include "records/open_item_row.h"
 #include "procedures_fixture.h"
 
 namespace velto {
@@ -134,6 +135,26 @@ TEST_F(Procedures, TheOpenItemCheckFindsAnItemThatLostItsEntry)
     EXPECT_EQ(find_missing_open_items(), std::vector<std::string>{text});
     ASSERT_EQ(check_open_items_against_journal(), 0);
     EXPECT_NE(printed().find(text), std::string::npos) << printed();
+}
+
+TEST_F(Procedures, TheOpenItemCheckFindsAPaymentWhoseItemRowLostItsEntry)
+{
+    post(vat_document("FV", "C00001", day(10, 1), "7", {{sales, "100", "22", "22"}}));
+    int32_t payment = post(general_entry("INC", day(20, 1), {{bank, "C00001", "50", "267"}}));
+    OpenItemRow row{};
+    auto rows = db::scan<OpenItemRow>(OpenItemRow::by_journal_entry_number.number,
+                                      std::span(reinterpret_cast<const unsigned char*>(&payment), 4));
+    for (const OpenItemRow& found : rows)
+        if (found.journal_entry_number == payment)
+            row = found;
+    ASSERT_EQ(row.journal_entry_number, payment);
+    Result id = VDXKey2RecID(OpenItemRow::tag, 1, &row, 6);
+    ASSERT_GT(id, 0);
+    row.journal_entry_number = 0;
+    ASSERT_GT(VDXPutRecordFromRecID(OpenItemRow::tag, id, &row, sizeof row), 0);
+    EXPECT_EQ(find_missing_open_items(),
+              std::vector<std::string>{"Riga autom. partita aperta non trovata, PN GEN numero: " +
+                                       std::to_string(payment) + ", riga 1"});
 }
 
 TEST_F(Procedures, TheExposureCheckCorrectsAStoredTotalAndSaysSo)
