@@ -1,9 +1,9 @@
 #include "app/procedures/balance_check.h"
 
 #include "app/print/print_run.h"
+#include "app/procedures/procedure_support.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
-#include "app/shell/counters.h"
 #include "app/shell/lookups.h"
 #include "app/shell/settings.h"
 #include "database/db.h"
@@ -56,7 +56,8 @@ struct JournalFigures
 class JournalPass
 {
 public:
-    explicit JournalPass(JournalFigures& out) : out_(out), opening_(company_state().fixed.opening_causal_code) {}
+    explicit JournalPass(JournalFigures& out) : out_(out), opening_(company_state().fixed.opening_causal_code)
+    {}
 
     void add(const JournalRow& row)
     {
@@ -90,14 +91,16 @@ private:
         (debit ? line.debit : line.credit) += amount;
         line.last_date = std::max(line.last_date, date);
         if (opening_entry_)
-            counted.nets[size_t(year)] = debit ? counted.nets[size_t(year)] + amount : counted.nets[size_t(year)] - amount;
+            counted.nets[size_t(year)] =
+                debit ? counted.nets[size_t(year)] + amount : counted.nets[size_t(year)] - amount;
     }
 
     int list_kind(const JournalRow& row)
     {
         auto [known, added] = kinds_.emplace(row.vat_code.str(), 0);
         if (added) {
-            auto found = db::find<VatCode>(1, std::span(reinterpret_cast<const unsigned char*>(row.vat_code.stored().data()), 4));
+            auto found = db::find<VatCode>(
+                1, std::span(reinterpret_cast<const unsigned char*>(row.vat_code.stored().data()), 4));
             if (found.error)
                 out_.error = found.error;
             known->second = found ? static_cast<int>(found->vat_list_kind) : 0;
@@ -136,11 +139,13 @@ BalanceLine rescaled(const BalanceLine& line, int decimals)
 std::array<int, 2> year_decimals()
 {
     business::CompanySettings settings = company_settings();
-    return {settings.amount_decimals(settings.current_year), settings.amount_decimals(settings.previous_year)};
+    return {settings.amount_decimals(settings.current_year),
+            settings.amount_decimals(settings.previous_year)};
 }
 
 // Each year's running line: its starting line plus what the rows add.
-BalanceLines counted_lines(const BalanceLines& stored, const std::array<BalanceLine, 2>& rows, bool keep_dates)
+BalanceLines counted_lines(const BalanceLines& stored, const std::array<BalanceLine, 2>& rows,
+                           bool keep_dates)
 {
     std::array<int, 2> decimals = year_decimals();
     BalanceLines out = stored;
@@ -150,7 +155,8 @@ BalanceLines counted_lines(const BalanceLines& stored, const std::array<BalanceL
         running.debit += rows[year].debit;
         running.credit += rows[year].credit;
         running.balance = running.debit - running.credit;
-        running.last_date = keep_dates ? stored[2 * year].last_date : std::max(start.last_date, rows[year].last_date);
+        running.last_date =
+            keep_dates ? stored[2 * year].last_date : std::max(start.last_date, rows[year].last_date);
         out[2 * year + 1] = start;
         out[2 * year] = running;
     }
@@ -204,7 +210,8 @@ private:
     }
 
     template <class Record>
-    AccountDifference compare(const Record& record, AccountDifference::Kind kind, const std::array<BalanceLine, 2>& rows)
+    AccountDifference compare(const Record& record, AccountDifference::Kind kind,
+                              const std::array<BalanceLine, 2>& rows)
     {
         AccountDifference d;
         d.kind = kind;
@@ -252,8 +259,8 @@ private:
         auto rows = figures_.party_vat.find(d.code);
         if (rows != figures_.party_vat.end())
             for (const VatRowUse& use : rows->second)
-                business::post_party_vat_row(settings_, d.counted_vat, use.row, use.document_date, use.list_kind,
-                                             company_state().status.vat_year, 1);
+                business::post_party_vat_row(settings_, d.counted_vat, use.row, use.document_date,
+                                             use.list_kind, company_state().status.vat_year, 1);
         if (!same_vat(d.stored_vat[0], d.counted_vat[0]) || !same_vat(d.stored_vat[2], d.counted_vat[2]))
             vat_.push_back(std::move(d));
     }
@@ -277,7 +284,8 @@ private:
                 continue;
             FixedText<10> code;
             code.assign_cut(summaries_[position]);
-            auto found = db::find<LedgerAccount>(1, std::span(reinterpret_cast<const unsigned char*>(code.stored().data()), 10));
+            auto found = db::find<LedgerAccount>(
+                1, std::span(reinterpret_cast<const unsigned char*>(code.stored().data()), 10));
             if (found.error)
                 out_.error = found.error;
             if (found)
@@ -381,7 +389,8 @@ void add_to_totals(BalanceVerification::Totals& t, const BalanceVerification::Ro
 }
 
 // The accounts printed before the user stopped, if he did.
-std::vector<AccountDifference> print_differences(PrintRun& run, const std::vector<AccountDifference>& accounts)
+std::vector<AccountDifference> print_differences(PrintRun& run,
+                                                 const std::vector<AccountDifference>& accounts)
 {
     using Report = BalanceVerification;
     std::vector<AccountDifference> printed;
@@ -420,9 +429,10 @@ Result correct_balances(const std::vector<AccountDifference>& accounts)
     if (failed(transaction.status()))
         return transaction.status();
     for (const AccountDifference& d : accounts) {
-        Result written = d.kind == AccountDifference::Kind::account || d.kind == AccountDifference::Kind::summary
-                             ? correct<LedgerAccount>(d)
-                             : correct<CustomerSupplier>(d);
+        Result written =
+            d.kind == AccountDifference::Kind::account || d.kind == AccountDifference::Kind::summary
+                ? correct<LedgerAccount>(d)
+                : correct<CustomerSupplier>(d);
         if (failed(written))
             return written;
     }
@@ -434,12 +444,14 @@ Result verify_balances(bool definitive)
     PrintRun run({.busy = verification,
                   .report = verification,
                   .layout = BalanceVerification::id,
-                  .count = get_record_count(LedgerAccount::tag) + 2 * get_record_count(CustomerSupplier::tag)});
+                  .count = archive_records(LedgerAccount::tag) + 2 * archive_records(CustomerSupplier::tag)});
     if (!run)
         return run.result();
-    (void)VDXAdd2Journal(verification, journal_start | (definitive ? journal_definitive : 0), 0, 0, 0, nullptr);
+    (void)VDXAdd2Journal(verification, journal_start | (definitive ? journal_definitive : 0), 0, 0, 0,
+                         nullptr);
     (void)run.heading(BalanceVerification::sections::heading);
-    BalanceDifferences found = find_balance_differences((program_config().flags & opening_nets_verified) != 0);
+    BalanceDifferences found =
+        find_balance_differences((program_config().flags & opening_nets_verified) != 0);
     Result result = found.error;
     if (failed(result))
         report_generic_error(result);
@@ -448,9 +460,10 @@ Result verify_balances(bool definitive)
         if (result = correct_balances(printed); failed(result))
             report_generic_error(result);
     Result finished = run.finish();
-    int32_t differing = static_cast<int32_t>(
-        std::count_if(printed.begin(), printed.end(), [](const AccountDifference& d) { return d.lines_differ; }));
-    (void)VDXAdd2Journal(verification, journal_end, differing, 0, failed(result) ? result : finished, nullptr);
+    int32_t differing = static_cast<int32_t>(std::count_if(
+        printed.begin(), printed.end(), [](const AccountDifference& d) { return d.lines_differ; }));
+    (void)VDXAdd2Journal(verification, journal_end, differing, 0, failed(result) ? result : finished,
+                         nullptr);
     return failed(result) ? result : finished;
 }
 

@@ -1,14 +1,13 @@
 #include "app/procedures/carry_forward.h"
 
-#include "app/procedures/procedure_texts.h"
+#include "app/procedures/procedure_support.h"
 #include "app/shell/company.h"
-#include "app/shell/counters.h"
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
-#include "platform/core/report.h"
 #include "business/codes.h"
 #include "database/db.h"
+#include "platform/core/report.h"
 #include "records/cost_centre_movement.h"
 #include "records/cost_centre_movement_row.h"
 #include "records/customer_supplier.h"
@@ -83,7 +82,9 @@ private:
     Result fold_rows()
     {
         auto rows = db::scan<JournalRow>(1);
+        int32_t position = 0;
         for (const JournalRow& row : rows) {
+            step_status_box(++position);
             if (row.year_selector != year_ || row.registration_date > cut_off_)
                 continue;
             fold_side(row, row.debit_account, row.debit_amount, true);
@@ -170,7 +171,8 @@ private:
             if (code.empty())
                 continue;
             LedgerAccount account{};
-            if (Result written = fold_into(LedgerAccount::tag, code, summaries_[position], account); failed(written))
+            if (Result written = fold_into(LedgerAccount::tag, code, summaries_[position], account);
+                failed(written))
                 return written;
         }
         return 0;
@@ -200,7 +202,11 @@ private:
         if (failed(entries.error()))
             return entries.error();
         bool cost_centres = (company_state().status.use_cost_centres & 0x1) != 0;
+        set_status_box_text(procedure_text(text::entries_deleting));
+        set_status_box_total(static_cast<int32_t>(gone.size()));
+        int32_t position = 0;
         for (int32_t id : gone) {
+            step_status_box(++position);
             if (cost_centres)
                 if (Result detached = detach_cost_centres(id); failed(detached))
                     return detached;
@@ -213,12 +219,14 @@ private:
     // The entry's cost-centre movement stays, as one typed by hand.
     Result detach_cost_centres(int32_t entry)
     {
-        auto found = db::find<CostCentreMovement>(3, std::span(reinterpret_cast<const unsigned char*>(&entry), 4));
+        auto found =
+            db::find<CostCentreMovement>(3, std::span(reinterpret_cast<const unsigned char*>(&entry), 4));
         if (!found)
             return found.error;
         CostCentreMovement movement = *found;
         movement.journal_entry_number = 0;
-        if (Result written = writes_.put(CostCentreMovement::tag, movement.header.id, &movement, sizeof movement);
+        if (Result written =
+                writes_.put(CostCentreMovement::tag, movement.header.id, &movement, sizeof movement);
             failed(written))
             return log_failure(CostCentreMovement::tag, cost_centre_movement_failed, written);
         for (int16_t n = 1;; ++n) {
@@ -232,7 +240,8 @@ private:
                 return log_failure(CostCentreMovementRow::tag, cost_centre_row_failed, read);
             row.journal_entry_number = 0;
             row.journal_row_number = 0;
-            if (Result written = writes_.put(CostCentreMovementRow::tag, id, &row, sizeof row); failed(written))
+            if (Result written = writes_.put(CostCentreMovementRow::tag, id, &row, sizeof row);
+                failed(written))
                 return log_failure(CostCentreMovementRow::tag, cost_centre_row_failed, written);
         }
     }
@@ -258,7 +267,8 @@ Result carry_forward_balances(DayNumber cut_off, const CarryForwardWrites& write
         return msg::date_required;
     int32_t flags = journal_start | journal_definitive;
     (void)VDXAdd2Journal(carry_forward_tag, flags, cut_off.count(), 0, 0, nullptr);
-    StatusBox* box = show_status_box(procedure_text(text::carry_forward_running), 0);
+    StatusBox* box =
+        show_status_box(procedure_text(text::carry_forward_running), archive_records(JournalRow::tag));
     Result result = 0;
     {
         db::Transaction transaction;

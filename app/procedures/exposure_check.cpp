@@ -1,7 +1,6 @@
 #include "app/procedures/exposure_check.h"
 
-#include "app/procedures/procedure_texts.h"
-#include "app/shell/counters.h"
+#include "app/procedures/procedure_support.h"
 #include "app/shell/export_writers.h"
 #include "app/shell/lookups.h"
 #include "app/shell/progress.h"
@@ -101,7 +100,8 @@ Result write_log(const std::string& text)
         return found;
     if (Result named = spec.set_name(log_name); failed(named))
         return named;
-    FAFileHandle* file = FACreateAndOpenFile(&spec, Tag("VLTO"), Tag("TEXT"), fa_delete_first | fa_open_after_create);
+    FAFileHandle* file =
+        FACreateAndOpenFile(&spec, Tag("VLTO"), Tag("TEXT"), fa_delete_first | fa_open_after_create);
     if (!file || file == fa_created_not_opened)
         return FAGetLastError(nullptr);
     Result written = write_file_text(file, text);
@@ -114,6 +114,7 @@ Result write_log(const std::string& text)
 ExposureCheck correct_customer_exposure()
 {
     ExposureCheck check;
+    db::Transaction transaction;
     std::map<std::string, AmountPair> bills = bills_by_customer();
     auto parties = db::scan<CustomerSupplier>(1);
     int32_t position = 0;
@@ -137,12 +138,14 @@ ExposureCheck correct_customer_exposure()
         (void)VDXUnlock(CustomerSupplier::tag, stored.header.id);
     }
     check.error = parties.error();
+    if (Result committed = transaction.commit(); succeeded(check.error) && failed(committed))
+        check.error = committed;
     return check;
 }
 
 Result check_customer_exposure()
 {
-    show_status_box(procedure_text(text::exposure_running), get_record_count(CustomerSupplier::tag));
+    show_status_box(procedure_text(text::exposure_running), archive_records(CustomerSupplier::tag));
     ExposureCheck check = correct_customer_exposure();
     close_default_status_box();
     if (failed(check.error))

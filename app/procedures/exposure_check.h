@@ -12,7 +12,7 @@ namespace velto {
 
 struct ExposureCheck
 {
-    std::string log;     // the lines written
+    std::string log; // the lines written
     int32_t corrected = 0;
     Result error = 0;
 };

@@ -1,13 +1,12 @@
 #include "app/procedures/open_item_check.h"
 
 #include "app/print/print_run.h"
-#include "app/procedures/procedure_texts.h"
+#include "app/procedures/procedure_support.h"
 #include "app/shell/company.h"
-#include "app/shell/counters.h"
 #include "app/shell/lookups.h"
 #include "business/codes.h"
-#include "database/rules/entry_reading.h"
 #include "database/db.h"
+#include "database/rules/entry_reading.h"
 #include "platform/dates/dates.h"
 #include "records/accounting_causal.h"
 #include "records/journal_entry.h"
@@ -83,7 +82,8 @@ private:
     {
         auto [known, added] = causals_.emplace(code.str(), std::nullopt);
         if (added)
-            if (auto found = db::find<AccountingCausal>(1, std::span(reinterpret_cast<const unsigned char*>(code.stored().data()), 4)))
+            if (auto found = db::find<AccountingCausal>(
+                    1, std::span(reinterpret_cast<const unsigned char*>(code.stored().data()), 4)))
                 known->second = *found;
         return known->second ? &*known->second : nullptr;
     }
@@ -92,7 +92,8 @@ private:
     std::set<int32_t> items_moved_by(int32_t number)
     {
         std::set<int32_t> items;
-        for (const OpenItemRow& row : db::scan<OpenItemRow>(OpenItemRow::by_journal_entry_number.number, bytes_of(number))) {
+        for (const OpenItemRow& row :
+             db::scan<OpenItemRow>(OpenItemRow::by_journal_entry_number.number, bytes_of(number))) {
             if (row.journal_entry_number != number)
                 break;
             items.insert(row.master_id);
@@ -145,7 +146,7 @@ Result check_open_items_against_journal()
     PrintRun run({.busy = busy_tag,
                   .report = check_tag,
                   .layout = OpenItemCheck::id,
-                  .count = get_record_count(JournalEntry::tag)});
+                  .count = archive_records(JournalEntry::tag)});
     if (!run)
         return run.result();
     (void)run.heading(OpenItemCheck::sections::heading);

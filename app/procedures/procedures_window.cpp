@@ -14,12 +14,12 @@
 #include "app/shell/lookups.h"
 #include "app/shell/member_procs.h"
 #include "app/shell/messages.h"
-#include "app/shell/window_routines.h"
 #include "app/shell/window_members.h"
+#include "app/shell/window_routines.h"
+#include "platform/dates/dates.h"
 #include "resources/procedures/procedures.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
-#include "platform/dates/dates.h"
 #include "ui/grid/layout.h"
 
 #include <array>
@@ -39,7 +39,7 @@ struct ProcedureWindow
     Tag tag;
     int32_t member;
     int32_t window;
-    bool has_kind;             // Provvisoria / Definitiva
+    bool has_kind; // Provvisoria / Definitiva
     bool closes_after_run;
     Result (*run)(WindowId window, FormRecord* form);
 };

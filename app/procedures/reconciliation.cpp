@@ -2,10 +2,9 @@
 
 #include "app/print/print_run.h"
 #include "app/procedures/posting.h"
-#include "app/procedures/procedure_texts.h"
+#include "app/procedures/procedure_support.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
-#include "app/shell/counters.h"
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "business/amounts.h"
@@ -69,9 +68,10 @@ private:
             1, std::span(reinterpret_cast<const unsigned char*>(item.party_code.stored().data()), 6));
         readable_ = bool(found);
         if (!found) {
-            std::string text = procedure_text(text::reconciliation_failed, item.party_code.stored().data(),
-                                              item.header.id);
-            (void)VDXAdd_Internal_Err(reconciliation_tag, found.error ? found.error : db::no_record, 0, text.c_str());
+            std::string text =
+                procedure_text(text::reconciliation_failed, item.party_code.stored().data(), item.header.id);
+            (void)VDXAdd_Internal_Err(reconciliation_tag, found.error ? found.error : db::no_record, 0,
+                                      text.c_str());
             report_generic_error(found.error ? found.error : db::no_record);
             return;
         }
@@ -117,8 +117,9 @@ Result post_reconciliation(const PartyDifference& party, DayNumber date, int32_t
     Amount difference = party.difference();
     bool below = difference.sign() < 0;
     Amount amount = below ? -difference : difference;
-    JournalEntry entry = generated_entry(
-        below ? fixed.negative_difference_causal_code.view() : fixed.positive_difference_causal_code.view(), date);
+    JournalEntry entry = generated_entry(below ? fixed.negative_difference_causal_code.view()
+                                               : fixed.positive_difference_causal_code.view(),
+                                         date);
     entry.document_number.assign_cut(std::to_string(number));
     std::string_view account =
         below ? fixed.negative_difference_account.view() : fixed.positive_difference_account.view();
@@ -138,12 +139,13 @@ Result reconcile_cf_balances(bool definitive, DayNumber date)
     PrintRun run({.busy = reconciliation_tag,
                   .report = reconciliation_tag,
                   .layout = ReconciliationList::id,
-                  .count = get_record_count(OpenItem::tag)});
+                  .count = archive_records(OpenItem::tag)});
     if (!run)
         return run.result();
     (void)run.heading(ReconciliationList::sections::heading);
     if (definitive)
-        (void)VDXAdd2Journal(reconciliation_tag, journal_start | journal_definitive, date.count(), 0, 0, nullptr);
+        (void)VDXAdd2Journal(reconciliation_tag, journal_start | journal_definitive, date.count(), 0, 0,
+                             nullptr);
     std::vector<PartyDifference> parties = find_reconciliation_differences();
     db::Transaction transaction;
     int32_t number = 0;

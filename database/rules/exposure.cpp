@@ -5,6 +5,7 @@
 // archives.
 
 #include "business/exposure.h"
+
 #include "database/rules/open_items.h"
 #include "records/bill.h"
 #include "records/customer_supplier.h"

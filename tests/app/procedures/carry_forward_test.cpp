@@ -80,7 +80,8 @@ TEST_F(CarryForward, RowsUpToTheDateBecomeStartingBalancesAndTheirEntriesGo)
     EXPECT_EQ(entries_up_to(cut_off), 0);
     EXPECT_EQ(entries(), later) << "entries after the date stay";
     EXPECT_EQ(running(), before) << "every balance as it was";
-    EXPECT_GT(record<LedgerAccount>(sales).balances[1].credit, Amount{}) << "January's sales now start the year";
+    EXPECT_GT(record<LedgerAccount>(sales).balances[1].credit, Amount{})
+        << "January's sales now start the year";
     EXPECT_EQ(status().balance_carry_forward_date, cut_off);
     BalanceDifferences found = find_balance_differences(true);
     EXPECT_TRUE(found.accounts.empty()) << found.accounts.front().code;

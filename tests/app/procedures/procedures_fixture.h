@@ -45,15 +45,16 @@ protected:
     {
         FixedText<sizeof(Record::code)> key;
         key.assign_cut(code);
-        auto found = db::find<Record>(1, std::span(reinterpret_cast<const unsigned char*>(key.stored().data()),
-                                                   key.capacity));
+        auto found = db::find<Record>(
+            1, std::span(reinterpret_cast<const unsigned char*>(key.stored().data()), key.capacity));
         EXPECT_TRUE(found) << code;
         return found ? *found : Record{};
     }
     static SystemStatus status()
     {
         SystemStatus out{};
-        EXPECT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, company_state().company_index + 1, &out, sizeof out), 0);
+        EXPECT_EQ(
+            VDXGetRecordFromRecID(SystemStatus::tag, company_state().company_index + 1, &out, sizeof out), 0);
         return out;
     }
     template <class Record, class Change>
@@ -82,9 +83,11 @@ protected:
             std::string taxable = amount(), vat = std::to_string(std::stoi(taxable) * 22 / 100);
             std::string number = live.item.substr(2);
             if (live.what == 's')
-                return post(vat_document("FV", live.party, some_day(), number, {{sales, taxable, "22", vat}}));
+                return post(
+                    vat_document("FV", live.party, some_day(), number, {{sales, taxable, "22", vat}}));
             if (live.what == 'p')
-                return post(vat_document("FA", live.party, some_day(), number, {{costs, taxable, "22", vat}}));
+                return post(
+                    vat_document("FA", live.party, some_day(), number, {{costs, taxable, "22", vat}}));
             return post(eu_document("FAUE", live.party, some_day(), number, {{costs, taxable, "22", vat}}));
         };
         auto payment = [&](const Live& live) {
@@ -98,8 +101,9 @@ protected:
         for (int step = 0; step < 150; ++step) {
             int action = live.empty() ? pick(3) : pick(8);
             if (action <= 2) {
-                Live entry{0, "spe"[action], action == 0 ? "C0000" + std::to_string(1 + pick(3))
-                                                         : "F0000" + std::to_string(1 + pick(2)),
+                Live entry{0, "spe"[action],
+                           action == 0 ? "C0000" + std::to_string(1 + pick(3))
+                                       : "F0000" + std::to_string(1 + pick(2)),
                            "26" + std::to_string(number++)};
                 entry.id = document(entry);
                 live.push_back(entry);

@@ -7,8 +7,8 @@
 #include "app/procedures/posting.h"
 #include "app/procedures/reconciliation.h"
 #include "app/shell/counters.h"
-#include "records/open_item_row.h"
 #include "procedures_fixture.h"
+#include "records/open_item_row.h"
 
 namespace velto {
 namespace {
@@ -57,7 +57,8 @@ TEST_F(Procedures, TheVerificationFindsEachDamagedTotalAndPutsItRight)
     damage<LedgerAccount>("05.01.001", [](LedgerAccount& a) { a.balances[0].credit += eur("3"); });
     damage<CustomerSupplier>("C00002", [](CustomerSupplier& p) { p.vat_totals[0].taxable += eur("5"); });
     damage<LedgerAccount>("01.01.005", [](LedgerAccount& a) { a.balances[0].debit = Amount(0, 0); });
-    damage<CustomerSupplier>("F00002", [](CustomerSupplier& p) { p.year_balances[0].opening_balance = eur("7"); });
+    damage<CustomerSupplier>("F00002",
+                             [](CustomerSupplier& p) { p.year_balances[0].opening_balance = eur("7"); });
 
     BalanceDifferences found = find_balance_differences(false);
     EXPECT_EQ(codes_of(found), (std::vector<std::string>{"C00001", "05.01.001", sales.data(), "C00002 IVA"}));
@@ -170,8 +171,8 @@ TEST_F(Procedures, TheExposureCheckCorrectsAStoredTotalAndSaysSo)
     CustomerSupplier corrected = record<CustomerSupplier>("C00002");
     EXPECT_EQ(corrected.bills_exposure, (AmountPair{}));
     EXPECT_EQ(corrected.open_items_exposure.lire, items.lire - eur("1"));
-    EXPECT_EQ(check.log, "EF: C00002 - 5,00 - ok: 0\nPA: C00002 - " + items.lire.text() + " - ok: " +
-                             corrected.open_items_exposure.lire.text() + "\n");
+    EXPECT_EQ(check.log, "EF: C00002 - 5,00 - ok: 0\nPA: C00002 - " + items.lire.text() +
+                             " - ok: " + corrected.open_items_exposure.lire.text() + "\n");
     EXPECT_EQ(correct_customer_exposure().corrected, 0);
 }
 
