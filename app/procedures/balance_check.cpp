@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace velto {
@@ -59,27 +60,28 @@ public:
     explicit JournalPass(JournalFigures& out) : out_(out), opening_(company_state().fixed.opening_causal_code)
     {}
 
+    // A row counts in its accounts' totals whatever its entry; in the VAT
+    // totals and the opening nets only through an entry that exists.
     void add(const JournalRow& row)
     {
-        if (row.master_id != entry_.header.id && !read_entry(row.master_id))
-            return;
+        if (row.master_id != entry_id_)
+            read_entry(row.master_id);
         int year = row.year_selector == 1 ? 1 : 0;
         add_side(row.debit_account.str(), year, row.debit_amount, true, row.registration_date);
         add_side(row.credit_account.str(), year, row.credit_amount, false, row.registration_date);
-        if (business::counts_in_party_vat(row))
-            out_.party_vat[row.party_code.str()].push_back({row, entry_.document_date, list_kind(row)});
+        if (entry_ && business::counts_in_party_vat(row))
+            out_.party_vat[row.party_code.str()].push_back({row, entry_->document_date, list_kind(row)});
     }
 
 private:
-    bool read_entry(int32_t id)
+    void read_entry(int32_t id)
     {
         auto found = db::find_by_id<JournalEntry>(id);
         if (found.error)
             out_.error = found.error;
-        entry_ = found ? *found : JournalEntry{};
-        entry_.header.id = id;
-        opening_entry_ = found && !opening_.empty() && entry_.causal_code == opening_.view();
-        return bool(found);
+        entry_id_ = id;
+        entry_ = found.record;
+        opening_entry_ = entry_ && !opening_.empty() && entry_->causal_code == opening_.view();
     }
 
     void add_side(const std::string& code, int year, const Amount& amount, bool debit, DayNumber date)
@@ -110,7 +112,8 @@ private:
 
     JournalFigures& out_;
     FixedText<4> opening_;
-    JournalEntry entry_{};
+    int32_t entry_id_ = 0;
+    std::optional<JournalEntry> entry_;
     bool opening_entry_ = false;
     std::map<std::string, int> kinds_;
 };
