@@ -264,7 +264,7 @@ private:
 Result carry_forward_balances(DayNumber cut_off, const CarryForwardWrites& writes)
 {
     if (cut_off.is_null())
-        return msg::date_required;
+        return msg::date_invalid;
     int32_t flags = journal_start | journal_definitive;
     (void)VDXAdd2Journal(carry_forward_tag, flags, cut_off.count(), 0, 0, nullptr);
     StatusBox* box =

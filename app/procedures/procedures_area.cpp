@@ -26,7 +26,7 @@ namespace {
 Result cut_off_refusal(DayNumber cut_off)
 {
     if (cut_off.is_null())
-        return msg::date_required;
+        return msg::date_invalid;
     refresh_local_status();
     const SystemStatus& status = company_state().status;
     if (cut_off > status.journal_printed_date)

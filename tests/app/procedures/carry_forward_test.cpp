@@ -59,6 +59,21 @@ int32_t entries()
     return n;
 }
 
+// What the rows up to the date give the account: debit, credit.
+std::pair<Amount, Amount> rows_up_to(std::string_view code, DayNumber date)
+{
+    std::pair<Amount, Amount> out;
+    for (const JournalRow& row : db::scan<JournalRow>(1)) {
+        if (row.registration_date > date)
+            continue;
+        if (row.debit_account == code)
+            out.first += row.debit_amount;
+        if (row.credit_account == code)
+            out.second += row.credit_amount;
+    }
+    return out;
+}
+
 int32_t entries_up_to(DayNumber date)
 {
     int32_t n = 0;
@@ -71,6 +86,9 @@ TEST_F(CarryForward, RowsUpToTheDateBecomeStartingBalancesAndTheirEntriesGo)
 {
     post_a_seeded_year();
     DayNumber cut_off = day(31, 1);
+    int32_t on_the_day = post(general_entry("GIRO", cut_off, {{"C00001", "C00001", "100"}}));
+    int32_t day_after = post(general_entry("GIRO", day(1, 2), {{bank, "C00002", "10"}}));
+    std::pair<Amount, Amount> carried = rows_up_to("C00001", cut_off);
     auto before = running();
     int32_t later = entries() - entries_up_to(cut_off);
     ASSERT_GT(entries_up_to(cut_off), 0);
@@ -83,6 +101,12 @@ TEST_F(CarryForward, RowsUpToTheDateBecomeStartingBalancesAndTheirEntriesGo)
     EXPECT_GT(record<LedgerAccount>(sales).balances[1].credit, Amount{})
         << "January's sales now start the year";
     EXPECT_EQ(status().balance_carry_forward_date, cut_off);
+    EXPECT_FALSE(db::find_by_id<JournalEntry>(on_the_day)) << "a row on the day itself is carried";
+    EXPECT_TRUE(db::find_by_id<JournalEntry>(day_after));
+    // A row on one customer's both sides carries to both its totals.
+    BalanceLine start = record<CustomerSupplier>("C00001").balances[1];
+    EXPECT_EQ(start.debit, carried.first);
+    EXPECT_EQ(start.credit, carried.second);
     BalanceDifferences found = find_balance_differences(true);
     EXPECT_TRUE(found.accounts.empty()) << found.accounts.front().code;
     EXPECT_EQ(messages(), std::vector<Result>{});

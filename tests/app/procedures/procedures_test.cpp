@@ -8,6 +8,7 @@
 #include "app/procedures/reconciliation.h"
 #include "app/shell/counters.h"
 #include "procedures_fixture.h"
+#include "records/bill.h"
 #include "records/open_item_row.h"
 
 namespace velto {
@@ -156,6 +157,25 @@ TEST_F(Procedures, TheOpenItemCheckFindsAPaymentWhoseItemRowLostItsEntry)
     EXPECT_EQ(find_missing_open_items(),
               std::vector<std::string>{"Riga autom. partita aperta non trovata, PN GEN numero: " +
                                        std::to_string(payment) + ", riga 1"});
+}
+
+// Two bills of 100 and 50 make 150; a paid one counts nothing.
+TEST_F(Procedures, TheExposureCheckAddsUpTheBillsStillToBePaid)
+{
+    for (auto [amount, paid] : {std::pair{"100", false}, {"50", false}, {"70", true}}) {
+        Bill bill{};
+        bill.customer_code.assign_cut("C00001");
+        bill.amount = {eur(amount), eur(amount)};
+        bill.flags.set(Bill::Flags::paid, paid);
+        ASSERT_GT(db::put(bill, 0), 0);
+    }
+    EXPECT_EQ(correct_customer_exposure().corrected, 0) << "the server keeps the same total";
+    damage<CustomerSupplier>("C00001", [](CustomerSupplier& p) {
+        p.bills_exposure = {eur("100"), eur("100")};
+    });
+    ExposureCheck check = correct_customer_exposure();
+    EXPECT_EQ(check.log, "EF: C00001 - 100,00 - ok: 150,00\n");
+    EXPECT_EQ(record<CustomerSupplier>("C00001").bills_exposure, (AmountPair{eur("150"), eur("150")}));
 }
 
 TEST_F(Procedures, TheExposureCheckCorrectsAStoredTotalAndSaysSo)
