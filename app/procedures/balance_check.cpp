@@ -148,9 +148,8 @@ std::array<int, 2> year_decimals()
 
 // Each year's running line: its starting line plus what the rows add.
 BalanceLines counted_lines(const BalanceLines& stored, const std::array<BalanceLine, 2>& rows,
-                           bool keep_dates)
+                           const std::array<int, 2>& decimals, bool keep_dates)
 {
-    std::array<int, 2> decimals = year_decimals();
     BalanceLines out = stored;
     for (size_t year = 0; year < 2; ++year) {
         BalanceLine start = rescaled(stored[2 * year + 1], decimals[year]);
@@ -221,7 +220,7 @@ private:
         d.id = record.header.id;
         d.code = record.code.str();
         std::copy_n(record.balances.begin(), 4, d.stored.begin());
-        d.counted = counted_lines(d.stored, rows, kind == AccountDifference::Kind::summary);
+        d.counted = counted_lines(d.stored, rows, decimals_, kind == AccountDifference::Kind::summary);
         d.lines_differ = totals_differ(d.stored, d.counted);
         for (size_t year = 0; year < 2; ++year)
             d.stored_nets[year] = d.counted_nets[year] = record.year_balances[year].opening_balance;
@@ -316,6 +315,7 @@ private:
     JournalFigures figures_;
     bool nets_;
     business::CompanySettings settings_ = company_settings();
+    std::array<int, 2> decimals_ = year_decimals();
     std::array<std::string, summary_positions> summaries_;
     std::array<std::array<BalanceLine, 2>, summary_positions> summary_rows_{};
     std::vector<AccountDifference> vat_;
