@@ -4,6 +4,7 @@
 #include "app/procedures/balance_check.h"
 #include "app/procedures/carry_forward.h"
 #include "procedures_fixture.h"
+#include "records/company.h"
 #include "records/cost_centre_movement.h"
 #include "records/cost_centre_movement_row.h"
 #include "resources/procedures/procedures.h"
@@ -192,6 +193,38 @@ TEST_F(CarryForward, TheCostCentreMovementOfARemovedEntryStaysDetached)
     ASSERT_EQ(VDXGetNthDetail(CostCentreMovementRow::tag, id, 1, &kept_row, sizeof kept_row), 0);
     EXPECT_EQ(kept_row.journal_entry_number, 0);
     EXPECT_EQ(kept_row.journal_row_number, 0);
+}
+
+} // namespace
+} // namespace velto
+
+namespace velto {
+namespace {
+
+using namespace velto::testing;
+
+// With two years open, a carry-forward of the current year leaves the
+// previous year's rows and entries alone, though they fall before its date.
+TEST_F(CarryForward, ThePreviousYearsEntriesAreNeitherCarriedNorRemoved)
+{
+    change(company_state().status, [](SystemStatus& s) { s.flags.set(SystemStatus::Flags::two_years_open); });
+    Company company = *db::find_by_id<Company>(company_state().company_index + 1);
+    change(company, [](Company& c) { c.previous_year_start = day(1, 1, 2025); });
+    GeneralCard previous = general_entry("GIRO", day(10, 12, 2025), {{bank, "C00001", "70"}});
+    previous.master.flags = 0x1;
+    int32_t old_entry = post(previous);
+    int32_t new_entry = post(general_entry("GIRO", day(10, 1), {{bank, "C00001", "30"}}));
+    ASSERT_GT(old_entry, 0);
+
+    ASSERT_EQ(carry_forward_balances(day(31, 1)), 0);
+    EXPECT_TRUE(db::find_by_id<JournalEntry>(old_entry));
+    EXPECT_FALSE(db::find_by_id<JournalEntry>(new_entry));
+    BalanceLines lines{};
+    std::copy_n(record<CustomerSupplier>("C00001").balances.begin(), 4, lines.begin());
+    EXPECT_EQ(lines[1].credit, eur("30")) << "this year's start";
+    EXPECT_EQ(lines[3].credit, Amount{}) << "the previous year's start is untouched";
+    EXPECT_EQ(lines[2].credit, eur("70"));
+    EXPECT_TRUE(find_balance_differences(true).accounts.empty());
 }
 
 } // namespace
