@@ -85,21 +85,21 @@ TEST_F(Procedures, AProvisionalVerificationPrintsTheDifferencesAndWritesNothing)
     EXPECT_NE(printed().find("Nessuna differenza"), std::string::npos) << printed();
 }
 
-TEST_F(Procedures, TheReconciliationFindsAnItemOutOfStepAndEvensItOut)
+// A customer's item raised by 4 leaves its ledger 4 below; a supplier's, 4
+// above. The definitive run evens both out, numbering its entries from 0.
+TEST_F(Procedures, TheReconciliationFindsItemsOutOfStepAndEvensThemOut)
 {
     post_a_seeded_year();
-    std::optional<OpenItem> item;
-    for (const OpenItem& open : db::scan<OpenItem>(2))
-        if (open.party_code == "C00003" || open.party_code == "F00001")
-            item = open;
-    ASSERT_TRUE(item);
-    std::string party = item->party_code.str();
-    OpenItem changed = *item;
-    changed.balance.euro += eur("4");
-    changed.balance.lire += eur("4");
-    ASSERT_GT(db::put(changed, changed.header.id), 0);
-    std::string expected = party + (party.front() == 'C' ? " -4,00" : " 4,00");
-    EXPECT_EQ(codes_of(find_reconciliation_differences()), std::vector<std::string>{expected});
+    for (std::string_view party : {"C00003", "F00001"}) {
+        auto item = db::scan<OpenItem>(2, std::span(reinterpret_cast<const unsigned char*>(party.data()), 6));
+        OpenItem changed = *item.begin();
+        ASSERT_EQ(changed.party_code, party);
+        changed.balance.euro += eur("4");
+        changed.balance.lire += eur("4");
+        ASSERT_GT(db::put(changed, changed.header.id), 0);
+    }
+    EXPECT_EQ(codes_of(find_reconciliation_differences()),
+              (std::vector<std::string>{"C00003 -4,00", "F00001 4,00"}));
 
     change(company_state().fixed, [](FixedCodes& f) {
         f.negative_difference_account.assign_cut("07.05.002");
@@ -108,7 +108,17 @@ TEST_F(Procedures, TheReconciliationFindsAnItemOutOfStepAndEvensItOut)
         f.positive_difference_causal_code.assign_cut("ABA");
     });
     ASSERT_EQ(reconcile_cf_balances(true, day(10, 3)), 0);
-    EXPECT_NE(printed().find(party), std::string::npos) << printed();
+    EXPECT_NE(printed().find("C00003"), std::string::npos) << printed();
+    std::vector<std::string> posted;
+    for (const JournalEntry& entry : db::scan<JournalEntry>(1)) {
+        if (entry.causal_code != "ABA" && entry.causal_code != "ABP")
+            continue;
+        JournalRow row{};
+        ASSERT_EQ(VDXGetNthDetail(JournalRow::tag, entry.header.id, 1, &row, sizeof row), 0);
+        posted.push_back(entry.document_number.str() + " " + entry.causal_code.str() + " " + row_text(row));
+    }
+    EXPECT_EQ(posted, (std::vector<std::string>{"0 ABP C00003 / 07.05.002 4,00 0x2",
+                                                "1 ABA 08.03.001 / F00001 4,00 0x2"}));
     EXPECT_EQ(codes_of(find_reconciliation_differences()), std::vector<std::string>{});
     EXPECT_EQ(codes_of(find_balance_differences(true)), std::vector<std::string>{});
     EXPECT_EQ(messages(), std::vector<Result>{});
