@@ -1,5 +1,6 @@
 #include "app/procedures/carry_forward.h"
 
+#include "app/costs/movement_rows.h"
 #include "app/procedures/procedure_support.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
@@ -238,8 +239,7 @@ private:
                 return 0;
             if (failed(read))
                 return log_failure(CostCentreMovementRow::tag, cost_centre_row_failed, read);
-            row.journal_entry_number = 0;
-            row.journal_row_number = 0;
+            detach_from_journal(row);
             if (Result written = writes_.put(CostCentreMovementRow::tag, id, &row, sizeof row);
                 failed(written))
                 return log_failure(CostCentreMovementRow::tag, cost_centre_row_failed, written);
