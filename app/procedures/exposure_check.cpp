@@ -34,12 +34,14 @@ std::span<const unsigned char> code_key(const FixedText<6>& code)
     return {reinterpret_cast<const unsigned char*>(code.stored().data()), 6};
 }
 
-std::map<std::string, AmountPair> bills_by_customer()
+std::map<std::string, AmountPair> bills_by_customer(Result& error)
 {
     std::map<std::string, AmountPair> totals;
-    for (const Bill& bill : db::scan<Bill>(1))
+    auto bills = db::scan<Bill>(1);
+    for (const Bill& bill : bills)
         if (business::bill_in_exposure(bill))
             add(totals[bill.customer_code.str()], bill.amount);
+    error = bills.error();
     return totals;
 }
 
@@ -115,7 +117,9 @@ ExposureCheck correct_customer_exposure()
 {
     ExposureCheck check;
     db::Transaction transaction;
-    std::map<std::string, AmountPair> bills = bills_by_customer();
+    std::map<std::string, AmountPair> bills = bills_by_customer(check.error);
+    if (failed(check.error))
+        return check; // without the bills every customer would look wrong
     auto parties = db::scan<CustomerSupplier>(1);
     int32_t position = 0;
     for (const CustomerSupplier& stored : parties) {

@@ -20,11 +20,6 @@ namespace {
 constexpr Tag reconciliation_tag("RICC");
 constexpr int32_t journal_start = 0x10000000, journal_definitive = 0x8000000, journal_end = 0x20000000;
 
-const Amount& working_half(const AmountPair& pair)
-{
-    return company_settings().working_currency() == business::Currency::lire ? pair.lire : pair.euro;
-}
-
 Amount ledger_balance(const CustomerSupplier& party)
 {
     const CompanyState& state = company_state();
@@ -50,7 +45,7 @@ public:
             start(item);
         if (!readable_)
             return;
-        Amount residual = working_half(item.balance);
+        Amount residual = lire_ ? item.balance.lire : item.balance.euro;
         current_.open_items += item.party_code.view().front() == 'F' ? -residual : residual;
     }
     std::vector<PartyDifference> finish()
@@ -87,6 +82,7 @@ private:
 
     PartyDifference current_;
     bool readable_ = false;
+    bool lire_ = company_settings().working_currency() == business::Currency::lire;
     std::vector<PartyDifference> out_;
 };
 
@@ -106,8 +102,11 @@ std::vector<PartyDifference> find_reconciliation_differences()
 {
     refresh_local_status();
     Gathering gathering;
-    for (const OpenItem& item : db::scan<OpenItem>(2))
+    auto items = db::scan<OpenItem>(2);
+    for (const OpenItem& item : items)
         gathering.item(item);
+    if (failed(items.error()))
+        report_generic_error(items.error());
     return gathering.finish();
 }
 
