@@ -8,6 +8,7 @@
 #include "app/journal/journal_area.h"
 #include "app/payments/payments_area.h"
 #include "app/print/print_area.h"
+#include "app/procedures/procedures_area.h"
 #include "app/tables/tables_area.h"
 
 namespace velto {
@@ -23,6 +24,7 @@ void register_program_areas()
     register_journal_area();
     register_costs_area();
     register_assets_area();
+    register_procedures_area();
 }
 
 } // namespace velto

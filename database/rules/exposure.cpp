@@ -4,6 +4,8 @@
 // its party and adds the new one's, so the totals never need a pass over the
 // archives.
 
+#include "business/exposure.h"
+
 #include "database/rules/open_items.h"
 #include "records/bill.h"
 #include "records/customer_supplier.h"
@@ -31,7 +33,7 @@ std::optional<Share> open_item_share(const Bytes& bytes)
 std::optional<Share> bill_share(const Bytes& bytes)
 {
     Bill bill = record_of<Bill>(bytes);
-    if (bill.flags.has(Bill::Flags::paid))
+    if (!business::bill_in_exposure(bill))
         return std::nullopt;
     return Share{std::string(bill.customer_code.stored()), bill.amount};
 }
@@ -39,10 +41,7 @@ std::optional<Share> bill_share(const Bytes& bytes)
 std::optional<Share> document_share(const Bytes& bytes)
 {
     FiscalDocument document = record_of<FiscalDocument>(bytes);
-    bool counts = document.kind == FiscalDocument::Kind::delivery_note &&
-                  document.to_be_invoiced == YesNo::yes &&
-                  document.flags.has(FiscalDocument::Flags::confirmed) && document.invoice_number == 0;
-    if (!counts)
+    if (!business::document_in_exposure(document))
         return std::nullopt;
     return Share{std::string(document.customer_code.stored()), document.total};
 }

@@ -94,10 +94,10 @@ TEST_F(Dictionary, MessagesAreFoundByTheirNumberWithAccentsIntact)
 {
     EXPECT_EQ(numbered_message_text(msg::duplicate_code), "Codice già esistente."_w);
     EXPECT_EQ(numbered_message_text(msg::invalid_vat_number), "Partita IVA errata: controllare le cifre.");
-    // A number without a message, a gap in the table, and the out-of-memory code all say so.
+    // A number without a message and a gap in the table say so; a date that fails its check says why.
     EXPECT_EQ(numbered_message_text(1), "Messaggio sconosciuto: 1");
     EXPECT_EQ(numbered_message_text(-2001), "Messaggio sconosciuto: -2001");
-    EXPECT_EQ(numbered_message_text(-5), "Messaggio sconosciuto: -2007");
+    EXPECT_EQ(numbered_message_text(-5), "Indicare una data valida, nella forma GGMMAA.");
 }
 
 // The refusals of the shell's own commands and desk fields are told in words, not by number.

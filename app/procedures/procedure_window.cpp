@@ -1,0 +1,128 @@
+#include "app/procedures/procedure_window.h"
+
+#include "app/print/print_state.h"
+#include "app/shell/commands.h"
+#include "app/shell/form_controls.h"
+#include "app/shell/grid_fields.h"
+#include "app/shell/member_procs.h"
+#include "app/shell/window_members.h"
+#include "app/shell/window_routines.h"
+#include "ui/forms/form_window.h"
+#include "ui/forms/item_dispatch.h"
+
+#include <memory>
+#include <vector>
+
+namespace velto {
+
+namespace {
+
+constexpr int32_t procedures_slot = 47;
+constexpr uint32_t cancel_button = 1, accept_button = 2;
+constexpr uint32_t provisional = 0x1, definitive = 0x2;
+constexpr char escape_key = 27;
+constexpr Tag buttons("buts");
+
+// Stable addresses: each window's command keeps its entry.
+std::vector<std::unique_ptr<ProcedureWindow>>& procedure_windows()
+{
+    static std::vector<std::unique_ptr<ProcedureWindow>> windows;
+    return windows;
+}
+
+const ProcedureWindow* procedure_of(FormRecord* form)
+{
+    for (const auto& p : procedure_windows())
+        if (p->tag == form->tag)
+            return p.get();
+    return nullptr;
+}
+
+bool takes_input(WindowId window, FormRecord* form, const ProcedureWindow& p)
+{
+    return form_grid(window, form, procedure_grid) && (!p.has_kind || is_definitive(form));
+}
+
+void open_window(WindowId window, FormRecord* form, const ProcedureWindow& p)
+{
+    if (p.has_kind)
+        set_control_value(window, form, procedure_kind, provisional);
+    if (p.opened)
+        p.opened(window, form);
+    if (takes_input(window, form, p))
+        focus_grid_field(window, form, procedure_grid, 1);
+}
+
+void accept(WindowId window, FormRecord* form, const ProcedureWindow& p)
+{
+    FormDataResult checked;
+    if (FMGetFormData(window, form, &checked) != 0)
+        return; // a field refused: its message is shown and the caret is on it
+    Result run = p.run ? p.run(window, form) : command_not_available();
+    if (takes_input(window, form, p))
+        focus_grid_field(window, form, procedure_grid, 1);
+    if ((p.closes_after_run && succeeded(run)) || take_pending_close(p.tag))
+        (void)close_wcda_window(p.member);
+}
+
+void action(WindowId window, FormRecord* form, const ProcedureWindow& p, Tag control, Param value)
+{
+    if (control == buttons && value == accept_button)
+        accept(window, form, p);
+    else if (control == buttons && value == cancel_button)
+        (void)close_wcda_window(p.member);
+    else if (control != buttons && p.option_changed)
+        p.option_changed(window, form, control);
+}
+
+int32_t procedures_proc(WindowId window, FormRecord* form, FormItem*, Tag control, int32_t event, Param,
+                        Param value)
+{
+    const ProcedureWindow* p = form ? procedure_of(form) : nullptr;
+    if (!p)
+        return 0;
+    switch (event) {
+    case form_event_key:
+        if (value != escape_key)
+            return 0;
+        (void)close_wcda_window(p->member);
+        return 1;
+    case form_event_close:
+        return defer_close_while_printing(p->tag) ? 1 : 0;
+    case form_event_activate:
+        if (value == 1)
+            restore_arrow_cursor(1);
+        return 0;
+    case form_event_layout:
+        if (p->check)
+            FMSetGridCallback(form, procedure_grid, p->check);
+        return 0;
+    case form_event_opened:
+        open_window(window, form, *p);
+        return 0;
+    case form_event_action:
+        action(window, form, *p, control, value);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+bool is_definitive(FormRecord* form)
+{
+    return control_value(form, procedure_kind) == definitive;
+}
+
+void add_procedure_window(const ProcedureWindow& window)
+{
+    set_form_proc(procedures_slot, procedures_proc);
+    auto& windows = procedure_windows();
+    std::erase_if(windows, [&](const auto& p) { return p->tag == window.tag; });
+    const ProcedureWindow* added = windows.emplace_back(std::make_unique<ProcedureWindow>(window)).get();
+    register_command(window.tag, CommandGate::needs_right,
+                     [added] { return open_member_window(added->member, added->window); });
+}
+
+} // namespace velto

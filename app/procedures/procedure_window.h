@@ -1,0 +1,37 @@
+#pragma once
+// One window procedure serves the windows of the accounting procedures. Each
+// window is added on its own: what it opens with, what its options change,
+// how its grid checks its fields, and what "Accetta" runs.
+//
+//     add_procedure_window({.tag = Tag("VERS"), .member = 108, .window = window::balance_verification,
+//                           .has_kind = true, .run = run_verification});
+
+#include "platform/core/error.h"
+#include "platform/core/tag.h"
+#include "platform/shell/window_table.h"
+#include "ui/forms/form.h"
+#include "ui/grid/grid.h"
+
+namespace velto {
+
+inline constexpr Tag procedure_grid("FM01"), procedure_kind("TIEL");
+
+struct ProcedureWindow
+{
+    Tag tag; // the command, which is the form's tag
+    int32_t member = 0;
+    int32_t window = 0;
+    bool has_kind = false;         // "Provvisoria" (the default) or "Definitiva"
+    bool closes_after_run = false; // after a run that succeeded
+    Result (*run)(WindowId window, FormRecord* form) = nullptr;
+    void (*opened)(WindowId window, FormRecord* form) = nullptr;
+    void (*option_changed)(WindowId window, FormRecord* form, Tag control) = nullptr;
+    CellCallback check = nullptr; // the grid's cell callback
+};
+
+// Registers the window's command too.
+void add_procedure_window(const ProcedureWindow& window);
+// The window's kind of run is "Definitiva".
+bool is_definitive(FormRecord* form);
+
+} // namespace velto

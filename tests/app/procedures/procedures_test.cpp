@@ -1,0 +1,259 @@
+// After any run of postings, changes and deletions the checks find nothing;
+// each finds the figure that is damaged on purpose, and the verification and
+// the reconciliation put it right.
+#include "app/procedures/balance_check.h"
+#include "app/procedures/exposure_check.h"
+#include "app/procedures/open_item_check.h"
+#include "app/procedures/posting.h"
+#include "app/procedures/reconciliation.h"
+#include "app/shell/counters.h"
+#include "procedures_fixture.h"
+#include "records/bill.h"
+#include "records/open_item_row.h"
+
+namespace velto {
+namespace {
+
+using namespace velto::testing;
+
+using Kind = AccountDifference::Kind;
+using Procedures = ProceduresTest;
+
+std::vector<std::string> codes_of(const BalanceDifferences& found)
+{
+    std::vector<std::string> out;
+    for (const AccountDifference& d : found.accounts)
+        out.push_back(d.code + (d.kind == Kind::party_vat ? " IVA" : ""));
+    return out;
+}
+
+std::vector<std::string> codes_of(const std::vector<PartyDifference>& found)
+{
+    std::vector<std::string> out;
+    for (const PartyDifference& d : found)
+        out.push_back(d.code + " " + d.difference().text());
+    return out;
+}
+
+TEST_F(Procedures, AfterASeededYearEveryCheckFindsNothing)
+{
+    post_a_seeded_year();
+    BalanceDifferences balances = find_balance_differences(true);
+    EXPECT_EQ(balances.error, 0);
+    EXPECT_EQ(codes_of(balances), std::vector<std::string>{});
+    EXPECT_EQ(codes_of(find_reconciliation_differences()), std::vector<std::string>{});
+    EXPECT_EQ(find_missing_open_items(), std::vector<std::string>{});
+    ExposureCheck exposure = correct_customer_exposure();
+    EXPECT_EQ(exposure.corrected, 0) << exposure.log;
+    EXPECT_EQ(messages(), std::vector<Result>{});
+}
+
+// Each damage is found where it was made, and nowhere else; a zero kept with
+// no decimals is no damage.
+TEST_F(Procedures, TheVerificationFindsEachDamagedTotalAndPutsItRight)
+{
+    post_a_seeded_year();
+    damage<CustomerSupplier>("C00001", [](CustomerSupplier& p) { p.balances[0].debit += eur("1"); });
+    damage<LedgerAccount>(sales, [](LedgerAccount& a) { a.balances[0].credit -= eur("0,01"); });
+    damage<LedgerAccount>("05.01.001", [](LedgerAccount& a) { a.balances[0].credit += eur("3"); });
+    damage<CustomerSupplier>("C00002", [](CustomerSupplier& p) { p.vat_totals[0].taxable += eur("5"); });
+    damage<LedgerAccount>("01.01.005", [](LedgerAccount& a) { a.balances[0].debit = Amount(0, 0); });
+    damage<CustomerSupplier>("F00002",
+                             [](CustomerSupplier& p) { p.year_balances[0].opening_balance = eur("7"); });
+
+    BalanceDifferences found = find_balance_differences(false);
+    EXPECT_EQ(codes_of(found), (std::vector<std::string>{"C00001", "05.01.001", sales.data(), "C00002 IVA"}));
+    EXPECT_EQ(codes_of(find_balance_differences(true)),
+              (std::vector<std::string>{"C00001", "F00002", "05.01.001", sales.data(), "C00002 IVA"}))
+        << "the opening nets only when asked";
+    ASSERT_EQ(correct_balances(find_balance_differences(true).accounts), 0);
+    EXPECT_EQ(codes_of(find_balance_differences(true)), std::vector<std::string>{});
+    EXPECT_EQ(record<CustomerSupplier>("F00002").year_balances[0].opening_balance, Amount{});
+}
+
+TEST_F(Procedures, AProvisionalVerificationPrintsTheDifferencesAndWritesNothing)
+{
+    damage<CustomerSupplier>("C00001", [](CustomerSupplier& p) { p.balances[0].debit += eur("12,50"); });
+    ASSERT_EQ(verify_balances(false), 0);
+    std::string text = printed();
+    EXPECT_NE(text.find("C00001"), std::string::npos) << text;
+    EXPECT_NE(text.find("12,50"), std::string::npos) << text;
+    EXPECT_EQ(record<CustomerSupplier>("C00001").balances[0].debit, eur("12,50"));
+    ASSERT_EQ(verify_balances(true), 0);
+    EXPECT_EQ(record<CustomerSupplier>("C00001").balances[0].debit, Amount{});
+    ASSERT_EQ(verify_balances(false), 0);
+    EXPECT_NE(printed().find("Nessuna differenza"), std::string::npos) << printed();
+}
+
+// A customer's item raised by 4 leaves its ledger 4 below; a supplier's, 4
+// above. The definitive run evens both out, numbering its entries from 0.
+TEST_F(Procedures, TheReconciliationFindsItemsOutOfStepAndEvensThemOut)
+{
+    post_a_seeded_year();
+    for (std::string_view party : {"C00003", "F00001"}) {
+        auto item = db::scan<OpenItem>(2, std::span(reinterpret_cast<const unsigned char*>(party.data()), 6));
+        OpenItem changed = *item.begin();
+        ASSERT_EQ(changed.party_code, party);
+        changed.balance.euro += eur("4");
+        changed.balance.lire += eur("4");
+        ASSERT_GT(db::put(changed, changed.header.id), 0);
+    }
+    EXPECT_EQ(codes_of(find_reconciliation_differences()),
+              (std::vector<std::string>{"C00003 -4,00", "F00001 4,00"}));
+
+    change(company_state().fixed, [](FixedCodes& f) {
+        f.negative_difference_account.assign_cut("07.05.002");
+        f.negative_difference_causal_code.assign_cut("ABP");
+        f.positive_difference_account.assign_cut("08.03.001");
+        f.positive_difference_causal_code.assign_cut("ABA");
+    });
+    ASSERT_EQ(reconcile_cf_balances(true, day(10, 3)), 0);
+    EXPECT_NE(printed().find("C00003"), std::string::npos) << printed();
+    std::vector<std::string> posted;
+    for (const JournalEntry& entry : db::scan<JournalEntry>(1)) {
+        if (entry.causal_code != "ABA" && entry.causal_code != "ABP")
+            continue;
+        JournalRow row{};
+        ASSERT_EQ(VDXGetNthDetail(JournalRow::tag, entry.header.id, 1, &row, sizeof row), 0);
+        posted.push_back(entry.document_number.str() + " " + entry.causal_code.str() + " " + row_text(row));
+    }
+    EXPECT_EQ(posted, (std::vector<std::string>{"0 ABP C00003 / 07.05.002 4,00 0x2",
+                                                "1 ABA 08.03.001 / F00001 4,00 0x2"}));
+    EXPECT_EQ(codes_of(find_reconciliation_differences()), std::vector<std::string>{});
+    EXPECT_EQ(codes_of(find_balance_differences(true)), std::vector<std::string>{});
+    EXPECT_EQ(messages(), std::vector<Result>{});
+}
+
+TEST_F(Procedures, ADefinitiveReconciliationRefusesADateOutsideTheYear)
+{
+    EXPECT_EQ(reconcile_cf_balances(true, day(31, 12, 2025)), msg::registration_before_fiscal_year);
+    EXPECT_EQ(reconcile_cf_balances(true, day(1, 1, 2027)), msg::registration_after_fiscal_year);
+    EXPECT_EQ(printed(), "") << "nothing printed";
+}
+
+TEST_F(Procedures, TheOpenItemCheckFindsAnItemThatLostItsEntry)
+{
+    post_a_seeded_year();
+    std::optional<OpenItem> item;
+    for (const OpenItem& open : db::scan<OpenItem>(2))
+        if (open.journal_entry_number > 0)
+            item = open;
+    ASSERT_TRUE(item);
+    int32_t entry = item->journal_entry_number;
+    OpenItem changed = *item;
+    changed.journal_entry_number = 0;
+    ASSERT_GT(db::put(changed, changed.header.id), 0);
+    std::string text = "Partita aperta automatica non trovata PN numero: " + std::to_string(entry);
+    EXPECT_EQ(find_missing_open_items(), std::vector<std::string>{text});
+    ASSERT_EQ(check_open_items_against_journal(), 0);
+    EXPECT_NE(printed().find(text), std::string::npos) << printed();
+}
+
+TEST_F(Procedures, TheOpenItemCheckFindsAPaymentWhoseItemRowLostItsEntry)
+{
+    post(vat_document("FV", "C00001", day(10, 1), "7", {{sales, "100", "22", "22"}}));
+    int32_t payment = post(general_entry("INC", day(20, 1), {{bank, "C00001", "50", "267"}}));
+    OpenItemRow row{};
+    auto rows = db::scan<OpenItemRow>(OpenItemRow::by_journal_entry_number.number,
+                                      std::span(reinterpret_cast<const unsigned char*>(&payment), 4));
+    for (const OpenItemRow& found : rows)
+        if (found.journal_entry_number == payment)
+            row = found;
+    ASSERT_EQ(row.journal_entry_number, payment);
+    Result id = VDXKey2RecID(OpenItemRow::tag, 1, &row, 6);
+    ASSERT_GT(id, 0);
+    row.journal_entry_number = 0;
+    ASSERT_GT(VDXPutRecordFromRecID(OpenItemRow::tag, id, &row, sizeof row), 0);
+    EXPECT_EQ(find_missing_open_items(),
+              std::vector<std::string>{"Riga autom. partita aperta non trovata, PN GEN numero: " +
+                                       std::to_string(payment) + ", riga 1"});
+}
+
+// Two bills of 100 and 50 make 150; a paid one counts nothing.
+TEST_F(Procedures, TheExposureCheckAddsUpTheBillsStillToBePaid)
+{
+    for (auto [amount, paid] : {std::pair{"100", false}, {"50", false}, {"70", true}}) {
+        Bill bill{};
+        bill.customer_code.assign_cut("C00001");
+        bill.amount = {eur(amount), eur(amount)};
+        bill.flags.set(Bill::Flags::paid, paid);
+        ASSERT_GT(db::put(bill, 0), 0);
+    }
+    EXPECT_EQ(correct_customer_exposure().corrected, 0) << "the server keeps the same total";
+    damage<CustomerSupplier>("C00001", [](CustomerSupplier& p) {
+        p.bills_exposure = {eur("100"), eur("100")};
+    });
+    ExposureCheck check = correct_customer_exposure();
+    EXPECT_EQ(check.log, "EF: C00001 - 100,00 - ok: 150,00\n");
+    EXPECT_EQ(record<CustomerSupplier>("C00001").bills_exposure, (AmountPair{eur("150"), eur("150")}));
+}
+
+TEST_F(Procedures, TheExposureCheckCorrectsAStoredTotalAndSaysSo)
+{
+    post_a_seeded_year();
+    damage<CustomerSupplier>("C00002", [](CustomerSupplier& p) {
+        p.bills_exposure = {eur("5"), eur("5")};
+        p.open_items_exposure.lire += eur("1");
+    });
+    AmountPair items = record<CustomerSupplier>("C00002").open_items_exposure;
+    ExposureCheck check = correct_customer_exposure();
+    EXPECT_EQ(check.corrected, 1);
+    CustomerSupplier corrected = record<CustomerSupplier>("C00002");
+    EXPECT_EQ(corrected.bills_exposure, (AmountPair{}));
+    EXPECT_EQ(corrected.open_items_exposure.lire, items.lire - eur("1"));
+    EXPECT_EQ(check.log, "EF: C00002 - 5,00 - ok: 0\nPA: C00002 - " + items.lire.text() +
+                             " - ok: " + corrected.open_items_exposure.lire.text() + "\n");
+    EXPECT_EQ(correct_customer_exposure().corrected, 0);
+}
+
+// A payment run may make an entry as long as it needs.
+TEST_F(Procedures, AGeneratedEntryOfManyRowsIsPostedWhole)
+{
+    std::vector<JournalRow> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back(generated_row(bank, "C00001", eur("1"), "riga"));
+    Result id = post_registration(generated_entry("GIRO", day(5, 3)), rows);
+    ASSERT_GT(id, 0);
+    int32_t stored = 0;
+    for (JournalRow row{}; succeeded(VDXGetNthDetail(JournalRow::tag, id, stored + 1, &row, sizeof row));)
+        ++stored;
+    EXPECT_EQ(stored, 300);
+    EXPECT_EQ(record<CustomerSupplier>("C00001").balances[0].credit, eur("300"));
+}
+
+TEST_F(Procedures, ARefusedEntryShowsTheServersMessageAndIsNotWritten)
+{
+    int32_t before = get_record_count(JournalEntry::tag);
+    JournalRow row = generated_row("99.99.999", "C00001", eur("1"), "");
+    Result refused = post_registration(generated_entry("GIRO", day(5, 3)), std::span(&row, 1));
+    EXPECT_LT(refused, 0);
+    EXPECT_EQ(messages(), std::vector<Result>{refused});
+    EXPECT_EQ(get_record_count(JournalEntry::tag), before);
+}
+
+} // namespace
+} // namespace velto
+
+namespace velto {
+namespace {
+
+using namespace velto::testing;
+
+// Items of a party whose record cannot be read are neither reconciled
+// against the party before them nor posted: the party is reported and left out.
+TEST_F(ProceduresTest, AnItemOfAPartyThatCannotBeReadIsReportedAndLeftOut)
+{
+    post(vat_document("FV", "C00001", day(10, 1), "1", {{sales, "100", "22", "22"}}));
+    OpenItem stray{};
+    stray.party_code.assign_cut("C00002"); // the card of C00002 goes below
+    stray.document_year.assign_cut("26");
+    stray.document_number.assign_cut("9");
+    stray.balance = {eur("50"), eur("50")};
+    ASSERT_GT(db::put(stray, 0), 0);
+    ASSERT_EQ(VDXKillArchFromRecID(CustomerSupplier::tag, record<CustomerSupplier>("C00002").header.id), 0);
+    EXPECT_EQ(codes_of(find_reconciliation_differences()), std::vector<std::string>{});
+    EXPECT_FALSE(reports().empty()) << "the unreadable party is reported";
+}
+
+} // namespace
+} // namespace velto
