@@ -1,10 +1,14 @@
 #include "app/costs/costs_area.h"
 
+#include "app/costs/allocation_dialog.h"
+#include "app/shell/member_procs.h"
+
 namespace velto {
 
 void register_costs_area()
 {
     register_allocation_rule_card();
+    set_form_proc(allocation_dialog_slot, allocation_dialog_proc);
 }
 
 } // namespace velto

@@ -76,6 +76,7 @@ void JournalCard::cleared(ArchiveDesc& desc)
     state_.added_flags = 0;
     state_.stored_flags = 0;
     state_.stored_installments.reset();
+    state_.costs = {};
     for (Tag mark : {mark_generated, mark_other_year, mark_journal, mark_vat})
         set_control(desc, mark, 0);
     desc.lock_code = 0;
@@ -104,11 +105,32 @@ void JournalCard::form_collected(ArchiveDesc& desc)
 }
 
 // Instalments, cost centres and the entry's print are not in this version.
-void JournalCard::command(ArchiveDesc&, Tag control, int32_t value)
+void JournalCard::command(ArchiveDesc& desc, Tag control, int32_t)
 {
-    if (value == 1 && (control == Tag("xbut") || control == Tag("xbu2") || control == Tag("xbu3") ||
-                       control == Tag("xbu4")))
+    if (control == Tag("xbu2"))
+        open_costs_dialog(desc);
+    else if (control == Tag("xbut") || control == Tag("xbu3") || control == Tag("xbu4"))
         (void)command_not_available();
+}
+
+void JournalCard::dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed)
+{
+    if (dialog != allocation_dialog_tag)
+        return;
+    if (confirmed)
+        take_dialog_costs(desc);
+    else
+        free_allocation_dialog();
+}
+
+void JournalCard::before_delete(ArchiveDesc&, int32_t id)
+{
+    remember_movement(id);
+}
+
+void JournalCard::after_delete(ArchiveDesc&)
+{
+    delete_remembered_movement();
 }
 
 // Alt with a digit picks the kind of a new entry, as the popup would.
@@ -229,6 +251,8 @@ void JournalCard::show_rows(ArchiveDesc& desc, Types)
     std::vector<PageRow> rows(paged_row_count(desc));
     rows_to_page<PageRow>(std::span<const typename Types::SentRow>(sent), std::span<PageRow>(rows));
     put_all_rows<PageRow>(desc, rows);
+    GeneralEntryHeader entry = Card<GeneralEntryHeader>(desc).master();
+    rebuild_costs(desc, get_member(entry.header, &RecordHeader::id), entry.registration_date);
     if constexpr (requires { card.master().installments; })
         state_.stored_installments =
             StoredInstallments{card.master().installments, document_totals(company_settings(), rows)};

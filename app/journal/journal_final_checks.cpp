@@ -28,7 +28,7 @@ Result JournalCard::rows_final_check(ArchiveDesc& desc)
 template <class Page>
 std::vector<Result> JournalCard::local_final_checks(ArchiveDesc& desc, const Page& page)
 {
-    std::vector<Result> findings;
+    std::vector<Result> findings{costs_final_check(desc, page.date)};
     if constexpr (requires { page.imbalance; }) {
         findings.push_back(check_date_in_working_year(page.date));
     } else if constexpr (requires { page.foreign_total; }) {

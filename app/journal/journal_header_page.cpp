@@ -66,12 +66,18 @@ Result JournalCard::header_field_accepted(ArchiveDesc& desc, const RecordImage& 
 {
     Result result = 0;
     bool causal_taken = false;
+    DayNumber date{};
     with_header(kind_of(desc), record, [&](auto& page) {
         result = header_field(desc, page, field);
         causal_taken = field == Tag("MOCA") && !failed(result);
+        date = page.date;
     });
     if (causal_taken)
         propose_rows_from_causal(desc, record);
+    if (field == Tag("MODT") && !failed(result)) {
+        costs_date_changed(desc, state_.costs.date, date);
+        state_.costs.date = date;
+    }
     refresh_page(desc, 1);
     return result;
 }

@@ -8,6 +8,8 @@ namespace velto::journal {
 // the company's own customer for it; a failed mirror leaves the purchase as saved.
 void JournalCard::after_save(ArchiveDesc& desc, bool new_record)
 {
+    // The movement goes first: the mirror is built in the same descriptor.
+    write_costs(desc);
     if (!new_record || business::classify_tbcc_kind(static_cast<int>(state_.causal.kind)) != 0)
         return;
     const FixedCodes& fixed = company_state().fixed;

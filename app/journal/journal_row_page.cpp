@@ -17,6 +17,9 @@ Result JournalCard::row_field_accepted(ArchiveDesc& desc, const RecordImage& rec
         put_page(record, page);
     });
     keep_page_rows(desc, record);
+    // A refused or questioned cell leaves the row's cost centres as they were.
+    if (result == 0)
+        result = costs_after_cell(desc, record, field, row);
     refresh_page(desc, 2);
     return result;
 }

@@ -9,7 +9,9 @@
 #include "app/cards/card_pages.h"
 #include "app/cards/card_requests.h"
 #include "app/cards/card_view.h"
+#include "app/costs/allocation_dialog.h"
 #include "app/journal/journal_checks.h"
+#include "app/journal/journal_costs.h"
 #include "app/journal/journal_rows.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
@@ -217,7 +219,7 @@ public:
     // A new purchase under reverse charge, self-invoicing or from the EU is mirrored by a sale to
     // the company's own customer for it; a failed mirror leaves the purchase as saved.
     void after_save(ArchiveDesc& desc, bool new_record) override;
-    // Instalments, cost centres and the entry's print are not in this version.
+    // The window's own buttons; instalments and the entry's print are not in this version.
     void command(ArchiveDesc&, Tag control, int32_t value) override;
     // Alt with a digit picks the kind of a new entry, as the popup would.
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override;
@@ -228,6 +230,9 @@ public:
     void page_preset(ArchiveDesc& desc, int page, const RecordImage& record) override;
     Result final_check(ArchiveDesc& desc, int page, const RecordImage& record) override;
     Result check_before_save(ArchiveDesc& desc) override;
+    void before_delete(ArchiveDesc& desc, int32_t id) override;
+    void after_delete(ArchiveDesc& desc) override;
+    void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override;
 
 private:
     struct WindowState
@@ -239,6 +244,7 @@ private:
         CausalClasses stored_classes{};
         // A stored document's instalments, sent again while its totals stay as they were.
         std::optional<StoredInstallments> stored_installments;
+        CostStates costs;
     };
 
     template <class Header, class Row>
@@ -305,6 +311,27 @@ private:
     Result rows_final_check(ArchiveDesc& desc);
     template <class Page>
     std::vector<Result> local_final_checks(ArchiveDesc& desc, const Page& page);
+
+    // ---- Cost centres of the rows
+    bool purchase() const;
+    static DayNumber registration_date(ArchiveDesc& desc);
+    static DayNumber allocation_date(ArchiveDesc& desc);
+    template <class Row>
+    Result row_costs(ArchiveDesc& desc, Row& row, size_t slot, Tag field);
+    Result costs_after_cell(ArchiveDesc& desc, const RecordImage& record, Tag field, int32_t row);
+    void rebuild_costs(ArchiveDesc& desc, int32_t entry_number, DayNumber date);
+    template <class Row>
+    void rebuild_row_costs(ArchiveDesc& desc, Row& row, size_t slot, int32_t entry_number);
+    Result costs_final_check(ArchiveDesc& desc, DayNumber date);
+    void write_costs(ArchiveDesc& desc);
+    static CostCentreMovement movement_header(ArchiveDesc& desc, const GeneralEntryHeader& entry);
+    void remember_movement(int32_t entry_id);
+    void delete_remembered_movement();
+    void open_costs_dialog(ArchiveDesc& desc);
+    std::optional<AllocationSubject> costs_subject(ArchiveDesc& desc, size_t slot, int side);
+    void take_dialog_costs(ArchiveDesc& desc);
+    static void show_paged_rows(ArchiveDesc& desc);
+    void costs_date_changed(ArchiveDesc& desc, DayNumber before, DayNumber after);
 
     WindowState state_;
 };
