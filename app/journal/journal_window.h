@@ -110,6 +110,9 @@ void enable_control(const ArchiveDesc& desc, Tag control, bool on);
 void show_control(const ArchiveDesc& desc, Tag control, bool on);
 // Every cell of the page shows its record again, now.
 void refresh_page(const ArchiveDesc& desc, int page);
+// The header page as tall as the kind's, and the rows page with its scroller and page buttons right
+// under it, before the kind's pages open.
+void place_rows_under_header(const ArchiveDesc& desc, int32_t header_grid);
 
 // ---- The page rows, all pages of them
 
