@@ -78,6 +78,7 @@ void JournalCard::cleared(ArchiveDesc& desc)
     state_.stored_flags = 0;
     state_.stored_installments.reset();
     state_.costs = {};
+    state_.rows_cut = false;
     for (Tag mark : {mark_generated, mark_other_year, mark_journal, mark_vat})
         set_control(desc, mark, 0);
     desc.lock_code = 0;
@@ -241,6 +242,9 @@ void JournalCard::show_entry(ArchiveDesc& desc, bool copy)
         date_copy(desc);
     else
         lock_stored_entry(desc, common);
+    // Rows the window could not take would be lost by a save: the entry is only shown.
+    if (state_.rows_cut)
+        desc.lock_code = msg::entry_rows_cut;
 }
 
 template <class Types>
@@ -250,6 +254,7 @@ void JournalCard::show_rows(ArchiveDesc& desc, Types)
     Card<typename Types::Header, typename Types::SentRow> card(desc);
     std::vector<typename Types::SentRow> sent = card.rows();
     std::vector<PageRow> rows(paged_row_count(desc));
+    state_.rows_cut = sent.size() > rows.size();
     rows_to_page<PageRow>(std::span<const typename Types::SentRow>(sent), std::span<PageRow>(rows));
     put_all_rows<PageRow>(desc, rows);
     GeneralEntryHeader entry = Card<GeneralEntryHeader>(desc).master();

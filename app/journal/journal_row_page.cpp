@@ -27,9 +27,11 @@ Result JournalCard::row_field_accepted(ArchiveDesc& desc, const RecordImage& rec
 Result JournalCard::row_field(ArchiveDesc& desc, GeneralPageRow& row, Tag field)
 {
     if (field == Tag("RNDA") && !row.debit_account.empty())
-        return account_accepted(desc, row.debit_account.view(), Tag("MOKD"));
+        return account_linked(desc, row, 0);
     if (field == Tag("RNAV") && !row.credit_account.empty())
-        return account_accepted(desc, row.credit_account.view(), Tag("MOKA"));
+        return account_linked(desc, row, 1);
+    if (field == Tag("RNAP") && !row.item_reference.empty())
+        return open_item_typed(row);
     if (field == Tag("RNID") && row.credit_amount.is_zero()) {
         Amount imbalance = general_totals(company_settings(), all_rows<GeneralPageRow>(desc)).imbalance;
         if (!imbalance.is_zero())
@@ -54,6 +56,15 @@ Result JournalCard::row_field(ArchiveDesc& desc, Row& row, Tag field)
         if (field == Tag("RNIM") || field == Tag("RNCI") || field == Tag("RNVM"))
             return put_row_vat(row);
     return 0;
+}
+
+Result JournalCard::account_linked(ArchiveDesc& desc, GeneralPageRow& row, int side)
+{
+    std::string_view account = side == 0 ? row.debit_account.view() : row.credit_account.view();
+    Result accepted = account_accepted(desc, account, side == 0 ? Tag("MOKD") : Tag("MOKA"));
+    if (accepted == 0)
+        link_open_item(row, side);
+    return accepted;
 }
 
 Result JournalCard::account_accepted(ArchiveDesc& desc, std::string_view account, Tag shown_in)

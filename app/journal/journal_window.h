@@ -248,6 +248,7 @@ private:
         // A stored document's instalments, sent again while its totals stay as they were.
         std::optional<StoredInstallments> stored_installments;
         CostStates costs;
+        bool rows_cut = false; // the stored entry has more rows than the window holds
     };
 
     template <class Header, class Row>
@@ -314,6 +315,11 @@ private:
     Result rows_final_check(ArchiveDesc& desc);
     template <class Page>
     std::vector<Result> local_final_checks(ArchiveDesc& desc, const Page& page);
+
+    // ---- Open items of general rows
+    Result account_linked(ArchiveDesc& desc, GeneralPageRow& row, int side);
+    void link_open_item(GeneralPageRow& row, int side);
+    static Result open_item_typed(GeneralPageRow& row);
 
     // ---- Cost centres of the rows
     bool purchase() const;
