@@ -47,6 +47,8 @@ void JournalCard::pages_ready(ArchiveDesc& desc)
     bool rows = kind_of(desc) != EntryKind::daily_takings;
     for (Tag item : {card_page_tag(2), Tag("VSFM"), Tag("SCBT"), Tag("PAGS")})
         show_control(desc, item, rows);
+    // Cost centres go with rows; the button finds the row's side when pressed.
+    enable_control(desc, Tag("xbu2"), rows && cost_centres_managed());
 }
 
 int32_t JournalCard::kind_in_form(ArchiveDesc& desc, Param)

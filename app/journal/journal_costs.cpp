@@ -116,6 +116,20 @@ void drop_side(CostStates& states, size_t slot, int side)
     states.row(slot).sides[static_cast<size_t>(side)] = {};
 }
 
+void follow_document_date(CostStates& states, DayNumber before, DayNumber after)
+{
+    if (before.is_null() || before == after)
+        return;
+    for (RowCosts& row : states.rows)
+        for (SideCosts& side : row.sides)
+            for (AllocationRow& allocated : side.allocation) {
+                if (allocated.valid_from == before)
+                    allocated.valid_from = allocated.kept_from = after;
+                if (allocated.valid_to == before)
+                    allocated.valid_to = allocated.kept_to = after;
+            }
+}
+
 std::string cost_marks(const RowCosts& row, std::span<const SideFigures> sides)
 {
     std::string marks(2, ' ');

@@ -48,9 +48,10 @@ struct CostStates
 {
     std::vector<RowCosts> rows; // by page row, across all pages
     bool edited_by_hand = false;
-    bool asked = false;   // a change of account was asked about once in this entry
-    int32_t movement = 0; // the stored entry's movement, to delete with it
-    DayNumber date;       // the registration date the states were made for
+    bool asked = false;        // a change of account was asked about once in this entry
+    int32_t movement = 0;      // the stored entry's movement, to delete with it
+    DayNumber date;            // the registration date the states were made for
+    DayNumber allocation_date; // the date their rows take: the document's, else the registration's
     size_t dialog_row = 0;
     int dialog_side = 0;
 
@@ -75,6 +76,9 @@ Result allocate_side(CostStates& states, size_t slot, int side, const SideFigure
 // The side's allocation valued again for a new amount.
 void reallocate_side(CostStates& states, size_t slot, int side, const Amount& amount);
 void drop_side(CostStates& states, size_t slot, int side);
+
+// Allocation rows dated as the document was follow its new date.
+void follow_document_date(CostStates& states, DayNumber before, DayNumber after);
 
 // The marks of a row: two sides for a general entry, one for the others.
 std::string cost_marks(const RowCosts& row, std::span<const SideFigures> sides);

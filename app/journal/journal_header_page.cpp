@@ -78,6 +78,11 @@ Result JournalCard::header_field_accepted(ArchiveDesc& desc, const RecordImage& 
         costs_date_changed(desc, state_.costs.date, date);
         state_.costs.date = date;
     }
+    if ((field == Tag("MODD") || field == Tag("MODT")) && !failed(result)) {
+        DayNumber allocated = allocation_date(desc);
+        follow_document_date(state_.costs, state_.costs.allocation_date, allocated);
+        state_.costs.allocation_date = allocated;
+    }
     refresh_page(desc, 1);
     return result;
 }

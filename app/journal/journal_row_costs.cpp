@@ -145,6 +145,13 @@ DayNumber JournalCard::allocation_date(ArchiveDesc& desc)
     return date;
 }
 
+// The date new allocation rows take, remembered so that they can follow a change of it.
+DayNumber JournalCard::dated(ArchiveDesc& desc)
+{
+    state_.costs.allocation_date = allocation_date(desc);
+    return state_.costs.allocation_date;
+}
+
 template <class Row>
 Result JournalCard::row_costs(ArchiveDesc& desc, Row& row, size_t slot, Tag field)
 {
@@ -158,8 +165,7 @@ Result JournalCard::row_costs(ArchiveDesc& desc, Row& row, size_t slot, Tag fiel
         if (field == account_cell(kind, side)) {
             if (blank(figures.account) || !applies)
                 drop_side(state_.costs, slot, side);
-            else if (Result allocated =
-                         allocate_side(state_.costs, slot, side, figures, allocation_date(desc));
+            else if (Result allocated = allocate_side(state_.costs, slot, side, figures, dated(desc));
                      failed(allocated))
                 result = allocated;
         } else if (amount_cell(kind, side, field)) {
@@ -195,6 +201,9 @@ void JournalCard::rebuild_costs(ArchiveDesc& desc, int32_t entry_number, DayNumb
     state_.costs = {};
     state_.costs.movement = movement_of_entry(entry_number);
     state_.costs.date = date;
+    GeneralEntryHeader entry = Card<GeneralEntryHeader>(desc).master();
+    bool documented = kind_of(desc) != EntryKind::takings && !entry.document_date.is_null();
+    state_.costs.allocation_date = documented ? entry.document_date : date;
     if (!cost_centres_apply(date))
         return;
     with_kind(kind_of(desc), [&](auto types) {

@@ -325,6 +325,7 @@ private:
     bool purchase() const;
     static DayNumber registration_date(ArchiveDesc& desc);
     static DayNumber allocation_date(ArchiveDesc& desc);
+    DayNumber dated(ArchiveDesc& desc);
     template <class Row>
     Result row_costs(ArchiveDesc& desc, Row& row, size_t slot, Tag field);
     Result costs_after_cell(ArchiveDesc& desc, const RecordImage& record, Tag field, int32_t row);
