@@ -16,6 +16,7 @@
 #include "storage/layout/record.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
+#include "ui/forms/members.h"
 #include "ui/grid/grid.h"
 #include "ui/grid/grid_item.h"
 
@@ -321,6 +322,15 @@ void clear_all()
     show_totals(read_grid<Rows>(rows_page));
 }
 
+// The journal entry is where the user goes on, even after a message inside the dialog.
+void back_to_journal()
+{
+    ArchiveDesc* journal = dialog().journal;
+    Member* member = journal && journal->card_member > 0 ? FMGetMember(journal->card_member) : nullptr;
+    if (member && member->window != no_window)
+        host::desktop()->activate_window(member->window);
+}
+
 void dialog_ended(FormRecord* form, bool confirmed)
 {
     DialogState& state = dialog();
@@ -387,6 +397,9 @@ int32_t allocation_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag
     switch (event) {
     case form_event_opened:
         dialog_opened(window, form);
+        break;
+    case form_event_closed:
+        back_to_journal();
         break;
     case form_event_action:
         if (tag != buttons)
