@@ -47,8 +47,7 @@ void JournalCard::pages_ready(ArchiveDesc& desc)
     bool rows = kind_of(desc) != EntryKind::daily_takings;
     for (Tag item : {card_page_tag(2), Tag("VSFM"), Tag("SCBT"), Tag("PAGS")})
         show_control(desc, item, rows);
-    // Cost centres go with rows; the button finds the row's side when pressed.
-    enable_control(desc, Tag("xbu2"), rows && cost_centres_managed());
+    show_cost_buttons(desc);
 }
 
 int32_t JournalCard::kind_in_form(ArchiveDesc& desc, Param)
@@ -86,15 +85,27 @@ void JournalCard::cleared(ArchiveDesc& desc)
     desc.lock_code = 0;
 }
 
+// Cost centres go with rows; "C. Costo" finds the row's side when pressed, "PCC" is for centres that
+// follow the accounts' own mark.
+void JournalCard::show_cost_buttons(const ArchiveDesc& desc)
+{
+    bool rows = kind_of(desc) != EntryKind::daily_takings;
+    enable_control(desc, Tag("xbu2"), rows && cost_centres_managed());
+    show_control(desc, Tag("xbu4"),
+                 kind_of(desc) == EntryKind::general && cost_centres_managed() && flag_mode());
+}
+
 void JournalCard::new_record(ArchiveDesc& desc, Param)
 {
     enable_control(desc, kind_popup, true);
+    show_cost_buttons(desc);
     state_.causal = {};
 }
 
 void JournalCard::record_shown(ArchiveDesc& desc)
 {
     enable_control(desc, kind_popup, false);
+    show_cost_buttons(desc);
     show_entry(desc, false);
 }
 
@@ -103,8 +114,11 @@ void JournalCard::duplicated(ArchiveDesc& desc)
     show_entry(desc, true);
 }
 
+// Where centres follow the accounts' mark, sides the user never allocated by hand are proposed.
 void JournalCard::form_collected(ArchiveDesc& desc)
 {
+    if (!state_.costs.edited_by_hand)
+        propose_costs(desc);
     collect_entry(desc);
 }
 
@@ -113,7 +127,9 @@ void JournalCard::command(ArchiveDesc& desc, Tag control, int32_t)
 {
     if (control == Tag("xbu2"))
         open_costs_dialog(desc);
-    else if (control == Tag("xbut") || control == Tag("xbu3") || control == Tag("xbu4"))
+    else if (control == Tag("xbu4"))
+        propose_costs(desc);
+    else if (control == Tag("xbut") || control == Tag("xbu3"))
         (void)command_not_available();
 }
 

@@ -80,6 +80,10 @@ void drop_side(CostStates& states, size_t slot, int side);
 // Allocation rows dated as the document was follow its new date.
 void follow_document_date(CostStates& states, DayNumber before, DayNumber after);
 
+// Where centres follow the accounts' own mark: every marked side of the general rows takes the
+// centres of what it is posted against, and the rows show their marks again.
+void propose_cost_centres(CostStates& states, std::span<GeneralPageRow> rows, DayNumber date);
+
 // The marks of a row: two sides for a general entry, one for the others.
 std::string cost_marks(const RowCosts& row, std::span<const SideFigures> sides);
 

@@ -426,3 +426,19 @@ void JournalCard::costs_date_changed(ArchiveDesc& desc, DayNumber before, DayNum
 }
 
 } // namespace velto::journal
+
+namespace velto::journal {
+
+// "PCC": the centres of every marked side proposed from what it is posted against.
+void JournalCard::propose_costs(ArchiveDesc& desc)
+{
+    if (kind_of(desc) != EntryKind::general || !flag_mode() || !cost_centres_apply(registration_date(desc)))
+        return;
+    keep_shown_rows(desc);
+    std::vector<GeneralPageRow> rows = all_rows<GeneralPageRow>(desc);
+    propose_cost_centres(state_.costs, rows, dated(desc));
+    put_all_rows<GeneralPageRow>(desc, rows);
+    show_paged_rows(desc);
+}
+
+} // namespace velto::journal

@@ -342,6 +342,8 @@ private:
     void take_dialog_costs(ArchiveDesc& desc);
     static void show_paged_rows(ArchiveDesc& desc);
     void costs_date_changed(ArchiveDesc& desc, DayNumber before, DayNumber after);
+    void propose_costs(ArchiveDesc& desc);
+    static void show_cost_buttons(const ArchiveDesc& desc);
 
     WindowState state_;
 };
