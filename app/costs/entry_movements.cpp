@@ -1,9 +1,12 @@
 #include "app/costs/entry_movements.h"
 
+#include "app/shell/company.h"
 #include "app/shell/lookups.h"
 #include "business/amounts.h"
+#include "business/codes.h"
 #include "database/cards.h"
 #include "records/cost_centre.h"
+#include "records/system_status.h"
 #include "storage/layout/record.h"
 
 #include <algorithm>
@@ -99,6 +102,39 @@ void complete_shares(Allocation& allocation, const Amount& amount)
 }
 
 } // namespace
+
+bool cost_centres_managed()
+{
+    constexpr uint16_t on = 0x1;
+    return (get_member(company_state().status, &SystemStatus::use_cost_centres) & on) != 0;
+}
+
+bool cost_centres_apply(DayNumber registration_date)
+{
+    DayNumber start = company_state().status.cost_centres_start_date;
+    return cost_centres_managed() && !start.is_null() && !registration_date.is_null() &&
+           registration_date >= start;
+}
+
+bool cost_centres_by_mark()
+{
+    return company_state().status.cost_centre_mode.has(SystemStatus::CostCentreMode::custom);
+}
+
+// Costs are kept negative on a general entry's debit side, unless centres follow the accounts' own
+// mark, where the credit side is; documents by their causal; takings never.
+bool movement_amount_reversed(int entry_kind, int side, int causal_kind)
+{
+    switch (entry_kind) {
+    case 1:
+        return cost_centres_by_mark() ? side == 1 : side == 0;
+    case 2:
+    case 3:
+        return business::is_tbcc_kind_reversed(causal_kind) != 0;
+    default:
+        return false;
+    }
+}
 
 Result write_entry_movement(const CostCentreMovement& header, std::span<const EntrySideAllocation> sides)
 {

@@ -14,8 +14,6 @@ namespace velto::journal {
 
 namespace {
 
-inline constexpr uint16_t cost_centres_on = 0x1;
-
 const SystemStatus& status()
 {
     return company_state().status;
@@ -49,22 +47,6 @@ char side_mark(const SideCosts& side, const Amount& amount)
 }
 
 } // namespace
-
-bool cost_centres_managed()
-{
-    return (get_member(status(), &SystemStatus::use_cost_centres) & cost_centres_on) != 0;
-}
-
-bool flag_mode()
-{
-    return status().cost_centre_mode.has(SystemStatus::CostCentreMode::custom);
-}
-
-bool cost_centres_apply(DayNumber date)
-{
-    DayNumber start = status().cost_centres_start_date;
-    return cost_centres_managed() && !start.is_null() && !date.is_null() && date >= start;
-}
 
 CostKind cost_kind_of(std::string_view account)
 {

@@ -63,10 +63,11 @@ struct CostStates
     }
 };
 
-bool cost_centres_managed();
-bool flag_mode();
-// Cost centres are managed and apply from their start date on.
-bool cost_centres_apply(DayNumber date);
+// Where centres follow the accounts' own mark.
+inline bool flag_mode()
+{
+    return cost_centres_by_mark();
+}
 CostKind cost_kind_of(std::string_view account);
 
 // Allocates one side for its account: by the account's rule when it takes

@@ -96,20 +96,6 @@ std::optional<int> side_of_cell(EntryKind kind, int32_t cell_in_row)
     return std::nullopt;
 }
 
-// A stored side's amounts carry the sign the movement gives them.
-bool side_reversed(EntryKind kind, int side, int causal_kind)
-{
-    switch (kind) {
-    case EntryKind::general:
-        return flag_mode() ? side == 1 : side == 0;
-    case EntryKind::vat_document:
-    case EntryKind::eu_document:
-        return business::is_tbcc_kind_reversed(causal_kind) != 0;
-    default:
-        return false;
-    }
-}
-
 MovementSide movement_side(int side)
 {
     return side == 0 ? MovementSide::debit : MovementSide::credit;
@@ -226,7 +212,8 @@ void JournalCard::rebuild_row_costs(ArchiveDesc& desc, Row& row, size_t slot, in
         if (costs.kind == CostKind::none)
             continue;
         costs.account = std::string(figures.account);
-        bool reversed = side_reversed(kind_of(desc), side, static_cast<int>(state_.causal.kind));
+        bool reversed = movement_amount_reversed(static_cast<int>(kind_of(desc)), side,
+                                                 static_cast<int>(state_.causal.kind));
         costs.allocation = read_side_allocation(entry_number, static_cast<int16_t>(slot + 1),
                                                 movement_side(side), figures.amount, reversed);
     }
@@ -274,7 +261,8 @@ void JournalCard::write_costs(ArchiveDesc& desc)
                     continue;
                 sides.push_back({sent, movement_side(side), figures[static_cast<size_t>(side)].account,
                                  rows[slot].description.view(),
-                                 side_reversed(kind_of(desc), side, static_cast<int>(state_.causal.kind)),
+                                 movement_amount_reversed(static_cast<int>(kind_of(desc)), side,
+                                                          static_cast<int>(state_.causal.kind)),
                                  &costs.allocation});
             }
         }
