@@ -8,6 +8,8 @@ namespace velto {
 void register_costs_area()
 {
     register_allocation_rule_card();
+    register_aggregation_card();
+    register_movement_card();
     set_form_proc(allocation_dialog_slot, allocation_dialog_proc);
 }
 
