@@ -160,8 +160,9 @@ size_t member_offset(T Record::*member)
                                reinterpret_cast<const unsigned char*>(&probe));
 }
 
+// The record is of the member's class, or a page that holds that record.
 template <class Record, class T>
-T get_member(const Record& record, T Record::*member)
+T get_member(const std::type_identity_t<Record>& record, T Record::*member)
 {
     T value;
     std::memcpy(&value, reinterpret_cast<const unsigned char*>(&record) + member_offset(member),
@@ -170,7 +171,7 @@ T get_member(const Record& record, T Record::*member)
 }
 
 template <class Record, class T>
-void set_member(Record& record, T Record::*member, T value)
+void set_member(std::type_identity_t<Record>& record, T Record::*member, T value)
 {
     std::memcpy(reinterpret_cast<unsigned char*>(&record) + member_offset(member), &value, sizeof value);
 }

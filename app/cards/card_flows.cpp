@@ -1,5 +1,6 @@
 #include "app/cards/card_flows.h"
 
+#include "app/cards/archive_elements.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_notes.h"
 #include "app/cards/card_pages.h"
@@ -336,11 +337,10 @@ void press_card_button(ArchiveDesc& desc, CardView& view, CardButton button)
         edit_record(desc, view);
         break;
     case card_button_list:
-        // A table's card picks among its elements; an archive's element list is not built yet.
         if (desc.has(ADF_TABLE))
             (void)open_table_element_list(desc.tag, {});
         else
-            (void)command_not_available();
+            (void)open_archive_element_list({.archives = {desc.tag}});
         break;
     case card_button_new:
         if (right_granted(desc, Right::add))

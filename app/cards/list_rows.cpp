@@ -163,6 +163,14 @@ Tag archive_of_form_tag(Tag form)
     return Tag();
 }
 
+std::string shown_column_text(const ListColumn& column, std::span<const unsigned char> record)
+{
+    std::string text = column_text(column, record);
+    size_t first = text.find_first_not_of(' ');
+    size_t last = text.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
 ListRowText format_list_row(std::span<const ListColumn> columns, std::span<const unsigned char> record)
 {
     ListRowText row{" ", marked_for_deletion(record)};

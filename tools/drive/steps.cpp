@@ -162,6 +162,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"press", 1, 1, &Driver::press},
         {"fill", 2, 2, &Driver::fill},
         {"click", 1, 1, &Driver::click},
+        {"click-printed", 1, 1, &Driver::click_printed},
         {"choose", 2, 2, &Driver::choose, true},
         {"key", 1, 1, &Driver::key},
         {"type", 1, 1, &Driver::type},
@@ -182,7 +183,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"expect-figure", 2, 3, &Driver::expect_figure},
         {"expect-message", 1, 1, &Driver::expect_message},
         {"expect-row", 2, 2, &Driver::expect_row},
-        {"expect-rows", 1, 1, &Driver::expect_rows},
+        {"expect-rows", 1, 2, &Driver::expect_rows},
         {"expect-text", 1, 1, &Driver::expect_text},
         {"expect-print", 1, 1, &Driver::expect_print},
         {"print-to", 1, 2, &Driver::print_to},
@@ -214,6 +215,15 @@ Driver::Outcome Driver::click(const Step& step, int)
     if (!spot || !spot->shown)
         fail(step.where, "the front window shows no field " + step.words[0]);
     input_.click(front_view(), spot->at);
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::click_printed(const Step& step, int)
+{
+    int32_t x = 0, y = 0;
+    if (!program_.printed_text_at || !program_.printed_text_at(front_window(), step.words[0], &x, &y))
+        fail(step.where, "the front window shows no printed \"" + utf8(step.words[0]) + "\" in sight");
+    input_.click(front_view(), QPoint(x, y));
     return Outcome::done;
 }
 

@@ -236,10 +236,19 @@ void GridResolver::resolve(Grid& grid)
     if (grid.repeated() && grid.record->has_header())
         return diagnostics_.error(
             grid.where, "a rows grid repeats a group or a headerless rows record, not " + grid.record->name);
-    grid.record_length = grid.record->size * grid.rows;
+    if (grid.display && grid.repeated())
+        return diagnostics_.error(grid.where, "a rows grid shows its rows' fields only: it takes no display");
+    grid.record_length = grid.record->size * grid.rows + (grid.display ? grid.display->size : 0);
     if (grid.record_length > 32767)
         diagnostics_.error(grid.where, "the grid's record of " + std::to_string(grid.record_length) +
                                            " bytes is longer than a grid can edit (32767)");
+    // A shown field under a tag of the record would be saved into it.
+    for (const Field& shown : grid.display ? grid.display->fields : std::vector<Field>{})
+        for (const Field& field : grid.record->fields)
+            if (!shown.tag.empty() && shown.tag == field.tag)
+                diagnostics_.error(shown.where, "the tag " + shown.tag + " is " + field.name + "'s in " +
+                                                    grid.record->name +
+                                                    ": a shown field needs a tag of its own");
     std::set<std::string> tags;
     for (GridCellSource* cell : grid.cells()) {
         resolve_cell(grid, *cell);
@@ -259,6 +268,11 @@ void GridResolver::resolve(Grid& grid)
 void GridResolver::resolve_cell(const Grid& grid, GridCellSource& cell)
 {
     FoundField found = find_field(*grid.record, cell.field);
+    // Fields the page only shows follow the record in its buffer.
+    if (!found.field && grid.display) {
+        found = find_field(*grid.display, cell.field);
+        found.offset += grid.record->size;
+    }
     const Field* field = found.field;
     cell.offset = found.offset;
     if (!field)
