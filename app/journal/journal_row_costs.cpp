@@ -315,8 +315,12 @@ void JournalCard::open_costs_dialog(ArchiveDesc& desc)
     Member* member = card_window_member(desc);
     FieldGrid* grid = member ? FMGetItemGrid(member->form, rows_grid) : nullptr;
     EntryKind kind = kind_of(desc);
-    if (!grid || kind == EntryKind::daily_takings || !cost_centres_apply(registration_date(desc)))
-        return;
+    // Only an entry being typed, or a stored one this user holds and may change, takes a new split.
+    bool editable =
+        (desc.edit_state == CARD_EDITING_NEW || desc.edit_state == CARD_LOCKED) && desc.lock_code == 0;
+    if (!grid || !editable || kind == EntryKind::daily_takings ||
+        !cost_centres_apply(registration_date(desc)))
+        return host::desktop()->beep();
     keep_shown_rows(desc);
     int32_t cell = GRGetCurrentFieldIndex(grid);
     int16_t per_row = fields_per_row_of[static_cast<size_t>(kind)];
