@@ -179,6 +179,7 @@ void JournalCard::propose_rows_from_causal(ArchiveDesc& desc, const RecordImage&
         put_page(rows, page);
     });
     keep_page_rows(desc, rows);
+    allocate_proposed_rows(desc);
     refresh_page(desc, 2);
 }
 

@@ -148,7 +148,12 @@ Result JournalCard::row_costs(ArchiveDesc& desc, Row& row, size_t slot, Tag fiel
     Result result = 0;
     for (int side = 0; side < static_cast<int>(sides.size()); ++side) {
         const SideFigures& figures = sides[static_cast<size_t>(side)];
-        if (field == account_cell(kind, side)) {
+        SideCosts& kept = state_.costs.row(slot).sides[static_cast<size_t>(side)];
+        // An account the causal proposed was never typed: it takes its centres with the first cell of its
+        // row.
+        bool unallocated = applies && !blank(figures.account) && kept.kind == CostKind::none &&
+                           cost_kind_of(figures.account) != CostKind::none;
+        if (field == account_cell(kind, side) || unallocated) {
             if (blank(figures.account) || !applies)
                 drop_side(state_.costs, slot, side);
             else if (Result allocated = allocate_side(state_.costs, slot, side, figures, dated(desc));
@@ -389,6 +394,32 @@ void JournalCard::show_paged_rows(ArchiveDesc& desc)
         std::memcpy(page.data + row * length, desc.paged_rows.data() + from, length);
     }
     refresh_page(desc, 2);
+}
+
+// The rows a causal proposed take their centres at once, as if their accounts had been typed.
+void JournalCard::allocate_proposed_rows(ArchiveDesc& desc)
+{
+    DayNumber date = registration_date(desc);
+    if (!cost_centres_apply(date))
+        return;
+    with_kind(kind_of(desc), [&](auto types) {
+        using PageRow = typename decltype(types)::PageRow;
+        std::vector<PageRow> rows = all_rows<PageRow>(desc);
+        for (size_t slot = 0; slot < rows.size(); ++slot) {
+            if (row_is_blank(rows[slot]))
+                continue;
+            std::vector<SideFigures> sides = sides_of(rows[slot], purchase());
+            for (int side = 0; side < static_cast<int>(sides.size()); ++side) {
+                const SideFigures& figures = sides[static_cast<size_t>(side)];
+                if (!blank(figures.account) &&
+                    state_.costs.row(slot).sides[static_cast<size_t>(side)].kind == CostKind::none)
+                    (void)allocate_side(state_.costs, slot, side, figures, dated(desc));
+            }
+            marks_of(rows[slot]).assign_cut(cost_marks(state_.costs.row(slot), sides));
+        }
+        put_all_rows<PageRow>(desc, rows);
+    });
+    show_paged_rows(desc);
 }
 
 // The registration date moved across the start of cost centres: every row's sides are allocated

@@ -343,6 +343,7 @@ private:
     static void show_paged_rows(ArchiveDesc& desc);
     void costs_date_changed(ArchiveDesc& desc, DayNumber before, DayNumber after);
     void propose_costs(ArchiveDesc& desc);
+    void allocate_proposed_rows(ArchiveDesc& desc);
     static void show_cost_buttons(const ArchiveDesc& desc);
 
     WindowState state_;
