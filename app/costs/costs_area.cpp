@@ -1,5 +1,8 @@
 #include "app/costs/costs_area.h"
 
+#include "app/costs/allocation_dialog.h"
+#include "app/shell/member_procs.h"
+
 namespace velto {
 
 void register_costs_area()
@@ -7,6 +10,7 @@ void register_costs_area()
     register_allocation_rule_card();
     register_aggregation_card();
     register_movement_card();
+    set_form_proc(allocation_dialog_slot, allocation_dialog_proc);
 }
 
 } // namespace velto

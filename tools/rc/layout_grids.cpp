@@ -299,7 +299,8 @@ void GridResolver::resolve_cell(const Grid& grid, GridCellSource& cell)
     cell.format = shape->format;
     resolve_coded(cell, *field);
     resolve_switches(cell, *field);
-    cell.display = std::min(cell.width.value_or(std::min(cell.text_length, max_display)), cell.text_length);
+    // A width narrower than the text wraps it; a wider one gives a short code room to be seen and typed.
+    cell.display = cell.width.value_or(std::min(cell.text_length, max_display));
 }
 
 // The code list whose texts a choice shows: its shared list, or the one made of its own entries.

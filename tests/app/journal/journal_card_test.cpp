@@ -120,6 +120,41 @@ TEST_F(JournalCardTest, StoredEuDocumentSendsItsOwnInstalmentsAgain)
     ASSERT_EQ(card.rows().size(), 1u);
 }
 
+// A stored entry of 150 rows is shown on two pages and sent whole; rows the
+// window cannot hold leave it to be looked at only, as a save would lose them.
+TEST_F(JournalCardTest, StoredRowsPastTheFirstPageAreKeptOrTheEntryIsReadOnly)
+{
+    choose_kind(EntryKind::general);
+    std::vector<GeneralEntryRow> stored(150);
+    for (size_t i = 0; i < stored.size(); ++i) {
+        stored[i].debit_account.assign_cut("05.02.001");
+        stored[i].credit_account.assign_cut("#");
+        stored[i].debit_amount = Amount(static_cast<int64_t>(i + 1), 0);
+    }
+    for (bool room : {true, false}) {
+        Card<GeneralEntryHeader, GeneralEntryRow> card(*desc);
+        GeneralEntryHeader header{};
+        header.kind = 1;
+        card.set_master(header);
+        ASSERT_TRUE(card.set_rows(stored));
+        desc->record_id = 7;
+        desc->paged_rows.assign(rows_per_page * sizeof(GeneralPageRow), 0);
+        desc->paged_capacity = rows_per_page;
+        if (room)
+            size_paged_rows(*desc);
+        (void)send_card_event(*desc, CARD_EV_RECORD_SHOWN);
+        if (!room) {
+            EXPECT_EQ(desc->lock_code, msg::entry_rows_cut);
+            continue;
+        }
+        EXPECT_EQ(desc->page_count, 2);
+        EXPECT_EQ(desc->lock_code, 0);
+        (void)send_card_event(*desc, CARD_EV_FORM_COLLECTED);
+        ASSERT_EQ(card.rows().size(), 150u);
+        EXPECT_EQ(card.rows().back().debit_amount, Amount(150, 0));
+    }
+}
+
 TEST_F(JournalCardTest, CausalMustExistAndSuitTheKind)
 {
     add_causal("GI", AccountingCausal::Kind::general);

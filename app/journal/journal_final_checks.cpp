@@ -1,0 +1,49 @@
+// The checks that stop a save, once every page has accepted its fields.
+#include "app/journal/journal_window.h"
+
+namespace velto::journal {
+
+Result JournalCard::header_final_check(ArchiveDesc& desc, const RecordImage& record)
+{
+    with_header(kind_of(desc), record, [&](auto& page) { state_.last_date = page.date; });
+    return 0;
+}
+
+Result JournalCard::rows_final_check(ArchiveDesc& desc)
+{
+    CardView* view = card_view_of(desc);
+    if (!view || !view->has_page(1))
+        return check_card_record(desc.tag);
+    show_totals(desc);
+    std::vector<Result> findings;
+    with_header(kind_of(desc), view->page_image(1),
+                [&](auto& page) { findings = local_final_checks(desc, page); });
+    // A local error stops the save before the server is asked; a warning waits for its answer.
+    if (Result local = worst_of(findings); is_error_code(local) != 0)
+        return local;
+    findings.push_back(check_card_record(desc.tag));
+    return worst_of(findings);
+}
+
+template <class Page>
+std::vector<Result> JournalCard::local_final_checks(ArchiveDesc& desc, const Page& page)
+{
+    std::vector<Result> findings{costs_final_check(desc, page.date)};
+    if constexpr (requires { page.imbalance; }) {
+        findings.push_back(check_date_in_working_year(page.date));
+    } else if constexpr (requires { page.foreign_total; }) {
+        findings.push_back(vat_codes_given<EuPageRow>(all_rows<EuPageRow>(desc)));
+        findings.push_back(control_total_matches(page.control_total,
+                                                 page.currency.empty() ? page.total : page.foreign_total));
+    } else if constexpr (requires { page.total_taxable; }) {
+        findings.push_back(page.party.empty() ? msg::party_required : 0);
+        findings.push_back(vat_codes_given<VatPageRow>(all_rows<VatPageRow>(desc)));
+        findings.push_back(control_total_matches(page.control_total, page.total));
+    } else if constexpr (requires { page.control_total; }) {
+        findings.push_back(vat_codes_given<TakingsPageRow>(all_rows<TakingsPageRow>(desc)));
+        findings.push_back(control_total_matches(page.control_total, page.total));
+    }
+    return findings;
+}
+
+} // namespace velto::journal

@@ -1,0 +1,222 @@
+// The header page of each kind: its defaults, the date, causal and party it
+// accepts, and the rows a causal proposes.
+#include "app/journal/journal_window.h"
+
+namespace velto::journal {
+
+void JournalCard::preset_header(ArchiveDesc& desc, const RecordImage& record)
+{
+    CardState card = get_card_state(desc);
+    refresh_local_status();
+    with_header(kind_of(desc), record, [&](auto& page) {
+        // The page is preset again whenever it is redrawn: only a cleared one takes the defaults.
+        if (card == card_state_stored || page.number != 0)
+            return;
+        page.number = company_state().status.last_journal_number + 1;
+        if (card == card_state_new)
+            put_new_header(page);
+        if constexpr (requires { page.takings; })
+            if (card == card_state_new)
+                (void)put_takings_causal(page);
+    });
+    state_.stored_classes = causal_classes(state_.causal.code.view());
+}
+
+template <class Page>
+void JournalCard::put_new_header(Page& page)
+{
+    page.date = state_.last_date;
+    if constexpr (requires { page.payment_state; })
+        page.payment_state = PaymentState::normal;
+    if constexpr (requires { page.party; }) {
+        page.document_date = state_.last_date;
+        page.services = YesNo::no;
+        page.variation_note = YesNo::no;
+    }
+}
+
+// Takings to ventilate take the causal of the fixed codes, and its register's next protocol.
+template <class Page>
+Result JournalCard::put_takings_causal(Page& page)
+{
+    refresh_local_fixed_codes();
+    page.causal = company_state().fixed.takings_causal_code;
+    if (page.causal.empty() || get_tbcc_kind(page.causal.view(), &state_.causal) == 0)
+        return msg::takings_causal_missing;
+    if (page.description.empty())
+        page.description.assign_cut(state_.causal.journal_description.view());
+    put_protocol(page);
+    return 0;
+}
+
+template <class Page>
+Result JournalCard::put_protocol(Page& page)
+{
+    ProposedProtocol proposed = propose_protocol(state_.causal, page.date);
+    if (failed(proposed.refused))
+        return proposed.refused;
+    if (proposed.number > 0) {
+        page.protocol = proposed.number;
+        page.vat_register.assign_cut(proposed.register_code);
+    }
+    return 0;
+}
+
+Result JournalCard::header_field_accepted(ArchiveDesc& desc, const RecordImage& record, Tag field)
+{
+    Result result = 0;
+    bool causal_taken = false;
+    DayNumber date{};
+    with_header(kind_of(desc), record, [&](auto& page) {
+        result = header_field(desc, page, field);
+        causal_taken = field == Tag("MOCA") && !failed(result);
+        date = page.date;
+    });
+    if (causal_taken)
+        propose_rows_from_causal(desc, record);
+    if (field == Tag("MODT") && !failed(result)) {
+        costs_date_changed(desc, state_.costs.date, date);
+        state_.costs.date = date;
+    }
+    if ((field == Tag("MODD") || field == Tag("MODT")) && !failed(result)) {
+        DayNumber allocated = allocation_date(desc);
+        follow_document_date(state_.costs, state_.costs.allocation_date, allocated);
+        state_.costs.allocation_date = allocated;
+    }
+    refresh_page(desc, 1);
+    return result;
+}
+
+template <class Page>
+Result JournalCard::header_field(ArchiveDesc& desc, Page& page, Tag field)
+{
+    EntryKind kind = kind_of(desc);
+    if (field == Tag("MODT"))
+        return date_accepted(page, kind);
+    if (field == Tag("MOCA"))
+        return causal_accepted(desc, page, kind);
+    if constexpr (requires { page.collection_causal; })
+        if (field == Tag("MOCN") && !page.collection_causal.empty())
+            return check_causal_for_kind(page.collection_causal.view(), EntryKind::general);
+    if constexpr (requires { page.party; })
+        if (field == Tag("MOCF") && !page.party.empty())
+            return party_accepted(page);
+    return 0;
+}
+
+template <class Page>
+Result JournalCard::date_accepted(Page& page, EntryKind kind)
+{
+    Result checked = check_registration_date(page.date, kind != EntryKind::general);
+    if constexpr (requires { page.document_date; })
+        if (!failed(checked) && (page.date < page.document_date || page.document_date.is_null()))
+            page.document_date = page.date;
+    return checked;
+}
+
+template <class Page>
+Result JournalCard::causal_accepted(ArchiveDesc& desc, Page& page, EntryKind kind)
+{
+    AccountingCausal causal{};
+    if (Result suits = check_causal_for_kind(page.causal.view(), kind, &causal); failed(suits))
+        return suits;
+    if (desc.record_id != 0)
+        if (Result kept =
+                check_causal_classes_kept(state_.stored_classes, causal_classes(page.causal.view()));
+            failed(kept))
+            return kept;
+    state_.causal = causal;
+    if constexpr (requires { page.vat_regime; })
+        page.vat_regime = static_cast<JournalVatRegime>(causal.vat_management);
+    if constexpr (requires { page.protocol; })
+        if (Result proposed = put_protocol(page); failed(proposed))
+            return proposed;
+    if constexpr (requires { page.party; }) {
+        if (page.party.empty())
+            page.party.assign_cut(proposed_party(causal));
+        else if (Result side = check_header_party(page.party.view(), causal); failed(side))
+            return side;
+    }
+    return 0;
+}
+
+// A sale proposes the causal's first debit account, a purchase its first credit one, when it is a party
+// of that side.
+std::string JournalCard::proposed_party(const AccountingCausal& causal)
+{
+    bool purchase = business::classify_tbcc_kind(static_cast<int>(causal.kind)) == 0;
+    const CausalAccountPair& first = causal.proposed_accounts[0];
+    std::string_view account = purchase ? first.credit_account.view() : first.debit_account.view();
+    return failed(check_header_party(account, causal)) ? std::string() : std::string(account);
+}
+
+template <class Page>
+Result JournalCard::party_accepted(Page& page)
+{
+    if (Result side = check_header_party(page.party.view(), state_.causal); failed(side))
+        return side;
+    db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, page.party.view());
+    if (!party)
+        return msg::code_not_found;
+    if (page.payment_terms.empty())
+        page.payment_terms = party->payment_terms_code;
+    if (page.agent.empty())
+        page.agent = party->agent_code;
+    page.item_reference.clear();
+    return 0;
+}
+
+void JournalCard::propose_rows_from_causal(ArchiveDesc& desc, const RecordImage& header)
+{
+    CardView* view = card_view_of(desc);
+    if (!view || !view->has_page(2) || kind_of(desc) == EntryKind::daily_takings)
+        return;
+    RecordImage rows = view->page_image(2);
+    with_kind(kind_of(desc), [&](auto types) {
+        using Types = decltype(types);
+        auto page = page_of<typename Types::RowsPage::Buffer>(rows);
+        propose_rows(page, page_of<typename Types::HeaderPage>(header));
+        put_page(rows, page);
+    });
+    keep_page_rows(desc, rows);
+    allocate_proposed_rows(desc);
+    refresh_page(desc, 2);
+}
+
+// The causal's proposed accounts fill the rows left blank, and its description the first row's.
+template <class Rows, class HeaderPage>
+void JournalCard::propose_rows(Rows& rows, const HeaderPage&)
+{
+    bool purchase = business::classify_tbcc_kind(static_cast<int>(state_.causal.kind)) == 0;
+    for (size_t i = 0; i < state_.causal.proposed_accounts.size() && i < rows.size(); ++i) {
+        const CausalAccountPair& proposed = state_.causal.proposed_accounts[i];
+        auto& row = rows[i];
+        if constexpr (requires { row.debit_account; }) {
+            if (row.debit_account.empty())
+                row.debit_account = proposed.debit_account;
+            if (row.credit_account.empty())
+                row.credit_account = proposed.credit_account;
+        } else if constexpr (requires { row.takings; }) {
+            if (row.account.empty())
+                row.account = proposed.credit_account;
+        } else if (row.account.empty()) {
+            row.account = purchase ? proposed.debit_account : proposed.credit_account;
+        }
+    }
+    if (rows[0].description.empty())
+        rows[0].description.assign_cut(state_.causal.journal_description.view());
+}
+
+// A day's takings need the takings causal of the fixed codes.
+Result JournalCard::daily_takings_check(ArchiveDesc& desc, const RecordImage& record)
+{
+    Result result = 0;
+    with_header(kind_of(desc), record, [&](auto& page) {
+        if constexpr (requires { page.takings; })
+            result = put_takings_causal(page);
+    });
+    refresh_page(desc, 1);
+    return failed(result) ? result : check_card_record(desc.tag);
+}
+
+} // namespace velto::journal

@@ -1,0 +1,112 @@
+// The open items a general row settles: the reference typed must name an item
+// of the row's customer or supplier; a party with a single open item proposes
+// it, with its balance as the row's amount.
+#include "app/journal/journal_window.h"
+#include "records/open_item.h"
+#include "resources/cards/open_items.h"
+
+namespace velto::journal {
+
+namespace {
+
+inline constexpr size_t party_width = 6, reference_width = 12;
+
+std::string_view party_of(std::string_view account)
+{
+    if (!business::is_party_account(business::classify_account_code(account)))
+        return {};
+    return account.substr(0, std::min(account.size(), party_width));
+}
+
+db::Found<OpenItem> find_item(std::string_view party, std::string_view reference)
+{
+    std::string key = key_text(party, party_width) + key_text(reference, reference_width);
+    return db::find<OpenItem>(OpenItem::by_party_code_document_year_document_number.number,
+                              {reinterpret_cast<const unsigned char*>(key.data()), key.size()});
+}
+
+Amount working_balance(const OpenItem& item)
+{
+    AmountPair balance = item.balance;
+    return company_settings().working_currency() == business::Currency::lire ? balance.lire : balance.euro;
+}
+
+// The party's only item still open; settled items are not proposed.
+std::optional<OpenItem> single_open_item(std::string_view party)
+{
+    std::string key = key_text(party, party_width);
+    std::optional<OpenItem> found;
+    const auto& by_party = OpenItem::by_party_code_document_year_document_number;
+    for (const OpenItem& item : db::scan<OpenItem>(
+             by_party.number, {reinterpret_cast<const unsigned char*>(key.data()), key.size()})) {
+        if (key_text(item.party_code.view(), party_width) != key)
+            break;
+        if (working_balance(item).is_zero())
+            continue;
+        if (found)
+            return std::nullopt;
+        found = item;
+    }
+    return found;
+}
+
+std::string reference_of(const OpenItem& item)
+{
+    return key_text(item.document_year.view(), 2) + std::string(item.document_number.view());
+}
+
+// The item's balance fills the side's amount when it is empty, and the other side's too.
+void put_item_balance(GeneralPageRow& row, int side, const Amount& balance)
+{
+    Amount& own = side == 0 ? row.debit_amount : row.credit_amount;
+    Amount& other = side == 0 ? row.credit_amount : row.debit_amount;
+    if (!own.is_zero())
+        return;
+    own = balance;
+    if (other.is_zero())
+        other = balance;
+}
+
+} // namespace
+
+// An account accepted on a side: the reference stays when it names an item of either account,
+// else a single open item of this side's party proposes itself.
+void JournalCard::link_open_item(GeneralPageRow& row, int side)
+{
+    std::string_view own = side == 0 ? row.debit_account.view() : row.credit_account.view();
+    std::string_view other = side == 0 ? row.credit_account.view() : row.debit_account.view();
+    std::string_view reference = row.item_reference.view();
+    if (!row.item_reference.empty() && ((!party_of(own).empty() && find_item(party_of(own), reference)) ||
+                                        (!party_of(other).empty() && find_item(party_of(other), reference))))
+        return;
+    using Management = AccountingCausal::OpenItemManagement;
+    bool settles = state_.causal.open_item_management == Management::increase_item ||
+                   state_.causal.open_item_management == Management::decrease_item;
+    std::optional<OpenItem> single =
+        settles && !party_of(own).empty() ? single_open_item(party_of(own)) : std::nullopt;
+    if (!single) {
+        row.item_reference.clear();
+        return;
+    }
+    row.item_reference.assign_cut(reference_of(*single));
+    put_item_balance(row, side, working_balance(*single));
+}
+
+// A reference typed names an item of the row's one customer or supplier.
+Result JournalCard::open_item_typed(GeneralPageRow& row)
+{
+    std::string_view debit = party_of(row.debit_account.view());
+    std::string_view credit = party_of(row.credit_account.view());
+    if (!debit.empty() && !credit.empty())
+        return msg::party_rows_unfit;
+    if (debit.empty() && credit.empty())
+        return row.debit_account.empty() && row.credit_account.empty() ? msg::party_rows_unfit
+                                                                       : msg::open_item_not_found;
+    db::Found<OpenItem> item = find_item(debit.empty() ? credit : debit, row.item_reference.view());
+    if (!item)
+        return msg::open_item_not_found;
+    put_item_balance(row, debit.empty() ? 1 : 0, working_balance(*item));
+    return 0;
+}
+
+} // namespace velto::journal

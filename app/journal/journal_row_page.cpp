@@ -1,0 +1,167 @@
+// The rows page of each kind: the accounts and amounts a row accepts, the VAT
+// it works out, and the totals and names the header shows.
+#include "app/journal/journal_window.h"
+
+namespace velto::journal {
+
+Result JournalCard::row_field_accepted(ArchiveDesc& desc, const RecordImage& record, Tag field, int32_t row)
+{
+    Result result = 0;
+    keep_page_rows(desc, record);
+    with_kind(kind_of(desc), [&](auto types) {
+        using Types = decltype(types);
+        auto page = page_of<typename Types::RowsPage::Buffer>(record);
+        if (row < 0 || static_cast<size_t>(row) >= page.size())
+            return;
+        result = row_field(desc, page[static_cast<size_t>(row)], field);
+        put_page(record, page);
+    });
+    keep_page_rows(desc, record);
+    // A refused or questioned cell leaves the row's cost centres as they were.
+    if (result == 0)
+        result = costs_after_cell(desc, record, field, row);
+    refresh_page(desc, 2);
+    return result;
+}
+
+Result JournalCard::row_field(ArchiveDesc& desc, GeneralPageRow& row, Tag field)
+{
+    if (field == Tag("RNDA") && !row.debit_account.empty())
+        return account_linked(desc, row, 0);
+    if (field == Tag("RNAV") && !row.credit_account.empty())
+        return account_linked(desc, row, 1);
+    if (field == Tag("RNAP") && !row.item_reference.empty())
+        return open_item_typed(row);
+    if (field == Tag("RNID") && row.credit_amount.is_zero()) {
+        Amount imbalance = general_totals(company_settings(), all_rows<GeneralPageRow>(desc)).imbalance;
+        if (!imbalance.is_zero())
+            row.credit_amount = imbalance;
+    }
+    return 0;
+}
+
+template <class Row>
+Result JournalCard::row_field(ArchiveDesc& desc, Row& row, Tag field)
+{
+    if (field == Tag("RNCP") && !row.account.empty()) {
+        if (Result ledger = check_ledger_account(row.account.view()); failed(ledger))
+            return ledger;
+        show_account_name(desc, row.account.view(), Tag("MOKD"));
+        return 0;
+    }
+    if constexpr (requires { row.foreign_taxable; })
+        if (field == Tag("RNVM"))
+            row.taxable = in_working_currency(desc, row.foreign_taxable);
+    if constexpr (requires { row.vat; })
+        if (field == Tag("RNIM") || field == Tag("RNCI") || field == Tag("RNVM"))
+            return put_row_vat(row);
+    return 0;
+}
+
+Result JournalCard::account_linked(ArchiveDesc& desc, GeneralPageRow& row, int side)
+{
+    std::string_view account = side == 0 ? row.debit_account.view() : row.credit_account.view();
+    Result accepted = account_accepted(desc, account, side == 0 ? Tag("MOKD") : Tag("MOKA"));
+    if (accepted == 0)
+        link_open_item(row, side);
+    return accepted;
+}
+
+Result JournalCard::account_accepted(ArchiveDesc& desc, std::string_view account, Tag shown_in)
+{
+    if (Result checked = check_row_account_code(account); failed(checked))
+        return checked;
+    show_account_name(desc, account, shown_in);
+    return 0;
+}
+
+template <class Row>
+Result JournalCard::put_row_vat(Row& row)
+{
+    db::Found<VatCode> code = find_by_code(VatCode::by_code, row.vat_code.view());
+    if (!code)
+        return 0;
+    row.vat = business::compute_percent_of_amount(company_settings(), code->rate, row.taxable);
+    bool purchase = business::classify_tbcc_kind(static_cast<int>(state_.causal.kind)) == 0;
+    return !code->non_deductible_percentage.is_zero() && !purchase ? msg::non_deductible_in_sales : 0;
+}
+
+// A foreign amount at the header currency's rate: units for one euro, a divisor.
+Amount JournalCard::in_working_currency(ArchiveDesc& desc, const Amount& foreign)
+{
+    CardView* view = card_view_of(desc);
+    if (!view || !view->has_page(1))
+        return foreign;
+    EuHeaderPageBuffer header = page_of<EuHeaderPageBuffer>(view->page_image(1));
+    db::Found<Currency> currency = find_by_code(Currency::by_code, header.currency.view());
+    int decimals = company_settings().decimals.euro_amounts;
+    if (!currency || currency->euro_rate.is_zero())
+        return subtract(foreign, Amount{}, decimals, Rounding::half_up);
+    return divide(foreign, currency->euro_rate, decimals, Rounding::half_up);
+}
+
+void JournalCard::show_account_name(ArchiveDesc& desc, std::string_view account, Tag shown_in)
+{
+    CardView* view = card_view_of(desc);
+    if (!view || !view->has_page(1))
+        return;
+    std::string name;
+    if (auto party = find_by_code(CustomerSupplier::by_code, account.substr(0, 6));
+        party && business::is_party_account(business::classify_account_code(account)))
+        name = party->name.str();
+    else if (auto ledger = find_by_code(LedgerAccount::by_code, account))
+        name = ledger->description.str();
+    RecordImage header = view->page_image(1);
+    with_header(kind_of(desc), header, [&](auto& page) {
+        if constexpr (requires { page.credit_name; })
+            (shown_in == Tag("MOKA") ? page.credit_name : page.debit_name).assign_cut(name);
+        else if constexpr (requires { page.account_name; })
+            page.account_name.assign_cut(name);
+    });
+    refresh_page(desc, 1);
+}
+
+void JournalCard::show_row_number(ArchiveDesc& desc, int32_t number)
+{
+    CardView* view = card_view_of(desc);
+    if (!view || !view->has_page(1))
+        return;
+    with_header(kind_of(desc), view->page_image(1), [&](auto& page) {
+        if constexpr (requires { page.row_number; })
+            page.row_number = static_cast<int16_t>(number);
+    });
+}
+
+void JournalCard::show_totals(ArchiveDesc& desc)
+{
+    CardView* view = card_view_of(desc);
+    if (!view || !view->has_page(1))
+        return;
+    RecordImage header = view->page_image(1);
+    const business::CompanySettings company = company_settings();
+    with_header(kind_of(desc), header, [&](auto& page) {
+        if constexpr (requires { page.imbalance; }) {
+            GeneralTotals totals = general_totals(company, all_rows<GeneralPageRow>(desc));
+            page.total_debit = totals.debit;
+            page.total_credit = totals.credit;
+            page.imbalance = totals.imbalance;
+        } else if constexpr (requires { page.foreign_total; }) {
+            DocumentTotals totals = document_totals(company, all_rows<EuPageRow>(desc));
+            page.total_taxable = totals.taxable;
+            page.total_vat = totals.vat;
+            page.total = totals.total;
+            page.foreign_taxable = totals.foreign;
+            page.foreign_total = totals.foreign;
+        } else if constexpr (requires { page.total_taxable; }) {
+            DocumentTotals totals = document_totals(company, all_rows<VatPageRow>(desc));
+            page.total_taxable = totals.taxable;
+            page.total_vat = totals.vat;
+            page.total = totals.total;
+        } else if constexpr (requires { page.control_total; }) {
+            page.total = takings_total(company, all_rows<TakingsPageRow>(desc));
+        }
+    });
+    refresh_page(desc, 1);
+}
+
+} // namespace velto::journal

@@ -1,0 +1,89 @@
+#include "app/journal/journal_window.h"
+
+#include "ui/grid/grid.h"
+#include "ui/grid/layout.h"
+
+namespace velto::journal {
+
+Member* card_window_member(const ArchiveDesc& desc)
+{
+    Member* member = desc.card_member > 0 ? FMGetMember(desc.card_member) : nullptr;
+    return member && member->form && member->window != no_window ? member : nullptr;
+}
+
+void set_control(const ArchiveDesc& desc, Tag control, uint32_t value)
+{
+    if (Member* member = card_window_member(desc))
+        set_control_value(member->window, member->form, control, value);
+}
+
+void enable_control(const ArchiveDesc& desc, Tag control, bool on)
+{
+    if (Member* member = card_window_member(desc))
+        enable_item(member->window, member->form, control, on);
+}
+
+// Every cell of the page shows its record again, now.
+void refresh_page(const ArchiveDesc& desc, int page)
+{
+    Member* member = card_window_member(desc);
+    if (FieldGrid* grid = member ? FMGetItemGrid(member->form, card_page_tag(page)) : nullptr)
+        GRRefreshFields(grid);
+    if (member)
+        (void)FMSendItemMessage(member->window, member->form, card_page_tag(page), WRedraw, 0, 0);
+}
+
+void show_control(const ArchiveDesc& desc, Tag control, bool on)
+{
+    if (Member* member = card_window_member(desc))
+        (void)FMSendItemMessage(member->window, member->form, control, on ? WShow : WHide, 0, 0);
+}
+
+} // namespace velto::journal
+
+namespace velto::journal {
+
+namespace {
+
+inline constexpr int32_t rows_grid_height = 170, margin = 8, scroller_width = 16;
+inline constexpr int32_t header_top = 58, line_height = 18;
+
+// The lowest field of a header page, below the top of the page.
+int32_t header_height(int32_t header_grid)
+{
+    std::unique_ptr<GridLayout> layout = GRLoadLayout(header_grid);
+    int32_t bottom = 0;
+    if (layout)
+        for (const GridCell& cell : layout->cells)
+            bottom = std::max<int32_t>(bottom, cell.field_y + line_height);
+    GRFreeLayout(layout, false);
+    return bottom;
+}
+
+void place(WindowId window, FormRecord* form, Tag item, Rect at)
+{
+    (void)FMSetItemRects(form, item, nullptr, &at);
+    (void)FMSendItemMessage(window, form, item, WResize, 0, 0);
+}
+
+} // namespace
+
+void place_rows_under_header(const ArchiveDesc& desc, int32_t header_grid)
+{
+    Member* member = card_window_member(desc);
+    int32_t height = header_height(header_grid);
+    if (!member || height == 0)
+        return;
+    // Below the frame of the header's last group, the rows as wide as the window, their pages under them.
+    int32_t top = header_top + height + 4 * margin + 4;
+    WindowId window = member->window;
+    FormRecord* form = member->form;
+    place(window, form, card_page_tag(1), {margin, header_top, -margin, top - 2});
+    int32_t rows_bottom = top + rows_grid_height;
+    place(window, form, card_page_tag(2), {margin, top, -(2 * margin + scroller_width), rows_bottom});
+    place(window, form, Tag("VSFM"), {-(margin + scroller_width), top, -margin, rows_bottom});
+    place(window, form, Tag("PAGS"), {margin, rows_bottom + 8, 150, rows_bottom + 28});
+    place(window, form, Tag("SCBT"), {160, rows_bottom + 6, 610, rows_bottom + 30});
+}
+
+} // namespace velto::journal

@@ -1,0 +1,352 @@
+#pragma once
+// The journal entry window's own parts: what each kind of entry is made of,
+// the rows of every page, and the card handler whose work is spread over the
+// files of this folder (header page, rows page, final checks, mirror sale).
+
+#include "app/cards/card_flows.h"
+#include "app/cards/card_handler.h"
+#include "app/cards/card_locks.h"
+#include "app/cards/card_pages.h"
+#include "app/cards/card_requests.h"
+#include "app/cards/card_view.h"
+#include "app/costs/allocation_dialog.h"
+#include "app/journal/journal_checks.h"
+#include "app/journal/journal_costs.h"
+#include "app/journal/journal_rows.h"
+#include "app/shell/commands.h"
+#include "app/shell/company.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/form_controls.h"
+#include "app/shell/lookups.h"
+#include "app/shell/messages.h"
+#include "business/amounts.h"
+#include "business/codes.h"
+#include "records/accounting_causal.h"
+#include "records/currency.h"
+#include "records/customer_supplier.h"
+#include "records/journal_entry.h"
+#include "records/journal_entry_forms.h"
+#include "records/ledger_account.h"
+#include "records/vat_code.h"
+#include "records/vat_register.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/forms/item_messages.h"
+#include "ui/forms/members.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace velto::journal {
+
+inline constexpr Tag kind_popup{"TIPO"};
+inline constexpr Tag mark_generated{"AUTO"}, mark_other_year{"ALTR"}, mark_journal{"BOLL"}, mark_vat{"RIVA"};
+inline constexpr int32_t page_row_stride = sizeof(GeneralPageRow); // the widest kind's
+
+using EntryFlags = JournalEntry::Flags;
+
+constexpr uint32_t flag_bit(EntryFlags flag)
+{
+    return static_cast<uint32_t>(flag);
+}
+
+// What one kind of entry is made of: the form it is sent in, its pages.
+template <class HeaderT, class HeaderPageT, class RowsPageT, class SentRowT>
+struct KindTypes
+{
+    using Header = HeaderT;
+    using HeaderPage = HeaderPageT;
+    using RowsPage = RowsPageT;
+    using SentRow = SentRowT;
+    using PageRow = typename RowsPageT::Buffer::value_type;
+};
+using GeneralKind = KindTypes<GeneralEntryHeader, GeneralHeaderPageBuffer, GeneralRowsPage, GeneralEntryRow>;
+using VatKind = KindTypes<VatEntryHeader, VatHeaderPageBuffer, VatRowsPage, VatEntryRow>;
+using EuKind = KindTypes<EuEntryHeader, EuHeaderPageBuffer, EuRowsPage, EuEntryRow>;
+using TakingsKind = KindTypes<TakingsEntryHeader, TakingsHeaderPageBuffer, TakingsRowsPage, TakingsEntryRow>;
+
+// Header and rows layouts by kind; kind 5 has no rows page.
+inline constexpr int32_t header_grid_of[] = {0,
+                                             GeneralHeaderPage::id,
+                                             VatHeaderPage::id,
+                                             EuHeaderPage::id,
+                                             TakingsHeaderPage::id,
+                                             DailyTakingsPage::id};
+inline constexpr int32_t rows_grid_of[] = {
+    0, GeneralRowsPage::id, VatRowsPage::id, EuRowsPage::id, TakingsRowsPage::id, 0};
+inline constexpr int32_t page_row_len_of[] = {
+    0, sizeof(GeneralPageRow), sizeof(VatPageRow), sizeof(EuPageRow), sizeof(TakingsPageRow), 0};
+inline constexpr int16_t fields_per_row_of[] = {0,
+                                                GeneralRowsPage::fields_per_row,
+                                                VatRowsPage::fields_per_row,
+                                                EuRowsPage::fields_per_row,
+                                                TakingsRowsPage::fields_per_row,
+                                                1};
+
+inline EntryKind kind_of(const ArchiveDesc& desc)
+{
+    return static_cast<EntryKind>(std::clamp(desc.kind, 1, entry_kinds));
+}
+
+template <class Page>
+Page page_of(const RecordImage& image)
+{
+    Page page{};
+    std::memcpy(static_cast<void*>(&page), image.data, std::min<size_t>(sizeof page, image.length));
+    return page;
+}
+
+template <class Page>
+void put_page(const RecordImage& image, const Page& page)
+{
+    std::memcpy(image.data, &page, std::min<size_t>(sizeof page, image.length));
+}
+
+// The window's form, while the card is open in one.
+Member* card_window_member(const ArchiveDesc& desc);
+void set_control(const ArchiveDesc& desc, Tag control, uint32_t value);
+void enable_control(const ArchiveDesc& desc, Tag control, bool on);
+void show_control(const ArchiveDesc& desc, Tag control, bool on);
+// Every cell of the page shows its record again, now.
+void refresh_page(const ArchiveDesc& desc, int page);
+// The header page as tall as the kind's, and the rows page with its scroller and page buttons right
+// under it, before the kind's pages open.
+void place_rows_under_header(const ArchiveDesc& desc, int32_t header_grid);
+
+// ---- The page rows, all pages of them
+
+inline size_t paged_row_count(const ArchiveDesc& desc)
+{
+    return desc.paged_rows.size() / static_cast<size_t>(page_row_stride);
+}
+
+// What the grid holds of the page shown goes back among all the rows.
+inline void keep_page_rows(ArchiveDesc& desc, const RecordImage& page)
+{
+    auto length = static_cast<size_t>(desc.paged_row_len);
+    for (size_t row = 0; length > 0 && row < static_cast<size_t>(rows_per_page); ++row) {
+        size_t to = (static_cast<size_t>(desc.page) * rows_per_page + row) * page_row_stride;
+        if ((row + 1) * length > page.length || to + length > desc.paged_rows.size())
+            return;
+        std::memcpy(desc.paged_rows.data() + to, page.data + row * length, length);
+    }
+}
+
+inline void keep_shown_rows(ArchiveDesc& desc)
+{
+    CardView* view = card_view_of(desc);
+    if (view && view->has_page(2) && kind_of(desc) != EntryKind::daily_takings)
+        keep_page_rows(desc, view->page_image(2));
+}
+
+template <class PageRow>
+inline std::vector<PageRow> all_rows(const ArchiveDesc& desc)
+{
+    std::vector<PageRow> rows(paged_row_count(desc));
+    for (size_t i = 0; i < rows.size(); ++i)
+        std::memcpy(static_cast<void*>(&rows[i]), desc.paged_rows.data() + i * page_row_stride,
+                    sizeof(PageRow));
+    return rows;
+}
+
+template <class PageRow>
+inline void put_all_rows(ArchiveDesc& desc, std::span<const PageRow> rows)
+{
+    for (size_t i = 0; i < rows.size() && i < paged_row_count(desc); ++i)
+        std::memcpy(desc.paged_rows.data() + i * page_row_stride, &rows[i], sizeof(PageRow));
+}
+
+template <class Fn>
+inline void with_kind(EntryKind kind, Fn&& fn)
+{
+    switch (kind) {
+    case EntryKind::general:
+        fn(GeneralKind{});
+        break;
+    case EntryKind::vat_document:
+        fn(VatKind{});
+        break;
+    case EntryKind::eu_document:
+        fn(EuKind{});
+        break;
+    case EntryKind::takings:
+        fn(TakingsKind{});
+        break;
+    case EntryKind::daily_takings:
+        break;
+    }
+}
+
+template <class Fn>
+inline void with_header(EntryKind kind, const RecordImage& record, Fn&& fn)
+{
+    auto run = [&](auto page) {
+        fn(page);
+        put_page(record, page);
+    };
+    switch (kind) {
+    case EntryKind::general:
+        run(page_of<GeneralHeaderPageBuffer>(record));
+        break;
+    case EntryKind::vat_document:
+        run(page_of<VatHeaderPageBuffer>(record));
+        break;
+    case EntryKind::eu_document:
+        run(page_of<EuHeaderPageBuffer>(record));
+        break;
+    case EntryKind::takings:
+        run(page_of<TakingsHeaderPageBuffer>(record));
+        break;
+    case EntryKind::daily_takings:
+        run(page_of<DailyTakingsPageBuffer>(record));
+        break;
+    }
+}
+
+class JournalCard : public CardHandler
+{
+public:
+    CardDescription description() const override;
+    Result described(ArchiveDesc& desc) override;
+    void created(ArchiveDesc& desc, Param) override;
+    void pages_ready(ArchiveDesc& desc) override;
+    int32_t kind_in_form(ArchiveDesc& desc, Param) override;
+    int32_t kind_of_record(ArchiveDesc& desc) override;
+    void kind_changed(ArchiveDesc& desc, int32_t kind) override;
+    void cleared(ArchiveDesc& desc) override;
+    void new_record(ArchiveDesc& desc, Param) override;
+    void record_shown(ArchiveDesc& desc) override;
+    void duplicated(ArchiveDesc& desc) override;
+    void form_collected(ArchiveDesc& desc) override;
+    // A new purchase under reverse charge, self-invoicing or from the EU is mirrored by a sale to
+    // the company's own customer for it; a failed mirror leaves the purchase as saved.
+    void after_save(ArchiveDesc& desc, bool new_record) override;
+    // The window's own buttons; instalments and the entry's print are not in this version.
+    void command(ArchiveDesc&, Tag control, int32_t value) override;
+    // Alt with a digit picks the kind of a new entry, as the popup would.
+    void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override;
+    int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override;
+    void notes_title(ArchiveDesc& desc, NotesTitle& title) override;
+    Result check_cell(ArchiveDesc& desc, int page, const RecordImage& record, Tag field,
+                      int32_t cell) override;
+    void page_preset(ArchiveDesc& desc, int page, const RecordImage& record) override;
+    Result final_check(ArchiveDesc& desc, int page, const RecordImage& record) override;
+    Result check_before_save(ArchiveDesc& desc) override;
+    void before_delete(ArchiveDesc& desc, int32_t id) override;
+    void after_delete(ArchiveDesc& desc) override;
+    void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override;
+
+private:
+    struct WindowState
+    {
+        DayNumber last_date{};
+        uint32_t stored_flags = 0;
+        uint32_t added_flags = 0;
+        AccountingCausal causal{};
+        CausalClasses stored_classes{};
+        // A stored document's instalments, sent again while its totals stay as they were.
+        std::optional<StoredInstallments> stored_installments;
+        CostStates costs;
+        bool rows_cut = false; // the stored entry has more rows than the window holds
+    };
+
+    template <class Header, class Row>
+    static void describe_kind(ArchiveDesc& desc, EntryKind kind);
+    static DayNumber last_registration_date();
+    void show_entry(ArchiveDesc& desc, bool copy);
+    template <class Types>
+    void show_rows(ArchiveDesc& desc, Types);
+    void date_copy(ArchiveDesc& desc);
+    // A stored entry that the books have gone past is shown read-only, with the mark that says why.
+    void lock_stored_entry(ArchiveDesc& desc, const GeneralEntryHeader& entry);
+    static bool vat_period_closed(ArchiveDesc& desc, DayNumber date);
+    static std::string entry_register_code(ArchiveDesc& desc);
+    void collect_entry(ArchiveDesc& desc);
+    template <class Types>
+    void collect_rows(ArchiveDesc& desc, Types);
+    // A general entry's agent is that of the first row's customer or supplier, debit side first.
+    static FixedText<4> agent_of_row(const GeneralEntryRow& row);
+    template <class Header, class Row, class Causal, class Customer>
+    void post_mirror(ArchiveDesc& desc, const Causal& causal_code, const Customer& customer,
+                     bool by_vat_code);
+    static bool needs_reverse_charge(std::string_view vat_code);
+    template <class Row>
+    static void negate_amounts(Row& row);
+    void preset_header(ArchiveDesc& desc, const RecordImage& record);
+    template <class Page>
+    void put_new_header(Page& page);
+    // Takings to ventilate take the causal of the fixed codes, and its register's next protocol.
+    template <class Page>
+    Result put_takings_causal(Page& page);
+    template <class Page>
+    Result put_protocol(Page& page);
+    Result header_field_accepted(ArchiveDesc& desc, const RecordImage& record, Tag field);
+    template <class Page>
+    Result header_field(ArchiveDesc& desc, Page& page, Tag field);
+    template <class Page>
+    static Result date_accepted(Page& page, EntryKind kind);
+    template <class Page>
+    Result causal_accepted(ArchiveDesc& desc, Page& page, EntryKind kind);
+    // A sale proposes the causal's first debit account, a purchase its first credit one, when it is a party
+    // of that side.
+    static std::string proposed_party(const AccountingCausal& causal);
+    template <class Page>
+    Result party_accepted(Page& page);
+    void propose_rows_from_causal(ArchiveDesc& desc, const RecordImage& header);
+    // The causal's proposed accounts fill the rows left blank, and its description the first row's.
+    template <class Rows, class HeaderPage>
+    void propose_rows(Rows& rows, const HeaderPage&);
+    Result header_final_check(ArchiveDesc& desc, const RecordImage& record);
+    // A day's takings need the takings causal of the fixed codes.
+    Result daily_takings_check(ArchiveDesc& desc, const RecordImage& record);
+    Result row_field_accepted(ArchiveDesc& desc, const RecordImage& record, Tag field, int32_t row);
+    Result row_field(ArchiveDesc& desc, GeneralPageRow& row, Tag field);
+    template <class Row>
+    Result row_field(ArchiveDesc& desc, Row& row, Tag field);
+    Result account_accepted(ArchiveDesc& desc, std::string_view account, Tag shown_in);
+    template <class Row>
+    Result put_row_vat(Row& row);
+    // A foreign amount at the header currency's rate: units for one euro, a divisor.
+    static Amount in_working_currency(ArchiveDesc& desc, const Amount& foreign);
+    static void show_account_name(ArchiveDesc& desc, std::string_view account, Tag shown_in);
+    static void show_row_number(ArchiveDesc& desc, int32_t number);
+    void show_totals(ArchiveDesc& desc);
+    Result rows_final_check(ArchiveDesc& desc);
+    template <class Page>
+    std::vector<Result> local_final_checks(ArchiveDesc& desc, const Page& page);
+
+    // ---- Open items of general rows
+    Result account_linked(ArchiveDesc& desc, GeneralPageRow& row, int side);
+    void link_open_item(GeneralPageRow& row, int side);
+    static Result open_item_typed(GeneralPageRow& row);
+
+    // ---- Cost centres of the rows
+    bool purchase() const;
+    static DayNumber registration_date(ArchiveDesc& desc);
+    static DayNumber allocation_date(ArchiveDesc& desc);
+    DayNumber dated(ArchiveDesc& desc);
+    template <class Row>
+    Result row_costs(ArchiveDesc& desc, Row& row, size_t slot, Tag field);
+    Result costs_after_cell(ArchiveDesc& desc, const RecordImage& record, Tag field, int32_t row);
+    void rebuild_costs(ArchiveDesc& desc, int32_t entry_number, DayNumber date);
+    template <class Row>
+    void rebuild_row_costs(ArchiveDesc& desc, Row& row, size_t slot, int32_t entry_number);
+    Result costs_final_check(ArchiveDesc& desc, DayNumber date);
+    void write_costs(ArchiveDesc& desc);
+    static CostCentreMovement movement_header(ArchiveDesc& desc, const GeneralEntryHeader& entry);
+    void remember_movement(int32_t entry_id);
+    void delete_remembered_movement();
+    void open_costs_dialog(ArchiveDesc& desc);
+    std::optional<AllocationSubject> costs_subject(ArchiveDesc& desc, size_t slot, int side);
+    void take_dialog_costs(ArchiveDesc& desc);
+    static void show_paged_rows(ArchiveDesc& desc);
+    void costs_date_changed(ArchiveDesc& desc, DayNumber before, DayNumber after);
+    void propose_costs(ArchiveDesc& desc);
+    void allocate_proposed_rows(ArchiveDesc& desc);
+    static void show_cost_buttons(const ArchiveDesc& desc);
+
+    WindowState state_;
+};
+
+} // namespace velto::journal
