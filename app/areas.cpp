@@ -1,5 +1,6 @@
 #include "app/areas.h"
 
+#include "app/account_reports/account_reports_area.h"
 #include "app/accounts/accounts_area.h"
 #include "app/cards/cards_area.h"
 #include "app/cards/list_window.h"
@@ -21,6 +22,7 @@ void register_program_areas()
     register_accounts_area();
     register_journal_area();
     register_costs_area();
+    register_account_reports_area();
 }
 
 } // namespace velto
