@@ -392,11 +392,10 @@ std::string period_of(const TrialBalanceOptions& options)
 void fill_heading(PrintRun& run, const TrialBalanceOptions& options)
 {
     (void)run.heading(Sections::heading);
+    constexpr std::array<TextKey, 5> titles{text::sub_accounts_title, text::accounts_title, text::masters_title,
+                                            text::customers_title, text::suppliers_title};
     run.edit<TrialBalanceHeading>(Sections::heading, [&](TrialBalanceHeading& heading) {
-        if (options.kind == TrialBalanceKind::customers)
-            heading.title.assign_cut(report_text(text::customers_title));
-        else if (options.kind == TrialBalanceKind::suppliers)
-            heading.title.assign_cut(report_text(text::suppliers_title));
+        heading.title.assign_cut(report_text(titles[static_cast<size_t>(options.kind) - 1]));
         heading.period.assign_cut(period_of(options));
     });
 }

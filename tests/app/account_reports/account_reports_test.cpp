@@ -101,7 +101,7 @@ TEST_F(AccountReports, TheTrialBalanceTakesItsBalancesFromTheBasis)
                   columns({"", "600,00", "", "600,00"}), columns({"600,00", "600,00"})},
          }) {
         ASSERT_EQ(print_trial_balance({.basis = c.basis, .from = c.from, .to = c.to}), 0) << c.what;
-        EXPECT_EQ(figures(line_of("  03.01.001   Cassa contanti")), c.cash) << c.what << "\n" << printed();
+        EXPECT_EQ(figures(line_of("03.01.001   Cassa contanti")), c.cash) << c.what << "\n" << printed();
         EXPECT_EQ(figures(line_of("Totale generale")), c.total) << c.what;
     }
 }
@@ -139,7 +139,7 @@ TEST_F(AccountReports, UnmovedSubAccountsPrintOnlyWhenAsked)
     ASSERT_EQ(print_trial_balance({}), 0);
     EXPECT_EQ(line_of("03.02.001"), "");
     ASSERT_EQ(print_trial_balance({.unmoved = true}), 0);
-    EXPECT_NE(line_of("  03.02.001   Banca c/c"), "");
+    EXPECT_NE(line_of("03.02.001   Banca c/c"), "");
 }
 
 TEST_F(AccountReports, TheRecapitulationTotalsByKindOfMaster)
