@@ -27,7 +27,7 @@ namespace velto {
 
 namespace {
 
-constexpr Tag ledgers_report("PART");
+constexpr Tag ledgers_report("PART"), account_ledger_busy("PAFF");
 constexpr uint32_t final_button = 0x2, continuous_box = 0x1;
 
 // The lines of a page by the ledgers' page-length setting; 0 the layout's own.
@@ -176,7 +176,8 @@ Result LedgerPrint::account(std::string_view code, std::string_view description,
     AccountLedger ledger;
     ledger.code.assign_cut(code);
     ledger.description.assign_cut(description);
-    if (Result gathered = gather_rows(ledger); failed(gathered) || ledger.rows.empty())
+    if (Result gathered = gather_rows(ledger);
+        failed(gathered) || (ledger.rows.empty() && !options_.with_empty))
         return gathered;
     open(ledger, lines, party, master_type);
     return print(ledger);
@@ -376,21 +377,15 @@ void ledgers_shown(WindowId window, FormRecord* form)
     set_control_value(window, form, item::ledgers::tipo, 0x1);
 }
 
-void print_ledgers_from_window(FormRecord* form, const business::SelectionFilter* extra)
-{
-    (void)print_ledgers(options_of(form, extra));
-}
-
-} // namespace
-
-Result print_ledgers(const LedgerOptions& options)
+Result run_ledgers(const LedgerOptions& options, Tag busy, std::optional<PrintDestination> without_dialog)
 {
     int32_t layout = options.continuous ? LedgerContinuous::id : LedgerPages::id;
-    PrintRun run({.busy = ledgers_report,
+    PrintRun run({.busy = busy,
                   .report = ledgers_report,
                   .layout = layout,
                   .count = get_record_count(LedgerAccount::tag) + get_record_count(CustomerSupplier::tag),
-                  .lines_per_page = ledger_lines_per_page()});
+                  .lines_per_page = ledger_lines_per_page(),
+                  .without_dialog = without_dialog});
     if (!run)
         return run.result();
     if (options.continuous)
@@ -408,6 +403,28 @@ Result print_ledgers(const LedgerOptions& options)
                                            : LedgerPages::sections::empty);
     Result finished = run.finish();
     return failed(printed) ? printed : finished;
+}
+
+void print_ledgers_from_window(FormRecord* form, const business::SelectionFilter* extra)
+{
+    (void)print_ledgers(options_of(form, extra));
+}
+
+} // namespace
+
+Result print_ledgers(const LedgerOptions& options)
+{
+    return run_ledgers(options, ledgers_report, std::nullopt);
+}
+
+Result print_account_ledger(std::string_view code)
+{
+    LedgerOptions options;
+    options.range.from_code.assign_cut(code);
+    options.range.to_code.assign_cut(code);
+    options.final_print = true;
+    options.with_empty = true;
+    return run_ledgers(options, account_ledger_busy, PrintDestination::screen);
 }
 
 void register_ledgers_window()

@@ -17,6 +17,7 @@ struct LedgerOptions
 {
     bool final_print = false; // "Definitiva"
     bool continuous = false;  // "Senza salto pagina": no page break between accounts
+    bool with_empty = false;  // an account without rows in the period prints its balance too
     LedgerRangePageBuffer range{};
     // Narrows the accounts, customers and suppliers, and the entries whose rows print.
     const business::SelectionFilter* extra = nullptr;
@@ -24,6 +25,8 @@ struct LedgerOptions
 
 // 0, print_stopped, or why nothing or not all was printed.
 Result print_ledgers(const LedgerOptions& options);
+// The year's ledger of one sub-account, customer or supplier, on the screen.
+Result print_account_ledger(std::string_view code);
 
 void register_ledgers_window();
 

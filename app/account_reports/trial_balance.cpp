@@ -392,8 +392,9 @@ std::string period_of(const TrialBalanceOptions& options)
 void fill_heading(PrintRun& run, const TrialBalanceOptions& options)
 {
     (void)run.heading(Sections::heading);
-    constexpr std::array<TextKey, 5> titles{text::sub_accounts_title, text::accounts_title, text::masters_title,
-                                            text::customers_title, text::suppliers_title};
+    constexpr std::array<TextKey, 5> titles{text::sub_accounts_title, text::accounts_title,
+                                            text::masters_title, text::customers_title,
+                                            text::suppliers_title};
     run.edit<TrialBalanceHeading>(Sections::heading, [&](TrialBalanceHeading& heading) {
         heading.title.assign_cut(report_text(titles[static_cast<size_t>(options.kind) - 1]));
         heading.period.assign_cut(period_of(options));
