@@ -11,6 +11,7 @@
 #include "platform/graphics/cursors.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
+#include "ui/grid/grid_input.h"
 #include "ui/grid/grid_item.h"
 #include "ui/grid/layout.h"
 
@@ -89,11 +90,19 @@ bool toggle_special_switch(WindowId window, FormRecord* form, const AccountingPr
     return true;
 }
 
+// The grid's field being typed is accepted and the whole grid checked, as on
+// leaving it: collecting the form's data alone would check only that field.
+bool grid_accepted(WindowId window, FormRecord* form)
+{
+    FieldGrid* grid = form_grid(window, form, grid_item);
+    return !grid || GREndInput(grid, 0) == 0;
+}
+
 void run_report(WindowId window, FormRecord* form, const AccountingPrintWindow& print)
 {
     FormDataResult checked;
-    if (FMGetFormData(window, form, &checked) != 0)
-        return; // a field refused its final check, and the grid has said why
+    if (!grid_accepted(window, form) || FMGetFormData(window, form, &checked) != 0)
+        return; // a field or the grid refused, and the grid has said why
     std::optional<business::SelectionFilter> extra;
     if (print.extra)
         if (std::optional<std::vector<uint8_t>> stored = compile_extra_selection(print.tag))
