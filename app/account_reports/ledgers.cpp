@@ -96,6 +96,7 @@ private:
                    int master_type);
     void open(AccountLedger& ledger, const BalanceLine* lines, bool party, int master_type);
     Result gather_rows(AccountLedger& ledger);
+    const JournalEntry* entry_of(const JournalRow& row);
     LedgerRow row_of(const JournalRow& row, db::RowSide side, const JournalEntry& entry);
     std::string causal_description(const FixedText<4>& code);
     Result print(AccountLedger& ledger);
@@ -114,6 +115,7 @@ private:
     int32_t position_ = 0;
     bool printed_any_ = false;
     std::map<std::string, std::string, std::less<>> causals_;
+    std::optional<JournalEntry> entry_;
 };
 
 bool LedgerPrint::step()
@@ -219,12 +221,20 @@ Result LedgerPrint::gather_rows(AccountLedger& ledger)
         rows_.walk(ledger.code.view(), year_, from_, to_, [&](const JournalRow& row, db::RowSide side) {
             if (run_.stop_asked())
                 return !(stopped = true);
-            db::Found<JournalEntry> entry = db::find_by_id<JournalEntry>(row.master_id);
+            const JournalEntry* entry = entry_of(row);
             if (entry && wanted(*entry))
                 ledger.rows.push_back(row_of(row, side, *entry));
             return true;
         });
     return stopped ? print_stopped : walked;
+}
+
+// A row's entry; the rows of one entry come together, so it is read once for them.
+const JournalEntry* LedgerPrint::entry_of(const JournalRow& row)
+{
+    if (!entry_ || entry_->header.id != row.master_id)
+        entry_ = db::find_by_id<JournalEntry>(row.master_id).record;
+    return entry_ ? &*entry_ : nullptr;
 }
 
 LedgerRow LedgerPrint::row_of(const JournalRow& row, db::RowSide side, const JournalEntry& entry)

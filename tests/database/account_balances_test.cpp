@@ -90,6 +90,18 @@ TEST_F(AccountBalances, AnAccountIsNotAPrefixOfAnother)
     EXPECT_EQ(added({.code = "03.01.001", .year = 1}), Totals("0", "0")) << "the previous year has no rows";
 }
 
+TEST_F(AccountBalances, RowsWithTheSpecialMarkCanBeLeftOut)
+{
+    int32_t marked = post(general_entry("GIRO", jan(25), {{"03.01.001", "08.01.001", "7"}}));
+    JournalRow row = stored(marked).rows.at(0);
+    row.flags.set(JournalRow::Flags::special_mark);
+    int32_t row_id = VDXKey2RecID(JournalRow::tag, 1, &row, sizeof row.master_id + sizeof row.row_number);
+    ASSERT_GT(row_id, 0);
+    ASSERT_GE(VDXPutRecordFromRecID(JournalRow::tag, row_id, &row, sizeof row), 0);
+    EXPECT_EQ(added({.code = "03.01.001"}), Totals("1057", "650"));
+    EXPECT_EQ(added({.code = "03.01.001", .skip_special_rows = true}), Totals("1050", "650"));
+}
+
 TEST_F(AccountBalances, ASummaryAccountAddsItsCustomersRows)
 {
     add_party("C00001", 1);
