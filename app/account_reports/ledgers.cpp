@@ -1,5 +1,6 @@
 #include "app/account_reports/ledgers.h"
 
+#include "app/account_reports/carried_balances.h"
 #include "app/account_reports/print_options.h"
 #include "app/account_reports/report_texts.h"
 #include "app/accounts/balances.h"
@@ -54,15 +55,6 @@ void show_balance(const Amount& balance, Amount& shown, FixedText<2>& side)
     shown = (balance.sign() < 0 ? -balance : balance)
                 .with_scale(company_settings().working_amount_decimals(), Rounding::half_up);
     side.assign_cut(balance.sign() > 0 ? "D" : balance.sign() < 0 ? "A" : "");
-}
-
-// A balance onto the side it stands on.
-void add_signed(BalanceLine& line, const Amount& balance)
-{
-    if (balance.sign() > 0)
-        line.debit += balance;
-    else
-        line.credit -= balance;
 }
 
 // Codes compared over the archive's code length; a blank bound is open.
@@ -196,7 +188,7 @@ void LedgerPrint::open(AccountLedger& ledger, const BalanceLine* lines, bool par
                                  .to = from_.plus_days(-1),
                                  .year = year_,
                                  .skip_special_rows = trial_balance_special_switch()});
-    if (party || master_type == 1 || master_type == 2 || master_type == 5)
+    if (party || carried_over(master_type))
         if (std::optional<Amount> previous = added_previous_balance(lines[2]))
             add_signed(line, *previous);
     ledger.opening.registration_date =

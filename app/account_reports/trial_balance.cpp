@@ -1,5 +1,6 @@
 #include "app/account_reports/trial_balance.h"
 
+#include "app/account_reports/carried_balances.h"
 #include "app/account_reports/print_options.h"
 #include "app/account_reports/report_texts.h"
 #include "app/accounts/balances.h"
@@ -38,22 +39,6 @@ bool reads_rows(BalanceBasis basis)
 bool of_chart(TrialBalanceKind kind)
 {
     return kind != TrialBalanceKind::customers && kind != TrialBalanceKind::suppliers;
-}
-
-// Masters of assets, liabilities and of what stays outside the results carry
-// their balance over into the next year.
-bool carried_over(int master_type)
-{
-    return master_type == 1 || master_type == 2 || master_type == 5;
-}
-
-// A balance onto the side it stands on.
-void add_signed(BalanceLine& line, const Amount& balance)
-{
-    if (balance.sign() > 0)
-        line.debit += balance;
-    else
-        line.credit -= balance;
 }
 
 struct Totals
