@@ -4,12 +4,14 @@
 #include "../print/archive_print_fixture.h"
 #include "app/account_reports/ledgers.h"
 #include "app/account_reports/trial_balance.h"
+#include "app/shell/lookups.h"
 #include "database/cards.h"
 #include "records/customer_supplier.h"
 #include "records/journal_entry.h"
 #include "records/journal_entry_forms.h"
 #include "records/journal_row.h"
 #include "records/journal_row_forms.h"
+#include "records/ledger_account.h"
 
 namespace velto::testing {
 namespace {
@@ -152,6 +154,38 @@ TEST_F(AccountReports, TheRecapitulationTotalsByKindOfMaster)
     EXPECT_NE(figures(line_of("Senza raggruppamento")).find("1.900,00"), std::string::npos);
     EXPECT_EQ(figures(line_of("Attivit")), columns({"1.300,00", "600,00", "700,00"}));
     EXPECT_EQ(figures(line_of("Ricavi")), columns({"", "1.300,00", "", "1.300,00"}));
+}
+
+// With the previous year still open and its balances added, the accounts that
+// carry theirs over take them, and its result goes to the profit account.
+TEST_F(AccountReports, ThePreviousYearsBalancesAndResultJoinTheCurrentOnes)
+{
+    auto previous_year = [](std::string_view code, int64_t debit, int64_t credit) {
+        auto account = find_by_code(LedgerAccount::by_code, code);
+        ASSERT_TRUE(account) << code;
+        LedgerAccount changed = *account;
+        changed.balances[2].debit = Amount(debit * 100, 2);
+        changed.balances[2].credit = Amount(credit * 100, 2);
+        ASSERT_GE(db::put(changed, changed.header.id), 0);
+    };
+    previous_year("03.01.001", 500, 200);
+    previous_year("04.01.001", 0, 100);
+    previous_year("08.01.001", 0, 900); // revenues are closed, not carried over
+    change(company_state().status, [](SystemStatus& s) {
+        s.flags.set(SystemStatus::Flags::two_years_open);
+        s.add_previous_balance = 1;
+    });
+    ASSERT_EQ(print_trial_balance({}), 0);
+    EXPECT_EQ(figures(line_of("03.01.001   Cassa contanti")), columns({"1.300,00", "600,00", "700,00"}));
+    EXPECT_EQ(figures(line_of("04.01.001")), columns({"", "100,00", "", "100,00"}));
+    EXPECT_EQ(figures(line_of("04.02.001")), columns({"", "200,00", "", "200,00"})) << "the result, a profit";
+    EXPECT_EQ(figures(line_of("08.01.001")), columns({"", "1.000,00", "", "1.000,00"}));
+    EXPECT_EQ(figures(line_of("Totale generale")), columns({"2.200,00", "2.200,00"}));
+
+    ASSERT_EQ(
+        print_trial_balance({.basis = BalanceBasis::between_dates, .from = day(1, 1), .to = day(31, 12)}), 0);
+    EXPECT_EQ(figures(line_of("Totale generale")), columns({"1.900,00", "1.900,00"}))
+        << "a period adds nothing";
 }
 
 TEST_F(AccountReports, ALedgerBringsForwardWhatCameBeforeItsPeriod)
