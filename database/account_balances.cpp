@@ -101,8 +101,8 @@ bool AccountRows::add_parties(const BalanceQuery& query, int position)
     auto key = std::span(reinterpret_cast<const unsigned char*>(&from), sizeof from);
     BalanceQuery party = query;
     party.summaries = nullptr;
-    for (const CustomerSupplier& found :
-         scan<CustomerSupplier>(CustomerSupplier::by_summary_account.number, key)) {
+    auto parties = scan<CustomerSupplier>(CustomerSupplier::by_summary_account.number, key);
+    for (const CustomerSupplier& found : parties) {
         if (found.summary_account_position != position)
             break;
         if (query.party_walked && !query.party_walked())
@@ -110,6 +110,8 @@ bool AccountRows::add_parties(const BalanceQuery& query, int position)
         party.code = found.code.stored();
         (void)add_balance(party);
     }
+    if (failed(parties.error()))
+        error_ = parties.error();
     return true;
 }
 

@@ -129,7 +129,8 @@ Result LedgerPrint::accounts()
 {
     CodeRange range(options_.range, 10);
     auto from = std::span(reinterpret_cast<const unsigned char*>(range.from.data()), range.from.size());
-    for (const LedgerAccount& account : db::scan<LedgerAccount>(LedgerAccount::by_code.number, from)) {
+    auto accounts = db::scan<LedgerAccount>(LedgerAccount::by_code.number, from);
+    for (const LedgerAccount& account : accounts) {
         if (!step())
             return print_stopped;
         if (range.past(account.code.stored()))
@@ -143,14 +144,15 @@ Result LedgerPrint::accounts()
             failed(printed))
             return printed;
     }
-    return 0;
+    return accounts.error();
 }
 
 Result LedgerPrint::parties()
 {
     CodeRange range(options_.range, 6);
     auto from = std::span(reinterpret_cast<const unsigned char*>(range.from.data()), range.from.size());
-    for (const CustomerSupplier& party : db::scan<CustomerSupplier>(CustomerSupplier::by_code.number, from)) {
+    auto parties = db::scan<CustomerSupplier>(CustomerSupplier::by_code.number, from);
+    for (const CustomerSupplier& party : parties) {
         if (!step())
             return print_stopped;
         if (range.past(party.code.stored()))
@@ -161,7 +163,7 @@ Result LedgerPrint::parties()
             failed(printed))
             return printed;
     }
-    return 0;
+    return parties.error();
 }
 
 Result LedgerPrint::account(std::string_view code, std::string_view description, const BalanceLine* lines,
@@ -403,8 +405,11 @@ Result run_ledgers(const LedgerOptions& options, Tag busy, std::optional<PrintDe
     if (succeeded(printed) && !ledgers.printed_any())
         (void)run.print(options.continuous ? LedgerContinuous::sections::empty
                                            : LedgerPages::sections::empty);
-    Result finished = run.finish();
-    return failed(printed) ? printed : finished;
+    if (failed(printed)) {
+        report_generic_error(printed);
+        return printed;
+    }
+    return run.finish();
 }
 
 void print_ledgers_from_window(FormRecord* form, const business::SelectionFilter* extra)

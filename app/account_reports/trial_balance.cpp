@@ -227,7 +227,8 @@ Result TrialBalancePrint::accounts()
 {
     if (!find_previous_result())
         return print_stopped;
-    for (const LedgerAccount& account : db::scan<LedgerAccount>(LedgerAccount::by_code.number)) {
+    auto accounts = db::scan<LedgerAccount>(LedgerAccount::by_code.number);
+    for (const LedgerAccount& account : accounts) {
         if (!step())
             return print_stopped;
         bool going = true;
@@ -247,6 +248,8 @@ Result TrialBalancePrint::accounts()
         if (!going)
             return print_stopped;
     }
+    if (Result failure = failed(accounts.error()) ? accounts.error() : source_.error(); failed(failure))
+        return failure;
     if (!close_account() || !close_master() || !print_total(text::grand_total, grand_))
         return print_stopped;
     return 0;
@@ -271,7 +274,8 @@ Result TrialBalancePrint::parties()
     char initial = suppliers ? 'F' : 'C';
     std::string from = suppliers ? "F" : "";
     auto key = std::span(reinterpret_cast<const unsigned char*>(from.data()), from.size());
-    for (const CustomerSupplier& party : db::scan<CustomerSupplier>(CustomerSupplier::by_code.number, key)) {
+    auto parties = db::scan<CustomerSupplier>(CustomerSupplier::by_code.number, key);
+    for (const CustomerSupplier& party : parties) {
         if (!step())
             return print_stopped;
         if (party.code.stored().front() != initial) {
@@ -282,6 +286,8 @@ Result TrialBalancePrint::parties()
         if (!this->party(party))
             return print_stopped;
     }
+    if (Result failure = failed(parties.error()) ? parties.error() : source_.error(); failed(failure))
+        return failure;
     return print_total(text::grand_total, grand_) ? 0 : print_stopped;
 }
 
@@ -504,8 +510,11 @@ Result print_trial_balance(const TrialBalanceOptions& options)
         printed = print.recapitulation();
     if (printed == print_stopped)
         return print_stopped;
-    Result finished = run.finish();
-    return failed(printed) ? printed : finished;
+    if (failed(printed)) {
+        report_generic_error(printed);
+        return printed;
+    }
+    return run.finish();
 }
 
 void register_trial_balance_window()

@@ -52,6 +52,8 @@ public:
     explicit BalanceSource(const TrialBalanceOptions& options);
     // False when `party_walked` stopped the walk of a summary account's parties.
     bool totals(const BalanceLine* lines, std::string_view code, BalanceLine& out);
+    // A read of the rows that failed; its totals are not to be printed.
+    Result error() const { return rows_ ? rows_->error() : 0; }
     // Called for each party of a summary account; false stops.
     std::function<bool()> party_walked;
 
