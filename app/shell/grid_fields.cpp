@@ -2,6 +2,7 @@
 
 #include "app/shell/company_settings.h"
 #include "business/amounts.h"
+#include "platform/graphics/palette.h"
 #include "resources/shell/boxes.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/grid/grid_item.h"
@@ -48,6 +49,19 @@ FieldGrid* form_grid(WindowId window, FormRecord* form, Tag grid_item)
     (void)FMSendItemMessage(window, form, grid_item, WMFORM_MSG_GET_FMDESC, 0,
                             reinterpret_cast<Param>(&grid));
     return grid;
+}
+
+void set_grid_colors(WindowId window, FormRecord* form, Tag grid_item)
+{
+    FieldGrid* grid = form_grid(window, form, grid_item);
+    std::optional<Palette> palette = OSNewStockPalette(palette_web_colours);
+    if (!grid || !palette)
+        return;
+    for (auto [slot, entry] : {std::pair{11, 11}, std::pair{5, 20}}) {
+        const PaletteEntry& c = palette->entries[static_cast<size_t>(entry)];
+        Color colour = rgb(c.red, c.green, c.blue);
+        (void)GRGetSetColor(grid, slot, &colour, nullptr);
+    }
 }
 
 Result get_grid_row_field(WindowId window, FormRecord* form, Tag grid_item, int32_t field, int32_t row)

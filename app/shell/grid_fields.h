@@ -30,6 +30,10 @@ void set_grid_row_field(WindowId window, FormRecord* form, Tag grid_item, int32_
 void get_grid_row_field_value(WindowId window, FormRecord* form, Tag grid_item, int32_t field, int32_t row,
                               void* out);
 
+// The grid's colour slots 11 and 5 from entries 11 and 20 of the program's
+// 256-colour palette, for the pages whose layouts colour cells by them.
+void set_grid_colors(WindowId window, FormRecord* form, Tag grid_item);
+
 // The caret into that field of the grid item, the item taking the focus first.
 void focus_grid_field(WindowId window, FormRecord* form, Tag grid_item, int32_t field);
 

@@ -136,9 +136,11 @@ void post_queued_receipts()
         return;
     std::vector<int32_t> receipts;
     receipts.swap(state.receipts);
+    // One that fails ends the round: a later one posted would carry the last
+    // posted number past it, and posting again from there would skip it.
     for (int32_t receipt : receipts)
-        if (idle_jobs().post_receipt)
-            (void)idle_jobs().post_receipt(receipt);
+        if (!idle_jobs().post_receipt || failed(idle_jobs().post_receipt(receipt)))
+            break;
 }
 
 void give_server_idle_pass()

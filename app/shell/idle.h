@@ -4,6 +4,7 @@
 // cash receipts queued by the register, carries out a deferred card opening,
 // watches the connected clients and gives the server its idle pass.
 
+#include "app/shell/receipt_posting.h"
 #include "platform/core/error.h"
 #include "platform/dates/day_number.h"
 #include "platform/shell/timeout.h"
@@ -52,7 +53,7 @@ struct IdleJobs
     std::function<Result()> import_folder;
     std::function<Result()> partner_files;
     std::function<Result()> scheduled_export;
-    std::function<Result(int32_t receipt)> post_receipt;
+    std::function<Result(int32_t receipt)> post_receipt = post_queued_receipt;
     std::function<void()> open_deferred_card;
     // The server's idle pass, in which it makes the automatic backup.
     std::function<void()> server_idle;

@@ -24,6 +24,7 @@ const RecordWindowSpec fixed_codes_spec{
     .show_page = show_fixed_codes_page,
     .save_page = save_fixed_codes_page,
     .check_page = check_fixed_codes_field,
+    .grid_colours = true,
 };
 
 int32_t fixed_codes_proc(WindowId window, FormRecord* form, FormItem*, Tag control, int32_t event, Param p1,

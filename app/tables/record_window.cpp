@@ -8,6 +8,7 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/keys.h"
 #include "app/shell/users.h"
 #include "app/shell/window_members.h"
@@ -203,6 +204,8 @@ void show_page(RecordWindow& window, ArchiveDesc& desc)
 
 void show_page_items(RecordWindow& window)
 {
+    if (window.spec->grid_colours)
+        set_grid_colors(window.window, window.form, control::grid);
     if (window.spec->page_items)
         window.spec->page_items(window.window, window.form, window.page);
 }

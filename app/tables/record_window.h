@@ -35,6 +35,8 @@ struct RecordWindowSpec
     std::span<const Tag> (*protected_fields)(int page) = nullptr;
     // The items that only some pages show.
     void (*page_items)(WindowId window, FormRecord* form, int page) = nullptr;
+    // The page's layouts colour cells by the grid's colour slots 5 and 11.
+    bool grid_colours = false;
     // A control of the window other than the page, the buttons and the grid.
     void (*command)(Tag control, Param value) = nullptr;
 };

@@ -5,6 +5,7 @@
 // what it holds, so that it can be started again in the same home folder.
 
 #include "platform/core/error.h"
+#include "platform/dates/day_number.h"
 #include "platform/host/window.h"
 #include "platform/shell/app.h"
 
@@ -36,6 +37,8 @@ struct Program
     // opens one as the user would; both null for a program without archives.
     Result (*make_archive)(const std::string& path, const std::string& company, int year) = nullptr;
     Result (*open_archive)(const std::string& path) = nullptr;
+    // Makes the program's demonstration archive, its business up to the day given; null when it has none.
+    Result (*make_demo)(const std::string& path, DayNumber until) = nullptr;
     // The text of a message box of the program's own in the form, empty when the form is none.
     std::string (*message)(FormRecord* form) = nullptr;
     // A program that prints answers the destination of every print that asks

@@ -64,17 +64,21 @@ std::string Driver::print_file()
 }
 
 // "archive new ["company" [year]]" (or "archive starter") makes an archive with the starter data in
-// the home folder; "archive PATH" copies that archive there. Either way the
-// program then opens it as the user would, and the scenario's own file is
+// the home folder, "archive demo" the demonstration archive of this year up to today; "archive PATH" copies
+// that archive there. Either way the program then opens it as the user would, and the scenario's own file is
 // never touched.
 Driver::Outcome Driver::archive(const Step& step, int)
 {
     if (!program_.make_archive || !program_.open_archive)
         fail(step.where, "\"archive\" needs a program that keeps archives, and this one keeps none");
     std::filesystem::path path;
-    if (step.words[0] == "demo")
-        fail(step.where, "\"archive demo\" is not available yet: there are no demonstration data so far");
-    if (step.words[0] == "new" || step.words[0] == "starter") {
+    if (step.words[0] == "demo") {
+        if (!program_.make_demo)
+            fail(step.where, "\"archive demo\" needs a program with a demonstration archive");
+        path = free_name("demo");
+        if (Result made = program_.make_demo(path.string(), DTGetToday()); failed(made))
+            fail(step.where, "no demonstration archive could be made, error " + std::to_string(made));
+    } else if (step.words[0] == "new" || step.words[0] == "starter") {
         std::string company = step.words.size() > 1 ? step.words[1] : proposed_company;
         int64_t year = DTGetToday().date().year;
         if (step.words.size() > 2 && !parse_number(step.words[2], &year))

@@ -10,6 +10,7 @@
 #include "database/new_archive.h"
 #include "platform/files/file_spec.h"
 #include "print_answers.h"
+#include "tools/demo/demo_company.h"
 #include "tools/drive/program.h"
 
 namespace velto::drive {
@@ -28,6 +29,11 @@ Result make_archive(const std::string& path, const std::string& company, int yea
     settings.company_name = company;
     settings.fiscal_year = year;
     return db::create_archive(path, settings);
+}
+
+Result make_demo(const std::string& path, DayNumber until)
+{
+    return demo::make_demo_archive(path, until.date().year, until);
 }
 
 Result open_archive(const std::string& path)
@@ -53,9 +59,9 @@ const Program& driven_program()
 {
     static const bool registered = (register_program_areas(), true);
     (void)registered;
-    static const Program program{handle_app_event, nullptr,      nullptr,
-                                 desk_lines,       make_archive, open_archive,
-                                 message_box_text, print_into,   answer_prints_with};
+    static const Program program{handle_app_event, nullptr,           nullptr,   desk_lines,
+                                 make_archive,     open_archive,      make_demo, message_box_text,
+                                 print_into,       answer_prints_with};
     return program;
 }
 

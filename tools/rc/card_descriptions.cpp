@@ -66,7 +66,7 @@ std::string indexed(const std::string& path, int index)
 class Walk
 {
 public:
-    explicit Walk(std::vector<CardDescription>& out) : out_(out) {}
+    Walk(const Build& build, std::vector<CardDescription>& out) : build_(build), out_(out) {}
 
     void field(const StoredField& field)
     {
@@ -104,9 +104,16 @@ private:
     void add(const StoredField& field, const std::string& path)
     {
         if (seen_.insert(path).second)
-            out_.push_back({path, list_format(field), utf8_to_cp1252(field.caption)});
+            out_.push_back({path, list_format(field) | rule_of(field) << 16, utf8_to_cp1252(field.caption)});
     }
 
+    uint32_t rule_of(const StoredField& field) const
+    {
+        auto found = field.field ? build_.list_rules.find(field.field) : build_.list_rules.end();
+        return found == build_.list_rules.end() ? 0 : static_cast<uint32_t>(found->second);
+    }
+
+    const Build& build_;
     std::vector<CardDescription>& out_;
     std::set<std::string> seen_;
     std::string group_;
@@ -128,7 +135,7 @@ std::string entry_value(const CardDescription& description)
 std::vector<CardDescription> card_descriptions(const Build& build)
 {
     std::vector<CardDescription> out;
-    Walk walk(out);
+    Walk walk(build, out);
     for (const auto& record : build.records)
         if (!record->is_group && !record->tag.empty() && record->variant == 0)
             for (const StoredField& field : stored_fields(build, *record))

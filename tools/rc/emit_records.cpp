@@ -75,6 +75,7 @@ struct Desc
     std::string lookup;
     int lookup_key = 1;
     const std::vector<Entry>* choices = nullptr; // the named values of a choice
+    const Field* field = nullptr;
 };
 
 // A choice's values: its own entries, else those of its shared list.
@@ -151,11 +152,17 @@ void describe(const Field& field, int base, const std::string& prefix, std::vect
         }
         return;
     }
-    Desc desc{field.tag,          stored_type(field.kind),
-              field.element_size, base + field.offset,
-              field.count,        prefix + field.name,
-              field.caption,      field.kind == Kind::code ? field.target : "",
-              field.code_key,     choices_of(field)};
+    Desc desc{field.tag,
+              stored_type(field.kind),
+              field.element_size,
+              base + field.offset,
+              field.count,
+              prefix + field.name,
+              field.caption,
+              field.kind == Kind::code ? field.target : "",
+              field.code_key,
+              choices_of(field),
+              &field};
     if (field.kind == Kind::group) {
         size_t at = out.size();
         out.push_back(desc);
@@ -207,7 +214,10 @@ std::vector<Desc> descriptors(const Build& build, const Record& record)
             id.tag = record.id_tag;
             if (!record.id_caption.empty())
                 id.caption = record.id_caption;
+            size_t first = out.size();
             describe(id, 0, "header.", out);
+            for (size_t i = first; i < out.size(); ++i)
+                out[i].field = nullptr; // a copy that does not outlive this loop
         }
     for (const Field& field : record.fields)
         describe(field, 0, "", out);
@@ -655,7 +665,7 @@ std::vector<StoredField> stored_fields(const Build& build, const Record& record)
     std::vector<StoredField> out;
     for (const Desc& d : descriptors(build, record))
         out.push_back({d.tag, d.type_word, static_cast<uint16_t>(d.size), static_cast<uint16_t>(d.offset),
-                       static_cast<uint16_t>(d.count), d.caption, d.choices});
+                       static_cast<uint16_t>(d.count), d.caption, d.choices, d.field});
     return out;
 }
 

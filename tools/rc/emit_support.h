@@ -25,6 +25,7 @@ struct StoredField
     uint16_t type_word = 0, size = 0, offset = 0, count = 1;
     std::string caption;                         // UTF-8, may be empty
     const std::vector<Entry>* choices = nullptr; // the named values of a choice
+    const Field* field = nullptr;                // what it was declared as; none for the header's own
 };
 std::vector<StoredField> stored_fields(const Build& build, const Record& record);
 

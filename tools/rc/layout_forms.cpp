@@ -365,6 +365,7 @@ void compile_forms(Build& build, Diagnostics& diagnostics)
     compile_templates(build, diagnostics);
     if (diagnostics.errors())
         return;
+    grids.resolve_list_columns();
     if (!forms.grids.empty() || (!forms.forms.empty() && pool.bytes().size() > 2))
         forms.pool = pool.bytes();
     auto blob = [&](Where where, const char* type, int number, std::string bytes) {

@@ -75,6 +75,8 @@ class GridResolver
 public:
     GridResolver(Build& build, Diagnostics& diagnostics, PoolWriter& pool);
     void resolve(Grid& grid);
+    // Every stored field's rule for a list column: a code shows itself, a listed choice its text.
+    void resolve_list_columns();
 
 private:
     const Record* record_named(const std::string& name) const;
@@ -93,6 +95,8 @@ private:
     void resolve_choice(GridCellSource& cell, const Field& field);
     void resolve_lookup(GridCellSource& cell, const Field& field);
     void set_rule(GridCellSource& cell, int offset);
+    int list_column_rule(const Field& field);
+    void list_columns_of(const std::vector<Field>& fields);
     void place_flow(Grid& grid);
     int place_line(GridLine& line, const std::vector<Column>& columns, int left, int first_labels, int y);
     void place_table(Grid& grid);

@@ -364,6 +364,39 @@ void GridResolver::resolve_lookup(GridCellSource& cell, const Field& field)
                                     description_tag(build_, field.target)));
 }
 
+int GridResolver::list_column_rule(const Field& field)
+{
+    const CodeList* list = field.kind == Kind::choice ? shown_list(field) : nullptr;
+    if (field.kind != Kind::code && !list)
+        return 0;
+    // Sources without the program's messages (a test's own records) get no rules.
+    auto refusal = std::find_if(build_.messages.begin(), build_.messages.end(),
+                                [](const Message& m) { return m.name == "code_not_found"; });
+    if (refusal == build_.messages.end())
+        return 0;
+    if (list)
+        return pool_.code_list(-refusal->number, *list->id);
+    return pool_.lookup(-refusal->number, field.target, field.code_key,
+                        description_tag(build_, field.target));
+}
+
+void GridResolver::list_columns_of(const std::vector<Field>& fields)
+{
+    for (const Field& field : fields) {
+        if (field.kind == Kind::group && field.group)
+            list_columns_of(field.group->fields);
+        else if (int rule = list_column_rule(field))
+            build_.list_rules[&field] = rule;
+    }
+}
+
+void GridResolver::resolve_list_columns()
+{
+    for (const auto& record : build_.records)
+        if (!record->is_group)
+            list_columns_of(record->fields);
+}
+
 void GridResolver::set_rule(GridCellSource& cell, int offset)
 {
     cell.pool_offset = offset;

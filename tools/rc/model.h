@@ -224,6 +224,8 @@ struct Build
     std::shared_ptr<struct Forms> forms;
     // The coded-field rules that grids and reports share (layout_forms.h).
     std::shared_ptr<class PoolWriter> pool;
+    // The rule by which a list column shows a code of another archive or a choice (card_descriptions.h).
+    std::map<const Field*, int> list_rules;
     // Report layouts (model_reports.h).
     std::shared_ptr<struct Reports> reports;
     std::vector<Message> messages;

@@ -1,5 +1,6 @@
 // The data dictionary the build writes, read back by the shell: its texts,
 // numbered messages and the error reporter's words.
+#include "app/shell/common_pool.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/import_outcome.h"
 #include "app/shell/messages.h"
@@ -15,6 +16,7 @@
 #include "resources/shell/lists.h"
 #include "resources/shell/messages.h"
 #include "resources/shell/texts.h"
+#include "storage/layout/field_text.h"
 
 #include <deque>
 #include <gtest/gtest.h>
@@ -242,6 +244,23 @@ TEST_F(Dictionary, EveryArchiveHasTheCardDescriptionsOfItsFields)
             ++described;
         }
     EXPECT_GT(described, 500);
+}
+
+// A list column of a code of another archive shows the code: its format names a rule of the pool.
+TEST_F(Dictionary, AListColumnShowsACodeOfAnotherArchive)
+{
+    ASSERT_EQ(load_common_pool(), 0);
+    CardDescHandle descriptions;
+    ASSERT_EQ(open_card_desc(descriptions, *dictionary_key_store()), 0);
+    uint32_t format = 0;
+    ASSERT_EQ(get_card_desc_text_by_id(descriptions, Tag("PACC").value, &format, nullptr), 0);
+    EXPECT_NE(format >> 16, 0u) << "the party's code is looked up by a rule";
+    char text[7] = {};
+    ASSERT_GE(RLFieldToText(reinterpret_cast<const uint8_t*>("C00001"),
+                            static_cast<uint16_t>(FieldType::coded_text), 6, text, FieldFormat{format}),
+              0);
+    EXPECT_EQ(std::string(text, 6), "C00001");
+    free_common_pool();
 }
 
 // The build keeps it as an installation does: share/velto beside the program's folder.

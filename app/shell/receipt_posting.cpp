@@ -1,0 +1,115 @@
+#include "app/shell/receipt_posting.h"
+
+#include "app/shell/articles.h"
+#include "app/shell/company.h"
+#include "database/db.h"
+#include "database/vdx.h"
+#include "platform/core/report.h"
+#include "records/receipt_line.h"
+#include "records/system_status.h"
+
+#include <vector>
+
+namespace velto {
+
+namespace {
+
+ReceiptRowsPoster& poster()
+{
+    static ReceiptRowsPoster installed;
+    return installed;
+}
+
+// A stored line as the register reported it: the amount without VAT is its second amount.
+business::RegisterRow register_row(const ReceiptLine& line)
+{
+    business::RegisterRow row;
+    row.receipt_number = line.master_id;
+    row.row_number = line.row_number;
+    row.kind = static_cast<int16_t>(line.operation);
+    row.article_code = line.article_code;
+    row.quantity = line.quantity;
+    row.amount = line.amount;
+    row.second_amount = line.net_amount;
+    row.word_72 = line.lot_id;
+    row.word_76 = line.order_id;
+    row.word_80 = line.order_row_number;
+    return row;
+}
+
+business::ReceiptHeaderWords header_words(const Receipt& receipt)
+{
+    business::ReceiptHeaderWords header;
+    header.words[0] = receipt.number;
+    header.words[1] = static_cast<int16_t>(receipt.date.count());
+    header.words[2] = receipt.register_number;
+    header.customer_code = receipt.customer_code;
+    header.agent_code = receipt.agent_code;
+    return header;
+}
+
+business::Receipt rebuilt(const Receipt& receipt)
+{
+    business::Receipt built;
+    business::ReceiptHeaderWords header = header_words(receipt);
+    for (int16_t n = 1;; ++n) {
+        ReceiptLine line{};
+        if (failed(VDXGetNthDetail(ReceiptLine::tag, receipt.header.id, n, &line, sizeof line)))
+            break;
+        auto mode = n == 1 ? business::ReceiptMode::start : business::ReceiptMode::next;
+        (void)build_receipt_row(mode, register_row(line), header, built);
+    }
+    return built;
+}
+
+Result post_side(std::span<const business::ReceiptRow> rows, const Receipt& receipt, StockSide side)
+{
+    if (rows.empty())
+        return 0;
+    Tag context = side == StockSide::unload ? Tag("SCAR") : Tag("CARI");
+    Result posted = poster() ? poster()(rows, receipt, side) : Result{GEN_ERR_NOT_READY};
+    return failed(posted) ? report_error(posted, context, {}, 0), posted : Result{0};
+}
+
+// The status as the server has it now, with the receipt as the last one posted.
+Result advance_last_posted(int32_t receipt, SystemStatus& fresh)
+{
+    fresh = company_state().status;
+    if (Result read = VDXUpdate_Local_Systatus(&fresh, sizeof fresh); failed(read))
+        return read;
+    if (receipt <= fresh.last_posted_receipt_number)
+        return 0;
+    fresh.last_posted_receipt_number = receipt;
+    return VDXWrite_Systatus(&fresh, sizeof fresh);
+}
+
+} // namespace
+
+void set_receipt_rows_poster(ReceiptRowsPoster installed)
+{
+    poster() = std::move(installed);
+}
+
+Result post_queued_receipt(int32_t receipt_id)
+{
+    db::Found<Receipt> receipt = db::find_by_id<Receipt>(receipt_id);
+    if (!receipt)
+        return receipt.error;
+    business::Receipt built = rebuilt(*receipt);
+    db::Transaction transaction;
+    if (Result begun = transaction.status(); failed(begun))
+        return begun;
+    if (Result sold = post_side(built.sales, *receipt, StockSide::unload); failed(sold))
+        return sold;
+    if (Result returned = post_side(built.returns, *receipt, StockSide::load); failed(returned))
+        return returned;
+    SystemStatus status{};
+    if (Result advanced = advance_last_posted(receipt_id, status); failed(advanced))
+        return report_error(advanced, Tag("SCAR"), {}, 0), advanced;
+    if (Result committed = transaction.commit(); failed(committed))
+        return report_error(committed, Tag("SCAR"), {}, 0), committed;
+    company_state().status = status;
+    return 0;
+}
+
+} // namespace velto

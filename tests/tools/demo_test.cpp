@@ -1,0 +1,94 @@
+// The demonstration archive holds a believable year: it balances, its
+// customers and suppliers have moved, the bank never ends the year overdrawn,
+// and a second run never overwrites it.
+
+#include "database/db.h"
+#include "database/server.h"
+#include "database/vdx.h"
+#include "records/customer_supplier.h"
+#include "records/journal_entry.h"
+#include "records/ledger_account.h"
+#include "tools/demo/demo_company.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace velto {
+namespace {
+
+class DemoArchive : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() / ("velto-demo-" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        path_ = (folder_ / "demo.vtqm").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    void open()
+    {
+        ASSERT_EQ(VDXServerLoadCompanyEx(path_.c_str(), 0, 0, 0), 0);
+        int32_t client = 0;
+        ASSERT_GT(VDXInternalLogin(0, 0, 0, &client), 0);
+        ASSERT_EQ(VDXClientSetCurrentAzienda(1), 0);
+    }
+    void close()
+    {
+        (void)VDXLogout();
+        db::Server::instance().unload();
+    }
+
+    std::filesystem::path folder_;
+    std::string path_;
+};
+
+TEST_F(DemoArchive, AYearOfBusinessThatBalances)
+{
+    DayNumber year_end = DayNumber::from_date(31, 12, 2025).value();
+    ASSERT_EQ(demo::make_demo_archive(path_, 2025, year_end), 0);
+    open();
+    int entries = 0;
+    for (const JournalEntry& entry : db::scan<JournalEntry>(1)) {
+        EXPECT_LE(entry.registration_date, year_end);
+        ++entries;
+    }
+    EXPECT_GT(entries, 400) << "a year of a small wholesaler";
+
+    Amount debit, credit;
+    for (const LedgerAccount& account : db::scan<LedgerAccount>(1))
+        if (account.level == LedgerAccount::Level::sub_account) {
+            debit = debit + account.balances[0].debit;
+            credit = credit + account.balances[0].credit;
+        }
+    EXPECT_EQ(debit, credit) << debit.text() << " / " << credit.text();
+    auto bank =
+        db::find<LedgerAccount>(1, std::span(reinterpret_cast<const unsigned char*>("03.02.001 "), 10));
+    ASSERT_TRUE(bank);
+    EXPECT_GT(bank->balances[0].debit, bank->balances[0].credit) << "the bank ends the year in credit";
+
+    int moved = 0;
+    for (const CustomerSupplier& party : db::scan<CustomerSupplier>(1))
+        moved += party.balances[0].debit != Amount() || party.balances[0].credit != Amount();
+    EXPECT_EQ(moved, 18) << "every customer and supplier of the demo, and no mirror party";
+    close();
+}
+
+TEST_F(DemoArchive, StopsAtTheDayGivenAndNeverOverwrites)
+{
+    DayNumber spring = DayNumber::from_date(31, 3, 2025).value();
+    ASSERT_EQ(demo::make_demo_archive(path_, 2025, spring), 0);
+    auto size = std::filesystem::file_size(path_);
+    EXPECT_NE(demo::make_demo_archive(path_, 2025, spring), 0);
+    EXPECT_EQ(std::filesystem::file_size(path_), size);
+    open();
+    for (const JournalEntry& entry : db::scan<JournalEntry>(1))
+        EXPECT_LE(entry.registration_date, spring);
+    close();
+}
+
+} // namespace
+} // namespace velto

@@ -1,0 +1,418 @@
+#include "tools/demo/demo_company.h"
+
+#include "database/archive_desc.h"
+#include "database/cards.h"
+#include "database/new_archive.h"
+#include "database/server.h"
+#include "database/vdx.h"
+#include "platform/core/text.h"
+#include "records/archive_catalog.h"
+#include "records/customer_supplier.h"
+#include "records/journal_entry_forms.h"
+#include "records/journal_row_forms.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace velto::demo {
+namespace {
+
+// Accounts of the starter chart.
+constexpr const char* bank = "03.02.001";
+constexpr const char* cash = "03.01.001";
+constexpr const char* goods_sold = "08.01.001";
+constexpr const char* services_sold = "08.01.002";
+constexpr const char* counter_sales = "08.01.003";
+constexpr const char* goods_bought = "07.01.001";
+constexpr const char* consumables = "07.01.003";
+constexpr const char* freight = "07.02.001";
+constexpr const char* electricity = "07.02.002";
+constexpr const char* telephone = "07.02.003";
+constexpr const char* consultancy = "07.02.004";
+constexpr const char* rent = "07.02.006";
+constexpr const char* wages = "07.03.001";
+constexpr const char* social_charges = "07.03.002";
+constexpr const char* wages_due = "05.04.002";
+constexpr const char* charges_due = "05.04.003";
+
+struct Party
+{
+    const char* code;
+    const char* name; // UTF-8
+    const char* address;
+    const char* town;
+    const char* postcode;
+    const char* province;
+    const char* payment_terms;
+};
+
+const Party customers[] = {
+    {"C00001", "Edilnord Costruzioni Srl", "Via dell'Industria 14", "Verona", "37135", "VR", "RB3060FM"},
+    {"C00002", "Impianti Berici Snc", "Viale Trento 88", "Vicenza", "36100", "VI", "RB60FM"},
+    {"C00003", "Falegnameria Colli Euganei", "Via Roma 3", "Este", "35042", "PD", "RD30"},
+    {"C00004", "Termoidraulica Garda Srl", "Via Gardesana 201", "Bardolino", "37011", "VR", "BB60"},
+    {"C00005", "Comune di Valdadige", "Piazza Municipio 1", "Dolcè", "37020", "VR", "BB30"},
+    {"C00006", "Serramenti Lessinia Srl", "Via Monte Baldo 7", "Grezzana", "37023", "VR", "RB3060FM"},
+    {"C00007", "Agricola Le Tese Ss", "Località Tese 2", "Sona", "37060", "VR", "RD30"},
+    {"C00008", "Manutenzioni Scaligere Srl", "Corso Milano 120", "Verona", "37138", "VR", "BB3060"},
+    {"C00009", "Ristrutturazioni Po Srl", "Via Argine 45", "Legnago", "37045", "VR", "RB60FM"},
+    {"C00010", "Officina Meccanica Adriatica", "Via del Porto 9", "Chioggia", "30015", "VE", "RD60"},
+    {"C00011", "Condominio Le Betulle", "Via Betulle 12", "Villafranca di Verona", "37069", "VR", "RD30"},
+    {"C00012", "Elettrica Valpolicella Snc", "Via Valpolicella 60", "Negrar", "37024", "VR", "RB30FM"},
+};
+
+const Party suppliers[] = {
+    {"F00001", "Utensileria Lombarda Spa", "Via Emilia 300", "Lodi", "26900", "LO", "BB60"},
+    {"F00002", "Viterie Riunite Srl", "Via Pastrengo 15", "Brescia", "25126", "BS", "RB3060FM"},
+    {"F00003", "Vernici Padane Srl", "Strada Provinciale 11", "Cremona", "26100", "CR", "BB30"},
+    {"F00004", "Energia Veneta Spa", "Piazzale Stazione 2", "Padova", "35131", "PD", "RD"},
+    {"F00005", "Immobiliare San Zeno Srl", "Piazza San Zeno 4", "Verona", "37123", "VR", "BB"},
+    {"F00006", "Studio Contabile Ferri", "Via Mazzini 30", "Verona", "37121", "VR", "BB30"},
+};
+
+std::string windows_text(const char* utf8_text)
+{
+    return utf8_to_cp1252(utf8_text);
+}
+
+// An 11-digit VAT number with a right check digit, different for each serial.
+std::string vat_number_for(int serial)
+{
+    char digits[12];
+    std::snprintf(digits, sizeof digits, "%07d023", 1200000 + serial * 7919 % 800000);
+    int sum = 0;
+    for (int i = 0; i < 10; ++i) {
+        int digit = digits[i] - '0';
+        sum += i % 2 == 0 ? digit : (digit * 2 > 9 ? digit * 2 - 9 : digit * 2);
+    }
+    digits[10] = char('0' + (10 - sum % 10) % 10);
+    digits[11] = 0;
+    return digits;
+}
+
+Amount euros(int64_t cents)
+{
+    return Amount(cents, 2);
+}
+
+int64_t vat_of(int64_t taxable_cents, int rate)
+{
+    return (taxable_cents * rate + 50) / 100;
+}
+
+int rate_of(const std::string& vat_code)
+{
+    return vat_code == "4" ? 4 : vat_code == "10" ? 10 : 22;
+}
+
+// One posting of the year, in date order when the year is played.
+struct Event
+{
+    DayNumber date;
+    std::string what;
+    std::function<Result()> post;
+};
+
+class Year
+{
+public:
+    Year(int year, DayNumber until) : year_(year), until_(until) {}
+
+    std::vector<Event> events()
+    {
+        opening();
+        for (int month = 1; month <= 12; ++month) {
+            sales(month);
+            purchases(month);
+            counter_takings(month);
+            monthly_costs(month);
+        }
+        std::stable_sort(events_.begin(), events_.end(),
+                         [](const Event& a, const Event& b) { return a.date < b.date; });
+        std::erase_if(events_, [&](const Event& e) { return e.date > until_; });
+        return std::move(events_);
+    }
+
+private:
+    int pick(int low, int high) { return low + int(random_() % unsigned(high - low + 1)); }
+
+    DayNumber day(int day, int month)
+    {
+        int last = DayNumber::from_date(1, month, year_)->month_end().date().day;
+        return DayNumber::from_date(std::min(day, last), month, year_).value();
+    }
+
+    void add(DayNumber date, std::string what, std::function<Result()> post)
+    {
+        events_.push_back({date, std::move(what), std::move(post)});
+    }
+
+    template <typename Card>
+    static void head(Card& card, uint16_t kind, const char* causal, DayNumber date)
+    {
+        card.variant = static_cast<int16_t>(kind);
+        card.master.kind = kind;
+        card.master.registration_date = date;
+        card.master.causal_code.assign_cut(causal);
+    }
+
+    struct Line
+    {
+        const char* account;
+        int64_t taxable;
+        std::string vat_code;
+    };
+
+    // A sales or purchase invoice; returns what it totals, VAT included.
+    int64_t document(const char* causal, const Party& party, DayNumber date, const std::string& number,
+                     std::vector<Line> lines, const char* about)
+    {
+        db::CardOf<VatEntryHeader, VatEntryRow> card;
+        head(card, 2, causal, date);
+        card.master.party_code.assign_cut(party.code);
+        card.master.document_number.assign_cut(number);
+        card.master.document_date = date;
+        card.master.payment_terms_code.assign_cut(party.payment_terms);
+        int64_t total = 0;
+        for (const Line& line : lines) {
+            VatEntryRow row;
+            row.counter_account.assign_cut(line.account);
+            row.taxable = euros(line.taxable);
+            row.vat_code.assign_cut(line.vat_code);
+            int64_t vat = vat_of(line.taxable, rate_of(line.vat_code));
+            row.vat = euros(vat);
+            row.description.assign_cut(windows_text(about));
+            card.rows.push_back(row);
+            total += line.taxable + vat;
+        }
+        add(date, std::string(causal) + " " + number + " " + party.code,
+            [card]() mutable { return db::add_card(card); });
+        return total;
+    }
+
+    // A general entry of rows "debit / credit amount", a side left as "#" when the row has one.
+    void general(const char* causal, DayNumber date,
+                 std::vector<std::tuple<const char*, const char*, int64_t>> rows, std::string item = {})
+    {
+        db::CardOf<GeneralEntryHeader, GeneralEntryRow> card;
+        head(card, 1, causal, date);
+        for (auto [debit, credit, cents] : rows) {
+            GeneralEntryRow row;
+            row.debit_account.assign_cut(debit);
+            row.credit_account.assign_cut(credit);
+            row.debit_amount = euros(std::string_view(debit) == "#" ? 0 : cents);
+            row.credit_amount = euros(std::string_view(credit) == "#" ? 0 : cents);
+            row.open_item_reference.assign_cut(item);
+            card.rows.push_back(row);
+        }
+        add(date, std::string(causal) + " " + std::get<0>(rows.front()),
+            [card]() mutable { return db::add_card(card); });
+    }
+
+    std::string item_of(const std::string& number) const { return std::to_string(year_ % 100) + number; }
+
+    void opening()
+    {
+        DayNumber first = day(1, 1);
+        general("APE", first,
+                {{bank, "#", 4'250'000},
+                 {cash, "#", 120'000},
+                 {"02.04.001", "#", 3'800'000},
+                 {"#", "04.01.001", 5'000'000},
+                 {"#", "04.01.002", 400'000},
+                 {"#", "04.01.003", 2'770'000}});
+    }
+
+    void sales(int month)
+    {
+        int count = pick(8, 12);
+        std::vector<int> days;
+        for (int n = 0; n < count; ++n)
+            days.push_back(pick(1, 28));
+        std::sort(days.begin(), days.end());
+        for (int d : days) {
+            const Party& customer = customers[pick(0, int(std::size(customers)) - 1)];
+            std::string number = std::to_string(++sales_number_);
+            DayNumber date = day(d, month);
+            std::vector<Line> lines{{goods_sold, pick(180, 4200) * 100 + pick(0, 99), "22"}};
+            if (pick(0, 3) == 0)
+                lines.push_back({services_sold, pick(60, 480) * 100, "22"});
+            if (std::string_view(customer.code) == "C00011")
+                lines = {{services_sold, pick(200, 900) * 100, "10"}}; // repairs in a dwelling
+            int64_t total = document("FV", customer, date, number, lines, "Merce come da DDT");
+            if (pick(0, 14) == 0) {
+                int64_t back = pick(20, 150) * 100;
+                document("NCV", customer, date.plus_days(pick(3, 12)), std::to_string(++sales_number_),
+                         {{goods_sold, back, "22"}}, "Reso merce");
+                total -= back + vat_of(back, 22);
+            }
+            int wait =
+                std::string_view(customer.payment_terms).find("60") != std::string_view::npos ? 60 : 30;
+            if (pick(0, 9) != 0) // one in ten pays late, after the year
+                general("INC", date.plus_days(wait + pick(0, 10)), {{bank, customer.code, total}},
+                        item_of(number));
+        }
+    }
+
+    void purchases(int month)
+    {
+        struct Buy
+        {
+            int supplier;
+            const char* account;
+            int low, high;
+            const char* vat_code;
+            const char* about;
+        };
+        const Buy buys[] = {
+            {0, goods_bought, 3000, 12000, "22", "Utensili"},
+            {1, goods_bought, 1500, 6000, "22", "Viteria e bulloneria"},
+            {2, goods_bought, 1000, 4000, "22", "Vernici e solventi"},
+            {0, freight, 80, 240, "22", "Trasporto merci"},
+            {2, consumables, 40, 160, "22A", "Carburante furgone"},
+        };
+        for (const Buy& buy : buys) {
+            if (buy.account != goods_bought && pick(0, 1) == 0)
+                continue;
+            const Party& supplier = suppliers[buy.supplier];
+            DayNumber date = day(pick(2, 27), month);
+            std::string number = "A" + std::to_string(++purchase_number_);
+            int64_t total = document("FA", supplier, date, number,
+                                     {{buy.account, pick(buy.low, buy.high) * 100, buy.vat_code}}, buy.about);
+            general("PAG", date.plus_days(pick(30, 62)), {{supplier.code, bank, total}}, item_of(number));
+        }
+        if (month % 2 == 0) {
+            std::string number = "E" + std::to_string(++purchase_number_);
+            DayNumber date = day(10, month);
+            int64_t total =
+                document("FA", suppliers[3], date, number, {{electricity, pick(380, 620) * 100, "22"}},
+                         "Energia elettrica bimestre");
+            general("PAG", date.plus_days(20), {{suppliers[3].code, bank, total}}, item_of(number));
+        }
+    }
+
+    void counter_takings(int month)
+    {
+        for (int saturday = 1; saturday <= 31; ++saturday) {
+            auto date = DayNumber::from_date(saturday, month, year_);
+            if (!date || date->weekday() != 6)
+                continue;
+            db::CardOf<TakingsEntryHeader, TakingsEntryRow> card;
+            head(card, 4, "COR", *date);
+            TakingsEntryRow row;
+            row.counter_account.assign_cut(counter_sales);
+            int64_t gross = pick(450, 1600) * 100 + pick(0, 99);
+            row.takings = euros(gross);
+            row.vat_code.assign_cut("22");
+            card.rows.push_back(row);
+            add(*date, "COR", [card]() mutable { return db::add_card(card); });
+            general("GIRO", date->plus_days(2), {{bank, cash, gross - gross % 5000}});
+        }
+    }
+
+    void monthly_costs(int month)
+    {
+        std::string number = "L" + std::to_string(++purchase_number_);
+        DayNumber first = day(1, month);
+        int64_t total =
+            document("FA", suppliers[4], first, number, {{rent, 1'450'00, "22"}}, "Canone locazione");
+        general("PAG", first.plus_days(4), {{suppliers[4].code, bank, total}}, item_of(number));
+        if (month % 3 == 0) {
+            std::string advice = "P" + std::to_string(++purchase_number_);
+            DayNumber date = day(20, month);
+            int64_t fee = document("FA", suppliers[5], date, advice, {{consultancy, 900'00, "22"}},
+                                   "Tenuta contabilità trimestre");
+            general("PAG", date.plus_days(30), {{suppliers[5].code, bank, fee}}, item_of(advice));
+            general("SPB", day(31, month), {{"07.02.005", bank, pick(45, 90) * 100}});
+        }
+        DayNumber payday = day(27, month);
+        general("GIRO", payday, {{wages, wages_due, 5'240'00}, {social_charges, charges_due, 1'690'00}});
+        general("GIRO", payday.plus_days(1), {{wages_due, bank, 5'240'00}});
+        if (month < 12) // December's fall due in the new year
+            general("GIRO", day(16, month + 1), {{charges_due, bank, 1'690'00}});
+        if (month == 3 || month == 9)
+            general("GIRO", day(15, month), {{telephone, bank, pick(90, 160) * 100}});
+    }
+
+    int year_;
+    DayNumber until_;
+    std::mt19937 random_{20260101};
+    std::vector<Event> events_;
+    int sales_number_ = 0;
+    int purchase_number_ = 0;
+};
+
+Result add_parties()
+{
+    int serial = 0;
+    auto add = [&](const Party& party) -> Result {
+        db::CardOf<CustomerSupplier> card;
+        CustomerSupplier& p = card.master;
+        p.code.assign_cut(party.code);
+        p.name.assign_cut(windows_text(party.name));
+        p.address.assign_cut(windows_text(party.address));
+        p.town.assign_cut(windows_text(party.town));
+        p.postcode.assign_cut(party.postcode);
+        p.province.assign_cut(party.province);
+        p.payment_terms_code.assign_cut(party.payment_terms);
+        p.summary_account_position = 1;
+        if (std::string_view(party.code) != "C00011")
+            p.vat_number.assign_cut(vat_number_for(++serial));
+        return db::add_card(card);
+    };
+    for (const Party& party : customers)
+        if (Result added = add(party); failed(added))
+            return added;
+    for (const Party& party : suppliers)
+        if (Result added = add(party); failed(added))
+            return added;
+    return 0;
+}
+
+Result play(const std::string& path, int year, DayNumber until)
+{
+    if (Result loaded = VDXServerLoadCompanyEx(path.c_str(), 0, 0, 0); failed(loaded))
+        return loaded;
+    int32_t client = 0;
+    if (Result in = VDXInternalLogin(0, 0, 0, &client); failed(in))
+        return in;
+    if (Result chosen = VDXClientSetCurrentAzienda(1); failed(chosen))
+        return chosen;
+    if (Result added = add_parties(); failed(added)) {
+        std::fprintf(stderr, "velto-demo: a customer or supplier was refused, error %d\n", int(added));
+        return added;
+    }
+    for (Event& event : Year(year, until).events())
+        if (Result posted = event.post(); failed(posted)) {
+            CalendarDate d = event.date.date();
+            std::fprintf(stderr, "velto-demo: %s of %02d/%02d/%d was refused, error %d\n", event.what.c_str(),
+                         d.day, d.month, d.year, int(posted));
+            return posted;
+        }
+    return 0;
+}
+
+} // namespace
+
+Result make_demo_archive(const std::string& path, int year, DayNumber until)
+{
+    for (const ArchiveLayout* layout : stored_archives())
+        db::Server::instance().describe(db::stored_archive_desc(*layout));
+    db::ArchiveSettings settings{company_name, vat_number_for(0), year, 1, 1};
+    if (Result made = db::create_archive(path, settings); failed(made))
+        return made;
+    Result played = play(path, year, until);
+    (void)VDXLogout();
+    db::Server::instance().unload();
+    if (failed(played)) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    return played;
+}
+
+} // namespace velto::demo
