@@ -241,7 +241,9 @@ LedgerRow LedgerPrint::row_of(const JournalRow& row, db::RowSide side, const Jou
     out.description.assign_cut(row.description.empty() ? causal_description(entry.causal_code)
                                                        : std::string(row.description.view()));
     bool credit = side == db::RowSide::credit;
-    out.counter_account.assign_cut(credit ? row.debit_account.view() : row.credit_account.view());
+    std::string_view counter = credit ? row.debit_account.view() : row.credit_account.view();
+    // A row whose other side is empty (a VAT row) stands against the entry's customer or supplier.
+    out.counter_account.assign_cut(counter.starts_with('#') ? entry.party_code.view() : counter);
     (credit ? out.credit : out.debit) = credit ? row.credit_amount : row.debit_amount;
     return out;
 }

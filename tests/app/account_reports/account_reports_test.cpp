@@ -120,12 +120,12 @@ TEST_F(AccountReports, TheKindChoosesTheLinesPrinted)
 {
     ASSERT_EQ(print_trial_balance({.kind = TrialBalanceKind::accounts}), 0);
     EXPECT_EQ(line_of("03.01.001"), "") << "sub-accounts are added up, not printed";
-    EXPECT_NE(line_of("03.01       Cassa"), "");
+    EXPECT_NE(line_of("03.01       Totale Cassa"), "");
     EXPECT_NE(line_of("Totale generale").find("1.900,00"), std::string::npos);
 
     ASSERT_EQ(print_trial_balance({.kind = TrialBalanceKind::masters}), 0);
     EXPECT_EQ(line_of("03.01 "), "");
-    EXPECT_NE(line_of("03          Disponibilit"), "");
+    EXPECT_NE(line_of("03          Totale Disponibilit"), "");
 
     ASSERT_EQ(print_trial_balance({.kind = TrialBalanceKind::customers}), 0);
     EXPECT_EQ(figures(line_of("C00001      Bianchi Mario")), columns({"300,00", "", "300,00"}));
