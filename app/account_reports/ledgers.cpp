@@ -298,11 +298,11 @@ Result LedgerPrint::print_on_pages(const AccountLedger& ledger)
     using sections = LedgerPages::sections;
     run_.put(sections::opening, ledger.opening);
     if (!print_section(sections::opening))
-        return run_.result() ? run_.result() : print_stopped;
+        return print_stopped;
     for (const LedgerRow& row : ledger.rows) {
         run_.put(sections::rows, row);
         if (!print_section(sections::rows))
-            return run_.result() ? run_.result() : print_stopped;
+            return print_stopped;
     }
     run_.put(sections::totals, ledger.totals);
     return print_section(sections::totals) ? 0 : print_stopped;
@@ -402,12 +402,11 @@ Result run_ledgers(const LedgerOptions& options, Tag busy, std::optional<PrintDe
     Result printed = ledgers.accounts();
     if (succeeded(printed))
         printed = ledgers.parties();
-    if (printed == print_stopped)
-        return print_stopped;
     if (succeeded(printed) && !ledgers.printed_any())
         (void)run.print(options.continuous ? LedgerContinuous::sections::empty
                                            : LedgerPages::sections::empty);
-    if (failed(printed)) {
+    // A stop or a device's failure the user has seen; a failed read is told here.
+    if (failed(printed) && printed != print_stopped) {
         report_generic_error(printed);
         return printed;
     }

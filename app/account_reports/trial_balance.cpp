@@ -508,9 +508,8 @@ Result print_trial_balance(const TrialBalanceOptions& options)
     Result printed = of_chart(options.kind) ? print.accounts() : print.parties();
     if (succeeded(printed))
         printed = print.recapitulation();
-    if (printed == print_stopped)
-        return print_stopped;
-    if (failed(printed)) {
+    // A stop or a device's failure the user has seen; a failed read is told here.
+    if (failed(printed) && printed != print_stopped) {
         report_generic_error(printed);
         return printed;
     }
