@@ -92,6 +92,13 @@ void notify(CardHandler& handler, ArchiveDesc& desc, CardEvent event, Param a, P
     case CARD_EV_AFTER_DELETE:
         handler.after_delete(desc);
         break;
+    case CARD_EV_INIT_ROW:
+        if (b)
+            handler.init_row(desc, reinterpret_cast<unsigned char*>(b));
+        break;
+    case CARD_EV_PAGE_CHANGED:
+        handler.page_changed(desc);
+        break;
     default:
         break;
     }

@@ -76,6 +76,10 @@ public:
     virtual void notes_title(ArchiveDesc&, NotesTitle&) {}
     virtual void closing_window(ArchiveDesc&) {}
     virtual void closing_archive(ArchiveDesc&) {}
+    // A paged row to empty, `paged_row_stride` bytes.
+    virtual void init_row(ArchiveDesc&, unsigned char* /*row*/) {}
+    // The rows page shows another page of the rows (`desc.page`).
+    virtual void page_changed(ArchiveDesc&) {}
 
     // A page's fields: a typed field is checked (0 accepts, a message code
     // refuses); a new card's page gets its defaults.

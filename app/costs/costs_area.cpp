@@ -5,6 +5,8 @@ namespace velto {
 void register_costs_area()
 {
     register_allocation_rule_card();
+    register_aggregation_card();
+    register_movement_card();
 }
 
 } // namespace velto

@@ -1,6 +1,7 @@
 #include "app/payments/payments_area.h"
 
 #include "app/payments/bill_card.h"
+#include "app/payments/deferred_vat_card.h"
 #include "app/payments/open_item_card.h"
 #include "app/payments/payee_card.h"
 
@@ -11,6 +12,7 @@ void register_payments_area()
     register_open_item_card();
     register_payee_card();
     register_bill_card();
+    register_deferred_vat_card();
 }
 
 } // namespace velto

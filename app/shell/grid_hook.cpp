@@ -4,7 +4,9 @@
 #include "app/shell/messages.h"
 #include "app/shell/settings.h"
 #include "platform/core/text.h"
+#include "platform/host/draw.h"
 #include "platform/shell/resources.h"
+#include "ui/forms/form.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
 #include "ui/grid/layout.h"
@@ -144,6 +146,10 @@ void show_help_line(FieldGrid* grid, const std::string& text)
     if (!form_alive(form) || !FMGetItemRecord(form, help_item))
         return;
     (void)FMSendItemMessage(grid->window, form, help_item, WSet, 0, reinterpret_cast<Param>(text.c_str()));
+    // The grid draws clipped to itself while its caret moves: the line is painted again afterwards.
+    if (FormItem* line = FMGetItemRecord(form, help_item))
+        (void)OSInvalidateRect(grid->window, &line->rect,
+                               invalidate | invalidate_erase | invalidate_port_coordinates);
 }
 
 Param field_notice(FieldGrid* grid, Param notice)

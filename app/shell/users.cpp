@@ -3,6 +3,7 @@
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
 #include "app/shell/prompts.h"
+#include "app/shell/window_openers.h"
 #include "business/passwords.h"
 #include "database/db.h"
 #include "database/vdx.h"
@@ -83,6 +84,10 @@ Tag get_window_archive_tag(int32_t window_id)
     for (const WindowPair& pair : window_pairs)
         if (window_id == pair.list || window_id == pair.card)
             return pair.tag;
+    // The archives that joined later are known by the table that opens their windows.
+    for (const ArchiveWindows& windows : archive_windows())
+        if (window_id == windows.list_member || window_id == windows.card_member)
+            return windows.archive;
     return Tag(static_cast<uint32_t>(window_id));
 }
 

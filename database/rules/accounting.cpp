@@ -2,12 +2,14 @@
 
 #include "database/rules/account_rules.h"
 #include "database/rules/carry_forward.h"
+#include "database/rules/cost_centre_movement_rule.h"
 #include "database/rules/fee_payment_rule.h"
 #include "database/rules/in_use_rules.h"
 #include "database/rules/journal_entry_rule.h"
 #include "database/rules/open_items.h"
 #include "database/rules/vat_period_figures.h"
 #include "records/bill.h"
+#include "records/cost_centre_movement.h"
 #include "records/customer_supplier.h"
 #include "records/deferred_vat.h"
 #include "records/deferred_vat_row.h"
@@ -29,6 +31,7 @@ void add_accounting_rules(RuleTable& rules)
     rules.add(DeferredVat::tag, make_deferred_vat_rule());
     rules.add(Bill::tag, make_bill_rule());
     rules.add(FeeOrPayment::tag, fee_payment_rule());
+    rules.add(CostCentreMovement::tag, cost_centre_movement_rule());
     watch_exposure(rules);
     add_in_use_rules(rules);
     rules.on_status_read({{JournalEntry::tag, DeferredVat::tag, DeferredVatRow::tag, VatRegister::tag},

@@ -36,6 +36,9 @@ TEST(Rights, WindowsAreTheirArchivesAndOtherValuesAreTags)
     EXPECT_EQ(get_window_archive_tag(128), Tag("DBCF"));
     EXPECT_EQ(get_window_archive_tag(182), Tag("TBPU"));
     EXPECT_EQ(get_window_archive_tag(267), Tag("DBPP"));
+    // The rights of an archive that joined later reach its windows too.
+    EXPECT_EQ(get_window_archive_tag(244), Tag("DBCA"));
+    EXPECT_EQ(get_window_archive_tag(234), Tag("DBDR"));
     EXPECT_EQ(get_window_archive_tag(300), Tag(uint32_t{300}));
 }
 

@@ -1,0 +1,416 @@
+// The card of a cost-centre movement: its header, its rows a hundred to a
+// page, and the details of the row the caret was last on. Each work row
+// keeps the stored row beside what the pages show, so that a save writes
+// back what the card does not show (the journal row and side a journal entry
+// finds its allocation by) as it was read.
+#include "app/accounts/page_card.h"
+#include "app/cards/card_handler.h"
+#include "app/cards/card_locks.h"
+#include "app/cards/card_pages.h"
+#include "app/cards/card_view.h"
+#include "app/costs/costs_area.h"
+#include "app/costs/movement_rows.h"
+#include "app/payments/card_pages.h"
+#include "app/shell/company.h"
+#include "app/shell/form_controls.h"
+#include "app/shell/lookups.h"
+#include "app/shell/window_openers.h"
+#include "business/codes.h"
+#include "database/vdx.h"
+#include "platform/host/desktop.h"
+#include "records/cost_centre.h"
+#include "records/journal_entry.h"
+#include "records/ledger_account.h"
+#include "resources/cards/cards.h"
+#include "resources/costs/movements.h"
+#include "resources/shell/messages.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/grid/grid.h"
+#include "ui/grid/grid_item.h"
+
+#include <cstring>
+
+namespace velto {
+
+namespace {
+
+using Header = MovementPageBuffer;
+using Lines = MovementLines::Buffer;
+using Details = MovementRowDetailsBuffer;
+using MovementCard = Card<CostCentreMovement, CostCentreMovementRow>;
+using line_tags = MovementLines::tags;
+
+constexpr int header_page = 1, lines_page = 2, details_page = 3;
+constexpr Tag from_journal_mark = item::movement_card::auto_;
+
+// What the card keeps between its events.
+struct MovementCardState
+{
+    size_t details_row = 0; // the work row the details page shows, from 0
+};
+
+MovementCardState& card_state()
+{
+    static MovementCardState state;
+    return state;
+}
+
+int32_t get_next_dbmc_number()
+{
+    refresh_local_status();
+    return company_state().status.last_cost_centre_movement_number + 1;
+}
+
+// ---- Work rows
+
+size_t work_row_count(const ArchiveDesc& desc)
+{
+    return desc.paged_rows.size() / sizeof(MovementWorkRow);
+}
+
+MovementWorkRow work_row(const ArchiveDesc& desc, size_t index)
+{
+    MovementWorkRow row{};
+    if (index < work_row_count(desc))
+        std::memcpy(static_cast<void*>(&row), desc.paged_rows.data() + index * sizeof row, sizeof row);
+    return row;
+}
+
+void put_work_row(ArchiveDesc& desc, size_t index, const MovementWorkRow& row)
+{
+    if (index < work_row_count(desc))
+        std::memcpy(desc.paged_rows.data() + index * sizeof row, &row, sizeof row);
+}
+
+size_t first_row_shown(const ArchiveDesc& desc)
+{
+    return static_cast<size_t>(std::max(desc.page, 0)) * rows_per_page;
+}
+
+// The rows page's lines go back into the work rows of the page shown.
+void keep_lines(ArchiveDesc& desc, const Lines& lines)
+{
+    for (size_t n = 0; n < lines.size(); ++n) {
+        MovementWorkRow row = work_row(desc, first_row_shown(desc) + n);
+        row.line = lines[n];
+        put_work_row(desc, first_row_shown(desc) + n, row);
+    }
+}
+
+void keep_shown_lines(ArchiveDesc& desc)
+{
+    if (CardView* view = card_view_of(desc))
+        if (std::optional<Lines> lines = read_page<Lines>(*view, lines_page))
+            keep_lines(desc, *lines);
+}
+
+// ---- The details page
+
+Details details_of(const MovementWorkRow& row, size_t index)
+{
+    Details details{};
+    details.row_number = static_cast<int32_t>(index + 1);
+    details.description = row.stored.description;
+    details.valid_from = row.stored.valid_from;
+    details.valid_to = row.stored.valid_to;
+    details.out_of_budget = row.stored.out_of_budget;
+    details.repeatable = row.stored.repeatable;
+    details.job_code = row.stored.job_code;
+    details.contract = row.stored.contract;
+    details.grouping = row.stored.grouping;
+    details.project = row.stored.project;
+    details.share_count = row.stored.share_count;
+    return details;
+}
+
+void take_details(MovementWorkRow& row, const Details& details)
+{
+    row.stored.description = details.description;
+    row.stored.valid_from = details.valid_from;
+    row.stored.valid_to = details.valid_to;
+    row.stored.out_of_budget = details.out_of_budget;
+    row.stored.repeatable = details.repeatable;
+    row.stored.job_code = details.job_code;
+    row.stored.contract = details.contract;
+    row.stored.grouping = details.grouping;
+    row.stored.project = details.project;
+    row.stored.share_count = details.share_count;
+}
+
+void show_details(ArchiveDesc& desc, size_t index)
+{
+    card_state().details_row = index;
+    if (CardView* view = card_view_of(desc))
+        write_page(*view, details_page, details_of(work_row(desc, index), index));
+}
+
+// ---- The header
+
+void show_total(ArchiveDesc& desc, const Lines& lines)
+{
+    CardView* view = card_view_of(desc);
+    std::optional<Header> header = view ? read_page<Header>(*view, header_page) : std::nullopt;
+    if (!header)
+        return;
+    header->total = lines_total(lines);
+    write_page(*view, header_page, *header);
+}
+
+void show_from_journal(const ArchiveDesc& desc, bool from_journal)
+{
+    if (CardView* view = card_view_of(desc); view && view->window_form())
+        set_control_value(view->window_id(), view->window_form(), from_journal_mark, from_journal ? 1 : 0);
+}
+
+// ---- The rows' checks
+
+Result centre_typed(MovementLine& line)
+{
+    if (line.cost_centre_code.empty()) {
+        clear_movement_line(line);
+        return 0;
+    }
+    db::Found<CostCentre> centre = find_by_code(CostCentre::by_code, line.cost_centre_code.view());
+    if (!centre)
+        return msg::code_not_found;
+    line.centre_description.assign_cut(centre->description.view());
+    return 0;
+}
+
+Result account_typed(MovementLine& line)
+{
+    line.account_description.assign_cut("");
+    if (line.account_code.empty())
+        return 0;
+    if (Result level = business::check_three_level_account(line.account_code.view()); failed(level))
+        return level;
+    int type = get_mastro_type(line.account_code.view());
+    if (type != static_cast<int>(LedgerAccount::MasterType::costs) &&
+        type != static_cast<int>(LedgerAccount::MasterType::revenues))
+        return msg::account_not_cost_or_revenue;
+    db::Found<LedgerAccount> account = find_by_code(LedgerAccount::by_code, line.account_code.view());
+    if (!account)
+        return msg::code_not_found;
+    line.account_description.assign_cut(account->description.view());
+    return 0;
+}
+
+Result check_line(ArchiveDesc& desc, Lines& lines, size_t row, Tag field)
+{
+    Result result = 0;
+    if (field == line_tags::cost_centre_code)
+        result = centre_typed(lines[row]);
+    else if (field == line_tags::account_code)
+        result = account_typed(lines[row]);
+    MovementWorkRow work = work_row(desc, first_row_shown(desc) + row);
+    work.line = lines[row];
+    // A row without a centre is emptied whole, its details too.
+    if (work.line.cost_centre_code.empty() && field == line_tags::cost_centre_code)
+        clear_work_row(work);
+    put_work_row(desc, first_row_shown(desc) + row, work);
+    if (field == line_tags::amount || field == line_tags::cost_centre_code)
+        show_total(desc, lines);
+    return result;
+}
+
+FieldGrid* lines_grid(const ArchiveDesc& desc)
+{
+    CardView* view = card_view_of(desc);
+    return view && view->window_form() ? FMGetItemGrid(view->window_form(), card_page_tag(lines_page))
+                                       : nullptr;
+}
+
+// ---- Showing and collecting
+
+void show_rows(ArchiveDesc& desc, bool copy)
+{
+    std::vector<CostCentreMovementRow> rows = MovementCard(desc).rows();
+    for (size_t n = 0; n < rows.size() && n < work_row_count(desc); ++n) {
+        if (copy)
+            detach_from_journal(rows[n]);
+        put_work_row(desc, n, work_row_of(rows[n]));
+    }
+    if (CardView* view = card_view_of(desc)) {
+        show_detail_page(desc, *view, true);
+        show_page_label(desc, *view);
+        if (std::optional<Lines> lines = read_page<Lines>(*view, lines_page))
+            show_total(desc, *lines);
+    }
+    show_details(desc, 0);
+}
+
+void show_movement(ArchiveDesc& desc, bool copy)
+{
+    MovementCard card(desc);
+    CostCentreMovement movement = card.master();
+    if (copy) {
+        movement.journal_entry_number = 0;
+        card.set_master(movement);
+        if (CardView* view = card_view_of(desc))
+            if (std::optional<Header> header = read_page<Header>(*view, header_page)) {
+                header->journal_entry_number = 0;
+                header->number = get_next_dbmc_number();
+                write_page(*view, header_page, *header);
+            }
+    }
+    bool from_journal = movement.journal_entry_number != 0;
+    show_from_journal(desc, from_journal);
+    desc.page1_lock_code = from_journal ? msg::master_page_read_only : 0;
+    show_rows(desc, copy);
+}
+
+std::vector<CostCentreMovementRow> collected_rows(const ArchiveDesc& desc)
+{
+    std::vector<MovementWorkRow> work(work_row_count(desc));
+    for (size_t n = 0; n < work.size(); ++n)
+        work[n] = work_row(desc, n);
+    return stored_rows_of(work, desc.record_id);
+}
+
+class MovementCardHandler : public CardHandler
+{
+public:
+    CardDescription description() const override
+    {
+        const ArchiveWindows* windows = archive_windows_of(CostCentreMovement::tag);
+        CardDescription card{.list_member = windows ? windows->list_member : 0,
+                             .card_member = windows ? windows->card_member : 0,
+                             .card_window_id = window::movement_card,
+                             .sort_menu_id = windows ? windows->list_window : 4510,
+                             .copy_form_tag = Tag("KOMC"),
+                             .flags =
+                                 ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_PAGE3 | ADF_ROWS | ADF_PAGED,
+                             .rows_tag = CostCentreMovementRow::tag,
+                             .paged_row_len = static_cast<int32_t>(sizeof(MovementLine)),
+                             .paged_row_stride = static_cast<int32_t>(sizeof(MovementWorkRow))};
+        card.page_form_ids = {grid::movement_page, grid::movement_lines, grid::movement_row_details, 0};
+        return card;
+    }
+
+    // The total is the page's, and the details those of the page's first row.
+    void page_changed(ArchiveDesc& desc) override
+    {
+        if (CardView* view = card_view_of(desc))
+            if (std::optional<Lines> lines = read_page<Lines>(*view, lines_page))
+                show_total(desc, *lines);
+        show_details(desc, first_row_shown(desc));
+    }
+    void cleared(ArchiveDesc& desc) override
+    {
+        card_state() = {};
+        show_from_journal(desc, false);
+        desc.page1_lock_code = 0;
+        if (CardView* view = card_view_of(desc))
+            set_card_lock_message(desc, *view, 0);
+    }
+    void new_record(ArchiveDesc& desc, Param) override { show_details(desc, 0); }
+    void record_shown(ArchiveDesc& desc) override { show_movement(desc, false); }
+    void duplicated(ArchiveDesc& desc) override { show_movement(desc, true); }
+    void form_collected(ArchiveDesc& desc) override
+    {
+        keep_shown_lines(desc);
+        (void)MovementCard(desc).set_rows(collected_rows(desc));
+    }
+    void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
+    {
+        if (!is_unlock_key(modifiers, character))
+            return;
+        int32_t entry = MovementCard(desc).master().journal_entry_number;
+        if (entry == 0 || open_archive_at_record(JournalEntry::tag, 1, &entry, sizeof entry) != -1)
+            host::desktop()->beep();
+    }
+    void notes_title(ArchiveDesc& desc, NotesTitle& title) override
+    {
+        CostCentreMovement movement = MovementCard(desc).master();
+        set_notes_title(title, std::to_string(get_member(movement.header, &RecordHeader::id)),
+                        movement.document_number.view());
+    }
+    int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
+    {
+        Result id = image ? VDXKey2RecID(CostCentreMovement::tag, 1, image, sizeof(int32_t)) : 0;
+        return id > 0 ? id : 0;
+    }
+    void init_row(ArchiveDesc&, unsigned char* row) override
+    {
+        MovementWorkRow cleared{};
+        clear_work_row(cleared);
+        std::memcpy(row, &cleared, sizeof cleared);
+    }
+
+    Result check_cell(ArchiveDesc& desc, int page, const RecordImage& image, Tag field, int32_t cell) override
+    {
+        if (page == details_page)
+            return details_typed(desc, image);
+        if (page != lines_page)
+            return 0;
+        auto row = static_cast<size_t>((cell - 1) / MovementLines::fields_per_row);
+        Result result = edit_image<Lines>(image, [&](Lines& lines) {
+            return row < lines.size() ? check_line(desc, lines, row, field) : Result{0};
+        });
+        if (CardView* view = card_view_of(desc))
+            view->redisplay_page(lines_page);
+        return result;
+    }
+    void put_defaults(ArchiveDesc&, int page, const RecordImage& image) override
+    {
+        if (page == header_page)
+            (void)edit_image<Header>(image, [](Header& header) {
+                header.number = get_next_dbmc_number();
+                return Result{0};
+            });
+    }
+    void page_preset(ArchiveDesc& desc, int page, const RecordImage& image) override
+    {
+        if (page == lines_page)
+            if (std::optional<Lines> lines = read_image<Lines>(image))
+                show_total(desc, *lines);
+    }
+    // The caret on another row brings that row's details.
+    void caret_moved(ArchiveDesc& desc, int page, const RecordImage&) override
+    {
+        FieldGrid* grid = lines_grid(desc);
+        if (page != lines_page || !grid || GRGetCurrentFieldIndex(grid) < 0)
+            return;
+        size_t index = first_row_shown(desc) + static_cast<size_t>(GRGetCurrentRow(grid));
+        if (index != card_state().details_row)
+            show_details(desc, index);
+    }
+
+    // A row that will be dropped, on any page, is pointed out.
+    Result check_before_save(ArchiveDesc& desc) override
+    {
+        keep_shown_lines(desc);
+        for (size_t n = 0; n < work_row_count(desc); ++n)
+            if (holds_data_without_centre(work_row(desc, n)))
+                return msg::line_without_centre;
+        return 0;
+    }
+
+private:
+    static Result details_typed(ArchiveDesc& desc, const RecordImage& image)
+    {
+        std::optional<Details> details = read_image<Details>(image);
+        if (!details)
+            return 0;
+        size_t index = card_state().details_row;
+        MovementWorkRow row = work_row(desc, index);
+        take_details(row, *details);
+        put_work_row(desc, index, row);
+        return 0;
+    }
+};
+
+MovementCardHandler& handler()
+{
+    static MovementCardHandler card;
+    return card;
+}
+
+} // namespace
+
+void register_movement_card()
+{
+    register_card_handler(CostCentreMovement::tag, handler(), CostCentreMovement::caption);
+}
+
+} // namespace velto

@@ -1,0 +1,392 @@
+#include "app/payments/deferred_vat_card.h"
+
+#include "app/cards/card_handler.h"
+#include "app/cards/card_locks.h"
+#include "app/cards/card_view.h"
+#include "app/payments/bill_card.h"
+#include "app/payments/card_pages.h"
+#include "app/shell/company.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/form_controls.h"
+#include "app/shell/lookups.h"
+#include "app/shell/settings.h"
+#include "app/shell/window_openers.h"
+#include "business/amounts.h"
+#include "database/vdx.h"
+#include "records/accounting_causal.h"
+#include "records/deferred_vat.h"
+#include "records/deferred_vat_row.h"
+#include "records/program_config.h"
+#include "records/vat_register.h"
+#include "resources/cards/cards.h"
+#include "resources/payments/deferred_vat.h"
+#include "resources/shell/accounting_messages.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/grid/grid.h"
+#include "ui/grid/grid_input.h"
+#include "ui/grid/grid_item.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace velto {
+
+namespace {
+
+using Header = DeferredVatPageBuffer;
+using Parts = DeferredVatParts::Buffer;
+using VatCard = Card<DeferredVat, DeferredVatRow>;
+using Management = AccountingCausal::VatManagement;
+
+constexpr int header_page = 1, parts_page = 2;
+constexpr Tag from_journal_mark = item::deferred_vat_card::auto_;
+// The program setting under which the rows that entries made may be changed by hand.
+constexpr uint16_t automatic_rows_editable = 0x200;
+
+// What the card keeps of the record it shows.
+struct DeferredVatCardState
+{
+    int32_t journal_entry = 0; // the entry that made the record, 0 none
+    // The stored rows behind the page's, so that a save gives back what the page does not show.
+    std::vector<DeferredVatRow> stored_rows;
+    // Rows past what the page holds: kept, counted and saved, never shown.
+    std::vector<DeferredVatRow> rows_beyond_page;
+    bool stored_beyond_page = false; // the stored record has them: it is only consulted
+};
+
+DeferredVatCardState& card_state()
+{
+    static DeferredVatCardState state;
+    return state;
+}
+
+int32_t get_next_dbfd_number()
+{
+    refresh_local_status();
+    return company_state().status.last_deferred_vat_number + 1;
+}
+
+// ---- The causal and the balance
+
+bool fits_kind(Management management, DeferredVat::Kind kind)
+{
+    if (kind == DeferredVat::Kind::cash_accounting)
+        return management == Management::cash_vat || management == Management::cash_vat_due;
+    return management == Management::deferred_vat || management == Management::deferred_vat_due;
+}
+
+AmountPair balance_of(const AmountPair& vat, const Parts& parts)
+{
+    business::CompanySettings company = company_settings();
+    AmountPair balance = vat;
+    for (const DeferredVatPart& part : parts)
+        if (!part.payable_date.is_null())
+            balance = business::subtract_amount_pair_from(company, balance, part.vat);
+    for (const DeferredVatRow& row : card_state().rows_beyond_page)
+        if (!row.payable_date.is_null())
+            balance = business::subtract_amount_pair_from(company, balance, row.vat);
+    return balance;
+}
+
+CardView* view_of(const ArchiveDesc& desc)
+{
+    return card_view_of(desc);
+}
+
+Parts parts_of(CardView& view)
+{
+    return read_page<Parts>(view, parts_page).value_or(Parts{});
+}
+
+void show_balance(CardView& view, const Parts& parts)
+{
+    if (std::optional<Header> header = read_page<Header>(view, header_page)) {
+        header->balance = balance_of(header->vat, parts);
+        write_page(view, header_page, *header);
+    }
+}
+
+void show_from_journal(const ArchiveDesc& desc, bool from_journal)
+{
+    if (CardView* view = view_of(desc); view && view->window_form())
+        set_control_value(view->window_id(), view->window_form(), from_journal_mark, from_journal ? 1 : 0);
+}
+
+// ---- Rows between the record and the page
+
+DeferredVatPart part_of(const DeferredVatRow& row)
+{
+    DeferredVatPart part{};
+    part.journal_entry_number = row.journal_entry_number;
+    part.payable_date = row.payable_date;
+    part.document_date = row.document_date;
+    part.document_number = row.document_number;
+    part.causal_code = row.causal_code;
+    part.vat = row.vat;
+    return part;
+}
+
+// The page's part over the stored row it stands for, if any.
+DeferredVatRow row_of(const DeferredVatPart& part, const DeferredVatRow* stored)
+{
+    DeferredVatRow row = stored ? *stored : DeferredVatRow{};
+    row.journal_entry_number = part.journal_entry_number;
+    row.payable_date = part.payable_date;
+    row.document_date = part.document_date;
+    row.document_number = part.document_number;
+    row.causal_code = part.causal_code;
+    row.vat = part.vat;
+    return row;
+}
+
+// The record's rows into the page, those that do not fit kept aside; a copy loses every link.
+void load_rows(std::vector<DeferredVatRow> rows, bool copy, CardView& view)
+{
+    DeferredVatCardState& state = card_state();
+    if (copy)
+        for (DeferredVatRow& row : rows)
+            row.journal_entry_number = 0;
+    Parts parts{};
+    size_t shown = std::min(rows.size(), parts.size());
+    for (size_t i = 0; i < shown; ++i)
+        parts[i] = part_of(rows[i]);
+    state.stored_rows.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(shown));
+    state.rows_beyond_page.assign(rows.begin() + static_cast<std::ptrdiff_t>(shown), rows.end());
+    write_page(view, parts_page, parts);
+}
+
+void load_pages(ArchiveDesc& desc, bool copy)
+{
+    DeferredVatCardState& state = card_state();
+    VatCard card(desc);
+    DeferredVat record = card.master();
+    if (copy) {
+        record.journal_entry_number = 0;
+        card.set_master(record);
+    }
+    state.journal_entry = record.journal_entry_number;
+    show_from_journal(desc, state.journal_entry != 0);
+    desc.page1_lock_code = state.journal_entry != 0 ? msg::master_page_read_only : 0;
+    CardView* view = view_of(desc);
+    if (!view)
+        return;
+    load_rows(card.rows(), copy, *view);
+    state.stored_beyond_page = !copy && !state.rows_beyond_page.empty();
+    if (copy)
+        if (std::optional<Header> header = read_page<Header>(*view, header_page)) {
+            header->number = get_next_dbfd_number();
+            write_page(*view, header_page, *header);
+        }
+}
+
+// Rows without a payability date are dropped.
+std::vector<DeferredVatRow> collected_rows(int32_t number, const Parts& parts)
+{
+    const DeferredVatCardState& state = card_state();
+    std::vector<DeferredVatRow> rows;
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (!parts[i].payable_date.is_null())
+            rows.push_back(row_of(parts[i], i < state.stored_rows.size() ? &state.stored_rows[i] : nullptr));
+    rows.insert(rows.end(), state.rows_beyond_page.begin(), state.rows_beyond_page.end());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].master_id = number;
+        rows[i].row_number = static_cast<int16_t>(i + 1);
+    }
+    return rows;
+}
+
+// The causal's VAT register and that register's kind go with the record.
+void take_register(DeferredVat& record)
+{
+    AccountingCausal causal{};
+    if (get_tbcc_kind(record.causal_code.view(), &causal) <= 0)
+        return;
+    record.vat_register_code = causal.vat_register_code;
+    if (db::Found<VatRegister> reg = find_by_code(VatRegister::by_code, causal.vat_register_code.view()))
+        record.vat_register_kind =
+            static_cast<DeferredVat::VatRegisterKind>(static_cast<uint16_t>(reg->kind));
+}
+
+bool holds_data(const DeferredVatPart& part)
+{
+    return !part.document_date.is_null() || !part.document_number.empty() || !part.causal_code.empty() ||
+           !part.vat.euro.is_zero() || !part.vat.lire.is_zero();
+}
+
+// ---- Checks
+
+Result check_header(CardView& view, Header& header, Tag field)
+{
+    using tags = DeferredVatPage::tags;
+    Result result = 0;
+    if (field == tags::causal_code)
+        result = check_deferred_causal(header.causal_code.view(),
+                                       static_cast<DeferredVat::Kind>(static_cast<uint16_t>(header.kind)));
+    else if (field == tags::document_date)
+        header.document_year.assign_cut(two_digit_year(header.document_date));
+    if (field == tags::vat || field == tags::causal_code || field == tags::document_date)
+        header.balance = balance_of(header.vat, parts_of(view));
+    return result;
+}
+
+FieldGrid* parts_grid(const ArchiveDesc& desc)
+{
+    CardView* view = view_of(desc);
+    return view && view->window_form() ? FMGetItemGrid(view->window_form(), card_page_tag(parts_page))
+                                       : nullptr;
+}
+
+bool automatic_rows_locked()
+{
+    return (program_config().flags & automatic_rows_editable) == 0;
+}
+
+class DeferredVatCardHandler : public CardHandler
+{
+public:
+    CardDescription description() const override
+    {
+        const ArchiveWindows* windows = archive_windows_of(DeferredVat::tag);
+        CardDescription card{.list_member = windows ? windows->list_member : 0,
+                             .card_member = windows ? windows->card_member : 0,
+                             .card_window_id = window::deferred_vat_card,
+                             .sort_menu_id = windows ? windows->list_window : 4510,
+                             .copy_form_tag = Tag("KOFD"),
+                             .flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS,
+                             .rows_tag = DeferredVatRow::tag};
+        card.page_form_ids = {grid::deferred_vat_page, grid::deferred_vat_parts, 0, 0};
+        return card;
+    }
+
+    void new_record(ArchiveDesc&, Param) override { card_state() = {}; }
+    void record_shown(ArchiveDesc& desc) override { load_pages(desc, false); }
+    void duplicated(ArchiveDesc& desc) override { load_pages(desc, true); }
+    void cleared(ArchiveDesc& desc) override
+    {
+        show_from_journal(desc, false);
+        desc.page1_lock_code = 0;
+        card_state() = {};
+        if (CardView* view = view_of(desc))
+            set_card_lock_message(desc, *view, 0);
+    }
+    // A record with more rows than its page is only consulted, so that no save can lose them.
+    void locked(ArchiveDesc& desc) override
+    {
+        if (card_state().stored_beyond_page)
+            desc.lock_code = msg::too_many_deferred_rows;
+    }
+    void form_collected(ArchiveDesc& desc) override
+    {
+        VatCard card(desc);
+        DeferredVat record = card.master();
+        record.journal_entry_number = card_state().journal_entry;
+        take_register(record);
+        card.set_master(record);
+        if (CardView* view = view_of(desc))
+            (void)card.set_rows(collected_rows(record.header.id, parts_of(*view)));
+    }
+    void notes_title(ArchiveDesc& desc, NotesTitle& title) override
+    {
+        DeferredVat record = VatCard(desc).master();
+        set_notes_title(title, std::to_string(record.header.id), record.document_number.view());
+    }
+    int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
+    {
+        Result id = image ? VDXKey2RecID(DeferredVat::tag, 1, image, sizeof(int32_t)) : 0;
+        return id > 0 ? id : 0;
+    }
+
+    Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override
+    {
+        CardView* view = view_of(desc);
+        if (!view)
+            return 0;
+        if (page == header_page) {
+            Result result = edit_image<Header>(
+                record, [&](Header& header) { return check_header(*view, header, field); });
+            view->redisplay_page(header_page);
+            return result;
+        }
+        using tags = DeferredVatParts::tags;
+        if (page == parts_page && (field == tags::payable_date || field == tags::vat))
+            if (std::optional<Parts> parts = read_image<Parts>(record))
+                show_balance(*view, *parts);
+        return 0;
+    }
+    void put_defaults(ArchiveDesc&, int page, const RecordImage& record) override
+    {
+        if (page == header_page)
+            (void)edit_image<Header>(record, [](Header& header) {
+                header.number = get_next_dbfd_number();
+                header.kind = DeferredVatPage::Buffer::Kind::deferred_payability;
+                return Result{0};
+            });
+    }
+    void page_preset(ArchiveDesc& desc, int page, const RecordImage& record) override
+    {
+        CardView* view = view_of(desc);
+        if (page == parts_page && view)
+            show_balance(*view, read_image<Parts>(record).value_or(Parts{}));
+    }
+    // Rows that an entry made change only with it, unless the program's settings allow it.
+    void caret_moved(ArchiveDesc& desc, int page, const RecordImage& record) override
+    {
+        FieldGrid* grid = parts_grid(desc);
+        if (page != parts_page || !grid || !automatic_rows_locked() || GRGetCurrentFieldIndex(grid) < 0)
+            return;
+        auto row = static_cast<size_t>(GRGetCurrentRow(grid));
+        Parts parts = read_image<Parts>(record).value_or(Parts{});
+        bool linked = row < parts.size() && parts[row].journal_entry_number != 0;
+        (void)GRSetEditLock(grid, static_cast<int16_t>(linked ? msg::row_from_registration : 0));
+    }
+    // The header's final check is the rows'.
+    Result final_check(ArchiveDesc& desc, int page, const RecordImage& record) override
+    {
+        return page == parts_page ? CardHandler::final_check(desc, page, record) : 0;
+    }
+    // The kind may have changed after the causal was accepted; a row that will be dropped is pointed out.
+    Result check_before_save(ArchiveDesc& desc) override
+    {
+        CardView* view = view_of(desc);
+        std::optional<Header> header = view ? read_page<Header>(*view, header_page) : std::nullopt;
+        if (!header)
+            return 0;
+        if (Result causal = causal_fits_kind(desc, *header); failed(causal))
+            return causal;
+        return drops_typed_parts(parts_of(*view)) ? msg::part_without_date : 0;
+    }
+
+private:
+    static Result causal_fits_kind(const ArchiveDesc& desc, const Header& header)
+    {
+        if (header.causal_code.empty() || desc.page1_lock_code != 0)
+            return 0;
+        return check_deferred_causal(header.causal_code.view(),
+                                     static_cast<DeferredVat::Kind>(static_cast<uint16_t>(header.kind)));
+    }
+    static bool drops_typed_parts(const Parts& parts)
+    {
+        return std::any_of(parts.begin(), parts.end(), [](const DeferredVatPart& part) {
+            return part.payable_date.is_null() && holds_data(part);
+        });
+    }
+};
+
+} // namespace
+
+Result check_deferred_causal(std::string_view code, DeferredVat::Kind kind)
+{
+    AccountingCausal causal{};
+    if (get_tbcc_kind(code, &causal) <= 0 || causal.kind == AccountingCausal::Kind::general)
+        return msg::causal_unfit;
+    return fits_kind(causal.vat_management, kind) ? 0 : msg::causal_unfit;
+}
+
+void register_deferred_vat_card()
+{
+    static DeferredVatCardHandler handler;
+    register_card_handler(DeferredVat::tag, handler, DeferredVat::caption);
+}
+
+} // namespace velto

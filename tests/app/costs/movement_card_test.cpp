@@ -1,0 +1,226 @@
+// The cost-centre movement card over a real archive, with a view of its
+// three pages in place of the window.
+
+#include "../shell/shell_fixture.h"
+#include "app/cards/card_flows.h"
+#include "app/cards/card_handler.h"
+#include "app/cards/card_pages.h"
+#include "app/cards/card_requests.h"
+#include "app/cards/card_view.h"
+#include "app/costs/costs_area.h"
+#include "app/costs/movement_rows.h"
+#include "database/db.h"
+#include "records/cost_centre.h"
+#include "resources/cards/cards.h"
+#include "resources/costs/movements.h"
+#include "storage/layout/record.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace velto::testing {
+namespace {
+
+using Lines = MovementLines::Buffer;
+
+class MovementView : public CardView
+{
+public:
+    explicit MovementView(ArchiveDesc& desc) : desc_(desc) {}
+
+    bool has_page(int page) const override { return page >= 1 && page <= 3; }
+    RecordImage page_image(int page) override
+    {
+        if (page == 1)
+            return record_image(header);
+        if (page == 2)
+            return {{}, static_cast<uint16_t>(sizeof lines), reinterpret_cast<uint8_t*>(&lines)};
+        return record_image(details);
+    }
+    // As a grid does: texts blank, figures zero.
+    void preset_page(int page) override
+    {
+        if (page == 1)
+            RLClearRecord(record_image(header));
+        for (auto& row : lines)
+            if (page == 2)
+                RLClearRecord(record_image(row));
+        if (page == 3)
+            RLClearRecord(record_image(details));
+        (void)card_page_operation(desc_, page, page_image(page), Tag(), 0);
+    }
+    void redisplay_page(int) override {}
+    void goto_top(int) override {}
+    void lock_page(int page, Result code) override { locks[page] = code; }
+    void close_page(int) override {}
+    void open_page(int, int32_t) override {}
+    void set_field_option(int, Tag, uint32_t) override {}
+    Result collect_fields() override { return 0; }
+    void start_input() override {}
+    bool end_input(bool) override { return true; }
+    bool modified() const override { return false; }
+    void clear_modified() override {}
+    Param form_data() override { return 0; }
+    void show_notes_button(bool, bool) override {}
+    void show_page_label(const std::string& label, int32_t) override { page_label = label; }
+    void show_buttons(int32_t, bool) override {}
+    void show_currency(bool) override {}
+    std::string title() const override { return "Movimenti Centri Costo"; }
+    void set_title(const std::string&) override {}
+    void select_list_row(int32_t) override {}
+    void close_window() override {}
+
+    // A cell of a row typed: the page's check answers.
+    Result type_line(size_t row, Tag field, int column)
+    {
+        auto cell = static_cast<int32_t>(row * MovementLines::fields_per_row) + column;
+        return card_page_operation(desc_, 2, page_image(2), field, cell);
+    }
+
+    MovementPageBuffer header{};
+    Lines lines{};
+    MovementRowDetailsBuffer details{};
+    std::map<int, Result> locks;
+    std::string page_label;
+
+private:
+    ArchiveDesc& desc_;
+};
+
+Amount euro(int64_t whole)
+{
+    return Amount(whole * 100, 2);
+}
+
+class MovementCardTest : public ShellTest
+{
+protected:
+    void fill_archive() override
+    {
+        ShellTest::fill_archive();
+        CostCentre centre = blank_record<CostCentre>();
+        centre.code.assign_cut("PROD");
+        centre.description.assign_cut("Produzione");
+        add(centre);
+    }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        register_movement_card();
+        ASSERT_EQ(open(), 0);
+        desc = get_archive_desc(CostCentreMovement::tag);
+        ASSERT_NE(desc, nullptr);
+        view = std::make_unique<MovementView>(*desc);
+        open_card(*desc, *view);
+    }
+    void TearDown() override
+    {
+        if (desc && view)
+            close_card(*desc, *view);
+        view.reset();
+        ShellTest::TearDown();
+    }
+
+    // A movement a journal entry made: every row tied to a row and side of entry 7.
+    static int32_t stored_movement(int row_count)
+    {
+        db::CardOf<CostCentreMovement, CostCentreMovementRow> card;
+        card.master.registration_date = DayNumber::from_date(10, 3, 2026).value();
+        card.master.journal_entry_number = 7;
+        for (int i = 0; i < row_count; ++i) {
+            CostCentreMovementRow row = blank_record<CostCentreMovementRow>();
+            row.cost_centre_code.assign_cut("PROD");
+            row.amount = euro(100 + i);
+            row.journal_entry_number = 7;
+            row.journal_row_number = static_cast<int16_t>(i / 2 + 1);
+            row.side = i % 2 == 0 ? CostCentreMovementRow::Side::debit : CostCentreMovementRow::Side::credit;
+            row.out_of_budget = YesNo::no;
+            row.repeatable = YesNo::yes;
+            card.rows.push_back(row);
+        }
+        return db::add_card(card);
+    }
+
+    ArchiveDesc* desc = nullptr;
+    std::unique_ptr<MovementView> view;
+};
+
+// Saving keeps of each row what the pages do not show; a row emptied of its centre goes.
+TEST_F(MovementCardTest, AMovementOfTwoPagesKeepsItsRowsWithTheirSidesWhenSaved)
+{
+    int32_t id = stored_movement(150);
+    ASSERT_GT(id, 0);
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(view->page_label, "Pagina 1/2");
+    EXPECT_EQ(view->locks[1], msg::master_page_read_only);
+    EXPECT_EQ(view->lines[0].centre_description.view(), "Produzione");
+    EXPECT_EQ(view->details.repeatable, YesNo::yes);
+    EXPECT_EQ(view->header.total, euro(14950)) << "the first page's hundred rows";
+
+    view->lines[1].amount = euro(999);
+    ASSERT_EQ(view->type_line(1, MovementLines::tags::amount, 5), 0);
+    view->lines[2].cost_centre_code.assign_cut("");
+    ASSERT_EQ(view->type_line(2, MovementLines::tags::cost_centre_code, 1), 0);
+    change_detail_page(*desc, *view, detail_page_next);
+    EXPECT_EQ(view->header.total, euro(11225)) << "the second page's fifty rows";
+    EXPECT_EQ(view->details.row_number, 101);
+    collect_card_form(*desc, *view);
+    ASSERT_EQ(write_current_card(*desc, false, true), 0);
+
+    db::FoundCard<CostCentreMovement, CostCentreMovementRow> read =
+        db::read_card<CostCentreMovement, CostCentreMovementRow>(id);
+    ASSERT_TRUE(read);
+    const std::vector<CostCentreMovementRow>& rows = read.card->rows;
+    ASSERT_EQ(rows.size(), 149u);
+    EXPECT_EQ(rows[1].amount, euro(999));
+    EXPECT_EQ(rows[1].side, CostCentreMovementRow::Side::credit);
+    // The third stored row went: the fourth is now third, with its own links.
+    EXPECT_EQ(rows[2].amount, euro(103));
+    EXPECT_EQ(rows[2].row_number, 3);
+    EXPECT_EQ(rows[2].journal_row_number, 2);
+    EXPECT_EQ(rows[2].side, CostCentreMovementRow::Side::credit);
+    EXPECT_EQ(rows[148].amount, euro(249));
+    EXPECT_EQ(rows[148].journal_entry_number, 7);
+    EXPECT_EQ(rows[148].registration_date, read.card->master.registration_date);
+    EXPECT_EQ(read.card->master.journal_entry_number, 7);
+}
+
+TEST_F(MovementCardTest, ACopyBelongsToNoJournalEntry)
+{
+    int32_t id = stored_movement(3);
+    ASSERT_GT(id, 0);
+    show_stored_record(*desc, *view, id);
+    duplicate_card(*desc, *view);
+    EXPECT_EQ(view->header.journal_entry_number, 0);
+    EXPECT_EQ(desc->page1_lock_code, 0);
+    collect_card_form(*desc, *view);
+    std::vector<CostCentreMovementRow> rows = Card<CostCentreMovement, CostCentreMovementRow>(*desc).rows();
+    ASSERT_EQ(rows.size(), 3u);
+    for (const CostCentreMovementRow& row : rows) {
+        EXPECT_EQ(row.journal_entry_number, 0);
+        EXPECT_EQ(row.journal_row_number, 0);
+    }
+    EXPECT_EQ(Card<CostCentreMovement>(*desc).master().journal_entry_number, 0);
+}
+
+TEST_F(MovementCardTest, ARowNamesAnExistingCentreAndACostOrRevenueSubAccount)
+{
+    start_new_record(*desc, *view);
+    view->lines[0].cost_centre_code.assign_cut("NOCE");
+    EXPECT_EQ(view->type_line(0, MovementLines::tags::cost_centre_code, 1), msg::code_not_found);
+    view->lines[0].account_code.assign_cut("07");
+    EXPECT_EQ(view->type_line(0, MovementLines::tags::account_code, 3), msg::not_a_three_level_account);
+    view->lines[0].account_code.assign_cut("01.01.001");
+    EXPECT_EQ(view->type_line(0, MovementLines::tags::account_code, 3), msg::account_not_cost_or_revenue);
+
+    // A row with an amount and no centre is dropped by a save, which says so first.
+    start_new_record(*desc, *view);
+    CardHandler* handler = find_card_handler(CostCentreMovement::tag);
+    EXPECT_EQ(handler->check_before_save(*desc), 0);
+    view->lines[4].amount = euro(20);
+    ASSERT_EQ(view->type_line(4, MovementLines::tags::amount, 5), 0);
+    EXPECT_EQ(handler->check_before_save(*desc), msg::line_without_centre);
+}
+
+} // namespace
+} // namespace velto::testing
