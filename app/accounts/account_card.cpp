@@ -235,10 +235,11 @@ public:
         Card<LedgerAccount>(desc).set_master(record);
     }
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override;
-    void command(ArchiveDesc& desc, Tag control, int32_t value) override
+    void command(ArchiveDesc& desc, Tag control, int32_t) override
     {
-        // Only a stored sub-account has a ledger.
-        if (control == extra_buttons && value == ledger_button && desc.kind == 3 && desc.record_id != 0)
+        // Only a stored sub-account has a ledger. The group's one button is a push
+        // button, whose press carries no value of its own.
+        if (control == extra_buttons && desc.kind == 3 && desc.record_id != 0)
             show_ledger(desc);
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
