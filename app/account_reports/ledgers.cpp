@@ -94,9 +94,10 @@ private:
     Result print(AccountLedger& ledger);
     Result print_on_pages(const AccountLedger& ledger);
     Result print_continuous(const AccountLedger& ledger);
-    Result room_for(std::initializer_list<Tag> sections);
+    template <class Record>
+    bool print_record(Tag section, const Record& record);
+    bool fits(std::initializer_list<Tag> sections);
     Result new_page();
-    bool print_section(Tag section);
     bool step();
 
     PrintRun& run_;
@@ -259,8 +260,10 @@ std::string LedgerPrint::causal_description(const FixedText<4>& code)
     return causals_.emplace(std::string(code.view()), text).first->second;
 }
 
-bool LedgerPrint::print_section(Tag section)
+template <class Record>
+bool LedgerPrint::print_record(Tag section, const Record& record)
 {
+    run_.put(section, record);
     return run_.print(section);
 }
 
@@ -269,13 +272,12 @@ Result LedgerPrint::new_page()
     return run_.new_page();
 }
 
-// A new page unless the sections fit in what is left of this one.
-Result LedgerPrint::room_for(std::initializer_list<Tag> sections)
+bool LedgerPrint::fits(std::initializer_list<Tag> sections)
 {
     std::vector<int32_t> ids;
     for (Tag section : sections)
         ids.push_back(static_cast<int32_t>(section.value));
-    return RPCountSectionFits(run_.job(), ids) >= 1 ? 0 : new_page();
+    return RPCountSectionFits(run_.job(), ids) >= 1;
 }
 
 Result LedgerPrint::print(AccountLedger& ledger)
@@ -288,24 +290,20 @@ Result LedgerPrint::print(AccountLedger& ledger)
 // One account a page: the heading names it, on every page it takes.
 Result LedgerPrint::print_on_pages(const AccountLedger& ledger)
 {
+    using sections = LedgerPages::sections;
     if (printed_any_)
         if (Result begun = new_page(); failed(begun))
             return begun;
-    run_.edit<LedgerPagesHeading>(LedgerPages::sections::heading, [&](LedgerPagesHeading& heading) {
+    run_.edit<LedgerPagesHeading>(sections::heading, [&](LedgerPagesHeading& heading) {
         heading.account_code = ledger.code;
         heading.description = ledger.description;
     });
-    using sections = LedgerPages::sections;
-    run_.put(sections::opening, ledger.opening);
-    if (!print_section(sections::opening))
+    if (!print_record(sections::opening, ledger.opening))
         return print_stopped;
-    for (const LedgerRow& row : ledger.rows) {
-        run_.put(sections::rows, row);
-        if (!print_section(sections::rows))
+    for (const LedgerRow& row : ledger.rows)
+        if (!print_record(sections::rows, row))
             return print_stopped;
-    }
-    run_.put(sections::totals, ledger.totals);
-    return print_section(sections::totals) ? 0 : print_stopped;
+    return print_record(sections::totals, ledger.totals) ? 0 : print_stopped;
 }
 
 // All accounts one after the other, each headed in line; an account that
@@ -316,28 +314,22 @@ Result LedgerPrint::print_continuous(const AccountLedger& ledger)
     LedgerContinuousAccount head{};
     head.account_code = ledger.code;
     head.description = ledger.description;
-    if (Result room = room_for({sections::account, sections::opening, sections::rows, sections::totals});
-        failed(room))
-        return room;
-    run_.put(sections::account, head);
-    run_.put(sections::opening, ledger.opening);
-    if (!print_section(sections::account) || !print_section(sections::opening))
+    if (!fits({sections::account, sections::opening, sections::rows, sections::totals}))
+        if (Result begun = new_page(); failed(begun))
+            return begun;
+    if (!print_record(sections::account, head) || !print_record(sections::opening, ledger.opening))
         return print_stopped;
     for (const LedgerRow& row : ledger.rows) {
-        if (RPCountSectionFits(run_.job(), std::array{static_cast<int32_t>(sections::rows.value),
-                                                      static_cast<int32_t>(sections::totals.value)}) < 1) {
+        if (!fits({sections::rows, sections::totals})) {
             if (Result begun = new_page(); failed(begun))
                 return begun;
-            run_.put(sections::account, head);
-            if (!print_section(sections::account))
+            if (!print_record(sections::account, head))
                 return print_stopped;
         }
-        run_.put(sections::rows, row);
-        if (!print_section(sections::rows))
+        if (!print_record(sections::rows, row))
             return print_stopped;
     }
-    run_.put(sections::totals, ledger.totals);
-    return print_section(sections::totals) ? 0 : print_stopped;
+    return print_record(sections::totals, ledger.totals) ? 0 : print_stopped;
 }
 
 // "Da data 01/01/2026 a data 31/03/2026", each bound only when given.

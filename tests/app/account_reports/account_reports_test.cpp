@@ -232,5 +232,21 @@ TEST_F(AccountReports, LedgersPrintOnlyAccountsWithRowsAndKeepToTheirPagesUnless
     EXPECT_EQ(line_of("Stampa provvisoria"), "");
 }
 
+TEST_F(AccountReports, AContinuousLedgerThatRunsOntoANewPageIsHeadedAgainThere)
+{
+    for (int n = 1; n <= 60; ++n)
+        post(day(1 + n % 28, 4), "03.01.001", "08.01.003", n);
+    LedgerOptions options;
+    options.continuous = true;
+    options.range.from_code.assign_cut("03.01.001");
+    options.range.to_code.assign_cut("03.01.001");
+    ASSERT_EQ(print_ledgers(options), 0);
+    std::string all = printed();
+    int32_t pages = count_of(all, "Pag. ");
+    EXPECT_GE(pages, 2);
+    EXPECT_EQ(count_of(all, "Conto: 03.01.001"), pages) << all;
+    EXPECT_EQ(count_of(all, "Saldo finale"), 1);
+}
+
 } // namespace
 } // namespace velto::testing
