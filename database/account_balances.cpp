@@ -86,6 +86,8 @@ bool AccountRows::add_balance(const BalanceQuery& query)
         if (int position = business::find_cf_summary_account(*query.summaries, query.code); position != 0)
             return add_parties(query, position);
     (void)walk(query.code, query.year, query.from, query.to, [&](const JournalRow& row, RowSide side) {
+        if (query.row_read)
+            query.row_read();
         if (!query.skip_special_rows || !row.flags.has(JournalRow::Flags::special_mark))
             add_row_to_line(*query.totals, row, side);
         return true;

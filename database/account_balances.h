@@ -36,6 +36,8 @@ struct BalanceQuery
     bool skip_special_rows = false;
     // Called for each party of a summary account; false stops the walk.
     std::function<bool()> party_walked;
+    // Called for each row read, so that a long walk can keep its window alive.
+    std::function<void()> row_read;
 };
 
 // One scan of the rows' key 2, positioned afresh for each account.

@@ -30,6 +30,7 @@ namespace {
 
 constexpr Tag ledgers_report("PART"), account_ledger_busy("PAFF");
 constexpr uint32_t final_button = 0x2, continuous_box = 0x1;
+constexpr int32_t rows_between_events = 64;
 
 // The lines of a page by the ledgers' page-length setting; 0 the layout's own.
 int32_t ledger_lines_per_page()
@@ -106,6 +107,7 @@ private:
     int16_t year_;
     DayNumber from_, to_;
     int32_t position_ = 0;
+    int32_t rows_read_ = 0; // a long walk lets the window answer now and then
     bool printed_any_ = false;
     std::map<std::string, std::string, std::less<>> causals_;
     std::optional<JournalEntry> entry_;
@@ -214,6 +216,8 @@ Result LedgerPrint::gather_rows(AccountLedger& ledger)
     bool stopped = false;
     Result walked =
         rows_.walk(ledger.code.view(), year_, from_, to_, [&](const JournalRow& row, db::RowSide side) {
+            if (++rows_read_ % rows_between_events == 0)
+                run_.step(position_);
             if (run_.stop_asked())
                 return !(stopped = true);
             const JournalEntry* entry = entry_of(row);

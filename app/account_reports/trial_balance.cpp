@@ -30,6 +30,7 @@ namespace {
 constexpr Tag trial_balance_report("BILV");
 using Sections = TrialBalance::sections;
 constexpr size_t master_types = 6;
+constexpr int32_t rows_between_events = 64;
 
 bool reads_rows(BalanceBasis basis)
 {
@@ -96,6 +97,7 @@ public:
         : run_(run), options_(options), source_(options)
     {
         source_.party_walked = [this] { return step(); };
+        source_.row_read = [this] { keep_alive(); };
     }
 
     Result accounts();
@@ -104,6 +106,7 @@ public:
 
 private:
     bool step();
+    void keep_alive();
     bool print(Tag section, const TrialBalanceLine& line);
     bool close_account();
     bool close_master();
@@ -120,6 +123,7 @@ private:
     const TrialBalanceOptions& options_;
     BalanceSource source_;
     int32_t position_ = 0;
+    int32_t rows_read_ = 0;
     HeldTotal account_, master_;
     Totals grand_;
     std::array<Totals, master_types> types_{};
@@ -129,6 +133,13 @@ private:
     std::optional<Amount> previous_result_;
     FixedText<10> result_account_;
 };
+
+// Long walks of rows let the window and the stop button answer now and then.
+void TrialBalancePrint::keep_alive()
+{
+    if (++rows_read_ % rows_between_events == 0)
+        run_.step(position_);
+}
 
 bool TrialBalancePrint::step()
 {
@@ -490,7 +501,8 @@ bool BalanceSource::totals(const BalanceLine* lines, std::string_view code, Bala
                                .year = year_,
                                .summaries = &summaries_,
                                .skip_special_rows = trial_balance_special_switch(),
-                               .party_walked = party_walked});
+                               .party_walked = party_walked,
+                               .row_read = row_read});
 }
 
 Result print_trial_balance(const TrialBalanceOptions& options)

@@ -56,6 +56,8 @@ public:
     Result error() const { return rows_ ? rows_->error() : 0; }
     // Called for each party of a summary account; false stops.
     std::function<bool()> party_walked;
+    // Called for each row read.
+    std::function<void()> row_read;
 
 private:
     TrialBalanceOptions options_;
