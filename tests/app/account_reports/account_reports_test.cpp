@@ -5,6 +5,7 @@
 #include "app/account_reports/ledgers.h"
 #include "app/account_reports/trial_balance.h"
 #include "app/shell/lookups.h"
+#include "app/shell/settings.h"
 #include "database/cards.h"
 #include "records/customer_supplier.h"
 #include "records/journal_entry.h"
@@ -246,6 +247,11 @@ TEST_F(AccountReports, AContinuousLedgerThatRunsOntoANewPageIsHeadedAgainThere)
     EXPECT_GE(pages, 2);
     EXPECT_EQ(count_of(all, "Conto: 03.01.001"), pages) << all;
     EXPECT_EQ(count_of(all, "Saldo finale"), 1);
+
+    program_config().ledger_page_length = 2; // forms of 22 lines
+    ASSERT_EQ(print_ledgers(options), 0);
+    EXPECT_GT(count_of(printed(), "Pag. "), pages) << "the ledgers' page length of the settings";
+    program_config().ledger_page_length = 1;
 }
 
 } // namespace
