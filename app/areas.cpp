@@ -2,6 +2,7 @@
 
 #include "app/account_reports/account_reports_area.h"
 #include "app/accounts/accounts_area.h"
+#include "app/assets/assets_area.h"
 #include "app/cards/cards_area.h"
 #include "app/cards/list_window.h"
 #include "app/costs/costs_area.h"
@@ -22,6 +23,7 @@ void register_program_areas()
     register_accounts_area();
     register_journal_area();
     register_costs_area();
+    register_assets_area();
     register_account_reports_area();
 }
 

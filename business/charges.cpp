@@ -6,13 +6,13 @@
 
 namespace velto::business {
 
-namespace {
-
 AmountPair percent_of_pair(const CompanySettings& company, const Percent& percentage, const AmountPair& base)
 {
     return {compute_percent_lire(company, percentage, base.lire),
             compute_percent_euro(company, percentage, base.euro)};
 }
+
+namespace {
 
 AmountPair times_count(const CompanySettings& company, const AmountPair& each, int count)
 {

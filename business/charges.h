@@ -13,6 +13,9 @@
 
 namespace velto::business {
 
+// The percentage of each half, at the amount decimals of its currency.
+AmountPair percent_of_pair(const CompanySettings& company, const Percent& percentage, const AmountPair& base);
+
 // The non-deductible part of a VAT amount in the working currency.
 Amount compute_vat_amount(const CompanySettings& company, const Percent& non_deductible, const Amount& vat);
 AmountPair compute_withholding(const CompanySettings& company, const Percent& rate,

@@ -15,6 +15,7 @@
 #include "platform/text/fixed_text.h"
 #include "records/archive_layout.h"
 #include "storage/layout/field_desc.h"
+#include "storage/layout/record.h"
 
 #include <algorithm>
 #include <array>
@@ -141,6 +142,15 @@ RecordImage record_image(Record& record)
     return {Record::fields, Record::size, reinterpret_cast<uint8_t*>(&record)};
 }
 
+// A record as a new one starts: texts blank, numbers and dates zero.
+template <class Record>
+Record cleared_record()
+{
+    Record record{};
+    RLClearRecord(record_image(record));
+    return record;
+}
+
 // The stored 'iems' map whose default list is these columns.
 std::vector<uint8_t> exchange_map_of(std::span<const ExchangeColumn> columns);
 
@@ -160,8 +170,9 @@ size_t member_offset(T Record::*member)
                                reinterpret_cast<const unsigned char*>(&probe));
 }
 
+// The record is of the member's class, or a page that holds that record.
 template <class Record, class T>
-T get_member(const Record& record, T Record::*member)
+T get_member(const std::type_identity_t<Record>& record, T Record::*member)
 {
     T value;
     std::memcpy(&value, reinterpret_cast<const unsigned char*>(&record) + member_offset(member),
@@ -170,7 +181,7 @@ T get_member(const Record& record, T Record::*member)
 }
 
 template <class Record, class T>
-void set_member(Record& record, T Record::*member, T value)
+void set_member(std::type_identity_t<Record>& record, T Record::*member, T value)
 {
     std::memcpy(reinterpret_cast<unsigned char*>(&record) + member_offset(member), &value, sizeof value);
 }

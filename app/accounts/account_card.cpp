@@ -202,7 +202,7 @@ public:
     }
     void new_record(ArchiveDesc& desc, Param) override
     {
-        read_ = blank();
+        read_ = cleared_record<LedgerAccount>();
         send_card_control(desc, kind_popup, WEnableParts, 0, all_kinds);
         enable_ledger(desc, false);
         lock_card_field(desc, MasterAccountPage::tags::code, false);
@@ -219,12 +219,12 @@ public:
     // A copy starts with no balances.
     void duplicated(ArchiveDesc& desc) override
     {
-        read_ = blank();
+        read_ = cleared_record<LedgerAccount>();
         show_parents_and_balances(desc, read_);
     }
     void form_collected(ArchiveDesc& desc) override
     {
-        LedgerAccount record = desc.record_id != 0 ? read_ : blank();
+        LedgerAccount record = desc.record_id != 0 ? read_ : cleared_record<LedgerAccount>();
         LedgerAccount as_read = record;
         collect_page_over(desc, record);
         // The page's per-year figures carry the tags of the first year's: only the year worked in takes them.
@@ -276,12 +276,6 @@ public:
     }
 
 private:
-    static LedgerAccount blank()
-    {
-        LedgerAccount record{};
-        RLClearRecord(record_image(record));
-        return record;
-    }
     static void enable_ledger(const ArchiveDesc& desc, bool on)
     {
         send_card_control(desc, extra_buttons, WEnableParts, 0, on ? 1 << (ledger_button - 1) : 0);
@@ -299,7 +293,7 @@ private:
     static void show_parents_and_balances(ArchiveDesc& desc, const LedgerAccount& shown);
     void collect_balances(ArchiveDesc& desc, LedgerAccount& record) const;
 
-    LedgerAccount read_ = blank();
+    LedgerAccount read_ = cleared_record<LedgerAccount>();
 };
 
 // Every preset of a sub-account's page: its balances worked out, its

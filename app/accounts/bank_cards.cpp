@@ -101,15 +101,8 @@ void show_branch(CompanyBankPageBuffer& page, const Bank& bank)
 // The bank's branch as the bank card keeps it; a bank not on file changes nothing.
 void show_bank(CompanyBankPageBuffer& page)
 {
-    if (page.bank_code.empty()) {
-        Bank none{};
-        RLClearRecord(record_image(none));
-        show_branch(page, none);
-        return;
-    }
-    db::Found<Bank> bank = find_by_code(Bank::by_code, page.bank_code.view());
-    if (bank.record)
-        show_branch(page, *bank.record);
+    if (std::optional<Bank> bank = linked_record(Bank::by_code, page.bank_code.view()))
+        show_branch(page, *bank);
 }
 
 void show_worked_out(CompanyBankPageBuffer& page)

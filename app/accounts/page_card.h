@@ -117,8 +117,7 @@ public:
 
     void new_record(ArchiveDesc& desc, Param) override
     {
-        read_ = Master{};
-        RLClearRecord(record_image(read_));
+        read_ = cleared_record<Master>();
         lock_card_field(desc, Page::Buffer::fields[0].tag, false);
     }
     void record_shown(ArchiveDesc& desc) override
@@ -127,14 +126,10 @@ public:
         lock_card_field(desc, Page::Buffer::fields[0].tag, true);
     }
     // A copy is a new record: nothing of the one it was made from is kept.
-    void duplicated(ArchiveDesc&) override
-    {
-        read_ = Master{};
-        RLClearRecord(record_image(read_));
-    }
+    void duplicated(ArchiveDesc&) override { read_ = cleared_record<Master>(); }
     void form_collected(ArchiveDesc& desc) override
     {
-        Master record = desc.record_id != 0 ? read_ : blank();
+        Master record = desc.record_id != 0 ? read_ : cleared_record<Master>();
         collect_page_over(desc, record);
         collected(desc, record);
         Card<Master>(desc).set_master(record);
@@ -186,13 +181,6 @@ protected:
 
     // The record as the server last gave it to the card.
     const Master& read() const { return read_; }
-
-    static Master blank()
-    {
-        Master record{};
-        RLClearRecord(record_image(record));
-        return record;
-    }
 
 private:
     Master read_{};

@@ -261,10 +261,7 @@ Result balance_typed(const PartyEdit& edit)
 
 std::optional<Bank> bank_of(const CustomerPageBuffer& page)
 {
-    if (page.bank_code.empty())
-        return std::nullopt;
-    db::Found<Bank> bank = find_by_code(Bank::by_code, page.bank_code.view());
-    return bank.record;
+    return record_named(Bank::by_code, page.bank_code.view());
 }
 
 // The account at most 20 characters, without its trailing blanks.
@@ -631,9 +628,7 @@ void PartyCard::show_balances(const PartyEdit& edit, const Party& read)
 // A copy starts with none of the figures the server keeps.
 void PartyCard::clear_figures(const PartyEdit& edit)
 {
-    Party none{};
-    RLClearRecord(record_image(none));
-    show_balances(edit, none);
+    show_balances(edit, cleared_record<Party>());
     CustomerPageBuffer& page = edit.page;
     page.open_items_exposure = page.bills_exposure = page.uninvoiced_exposure = AmountPair{};
     page.turnover_1_year_ago = page.turnover_2_years_ago = page.turnover_3_years_ago =

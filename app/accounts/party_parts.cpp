@@ -11,6 +11,7 @@
 #include "storage/layout/record.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace velto {
@@ -40,56 +41,86 @@ std::string make_auto_cf_code(int32_t number)
     return "C" + std::string(5 - digits.size(), '0') + digits;
 }
 
+namespace {
+
+// One VAT block of the page: its fields beside the members of the totals they show.
+template <class T>
+struct VatMember
+{
+    T CustomerPageBuffer::*page;
+    T VatTotals::*totals;
+};
+
+struct VatBlock
+{
+    std::array<VatMember<Amount>, 8> amounts;
+    std::array<VatMember<int16_t>, 2> counts;
+};
+
+constexpr VatBlock first_vat_block{
+    {{{&CustomerPageBuffer::first_taxable_other_year, &VatTotals::taxable_other_year},
+      {&CustomerPageBuffer::first_taxable, &VatTotals::taxable},
+      {&CustomerPageBuffer::first_exempt_other_year, &VatTotals::exempt_other_year},
+      {&CustomerPageBuffer::first_exempt, &VatTotals::exempt},
+      {&CustomerPageBuffer::first_non_taxable_other_year, &VatTotals::non_taxable_other_year},
+      {&CustomerPageBuffer::first_non_taxable, &VatTotals::non_taxable},
+      {&CustomerPageBuffer::first_vat_other_year, &VatTotals::vat_other_year},
+      {&CustomerPageBuffer::first_vat, &VatTotals::vat}}},
+    {{{&CustomerPageBuffer::first_count_other_year, &VatTotals::document_count_other_year},
+      {&CustomerPageBuffer::first_count, &VatTotals::document_count}}}};
+
+constexpr VatBlock second_vat_block{
+    {{{&CustomerPageBuffer::second_taxable_other_year, &VatTotals::taxable_other_year},
+      {&CustomerPageBuffer::second_taxable, &VatTotals::taxable},
+      {&CustomerPageBuffer::second_exempt_other_year, &VatTotals::exempt_other_year},
+      {&CustomerPageBuffer::second_exempt, &VatTotals::exempt},
+      {&CustomerPageBuffer::second_non_taxable_other_year, &VatTotals::non_taxable_other_year},
+      {&CustomerPageBuffer::second_non_taxable, &VatTotals::non_taxable},
+      {&CustomerPageBuffer::second_vat_other_year, &VatTotals::vat_other_year},
+      {&CustomerPageBuffer::second_vat, &VatTotals::vat}}},
+    {{{&CustomerPageBuffer::second_count_other_year, &VatTotals::document_count_other_year},
+      {&CustomerPageBuffer::second_count, &VatTotals::document_count}}}};
+
+template <class T, size_t N>
+void show_members(CustomerPageBuffer& page, const std::array<VatMember<T>, N>& members,
+                  const VatTotals& totals)
+{
+    for (const VatMember<T>& member : members)
+        set_member(page, member.page, get_member(totals, member.totals));
+}
+
+template <class T, size_t N>
+void collect_members(const CustomerPageBuffer& page, const std::array<VatMember<T>, N>& members,
+                     VatTotals& totals)
+{
+    for (const VatMember<T>& member : members)
+        set_member(totals, member.totals, get_member(page, member.page));
+}
+
+void show_vat_block(CustomerPageBuffer& page, const VatBlock& block, const VatTotals& totals)
+{
+    show_members(page, block.amounts, totals);
+    show_members(page, block.counts, totals);
+}
+
+void collect_vat_block(const CustomerPageBuffer& page, const VatBlock& block, VatTotals& totals)
+{
+    collect_members(page, block.amounts, totals);
+    collect_members(page, block.counts, totals);
+}
+
+} // namespace
+
 void show_vat_totals(CustomerPageBuffer& page, const VatTotals& first, const VatTotals& second)
 {
-    page.first_taxable_other_year = first.taxable_other_year;
-    page.first_taxable = first.taxable;
-    page.first_exempt_other_year = first.exempt_other_year;
-    page.first_exempt = first.exempt;
-    page.first_non_taxable_other_year = first.non_taxable_other_year;
-    page.first_non_taxable = first.non_taxable;
-    page.first_vat_other_year = first.vat_other_year;
-    page.first_vat = first.vat;
-    set_member(page, &CustomerPageBuffer::first_count_other_year,
-               get_member(first, &VatTotals::document_count_other_year));
-    set_member(page, &CustomerPageBuffer::first_count, get_member(first, &VatTotals::document_count));
-    page.second_taxable_other_year = second.taxable_other_year;
-    page.second_taxable = second.taxable;
-    page.second_exempt_other_year = second.exempt_other_year;
-    page.second_exempt = second.exempt;
-    page.second_non_taxable_other_year = second.non_taxable_other_year;
-    page.second_non_taxable = second.non_taxable;
-    page.second_vat_other_year = second.vat_other_year;
-    page.second_vat = second.vat;
-    set_member(page, &CustomerPageBuffer::second_count_other_year,
-               get_member(second, &VatTotals::document_count_other_year));
-    set_member(page, &CustomerPageBuffer::second_count, get_member(second, &VatTotals::document_count));
+    show_vat_block(page, first_vat_block, first);
+    show_vat_block(page, second_vat_block, second);
 }
 
 void collect_vat_totals(const CustomerPageBuffer& page, VatTotals& first, VatTotals& second)
 {
-    first.taxable_other_year = page.first_taxable_other_year;
-    first.taxable = page.first_taxable;
-    first.exempt_other_year = page.first_exempt_other_year;
-    first.exempt = page.first_exempt;
-    first.non_taxable_other_year = page.first_non_taxable_other_year;
-    first.non_taxable = page.first_non_taxable;
-    first.vat_other_year = page.first_vat_other_year;
-    first.vat = page.first_vat;
-    set_member(first, &VatTotals::document_count_other_year,
-               get_member(page, &CustomerPageBuffer::first_count_other_year));
-    set_member(first, &VatTotals::document_count, get_member(page, &CustomerPageBuffer::first_count));
-    second.taxable_other_year = page.second_taxable_other_year;
-    second.taxable = page.second_taxable;
-    second.exempt_other_year = page.second_exempt_other_year;
-    second.exempt = page.second_exempt;
-    second.non_taxable_other_year = page.second_non_taxable_other_year;
-    second.non_taxable = page.second_non_taxable;
-    second.vat_other_year = page.second_vat_other_year;
-    second.vat = page.second_vat;
-    set_member(second, &VatTotals::document_count_other_year,
-               get_member(page, &CustomerPageBuffer::second_count_other_year));
-    set_member(second, &VatTotals::document_count, get_member(page, &CustomerPageBuffer::second_count));
+    collect_vat_block(page, first_vat_block, first);
+    collect_vat_block(page, second_vat_block, second);
 }
 
 void collect_balance_line(BalanceLine& line, const Amount& debit, const Amount& credit, DayNumber date)

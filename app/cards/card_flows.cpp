@@ -1,5 +1,6 @@
 #include "app/cards/card_flows.h"
 
+#include "app/cards/archive_elements.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_notes.h"
 #include "app/cards/card_pages.h"
@@ -9,7 +10,9 @@
 #include "app/cards/list_elements.h"
 #include "app/cards/list_reads.h"
 #include "app/shell/commands.h"
+#include "app/shell/common_pool.h"
 #include "app/shell/company.h"
+#include "app/shell/company_settings.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/users.h"
@@ -25,9 +28,6 @@
 namespace velto {
 
 namespace {
-
-// The working currency's code for the euro.
-inline constexpr uint16_t currency_euro = 2;
 
 LoadedCard& loaded()
 {
@@ -199,8 +199,9 @@ const LoadedCard& last_loaded_card()
 void open_card(ArchiveDesc& desc, CardView& view)
 {
     attach_card_view(desc, &view);
-    uint16_t currency = get_member(company_state().status, &SystemStatus::current_year_currency);
-    desc.set(ADF_SECOND_CURRENCY, currency == currency_euro);
+    bool euro = company_settings().working_currency() == business::Currency::euro;
+    desc.set(ADF_SECOND_CURRENCY, euro);
+    set_shown_currency_euro(euro);
     (void)prepare_paged_rows(desc);
     (void)send_card_event(desc, CARD_EV_CREATE, 0, view.form_data());
     (void)send_card_event(desc, CARD_EV_PAGES_READY);
@@ -336,11 +337,10 @@ void press_card_button(ArchiveDesc& desc, CardView& view, CardButton button)
         edit_record(desc, view);
         break;
     case card_button_list:
-        // A table's card picks among its elements; an archive's element list is not built yet.
         if (desc.has(ADF_TABLE))
             (void)open_table_element_list(desc.tag, {});
         else
-            (void)command_not_available();
+            (void)open_archive_element_list({.archives = {desc.tag}});
         break;
     case card_button_new:
         if (right_granted(desc, Right::add))
@@ -419,6 +419,7 @@ void toggle_card_currency(ArchiveDesc& desc, CardView& view)
 {
     bool second = !desc.has(ADF_SECOND_CURRENCY);
     desc.set(ADF_SECOND_CURRENCY, second);
+    set_shown_currency_euro(second);
     view.show_currency(second);
     for_each_page(view, &CardView::redisplay_page);
     (void)send_card_event(desc, CARD_EV_CURRENCY, second ? 1 : 0);

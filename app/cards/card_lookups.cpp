@@ -1,6 +1,8 @@
 #include "app/cards/card_lookups.h"
 
+#include "app/cards/archive_elements.h"
 #include "app/cards/list_elements.h"
+#include "app/shell/company.h"
 #include "app/shell/window_openers.h"
 #include "platform/host/desktop.h"
 #include "platform/shell/window_table.h"
@@ -67,12 +69,17 @@ void put_into_cell(WindowId window, Tag item, std::string_view code)
                             reinterpret_cast<Param>(code.data()));
 }
 
-bool choose_into_cell(const FieldGrid& grid, Tag archive)
+// A table's elements, or the records of the archives the cell names.
+bool choose_into_cell(const FieldGrid& grid, const std::vector<Tag>& archives)
 {
     WindowId window = grid.window;
     Tag item = GRGetItemTag(&grid);
-    ElementListCaller caller{[window, item](std::string_view code) { put_into_cell(window, item, code); }};
-    return succeeded(open_table_element_list(archive, std::move(caller)));
+    auto take_code = [window, item](std::string_view code) { put_into_cell(window, item, code); };
+    const ArchiveDesc* first = get_archive_desc(archives.front());
+    if (first && first->has(ADF_TABLE))
+        return succeeded(open_table_element_list(archives.front(), {take_code}));
+    size_t width = grid.current >= 0 ? static_cast<size_t>(grid.desc(grid.current).size) : 0;
+    return succeeded(open_archive_element_list({archives, take_code, width}));
 }
 
 } // namespace
@@ -100,9 +107,9 @@ bool grid_lookup_key(FieldGrid* grid, uint32_t key)
     if (!grid || (character != open_key && character != choose_key))
         return false;
     std::vector<Tag> archives = cell_lookup_archives(*grid);
-    bool done = !archives.empty() && archives.front() != pseudo_archive &&
-                (character == open_key ? open_referenced_record(*grid, archives)
-                                       : choose_into_cell(*grid, archives.front()));
+    bool done =
+        !archives.empty() && archives.front() != pseudo_archive &&
+        (character == open_key ? open_referenced_record(*grid, archives) : choose_into_cell(*grid, archives));
     if (!done)
         beep();
     return true;

@@ -7,6 +7,7 @@
 #include "app/cards/card_pages.h"
 #include "app/cards/card_state.h"
 #include "app/cards/card_view.h"
+#include "app/shell/common_pool.h"
 #include "app/shell/company.h"
 #include "app/shell/settings.h"
 #include "platform/graphics/cursors.h"
@@ -28,12 +29,6 @@ Tag& active_tag()
 {
     static Tag tag;
     return tag;
-}
-
-bool& active_second()
-{
-    static bool second = false;
-    return second;
 }
 
 // The card window's controls.
@@ -215,8 +210,10 @@ void destroyed(ArchiveDesc& desc, const FormRecord* form)
         return;
     close_card(desc, *view);
     views().erase(form);
-    if (active_tag() == desc.tag)
+    if (active_tag() == desc.tag) {
         active_tag() = Tag();
+        follow_working_currency();
+    }
     const ProgramConfig& config = program_config();
     if (config.window_options.has(ProgramConfig::WindowOptions::automatic_list_window) &&
         desc.list_member > 0 && FMGetMember(desc.list_member) &&
@@ -234,10 +231,14 @@ void forget_window(const FormRecord* form)
     views().erase(found);
 }
 
+// Amount pairs everywhere follow the active card's currency, and the working year's once no card is active.
 void activated(ArchiveDesc& desc, bool active)
 {
+    if (active)
+        set_shown_currency_euro(desc.has(ADF_SECOND_CURRENCY));
+    else if (active_tag() == desc.tag)
+        follow_working_currency();
     active_tag() = active ? desc.tag : Tag();
-    active_second() = desc.has(ADF_SECOND_CURRENCY);
     (void)OSSetCursor(cursor_arrow);
 }
 
@@ -331,7 +332,7 @@ void set_active_card_tag(Tag tag)
 
 bool active_card_second_currency()
 {
-    return active_second();
+    return shown_currency_euro();
 }
 
 int32_t card_window_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param p1,

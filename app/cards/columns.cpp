@@ -1,5 +1,6 @@
 #include "app/cards/columns.h"
 
+#include "app/shell/common_pool.h"
 #include "app/shell/company.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/settings.h"
@@ -90,16 +91,35 @@ CardDescPath first_element(const CardDescPath& path)
     return card_desc_path(Tag(static_cast<uint32_t>(path.items[0])), 1, Tag(), 0);
 }
 
+// How the records keep an amount pair: two amounts, lire then euro.
+bool is_amount_pair(const FieldDesc& field)
+{
+    return field.type() == FieldType::decimal && field.size == sizeof(Amount) && field.count == 2;
+}
+
+// A pair named alone stays whole, so that it shows the currency amounts are shown in.
+std::optional<FieldDesc> pair_named_alone(const ArchiveDesc& desc, Tag tag)
+{
+    auto named = std::ranges::find(desc.master_layout[0], tag, &FieldDesc::tag);
+    if (named == desc.master_layout[0].end() || !is_amount_pair(*named))
+        return std::nullopt;
+    return *named;
+}
+
 std::optional<ListColumn> settings_column(const ArchiveDesc& desc, const CardDescHandle& descriptions,
                                           const ColumnSettings::Column& slot)
 {
     CardDescPath path = path_of(slot);
     auto described = find_card_description(descriptions, path);
+    std::optional<FieldDesc> pair;
     if (!described && path.length == 1) {
+        pair = pair_named_alone(desc, slot.tag);
         path = first_element(path);
         described = find_card_description(descriptions, path);
     }
     auto field = described ? locate_card_path(desc.master_layout[0], path) : std::nullopt;
+    if (field && pair)
+        field = pair;
     if (!field)
         return std::nullopt;
     described->field = *field;
@@ -261,6 +281,17 @@ int32_t add_field_entry(std::vector<ListColumn>& entries, const DescribedField& 
 {
     entries.push_back(column_of(described));
     return 1;
+}
+
+FieldDesc shown_column_field(const FieldDesc& field)
+{
+    if (!is_amount_pair(field))
+        return field;
+    FieldDesc half = field;
+    half.count = 1;
+    if (shown_currency_euro())
+        half.offset = static_cast<uint16_t>(half.offset + sizeof(Amount));
+    return half;
 }
 
 std::optional<FieldDesc> locate_card_path(std::span<const FieldDesc> layout, const CardDescPath& path)

@@ -46,6 +46,9 @@ int32_t describe_field(const FieldDesc& field, int32_t element, Tag group, int32
 // Appends the element as a list column; counts 1.
 int32_t add_field_entry(std::vector<ListColumn>& entries, const DescribedField& described);
 
+// What a column shows of its field: an amount pair kept whole shows the half
+// of the currency that amounts are shown in.
+FieldDesc shown_column_field(const FieldDesc& field);
 // The element of the layout a path names, its offset moved there.
 std::optional<FieldDesc> locate_card_path(std::span<const FieldDesc> layout, const CardDescPath& path);
 // The description of a path; none when it has no entry.

@@ -136,6 +136,23 @@ std::vector<FindKey> build_key_table(const ArchiveDesc& desc)
     return keys;
 }
 
+int32_t find_mode_entry(int32_t mode)
+{
+    for (size_t i = 0; i < std::size(find_modes_by_entry); ++i)
+        if (find_modes_by_entry[i] == mode)
+            return static_cast<int32_t>(i) + 1;
+    return 1;
+}
+
+uint32_t find_mode_entries(const FindKey& key)
+{
+    uint32_t mask = 0;
+    for (size_t i = 0; i < std::size(find_modes_by_entry); ++i)
+        if (key.modes & static_cast<uint32_t>(find_modes_by_entry[i]))
+            mask |= 1u << i;
+    return mask;
+}
+
 int32_t initial_find_mode(const FindKey& key, bool prefer_second_partial)
 {
     auto offers = [&](int32_t mode) { return (key.modes & static_cast<uint32_t>(mode)) != 0; };

@@ -38,6 +38,12 @@ FindKey parse_key_text(std::string_view text);
 // has one, else by its first field's caption.
 std::vector<FindKey> build_key_table(const ArchiveDesc& desc);
 
+// The modes in the order the mode popups list them; a mode's entry (from 1),
+// and the entries a key offers, a bit each from the first.
+inline constexpr int32_t find_modes_by_entry[] = {find_partial, find_full_key, find_partial_anywhere};
+int32_t find_mode_entry(int32_t mode);
+uint32_t find_mode_entries(const FindKey& key);
+
 // The mode a key starts with: the first it offers, or with the second-mode
 // preference the second partial mode first.
 int32_t initial_find_mode(const FindKey& key, bool prefer_second_partial);

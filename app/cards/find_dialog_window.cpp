@@ -30,8 +30,6 @@ enum FindButton : int32_t
     button_more_conditions,
 };
 
-// The modes in the order the popup lists them.
-constexpr int32_t modes_by_entry[] = {find_partial, find_full_key, find_partial_anywhere};
 // The program configuration's flag that starts a key on the second partial mode.
 constexpr uint16_t prefers_second_partial = 0x8000;
 
@@ -61,24 +59,6 @@ int32_t key_row_proc(Param, int32_t message, Param argument, const Rect*, ListHa
     return put_list_text(argument, text);
 }
 
-int32_t popup_entry(int32_t mode)
-{
-    for (size_t i = 0; i < std::size(modes_by_entry); ++i)
-        if (modes_by_entry[i] == mode)
-            return static_cast<int32_t>(i) + 1;
-    return 1;
-}
-
-// The popup offers only the modes of the key.
-uint32_t offered_entries(const FindKey& key)
-{
-    uint32_t mask = 0;
-    for (size_t i = 0; i < std::size(modes_by_entry); ++i)
-        if (key.modes & static_cast<uint32_t>(modes_by_entry[i]))
-            mask |= 1u << i;
-    return mask;
-}
-
 void select_key(WindowId window, FormRecord* form, int32_t key)
 {
     FindDialog& state = dialog();
@@ -89,8 +69,8 @@ void select_key(WindowId window, FormRecord* form, int32_t key)
     state.key = key;
     state.mode = initial_find_mode(chosen, second_partial);
     (void)FMSendItemMessage(window, form, items::modo, WEnableParts, 0,
-                            static_cast<Param>(offered_entries(chosen)));
-    (void)FMSendItemMessage(window, form, items::modo, WSet, 0, popup_entry(state.mode));
+                            static_cast<Param>(find_mode_entries(chosen)));
+    (void)FMSendItemMessage(window, form, items::modo, WSet, 0, find_mode_entry(state.mode));
 }
 
 std::string typed_text(WindowId window, FormRecord* form)
@@ -134,8 +114,9 @@ void dialog_action(WindowId window, FormRecord* form, Tag tag, Param p2)
     int32_t value = static_cast<int32_t>(p2);
     if (tag == items::keyl) {
         select_key(window, form, value);
-    } else if (tag == items::modo && value >= 1 && value <= static_cast<int32_t>(std::size(modes_by_entry))) {
-        state.mode = modes_by_entry[value - 1];
+    } else if (tag == items::modo && value >= 1 &&
+               value <= static_cast<int32_t>(std::size(find_modes_by_entry))) {
+        state.mode = find_modes_by_entry[value - 1];
     } else if (tag == items::buts) {
         if (value == button_find)
             find_pressed(window, form);

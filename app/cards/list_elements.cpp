@@ -85,7 +85,7 @@ void show_rows(WindowId window, FormRecord* form)
 
 std::string typed_text(WindowId window, FormRecord* form)
 {
-    constexpr size_t width = 12;
+    constexpr size_t width = 30; // the longest code of a table is 16
     (void)FMSendItemMessage(window, form, items::srch, WGet, 0, 0);
     if (!form->record || form->record_size < items::strn_offset + static_cast<int32_t>(width))
         return {};
@@ -128,10 +128,7 @@ std::string chosen_code(ArchiveDesc& copy, int32_t row)
     if (copy.columns.empty() || failed(read_list_record(copy, row)))
         return {};
     std::span<const unsigned char> record(list_record(copy), static_cast<size_t>(copy.max_master_len));
-    std::string text = format_list_row(std::span(copy.columns).first(1), record).text;
-    size_t first = text.find_first_not_of(' ');
-    size_t last = text.find_last_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    return shown_column_text(copy.columns.front(), record);
 }
 
 void choose(WindowId window, FormRecord* form)
@@ -204,23 +201,6 @@ void button_pressed(WindowId window, FormRecord* form, int32_t number)
     }
 }
 
-// What the list needs of the table's descriptor, with a read cache of its own.
-std::unique_ptr<ArchiveDesc> list_copy_of(const ArchiveDesc& table)
-{
-    auto copy = std::make_unique<ArchiveDesc>();
-    copy->tag = table.tag;
-    copy->proc = table.proc;
-    copy->archive_info = table.archive_info;
-    copy->flags = table.flags;
-    copy->master_len = table.master_len;
-    copy->master_layout = table.master_layout;
-    copy->max_master_len = table.max_master_len;
-    copy->columns = table.columns;
-    copy->cache_capacity = table.cache_capacity;
-    copy->cache_buf.assign(table.cache_buf.size(), 0);
-    return copy;
-}
-
 void created(WindowId window, FormRecord* form)
 {
     ElementList& state = element_list();
@@ -235,6 +215,23 @@ void created(WindowId window, FormRecord* form)
 }
 
 } // namespace
+
+std::unique_ptr<ArchiveDesc> list_copy_of(const ArchiveDesc& archive)
+{
+    auto copy = std::make_unique<ArchiveDesc>();
+    copy->tag = archive.tag;
+    copy->proc = archive.proc;
+    copy->archive_info = archive.archive_info;
+    copy->flags = archive.flags;
+    copy->key_no = archive.key_no;
+    copy->master_len = archive.master_len;
+    copy->master_layout = archive.master_layout;
+    copy->max_master_len = archive.max_master_len;
+    copy->columns = archive.columns;
+    copy->cache_capacity = archive.cache_capacity;
+    copy->cache_buf.assign(archive.cache_buf.size(), 0);
+    return copy;
+}
 
 int32_t table_elements_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param p1,
                             Param p2)

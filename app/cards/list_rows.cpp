@@ -1,5 +1,6 @@
 #include "app/cards/list_rows.h"
 
+#include "app/cards/columns.h"
 #include "app/cards/list_reads.h"
 #include "app/shell/company.h"
 #include "business/record_filter.h"
@@ -42,7 +43,7 @@ Tag with_prefix(std::string_view prefix, std::string_view two)
 
 std::string column_text(const ListColumn& column, std::span<const unsigned char> record)
 {
-    const FieldDesc& field = column.field;
+    FieldDesc field = shown_column_field(column.field);
     FieldFormat format{static_cast<uint32_t>(column.format)};
     std::string text(std::max<size_t>(format.width(), 1), ' ');
     if (field.offset + size_t{field.size} <= record.size())
@@ -161,6 +162,14 @@ Tag archive_of_form_tag(Tag form)
     if (std::find(std::begin(own_form_tables), std::end(own_form_tables), form) != std::end(own_form_tables))
         return form;
     return Tag();
+}
+
+std::string shown_column_text(const ListColumn& column, std::span<const unsigned char> record)
+{
+    std::string text = column_text(column, record);
+    size_t first = text.find_first_not_of(' ');
+    size_t last = text.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
 ListRowText format_list_row(std::span<const ListColumn> columns, std::span<const unsigned char> record)
@@ -305,7 +314,7 @@ bool sort_by_header(ArchiveDesc& desc, int32_t column)
     }
     if (!desc.sorted && failed(build_sorted_copy(desc)))
         return false;
-    sort_list_by_column(desc, field);
+    sort_list_by_column(desc, shown_column_field(field));
     desc.sort_column = column;
     desc.list_count = desc.sel_count;
     return true;

@@ -26,6 +26,10 @@ struct ListRowText
 // A blank, then each column's text, two blanks apart.
 ListRowText format_list_row(std::span<const ListColumn> columns, std::span<const unsigned char> record);
 
+// What one column shows of the record, without the blanks around it: the
+// text that is copied or typed from a row.
+std::string shown_column_text(const ListColumn& column, std::span<const unsigned char> record);
+
 // Each column takes its width and two more of the widest character.
 int32_t get_list_width(std::span<const ListColumn> columns, int32_t char_width);
 // The column (from 1) under an x from the list's left edge; 0 past the last.

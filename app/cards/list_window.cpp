@@ -1,10 +1,12 @@
 #include "app/cards/list_window.h"
 
+#include "app/cards/archive_elements.h"
 #include "app/cards/card_prints.h"
 #include "app/cards/card_state.h"
 #include "app/cards/card_window.h"
 #include "app/cards/columns.h"
 #include "app/cards/find_dialog.h"
+#include "app/cards/list_copy.h"
 #include "app/cards/list_elements.h"
 #include "app/cards/list_reads.h"
 #include "app/cards/list_rows.h"
@@ -24,6 +26,7 @@
 #include "platform/host/clipboard.h"
 #include "platform/host/desktop.h"
 #include "platform/host/draw.h"
+#include "platform/host/draw_state.h"
 #include "platform/host/text_draw.h"
 #include "resources/cards/lists.h"
 #include "resources/shell/messages.h"
@@ -56,6 +59,7 @@ enum ListButton : int32_t
     button_all,
     button_columns, // the column chooser
     button_print,   // a configuration table's records
+    button_copy,    // the list's copy beside it
 };
 constexpr uint32_t bit(ListButton button)
 {
@@ -168,6 +172,52 @@ int32_t header_click(ArchiveDesc& desc, const Rect& rect)
     return list_redraw_all;
 }
 
+// While the mouse is over the header the pointer says what a click there would do.
+struct HeaderHint
+{
+    Point mouse;                         // in the list's window, as the idle tracked it
+    HeaderSort over = HeaderSort::none;  // what the list's row procedure found there
+    HeaderSort shown = HeaderSort::none; // what the pointer shows now
+};
+HeaderHint& header_hint()
+{
+    static HeaderHint hint;
+    return hint;
+}
+
+int32_t header_hover(const ArchiveDesc& desc, const Rect& rect)
+{
+    HeaderHint& hint = header_hint();
+    hint.over = header_sort_kind(desc, column_at_point(desc.columns, char_width(), hint.mouse.x - rect.left));
+    return 0;
+}
+
+Point mouse_in(WindowId window)
+{
+    PortRecord port;
+    OSSetWindowPort(window, &port);
+    DrawStateScope window_coordinates(origin_zero, region_unclipped, nullptr, 0);
+    Point mouse;
+    OSGetMouse(&mouse);
+    OSReleaseWindowPort(&port);
+    return mouse;
+}
+
+void show_header_cursor(WindowId window, FormRecord* form)
+{
+    HeaderHint& hint = header_hint();
+    hint.mouse = mouse_in(window);
+    hint.over = HeaderSort::none;
+    (void)FMSendItemMessage(window, form, items::indx, list_item_track_mouse, 0,
+                            reinterpret_cast<Param>(&hint.mouse));
+    if (hint.over == hint.shown)
+        return;
+    hint.shown = hint.over;
+    (void)OSSetCursor(hint.over == HeaderSort::by_key      ? cursor_finger
+                      : hint.over == HeaderSort::in_memory ? cursor_grabber
+                                                           : cursor_arrow);
+}
+
 // The counters are text fields of the form's record, nine characters each.
 void put_count(FormRecord* form, int32_t offset, int32_t count)
 {
@@ -203,6 +253,8 @@ void update_buttons(WindowId window, FormRecord* form, const ArchiveDesc& desc)
         mask |= bit(button_print);
     if (fixed_table(desc.tag))
         mask &= ~(bit(button_new) | bit(button_delete));
+    if (desc.copy_form_tag != Tag())
+        mask |= bit(button_copy);
     (void)FMSendItemMessage(window, form, items::idx, WEnableParts, 0, static_cast<Param>(mask));
 }
 
@@ -292,6 +344,7 @@ void list_activated(ArchiveDesc& desc, bool active)
 {
     set_active_card_tag(active ? desc.tag : Tag());
     (void)OSSetCursor(cursor_arrow);
+    header_hint().shown = HeaderSort::none;
 }
 
 // The zoom box toggles the list between a small window where it stands and the whole desktop.
@@ -340,6 +393,7 @@ void list_idle(WindowId window, FormRecord* form, ArchiveDesc& desc)
     update_buttons(window, form, desc);
     if (list_search_due(now))
         search_typed(window, form, desc);
+    show_header_cursor(window, form);
 }
 
 bool card_window_built(const ArchiveDesc& desc)
@@ -422,6 +476,9 @@ void button_pressed(WindowId window, FormRecord* form, ArchiveDesc& desc, int32_
         if (is_printable_table(desc))
             (void)card_prints().print_table(desc);
         break;
+    case button_copy:
+        (void)open_list_copy(desc);
+        break;
     }
 }
 
@@ -475,7 +532,7 @@ void copy_list_row(ArchiveDesc& desc)
     if (desc.columns.empty() || failed(read_list_record(desc, desc.list_pos)))
         return;
     std::span<const unsigned char> record(list_record(desc), static_cast<size_t>(desc.max_master_len));
-    std::string text = trimmed(format_list_row(std::span(desc.columns).first(1), record).text);
+    std::string text = shown_column_text(desc.columns.front(), record);
     (void)OSPutClipboard(Tag("TEXT"), text.data(), static_cast<int32_t>(text.size()), clipboard_empty_first);
 }
 
@@ -569,6 +626,8 @@ int32_t list_row_proc(Param user, int32_t message, Param argument, const Rect* r
         return draw_row(*desc, message, *rect);
     if (message == list_header_click)
         return header_click(*desc, *rect);
+    if (message == list_mouse_over_header)
+        return header_hover(*desc, *rect);
     (void)argument;
     return 0;
 }
@@ -624,6 +683,8 @@ void install_list_windows()
     set_form_proc(column_chooser_slot, column_chooser_proc);
     set_form_proc(column_options_slot, column_options_proc);
     set_form_proc(table_elements_slot, table_elements_proc);
+    set_form_proc(archive_elements_slot, archive_elements_proc);
+    set_form_proc(list_copy_slot, list_copy_proc);
     archive_window_hooks().show_count = show_count_in_window;
     archive_window_hooks().select_row = select_row_in_window;
     register_archive_commands();

@@ -75,8 +75,7 @@ void show_total(ArchiveDesc& desc, const Lines& lines)
 
 void clear_line(AllocationRuleLine& line)
 {
-    line = AllocationRuleLine{};
-    RLClearRecord(record_image(line));
+    line = cleared_record<AllocationRuleLine>();
 }
 
 // Every line names a centre that exists and shows its description; a
@@ -182,8 +181,7 @@ public:
     }
     void new_record(ArchiveDesc& desc, Param) override
     {
-        read_ = AllocationRule{};
-        RLClearRecord(record_image(read_));
+        read_ = cleared_record<AllocationRule>();
         lock_card_field(desc, AllocationRulePage::tags::code, false);
     }
     void record_shown(ArchiveDesc& desc) override
@@ -195,8 +193,7 @@ public:
     // A copy keeps the lines and takes a new number when saved.
     void duplicated(ArchiveDesc& desc) override
     {
-        read_ = AllocationRule{};
-        RLClearRecord(record_image(read_));
+        read_ = cleared_record<AllocationRule>();
         show_rule(desc);
         lock_card_field(desc, AllocationRulePage::tags::code, false);
     }
@@ -205,7 +202,7 @@ public:
         CardView* view = card_view_of(desc);
         if (!view)
             return;
-        AllocationRule rule = desc.record_id != 0 ? read_ : blank();
+        AllocationRule rule = desc.record_id != 0 ? read_ : cleared_record<AllocationRule>();
         collect_page_over(desc, rule);
         RuleCard card(desc);
         card.set_master(rule);
@@ -255,12 +252,6 @@ public:
     }
 
 private:
-    static AllocationRule blank()
-    {
-        AllocationRule rule{};
-        RLClearRecord(record_image(rule));
-        return rule;
-    }
     static int32_t next_number()
     {
         SystemStatus& status = company_state().status;

@@ -83,14 +83,11 @@ void take_supplier(Payee& payee, const CustomerSupplier& supplier)
 
 Result supplier_changed(Payee& payee)
 {
-    if (payee.supplier_code.empty()) {
-        take_supplier(payee, CustomerSupplier{});
-        return 0;
-    }
-    if (business::classify_account_code(payee.supplier_code.view()) != business::AccountKind::supplier)
+    if (!payee.supplier_code.empty() &&
+        business::classify_account_code(payee.supplier_code.view()) != business::AccountKind::supplier)
         return msg::linked_code_not_supplier;
-    if (db::Found<CustomerSupplier> supplier =
-            find_by_code(CustomerSupplier::by_code, payee.supplier_code.view()))
+    if (std::optional<CustomerSupplier> supplier =
+            linked_record(CustomerSupplier::by_code, payee.supplier_code.view()))
         take_supplier(payee, *supplier);
     return 0;
 }

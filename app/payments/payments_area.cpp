@@ -2,6 +2,7 @@
 
 #include "app/payments/bill_card.h"
 #include "app/payments/deferred_vat_card.h"
+#include "app/payments/fee_card.h"
 #include "app/payments/open_item_card.h"
 #include "app/payments/payee_card.h"
 
@@ -13,6 +14,7 @@ void register_payments_area()
     register_payee_card();
     register_bill_card();
     register_deferred_vat_card();
+    register_fee_card();
 }
 
 } // namespace velto

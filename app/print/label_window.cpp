@@ -1,5 +1,6 @@
 #include "app/print/label_window.h"
 
+#include "app/print/print_window.h"
 #include "app/shell/commands.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
@@ -23,9 +24,7 @@ namespace litem = item::article_labels;
 
 constexpr Tag labels_report("ETIC");
 constexpr int32_t label_window_slot = 27;
-constexpr uint32_t cancel_button = 1, accept_button = 2;
 constexpr size_t code_width = 16;
-constexpr char escape_key = 27;
 
 enum class Verdict
 {
@@ -200,40 +199,21 @@ void load_label_window(WindowId window, FormRecord* form)
     focus_grid_field(window, form, litem::fm01, LabelRangePage::from_code);
 }
 
-void print_from_window(WindowId window, FormRecord* form)
+void print_labels(WindowId window, FormRecord* form)
 {
-    FormDataResult checked;
-    if (failed(FMGetFormData(window, form, &checked)))
-        return;
     (void)print_article_labels(request_of(form));
     focus_grid_field(window, form, litem::fm01, LabelRangePage::from_code);
-    if (take_pending_close(labels_report))
-        (void)close_wcda_window(article_labels_member);
 }
 
 int32_t label_window_proc(WindowId window, FormRecord* form, FormItem*, Tag control, int32_t event, Param,
                           Param value)
 {
-    switch (event) {
-    case form_event_key:
-        if (value != escape_key)
-            return 0;
-        (void)close_wcda_window(article_labels_member);
-        return 1;
-    case form_event_close:
-        return defer_close_while_printing(labels_report) ? 1 : 0;
-    case form_event_opened:
-        load_label_window(window, form);
-        return 0;
-    case form_event_action:
-        if (control == litem::buts && value == accept_button)
-            print_from_window(window, form);
-        else if (control == litem::buts && value == cancel_button)
-            (void)close_wcda_window(article_labels_member);
-        return 0;
-    default:
-        return 0;
-    }
+    static constexpr PrintWindow labels{.report = labels_report,
+                                        .member = article_labels_member,
+                                        .buttons = litem::buts,
+                                        .opened = load_label_window,
+                                        .print = print_labels};
+    return print_window_event(labels, window, form, control, event, value);
 }
 
 } // namespace

@@ -581,6 +581,18 @@ void click_preview_page(FormRecord* form, Point at, bool with_ctrl)
     open_card_of(found);
 }
 
+std::optional<Point> preview_text_spot(WindowId window, std::string_view text)
+{
+    for (const auto& p : previews().open) {
+        Rect place;
+        FormItem* view = p->window == window ? FMGetItemRecord(p->form, pitem::pmvw) : nullptr;
+        if (view && p->pages && shown_page(*p) > 0 && RPFindSpooledItemShowing(*p->pages, text, &place) == 1)
+            return FMViewContentToWindow(*view,
+                                         {(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+    }
+    return std::nullopt;
+}
+
 void set_preview_card_opener(CardOpener opener)
 {
     previews().open_card = opener ? opener : open_archive_at_record;

@@ -12,6 +12,8 @@
 #include "ui/report/device.h"
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace velto {
 
@@ -61,6 +63,11 @@ void click_preview_page(FormRecord* form, Point at, bool with_ctrl);
 // default the archive's windows (open_archive_at_record); null restores it.
 using CardOpener = int32_t (*)(Tag archive, int32_t key_number, const void* key, int32_t length);
 void set_preview_card_opener(CardOpener opener);
+
+// Where a preview window shows a printed field of this text on its page, in the
+// window: for whoever clicks it as a person would. None when no field shows it
+// or it is scrolled out of sight.
+std::optional<Point> preview_text_spot(WindowId window, std::string_view text);
 
 void register_preview_window();
 

@@ -4,7 +4,10 @@
 #include "app/shell/company.h"
 #include "database/db.h"
 #include "platform/core/report.h"
+#include "platform/text/strings.h"
+#include "records/customer_supplier.h"
 #include "records/fixed_codes.h"
+#include "records/ledger_account.h"
 #include "records/system_status.h"
 #include "resources/print/table_prints.h"
 #include "storage/layout/field_text.h"
@@ -33,8 +36,28 @@ uint32_t format_of(const FieldDesc& field)
     }
 }
 
+// A code prints as it is stored, a coded number as its number: their texts need a rule the print has not.
+std::string coded_value_text(const FieldDesc& field, const uint8_t* data)
+{
+    const uint8_t* at = data + field.offset;
+    if (field.type() == FieldType::coded_text)
+        return std::string(trimmed_field(std::string_view(
+            reinterpret_cast<const char*>(at), strnlen(reinterpret_cast<const char*>(at), field.size))));
+    int32_t number = 0;
+    if (field.size == sizeof(int16_t)) {
+        int16_t small = 0;
+        std::memcpy(&small, at, sizeof small);
+        number = small;
+    } else if (field.size == sizeof(int32_t)) {
+        std::memcpy(&number, at, sizeof number);
+    }
+    return std::to_string(number);
+}
+
 std::string value_text(const FieldDesc& field, const uint8_t* data)
 {
+    if (field.type() == FieldType::coded_text || field.type() == FieldType::coded_number)
+        return coded_value_text(field, data);
     FieldFormat format{format_of(field)};
     std::string text(format.width(), ' ');
     (void)RLFieldToText(data + field.offset, field.type_word, field.size, text.data(), format);
@@ -42,6 +65,27 @@ std::string value_text(const FieldDesc& field, const uint8_t* data)
         text.pop_back();
     size_t first = text.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+// A code of the chart of accounts or of a customer or supplier prints in a line of
+// its own, whose value is looked up in its archive.
+template <class Row>
+bool print_row(PrintRun& run, Tag section, const CaptionedValue& value)
+{
+    Row row;
+    row.label.assign_cut(value.caption);
+    row.value.assign_cut(value.value);
+    run.put(section, row);
+    return run.print(section);
+}
+
+bool print_value(PrintRun& run, const CaptionedValue& value)
+{
+    if (value.lookup == LedgerAccount::tag)
+        return print_row<RecordFieldsAccount>(run, RecordFields::sections::account, value);
+    if (value.lookup == CustomerSupplier::tag)
+        return print_row<RecordFieldsParty>(run, RecordFields::sections::party, value);
+    return print_row<RecordFieldsField>(run, RecordFields::sections::field, value);
 }
 
 // Reads the company's record of that archive and prints its fields.
@@ -69,13 +113,9 @@ Result print_record(Tag context)
         std::memcpy(heading.data, &fields, sizeof fields);
     }
     int32_t position = 0;
-    for (const auto& [caption, value] : values) {
+    for (const CaptionedValue& value : values) {
         run.step(++position);
-        RecordFieldsField row;
-        row.label.assign_cut(caption);
-        row.value.assign_cut(value);
-        run.put(RecordFields::sections::field, row);
-        if (!run.print(RecordFields::sections::field))
+        if (!print_value(run, value))
             break;
     }
     return run.finish();
@@ -83,11 +123,11 @@ Result print_record(Tag context)
 
 } // namespace
 
-std::vector<std::pair<std::string, std::string>> captioned_values(std::span<const FieldDesc> fields,
-                                                                  std::span<const FieldInfo> info,
-                                                                  const uint8_t* data, size_t length)
+std::vector<CaptionedValue> captioned_values(std::span<const FieldDesc> fields,
+                                             std::span<const FieldInfo> info, const uint8_t* data,
+                                             size_t length)
 {
-    std::vector<std::pair<std::string, std::string>> values;
+    std::vector<CaptionedValue> values;
     for (size_t i = 0; i < fields.size() && i < info.size(); i = next_sibling(fields, i)) {
         FieldDesc field = fields[i];
         if (field.is_group() || info[i].caption.empty() || field.end() > length)
@@ -95,14 +135,14 @@ std::vector<std::pair<std::string, std::string>> captioned_values(std::span<cons
         std::string caption(info[i].caption);
         if (field.type() == FieldType::decimal && field.count == 2) {
             field.offset = static_cast<uint16_t>(field.offset + field.size); // the euro amount
-            values.emplace_back(caption, value_text(field, data));
+            values.push_back({caption, value_text(field, data), info[i].lookup});
             continue;
         }
         for (uint16_t k = 0; k < field.count; ++k) {
             FieldDesc element = field;
             element.offset = static_cast<uint16_t>(field.offset + k * field.size);
-            values.emplace_back(field.count > 1 ? caption + " " + std::to_string(k + 1) : caption,
-                                value_text(element, data));
+            values.push_back({field.count > 1 ? caption + " " + std::to_string(k + 1) : caption,
+                              value_text(element, data), info[i].lookup});
         }
     }
     return values;

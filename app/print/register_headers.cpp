@@ -1,6 +1,7 @@
 #include "app/print/register_headers.h"
 
 #include "app/print/print_run.h"
+#include "app/print/print_window.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/form_controls.h"
@@ -20,8 +21,6 @@ namespace ritem = item::register_headers;
 
 constexpr Tag headers_report("INTE");
 constexpr int32_t register_headers_slot = 28;
-constexpr uint32_t cancel_button = 1, print_button = 2;
-constexpr char escape_key = 27;
 
 RegisterHeaderFields page_fields(const RegisterHeaderPageBuffer& form)
 {
@@ -66,44 +65,30 @@ Result print_pages(PrintRun& run, Tag section, int32_t first, int32_t last,
     return run.finish();
 }
 
-void print_from_window(WindowId window, FormRecord* form)
+void print_headers(WindowId window, FormRecord* form)
 {
-    FormDataResult checked;
-    if (failed(FMGetFormData(window, form, &checked)))
-        return;
     RegisterHeaderPageBuffer values;
     if (!read_grid(form, ritem::fm01, values))
         return;
     (void)print_register_headers(values);
     focus_grid_field(window, form, ritem::fm01, RegisterHeaderPage::heading);
-    if (take_pending_close(headers_report))
-        (void)close_wcda_window(register_headers_member);
+}
+
+void show_defaults(WindowId window, FormRecord* form)
+{
+    show_grid(form, ritem::fm01, register_header_defaults());
+    focus_grid_field(window, form, ritem::fm01, RegisterHeaderPage::heading);
 }
 
 int32_t register_headers_proc(WindowId window, FormRecord* form, FormItem*, Tag control, int32_t event, Param,
                               Param value)
 {
-    switch (event) {
-    case form_event_key:
-        if (value != escape_key)
-            return 0;
-        (void)close_wcda_window(register_headers_member);
-        return 1;
-    case form_event_close:
-        return defer_close_while_printing(headers_report) ? 1 : 0;
-    case form_event_opened:
-        show_grid(form, ritem::fm01, register_header_defaults());
-        focus_grid_field(window, form, ritem::fm01, RegisterHeaderPage::heading);
-        return 0;
-    case form_event_action:
-        if (control == ritem::buts && value == print_button)
-            print_from_window(window, form);
-        else if (control == ritem::buts && value == cancel_button)
-            (void)close_wcda_window(register_headers_member);
-        return 0;
-    default:
-        return 0;
-    }
+    static constexpr PrintWindow headers{.report = headers_report,
+                                         .member = register_headers_member,
+                                         .buttons = ritem::buts,
+                                         .opened = show_defaults,
+                                         .print = print_headers};
+    return print_window_event(headers, window, form, control, event, value);
 }
 
 } // namespace

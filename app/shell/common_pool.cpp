@@ -60,7 +60,7 @@ struct Pool
 {
     std::vector<uint8_t> bytes;
     bool loaded = false;
-    bool euro_shown = true;
+    std::optional<bool> euro_shown; // a card's choice; else the working year's currency
 };
 
 Pool& pool()
@@ -321,24 +321,29 @@ Result list_from_text(const Rule& rule, uint8_t* field, size_t size, char* text,
 
 // ---- Kind 3: an amount pair in the shown currency
 
-FieldFormat pair_format(const Rule& rule, bool euro, size_t width)
+// Shown, an amount stands to the right with its thousands marked; as it is
+// edited (a format without alignment) it is plain, as typed.
+FieldFormat pair_format(const Rule& rule, bool euro, size_t width, bool shown)
 {
     const business::CompanyDecimals decimals = company_settings().decimals;
     int scale = euro ? ((rule.euro_flags & euro_unit_price) ? decimals.euro_prices : decimals.euro_amounts)
                      : ((rule.lire_flags & lire_unit_price) ? decimals.lire_prices : decimals.lire_amounts);
     constexpr uint32_t right = 0x100;
-    return FieldFormat{static_cast<uint32_t>(std::min<size_t>(width, format_width_bits)) | right |
-                       format_separators | static_cast<uint32_t>(scale) << 16};
+    uint32_t look = shown ? right | format_separators : 0;
+    return FieldFormat{static_cast<uint32_t>(std::min<size_t>(width, format_width_bits)) | look |
+                       static_cast<uint32_t>(scale) << 16};
 }
 
-Result pair_to_text(const Rule& rule, const uint8_t* field, size_t size, char* text, size_t width)
+Result pair_to_text(const Rule& rule, const uint8_t* field, size_t size, char* text, size_t width,
+                    uint8_t flags)
 {
     if (size < sizeof(AmountPair))
         return GEN_ERR_BAD_PARAM;
-    bool euro = pool().euro_shown;
+    bool euro = shown_currency_euro();
     const uint8_t* amount = field + (euro ? sizeof(Amount) : 0);
+    bool shown = (flags & coded_alignment_bits) != 0;
     return RLFieldToText(amount, static_cast<uint16_t>(FieldType::decimal), sizeof(Amount), text,
-                         pair_format(rule, euro, width));
+                         pair_format(rule, euro, width, shown));
 }
 
 // The other currency's amount of the one typed.
@@ -356,10 +361,10 @@ Result pair_from_text(const Rule& rule, uint8_t* field, size_t size, char* text,
 {
     if (size < sizeof(AmountPair))
         return GEN_ERR_BAD_PARAM;
-    bool euro = pool().euro_shown;
+    bool euro = shown_currency_euro();
     uint8_t typed_bytes[sizeof(Amount)] = {};
     if (Result read = RLTextToField(typed_bytes, static_cast<uint16_t>(FieldType::decimal),
-                                    sizeof typed_bytes, text, pair_format(rule, euro, length));
+                                    sizeof typed_bytes, text, pair_format(rule, euro, length, true));
         failed(read))
         return read;
     AmountPair pair;
@@ -427,7 +432,7 @@ Result commonpool_to_text(uint16_t type_word, const uint8_t* field, size_t size,
     case RuleKind::code_list:
         return list_to_text(*read, field, size, text, width, flags);
     case RuleKind::amount_pair:
-        return pair_to_text(*read, field, size, text, width);
+        return pair_to_text(*read, field, size, text, width, flags);
     }
     return GEN_ERR_DAMAGED;
 }
@@ -458,9 +463,16 @@ void set_shown_currency_euro(bool euro)
     pool().euro_shown = euro;
 }
 
+void follow_working_currency()
+{
+    pool().euro_shown.reset();
+}
+
 bool shown_currency_euro()
 {
-    return pool().euro_shown;
+    if (pool().euro_shown)
+        return *pool().euro_shown;
+    return company_settings().working_currency() == business::Currency::euro;
 }
 
 } // namespace velto

@@ -51,8 +51,10 @@ Result commonpool_to_text(uint16_t type_word, const uint8_t* field, size_t size,
 Result commonpool_from_text(uint16_t type_word, uint8_t* field, size_t size, char* text, size_t length,
                             uint16_t rule, uint8_t flags);
 
-// Amount pairs are shown and typed in euro, or in lire; the cards' currency control sets it.
+// Amount pairs are shown and typed in the working year's currency, or in the one
+// that the active card's currency control chose.
 void set_shown_currency_euro(bool euro);
+void follow_working_currency();
 bool shown_currency_euro();
 
 } // namespace velto

@@ -12,6 +12,7 @@
 #include "platform/dates/dates.h"
 #include "platform/host/desktop.h"
 #include "platform/numbers/bigint.h"
+#include "resources/shell/messages.h"
 #include "storage/check/check.h"
 #include "storage/evaluator/evaluator.h"
 #include "ui/grid/grid.h"
@@ -349,8 +350,25 @@ Result adjust_amount(int32_t code, char* value, int32_t size)
     return size == 8 ? adjust_single_amount(code, value) : 0;
 }
 
+namespace {
+
+// The framework's checks of written numbers, answered with the program's message.
+void check_written_numbers()
+{
+    (void)CKInit();
+    for (int32_t kind : {kind_integer, kind_long_integer, kind_signed_amount, kind_unsigned_amount}) {
+        SyntaxCheckEntry entry;
+        (void)CKSetSyntaxCheck(kind, {}, &entry);
+        entry.failure_code = static_cast<int16_t>(msg::badly_written_number);
+        (void)CKSetSyntaxCheck(kind, entry, nullptr);
+    }
+}
+
+} // namespace
+
 void register_input_hooks()
 {
+    check_written_numbers();
     GRSetKeyFilter(numeric_key_filter);
     GRRegisterClasses(grid_app_callback, eval_app_name);
     register_barcode_items();

@@ -31,6 +31,25 @@ db::Found<R> find_by_code(const RecordKey<R>& key, std::string_view code)
     return db::find<R>(key.number, {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
 }
 
+// The record a code names; none for a blank code or one that names nothing.
+template <typename R>
+std::optional<R> record_named(const RecordKey<R>& key, std::string_view code)
+{
+    if (code.empty())
+        return std::nullopt;
+    return find_by_code(key, code).record;
+}
+
+// What a card shows of the record a code links it to: a cleared record for a
+// blank code; none for a code that names nothing, where what it shows stays.
+template <typename R>
+std::optional<R> linked_record(const RecordKey<R>& key, std::string_view code)
+{
+    if (code.empty())
+        return cleared_record<R>();
+    return record_named(key, code);
+}
+
 template <typename R>
 bool code_exists(const RecordKey<R>& key, std::string_view code)
 {

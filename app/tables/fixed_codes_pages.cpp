@@ -75,9 +75,7 @@ struct CausalRule
 // A causal that is not in the table is accepted: the look-up says so already.
 Result accounting_causal(std::string_view code, const CausalRule& rule)
 {
-    if (code.empty())
-        return 0;
-    db::Found<AccountingCausal> causal = find_by_code(AccountingCausal::by_code, code);
+    std::optional<AccountingCausal> causal = record_named(AccountingCausal::by_code, code);
     if (!causal)
         return 0;
     if (rule.kind && static_cast<int>(causal->kind) != rule.kind)
@@ -89,10 +87,7 @@ Result accounting_causal(std::string_view code, const CausalRule& rule)
 
 std::optional<WarehouseCausal> warehouse_causal(std::string_view code)
 {
-    if (code.empty())
-        return std::nullopt;
-    db::Found<WarehouseCausal> causal = find_by_code(WarehouseCausal::by_code, code);
-    return causal ? std::optional<WarehouseCausal>(*causal) : std::nullopt;
+    return record_named(WarehouseCausal::by_code, code);
 }
 
 Result opening_causal(std::string_view code, WarehouseCausal::GoodsKind goods, Result refused)

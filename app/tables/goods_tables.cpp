@@ -20,21 +20,29 @@ namespace {
 inline constexpr size_t product_group_length = 2;
 inline constexpr int16_t most_department = 999;
 
+using CategoryPage = ProductCategoryPage::Buffer;
+
 bool is_category(const ProductCategory& page)
 {
     return get_member(page, &ProductCategory::kind) == ProductCategory::Kind::subgroup;
 }
 
-// A new category takes its group's accounts, commission, markup, department and lots.
-Result take_from_group(ProductCategory& page)
+db::Found<ProductCategory> group_of(const ProductCategory& category)
 {
-    std::string_view code = trimmed_field(page.code.view());
-    if (code.size() <= product_group_length)
+    std::string_view code = trimmed_field(category.code.view());
+    return find_by_code(ProductCategory::by_code,
+                        code.substr(0, std::min(code.size(), product_group_length)));
+}
+
+// A new category takes its group's accounts, commission, markup, department and lots.
+Result take_from_group(CategoryPage& page)
+{
+    if (trimmed_field(page.code.view()).size() <= product_group_length)
         return msg::subcode_too_short;
-    db::Found<ProductCategory> group =
-        find_by_code(ProductCategory::by_code, code.substr(0, product_group_length));
+    db::Found<ProductCategory> group = group_of(page);
     if (!group)
         return group.error != 0 ? group.error : msg::group_not_found;
+    page.group_description = group->description;
     page.sales_account = group->sales_account;
     set_member(page, &ProductCategory::commission_percentage,
                get_member(*group, &ProductCategory::commission_percentage));
@@ -44,15 +52,17 @@ Result take_from_group(ProductCategory& page)
     return 0;
 }
 
-Result category_code_typed(const TableEdit<ProductCategory>& edit)
+Result category_code_typed(const TableEdit<CategoryPage>& edit)
 {
-    if (Result taken = code_free(edit); failed(taken))
+    if (Result taken = page_code_free<ProductCategory>(edit); failed(taken))
         return taken;
     return is_category(edit.page) ? take_from_group(edit.page) : 0;
 }
 
-Result category_kind_chosen(const TableEdit<ProductCategory>& edit)
+Result category_kind_chosen(const TableEdit<CategoryPage>& edit)
 {
+    if (!is_category(edit.page))
+        edit.page.group_description = {}; // a group belongs to no group
     if (get_card_state(edit.desc) == card_state_stored || trimmed_field(edit.page.code.view()).empty())
         return 0;
     return is_category(edit.page) ? take_from_group(edit.page) : 0;
@@ -68,7 +78,7 @@ business::SummaryAccounts company_summary_accounts()
 }
 
 // Sales go to a sub-account of its own, never to a customers' or suppliers' summary.
-Result sales_account_typed(const TableEdit<ProductCategory>& edit)
+Result sales_account_typed(const TableEdit<CategoryPage>& edit)
 {
     std::string_view account = trimmed_field(edit.page.sales_account.view());
     if (account.empty())
@@ -80,18 +90,18 @@ Result sales_account_typed(const TableEdit<ProductCategory>& edit)
                : 0;
 }
 
-Result department_typed(const TableEdit<ProductCategory>& edit)
+Result department_typed(const TableEdit<CategoryPage>& edit)
 {
     int16_t department = get_member(edit.page, &ProductCategory::department);
     return department < 0 || department > most_department ? msg::department_out_of_range : 0;
 }
 
-Result markup_typed(const TableEdit<ProductCategory>& edit)
+Result markup_typed(const TableEdit<CategoryPage>& edit)
 {
     return discount_formula_typed(edit.page.markup_formula);
 }
 
-constexpr TableCheck<ProductCategory> category_checks[] = {
+constexpr TableCheck<CategoryPage> category_checks[] = {
     {ProductCategoryPage::tags::code, category_code_typed},
     {ProductCategoryPage::tags::kind, category_kind_chosen},
     {ProductCategoryPage::tags::sales_account, sales_account_typed},
@@ -99,14 +109,22 @@ constexpr TableCheck<ProductCategory> category_checks[] = {
     {ProductCategoryPage::tags::markup_formula, markup_typed},
 };
 
-void category_defaults(const TableEdit<ProductCategory>& edit)
+void category_defaults(const TableEdit<CategoryPage>& edit)
 {
     set_member(edit.page, &ProductCategory::kind, ProductCategory::Kind::group);
 }
 
-Result category_final(ArchiveDesc& desc, const ProductCategory& page)
+// A category shows the description of its group as the group has it now.
+void show_group(const TableEdit<CategoryPage>& edit)
 {
-    ProductCategory checked = page;
+    db::Found<ProductCategory> group =
+        is_category(edit.page) ? group_of(edit.page) : db::Found<ProductCategory>{};
+    edit.page.group_description = group ? group->description : FixedText<40>{};
+}
+
+Result category_final(ArchiveDesc& desc, const CategoryPage& page)
+{
+    CategoryPage checked = page;
     if (get_card_state(desc) != card_state_stored && is_category(checked))
         if (Result refused = take_from_group(checked); failed(refused))
             return refused;
@@ -202,9 +220,12 @@ constexpr auto commission_checks = commission_checks_of(std::make_index_sequence
 
 void register_goods_tables()
 {
-    static TableCard<ProductCategory> categories{
+    static TableCard<ProductCategory, CategoryPage> categories{
         table_spec<ProductCategoryPage>(window::product_category_card, 6, ProductCategoryPage::tags::kind),
-        {.checks = category_checks, .defaults = category_defaults, .final_check = category_final}};
+        {.checks = category_checks,
+         .defaults = category_defaults,
+         .preset = show_group,
+         .final_check = category_final}};
     static TableCard<DocumentType, DocumentPage> documents{
         table_spec<DocumentTypePage>(window::document_type_card, 2),
         {.checks = document_checks,

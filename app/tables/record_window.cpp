@@ -3,6 +3,7 @@
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_locks.h"
+#include "app/cards/card_prints.h"
 #include "app/cards/card_requests.h"
 #include "app/cards/card_view.h"
 #include "app/shell/commands.h"
@@ -251,7 +252,10 @@ void button_pressed(RecordWindow& window, ArchiveDesc& desc, Param button)
             lock_card_record(desc, *window.view, true);
         break;
     case button_print:
-        (void)command_not_available();
+        if (card_prints().print_company_record)
+            (void)card_prints().print_company_record(desc.tag);
+        else
+            (void)command_not_available();
         break;
     default:
         break;

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <type_traits>
 
 namespace velto {
 
@@ -237,7 +238,9 @@ private:
     // The notes are keyed by the code where the page holds it, after the header of a record's page.
     static constexpr int32_t notes_code_offset()
     {
-        if constexpr (requires { Page::code; })
+        if constexpr (std::is_base_of_v<Master, Page> && requires { Master::code; })
+            return static_cast<int32_t>(offsetof(Master, code)); // a record's page with shown fields
+        else if constexpr (requires { Page::code; })
             return static_cast<int32_t>(offsetof(Page, code));
         return 0;
     }

@@ -35,6 +35,30 @@ void settlement_duplicated(ArchiveDesc& desc, VatSettlement& copy)
     desc.page1_lock_code = 0;
 }
 
+// What is left of the annual credit follows the three figures it is worked out from.
+using SettlementPage = VatSettlementPage::Buffer;
+
+void show_credit_left(const TableEdit<SettlementPage>& edit)
+{
+    SettlementPage& page = edit.page;
+    set_member(page, &SettlementPage::annual_credit_left,
+               get_member(page, &VatSettlement::annual_credit_available) -
+                   get_member(page, &VatSettlement::annual_credit_used_for_taxes) -
+                   get_member(page, &VatSettlement::annual_credit_used_in_settlements));
+}
+
+Result credit_figure_typed(const TableEdit<SettlementPage>& edit)
+{
+    show_credit_left(edit);
+    return 0;
+}
+
+constexpr TableCheck<SettlementPage> settlement_checks[] = {
+    {VatSettlementPage::tags::annual_credit_available, credit_figure_typed},
+    {VatSettlementPage::tags::annual_credit_used_for_taxes, credit_figure_typed},
+    {VatSettlementPage::tags::annual_credit_used_in_settlements, credit_figure_typed},
+};
+
 // ---- VAT returns: the balance of payable and deducted VAT, and what is left to pay.
 
 // The positive part of a difference goes to the first, its opposite to the second.
@@ -170,9 +194,11 @@ void register_vat_tables()
 {
     static TableCard<VatRegisterSummary> summaries{numbered_spec(window::vat_register_summary_card), {}};
     static TableCard<ResalePurchases> resale{numbered_spec(window::resale_purchases_card), {}};
-    static TableCard<VatSettlement> settlements{
-        numbered_spec(window::vat_settlement_card),
-        {.duplicated = settlement_duplicated, .after_show = settlement_shown}};
+    static TableCard<VatSettlement, SettlementPage> settlements{numbered_spec(window::vat_settlement_card),
+                                                                {.checks = settlement_checks,
+                                                                 .preset = show_credit_left,
+                                                                 .duplicated = settlement_duplicated,
+                                                                 .after_show = settlement_shown}};
     static TableCard<VatReturn> returns{numbered_spec(window::vat_return_card, VatReturnPage::tags::kind),
                                         {.checks = return_checks, .defaults = return_defaults}};
     register_table(summaries);

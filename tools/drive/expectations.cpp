@@ -45,12 +45,15 @@ Driver::Outcome Driver::expect_windows(const Step& step, int)
 
 Driver::Outcome Driver::expect_rows(const Step& step, int)
 {
-    HandleLock lock(front_list());
+    // `expect-rows N`, or `expect-rows LIST N` in a window of several lists.
+    const std::string& count = step.words.back();
+    HandleLock lock(
+        front_list(step.words.size() == 2 ? std::string_view(step.words[0]) : std::string_view{}));
     const auto* r = lock.get<ListRecord>();
     if (!r)
-        fail(step.where, "the front window has no list");
-    if (std::to_string(r->row_count) != step.words[0])
-        fail(step.where, "expected " + step.words[0] + " rows, the list has " + std::to_string(r->row_count));
+        fail(step.where, "the front window has no such list");
+    if (std::to_string(r->row_count) != count)
+        fail(step.where, "expected " + count + " rows, the list has " + std::to_string(r->row_count));
     return Outcome::done;
 }
 

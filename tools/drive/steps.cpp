@@ -162,6 +162,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"press", 1, 1, &Driver::press},
         {"fill", 2, 2, &Driver::fill},
         {"click", 1, 1, &Driver::click},
+        {"click-printed", 1, 1, &Driver::click_printed},
         {"choose", 2, 2, &Driver::choose, true},
         {"key", 1, 1, &Driver::key},
         {"type", 1, 1, &Driver::type},
@@ -182,7 +183,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"expect-figure", 2, 3, &Driver::expect_figure},
         {"expect-message", 1, 1, &Driver::expect_message},
         {"expect-row", 2, 2, &Driver::expect_row},
-        {"expect-rows", 1, 1, &Driver::expect_rows},
+        {"expect-rows", 1, 2, &Driver::expect_rows},
         {"expect-text", 1, 1, &Driver::expect_text},
         {"expect-print", 1, 1, &Driver::expect_print},
         {"print-to", 1, 2, &Driver::print_to},
@@ -214,6 +215,15 @@ Driver::Outcome Driver::click(const Step& step, int)
     if (!spot || !spot->shown)
         fail(step.where, "the front window shows no field " + step.words[0]);
     input_.click(front_view(), spot->at);
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::click_printed(const Step& step, int)
+{
+    int32_t x = 0, y = 0;
+    if (!program_.printed_text_at || !program_.printed_text_at(front_window(), step.words[0], &x, &y))
+        fail(step.where, "the front window shows no printed \"" + utf8(step.words[0]) + "\" in sight");
+    input_.click(front_view(), QPoint(x, y));
     return Outcome::done;
 }
 
@@ -340,7 +350,8 @@ Driver::Outcome Driver::press(const Step& step, int)
     return Outcome::done;
 }
 
-// Clicks the field, types the value and leaves it with Tab.
+// Clicks the field, selects what it holds, types the value over it (an empty
+// value deletes it) and leaves it with Tab.
 Driver::Outcome Driver::fill(const Step& step, int)
 {
     std::optional<Spot> spot = find_cell(step.words[0]);
@@ -349,7 +360,12 @@ Driver::Outcome Driver::fill(const Step& step, int)
     if (!spot || !spot->shown)
         fail(step.where, "the field " + step.words[0] + " is scrolled out of view");
     input_.click(front_view(), spot->at);
-    input_.type(step.words[1]);
+    (void)input_.key("Home");
+    (void)input_.key("Shift+End");
+    if (!step.words[1].empty())
+        input_.type(step.words[1]);
+    else if (!spot->value.empty()) // Delete on an empty check box would mark it
+        (void)input_.key("Delete");
     (void)input_.key("Tab");
     return Outcome::done;
 }
@@ -472,6 +488,17 @@ QPixmap picture_of(QWidget* view)
     return grown;
 }
 
+// Pictures go to the build's scenario folder (bin/../scenarios), wherever the
+// driver runs from, so that none lands among the scenarios themselves.
+std::filesystem::path pictures_folder()
+{
+    std::filesystem::path bin(QCoreApplication::applicationDirPath().toStdString());
+    std::filesystem::path folder = bin.parent_path() / "scenarios";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder;
+}
+
 } // namespace
 
 Driver::Outcome Driver::shot(const Step& step, int)
@@ -479,8 +506,13 @@ Driver::Outcome Driver::shot(const Step& step, int)
     QWidget* view = front_view();
     if (!view)
         fail(step.where, "no window is in front to take");
-    if (!picture_of(view).save(QString::fromStdString(utf8(step.words[0])), "PNG"))
-        fail(step.where, "the picture could not be written to " + utf8(step.words[0]));
+    std::string name = utf8(step.words[0]);
+    std::filesystem::path folder = pictures_folder();
+    if (name.empty() || name.find('/') != std::string::npos)
+        fail(step.where, "shot takes a file name, and the picture goes to " + folder.string());
+    std::filesystem::path path = folder / name;
+    if (!picture_of(view).save(QString::fromStdString(path.string()), "PNG"))
+        fail(step.where, "the picture could not be written to " + path.string());
     return Outcome::done;
 }
 

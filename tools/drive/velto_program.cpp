@@ -3,6 +3,7 @@
 
 #include "app/areas.h"
 #include "app/print/destination.h"
+#include "app/print/preview_window.h"
 #include "app/shell/app_hook.h"
 #include "app/shell/desk.h"
 #include "app/shell/menus.h"
@@ -53,15 +54,25 @@ void print_into(const std::string& path)
     answer_destination_with_text_file(spec);
 }
 
+bool printed_text_at(WindowId window, const std::string& text, int32_t* x, int32_t* y)
+{
+    std::optional<Point> spot = preview_text_spot(window, text);
+    if (spot) {
+        *x = spot->x;
+        *y = spot->y;
+    }
+    return spot.has_value();
+}
+
 } // namespace
 
 const Program& driven_program()
 {
     static const bool registered = (register_program_areas(), true);
     (void)registered;
-    static const Program program{handle_app_event, nullptr,           nullptr,   desk_lines,
-                                 make_archive,     open_archive,      make_demo, message_box_text,
-                                 print_into,       answer_prints_with};
+    static const Program program{
+        handle_app_event, nullptr,          nullptr,    desk_lines,         make_archive,   open_archive,
+        make_demo,        message_box_text, print_into, answer_prints_with, printed_text_at};
     return program;
 }
 

@@ -55,6 +55,16 @@ void emit_grid(const Grid& grid, std::ostream& out, std::set<std::string>& inclu
     if (!grid.own && grid.record->unit != grid.unit)
         includes.insert(grid.record->unit);
     std::string buffer = grid.record->name;
+    if (grid.display) {
+        // The record, then what the page only shows: the card copies the record's part by tag.
+        buffer = grid.name + "Buffer";
+        const std::string& shown = grid.display->name;
+        out << "\n#pragma pack(push, 1)\n// The page of " << grid.record->name
+            << " with the fields it only shows.\nstruct " << buffer << " : " << grid.record->name << ", "
+            << shown << "\n{\n    void apply_defaults()\n    {\n        " << grid.record->name
+            << "::apply_defaults();\n        " << shown
+            << "::apply_defaults();\n    }\n};\n#pragma pack(pop)\n";
+    }
     if (grid.repeated())
         buffer = "std::array<" + buffer + ", " + std::to_string(grid.rows) + ">";
     out << "\n// The grid " << grid.number << " and the buffer it edits.\nstruct " << grid.name << "\n{\n"

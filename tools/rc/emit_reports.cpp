@@ -62,8 +62,9 @@ std::optional<uint32_t> format_of(const Field& field)
 {
     switch (field.kind) {
     case Kind::text:
-    case Kind::code:
         return static_cast<uint32_t>(field.width);
+    case Kind::code: // as wide as its archive's codes, stated or not
+        return static_cast<uint32_t>(field.element_size);
     case Kind::i16:
         return 6 | format_right;
     case Kind::i32:

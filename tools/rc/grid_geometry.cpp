@@ -47,6 +47,18 @@ int PoolWriter::code_list(int code, int32_t list)
     return add(rule.bytes_);
 }
 
+// Kind 3: no code, then the format flags of the lire and of the euro amount (both amounts, not prices).
+int PoolWriter::amount_pair()
+{
+    PoolWriter rule;
+    rule.bytes_.clear();
+    rule.words(3);
+    rule.words(0);
+    rule.words(0);
+    rule.words(0);
+    return add(rule.bytes_);
+}
+
 namespace {
 
 int label_width(const GridCellSource& cell)

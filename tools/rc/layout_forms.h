@@ -47,6 +47,7 @@ public:
     PoolWriter() { words(0); }
     int lookup(int code, const std::string& archive, int key, const std::string& field);
     int code_list(int code, int32_t list);
+    int amount_pair();
     const std::string& bytes() const { return bytes_; }
 
 private:

@@ -97,8 +97,9 @@ std::optional<Shape> shape_of(const Field& field)
     case Kind::time:
         return Shape{stored_time, 5, 4, 5 | format_separators};
     case Kind::amount:
-    case Kind::pair: // its first amount
         return Shape{stored_decimal, 14, 14, decimal_format(14, 2)};
+    case Kind::pair: // both amounts, shown in one currency through a rule of the pool
+        return Shape{stored_coded_number, 14, 14, 14 | format_right};
     case Kind::decimal:
         return Shape{stored_decimal, 14, 14, decimal_format(14, 2)};
     case Kind::qty:
@@ -236,10 +237,19 @@ void GridResolver::resolve(Grid& grid)
     if (grid.repeated() && grid.record->has_header())
         return diagnostics_.error(
             grid.where, "a rows grid repeats a group or a headerless rows record, not " + grid.record->name);
-    grid.record_length = grid.record->size * grid.rows;
+    if (grid.display && grid.repeated())
+        return diagnostics_.error(grid.where, "a rows grid shows its rows' fields only: it takes no display");
+    grid.record_length = grid.record->size * grid.rows + (grid.display ? grid.display->size : 0);
     if (grid.record_length > 32767)
         diagnostics_.error(grid.where, "the grid's record of " + std::to_string(grid.record_length) +
                                            " bytes is longer than a grid can edit (32767)");
+    // A shown field under a tag of the record would be saved into it.
+    for (const Field& shown : grid.display ? grid.display->fields : std::vector<Field>{})
+        for (const Field& field : grid.record->fields)
+            if (!shown.tag.empty() && shown.tag == field.tag)
+                diagnostics_.error(shown.where, "the tag " + shown.tag + " is " + field.name + "'s in " +
+                                                    grid.record->name +
+                                                    ": a shown field needs a tag of its own");
     std::set<std::string> tags;
     for (GridCellSource* cell : grid.cells()) {
         resolve_cell(grid, *cell);
@@ -259,6 +269,11 @@ void GridResolver::resolve(Grid& grid)
 void GridResolver::resolve_cell(const Grid& grid, GridCellSource& cell)
 {
     FoundField found = find_field(*grid.record, cell.field);
+    // Fields the page only shows follow the record in its buffer.
+    if (!found.field && grid.display) {
+        found = find_field(*grid.display, cell.field);
+        found.offset += grid.record->size;
+    }
     const Field* field = found.field;
     cell.offset = found.offset;
     if (!field)
@@ -277,7 +292,7 @@ void GridResolver::resolve_cell(const Grid& grid, GridCellSource& cell)
         diagnostics_.error(cell.where, cell.field + " has no tag, which a grid finds its fields by");
     if (cell.caption.empty())
         cell.caption = field->caption;
-    cell.size = field->kind == Kind::pair ? 8 : field->element_size;
+    cell.size = field->element_size;
     cell.type_word = shape->type;
     cell.text_length = shape->text;
     cell.input_limit = shape->limit;
@@ -308,6 +323,8 @@ void GridResolver::resolve_coded(GridCellSource& cell, const Field& field)
         resolve_choice(cell, field);
     if (field.kind == Kind::code)
         resolve_lookup(cell, field);
+    if (field.kind == Kind::pair)
+        set_rule(cell, pool_.amount_pair());
 }
 
 // The cell's flags: codes are upper case in a dotted frame; the rest as the row says.

@@ -69,11 +69,12 @@ struct Grid
     Where where;
     std::string unit;
     int number = 0;
-    std::string name;                                // CamelCase
-    std::string of;                                  // the record or group it edits; empty: its own fields
-    Record* own = nullptr;                           // the record of its own fields, kept in Build::records
-    int rows = 1, shown = 1;                         // a rows grid repeats one line of cells
-    uint16_t flags = 0x4000;                         // layout flags: field notifications
+    std::string name;          // CamelCase
+    std::string of;            // the record or group it edits; empty: its own fields
+    Record* own = nullptr;     // the record of its own fields, kept in Build::records
+    Record* display = nullptr; // fields a grid of a record only shows, after the record in its buffer
+    int rows = 1, shown = 1;   // a rows grid repeats one line of cells
+    uint16_t flags = 0x4000;   // layout flags: field notifications
     std::optional<std::array<int, 4>> outer, second; // pinned; else the grid's own rectangle and none
     std::vector<GridSection> sections;
 

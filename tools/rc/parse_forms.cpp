@@ -176,7 +176,8 @@ GridLine read_row(const Line& line, Diagnostics& diagnostics)
     return row;
 }
 
-void read_grid_body(const Line& head, Grid& grid, std::vector<Line>& own_fields, Diagnostics& diagnostics)
+void read_grid_body(const Line& head, Grid& grid, std::vector<Line>& own_fields,
+                    std::vector<Line>& shown_fields, Diagnostics& diagnostics)
 {
     GridSection loose{head.where};
     auto flush = [&] {
@@ -190,6 +191,10 @@ void read_grid_body(const Line& head, Grid& grid, std::vector<Line>& own_fields,
             diagnostics.error(line.where, "expected row, group or a field");
         } else if (first == "row") {
             loose.lines.push_back(read_row(line, diagnostics));
+        } else if (first == "display" && !line.has(1)) {
+            if (line.children.empty())
+                diagnostics.error(line.where, "display declares the fields the page only shows, a line each");
+            shown_fields.insert(shown_fields.end(), line.children.begin(), line.children.end());
         } else if (first == "group" && !line.has(1)) {
             diagnostics.error(line.where, "expected group and its title in double quotes");
         } else if (first == "group" && line.tokens[1].quoted) {
@@ -217,14 +222,13 @@ void read_grid_body(const Line& head, Grid& grid, std::vector<Line>& own_fields,
 }
 
 // The grid's own fields make a record of its own, read as any record is.
-void declare_own_record(const Line& head, Grid& grid, std::vector<Line> fields, const std::string& unit,
-                        Build& build, Diagnostics& diagnostics)
+Record* declare_own_record(const Line& head, const std::string& name, std::vector<Line> fields,
+                           const std::string& unit, Build& build, Diagnostics& diagnostics)
 {
-    Line record{head.where, 0, {{"record"}, {grid.name + "Buffer"}, {"headerless"}}, std::move(fields)};
+    Line record{head.where, 0, {{"record"}, {name}, {"headerless"}}, std::move(fields)};
     size_t before = build.records.size();
     parse_unit({record}, unit, build, diagnostics);
-    if (build.records.size() > before)
-        grid.own = build.records.back().get();
+    return build.records.size() > before ? build.records.back().get() : nullptr;
 }
 
 std::optional<std::array<int, 4>> read_rect(Words& words)
@@ -281,13 +285,20 @@ void read_grid(const Line& line, const std::string& unit, Build& build, Diagnost
             return (void)words.fail("of, rows, nowrap or return_stays");
         }
     }
-    std::vector<Line> own_fields;
-    read_grid_body(line, *grid, own_fields, diagnostics);
+    std::vector<Line> own_fields, shown_fields;
+    read_grid_body(line, *grid, own_fields, shown_fields, diagnostics);
     if (!own_fields.empty() && !grid->of.empty())
         diagnostics.error(own_fields.front().where,
-                          "a grid of " + grid->of + " shows its fields; it declares none of its own");
+                          "a grid of " + grid->of +
+                              " shows its fields; fields it only shows go under display");
+    else if (!shown_fields.empty() && grid->of.empty())
+        diagnostics.error(shown_fields.front().where, "display adds fields to a grid of a record (of Name)");
     else if (!own_fields.empty())
-        declare_own_record(line, *grid, std::move(own_fields), unit, build, diagnostics);
+        grid->own =
+            declare_own_record(line, grid->name + "Buffer", std::move(own_fields), unit, build, diagnostics);
+    else if (!shown_fields.empty())
+        grid->display = declare_own_record(line, grid->name + "Display", std::move(shown_fields), unit, build,
+                                           diagnostics);
     else if (grid->of.empty())
         diagnostics.error(line.where, "a grid shows the fields of a record (of Name) or declares its own");
     if (grid->sections.empty())

@@ -722,11 +722,16 @@ Result GRHookKey(FieldGrid* grid, uint32_t key)
     return static_cast<Result>(GRCallHook(grid, hook_key, key, 0, 0));
 }
 
-// The callback may act on other grids: the small globals are its own meanwhile.
+// The callback may act on other grids: the small globals are its own meanwhile, and
+// this grid's clip is lifted, so that what it shows elsewhere in the window is drawn.
 Result grid_call_cell(FieldGrid* grid, int32_t operation, Param data, int32_t length, Tag tag)
 {
     GridGlobals saved = module.globals;
-    Result answer = grid->callback(grid, grid->record.data(), tag, operation, data, length);
+    Result answer = 0;
+    {
+        DrawStateScope unclipped(origin_zero, region_unclipped, nullptr, origin_plus_current);
+        answer = grid->callback(grid, grid->record.data(), tag, operation, data, length);
+    }
     int32_t step = module.globals.next_step;
     module.globals = saved;
     module.globals.next_step = step;

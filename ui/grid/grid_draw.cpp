@@ -15,16 +15,24 @@
 namespace velto {
 namespace {
 
-// Changes the port's font only when a cell asks for another one.
+// Changes the port's font only when a cell asks for another one. The port's
+// colours come back too: the window's background is what later erasing uses.
 class FontSwitcher
 {
 public:
-    explicit FontSwitcher(FieldGrid* grid) : grid_(grid) { OSSaveFont(&saved_); }
+    explicit FontSwitcher(FieldGrid* grid) : grid_(grid)
+    {
+        OSSaveFont(&saved_);
+        OSGetTextColor(&text_);
+        OSGetBackColor(&back_);
+    }
     ~FontSwitcher()
     {
         OSRestoreFont(saved_);
         if (made_ != no_object)
             OSDeleteFont(made_);
+        OSSetTextColor(&text_);
+        OSSetBackColor(&back_);
     }
     void select(int16_t index)
     {
@@ -62,6 +70,7 @@ private:
     FieldGrid* grid_;
     DrawObject saved_ = no_object;
     DrawObject made_ = no_object;
+    Color text_ = black, back_ = white;
     int16_t current_ = -3;
 };
 

@@ -341,12 +341,10 @@ int32_t LBEditCommand(ListButton* b, int32_t command, bool select_all)
 
 // ---- Drawing ------------------------------------------------------------------------------
 
-void LBDraw(ListButton* b, bool keep_colours)
+namespace {
+
+void draw_button(ListButton* b)
 {
-    if (!keep_colours) {
-        OSSetTextColor(&b->text_colour);
-        OSSetBackColor(&b->back_colour);
-    }
     OSEraseRect(b->whole);
     SavedFont saved;
     OSPushFont(&saved, &b->font);
@@ -363,6 +361,24 @@ void LBDraw(ListButton* b, bool keep_colours)
         OSShadeRect(b->button_rect);
     else
         redraw_list(b);
+}
+
+} // namespace
+
+// The button's colours last only while it draws: the window's background is
+// what the grid erases with afterwards.
+void LBDraw(ListButton* b, bool keep_colours)
+{
+    Color text, back;
+    OSGetTextColor(&text);
+    OSGetBackColor(&back);
+    if (!keep_colours) {
+        OSSetTextColor(&b->text_colour);
+        OSSetBackColor(&b->back_colour);
+    }
+    draw_button(b);
+    OSSetTextColor(&text);
+    OSSetBackColor(&back);
 }
 
 // ---- The dropped list -------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "ui/forms/form.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace velto {
 
@@ -30,6 +31,8 @@ ScrollPane* FMGetItemScrollPane(FormRecord* form, ItemRef item);
 // A view: a scroll pane over content that the form procedure draws and
 // answers clicks on, told by the events below. WSetScrollArea sets the
 // content's rectangle, WSetVScrollSteps and WSetHScrollSteps its steps.
+// Where a point of a view item's content stands in its window; none while it is scrolled out of sight.
+std::optional<Point> FMViewContentToWindow(FormItem& item, Point content);
 int32_t FMViewItemHandler(WindowId window, FormRecord* form, FormItem* item, int32_t message, Param p1,
                           Param p2);
 enum ViewEvent : int32_t

@@ -186,6 +186,15 @@ int32_t view_message(WindowId window, FormItem* item, ViewItem& view, int32_t me
 
 } // namespace
 
+std::optional<Point> FMViewContentToWindow(FormItem& item, Point content)
+{
+    ViewItem* view = view_of(item);
+    if (!view || !view->open)
+        return std::nullopt;
+    Point at = SPContentToView(&view->pane, content);
+    return view->pane.view.contains(at) ? std::optional(at) : std::nullopt;
+}
+
 int32_t FMViewItemHandler(WindowId window, FormRecord* form, FormItem* item, int32_t message, Param p1,
                           Param p2)
 {

@@ -494,6 +494,45 @@ Result RPFindSpooledItemAt(PageFile& pages, Point point, FoundItem* found)
     return GEN_ERR_NOT_FOUND;
 }
 
+Result RPFindSpooledItemShowing(PageFile& pages, std::string_view text, Rect* place)
+{
+    if (!ready(pages) || !pages.job || !pages.layout)
+        return GEN_ERR_NOT_READY;
+    ReportJob& job = *pages.job;
+    job.current = {};
+    for (RecordedSection& recorded : pages.loaded) {
+        ReportSection* own = recorded.id == rule_id ? nullptr : pages.layout->find(recorded.section.id);
+        if (!own) {
+            job.current = {};
+            continue;
+        }
+        place_section(job, *own, recorded.mode);
+        job.current = own->placed;
+        for (const ReportItem& item : own->items) {
+            FieldDesc desc;
+            if (!(item.flags & item_findable) ||
+                failed(RLResolveField(own->record(), static_cast<uint32_t>(item.kind), &desc,
+                                      item.subscripts())) ||
+                desc.offset + desc.size > recorded.section.data.size())
+                continue;
+            std::string_view shown(reinterpret_cast<const char*>(recorded.section.data.data() + desc.offset),
+                                   desc.size);
+            shown = shown.substr(0, shown.find('\0'));
+            while (!shown.empty() && shown.back() == ' ')
+                shown.remove_suffix(1);
+            while (!shown.empty() && shown.front() == ' ')
+                shown.remove_prefix(1);
+            if (shown != text)
+                continue;
+            Rect rect;
+            OSResolveRelativeRect(item.spec, &rect, own->placed);
+            *place = RPScaleRect(job, rect);
+            return 1;
+        }
+    }
+    return GEN_ERR_NOT_FOUND;
+}
+
 Result RPClosePageFile(PageFile& pages)
 {
     bool was_ready = ready(pages);

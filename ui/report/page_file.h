@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velto {
@@ -126,6 +127,9 @@ struct FoundItem
 };
 // 1 with the findable field under the point of the loaded page, GEN_ERR_NOT_FOUND when none.
 [[nodiscard]] Result RPFindSpooledItemAt(PageFile& pages, Point point, FoundItem* found);
+// 1 with the place (as RPFindSpooledItemAt takes points) of the first findable
+// field of the loaded page that shows this text, GEN_ERR_NOT_FOUND when none does.
+[[nodiscard]] Result RPFindSpooledItemShowing(PageFile& pages, std::string_view text, Rect* place);
 Result RPClosePageFile(PageFile& pages);
 
 [[nodiscard]] Result RPSetPageFileTitle(ReportJob& job, std::string_view title);

@@ -89,6 +89,33 @@ TEST_F(PartyCardTest, ABalanceTypedOverIsWrittenAndTheOthersStay)
     EXPECT_EQ(saved.vat_totals[0].taxable, euros(7700));
 }
 
+// Each of the two VAT blocks shows its own year's totals and gives them back whole.
+TEST(PartyVatTotals, EachBlockShowsAndCollectsItsOwnYear)
+{
+    auto totals = [](int64_t base) {
+        VatTotals t{};
+        Amount* amounts[] = {&t.taxable_other_year,     &t.taxable,     &t.exempt_other_year, &t.exempt,
+                             &t.non_taxable_other_year, &t.non_taxable, &t.vat_other_year,    &t.vat};
+        for (Amount* amount : amounts)
+            *amount = euros(base++);
+        set_member(t, &VatTotals::document_count_other_year, static_cast<int16_t>(base++));
+        set_member(t, &VatTotals::document_count, static_cast<int16_t>(base));
+        return t;
+    };
+    const VatTotals first = totals(100), second = totals(200);
+    CustomerPageBuffer page{};
+    show_vat_totals(page, first, second);
+    EXPECT_EQ(page.first_exempt_other_year, euros(102));
+    EXPECT_EQ(page.second_vat, euros(207));
+    EXPECT_EQ(get_member(page, &CustomerPageBuffer::first_count), 109);
+    EXPECT_EQ(get_member(page, &CustomerPageBuffer::second_count_other_year), 208);
+
+    VatTotals back_first{}, back_second{};
+    collect_vat_totals(page, back_first, back_second);
+    EXPECT_EQ(std::memcmp(&back_first, &first, sizeof first), 0);
+    EXPECT_EQ(std::memcmp(&back_second, &second, sizeof second), 0);
+}
+
 TEST_F(PartyCardTest, AStoredRecordsChoicesLockItsFieldsOnceItIsShown)
 {
     int32_t id = stored_party("C00001", 0);

@@ -3,6 +3,7 @@
 
 #include "app/cards/card_notes.h"
 #include "app/cards/card_requests.h"
+#include "app/shell/common_pool.h"
 #include "app/shell/lookups.h"
 #include "card_fixture.h"
 #include "ui/grid/grid_item.h"
@@ -52,6 +53,25 @@ TEST_F(CardTest, EachFlowTellsTheHandlerInItsOrder)
     close_card(*desc, *view);
     EXPECT_EQ(events(), (Events{CARD_EV_CLOSE_WINDOW}));
     open_card(*desc, *view);
+}
+
+// Amount pairs show the working year's currency, or the one the card's control chose.
+TEST_F(CardTest, TheCurrencyControlChoosesWhatAmountPairsShow)
+{
+    for (uint16_t year : {1, 2}) { // lire, euro
+        company_state().status.current_year_currency = year;
+        open_card(*desc, *view);
+        bool euro = year == 2;
+        EXPECT_EQ(desc->has(ADF_SECOND_CURRENCY), euro);
+        EXPECT_EQ(shown_currency_euro(), euro);
+        events().clear();
+        toggle_card_currency(*desc, *view);
+        EXPECT_EQ(desc->has(ADF_SECOND_CURRENCY), !euro);
+        EXPECT_EQ(shown_currency_euro(), !euro);
+        EXPECT_EQ(events(), (Events{CARD_EV_CURRENCY}));
+        close_card(*desc, *view);
+    }
+    follow_working_currency();
 }
 
 TEST_F(CardTest, DuplicatingMakesANewRecordOfTheCopy)

@@ -1,7 +1,10 @@
 #include "app/cards/card_descriptions.h"
 #include "app/cards/columns.h"
 #include "app/cards/list_fixture.h"
+#include "app/cards/list_rows.h"
+#include "app/shell/common_pool.h"
 #include "app/shell/settings.h"
+#include "records/bill.h"
 
 namespace velto::testing {
 namespace {
@@ -214,6 +217,38 @@ TEST(ColumnChooserButtons, FixedColumnsStayAndOnlyTheOthersCanChange)
         chooser.cancel();
         EXPECT_EQ(desc.columns.size(), 6u);
     }
+}
+
+// A bill's amount named alone shows the half of the currency that amounts are shown in.
+TEST_F(Columns, AnAmountPairColumnShowsTheShownCurrency)
+{
+    db::Server::instance().describe(db::archive_desc(Bill::archive));
+    register_archive_proc(Bill::tag, describe_only);
+    ASSERT_EQ(unload_archive(), 0);
+    ASSERT_EQ(open(), 0);
+    ArchiveDesc* bills = get_archive_desc(Bill::tag);
+    ASSERT_NE(bills, nullptr);
+    descriptions.add("EFIM[1]", 0x20000 | 14, "Importo effetto");
+    descriptions.add("EFIM[2]", 0x20000 | 14, "Importo effetto");
+    column_settings().archives[1] = {Bill::tag, 2, 1};
+    column_settings().columns[2] = {1, "EFIM", {}, 0};
+    build_list_columns(*bills);
+    ASSERT_EQ(bills->columns.size(), 1u);
+
+    Bill bill{};
+    bill.amount = AmountPair{Amount(236225, 0), Amount(12200, 2)};
+    auto row = [&] {
+        std::string shown =
+            format_list_row(bills->columns, {reinterpret_cast<const unsigned char*>(&bill), sizeof bill})
+                .text;
+        size_t first = shown.find_first_not_of(' ');
+        return shown.substr(first, shown.find_last_not_of(' ') + 1 - first);
+    };
+    set_shown_currency_euro(true);
+    EXPECT_EQ(row(), "122,00");
+    set_shown_currency_euro(false);
+    EXPECT_EQ(row(), "236225");
+    follow_working_currency();
 }
 
 TEST(ColumnOptions, AWidthBelowOneChangesNothing)

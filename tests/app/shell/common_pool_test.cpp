@@ -74,7 +74,7 @@ protected:
     void TearDown() override
     {
         free_common_pool();
-        set_shown_currency_euro(true);
+        follow_working_currency();
         StarterTest::TearDown();
     }
 
@@ -185,15 +185,29 @@ TEST_F(CommonPool, ACodeListIsTypedByTheBeginningOfItsText)
 TEST_F(CommonPool, AnAmountPairIsShownAndTypedInOneCurrency)
 {
     AmountPair amounts{Amount(1000000, 0), Amount(51646, 2)};
-    EXPECT_EQ(shown(code_number, &amounts, sizeof amounts, pair, 0, 10).second, "    516,46");
+    EXPECT_EQ(shown(code_number, &amounts, sizeof amounts, pair, right, 10).second, "    516,46");
     set_shown_currency_euro(false);
-    EXPECT_EQ(shown(code_number, &amounts, sizeof amounts, pair, 0, 10).second, " 1.000.000");
+    EXPECT_EQ(shown(code_number, &amounts, sizeof amounts, pair, right, 10).second, " 1.000.000");
+    EXPECT_EQ(shown(code_number, &amounts, sizeof amounts, pair, left, 10).second, "1000000   ")
+        << "as it is edited: plain, as typed";
 
     set_shown_currency_euro(true);
     std::string text = "    516,46";
     ASSERT_EQ(typed(code_number, &amounts, sizeof amounts, text, pair, 0), 0);
     EXPECT_EQ(amounts.euro, Amount(51646, 2));
     EXPECT_EQ(amounts.lire, Amount(1000006, 0)) << "516,46 x 1936,27, rounded to the lira";
+}
+
+TEST_F(CommonPool, AnAmountPairFollowsTheWorkingYearUntilACardChooses)
+{
+    AmountPair amounts{Amount(1000000, 0), Amount(51646, 2)};
+    company_state().status.current_year_currency = 1; // a year kept in lire
+    EXPECT_EQ(shown(code_number, &amounts, sizeof amounts, pair, right, 10).second, " 1.000.000");
+    set_shown_currency_euro(true);
+    EXPECT_EQ(shown(code_number, &amounts, sizeof amounts, pair, right, 10).second, "    516,46");
+    follow_working_currency();
+    company_state().status.current_year_currency = 2;
+    EXPECT_EQ(shown(code_number, &amounts, sizeof amounts, pair, right, 10).second, "    516,46");
 }
 
 TEST_F(CommonPool, ACodedFieldBeforeThePoolIsLoadedStopsTheProgram)

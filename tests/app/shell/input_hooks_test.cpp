@@ -6,10 +6,12 @@
 #include "starter_fixture.h"
 #include "storage/check/check.h"
 #include "storage/evaluator/evaluator.h"
+#include "storage/layout/field_text.h"
 #include "ui/grid/grid.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace velto {
 namespace {
@@ -17,11 +19,7 @@ namespace {
 class InputHooks : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(CKInit(), 0);
-        register_input_hooks();
-    }
+    void SetUp() override { register_input_hooks(); }
 };
 
 TEST_F(InputHooks, KeysThatAdjust)
@@ -59,6 +57,23 @@ TEST_F(InputHooks, SyntaxOfDatesAndTaxIds)
     EXPECT_EQ(CKFieldSyntax(kind_vat_number, "12345678901", 0), msg::invalid_vat_number);
     EXPECT_EQ(CKFieldSyntax(kind_fiscal_code, "12345678903", 0), 0);
     EXPECT_EQ(CKFieldSyntax(kind_fiscal_code, "RSSMRA80A01H501A", 0), msg::invalid_fiscal_code);
+}
+
+// A letter in a number is refused, never read as a digit.
+TEST_F(InputHooks, WrittenNumbersAreDigitsAndOneComma)
+{
+    const std::tuple<int32_t, const char*, bool> numbers[] = {
+        {kind_integer, "-12", true},           {kind_integer, "12a", false},
+        {kind_signed_amount, "-1234,5", true}, {kind_signed_amount, "12x", false},
+        {kind_signed_amount, "1,2,3", false},  {kind_unsigned_amount, "-5", false},
+    };
+    for (const auto& [kind, text, valid] : numbers)
+        EXPECT_EQ(CKFieldSyntax(kind, text, 0), valid ? 0 : msg::badly_written_number) << text;
+    uint8_t amount[8] = {};
+    char typed[] = "12x ";
+    EXPECT_EQ(RLTextToField(amount, static_cast<uint16_t>(FieldType::decimal), sizeof amount, typed,
+                            FieldFormat{4 | 0x20000}),
+              msg::badly_written_number);
 }
 
 TEST_F(InputHooks, DatesMoveByADayAndTakeTheYear)
@@ -132,7 +147,7 @@ protected:
     }
     void TearDown() override
     {
-        set_shown_currency_euro(true);
+        follow_working_currency();
         StarterTest::TearDown();
     }
 };

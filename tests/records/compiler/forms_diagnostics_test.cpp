@@ -49,7 +49,16 @@ const BadCase bad_cases[] = {
     {"duplicate grid number", "grid 10 Page of A\n    row code\ngrid 10 Other of A\n    row name\n", 3,
      "grid 10 is declared twice"},
     {"fields of a record and of its own", "grid 10 Page of A\n    own text 2 OWNA\n    row code\n", 2,
-     "declares none of its own"},
+     "fields it only shows go under display"},
+    {"shown fields without a record", "grid 10 Page\n    display\n        own text 2 OWNA\n    row own\n", 3,
+     "display adds fields to a grid of a record"},
+    {"a shown field under a tag of the record",
+     "grid 10 Page of A\n    display\n        also text 6 AACD\n    row name\n", 3, "AACD is code's in A"},
+    {"a shown field on a rows grid",
+     "group R size 2\n    n i16 RRNN\ngrid 10 Rows of R rows 4 shown 2\n    display\n        own text 2 "
+     "OWNA\n"
+     "    row n\n",
+     3, "it takes no display"},
     {"a pinned place that overlaps", "grid 10 Page of A\n    row code at 10 5 value 60 5, note at 70 5\n", 2,
      "note overlaps code"},
     {"a row too wide", "grid 10 Page of A\n    row name note code link\n", 2, "past the row's 760"},

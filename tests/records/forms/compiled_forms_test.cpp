@@ -73,6 +73,22 @@ TEST_F(CompiledForms, APageGridIsLaidOutInColumnsAndGroups)
     EXPECT_LT(layout->decorations[0].rect.bottom, layout->decorations[1].rect.top);
 }
 
+// Fields a record's page only shows follow the record in the page's buffer,
+// which the card copies by tag: the record's part stays where the record has it.
+TEST_F(CompiledForms, ShownFieldsFollowTheRecordOnItsPage)
+{
+    static_assert(std::is_base_of_v<Lender, LenderGroupPage::Buffer>);
+    auto layout = GRLoadLayout(grid::lender_group_page);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->record_length, sizeof(Lender) + 36);
+    EXPECT_EQ(layout->fields[LenderGroupPage::group_code - 1].offset, offsetof(Lender, group_code));
+    EXPECT_EQ(layout->fields[LenderGroupPage::group_name - 1].offset, sizeof(Lender));
+    EXPECT_EQ(LenderGroupPage::tags::group_name, Tag("GBNM"));
+    LenderGroupPage::Buffer page{};
+    page.group_name.assign_cut("Banche popolari");
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&page) + sizeof(Lender), "Banche popolari", 15), 0);
+}
+
 // A look-up and a code list are shown through rules of the pool, whose
 // offsets are the high halves of the format words.
 TEST_F(CompiledForms, CodedFieldsPointIntoThePool)

@@ -66,7 +66,9 @@ TEST(GridLayout, RepeatedRowsExpandOnce)
     EXPECT_EQ(layout->fields[2].tag, Tag("RPSC"));
     EXPECT_EQ(layout->fields[2].offset, 18);
     EXPECT_EQ(layout->fields[23].offset, 11 * 18 + 2);
-    EXPECT_EQ(layout->fields[1].size, 8); // the pair's first amount
+    // The whole pair, shown in one currency through its rule of the pool.
+    EXPECT_EQ(layout->fields[1].size, 16);
+    EXPECT_EQ(layout->fields[1].type(), FieldType::coded_number);
     EXPECT_TRUE(layout->flags & layout_rows_expanded);
     expand_grid_rows(*layout);
     EXPECT_EQ(layout->fields.size(), 24u);

@@ -21,14 +21,23 @@ struct Calls
     Param keep_caret = 1;        // the hook's answer to an error
     int32_t refuse_field = -100; // an operation refused whatever the field holds
     int32_t step_zero_field = -100;
+    FieldGrid* echo_to = nullptr; // a field accepted is shown again in this grid's first field
 };
 Calls calls;
+
+void echo(const char* data, int32_t length)
+{
+    (void)GRSetFieldData(calls.echo_to, 1, data, length);
+    GRUpdateField(calls.echo_to, 0);
+}
 
 Result callback(FieldGrid*, uint8_t*, Tag, int32_t operation, Param data, int32_t length)
 {
     calls.operations.push_back(operation);
     if (operation == calls.step_zero_field)
         GRSetNextFieldStep(0);
+    if (operation > 0 && calls.echo_to)
+        echo(reinterpret_cast<const char*>(data), length);
     if (operation == calls.refuse_field)
         return calls.refuse_with;
     if (operation > 0 && length >= 3 && std::memcmp(reinterpret_cast<const char*>(data), "BAD", 3) == 0)
@@ -97,6 +106,10 @@ protected:
         return std::string(grid->cell_text(index), static_cast<size_t>(grid->cell(index).text_length));
     }
     std::string editing() { return grid->editor->text(); }
+    static std::string cell_text_of(FieldGrid& of, int16_t index)
+    {
+        return std::string(of.cell_text(index), static_cast<size_t>(of.cell(index).text_length));
+    }
 
     std::unique_ptr<GridLayout> layout;
     std::unique_ptr<FieldGrid> grid;
@@ -407,6 +420,53 @@ TEST_F(GridTest, NothingOfAGridDrawsPastItsItem)
     ASSERT_EQ(GRStartInput(grid.get(), 3), 0); // nor the field being edited
     type("ab");
     EXPECT_EQ(at(third.left + 2, 41), form);
+}
+
+// Drawing the cells leaves the port's colours as the window had them: a scroll
+// erases what it uncovers with the window's background.
+TEST_F(GridTest, DrawingKeepsTheWindowsColours)
+{
+    open(test::date_and_amount());
+    Color form = rgb(192, 192, 192);
+    OSSetBackColor(&form);
+    GRUpdate(grid.get());
+    Color back;
+    OSGetBackColor(&back);
+    EXPECT_EQ(back, form);
+}
+
+// What a field's check shows in another grid of the window is drawn there at once.
+TEST_F(GridTest, ACheckDrawsInAnotherGridOfTheWindow)
+{
+    open(test::range_form(), Rect{8, 8, 432, 60});
+    std::unique_ptr<GridLayout> other_layout = read_grid_layout(test::form_bytes(test::range_form()));
+    ASSERT_TRUE(other_layout);
+    other_layout->grid_rect = Rect{8, 150, 432, 200};
+    GridCreateSpec create;
+    create.window = window;
+    create.layout = other_layout.get();
+    create.callback = callback;
+    create.first_font = create.second_font = GridFont{FontSpec{11, style_plain, 13}, -1};
+    std::unique_ptr<FieldGrid> other = GRCreate(std::move(create));
+    ASSERT_TRUE(other);
+    GRUpdate(other.get());
+    Rect cell = other->cell_rects[0].rect.offset(other->origin.left, other->origin.top);
+    auto inked = [&] {
+        for (int x = cell.left + 1; x < cell.right - 1; ++x)
+            for (int y = cell.top + 1; y < cell.bottom - 1; ++y)
+                if (at(x, y) != white)
+                    return true;
+        return false;
+    };
+    ASSERT_FALSE(inked());
+
+    calls.echo_to = other.get();
+    ASSERT_EQ(GRStartInput(grid.get(), 1), 0);
+    type("mmm");
+    (void)GRHandleKey(grid.get(), char_tab);
+    EXPECT_EQ(cell_text_of(*other, 0).substr(0, 3), "MMM");
+    EXPECT_TRUE(inked());
+    GRDestroy(other);
 }
 
 } // namespace

@@ -143,6 +143,17 @@ TEST_F(ListButtonTest, TheButtonIsShadedUntilTheCellIsEntered)
     EXPECT_EQ(lists_asked, 0); // the entries are asked for only when the list drops
 }
 
+// A grid that scrolls erases with the colour the window had before its buttons drew.
+TEST_F(ListButtonTest, DrawingTheButtonKeepsThePortsColours)
+{
+    Color form = rgb(192, 192, 192);
+    OSSetBackColor(&form);
+    LBDraw(button, false);
+    Color back;
+    OSGetBackColor(&back);
+    EXPECT_EQ(back, form);
+}
+
 TEST_F(ListButtonTest, ValuesFlagsAndTextsOutsideAndInsideInput)
 {
     EXPECT_EQ(button->value, list_button_none);

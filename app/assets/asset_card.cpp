@@ -1,0 +1,381 @@
+// "Cespiti": a fixed asset with its depreciation rates and its movements,
+// whose values the card works out from the rows.
+#include "app/assets/asset_card.h"
+
+#include "app/accounts/page_card.h"
+#include "app/cards/card_handler.h"
+#include "app/cards/card_view.h"
+#include "app/payments/card_pages.h"
+#include "app/shell/company.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/lookups.h"
+#include "business/asset_values.h"
+#include "business/charges.h"
+#include "database/vdx.h"
+#include "records/asset_category.h"
+#include "records/fixed_asset.h"
+#include "records/fixed_asset_row.h"
+#include "resources/assets/assets.h"
+#include "resources/shell/messages.h"
+
+#include <string>
+#include <vector>
+
+namespace velto {
+
+namespace {
+
+using Header = AssetPageBuffer;
+using Movements = AssetMovementRows::Buffer;
+using AssetCard = Card<FixedAsset, FixedAssetRow>;
+using tags = AssetPage::tags;
+using HeaderEdit = PageEdit<Header>;
+
+constexpr int header_page = 1, rows_page = 2;
+
+// What the card keeps of the asset it shows.
+struct AssetCardState
+{
+    int32_t journal_entry = 0; // the registration that made the asset, 0 typed by hand
+    Percent deductible;        // of the asset's category, 0 none
+    // Rows past what the movements page holds: counted and saved, never shown.
+    std::vector<FixedAssetRow> rows_beyond_page;
+    bool stored_beyond_page = false; // the stored asset has them: it is only consulted
+};
+
+AssetCardState& card_state()
+{
+    static AssetCardState state;
+    return state;
+}
+
+// ---- Rows between the record and the page
+
+AssetMovement movement_of(const FixedAssetRow& row)
+{
+    return {.date = row.date,
+            .document_number = row.document_number,
+            .kind = static_cast<AssetMovement::Kind>(row.kind),
+            .normal_rate = row.normal_rate,
+            .anticipated_rate = row.anticipated_rate,
+            .accelerated_rate = row.accelerated_rate,
+            .amount = row.amount,
+            .description = row.description,
+            .journal_entry_number = row.journal_entry_number};
+}
+
+FixedAssetRow row_of(const AssetMovement& movement)
+{
+    FixedAssetRow row{};
+    row.date = movement.date;
+    row.document_number = movement.document_number;
+    row.kind = static_cast<FixedAssetRow::Kind>(movement.kind);
+    row.normal_rate = movement.normal_rate;
+    row.anticipated_rate = movement.anticipated_rate;
+    row.accelerated_rate = movement.accelerated_rate;
+    row.amount = movement.amount;
+    row.description = movement.description;
+    row.journal_entry_number = movement.journal_entry_number;
+    return row;
+}
+
+// The dated rows of the page, each with its own link, then those beyond it.
+std::vector<FixedAssetRow> collected_rows(int32_t asset, const Movements& movements)
+{
+    std::vector<FixedAssetRow> rows;
+    for (const AssetMovement& movement : movements)
+        if (!movement.date.is_null())
+            rows.push_back(row_of(movement));
+    const std::vector<FixedAssetRow>& beyond = card_state().rows_beyond_page;
+    rows.insert(rows.end(), beyond.begin(), beyond.end());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].master_id = asset;
+        rows[i].row_number = static_cast<int16_t>(i + 1);
+    }
+    return rows;
+}
+
+business::AssetMovementFigures figures_of(const FixedAssetRow& row)
+{
+    return {static_cast<int>(row.kind), row.normal_rate, row.anticipated_rate, row.accelerated_rate,
+            row.amount};
+}
+
+// ---- Values
+
+Movements movements_of(CardView& view)
+{
+    return read_page<Movements>(view, rows_page).value_or(Movements{});
+}
+
+void total_rate(Header& header)
+{
+    header.total_rate =
+        business::sum_of_rates(header.normal_rate, header.anticipated_rate, header.accelerated_rate);
+}
+
+void update_values(Header& header, const Movements& movements)
+{
+    std::vector<business::AssetMovementFigures> figures;
+    for (const FixedAssetRow& row : collected_rows(0, movements))
+        figures.push_back(figures_of(row));
+    Percent minimum =
+        business::scale_percentage(company_state().fixed.minimum_depreciation_percent, header.fiscal_rate);
+    business::AssetValues values =
+        business::compute_asset_values(company_settings(), header.depreciable_value, minimum, figures);
+    header.updated_value = values.updated;
+    header.depreciated_value = values.depreciated;
+    header.used_value = values.used;
+    header.non_depreciable_value = values.non_depreciable;
+    header.residual_value = values.residual;
+}
+
+void show_values(CardView& view, const Movements& movements)
+{
+    if (std::optional<Header> header = read_page<Header>(view, header_page)) {
+        total_rate(*header);
+        update_values(*header, movements);
+        write_page(view, header_page, *header);
+    }
+}
+
+// ---- Header checks
+
+Result category_changed(const HeaderEdit& edit)
+{
+    Header& header = edit.page;
+    AssetCategory category{};
+    if (!read_asset_category(header.category_code.view(), &category))
+        return 0;
+    header.fiscal_rate = header.normal_rate = category.normal_rate;
+    header.anticipated_rate = category.anticipated_rate;
+    header.accelerated_rate = category.accelerated_rate;
+    total_rate(header);
+    return 0;
+}
+
+Result rate_changed(const HeaderEdit& edit)
+{
+    total_rate(edit.page);
+    return 0;
+}
+
+void recompute(const HeaderEdit& edit)
+{
+    if (CardView* view = card_view_of(edit.desc))
+        update_values(edit.page, movements_of(*view));
+}
+
+// The share of the total value the category lets depreciate.
+Result total_value_changed(const HeaderEdit& edit)
+{
+    const Percent& deductible = card_state().deductible;
+    if (deductible.is_zero())
+        return 0;
+    edit.page.depreciable_value =
+        business::percent_of_pair(company_settings(), deductible, edit.page.total_value);
+    recompute(edit);
+    return 0;
+}
+
+Result values_changed(const HeaderEdit& edit)
+{
+    recompute(edit);
+    return 0;
+}
+
+// A new asset takes its number from the year it was bought in.
+Result purchase_date_changed(const HeaderEdit& edit)
+{
+    if (edit.is_new())
+        edit.page.number = get_next_asset_number(edit.page.purchase_date);
+    return 0;
+}
+
+constexpr PageCheck<Header> header_checks[] = {
+    {tags::category_code, category_changed},  {tags::normal_rate, rate_changed},
+    {tags::anticipated_rate, rate_changed},   {tags::accelerated_rate, rate_changed},
+    {tags::total_value, total_value_changed}, {tags::depreciable_value, values_changed},
+    {tags::fiscal_rate, values_changed},      {tags::purchase_date, purchase_date_changed},
+};
+
+// ---- Row checks
+
+// A depreciation's rates give its amount, on the asset's updated value.
+void depreciate_row(CardView& view, AssetMovement& movement)
+{
+    std::optional<Header> header = read_page<Header>(view, header_page);
+    if (!header)
+        return;
+    Percent rates =
+        business::sum_of_rates(movement.normal_rate, movement.anticipated_rate, movement.accelerated_rate);
+    movement.amount = business::percent_of_pair(company_settings(), rates, header->updated_value);
+}
+
+bool is_rate(Tag field)
+{
+    using row_tags = AssetMovementRows::tags;
+    return field == row_tags::normal_rate || field == row_tags::anticipated_rate ||
+           field == row_tags::accelerated_rate;
+}
+
+Result check_movement(CardView& view, const RecordImage& record, Tag field, int32_t cell)
+{
+    Result result = edit_image<Movements>(record, [&](Movements& movements) {
+        auto row = static_cast<size_t>((cell - 1) / AssetMovementRows::fields_per_row);
+        if (is_rate(field) && cell > 0 && row < movements.size())
+            depreciate_row(view, movements[row]);
+        show_values(view, movements);
+        return Result{0};
+    });
+    view.redisplay_page(rows_page);
+    return result;
+}
+
+// ---- Loading
+
+void load_pages(ArchiveDesc& desc, bool copy)
+{
+    AssetCardState& state = card_state();
+    AssetCard card(desc);
+    FixedAsset asset = card.master();
+    std::vector<FixedAssetRow> rows = card.rows();
+    if (copy) {
+        asset.journal_entry_number = 0;
+        card.set_master(asset);
+        for (FixedAssetRow& row : rows)
+            row.journal_entry_number = 0;
+    }
+    state.journal_entry = asset.journal_entry_number;
+    (void)read_asset_category(asset.category_code.view(), nullptr);
+    CardView* view = card_view_of(desc);
+    if (!view)
+        return;
+    Movements movements{};
+    size_t shown = std::min(rows.size(), movements.size());
+    for (size_t i = 0; i < shown; ++i)
+        movements[i] = movement_of(rows[i]);
+    state.rows_beyond_page.assign(rows.begin() + static_cast<std::ptrdiff_t>(shown), rows.end());
+    state.stored_beyond_page = !copy && !state.rows_beyond_page.empty();
+    write_page(*view, rows_page, movements);
+    show_values(*view, movements);
+}
+
+int16_t year_of_fiscal_year_end()
+{
+    DayNumber end = get_year_dates(company_state().previous_year).end;
+    return end.is_null() ? int16_t{0} : static_cast<int16_t>(end.date().year);
+}
+
+// ---- The handler
+
+class AssetCardHandler : public CardHandler
+{
+public:
+    CardDescription description() const override
+    {
+        return {.list_member = 15,
+                .card_member = 140,
+                .card_window_id = window::asset_card,
+                .sort_menu_id = 2550,
+                .copy_form_tag = Tag("KOCE"),
+                .page_form_ids = {AssetPage::id, AssetMovementRows::id, 0, 0},
+                .flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS,
+                .rows_tag = FixedAssetRow::tag};
+    }
+    void created(ArchiveDesc&, Param) override { refresh_local_fixed_codes(); }
+    void new_record(ArchiveDesc&, Param) override { card_state() = {}; }
+    void cleared(ArchiveDesc&) override { card_state() = {}; }
+    void record_shown(ArchiveDesc& desc) override { load_pages(desc, false); }
+    void duplicated(ArchiveDesc& desc) override { load_pages(desc, true); }
+    // An asset with more rows than its page is only consulted, so that no save can lose them.
+    void locked(ArchiveDesc& desc) override
+    {
+        if (card_state().stored_beyond_page)
+            desc.lock_code = msg::too_many_asset_rows;
+    }
+    void form_collected(ArchiveDesc& desc) override
+    {
+        AssetCard card(desc);
+        FixedAsset asset = card.master();
+        asset.journal_entry_number = card_state().journal_entry;
+        card.set_master(asset);
+        if (CardView* view = card_view_of(desc))
+            (void)card.set_rows(collected_rows(asset.header.id, movements_of(*view)));
+    }
+    int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
+    {
+        return image ? VDXKey2RecID(FixedAsset::tag, 1, image, sizeof(int32_t)) : 0;
+    }
+    void notes_title(ArchiveDesc& desc, NotesTitle& title) override
+    {
+        FixedAsset asset = AssetCard(desc).master();
+        set_notes_title(title, std::to_string(asset.header.id), asset.description.view());
+    }
+
+    Result check_cell(ArchiveDesc& desc, int page, const RecordImage& record, Tag field,
+                      int32_t cell) override
+    {
+        CardView* view = card_view_of(desc);
+        if (!view)
+            return 0;
+        if (page == header_page)
+            return run_page_check<Header>(desc, record, field, header_checks);
+        return page == rows_page ? check_movement(*view, record, field, cell) : 0;
+    }
+    void put_defaults(ArchiveDesc& desc, int page, const RecordImage& record) override
+    {
+        if (page != header_page)
+            return;
+        bool plain_new = get_card_state(desc) == card_state_new;
+        (void)edit_page<Header>(desc, record, [&](const HeaderEdit& edit) {
+            edit.page.number = get_next_asset_number(edit.page.purchase_date);
+            if (plain_new) {
+                edit.page.state = Header::State::active;
+                edit.page.first_year = year_of_fiscal_year_end();
+            }
+            total_rate(edit.page);
+            return Result{0};
+        });
+    }
+    void page_preset(ArchiveDesc& desc, int page, const RecordImage&) override
+    {
+        if (page == rows_page)
+            if (CardView* view = card_view_of(desc))
+                show_values(*view, movements_of(*view));
+    }
+    Result final_check(ArchiveDesc& desc, int page, const RecordImage& record) override
+    {
+        return page == rows_page ? CardHandler::final_check(desc, page, record) : 0;
+    }
+};
+
+} // namespace
+
+int32_t get_next_asset_number(DayNumber date)
+{
+    refresh_local_status();
+    const SystemStatus& status = company_state().status;
+    int year = date.is_null() ? status.vat_year : date.date().year;
+    if (year < 1900 || year > 2099)
+        return 0;
+    int32_t counter = year == status.vat_year ? status.last_asset_number : status.next_year_last_asset_number;
+    return (year - 1900) * 10000 + counter + 1;
+}
+
+bool read_asset_category(std::string_view code, AssetCategory* copy)
+{
+    db::Found<AssetCategory> category = find_by_code(AssetCategory::by_code, code);
+    card_state().deductible = category ? category->deductible_percentage : Percent{};
+    if (category && copy)
+        *copy = *category;
+    return static_cast<bool>(category);
+}
+
+void register_asset_card()
+{
+    static AssetCardHandler handler;
+    register_card_handler(FixedAsset::tag, handler, FixedAsset::caption);
+}
+
+} // namespace velto

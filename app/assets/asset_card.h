@@ -1,0 +1,20 @@
+#pragma once
+// "Cespiti": the card of a fixed asset and its movements.
+
+#include "platform/dates/day_number.h"
+#include "records/asset_category.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace velto {
+
+// (year - 1900) x 10000 + the year's counter + 1: the VAT year's counter, or
+// the following year's for any other year; the VAT year without a date.
+int32_t get_next_asset_number(DayNumber purchase_date);
+// Also keeps the category's deductible share for the card; false when not found.
+bool read_asset_category(std::string_view code, AssetCategory* copy);
+
+void register_asset_card();
+
+} // namespace velto

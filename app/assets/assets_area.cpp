@@ -1,0 +1,14 @@
+#include "app/assets/assets_area.h"
+
+#include "app/assets/asset_card.h"
+#include "app/assets/relevant_operation_card.h"
+
+namespace velto {
+
+void register_assets_area()
+{
+    register_asset_card();
+    register_relevant_operation_card();
+}
+
+} // namespace velto

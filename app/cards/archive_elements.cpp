@@ -1,0 +1,457 @@
+#include "app/cards/archive_elements.h"
+
+#include "app/cards/find_dialog.h"
+#include "app/cards/list_elements.h"
+#include "app/cards/list_reads.h"
+#include "app/cards/list_rows.h"
+#include "app/cards/list_window.h"
+#include "app/shell/commands.h"
+#include "app/shell/company.h"
+#include "app/shell/placements.h"
+#include "app/shell/settings.h"
+#include "app/shell/users.h"
+#include "app/shell/window_openers.h"
+#include "app/shell/window_routines.h"
+#include "platform/host/clipboard.h"
+#include "platform/host/desktop.h"
+#include "platform/text/strings.h"
+#include "resources/cards/elements.h"
+#include "ui/controls/list.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/forms/item_messages.h"
+#include "ui/forms/members.h"
+#include "ui/items/button_group.h"
+#include "ui/items/control_items.h"
+
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace velto {
+
+namespace items = item::archive_elements;
+
+namespace {
+
+// buts, for a field: a bit each from the first.
+enum FieldButton : int32_t
+{
+    button_accept = 1,
+    button_cancel,
+    button_add,
+    button_search,
+    button_next_archive,
+};
+// fbut, for a card.
+enum CardButton : int32_t
+{
+    card_button_show = 1,
+    card_button_cancel,
+    card_button_search,
+};
+
+constexpr size_t search_width = 40;
+constexpr int32_t right_add = 1;
+// The program configuration's flag that starts a key on the second partial mode.
+constexpr uint16_t prefers_second_partial = 0x8000;
+
+struct ArchiveElements
+{
+    ArchiveElementsRequest request;
+    size_t current = 0; // of request.archives
+    std::unique_ptr<ArchiveDesc> copy;
+    std::vector<FindKey> keys;
+    int32_t key = 1;
+    int32_t mode = find_partial;
+    int32_t member = 0;
+    std::string typed;  // the search text as the last idle saw it
+    bool armed = false; // typed since: the next quiet idle searches
+    bool add_after_close = false;
+    MenuBarState menus{}; // greyed while the list is up
+};
+
+ArchiveElements& elements()
+{
+    static ArchiveElements state;
+    return state;
+}
+
+bool for_card()
+{
+    return !elements().request.take_code;
+}
+
+Tag current_archive()
+{
+    const ArchiveElements& state = elements();
+    return state.request.archives.at(state.current);
+}
+
+constexpr uint32_t bit(int32_t button)
+{
+    return 1u << (button - 1);
+}
+
+int32_t selected_row(WindowId window, FormRecord* form)
+{
+    int32_t row = 0;
+    (void)FMSendItemMessage(window, form, items::list, list_item_selected_row, 0,
+                            reinterpret_cast<Param>(&row));
+    return row;
+}
+
+bool row_chosen(WindowId window, FormRecord* form)
+{
+    int32_t row = selected_row(window, form);
+    return row > 0 && row <= elements().copy->list_count;
+}
+
+void update_buttons(WindowId window, FormRecord* form)
+{
+    bool chosen = row_chosen(window, form);
+    if (for_card()) {
+        uint32_t mask =
+            bit(card_button_cancel) | bit(card_button_search) | (chosen ? bit(card_button_show) : 0);
+        (void)FMSendItemMessage(window, form, items::fbut, WEnableParts, 0, static_cast<Param>(mask));
+        return;
+    }
+    uint32_t mask = bit(button_cancel) | bit(button_add) | bit(button_search);
+    if (elements().request.archives.size() > 1)
+        mask |= bit(button_next_archive);
+    if (chosen)
+        mask |= bit(button_accept);
+    (void)FMSendItemMessage(window, form, items::buts, WEnableParts, 0, static_cast<Param>(mask));
+}
+
+int32_t key_row_proc(Param, int32_t message, Param argument, const Rect*, ListHandle)
+{
+    const ArchiveElements& state = elements();
+    if (message < 1 || message > static_cast<int32_t>(state.keys.size()))
+        return list_no_text;
+    return put_list_text(argument, " " + state.keys[static_cast<size_t>(message - 1)].name);
+}
+
+void select_key(WindowId window, FormRecord* form, int32_t key)
+{
+    ArchiveElements& state = elements();
+    if (key < 1 || key > static_cast<int32_t>(state.keys.size()))
+        return;
+    const FindKey& chosen = state.keys[static_cast<size_t>(key - 1)];
+    state.key = key;
+    state.mode = initial_find_mode(chosen, (program_config().flags & prefers_second_partial) != 0);
+    (void)FMSendItemMessage(window, form, items::modo, WEnableParts, 0,
+                            static_cast<Param>(find_mode_entries(chosen)));
+    (void)FMSendItemMessage(window, form, items::modo, WSet, 0, find_mode_entry(state.mode));
+}
+
+std::string typed_text(WindowId window, FormRecord* form)
+{
+    (void)FMSendItemMessage(window, form, items::srch, WGet, 0, 0);
+    if (!form->record || form->record_size < items::strn_offset + static_cast<int32_t>(search_width))
+        return {};
+    const char* text = reinterpret_cast<const char*>(form->record + items::strn_offset);
+    return std::string(text, strnlen(text, search_width));
+}
+
+// The list shows only what a search found: it starts empty.
+void show_found(WindowId window, FormRecord* form, int32_t first_row)
+{
+    ArchiveDesc& copy = *elements().copy;
+    copy.list_count = std::max(copy.sel_count, 0);
+    (void)FMSendItemMessage(window, form, items::list, WSet, 0, copy.list_count);
+    (void)FMSendItemMessage(window, form, items::list, WSelect, 0, first_row);
+    update_buttons(window, form);
+}
+
+void clear_found(ArchiveDesc& copy)
+{
+    reset_list_sort(copy);
+    copy.selection.clear();
+    copy.sel_count = 0;
+    copy.list_pos = 0;
+    reset_list_reads(copy);
+}
+
+void search(WindowId window, FormRecord* form)
+{
+    ArchiveElements& state = elements();
+    ArchiveDesc& copy = *state.copy;
+    std::string text = typed_text(window, form);
+    state.typed = text;
+    state.armed = false;
+    if (trimmed_field(text).empty() || state.keys.empty())
+        return;
+    const FindKey& key = state.keys[static_cast<size_t>(state.key - 1)];
+    FindResult found = find_records(copy.tag, state.key, key, state.mode, text);
+    clear_found(copy);
+    set_list_key(copy, state.key);
+    for (const ListEntry& entry : found.entries)
+        copy.selection.push_back({entry.id, entry.rank});
+    copy.sel_count = static_cast<int32_t>(copy.selection.size());
+    if (copy.sel_count == 0)
+        host::desktop()->beep();
+    show_found(window, form, copy.sel_count > 0 ? 1 : 0);
+    (void)FMMoveFocus(window, form, items::srch, 1);
+}
+
+// The archive now offered: its title, its keys, an empty list.
+bool show_archive(WindowId window, FormRecord* form)
+{
+    ArchiveElements& state = elements();
+    ArchiveDesc* archive = get_archive_desc(current_archive());
+    if (!archive) {
+        (void)command_not_available();
+        return false;
+    }
+    state.copy = list_copy_of(*archive);
+    clear_found(*state.copy);
+    state.keys = build_key_table(*state.copy);
+    state.key = 1;
+    (void)set_list_item_rows(form, items::list, list_row_proc, reinterpret_cast<Param>(state.copy.get()));
+    const ArchiveWindows* windows = archive_windows_of(state.copy->tag);
+    host::desktop()->set_window_title(window, "Lista Elementi in Archivio: " +
+                                                  std::string(windows ? windows->title : ""));
+    return true;
+}
+
+void show_keys(WindowId window, FormRecord* form)
+{
+    const ArchiveElements& state = elements();
+    (void)FMSendItemMessage(window, form, items::keyl, WSet, 0, static_cast<Param>(state.keys.size()));
+    (void)FMSendItemMessage(window, form, items::keyl, WSelect, 0, 1);
+    select_key(window, form, 1);
+    show_found(window, form, 0);
+}
+
+void next_archive(WindowId window, FormRecord* form)
+{
+    ArchiveElements& state = elements();
+    state.current = (state.current + 1) % state.request.archives.size();
+    if (show_archive(window, form))
+        show_keys(window, form);
+    (void)FMSendItemMessage(window, form, items::list, WRedraw, 1, 0);
+}
+
+void accept(WindowId window, FormRecord* form)
+{
+    ArchiveElements& state = elements();
+    if (!row_chosen(window, form))
+        return;
+    std::string code = element_code(*state.copy, selected_row(window, form), state.request.code_width);
+    form->close_request = 1;
+    state.request.take_code(code);
+}
+
+// The record is shown in the archive's own list and card once this list has gone.
+void show_in_card(WindowId window, FormRecord* form)
+{
+    ArchiveElements& state = elements();
+    int32_t row = selected_row(window, form);
+    if (row < 1 || row > state.copy->sel_count)
+        return;
+    const SelectionEntry& entry = state.copy->selection[static_cast<size_t>(row - 1)];
+    ArchiveDesc* archive = get_archive_desc(state.copy->tag);
+    if (!archive || entry.record_id == 0)
+        return;
+    form->close_request = 1;
+    (void)show_list_record(*archive, state.copy->key_no, ListEntry{entry.record_id, entry.found});
+}
+
+void add_record(FormRecord* form)
+{
+    ArchiveDesc* archive = get_archive_desc(current_archive());
+    if (!archive || check_archive_right(archive->list_member, right_add) == 0)
+        return;
+    elements().add_after_close = true;
+    form->close_request = 1;
+}
+
+void open_new_record(Tag tag)
+{
+    ArchiveDesc* archive = get_archive_desc(tag);
+    if (!archive)
+        return;
+    (void)open_archive_window(archive->list_member, archive->card_window_id - 10000, archive->card_member);
+    (void)open_card_window(*archive);
+    if (archive_window_hooks().tell_card)
+        archive_window_hooks().tell_card(*archive, card_msg_new_record, 0);
+}
+
+void field_button(WindowId window, FormRecord* form, int32_t number)
+{
+    switch (number) {
+    case button_accept:
+        accept(window, form);
+        break;
+    case button_cancel:
+        form->close_request = 1;
+        break;
+    case button_add:
+        add_record(form);
+        break;
+    case button_search:
+        search(window, form);
+        break;
+    case button_next_archive:
+        next_archive(window, form);
+        break;
+    }
+}
+
+void card_button(WindowId window, FormRecord* form, int32_t number)
+{
+    if (number == card_button_show)
+        show_in_card(window, form);
+    else if (number == card_button_cancel)
+        form->close_request = 1;
+    else if (number == card_button_search)
+        search(window, form);
+}
+
+void row_clicked(WindowId window, FormRecord* form, bool twice)
+{
+    if (!twice)
+        update_buttons(window, form);
+    else if (for_card())
+        show_in_card(window, form);
+    else
+        accept(window, form);
+}
+
+void action(WindowId window, FormRecord* form, Tag tag, Param p1, Param p2)
+{
+    ArchiveElements& state = elements();
+    auto value = static_cast<int32_t>(p2);
+    if (tag == items::keyl) {
+        select_key(window, form, value);
+    } else if (tag == items::modo && value >= 1 &&
+               value <= static_cast<int32_t>(std::size(find_modes_by_entry))) {
+        state.mode = find_modes_by_entry[value - 1];
+    } else if (tag == items::buts) {
+        field_button(window, form, value);
+    } else if (tag == items::fbut) {
+        card_button(window, form, value);
+    } else if (tag == items::list) {
+        row_clicked(window, form, p1 != 0);
+    }
+}
+
+// What is typed is searched once the typing pauses for an idle tick.
+void idle(WindowId window, FormRecord* form)
+{
+    ArchiveElements& state = elements();
+    update_buttons(window, form);
+    std::string text = typed_text(window, form);
+    if (text != state.typed) {
+        state.typed = std::move(text);
+        state.armed = !trimmed_field(state.typed).empty();
+    } else if (state.armed) {
+        search(window, form);
+    }
+}
+
+// The first column of the chosen row goes to the clipboard.
+void copy_row(WindowId window, FormRecord* form)
+{
+    ArchiveDesc& copy = *elements().copy;
+    int32_t row = selected_row(window, form);
+    if (copy.columns.empty() || row < 1 || failed(read_list_record(copy, row)))
+        return;
+    std::span<const unsigned char> record(list_record(copy), static_cast<size_t>(copy.max_master_len));
+    std::string text = shown_column_text(copy.columns.front(), record);
+    (void)OSPutClipboard(Tag("TEXT"), text.data(), static_cast<int32_t>(text.size()), clipboard_empty_first);
+}
+
+void created(WindowId window, FormRecord* form)
+{
+    bool card = for_card();
+    (void)FMSendItemMessage(window, form, card ? items::buts : items::fbut, WHide, 0, 0);
+    (void)FMSendItemMessage(window, form, card ? items::fbut : items::buts, WShow, 0, 0);
+    (void)set_list_item_rows(form, items::keyl, key_row_proc, 0);
+    if (!show_archive(window, form))
+        form->close_request = 1;
+}
+
+void opened(WindowId window, FormRecord* form)
+{
+    ArchiveElements& state = elements();
+    lock_menus_except_comp(state.menus);
+    state.typed = typed_text(window, form);
+    state.armed = false;
+    if (state.copy)
+        show_keys(window, form);
+    (void)FMMoveFocus(window, form, items::srch, 1);
+}
+
+void closed(WindowId window)
+{
+    ArchiveElements& state = elements();
+    save_window_placement(state.member, window);
+    unlock_menus(state.menus);
+    Tag archive = state.copy ? state.copy->tag : Tag();
+    state.copy.reset();
+    if (std::exchange(state.add_after_close, false))
+        open_new_record(archive);
+}
+
+} // namespace
+
+std::string element_code(ArchiveDesc& list, int32_t row, size_t width)
+{
+    if (list.columns.empty() || failed(read_list_record(list, row)))
+        return {};
+    std::optional<FieldDesc> key = key_field(list, 1);
+    int32_t column = key ? find_column(list, *key) : 0;
+    size_t shown = column > 0 ? static_cast<size_t>(column - 1) : 0;
+    std::span<const unsigned char> record(list_record(list), static_cast<size_t>(list.max_master_len));
+    std::string code = shown_column_text(list.columns[shown], record);
+    return width > 0 && code.size() > width ? code.substr(0, width) : code;
+}
+
+int32_t archive_elements_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param p1,
+                              Param p2)
+{
+    if (elements().request.archives.empty())
+        return 0;
+    switch (event) {
+    case form_event_layout:
+        created(window, form);
+        break;
+    case form_event_opened:
+        opened(window, form);
+        break;
+    case form_event_idle:
+        if (elements().copy)
+            idle(window, form);
+        break;
+    case form_event_action:
+        if (elements().copy)
+            action(window, form, tag, p1, p2);
+        break;
+    case WCopy:
+        if (elements().copy)
+            copy_row(window, form);
+        break;
+    case form_event_closed:
+        closed(window);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+Result open_archive_element_list(ArchiveElementsRequest request)
+{
+    if (request.archives.empty() || !get_archive_desc(request.archives.front()))
+        return command_not_available();
+    ArchiveElements& state = elements();
+    state = ArchiveElements{};
+    state.request = std::move(request);
+    state.member = FMAddMember(1, Tag("ELEA"), 0, window_member_class, MEMBER_TEMPORARY, nullptr, 0);
+    if (state.member <= 0)
+        return state.member;
+    return FMSendMemberMessage(state.member, MEMBER_MSG_OPEN, 0, window::archive_elements);
+}
+
+} // namespace velto

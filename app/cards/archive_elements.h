@@ -1,0 +1,34 @@
+#pragma once
+// The records of an archive, or of several archives in turn, found by one of
+// their keys: the chosen record's code goes into the field that asked for it,
+// or the record is shown in its card.
+
+#include "app/shell/archive_desc.h"
+#include "ui/forms/form.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velto {
+
+inline constexpr int32_t archive_elements_slot = 45;
+
+struct ArchiveElementsRequest
+{
+    std::vector<Tag> archives;                            // ">>" goes from one to the next
+    std::function<void(std::string_view code)> take_code; // empty: a card asked, the record is shown
+    size_t code_width = 0;                                // of the field that takes the code; 0: any
+};
+
+[[nodiscard]] Result open_archive_element_list(ArchiveElementsRequest request);
+
+// The code a record gives a field that looks it up: the value of its first
+// key as the list shows it, else its first column, at most `width` characters.
+std::string element_code(ArchiveDesc& list, int32_t row, size_t width);
+
+int32_t archive_elements_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event,
+                              Param p1, Param p2);
+
+} // namespace velto

@@ -1,0 +1,30 @@
+#pragma once
+// What every window that prints what its fields hold does alike: Esc and the
+// cancel button close it, the print button prints once the fields accept their
+// values, and a close asked for while its print runs waits for the print to end.
+//
+//     constexpr PrintWindow headers{.report = Tag("INTE"), .member = register_headers_member,
+//                                   .buttons = ritem::buts, .opened = load, .print = print};
+//     return print_window_event(headers, window, form, control, event, value);
+
+#include "platform/core/tag.h"
+#include "ui/forms/form.h"
+
+#include <cstdint>
+
+namespace velto {
+
+struct PrintWindow
+{
+    Tag report;         // its print, whose busy state a close waits for
+    int32_t member = 0; // the member whose window it is
+    Tag buttons;        // 1 cancels, 2 prints
+    void (*opened)(WindowId, FormRecord*) = nullptr;
+    void (*print)(WindowId, FormRecord*) = nullptr; // what the form holds, its fields accepted
+};
+
+// The window procedure's answer to the event.
+int32_t print_window_event(const PrintWindow& kind, WindowId window, FormRecord* form, Tag control,
+                           int32_t event, Param value);
+
+} // namespace velto

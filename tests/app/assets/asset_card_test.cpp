@@ -1,0 +1,253 @@
+// The fixed-asset card over a real archive, with a view of its two pages in
+// place of the window.
+
+#include "../shell/shell_fixture.h"
+#include "app/assets/asset_card.h"
+#include "app/cards/card_flows.h"
+#include "app/cards/card_handler.h"
+#include "app/cards/card_requests.h"
+#include "app/cards/card_view.h"
+#include "database/db.h"
+#include "records/asset_category.h"
+#include "records/fixed_asset.h"
+#include "records/fixed_asset_row.h"
+#include "resources/assets/assets.h"
+#include "storage/layout/record.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace velto::testing {
+namespace {
+
+using Header = AssetPageBuffer;
+using Movements = AssetMovementRows::Buffer;
+
+class AssetView : public CardView
+{
+public:
+    explicit AssetView(ArchiveDesc& desc) : desc_(desc) {}
+
+    bool has_page(int page) const override { return page == 1 || page == 2; }
+    RecordImage page_image(int page) override
+    {
+        if (page == 1)
+            return record_image(header);
+        return {{}, static_cast<uint16_t>(sizeof movements), reinterpret_cast<uint8_t*>(&movements)};
+    }
+    void preset_page(int page) override
+    {
+        RecordImage image = page_image(page);
+        std::fill(image.data, image.data + image.length, 0);
+        (void)card_page_operation(desc_, page, page_image(page), Tag(), 0);
+    }
+    void redisplay_page(int) override {}
+    void goto_top(int) override {}
+    void lock_page(int page, Result code) override { locks[page] = code; }
+    void close_page(int) override {}
+    void open_page(int, int32_t) override {}
+    void set_field_option(int, Tag, uint32_t) override {}
+    Result collect_fields() override { return 0; }
+    void start_input() override {}
+    bool end_input(bool) override { return true; }
+    bool modified() const override { return false; }
+    void clear_modified() override {}
+    Param form_data() override { return 0; }
+    void show_notes_button(bool, bool) override {}
+    void show_page_label(const std::string&, int32_t) override {}
+    void show_buttons(int32_t, bool) override {}
+    void show_currency(bool) override {}
+    std::string title() const override { return "Cespiti"; }
+    void set_title(const std::string&) override {}
+    void select_list_row(int32_t) override {}
+    void close_window() override {}
+
+    Result type(int page, Tag field, int32_t cell = 1)
+    {
+        return card_page_operation(desc_, page, page_image(page), field, cell);
+    }
+
+    Header header{};
+    Movements movements{};
+    std::map<int, Result> locks;
+
+private:
+    ArchiveDesc& desc_;
+};
+
+AmountPair euros(int64_t whole)
+{
+    return {Amount(whole, 0), Amount(whole * 100, 2)};
+}
+
+std::string euro_text(const AmountPair& pair)
+{
+    return pair.euro.with_scale(2, Rounding::half_up).text();
+}
+
+DayNumber day(int d, int m, int y)
+{
+    return DayNumber::from_date(d, m, y).value();
+}
+
+class AssetCardTest : public ShellTest
+{
+protected:
+    void fill_archive() override
+    {
+        ShellTest::fill_archive();
+        SystemStatus status = blank_record<SystemStatus>();
+        status.vat_year = 2026;
+        status.last_asset_number = 41;
+        status.next_year_last_asset_number = 7;
+        ASSERT_GE(db::put(status, 1), 0);
+        AssetCategory category = blank_record<AssetCategory>();
+        category.code.assign_cut("MA");
+        category.deductible_percentage = Percent(5000, 2);
+        category.normal_rate = Percent(1200, 2);
+        category.anticipated_rate = Percent(600, 2);
+        add(category);
+    }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        register_asset_card();
+        ASSERT_EQ(open(), 0);
+        desc = get_archive_desc(FixedAsset::tag);
+        ASSERT_NE(desc, nullptr);
+        view = std::make_unique<AssetView>(*desc);
+        open_card(*desc, *view);
+    }
+    void TearDown() override
+    {
+        if (desc && view)
+            close_card(*desc, *view);
+        view.reset();
+        ShellTest::TearDown();
+    }
+
+    // An asset whose rows were recorded by registrations 1000 + their number.
+    static int32_t stored_asset(int row_count)
+    {
+        db::CardOf<FixedAsset, FixedAssetRow> card;
+        card.master = blank_record<FixedAsset>();
+        card.master.description.assign_cut("Tornio");
+        card.master.purchase_date = day(10, 3, 2026);
+        card.master.journal_entry_number = 900;
+        for (int i = 0; i < row_count; ++i) {
+            FixedAssetRow row{};
+            row.date = day(1 + i % 28, 3, 2026);
+            row.kind = FixedAssetRow::Kind::increase;
+            row.amount = euros(1 + i);
+            row.journal_entry_number = 1001 + i;
+            card.rows.push_back(row);
+        }
+        return db::add_card(card);
+    }
+    std::vector<FixedAssetRow> collected()
+    {
+        collect_card_form(*desc, *view);
+        return Card<FixedAsset, FixedAssetRow>(*desc).rows();
+    }
+
+    ArchiveDesc* desc = nullptr;
+    std::unique_ptr<AssetView> view;
+};
+
+TEST_F(AssetCardTest, AnAssetIsNumberedWithinTheYearItWasBoughtIn)
+{
+    struct Case
+    {
+        DayNumber bought;
+        int32_t number;
+    } cases[] = {
+        {day(10, 3, 2026), 1260042},
+        {DayNumber{}, 1260042},
+        {day(2, 1, 2027), 1270008},
+        {day(31, 12, 2025), 1250008},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(get_next_asset_number(c.bought), c.number) << c.bought.count();
+}
+
+TEST_F(AssetCardTest, TheCategoryGivesTheRatesAndTheShareToDepreciate)
+{
+    start_new_record(*desc, *view);
+    EXPECT_EQ(view->header.number, 1260042);
+    EXPECT_EQ(view->header.state, Header::State::active);
+    EXPECT_EQ(view->header.first_year, 2026);
+    view->header.category_code.assign_cut("MA");
+    ASSERT_EQ(view->type(1, AssetPage::tags::category_code), 0);
+    EXPECT_EQ(view->header.normal_rate, Percent(1200, 2));
+    EXPECT_EQ(view->header.total_rate, Percent(1800, 2));
+    view->header.total_value = euros(1000);
+    ASSERT_EQ(view->type(1, AssetPage::tags::total_value), 0);
+    EXPECT_EQ(euro_text(view->header.depreciable_value), "500,00");
+    EXPECT_EQ(euro_text(view->header.residual_value), "500,00");
+}
+
+TEST_F(AssetCardTest, ADepreciationsRatesGiveItsAmountOnTheUpdatedValue)
+{
+    start_new_record(*desc, *view);
+    view->header.depreciable_value = euros(2000);
+    ASSERT_EQ(view->type(1, AssetPage::tags::depreciable_value), 0);
+    AssetMovement& second = view->movements[1];
+    second.date = DayNumber::from_date(31, 12, 2026).value();
+    second.kind = AssetMovement::Kind::depreciation;
+    second.normal_rate = Percent(1200, 2);
+    second.anticipated_rate = Percent(300, 2);
+    int32_t cell = AssetMovementRows::fields_per_row + AssetMovementRows::normal_rate;
+    ASSERT_EQ(view->type(2, AssetMovementRows::tags::normal_rate, cell), 0);
+    EXPECT_EQ(euro_text(second.amount), "300,00");
+    EXPECT_EQ(euro_text(view->header.depreciated_value), "300,00");
+    EXPECT_EQ(euro_text(view->header.residual_value), "1700,00");
+}
+
+TEST_F(AssetCardTest, ARowTakenAwayLeavesTheOthersWithTheirOwnRegistrations)
+{
+    int32_t id = stored_asset(3);
+    ASSERT_GT(id, 0);
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(view->locks[2], 0);
+    EXPECT_EQ(euro_text(view->header.updated_value), "6,00");
+    view->movements[0].date = DayNumber{}; // the first movement goes
+    std::vector<FixedAssetRow> rows = collected();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].journal_entry_number, 1002);
+    EXPECT_EQ(rows[1].journal_entry_number, 1003);
+    EXPECT_EQ(rows[0].row_number, 1);
+    EXPECT_EQ((Card<FixedAsset, FixedAssetRow>(*desc).master().journal_entry_number), 900);
+}
+
+TEST_F(AssetCardTest, AnAssetWithMoreRowsThanItsPageIsConsultedAndKeepsThemAll)
+{
+    int32_t id = stored_asset(130);
+    ASSERT_GT(id, 0);
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(view->locks[1], msg::too_many_asset_rows);
+    EXPECT_EQ(view->locks[2], msg::too_many_asset_rows);
+    EXPECT_EQ(euro_text(view->movements[99].amount), "100,00");
+    // 1 + 2 + ... + 130, the rows beyond the page counted too.
+    EXPECT_EQ(euro_text(view->header.updated_value), "8515,00");
+    std::vector<FixedAssetRow> rows = collected();
+    ASSERT_EQ(rows.size(), 130u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].row_number, static_cast<int16_t>(i + 1));
+        EXPECT_EQ(rows[i].journal_entry_number, static_cast<int32_t>(1001 + i)) << i;
+    }
+}
+
+TEST_F(AssetCardTest, ACopyKeepsNoRegistration)
+{
+    int32_t id = stored_asset(2);
+    ASSERT_GT(id, 0);
+    show_stored_record(*desc, *view, id);
+    duplicate_card(*desc, *view);
+    std::vector<FixedAssetRow> rows = collected();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].journal_entry_number, 0);
+    EXPECT_EQ((Card<FixedAsset, FixedAssetRow>(*desc).master().journal_entry_number), 0);
+}
+
+} // namespace
+} // namespace velto::testing

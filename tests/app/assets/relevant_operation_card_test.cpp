@@ -1,0 +1,195 @@
+// The card of relevant VAT operations over a real archive, with a view of its
+// page in place of the window.
+
+#include "../shell/shell_fixture.h"
+#include "app/assets/relevant_operation_card.h"
+#include "app/cards/card_flows.h"
+#include "app/cards/card_handler.h"
+#include "app/cards/card_view.h"
+#include "database/db.h"
+#include "platform/core/text.h"
+#include "records/customer_supplier.h"
+#include "records/relevant_vat_operation.h"
+#include "resources/assets/relevant_operations.h"
+#include "storage/layout/record.h"
+#include "ui/grid/grid_item.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace velto::testing {
+namespace {
+
+using namespace literals;
+using Page = RelevantOperationPageBuffer;
+using tags = RelevantOperationPage::tags;
+
+class OperationView : public CardView
+{
+public:
+    explicit OperationView(ArchiveDesc& desc) : desc_(desc) {}
+
+    bool has_page(int page) const override { return page == 1; }
+    RecordImage page_image(int) override { return record_image(page); }
+    void preset_page(int p) override
+    {
+        RecordImage image = page_image(p);
+        std::fill(image.data, image.data + image.length, 0);
+        (void)card_page_operation(desc_, p, page_image(p), Tag(), 0);
+    }
+    void redisplay_page(int) override {}
+    void goto_top(int) override {}
+    void lock_page(int, Result) override {}
+    void close_page(int) override {}
+    void open_page(int, int32_t) override {}
+    void set_field_option(int, Tag field, uint32_t option) override { options[field.value] = option; }
+    Result collect_fields() override { return 0; }
+    void start_input() override {}
+    bool end_input(bool) override { return true; }
+    bool modified() const override { return false; }
+    void clear_modified() override {}
+    Param form_data() override { return 0; }
+    void show_notes_button(bool, bool) override {}
+    void show_page_label(const std::string&, int32_t) override {}
+    void show_buttons(int32_t, bool) override {}
+    void show_currency(bool) override {}
+    std::string title() const override { return "Operazioni IVA Rilevanti"; }
+    void set_title(const std::string&) override {}
+    void select_list_row(int32_t) override {}
+    void close_window() override {}
+
+    Result type(Tag field) { return card_page_operation(desc_, 1, page_image(1), field, 1); }
+    bool locked(Tag field) const
+    {
+        auto found = options.find(field.value);
+        return found != options.end() && (found->second & field_opt_set) != 0;
+    }
+
+    Page page{};
+    std::map<uint32_t, uint32_t> options;
+
+private:
+    ArchiveDesc& desc_;
+};
+
+class RelevantOperationCardTest : public ShellTest
+{
+protected:
+    void fill_archive() override
+    {
+        ShellTest::fill_archive();
+        CustomerSupplier local{};
+        local.apply_defaults();
+        local.code.assign_cut("C00001");
+        local.tax_code.assign_cut("RSSMRA80A01H501U");
+        local.vat_number.assign_cut("01234567890");
+        local.address.assign_cut("Via Roma 1");
+        add(local);
+        CustomerSupplier foreign = local;
+        foreign.code.assign_cut("C00002");
+        foreign.name.assign_cut("Müller"_w);
+        foreign.name_2.assign_cut("GmbH");
+        foreign.town.assign_cut("München"_w);
+        foreign.foreign_state_code.assign_cut("094");
+        add(foreign);
+    }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        register_relevant_operation_card();
+        ASSERT_EQ(open(), 0);
+        desc = get_archive_desc(RelevantVatOperation::tag);
+        ASSERT_NE(desc, nullptr);
+        view = std::make_unique<OperationView>(*desc);
+        open_card(*desc, *view);
+        start_new_record(*desc, *view);
+    }
+    void TearDown() override
+    {
+        if (desc && view)
+            close_card(*desc, *view);
+        view.reset();
+        ShellTest::TearDown();
+    }
+
+    ArchiveDesc* desc = nullptr;
+    std::unique_ptr<OperationView> view;
+};
+
+TEST_F(RelevantOperationCardTest, ANewOperationStartsInTheFirstSectionWithTodaysDate)
+{
+    EXPECT_EQ(view->page.number, 1);
+    EXPECT_EQ(view->page.section, Page::Section::fe);
+    EXPECT_EQ(view->page.registration_date, DayNumber::from_date(10, 3, 2026).value());
+    EXPECT_EQ(view->page.year, 2026);
+    EXPECT_EQ(view->page.reverse_charge, YesNo::no);
+    EXPECT_EQ(view->page.vat_list_kind, Page::VatListKind::taxable);
+    EXPECT_TRUE(view->locked(tags::surname));
+    EXPECT_TRUE(view->locked(tags::vehicle_type));
+    EXPECT_FALSE(view->locked(tags::vat_number));
+}
+
+TEST_F(RelevantOperationCardTest, TheSectionDecidesWhatMayBeTyped)
+{
+    struct Case
+    {
+        Page::Section section;
+        std::vector<Tag> open, shut;
+    };
+    using S = Page::Section;
+    const Case cases[] = {
+        {S::fn,
+         {tags::surname, tags::company_name, tags::direction, tags::vat},
+         {tags::tax_code, tags::reverse_charge}},
+        {S::fr,
+         {tags::summary_document, tags::reverse_charge, tags::vat_number},
+         {tags::surname, tags::tax_code}},
+        {S::tu, {tags::surname, tags::office_town}, {tags::company_name, tags::vat_number}},
+        {S::df, {tags::tax_code, tags::leasing}, {tags::vat_number, tags::vat}},
+    };
+    for (const Case& c : cases) {
+        view->page.section = c.section;
+        ASSERT_EQ(view->type(tags::section), 0);
+        for (Tag field : c.open)
+            EXPECT_FALSE(view->locked(field)) << field.text() << " in " << static_cast<int>(c.section);
+        for (Tag field : c.shut)
+            EXPECT_TRUE(view->locked(field)) << field.text() << " in " << static_cast<int>(c.section);
+    }
+}
+
+TEST_F(RelevantOperationCardTest, TheVehicleIsTypedOnlyForARentalInEverySection)
+{
+    for (Page::Section section : {Page::Section::fe, Page::Section::fn, Page::Section::bl}) {
+        view->page.section = section;
+        view->page.leasing = YesNo::yes;
+        ASSERT_EQ(view->type(tags::section), 0);
+        EXPECT_FALSE(view->locked(tags::vehicle_type)) << static_cast<int>(section);
+        view->page.leasing = YesNo::no;
+        ASSERT_EQ(view->type(tags::leasing), 0);
+        EXPECT_TRUE(view->locked(tags::vehicle_type)) << static_cast<int>(section);
+    }
+}
+
+TEST_F(RelevantOperationCardTest, TheCounterpartGivesItsCodesAndAForeignCompanyItsSeat)
+{
+    view->page.party_code.assign_cut("C00001");
+    ASSERT_EQ(view->type(tags::party_code), 0);
+    EXPECT_EQ(view->page.tax_code.view(), "RSSMRA80A01H501U");
+    EXPECT_EQ(view->page.vat_number.view(), "01234567890");
+    EXPECT_NE(view->page.office_address.view(), "Via Roma 1") << "an Italian party has no foreign seat";
+
+    view->page.party_code.assign_cut("C00002");
+    ASSERT_EQ(view->type(tags::party_code), 0);
+    EXPECT_EQ(view->page.company_name.view().substr(0, 6), std::string_view("Müller"_w));
+    EXPECT_EQ(view->page.company_name.view().substr(40), "GmbH");
+    EXPECT_EQ(view->page.office_town.view(), "München"_w);
+    EXPECT_EQ(view->page.office_state_code.view(), "094");
+
+    view->page.taxable = Amount(10000, 2);
+    view->page.vat = Amount(2200, 2);
+    ASSERT_EQ(view->type(tags::vat), 0);
+    EXPECT_EQ(view->page.total, Amount(12200, 2));
+}
+
+} // namespace
+} // namespace velto::testing
