@@ -1,5 +1,6 @@
 #include "app/areas.h"
 
+#include "app/account_reports/account_reports_area.h"
 #include "app/accounts/accounts_area.h"
 #include "app/assets/assets_area.h"
 #include "app/cards/cards_area.h"
@@ -25,6 +26,7 @@ void register_program_areas()
     register_costs_area();
     register_assets_area();
     register_procedures_area();
+    register_account_reports_area();
 }
 
 } // namespace velto

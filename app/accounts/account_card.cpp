@@ -2,6 +2,7 @@
 // each on a page of its own. A code must have the form of its level and its
 // parents must be on file; a sub-account shows its balances, which the
 // server keeps and a save writes back only where they were typed over.
+#include "app/account_reports/ledgers.h"
 #include "app/accounts/accounts_area.h"
 #include "app/accounts/balances.h"
 #include "app/accounts/page_card.h"
@@ -234,10 +235,11 @@ public:
         Card<LedgerAccount>(desc).set_master(record);
     }
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override;
-    void command(ArchiveDesc& desc, Tag control, int32_t value) override
+    void command(ArchiveDesc& desc, Tag control, int32_t) override
     {
-        // Only a stored sub-account has a ledger.
-        if (control == extra_buttons && value == ledger_button && desc.kind == 3 && desc.record_id != 0)
+        // Only a stored sub-account has a ledger. The group's one button is a push
+        // button, whose press carries no value of its own.
+        if (control == extra_buttons && desc.kind == 3 && desc.record_id != 0)
             show_ledger(desc);
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
@@ -279,11 +281,11 @@ private:
         send_card_control(desc, extra_buttons, WEnableParts, 0, on ? 1 << (ledger_button - 1) : 0);
     }
     // The ledger needs the user's right to ledgers, whatever the window.
-    static void show_ledger(ArchiveDesc&)
+    static void show_ledger(ArchiveDesc& desc)
     {
         if (check_user_right(Tag("PART"), static_cast<int32_t>(Right::enabled)) == 0)
             return;
-        (void)command_not_available();
+        (void)print_account_ledger(Card<LedgerAccount>(desc).master().code.view());
     }
 
     static void preset_sub_account(const SubEdit& edit);

@@ -3,6 +3,7 @@
 // keeps, and a save writes back only the figures typed over on it.
 #include "app/accounts/party_card.h"
 
+#include "app/account_reports/ledgers.h"
 #include "app/accounts/accounts_area.h"
 #include "app/accounts/balances.h"
 #include "app/accounts/bank_codes.h"
@@ -673,7 +674,8 @@ void PartyCard::command(ArchiveDesc& desc, Tag control, int32_t)
     switch (button) {
     case ledger_button:
         if (check_user_right(Tag("PART"), static_cast<int32_t>(Right::enabled)) != 0)
-            (void)command_not_available();
+            edit_card_page<CustomerPageBuffer>(
+                desc, [](const PartyEdit& e) { (void)print_account_ledger(e.page.code.view()); });
         break;
     case open_items_button:
         if (check_user_right(Tag("LIPA"), static_cast<int32_t>(Right::enabled)) != 0)

@@ -338,6 +338,9 @@ Result load_print_layout(int32_t layout_id, int32_t lines_per_page, std::unique_
         close_custom_print_module();
         return -1;
     }
+    // A page length the print asks for holds over the layout's own, on character devices too.
+    if (lines_per_page > 0)
+        layout->page_lines = lines_per_page;
     const std::string& title = print_engine().job.title;
     (void)RPInitJob(job, title.empty() ? default_job_name.data() : title.c_str());
     uint32_t flags = RPGetLayoutFlags(*layout);

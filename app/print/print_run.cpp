@@ -150,6 +150,14 @@ bool PrintRun::print(int32_t section)
     return true;
 }
 
+Result PrintRun::new_page()
+{
+    (void)RPFinishPage(job_, 0, body_section);
+    if (Result ended = RPEndPage(job_); failed(ended))
+        return ended;
+    return RPBeginPage(job_);
+}
+
 void PrintRun::step(int32_t position)
 {
     last_position_ = position;

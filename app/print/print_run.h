@@ -72,12 +72,28 @@ public:
         if (record.data && record.length == sizeof values)
             std::memcpy(record.data, &values, sizeof values);
     }
+    // Changes some fields of a section's record and keeps the others, such as
+    // the company heading of a heading section.
+    template <class Record, class Change>
+    void edit(Tag section, Change change)
+    {
+        RecordImage record;
+        if (failed(RPGetSectionRecord(job_, static_cast<int32_t>(section.value), &record)) || !record.data ||
+            record.length < sizeof(Record))
+            return;
+        Record fields;
+        std::memcpy(&fields, record.data, sizeof fields);
+        change(fields);
+        std::memcpy(record.data, &fields, sizeof fields);
+    }
     // The company heading and archive name in a heading section, printed by the page cycle.
     RecordImage heading(int32_t section);
     RecordImage heading(Tag section) { return heading(static_cast<int32_t>(section.value)); }
     // False once the user stopped or the device failed: the report leaves its loop.
     bool print(int32_t section);
     bool print(Tag section) { return print(static_cast<int32_t>(section.value)); }
+    // Ends this page with its footer and begins the next: 0, or the device's error.
+    [[nodiscard]] Result new_page();
     void step(int32_t position);
     bool stopped() const { return stopped_; }
     // The user's stop, asked between rows that a report prints by itself.

@@ -65,7 +65,10 @@ Driver::Driver(Script script, const Program& program, std::function<void()> on_f
     set_message_reader(program_.message);
     if (!script_.steps.empty()) {
         std::string file = script_.steps.front().where;
-        folder_ = std::filesystem::path(file.substr(0, file.rfind(':'))).parent_path().string();
+        // Absolute, since the program may work in another folder than the driver was started in.
+        folder_ = std::filesystem::absolute(std::filesystem::path(file.substr(0, file.rfind(':'))))
+                      .parent_path()
+                      .string();
     }
     trace_ = std::getenv("VELTO_DRIVE_TRACE") != nullptr;
 }

@@ -1,0 +1,14 @@
+#include "app/account_reports/account_reports_area.h"
+
+#include "app/account_reports/ledgers.h"
+#include "app/account_reports/trial_balance.h"
+
+namespace velto {
+
+void register_account_reports_area()
+{
+    register_ledgers_window();
+    register_trial_balance_window();
+}
+
+} // namespace velto

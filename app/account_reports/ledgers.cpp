@@ -1,0 +1,444 @@
+#include "app/account_reports/ledgers.h"
+
+#include "app/account_reports/carried_balances.h"
+#include "app/account_reports/print_options.h"
+#include "app/account_reports/report_texts.h"
+#include "app/accounts/balances.h"
+#include "app/print/print_run.h"
+#include "app/shell/company.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/counters.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/form_controls.h"
+#include "app/shell/lookups.h"
+#include "app/shell/settings.h"
+#include "database/account_balances.h"
+#include "database/db.h"
+#include "records/accounting_causal.h"
+#include "records/customer_supplier.h"
+#include "records/journal_entry.h"
+#include "records/ledger_account.h"
+#include "resources/account_reports/ledgers.h"
+
+#include <array>
+#include <map>
+#include <vector>
+
+namespace velto {
+
+namespace {
+
+constexpr Tag ledgers_report("PART"), account_ledger_busy("PAFF");
+constexpr uint32_t final_button = 0x2, continuous_box = 0x1;
+constexpr int32_t rows_between_events = 64;
+
+// The lines of a page by the ledgers' page-length setting; 0 the layout's own.
+int32_t ledger_lines_per_page()
+{
+    constexpr std::array<int32_t, 8> lines{0, 0, 22, 24, 33, 36, 66, 72};
+    uint16_t choice = program_config().ledger_page_length;
+    return choice < lines.size() ? lines[choice] : 0;
+}
+
+// One account's ledger, gathered before it prints: an account without rows prints nothing.
+struct AccountLedger
+{
+    FixedText<10> code;
+    FixedText<40> description;
+    LedgerRow opening{};
+    std::vector<LedgerRow> rows;
+    LedgerTotals totals{};
+};
+
+// A balance as the ledger shows it: its size at the company's decimals, and its side.
+void show_balance(const Amount& balance, Amount& shown, FixedText<2>& side)
+{
+    shown = (balance.sign() < 0 ? -balance : balance)
+                .with_scale(company_settings().working_amount_decimals(), Rounding::half_up);
+    side.assign_cut(balance.sign() > 0 ? "D" : balance.sign() < 0 ? "A" : "");
+}
+
+// Codes compared over the archive's code length; a blank bound is open.
+struct CodeRange
+{
+    std::string from, to;
+
+    CodeRange(const LedgerRangePageBuffer& range, size_t length)
+        : from(range.from_code.view().substr(0, length)), to(range.to_code.view().substr(0, length))
+    {}
+    bool past(std::string_view code) const { return !to.empty() && code.substr(0, to.size()) > to; }
+};
+
+class LedgerPrint
+{
+public:
+    LedgerPrint(PrintRun& run, const LedgerOptions& options)
+        : run_(run), options_(options), year_(company_state().previous_year ? 1 : 0),
+          from_(options.range.from_date),
+          to_(options.range.to_date.is_null() ? DayNumber(DayNumber::last) : options.range.to_date)
+    {}
+
+    Result accounts();
+    Result parties();
+    bool printed_any() const { return printed_any_; }
+
+private:
+    template <class Record>
+    bool wanted(const Record& record) const;
+    Result account(std::string_view code, std::string_view description, const BalanceLine* lines, bool party,
+                   int master_type);
+    void open(AccountLedger& ledger, const BalanceLine* lines, bool party, int master_type);
+    Result gather_rows(AccountLedger& ledger);
+    const JournalEntry* entry_of(const JournalRow& row);
+    LedgerRow row_of(const JournalRow& row, db::RowSide side, const JournalEntry& entry);
+    std::string causal_description(const FixedText<4>& code);
+    Result print(AccountLedger& ledger);
+    Result print_on_pages(const AccountLedger& ledger);
+    Result print_continuous(const AccountLedger& ledger);
+    template <class Record>
+    bool print_record(Tag section, const Record& record);
+    bool fits(std::initializer_list<Tag> sections);
+    Result new_page();
+    bool step();
+
+    PrintRun& run_;
+    const LedgerOptions& options_;
+    db::AccountRows rows_;
+    int16_t year_;
+    DayNumber from_, to_;
+    int32_t position_ = 0;
+    int32_t rows_read_ = 0; // a long walk lets the window answer now and then
+    bool printed_any_ = false;
+    std::map<std::string, std::string, std::less<>> causals_;
+    std::optional<JournalEntry> entry_;
+};
+
+bool LedgerPrint::step()
+{
+    if (run_.stop_asked())
+        return false;
+    run_.step(++position_);
+    return true;
+}
+
+template <class Record>
+bool LedgerPrint::wanted(const Record& record) const
+{
+    auto bytes = std::span(reinterpret_cast<const uint8_t*>(&record), sizeof record);
+    return !options_.extra || business::match_record_filter(Record::tag, bytes, *options_.extra) == 1;
+}
+
+Result LedgerPrint::accounts()
+{
+    CodeRange range(options_.range, 10);
+    auto from = std::span(reinterpret_cast<const unsigned char*>(range.from.data()), range.from.size());
+    auto accounts = db::scan<LedgerAccount>(LedgerAccount::by_code.number, from);
+    for (const LedgerAccount& account : accounts) {
+        if (!step())
+            return print_stopped;
+        if (range.past(account.code.stored()))
+            break;
+        if (account.level != LedgerAccount::Level::sub_account ||
+            find_cf_summary_account(account.code.view()) != 0 || !wanted(account))
+            continue;
+        if (Result printed =
+                this->account(account.code.view(), account.description.view(), account.balances.data(), false,
+                              get_mastro_type(account.code.view()));
+            failed(printed))
+            return printed;
+    }
+    return accounts.error();
+}
+
+Result LedgerPrint::parties()
+{
+    CodeRange range(options_.range, 6);
+    auto from = std::span(reinterpret_cast<const unsigned char*>(range.from.data()), range.from.size());
+    auto parties = db::scan<CustomerSupplier>(CustomerSupplier::by_code.number, from);
+    for (const CustomerSupplier& party : parties) {
+        if (!step())
+            return print_stopped;
+        if (range.past(party.code.stored()))
+            break;
+        if (!wanted(party))
+            continue;
+        if (Result printed = account(party.code.view(), party.name.view(), party.balances.data(), true, 0);
+            failed(printed))
+            return printed;
+    }
+    return parties.error();
+}
+
+Result LedgerPrint::account(std::string_view code, std::string_view description, const BalanceLine* lines,
+                            bool party, int master_type)
+{
+    AccountLedger ledger;
+    ledger.code.assign_cut(code);
+    ledger.description.assign_cut(description);
+    if (Result gathered = gather_rows(ledger);
+        failed(gathered) || (ledger.rows.empty() && !options_.with_empty))
+        return gathered;
+    open(ledger, lines, party, master_type);
+    return print(ledger);
+}
+
+// The balance brought forward: the year's starting balance and the rows
+// before the period, with the previous year's balance where the company adds it.
+void LedgerPrint::open(AccountLedger& ledger, const BalanceLine* lines, bool party, int master_type)
+{
+    BalanceLine line = lines[2 * year_ + 1];
+    if (!from_.is_null())
+        (void)rows_.add_balance({.code = ledger.code.view(),
+                                 .totals = &line,
+                                 .to = from_.plus_days(-1),
+                                 .year = year_,
+                                 .skip_special_rows = trial_balance_special_switch()});
+    if (party || carried_over(master_type))
+        if (std::optional<Amount> previous = added_previous_balance(lines[2]))
+            add_signed(line, *previous);
+    ledger.opening.registration_date =
+        line.last_date.is_null() ? get_year_dates(year_ == 1).start : line.last_date;
+    ledger.opening.debit = line.debit;
+    ledger.opening.credit = line.credit;
+    Amount balance = line.debit - line.credit;
+    show_balance(balance, ledger.opening.balance, ledger.opening.side);
+    for (LedgerRow& row : ledger.rows) {
+        balance += row.debit - row.credit;
+        show_balance(balance, row.balance, row.side);
+        ledger.totals.debit += row.debit;
+        ledger.totals.credit += row.credit;
+    }
+    show_balance(balance, ledger.totals.balance, ledger.totals.side);
+}
+
+Result LedgerPrint::gather_rows(AccountLedger& ledger)
+{
+    bool stopped = false;
+    Result walked =
+        rows_.walk(ledger.code.view(), year_, from_, to_, [&](const JournalRow& row, db::RowSide side) {
+            if (++rows_read_ % rows_between_events == 0)
+                run_.step(position_);
+            if (run_.stop_asked())
+                return !(stopped = true);
+            const JournalEntry* entry = entry_of(row);
+            if (entry && wanted(*entry))
+                ledger.rows.push_back(row_of(row, side, *entry));
+            return true;
+        });
+    return stopped ? print_stopped : walked;
+}
+
+// A row's entry; the rows of one entry come together, so it is read once for them.
+const JournalEntry* LedgerPrint::entry_of(const JournalRow& row)
+{
+    if (!entry_ || entry_->header.id != row.master_id)
+        entry_ = db::find_by_id<JournalEntry>(row.master_id).record;
+    return entry_ ? &*entry_ : nullptr;
+}
+
+LedgerRow LedgerPrint::row_of(const JournalRow& row, db::RowSide side, const JournalEntry& entry)
+{
+    LedgerRow out{};
+    out.registration_date = row.registration_date;
+    out.entry_number = entry.header.id;
+    out.causal_code.assign_cut(entry.causal_code.view());
+    out.document_number.assign_cut(entry.document_number.view());
+    out.description.assign_cut(row.description.empty() ? causal_description(entry.causal_code)
+                                                       : std::string(row.description.view()));
+    bool credit = side == db::RowSide::credit;
+    std::string_view counter = credit ? row.debit_account.view() : row.credit_account.view();
+    // A row whose other side is empty (a VAT row) stands against the entry's customer or supplier.
+    out.counter_account.assign_cut(counter.starts_with('#') ? entry.party_code.view() : counter);
+    (credit ? out.credit : out.debit) = credit ? row.credit_amount : row.debit_amount;
+    return out;
+}
+
+// Rows without a description of their own show their causal's; each causal is read once.
+std::string LedgerPrint::causal_description(const FixedText<4>& code)
+{
+    auto known = causals_.find(code.view());
+    if (known != causals_.end())
+        return known->second;
+    AccountingCausal causal{};
+    std::string text = get_tbcc_kind(code.view(), &causal) != 0 ? std::string(causal.description.view()) : "";
+    return causals_.emplace(std::string(code.view()), text).first->second;
+}
+
+template <class Record>
+bool LedgerPrint::print_record(Tag section, const Record& record)
+{
+    run_.put(section, record);
+    return run_.print(section);
+}
+
+Result LedgerPrint::new_page()
+{
+    return run_.new_page();
+}
+
+bool LedgerPrint::fits(std::initializer_list<Tag> sections)
+{
+    std::vector<int32_t> ids;
+    for (Tag section : sections)
+        ids.push_back(static_cast<int32_t>(section.value));
+    return RPCountSectionFits(run_.job(), ids) >= 1;
+}
+
+Result LedgerPrint::print(AccountLedger& ledger)
+{
+    Result printed = options_.continuous ? print_continuous(ledger) : print_on_pages(ledger);
+    printed_any_ = true;
+    return printed;
+}
+
+// One account a page: the heading names it, on every page it takes.
+Result LedgerPrint::print_on_pages(const AccountLedger& ledger)
+{
+    using sections = LedgerPages::sections;
+    if (printed_any_)
+        if (Result begun = new_page(); failed(begun))
+            return begun;
+    run_.edit<LedgerPagesHeading>(sections::heading, [&](LedgerPagesHeading& heading) {
+        heading.account_code = ledger.code;
+        heading.description = ledger.description;
+    });
+    if (!print_record(sections::opening, ledger.opening))
+        return print_stopped;
+    for (const LedgerRow& row : ledger.rows)
+        if (!print_record(sections::rows, row))
+            return print_stopped;
+    return print_record(sections::totals, ledger.totals) ? 0 : print_stopped;
+}
+
+// All accounts one after the other, each headed in line; an account that
+// continues on a new page is headed again there.
+Result LedgerPrint::print_continuous(const AccountLedger& ledger)
+{
+    using sections = LedgerContinuous::sections;
+    LedgerContinuousAccount head{};
+    head.account_code = ledger.code;
+    head.description = ledger.description;
+    if (!fits({sections::account, sections::opening, sections::rows, sections::totals}))
+        if (Result begun = new_page(); failed(begun))
+            return begun;
+    if (!print_record(sections::account, head) || !print_record(sections::opening, ledger.opening))
+        return print_stopped;
+    for (const LedgerRow& row : ledger.rows) {
+        if (!fits({sections::rows, sections::totals})) {
+            if (Result begun = new_page(); failed(begun))
+                return begun;
+            if (!print_record(sections::account, head))
+                return print_stopped;
+        }
+        if (!print_record(sections::rows, row))
+            return print_stopped;
+    }
+    return print_record(sections::totals, ledger.totals) ? 0 : print_stopped;
+}
+
+// "Da data 01/01/2026 a data 31/03/2026", each bound only when given.
+FixedText<40> period_text(DayNumber from, DayNumber to)
+{
+    std::string text(40, ' ');
+    auto place = [&](size_t at, std::string_view part) { text.replace(at, part.size(), part); };
+    if (!from.is_null()) {
+        place(0, report_text(text::from_date_word));
+        place(8, format_report_date(from));
+    }
+    if (!to.is_null()) {
+        place(19, report_text(text::to_date_word));
+        place(26, format_report_date(to));
+    }
+    FixedText<40> out;
+    out.assign_cut(text);
+    return out;
+}
+
+template <class Heading>
+void fill_ledger_heading(PrintRun& run, Tag section, const LedgerOptions& options)
+{
+    (void)run.heading(section);
+    run.edit<Heading>(section, [&](Heading& heading) {
+        heading.period = period_text(options.range.from_date, options.range.to_date);
+        heading.kind_text.assign_cut(options.final_print ? "" : report_text(text::provisional_print));
+    });
+}
+
+LedgerOptions options_of(FormRecord* form, const business::SelectionFilter* extra)
+{
+    LedgerOptions options;
+    (void)read_grid(form, item::ledgers::fm01, options.range);
+    options.final_print = control_value(form, item::ledgers::tipo) == final_button;
+    options.continuous = (control_value(form, item::ledgers::sapa) & continuous_box) != 0;
+    options.extra = extra;
+    return options;
+}
+
+void ledgers_shown(WindowId window, FormRecord* form)
+{
+    set_control_value(window, form, item::ledgers::tipo, 0x1);
+}
+
+Result run_ledgers(const LedgerOptions& options, Tag busy, std::optional<PrintDestination> without_dialog)
+{
+    int32_t layout = options.continuous ? LedgerContinuous::id : LedgerPages::id;
+    PrintRun run({.busy = busy,
+                  .report = ledgers_report,
+                  .layout = layout,
+                  .count = get_record_count(LedgerAccount::tag) + get_record_count(CustomerSupplier::tag),
+                  .lines_per_page = ledger_lines_per_page(),
+                  .without_dialog = without_dialog});
+    if (!run)
+        return run.result();
+    if (options.continuous)
+        fill_ledger_heading<LedgerContinuousHeading>(run, LedgerContinuous::sections::heading, options);
+    else
+        fill_ledger_heading<LedgerPagesHeading>(run, LedgerPages::sections::heading, options);
+    LedgerPrint ledgers(run, options);
+    Result printed = ledgers.accounts();
+    if (succeeded(printed))
+        printed = ledgers.parties();
+    if (succeeded(printed) && !ledgers.printed_any())
+        (void)run.print(options.continuous ? LedgerContinuous::sections::empty
+                                           : LedgerPages::sections::empty);
+    // A stop or a device's failure the user has seen; a failed read is told here.
+    if (failed(printed) && printed != print_stopped) {
+        report_generic_error(printed);
+        return printed;
+    }
+    return run.finish();
+}
+
+void print_ledgers_from_window(FormRecord* form, const business::SelectionFilter* extra)
+{
+    (void)print_ledgers(options_of(form, extra));
+}
+
+} // namespace
+
+Result print_ledgers(const LedgerOptions& options)
+{
+    return run_ledgers(options, ledgers_report, std::nullopt);
+}
+
+Result print_account_ledger(std::string_view code)
+{
+    LedgerOptions options;
+    options.range.from_code.assign_cut(code);
+    options.range.to_code.assign_cut(code);
+    options.final_print = true;
+    options.with_empty = true;
+    return run_ledgers(options, account_ledger_busy, PrintDestination::screen);
+}
+
+void register_ledgers_window()
+{
+    register_accounting_print_window({.tag = ledgers_report,
+                                      .member = ledgers_member,
+                                      .window = window::ledgers,
+                                      .extra = true,
+                                      .shown = ledgers_shown,
+                                      .run = print_ledgers_from_window});
+}
+
+} // namespace velto

@@ -1,0 +1,193 @@
+#include "app/account_reports/print_options.h"
+
+#include "app/print/extra_selections.h"
+#include "app/print/print_state.h"
+#include "app/shell/commands.h"
+#include "app/shell/grid_fields.h"
+#include "app/shell/help.h"
+#include "app/shell/member_procs.h"
+#include "app/shell/window_members.h"
+#include "app/shell/window_routines.h"
+#include "platform/graphics/cursors.h"
+#include "ui/forms/form_window.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/grid/grid_input.h"
+#include "ui/grid/grid_item.h"
+#include "ui/grid/layout.h"
+
+#include <vector>
+
+namespace velto {
+
+namespace {
+
+constexpr Tag grid_item("FM01"), buttons_item("buts"), extra_button("otbt"), extra_mark("ACTI"),
+    special_mark("SPEC");
+constexpr uint32_t cancel_button = 1, accept_button = 2;
+constexpr int32_t escape_key = 27;
+constexpr int32_t first_field = 1;
+
+bool trial_balance_switch = false;
+
+std::vector<AccountingPrintWindow>& windows()
+{
+    static std::vector<AccountingPrintWindow> all;
+    return all;
+}
+
+const AccountingPrintWindow* window_of(const FormRecord* form)
+{
+    for (const AccountingPrintWindow& window : windows())
+        if (window.tag == form->tag)
+            return &window;
+    return nullptr;
+}
+
+void show_item(WindowId window, FormRecord* form, Tag item, bool shown)
+{
+    (void)FMSendItemMessage(window, form, item, shown ? WShow : WHide, 0, 0);
+}
+
+void close_window(const AccountingPrintWindow& print)
+{
+    (void)close_wcda_window(print.member);
+}
+
+void window_created(FormRecord* form, const AccountingPrintWindow& print)
+{
+    if (print.extra)
+        (void)add_extra_selection(print.tag, 1);
+    if (print.grid_check)
+        FMSetGridCallback(form, grid_item, print.grid_check);
+}
+
+// The caret into the grid's first field that the user may fill; none when none may.
+void focus_first_field(WindowId window, FormRecord* form)
+{
+    FieldGrid* grid = form_grid(window, form, grid_item);
+    for (uint32_t field = first_field; grid && GRGetFieldWidth(grid, field) >= 0; ++field)
+        if (GRIsFieldSkipped(grid, field) == 0)
+            return focus_grid_field(window, form, grid_item, static_cast<int32_t>(field));
+}
+
+void window_shown(WindowId window, FormRecord* form, const AccountingPrintWindow& print)
+{
+    (void)FMSendItemMessage(window, form, grid_item, WPreset, 0, 0);
+    if (print.shown)
+        print.shown(window, form);
+    if (print.special_switch)
+        show_item(window, form, special_mark, *print.special_switch);
+    focus_first_field(window, form);
+}
+
+// Right Alt and '*' switch the special rows in or out of the report.
+bool toggle_special_switch(WindowId window, FormRecord* form, const AccountingPrintWindow& print, Param key)
+{
+    if (!print.special_switch || key != '*' || (OSGetModifierKeys() & modifier_right_alt) == 0)
+        return false;
+    *print.special_switch = !*print.special_switch;
+    show_item(window, form, special_mark, *print.special_switch);
+    return true;
+}
+
+// The grid's field being typed is accepted and the whole grid checked, as on
+// leaving it: collecting the form's data alone would check only that field.
+bool grid_accepted(WindowId window, FormRecord* form)
+{
+    FieldGrid* grid = form_grid(window, form, grid_item);
+    return !grid || GREndInput(grid, 0) == 0;
+}
+
+void run_report(WindowId window, FormRecord* form, const AccountingPrintWindow& print)
+{
+    FormDataResult checked;
+    if (!grid_accepted(window, form) || FMGetFormData(window, form, &checked) != 0)
+        return; // a field or the grid refused, and the grid has said why
+    std::optional<business::SelectionFilter> extra;
+    if (print.extra)
+        if (std::optional<std::vector<uint8_t>> stored = compile_extra_selection(print.tag))
+            extra = business::read_selection_filter(*stored);
+    print.run(form, extra ? &*extra : nullptr);
+    if (take_pending_close(print.tag))
+        return close_window(print);
+    focus_first_field(window, form);
+}
+
+void control_action(WindowId window, FormRecord* form, const AccountingPrintWindow& print, Tag control,
+                    Param value)
+{
+    if (control == extra_button && print.extra)
+        (void)open_extra_selection(print.tag);
+    else if (control == buttons_item && value == cancel_button)
+        close_window(print);
+    else if (control == buttons_item && value == accept_button)
+        run_report(window, form, print);
+    else if (control != buttons_item && print.changed)
+        print.changed(window, form, control);
+}
+
+int32_t accounting_print_proc(WindowId window, FormRecord* form, FormItem*, Tag control, int32_t event, Param,
+                              Param value)
+{
+    const AccountingPrintWindow* print = window_of(form);
+    if (!print)
+        return 0;
+    switch (event) {
+    case form_event_layout:
+        window_created(form, *print);
+        return 0;
+    case form_event_opened:
+        window_shown(window, form, *print);
+        return 0;
+    case form_event_activate:
+        set_help_context(value == 1 ? print->tag : Tag());
+        if (value == 1)
+            restore_arrow_cursor(1);
+        return 0;
+    case form_event_idle:
+        if (print->extra)
+            show_item(window, form, extra_mark, has_extra_conditions(print->tag));
+        return 0;
+    case form_event_key:
+    case form_event_auto_key:
+        if (event == form_event_key && value == escape_key) {
+            close_window(*print);
+            return 1;
+        }
+        return toggle_special_switch(window, form, *print, value) ? 1 : 0;
+    case form_event_close:
+        return defer_close_while_printing(print->tag) ? 1 : 0;
+    case form_event_closed:
+        if (print->extra)
+            (void)drop_extra_selection(print->tag);
+        return 0;
+    case form_event_action:
+        control_action(window, form, *print, control, value);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void register_accounting_print_window(const AccountingPrintWindow& window)
+{
+    set_form_proc(accounting_print_slot, accounting_print_proc);
+    windows().push_back(window);
+    register_command(window.tag, CommandGate::needs_right,
+                     [=] { return open_member_window(window.member, window.window); });
+}
+
+bool& trial_balance_special_switch()
+{
+    return trial_balance_switch;
+}
+
+void set_grid_field_available(WindowId window, FormRecord* form, int32_t field, bool available)
+{
+    if (FieldGrid* grid = form_grid(window, form, grid_item))
+        (void)set_grid_field_option(grid, static_cast<uint32_t>(field), cell_disabled, !available);
+}
+
+} // namespace velto

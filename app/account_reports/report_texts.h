@@ -1,0 +1,16 @@
+#pragma once
+// The dictionary's texts and the dates as the accounting prints show them.
+
+#include "platform/dates/day_number.h"
+#include "records/texts.h"
+
+#include <string>
+
+namespace velto {
+
+// The text, empty when the dictionary lacks it.
+std::string report_text(TextKey key);
+// DD/MM/YYYY with the date separator of the settings.
+std::string format_report_date(DayNumber day);
+
+} // namespace velto

@@ -1,0 +1,543 @@
+#include "app/account_reports/trial_balance.h"
+
+#include "app/account_reports/carried_balances.h"
+#include "app/account_reports/print_options.h"
+#include "app/account_reports/report_texts.h"
+#include "app/accounts/balances.h"
+#include "app/print/print_run.h"
+#include "app/shell/company.h"
+#include "app/shell/counters.h"
+#include "app/shell/form_controls.h"
+#include "app/shell/lookups.h"
+#include "database/db.h"
+#include "platform/dates/dates.h"
+#include "records/account_group.h"
+#include "records/customer_supplier.h"
+#include "records/ledger_account.h"
+#include "records/party_group.h"
+#include "resources/account_reports/print_options.h"
+#include "resources/account_reports/trial_balance.h"
+
+#include <array>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace velto {
+
+namespace {
+
+constexpr Tag trial_balance_report("BILV");
+using Sections = TrialBalance::sections;
+constexpr size_t master_types = 6;
+constexpr int32_t rows_between_events = 64;
+
+bool reads_rows(BalanceBasis basis)
+{
+    return basis == BalanceBasis::up_to_date || basis == BalanceBasis::between_dates;
+}
+
+bool of_chart(TrialBalanceKind kind)
+{
+    return kind != TrialBalanceKind::customers && kind != TrialBalanceKind::suppliers;
+}
+
+struct Totals
+{
+    Amount debit, credit;
+
+    void add(const BalanceLine& line)
+    {
+        debit += line.debit;
+        credit += line.credit;
+    }
+    void add(const Totals& other)
+    {
+        debit += other.debit;
+        credit += other.credit;
+    }
+    bool zero() const { return debit.is_zero() && credit.is_zero(); }
+};
+
+TrialBalanceLine line_of(std::string_view code, std::string_view description, const Totals& totals)
+{
+    TrialBalanceLine line{};
+    line.code.assign_cut(code);
+    line.description.assign_cut(description);
+    line.debit = totals.debit;
+    line.credit = totals.credit;
+    Amount balance = totals.debit - totals.credit;
+    if (balance.sign() > 0)
+        line.balance_debit = balance;
+    else if (balance.sign() < 0)
+        line.balance_credit = -balance;
+    return line;
+}
+
+// An account's or master's line, held back until the cards under it are added up.
+struct HeldTotal
+{
+    bool pending = false;
+    FixedText<10> code;
+    FixedText<40> description;
+    int master_type = 0;
+    Totals totals;
+};
+
+struct Grouping
+{
+    FixedText<4> code;
+    Totals totals;
+};
+
+class TrialBalancePrint
+{
+public:
+    TrialBalancePrint(PrintRun& run, const TrialBalanceOptions& options)
+        : run_(run), options_(options), source_(options)
+    {
+        source_.party_walked = [this] { return step(); };
+        source_.row_read = [this] { keep_alive(); };
+    }
+
+    Result accounts();
+    Result parties();
+    Result recapitulation();
+
+private:
+    bool step();
+    void keep_alive();
+    bool print(Tag section, const TrialBalanceLine& line);
+    bool close_account();
+    bool close_master();
+    bool find_previous_result();
+    bool sub_account(const LedgerAccount& account);
+    bool party(const CustomerSupplier& party);
+    bool add_line(std::string_view code, std::string_view description, std::string_view group,
+                  const BalanceLine& totals, bool shown);
+    void add_grouping(std::string_view code, const Totals& totals);
+    std::string grouping_description(const FixedText<4>& code) const;
+    bool print_total(TextKey label, const Totals& totals);
+
+    PrintRun& run_;
+    const TrialBalanceOptions& options_;
+    BalanceSource source_;
+    int32_t position_ = 0;
+    int32_t rows_read_ = 0;
+    HeldTotal account_, master_;
+    Totals grand_;
+    std::array<Totals, master_types> types_{};
+    std::vector<Grouping> groupings_;
+    std::map<std::string, size_t, std::less<>> grouping_index_;
+    // The previous year's result and the account that takes it.
+    std::optional<Amount> previous_result_;
+    FixedText<10> result_account_;
+};
+
+// Long walks of rows let the window and the stop button answer now and then.
+void TrialBalancePrint::keep_alive()
+{
+    if (++rows_read_ % rows_between_events == 0)
+        run_.step(position_);
+}
+
+bool TrialBalancePrint::step()
+{
+    if (run_.stop_asked())
+        return false;
+    run_.step(++position_);
+    return true;
+}
+
+bool TrialBalancePrint::print(Tag section, const TrialBalanceLine& line)
+{
+    run_.put(section, line);
+    return run_.print(section);
+}
+
+bool TrialBalancePrint::close_account()
+{
+    if (!account_.pending)
+        return true;
+    account_.pending = false;
+    master_.totals.add(account_.totals);
+    if (options_.kind == TrialBalanceKind::masters || (account_.totals.zero() && !options_.unmoved))
+        return true;
+    return print(Sections::account,
+                 line_of(account_.code.view(), account_.description.view(), account_.totals));
+}
+
+bool TrialBalancePrint::close_master()
+{
+    if (!master_.pending)
+        return true;
+    master_.pending = false;
+    if (master_.master_type >= 1 && master_.master_type <= static_cast<int>(master_types))
+        types_[static_cast<size_t>(master_.master_type - 1)].add(master_.totals);
+    grand_.add(master_.totals);
+    if (master_.totals.zero() && !options_.unmoved)
+        return true;
+    return print(Sections::master, line_of(master_.code.view(), master_.description.view(), master_.totals));
+}
+
+// The previous year's result goes to the profit or the loss account while
+// the previous year is still open and its balances are added: the sum of the
+// balances that the assets, the liabilities and the outside masters carry over.
+bool TrialBalancePrint::find_previous_result()
+{
+    if (options_.basis == BalanceBasis::between_dates)
+        return true;
+    Amount result;
+    int master_type = 0;
+    for (const LedgerAccount& account : db::scan<LedgerAccount>(LedgerAccount::by_code.number)) {
+        if (run_.stop_asked())
+            return false;
+        if (account.level == LedgerAccount::Level::master)
+            master_type = static_cast<int>(account.master_type);
+        else if (account.level == LedgerAccount::Level::sub_account && carried_over(master_type)) {
+            std::optional<Amount> carried = added_previous_balance(account.balances[2]);
+            if (!carried)
+                return true; // the company adds no previous balances
+            result += *carried;
+            previous_result_ = result;
+        }
+    }
+    const FixedCodes& fixed = company_state().fixed;
+    result_account_ = result.sign() < 0 ? fixed.loss_account : fixed.profit_account;
+    return true;
+}
+
+bool TrialBalancePrint::add_line(std::string_view code, std::string_view description, std::string_view group,
+                                 const BalanceLine& totals, bool shown)
+{
+    Totals sums{totals.debit, totals.credit};
+    if (sums.zero() && !options_.unmoved)
+        return true;
+    add_grouping(group, sums);
+    return !shown || print(Sections::sub_account, line_of(code, description, sums));
+}
+
+bool TrialBalancePrint::sub_account(const LedgerAccount& account)
+{
+    BalanceLine totals;
+    if (!source_.totals(account.balances.data(), account.code.view(), totals))
+        return false;
+    if (previous_result_ && account.code == result_account_) {
+        Amount result = *previous_result_;
+        add_signed(totals, -result);
+    }
+    if (options_.basis != BalanceBasis::between_dates && carried_over(master_.master_type))
+        if (std::optional<Amount> carried = added_previous_balance(account.balances[2]))
+            add_signed(totals, *carried);
+    account_.totals.add(totals);
+    return add_line(account.code.view(), account.description.view(), account.group_code.stored(), totals,
+                    options_.kind == TrialBalanceKind::sub_accounts);
+}
+
+Result TrialBalancePrint::accounts()
+{
+    if (!find_previous_result())
+        return print_stopped;
+    auto accounts = db::scan<LedgerAccount>(LedgerAccount::by_code.number);
+    for (const LedgerAccount& account : accounts) {
+        if (!step())
+            return print_stopped;
+        bool going = true;
+        switch (account.level) {
+        case LedgerAccount::Level::master:
+            going = close_account() && close_master();
+            master_ = {true, account.code, account.description, static_cast<int>(account.master_type), {}};
+            break;
+        case LedgerAccount::Level::account:
+            going = close_account();
+            account_ = {true, account.code, account.description, 0, {}};
+            break;
+        case LedgerAccount::Level::sub_account:
+            going = sub_account(account);
+            break;
+        }
+        if (!going)
+            return print_stopped;
+    }
+    if (Result failure = failed(accounts.error()) ? accounts.error() : source_.error(); failed(failure))
+        return failure;
+    if (!close_account() || !close_master() || !print_total(text::grand_total, grand_))
+        return print_stopped;
+    return 0;
+}
+
+bool TrialBalancePrint::party(const CustomerSupplier& party)
+{
+    BalanceLine totals;
+    if (!source_.totals(party.balances.data(), party.code.view(), totals))
+        return false;
+    if (options_.basis != BalanceBasis::between_dates)
+        if (std::optional<Amount> carried = added_previous_balance(party.balances[2]))
+            add_signed(totals, *carried);
+    grand_.add(totals);
+    return add_line(party.code.view(), party.name.view(), party.group_code.stored(), totals, true);
+}
+
+// Customers' codes begin with C and come first; suppliers' begin with F.
+Result TrialBalancePrint::parties()
+{
+    bool suppliers = options_.kind == TrialBalanceKind::suppliers;
+    char initial = suppliers ? 'F' : 'C';
+    std::string from = suppliers ? "F" : "";
+    auto key = std::span(reinterpret_cast<const unsigned char*>(from.data()), from.size());
+    auto parties = db::scan<CustomerSupplier>(CustomerSupplier::by_code.number, key);
+    for (const CustomerSupplier& party : parties) {
+        if (!step())
+            return print_stopped;
+        if (party.code.stored().front() != initial) {
+            if (suppliers)
+                continue;
+            break;
+        }
+        if (!this->party(party))
+            return print_stopped;
+    }
+    if (Result failure = failed(parties.error()) ? parties.error() : source_.error(); failed(failure))
+        return failure;
+    return print_total(text::grand_total, grand_) ? 0 : print_stopped;
+}
+
+void TrialBalancePrint::add_grouping(std::string_view code, const Totals& totals)
+{
+    FixedText<4> key;
+    key.assign_cut(code);
+    auto [found, added] = grouping_index_.emplace(std::string(key.stored()), groupings_.size());
+    if (added)
+        groupings_.push_back({key, {}});
+    groupings_[found->second].totals.add(totals);
+}
+
+std::string TrialBalancePrint::grouping_description(const FixedText<4>& code) const
+{
+    if (code.empty())
+        return report_text(text::no_grouping);
+    if (of_chart(options_.kind)) {
+        auto found = find_by_code(AccountGroup::by_code, code.view().substr(0, 2));
+        return found ? std::string(found->description.view()) : "";
+    }
+    auto found = find_by_code(PartyGroup::by_code, code.view());
+    return found ? std::string(found->description.view()) : "";
+}
+
+bool TrialBalancePrint::print_total(TextKey label, const Totals& totals)
+{
+    return print(Sections::total, line_of("", report_text(label), totals));
+}
+
+TextKey recapitulation_title(TrialBalanceKind kind)
+{
+    if (kind == TrialBalanceKind::customers)
+        return text::customers_recap_title;
+    if (kind == TrialBalanceKind::suppliers)
+        return text::suppliers_recap_title;
+    return text::accounts_recap_title;
+}
+
+constexpr std::array<TextKey, master_types> master_type_texts{text::assets_type,  text::liabilities_type,
+                                                              text::costs_type,   text::revenues_type,
+                                                              text::outside_type, text::must_balance_type};
+
+// A page of totals by grouping and, for the chart of accounts, by kind of master.
+Result TrialBalancePrint::recapitulation()
+{
+    if (Result begun = run_.new_page(); failed(begun))
+        return begun;
+    run_.edit<TrialBalanceHeading>(Sections::heading, [&](TrialBalanceHeading& heading) {
+        heading.title.assign_cut(report_text(recapitulation_title(options_.kind)));
+    });
+    Totals all;
+    for (const Grouping& grouping : groupings_) {
+        all.add(grouping.totals);
+        if (!print(Sections::grouping,
+                   line_of(grouping.code.view(), grouping_description(grouping.code), grouping.totals)))
+            return print_stopped;
+    }
+    if (!print_total(text::groupings_total, all))
+        return print_stopped;
+    if (!of_chart(options_.kind))
+        return 0;
+    Totals by_type;
+    for (size_t type = 0; type < master_types; ++type) {
+        by_type.add(types_[type]);
+        if (!print(Sections::grouping,
+                   line_of(std::to_string(type + 1), report_text(master_type_texts[type]), types_[type])))
+            return print_stopped;
+    }
+    return print_total(text::types_total, by_type) ? 0 : print_stopped;
+}
+
+// The dates the heading shows for the basis.
+std::string period_of(const TrialBalanceOptions& options)
+{
+    const SystemStatus& status = company_state().status;
+    bool previous = company_state().previous_year;
+    DayNumber from, to = options.to;
+    if (options.basis == BalanceBasis::between_dates)
+        from = options.from;
+    else if (options.basis == BalanceBasis::last_registration)
+        to = previous ? status.previous_last_registration_date : status.last_registration_date;
+    else if (options.basis == BalanceBasis::last_carry_forward)
+        to = previous ? status.previous_balance_carry_forward_date : status.balance_carry_forward_date;
+    std::string text;
+    if (!from.is_null())
+        text = report_text(text::period_from) + " " + format_report_date(from) + " ";
+    if (!to.is_null())
+        text += report_text(text::period_to) + " " + format_report_date(to);
+    return text;
+}
+
+void fill_heading(PrintRun& run, const TrialBalanceOptions& options)
+{
+    (void)run.heading(Sections::heading);
+    constexpr std::array<TextKey, 5> titles{text::sub_accounts_title, text::accounts_title,
+                                            text::masters_title, text::customers_title,
+                                            text::suppliers_title};
+    run.edit<TrialBalanceHeading>(Sections::heading, [&](TrialBalanceHeading& heading) {
+        heading.title.assign_cut(report_text(titles[static_cast<size_t>(options.kind) - 1]));
+        heading.period.assign_cut(period_of(options));
+    });
+}
+
+int32_t progress_count(const TrialBalanceOptions& options)
+{
+    int32_t parties = get_record_count(CustomerSupplier::tag);
+    if (!of_chart(options.kind))
+        return parties;
+    return get_record_count(LedgerAccount::tag) + (reads_rows(options.basis) ? parties : 0);
+}
+
+// ---- The window
+
+namespace bitem = item::trial_balance;
+
+void enable_dates(WindowId window, FormRecord* form)
+{
+    auto basis = static_cast<BalanceBasis>(control_value(form, bitem::updt));
+    set_grid_field_available(window, form, TrialBalanceDatesPage::from_date,
+                             basis == BalanceBasis::between_dates);
+    set_grid_field_available(window, form, TrialBalanceDatesPage::to_date,
+                             basis == BalanceBasis::up_to_date || basis == BalanceBasis::between_dates);
+}
+
+void trial_balance_shown(WindowId window, FormRecord* form)
+{
+    set_control_value(window, form, bitem::tipo, 1);
+    set_control_value(window, form, bitem::updt, 1);
+    enable_dates(window, form);
+}
+
+void trial_balance_changed(WindowId window, FormRecord* form, Tag control)
+{
+    if (control == bitem::updt)
+        enable_dates(window, form);
+}
+
+Result check_dates(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+{
+    TrialBalanceDatesPageBuffer dates;
+    std::memcpy(&dates, record, sizeof dates);
+    if (operation == cell_record_changed) {
+        dates.to_date = DTGetToday();
+        std::memcpy(record, &dates, sizeof dates);
+        return 0;
+    }
+    if (operation != cell_leaving && operation != cell_final_check)
+        return 0;
+    return !dates.to_date.is_null() && dates.to_date < dates.from_date ? msg::date_range_invalid : 0;
+}
+
+void print_trial_balance_from_window(FormRecord* form, const business::SelectionFilter*)
+{
+    TrialBalanceOptions options;
+    TrialBalanceDatesPageBuffer dates;
+    (void)read_grid(form, bitem::fm01, dates);
+    uint32_t kind = control_value(form, bitem::tipo), basis = control_value(form, bitem::updt);
+    options.kind =
+        kind >= 1 && kind <= 5 ? static_cast<TrialBalanceKind>(kind) : TrialBalanceKind::sub_accounts;
+    options.basis =
+        basis >= 1 && basis <= 4 ? static_cast<BalanceBasis>(basis) : BalanceBasis::last_registration;
+    options.unmoved = control_value(form, bitem::qumv) != 0;
+    options.from = dates.from_date;
+    options.to = dates.to_date;
+    (void)print_trial_balance(options);
+}
+
+} // namespace
+
+BalanceSource::BalanceSource(const TrialBalanceOptions& options)
+    : options_(options), year_(company_state().previous_year ? 1 : 0),
+      summaries_(refreshed_summary_accounts())
+{
+    if (reads_rows(options.basis))
+        rows_.emplace();
+}
+
+bool BalanceSource::totals(const BalanceLine* lines, std::string_view code, BalanceLine& out)
+{
+    switch (options_.basis) {
+    case BalanceBasis::last_registration:
+        out = lines[2 * year_];
+        return true;
+    case BalanceBasis::last_carry_forward:
+        out = lines[2 * year_ + 1];
+        return true;
+    case BalanceBasis::up_to_date:
+        out = lines[2 * year_ + 1];
+        break;
+    case BalanceBasis::between_dates:
+        out = BalanceLine{};
+        break;
+    }
+    bool between = options_.basis == BalanceBasis::between_dates;
+    return rows_->add_balance({.code = code,
+                               .totals = &out,
+                               .from = between ? options_.from : DayNumber(),
+                               .to = options_.to.is_null() ? DayNumber(DayNumber::last) : options_.to,
+                               .year = year_,
+                               .summaries = &summaries_,
+                               .skip_special_rows = trial_balance_special_switch(),
+                               .party_walked = party_walked,
+                               .row_read = row_read});
+}
+
+Result print_trial_balance(const TrialBalanceOptions& options)
+{
+    PrintRun run({.busy = trial_balance_report,
+                  .report = trial_balance_report,
+                  .layout = TrialBalance::id,
+                  .count = progress_count(options)});
+    if (!run)
+        return run.result();
+    refresh_local_status();
+    refresh_local_fixed_codes();
+    fill_heading(run, options);
+    TrialBalancePrint print(run, options);
+    Result printed = of_chart(options.kind) ? print.accounts() : print.parties();
+    if (succeeded(printed))
+        printed = print.recapitulation();
+    // A stop or a device's failure the user has seen; a failed read is told here.
+    if (failed(printed) && printed != print_stopped) {
+        report_generic_error(printed);
+        return printed;
+    }
+    return run.finish();
+}
+
+void register_trial_balance_window()
+{
+    register_accounting_print_window({.tag = trial_balance_report,
+                                      .member = trial_balance_member,
+                                      .window = window::trial_balance,
+                                      .special_switch = &trial_balance_special_switch(),
+                                      .grid_check = check_dates,
+                                      .shown = trial_balance_shown,
+                                      .changed = trial_balance_changed,
+                                      .run = print_trial_balance_from_window});
+}
+
+} // namespace velto

@@ -1,0 +1,120 @@
+#include "database/account_balances.h"
+
+#include "database/db.h"
+#include "records/customer_supplier.h"
+
+#include <cstring>
+
+namespace velto::db {
+
+namespace {
+
+#pragma pack(push, 1)
+// Key 2 of the rows as the scan answers it; the side ends the key.
+struct AccountRowKey
+{
+    FixedText<10> account;
+    int16_t year = 0;
+    DayNumber date;
+    int32_t entry = 0;
+    int16_t side = 0; // 1 credit
+};
+#pragma pack(pop)
+static_assert(sizeof(AccountRowKey) == 20);
+
+// Where an account's rows of a year begin: no entry and no side yet.
+constexpr size_t start_key_length = offsetof(AccountRowKey, entry);
+
+bool same_account(const AccountRowKey& key, std::string_view code, int16_t year)
+{
+    return key.account.stored().substr(0, code.size()) == code && key.account.view().size() <= code.size() &&
+           key.year == year;
+}
+
+} // namespace
+
+void add_row_to_line(BalanceLine& totals, const JournalRow& row, RowSide side)
+{
+    if (side == RowSide::credit)
+        totals.credit += row.credit_amount;
+    else
+        totals.debit += row.debit_amount;
+    totals.last_date = row.registration_date;
+}
+
+AccountRows::AccountRows() : scan_(VDXScanOpen(JournalRow::tag, JournalRow::by_account.number))
+{
+    if (failed(scan_))
+        error_ = scan_;
+}
+
+AccountRows::~AccountRows()
+{
+    if (succeeded(scan_))
+        (void)VDXScanClose(scan_);
+}
+
+Result AccountRows::walk(std::string_view code, int16_t year, DayNumber from, DayNumber to,
+                         const std::function<bool(const JournalRow&, RowSide)>& each)
+{
+    if (failed(scan_))
+        return scan_;
+    AccountRowKey start;
+    start.account.assign_cut(code);
+    start.year = year;
+    start.date = from;
+    JournalRow row{};
+    KeyPosition position;
+    Result read =
+        VDXScanLocateKey(JournalRow::tag, scan_, &start, start_key_length, &row, sizeof row, &position);
+    for (; succeeded(read); read = VDXScanNextKey(JournalRow::tag, scan_, &row, sizeof row, &position)) {
+        AccountRowKey key;
+        std::memcpy(&key, position.key, sizeof key);
+        if (!same_account(key, code, year) || key.date > to)
+            return 0;
+        if (!each(row, key.side == 1 ? RowSide::credit : RowSide::debit))
+            return 0;
+    }
+    if (read != end_of_scan && read != no_record)
+        error_ = read;
+    return read == end_of_scan || read == no_record ? 0 : read;
+}
+
+bool AccountRows::add_balance(const BalanceQuery& query)
+{
+    if (query.summaries)
+        if (int position = business::find_cf_summary_account(*query.summaries, query.code); position != 0)
+            return add_parties(query, position);
+    (void)walk(query.code, query.year, query.from, query.to, [&](const JournalRow& row, RowSide side) {
+        if (query.row_read)
+            query.row_read();
+        if (!query.skip_special_rows || !row.flags.has(JournalRow::Flags::special_mark))
+            add_row_to_line(*query.totals, row, side);
+        return true;
+    });
+    return true;
+}
+
+// The parties filed under a summary account add into its totals: key 6
+// lists them by their summary position, so only they are read.
+bool AccountRows::add_parties(const BalanceQuery& query, int position)
+{
+    auto from = static_cast<int16_t>(position);
+    auto key = std::span(reinterpret_cast<const unsigned char*>(&from), sizeof from);
+    BalanceQuery party = query;
+    party.summaries = nullptr;
+    auto parties = scan<CustomerSupplier>(CustomerSupplier::by_summary_account.number, key);
+    for (const CustomerSupplier& found : parties) {
+        if (found.summary_account_position != position)
+            break;
+        if (query.party_walked && !query.party_walked())
+            return false;
+        party.code = found.code.stored();
+        (void)add_balance(party);
+    }
+    if (failed(parties.error()))
+        error_ = parties.error();
+    return true;
+}
+
+} // namespace velto::db

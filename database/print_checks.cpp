@@ -1,0 +1,66 @@
+#include "database/print_checks.h"
+
+#include "database/db.h"
+#include "records/journal_entry.h"
+#include "records/journal_row.h"
+
+namespace velto::db {
+
+namespace {
+
+#pragma pack(push, 1)
+// Where key 5 of the entries begins for a register from a date.
+struct RegisterKey
+{
+    FixedText<2> register_code;
+    DayNumber date;
+};
+#pragma pack(pop)
+
+template <class Key>
+std::span<const unsigned char> bytes_of(const Key& key)
+{
+    return {reinterpret_cast<const unsigned char*>(&key), sizeof key};
+}
+
+} // namespace
+
+NumberingCheck check_register_numbering(std::string_view register_code, DayNumber from, DayNumber to,
+                                        const std::function<bool()>& step)
+{
+    RegisterKey start;
+    start.register_code.assign_cut(register_code);
+    start.date = from;
+    NumberingCheck out;
+    int32_t expected = 0;
+    for (const JournalEntry& entry : scan<JournalEntry>(
+             JournalEntry::by_vat_register_code_registration_date_vat_protocol.number, bytes_of(start))) {
+        if (entry.vat_register_code != start.register_code || entry.registration_date > to || !step())
+            break;
+        ++out.checked;
+        if (out.checked > 1 && entry.vat_protocol != expected) {
+            out.verdict = entry.vat_protocol > expected ? Numbering::gap : Numbering::repeated;
+            break;
+        }
+        expected = entry.vat_protocol + 1;
+    }
+    return out;
+}
+
+JournalTotals journal_totals(DayNumber from, DayNumber to, const std::function<bool()>& step)
+{
+    JournalTotals out;
+    for (const JournalRow& row : scan<JournalRow>(JournalRow::by_registration_date.number, bytes_of(from))) {
+        if (row.registration_date > to)
+            break;
+        if (!step()) {
+            out.stopped = true;
+            break;
+        }
+        out.debit += row.debit_amount;
+        out.credit += row.credit_amount;
+    }
+    return out;
+}
+
+} // namespace velto::db

@@ -1,0 +1,258 @@
+// The trial balance and the ledgers printed over a small company: the cash
+// takes a sale of 1.000 on 5 March and pays a purchase of 600 on 20 March;
+// a customer owes 300 from 12 March.
+#include "../print/archive_print_fixture.h"
+#include "app/account_reports/ledgers.h"
+#include "app/account_reports/trial_balance.h"
+#include "app/shell/lookups.h"
+#include "app/shell/settings.h"
+#include "database/cards.h"
+#include "records/customer_supplier.h"
+#include "records/journal_entry.h"
+#include "records/journal_entry_forms.h"
+#include "records/journal_row.h"
+#include "records/journal_row_forms.h"
+#include "records/ledger_account.h"
+
+namespace velto::testing {
+namespace {
+
+class AccountReports : public ArchivePrintTest
+{
+protected:
+    void SetUp() override
+    {
+        for (const ArchiveLayout& layout : {JournalEntry::archive, JournalRow::archive})
+            db::Server::instance().describe(db::archive_desc(layout));
+        ArchivePrintTest::SetUp();
+        db::CardOf<CustomerSupplier> party{blank_record<CustomerSupplier>()};
+        party.master.code.assign_cut("C00001");
+        party.master.name.assign_cut("Bianchi Mario");
+        party.master.summary_account_position = 1;
+        ASSERT_GT(db::add_card(party), 0);
+        post(day(5, 3), "03.01.001", "08.01.001", 1000);
+        post(day(20, 3), "07.01.001", "03.01.001", 600);
+        post(day(12, 3), "C00001", "08.01.002", 300);
+    }
+
+    static void post(DayNumber date, std::string_view debit, std::string_view credit, int64_t euros)
+    {
+        db::CardOf<GeneralEntryHeader, GeneralEntryRow> card;
+        card.variant = 1;
+        card.master.kind = 1;
+        card.master.registration_date = date;
+        card.master.causal_code.assign_cut("GIRO");
+        GeneralEntryRow row{};
+        row.debit_account.assign_cut(debit);
+        row.credit_account.assign_cut(credit);
+        row.debit_amount = row.credit_amount = Amount(euros * 100, 2);
+        card.rows.push_back(row);
+        ASSERT_GT(db::add_card(card), 0) << debit << " / " << credit;
+    }
+
+    // The printed line that holds the text, from its start.
+    std::string line_of(std::string_view text) const
+    {
+        std::string all = printed();
+        size_t at = all.find(text);
+        if (at == std::string::npos)
+            return "";
+        size_t start = all.rfind('\n', at) + 1;
+        std::string line = all.substr(start, all.find('\n', at) - start);
+        return line.substr(0, line.find_last_not_of(" \r") + 1);
+    }
+};
+
+// The amounts of a trial-balance line: total debit, total credit, and the balance on its side.
+std::string figures(const std::string& line)
+{
+    return line.size() > 57 ? line.substr(57) : "";
+}
+
+std::string columns(std::initializer_list<std::string_view> amounts)
+{
+    std::string out;
+    for (std::string_view amount : amounts)
+        out += (out.empty() ? "" : " ") + std::string(14 - amount.size(), ' ') + std::string(amount);
+    return out.substr(0, out.find_last_not_of(' ') + 1);
+}
+
+TEST_F(AccountReports, TheTrialBalanceTakesItsBalancesFromTheBasis)
+{
+    struct Case
+    {
+        const char* what;
+        BalanceBasis basis;
+        DayNumber from, to;
+        std::string cash;
+        std::string total;
+    };
+    for (const Case& c : {
+             Case{"kept totals",
+                  BalanceBasis::last_registration,
+                  {},
+                  {},
+                  columns({"1.000,00", "600,00", "400,00"}),
+                  columns({"1.900,00", "1.900,00"})},
+             Case{"rows up to a date leave out the later payment",
+                  BalanceBasis::up_to_date,
+                  {},
+                  day(15, 3),
+                  columns({"1.000,00", "", "1.000,00"}),
+                  columns({"1.300,00", "1.300,00"})},
+             Case{"only the rows of a period", BalanceBasis::between_dates, day(15, 3), day(31, 3),
+                  columns({"", "600,00", "", "600,00"}), columns({"600,00", "600,00"})},
+         }) {
+        ASSERT_EQ(print_trial_balance({.basis = c.basis, .from = c.from, .to = c.to}), 0) << c.what;
+        EXPECT_EQ(figures(line_of("03.01.001   Cassa contanti")), c.cash) << c.what << "\n" << printed();
+        EXPECT_EQ(figures(line_of("Totale generale")), c.total) << c.what;
+    }
+}
+
+TEST_F(AccountReports, TheSummaryAccountOfCustomersTotalsItsCustomersRows)
+{
+    ASSERT_EQ(print_trial_balance({.basis = BalanceBasis::up_to_date, .to = day(31, 3)}), 0);
+    std::string summary = line_of("02.01.001");
+    ASSERT_FALSE(summary.empty()) << printed();
+    EXPECT_EQ(figures(summary), columns({"300,00", "", "300,00"}));
+}
+
+TEST_F(AccountReports, TheKindChoosesTheLinesPrinted)
+{
+    ASSERT_EQ(print_trial_balance({.kind = TrialBalanceKind::accounts}), 0);
+    EXPECT_EQ(line_of("03.01.001"), "") << "sub-accounts are added up, not printed";
+    EXPECT_NE(line_of("03.01       Totale Cassa"), "");
+    EXPECT_NE(line_of("Totale generale").find("1.900,00"), std::string::npos);
+
+    ASSERT_EQ(print_trial_balance({.kind = TrialBalanceKind::masters}), 0);
+    EXPECT_EQ(line_of("03.01 "), "");
+    EXPECT_NE(line_of("03          Totale Disponibilit"), "");
+
+    ASSERT_EQ(print_trial_balance({.kind = TrialBalanceKind::customers}), 0);
+    EXPECT_EQ(figures(line_of("C00001      Bianchi Mario")), columns({"300,00", "", "300,00"}));
+    EXPECT_NE(line_of("Clienti"), "");
+    EXPECT_EQ(line_of("08.01"), "");
+
+    ASSERT_EQ(print_trial_balance({.kind = TrialBalanceKind::suppliers}), 0);
+    EXPECT_EQ(line_of("C00001"), "") << "suppliers only";
+}
+
+TEST_F(AccountReports, UnmovedSubAccountsPrintOnlyWhenAsked)
+{
+    ASSERT_EQ(print_trial_balance({}), 0);
+    EXPECT_EQ(line_of("03.02.001"), "");
+    ASSERT_EQ(print_trial_balance({.unmoved = true}), 0);
+    EXPECT_NE(line_of("03.02.001   Banca c/c"), "");
+}
+
+TEST_F(AccountReports, TheRecapitulationTotalsByKindOfMaster)
+{
+    ASSERT_EQ(print_trial_balance({}), 0);
+    std::string all = printed();
+    size_t recap = all.find("Riepilogo per raggruppamento e tipologia");
+    ASSERT_NE(recap, std::string::npos) << all;
+    EXPECT_GT(count_of(all.substr(0, recap), "Pag."), 0);
+    EXPECT_NE(figures(line_of("Senza raggruppamento")).find("1.900,00"), std::string::npos);
+    EXPECT_EQ(figures(line_of("Attivit")), columns({"1.300,00", "600,00", "700,00"}));
+    EXPECT_EQ(figures(line_of("Ricavi")), columns({"", "1.300,00", "", "1.300,00"}));
+}
+
+// With the previous year still open and its balances added, the accounts that
+// carry theirs over take them, and its result goes to the profit account.
+TEST_F(AccountReports, ThePreviousYearsBalancesAndResultJoinTheCurrentOnes)
+{
+    auto previous_year = [](std::string_view code, int64_t debit, int64_t credit) {
+        auto account = find_by_code(LedgerAccount::by_code, code);
+        ASSERT_TRUE(account) << code;
+        LedgerAccount changed = *account;
+        changed.balances[2].debit = Amount(debit * 100, 2);
+        changed.balances[2].credit = Amount(credit * 100, 2);
+        ASSERT_GE(db::put(changed, changed.header.id), 0);
+    };
+    previous_year("03.01.001", 500, 200);
+    previous_year("04.01.001", 0, 100);
+    previous_year("08.01.001", 0, 900); // revenues are closed, not carried over
+    change(company_state().status, [](SystemStatus& s) {
+        s.flags.set(SystemStatus::Flags::two_years_open);
+        s.add_previous_balance = 1;
+    });
+    ASSERT_EQ(print_trial_balance({}), 0);
+    EXPECT_EQ(figures(line_of("03.01.001   Cassa contanti")), columns({"1.300,00", "600,00", "700,00"}));
+    EXPECT_EQ(figures(line_of("04.01.001")), columns({"", "100,00", "", "100,00"}));
+    EXPECT_EQ(figures(line_of("04.02.001")), columns({"", "200,00", "", "200,00"})) << "the result, a profit";
+    EXPECT_EQ(figures(line_of("08.01.001")), columns({"", "1.000,00", "", "1.000,00"}));
+    EXPECT_EQ(figures(line_of("Totale generale")), columns({"2.200,00", "2.200,00"}));
+
+    ASSERT_EQ(
+        print_trial_balance({.basis = BalanceBasis::between_dates, .from = day(1, 1), .to = day(31, 12)}), 0);
+    EXPECT_EQ(figures(line_of("Totale generale")), columns({"1.900,00", "1.900,00"}))
+        << "a period adds nothing";
+}
+
+TEST_F(AccountReports, ALedgerBringsForwardWhatCameBeforeItsPeriod)
+{
+    LedgerOptions options;
+    options.range.from_code.assign_cut("03.01.001");
+    options.range.to_code.assign_cut("03.01.001");
+    options.range.from_date = day(10, 3);
+    ASSERT_EQ(print_ledgers(options), 0);
+    std::string opening = line_of("Saldo iniziale");
+    EXPECT_NE(opening.find("05/03/2026"), std::string::npos) << printed();
+    EXPECT_NE(opening.find("1.000,00"), std::string::npos);
+    EXPECT_NE(opening.find("1.000,00 D"), std::string::npos);
+    EXPECT_EQ(line_of("08.01.001"), "") << "the sale is brought forward, not listed";
+    std::string payment = line_of("20/03/2026");
+    EXPECT_NE(payment.find("07.01.001"), std::string::npos) << "the counter-account";
+    EXPECT_NE(payment.find("600,00"), std::string::npos);
+    EXPECT_NE(payment.find("400,00 D"), std::string::npos) << "the running balance";
+    EXPECT_NE(line_of("Saldo finale").find("400,00 D"), std::string::npos);
+    EXPECT_NE(line_of("Da data 10/03/2026"), "");
+}
+
+TEST_F(AccountReports, LedgersPrintOnlyAccountsWithRowsAndKeepToTheirPagesUnlessContinuous)
+{
+    LedgerOptions options;
+    ASSERT_EQ(print_ledgers(options), 0);
+    std::string pages = printed();
+    EXPECT_EQ(count_of(pages, "Conto: "), 5) << "cash, purchases, sales, services and the customer\n"
+                                             << pages;
+    EXPECT_EQ(count_of(pages, "Pag. "), 5);
+    EXPECT_EQ(line_of("02.01.001"), "") << "summary accounts have no ledger of their own";
+    EXPECT_NE(line_of("Conto: C00001      Bianchi Mario"), "");
+
+    options.continuous = true;
+    ASSERT_EQ(print_ledgers(options), 0);
+    EXPECT_EQ(count_of(printed(), "Conto: "), 5);
+    EXPECT_EQ(count_of(printed(), "Pag. "), 1);
+    EXPECT_NE(line_of("Stampa provvisoria"), "");
+
+    options.final_print = true;
+    options.range.to_date = day(4, 3);
+    ASSERT_EQ(print_ledgers(options), 0);
+    EXPECT_NE(line_of("Nessun movimento nel periodo indicato."), "") << printed();
+    EXPECT_EQ(line_of("Stampa provvisoria"), "");
+}
+
+TEST_F(AccountReports, AContinuousLedgerThatRunsOntoANewPageIsHeadedAgainThere)
+{
+    for (int n = 1; n <= 60; ++n)
+        post(day(1 + n % 28, 4), "03.01.001", "08.01.003", n);
+    LedgerOptions options;
+    options.continuous = true;
+    options.range.from_code.assign_cut("03.01.001");
+    options.range.to_code.assign_cut("03.01.001");
+    ASSERT_EQ(print_ledgers(options), 0);
+    std::string all = printed();
+    int32_t pages = count_of(all, "Pag. ");
+    EXPECT_GE(pages, 2);
+    EXPECT_EQ(count_of(all, "Conto: 03.01.001"), pages) << all;
+    EXPECT_EQ(count_of(all, "Saldo finale"), 1);
+
+    program_config().ledger_page_length = 2; // forms of 22 lines
+    ASSERT_EQ(print_ledgers(options), 0);
+    EXPECT_GT(count_of(printed(), "Pag. "), pages) << "the ledgers' page length of the settings";
+    program_config().ledger_page_length = 1;
+}
+
+} // namespace
+} // namespace velto::testing
