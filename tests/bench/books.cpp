@@ -319,10 +319,11 @@ std::string ledger_amount(int64_t cents)
     return numbered("%d.", int(cents / 100)) + numbered("%02d", int(cents % 100));
 }
 
-void write_journal(const std::string& path)
+// The entries the archive holds, numbers 0 to `count` - 1.
+void write_journal(const std::string& path, int count)
 {
     std::ofstream out(path);
-    for (int n = 0; n < entries; ++n) {
+    for (int n = 0; n < count; ++n) {
         CalendarDate date = date_of(n).date();
         char head[48];
         std::snprintf(head, sizeof head, "%04d/%02d/%02d FV %d\n", date.year, date.month, date.day, n + 1);
@@ -340,6 +341,15 @@ double timed_ledger(const std::string& journal, const std::string& arguments, co
     auto start = Clock::now();
     int status = std::system(command.c_str());
     return status == 0 ? seconds_since(start) : -1;
+}
+
+int lines_of(const std::string& file)
+{
+    std::ifstream in(file);
+    int count = 0;
+    for (std::string line; std::getline(in, line);)
+        ++count;
+    return count;
 }
 
 double peak_mb(int who)
@@ -373,10 +383,13 @@ int main()
     double bare_ms = bare_commit_ms(path("bare.sqlite"), durable);
     double empty_ms = durable_entry_ms(entries, durable);
     double load = load_entries();
-    double full_ms = durable_entry_ms(entries + durable, durable);
+    archive.close();
+    // The full archive as the next day finds it, its load checkpointed.
+    double full_ms = archive.open() ? durable_entry_ms(entries + durable, durable) : -1;
     archive.close();
     if (load < 0 || empty_ms < 0 || full_ms < 0)
         return 1;
+    double archive_mb = double(std::filesystem::file_size(archive.file)) / (1024 * 1024);
 
     double kept = timed_report(archive, [&] { write_balance(path("balance.txt"), kept_trial_balance()); });
     double account = timed_report(archive, [&] { write_account_ledger(path("ledger.txt"), ledger_account); });
@@ -385,7 +398,7 @@ int main()
     double our_peak = peak_mb(RUSAGE_SELF);
 
     std::string journal = path("books.ledger");
-    write_journal(journal);
+    write_journal(journal, entries + 2 * durable);
     double ledger_balance = timed_ledger(journal, "balance", path("ledger-balance.txt"));
     double ledger_register = timed_ledger(journal, "register '^" + std::string(ledger_account) + "$'",
                                           path("ledger-register.txt"));
@@ -394,6 +407,11 @@ int main()
     double ledger_peak = peak_mb(RUSAGE_CHILDREN);
     if (ledger_read < 0)
         return 1;
+    if (lines_of(path("ledger.txt")) != lines_of(path("ledger-register.txt"))) {
+        std::printf("books: the account's ledger has %d rows, ledger's register %d\n",
+                    lines_of(path("ledger.txt")), lines_of(path("ledger-register.txt")));
+        return 1;
+    }
 
     bool ok = true;
     ok &= report("books: trial balance from the kept totals, s", kept, ledger_balance / 10);
@@ -405,6 +423,7 @@ int main()
     ok &= report("books: peak memory, MB", our_peak, ledger_peak / 2);
     report_figure("books: one durable entry in a new archive, ms", empty_ms);
     report_figure("books: one bare SQLite commit, ms", bare_ms);
+    report_figure("books: the archive, MB", archive_mb);
     report_figure("books: ledger's trial balance, s", ledger_balance);
     report_figure("books: ledger's account register, s", ledger_register);
     report_figure("books: ledger's trial balance to a date, s", ledger_dated);
