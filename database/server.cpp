@@ -164,6 +164,7 @@ void Server::describe(ArchiveDesc desc)
     Tag tag = desc.tag;
     if (archive_code(tag)) // the store keeps tags of capitals and digits
         archives_[tag] = std::move(desc);
+    forget_reads(tag);
 }
 
 void Server::use_committed(bool committed)
@@ -184,12 +185,20 @@ void Server::forget_derived_state()
     sharing_words_.clear();
     first_warehouses_.clear();
     change_flags_.clear();
+    cached_records_.clear();
+    cached_lookups_.clear();
     ++generation_;
     for (auto& [tag, word] : change_words_)
         ++word;
 }
 
 void Server::changed(Tag tag)
+{
+    forget_reads(tag);
+    note_change(tag);
+}
+
+void Server::note_change(Tag tag)
 {
     if (tag == warehouse_tag)
         first_warehouses_.clear();

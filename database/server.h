@@ -24,6 +24,7 @@
 #include <optional>
 #include <span>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 
 namespace velto::db {
@@ -353,7 +354,23 @@ private:
                          KeyPosition* position, Buffer out);
     Result fill_ahead(Scan& scan, const Context& context);
     Result scan_step(Scan& scan, const Context& context, Buffer out, KeyPosition* position);
+    // An archive changed: its change word moves and what was read of it is forgotten.
     void changed(Tag tag);
+    // The same after a write that forgot the records and look-ups it touched.
+    void note_change(Tag tag);
+    // What the writer read lately (read_cache.cpp): a rule reads the same causals,
+    // codes, accounts and parties again and again, within a request and from one to
+    // the next. A record is forgotten when it is written, a key's look-ups when its
+    // list changes, everything of an archive when it changes otherwise.
+    bool reads_cached() const;
+    const Bytes* cached_record(const Context& context, int32_t id) const;
+    void cache_record(const Context& context, int32_t id, const Bytes& record);
+    void forget_record(Tag tag, int32_t id);
+    const std::optional<Entry>* cached_lookup(const Context& context, int32_t key_number, const Bytes& from,
+                                              const std::optional<Bytes>& end) const;
+    void cache_lookup(const Context& context, int32_t key_number, const Bytes& from,
+                      const std::optional<Bytes>& end, const std::optional<Entry>& found);
+    void forget_reads(Tag tag);
     // Logs (activity_log.cpp); a card's write leaves its line in the journal.
     Result record_card_change(const Context& context, CardChange change, const Card& card);
     void describe_own_archives();
@@ -412,6 +429,10 @@ private:
     std::unordered_map<int32_t, uint16_t>* active_sharing_words_ = &sharing_words_;
     std::unordered_map<int32_t, uint16_t> first_warehouses_; // by company, the writer's view
     std::unordered_map<Tag, int64_t> issued_ids_;            // the last id handed out, rollbacks included
+    using RecordSlot = std::tuple<int32_t, int64_t, int32_t, uint16_t>; // id, set, company, warehouse
+    using LookupSlot = std::tuple<int64_t, int32_t, Bytes, std::optional<Bytes>>;
+    std::unordered_map<Tag, std::map<RecordSlot, Bytes>> cached_records_;
+    std::unordered_map<Tag, std::map<LookupSlot, std::optional<Entry>>> cached_lookups_;
     uint64_t generation_ = 0;
     RuleTable rules_;
     struct StatusFiguresCache
