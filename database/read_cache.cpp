@@ -4,8 +4,6 @@
 // thread's transaction is open never uses what that transaction read.
 #include "database/server_detail.h"
 
-#include <climits>
-
 namespace velto::db {
 
 namespace {
@@ -45,17 +43,44 @@ void Server::cache_record(const Context& context, int32_t id, const Bytes& recor
              RecordSlot{id, context.company, context.company_number, context.warehouse}, record);
 }
 
+// The slots of one id, which lead every slot's key.
+template <typename Map>
+void forget_id(std::unordered_map<Tag, Map>& cache, Tag tag, int32_t id)
+{
+    auto archive = cache.find(tag);
+    if (archive == cache.end())
+        return;
+    auto& slots = archive->second;
+    typename Map::key_type lowest{}; // sets, companies and figures count from 0
+    std::get<0>(lowest) = id;
+    auto first = slots.lower_bound(lowest);
+    auto last = first;
+    while (last != slots.end() && std::get<0>(last->first) == id)
+        ++last;
+    slots.erase(first, last);
+}
+
 void Server::forget_record(Tag tag, int32_t id)
 {
-    auto archive = cached_records_.find(tag);
-    if (archive == cached_records_.end())
-        return;
-    auto& records = archive->second;
-    auto first = records.lower_bound({id, INT64_MIN, INT32_MIN, 0});
-    auto last = first;
-    while (last != records.end() && std::get<0>(last->first) == id)
-        ++last;
-    records.erase(first, last);
+    forget_id(cached_records_, tag, id);
+    forget_id(cached_revisions_, tag, id);
+}
+
+const std::vector<int32_t>* Server::cached_revisions(const Context& context, int32_t id, int64_t slot) const
+{
+    auto archive = cached_revisions_.find(context.desc->tag);
+    if (!reads_cached() || archive == cached_revisions_.end())
+        return nullptr;
+    auto found = archive->second.find({id, figures_key(context, id), slot});
+    return found == archive->second.end() ? nullptr : &found->second;
+}
+
+void Server::cache_revisions(const Context& context, int32_t id, int64_t slot,
+                             const std::vector<int32_t>& revisions)
+{
+    if (reads_cached())
+        keep(cached_revisions_[context.desc->tag], RevisionSlot{id, figures_key(context, id), slot},
+             revisions);
 }
 
 const std::optional<Entry>* Server::cached_lookup(const Context& context, int32_t key_number,
@@ -79,6 +104,7 @@ void Server::forget_reads(Tag tag)
 {
     cached_records_.erase(tag);
     cached_lookups_.erase(tag);
+    cached_revisions_.erase(tag);
 }
 
 } // namespace velto::db

@@ -187,6 +187,7 @@ void Server::forget_derived_state()
     change_flags_.clear();
     cached_records_.clear();
     cached_lookups_.clear();
+    cached_revisions_.clear();
     ++generation_;
     for (auto& [tag, word] : change_words_)
         ++word;

@@ -370,6 +370,9 @@ private:
                                               const std::optional<Bytes>& end) const;
     void cache_lookup(const Context& context, int32_t key_number, const Bytes& from,
                       const std::optional<Bytes>& end, const std::optional<Entry>& found);
+    const std::vector<int32_t>* cached_revisions(const Context& context, int32_t id, int64_t slot) const;
+    void cache_revisions(const Context& context, int32_t id, int64_t slot,
+                         const std::vector<int32_t>& revisions);
     void forget_reads(Tag tag);
     // Logs (activity_log.cpp); a card's write leaves its line in the journal.
     Result record_card_change(const Context& context, CardChange change, const Card& card);
@@ -433,6 +436,8 @@ private:
     using LookupSlot = std::tuple<int64_t, int32_t, Bytes, std::optional<Bytes>>;
     std::unordered_map<Tag, std::map<RecordSlot, Bytes>> cached_records_;
     std::unordered_map<Tag, std::map<LookupSlot, std::optional<Entry>>> cached_lookups_;
+    using RevisionSlot = std::tuple<int32_t, int64_t, int64_t>; // id, figures, slot
+    std::unordered_map<Tag, std::map<RevisionSlot, std::vector<int32_t>>> cached_revisions_;
     uint64_t generation_ = 0;
     RuleTable rules_;
     struct StatusFiguresCache
