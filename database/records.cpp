@@ -197,7 +197,7 @@ int64_t Server::figures_key(const Context& context, int32_t id) const
     return row_key(context.desc->tag, context.company_number, id);
 }
 
-Result Server::load_record(const Context& context, int32_t id, Bytes& record)
+Result Server::load_record(const Context& context, int32_t id, Bytes& record, Remember remember)
 {
     if (const Bytes* cached = cached_record(context, id)) {
         record = *cached;
@@ -214,7 +214,8 @@ Result Server::load_record(const Context& context, int32_t id, Bytes& record)
     if (context.desc->warehouse_offset)
         if (Result laid = read_stock(context, id, record); failed(laid))
             return laid;
-    cache_record(context, id, record);
+    if (remember == Remember::yes)
+        cache_record(context, id, record);
     return 0;
 }
 

@@ -274,7 +274,13 @@ private:
     Result enter(const Call& call, Tag tag, uint16_t ref, Context& out);
     Result key_of(const Context& context, int32_t key_number, const KeyDesc*& key);
     int64_t company_of(const ArchiveDesc& desc, int32_t company);
-    Result load_record(const Context& context, int32_t id, Bytes& record);
+    enum class Remember : bool
+    {
+        no,
+        yes, // kept with the writer's recent reads
+    };
+    // A pass over an archive reads each record once, and keeps none of them.
+    Result load_record(const Context& context, int32_t id, Bytes& record, Remember remember = Remember::yes);
     Result deliver(const Context& context, int32_t id, const Bytes* stored, Buffer out);
     // The client's company's status record with its worked-out fields, kept while their sources
     // stay as they are; as stored when they cannot be worked out (status_figures.cpp).
