@@ -63,6 +63,10 @@ void forget_id(std::unordered_map<Tag, Map>& cache, Tag tag, int32_t id)
 void Server::forget_record(Tag tag, int32_t id)
 {
     forget_id(cached_records_, tag, id);
+}
+
+void Server::forget_revisions(Tag tag, int32_t id)
+{
     forget_id(cached_revisions_, tag, id);
 }
 

@@ -462,6 +462,9 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
     if (desc.tag == status_tag)
         sharing_words_.erase(id);
     note_change(desc.tag);
+    // As the next read would find it, before a watch writes it again.
+    if (!desc.warehouse_offset && record.size() == desc.record_size)
+        cache_record(context, id, record);
     return after_write(context, id, old_record, &record);
 }
 
@@ -699,6 +702,7 @@ Result Server::remove_record(const Context& context, int32_t id)
     if (Result loaded = load_record(context, id, old); failed(loaded))
         return loaded;
     forget_record(context.desc->tag, id);
+    forget_revisions(context.desc->tag, id);
     if (Result indexed = index_record(context, id, &old, nullptr); failed(indexed))
         return indexed;
     int64_t rid = row_key(context.desc->tag, context.company, id);
