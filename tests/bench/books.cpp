@@ -337,7 +337,8 @@ void write_journal(const std::string& path, int count)
 // Seconds that ledger takes over the journal, its report going to `output`.
 double timed_ledger(const std::string& journal, const std::string& arguments, const std::string& output)
 {
-    std::string command = "ledger -f '" + journal + "' " + arguments + " > '" + output + "' 2>&1";
+    std::string command =
+        "ledger --init-file /dev/null -f '" + journal + "' " + arguments + " > '" + output + "' 2>&1";
     auto start = Clock::now();
     int status = std::system(command.c_str());
     return status == 0 ? seconds_since(start) : -1;

@@ -179,7 +179,7 @@ Cents cents_of(std::string_view text)
 std::map<std::string, Cents> ledger_balances(const std::filesystem::path& file)
 {
     std::string command =
-        "ledger -f '" + file.string() +
+        "ledger --init-file /dev/null -f '" + file.string() +
         "' balance --no-total --format '%(account)\\t%(quantity(scrub(display_total)))\\n' 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
