@@ -62,12 +62,13 @@ Result check_header(const std::string& path, int32_t version)
 
 // Each call is a savepoint, whose undo pages go to a journal held in memory (a
 // temporary file costs a system call per page). The cache holds a large
-// transaction's hot index pages so that it spills little; reads map the file
-// rather than copy each page.
+// transaction's hot index pages so that it spills little. Pages are read into
+// the cache, not mapped: a report that walks a large archive through a map
+// would keep all of it resident, and reads no faster for it.
 constexpr const char* settings = "PRAGMA synchronous=FULL; PRAGMA cache_size=-65536; "
-                                 "PRAGMA temp_store=MEMORY; PRAGMA mmap_size=1073741824";
+                                 "PRAGMA temp_store=MEMORY; PRAGMA mmap_size=0";
 // The reader serves other threads only while a transaction is open.
-constexpr const char* reader_settings = "PRAGMA cache_size=-8192; PRAGMA mmap_size=1073741824";
+constexpr const char* reader_settings = "PRAGMA cache_size=-8192; PRAGMA mmap_size=0";
 
 // Beside the file itself, so that a second process that names the archive
 // through a symbolic link meets the same lock.

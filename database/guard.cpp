@@ -142,25 +142,37 @@ int64_t Server::revisions_slot(const Context& context, bool per_warehouse) const
 Result Server::load_revisions(const Context& context, int32_t id, bool per_warehouse,
                               std::vector<int32_t>& out)
 {
+    int64_t slot = revisions_slot(context, per_warehouse);
+    if (const std::vector<int32_t>* cached = cached_revisions(context, id, slot)) {
+        out = *cached;
+        return 0;
+    }
     sql::Use get(statements_->stock_get);
-    get->bind(1, figures_key(context, id)).bind(2, revisions_slot(context, per_warehouse));
+    get->bind(1, figures_key(context, id)).bind(2, slot);
     if (get->step()) {
         auto blob = get->blob(0);
         out.resize(blob.size() / sizeof(int32_t));
         std::memcpy(out.data(), blob.data(), out.size() * sizeof(int32_t));
     }
-    return sql::result_of(get->error());
+    if (get->error())
+        return sql::result_of(get->error());
+    cache_revisions(context, id, slot, out);
+    return 0;
 }
 
 Result Server::save_revisions(const Context& context, int32_t id, bool per_warehouse,
                               const std::vector<int32_t>& revisions)
 {
+    int64_t slot = revisions_slot(context, per_warehouse);
     sql::Use put(statements_->stock_put);
-    put->bind(1, figures_key(context, id)).bind(2, revisions_slot(context, per_warehouse));
+    put->bind(1, figures_key(context, id)).bind(2, slot);
     put->bind(3, std::string_view(reinterpret_cast<const char*>(revisions.data()),
                                   revisions.size() * sizeof(int32_t)));
     put->step();
-    return sql::result_of(put->error());
+    if (put->error())
+        return sql::result_of(put->error());
+    cache_revisions(context, id, slot, revisions);
+    return 0;
 }
 
 // A group that changed since the revision the writer read keeps its stored value.

@@ -18,6 +18,12 @@ void set_position(KeyPosition* position, int32_t id, int64_t rank, const Bytes& 
     std::copy_n(raw.begin(), std::min(raw.size(), sizeof position->key), position->key);
 }
 
+// A record that is all in its row: no stock, no company's figures beside it.
+bool kept_whole(const ArchiveDesc& desc)
+{
+    return !desc.warehouse_offset && desc.company_parts.empty();
+}
+
 } // namespace
 
 // ---- Ranks ----------------------------------------------------------------------
@@ -204,11 +210,16 @@ Result Server::scan_open(Tag tag, int32_t key_number, uint16_t ref)
 
 Result Server::fill_ahead(Scan& scan, const Context& context)
 {
-    bool covering = context.desc->keys[static_cast<size_t>(scan.key_number - 1)].covering;
+    const ArchiveDesc& desc = *context.desc;
+    bool covering = desc.keys[static_cast<size_t>(scan.key_number - 1)].covering;
+    // Such a record comes with its entry in the same query, rather than by a read of its own.
+    bool joined = !covering && kept_whole(desc);
     Entry from = scan.last.value_or(Entry{{}, INT32_MIN});
-    sql::Use after(statements_->entry_after);
+    sql::Use after(joined ? statements_->entry_after_with_record : statements_->entry_after);
     after->bind(1, scan.tag.value).bind(2, context.company).bind(3, scan.key_number);
     after->bind(4, from.key).bind(5, from.id).bind(6, scan_batch);
+    if (joined)
+        after->bind(7, row_key(desc.tag, context.company, 0));
     scan.drop_ahead();
     for (; after->step(); ++scan.ahead_size) {
         if (scan.ahead.size() <= scan.ahead_size)
@@ -216,8 +227,10 @@ Result Server::fill_ahead(Scan& scan, const Context& context)
         Scan::Ahead& slot = scan.ahead[scan.ahead_size];
         after->bytes_into(0, slot.entry.key);
         slot.entry.id = static_cast<int32_t>(after->integer(1));
-        if (covering)
+        if (covering || joined)
             after->bytes_into(2, slot.data);
+        if (joined && !slot.data.empty())
+            slot.data.resize(desc.record_size, '\0');
     }
     scan.generation = generation_;
     return sql::result_of(after->error());
@@ -236,9 +249,9 @@ Result Server::scan_step(Scan& scan, const Context& context, Buffer out, KeyPosi
     const KeyDesc& key = context.desc->keys[static_cast<size_t>(scan.key_number - 1)];
     Bytes loaded;
     // An entry carries the main record only: stock and a company's figures are kept apart.
-    bool carried = key.covering && !context.desc->warehouse_offset && context.desc->company_parts.empty();
+    bool carried = kept_whole(*context.desc) && !next.data.empty();
     if (!carried)
-        if (Result read = load_record(context, next.entry.id, loaded); failed(read))
+        if (Result read = load_record(context, next.entry.id, loaded, Remember::no); failed(read))
             return read;
     const Bytes& record = carried ? next.data : loaded;
     scan.last = next.entry;

@@ -197,8 +197,12 @@ int64_t Server::figures_key(const Context& context, int32_t id) const
     return row_key(context.desc->tag, context.company_number, id);
 }
 
-Result Server::load_record(const Context& context, int32_t id, Bytes& record)
+Result Server::load_record(const Context& context, int32_t id, Bytes& record, Remember remember)
 {
+    if (const Bytes* cached = cached_record(context, id)) {
+        record = *cached;
+        return 0;
+    }
     sql::Use get(statements_->record_get);
     if (!get->bind(1, row_key(context.desc->tag, context.company, id)).step())
         return get->error() ? sql::result_of(get->error()) : no_record;
@@ -207,7 +211,12 @@ Result Server::load_record(const Context& context, int32_t id, Bytes& record)
     if (!context.desc->company_parts.empty())
         if (Result laid = read_figures(context, id, record); failed(laid))
             return laid;
-    return context.desc->warehouse_offset ? read_stock(context, id, record) : 0;
+    if (context.desc->warehouse_offset)
+        if (Result laid = read_stock(context, id, record); failed(laid))
+            return laid;
+    if (remember == Remember::yes)
+        cache_record(context, id, record);
+    return 0;
 }
 
 Result Server::deliver(const Context& context, int32_t id, const Bytes* stored, Buffer out)
@@ -226,13 +235,19 @@ Result Server::deliver(const Context& context, int32_t id, const Bytes* stored, 
 std::optional<Entry> Server::first_entry(const Context& context, int32_t key_number, const Bytes& from,
                                          const std::optional<Bytes>& end)
 {
+    if (const std::optional<Entry>* cached = cached_lookup(context, key_number, from, end))
+        return *cached;
     sql::Use find(end ? statements_->entry_first_before : statements_->entry_first);
     find->bind(1, context.desc->tag.value).bind(2, context.company).bind(3, key_number).bind(4, from);
     if (end)
         find->bind(5, *end);
-    if (!find->step())
+    std::optional<Entry> found;
+    if (find->step())
+        found = Entry{find->bytes(0), static_cast<int32_t>(find->integer(1))};
+    else if (find->error())
         return std::nullopt;
-    return Entry{find->bytes(0), static_cast<int32_t>(find->integer(1))};
+    cache_lookup(context, key_number, from, end, found);
+    return found;
 }
 
 Result Server::read_by_key(Tag tag, KeyArg key, uint16_t ref, Buffer out, int32_t* id)
@@ -329,6 +344,7 @@ Result Server::index_entry(const Context& context, int32_t key_number, const Ent
     if (data && !data->empty())
         change->bind(6, *data);
     change->step();
+    cached_lookups_.erase(context.desc->tag);
     if (change->error())
         return sql::result_of(change->error());
     if (rank)
@@ -406,6 +422,7 @@ void seal_status_record(Bytes& record)
 Result Server::store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& sent)
 {
     const ArchiveDesc& desc = *context.desc;
+    forget_record(desc.tag, id);
     Bytes guarded;
     if (old_record && guarded_groups(desc.tag)) {
         guarded = sent;
@@ -444,7 +461,10 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
             return counted;
     if (desc.tag == status_tag)
         sharing_words_.erase(id);
-    changed(desc.tag);
+    note_change(desc.tag);
+    // As the next read would find it, before a watch writes it again.
+    if (!desc.warehouse_offset && record.size() == desc.record_size)
+        cache_record(context, id, record);
     return after_write(context, id, old_record, &record);
 }
 
@@ -681,6 +701,8 @@ Result Server::remove_record(const Context& context, int32_t id)
     Bytes old;
     if (Result loaded = load_record(context, id, old); failed(loaded))
         return loaded;
+    forget_record(context.desc->tag, id);
+    forget_revisions(context.desc->tag, id);
     if (Result indexed = index_record(context, id, &old, nullptr); failed(indexed))
         return indexed;
     int64_t rid = row_key(context.desc->tag, context.company, id);
@@ -698,7 +720,7 @@ Result Server::remove_record(const Context& context, int32_t id)
     if (erase->error())
         return sql::result_of(erase->error());
     locks_.erase({context.desc->tag, id});
-    changed(context.desc->tag);
+    note_change(context.desc->tag);
     if (Result recorded = after_write(context, id, &old, nullptr); failed(recorded))
         return recorded;
     return adjust_count(context, -1);

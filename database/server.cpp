@@ -47,6 +47,10 @@ Server::Statements::Statements(sqlite3* c)
       entry_after(
           c, keyed("SELECT key, id, data FROM entries", "AND (key, id)>(?4, ?5) ORDER BY key, id LIMIT ?6")
                  .c_str()),
+      entry_after_with_record(
+          c, "SELECT e.key, e.id, r.data FROM entries e LEFT JOIN records r ON r.rid=?7+(e.id<<11) "
+             "WHERE e.archive=?1 AND e.company=?2 AND e.key_number=?3 AND (e.key, e.id)>(?4, ?5) "
+             "ORDER BY e.key, e.id LIMIT ?6"),
       entry_range(c, keyed("SELECT key, id FROM entries", "AND key>=?4 AND key<?5 ORDER BY key, id").c_str()),
       entry_last_in(
           c, keyed("SELECT key, id FROM entries", "AND key>=?4 AND key<?5 ORDER BY key DESC, id DESC LIMIT 1")
@@ -164,6 +168,7 @@ void Server::describe(ArchiveDesc desc)
     Tag tag = desc.tag;
     if (archive_code(tag)) // the store keeps tags of capitals and digits
         archives_[tag] = std::move(desc);
+    forget_reads(tag);
 }
 
 void Server::use_committed(bool committed)
@@ -184,12 +189,21 @@ void Server::forget_derived_state()
     sharing_words_.clear();
     first_warehouses_.clear();
     change_flags_.clear();
+    cached_records_.clear();
+    cached_lookups_.clear();
+    cached_revisions_.clear();
     ++generation_;
     for (auto& [tag, word] : change_words_)
         ++word;
 }
 
 void Server::changed(Tag tag)
+{
+    forget_reads(tag);
+    note_change(tag);
+}
+
+void Server::note_change(Tag tag)
 {
     if (tag == warehouse_tag)
         first_warehouses_.clear();

@@ -24,6 +24,7 @@
 #include <optional>
 #include <span>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 
 namespace velto::db {
@@ -273,7 +274,13 @@ private:
     Result enter(const Call& call, Tag tag, uint16_t ref, Context& out);
     Result key_of(const Context& context, int32_t key_number, const KeyDesc*& key);
     int64_t company_of(const ArchiveDesc& desc, int32_t company);
-    Result load_record(const Context& context, int32_t id, Bytes& record);
+    enum class Remember : bool
+    {
+        no,
+        yes, // kept with the writer's recent reads
+    };
+    // A pass over an archive reads each record once, and keeps none of them.
+    Result load_record(const Context& context, int32_t id, Bytes& record, Remember remember = Remember::yes);
     Result deliver(const Context& context, int32_t id, const Bytes* stored, Buffer out);
     // The client's company's status record with its worked-out fields, kept while their sources
     // stay as they are; as stored when they cannot be worked out (status_figures.cpp).
@@ -353,7 +360,27 @@ private:
                          KeyPosition* position, Buffer out);
     Result fill_ahead(Scan& scan, const Context& context);
     Result scan_step(Scan& scan, const Context& context, Buffer out, KeyPosition* position);
+    // An archive changed: its change word moves and what was read of it is forgotten.
     void changed(Tag tag);
+    // The same after a write that forgot the records and look-ups it touched.
+    void note_change(Tag tag);
+    // What the writer read lately (read_cache.cpp): a rule reads the same causals,
+    // codes, accounts and parties again and again, within a request and from one to
+    // the next. A record is kept as it is written, a key's look-ups are forgotten when
+    // its list changes, everything of an archive when it changes otherwise.
+    bool reads_cached() const;
+    const Bytes* cached_record(const Context& context, int32_t id) const;
+    void cache_record(const Context& context, int32_t id, const Bytes& record);
+    void forget_record(Tag tag, int32_t id);
+    void forget_revisions(Tag tag, int32_t id);
+    const std::optional<Entry>* cached_lookup(const Context& context, int32_t key_number, const Bytes& from,
+                                              const std::optional<Bytes>& end) const;
+    void cache_lookup(const Context& context, int32_t key_number, const Bytes& from,
+                      const std::optional<Bytes>& end, const std::optional<Entry>& found);
+    const std::vector<int32_t>* cached_revisions(const Context& context, int32_t id, int64_t slot) const;
+    void cache_revisions(const Context& context, int32_t id, int64_t slot,
+                         const std::vector<int32_t>& revisions);
+    void forget_reads(Tag tag);
     // Logs (activity_log.cpp); a card's write leaves its line in the journal.
     Result record_card_change(const Context& context, CardChange change, const Card& card);
     void describe_own_archives();
@@ -412,6 +439,12 @@ private:
     std::unordered_map<int32_t, uint16_t>* active_sharing_words_ = &sharing_words_;
     std::unordered_map<int32_t, uint16_t> first_warehouses_; // by company, the writer's view
     std::unordered_map<Tag, int64_t> issued_ids_;            // the last id handed out, rollbacks included
+    using RecordSlot = std::tuple<int32_t, int64_t, int32_t, uint16_t>; // id, set, company, warehouse
+    using LookupSlot = std::tuple<int64_t, int32_t, Bytes, std::optional<Bytes>>;
+    std::unordered_map<Tag, std::map<RecordSlot, Bytes>> cached_records_;
+    std::unordered_map<Tag, std::map<LookupSlot, std::optional<Entry>>> cached_lookups_;
+    using RevisionSlot = std::tuple<int32_t, int64_t, int64_t>; // id, figures, slot
+    std::unordered_map<Tag, std::map<RevisionSlot, std::vector<int32_t>>> cached_revisions_;
     uint64_t generation_ = 0;
     RuleTable rules_;
     struct StatusFiguresCache

@@ -70,6 +70,7 @@ struct Server::Statements
     explicit Statements(sqlite3* connection);
     sql::Statement record_get, record_put, record_delete;
     sql::Statement entry_add, entry_delete, entry_other, entry_first, entry_first_before, entry_after;
+    sql::Statement entry_after_with_record; // the same with the record that each entry names
     sql::Statement entry_range, entry_last_in, rank_count, rank_count_to, rank_at, rank_walk;
     sql::Statement sequence_get, sequence_set, count_get, count_add;
     sql::Statement stock_get, stock_put, stock_delete, notes_get, notes_put, notes_delete;

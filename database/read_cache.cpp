@@ -1,0 +1,114 @@
+// The writer's recent reads. Only this process writes the archive, and every
+// write passes here, so what the writer read stays true until the server
+// itself changes it; a call that reads the last committed state while another
+// thread's transaction is open never uses what that transaction read.
+#include "database/server_detail.h"
+
+namespace velto::db {
+
+namespace {
+
+// Enough for the codes, accounts and parties of a busy day; a pass over a
+// whole archive must not grow the cache with it.
+constexpr size_t most_kept = 4096;
+
+template <typename Map, typename Slot, typename Value>
+void keep(Map& map, const Slot& slot, const Value& value)
+{
+    if (map.size() >= most_kept)
+        map.clear();
+    map.insert_or_assign(slot, value);
+}
+
+} // namespace
+
+bool Server::reads_cached() const
+{
+    return statements_ == writer_statements_.get();
+}
+
+const Bytes* Server::cached_record(const Context& context, int32_t id) const
+{
+    auto archive = cached_records_.find(context.desc->tag);
+    if (!reads_cached() || archive == cached_records_.end())
+        return nullptr;
+    auto found = archive->second.find({id, context.company, context.company_number, context.warehouse});
+    return found == archive->second.end() ? nullptr : &found->second;
+}
+
+void Server::cache_record(const Context& context, int32_t id, const Bytes& record)
+{
+    if (reads_cached())
+        keep(cached_records_[context.desc->tag],
+             RecordSlot{id, context.company, context.company_number, context.warehouse}, record);
+}
+
+// The slots of one id, which lead every slot's key.
+template <typename Map>
+void forget_id(std::unordered_map<Tag, Map>& cache, Tag tag, int32_t id)
+{
+    auto archive = cache.find(tag);
+    if (archive == cache.end())
+        return;
+    auto& slots = archive->second;
+    typename Map::key_type lowest{}; // sets, companies and figures count from 0
+    std::get<0>(lowest) = id;
+    auto first = slots.lower_bound(lowest);
+    auto last = first;
+    while (last != slots.end() && std::get<0>(last->first) == id)
+        ++last;
+    slots.erase(first, last);
+}
+
+void Server::forget_record(Tag tag, int32_t id)
+{
+    forget_id(cached_records_, tag, id);
+}
+
+void Server::forget_revisions(Tag tag, int32_t id)
+{
+    forget_id(cached_revisions_, tag, id);
+}
+
+const std::vector<int32_t>* Server::cached_revisions(const Context& context, int32_t id, int64_t slot) const
+{
+    auto archive = cached_revisions_.find(context.desc->tag);
+    if (!reads_cached() || archive == cached_revisions_.end())
+        return nullptr;
+    auto found = archive->second.find({id, figures_key(context, id), slot});
+    return found == archive->second.end() ? nullptr : &found->second;
+}
+
+void Server::cache_revisions(const Context& context, int32_t id, int64_t slot,
+                             const std::vector<int32_t>& revisions)
+{
+    if (reads_cached())
+        keep(cached_revisions_[context.desc->tag], RevisionSlot{id, figures_key(context, id), slot},
+             revisions);
+}
+
+const std::optional<Entry>* Server::cached_lookup(const Context& context, int32_t key_number,
+                                                  const Bytes& from, const std::optional<Bytes>& end) const
+{
+    auto archive = cached_lookups_.find(context.desc->tag);
+    if (!reads_cached() || archive == cached_lookups_.end())
+        return nullptr;
+    auto found = archive->second.find({context.company, key_number, from, end});
+    return found == archive->second.end() ? nullptr : &found->second;
+}
+
+void Server::cache_lookup(const Context& context, int32_t key_number, const Bytes& from,
+                          const std::optional<Bytes>& end, const std::optional<Entry>& found)
+{
+    if (reads_cached())
+        keep(cached_lookups_[context.desc->tag], LookupSlot{context.company, key_number, from, end}, found);
+}
+
+void Server::forget_reads(Tag tag)
+{
+    cached_records_.erase(tag);
+    cached_lookups_.erase(tag);
+    cached_revisions_.erase(tag);
+}
+
+} // namespace velto::db
