@@ -6,10 +6,12 @@
 #include "database/server.h"
 #include "database/vdx.h"
 #include "platform/core/text.h"
+#include "records/accounting_causal.h"
 #include "records/archive_catalog.h"
 #include "records/customer_supplier.h"
 #include "records/journal_entry_forms.h"
 #include "records/journal_row_forms.h"
+#include "resources/shell/lists.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -177,6 +179,12 @@ private:
         card.master.document_number.assign_cut(number);
         card.master.document_date = date;
         card.master.payment_terms_code.assign_cut(party.payment_terms);
+        // What the journal window proposes from the causal.
+        bool purchase = std::string_view(causal) == "FA";
+        card.master.vat_register_code.assign_cut(purchase ? "02" : "01");
+        card.master.vat_management = static_cast<uint16_t>(AccountingCausal::VatManagement::normal);
+        card.master.services = YesNo::no;
+        card.master.variation_note = YesNo::no;
         int64_t total = 0;
         for (const Line& line : lines) {
             VatEntryRow row;
@@ -219,12 +227,12 @@ private:
     {
         DayNumber first = day(1, 1);
         general("APE", first,
-                {{bank, "#", 4'250'000},
+                {{bank, "#", 6'850'000},
                  {cash, "#", 120'000},
                  {"02.04.001", "#", 3'800'000},
                  {"#", "04.01.001", 5'000'000},
                  {"#", "04.01.002", 400'000},
-                 {"#", "04.01.003", 2'770'000}});
+                 {"#", "04.01.003", 5'370'000}});
     }
 
     void sales(int month)
