@@ -54,8 +54,11 @@ Result check_header(const std::string& path, int32_t version)
         return not_an_archive;
     uint32_t page_size = big_endian(head, 16, 2) == 1 ? 65536 : big_endian(head, 16, 2);
     bool count_valid = big_endian(head, 24, 4) == big_endian(head, 92, 4);
+    // A checkpoint cut short may have written the first page and not yet the
+    // last ones, which its log still holds and the opening puts back.
+    bool logged = std::filesystem::file_size(path + "-wal", error) > 0 && !error;
     if (page_size < 512 || size % page_size != 0 ||
-        (count_valid && size < uint64_t{page_size} * big_endian(head, 28, 4)))
+        (count_valid && !logged && size < uint64_t{page_size} * big_endian(head, 28, 4)))
         return not_an_archive;
     return 0;
 }

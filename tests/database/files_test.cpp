@@ -57,6 +57,38 @@ TEST_F(ArchiveFiles, FilesThatAreNoArchiveOfOursAreRefusedAndLeftAlone)
     load();
 }
 
+// A kill in the middle of a checkpoint can leave the file's first page saying
+// it holds more pages than it has yet, while the log still holds them all.
+TEST_F(ArchiveFiles, AnArchiveKilledInACheckpointOpensFromItsLog)
+{
+    for (int i = 0; i < 300; ++i)
+        add(bank("B" + std::to_string(i), std::string(40, 'x')));
+    std::string copy = (folder_ / "killed.vtq").string();
+    std::filesystem::copy_file(file_, copy);
+    std::filesystem::copy_file(file_ + "-wal", copy + "-wal");
+    ASSERT_GT(std::filesystem::file_size(copy + "-wal"), 0u) << "the writes are still in the log";
+    db::Server::instance().unload();
+
+    std::string bytes = contents(copy);
+    uint32_t pages = static_cast<uint32_t>(bytes.size() / 4096) + 3;
+    for (int i = 0; i < 4; ++i) {
+        bytes[28 + i] = static_cast<char>(pages >> (24 - 8 * i));
+        bytes[92 + i] = bytes[24 + i]; // the count is taken as valid
+    }
+    write_file(copy, bytes);
+    ASSERT_EQ(VDXServerLoadCompanyEx(copy.c_str(), 0, 0, 0), 0);
+    int32_t client = 0;
+    ASSERT_GT(VDXInternalLogin(0, 0, 0, &client), 0);
+    EXPECT_EQ(count(Bank::tag), 300);
+    db::Server::instance().unload();
+
+    std::filesystem::remove(copy + "-wal");
+    write_file(copy, bytes);
+    EXPECT_EQ(VDXServerLoadCompanyEx(copy.c_str(), 0, 0, 0), db::not_an_archive)
+        << "without its log it is cut short";
+    load();
+}
+
 // Runs `check` in a child process; under root the child gives up its rights,
 // so that file permissions hold for it. True when the check held.
 bool holds_in_child(const std::function<bool()>& check)
