@@ -6,10 +6,14 @@
 #include "app/print/label_window.h"
 #include "app/print/preview_window.h"
 #include "app/print/print_layouts.h"
+#include "app/print/print_state.h"
 #include "app/print/printer_setups.h"
 #include "app/print/register_headers.h"
 #include "app/print/table_print.h"
+#include "app/shell/app_hook.h"
 #include "app/shell/config_form.h"
+#include "app/shell/messages.h"
+#include "resources/print/print.h"
 
 namespace velto {
 
@@ -37,6 +41,12 @@ void register_print_area()
     register_preview_window();
     init_extra_selections();
     register_extra_selections();
+    set_quit_guard([] {
+        if (!print_engine().busy)
+            return false;
+        (void)show_numbered_message(msg::print_running);
+        return true;
+    });
 }
 
 int32_t print_progress_adapter(int32_t operation, Param a, Param b)

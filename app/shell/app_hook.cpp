@@ -78,8 +78,16 @@ void database_started()
     (void)set_menu_state(menu_state_closed);
 }
 
+std::function<bool()>& quit_guard()
+{
+    static std::function<bool()> guard;
+    return guard;
+}
+
 int32_t quit_program()
 {
+    if (quit_guard() && quit_guard()())
+        return 0;
     if (failed(end_database_connection(false)))
         return 0;
     (void)TMStopTickPump();
@@ -94,6 +102,11 @@ int32_t quit_program()
 }
 
 } // namespace
+
+void set_quit_guard(std::function<bool()> keeps_running)
+{
+    quit_guard() = std::move(keeps_running);
+}
 
 Result initialise_program()
 {

@@ -11,6 +11,7 @@
 #include "platform/files/file_spec.h"
 #include "platform/shell/app.h"
 
+#include <functional>
 #include <string_view>
 
 namespace velto {
@@ -21,6 +22,10 @@ inline constexpr Tag archive_file_type("VTQM");
 
 // 1 normally; 0 when the quit is refused.
 int32_t handle_app_event(int32_t event, AppRecord& app);
+
+// Asked before the program quits: true keeps it running (the guard has said
+// why), as a print under way does, which would lose its archive under it.
+void set_quit_guard(std::function<bool()> keeps_running);
 
 // The start before the frame is shown; negative when the program cannot run.
 [[nodiscard]] Result initialise_program();

@@ -1,8 +1,10 @@
 // The print of a report from the busy state to its last page: one print at a
 // time, a stop that ends it at once, an output error that is reported, and the
 // destination deciding whether a final print changes the books.
+#include "app/print/print_area.h"
 #include "app/print/print_layouts.h"
 #include "app/print/printer_slots.h"
+#include "app/shell/app_hook.h"
 #include "print_fixture.h"
 #include "records/record_support.h"
 
@@ -41,6 +43,21 @@ TEST_F(PrintRunTest, ASecondPrintMeanwhileIsRefusedAndTheFirstGoesOn)
     EXPECT_FALSE(print_engine().busy);
     PrintRun again(outcome_request(1)); // the busy state was left
     EXPECT_TRUE(again);
+}
+
+// Quitting (the main window closed) under a print would close the archive it reads.
+TEST_F(PrintRunTest, TheProgramDoesNotQuitWhileAPrintIsUnderWay)
+{
+    register_print_area();
+    {
+        PrintRun run(outcome_request(3));
+        ASSERT_TRUE(run);
+        EXPECT_EQ(handle_app_event(APP_EV_QUIT, app_record()), 0);
+        EXPECT_EQ(recorded().messages, std::vector<Result>{msg::print_running});
+        print_rows(run, 1, 3);
+        EXPECT_EQ(run.finish(), 0);
+    }
+    set_quit_guard(nullptr);
 }
 
 TEST_F(PrintRunTest, RowsGoToPagesWithHeadingAndFooter)
