@@ -45,26 +45,31 @@ std::map<std::string, AmountPair> bills_by_customer(Result& error)
     return totals;
 }
 
-AmountPair open_items_of(const FixedText<6>& code)
+// A read that fails leaves `error` set: a total cut short must not be stored.
+AmountPair open_items_of(const FixedText<6>& code, Result& error)
 {
     AmountPair total{};
-    for (const OpenItem& item : db::scan<OpenItem>(2, code_key(code))) {
+    auto items = db::scan<OpenItem>(2, code_key(code));
+    for (const OpenItem& item : items) {
         if (item.party_code != code.view())
             break;
         add(total, item.balance);
     }
+    error = items.error();
     return total;
 }
 
-AmountPair documents_of(const FixedText<6>& code)
+AmountPair documents_of(const FixedText<6>& code, Result& error)
 {
     AmountPair total{};
-    for (const FiscalDocument& document : db::scan<FiscalDocument>(5, code_key(code))) {
+    auto documents = db::scan<FiscalDocument>(5, code_key(code));
+    for (const FiscalDocument& document : documents) {
         if (document.customer_code != code.view())
             break;
         if (business::document_in_exposure(document))
             add(total, document.total);
     }
+    error = documents.error();
     return total;
 }
 
@@ -128,9 +133,12 @@ ExposureCheck correct_customer_exposure()
             continue; // another user holds it
         CustomerSupplier party = stored;
         auto billed = bills.find(party.code.str());
-        Totals counted{billed == bills.end() ? AmountPair{} : billed->second, open_items_of(party.code),
-                       documents_of(party.code)};
-        if (log_differences(party, counted, check.log)) {
+        Result items_read = 0, documents_read = 0;
+        Totals counted{billed == bills.end() ? AmountPair{} : billed->second,
+                       open_items_of(party.code, items_read), documents_of(party.code, documents_read)};
+        if (failed(items_read) || failed(documents_read)) {
+            check.error = failed(items_read) ? items_read : documents_read; // reported at the end
+        } else if (log_differences(party, counted, check.log)) {
             party.bills_exposure = counted.bills;
             party.open_items_exposure = counted.items;
             party.uninvoiced_exposure = counted.documents;
@@ -141,7 +149,8 @@ ExposureCheck correct_customer_exposure()
         }
         (void)VDXUnlock(CustomerSupplier::tag, stored.header.id);
     }
-    check.error = parties.error();
+    if (failed(parties.error()))
+        check.error = parties.error();
     if (Result committed = transaction.commit(); succeeded(check.error) && failed(committed))
         check.error = committed;
     return check;

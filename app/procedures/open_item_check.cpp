@@ -74,17 +74,27 @@ public:
     }
 
     std::vector<std::string> missing;
+    Result error = 0; // a read that failed: what is missing may be more
 
 private:
+    void keep_error(Result read)
+    {
+        if (failed(read) && succeeded(error))
+            error = read;
+    }
+
     void add(std::string text) { missing.push_back(std::move(text)); }
 
     const AccountingCausal* causal_of(const FixedText<4>& code)
     {
         auto [known, added] = causals_.emplace(code.str(), std::nullopt);
-        if (added)
-            if (auto found = db::find<AccountingCausal>(
-                    1, std::span(reinterpret_cast<const unsigned char*>(code.stored().data()), 4)))
+        if (added) {
+            auto found = db::find<AccountingCausal>(
+                1, std::span(reinterpret_cast<const unsigned char*>(code.stored().data()), 4));
+            keep_error(found.error);
+            if (found)
                 known->second = *found;
+        }
         return known->second ? &*known->second : nullptr;
     }
 
@@ -92,12 +102,13 @@ private:
     std::set<int32_t> items_moved_by(int32_t number)
     {
         std::set<int32_t> items;
-        for (const OpenItemRow& row :
-             db::scan<OpenItemRow>(OpenItemRow::by_journal_entry_number.number, bytes_of(number))) {
+        auto rows = db::scan<OpenItemRow>(OpenItemRow::by_journal_entry_number.number, bytes_of(number));
+        for (const OpenItemRow& row : rows) {
             if (row.journal_entry_number != number)
                 break;
             items.insert(row.master_id);
         }
+        keep_error(rows.error());
         return items;
     }
 
@@ -105,7 +116,8 @@ private:
     {
         std::optional<std::set<int32_t>> moved;
         int16_t position = 0;
-        for (const JournalRow& row : db::scan<JournalRow>(1, bytes_of(number))) {
+        auto rows = db::scan<JournalRow>(1, bytes_of(number));
+        for (const JournalRow& row : rows) {
             if (row.master_id != number)
                 break;
             ++position;
@@ -123,6 +135,7 @@ private:
             if (!moved->contains(item))
                 add(procedure_text(text::general_row_missing, number, int32_t{position}));
         }
+        keep_error(rows.error());
     }
 
     std::map<std::string, std::optional<AccountingCausal>> causals_;
@@ -130,14 +143,17 @@ private:
 
 } // namespace
 
-std::vector<std::string> find_missing_open_items()
+std::vector<std::string> find_missing_open_items(Result* error)
 {
     refresh_local_status();
     DayNumber unlinked = company_state().status.open_items_unlinked_date;
     Check check;
-    for (const JournalEntry& entry : db::scan<JournalEntry>(1))
+    auto entries = db::scan<JournalEntry>(1);
+    for (const JournalEntry& entry : entries)
         if (entry.registration_date > unlinked)
             check.entry(entry);
+    if (error)
+        *error = failed(entries.error()) ? entries.error() : check.error;
     return std::move(check.missing);
 }
 
@@ -150,7 +166,10 @@ Result check_open_items_against_journal()
     if (!run)
         return run.result();
     (void)run.heading(OpenItemCheck::sections::heading);
-    std::vector<std::string> missing = find_missing_open_items();
+    Result read = 0;
+    std::vector<std::string> missing = find_missing_open_items(&read);
+    if (failed(read))
+        report_generic_error(read);
     for (int32_t line = 1; line <= std::ssize(missing); ++line) {
         run.step(line);
         OpenItemCheck::Rows row{};
@@ -162,9 +181,10 @@ Result check_open_items_against_journal()
         if (!run.print(OpenItemCheck::sections::rows))
             break;
     }
-    if (missing.empty())
+    if (missing.empty() && succeeded(read))
         (void)run.print(OpenItemCheck::sections::none);
-    return run.finish();
+    Result finished = run.finish();
+    return failed(read) ? read : finished;
 }
 
 } // namespace velto

@@ -10,8 +10,9 @@
 
 namespace velto {
 
-// One text for each entry or row whose item or item row is missing.
-std::vector<std::string> find_missing_open_items();
+// One text for each entry or row whose item or item row is missing; a read
+// that failed goes in `error`, and the list may then be short.
+std::vector<std::string> find_missing_open_items(Result* error = nullptr);
 // CKPA: prints them.
 Result check_open_items_against_journal();
 

@@ -1,5 +1,6 @@
 #include "app/procedures/posting.h"
 
+#include "app/costs/entry_movements.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
@@ -83,8 +84,15 @@ Result post_registration(const JournalEntry& master, std::span<const JournalRow>
         return checked;
     }
     Result written = db::add_card(card);
-    if (failed(written))
+    if (failed(written)) {
         report_generic_error(written);
+        return written;
+    }
+    // The entry stands without its centres: a movement that cannot be made is
+    // reported, and the user can still allocate it on the movement's card.
+    set_member(card.master.header, &RecordHeader::id, written);
+    if (Result allocated = make_entry_movement(card.master, card.rows, false); failed(allocated))
+        report_generic_error(allocated);
     return written;
 }
 

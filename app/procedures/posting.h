@@ -25,7 +25,8 @@ JournalRow generated_row(std::string_view debit, std::string_view credit, const 
 
 // The new entry's number; a refused check shows the server's message and
 // answers it; a failed write is reported and answered (never 0), so that a
-// caller never takes an entry as posted that is not.
+// caller never takes an entry as posted that is not. Its cost and revenue
+// rows are allocated to cost centres by their accounts' rules.
 [[nodiscard]] Result post_registration(const JournalEntry& master, std::span<const JournalRow> rows);
 
 } // namespace velto

@@ -98,16 +98,20 @@ Result check_entry_date(DayNumber date)
 
 } // namespace
 
-std::vector<PartyDifference> find_reconciliation_differences()
+std::vector<PartyDifference> find_reconciliation_differences(Result* error)
 {
     refresh_local_status();
     Gathering gathering;
     auto items = db::scan<OpenItem>(2);
     for (const OpenItem& item : items)
         gathering.item(item);
-    if (failed(items.error()))
-        report_generic_error(items.error());
-    return gathering.finish();
+    std::vector<PartyDifference> found = gathering.finish();
+    if (error)
+        *error = items.error();
+    if (succeeded(items.error()))
+        return found;
+    report_generic_error(items.error());
+    return {};
 }
 
 Result post_reconciliation(const PartyDifference& party, DayNumber date, int32_t number)
@@ -145,7 +149,8 @@ Result reconcile_cf_balances(bool definitive, DayNumber date)
     if (definitive)
         (void)VDXAdd2Journal(reconciliation_tag, journal_start | journal_definitive, date.count(), 0, 0,
                              nullptr);
-    std::vector<PartyDifference> parties = find_reconciliation_differences();
+    Result read = 0;
+    std::vector<PartyDifference> parties = find_reconciliation_differences(&read);
     db::Transaction transaction;
     int32_t number = 0;
     for (const PartyDifference& party : parties) {
@@ -164,11 +169,12 @@ Result reconcile_cf_balances(bool definitive, DayNumber date)
             (void)post_reconciliation(party, date, number); // a refused entry does not stop the run
         ++number;
     }
-    if (parties.empty())
+    if (parties.empty() && succeeded(read))
         (void)run.print(ReconciliationList::sections::none);
-    Result committed = transaction.commit();
-    if (failed(committed))
-        report_generic_error(committed);
+    Result committed = read; // already reported
+    if (succeeded(read))
+        if (committed = transaction.commit(); failed(committed))
+            report_generic_error(committed);
     if (definitive)
         (void)VDXAdd2Journal(reconciliation_tag, journal_end, number, 0, committed, nullptr);
     Result finished = run.finish();

@@ -21,8 +21,10 @@ struct PartyDifference
 };
 
 // The customers and suppliers with open items whose balances differ; one
-// whose record cannot be read is reported and left out.
-std::vector<PartyDifference> find_reconciliation_differences();
+// whose record cannot be read is reported and left out. When the open items
+// cannot be read to the end nothing is answered (a total cut short would be
+// evened out wrongly), and the failure, reported, goes in `error`.
+std::vector<PartyDifference> find_reconciliation_differences(Result* error = nullptr);
 // The automatic entry that brings the ledger to the open items; `number` is its document number.
 [[nodiscard]] Result post_reconciliation(const PartyDifference& party, DayNumber date, int32_t number);
 

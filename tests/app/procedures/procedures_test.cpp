@@ -1,6 +1,7 @@
 // After any run of postings, changes and deletions the checks find nothing;
 // each finds the figure that is damaged on purpose, and the verification and
 // the reconciliation put it right.
+#include "app/costs/entry_movements.h"
 #include "app/procedures/balance_check.h"
 #include "app/procedures/exposure_check.h"
 #include "app/procedures/open_item_check.h"
@@ -8,7 +9,10 @@
 #include "app/procedures/reconciliation.h"
 #include "app/shell/counters.h"
 #include "procedures_fixture.h"
+#include "records/allocation_rule.h"
+#include "records/allocation_rule_row.h"
 #include "records/bill.h"
+#include "records/cost_centre.h"
 #include "records/open_item_row.h"
 
 namespace velto {
@@ -219,6 +223,35 @@ TEST_F(Procedures, AGeneratedEntryOfManyRowsIsPostedWhole)
         ++stored;
     EXPECT_EQ(stored, 300);
     EXPECT_EQ(record<CustomerSupplier>("C00001").balances[0].credit, eur("300"));
+}
+
+// A generated entry gives its cost rows to the centres, as a typed one does.
+TEST_F(Procedures, AGeneratedEntryAllocatesItsCostsToTheCentres)
+{
+    CostCentre centre = blank_record<CostCentre>();
+    RLClearRecord(record_image(centre));
+    centre.code.assign_cut("PROD");
+    add(centre);
+    db::CardOf<AllocationRule, AllocationRuleRow> rule;
+    rule.master.code.assign_cut("COSTI");
+    rule.rows.resize(1);
+    rule.rows[0].cost_centre_code.assign_cut("PROD");
+    rule.rows[0].share_percent = Percent::from_text("100", 2);
+    ASSERT_GT(db::add_card(rule), 0);
+    company_state().fixed.cost_allocation_rule_code.assign_cut("COSTI");
+    SystemStatus& status = company_state().status;
+    set_member(status, &SystemStatus::use_cost_centres, int16_t{1});
+    status.cost_centres_start_date = day(1, 1);
+
+    JournalRow row = generated_row(costs, bank, eur("80"), "spese");
+    Result id = post_registration(generated_entry("GIRO", day(5, 3)), std::span(&row, 1));
+    ASSERT_GT(id, 0);
+    ASSERT_NE(movement_of_entry(id), 0);
+    Allocation cost = read_side_allocation(id, 1, MovementSide::debit, eur("80"), false);
+    ASSERT_EQ(cost.size(), 1u);
+    EXPECT_EQ(cost[0].cost_centre_code.view(), "PROD");
+    EXPECT_TRUE(read_side_allocation(id, 1, MovementSide::credit, eur("80"), false).empty())
+        << "the bank is neither a cost nor a revenue";
 }
 
 TEST_F(Procedures, ARefusedEntryShowsTheServersMessageAndIsNotWritten)
