@@ -12,6 +12,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
 #include "database/db.h"
+#include "records/accounting_causal.h"
 #include "records/deferred_vat.h"
 #include "records/deferred_vat_row.h"
 #include "records/journal_entry.h"
@@ -23,6 +24,8 @@
 #include "records/vat_register.h"
 #include "resources/account_reports/general_journal.h"
 #include "resources/account_reports/ledgers.h"
+
+#include <map>
 
 namespace velto {
 
@@ -80,6 +83,7 @@ private:
     bool side(const JournalEntry& entry, const JournalRow& row, bool credit);
     bool start_month(DayNumber date);
     void show_totals();
+    std::string causal_description(const FixedText<4>& code);
 
     PrintRun& run_;
     const GeneralJournalOptions& options_;
@@ -89,7 +93,19 @@ private:
     int32_t line_ = 0;
     bool printed_any_ = false;
     DayNumber last_date_;
+    std::map<std::string, std::string, std::less<>> causals_;
 };
+
+// Rows without a description of their own show their causal's; each causal is read once.
+std::string JournalPrint::causal_description(const FixedText<4>& code)
+{
+    auto known = causals_.find(code.view());
+    if (known != causals_.end())
+        return known->second;
+    AccountingCausal causal{};
+    std::string text = get_tbcc_kind(code.view(), &causal) != 0 ? std::string(causal.description.view()) : "";
+    return causals_.emplace(std::string(code.view()), text).first->second;
+}
 
 Result JournalPrint::entries()
 {
@@ -155,7 +171,8 @@ bool JournalPrint::side(const JournalEntry& entry, const JournalRow& row, bool c
     line.causal_code = entry.causal_code;
     line.document_number = entry.document_number;
     line.document_date = entry.document_date;
-    line.description.assign_cut(row.description.view());
+    line.description.assign_cut(row.description.empty() ? causal_description(entry.causal_code)
+                                                        : std::string(row.description.view()));
     line.account_code.assign_cut(account.view());
     (credit ? line.credit : line.debit) = credit ? row.credit_amount : row.debit_amount;
     int32_t page = run_.job().page_number;
@@ -438,6 +455,7 @@ void register_general_journal_window()
     register_accounting_print_window({.tag = general_journal_report,
                                       .member = general_journal_member,
                                       .window = window::general_journal,
+                                      .close_after_print = true,
                                       .shown = general_journal_shown,
                                       .run = print_from_window});
 }
