@@ -244,16 +244,12 @@ JournalPrinted run_journal(const GeneralJournalOptions& options, bool reprint)
                   .report = general_journal_report,
                   .layout = GeneralJournal::id,
                   .count = get_record_count(JournalEntry::tag)});
-    if (!run) {
-        printed.stopped = true;
-        return printed;
-    }
+    if (!run)
+        return printed; // cancelled in the dialog: nothing printed
     if (run.destination() != PrintDestination::printer)
         printed.reprint = true;
-    if (options.final_print && failed(run_final_checks(options, printed.reprint))) {
-        printed.stopped = true;
-        return printed;
-    }
+    if (options.final_print && failed(run_final_checks(options, printed.reprint)))
+        return printed; // the user gave up at a check
     (void)RPSetPageNumber(run.job(), company_state().status.journal_last_page + 1);
     fill_heading(run, options);
     JournalPrint journal(run, options);
@@ -270,11 +266,13 @@ JournalPrinted run_journal(const GeneralJournalOptions& options, bool reprint)
     return printed;
 }
 
-Result write_status(void (*change)(SystemStatus&, const JournalPrinted&), const JournalPrinted& printed)
+// The status as stored now, changed and written back.
+template <class Change>
+Result write_status(Change change)
 {
     refresh_local_status();
     SystemStatus& status = company_state().status;
-    change(status, printed);
+    change(status);
     return VDXWrite_Systatus(&status, sizeof status);
 }
 
@@ -285,12 +283,10 @@ Result move_books_on(const GeneralJournalOptions& options, const JournalPrinted&
             update_journal_links(options.from, printed.last_date, get_record_count(JournalEntry::tag));
         failed(unlinked))
         return unlinked;
-    return write_status(
-        [](SystemStatus& status, const JournalPrinted& done) {
-            status.journal_printed_date = std::max(status.journal_printed_date, done.last_date);
-            status.journal_last_page = done.last_page;
-        },
-        printed);
+    return write_status([&](SystemStatus& status) {
+        status.journal_printed_date = std::max(status.journal_printed_date, printed.last_date);
+        status.journal_last_page = printed.last_page;
+    });
 }
 
 bool wants_books_moved_on(const GeneralJournalOptions& options, const JournalPrinted& printed)
@@ -445,9 +441,7 @@ Result update_journal_links(DayNumber from, DayNumber last_printed, int32_t entr
     close_status_box(box);
     if (failed(result))
         return result;
-    return write_status([](SystemStatus& status,
-                           const JournalPrinted& done) { status.open_items_unlinked_date = done.last_date; },
-                        JournalPrinted{.last_date = last_printed});
+    return write_status([&](SystemStatus& status) { status.open_items_unlinked_date = last_printed; });
 }
 
 void register_general_journal_window()
