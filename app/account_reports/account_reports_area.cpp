@@ -1,5 +1,6 @@
 #include "app/account_reports/account_reports_area.h"
 
+#include "app/account_reports/general_journal.h"
 #include "app/account_reports/ledgers.h"
 #include "app/account_reports/trial_balance.h"
 
@@ -8,6 +9,7 @@ namespace velto {
 void register_account_reports_area()
 {
     register_ledgers_window();
+    register_general_journal_window();
     register_trial_balance_window();
 }
 

@@ -108,7 +108,7 @@ void run_report(WindowId window, FormRecord* form, const AccountingPrintWindow& 
         if (std::optional<std::vector<uint8_t>> stored = compile_extra_selection(print.tag))
             extra = business::read_selection_filter(*stored);
     print.run(form, extra ? &*extra : nullptr);
-    if (take_pending_close(print.tag))
+    if (take_pending_close(print.tag) || print.close_after_print)
         return close_window(print);
     focus_first_field(window, form);
 }

@@ -24,6 +24,7 @@ struct AccountingPrintWindow
     int32_t member = 0; // the window's member number
     int32_t window = 0; // its window description
     bool extra = false; // offers "Altre Opzioni"
+    bool close_after_print = false;
     // Right Alt and '*' toggle it, and the window's SPEC text shows it is on.
     bool* special_switch = nullptr;
     CellCallback grid_check = nullptr;

@@ -272,7 +272,8 @@ Driver::Outcome Driver::file(const Step& step, int)
     return Outcome::done;
 }
 
-// "print-to screen", "print-to text [PATH]", "print-to spool PATH": where the
+// "print-to screen", "print-to text [PATH]", "print-to spool PATH", "print-to
+// printer PATH" (a direct printer whose port writes into the file): where the
 // prints go from now on. A text file without a path is the one expect-print reads.
 Driver::Outcome Driver::print_to(const Step& step, int)
 {
@@ -283,7 +284,7 @@ Driver::Outcome Driver::print_to(const Step& step, int)
     if (where != "screen" && where != "text" && step.words.size() < 2)
         fail(step.where, "\"print-to " + where + "\" needs the file: print-to " + where + " PATH");
     if (!program_.print_to(where, path))
-        fail(step.where, "no destination \"" + where + "\": write screen, text, spool or pdf");
+        fail(step.where, "no destination \"" + where + "\": write screen, text, spool, pdf or printer");
     return Outcome::done;
 }
 

@@ -1,0 +1,457 @@
+#include "app/account_reports/general_journal.h"
+
+#include "app/account_reports/print_checks.h"
+#include "app/account_reports/print_options.h"
+#include "app/account_reports/report_texts.h"
+#include "app/print/print_run.h"
+#include "app/shell/company.h"
+#include "app/shell/counters.h"
+#include "app/shell/form_controls.h"
+#include "app/shell/lookups.h"
+#include "app/shell/message_boxes.h"
+#include "app/shell/messages.h"
+#include "app/shell/progress.h"
+#include "database/db.h"
+#include "records/accounting_causal.h"
+#include "records/deferred_vat.h"
+#include "records/deferred_vat_row.h"
+#include "records/journal_entry.h"
+#include "records/journal_row.h"
+#include "records/open_item.h"
+#include "records/open_item_row.h"
+#include "records/record_support.h"
+#include "records/system_status.h"
+#include "records/vat_register.h"
+#include "resources/account_reports/general_journal.h"
+#include "resources/account_reports/ledgers.h"
+
+#include <map>
+
+namespace velto {
+
+namespace {
+
+constexpr Tag general_journal_report("GIOR");
+constexpr uint32_t final_button = 0x2;
+// The activity journal's marks of a general-journal print.
+constexpr int32_t books_updated = 0x8000000;
+constexpr int32_t print_ended = 0x40000000, print_broken = static_cast<int32_t>(0xc0000000);
+
+using Sections = GeneralJournal::sections;
+
+template <class T>
+std::span<const unsigned char> bytes_of(const T& value)
+{
+    return {reinterpret_cast<const unsigned char*>(&value), sizeof value};
+}
+
+int month_of(DayNumber day)
+{
+    CalendarDate date = day.date();
+    return date.year * 12 + date.month;
+}
+
+// The earliest date every VAT register has been printed up to in final form;
+// the last day when there is no register.
+DayNumber vat_registers_printed_up_to()
+{
+    DayNumber earliest(DayNumber::last);
+    for (const VatRegister& vat_register : db::scan<VatRegister>(VatRegister::by_code.number))
+        earliest = std::min(earliest, vat_register.last_printed_date);
+    return earliest;
+}
+
+// Where a walk of the entries by date starts; the scan keeps its own copy.
+std::vector<unsigned char> entries_from(DayNumber from)
+{
+    JournalEntry probe{};
+    probe.registration_date = from;
+    return key_prefix(JournalEntry::by_registration_date_id, probe, 1);
+}
+
+class JournalPrint
+{
+public:
+    JournalPrint(PrintRun& run, const GeneralJournalOptions& options) : run_(run), options_(options) {}
+
+    Result entries();
+    bool printed_any() const { return printed_any_; }
+    DayNumber last_date() const { return last_date_; }
+
+private:
+    bool entry(const JournalEntry& entry);
+    bool side(const JournalEntry& entry, const JournalRow& row, bool credit);
+    bool start_month(DayNumber date);
+    void show_totals();
+    std::string causal_description(const FixedText<4>& code);
+
+    PrintRun& run_;
+    const GeneralJournalOptions& options_;
+    JournalFooter totals_{};
+    int month_ = 0;
+    int32_t position_ = 0;
+    int32_t line_ = 0;
+    bool printed_any_ = false;
+    DayNumber last_date_;
+    std::map<std::string, std::string, std::less<>> causals_;
+};
+
+// Rows without a description of their own show their causal's; each causal is read once.
+std::string JournalPrint::causal_description(const FixedText<4>& code)
+{
+    auto known = causals_.find(code.view());
+    if (known != causals_.end())
+        return known->second;
+    AccountingCausal causal{};
+    std::string text = get_tbcc_kind(code.view(), &causal) != 0 ? std::string(causal.description.view()) : "";
+    return causals_.emplace(std::string(code.view()), text).first->second;
+}
+
+Result JournalPrint::entries()
+{
+    auto scan =
+        db::scan<JournalEntry>(JournalEntry::by_registration_date_id.number, entries_from(options_.from));
+    for (const JournalEntry& entry : scan) {
+        if (run_.stop_asked())
+            return print_stopped;
+        run_.step(++position_);
+        if (entry.registration_date < options_.from)
+            continue;
+        if (!options_.to.is_null() && entry.registration_date > options_.to)
+            break;
+        if (!this->entry(entry))
+            return print_stopped;
+    }
+    return scan.error();
+}
+
+// Each month begins a page of its own, with its totals from zero.
+bool JournalPrint::start_month(DayNumber date)
+{
+    int month = month_of(date);
+    if (month == month_)
+        return true;
+    bool first = month_ == 0;
+    month_ = month;
+    if (first)
+        return true;
+    if (failed(run_.new_page()))
+        return false;
+    totals_ = {};
+    show_totals();
+    return true;
+}
+
+bool JournalPrint::entry(const JournalEntry& entry)
+{
+    if (!start_month(entry.registration_date))
+        return false;
+    last_date_ = entry.registration_date;
+    JournalRow row{};
+    for (int32_t n = 1; succeeded(VDXGetNthDetail(JournalRow::tag, entry.header.id, n, &row, sizeof row));
+         ++n) {
+        if (run_.stop_asked())
+            return false;
+        if (!side(entry, row, false) || !side(entry, row, true))
+            return false;
+    }
+    return true;
+}
+
+// One side of a row, unless its account is none ('#').
+bool JournalPrint::side(const JournalEntry& entry, const JournalRow& row, bool credit)
+{
+    const auto& account = credit ? row.credit_account : row.debit_account;
+    if (account.view().empty() || account.view().starts_with('#'))
+        return true;
+    JournalLine line{};
+    line.registration_date = entry.registration_date;
+    line.entry_number = entry.header.id;
+    line.line_number = ++line_;
+    line.causal_code = entry.causal_code;
+    line.document_number = entry.document_number;
+    line.document_date = entry.document_date;
+    line.description.assign_cut(row.description.empty() ? causal_description(entry.causal_code)
+                                                        : std::string(row.description.view()));
+    line.account_code.assign_cut(account.view());
+    (credit ? line.credit : line.debit) = credit ? row.credit_amount : row.debit_amount;
+    int32_t page = run_.job().page_number;
+    run_.put(Sections::line, line);
+    if (!run_.print(Sections::line))
+        return false;
+    printed_any_ = true;
+    if (run_.job().page_number != page)
+        totals_.page_debit = totals_.page_credit = Amount{};
+    (credit ? totals_.page_credit : totals_.page_debit) += credit ? line.credit : line.debit;
+    (credit ? totals_.month_credit : totals_.month_debit) += credit ? line.credit : line.debit;
+    show_totals();
+    return true;
+}
+
+// The footer of the page shows the totals as they stand when the page ends.
+void JournalPrint::show_totals()
+{
+    run_.edit<JournalFooter>(Sections::foot, [&](JournalFooter& footer) { footer = totals_; });
+}
+
+// "Da data 01/01/2026 a data 31/03/2026", each bound only when given.
+FixedText<40> period_text(DayNumber from, DayNumber to)
+{
+    std::string text;
+    if (!from.is_null())
+        text = report_text(text::from_date_word) + " " + format_report_date(from);
+    if (!to.is_null())
+        text += (text.empty() ? "" : " ") + report_text(text::to_date_word) + " " + format_report_date(to);
+    FixedText<40> out;
+    out.assign_cut(text);
+    return out;
+}
+
+void fill_heading(PrintRun& run, const GeneralJournalOptions& options)
+{
+    (void)run.heading(Sections::heading);
+    run.edit<GeneralJournalHeading>(Sections::heading, [&](GeneralJournalHeading& heading) {
+        heading.title.assign_cut(report_text(text::journal_title));
+        heading.period = period_text(options.from, options.to);
+        heading.kind_text.assign_cut(options.final_print ? "" : report_text(text::provisional_print));
+    });
+}
+
+// The checks before a final print: the user may go on, and the print then
+// cannot move the books on.
+Result run_final_checks(const GeneralJournalOptions& options, bool& reprint)
+{
+    DayNumber to = options.to.is_null() ? DayNumber(DayNumber::last) : options.to;
+    if (Result checked = check_vat_register_numbering(options.from, to, reprint); failed(checked))
+        return checked;
+    return check_journal_balance(options.from, to, reprint);
+}
+
+// What the print did, for the bookkeeping that follows it.
+struct JournalPrinted
+{
+    bool any = false;
+    bool stopped = false;
+    bool reprint = false;
+    DayNumber last_date;
+    int32_t last_page = 0;
+};
+
+JournalPrinted run_journal(const GeneralJournalOptions& options, bool reprint)
+{
+    JournalPrinted printed{.reprint = reprint};
+    PrintRun run({.busy = general_journal_report,
+                  .report = general_journal_report,
+                  .layout = GeneralJournal::id,
+                  .count = get_record_count(JournalEntry::tag)});
+    if (!run)
+        return printed; // cancelled in the dialog: nothing printed
+    if (run.destination() != PrintDestination::printer)
+        printed.reprint = true;
+    if (options.final_print && failed(run_final_checks(options, printed.reprint)))
+        return printed; // the user gave up at a check
+    (void)RPSetPageNumber(run.job(), company_state().status.journal_last_page + 1);
+    fill_heading(run, options);
+    JournalPrint journal(run, options);
+    Result result = journal.entries();
+    if (succeeded(result) && !journal.printed_any())
+        (void)run.print(Sections::empty);
+    if (failed(result) && result != print_stopped)
+        report_generic_error(result);
+    printed.last_page = run.job().page_number;
+    Result finished = run.finish();
+    printed.any = journal.printed_any();
+    printed.stopped = failed(result) || failed(finished) || run.stopped();
+    printed.last_date = journal.last_date();
+    return printed;
+}
+
+// The status as stored now, changed and written back.
+template <class Change>
+Result write_status(Change change)
+{
+    refresh_local_status();
+    SystemStatus& status = company_state().status;
+    change(status);
+    return VDXWrite_Systatus(&status, sizeof status);
+}
+
+// The register's date never moves back; its last page is the one just printed.
+Result move_books_on(const GeneralJournalOptions& options, const JournalPrinted& printed)
+{
+    if (Result unlinked =
+            update_journal_links(options.from, printed.last_date, get_record_count(JournalEntry::tag));
+        failed(unlinked))
+        return unlinked;
+    return write_status([&](SystemStatus& status) {
+        status.journal_printed_date = std::max(status.journal_printed_date, printed.last_date);
+        status.journal_last_page = printed.last_page;
+    });
+}
+
+bool wants_books_moved_on(const GeneralJournalOptions& options, const JournalPrinted& printed)
+{
+    return options.final_print && printed.any && !printed.stopped &&
+           is_final_update_allowed(printed.reprint) &&
+           run_message_box(report_text(text::journal_update_books), 1, buttons::no_yes) == 0;
+}
+
+// A final print may not go beyond what every VAT register has reached, and a
+// period already in the register prints again only as a copy.
+bool final_print_allowed(const GeneralJournalOptions& options, bool& reprint)
+{
+    refresh_local_status();
+    const SystemStatus& status = company_state().status;
+    if (!status.journal_printed_date.is_null() && options.from <= status.journal_printed_date) {
+        if (run_message_box(report_text(text::journal_reprint), 1, buttons::accept) != 0)
+            return false;
+        reprint = true;
+    }
+    DayNumber to = options.to.is_null() ? DayNumber(DayNumber::last) : options.to;
+    if (to > vat_registers_printed_up_to()) {
+        (void)show_numbered_message(msg::journal_beyond_vat_registers);
+        return false;
+    }
+    return true;
+}
+
+void note_in_activity_journal(const GeneralJournalOptions& options, bool updated, bool stopped)
+{
+    (void)VDXAdd2Journal(general_journal_report, updated ? books_updated : 0, options.from.count(),
+                         options.to.count(), stopped ? print_broken : print_ended, nullptr);
+}
+
+GeneralJournalOptions options_of(FormRecord* form)
+{
+    GeneralJournalPageBuffer page{};
+    (void)read_grid(form, item::general_journal::fm01, page);
+    return {.final_print = control_value(form, item::general_journal::tist) == final_button,
+            .from = page.from_date,
+            .to = page.to_date};
+}
+
+void show_printed_date(WindowId window, FormRecord* form)
+{
+    refresh_local_status();
+    GeneralJournalPageBuffer page{};
+    (void)read_grid(form, item::general_journal::fm01, page);
+    page.printed_date = company_state().status.journal_printed_date;
+    show_grid(form, item::general_journal::fm01, page);
+    set_grid_field_available(window, form, GeneralJournalPage::printed_date, false);
+}
+
+void general_journal_shown(WindowId window, FormRecord* form)
+{
+    set_control_value(window, form, item::general_journal::tist, 0x1);
+    show_printed_date(window, form);
+}
+
+void print_from_window(FormRecord* form, const business::SelectionFilter*)
+{
+    (void)print_general_journal(options_of(form));
+}
+
+} // namespace
+
+bool is_final_update_allowed(bool reprint)
+{
+    return print_engine().forced || !reprint;
+}
+
+Result print_general_journal(const GeneralJournalOptions& options)
+{
+    bool reprint = false;
+    if (options.final_print && !final_print_allowed(options, reprint)) {
+        note_in_activity_journal(options, false, false);
+        return -1;
+    }
+    JournalPrinted printed = run_journal(options, reprint);
+    bool updated = wants_books_moved_on(options, printed);
+    Result result = updated ? move_books_on(options, printed) : 0;
+    if (failed(result))
+        report_generic_error(result);
+    note_in_activity_journal(options, updated && succeeded(result), printed.stopped);
+    return printed.stopped ? print_stopped : result;
+}
+
+namespace {
+
+// A record's id: its own, or a row's found by its place under its master.
+template <class Record>
+int32_t record_id(const Record& record)
+{
+    if constexpr (requires { record.header.id; })
+        return record.header.id;
+    else {
+        std::vector<unsigned char> key = key_prefix(Record::by_master_id_row_number, record, 2);
+        return VDXKey2RecID(Record::tag, 1, key.data(), static_cast<int32_t>(key.size()));
+    }
+}
+
+// Every record of an archive linked to the entry by `key` loses its link; a
+// failed write is logged, and the others are still unlinked.
+template <class Record>
+void unlink_from_entry(const RecordKey<Record>& key, int32_t entry, int32_t error_code)
+{
+    // The records are gathered first: a write under an open scan of the key it changes would move the scan.
+    std::vector<std::pair<int32_t, Record>> linked;
+    for (const Record& record : db::scan<Record>(key.number, bytes_of(entry))) {
+        if (record.journal_entry_number != entry)
+            break;
+        linked.emplace_back(0, record);
+    }
+    for (auto& [id, record] : linked) {
+        id = record_id(record);
+        record.journal_entry_number = 0;
+        if (id <= 0 || failed(db::put(record, id)))
+            (void)VDXAdd_Internal_Err(Record::tag, error_code, entry, nullptr);
+    }
+}
+
+void unlink_entry(int32_t entry)
+{
+    unlink_from_entry(DeferredVat::by_journal_entry_number, entry, 19004);
+    unlink_from_entry(DeferredVatRow::by_journal_entry_number, entry, 19005);
+    unlink_from_entry(OpenItem::by_journal_entry_number, entry, 19000);
+    unlink_from_entry(OpenItemRow::by_journal_entry_number, entry, 19001);
+}
+
+} // namespace
+
+Result update_journal_links(DayNumber from, DayNumber last_printed, int32_t entry_count)
+{
+    StatusBox* box = show_status_box(report_text(text::open_items_updating), entry_count);
+    int32_t seen = 0;
+    std::vector<int32_t> entries;
+    auto scan = db::scan<JournalEntry>(JournalEntry::by_registration_date_id.number, entries_from(from));
+    for (const JournalEntry& entry : scan) {
+        step_status_box(++seen);
+        if (entry.registration_date > last_printed)
+            break;
+        if (entry.registration_date >= from)
+            entries.push_back(entry.header.id);
+    }
+    Result result = scan.error();
+    if (succeeded(result)) {
+        db::Transaction transaction;
+        for (int32_t entry : entries)
+            unlink_entry(entry);
+        result = transaction.commit();
+    }
+    close_status_box(box);
+    if (failed(result))
+        return result;
+    return write_status([&](SystemStatus& status) { status.open_items_unlinked_date = last_printed; });
+}
+
+void register_general_journal_window()
+{
+    register_accounting_print_window({.tag = general_journal_report,
+                                      .member = general_journal_member,
+                                      .window = window::general_journal,
+                                      .close_after_print = true,
+                                      .shown = general_journal_shown,
+                                      .run = print_from_window});
+}
+
+} // namespace velto

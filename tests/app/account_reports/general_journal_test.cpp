@@ -1,0 +1,90 @@
+// After a final journal, what the printed entries made no longer points at
+// them: every open item, item row, deferred VAT record and deferred VAT row,
+// and only theirs.
+#include "../procedures/procedures_fixture.h"
+#include "app/account_reports/general_journal.h"
+#include "records/deferred_vat.h"
+#include "records/deferred_vat_row.h"
+#include "records/open_item.h"
+#include "records/open_item_row.h"
+
+#include <set>
+
+namespace velto::testing {
+namespace {
+
+using GeneralJournal = ProceduresTest;
+
+int32_t add_deferred_vat(int32_t entry, int rows)
+{
+    DeferredVat record = blank_record<DeferredVat>();
+    record.party_code.assign_cut("C00001");
+    record.document_year.assign_cut("26");
+    record.document_number.assign_cut("D" + std::to_string(entry));
+    record.journal_entry_number = entry;
+    if (failed(db::put(record, 0)))
+        return 0;
+    for (int n = 1; n <= rows; ++n) {
+        DeferredVatRow row = blank_record<DeferredVatRow>();
+        row.master_id = record.header.id;
+        row.row_number = static_cast<int16_t>(n);
+        row.journal_entry_number = entry;
+        if (failed(db::put(row, 0)))
+            return 0;
+    }
+    return record.header.id;
+}
+
+// The entries that records of the archive still point at, with how many point at each.
+template <class Record>
+std::multiset<int32_t> links()
+{
+    std::multiset<int32_t> out;
+    for (const Record& record : db::scan<Record>(1))
+        if (record.journal_entry_number != 0)
+            out.insert(record.journal_entry_number);
+    return out;
+}
+
+std::multiset<int32_t> all_links()
+{
+    std::multiset<int32_t> out;
+    for (const auto& some :
+         {links<OpenItem>(), links<OpenItemRow>(), links<DeferredVat>(), links<DeferredVatRow>()})
+        out.insert(some.begin(), some.end());
+    return out;
+}
+
+DayNumber date_of(int32_t entry)
+{
+    db::Found<JournalEntry> found = db::find_by_id<JournalEntry>(entry);
+    return found ? found->registration_date : DayNumber{};
+}
+
+TEST_F(GeneralJournal, UnlinkingClearsEveryLinkOfThePrintedEntriesAndKeepsTheLaterOnes)
+{
+    post_a_seeded_year();
+    DayNumber printed_up_to = day(31, 1);
+    std::optional<int32_t> printed, later;
+    for (const JournalEntry& entry : db::scan<JournalEntry>(JournalEntry::by_registration_date_id.number))
+        (entry.registration_date <= printed_up_to ? printed : later) = entry.header.id;
+    ASSERT_TRUE(printed && later);
+    // Two rows of one record: the second was once left linked.
+    ASSERT_GT(add_deferred_vat(*printed, 2), 0);
+    ASSERT_GT(add_deferred_vat(*later, 2), 0);
+    std::multiset<int32_t> before = all_links();
+
+    ASSERT_EQ(update_journal_links(DayNumber{}, printed_up_to, 1000), 0);
+
+    std::multiset<int32_t> expected;
+    for (int32_t entry : before)
+        if (date_of(entry) > printed_up_to)
+            expected.insert(entry);
+    EXPECT_EQ(all_links(), expected);
+    EXPECT_EQ(all_links().count(*printed), 0u);
+    EXPECT_EQ(all_links().count(*later), before.count(*later));
+    EXPECT_EQ(status().open_items_unlinked_date, printed_up_to);
+}
+
+} // namespace
+} // namespace velto::testing
