@@ -99,6 +99,7 @@ void JournalCard::new_record(ArchiveDesc& desc, Param)
 {
     enable_control(desc, kind_popup, true);
     show_cost_buttons(desc);
+    enable_control(desc, Tag("xbut"), false);
     state_.causal = {};
 }
 
@@ -107,6 +108,7 @@ void JournalCard::record_shown(ArchiveDesc& desc)
     enable_control(desc, kind_popup, false);
     show_cost_buttons(desc);
     show_entry(desc, false);
+    show_installments_button(desc);
 }
 
 void JournalCard::duplicated(ArchiveDesc& desc)
@@ -122,19 +124,23 @@ void JournalCard::form_collected(ArchiveDesc& desc)
     collect_entry(desc);
 }
 
-// Instalments, cost centres and the entry's print are not in this version.
+// The entry's print is not in this version.
 void JournalCard::command(ArchiveDesc& desc, Tag control, int32_t)
 {
-    if (control == Tag("xbu2"))
+    if (control == Tag("xbut"))
+        open_installments(desc);
+    else if (control == Tag("xbu2"))
         open_costs_dialog(desc);
     else if (control == Tag("xbu4"))
         propose_costs(desc);
-    else if (control == Tag("xbut") || control == Tag("xbu3"))
+    else if (control == Tag("xbu3"))
         (void)command_not_available();
 }
 
 void JournalCard::dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed)
 {
+    if (dialog == installments_dialog_tag && confirmed)
+        take_installments(desc);
     if (dialog != allocation_dialog_tag)
         return;
     if (confirmed)
