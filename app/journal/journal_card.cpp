@@ -78,6 +78,7 @@ void JournalCard::cleared(ArchiveDesc& desc)
     state_.added_flags = 0;
     state_.stored_flags = 0;
     state_.stored_installments.reset();
+    state_.installments_terms.clear();
     state_.costs = {};
     state_.rows_cut = false;
     for (Tag mark : {mark_generated, mark_other_year, mark_journal, mark_vat})
@@ -283,9 +284,11 @@ void JournalCard::show_rows(ArchiveDesc& desc, Types)
     put_all_rows<PageRow>(desc, rows);
     GeneralEntryHeader entry = Card<GeneralEntryHeader>(desc).master();
     rebuild_costs(desc, get_member(entry.header, &RecordHeader::id), entry.registration_date);
-    if constexpr (requires { card.master().installments; })
+    if constexpr (requires { card.master().installments; }) {
         state_.stored_installments =
             StoredInstallments{card.master().installments, document_totals(company_settings(), rows)};
+        state_.installments_terms = std::string(card.master().payment_terms_code.view());
+    }
     if (CardView* view = card_view_of(desc))
         show_detail_page(desc, *view, true);
     show_totals(desc);

@@ -22,22 +22,30 @@ db::Found<PaymentTerms> preset_terms_of(std::string_view code)
 
 } // namespace
 
-void JournalCard::show_installments_button(ArchiveDesc& desc)
+std::string JournalCard::shown_payment_terms(ArchiveDesc& desc)
 {
     CardView* view = card_view_of(desc);
-    bool preset = false;
+    std::string code;
     if (view && view->has_page(1))
         with_header(kind_of(desc), view->page_image(1), [&](auto& page) {
             if constexpr (requires { page.payment_terms; })
-                preset = static_cast<bool>(preset_terms_of(page.payment_terms.view()));
+                code = std::string(page.payment_terms.view());
         });
-    enable_control(desc, installments_button, preset);
+    return code;
 }
 
-// Other terms or another party make other instalments: those kept so far no longer hold.
+void JournalCard::show_installments_button(ArchiveDesc& desc)
+{
+    enable_control(desc, installments_button, static_cast<bool>(preset_terms_of(shown_payment_terms(desc))));
+}
+
+// Other terms make other instalments: those kept so far no longer hold.
 void JournalCard::payment_terms_changed(ArchiveDesc& desc)
 {
-    state_.stored_installments.reset();
+    if (std::string terms = shown_payment_terms(desc); terms != state_.installments_terms) {
+        state_.stored_installments.reset();
+        state_.installments_terms = terms;
+    }
     show_installments_button(desc);
 }
 
@@ -105,9 +113,11 @@ void JournalCard::take_installments(ArchiveDesc& desc)
 {
     with_kind(kind_of(desc), [&](auto types) {
         using PageRow = typename decltype(types)::PageRow;
-        if constexpr (std::is_same_v<PageRow, VatPageRow> || std::is_same_v<PageRow, EuPageRow>)
+        if constexpr (std::is_same_v<PageRow, VatPageRow> || std::is_same_v<PageRow, EuPageRow>) {
             state_.stored_installments = StoredInstallments{
                 accepted_installments().table, document_totals(company_settings(), all_rows<PageRow>(desc))};
+            state_.installments_terms = shown_payment_terms(desc);
+        }
     });
 }
 

@@ -249,6 +249,7 @@ private:
         CausalClasses stored_classes{};
         // A stored document's instalments, sent again while its totals stay as they were.
         std::optional<StoredInstallments> stored_installments;
+        std::string installments_terms; // the payment terms the instalments kept were made with
         CostStates costs;
         bool rows_cut = false; // the stored entry has more rows than the window holds
     };
@@ -349,6 +350,7 @@ private:
     static void show_cost_buttons(const ArchiveDesc& desc);
 
     // ---- Instalments of VAT and EU documents
+    static std::string shown_payment_terms(ArchiveDesc& desc);
     static void show_installments_button(ArchiveDesc& desc);
     void payment_terms_changed(ArchiveDesc& desc);
     template <class Page>
