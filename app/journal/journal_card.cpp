@@ -78,6 +78,7 @@ void JournalCard::cleared(ArchiveDesc& desc)
     state_.added_flags = 0;
     state_.stored_flags = 0;
     state_.stored_installments.reset();
+    state_.installments_terms.clear();
     state_.costs = {};
     state_.rows_cut = false;
     for (Tag mark : {mark_generated, mark_other_year, mark_journal, mark_vat})
@@ -99,6 +100,7 @@ void JournalCard::new_record(ArchiveDesc& desc, Param)
 {
     enable_control(desc, kind_popup, true);
     show_cost_buttons(desc);
+    enable_control(desc, Tag("xbut"), false);
     state_.causal = {};
 }
 
@@ -107,6 +109,7 @@ void JournalCard::record_shown(ArchiveDesc& desc)
     enable_control(desc, kind_popup, false);
     show_cost_buttons(desc);
     show_entry(desc, false);
+    show_installments_button(desc);
 }
 
 void JournalCard::duplicated(ArchiveDesc& desc)
@@ -122,19 +125,23 @@ void JournalCard::form_collected(ArchiveDesc& desc)
     collect_entry(desc);
 }
 
-// Instalments, cost centres and the entry's print are not in this version.
+// The entry's print is not in this version.
 void JournalCard::command(ArchiveDesc& desc, Tag control, int32_t)
 {
-    if (control == Tag("xbu2"))
+    if (control == Tag("xbut"))
+        open_installments(desc);
+    else if (control == Tag("xbu2"))
         open_costs_dialog(desc);
     else if (control == Tag("xbu4"))
         propose_costs(desc);
-    else if (control == Tag("xbut") || control == Tag("xbu3"))
+    else if (control == Tag("xbu3"))
         (void)command_not_available();
 }
 
 void JournalCard::dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed)
 {
+    if (dialog == installments_dialog_tag && confirmed)
+        take_installments(desc);
     if (dialog != allocation_dialog_tag)
         return;
     if (confirmed)
@@ -277,9 +284,11 @@ void JournalCard::show_rows(ArchiveDesc& desc, Types)
     put_all_rows<PageRow>(desc, rows);
     GeneralEntryHeader entry = Card<GeneralEntryHeader>(desc).master();
     rebuild_costs(desc, get_member(entry.header, &RecordHeader::id), entry.registration_date);
-    if constexpr (requires { card.master().installments; })
+    if constexpr (requires { card.master().installments; }) {
         state_.stored_installments =
             StoredInstallments{card.master().installments, document_totals(company_settings(), rows)};
+        state_.installments_terms = std::string(card.master().payment_terms_code.view());
+    }
     if (CardView* view = card_view_of(desc))
         show_detail_page(desc, *view, true);
     show_totals(desc);

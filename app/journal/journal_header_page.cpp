@@ -74,6 +74,8 @@ Result JournalCard::header_field_accepted(ArchiveDesc& desc, const RecordImage& 
     });
     if (causal_taken)
         propose_rows_from_causal(desc, record);
+    if ((field == Tag("MOCP") || field == Tag("MOCF")) && !failed(result))
+        payment_terms_changed(desc);
     if (field == Tag("MODT") && !failed(result)) {
         costs_date_changed(desc, state_.costs.date, date);
         state_.costs.date = date;

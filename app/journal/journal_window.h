@@ -10,6 +10,7 @@
 #include "app/cards/card_requests.h"
 #include "app/cards/card_view.h"
 #include "app/costs/allocation_dialog.h"
+#include "app/journal/installments_dialog.h"
 #include "app/journal/journal_checks.h"
 #include "app/journal/journal_costs.h"
 #include "app/journal/journal_rows.h"
@@ -27,6 +28,7 @@
 #include "records/journal_entry.h"
 #include "records/journal_entry_forms.h"
 #include "records/ledger_account.h"
+#include "records/payment_terms.h"
 #include "records/vat_code.h"
 #include "records/vat_register.h"
 #include "ui/forms/item_dispatch.h"
@@ -222,7 +224,7 @@ public:
     // A new purchase under reverse charge, self-invoicing or from the EU is mirrored by a sale to
     // the company's own customer for it; a failed mirror leaves the purchase as saved.
     void after_save(ArchiveDesc& desc, bool new_record) override;
-    // The window's own buttons; instalments and the entry's print are not in this version.
+    // The window's own buttons; the entry's print is not in this version.
     void command(ArchiveDesc&, Tag control, int32_t value) override;
     // Alt with a digit picks the kind of a new entry, as the popup would.
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override;
@@ -247,6 +249,7 @@ private:
         CausalClasses stored_classes{};
         // A stored document's instalments, sent again while its totals stay as they were.
         std::optional<StoredInstallments> stored_installments;
+        std::string installments_terms; // the payment terms the instalments kept were made with
         CostStates costs;
         bool rows_cut = false; // the stored entry has more rows than the window holds
     };
@@ -345,6 +348,17 @@ private:
     void propose_costs(ArchiveDesc& desc);
     void allocate_proposed_rows(ArchiveDesc& desc);
     static void show_cost_buttons(const ArchiveDesc& desc);
+
+    // ---- Instalments of VAT and EU documents
+    static std::string shown_payment_terms(ArchiveDesc& desc);
+    static void show_installments_button(ArchiveDesc& desc);
+    void payment_terms_changed(ArchiveDesc& desc);
+    template <class Page>
+    PresetInstallments proposed_installments(ArchiveDesc& desc, const Page& page, const PaymentTerms& terms);
+    template <class Page>
+    bool vat_left_out_of_installments(const Page& page) const;
+    void open_installments(ArchiveDesc& desc);
+    void take_installments(ArchiveDesc& desc);
 
     WindowState state_;
 };

@@ -1,0 +1,240 @@
+#include "app/journal/installments_dialog.h"
+
+#include "app/cards/card_dialogs.h"
+#include "app/cards/card_state.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/member_procs.h"
+#include "platform/host/desktop.h"
+#include "resources/journal/installments.h"
+#include "resources/payments/open_items.h"
+#include "ui/forms/form_window.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/forms/members.h"
+#include "ui/grid/grid.h"
+#include "ui/grid/grid_input.h"
+#include "ui/grid/grid_item.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velto {
+
+namespace {
+
+inline constexpr Tag header_page{"FM01"}, rows_page{"FM02"}, buttons{"buts"};
+inline constexpr int32_t cancel_button = 1, accept_button = 2;
+
+using Header = PresetInstallmentsPageBuffer;
+using Rows = PresetInstallmentRows::Buffer;
+
+struct DialogState
+{
+    ArchiveDesc* card = nullptr;
+    PresetInstallments working; // what the dialog hands back
+    WindowId window = no_window;
+    FormRecord* form = nullptr;
+};
+
+DialogState& dialog()
+{
+    static DialogState state;
+    return state;
+}
+
+template <class Buffer>
+Buffer read_grid(Tag page)
+{
+    Buffer buffer{};
+    RecordImage image;
+    if (FieldGrid* grid = dialog().form ? FMGetItemGrid(dialog().form, page) : nullptr) {
+        GRGetImage(grid, &image);
+        std::memcpy(static_cast<void*>(&buffer), image.data, std::min<size_t>(sizeof buffer, image.length));
+    }
+    return buffer;
+}
+
+template <class Buffer>
+void write_grid(Tag page, const Buffer& buffer)
+{
+    RecordImage image;
+    FieldGrid* grid = dialog().form ? FMGetItemGrid(dialog().form, page) : nullptr;
+    if (!grid)
+        return;
+    GRGetImage(grid, &image);
+    std::memcpy(image.data, &buffer, std::min<size_t>(sizeof buffer, image.length));
+    GRRefreshFields(grid);
+}
+
+PresetInstallments shown(const Header& header, const Rows& rows)
+{
+    PresetInstallments preset{header.taxable, header.vat, header.total, {}, header.imbalance};
+    std::copy_n(rows.begin(), std::min(rows.size(), preset.table.size()), preset.table.begin());
+    return preset;
+}
+
+void show(const PresetInstallments& preset)
+{
+    Header header{};
+    header.taxable = preset.taxable;
+    header.vat = preset.vat;
+    header.total = preset.total;
+    header.imbalance = preset.imbalance;
+    Rows rows{};
+    std::copy_n(preset.table.begin(), std::min(rows.size(), preset.table.size()), rows.begin());
+    write_grid(header_page, header);
+    write_grid(rows_page, rows);
+}
+
+PresetInstallments shown_now()
+{
+    return shown(read_grid<Header>(header_page), read_grid<Rows>(rows_page));
+}
+
+// Any amount typed, in the header or an instalment, shows the total and the imbalance again; the
+// page's final check refuses instalments that leave part of the total.
+Result header_cell(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+{
+    Header header{};
+    std::memcpy(static_cast<void*>(&header), record, sizeof header);
+    PresetInstallments preset = shown(header, read_grid<Rows>(rows_page));
+    update_preset_totals(company_settings(), preset);
+    if (operation == cell_final_check)
+        return check_preset_balance(company_settings(), preset);
+    if (operation < 1)
+        return 0;
+    header.total = preset.total;
+    header.imbalance = preset.imbalance;
+    std::memcpy(record, &header, sizeof header);
+    GRRefreshFields(grid);
+    return 0;
+}
+
+Result rows_cell(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+{
+    if (operation < 1)
+        return 0;
+    Rows rows{};
+    std::memcpy(static_cast<void*>(&rows), record, sizeof rows);
+    PresetInstallments preset = shown(read_grid<Header>(header_page), rows);
+    update_preset_totals(company_settings(), preset);
+    Header header = read_grid<Header>(header_page);
+    header.total = preset.total;
+    header.imbalance = preset.imbalance;
+    write_grid(header_page, header);
+    return 0;
+}
+
+void dialog_opened(WindowId window, FormRecord* form)
+{
+    DialogState& state = dialog();
+    state.window = window;
+    state.form = form;
+    FMSetGridCallback(form, header_page, header_cell);
+    FMSetGridCallback(form, rows_page, rows_cell);
+    update_preset_totals(company_settings(), state.working);
+    show(state.working);
+    (void)FMSetFormModified(form, 0);
+    (void)FMMoveFocus(window, form, rows_page, 1);
+}
+
+void dialog_ended(FormRecord* form, bool confirmed)
+{
+    DialogState& state = dialog();
+    if (state.card)
+        report_dialog_outcome(*state.card, installments_dialog_tag, confirmed);
+    state.form = nullptr;
+    form->close_request = -1;
+}
+
+// A refused field or an imbalance keeps the dialog open.
+void accept(WindowId window, FormRecord* form)
+{
+    if (FMGetFormData(window, form, nullptr) != 0)
+        return;
+    // A header in the middle of typing is only accepted above, not checked as a whole.
+    FieldGrid* header = FMGetItemGrid(form, header_page);
+    if (header && GRFinalCheck(header, nullptr) != 0)
+        return;
+    PresetInstallments preset = shown_now();
+    update_preset_totals(company_settings(), preset);
+    drop_undated_amounts(preset);
+    dialog().working = preset;
+    dialog_ended(form, true);
+}
+
+// The card is where the user goes on, even after a message inside the dialog.
+void back_to_card()
+{
+    ArchiveDesc* card = dialog().card;
+    Member* member = card && card->card_member > 0 ? FMGetMember(card->card_member) : nullptr;
+    if (member && member->window != no_window)
+        host::desktop()->activate_window(member->window);
+}
+
+} // namespace
+
+void update_preset_totals(const business::CompanySettings& company, PresetInstallments& preset)
+{
+    preset.total = business::add_amount_pair_to(company, preset.taxable, preset.vat);
+    preset.imbalance = preset.total;
+    for (const Installment& instalment : preset.table)
+        if (!instalment.due_date.is_null())
+            preset.imbalance =
+                business::subtract_amount_pair_from(company, preset.imbalance, instalment.amount);
+}
+
+void drop_undated_amounts(PresetInstallments& preset)
+{
+    for (Installment& instalment : preset.table)
+        if (instalment.due_date.is_null())
+            instalment.amount = {};
+}
+
+// The other currency's half is converted piece by piece: its rounding is no imbalance.
+Result check_preset_balance(const business::CompanySettings& company, const PresetInstallments& preset)
+{
+    bool euro = company.working_currency() == business::Currency::euro;
+    const Amount& left = euro ? preset.imbalance.euro : preset.imbalance.lire;
+    return left.is_zero() ? 0 : msg::installments_unbalanced;
+}
+
+void open_installments_dialog(ArchiveDesc& card, const PresetInstallments& preset)
+{
+    DialogState& state = dialog();
+    state = {};
+    state.card = &card;
+    state.working = preset;
+    dialog_card() = &card;
+    open_card_dialog(window::preset_installments);
+}
+
+const PresetInstallments& accepted_installments()
+{
+    return dialog().working;
+}
+
+int32_t installments_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param,
+                                 Param p2)
+{
+    switch (event) {
+    case form_event_opened:
+        dialog_opened(window, form);
+        break;
+    case form_event_closed:
+        back_to_card();
+        break;
+    case form_event_action:
+        if (tag != buttons)
+            break;
+        if (p2 == cancel_button)
+            dialog_ended(form, false);
+        else if (p2 == accept_button)
+            accept(window, form);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+} // namespace velto
