@@ -18,6 +18,7 @@
 #include "resources/assets/assets.h"
 #include "resources/shell/messages.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,16 @@ std::vector<FixedAssetRow> collected_rows(int32_t asset, const Movements& moveme
         rows[i].row_number = static_cast<int16_t>(i + 1);
     }
     return rows;
+}
+
+// A movement a save would drop with something typed in it.
+bool holds_data_without_date(const AssetMovement& movement)
+{
+    bool typed = !movement.document_number.empty() || !movement.description.empty() ||
+                 !movement.amount.euro.is_zero() || !movement.amount.lire.is_zero() ||
+                 !movement.normal_rate.is_zero() || !movement.anticipated_rate.is_zero() ||
+                 !movement.accelerated_rate.is_zero();
+    return movement.date.is_null() && typed;
 }
 
 business::AssetMovementFigures figures_of(const FixedAssetRow& row)
@@ -347,6 +358,17 @@ public:
     Result final_check(ArchiveDesc& desc, int page, const RecordImage& record) override
     {
         return page == rows_page ? CardHandler::final_check(desc, page, record) : 0;
+    }
+    // A movement that will be dropped is pointed out.
+    Result check_before_save(ArchiveDesc& desc) override
+    {
+        CardView* view = card_view_of(desc);
+        if (!view)
+            return 0;
+        Movements movements = movements_of(*view);
+        return std::any_of(movements.begin(), movements.end(), holds_data_without_date)
+                   ? msg::movement_without_date
+                   : 0;
     }
 };
 

@@ -210,7 +210,10 @@ TEST_F(AssetCardTest, ARowTakenAwayLeavesTheOthersWithTheirOwnRegistrations)
     show_stored_record(*desc, *view, id);
     EXPECT_EQ(view->locks[2], 0);
     EXPECT_EQ(euro_text(view->header.updated_value), "6,00");
-    view->movements[0].date = DayNumber{}; // the first movement goes
+    CardHandler* handler = find_card_handler(FixedAsset::tag);
+    EXPECT_EQ(handler->check_before_save(*desc), 0);
+    view->movements[0].date = DayNumber{}; // the first movement goes, which a save points out first
+    EXPECT_EQ(handler->check_before_save(*desc), msg::movement_without_date);
     std::vector<FixedAssetRow> rows = collected();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].journal_entry_number, 1002);

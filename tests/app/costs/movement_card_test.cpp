@@ -92,6 +92,10 @@ Amount euro(int64_t whole)
     return Amount(whole * 100, 2);
 }
 
+// As long as the centre's field, so that a description shown cut would be seen.
+constexpr std::string_view full_description = "Produzione e confezionamento del reparto";
+static_assert(full_description.size() == 40);
+
 class MovementCardTest : public ShellTest
 {
 protected:
@@ -100,7 +104,7 @@ protected:
         ShellTest::fill_archive();
         CostCentre centre = blank_record<CostCentre>();
         centre.code.assign_cut("PROD");
-        centre.description.assign_cut("Produzione");
+        centre.description.assign_cut(full_description);
         add(centre);
     }
     void SetUp() override
@@ -153,7 +157,7 @@ TEST_F(MovementCardTest, AMovementOfTwoPagesKeepsItsRowsWithTheirSidesWhenSaved)
     show_stored_record(*desc, *view, id);
     EXPECT_EQ(view->page_label, "Pagina 1/2");
     EXPECT_EQ(view->locks[1], msg::master_page_read_only);
-    EXPECT_EQ(view->lines[0].centre_description.view(), "Produzione");
+    EXPECT_EQ(view->lines[0].centre_description.view(), full_description);
     EXPECT_EQ(view->details.repeatable, YesNo::yes);
     EXPECT_EQ(view->header.total, euro(14950)) << "the first page's hundred rows";
 
