@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <type_traits>
 
 namespace velto::db {
@@ -44,6 +45,12 @@ struct Found
     const R& operator*() const { return *record; }
     const R* operator->() const { return &*record; }
 };
+
+// A key given as text (a code, a built key), as the finds and scans take it.
+inline std::span<const unsigned char> key_bytes(std::string_view text)
+{
+    return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
 
 template <StoredRecord R>
 Found<R> find(int32_t key_number, std::span<const unsigned char> key)

@@ -131,7 +131,7 @@ bool LedgerPrint::wanted(const Record& record) const
 Result LedgerPrint::accounts()
 {
     CodeRange range(options_.range, 10);
-    auto from = std::span(reinterpret_cast<const unsigned char*>(range.from.data()), range.from.size());
+    auto from = db::key_bytes(range.from);
     auto accounts = db::scan<LedgerAccount>(LedgerAccount::by_code.number, from);
     for (const LedgerAccount& account : accounts) {
         if (!step())
@@ -153,7 +153,7 @@ Result LedgerPrint::accounts()
 Result LedgerPrint::parties()
 {
     CodeRange range(options_.range, 6);
-    auto from = std::span(reinterpret_cast<const unsigned char*>(range.from.data()), range.from.size());
+    auto from = db::key_bytes(range.from);
     auto parties = db::scan<CustomerSupplier>(CustomerSupplier::by_code.number, from);
     for (const CustomerSupplier& party : parties) {
         if (!step())

@@ -284,7 +284,7 @@ Result TrialBalancePrint::parties()
     bool suppliers = options_.kind == TrialBalanceKind::suppliers;
     char initial = suppliers ? 'F' : 'C';
     std::string from = suppliers ? "F" : "";
-    auto key = std::span(reinterpret_cast<const unsigned char*>(from.data()), from.size());
+    auto key = db::key_bytes(from);
     auto parties = db::scan<CustomerSupplier>(CustomerSupplier::by_code.number, key);
     for (const CustomerSupplier& party : parties) {
         if (!step())

@@ -69,7 +69,7 @@ std::optional<Bank> find_bank_by_iban(std::string_view iban)
     if (!parts)
         return std::nullopt;
     std::string abi(parts->abi);
-    std::span<const unsigned char> from{reinterpret_cast<const unsigned char*>(abi.data()), abi.size()};
+    std::span<const unsigned char> from = db::key_bytes(abi);
     for (const Bank& bank : db::scan<Bank>(Bank::by_abi.number, from)) {
         if (bank.abi.view().substr(0, 5) != parts->abi)
             break;

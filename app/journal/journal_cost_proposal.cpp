@@ -48,8 +48,7 @@ std::string account_of_document(std::string_view party, std::string_view referen
         return {};
     std::string key = key_text(party, party_width) + key_text(reference, reference_width);
     db::Found<OpenItem> item =
-        db::find<OpenItem>(OpenItem::by_party_code_document_year_document_number.number,
-                           {reinterpret_cast<const unsigned char*>(key.data()), key.size()});
+        db::find<OpenItem>(OpenItem::by_party_code_document_year_document_number.number, db::key_bytes(key));
     int32_t entry = item ? int32_t{item->journal_entry_number} : 0;
     if (entry == 0)
         return {};

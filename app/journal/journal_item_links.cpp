@@ -22,7 +22,7 @@ db::Found<OpenItem> find_item(std::string_view party, std::string_view reference
 {
     std::string key = key_text(party, party_width) + key_text(reference, reference_width);
     return db::find<OpenItem>(OpenItem::by_party_code_document_year_document_number.number,
-                              {reinterpret_cast<const unsigned char*>(key.data()), key.size()});
+                              db::key_bytes(key));
 }
 
 Amount working_balance(const OpenItem& item)
@@ -37,8 +37,7 @@ std::optional<OpenItem> single_open_item(std::string_view party)
     std::string key = key_text(party, party_width);
     std::optional<OpenItem> found;
     const auto& by_party = OpenItem::by_party_code_document_year_document_number;
-    for (const OpenItem& item : db::scan<OpenItem>(
-             by_party.number, {reinterpret_cast<const unsigned char*>(key.data()), key.size()})) {
+    for (const OpenItem& item : db::scan<OpenItem>(by_party.number, db::key_bytes(key))) {
         if (key_text(item.party_code.view(), party_width) != key)
             break;
         if (working_balance(item).is_zero())

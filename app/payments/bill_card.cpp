@@ -327,9 +327,8 @@ std::vector<MovedOpenItem> move_open_items_for_bill(const Bill& bill, std::strin
         std::string key = key_text(bill.customer_code.view(), sizeof bill.customer_code) +
                           two_digit_year(document.document_date) +
                           key_text(document.document_number.view(), sizeof document.document_number);
-        db::Found<OpenItem> item =
-            db::find<OpenItem>(OpenItem::by_party_code_document_year_document_number.number,
-                               {reinterpret_cast<const unsigned char*>(key.data()), key.size()});
+        db::Found<OpenItem> item = db::find<OpenItem>(
+            OpenItem::by_party_code_document_year_document_number.number, db::key_bytes(key));
         if (!item)
             continue;
         // The item is read and written on its own, whatever an open-item card shows meanwhile.

@@ -154,7 +154,7 @@ Result print_range(const LabelRequest& request, PrintRun& run, LabelJob& job)
 {
     LabelRange range(request);
     std::string start = range.start();
-    auto from = std::span(reinterpret_cast<const unsigned char*>(start.data()), start.size());
+    auto from = db::key_bytes(start);
     int32_t position = 0;
     bool first = true;
     for (const Article& article : db::scan<Article>(static_cast<int32_t>(request.order), from)) {

@@ -28,7 +28,7 @@ template <typename R>
 db::Found<R> find_by_code(const RecordKey<R>& key, std::string_view code)
 {
     std::string bytes = key_text(code, key.length());
-    return db::find<R>(key.number, {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+    return db::find<R>(key.number, db::key_bytes(bytes));
 }
 
 // The record a code names; none for a blank code or one that names nothing.
