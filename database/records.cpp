@@ -315,13 +315,17 @@ Result Server::status(Tag tag, DBStatus* status)
 
 // ---- Writing --------------------------------------------------------------------
 
-Result Server::check_unique(const Context& context, int32_t id, const Bytes& record)
+Result Server::check_unique(const Context& context, int32_t id, const Bytes& record, const Bytes* stored)
 {
     const auto& keys = context.desc->keys;
     for (size_t k = 0; k < keys.size(); ++k) {
         if (!keys[k].unique)
             continue;
+        // A key the record already holds was checked when it got it.
+        std::vector<Bytes> held = stored ? stored_keys(keys[k], bytes_of(*stored)) : std::vector<Bytes>{};
         for (const Bytes& key : stored_keys(keys[k], bytes_of(record))) {
+            if (std::find(held.begin(), held.end(), key) != held.end())
+                continue;
             sql::Use other(statements_->entry_other);
             other->bind(1, context.desc->tag.value)
                 .bind(2, context.company)
@@ -635,7 +639,7 @@ Result Server::update_record(const Context& context, int32_t id, Buffer sent, By
     // A guarded record without a header keeps its revision where a header would.
     if (desc.has_header || guarded_groups(desc.tag))
         store_field<int32_t>(record, header::revision, load_field<int32_t>(old, header::revision) + 1);
-    if (Result unique = check_unique(context, id, record); failed(unique))
+    if (Result unique = check_unique(context, id, record, &old); failed(unique))
         return unique;
     Result stored = store_record(context, id, &old, record);
     return failed(stored) ? stored : id;

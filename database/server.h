@@ -291,7 +291,7 @@ private:
     // Adds the entry with `data` (empty for a key that carries no record), or erases it without.
     Result index_entry(const Context& context, int32_t key_number, const Entry& entry, const Bytes* data,
                        RankIndex* rank);
-    Result check_unique(const Context& context, int32_t id, const Bytes& record);
+    Result check_unique(const Context& context, int32_t id, const Bytes& record, const Bytes* stored = nullptr);
     Result add_record(const Context& context, Bytes& record);
     Result update_record(const Context& context, int32_t id, Buffer sent, Bytes& record);
     Result store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& record);
