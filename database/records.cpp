@@ -474,10 +474,9 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
 
 Result Server::next_id(Tag tag)
 {
-    sql::Use get(statements_->sequence_get);
-    int64_t last = get->bind(1, tag.value).step() ? get->integer(0) : 0;
-    if (get->error())
-        return sql::result_of(get->error());
+    int64_t last = 0;
+    if (Result read = stored_last_id(tag, last); failed(read))
+        return read;
     // A client may still hold an id that a rollback took back: it is not handed
     // out again. The article change log alone numbers without gaps.
     if (tag != ArticleChange::tag)
@@ -489,7 +488,23 @@ Result Server::next_id(Tag tag)
     if (set->error())
         return sql::result_of(set->error());
     issued_ids_[tag] = last + 1;
+    stored_ids_[tag] = last + 1;
     return static_cast<Result>(last + 1);
+}
+
+// What the sequences table holds, read once until a rollback or a rebuild may change it.
+Result Server::stored_last_id(Tag tag, int64_t& last)
+{
+    if (auto known = stored_ids_.find(tag); known != stored_ids_.end()) {
+        last = known->second;
+        return 0;
+    }
+    sql::Use get(statements_->sequence_get);
+    last = get->bind(1, tag.value).step() ? get->integer(0) : 0;
+    if (get->error())
+        return sql::result_of(get->error());
+    stored_ids_[tag] = last;
+    return 0;
 }
 
 // Next number = counter + 1, skipping numbers in use; the counter follows. An
