@@ -213,6 +213,7 @@ Result Server::clear_article_changes()
     counts.bind(1, ArticleChange::tag.value).step();
     sql::Statement sequence(connection_->handle(), "DELETE FROM sequences WHERE archive=?1");
     sequence.bind(1, ArticleChange::tag.value).step();
+    stored_ids_.erase(ArticleChange::tag);
     for (const sql::Statement* step : {&erase, &entries, &counts, &sequence})
         if (step->error())
             return call.finish(sql::result_of(step->error()));

@@ -64,6 +64,7 @@ Result Server::rebuild_archive(const ArchiveDesc& desc, int64_t company)
         return sql::result_of(walk.error());
     sql::Statement sequence(handle, raise_sequence);
     sequence.bind(1, desc.tag.value).bind(2, last_id).step();
+    stored_ids_.erase(desc.tag);
     changed(desc.tag);
     return sql::result_of(sequence.error());
 }

@@ -315,13 +315,17 @@ Result Server::status(Tag tag, DBStatus* status)
 
 // ---- Writing --------------------------------------------------------------------
 
-Result Server::check_unique(const Context& context, int32_t id, const Bytes& record)
+Result Server::check_unique(const Context& context, int32_t id, const Bytes& record, const Bytes* stored)
 {
     const auto& keys = context.desc->keys;
     for (size_t k = 0; k < keys.size(); ++k) {
         if (!keys[k].unique)
             continue;
+        // A key the record already holds was checked when it got it.
+        std::vector<Bytes> held = stored ? stored_keys(keys[k], bytes_of(*stored)) : std::vector<Bytes>{};
         for (const Bytes& key : stored_keys(keys[k], bytes_of(record))) {
+            if (std::find(held.begin(), held.end(), key) != held.end())
+                continue;
             sql::Use other(statements_->entry_other);
             other->bind(1, context.desc->tag.value)
                 .bind(2, context.company)
@@ -470,10 +474,9 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
 
 Result Server::next_id(Tag tag)
 {
-    sql::Use get(statements_->sequence_get);
-    int64_t last = get->bind(1, tag.value).step() ? get->integer(0) : 0;
-    if (get->error())
-        return sql::result_of(get->error());
+    int64_t last = 0;
+    if (Result read = stored_last_id(tag, last); failed(read))
+        return read;
     // A client may still hold an id that a rollback took back: it is not handed
     // out again. The article change log alone numbers without gaps.
     if (tag != ArticleChange::tag)
@@ -485,7 +488,23 @@ Result Server::next_id(Tag tag)
     if (set->error())
         return sql::result_of(set->error());
     issued_ids_[tag] = last + 1;
+    stored_ids_[tag] = last + 1;
     return static_cast<Result>(last + 1);
+}
+
+// What the sequences table holds, read once until a rollback or a rebuild may change it.
+Result Server::stored_last_id(Tag tag, int64_t& last)
+{
+    if (auto known = stored_ids_.find(tag); known != stored_ids_.end()) {
+        last = known->second;
+        return 0;
+    }
+    sql::Use get(statements_->sequence_get);
+    last = get->bind(1, tag.value).step() ? get->integer(0) : 0;
+    if (get->error())
+        return sql::result_of(get->error());
+    stored_ids_[tag] = last;
+    return 0;
 }
 
 // Next number = counter + 1, skipping numbers in use; the counter follows. An
@@ -635,7 +654,7 @@ Result Server::update_record(const Context& context, int32_t id, Buffer sent, By
     // A guarded record without a header keeps its revision where a header would.
     if (desc.has_header || guarded_groups(desc.tag))
         store_field<int32_t>(record, header::revision, load_field<int32_t>(old, header::revision) + 1);
-    if (Result unique = check_unique(context, id, record); failed(unique))
+    if (Result unique = check_unique(context, id, record, &old); failed(unique))
         return unique;
     Result stored = store_record(context, id, &old, record);
     return failed(stored) ? stored : id;

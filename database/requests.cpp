@@ -294,7 +294,8 @@ Result Server::RequestRun::check_code_change(const Card& card, const Card& store
 // The general tests, in the order an import relies on, then the archive's own.
 Result Server::RequestRun::checks(const Card& card, const Card* stored, Checks level)
 {
-    if (Result unique = server.check_unique(ctx, card.id, card.master); failed(unique))
+    if (Result unique = server.check_unique(ctx, card.id, card.master, stored ? &stored->master : nullptr);
+        failed(unique))
         return unique;
     if (Result code = check_blank_code(card); failed(code))
         return code;

@@ -291,7 +291,8 @@ private:
     // Adds the entry with `data` (empty for a key that carries no record), or erases it without.
     Result index_entry(const Context& context, int32_t key_number, const Entry& entry, const Bytes* data,
                        RankIndex* rank);
-    Result check_unique(const Context& context, int32_t id, const Bytes& record);
+    Result check_unique(const Context& context, int32_t id, const Bytes& record,
+                        const Bytes* stored = nullptr);
     Result add_record(const Context& context, Bytes& record);
     Result update_record(const Context& context, int32_t id, Buffer sent, Bytes& record);
     Result store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& record);
@@ -303,6 +304,7 @@ private:
     void fill_header(const Context& context, int32_t id, Bytes& record);
     // Numbering (records.cpp, asset_numbers.cpp).
     Result next_id(Tag tag);
+    Result stored_last_id(Tag tag, int64_t& last);
     Result assign_number(const Context& context, Bytes& record, int32_t proposed);
     Result assign_asset_number(const Context& context, Bytes& record, int32_t proposed);
     // Stock, figures and warehouses: kept per calling company, whichever set holds the record.
@@ -439,6 +441,7 @@ private:
     std::unordered_map<int32_t, uint16_t>* active_sharing_words_ = &sharing_words_;
     std::unordered_map<int32_t, uint16_t> first_warehouses_; // by company, the writer's view
     std::unordered_map<Tag, int64_t> issued_ids_;            // the last id handed out, rollbacks included
+    std::unordered_map<Tag, int64_t> stored_ids_;            // the last id the sequences table holds
     using RecordSlot = std::tuple<int32_t, int64_t, int32_t, uint16_t>; // id, set, company, warehouse
     using LookupSlot = std::tuple<int64_t, int32_t, Bytes, std::optional<Bytes>>;
     std::unordered_map<Tag, std::map<RecordSlot, Bytes>> cached_records_;
