@@ -48,6 +48,8 @@ struct Program
     // disk file of a kind ("text", "spool", "pdf") at the path; false for a
     // destination the program does not know.
     bool (*print_to)(const std::string& destination, const std::string& path) = nullptr;
+    // True while a print is under way, which `expect-print` waits for.
+    bool (*printing)() = nullptr;
     // Where the window shows a printed field of this text (a code on a previewed page),
     // in the window; false when it shows none in sight.
     bool (*printed_text_at)(WindowId window, const std::string& text, int32_t* x, int32_t* y) = nullptr;

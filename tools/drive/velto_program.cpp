@@ -4,6 +4,7 @@
 #include "app/areas.h"
 #include "app/print/destination.h"
 #include "app/print/preview_window.h"
+#include "app/print/print_state.h"
 #include "app/shell/app_hook.h"
 #include "app/shell/desk.h"
 #include "app/shell/menus.h"
@@ -64,6 +65,11 @@ bool printed_text_at(WindowId window, const std::string& text, int32_t* x, int32
     return spot.has_value();
 }
 
+bool is_printing()
+{
+    return static_cast<bool>(print_engine().busy);
+}
+
 } // namespace
 
 const Program& driven_program()
@@ -71,8 +77,8 @@ const Program& driven_program()
     static const bool registered = (register_program_areas(), true);
     (void)registered;
     static const Program program{
-        handle_app_event, nullptr,          nullptr,    desk_lines,         make_archive,   open_archive,
-        make_demo,        message_box_text, print_into, answer_prints_with, printed_text_at};
+        handle_app_event, nullptr,          nullptr,    desk_lines,         make_archive, open_archive,
+        make_demo,        message_box_text, print_into, answer_prints_with, is_printing,  printed_text_at};
     return program;
 }
 
