@@ -9,7 +9,10 @@
 #include "records/record_support.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace velto {
 namespace {
@@ -114,11 +117,35 @@ TEST_F(PrintRunTest, AStopWhileSuspendedEndsThePrintWithoutARow)
     EXPECT_EQ(run.finish(), print_stopped);
 }
 
+// The full-disk device is one for all the test processes, and a file opened
+// for writing is locked: two tests printing to it at once would refuse each other.
+class FullDiskDevice
+{
+public:
+    FullDiskDevice() : lock_(::open("/tmp/velto-full-disk.lock", O_CREAT | O_RDWR, 0666))
+    {
+        if (lock_ >= 0)
+            (void)::flock(lock_, LOCK_EX);
+    }
+    ~FullDiskDevice()
+    {
+        if (lock_ >= 0)
+            ::close(lock_);
+    }
+    FullDiskDevice(const FullDiskDevice&) = delete;
+    FullDiskDevice& operator=(const FullDiskDevice&) = delete;
+    // Never write a plain file in its place should the device be missing.
+    static bool here() { return std::filesystem::is_character_file("/dev/full"); }
+
+private:
+    int lock_;
+};
+
 TEST_F(PrintRunTest, AFullDiskIsReportedAndEndsThePrint)
 {
-    // Never write a plain file in its place should the device be missing.
-    if (!std::filesystem::is_character_file("/dev/full"))
+    if (!FullDiskDevice::here())
         GTEST_SKIP() << "/dev/full is not the full-disk device here";
+    FullDiskDevice device;
     FileSpec full;
     ASSERT_EQ(FAPathToFileSpec(&full, "/dev/full", true), 0);
     to_text_file(full);
@@ -137,6 +164,9 @@ TEST_F(PrintRunTest, AFullDiskIsReportedAndEndsThePrint)
 
 TEST_F(PrintRunTest, AFullDiskMetOnlyByTheLastPageFailsThePrintOnce)
 {
+    if (!FullDiskDevice::here())
+        GTEST_SKIP() << "/dev/full is not the full-disk device here";
+    FullDiskDevice device;
     FileSpec full;
     ASSERT_EQ(FAPathToFileSpec(&full, "/dev/full", true), 0);
     to_text_file(full);
