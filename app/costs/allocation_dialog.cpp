@@ -5,6 +5,7 @@
 #include "app/costs/stored_rules.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "app/shell/member_procs.h"
 #include "business/amounts.h"
@@ -63,25 +64,13 @@ bool blank(std::string_view text)
 template <class Buffer>
 Buffer read_grid(Tag page)
 {
-    Buffer buffer{};
-    RecordImage image;
-    if (FieldGrid* grid = dialog().form ? FMGetItemGrid(dialog().form, page) : nullptr) {
-        GRGetImage(grid, &image);
-        std::memcpy(static_cast<void*>(&buffer), image.data, std::min<size_t>(sizeof buffer, image.length));
-    }
-    return buffer;
+    return read_grid_buffer<Buffer>(dialog().form, page);
 }
 
 template <class Buffer>
 void write_grid(Tag page, const Buffer& buffer)
 {
-    RecordImage image;
-    FieldGrid* grid = dialog().form ? FMGetItemGrid(dialog().form, page) : nullptr;
-    if (!grid)
-        return;
-    GRGetImage(grid, &image);
-    std::memcpy(image.data, &buffer, std::min<size_t>(sizeof buffer, image.length));
-    GRRefreshFields(grid);
+    write_grid_buffer(dialog().form, page, buffer);
 }
 
 int16_t flag_of(YesNo shown)

@@ -3,6 +3,7 @@
 #include "app/cards/card_dialogs.h"
 #include "app/cards/card_state.h"
 #include "app/shell/company_settings.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/member_procs.h"
 #include "platform/host/desktop.h"
 #include "resources/journal/installments.h"
@@ -44,25 +45,13 @@ DialogState& dialog()
 template <class Buffer>
 Buffer read_grid(Tag page)
 {
-    Buffer buffer{};
-    RecordImage image;
-    if (FieldGrid* grid = dialog().form ? FMGetItemGrid(dialog().form, page) : nullptr) {
-        GRGetImage(grid, &image);
-        std::memcpy(static_cast<void*>(&buffer), image.data, std::min<size_t>(sizeof buffer, image.length));
-    }
-    return buffer;
+    return read_grid_buffer<Buffer>(dialog().form, page);
 }
 
 template <class Buffer>
 void write_grid(Tag page, const Buffer& buffer)
 {
-    RecordImage image;
-    FieldGrid* grid = dialog().form ? FMGetItemGrid(dialog().form, page) : nullptr;
-    if (!grid)
-        return;
-    GRGetImage(grid, &image);
-    std::memcpy(image.data, &buffer, std::min<size_t>(sizeof buffer, image.length));
-    GRRefreshFields(grid);
+    write_grid_buffer(dialog().form, page, buffer);
 }
 
 PresetInstallments shown(const Header& header, const Rows& rows)

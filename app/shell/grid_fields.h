@@ -7,7 +7,10 @@
 #include "platform/numbers/decimal_value.h"
 #include "ui/forms/form.h"
 #include "ui/grid/grid.h"
+#include "ui/grid/grid_item.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -19,6 +22,32 @@ namespace velto {
 [[nodiscard]] Result set_grid_field_redraw_if(FieldGrid* grid, uint32_t field, const void* data,
                                               int32_t length, bool redraw);
 [[nodiscard]] Result set_grid_field_option(FieldGrid* grid, uint32_t field, uint16_t bits, bool set);
+
+// A grid item's whole buffer as a typed struct, and written back and shown;
+// a form without that grid reads as empty and takes nothing.
+template <class Buffer>
+Buffer read_grid_buffer(FormRecord* form, Tag grid_item)
+{
+    Buffer buffer{};
+    RecordImage image;
+    if (FieldGrid* grid = form ? FMGetItemGrid(form, grid_item) : nullptr) {
+        GRGetImage(grid, &image);
+        std::memcpy(static_cast<void*>(&buffer), image.data, std::min<size_t>(sizeof buffer, image.length));
+    }
+    return buffer;
+}
+
+template <class Buffer>
+void write_grid_buffer(FormRecord* form, Tag grid_item, const Buffer& buffer)
+{
+    RecordImage image;
+    FieldGrid* grid = form ? FMGetItemGrid(form, grid_item) : nullptr;
+    if (!grid)
+        return;
+    GRGetImage(grid, &image);
+    std::memcpy(image.data, &buffer, std::min<size_t>(sizeof buffer, image.length));
+    GRRefreshFields(grid);
+}
 
 // The grid of a form's grid item; null when the item holds none.
 FieldGrid* form_grid(WindowId window, FormRecord* form, Tag grid_item);
