@@ -41,16 +41,6 @@ Result in_use_if(RuleStore& store, const std::function<bool(const R&)>& test)
     return any ? record_in_use : 0;
 }
 
-template <size_t N>
-[[nodiscard]] Result any_listed(RuleStore& store, Tag tag, int32_t key_number, const FixedText<N>& code,
-                                bool& any)
-{
-    std::vector<int32_t> ids;
-    Result listed = code.empty() ? 0 : store.list(tag, key_number, key_of_text(code), ids);
-    any = !ids.empty();
-    return listed;
-}
-
 class CausalRule final : public Rule
 {
 public:
@@ -96,9 +86,8 @@ public:
         bool used = false;
         if (now.kind == was.kind)
             return 0;
-        if (Result listed = any_listed(
-                store, JournalEntry::tag,
-                JournalEntry::by_vat_register_code_registration_date_vat_protocol.number, was.code, used);
+        if (Result listed = any_with_code(
+                store, JournalEntry::by_vat_register_code_registration_date_vat_protocol, was.code, used);
             failed(listed))
             return listed;
         return used ? record_in_use : 0;
@@ -154,8 +143,7 @@ private:
         if (succeeded(found) && holds_figures(old_summary))
             return record_in_use;
         bool posted = false;
-        if (Result listed = any_listed(store, JournalRow::tag, JournalRow::by_account.number, now, posted);
-            failed(listed))
+        if (Result listed = any_with_code(store, JournalRow::by_account, now, posted); failed(listed))
             return listed;
         return posted ? record_in_use : 0;
     }
