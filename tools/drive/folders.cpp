@@ -35,10 +35,13 @@ void remove_folder(const std::string& folder)
 {
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
         std::signal(signal, SIG_IGN);
-    // Nothing of the driver's output stays open here, or its reader would wait for us.
+    // Nothing the driver was given stays open here, or whoever reads its output would wait for us.
     int nowhere = open("/dev/null", O_RDWR);
     for (int fd : {0, 1, 2})
         dup2(nowhere, fd);
+    if (line > 3)
+        close_range(3, static_cast<unsigned>(line) - 1, 0);
+    close_range(static_cast<unsigned>(line) + 1, ~0u, 0);
     (void)!chdir("/");
     std::set<std::string> folders;
     std::string pending;
