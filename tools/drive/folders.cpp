@@ -72,8 +72,8 @@ bool watch_folders()
         return false;
     pid_t middle = fork();
     if (middle == 0) {
-        // A session of its own, and no child of the driver: what ends the driver's
-        // process group or tree does not reach it.
+        // Out of the driver's process group and off its tree of children, so that
+        // what ends those does not reach the watcher.
         close(ends[0]);
         setsid();
         if (fork() == 0)
