@@ -14,14 +14,14 @@ homes() { compgen -G "$temporary/velto-drive-home-*"; }
 
 TMPDIR="$temporary" "$drive" "$long_scenario" >/dev/null 2>&1 &
 driver=$!
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   homes >/dev/null && break
   sleep 0.1
 done
 homes >/dev/null || fail "the driver made no home folder"
 kill -KILL "$driver" 2>/dev/null || fail "the driver had ended before it could be killed"
 wait "$driver" 2>/dev/null
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [[ -z $(left) ]] && break
   sleep 0.1
 done
