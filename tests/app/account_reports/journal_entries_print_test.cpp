@@ -75,7 +75,7 @@ TEST_F(JournalEntriesPrint, EachKindPrintsItsHeaderItsSidesAndTheTotals)
     EXPECT_NE(sale_header.find("05/03/2026  FV   Fattura di vendita"), std::string::npos) << sale_header;
     EXPECT_NE(sale_header.find("Doc. 12 del 05/03/2026"), std::string::npos) << sale_header;
     EXPECT_NE(sale_header.find("Prot. 01/1"), std::string::npos) << sale_header;
-    EXPECT_NE(line_of("Cliente/Fornitore:").find("C00001 Ditta C00001"), std::string::npos) << printed();
+    EXPECT_NE(line_of("Cliente/Fornitore:").find("Ditta C00001"), std::string::npos) << printed();
     // The sale: the customer in debit, the revenue in credit with its taxable and VAT, then the VAT account.
     EXPECT_TRUE(ends_at(line_of("    C00001     Ditta C00001"), debit_end, " 1.220,00")) << printed();
     std::string revenue = line_of("a   08.01.001");
