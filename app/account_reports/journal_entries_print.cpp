@@ -32,56 +32,62 @@ using RowFlag = JournalRow::Flags;
 
 bool special_switch = false;
 
+// Each code read once.
+template <class Value>
+class Memo
+{
+public:
+    template <class Read>
+    const Value& get(std::string_view code, Read read)
+    {
+        auto known = values_.find(code);
+        if (known == values_.end())
+            known = values_.emplace(std::string(code), read(code)).first;
+        return known->second;
+    }
+
+private:
+    std::map<std::string, Value, std::less<>> values_;
+};
+
+std::optional<AccountingCausal> read_causal(std::string_view code)
+{
+    AccountingCausal found{};
+    return get_tbcc_kind(code, &found) != 0 ? std::optional(found) : std::nullopt;
+}
+
+std::string read_account_name(std::string_view code)
+{
+    if (business::is_party_account(business::classify_account_code(code))) {
+        auto party = record_named(CustomerSupplier::by_code, code);
+        return party ? party->name.str() : "";
+    }
+    auto account = record_named(LedgerAccount::by_code, code);
+    return account ? account->description.str() : "";
+}
+
+bool read_cost_or_revenue(std::string_view code)
+{
+    auto type = static_cast<LedgerAccount::MasterType>(get_mastro_type(code));
+    return type == LedgerAccount::MasterType::costs || type == LedgerAccount::MasterType::revenues;
+}
+
 // What the print reads again and again: causals, and the names and masters of accounts.
 class Lookups
 {
 public:
-    const std::optional<AccountingCausal>& causal(const FixedText<4>& code);
-    const std::string& account_name(std::string_view code);
-    bool cost_or_revenue(std::string_view code);
+    const std::optional<AccountingCausal>& causal(const FixedText<4>& code)
+    {
+        return causals_.get(code.view(), read_causal);
+    }
+    const std::string& account_name(std::string_view code) { return names_.get(code, read_account_name); }
+    bool cost_or_revenue(std::string_view code) { return cost_or_revenue_.get(code, read_cost_or_revenue); }
 
 private:
-    std::map<std::string, std::optional<AccountingCausal>, std::less<>> causals_;
-    std::map<std::string, std::string, std::less<>> names_;
-    std::map<std::string, bool, std::less<>> cost_or_revenue_;
+    Memo<std::optional<AccountingCausal>> causals_;
+    Memo<std::string> names_;
+    Memo<bool> cost_or_revenue_;
 };
-
-const std::optional<AccountingCausal>& Lookups::causal(const FixedText<4>& code)
-{
-    auto known = causals_.find(code.view());
-    if (known != causals_.end())
-        return known->second;
-    AccountingCausal found{};
-    std::optional<AccountingCausal> causal;
-    if (get_tbcc_kind(code.view(), &found) != 0)
-        causal = found;
-    return causals_.emplace(code.str(), causal).first->second;
-}
-
-const std::string& Lookups::account_name(std::string_view code)
-{
-    auto known = names_.find(code);
-    if (known != names_.end())
-        return known->second;
-    std::string name;
-    if (business::is_party_account(business::classify_account_code(code))) {
-        if (auto party = record_named(CustomerSupplier::by_code, code))
-            name = party->name.view();
-    } else if (auto account = record_named(LedgerAccount::by_code, code)) {
-        name = account->description.view();
-    }
-    return names_.emplace(std::string(code), name).first->second;
-}
-
-bool Lookups::cost_or_revenue(std::string_view code)
-{
-    auto known = cost_or_revenue_.find(code);
-    if (known != cost_or_revenue_.end())
-        return known->second;
-    auto type = static_cast<LedgerAccount::MasterType>(get_mastro_type(code));
-    bool result = type == LedgerAccount::MasterType::costs || type == LedgerAccount::MasterType::revenues;
-    return cost_or_revenue_.emplace(std::string(code), result).first->second;
-}
 
 // One entry with its rows, as both the selection's print and the window's print it.
 class EntryBlock
@@ -312,26 +318,23 @@ int32_t scan_key(const JournalEntrySelection& selection)
                : JournalEntry::by_registration_date_id.number;
 }
 
-// "dal n. 1 al n. 20  dal 01/01/2026 al 31/03/2026  causale FV", each bound only when given.
+// "dal n. 1  al n. 20  dal 01/01/2026  al 31/03/2026  causale FV", each only when given.
 std::string selection_text(const JournalEntrySelection& selection)
 {
     std::string text;
     auto add = [&](TextKey word, const std::string& value) {
-        text += (text.empty() ? "" : text.back() == ' ' ? "" : " ") + report_text(word) + " " + value;
+        text += (text.empty() ? "" : "  ") + report_text(word) + " " + value;
     };
     if (selection.from_number != 0)
         add(text::entries_from_number, std::to_string(selection.from_number));
     if (selection.to_number != 0)
         add(text::entries_to_number, std::to_string(selection.to_number));
-    if (!text.empty())
-        text += "  ";
     if (!selection.from_date.is_null())
         add(text::entries_from_date, format_report_date(selection.from_date));
     if (!selection.to_date.is_null())
         add(text::entries_to_date, format_report_date(selection.to_date));
-    std::string causal = typed_causal(selection.causal);
-    if (!causal.empty() && causal != flat_file_switch)
-        add(text::entries_causal, (text.empty() || text.back() == ' ' ? "" : " ") + causal);
+    if (std::string causal = typed_causal(selection.causal); !causal.empty() && causal != flat_file_switch)
+        add(text::entries_causal, causal);
     return text;
 }
 
@@ -481,12 +484,13 @@ Result print_journal_entry(int32_t record_id)
 {
     db::Found<JournalEntry> entry =
         record_id > 0 ? db::find_by_id<JournalEntry>(record_id) : db::Found<JournalEntry>{};
-    if (!entry) {
-        if (failed(entry.error))
-            report_generic_error(entry.error);
-        else
-            (void)show_numbered_message(msg::entry_not_stored);
-        return failed(entry.error) ? entry.error : msg::entry_not_stored;
+    if (failed(entry.error)) {
+        report_generic_error(entry.error);
+        return entry.error;
+    }
+    if (!entry) { // a new entry, not yet written
+        (void)show_numbered_message(msg::entry_not_stored);
+        return msg::entry_not_stored;
     }
     PrintRun run({.busy = journal_entries_report,
                   .report = journal_entries_report,
