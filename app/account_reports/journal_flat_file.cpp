@@ -2,6 +2,7 @@
 
 #include "app/shell/settings.h"
 #include "business/codes.h"
+#include "platform/core/report.h"
 
 #include <cstdio>
 #include <numeric>
@@ -129,8 +130,13 @@ std::vector<FlatFileRecord> flat_file_records(const JournalEntry& entry, const J
 FlatFile::FlatFile()
 {
     FileSpec spec;
-    if (failed(program_folder(spec)) || failed(spec.set_name(flat_file_name)))
+    Result found = program_folder(spec);
+    if (succeeded(found))
+        found = spec.set_name(flat_file_name);
+    if (failed(found)) {
+        (void)report_error(found, Tag("CRFE"), {}, 0);
         return;
+    }
     file_ = open_report_file(spec);
     if (failed(write_report_line(*file_, flat_file_heading())))
         file_.reset();
