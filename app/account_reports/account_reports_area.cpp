@@ -1,6 +1,7 @@
 #include "app/account_reports/account_reports_area.h"
 
 #include "app/account_reports/general_journal.h"
+#include "app/account_reports/journal_entries_print.h"
 #include "app/account_reports/ledgers.h"
 #include "app/account_reports/trial_balance.h"
 
@@ -10,6 +11,7 @@ void register_account_reports_area()
 {
     register_ledgers_window();
     register_general_journal_window();
+    register_journal_entries_window();
     register_trial_balance_window();
 }
 

@@ -1,5 +1,6 @@
 #include "app/journal/journal_card.h"
 
+#include "app/account_reports/journal_entries_print.h"
 #include "app/journal/journal_window.h"
 
 namespace velto {
@@ -125,7 +126,6 @@ void JournalCard::form_collected(ArchiveDesc& desc)
     collect_entry(desc);
 }
 
-// The entry's print is not in this version.
 void JournalCard::command(ArchiveDesc& desc, Tag control, int32_t)
 {
     if (control == Tag("xbut"))
@@ -135,7 +135,7 @@ void JournalCard::command(ArchiveDesc& desc, Tag control, int32_t)
     else if (control == Tag("xbu4"))
         propose_costs(desc);
     else if (control == Tag("xbu3"))
-        (void)command_not_available();
+        (void)print_journal_entry(desc.record_id);
 }
 
 void JournalCard::dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed)

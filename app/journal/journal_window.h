@@ -224,7 +224,7 @@ public:
     // A new purchase under reverse charge, self-invoicing or from the EU is mirrored by a sale to
     // the company's own customer for it; a failed mirror leaves the purchase as saved.
     void after_save(ArchiveDesc& desc, bool new_record) override;
-    // The window's own buttons; the entry's print is not in this version.
+    // The window's own buttons; "Stampa" shows the stored entry on the screen.
     void command(ArchiveDesc&, Tag control, int32_t value) override;
     // Alt with a digit picks the kind of a new entry, as the popup would.
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override;
