@@ -93,7 +93,22 @@ Rect cell_rect(const FieldGrid* grid, size_t index)
                                                grid->origin.top - grid->scroll.y);
 }
 
-// The value in its box: white, a sunken edge one pixel outside, the text one pixel in.
+// A disabled value stands on grey: the shade merges into white and would not show on the box.
+void erase_value(const GridCell& cell, const Rect& r)
+{
+    if (!cell.has(cell_disabled)) {
+        OSEraseRect(r);
+        return;
+    }
+    constexpr Color disabled_back = rgb(224, 224, 224);
+    Color before;
+    OSGetBackColor(&before);
+    OSSetBackColor(&disabled_back);
+    OSEraseRect(r);
+    OSSetBackColor(&before);
+}
+
+// The value in its box: white (grey when disabled), a sunken edge one pixel outside, the text one pixel in.
 void draw_value(const GridCell& cell, const Rect& r, std::string_view text, int32_t flags)
 {
     if (!(flags & draw_no_frame) && !cell.has(cell_no_frame)) {
@@ -105,7 +120,7 @@ void draw_value(const GridCell& cell, const Rect& r, std::string_view text, int3
             (void)OSDrawBevel(frame, bevel_sunken | bevel_thin, nullptr);
         }
     }
-    OSEraseRect(r);
+    erase_value(cell, r);
     size_t end = text.find_last_not_of(' ');
     std::string shown(end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1));
     if (cell.has(cell_password))
