@@ -57,7 +57,7 @@ namespace velto::journal {
 
 namespace {
 
-inline constexpr int32_t rows_grid_height = 170, margin = 8, scroller_width = 16;
+inline constexpr int32_t rows_grid_height = 204, margin = 8, scroller_width = 16;
 inline constexpr int32_t header_top = 58;
 
 } // namespace
