@@ -9,6 +9,7 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/member_procs.h"
+#include "app/shell/window_routines.h"
 #include "database/vdx.h"
 #include "platform/dates/dates.h"
 #include "resources/cards/cards.h"
@@ -275,10 +276,7 @@ bool print_flag_allowed(Tag archive, DescriptionFlag flag)
 
 void open_card_dialog(int32_t window_id)
 {
-    int32_t member =
-        FMAddMember(1, FMUniqueMemberId(Tag("CDLG")), 0, window_member_class, MEMBER_TEMPORARY, nullptr, 0);
-    if (member > 0)
-        (void)FMSendMemberMessage(member, MEMBER_MSG_OPEN, 0, window_id);
+    (void)open_dialog_window(window_id);
 }
 
 void register_card_dialogs()

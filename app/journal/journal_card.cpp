@@ -2,6 +2,7 @@
 
 #include "app/account_reports/journal_entries_print.h"
 #include "app/journal/journal_window.h"
+#include "ui/grid/layout.h"
 
 namespace velto {
 
@@ -97,12 +98,20 @@ void JournalCard::show_cost_buttons(const ArchiveDesc& desc)
                  kind_of(desc) == EntryKind::general && cost_centres_managed() && flag_mode());
 }
 
+// The rows' marks of cost centres mean nothing to a company that keeps none.
+void JournalCard::show_cost_mark_column(const ArchiveDesc& desc)
+{
+    if (kind_of(desc) != EntryKind::daily_takings)
+        set_page_field_option(desc, 2, Tag("RNCR"), cell_hidden, !cost_centres_managed());
+}
+
 void JournalCard::new_record(ArchiveDesc& desc, Param)
 {
     enable_control(desc, kind_popup, true);
     show_cost_buttons(desc);
     enable_control(desc, Tag("xbut"), false);
     state_.causal = {};
+    enable_open_item_fields(desc);
 }
 
 void JournalCard::record_shown(ArchiveDesc& desc)
@@ -205,10 +214,13 @@ Result JournalCard::check_cell(ArchiveDesc& desc, int page, const RecordImage& r
 
 void JournalCard::page_preset(ArchiveDesc& desc, int page, const RecordImage& record)
 {
-    if (page == 1)
+    if (page == 1) {
         preset_header(desc, record);
-    else if (page == 2)
+    } else if (page == 2) {
+        show_cost_mark_column(desc);
         show_totals(desc);
+    }
+    enable_open_item_fields(desc);
 }
 
 Result JournalCard::final_check(ArchiveDesc& desc, int page, const RecordImage& record)
@@ -262,6 +274,7 @@ void JournalCard::show_entry(ArchiveDesc& desc, bool copy)
     state_.stored_flags = flags;
     (void)get_tbcc_kind(common.causal_code.view(), &state_.causal);
     state_.stored_classes = causal_classes(common.causal_code.view());
+    enable_open_item_fields(desc);
     with_kind(kind_of(desc), [&](auto types) { show_rows(desc, types); });
     if (copy)
         date_copy(desc);

@@ -128,6 +128,7 @@ Result JournalCard::causal_accepted(ArchiveDesc& desc, Page& page, EntryKind kin
             failed(kept))
             return kept;
     state_.causal = causal;
+    enable_open_item_fields(desc);
     if constexpr (requires { page.vat_regime; })
         page.vat_regime = static_cast<JournalVatRegime>(causal.vat_management);
     if constexpr (requires { page.protocol; })

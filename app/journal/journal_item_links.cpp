@@ -4,6 +4,7 @@
 #include "app/journal/journal_window.h"
 #include "records/open_item.h"
 #include "resources/cards/open_items.h"
+#include "ui/grid/layout.h"
 
 namespace velto::journal {
 
@@ -78,17 +79,31 @@ void JournalCard::link_open_item(GeneralPageRow& row, int side)
     if (!row.item_reference.empty() && ((!party_of(own).empty() && find_item(party_of(own), reference)) ||
                                         (!party_of(other).empty() && find_item(party_of(other), reference))))
         return;
-    using Management = AccountingCausal::OpenItemManagement;
-    bool settles = state_.causal.open_item_management == Management::increase_item ||
-                   state_.causal.open_item_management == Management::decrease_item;
     std::optional<OpenItem> single =
-        settles && !party_of(own).empty() ? single_open_item(party_of(own)) : std::nullopt;
+        settles_open_items() && !party_of(own).empty() ? single_open_item(party_of(own)) : std::nullopt;
     if (!single) {
         row.item_reference.clear();
         return;
     }
     row.item_reference.assign_cut(reference_of(*single));
     put_item_balance(row, side, working_balance(*single));
+}
+
+bool JournalCard::settles_open_items() const
+{
+    using Management = AccountingCausal::OpenItemManagement;
+    return state_.causal.open_item_management == Management::increase_item ||
+           state_.causal.open_item_management == Management::decrease_item;
+}
+
+// A reference is typed only where the causal's rows or document settle open items.
+void JournalCard::enable_open_item_fields(const ArchiveDesc& desc) const
+{
+    EntryKind kind = kind_of(desc);
+    if (kind == EntryKind::general)
+        set_page_field_option(desc, 2, Tag("RNAP"), cell_disabled, !settles_open_items());
+    else if (kind == EntryKind::vat_document || kind == EntryKind::eu_document)
+        set_page_field_option(desc, 1, Tag("MOAP"), cell_disabled, !settles_open_items());
 }
 
 // A reference typed names an item of the row's one customer or supplier.

@@ -1,5 +1,7 @@
 #include "app/journal/journal_window.h"
 
+#include "app/cards/card_placement.h"
+#include "app/shell/grid_fields.h"
 #include "ui/grid/grid.h"
 #include "ui/grid/layout.h"
 
@@ -39,51 +41,40 @@ void show_control(const ArchiveDesc& desc, Tag control, bool on)
         (void)FMSendItemMessage(member->window, member->form, control, on ? WShow : WHide, 0, 0);
 }
 
+void set_page_field_option(const ArchiveDesc& desc, int page, Tag field, uint16_t bits, bool set)
+{
+    Member* member = card_window_member(desc);
+    FieldGrid* grid = member ? FMGetItemGrid(member->form, card_page_tag(page)) : nullptr;
+    Result before = grid ? set_grid_field_option(grid, field.value, bits, set) : GEN_ERR_NOT_FOUND;
+    // A page is preset whenever it is drawn again: only a change draws it.
+    if (succeeded(before) && ((static_cast<uint32_t>(before) & bits) == bits) != set)
+        refresh_page(desc, page);
+}
+
 } // namespace velto::journal
 
 namespace velto::journal {
 
 namespace {
 
-inline constexpr int32_t rows_grid_height = 170, margin = 8, scroller_width = 16;
-inline constexpr int32_t header_top = 58, line_height = 18;
-
-// The lowest field of a header page, below the top of the page.
-int32_t header_height(int32_t header_grid)
-{
-    std::unique_ptr<GridLayout> layout = GRLoadLayout(header_grid);
-    int32_t bottom = 0;
-    if (layout)
-        for (const GridCell& cell : layout->cells)
-            bottom = std::max<int32_t>(bottom, cell.field_y + line_height);
-    GRFreeLayout(layout, false);
-    return bottom;
-}
-
-void place(WindowId window, FormRecord* form, Tag item, Rect at)
-{
-    (void)FMSetItemRects(form, item, nullptr, &at);
-    (void)FMSendItemMessage(window, form, item, WResize, 0, 0);
-}
+inline constexpr int32_t rows_grid_height = 204, margin = 8, scroller_width = 16;
+inline constexpr int32_t header_top = 58;
 
 } // namespace
 
 void place_rows_under_header(const ArchiveDesc& desc, int32_t header_grid)
 {
-    Member* member = card_window_member(desc);
-    int32_t height = header_height(header_grid);
-    if (!member || height == 0)
+    int32_t height = grid_fields_height(header_grid);
+    if (!card_window_member(desc) || height == 0)
         return;
     // Below the frame of the header's last group, the rows as wide as the window, their pages under them.
-    int32_t top = header_top + height + 4 * margin + 4;
-    WindowId window = member->window;
-    FormRecord* form = member->form;
-    place(window, form, card_page_tag(1), {margin, header_top, -margin, top - 2});
+    int32_t top = header_top + height + 2 * margin + 4;
+    place_card_item(desc, card_page_tag(1), {margin, header_top, -margin, top - 2});
     int32_t rows_bottom = top + rows_grid_height;
-    place(window, form, card_page_tag(2), {margin, top, -(2 * margin + scroller_width), rows_bottom});
-    place(window, form, Tag("VSFM"), {-(margin + scroller_width), top, -margin, rows_bottom});
-    place(window, form, Tag("PAGS"), {margin, rows_bottom + 8, 150, rows_bottom + 28});
-    place(window, form, Tag("SCBT"), {160, rows_bottom + 6, 610, rows_bottom + 30});
+    place_card_item(desc, card_page_tag(2), {margin, top, -(2 * margin + scroller_width), rows_bottom});
+    place_card_item(desc, Tag("VSFM"), {-(margin + scroller_width), top, -margin, rows_bottom});
+    place_card_item(desc, Tag("PAGS"), {margin, rows_bottom + 8, 150, rows_bottom + 28});
+    place_card_item(desc, Tag("SCBT"), {160, rows_bottom + 6, 610, rows_bottom + 30});
 }
 
 } // namespace velto::journal

@@ -110,6 +110,8 @@ Member* card_window_member(const ArchiveDesc& desc);
 void set_control(const ArchiveDesc& desc, Tag control, uint32_t value);
 void enable_control(const ArchiveDesc& desc, Tag control, bool on);
 void show_control(const ArchiveDesc& desc, Tag control, bool on);
+// Sets or clears option bits of a field of the page, in every row of a rows page, and shows the page again.
+void set_page_field_option(const ArchiveDesc& desc, int page, Tag field, uint16_t bits, bool set);
 // Every cell of the page shows its record again, now.
 void refresh_page(const ArchiveDesc& desc, int page);
 // The header page as tall as the kind's, and the rows page with its scroller and page buttons right
@@ -320,6 +322,8 @@ private:
     std::vector<Result> local_final_checks(ArchiveDesc& desc, const Page& page);
 
     // ---- Open items of general rows
+    void enable_open_item_fields(const ArchiveDesc& desc) const;
+    bool settles_open_items() const;
     Result account_linked(ArchiveDesc& desc, GeneralPageRow& row, int side);
     void link_open_item(GeneralPageRow& row, int side);
     static Result open_item_typed(GeneralPageRow& row);
@@ -348,6 +352,7 @@ private:
     void propose_costs(ArchiveDesc& desc);
     void allocate_proposed_rows(ArchiveDesc& desc);
     static void show_cost_buttons(const ArchiveDesc& desc);
+    static void show_cost_mark_column(const ArchiveDesc& desc);
 
     // ---- Instalments of VAT and EU documents
     static std::string shown_payment_terms(ArchiveDesc& desc);

@@ -5,6 +5,7 @@
 #include "app/accounts/page_card.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
+#include "app/cards/card_placement.h"
 #include "app/cards/card_view.h"
 #include "app/payments/card_pages.h"
 #include "app/payments/withholding_payment.h"
@@ -440,6 +441,18 @@ Result check_payment_rows(ArchiveDesc& desc, CardView& view, const RecordImage& 
     return result;
 }
 
+// A fee's page fills the window down to where its payment is told, at the
+// foot; a payment's page is short, and its fees follow right under it.
+void place_pages(const ArchiveDesc& desc, bool payment)
+{
+    constexpr int32_t margin = 8, header_top = 36, rows_bottom = -72, scroller = 16;
+    int32_t top = payment ? header_top + grid_fields_height(PaymentPage::id) + 4 * margin + 4
+                          : rows_bottom - grid_fields_height(FeePaymentPage::id) - margin;
+    place_card_item(desc, card_page_tag(1), {margin, header_top, -margin, top - 6});
+    place_card_item(desc, card_page_tag(2), {margin, top, -(margin + scroller + 2), rows_bottom});
+    place_card_item(desc, control::vsfm, {-(margin + scroller), top, -margin, rows_bottom});
+}
+
 // ---- The handler
 
 class FeeCardHandler : public CardHandler
@@ -485,6 +498,7 @@ public:
                                  : std::array<int32_t, card_pages>{FeePage::id, FeePaymentPage::id, 0, 0};
         for (Tag item : {control::stpt, control::xbut, control::xbu2, control::vsfm})
             send_card_control(desc, item, payment ? WShow : WHide);
+        place_pages(desc, payment);
     }
     void new_record(ArchiveDesc& desc, Param) override
     {

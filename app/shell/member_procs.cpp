@@ -10,7 +10,6 @@ namespace velto {
 
 namespace {
 
-constexpr int32_t message_bits = 0xFFF;
 constexpr int32_t member_table_id = 1;
 
 // Slots that only forward: the archive and table lists, the dialogs, the
@@ -39,7 +38,7 @@ Result& dictionary_result()
 
 int32_t base_member_proc(int32_t member, int32_t message, Param p1, Param p2)
 {
-    switch (message & message_bits) {
+    switch (message & member_message_bits) {
     case MEMBER_MSG_INIT:
         dictionary_result() = open_data_dictionary();
         return 0;

@@ -6,6 +6,8 @@
 #include "ui/forms/form_resources.h"
 #include "ui/forms/members.h"
 
+#include <map>
+
 namespace velto {
 
 namespace {
@@ -61,7 +63,47 @@ Rect framework_rect(const host::Rect& rect)
     return Rect{rect.left, rect.top, rect.right, rect.bottom};
 }
 
+// The menus as each open dialog found them.
+std::map<int32_t, MenuBarState>& dialog_menus()
+{
+    static std::map<int32_t, MenuBarState> menus;
+    return menus;
+}
+
+void give_back_menus(int32_t member)
+{
+    auto found = dialog_menus().find(member);
+    if (found == dialog_menus().end())
+        return;
+    unlock_menus(found->second);
+    dialog_menus().erase(found);
+}
+
+int32_t dialog_member_proc(int32_t member, int32_t message, Param p1, Param p2)
+{
+    bool closing = (message & member_message_bits) == MEMBER_MSG_CLOSE;
+    int32_t answer = FMCallMemberClass(member, message, p1, p2);
+    if (closing && answer == 0)
+        give_back_menus(member);
+    return answer;
+}
+
 } // namespace
+
+int32_t open_dialog_window(int32_t window_id)
+{
+    int32_t member = FMAddMember(1, FMUniqueMemberId(Tag("CDLG")), 0, window_member_class, MEMBER_TEMPORARY,
+                                 dialog_member_proc, 0);
+    if (member <= 0)
+        return member;
+    lock_menus_except_comp(dialog_menus()[member]);
+    (void)FMSendMemberMessage(member, MEMBER_MSG_OPEN, 0, window_id);
+    // A dialog that could not open, or closed at once, leaves the menus as they were.
+    Member* opened = FMGetMember(member);
+    if (!opened || opened->window == no_window)
+        give_back_menus(member);
+    return member;
+}
 
 void set_saved_placement_source(SavedPlacement source)
 {

@@ -30,6 +30,11 @@ int32_t close_member_window(int32_t member);
 // centres the rectangle along that axis in the document area when it fits.
 void place_window_rect(host::Rect& rect, int32_t top, int32_t left);
 
+// Opens a modal dialog from its window description in a member of its own,
+// which goes when the dialog closes. The menus are greyed but the editing menu
+// from the opening to the close. The member; 0 or less when none was made.
+int32_t open_dialog_window(int32_t window_id);
+
 // Greys the whole menu bar but the editing menu, keeping what was enabled.
 void lock_menus_except_comp(MenuBarState& state);
 void unlock_menus(MenuBarState& state);

@@ -4,6 +4,8 @@
 #include "platform/core/text.h"
 #include "stored_bytes.h"
 
+#include <algorithm>
+
 namespace velto::rc {
 
 namespace {
@@ -114,7 +116,9 @@ void cell_record(StoredWriter& out, const GridCellSource& cell, int row, int tex
     out.i16(label ? cell.label_x : 0).i16(label ? cell.label_y : 0);
     out.i16(cell.value_x).i16(cell.value_y + dy);
     out.i16(length).i16(label ? strings.label_at[index] : 0).i16(text_at);
-    out.i16(cell.input_limit).i16(cell.text_length).i16(cell.display).i16(0);
+    // A column's box fills the column, so a head wider than the value leaves no bare strip beside it.
+    int display = repeated && !cell.list_button ? std::max(cell.display, cell.label_x - 1) : cell.display;
+    out.i16(cell.input_limit).i16(cell.text_length).i16(display).i16(0);
     // Columns of rows are placed in characters, not pixels.
     out.i16(repeated ? cell.flags & ~0x8000 : cell.flags).i16(cell.check_kinds).i32(-1);
     int help_kind = !cell.lookup.empty() ? help_archive : cell.help.empty() ? 0 : help_text;

@@ -23,7 +23,6 @@ struct Members
 
 Members members;
 
-constexpr int32_t message_bits = 0xFFF;
 constexpr int32_t stop_bits = 0x0FFFFFFF;
 
 // A removed member keeps its old record in the free slot: nothing may call it.
@@ -39,7 +38,7 @@ bool stops(int32_t answer)
 
 int32_t number_of(int32_t message)
 {
-    return message & message_bits;
+    return message & member_message_bits;
 }
 
 bool broadcast(int32_t number)

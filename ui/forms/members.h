@@ -48,6 +48,8 @@ enum MemberMessage : int32_t
     MEMBER_MSG_CLOSE_QUERY = 70,
     MEMBER_MSG_BROADCAST = 503,
 };
+// A message's number; the bits above it say how the tree passes it on.
+inline constexpr int32_t member_message_bits = 0xFFF;
 
 // Open's p1: p2 is a WindowDesc pointer, else a window description's number.
 inline constexpr Param open_with_desc = 0x2;

@@ -93,7 +93,22 @@ Rect cell_rect(const FieldGrid* grid, size_t index)
                                                grid->origin.top - grid->scroll.y);
 }
 
-// The value in its box: white, a sunken edge one pixel outside, the text one pixel in.
+// A disabled value stands on grey: the shade merges into white and would not show on the box.
+void erase_value(const GridCell& cell, const Rect& r)
+{
+    if (!cell.has(cell_disabled)) {
+        OSEraseRect(r);
+        return;
+    }
+    constexpr Color disabled_back = rgb(224, 224, 224);
+    Color before;
+    OSGetBackColor(&before);
+    OSSetBackColor(&disabled_back);
+    OSEraseRect(r);
+    OSSetBackColor(&before);
+}
+
+// The value in its box: white (grey when disabled), a sunken edge one pixel outside, the text one pixel in.
 void draw_value(const GridCell& cell, const Rect& r, std::string_view text, int32_t flags)
 {
     if (!(flags & draw_no_frame) && !cell.has(cell_no_frame)) {
@@ -105,7 +120,7 @@ void draw_value(const GridCell& cell, const Rect& r, std::string_view text, int3
             (void)OSDrawBevel(frame, bevel_sunken | bevel_thin, nullptr);
         }
     }
-    OSEraseRect(r);
+    erase_value(cell, r);
     size_t end = text.find_last_not_of(' ');
     std::string shown(end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1));
     if (cell.has(cell_password))
@@ -194,12 +209,37 @@ void invert(const Rect& r)
     (void)OSSetPenMode(was);
 }
 
+// The table's columns as far as a cell of its first row that is not hidden reaches.
+size_t shown_columns(const FieldGrid* grid, const GridTable& t, int32_t left)
+{
+    int32_t per_row = std::max<int32_t>(grid->layout->cells_per_row, 1);
+    int32_t end = std::min<int32_t>(t.first_cell + per_row, grid->cell_count());
+    bool any_hidden = false;
+    int32_t reach = left;
+    for (int32_t i = t.first_cell; i < end; ++i) {
+        if (grid->cell(static_cast<int16_t>(i)).has(cell_hidden))
+            any_hidden = true;
+        else
+            reach = std::max(reach, cell_rect(grid, static_cast<size_t>(i)).right);
+    }
+    if (!any_hidden)
+        return t.column_widths.size();
+    size_t count = 0;
+    for (int32_t x = left; count < t.column_widths.size() && x < reach; ++count)
+        x += t.column_widths[count];
+    return count;
+}
+
 void draw_table(FieldGrid* grid, const GridDecoration& d, const Rect& r)
 {
     const GridTable& t = d.table;
     int32_t pitch = grid->row_pitch;
     bool full_w = d.flags & table_full_width, full_h = d.flags & table_full_height;
-    Rect table{r.left, r.top, r.left + t.total_width + full_w, r.top + pitch + t.rows * pitch + 1 + full_h};
+    size_t columns = shown_columns(grid, t, r.left);
+    int32_t width = t.total_width;
+    for (size_t i = columns; i < t.column_widths.size(); ++i)
+        width -= t.column_widths[i];
+    Rect table{r.left, r.top, r.left + width + full_w, r.top + pitch + t.rows * pitch + 1 + full_h};
     Color line = black;
     auto hline = [&](int32_t y) {
         OSFillRectColor({table.left + 1, y, table.right - (full_w ? 0 : 1), y + 1}, &line);
@@ -215,7 +255,7 @@ void draw_table(FieldGrid* grid, const GridDecoration& d, const Rect& r)
     if (d.flags & table_double_title_line)
         hline(body - 2);
     int32_t x = table.left;
-    for (size_t i = 0; i + 1 < t.column_widths.size(); ++i) {
+    for (size_t i = 0; i + 1 < columns; ++i) {
         x += t.column_widths[i];
         OSFillRectColor({x, table.top, x + 1, table.bottom - (full_h ? 0 : 1)}, &line);
     }
@@ -226,7 +266,7 @@ void draw_table(FieldGrid* grid, const GridDecoration& d, const Rect& r)
     FontMetrics metrics;
     OSGetFontMetrics(&metrics);
     x = table.left + 2;
-    for (size_t i = 0; i < t.titles.size(); ++i) {
+    for (size_t i = 0; i < t.titles.size() && i < columns; ++i) {
         move_pen_to(x, table.top + 1 + metrics.ascent);
         (void)OSDrawString(t.titles[i], 0);
         x += i < t.column_widths.size() ? t.column_widths[i] : 0;
@@ -432,6 +472,8 @@ void GRDrawCells(FieldGrid* grid, int32_t cell, int32_t flags, const Rect* area)
     bool redraw_editor = false;
     for (int32_t i = from; i < to; ++i) {
         const GridCell& c = grid->cell(static_cast<int16_t>(i));
+        if (c.has(cell_hidden))
+            continue;
         if ((flags & draw_labels) && c.label_length > 0 && meets(label_line(grid, c), area)) {
             fonts.select(c.label_font);
             draw_label(grid, c);

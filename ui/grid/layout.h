@@ -45,6 +45,7 @@ enum GridCellFlags : uint16_t
     cell_no_frame = 0x1000,
     cell_second_shade = 0x0800,
     cell_password = 0x0400,
+    cell_hidden = 0x0200, // neither label nor value drawn: a column out of use
     cell_check_box = 0x0100,
     cell_check_empty = 0x0080,
     cell_always_check = 0x0040,

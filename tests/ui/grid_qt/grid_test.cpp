@@ -422,6 +422,26 @@ TEST_F(GridTest, NothingOfAGridDrawsPastItsItem)
     EXPECT_EQ(at(third.left + 2, 41), form);
 }
 
+// A disabled value stands out from those that take typing; a hidden one leaves the form bare.
+TEST_F(GridTest, ADisabledValueIsGreyAndAHiddenOneIsNotDrawn)
+{
+    open(test::range_form());
+    (void)GRSetFieldOptions(grid.get(), 2, cell_disabled, true);
+    (void)GRSetFieldOptions(grid.get(), 3, cell_hidden, true);
+    Color form = rgb(192, 192, 192);
+    OSFillRectColor({0, 0, 440, 300}, &form);
+    GRUpdate(grid.get());
+    // Two pixels side by side: the shade over the grey lets every other one through.
+    auto inside = [&](int16_t cell, int32_t dx = 0) {
+        Rect r = grid->cell_rects[static_cast<size_t>(cell)].rect.offset(grid->origin.left, grid->origin.top);
+        return at(r.right - 3 + dx, r.top + 1);
+    };
+    EXPECT_EQ(inside(0), white);
+    EXPECT_EQ(inside(0, 1), white);
+    EXPECT_TRUE(inside(1) != white || inside(1, 1) != white);
+    EXPECT_EQ(inside(2), form);
+}
+
 // Drawing the cells leaves the port's colours as the window had them: a scroll
 // erases what it uncovers with the window's background.
 TEST_F(GridTest, DrawingKeepsTheWindowsColours)
