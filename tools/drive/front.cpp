@@ -354,6 +354,13 @@ QAbstractButton* find_button(std::string_view label)
     return nullptr;
 }
 
+bool within_reach(QWidget* widget, QPoint at)
+{
+    QWidget* top = widget->window();
+    QWidget* hit = top->childAt(widget->mapTo(top, at));
+    return hit == widget || widget->isAncestorOf(hit);
+}
+
 QMessageBox* message_box()
 {
     return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

@@ -50,6 +50,8 @@ QScrollBar* list_bar(ListHandle list);
 std::optional<Spot> list_row(ListHandle list, int32_t row);
 
 QAbstractButton* find_button(std::string_view label); // the label in Windows-1252
+// A click at this point of the widget lands on it, not outside its top window.
+bool within_reach(QWidget* widget, QPoint at);
 QMessageBox* message_box();
 
 // A message on the screen: the framework's alert, or a box of the program's

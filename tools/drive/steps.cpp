@@ -347,6 +347,9 @@ Driver::Outcome Driver::press(const Step& step, int)
     // A check box or radio button takes a click only on its mark and label.
     bool marked = qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
     QPoint at = marked ? QPoint(8, button->rect().center().y()) : button->rect().center();
+    // A window wider than the frame puts its far buttons beyond it, where no click lands.
+    if (!within_reach(button, at))
+        fail(step.where, "the button \"" + utf8(step.words[0]) + "\" lies outside the frame, out of reach");
     input_.click(button, at);
     return Outcome::done;
 }
