@@ -216,8 +216,8 @@ TEST_F(CardTest, TheUsersFieldOptionsReachTheirPage)
     desc->field_option_offset = 0;
     desc->field_option_count = 1;
     card_message(*desc, *view, card_new_record);
-    ASSERT_EQ(view->options.size(), 1u);
-    EXPECT_EQ(view->options[0], (PageView::Option{1, Tag("BADE"), field_opt_set | field_read_only}));
+    ASSERT_EQ(view->options_given.size(), 1u);
+    EXPECT_EQ(view->options_given[0], (PageView::Option{1, Tag("BADE"), field_opt_set | field_read_only}));
     EXPECT_EQ(get_card_state(Tag("TBXC")), card_state_none) << "a table without a handler has no card";
 }
 
