@@ -434,8 +434,10 @@ void opened(WindowId window, FormRecord* form)
     lock_menus_except_comp(state.menus);
     state.typed = typed_text(window, form);
     state.armed = false;
-    if (state.copy && lists_open_items())
-        return show_open_items(window, form);
+    if (state.copy && lists_open_items()) {
+        show_open_items(window, form);
+        return;
+    }
     if (state.copy)
         show_keys(window, form);
     (void)FMMoveFocus(window, form, items::srch, 1);
