@@ -65,6 +65,8 @@ struct OpenMessage
 void set_message_reader(std::string (*reader)(FormRecord* form));
 std::optional<OpenMessage> open_message();
 
+// The texts the front window's static items show, as lines it draws.
+std::vector<std::string> front_static_texts();
 // The lines are what the program draws in the window outside its fields.
 std::string describe_front(const std::vector<Figure>& figures, const std::vector<std::string>& lines = {});
 
