@@ -331,6 +331,9 @@ void apply_list_options(WindowId window, FormRecord* form, ArchiveDesc& desc)
 
 void list_opened(WindowId window, FormRecord* form, ArchiveDesc& desc)
 {
+    // A table's records are not made from a template.
+    if (desc.has(ADF_TABLE))
+        (void)FMSendItemMessage(window, form, items::itmp, WHide, 0, 0);
     int32_t old_width = 0;
     (void)FMSendItemMessage(window, form, items::indx, list_item_content_width,
                             reinterpret_cast<Param>(&old_width), get_list_width(desc.columns, 8));
@@ -500,6 +503,8 @@ void list_action(WindowId window, FormRecord* form, ArchiveDesc& desc, Tag tag, 
         button_pressed(window, form, desc, static_cast<int32_t>(p2));
     else if (tag == items::sort)
         key_chosen(window, form, desc, static_cast<int32_t>(p2));
+    else if (tag == items::itmp && !desc.has(ADF_TABLE))
+        open_card(desc, card_msg_edit_template, 0);
 }
 
 void goto_row(WindowId window, FormRecord* form, ArchiveDesc& desc, int32_t row)

@@ -69,6 +69,23 @@ void put_item_balance(GeneralPageRow& row, int side, const Amount& balance)
 
 } // namespace
 
+std::string open_items_party_of_row(const FieldGrid& grid)
+{
+    if (grid.current < 0 || !grid.layout)
+        return {};
+    auto first = static_cast<int16_t>(grid.current / grid.fields_per_row() * grid.fields_per_row());
+    size_t at = static_cast<size_t>(grid.desc(first).offset);
+    if (at + sizeof(GeneralPageRow) > grid.record.size())
+        return {};
+    GeneralPageRow row;
+    std::memcpy(&row, grid.record.data() + at, sizeof row);
+    std::string_view debit = party_of(row.debit_account.view());
+    std::string_view credit = party_of(row.credit_account.view());
+    if (debit.empty() == credit.empty())
+        return {};
+    return key_text(debit.empty() ? credit : debit, party_width);
+}
+
 // An account accepted on a side: the reference stays when it names an item of either account,
 // else a single open item of this side's party proposes itself.
 void JournalCard::link_open_item(GeneralPageRow& row, int side)

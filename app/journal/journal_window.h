@@ -34,6 +34,7 @@
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
 #include "ui/forms/members.h"
+#include "ui/grid/grid.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -117,6 +118,9 @@ void refresh_page(const ArchiveDesc& desc, int page);
 // The header page as tall as the kind's, and the rows page with its scroller and page buttons right
 // under it, before the kind's pages open.
 void place_rows_under_header(const ArchiveDesc& desc, int32_t header_grid);
+// The customer or supplier whose open items the reference cell of a general row lists:
+// its one account that is one; none when both or neither are.
+std::string open_items_party_of_row(const FieldGrid& grid);
 
 // ---- The page rows, all pages of them
 
