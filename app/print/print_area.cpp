@@ -33,6 +33,7 @@ enum class ProgressOperation : int32_t
 void register_print_area()
 {
     set_pdf_setup_editor(edit_pdf_printer_setup);
+    register_page_setup_command();
     register_label_window();
     register_register_headers();
     register_journal_listings();

@@ -1,9 +1,12 @@
 #include "app/print/printer_setups.h"
 
 #include "app/print/print_state.h"
+#include "app/shell/commands.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/settings.h"
+#include "platform/core/report.h"
 #include "platform/graphics/dialogs.h"
+#include "platform/host/printer.h"
 #include "platform/resources/resource_file.h"
 #include "records/record_support.h"
 #include "resources/print/print.h"
@@ -228,6 +231,35 @@ Result edit_pdf_printer_setup(bool landscape)
         return saved;
     slot.reset(chosen.release());
     return answered;
+}
+
+Result page_setup_command()
+{
+    ReportJob job;
+    (void)RPInitJob(job, nullptr);
+    use_current_setup();
+    // A machine without printers still keeps the paper and margins its PDF prints take.
+    MemHandle current = setups().current.get();
+    MemHandle setup = current != null_handle ? MHDuplicateHandle(current)
+                                             : RPMakePrinterSetup(host::default_printer_settings());
+    Result answered = run_page_setup(job, &setup);
+    OwnedHandle chosen(setup);
+    if (failed(answered)) {
+        use_current_setup();
+        return answered;
+    }
+    set_current_setup(chosen.get());
+    return with_profile([&](RFFile& p) { return save_printer_setup(p, SetupKey::current, chosen.get()); });
+}
+
+void register_page_setup_command()
+{
+    register_command(Tag("PGST"), CommandGate::everyone, [] {
+        Result done = page_setup_command();
+        if (failed(done) && done != GEN_ERR_CANCELLED)
+            (void)report_error(done, Tag("PGST"), "", 0);
+        return done;
+    });
 }
 
 void load_printer_setups(RFFile& profile)

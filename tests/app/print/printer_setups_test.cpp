@@ -1,5 +1,6 @@
 // The printer setups kept in the profile.
 #include "app/print/printer_setups.h"
+#include "platform/host/printer.h"
 #include "platform/resources/resource_file.h"
 #include "print_fixture.h"
 #include "records/record_support.h"
@@ -71,6 +72,39 @@ TEST_F(PrinterSetups, ALandscapeReportTakesTheLandscapeSetupKeptForIt)
     use_current_setup(); // the program's own setup is untouched
     EXPECT_FALSE(current_printer_setup()->settings.landscape);
     EXPECT_EQ(fit_orientation(job, false), 0); // portrait fits as it is
+    set_current_setup(null_handle);
+}
+
+// What the person answers in the page-setup dialog.
+struct PageSetupAnswer : host::PrinterDialogs
+{
+    host::PrinterAnswer answer = host::PrinterAnswer::ok;
+    host::PrinterAnswer print_dialog(host::PrinterSettings&, host::PrintRange&) override { return answer; }
+    host::PrinterAnswer page_setup(host::PrinterSettings& settings) override
+    {
+        settings.landscape = true;
+        return answer;
+    }
+};
+
+TEST_F(PrinterSetups, FormatoDiStampaKeepsThePageSetupChosenAndACancelChangesNothing)
+{
+    PageSetupAnswer person;
+    host::set_printer_dialogs(&person);
+    EXPECT_EQ(page_setup_command(), 0);
+    std::optional<PrinterSetup> kept = stored_setup(SetupKey::current);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->settings.landscape);
+    use_current_setup();
+    ASSERT_TRUE(current_printer_setup());
+    EXPECT_TRUE(current_printer_setup()->settings.landscape) << "the prints that follow take it";
+
+    OwnedHandle portrait(RPMakePrinterSetup(host::PrinterSettings{}));
+    set_current_setup(portrait.get());
+    person.answer = host::PrinterAnswer::cancelled;
+    EXPECT_EQ(page_setup_command(), GEN_ERR_CANCELLED);
+    EXPECT_FALSE(current_printer_setup()->settings.landscape);
+    host::set_printer_dialogs(nullptr);
     set_current_setup(null_handle);
 }
 
