@@ -133,6 +133,17 @@ std::vector<std::string> detail_lines(ArchiveDesc& table)
     return {};
 }
 
+// A row that would leave the lines under it to the next page begins that page itself.
+void keep_with_details(PrintRun& run, size_t details)
+{
+    if (details == 0 || run.job().current == Rect{})
+        return;
+    std::vector<int32_t> group{static_cast<int32_t>(TableList::sections::row.value)};
+    group.insert(group.end(), details, static_cast<int32_t>(TableList::sections::detail.value));
+    if (RPCountSectionFits(run.job(), group) == 0)
+        (void)run.new_page();
+}
+
 // A record that cannot be read is reported and printed as a blank row.
 bool print_table_row(PrintRun& run, ArchiveDesc& table, int32_t position)
 {
@@ -145,6 +156,7 @@ bool print_table_row(PrintRun& run, ArchiveDesc& table, int32_t position)
         row.text.assign_cut(format_list_row(table.columns, record).text);
         details = detail_lines(table);
     }
+    keep_with_details(run, details.size());
     run.put(TableList::sections::row, row);
     if (!run.print(TableList::sections::row))
         return false;

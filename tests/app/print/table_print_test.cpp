@@ -5,6 +5,8 @@
 #include "app/print/table_print.h"
 #include "app/tables/tables_area.h"
 #include "archive_print_fixture.h"
+#include "platform/text/format.h"
+#include "records/accounting_causal.h"
 #include "records/user.h"
 #include "records/vat_code.h"
 
@@ -111,6 +113,39 @@ TEST_F(TablePrint, ATablePrintsItsListRowsWithoutTouchingTheOpenCard)
     EXPECT_NE(text.find("RC6   Inversione contabile"), std::string::npos);
     EXPECT_EQ(codes->record_id, 7);
     EXPECT_EQ(codes->master_buf, card);
+}
+
+// A causal and its proposed accounts stay on one page.
+TEST_F(TablePrint, ARowIsNotPartedFromTheLinesUnderIt)
+{
+    for (int i = 1; i <= 40; ++i) {
+        AccountingCausal causal{};
+        causal.apply_defaults();
+        causal.code.assign_cut(format_text("Z%02d", i));
+        causal.description.assign_cut("Causale di prova");
+        causal.proposed_accounts[0].debit_account.assign_cut("03.01.001");
+        add(causal);
+    }
+    ArchiveDesc* causals = get_archive_desc(AccountingCausal::tag);
+    ASSERT_NE(causals, nullptr);
+    ListColumn code;
+    std::strcpy(code.caption.data(), "Codice");
+    code.field = {Tag("CACD"), 0, 4, 26, 1};
+    code.format = 4;
+    causals->columns = {code};
+    causals->list_count = causals->record_count = count_archive_records(*causals);
+    ASSERT_EQ(print_table(*causals), 0);
+    std::string text = printed();
+    int32_t pages = 0;
+    for (size_t page = 0; page != std::string::npos; page = text.find('\f', page + 1)) {
+        size_t rule = text.find("--------", page);
+        if (rule == std::string::npos)
+            break;
+        size_t first = text.find('\n', rule) + 1;
+        EXPECT_NE(text[first], ' ') << "a page begins under another page's row:\n" << text.substr(first, 160);
+        ++pages;
+    }
+    EXPECT_GE(pages, 3);
 }
 
 TEST_F(TablePrint, NotesPrintWithTheirRecordAndLinesOf80)
