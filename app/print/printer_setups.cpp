@@ -3,6 +3,7 @@
 #include "app/print/print_state.h"
 #include "app/shell/commands.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
 #include "app/shell/settings.h"
 #include "platform/core/report.h"
 #include "platform/graphics/dialogs.h"
@@ -256,7 +257,12 @@ void register_page_setup_command()
 {
     register_command(Tag("PGST"), CommandGate::everyone, [] {
         Result done = page_setup_command();
-        if (failed(done) && done != GEN_ERR_CANCELLED)
+        if (!failed(done) || done == GEN_ERR_CANCELLED)
+            return done;
+        // Without printers the system has no page setup to show.
+        if (host::printer_names().empty())
+            (void)show_numbered_message(msg::no_system_printer);
+        else
             (void)report_error(done, Tag("PGST"), "", 0);
         return done;
     });
