@@ -239,7 +239,7 @@ Result page_setup_command()
     ReportJob job;
     (void)RPInitJob(job, nullptr);
     use_current_setup();
-    // A machine without printers still keeps the paper and margins its PDF prints take.
+    // Never set up before: the dialog starts from the default printer's paper.
     MemHandle current = setups().current.get();
     MemHandle setup = current != null_handle ? MHDuplicateHandle(current)
                                              : RPMakePrinterSetup(host::default_printer_settings());
