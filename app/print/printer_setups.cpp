@@ -239,8 +239,10 @@ Result page_setup_command()
     ReportJob job;
     (void)RPInitJob(job, nullptr);
     use_current_setup();
-    // Never set up before: the dialog starts from the default printer's paper.
     MemHandle current = setups().current.get();
+    if (current == null_handle && host::default_printer().empty())
+        return GEN_ERR_NOT_FOUND; // no printer to set up
+    // Never set up before: the dialog starts from the default printer's paper.
     MemHandle setup = current != null_handle ? MHDuplicateHandle(current)
                                              : RPMakePrinterSetup(host::default_printer_settings());
     Result answered = run_page_setup(job, &setup);
