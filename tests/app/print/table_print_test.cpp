@@ -146,6 +146,31 @@ TEST_F(TablePrint, ARowIsNotPartedFromTheLinesUnderIt)
         ++pages;
     }
     EXPECT_GE(pages, 3);
+
+    // More lines than a page holds: the row goes on where it is.
+    User many{};
+    many.name.assign_cut("Verdi");
+    auto tags = get_member(many, &User::right_tags);
+    auto words = get_member(many, &User::rights);
+    for (size_t i = 0; i < 70; ++i) {
+        tags[i] = static_cast<int32_t>(Tag::from_text(format_text("C%03d", static_cast<int>(i))).value);
+        words[i] = 1;
+    }
+    set_member(many, &User::right_tags, tags);
+    set_member(many, &User::rights, words);
+    add(many);
+    ArchiveDesc* users = get_archive_desc(User::tag);
+    ASSERT_NE(users, nullptr);
+    ListColumn name;
+    std::strcpy(name.caption.data(), "Utente");
+    name.field = {Tag("PUUT"), 0, 40, 26, 1};
+    name.format = 40;
+    users->columns = {name};
+    users->list_count = users->record_count = count_archive_records(*users);
+    ASSERT_GE(users->list_count, 2);
+    ASSERT_EQ(print_table(*users), 0);
+    text = printed();
+    EXPECT_LT(text.find("Verdi"), text.find('\f')) << text.substr(0, 1500);
 }
 
 TEST_F(TablePrint, NotesPrintWithTheirRecordAndLinesOf80)
