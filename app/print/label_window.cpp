@@ -1,5 +1,6 @@
 #include "app/print/label_window.h"
 
+#include "app/print/extra_selections.h"
 #include "app/print/print_window.h"
 #include "app/shell/commands.h"
 #include "app/shell/company_settings.h"
@@ -201,7 +202,12 @@ void load_label_window(WindowId window, FormRecord* form)
 
 void print_labels(WindowId window, FormRecord* form)
 {
-    (void)print_article_labels(request_of(form));
+    LabelRequest request = request_of(form);
+    std::optional<business::SelectionFilter> extra;
+    if (std::optional<std::vector<uint8_t>> stored = compile_extra_selection(labels_report))
+        extra = business::read_selection_filter(*stored);
+    request.filter = extra ? &*extra : nullptr;
+    (void)print_article_labels(request);
     focus_grid_field(window, form, litem::fm01, LabelRangePage::from_code);
 }
 
@@ -212,7 +218,8 @@ int32_t label_window_proc(WindowId window, FormRecord* form, FormItem*, Tag cont
                                         .member = article_labels_member,
                                         .buttons = litem::buts,
                                         .opened = load_label_window,
-                                        .print = print_labels};
+                                        .print = print_labels,
+                                        .extra = true};
     return print_window_event(labels, window, form, control, event, value);
 }
 

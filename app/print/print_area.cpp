@@ -33,10 +33,12 @@ enum class ProgressOperation : int32_t
 void register_print_area()
 {
     set_pdf_setup_editor(edit_pdf_printer_setup);
+    register_page_setup_command();
     register_label_window();
     register_register_headers();
     register_journal_listings();
     register_table_prints();
+    output_devices().data_file = data_file_device;
     output_devices().screen = screen_print_device;
     output_devices().spool_file = spool_file_device;
     // A direct printer slot prints on its port, which the settings may map to a plain file.

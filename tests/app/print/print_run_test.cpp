@@ -81,6 +81,27 @@ TEST_F(PrintRunTest, RowsGoToPagesWithHeadingAndFooter)
     EXPECT_EQ(count_of(text, "\f"), pages);
 }
 
+// "Dati" on disk: the rows as tab-separated lines, without heading or footer.
+TEST_F(PrintRunTest, TheDataKindWritesALineForEachRow)
+{
+    register_print_area();
+    answer_destination_with(PrintDestination::disk, DiskKind::data, folder.spec("dati.txt"));
+    {
+        PrintRun run(outcome_request(120));
+        ASSERT_TRUE(run);
+        print_rows(run, 1, 120);
+        EXPECT_EQ(run.finish(), 0);
+    }
+    set_quit_guard(nullptr);
+    std::string data = folder.read("dati.txt");
+    EXPECT_EQ(count_of(data, "\r"), 120);
+    EXPECT_EQ(data.find('\n'), std::string::npos);
+    EXPECT_EQ(data.find("pagina"), std::string::npos);
+    EXPECT_TRUE(data.starts_with("Importato\tA1\t")) << data.substr(0, 40);
+    EXPECT_NE(data.find("\rImportato\tA120\t"), std::string::npos);
+    EXPECT_TRUE(recorded().reports.empty());
+}
+
 TEST_F(PrintRunTest, StopEndsTheLoopAtOnceAndReleasesEverything)
 {
     int32_t last = 0;
