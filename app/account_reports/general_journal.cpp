@@ -4,13 +4,17 @@
 #include "app/account_reports/print_options.h"
 #include "app/account_reports/report_texts.h"
 #include "app/print/print_run.h"
+#include "app/print/register_heading.h"
 #include "app/shell/company.h"
+#include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
+#include "app/shell/settings.h"
+#include "business/amounts.h"
 #include "database/db.h"
 #include "records/accounting_causal.h"
 #include "records/deferred_vat.h"
@@ -69,10 +73,19 @@ std::vector<unsigned char> entries_from(DayNumber from)
     return key_prefix(JournalEntry::by_registration_date_id, probe, 1);
 }
 
+// An entry of the previous year kept in lire prints in euro, with a line of
+// its amounts in lire under it, while the current year is the first in euro.
+bool wants_lire_lines()
+{
+    return !company_state().previous_year && business::is_euro_changeover_year(company_settings());
+}
+
 class JournalPrint
 {
 public:
-    JournalPrint(PrintRun& run, const GeneralJournalOptions& options) : run_(run), options_(options) {}
+    JournalPrint(PrintRun& run, const GeneralJournalOptions& options)
+        : run_(run), options_(options), settings_(company_settings()), lire_lines_(wants_lire_lines())
+    {}
 
     Result entries();
     bool printed_any() const { return printed_any_; }
@@ -81,12 +94,15 @@ public:
 private:
     bool entry(const JournalEntry& entry);
     bool side(const JournalEntry& entry, const JournalRow& row, bool credit);
+    bool print_line(Tag section, const JournalLine& line);
     bool start_month(DayNumber date);
     void show_totals();
     std::string causal_description(const FixedText<4>& code);
 
     PrintRun& run_;
     const GeneralJournalOptions& options_;
+    business::CompanySettings settings_;
+    bool lire_lines_ = false;
     JournalFooter totals_{};
     int month_ = 0;
     int32_t position_ = 0;
@@ -174,17 +190,33 @@ bool JournalPrint::side(const JournalEntry& entry, const JournalRow& row, bool c
     line.description.assign_cut(row.description.empty() ? causal_description(entry.causal_code)
                                                         : std::string(row.description.view()));
     line.account_code.assign_cut(account.view());
-    (credit ? line.credit : line.debit) = credit ? row.credit_amount : row.debit_amount;
-    int32_t page = run_.job().page_number;
-    run_.put(Sections::line, line);
-    if (!run_.print(Sections::line))
+    Amount amount = credit ? row.credit_amount : row.debit_amount;
+    bool in_lire = lire_lines_ && entry.flags.has(JournalEntry::Flags::previous_year);
+    if (in_lire) {
+        (credit ? line.lire_credit : line.lire_debit) = amount;
+        amount = business::convert_amount_to_euro(settings_, amount);
+    }
+    (credit ? line.credit : line.debit) = amount;
+    if (!print_line(Sections::line, line))
         return false;
     printed_any_ = true;
-    if (run_.job().page_number != page)
-        totals_.page_debit = totals_.page_credit = Amount{};
-    (credit ? totals_.page_credit : totals_.page_debit) += credit ? line.credit : line.debit;
-    (credit ? totals_.month_credit : totals_.month_debit) += credit ? line.credit : line.debit;
+    (credit ? totals_.page_credit : totals_.page_debit) += amount;
+    (credit ? totals_.month_credit : totals_.month_debit) += amount;
     show_totals();
+    return !in_lire || print_line(Sections::lire_line, line);
+}
+
+// A line that begins a page begins that page's totals from zero.
+bool JournalPrint::print_line(Tag section, const JournalLine& line)
+{
+    int32_t page = run_.job().page_number;
+    run_.put(section, line);
+    if (!run_.print(section))
+        return false;
+    if (run_.job().page_number != page) {
+        totals_.page_debit = totals_.page_credit = Amount{};
+        show_totals();
+    }
     return true;
 }
 
@@ -207,8 +239,40 @@ FixedText<40> period_text(DayNumber from, DayNumber to)
     return out;
 }
 
+// The standard heading, or the bound register's own, and the footer with the
+// totals or without them, as the settings ask.
+struct JournalLook
+{
+    bool register_heading = false;
+    bool totals = true;
+};
+
+JournalLook journal_look()
+{
+    const auto& options = program_config().fiscal_print_options;
+    return {.register_heading = options.has(ProgramConfig::FiscalPrintOptions::fiscal_print_heading),
+            .totals = !options.has(ProgramConfig::FiscalPrintOptions::no_journal_totals)};
+}
+
+void fill_register_page_heading(PrintRun& run, const GeneralJournalOptions& options)
+{
+    JournalRegisterHeading heading{};
+    fill_register_heading(heading, report_text(text::journal_title));
+    heading.vat_number = company_state().company.vat_number;
+    heading.period = period_text(options.from, options.to);
+    heading.kind_text.assign_cut(options.final_print ? "" : report_text(text::provisional_print));
+    run.put(Sections::register_heading, heading);
+}
+
 void fill_heading(PrintRun& run, const GeneralJournalOptions& options)
 {
+    JournalLook look = journal_look();
+    Tag header = look.register_heading ? Sections::register_heading : Sections::heading;
+    Tag footer = look.totals ? Sections::foot : Sections::foot_without_totals;
+    (void)RPSetLayoutSections(*run.job().layout, static_cast<int32_t>(header.value),
+                              static_cast<int32_t>(footer.value), -1, -1, Rect{});
+    if (look.register_heading)
+        return fill_register_page_heading(run, options);
     (void)run.heading(Sections::heading);
     run.edit<GeneralJournalHeading>(Sections::heading, [&](GeneralJournalHeading& heading) {
         heading.title.assign_cut(report_text(text::journal_title));
