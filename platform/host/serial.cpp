@@ -138,6 +138,16 @@ void serial_close(SerialDevice device)
         ::close(fd_of(device));
 }
 
+Result serial_pass_bytes_through(SerialDevice device)
+{
+    int fd = fd_of(device);
+    termios mode{};
+    if (::tcgetattr(fd, &mode) != 0)
+        return errno == ENOTTY || errno == EINVAL ? 0 : translate_error(errno);
+    cfmakeraw(&mode);
+    return ::tcsetattr(fd, TCSANOW, &mode) == 0 ? 0 : translate_error(errno);
+}
+
 Result serial_apply(SerialDevice device, const SerialLine& line)
 {
     int fd = fd_of(device);
