@@ -141,7 +141,8 @@ Result JournalPrint::entries()
     return scan.error();
 }
 
-// Each month begins a page of its own, with its totals from zero.
+// Each month begins a page of its own, with its totals from zero; the rest of
+// the last page of a month is struck out, as on a bound register.
 bool JournalPrint::start_month(DayNumber date)
 {
     int month = month_of(date);
@@ -151,7 +152,7 @@ bool JournalPrint::start_month(DayNumber date)
     month_ = month;
     if (first)
         return true;
-    if (failed(run_.new_page()))
+    if (failed(run_.new_page(finish_rule)))
         return false;
     totals_ = {};
     show_totals();
@@ -269,8 +270,7 @@ void fill_heading(PrintRun& run, const GeneralJournalOptions& options)
     JournalLook look = journal_look();
     Tag header = look.register_heading ? Sections::register_heading : Sections::heading;
     Tag footer = look.totals ? Sections::foot : Sections::foot_without_totals;
-    (void)RPSetLayoutSections(*run.job().layout, static_cast<int32_t>(header.value),
-                              static_cast<int32_t>(footer.value), -1, -1, Rect{});
+    (void)RPSetJobBands(run.job(), static_cast<int32_t>(header.value), static_cast<int32_t>(footer.value));
     if (look.register_heading)
         return fill_register_page_heading(run, options);
     (void)run.heading(Sections::heading);
@@ -323,7 +323,7 @@ JournalPrinted run_journal(const GeneralJournalOptions& options, bool reprint)
     if (failed(result) && result != print_stopped)
         report_generic_error(result);
     printed.last_page = run.job().page_number;
-    Result finished = run.finish();
+    Result finished = run.finish(finish_rule);
     printed.any = journal.printed_any();
     printed.stopped = failed(result) || failed(finished) || run.stopped();
     printed.last_date = journal.last_date();

@@ -287,6 +287,9 @@ TEST_F(AccountReports, TheJournalsPagesFollowTheFiscalPrintSettings)
         EXPECT_EQ(line_of("Totali pagina") != "", c.totals);
         EXPECT_EQ(line_of("Progressivi del mese").find("1.900,00") != std::string::npos, c.totals);
         EXPECT_NE(line_of("03.01.001").find("1.000,00"), std::string::npos);
+        EXPECT_GT(count_of(all, "          *\r\n"), 20) << "the rest of the page struck out";
+        EXPECT_EQ(count_of(all, "\n"), 65) << "on one sheet, the footer on its last lines";
+        EXPECT_GT(all.rfind("----"), all.rfind('*')) << "the footer after the stroke";
     }
     program_config().fiscal_print_options = {};
 }
