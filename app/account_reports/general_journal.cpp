@@ -246,14 +246,23 @@ struct JournalLook
 {
     bool register_heading = false;
     bool totals = true;
+    bool upright = false;
 };
 
 JournalLook journal_look()
 {
+    using Options = ProgramConfig::FiscalPrintOptions;
     const auto& options = program_config().fiscal_print_options;
-    return {.register_heading = options.has(ProgramConfig::FiscalPrintOptions::fiscal_print_heading),
-            .totals = !options.has(ProgramConfig::FiscalPrintOptions::no_journal_totals)};
+    return {.register_heading = options.has(Options::fiscal_print_heading),
+            .totals = !options.has(Options::no_journal_totals),
+            .upright = options.has(Options::portrait_fiscal_prints)};
 }
+
+// The upright journal has the same sections under the same tags.
+static_assert(sizeof(UprightGeneralJournalHeading) == sizeof(GeneralJournalHeading));
+static_assert(UprightGeneralJournal::sections::line == Sections::line &&
+              UprightGeneralJournal::sections::foot == Sections::foot &&
+              UprightGeneralJournal::sections::register_heading == Sections::register_heading);
 
 void fill_register_page_heading(PrintRun& run, const GeneralJournalOptions& options)
 {
@@ -306,7 +315,7 @@ JournalPrinted run_journal(const GeneralJournalOptions& options, bool reprint)
     JournalPrinted printed{.reprint = reprint};
     PrintRun run({.busy = general_journal_report,
                   .report = general_journal_report,
-                  .layout = GeneralJournal::id,
+                  .layout = journal_look().upright ? UprightGeneralJournal::id : GeneralJournal::id,
                   .count = get_record_count(JournalEntry::tag)});
     if (!run)
         return printed; // cancelled in the dialog: nothing printed

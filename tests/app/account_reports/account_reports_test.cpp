@@ -268,14 +268,16 @@ TEST_F(AccountReports, TheJournalsPagesFollowTheFiscalPrintSettings)
     std::string firm = company_state().company.name.str() + " - MI";
     struct Case
     {
-        bool register_heading, totals;
-    } cases[] = {{false, true}, {true, true}, {false, false}, {true, false}};
+        bool register_heading, totals, upright = false;
+    } cases[] = {{false, true}, {true, true},        {false, false},
+                 {true, false}, {false, true, true}, {true, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.register_heading ? "register heading" : "standard heading") +
-                     (c.totals ? ", totals" : ", no totals"));
+                     (c.totals ? ", totals" : ", no totals") + (c.upright ? ", upright" : ""));
         auto& options = program_config().fiscal_print_options;
         options.set(Options::fiscal_print_heading, c.register_heading);
         options.set(Options::no_journal_totals, !c.totals);
+        options.set(Options::portrait_fiscal_prints, c.upright);
         ASSERT_EQ(print_general_journal({.from = day(1, 3), .to = day(31, 3)}), 0);
         std::string all = printed();
         EXPECT_NE(line_of("Libro Giornale"), "") << all;
@@ -290,6 +292,11 @@ TEST_F(AccountReports, TheJournalsPagesFollowTheFiscalPrintSettings)
         EXPECT_GT(count_of(all, "          *\r\n"), 20) << "the rest of the page struck out";
         EXPECT_EQ(count_of(all, "\n"), 65) << "on one sheet, the footer on its last lines";
         EXPECT_GT(all.rfind("----"), all.rfind('*')) << "the footer after the stroke";
+        size_t widest = 0;
+        for (size_t at = 0, end; (end = all.find('\r', at)) != std::string::npos;
+             at = all.find('\n', end) + 1)
+            widest = std::max(widest, end - at);
+        EXPECT_EQ(widest, c.upright ? 96u : 132u) << "the rules run across the sheet";
     }
     program_config().fiscal_print_options = {};
 }
