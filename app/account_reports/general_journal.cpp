@@ -95,6 +95,7 @@ private:
     bool entry(const JournalEntry& entry);
     bool side(const JournalEntry& entry, const JournalRow& row, bool credit);
     bool print_line(Tag section, const JournalLine& line);
+    void number_from_page();
     bool start_month(DayNumber date);
     void show_totals();
     std::string causal_description(const FixedText<4>& code);
@@ -155,6 +156,7 @@ bool JournalPrint::start_month(DayNumber date)
     if (failed(run_.new_page(finish_rule)))
         return false;
     totals_ = {};
+    line_ = 0;
     show_totals();
     return true;
 }
@@ -175,12 +177,22 @@ bool JournalPrint::entry(const JournalEntry& entry)
     return true;
 }
 
+// The lines are numbered on each page: from 1 again where a line would not fit,
+// also when that line is the credit side of a row begun on the page before.
+void JournalPrint::number_from_page()
+{
+    const int32_t line[] = {static_cast<int32_t>(Sections::line.value)};
+    if (RPCountSectionFits(run_.job(), line) < 1)
+        line_ = 0;
+}
+
 // One side of a row, unless its account is none ('#').
 bool JournalPrint::side(const JournalEntry& entry, const JournalRow& row, bool credit)
 {
     const auto& account = credit ? row.credit_account : row.debit_account;
     if (account.view().empty() || account.view().starts_with('#'))
         return true;
+    number_from_page();
     JournalLine line{};
     line.registration_date = entry.registration_date;
     line.entry_number = entry.header.id;

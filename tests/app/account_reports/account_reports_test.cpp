@@ -301,6 +301,22 @@ TEST_F(AccountReports, TheJournalsPagesFollowTheFiscalPrintSettings)
     program_config().fiscal_print_options = {};
 }
 
+// Each month begins a page, and the lines are numbered from 1 on each page.
+TEST_F(AccountReports, TheJournalNumbersTheLinesOfEachPageFromOne)
+{
+    for (int n = 1; n <= 40; ++n)
+        post(day(1 + n % 28, 4), "03.01.001", "08.01.003", n);
+    ASSERT_EQ(print_general_journal({.from = day(1, 3), .to = day(30, 4)}), 0);
+    std::string all = printed();
+    int32_t pages = count_of(all, "\f");
+    EXPECT_EQ(pages, 3) << "March, and April on two pages";
+    int32_t firsts = 0;
+    for (size_t at = 0; (at = all.find("/2026 ", at)) != std::string::npos; ++at)
+        if (at >= 6 && all[at - 6] == '\n' && all.compare(at - 5 + 19, 6, "    1 ") == 0)
+            ++firsts;
+    EXPECT_EQ(firsts, pages) << all;
+}
+
 // In the first year kept in euro, an entry of the previous year kept in lire
 // prints in euro with its lire under it, and the totals count the euro.
 TEST_F(AccountReports, AnEntryOfThePreviousYearInLirePrintsInEuroOverALireLine)
