@@ -151,7 +151,8 @@ bool wanted(const Article& article, const LabelRequest& request, int16_t barcode
     return !request.filter || business::match_record_filter(Article::tag, bytes, *request.filter) == 1;
 }
 
-Result print_range(const LabelRequest& request, PrintRun& run, LabelJob& job)
+// 0 once every label is out, or print_stopped; `any` says whether one was.
+Result print_range(const LabelRequest& request, PrintRun& run, LabelJob& job, bool& any)
 {
     LabelRange range(request);
     std::string start = range.start();
@@ -171,6 +172,7 @@ Result print_range(const LabelRequest& request, PrintRun& run, LabelJob& job)
         if (!first)
             (void)run_label_op(LabelOp::separator, job);
         first = false;
+        any = true;
         job.article = article;
         if (print_label_copies(job, copies) == print_stopped)
             return print_stopped;
@@ -240,7 +242,11 @@ Result print_article_labels(const LabelRequest& request)
     job.run = &run;
     if (run_label_op(LabelOp::open, job) != 1)
         return -1;
-    Result printed = print_range(request, run, job);
+    bool any = false;
+    Result printed = print_range(request, run, job, any);
+    // A page printer would give out a blank sheet: it says why instead.
+    if (printed == 0 && !any && page)
+        (void)run.print(ArticleLabels::sections::none);
     Result finished = printed == print_stopped ? printed : run.finish();
     (void)run_label_op(LabelOp::close, job);
     return finished;

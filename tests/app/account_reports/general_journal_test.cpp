@@ -42,7 +42,7 @@ std::multiset<int32_t> links()
     std::multiset<int32_t> out;
     for (const Record& record : db::scan<Record>(1))
         if (record.journal_entry_number != 0)
-            out.insert(record.journal_entry_number);
+            out.insert(int32_t{record.journal_entry_number}); // a copy: the packed field is not aligned
     return out;
 }
 

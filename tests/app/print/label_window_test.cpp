@@ -79,15 +79,20 @@ TEST_F(LabelWindowPrint, ARangeOfCodesAGroupOfCategoriesAndASupplierChooseTheArt
     supplier.range.supplier_code.assign_cut("F00001");
     LabelRequest category = request(LabelOrder::category_code);
     category.range.category_code.assign_cut("AB01");
+    LabelRequest none = request(LabelOrder::code);
+    none.range.from_code.assign_cut("X000");
     const Case cases[] = {
         {"from..to", range, {"A200", "A300"}},
         {"category group", group, {"A100", "A200", "B100"}},
         {"supplier, by description, two each", supplier, {"A100", "A100", "A300", "A300", "B100", "B100"}},
         {"by category: ends at the next one", category, {"A100", "B100"}},
+        {"none: a notice, not a blank sheet", none, {}},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(print_article_labels(c.request), 0) << c.name;
         EXPECT_EQ(labels(), c.printed) << c.name;
+        EXPECT_EQ(printed().find("Nessuna etichetta da stampare") != std::string::npos, c.printed.empty())
+            << c.name;
     }
 }
 

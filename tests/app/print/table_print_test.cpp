@@ -193,6 +193,10 @@ TEST_F(TablePrint, TheSystemStatusPrintsEachCaptionedFieldWithItsValue)
     size_t line = text.find("Etichette per riga:");
     ASSERT_NE(line, std::string::npos);
     EXPECT_EQ(text.substr(line + 45, 1), "4") << text.substr(line, 80);
+    // A caption longer than its column goes on over a second line.
+    size_t wrapped = text.find("\nevasione diretta");
+    ASSERT_NE(wrapped, std::string::npos) << text;
+    EXPECT_NE(text.rfind("Proponi tutte le righe dell'ordine in ", wrapped), std::string::npos);
     EXPECT_EQ(print_company_record(Tag("TBAI")), db::bad_argument);
 }
 
