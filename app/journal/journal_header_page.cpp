@@ -103,6 +103,9 @@ Result JournalCard::header_field(ArchiveDesc& desc, Page& page, Tag field)
     if constexpr (requires { page.party; })
         if (field == Tag("MOCF") && !page.party.empty())
             return party_accepted(page);
+    if constexpr (requires { page.item_reference; })
+        if (field == Tag("MOAP") && !page.item_reference.empty())
+            return header_item_typed(page.party.view(), page.item_reference.view());
     return 0;
 }
 
@@ -164,7 +167,7 @@ Result JournalCard::party_accepted(Page& page)
         page.payment_terms = party->payment_terms_code;
     if (page.agent.empty())
         page.agent = party->agent_code;
-    page.item_reference.clear();
+    page.item_reference.assign_cut(header_item_reference(page.party.view()));
     return 0;
 }
 

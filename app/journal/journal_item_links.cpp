@@ -78,11 +78,8 @@ void JournalCard::link_open_item(GeneralPageRow& row, int side)
     if (!row.item_reference.empty() && ((!party_of(own).empty() && find_item(party_of(own), reference)) ||
                                         (!party_of(other).empty() && find_item(party_of(other), reference))))
         return;
-    using Management = AccountingCausal::OpenItemManagement;
-    bool settles = state_.causal.open_item_management == Management::increase_item ||
-                   state_.causal.open_item_management == Management::decrease_item;
     std::optional<OpenItem> single =
-        settles && !party_of(own).empty() ? single_open_item(party_of(own)) : std::nullopt;
+        settles_items() && !party_of(own).empty() ? single_open_item(party_of(own)) : std::nullopt;
     if (!single) {
         row.item_reference.clear();
         return;
@@ -106,6 +103,25 @@ Result JournalCard::open_item_typed(GeneralPageRow& row)
         return msg::open_item_not_found;
     put_item_balance(row, debit.empty() ? 1 : 0, working_balance(*item));
     return 0;
+}
+
+bool JournalCard::settles_items() const
+{
+    using Management = AccountingCausal::OpenItemManagement;
+    return state_.causal.open_item_management == Management::increase_item ||
+           state_.causal.open_item_management == Management::decrease_item;
+}
+
+// A document that pays back or adds to an item proposes the party's only open one.
+std::string JournalCard::header_item_reference(std::string_view party) const
+{
+    std::optional<OpenItem> single = settles_items() ? single_open_item(party_of(party)) : std::nullopt;
+    return single ? reference_of(*single) : std::string();
+}
+
+Result JournalCard::header_item_typed(std::string_view party, std::string_view reference)
+{
+    return find_item(party_of(party), reference) ? 0 : msg::open_item_not_found;
 }
 
 } // namespace velto::journal

@@ -323,6 +323,9 @@ private:
     Result account_linked(ArchiveDesc& desc, GeneralPageRow& row, int side);
     void link_open_item(GeneralPageRow& row, int side);
     static Result open_item_typed(GeneralPageRow& row);
+    bool settles_items() const;
+    std::string header_item_reference(std::string_view party) const;
+    static Result header_item_typed(std::string_view party, std::string_view reference);
 
     // ---- Cost centres of the rows
     bool purchase() const;
