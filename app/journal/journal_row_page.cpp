@@ -27,11 +27,11 @@ Result JournalCard::row_field_accepted(ArchiveDesc& desc, const RecordImage& rec
 Result JournalCard::row_field(ArchiveDesc& desc, GeneralPageRow& row, Tag field)
 {
     if (field == Tag("RNDA") && !row.debit_account.empty())
-        return account_linked(desc, row, 0);
+        return deferred_vat_shown(desc, row, account_linked(desc, row, 0));
     if (field == Tag("RNAV") && !row.credit_account.empty())
-        return account_linked(desc, row, 1);
+        return deferred_vat_shown(desc, row, account_linked(desc, row, 1));
     if (field == Tag("RNAP") && !row.item_reference.empty())
-        return open_item_typed(row);
+        return deferred_vat_shown(desc, row, open_item_typed(row));
     if (field == Tag("RNID") && row.credit_amount.is_zero()) {
         Amount imbalance = general_totals(company_settings(), all_rows<GeneralPageRow>(desc)).imbalance;
         if (!imbalance.is_zero())

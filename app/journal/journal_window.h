@@ -25,6 +25,7 @@
 #include "records/accounting_causal.h"
 #include "records/currency.h"
 #include "records/customer_supplier.h"
+#include "records/deferred_vat.h"
 #include "records/journal_entry.h"
 #include "records/journal_entry_forms.h"
 #include "records/ledger_account.h"
@@ -326,6 +327,8 @@ private:
     bool settles_items() const;
     std::string header_item_reference(std::string_view party) const;
     static Result header_item_typed(std::string_view party, std::string_view reference);
+    std::optional<DeferredVat> item_deferred_vat(std::string_view party, std::string_view reference) const;
+    Result deferred_vat_shown(ArchiveDesc& desc, const GeneralPageRow& row, Result linked);
 
     // ---- Cost centres of the rows
     bool purchase() const;
