@@ -80,6 +80,10 @@ Result JournalCard::header_field_accepted(ArchiveDesc& desc, const RecordImage& 
         costs_date_changed(desc, state_.costs.date, date);
         state_.costs.date = date;
     }
+    // A general entry that makes deferred VAT fall due goes from its document date to the record.
+    if (field == Tag("MODD") && !failed(result) && kind_of(desc) == EntryKind::general &&
+        makes_vat_fall_due())
+        tab_on_to(desc, 1, Tag("MODD"), Tag("MOFD"));
     if ((field == Tag("MODD") || field == Tag("MODT")) && !failed(result)) {
         DayNumber allocated = allocation_date(desc);
         follow_document_date(state_.costs, state_.costs.allocation_date, allocated);

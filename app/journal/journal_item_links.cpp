@@ -129,14 +129,19 @@ Result JournalCard::header_item_typed(std::string_view party, std::string_view r
     return find_item(party_of(party), reference) ? 0 : msg::open_item_not_found;
 }
 
+bool JournalCard::makes_vat_fall_due() const
+{
+    using Regime = AccountingCausal::VatManagement;
+    Regime regime = state_.causal.vat_management;
+    return regime == Regime::deferred_vat_due || regime == Regime::cash_vat_due;
+}
+
 // The deferred VAT of a document shares its item's key; only a causal that makes VAT fall due
 // looks for it.
 std::optional<DeferredVat> JournalCard::item_deferred_vat(std::string_view party,
                                                           std::string_view reference) const
 {
-    using Regime = AccountingCausal::VatManagement;
-    Regime regime = state_.causal.vat_management;
-    if ((regime != Regime::deferred_vat_due && regime != Regime::cash_vat_due) || party_of(party).empty())
+    if (!makes_vat_fall_due() || party_of(party).empty())
         return std::nullopt;
     std::string key = key_text(party_of(party), party_width) + key_text(reference, reference_width);
     db::Found<DeferredVat> found = db::find<DeferredVat>(

@@ -113,6 +113,8 @@ void enable_control(const ArchiveDesc& desc, Tag control, bool on);
 void show_control(const ArchiveDesc& desc, Tag control, bool on);
 // Every cell of the page shows its record again, now.
 void refresh_page(const ArchiveDesc& desc, int page);
+// Tab from the field being accepted goes on to `to`, passing the fields between.
+void tab_on_to(const ArchiveDesc& desc, int page, Tag from, Tag to);
 // The header page as tall as the kind's, and the rows page with its scroller and page buttons right
 // under it, before the kind's pages open.
 void place_rows_under_header(const ArchiveDesc& desc, int32_t header_grid);
@@ -327,6 +329,7 @@ private:
     bool settles_items() const;
     std::string header_item_reference(std::string_view party) const;
     static Result header_item_typed(std::string_view party, std::string_view reference);
+    bool makes_vat_fall_due() const;
     std::optional<DeferredVat> item_deferred_vat(std::string_view party, std::string_view reference) const;
     Result deferred_vat_shown(ArchiveDesc& desc, const GeneralPageRow& row, Result linked);
 
