@@ -24,6 +24,12 @@ struct Server::RequestRun final : RuleStore
     Result remove(Tag tag, int32_t id) override;
     Result list(Tag tag, int32_t key_number, std::span<const unsigned char> key,
                 std::vector<int32_t>& ids) override;
+    Result any(Tag tag, int32_t key_number, std::span<const unsigned char> key, bool& found) override;
+    // The ids whose key begins with the raw bytes, in key order, while `take` asks for more.
+    // The archive's context and its key of that number.
+    Result keyed_context(Tag tag, int32_t key_number, Context& context, const KeyDesc*& desc);
+    Result walk_keys(Tag tag, int32_t key_number, std::span<const unsigned char> key,
+                     const std::function<bool(int32_t)>& take);
     Result find_last(Tag tag, int32_t key_number, std::span<const unsigned char> from,
                      std::span<const unsigned char> through, Bytes& record, int32_t* id) override;
     Result read_aside(Tag tag, int32_t id, Bytes& data) override;

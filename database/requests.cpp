@@ -62,15 +62,20 @@ Result Server::RequestRun::read(Tag tag, int32_t id, Bytes& record)
     return server.load_record(context, id, record);
 }
 
+Result Server::RequestRun::keyed_context(Tag tag, int32_t key_number, Context& context, const KeyDesc*& desc)
+{
+    if (Result found = server.context(tag, 0, context); failed(found))
+        return found;
+    return server.key_of(context, key_number, desc);
+}
+
 Result Server::RequestRun::find(Tag tag, int32_t key_number, std::span<const unsigned char> key,
                                 Bytes& record, int32_t* id)
 {
     Context context;
     const KeyDesc* desc = nullptr;
-    if (Result found = server.context(tag, 0, context); failed(found))
-        return found;
-    if (Result valid = server.key_of(context, key_number, desc); failed(valid))
-        return valid;
+    if (Result keyed = keyed_context(tag, key_number, context, desc); failed(keyed))
+        return keyed;
     Bytes prefix = search_prefix(*desc, key, Match::exact);
     auto entry = server.first_entry(context, key_number, prefix, prefix_end(prefix));
     if (!entry)
@@ -116,22 +121,39 @@ Result Server::watch_write(const Context& context, const Bytes* before, const By
     return run.derive([&] { return (*watch)(run, before, after); });
 }
 
-Result Server::RequestRun::list(Tag tag, int32_t key_number, std::span<const unsigned char> key,
-                                std::vector<int32_t>& ids)
+Result Server::RequestRun::walk_keys(Tag tag, int32_t key_number, std::span<const unsigned char> key,
+                                     const std::function<bool(int32_t)>& take)
 {
     Context context;
     const KeyDesc* desc = nullptr;
-    if (Result found = server.context(tag, 0, context); failed(found))
-        return found;
-    if (Result valid = server.key_of(context, key_number, desc); failed(valid))
-        return valid;
+    if (Result keyed = keyed_context(tag, key_number, context, desc); failed(keyed))
+        return keyed;
     Bytes prefix = search_prefix(*desc, key, Match::exact);
     sql::Use range(server.statements_->entry_range);
     range->bind(1, tag.value).bind(2, context.company).bind(3, key_number).bind(4, prefix);
     range->bind(5, prefix_end(prefix).value_or(Bytes(prefix.size() + 1, '\xFF')));
     while (range->step())
-        ids.push_back(static_cast<int32_t>(range->integer(1)));
+        if (!take(static_cast<int32_t>(range->integer(1))))
+            return 0;
     return sql::result_of(range->error());
+}
+
+Result Server::RequestRun::list(Tag tag, int32_t key_number, std::span<const unsigned char> key,
+                                std::vector<int32_t>& ids)
+{
+    return walk_keys(tag, key_number, key, [&](int32_t id) {
+        ids.push_back(id);
+        return true;
+    });
+}
+
+Result Server::RequestRun::any(Tag tag, int32_t key_number, std::span<const unsigned char> key, bool& found)
+{
+    found = false;
+    return walk_keys(tag, key_number, key, [&](int32_t) {
+        found = true;
+        return false;
+    });
 }
 
 Result Server::RequestRun::find_last(Tag tag, int32_t key_number, std::span<const unsigned char> from,
@@ -139,10 +161,8 @@ Result Server::RequestRun::find_last(Tag tag, int32_t key_number, std::span<cons
 {
     Context context;
     const KeyDesc* desc = nullptr;
-    if (Result found = server.context(tag, 0, context); failed(found))
-        return found;
-    if (Result valid = server.key_of(context, key_number, desc); failed(valid))
-        return valid;
+    if (Result keyed = keyed_context(tag, key_number, context, desc); failed(keyed))
+        return keyed;
     Bytes low = search_prefix(*desc, from, Match::locate);
     Bytes high = search_prefix(*desc, through, Match::exact);
     sql::Use last(server.statements_->entry_last_in);

@@ -5,7 +5,6 @@
 #include "app/accounts/page_card.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
-#include "app/shell/window_openers.h"
 #include "business/amounts.h"
 #include "business/tax_ids.h"
 #include "records/bank.h"
@@ -17,17 +16,6 @@
 namespace velto {
 
 namespace {
-
-CardDescription card_of_archive(Tag archive, int32_t card_window)
-{
-    const ArchiveWindows* windows = archive_windows_of(archive);
-    return {.list_member = windows ? windows->list_member : 0,
-            .card_member = windows ? windows->card_member : 0,
-            .card_window_id = card_window,
-            .sort_menu_id = windows ? windows->list_window : 4510,
-            .flags = ADF_PAGE1,
-            .notes_code_len = 6};
-}
 
 // ---- Banks
 
@@ -45,6 +33,7 @@ public:
     {
         CardDescription card = card_of_archive(Bank::tag, window::bank_card);
         card.page_form_ids[0] = grid::bank_page;
+        card.notes_code_len = 6;
         return card;
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
@@ -124,37 +113,19 @@ Result bank_chosen(const CompanyBankEdit& edit)
     return 0;
 }
 
-Result account_typed(const CompanyBankEdit& edit)
-{
-    show_cin_and_iban(edit.page);
-    return 0;
-}
-
-Result check_typed(const CompanyBankEdit& edit)
-{
-    show_iban(edit.page);
-    return 0;
-}
-
-Result credit_typed(const CompanyBankEdit& edit)
-{
-    show_available(edit.page);
-    return 0;
-}
-
 using B = CompanyBankPage::tags;
 constexpr PageCheck<CompanyBankPageBuffer> company_bank_checks[] = {
     {B::code, company_bank_code_free},
     {B::bank_code, bank_chosen},
-    {B::abi, account_typed},
-    {B::cab, account_typed},
-    {B::bank_account, account_typed},
-    {B::iban_check_digits, check_typed},
-    {B::cin, check_typed},
-    {B::subject_to_collection_granted, credit_typed},
-    {B::subject_to_collection_used, credit_typed},
-    {B::discount_granted, credit_typed},
-    {B::discount_used, credit_typed},
+    {B::abi, accepting<show_cin_and_iban>},
+    {B::cab, accepting<show_cin_and_iban>},
+    {B::bank_account, accepting<show_cin_and_iban>},
+    {B::iban_check_digits, accepting<show_iban>},
+    {B::cin, accepting<show_iban>},
+    {B::subject_to_collection_granted, accepting<show_available>},
+    {B::subject_to_collection_used, accepting<show_available>},
+    {B::discount_granted, accepting<show_available>},
+    {B::discount_used, accepting<show_available>},
 };
 
 class CompanyBankCard : public PageCard<CompanyBank, CompanyBankPage>
@@ -164,6 +135,7 @@ public:
     {
         CardDescription card = card_of_archive(CompanyBank::tag, window::company_bank_card);
         card.page_form_ids[0] = grid::company_bank_page;
+        card.notes_code_len = 6;
         return card;
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstring>
 #include <span>
+#include <type_traits>
 
 namespace velto {
 
@@ -62,6 +63,31 @@ struct PageCheck
     Tag field;
     Result (*check)(const PageEdit<Page>& edit);
 };
+
+// The page a routine works on, whether it takes the page or the edit.
+template <class Work>
+struct PageWorkedOn;
+template <class Page>
+struct PageWorkedOn<void (*)(Page&)>
+{
+    using type = Page;
+};
+template <class Page>
+struct PageWorkedOn<void (*)(const PageEdit<Page>&)>
+{
+    using type = Page;
+};
+
+// A check that accepts the field and then works out (or locks) other fields of the page.
+template <auto Work, class Page = typename PageWorkedOn<decltype(Work)>::type>
+Result accepting(const PageEdit<Page>& edit)
+{
+    if constexpr (std::is_invocable_v<decltype(Work), const PageEdit<Page>&>)
+        Work(edit);
+    else
+        Work(edit.page);
+    return 0;
+}
 
 // Runs a rule over a typed copy of the page; what it changed goes back and is shown.
 template <class Buffer, class Rule>

@@ -20,7 +20,6 @@
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/users.h"
-#include "app/shell/window_openers.h"
 #include "business/amounts.h"
 #include "business/tax_ids.h"
 #include "platform/graphics/dialogs.h"
@@ -124,19 +123,14 @@ void lock_natural_person_fields(const PartyEdit& edit)
         edit.lock(field, !natural);
 }
 
-Result natural_person_chosen(const PartyEdit& edit)
-{
-    lock_natural_person_fields(edit);
-    return 0;
-}
-
 // A private person is a natural person.
 Result private_subject_chosen(const PartyEdit& edit)
 {
     auto subject = get_member(edit.page, &CustomerPageBuffer::private_subject);
     set_member(edit.page, &CustomerPageBuffer::natural_person,
                subject == PartyPrivateSubject::private_person ? YesNo::yes : YesNo::no);
-    return natural_person_chosen(edit);
+    lock_natural_person_fields(edit);
+    return 0;
 }
 
 Result surname_typed(const PartyEdit& edit)
@@ -207,24 +201,11 @@ void lock_vat_section(const PartyEdit& edit)
               get_member(edit.page, &CustomerPageBuffer::excluded_from_vat_operations) != YesNo::no);
 }
 
-template <void (*Lock)(const PartyEdit&)>
-Result relock(const PartyEdit& edit)
-{
-    Lock(edit);
-    return 0;
-}
-
 void show_mail_button(const PartyEdit& edit)
 {
     int32_t& buttons = state().buttons;
     buttons = edit.page.email.empty() ? buttons & ~bit(mail_button) : buttons | bit(mail_button);
     enable_extra_buttons(edit.desc, buttons);
-}
-
-Result email_typed(const PartyEdit& edit)
-{
-    show_mail_button(edit);
-    return 0;
 }
 
 void update_credit(const PartyEdit& edit)
@@ -242,21 +223,9 @@ void update_credit(const PartyEdit& edit)
     send_card_control(edit.desc, credit_label, shown.sign() < 0 ? WShow : WHide);
 }
 
-Result credit_typed(const PartyEdit& edit)
-{
-    update_credit(edit);
-    return 0;
-}
-
 void update_balance(CustomerPageBuffer& page)
 {
     page.current_balance = shown_balance(page.current_debit, page.current_credit, page.previous_balance);
-}
-
-Result balance_typed(const PartyEdit& edit)
-{
-    update_balance(edit.page);
-    return 0;
 }
 
 std::optional<Bank> bank_of(const CustomerPageBuffer& page)
@@ -296,32 +265,26 @@ Result bank_typed(const PartyEdit& edit)
     return 0;
 }
 
-Result iban_part_typed(const PartyEdit& edit)
-{
-    show_iban_parts(edit.page);
-    return 0;
-}
-
 constexpr PageCheck<CustomerPageBuffer> party_checks[] = {
     {T::code, code_typed},
     {T::surname, surname_typed},
     {T::first_name, first_name_typed},
-    {T::natural_person, natural_person_chosen},
+    {T::natural_person, accepting<lock_natural_person_fields>},
     {T::private_subject, private_subject_chosen},
     {T::country, country_typed},
     {T::eu_country, eu_country_chosen},
     {T::zone_code, zone_typed},
-    {T::subject_to_withholding, relock<lock_payee>},
-    {T::leasing, relock<lock_vehicle>},
-    {T::excluded_from_vat_operations, relock<lock_vat_section>},
-    {T::email, email_typed},
-    {T::credit_limit, credit_typed},
-    {T::current_debit, balance_typed},
-    {T::current_credit, balance_typed},
+    {T::subject_to_withholding, accepting<lock_payee>},
+    {T::leasing, accepting<lock_vehicle>},
+    {T::excluded_from_vat_operations, accepting<lock_vat_section>},
+    {T::email, accepting<show_mail_button>},
+    {T::credit_limit, accepting<update_credit>},
+    {T::current_debit, accepting<update_balance>},
+    {T::current_credit, accepting<update_balance>},
     {T::bank_code, bank_typed},
     {T::bank_account, bank_typed},
-    {T::iban_check_digits, iban_part_typed},
-    {T::cin, iban_part_typed},
+    {T::iban_check_digits, accepting<show_iban_parts>},
+    {T::cin, accepting<show_iban_parts>},
 };
 
 // The user's restrictions of the stored balances reach the lines that show them.
@@ -435,15 +398,12 @@ class PartyCard : public PageCard<Party, CustomerPage>
 public:
     CardDescription description() const override
     {
-        const ArchiveWindows* windows = archive_windows_of(Party::tag);
-        return {.list_member = windows ? windows->list_member : 0,
-                .card_member = windows ? windows->card_member : 0,
-                .card_window_id = window::customer_card,
-                .sort_menu_id = windows ? windows->list_window : 2500,
-                .copy_form_tag = Tag("KOCF"),
-                .page_form_ids = {grid::customer_page},
-                .flags = ADF_PAGE1 | ADF_READ_FULL,
-                .notes_code_len = 6};
+        CardDescription card = card_of_archive(Party::tag, window::customer_card, 2500);
+        card.copy_form_tag = Tag("KOCF");
+        card.page_form_ids = {grid::customer_page};
+        card.flags = ADF_PAGE1 | ADF_READ_FULL;
+        card.notes_code_len = 6;
+        return card;
     }
     void created(ArchiveDesc&, Param) override
     {

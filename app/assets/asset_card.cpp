@@ -5,6 +5,7 @@
 #include "app/accounts/page_card.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_view.h"
+#include "app/cards/rows_beyond_page.h"
 #include "app/payments/card_pages.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
@@ -37,11 +38,9 @@ constexpr int header_page = 1, rows_page = 2;
 // What the card keeps of the asset it shows.
 struct AssetCardState
 {
-    int32_t journal_entry = 0; // the registration that made the asset, 0 typed by hand
-    Percent deductible;        // of the asset's category, 0 none
-    // Rows past what the movements page holds: counted and saved, never shown.
-    std::vector<FixedAssetRow> rows_beyond_page;
-    bool stored_beyond_page = false; // the stored asset has them: it is only consulted
+    int32_t journal_entry = 0;            // the registration that made the asset, 0 typed by hand
+    Percent deductible;                   // of the asset's category, 0 none
+    RowsBeyondPage<FixedAssetRow> beyond; // of the movements page
 };
 
 AssetCardState& card_state()
@@ -87,13 +86,7 @@ std::vector<FixedAssetRow> collected_rows(int32_t asset, const Movements& moveme
     for (const AssetMovement& movement : movements)
         if (!movement.date.is_null())
             rows.push_back(row_of(movement));
-    const std::vector<FixedAssetRow>& beyond = card_state().rows_beyond_page;
-    rows.insert(rows.end(), beyond.begin(), beyond.end());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        rows[i].master_id = asset;
-        rows[i].row_number = static_cast<int16_t>(i + 1);
-    }
-    return rows;
+    return card_state().beyond.after(std::move(rows), asset);
 }
 
 // A movement a save would drop with something typed in it.
@@ -165,12 +158,6 @@ Result category_changed(const HeaderEdit& edit)
     return 0;
 }
 
-Result rate_changed(const HeaderEdit& edit)
-{
-    total_rate(edit.page);
-    return 0;
-}
-
 void recompute(const HeaderEdit& edit)
 {
     if (CardView* view = card_view_of(edit.desc))
@@ -189,12 +176,6 @@ Result total_value_changed(const HeaderEdit& edit)
     return 0;
 }
 
-Result values_changed(const HeaderEdit& edit)
-{
-    recompute(edit);
-    return 0;
-}
-
 // A new asset takes its number from the year it was bought in.
 Result purchase_date_changed(const HeaderEdit& edit)
 {
@@ -204,10 +185,10 @@ Result purchase_date_changed(const HeaderEdit& edit)
 }
 
 constexpr PageCheck<Header> header_checks[] = {
-    {tags::category_code, category_changed},  {tags::normal_rate, rate_changed},
-    {tags::anticipated_rate, rate_changed},   {tags::accelerated_rate, rate_changed},
-    {tags::total_value, total_value_changed}, {tags::depreciable_value, values_changed},
-    {tags::fiscal_rate, values_changed},      {tags::purchase_date, purchase_date_changed},
+    {tags::category_code, category_changed},         {tags::normal_rate, accepting<total_rate>},
+    {tags::anticipated_rate, accepting<total_rate>}, {tags::accelerated_rate, accepting<total_rate>},
+    {tags::total_value, total_value_changed},        {tags::depreciable_value, accepting<recompute>},
+    {tags::fiscal_rate, accepting<recompute>},       {tags::purchase_date, purchase_date_changed},
 };
 
 // ---- Row checks
@@ -254,20 +235,13 @@ void load_pages(ArchiveDesc& desc, bool copy)
     if (copy) {
         asset.journal_entry_number = 0;
         card.set_master(asset);
-        for (FixedAssetRow& row : rows)
-            row.journal_entry_number = 0;
     }
     state.journal_entry = asset.journal_entry_number;
     (void)read_asset_category(asset.category_code.view(), nullptr);
     CardView* view = card_view_of(desc);
     if (!view)
         return;
-    Movements movements{};
-    size_t shown = std::min(rows.size(), movements.size());
-    for (size_t i = 0; i < shown; ++i)
-        movements[i] = movement_of(rows[i]);
-    state.rows_beyond_page.assign(rows.begin() + static_cast<std::ptrdiff_t>(shown), rows.end());
-    state.stored_beyond_page = !copy && !state.rows_beyond_page.empty();
+    Movements movements = state.beyond.page_of<Movements>(rows, copy, movement_of);
     write_page(*view, rows_page, movements);
     show_values(*view, movements);
 }
@@ -300,11 +274,7 @@ public:
     void record_shown(ArchiveDesc& desc) override { load_pages(desc, false); }
     void duplicated(ArchiveDesc& desc) override { load_pages(desc, true); }
     // An asset with more rows than its page is only consulted, so that no save can lose them.
-    void locked(ArchiveDesc& desc) override
-    {
-        if (card_state().stored_beyond_page)
-            desc.lock_code = msg::too_many_asset_rows;
-    }
+    void locked(ArchiveDesc& desc) override { card_state().beyond.lock(desc, msg::too_many_asset_rows); }
     void form_collected(ArchiveDesc& desc) override
     {
         AssetCard card(desc);

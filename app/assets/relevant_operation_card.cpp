@@ -156,28 +156,10 @@ Result registration_date_changed(const Edit& edit)
     return 0;
 }
 
-Result amounts_changed(const Edit& edit)
-{
-    compute_total(edit.page);
-    return 0;
-}
-
-Result leasing_changed(const Edit& edit)
-{
-    lock_vehicle(edit);
-    return 0;
-}
-
-Result section_changed(const Edit& edit)
-{
-    apply_locks(edit);
-    return 0;
-}
-
 constexpr PageCheck<Page> checks_table[] = {
-    {tags::party_code, party_changed}, {tags::registration_date, registration_date_changed},
-    {tags::taxable, amounts_changed},  {tags::vat, amounts_changed},
-    {tags::leasing, leasing_changed},  {tags::section, section_changed},
+    {tags::party_code, party_changed},         {tags::registration_date, registration_date_changed},
+    {tags::taxable, accepting<compute_total>}, {tags::vat, accepting<compute_total>},
+    {tags::leasing, accepting<lock_vehicle>},  {tags::section, accepting<apply_locks>},
 };
 
 int32_t get_next_dbil_number()

@@ -7,6 +7,7 @@
 #include "app/cards/list_window.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
+#include "app/shell/form_controls.h"
 #include "app/shell/placements.h"
 #include "app/shell/settings.h"
 #include "app/shell/users.h"
@@ -94,10 +95,7 @@ constexpr uint32_t bit(int32_t button)
 
 int32_t selected_row(WindowId window, FormRecord* form)
 {
-    int32_t row = 0;
-    (void)FMSendItemMessage(window, form, items::list, list_item_selected_row, 0,
-                            reinterpret_cast<Param>(&row));
-    return row;
+    return selected_list_row(window, form, items::list);
 }
 
 bool row_chosen(WindowId window, FormRecord* form)

@@ -2,6 +2,7 @@
 
 #include "app/cards/card_requests.h"
 #include "app/cards/card_titles.h"
+#include "app/shell/window_openers.h"
 
 #include <map>
 
@@ -105,6 +106,15 @@ void notify(CardHandler& handler, ArchiveDesc& desc, CardEvent event, Param a, P
 }
 
 } // namespace
+
+CardDescription card_of_archive(Tag archive, int32_t card_window, int32_t sort_menu)
+{
+    const ArchiveWindows* windows = archive_windows_of(archive);
+    return {.list_member = windows ? windows->list_member : 0,
+            .card_member = windows ? windows->card_member : 0,
+            .card_window_id = card_window,
+            .sort_menu_id = windows ? windows->list_window : sort_menu};
+}
 
 void describe_card(ArchiveDesc& desc, const CardDescription& description)
 {

@@ -43,6 +43,9 @@ struct CardDescription
     int32_t paged_row_stride = 0;
 };
 void describe_card(ArchiveDesc& desc, const CardDescription& description);
+// The card of an archive with windows of its own: its list and card members,
+// its card window, and its list's sort menu (`sort_menu` when it has no list window).
+CardDescription card_of_archive(Tag archive, int32_t card_window, int32_t sort_menu = 4510);
 
 // An archive's card handler as a class: each event is a function that does nothing by default.
 class CardHandler

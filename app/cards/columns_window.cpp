@@ -4,6 +4,7 @@
 #include "app/cards/list_rows.h"
 #include "app/cards/list_window.h"
 #include "app/shell/commands.h"
+#include "app/shell/form_controls.h"
 #include "app/shell/window_openers.h"
 #include "platform/host/desktop.h"
 #include "resources/cards/columns.h"
@@ -56,13 +57,6 @@ int32_t columns_row(Param, int32_t message, Param argument, const Rect*, ListHan
     return state.chooser ? caption_row(state.chooser->columns(), message, argument) : list_no_text;
 }
 
-int32_t selected_row(WindowId window, FormRecord* form, Tag list)
-{
-    int32_t row = 0;
-    (void)FMSendItemMessage(window, form, list, list_item_selected_row, 0, reinterpret_cast<Param>(&row));
-    return row;
-}
-
 void refresh(WindowId window, FormRecord* form, int32_t column)
 {
     const ColumnChooser& chooser = *chooser_window().chooser;
@@ -75,14 +69,14 @@ void refresh(WindowId window, FormRecord* form, int32_t column)
 void button_pressed(WindowId window, FormRecord* form, int32_t number)
 {
     ColumnChooser& chooser = *chooser_window().chooser;
-    int32_t column = selected_row(window, form, items::fsho);
+    int32_t column = selected_list_row(window, form, items::fsho);
     switch (number) {
     case ColumnChooser::defaults_button:
         chooser.keep_fixed_columns();
         column = 1;
         break;
     case ColumnChooser::add_button:
-        chooser.add_field(selected_row(window, form, items::fava));
+        chooser.add_field(selected_list_row(window, form, items::fava));
         column = static_cast<int32_t>(chooser.columns().size());
         break;
     case ColumnChooser::remove_button:

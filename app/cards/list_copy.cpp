@@ -7,6 +7,7 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/form_controls.h"
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
 #include "app/shell/window_openers.h"
@@ -128,9 +129,7 @@ void opened(WindowId window, FormRecord* form, const ListCopy& copy)
 // A double click shows the record in the archive's own list and card.
 void show_row(WindowId window, FormRecord* form, ListCopy& copy)
 {
-    int32_t row = 0;
-    (void)FMSendItemMessage(window, form, items::indx, list_item_selected_row, 0,
-                            reinterpret_cast<Param>(&row));
+    int32_t row = selected_list_row(window, form, items::indx);
     int32_t id = get_list_record_id(*copy.rows, std::max(row, 1));
     if (id <= 0)
         return;

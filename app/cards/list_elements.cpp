@@ -6,6 +6,7 @@
 #include "app/cards/list_window.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
+#include "app/shell/form_controls.h"
 #include "app/shell/placements.h"
 #include "app/shell/users.h"
 #include "app/shell/window_openers.h"
@@ -58,10 +59,7 @@ ElementList& element_list()
 
 int32_t selected_row(WindowId window, FormRecord* form)
 {
-    int32_t row = 0;
-    (void)FMSendItemMessage(window, form, items::list, list_item_selected_row, 0,
-                            reinterpret_cast<Param>(&row));
-    return row;
+    return selected_list_row(window, form, items::list);
 }
 
 // Choose needs a row; All records a selection.

@@ -9,7 +9,6 @@
 #include "app/payments/card_pages.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
-#include "app/shell/window_openers.h"
 #include "database/vdx.h"
 #include "records/cost_centre.h"
 #include "records/cost_centre_aggregation.h"
@@ -140,15 +139,11 @@ class AggregationCardHandler : public CardHandler
 public:
     CardDescription description() const override
     {
-        const ArchiveWindows* windows = archive_windows_of(CostCentreAggregation::tag);
-        CardDescription card{.list_member = windows ? windows->list_member : 0,
-                             .card_member = windows ? windows->card_member : 0,
-                             .card_window_id = window::aggregation_card,
-                             .sort_menu_id = windows ? windows->list_window : 4510,
-                             .copy_form_tag = Tag("KOCA"),
-                             .flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS,
-                             .rows_tag = CostCentreAggregationRow::tag,
-                             .paged_row_len = sizeof(AggregationMember)};
+        CardDescription card = card_of_archive(CostCentreAggregation::tag, window::aggregation_card);
+        card.copy_form_tag = Tag("KOCA");
+        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS;
+        card.rows_tag = CostCentreAggregationRow::tag;
+        card.paged_row_len = sizeof(AggregationMember);
         card.page_form_ids = {grid::aggregation_page, grid::aggregation_members, 0, 0};
         return card;
     }

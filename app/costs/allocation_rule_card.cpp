@@ -6,7 +6,6 @@
 #include "app/costs/costs_area.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
-#include "app/shell/window_openers.h"
 #include "business/amounts.h"
 #include "database/vdx.h"
 #include "records/allocation_rule.h"
@@ -168,13 +167,9 @@ class AllocationRuleCard : public CardHandler
 public:
     CardDescription description() const override
     {
-        const ArchiveWindows* windows = archive_windows_of(AllocationRule::tag);
-        CardDescription card{.list_member = windows ? windows->list_member : 0,
-                             .card_member = windows ? windows->card_member : 0,
-                             .card_window_id = window::allocation_rule_card,
-                             .sort_menu_id = windows ? windows->list_window : 4510,
-                             .flags = ADF_PAGE1 | ADF_PAGE2 | ADF_PAGE3 | ADF_ROWS,
-                             .rows_tag = AllocationRuleRow::tag};
+        CardDescription card = card_of_archive(AllocationRule::tag, window::allocation_rule_card);
+        card.flags = ADF_PAGE1 | ADF_PAGE2 | ADF_PAGE3 | ADF_ROWS;
+        card.rows_tag = AllocationRuleRow::tag;
         card.page_form_ids = {grid::allocation_rule_page, grid::allocation_rule_lines,
                               grid::allocation_rule_total, 0};
         return card;

@@ -272,17 +272,12 @@ class MovementCardHandler : public CardHandler
 public:
     CardDescription description() const override
     {
-        const ArchiveWindows* windows = archive_windows_of(CostCentreMovement::tag);
-        CardDescription card{.list_member = windows ? windows->list_member : 0,
-                             .card_member = windows ? windows->card_member : 0,
-                             .card_window_id = window::movement_card,
-                             .sort_menu_id = windows ? windows->list_window : 4510,
-                             .copy_form_tag = Tag("KOMC"),
-                             .flags =
-                                 ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_PAGE3 | ADF_ROWS | ADF_PAGED,
-                             .rows_tag = CostCentreMovementRow::tag,
-                             .paged_row_len = static_cast<int32_t>(sizeof(MovementLine)),
-                             .paged_row_stride = static_cast<int32_t>(sizeof(MovementWorkRow))};
+        CardDescription card = card_of_archive(CostCentreMovement::tag, window::movement_card);
+        card.copy_form_tag = Tag("KOMC");
+        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_PAGE3 | ADF_ROWS | ADF_PAGED;
+        card.rows_tag = CostCentreMovementRow::tag;
+        card.paged_row_len = static_cast<int32_t>(sizeof(MovementLine));
+        card.paged_row_stride = static_cast<int32_t>(sizeof(MovementWorkRow));
         card.page_form_ids = {grid::movement_page, grid::movement_lines, grid::movement_row_details, 0};
         return card;
     }

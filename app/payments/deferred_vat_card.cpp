@@ -3,6 +3,7 @@
 #include "app/cards/card_handler.h"
 #include "app/cards/card_locks.h"
 #include "app/cards/card_view.h"
+#include "app/cards/rows_beyond_page.h"
 #include "app/payments/bill_card.h"
 #include "app/payments/card_pages.h"
 #include "app/shell/company.h"
@@ -10,7 +11,6 @@
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
 #include "app/shell/settings.h"
-#include "app/shell/window_openers.h"
 #include "business/amounts.h"
 #include "database/vdx.h"
 #include "records/accounting_causal.h"
@@ -50,9 +50,7 @@ struct DeferredVatCardState
     int32_t journal_entry = 0; // the entry that made the record, 0 none
     // The stored rows behind the page's, so that a save gives back what the page does not show.
     std::vector<DeferredVatRow> stored_rows;
-    // Rows past what the page holds: kept, counted and saved, never shown.
-    std::vector<DeferredVatRow> rows_beyond_page;
-    bool stored_beyond_page = false; // the stored record has them: it is only consulted
+    RowsBeyondPage<DeferredVatRow> beyond;
 };
 
 DeferredVatCardState& card_state()
@@ -83,7 +81,7 @@ AmountPair balance_of(const AmountPair& vat, const Parts& parts)
     for (const DeferredVatPart& part : parts)
         if (!part.payable_date.is_null())
             balance = business::subtract_amount_pair_from(company, balance, part.vat);
-    for (const DeferredVatRow& row : card_state().rows_beyond_page)
+    for (const DeferredVatRow& row : card_state().beyond.rows)
         if (!row.payable_date.is_null())
             balance = business::subtract_amount_pair_from(company, balance, row.vat);
     return balance;
@@ -140,19 +138,11 @@ DeferredVatRow row_of(const DeferredVatPart& part, const DeferredVatRow* stored)
     return row;
 }
 
-// The record's rows into the page, those that do not fit kept aside; a copy loses every link.
 void load_rows(std::vector<DeferredVatRow> rows, bool copy, CardView& view)
 {
     DeferredVatCardState& state = card_state();
-    if (copy)
-        for (DeferredVatRow& row : rows)
-            row.journal_entry_number = 0;
-    Parts parts{};
-    size_t shown = std::min(rows.size(), parts.size());
-    for (size_t i = 0; i < shown; ++i)
-        parts[i] = part_of(rows[i]);
-    state.stored_rows.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(shown));
-    state.rows_beyond_page.assign(rows.begin() + static_cast<std::ptrdiff_t>(shown), rows.end());
+    Parts parts = state.beyond.page_of<Parts>(rows, copy, part_of);
+    state.stored_rows = std::move(rows);
     write_page(view, parts_page, parts);
 }
 
@@ -172,7 +162,6 @@ void load_pages(ArchiveDesc& desc, bool copy)
     if (!view)
         return;
     load_rows(card.rows(), copy, *view);
-    state.stored_beyond_page = !copy && !state.rows_beyond_page.empty();
     if (copy)
         if (std::optional<Header> header = read_page<Header>(*view, header_page)) {
             header->number = get_next_dbfd_number();
@@ -188,12 +177,7 @@ std::vector<DeferredVatRow> collected_rows(int32_t number, const Parts& parts)
     for (size_t i = 0; i < parts.size(); ++i)
         if (!parts[i].payable_date.is_null())
             rows.push_back(row_of(parts[i], i < state.stored_rows.size() ? &state.stored_rows[i] : nullptr));
-    rows.insert(rows.end(), state.rows_beyond_page.begin(), state.rows_beyond_page.end());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        rows[i].master_id = number;
-        rows[i].row_number = static_cast<int16_t>(i + 1);
-    }
-    return rows;
+    return state.beyond.after(std::move(rows), number);
 }
 
 // The causal's VAT register and that register's kind go with the record.
@@ -247,14 +231,10 @@ class DeferredVatCardHandler : public CardHandler
 public:
     CardDescription description() const override
     {
-        const ArchiveWindows* windows = archive_windows_of(DeferredVat::tag);
-        CardDescription card{.list_member = windows ? windows->list_member : 0,
-                             .card_member = windows ? windows->card_member : 0,
-                             .card_window_id = window::deferred_vat_card,
-                             .sort_menu_id = windows ? windows->list_window : 4510,
-                             .copy_form_tag = Tag("KOFD"),
-                             .flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS,
-                             .rows_tag = DeferredVatRow::tag};
+        CardDescription card = card_of_archive(DeferredVat::tag, window::deferred_vat_card);
+        card.copy_form_tag = Tag("KOFD");
+        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS;
+        card.rows_tag = DeferredVatRow::tag;
         card.page_form_ids = {grid::deferred_vat_page, grid::deferred_vat_parts, 0, 0};
         return card;
     }
@@ -271,11 +251,7 @@ public:
             set_card_lock_message(desc, *view, 0);
     }
     // A record with more rows than its page is only consulted, so that no save can lose them.
-    void locked(ArchiveDesc& desc) override
-    {
-        if (card_state().stored_beyond_page)
-            desc.lock_code = msg::too_many_deferred_rows;
-    }
+    void locked(ArchiveDesc& desc) override { card_state().beyond.lock(desc, msg::too_many_deferred_rows); }
     void form_collected(ArchiveDesc& desc) override
     {
         VatCard card(desc);

@@ -61,7 +61,7 @@ bool payment_card(const ArchiveDesc& desc)
 
 // ---- The fee's figures
 
-void compute_withholding(Fee& fee)
+void withhold_tax(Fee& fee)
 {
     fee.withholding = velto::compute_withholding(fee.withholding_rate_code.view(), fee.taxable);
 }
@@ -157,7 +157,7 @@ Result causal_changed(const FeeEdit& edit)
     } else {
         clear_inps(fee);
     }
-    compute_withholding(fee);
+    withhold_tax(fee);
     lock_contributions(edit);
     return 0;
 }
@@ -168,7 +168,7 @@ Result fee_changed(const FeeEdit& edit)
     business::FeeSplit split = split_fee_by_causal(fee.causal_code.view(), fee.fee);
     fee.taxable = split.taxable;
     fee.non_taxable = split.non_taxable;
-    compute_withholding(fee);
+    withhold_tax(fee);
     compute_inps(fee);
     compute_inail(fee);
     return 0;
@@ -176,39 +176,9 @@ Result fee_changed(const FeeEdit& edit)
 
 Result taxable_changed(const FeeEdit& edit)
 {
-    compute_withholding(edit.page);
+    withhold_tax(edit.page);
     compute_inps(edit.page);
     compute_inail(edit.page);
-    return 0;
-}
-
-Result rate_changed(const FeeEdit& edit)
-{
-    compute_withholding(edit.page);
-    return 0;
-}
-
-Result inps_figures(const FeeEdit& edit)
-{
-    compute_inps(edit.page);
-    return 0;
-}
-
-Result inps_split(const FeeEdit& edit)
-{
-    split_inps(edit.page);
-    return 0;
-}
-
-Result inail_figures(const FeeEdit& edit)
-{
-    compute_inail(edit.page);
-    return 0;
-}
-
-Result inail_split(const FeeEdit& edit)
-{
-    split_inail(edit.page);
     return 0;
 }
 
@@ -273,14 +243,14 @@ constexpr PageCheck<Fee> fee_checks[] = {
     {tags::causal_code, causal_changed},
     {tags::fee, fee_changed},
     {tags::taxable, taxable_changed},
-    {tags::withholding_rate_code, rate_changed},
-    {tags::inps_taxable_percent, inps_figures},
-    {tags::inps_rate, inps_figures},
-    {tags::inps_taxable, inps_split},
-    {tags::inail_taxable_percent, inail_figures},
-    {tags::inail_rate, inail_figures},
-    {tags::inail_taxable, inail_split},
-    {tags::inail_payee_percent, inail_split},
+    {tags::withholding_rate_code, accepting<withhold_tax>},
+    {tags::inps_taxable_percent, accepting<compute_inps>},
+    {tags::inps_rate, accepting<compute_inps>},
+    {tags::inps_taxable, accepting<split_inps>},
+    {tags::inail_taxable_percent, accepting<compute_inail>},
+    {tags::inail_rate, accepting<compute_inail>},
+    {tags::inail_taxable, accepting<split_inail>},
+    {tags::inail_payee_percent, accepting<split_inail>},
     {tags::inps_payee_part, inps_parts},
     {tags::inps_company_part, inps_parts},
     {tags::inail_payee_part, inail_parts},

@@ -4,6 +4,7 @@
 #include "app/cards/card_handler.h"
 #include "app/cards/card_locks.h"
 #include "app/cards/card_view.h"
+#include "app/cards/rows_beyond_page.h"
 #include "app/payments/bill_card.h"
 #include "app/payments/card_pages.h"
 #include "app/payments/open_items.h"
@@ -51,10 +52,8 @@ constexpr uint32_t card_flags =
 // What the card keeps of the item it shows.
 struct OpenItemCard
 {
-    int32_t journal_entry = 0; // the registration that opened the item, 0 none
-    // Rows past what the movements page holds: kept, counted and saved, never shown.
-    std::vector<OpenItemRow> rows_beyond_page;
-    bool stored_beyond_page = false; // the stored item has them: it is only consulted
+    int32_t journal_entry = 0;          // the registration that opened the item, 0 none
+    RowsBeyondPage<OpenItemRow> beyond; // of the movements page
 };
 
 OpenItemCard& card_state()
@@ -100,7 +99,7 @@ void update_totals(Header& header, const Movements& movements)
     for (const OpenItemMovement& row : movements)
         if (!row.date.is_null())
             apply(subtracts(row), adds(row), row.amount);
-    for (const OpenItemRow& row : card_state().rows_beyond_page)
+    for (const OpenItemRow& row : card_state().beyond.rows)
         apply(row.flags.has(OpenItemRow::Flags::subtracts), true, row.amount);
 }
 
@@ -220,19 +219,9 @@ OpenItemRow row_of(const OpenItemMovement& movement)
     return row;
 }
 
-// The record's rows into the page, those that do not fit kept aside; a copy loses every link.
 void load_rows(std::vector<OpenItemRow> rows, bool copy, CardView& view)
 {
-    OpenItemCard& state = card_state();
-    if (copy)
-        for (OpenItemRow& row : rows)
-            row.journal_entry_number = 0;
-    Movements movements{};
-    size_t shown = std::min(rows.size(), movements.size());
-    for (size_t i = 0; i < shown; ++i)
-        movements[i] = movement_of(rows[i]);
-    state.rows_beyond_page.assign(rows.begin() + static_cast<std::ptrdiff_t>(shown), rows.end());
-    write_page(view, movements_page, movements);
+    write_page(view, movements_page, card_state().beyond.page_of<Movements>(rows, copy, movement_of));
 }
 
 void load_pages(ArchiveDesc& desc, bool copy)
@@ -255,7 +244,6 @@ void load_pages(ArchiveDesc& desc, bool copy)
     else
         write_page(*view, instalments_page, Registration{.registration = state.journal_entry});
     load_rows(card.rows(), copy, *view);
-    state.stored_beyond_page = !copy && !state.rows_beyond_page.empty();
 }
 
 std::vector<OpenItemRow> collected_rows(int32_t item_number, const Movements& movements)
@@ -264,13 +252,7 @@ std::vector<OpenItemRow> collected_rows(int32_t item_number, const Movements& mo
     for (const OpenItemMovement& movement : movements)
         if (!movement.date.is_null())
             rows.push_back(row_of(movement));
-    const std::vector<OpenItemRow>& beyond = card_state().rows_beyond_page;
-    rows.insert(rows.end(), beyond.begin(), beyond.end());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        rows[i].master_id = item_number;
-        rows[i].row_number = static_cast<int16_t>(i + 1);
-    }
-    return rows;
+    return card_state().beyond.after(std::move(rows), item_number);
 }
 
 // The instalments with a due date, packed to the front.
@@ -453,11 +435,7 @@ public:
             set_card_lock_message(desc, *view, 0);
     }
     // An item with more rows than its page is only consulted, so that no save can lose them.
-    void locked(ArchiveDesc& desc) override
-    {
-        if (card_state().stored_beyond_page)
-            desc.lock_code = msg::too_many_item_rows;
-    }
+    void locked(ArchiveDesc& desc) override { card_state().beyond.lock(desc, msg::too_many_item_rows); }
     void form_collected(ArchiveDesc& desc) override;
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override;
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override

@@ -59,6 +59,17 @@ private:
     WindowId previous_ = no_window; // in front before the box
 };
 
+// A modal box opened, filled by `fill` and waited for; `gone` when it could not open or was closed under it.
+template <class Fill>
+int32_t run_modal_box(const BoxSpec& spec, int32_t gone, Fill fill)
+{
+    BoxWindow box;
+    if (!box.open(spec))
+        return gone;
+    fill(box.window(), box.form());
+    return box.wait(gone);
+}
+
 // The text of a box's text item, drawn over the form's own; shown at once.
 void set_box_text(WindowId window, FormRecord* form, Tag item, std::string_view text);
 std::string box_text(FormRecord* form, Tag item);

@@ -125,9 +125,7 @@ std::string general_text(Tag tag)
 
 int32_t selected_client(WindowId window, FormRecord* form)
 {
-    int32_t row = 0;
-    (void)FMSendItemMessage(window, form, citem::list, list_item_selected_row, 0,
-                            reinterpret_cast<Param>(&row));
+    int32_t row = selected_list_row(window, form, citem::list);
     db::ClientData data;
     return row >= 1 && succeeded(VDXClientDataFromNum(&data, row, 0)) ? data.id : 0;
 }

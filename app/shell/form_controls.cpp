@@ -3,6 +3,7 @@
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
 #include "ui/items/button_group.h"
+#include "ui/items/control_items.h"
 #include "ui/items/popup.h"
 
 #include <algorithm>
@@ -38,6 +39,13 @@ void show_controls(WindowId window, FormRecord* form, const ControlValues& value
 {
     for (const auto& [tag, value] : values)
         set_control_value(window, form, tag, value);
+}
+
+int32_t selected_list_row(WindowId window, FormRecord* form, Tag list)
+{
+    int32_t row = 0;
+    (void)FMSendItemMessage(window, form, list, list_item_selected_row, 0, reinterpret_cast<Param>(&row));
+    return row;
 }
 
 void enable_item(WindowId window, FormRecord* form, Tag item, bool on)

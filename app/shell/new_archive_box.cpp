@@ -94,11 +94,9 @@ int32_t new_archive_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, 
 
 int32_t run_new_archive_box(NewArchiveForm& asked)
 {
-    BoxWindow box;
-    if (!box.open({window::new_archive_box, {}, 80, new_archive_proc, reinterpret_cast<Param>(&asked)}))
-        return given_up;
-    show_proposed(box.window(), box.form(), asked);
-    return box.wait(given_up);
+    return run_modal_box({window::new_archive_box, {}, 80, new_archive_proc, reinterpret_cast<Param>(&asked)},
+                         given_up,
+                         [&](WindowId window, FormRecord* form) { show_proposed(window, form, asked); });
 }
 
 void install_new_archive_box()

@@ -129,10 +129,7 @@ int32_t field_row_text(Param, int32_t row, Param out, const Rect*, ListHandle)
 
 int32_t selected_row(const CardForm& card, Tag list)
 {
-    int32_t row = 0;
-    (void)FMSendItemMessage(card.window, card.form, list, list_item_selected_row, 0,
-                            reinterpret_cast<Param>(&row));
-    return row;
+    return selected_list_row(card.window, card.form, list);
 }
 
 void send(const CardForm& card, Tag item, int32_t message, Param p1, Param p2)

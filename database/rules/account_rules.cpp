@@ -20,10 +20,7 @@ using Level = LedgerAccount::Level;
 {
     FixedText<10> account;
     account.assign_cut(code);
-    std::vector<int32_t> ids;
-    Result listed = store.list(JournalRow::tag, JournalRow::by_account.number, key_of_text(account), ids);
-    any = !ids.empty();
-    return listed;
+    return any_with_code(store, JournalRow::by_account, account, any);
 }
 
 business::AccountKind code_kind_of(Level level)

@@ -41,26 +41,34 @@ Result in_use_if(RuleStore& store, const std::function<bool(const R&)>& test)
     return any ? record_in_use : 0;
 }
 
-template <size_t N>
-[[nodiscard]] Result any_listed(RuleStore& store, Tag tag, int32_t key_number, const FixedText<N>& code,
-                                bool& any)
+template <typename R, size_t N>
+Result in_use_by_key(RuleStore& store, const RecordKey<R>& by, const FixedText<N>& code)
 {
-    std::vector<int32_t> ids;
-    Result listed = code.empty() ? 0 : store.list(tag, key_number, key_of_text(code), ids);
-    any = !ids.empty();
-    return listed;
+    bool any = false;
+    if (Result searched = any_with_code(store, by, code, any); failed(searched))
+        return searched;
+    return any ? record_in_use : 0;
 }
 
-class CausalRule final : public Rule
+// The tests of a stored record's change; a new record has nothing to keep.
+template <typename R>
+class ChangeRule : public Rule
 {
 public:
-    // Handling and kind decide how its entries were posted.
-    Result check(RuleStore& store, const Card& card, const Card* stored, Checks) override
+    Result check(RuleStore& store, const Card& card, const Card* stored, Checks) final
     {
-        if (!stored)
-            return 0;
-        auto now = record_of<AccountingCausal>(card.master),
-             was = record_of<AccountingCausal>(stored->master);
+        return stored ? changed(store, record_of<R>(card.master), record_of<R>(stored->master)) : 0;
+    }
+
+protected:
+    virtual Result changed(RuleStore& store, const R& now, const R& was) = 0;
+};
+
+class CausalRule final : public ChangeRule<AccountingCausal>
+{
+    // Handling and kind decide how its entries were posted.
+    Result changed(RuleStore& store, const AccountingCausal& now, const AccountingCausal& was) override
+    {
         if (now.open_item_management == was.open_item_management && now.kind == was.kind)
             return 0;
         return in_use_if<JournalEntry>(store, [&](const JournalEntry& entry) {
@@ -69,39 +77,26 @@ public:
     }
 };
 
-class VatCodeRule final : public Rule
+class VatCodeRule final : public ChangeRule<VatCode>
 {
-public:
     // The list kind decides which of a party's VAT totals its rows fed.
-    Result check(RuleStore& store, const Card& card, const Card* stored, Checks) override
+    Result changed(RuleStore& store, const VatCode& now, const VatCode& was) override
     {
-        if (!stored)
-            return 0;
-        auto now = record_of<VatCode>(card.master), was = record_of<VatCode>(stored->master);
         if (now.vat_list_kind == was.vat_list_kind)
             return 0;
         return in_use_if<JournalRow>(store, [&](const JournalRow& row) { return row.vat_code == was.code; });
     }
 };
 
-class VatRegisterRule final : public Rule
+class VatRegisterRule final : public ChangeRule<VatRegister>
 {
-public:
     // Its kind decides whether its entries are sales or purchases.
-    Result check(RuleStore& store, const Card& card, const Card* stored, Checks) override
+    Result changed(RuleStore& store, const VatRegister& now, const VatRegister& was) override
     {
-        if (!stored)
-            return 0;
-        auto now = record_of<VatRegister>(card.master), was = record_of<VatRegister>(stored->master);
-        bool used = false;
         if (now.kind == was.kind)
             return 0;
-        if (Result listed = any_listed(
-                store, JournalEntry::tag,
-                JournalEntry::by_vat_register_code_registration_date_vat_protocol.number, was.code, used);
-            failed(listed))
-            return listed;
-        return used ? record_in_use : 0;
+        return in_use_by_key(store, JournalEntry::by_vat_register_code_registration_date_vat_protocol,
+                             was.code);
     }
 };
 
@@ -112,14 +107,10 @@ bool holds_figures(const LedgerAccount& account)
     });
 }
 
-class FixedCodesRule final : public Rule
+class FixedCodesRule final : public ChangeRule<FixedCodes>
 {
-public:
-    Result check(RuleStore& store, const Card& card, const Card* stored, Checks) override
+    Result changed(RuleStore& store, const FixedCodes& now, const FixedCodes& was) override
     {
-        if (!stored)
-            return 0;
-        auto now = record_of<FixedCodes>(card.master), was = record_of<FixedCodes>(stored->master);
         if (Result kept = check_opening_causal(store, was, now); failed(kept))
             return kept;
         for (int position = 1; position <= 10; ++position)
@@ -130,7 +121,6 @@ public:
         return 0;
     }
 
-private:
     // The opening nets were taken by the opening causal.
     static Result check_opening_causal(RuleStore& store, const FixedCodes& was, const FixedCodes& now)
     {
@@ -153,11 +143,7 @@ private:
             return found;
         if (succeeded(found) && holds_figures(old_summary))
             return record_in_use;
-        bool posted = false;
-        if (Result listed = any_listed(store, JournalRow::tag, JournalRow::by_account.number, now, posted);
-            failed(listed))
-            return listed;
-        return posted ? record_in_use : 0;
+        return in_use_by_key(store, JournalRow::by_account, now);
     }
 };
 

@@ -51,6 +51,8 @@ public:
     // The ids whose key begins with the raw bytes, in key order.
     virtual Result list(Tag tag, int32_t key_number, std::span<const unsigned char> key,
                         std::vector<int32_t>& ids) = 0;
+    // Whether any key begins with the raw bytes; it stops at the first.
+    virtual Result any(Tag tag, int32_t key_number, std::span<const unsigned char> key, bool& found) = 0;
     // The last record whose key lies from `from` through the keys that begin with `through`.
     virtual Result find_last(Tag tag, int32_t key_number, std::span<const unsigned char> from,
                              std::span<const unsigned char> through, Bytes& record, int32_t* id) = 0;

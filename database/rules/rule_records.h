@@ -26,4 +26,13 @@ template <typename R, size_t N>
     return 0;
 }
 
+// Whether any record's key begins with the code, stopping at the first; a blank code names none.
+template <typename R, size_t N>
+[[nodiscard]] Result any_with_code(RuleStore& store, const RecordKey<R>& by, const FixedText<N>& code,
+                                   bool& any)
+{
+    any = false;
+    return code.empty() ? 0 : store.any(R::tag, by.number, key_of_text(code), any);
+}
+
 } // namespace velto::db

@@ -4,13 +4,13 @@
 #include "platform/host/application.h"
 #include "platform/host/desktop.h"
 #include "tools/drive/driver.h"
+#include "tools/drive/folders.h"
 #include "tools/drive/program.h"
 #include "tools/drive/script.h"
 
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -18,32 +18,28 @@ namespace {
 
 std::string home;    // of one scenario
 std::string runtime; // Qt's runtime folder, for the whole run
-
-std::string new_folder(const char* prefix)
-{
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-    return mkdtemp(pattern.data()) ? pattern : std::string(); // made for the owner only
-}
-
-void throw_away(std::string& folder)
-{
-    std::error_code ignored;
-    if (!folder.empty())
-        std::filesystem::remove_all(folder, ignored);
-    folder.clear();
-}
+// The home folder of a failed scenario stays for inspection.
+const bool keep_failed_home = std::getenv("VELTO_DRIVE_KEEP") != nullptr;
 
 void throw_folders_away()
 {
-    throw_away(home);
-    throw_away(runtime);
+    velto::drive::throw_away(home);
+    velto::drive::throw_away(runtime);
+}
+
+void end_failed_scenario()
+{
+    if (keep_failed_home && !home.empty()) {
+        std::fprintf(stderr, "velto-drive: the home folder is kept in %s\n", home.c_str());
+        velto::drive::keep(home);
+    }
+    throw_folders_away();
 }
 
 // What Qt itself keeps (the file dialog's history) goes there too, not into the user's folders.
 bool make_home()
 {
-    home = new_folder("velto-drive-home-");
+    home = velto::drive::make_folder("velto-drive-home-", !keep_failed_home);
     if (home.empty() || setenv("VELTO_HOME", home.c_str(), 1) != 0)
         return false;
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
@@ -54,7 +50,7 @@ bool make_home()
 
 bool make_runtime()
 {
-    runtime = new_folder("velto-drive-run-");
+    runtime = velto::drive::make_folder("velto-drive-run-");
     return !runtime.empty() && setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1) == 0;
 }
 
@@ -76,6 +72,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: velto-drive FILE...\n");
         return 2;
     }
+    (void)velto::drive::watch_folders();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (!make_runtime()) {
         std::fprintf(stderr, "velto-drive: no runtime folder could be made\n");
@@ -97,9 +94,9 @@ int main(int argc, char** argv)
             throw_folders_away();
             return 1;
         }
-        velto::drive::Driver driver(std::move(script), velto::drive::driven_program(), throw_folders_away);
+        velto::drive::Driver driver(std::move(script), velto::drive::driven_program(), end_failed_scenario);
         driver.run();
-        throw_away(home);
+        velto::drive::throw_away(home);
         std::printf("%s: ok\n", argv[i]);
     }
     desktop.reset();

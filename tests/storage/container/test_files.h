@@ -7,7 +7,9 @@
 #include "storage/container/lock.h"
 #include "storage/container/posix_files.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace velto::testing {
 
@@ -17,9 +19,11 @@ protected:
     void SetUp() override
     {
         static_cast<void>(FIInitPackage());
+        // A parameterised test's name holds a "/", which would leave its parent folder behind.
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-');
         folder_ = std::filesystem::temp_directory_path() /
-                  ("velto-containers-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                  ("velto-containers-" + std::to_string(::getpid()) + "-" + test);
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         fail_writes = false;
