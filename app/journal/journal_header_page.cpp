@@ -186,6 +186,13 @@ void JournalCard::propose_rows_from_causal(ArchiveDesc& desc, const RecordImage&
         auto page = page_of<typename Types::RowsPage::Buffer>(rows);
         propose_rows(page, page_of<typename Types::HeaderPage>(header));
         put_page(rows, page);
+        // A row the causal proposes shows its accounts as a typed one does.
+        if constexpr (requires { page[0].debit_account; }) {
+            show_account_name(desc, page[0].debit_account.view(), Tag("MOKD"));
+            show_account_name(desc, page[0].credit_account.view(), Tag("MOKA"));
+        } else {
+            show_account_name(desc, page[0].account.view(), Tag("MOKD"));
+        }
     });
     keep_page_rows(desc, rows);
     allocate_proposed_rows(desc);
