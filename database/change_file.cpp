@@ -204,6 +204,8 @@ Result Server::clear_article_changes()
     Context context;
     if (Result found = this->context(ArticleChange::tag, 0, context); failed(found))
         return call.finish(found);
+    if (Result written = write_kept(); failed(written))
+        return call.finish(written);
     sql::Statement erase(connection_->handle(), "DELETE FROM records WHERE rid BETWEEN ?1 AND ?2");
     auto [first, last] = rows_of_archive(ArticleChange::tag);
     erase.bind(1, first).bind(2, last).step();

@@ -134,6 +134,7 @@ Result Server::remove_client(int32_t id)
     if (depth_ > 0 && (id == -1 || transaction_client_ == id)) {
         (void)connection_->run("ROLLBACK");
         depth_ = 0;
+        kept_.clear();
         forget_derived_state();
         (void)write_pending_logs();
         idle_.notify_all();

@@ -161,11 +161,9 @@ Result Server::RequestRun::read_aside(Tag tag, int32_t id, Bytes& data)
     Context context;
     if (Result found = server.context(tag, 0, context); failed(found))
         return found;
-    sql::Use get(server.statements_->stock_get);
     data.clear();
-    if (get->bind(1, server.figures_key(context, id)).bind(2, rule_aside_slot).step())
-        data = get->bytes(0);
-    return sql::result_of(get->error());
+    Result read = server.read_part(server.figures_key(context, id), rule_aside_slot, data);
+    return read == no_record ? 0 : read;
 }
 
 Result Server::RequestRun::write_aside(Tag tag, int32_t id, const Bytes& data)
@@ -173,9 +171,7 @@ Result Server::RequestRun::write_aside(Tag tag, int32_t id, const Bytes& data)
     Context context;
     if (Result found = server.context(tag, 0, context); failed(found))
         return found;
-    sql::Use put(server.statements_->stock_put);
-    put->bind(1, server.figures_key(context, id)).bind(2, rule_aside_slot).bind(3, data).step();
-    return sql::result_of(put->error());
+    return server.keep_part(server.figures_key(context, id), rule_aside_slot, data);
 }
 
 // ---- Cards ----------------------------------------------------------------------

@@ -134,6 +134,7 @@ void Server::unload()
     if (depth_ > 0)
         (void)connection_->run("ROLLBACK");
     depth_ = 0;
+    kept_.clear();
     if (files_)
         (void)write_pending_logs();
     scans_.clear();
@@ -257,6 +258,8 @@ Result Server::WriteCall::open()
     sql::Use step(server_.writer_statements_->savepoint);
     step->step();
     open_ = step->error() == 0;
+    if (open_)
+        server_.kept_.set_savepoint();
     return open_ ? 0 : sql::result_of(step->error());
 }
 
@@ -264,10 +267,17 @@ Result Server::WriteCall::finish(Result result)
 {
     open_ = false;
     auto& statements = *server_.writer_statements_;
+    // Outside a transaction the call is one, and durable when it ends.
+    if (succeeded(result)) {
+        Result written = server_.depth_ == 0 ? server_.write_kept() : server_.write_kept_if_large();
+        if (failed(written))
+            result = written;
+    }
     if (succeeded(result)) {
         sql::Use release(statements.release);
         release->step();
         if (release->error() == 0) {
+            server_.kept_.release_savepoint();
             if (server_.depth_ == 0)
                 (void)server_.move_changes();
             return result;
@@ -279,8 +289,11 @@ Result Server::WriteCall::finish(Result result)
     undo->step();
     sql::Use release(statements.release);
     release->step();
+    server_.kept_.undo_savepoint();
     if (server_.depth_ == 0 && !sqlite3_get_autocommit(server_.connection_->handle()))
         (void)server_.connection_->run("ROLLBACK");
+    if (server_.depth_ == 0)
+        server_.kept_.clear();
     server_.forget_derived_state();
     if (result == storage_failure)
         server_.log_storage_failure(cause);
@@ -323,6 +336,7 @@ Result Server::logout()
     if (depth_ > 0 && transaction_client_ == client->id) {
         (void)connection_->run("ROLLBACK");
         depth_ = 0;
+        kept_.clear();
         forget_derived_state();
         (void)write_pending_logs();
         idle_.notify_all();
@@ -400,6 +414,8 @@ Result Server::begin()
     int code = connection_->run(begin_level(depth_ + 1).c_str());
     if (code != SQLITE_OK)
         return sql::result_of(code);
+    if (depth_ > 0)
+        kept_.set_savepoint();
     if (depth_++ == 0) {
         // The committed state cannot change until this transaction ends.
         committed_ranks_.clear();
@@ -415,16 +431,20 @@ Result Server::commit()
     Call call(*this);
     if (depth_ == 0 || transaction_client_ != thread_client)
         return bad_argument;
-    int code = connection_->run(commit_level(depth_).c_str());
+    Result written = depth_ == 1 ? write_kept() : 0;
+    int code = failed(written) ? SQLITE_FULL : connection_->run(commit_level(depth_).c_str());
     if (code != SQLITE_OK) {
         // A commit that cannot be written undoes the whole transaction.
         (void)connection_->run("ROLLBACK");
         depth_ = 0;
+        kept_.clear();
         forget_derived_state();
         (void)write_pending_logs();
         idle_.notify_all();
-        return sql::result_of(code);
+        return failed(written) ? written : sql::result_of(code);
     }
+    if (depth_ > 1)
+        kept_.release_savepoint();
     if (--depth_ == 0) {
         ++generation_; // read-ahead taken from the committed state is old now
         (void)write_pending_logs();
@@ -440,6 +460,10 @@ Result Server::rollback()
     if (depth_ == 0 || transaction_client_ != thread_client)
         return bad_argument;
     int code = connection_->run(rollback_level(depth_).c_str());
+    if (depth_ > 1)
+        kept_.undo_savepoint();
+    else
+        kept_.clear();
     forget_derived_state();
     if (--depth_ == 0) {
         (void)write_pending_logs();

@@ -12,6 +12,7 @@
 #include "database/results.h"
 #include "database/rules/rule.h"
 #include "database/sql.h"
+#include "database/write_back.h"
 #include "platform/dates/day_number.h"
 #include "platform/files/buffer.h"
 #include "storage/layout/field_desc.h"
@@ -268,6 +269,27 @@ private:
         Bytes record;
     };
 
+    // The store's tables through the writes kept for the transaction (kept_writes.cpp).
+    bool keeps_writes() const;
+    // 0, no_record or a failure.
+    Result read_row(int64_t rid, Bytes& data);
+    Result keep_row(int64_t rid, int64_t company, Bytes data);
+    Result remove_row(int64_t rid);
+    Result read_part(int64_t rid, int64_t slot, Bytes& data);
+    Result keep_part(int64_t rid, int64_t slot, Bytes data);
+    // Every slot of the rows in [first, last].
+    Result remove_parts(int64_t first, int64_t last);
+    Result count_records(Tag tag, int64_t company, int64_t delta);
+    Result counted_records(Tag tag, int64_t company, int64_t& count);
+    Result keep_last_id(Tag tag, int64_t last);
+    const int64_t* kept_last_id(Tag tag) const;
+    Result keep_write(const WriteBack::Slot& slot, WriteBack::Value value);
+    Result write_slot(const WriteBack::Slot& slot, const WriteBack::Value& value);
+    // Before a read that the kept writes would escape, and at a commit.
+    Result write_kept();
+    // At the end of a call, so that they stay few.
+    Result write_kept_if_large();
+
     // Helpers shared by the record, scan and position calls (records.cpp, lists.cpp).
     Result context(Tag tag, uint16_t ref, Context& out);
     // A call's start: the archive is loaded, the thread has a client, the tag is known.
@@ -450,6 +472,7 @@ private:
     std::unordered_map<Tag, std::map<RevisionSlot, std::vector<int32_t>>> cached_revisions_;
     uint64_t generation_ = 0;
     RuleTable rules_;
+    WriteBack kept_;
     struct StatusFiguresCache
     {
         std::vector<uint32_t> words; // the change words of the status and of the sources
