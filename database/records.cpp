@@ -310,11 +310,12 @@ Result Server::status(Tag tag, DBStatus* status)
 
 // ---- Writing --------------------------------------------------------------------
 
-Result Server::check_unique(const Context& context, int32_t id, const Bytes& record, const Bytes* stored)
+Result Server::check_unique(const Context& context, int32_t id, const Bytes& record, const Bytes* stored,
+                            Fresh fresh)
 {
     const auto& keys = context.desc->keys;
     for (size_t k = 0; k < keys.size(); ++k) {
-        if (!keys[k].unique)
+        if (!keys[k].unique || holds_fresh(*context.desc, keys[k], fresh))
             continue;
         // A key the record already holds was checked when it got it.
         std::vector<Bytes> held = stored ? stored_keys(keys[k], bytes_of(*stored)) : std::vector<Bytes>{};
@@ -332,6 +333,22 @@ Result Server::check_unique(const Context& context, int32_t id, const Bytes& rec
         }
     }
     return 0;
+}
+
+// Whether every entry of the key holds what is fresh in the record.
+bool Server::holds_fresh(const ArchiveDesc& desc, const KeyDesc& key, Fresh fresh)
+{
+    auto holds = [&](size_t offset, size_t length) {
+        return std::any_of(key.segments.begin(), key.segments.end(), [&](const KeySegment& segment) {
+            return segment.offset == offset && segment.length == length &&
+                   segment.kind != SegmentKind::constant;
+        });
+    };
+    bool by_id = fresh != Fresh::nothing && desc.has_header && key.other_listings.empty() &&
+                 holds(header::id, sizeof(int32_t));
+    bool by_row = fresh == Fresh::id_and_row && desc.is_rows && key.other_listings.empty() &&
+                  holds(row_prefix::master, sizeof(int32_t)) && holds(row_prefix::number, sizeof(int16_t));
+    return by_id || by_row;
 }
 
 Result Server::index_entry(const Context& context, int32_t key_number, const Entry& entry, const Bytes* data,
@@ -571,10 +588,13 @@ void Server::fill_header(const Context& context, int32_t id, Bytes& record)
         store_field<int16_t>(record, header::warehouse, static_cast<int16_t>(context.warehouse));
 }
 
-Result Server::add_record(const Context& context, Bytes& record)
+Result Server::add_record(const Context& context, Bytes& record, Fresh fresh)
 {
     const ArchiveDesc& desc = *context.desc;
     bool by_year = is_numbered_by_year(desc.tag);
+    // A number may be one an import proposes; an id is handed out once.
+    if (desc.numbered_by_id() || by_year)
+        fresh = Fresh::nothing;
     Result id = desc.numbered_by_id() || by_year ? 0 : next_id(desc.tag);
     if (failed(id))
         return id;
@@ -593,13 +613,13 @@ Result Server::add_record(const Context& context, Bytes& record)
         id = number;
     if (desc.tag == user_tag) // a user's number is its id
         store_field<int32_t>(record, header::user, id);
-    if (desc.is_rows) {
+    if (desc.is_rows && fresh != Fresh::id_and_row) {
         Result row = next_row_number(context, load_field<int32_t>(record, 0));
         if (failed(row))
             return row;
         store_field<int16_t>(record, row_number_offset, static_cast<int16_t>(row));
     }
-    if (Result unique = check_unique(context, id, record); failed(unique))
+    if (Result unique = check_unique(context, id, record, nullptr, fresh); failed(unique))
         return unique;
     Result stored = store_record(context, id, nullptr, record);
     if (succeeded(stored) && desc.tag == Company::tag)

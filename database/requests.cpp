@@ -290,7 +290,9 @@ Result Server::RequestRun::check_code_change(const Card& card, const Card& store
 // The general tests, in the order an import relies on, then the archive's own.
 Result Server::RequestRun::checks(const Card& card, const Card* stored, Checks level)
 {
-    if (Result unique = server.check_unique(ctx, card.id, card.master, stored ? &stored->master : nullptr);
+    // A new card's id is not handed out yet: no record holds it.
+    if (Result unique = server.check_unique(ctx, card.id, card.master, stored ? &stored->master : nullptr,
+                                            stored ? Fresh::nothing : Fresh::id);
         failed(unique))
         return unique;
     if (Result code = check_blank_code(card); failed(code))
@@ -317,7 +319,8 @@ Result Server::RequestRun::add_rows(Card& card)
         row.resize(rows.desc->record_size, '\0');
         store_field<int32_t>(row, row_prefix::master, card.id);
         store_field<int16_t>(row, row_prefix::number, static_cast<int16_t>(i + 1));
-        if (Result added = server.add_record(rows, row); failed(added))
+        // The master is new, or its rows went just before.
+        if (Result added = server.add_record(rows, row, Fresh::id_and_row); failed(added))
             return added;
     }
     return 0;

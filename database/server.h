@@ -313,9 +313,18 @@ private:
     // Adds the entry with `data` (empty for a key that carries no record), or erases it without.
     Result index_entry(const Context& context, int32_t key_number, const Entry& entry, const Bytes* data,
                        RankIndex* rank);
+    // What a new record holds that no other record can: an id never handed out before, and
+    // for a card's rows, the number the card gave each under a master with no other rows.
+    enum class Fresh : uint8_t
+    {
+        nothing,
+        id,
+        id_and_row,
+    };
     Result check_unique(const Context& context, int32_t id, const Bytes& record,
-                        const Bytes* stored = nullptr);
-    Result add_record(const Context& context, Bytes& record);
+                        const Bytes* stored = nullptr, Fresh fresh = Fresh::nothing);
+    static bool holds_fresh(const ArchiveDesc& desc, const KeyDesc& key, Fresh fresh);
+    Result add_record(const Context& context, Bytes& record, Fresh fresh = Fresh::id);
     Result update_record(const Context& context, int32_t id, Buffer sent, Bytes& record);
     Result store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& record);
     Result remove_record(const Context& context, int32_t id);
