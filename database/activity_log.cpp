@@ -123,6 +123,9 @@ Result Server::own_step(const std::function<Result()>& work)
         return not_loaded;
     auto& statements = *writer_statements_;
     statements_ = &statements;
+    // A call around the step could not take it back from its list.
+    if (Result guarded = guard_call(); failed(guarded))
+        return guarded;
     sql::Use begin(statements.savepoint);
     begin->step();
     if (begin->error())

@@ -50,6 +50,8 @@ Result Server::keep_row(int64_t rid, int64_t company, Bytes data)
 
 Result Server::remove_row(int64_t rid)
 {
+    if (Result guarded = guard_call(); failed(guarded))
+        return guarded;
     kept_.erase({Table::records, rid, 0});
     sql::Use erase(statements_->record_delete);
     erase->bind(1, rid).step();
@@ -77,6 +79,8 @@ Result Server::keep_part(int64_t rid, int64_t slot, Bytes data)
 
 Result Server::remove_parts(int64_t first, int64_t last)
 {
+    if (Result guarded = guard_call(); failed(guarded))
+        return guarded;
     kept_.erase_range(Table::stock, first, last);
     sql::Use erase(statements_->stock_delete);
     erase->bind(1, first).bind(2, last).step();
@@ -113,6 +117,8 @@ const int64_t* Server::kept_last_id(Tag tag) const
 
 Result Server::write_slot(const WriteBack::Slot& slot, const WriteBack::Value& value)
 {
+    if (Result guarded = guard_call(); failed(guarded))
+        return guarded;
     Statements& statements = *writer_statements_;
     auto statement_of = [&](Table table) -> sql::Statement& {
         switch (table) {

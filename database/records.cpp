@@ -354,6 +354,10 @@ bool Server::holds_fresh(const ArchiveDesc& desc, const KeyDesc& key, Fresh fres
 Result Server::index_entry(const Context& context, int32_t key_number, const Entry& entry, const Bytes* data,
                            RankIndex* rank)
 {
+    // A removed entry that carried its record could not be put back from the list.
+    if (!data && context.desc->keys[static_cast<size_t>(key_number - 1)].covering)
+        if (Result guarded = guard_call(); failed(guarded))
+            return guarded;
     sql::Use change(data ? statements_->entry_add : statements_->entry_delete);
     change->bind(1, context.desc->tag.value).bind(2, context.company).bind(3, key_number);
     change->bind(4, entry.key).bind(5, entry.id);
@@ -363,6 +367,7 @@ Result Server::index_entry(const Context& context, int32_t key_number, const Ent
     cached_lookups_.erase(context.desc->tag);
     if (change->error())
         return sql::result_of(change->error());
+    note_entry_change(context, key_number, entry, data != nullptr);
     if (rank)
         data ? rank->inserted(entry) : rank->erased(entry);
     return 0;
@@ -735,7 +740,7 @@ Result Server::remove_record(const Context& context, int32_t id)
     if (Result removed = remove_row(rid); failed(removed))
         return removed;
     {
-        sql::Use erase(statements_->notes_delete);
+        sql::Use erase(statements_->notes_delete); // guarded by the removal of the row
         erase->bind(1, rid).step();
         if (erase->error())
             return sql::result_of(erase->error());

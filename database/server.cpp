@@ -255,12 +255,15 @@ Result Server::WriteCall::open()
     if (server_.depth_ > 0 && server_.transaction_client_ != thread_client)
         return locked_elsewhere;
     sql::forget_failure_text();
-    sql::Use step(server_.writer_statements_->savepoint);
-    step->step();
-    open_ = step->error() == 0;
-    if (open_)
-        server_.kept_.set_savepoint();
-    return open_ ? 0 : sql::result_of(step->error());
+    // Outside a transaction the call is one, and its savepoint begins it.
+    server_.start_call();
+    if (Result guarded = server_.depth_ == 0 ? server_.guard_call() : 0; failed(guarded)) {
+        server_.end_call();
+        return guarded;
+    }
+    open_ = true;
+    server_.kept_.set_savepoint();
+    return 0;
 }
 
 Result Server::WriteCall::finish(Result result)
@@ -273,22 +276,34 @@ Result Server::WriteCall::finish(Result result)
         if (failed(written))
             result = written;
     }
+    bool savepoint = server_.call_guarded();
     if (succeeded(result)) {
         sql::Use release(statements.release);
-        release->step();
-        if (release->error() == 0) {
+        int released = 0;
+        if (savepoint) {
+            release->step();
+            released = release->error();
+        }
+        if (released == 0) {
+            server_.end_call();
             server_.kept_.release_savepoint();
             if (server_.depth_ == 0)
                 (void)server_.move_changes();
             return result;
         }
-        result = sql::result_of(release->error());
+        result = sql::result_of(released);
     }
     std::string cause = result == storage_failure ? sql::last_failure_text() : "";
-    sql::Use undo(statements.rollback_to);
-    undo->step();
-    sql::Use release(statements.release);
-    release->step();
+    if (savepoint) {
+        sql::Use undo(statements.rollback_to);
+        undo->step();
+        sql::Use release(statements.release);
+        release->step();
+    }
+    // What the call did before its savepoint, if it set one.
+    if (failed(server_.undo_call()) && server_.depth_ > 0)
+        server_.abandon_transaction();
+    server_.end_call();
     server_.kept_.undo_savepoint();
     if (server_.depth_ == 0 && !sqlite3_get_autocommit(server_.connection_->handle()))
         (void)server_.connection_->run("ROLLBACK");
@@ -333,14 +348,8 @@ Result Server::logout()
     Client* client = current_client();
     if (!client)
         return bad_argument;
-    if (depth_ > 0 && transaction_client_ == client->id) {
-        (void)connection_->run("ROLLBACK");
-        depth_ = 0;
-        kept_.clear();
-        forget_derived_state();
-        (void)write_pending_logs();
-        idle_.notify_all();
-    }
+    if (depth_ > 0 && transaction_client_ == client->id)
+        abandon_transaction();
     std::erase_if(locks_, [&](const auto& lock) { return lock.second == client->id; });
     clients_.erase(client->id);
     thread_client = 0;
@@ -404,6 +413,16 @@ std::string rollback_level(int32_t depth)
 }
 } // namespace
 
+void Server::abandon_transaction()
+{
+    (void)connection_->run("ROLLBACK");
+    depth_ = 0;
+    kept_.clear();
+    forget_derived_state();
+    (void)write_pending_logs();
+    idle_.notify_all();
+}
+
 Result Server::begin()
 {
     Call call(*this);
@@ -435,12 +454,7 @@ Result Server::commit()
     int code = failed(written) ? SQLITE_FULL : connection_->run(commit_level(depth_).c_str());
     if (code != SQLITE_OK) {
         // A commit that cannot be written undoes the whole transaction.
-        (void)connection_->run("ROLLBACK");
-        depth_ = 0;
-        kept_.clear();
-        forget_derived_state();
-        (void)write_pending_logs();
-        idle_.notify_all();
+        abandon_transaction();
         return failed(written) ? written : sql::result_of(code);
     }
     if (depth_ > 1)

@@ -285,6 +285,27 @@ private:
     const int64_t* kept_last_id(Tag tag) const;
     Result keep_write(const WriteBack::Slot& slot, WriteBack::Value value);
     Result write_slot(const WriteBack::Slot& slot, const WriteBack::Value& value);
+    // Inside a transaction a call sets its savepoint only before a write that it
+    // cannot take back itself; until then it lists the key entries it adds and
+    // removes (call_undo.cpp).
+    struct EntryChange
+    {
+        bool added = false;
+        Tag tag;
+        int64_t company = 0;
+        int32_t key_number = 0;
+        Entry entry;
+    };
+    void start_call();
+    // Rolls the whole transaction back, as when its end cannot be written.
+    void abandon_transaction();
+    // Before a write that the list cannot take back.
+    Result guard_call();
+    bool call_guarded() const { return !call_unguarded_; }
+    void note_entry_change(const Context& context, int32_t key_number, const Entry& entry, bool added);
+    // Takes back the listed changes, latest first.
+    Result undo_call();
+    void end_call();
     // Before a read that the kept writes would escape, and at a commit.
     Result write_kept();
     // At the end of a call, so that they stay few.
@@ -482,6 +503,8 @@ private:
     uint64_t generation_ = 0;
     RuleTable rules_;
     WriteBack kept_;
+    bool call_unguarded_ = false;
+    std::vector<EntryChange> call_entries_;
     struct StatusFiguresCache
     {
         std::vector<uint32_t> words; // the change words of the status and of the sources

@@ -45,6 +45,8 @@ Result Server::copy_shared_set(const ArchiveDesc& desc, int32_t company)
         return counted;
     if (Result written = write_kept(); failed(written)) // the copy reads and writes the store itself
         return written;
+    if (Result guarded = guard_call(); failed(guarded))
+        return guarded;
     std::vector<std::pair<int32_t, Bytes>> shared;
     {
         sql::Use list(statements_->records_of_set);
