@@ -9,8 +9,9 @@ namespace {
 
 using Table = WriteBack::Table;
 
-// Enough for a long transaction's hot records, small beside the page cache.
-constexpr size_t large_kept = size_t{8} << 20;
+// Enough for the hot records of a transaction that posts entries; beyond it the
+// ordered map of what waits costs more to keep up than the writes it saves.
+constexpr size_t large_kept = size_t{1} << 20;
 
 } // namespace
 
