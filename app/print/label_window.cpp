@@ -147,8 +147,7 @@ bool wanted(const Article& article, const LabelRequest& request, int16_t barcode
 {
     if (without_blanks(copy_label_barcode(article, barcode_source)).empty())
         return false;
-    auto bytes = std::span(reinterpret_cast<const uint8_t*>(&article), sizeof article);
-    return !request.filter || business::match_record_filter(Article::tag, bytes, *request.filter) == 1;
+    return business::passes_selections(article, request.filter);
 }
 
 // 0 once every label is out, or print_stopped; `any` says whether one was.
