@@ -6,6 +6,7 @@
 #include "app/shell/help.h"
 #include "app/shell/idle.h"
 #include "app/shell/lookups.h"
+#include "app/shell/member_procs.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
@@ -19,6 +20,7 @@
 #include "records/archive_catalog.h"
 #include "records/currency.h"
 #include "records/warehouse.h"
+#include "ui/forms/members.h"
 
 #include <algorithm>
 #include <cctype>
@@ -401,9 +403,26 @@ ProgramState& program_state()
     return state;
 }
 
+// The open windows are the members beside the base member under the root; the
+// first that refuses (a card whose changes the user keeps) stops the others.
+int32_t close_archive_windows()
+{
+    std::vector<int32_t> open;
+    const Member* root = FMGetMember(root_member);
+    for (int32_t child = root ? root->links.first_child : 0; child > 0;
+         child = FMGetMember(child)->links.next)
+        if (child != base_member && FMTestMemberFlags(child, MEMBER_OPEN))
+            open.push_back(child);
+    for (int32_t member : open)
+        if (FMTestMemberFlags(member, MEMBER_OPEN))
+            if (int32_t kept = FMSendMemberMessage(member, MEMBER_MSG_CLOSE, 0, 0); kept != 0)
+                return kept;
+    return 0;
+}
+
 ArchiveOpenSteps& archive_open_steps()
 {
-    static ArchiveOpenSteps steps;
+    static ArchiveOpenSteps steps{.close_windows = close_archive_windows};
     return steps;
 }
 

@@ -375,6 +375,8 @@ int32_t FMSendMemberMessage(int32_t member, int32_t message, Param p1, Param p2)
 int32_t FMSendToChildMembers(int32_t member, int32_t message, Param p1, Param p2)
 {
     int32_t answer = 0;
+    if (member != 0 && !in_tree(member))
+        return answer;
     for (int32_t child = UTTreeFirstChild(members.tree, member); child > 0;) {
         // A child may leave the tree as it closes: take its sibling first.
         int32_t next = UTTreeNextSibling(members.tree, child);
