@@ -2,6 +2,8 @@
 
 #include "app/account_reports/journal_entries_print.h"
 #include "app/journal/journal_window.h"
+#include "platform/graphics/cursors.h"
+#include "ui/grid/grid_input.h"
 #include "ui/grid/layout.h"
 
 namespace velto {
@@ -169,10 +171,13 @@ void JournalCard::after_delete(ArchiveDesc&)
     delete_remembered_movement();
 }
 
-// Alt with a digit picks the kind of a new entry, as the popup would.
+// Alt with a digit picks the kind of a new entry, as the popup would; Alt with an arrow shows an open item.
 void JournalCard::key(ArchiveDesc& desc, int32_t modifiers, int32_t character)
 {
     CardKey pressed{static_cast<uint8_t>(character), static_cast<uint16_t>(modifiers)};
+    bool alt = (modifiers & (modifier_alt | modifier_right_alt)) != 0;
+    if (alt && (character == char_up || character == char_down))
+        return open_linked_item(desc, character == char_up);
     int32_t kind = character - '0';
     CardView* view = card_view_of(desc);
     if (!view || desc.record_id != 0 || kind < 1 || kind > entry_kinds ||

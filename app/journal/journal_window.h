@@ -327,6 +327,10 @@ private:
     Result account_linked(ArchiveDesc& desc, GeneralPageRow& row, int side);
     void link_open_item(GeneralPageRow& row, int side);
     static Result open_item_typed(GeneralPageRow& row);
+    // Alt with an arrow: the item the document opens (up) or the one the caret's row settles (down),
+    // shown in its card.
+    void open_linked_item(ArchiveDesc& desc, bool document);
+    size_t caret_slot(const ArchiveDesc& desc) const;
 
     // ---- Cost centres of the rows
     bool purchase() const;
