@@ -1,8 +1,27 @@
 // The rows page of each kind: the accounts and amounts a row accepts, the VAT
 // it works out, and the totals and names the header shows.
+#include "app/accounts/balances.h"
 #include "app/journal/journal_window.h"
 
 namespace velto::journal {
+
+namespace {
+
+// The balance of the year worked in, with the previous year's added where the card of the account adds it.
+template <class Record>
+Amount balance_shown(const Record& record, bool adds_previous)
+{
+    std::optional<Amount> added = adds_previous ? added_previous_balance(record.balances[2]) : std::nullopt;
+    return shown_balance(record.balances[2 * worked_year()].balance, Amount{}, added.value_or(Amount{}));
+}
+
+bool carries_previous_balance(std::string_view account)
+{
+    int type = get_mastro_type(account);
+    return type == 1 || type == 2 || type == 5;
+}
+
+} // namespace
 
 Result JournalCard::row_field_accepted(ArchiveDesc& desc, const RecordImage& record, Tag field, int32_t row)
 {
@@ -106,17 +125,25 @@ void JournalCard::show_account_name(ArchiveDesc& desc, std::string_view account,
     if (!view || !view->has_page(1))
         return;
     std::string name;
+    Amount balance;
     if (auto party = find_by_code(CustomerSupplier::by_code, account.substr(0, 6));
-        party && business::is_party_account(business::classify_account_code(account)))
+        party && business::is_party_account(business::classify_account_code(account))) {
         name = party->name.str();
-    else if (auto ledger = find_by_code(LedgerAccount::by_code, account))
+        balance = balance_shown(*party, true);
+    } else if (auto ledger = find_by_code(LedgerAccount::by_code, account)) {
         name = ledger->description.str();
+        balance = balance_shown(*ledger, carries_previous_balance(account));
+    }
     RecordImage header = view->page_image(1);
     with_header(kind_of(desc), header, [&](auto& page) {
-        if constexpr (requires { page.credit_name; })
-            (shown_in == Tag("MOKA") ? page.credit_name : page.debit_name).assign_cut(name);
-        else if constexpr (requires { page.account_name; })
+        if constexpr (requires { page.credit_name; }) {
+            bool credit = shown_in == Tag("MOKA");
+            (credit ? page.credit_name : page.debit_name).assign_cut(name);
+            (credit ? page.credit_balance : page.debit_balance) = balance;
+        } else if constexpr (requires { page.account_name; }) {
             page.account_name.assign_cut(name);
+            page.account_balance = balance;
+        }
     });
     refresh_page(desc, 1);
 }
