@@ -36,9 +36,10 @@ Result JournalCard::row_field_accepted(ArchiveDesc& desc, const RecordImage& rec
         put_page(record, page);
     });
     keep_page_rows(desc, record);
-    // A refused or questioned cell leaves the row's cost centres as they were.
-    if (result == 0)
-        result = costs_after_cell(desc, record, field, row);
+    // A refused cell leaves the row's cost centres as they were; a warning still follows its value.
+    if (is_error_code(result) == 0)
+        if (Result costs = costs_after_cell(desc, record, field, row); costs != 0)
+            result = costs;
     refresh_page(desc, 2);
     return result;
 }
@@ -66,7 +67,8 @@ Result JournalCard::row_field(ArchiveDesc& desc, Row& row, Tag field)
         if (Result ledger = check_ledger_account(row.account.view()); failed(ledger))
             return ledger;
         show_account_name(desc, row.account.view(), Tag("MOKD"));
-        return 0;
+        // A purchase's counter-entries are costs, in debit; the others' revenues, in credit.
+        return check_account_side(row.account.view(), is_purchase_causal());
     }
     if constexpr (requires { row.foreign_taxable; })
         if (field == Tag("RNVM"))
@@ -90,6 +92,9 @@ Result JournalCard::account_accepted(ArchiveDesc& desc, std::string_view account
 {
     if (Result checked = check_row_account_code(account); failed(checked))
         return checked;
+    // A sub-account on its unusual side is a question; what follows waits for the answer.
+    if (Result side = check_account_side(account, shown_in == Tag("MOKD")); side != 0)
+        return side;
     show_account_name(desc, account, shown_in);
     return 0;
 }
@@ -101,8 +106,8 @@ Result JournalCard::put_row_vat(Row& row)
     if (!code)
         return 0;
     row.vat = business::compute_percent_of_amount(company_settings(), code->rate, row.taxable);
-    bool purchase = business::classify_tbcc_kind(static_cast<int>(state_.causal.kind)) == 0;
-    return !code->non_deductible_percentage.is_zero() && !purchase ? msg::non_deductible_in_sales : 0;
+    return !code->non_deductible_percentage.is_zero() && !is_purchase_causal() ? msg::non_deductible_in_sales
+                                                                               : 0;
 }
 
 // A foreign amount at the header currency's rate: units for one euro, a divisor.
@@ -117,6 +122,11 @@ Amount JournalCard::in_working_currency(ArchiveDesc& desc, const Amount& foreign
     if (!currency || currency->euro_rate.is_zero())
         return subtract(foreign, Amount{}, decimals, Rounding::half_up);
     return divide(foreign, currency->euro_rate, decimals, Rounding::half_up);
+}
+
+bool JournalCard::is_purchase_causal() const
+{
+    return business::classify_tbcc_kind(static_cast<int>(state_.causal.kind)) == 0;
 }
 
 void JournalCard::show_account_name(ArchiveDesc& desc, std::string_view account, Tag shown_in)

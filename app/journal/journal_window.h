@@ -312,6 +312,7 @@ private:
     Result account_accepted(ArchiveDesc& desc, std::string_view account, Tag shown_in);
     template <class Row>
     Result put_row_vat(Row& row);
+    bool is_purchase_causal() const;
     // A foreign amount at the header currency's rate: units for one euro, a divisor.
     static Amount in_working_currency(ArchiveDesc& desc, const Amount& foreign);
     static void show_account_name(ArchiveDesc& desc, std::string_view account, Tag shown_in);
