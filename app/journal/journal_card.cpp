@@ -228,6 +228,12 @@ void JournalCard::page_preset(ArchiveDesc& desc, int page, const RecordImage& re
     enable_open_item_fields(desc);
 }
 
+void JournalCard::caret_moved(ArchiveDesc& desc, int page, const RecordImage& record)
+{
+    if (page == 2)
+        show_caret_row(desc, record);
+}
+
 Result JournalCard::final_check(ArchiveDesc& desc, int page, const RecordImage& record)
 {
     if (page == 1)

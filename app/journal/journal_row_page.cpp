@@ -158,6 +158,24 @@ void JournalCard::show_account_name(ArchiveDesc& desc, std::string_view account,
     refresh_page(desc, 1);
 }
 
+void JournalCard::show_caret_row(ArchiveDesc& desc, const RecordImage& record)
+{
+    size_t slot = caret_slot(desc);
+    auto row = slot % static_cast<size_t>(rows_per_page);
+    show_row_number(desc, static_cast<int32_t>(slot + 1));
+    with_kind(kind_of(desc), [&](auto types) {
+        auto page = page_of<typename decltype(types)::RowsPage::Buffer>(record);
+        if (row >= page.size())
+            return;
+        if constexpr (requires { page[row].debit_account; }) {
+            show_account_name(desc, page[row].debit_account.view(), Tag("MOKD"));
+            show_account_name(desc, page[row].credit_account.view(), Tag("MOKA"));
+        } else if constexpr (!requires { page[row].takings; }) {
+            show_account_name(desc, page[row].account.view(), Tag("MOKD"));
+        }
+    });
+}
+
 void JournalCard::show_row_number(ArchiveDesc& desc, int32_t number)
 {
     CardView* view = card_view_of(desc);

@@ -235,6 +235,7 @@ public:
     Result check_cell(ArchiveDesc& desc, int page, const RecordImage& record, Tag field,
                       int32_t cell) override;
     void page_preset(ArchiveDesc& desc, int page, const RecordImage& record) override;
+    void caret_moved(ArchiveDesc& desc, int page, const RecordImage& record) override;
     Result final_check(ArchiveDesc& desc, int page, const RecordImage& record) override;
     Result check_before_save(ArchiveDesc& desc) override;
     void before_delete(ArchiveDesc& desc, int32_t id) override;
@@ -317,6 +318,8 @@ private:
     static Amount in_working_currency(ArchiveDesc& desc, const Amount& foreign);
     static void show_account_name(ArchiveDesc& desc, std::string_view account, Tag shown_in);
     static void show_row_number(ArchiveDesc& desc, int32_t number);
+    // The row the caret enters shows its accounts and its number in the header.
+    void show_caret_row(ArchiveDesc& desc, const RecordImage& record);
     void show_totals(ArchiveDesc& desc);
     Result rows_final_check(ArchiveDesc& desc);
     template <class Page>
