@@ -3,6 +3,8 @@
 #include "app/account_reports/journal_entries_print.h"
 #include "app/cards/card_lookups.h"
 #include "app/journal/journal_window.h"
+#include "platform/graphics/cursors.h"
+#include "ui/grid/grid_input.h"
 #include "ui/grid/layout.h"
 
 namespace velto {
@@ -170,10 +172,13 @@ void JournalCard::after_delete(ArchiveDesc&)
     delete_remembered_movement();
 }
 
-// Alt with a digit picks the kind of a new entry, as the popup would.
+// Alt with a digit picks the kind of a new entry, as the popup would; Alt with an arrow shows an open item.
 void JournalCard::key(ArchiveDesc& desc, int32_t modifiers, int32_t character)
 {
     CardKey pressed{static_cast<uint8_t>(character), static_cast<uint16_t>(modifiers)};
+    bool alt = (modifiers & (modifier_alt | modifier_right_alt)) != 0;
+    if (alt && (character == char_up || character == char_down))
+        return open_linked_item(desc, character == char_up);
     int32_t kind = character - '0';
     CardView* view = card_view_of(desc);
     if (!view || desc.record_id != 0 || kind < 1 || kind > entry_kinds ||
@@ -222,6 +227,12 @@ void JournalCard::page_preset(ArchiveDesc& desc, int page, const RecordImage& re
         show_totals(desc);
     }
     enable_open_item_fields(desc);
+}
+
+void JournalCard::caret_moved(ArchiveDesc& desc, int page, const RecordImage& record)
+{
+    if (page == 2)
+        show_caret_row(desc, record);
 }
 
 Result JournalCard::final_check(ArchiveDesc& desc, int page, const RecordImage& record)

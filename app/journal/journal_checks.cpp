@@ -2,7 +2,9 @@
 
 #include "app/shell/lookups.h"
 #include "business/codes.h"
+#include "records/ledger_account.h"
 #include "records/vat_register.h"
+#include "resources/tables/table_messages.h"
 
 namespace velto {
 
@@ -62,6 +64,15 @@ Result check_causal_for_kind(std::string_view code, EntryKind kind, AccountingCa
     if (copy)
         *copy = causal;
     return 0;
+}
+
+Result check_account_side(std::string_view account, bool debit)
+{
+    using Side = LedgerAccount::PostingSide;
+    auto moves = static_cast<Side>(get_account_movement_type(account));
+    if (moves != Side::debit && moves != Side::credit)
+        return 0;
+    return moves == (debit ? Side::debit : Side::credit) ? 0 : msg::account_other_side;
 }
 
 Result check_row_account_code(std::string_view account)

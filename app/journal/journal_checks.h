@@ -19,6 +19,8 @@ namespace velto {
 
 // A general row moves a sub-account, a customer or supplier, or "#" for an empty side.
 [[nodiscard]] Result check_row_account_code(std::string_view account);
+// A warning when the sub-account usually moves on the other side; any other code passes.
+[[nodiscard]] Result check_account_side(std::string_view account, bool debit);
 // A document's customer for a sale, its supplier for a purchase.
 [[nodiscard]] Result check_header_party(std::string_view party, const AccountingCausal& causal);
 

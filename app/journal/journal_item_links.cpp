@@ -2,9 +2,13 @@
 // of the row's customer or supplier; a party with a single open item proposes
 // it, with its balance as the row's amount.
 #include "app/journal/journal_window.h"
+#include "app/shell/window_openers.h"
+#include "platform/dates/dates.h"
+#include "platform/host/desktop.h"
 #include "records/deferred_vat.h"
 #include "records/open_item.h"
 #include "resources/cards/open_items.h"
+#include "ui/grid/grid.h"
 #include "ui/grid/layout.h"
 
 namespace velto::journal {
@@ -72,6 +76,32 @@ void put_item_balance(GeneralPageRow& row, int side, const Amount& balance)
         other = balance;
 }
 
+// A general row's item belongs to its debit side's customer or supplier, else its credit side's.
+std::string_view row_item_party(const GeneralPageRow& row)
+{
+    for (std::string_view account : {row.debit_account.view(), row.credit_account.view()})
+        if (!party_of(account).empty() && find_by_code(CustomerSupplier::by_code, party_of(account)))
+            return party_of(account);
+    return {};
+}
+
+// The item's card comes up on it; a beep when there is no item to show.
+void show_item_card(std::string_view party, std::string_view reference)
+{
+    std::string key = key_text(party, party_width) + key_text(reference, reference_width);
+    if (party.empty() ||
+        open_archive_at_record(OpenItem::tag, 2, key.data(), static_cast<int32_t>(key.size())) != -1)
+        host::desktop()->beep();
+}
+
+// The item a document opens is named by its party, its year and its number.
+std::string document_reference(DayNumber date, std::string_view number)
+{
+    char year[8];
+    std::snprintf(year, sizeof year, "%02d", date.is_null() ? 0 : DTGetShortYear(date) % 100);
+    return year + std::string(number);
+}
+
 } // namespace
 
 std::string open_items_party_of_row(const FieldGrid& grid)
@@ -89,6 +119,48 @@ std::string open_items_party_of_row(const FieldGrid& grid)
     if (debit.empty() == credit.empty())
         return {};
     return key_text(debit.empty() ? credit : debit, party_width);
+}
+
+void JournalCard::open_linked_item(ArchiveDesc& desc, bool document)
+{
+    using Management = AccountingCausal::OpenItemManagement;
+    CardView* view = card_view_of(desc);
+    EntryKind kind = kind_of(desc);
+    bool wanted =
+        document ? state_.causal.open_item_management == Management::new_item : settles_open_items();
+    if (!view || !view->has_page(1) || !wanted)
+        return host::desktop()->beep();
+    if (kind == EntryKind::general && !document) {
+        keep_shown_rows(desc);
+        std::vector<GeneralPageRow> rows = all_rows<GeneralPageRow>(desc);
+        size_t slot = caret_slot(desc);
+        if (slot >= rows.size())
+            return host::desktop()->beep();
+        return show_item_card(row_item_party(rows[slot]), rows[slot].item_reference.view());
+    }
+    auto show = [&](const auto& page) {
+        if (document)
+            show_item_card(party_of(page.party.view()),
+                           document_reference(page.document_date, page.document_number.view()));
+        else
+            show_item_card(party_of(page.party.view()), page.item_reference.view());
+    };
+    if (kind == EntryKind::vat_document)
+        show(page_of<VatHeaderPageBuffer>(view->page_image(1)));
+    else if (kind == EntryKind::eu_document)
+        show(page_of<EuHeaderPageBuffer>(view->page_image(1)));
+    else
+        host::desktop()->beep();
+}
+
+// The slot, among all pages' rows, of the row the rows page's caret is in.
+size_t JournalCard::caret_slot(const ArchiveDesc& desc) const
+{
+    Member* member = card_window_member(desc);
+    FieldGrid* grid = member ? FMGetItemGrid(member->form, card_page_tag(2)) : nullptr;
+    int32_t cell = grid ? GRGetCurrentFieldIndex(grid) : 0;
+    int16_t per_row = fields_per_row_of[static_cast<size_t>(kind_of(desc))];
+    return static_cast<size_t>(desc.page) * rows_per_page + static_cast<size_t>(std::max(cell, 0) / per_row);
 }
 
 // An account accepted on a side: the reference stays when it names an item of either account,

@@ -7,6 +7,25 @@
 
 namespace velto::journal {
 
+namespace {
+
+// The balance of the year worked in, with the previous year's added where the card of the account adds it.
+template <class Record>
+Amount balance_shown(const Record& record, bool adds_previous)
+{
+    std::optional<Amount> added = adds_previous ? added_previous_balance(record.balances[2]) : std::nullopt;
+    return shown_balance(record.balances[2 * worked_year()].balance, Amount{}, added.value_or(Amount{}));
+}
+
+// Only balance-sheet accounts carry the previous year on.
+bool carries_previous_balance(std::string_view account)
+{
+    int type = get_mastro_type(account);
+    return type == 1 || type == 2 || type == 5;
+}
+
+} // namespace
+
 Result JournalCard::row_field_accepted(ArchiveDesc& desc, const RecordImage& record, Tag field, int32_t row)
 {
     Result result = 0;
@@ -20,9 +39,10 @@ Result JournalCard::row_field_accepted(ArchiveDesc& desc, const RecordImage& rec
         put_page(record, page);
     });
     keep_page_rows(desc, record);
-    // A refused or questioned cell leaves the row's cost centres as they were.
-    if (result == 0)
-        result = costs_after_cell(desc, record, field, row);
+    // A refused cell leaves the row's cost centres as they were; a warning still follows its value.
+    if (is_error_code(result) == 0)
+        if (Result costs = costs_after_cell(desc, record, field, row); costs != 0)
+            result = costs;
     refresh_page(desc, 2);
     return result;
 }
@@ -50,7 +70,8 @@ Result JournalCard::row_field(ArchiveDesc& desc, Row& row, Tag field)
         if (Result ledger = check_ledger_account(row.account.view()); failed(ledger))
             return ledger;
         show_account_name(desc, row.account.view(), Tag("MOKD"));
-        return 0;
+        // A purchase's counter-entries are costs, in debit; the others' revenues, in credit.
+        return check_account_side(row.account.view(), is_purchase_causal());
     }
     if constexpr (requires { row.foreign_taxable; })
         if (field == Tag("RNVM"))
@@ -74,6 +95,9 @@ Result JournalCard::account_accepted(ArchiveDesc& desc, std::string_view account
 {
     if (Result checked = check_row_account_code(account); failed(checked))
         return checked;
+    // A sub-account on its unusual side is a question; what follows waits for the answer.
+    if (Result side = check_account_side(account, shown_in == Tag("MOKD")); side != 0)
+        return side;
     show_account_name(desc, account, shown_in);
     return 0;
 }
@@ -85,8 +109,8 @@ Result JournalCard::put_row_vat(Row& row)
     if (!code)
         return 0;
     row.vat = business::compute_percent_of_amount(company_settings(), code->rate, row.taxable);
-    bool purchase = business::classify_tbcc_kind(static_cast<int>(state_.causal.kind)) == 0;
-    return !code->non_deductible_percentage.is_zero() && !purchase ? msg::non_deductible_in_sales : 0;
+    return !code->non_deductible_percentage.is_zero() && !is_purchase_causal() ? msg::non_deductible_in_sales
+                                                                               : 0;
 }
 
 // A foreign amount at the header currency's rate: units for one euro, a divisor.
@@ -103,6 +127,11 @@ Amount JournalCard::in_working_currency(ArchiveDesc& desc, const Amount& foreign
     return divide(foreign, currency->euro_rate, decimals, Rounding::half_up);
 }
 
+bool JournalCard::is_purchase_causal() const
+{
+    return business::classify_tbcc_kind(static_cast<int>(state_.causal.kind)) == 0;
+}
+
 namespace {
 
 struct AccountShown
@@ -111,25 +140,15 @@ struct AccountShown
     Amount balance;
 };
 
-// The balance of the year worked in, with the previous year's added where the company asks for it.
-template <class Record>
-Amount year_balance(const Record& record, bool adds_previous)
-{
-    std::optional<Amount> added = adds_previous ? added_previous_balance(record.balances[2]) : std::nullopt;
-    return record.balances[2 * worked_year()].balance + added.value_or(Amount{});
-}
-
 AccountShown account_shown(std::string_view account)
 {
     if (business::is_party_account(business::classify_account_code(account)))
         if (auto party = find_by_code(CustomerSupplier::by_code, account.substr(0, 6)))
-            return {party->name.str(), year_balance(*party, true)};
+            return {party->name.str(), balance_shown(*party, true)};
     if (account.starts_with('#'))
         return {dictionary_text(text::various).value_or(""), Amount{}};
     if (auto ledger = find_by_code(LedgerAccount::by_code, account)) {
-        // Only balance-sheet accounts carry the previous year on.
-        int master = get_mastro_type(account);
-        return {ledger->description.str(), year_balance(*ledger, master == 1 || master == 2 || master == 5)};
+        return {ledger->description.str(), balance_shown(*ledger, carries_previous_balance(account))};
     }
     return {};
 }
@@ -155,6 +174,24 @@ void JournalCard::show_account_name(ArchiveDesc& desc, std::string_view account,
         }
     });
     refresh_page(desc, 1);
+}
+
+void JournalCard::show_caret_row(ArchiveDesc& desc, const RecordImage& record)
+{
+    size_t slot = caret_slot(desc);
+    auto row = slot % static_cast<size_t>(rows_per_page);
+    show_row_number(desc, static_cast<int32_t>(slot + 1));
+    with_kind(kind_of(desc), [&](auto types) {
+        auto page = page_of<typename decltype(types)::RowsPage::Buffer>(record);
+        if (row >= page.size())
+            return;
+        if constexpr (requires { page[row].debit_account; }) {
+            show_account_name(desc, page[row].debit_account.view(), Tag("MOKD"));
+            show_account_name(desc, page[row].credit_account.view(), Tag("MOKA"));
+        } else if constexpr (!requires { page[row].takings; }) {
+            show_account_name(desc, page[row].account.view(), Tag("MOKD"));
+        }
+    });
 }
 
 void JournalCard::show_row_number(ArchiveDesc& desc, int32_t number)

@@ -242,6 +242,7 @@ public:
     Result check_cell(ArchiveDesc& desc, int page, const RecordImage& record, Tag field,
                       int32_t cell) override;
     void page_preset(ArchiveDesc& desc, int page, const RecordImage& record) override;
+    void caret_moved(ArchiveDesc& desc, int page, const RecordImage& record) override;
     Result final_check(ArchiveDesc& desc, int page, const RecordImage& record) override;
     Result check_before_save(ArchiveDesc& desc) override;
     void before_delete(ArchiveDesc& desc, int32_t id) override;
@@ -319,10 +320,13 @@ private:
     Result account_accepted(ArchiveDesc& desc, std::string_view account, Tag shown_in);
     template <class Row>
     Result put_row_vat(Row& row);
+    bool is_purchase_causal() const;
     // A foreign amount at the header currency's rate: units for one euro, a divisor.
     static Amount in_working_currency(ArchiveDesc& desc, const Amount& foreign);
     static void show_account_name(ArchiveDesc& desc, std::string_view account, Tag shown_in);
     static void show_row_number(ArchiveDesc& desc, int32_t number);
+    // The row the caret enters shows its accounts and its number in the header.
+    void show_caret_row(ArchiveDesc& desc, const RecordImage& record);
     void show_totals(ArchiveDesc& desc);
     Result rows_final_check(ArchiveDesc& desc);
     template <class Page>
@@ -339,6 +343,10 @@ private:
     bool makes_vat_fall_due() const;
     std::optional<DeferredVat> item_deferred_vat(std::string_view party, std::string_view reference) const;
     Result deferred_vat_shown(ArchiveDesc& desc, const GeneralPageRow& row, Result linked);
+    // Alt with an arrow: the item the document opens (up) or the one the caret's row settles (down),
+    // shown in its card.
+    void open_linked_item(ArchiveDesc& desc, bool document);
+    size_t caret_slot(const ArchiveDesc& desc) const;
 
     // ---- Cost centres of the rows
     bool purchase() const;
