@@ -69,6 +69,12 @@ void put_item_balance(GeneralPageRow& row, int side, const Amount& balance)
 
 } // namespace
 
+std::string single_item_reference(std::string_view party)
+{
+    std::optional<OpenItem> single = single_open_item(party);
+    return single ? reference_of(*single) : std::string();
+}
+
 // An account accepted on a side: the reference stays when it names an item of either account,
 // else a single open item of this side's party proposes itself.
 void JournalCard::link_open_item(GeneralPageRow& row, int side)
