@@ -86,6 +86,7 @@ void JournalCard::cleared(ArchiveDesc& desc)
     state_.installments_terms.clear();
     state_.costs = {};
     state_.rows_cut = false;
+    state_.collection_open = false;
     for (Tag mark : {mark_generated, mark_other_year, mark_journal, mark_vat})
         set_control(desc, mark, 0);
     desc.lock_code = 0;
@@ -114,7 +115,8 @@ void JournalCard::new_record(ArchiveDesc& desc, Param)
     show_cost_buttons(desc);
     enable_control(desc, Tag("xbut"), false);
     state_.causal = {};
-    enable_open_item_fields(desc);
+    state_.collection_open = false;
+    enable_header_fields(desc);
 }
 
 void JournalCard::record_shown(ArchiveDesc& desc)
@@ -226,7 +228,7 @@ void JournalCard::page_preset(ArchiveDesc& desc, int page, const RecordImage& re
         show_cost_mark_column(desc);
         show_totals(desc);
     }
-    enable_open_item_fields(desc);
+    enable_header_fields(desc);
 }
 
 void JournalCard::caret_moved(ArchiveDesc& desc, int page, const RecordImage& record)
@@ -286,7 +288,8 @@ void JournalCard::show_entry(ArchiveDesc& desc, bool copy)
     state_.stored_flags = flags;
     (void)get_tbcc_kind(common.causal_code.view(), &state_.causal);
     state_.stored_classes = causal_classes(common.causal_code.view());
-    enable_open_item_fields(desc);
+    state_.collection_open = stored_collection_causal(desc);
+    enable_header_fields(desc);
     with_kind(kind_of(desc), [&](auto types) { show_rows(desc, types); });
     if (copy)
         date_copy(desc);
@@ -295,6 +298,18 @@ void JournalCard::show_entry(ArchiveDesc& desc, bool copy)
     // Rows the window could not take would be lost by a save: the entry is only shown.
     if (state_.rows_cut)
         desc.lock_code = msg::entry_rows_cut;
+}
+
+// A stored document keeps its collection causal open when it has one.
+bool JournalCard::stored_collection_causal(ArchiveDesc& desc)
+{
+    bool typed = false;
+    with_kind(kind_of(desc), [&](auto types) {
+        auto master = Card<typename decltype(types)::Header>(desc).master();
+        if constexpr (requires { master.collection_causal_code; })
+            typed = !master.collection_causal_code.empty();
+    });
+    return typed;
 }
 
 template <class Types>

@@ -2,6 +2,7 @@
 
 #include "app/shell/lookups.h"
 #include "business/codes.h"
+#include "records/deferred_vat.h"
 #include "records/ledger_account.h"
 #include "records/vat_register.h"
 #include "resources/tables/table_messages.h"
@@ -108,6 +109,35 @@ Result check_causal_classes_kept(const CausalClasses& stored, const CausalClasse
     if (deferred_regime(stored.regime) && chosen.regime != stored.regime)
         return msg::deferred_vat_changed;
     return 0;
+}
+
+bool collection_causal_in_use(const AccountingCausal& causal, const PaymentTerms* terms)
+{
+    using Management = AccountingCausal::OpenItemManagement;
+    bool opens_nothing_to_pay = causal.open_item_management == Management::none ||
+                                causal.open_item_management == Management::new_item;
+    return !causal.code.empty() && opens_nothing_to_pay && terms && !terms->code.empty() &&
+           terms->payment_kind == PaymentMethod::paid;
+}
+
+bool settles_deferred_vat(const AccountingCausal& causal)
+{
+    using Management = AccountingCausal::VatManagement;
+    return causal.vat_management == Management::deferred_vat_due ||
+           causal.vat_management == Management::cash_vat_due;
+}
+
+bool names_foreign_supplier(std::string_view party, std::string_view eu_customer)
+{
+    return !party.empty() && party == eu_customer;
+}
+
+Result check_deferred_vat_number(int32_t number)
+{
+    if (number == 0)
+        return 0;
+    Result found = VDXKeyExists(DeferredVat::tag, 1, &number, sizeof number);
+    return failed(found) ? found : found > 0 ? 0 : msg::code_not_found;
 }
 
 ProposedProtocol propose_protocol(const AccountingCausal& causal, DayNumber date)

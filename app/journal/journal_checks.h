@@ -6,6 +6,7 @@
 #include "app/journal/journal_rows.h"
 #include "records/accounting_causal.h"
 #include "records/installment.h"
+#include "records/payment_terms.h"
 
 #include <array>
 #include <string_view>
@@ -44,6 +45,16 @@ struct StoredInstallments
         return now.taxable == totals.taxable && now.vat == totals.vat;
     }
 };
+
+// A document that opens no item for later and is paid at once is collected as it is entered, under
+// a collection causal; terms are none when the document has none.
+bool collection_causal_in_use(const AccountingCausal& causal, const PaymentTerms* terms);
+// Causals that make deferred or cash VAT fall due name the deferred-VAT record they settle.
+bool settles_deferred_vat(const AccountingCausal& causal);
+// The real supplier of an EU entry is named only when the entry is made out to the company's EU customer.
+bool names_foreign_supplier(std::string_view party, std::string_view eu_customer);
+// A deferred-VAT reference, when given, names a record on file.
+[[nodiscard]] Result check_deferred_vat_number(int32_t number);
 
 // The protocol the causal's register proposes for a date; 0 when it has no register.
 struct ProposedProtocol

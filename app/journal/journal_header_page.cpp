@@ -1,6 +1,8 @@
 // The header page of each kind: its defaults, the date, causal and party it
 // accepts, and the rows a causal proposes.
 #include "app/journal/journal_window.h"
+#include "app/shell/charges.h"
+#include "resources/cards/open_items.h"
 
 namespace velto::journal {
 
@@ -70,6 +72,8 @@ Result JournalCard::header_field_accepted(ArchiveDesc& desc, const RecordImage& 
     with_header(kind_of(desc), record, [&](auto& page) {
         result = header_field(desc, page, field);
         causal_taken = field == Tag("MOCA") && !failed(result);
+        if (!failed(result) && (field == Tag("MOCA") || field == Tag("MOCF") || field == Tag("MOCP")))
+            put_collection_causal(page);
         date = page.date;
     });
     if (causal_taken)
@@ -110,7 +114,27 @@ Result JournalCard::header_field(ArchiveDesc& desc, Page& page, Tag field)
     if constexpr (requires { page.item_reference; })
         if (field == Tag("MOAP") && !page.item_reference.empty())
             return header_item_typed(page.party.view(), page.item_reference.view());
+    if constexpr (requires { page.deferred_vat; })
+        if (field == Tag("MOFD"))
+            return check_deferred_vat_number(page.deferred_vat);
     return 0;
+}
+
+// A document paid at once is collected under the collection causal, the fixed codes' unless one is
+// typed; any other leaves it blank and closed.
+template <class Page>
+void JournalCard::put_collection_causal(Page& page)
+{
+    if constexpr (requires { page.payment_terms; }) {
+        db::Found<PaymentTerms> terms = page.payment_terms.empty()
+                                            ? db::Found<PaymentTerms>{}
+                                            : get_tbpg_record(page.payment_terms.view());
+        state_.collection_open = collection_causal_in_use(state_.causal, terms ? &*terms : nullptr);
+        if (!state_.collection_open)
+            page.collection_causal.clear();
+        else if (page.collection_causal.empty())
+            page.collection_causal = company_state().fixed.collection_causal_code;
+    }
 }
 
 template <class Page>
@@ -135,7 +159,7 @@ Result JournalCard::causal_accepted(ArchiveDesc& desc, Page& page, EntryKind kin
             failed(kept))
             return kept;
     state_.causal = causal;
-    enable_open_item_fields(desc);
+    enable_header_fields(desc);
     if constexpr (requires { page.vat_regime; })
         page.vat_regime = static_cast<JournalVatRegime>(causal.vat_management);
     if constexpr (requires { page.protocol; })
@@ -172,8 +196,41 @@ Result JournalCard::party_accepted(Page& page)
         page.payment_terms = party->payment_terms_code;
     if (page.agent.empty())
         page.agent = party->agent_code;
+    if constexpr (std::is_same_v<Page, EuHeaderPageBuffer>)
+        page.currency = party->currency_code;
     page.item_reference.assign_cut(header_item_reference(page.party.view()));
     return 0;
+}
+
+void JournalCard::enable_header_fields(ArchiveDesc& desc) const
+{
+    enable_open_item_fields(desc);
+    EntryKind kind = kind_of(desc);
+    bool deferred = settles_deferred_vat(state_.causal);
+    if (kind == EntryKind::general)
+        set_page_field_option(desc, 1, Tag("MOTV"), cell_disabled, !deferred);
+    if (kind != EntryKind::general && kind != EntryKind::vat_document && kind != EntryKind::eu_document)
+        return;
+    set_page_field_option(desc, 1, Tag("MOFD"), cell_disabled, !deferred);
+    if (kind == EntryKind::general)
+        return;
+    set_page_field_option(desc, 1, Tag("MOCN"), cell_disabled, !state_.collection_open);
+    if (kind == EntryKind::eu_document)
+        set_page_field_option(
+            desc, 1, Tag("MOFE"), cell_disabled,
+            !names_foreign_supplier(shown_party(desc), company_state().fixed.eu_mirror_customer_code.view()));
+}
+
+std::string JournalCard::shown_party(ArchiveDesc& desc)
+{
+    CardView* view = card_view_of(desc);
+    std::string party;
+    if (view && view->has_page(1))
+        with_header(kind_of(desc), view->page_image(1), [&](auto& page) {
+            if constexpr (requires { page.party; })
+                party = std::string(page.party.view());
+        });
+    return party;
 }
 
 void JournalCard::propose_rows_from_causal(ArchiveDesc& desc, const RecordImage& header)

@@ -261,13 +261,15 @@ private:
         std::optional<StoredInstallments> stored_installments;
         std::string installments_terms; // the payment terms the instalments kept were made with
         CostStates costs;
-        bool rows_cut = false; // the stored entry has more rows than the window holds
+        bool rows_cut = false;        // the stored entry has more rows than the window holds
+        bool collection_open = false; // the document is collected as it is entered
     };
 
     template <class Header, class Row>
     static void describe_kind(ArchiveDesc& desc, EntryKind kind);
     static DayNumber last_registration_date();
     void show_entry(ArchiveDesc& desc, bool copy);
+    static bool stored_collection_causal(ArchiveDesc& desc);
     template <class Types>
     void show_rows(ArchiveDesc& desc, Types);
     void date_copy(ArchiveDesc& desc);
@@ -306,6 +308,12 @@ private:
     static std::string proposed_party(const AccountingCausal& causal);
     template <class Page>
     Result party_accepted(Page& page);
+    template <class Page>
+    void put_collection_causal(Page& page);
+    // The header fields the causal and the party open: the open item, the collection causal, the
+    // deferred VAT and the foreign supplier.
+    void enable_header_fields(ArchiveDesc& desc) const;
+    static std::string shown_party(ArchiveDesc& desc);
     void propose_rows_from_causal(ArchiveDesc& desc, const RecordImage& header);
     // The causal's proposed accounts fill the rows left blank, and its description the first row's.
     template <class Rows, class HeaderPage>

@@ -72,6 +72,7 @@ enum GridStateFlags : uint16_t
     grid_locked = 0x10,
     grid_parked = 0x20,
     grid_auto_show_off = 0x40,
+    grid_date_as_drawn = 0x80, // the editor still shows the date as the cell draws it
 };
 
 // Result word of a key, click or edit command.

@@ -157,19 +157,30 @@ int32_t grid_field_value(FieldGrid* grid, int16_t field)
     return v;
 }
 
-std::string grid_plain_text(FieldGrid* grid, int16_t field)
+namespace {
+
+// The field's text without the blanks that pad it, plain or as the cell draws it.
+std::string trimmed_text(FieldGrid* grid, int16_t field, bool plain)
 {
     char buffer[translation_size];
     const FieldDesc& d = grid->desc(field);
     uint32_t word = grid->format(static_cast<int16_t>(grid->column_cell(field)));
     size_t width = std::min<size_t>(word & 0xFF, translation_size - 1);
     std::memset(buffer, ' ', width);
-    (void)RLFieldToPlainText(grid->field_data(field), d.type_word, d.size, buffer, FieldFormat{word});
+    auto to_text = plain ? RLFieldToPlainText : RLFieldToText;
+    (void)to_text(grid->field_data(field), d.type_word, d.size, buffer, FieldFormat{word});
     std::string_view text(buffer, width);
     size_t begin = text.find_first_not_of(' ');
     if (begin == std::string_view::npos)
         return {};
     return std::string(text.substr(begin, text.find_last_not_of(' ') + 1 - begin));
+}
+
+} // namespace
+
+std::string grid_plain_text(FieldGrid* grid, int16_t field)
+{
+    return trimmed_text(grid, field, true);
 }
 
 void grid_move_editor(FieldGrid* grid)
@@ -186,7 +197,48 @@ void grid_redraw_editor(FieldGrid* grid)
     grid->edit()->draw();
 }
 
+namespace {
+
+bool is_date(FieldGrid* grid, int16_t field)
+{
+    return grid->desc(field).type() == FieldType::date;
+}
+
+// A date is typed as digits; the separators of one shown as drawn are dropped.
+void drop_date_separators(std::string& typed)
+{
+    std::erase_if(typed, [](char c) { return c == '/' || c == '.' || c == '-'; });
+}
+
+int32_t begin_input(FieldGrid* grid, int16_t field, bool select_all, bool as_drawn);
+
+// A date shown as drawn turns into its digits, still selected if it was, as soon as it is edited.
+void date_to_typed_form(FieldGrid* grid)
+{
+    if (!(grid->state & grid_date_as_drawn))
+        return;
+    grid->state &= static_cast<uint16_t>(~grid_date_as_drawn);
+    if (grid->edit()->modified())
+        return;
+    bool selected = grid->edit()->selection_length() > 0;
+    grid->entry_text = trimmed_text(grid, grid->current, true);
+    grid->edit()->reset_text(grid->entry_text);
+    if (selected)
+        grid->edit()->select_all();
+}
+
+} // namespace
+
 int32_t GRBeginInput(FieldGrid* grid, int16_t field, bool select_all)
+{
+    return begin_input(grid, field, select_all, false);
+}
+
+namespace {
+
+// A caret the program puts on a date, when it shows a record, leaves the date as it is drawn:
+// the first key typed replaces it.
+int32_t begin_input(FieldGrid* grid, int16_t field, bool select_all, bool as_drawn)
 {
     GridDrawScope clipped(grid, grid->caller_region);
     int32_t index = GRCellOfField(grid, field);
@@ -195,7 +247,12 @@ int32_t GRBeginInput(FieldGrid* grid, int16_t field, bool select_all)
     grid->state |= grid_input_active;
     grid->current = field;
     grid->current_cell = &c;
-    grid->entry_text = grid_plain_text(grid, field);
+    bool drawn = as_drawn && is_date(grid, field);
+    grid->entry_text = trimmed_text(grid, field, !drawn);
+    if (drawn)
+        grid->state |= grid_date_as_drawn;
+    else
+        grid->state &= static_cast<uint16_t>(~grid_date_as_drawn);
     grid->active_editor = grid->button(index);
     if (ListButton* b = grid->button(index))
         LBSetValue(b, list_button_keep, grid_field_value(grid, field), nullptr, 0);
@@ -222,6 +279,8 @@ int32_t GRBeginInput(FieldGrid* grid, int16_t field, bool select_all)
     return index;
 }
 
+} // namespace
+
 Result GRAcceptField(FieldGrid* grid, Result code)
 {
     int16_t field = grid->current;
@@ -239,6 +298,8 @@ Result GRAcceptField(FieldGrid* grid, Result code)
     size_t width = std::min<size_t>(format.width(), translation_size - 1);
     char buffer[translation_size];
     std::string typed = grid->edit()->text().substr(0, width);
+    if (is_date(grid, field))
+        drop_date_separators(typed);
     std::memset(buffer, ' ', width);
     std::memcpy(buffer, typed.data(), typed.size());
     grid_set_typed(typed);
@@ -371,6 +432,7 @@ int32_t GRHandleKey(FieldGrid* grid, uint32_t key)
             (void)GRReportLock(grid);
         return 0;
     }
+    date_to_typed_form(grid);
     int32_t adjust =
         c >= ' ' ? grid_filter_key(grid->cell(GRCellOfField(grid, grid->current)).syntax_kind(), c) : 0;
     Result answer = adjust < 0 ? adjust : grid->edit()->key(key);
@@ -388,6 +450,8 @@ int32_t GRHandleKey(FieldGrid* grid, uint32_t key)
 int32_t GREditWindowKey(FieldGrid* grid, uint16_t virtual_key, bool shift)
 {
     GridDrawScope clipped(grid, grid->caller_region);
+    if (grid->input_active())
+        date_to_typed_form(grid);
     if (!grid->input_active() || !grid->edit()->edit_key(virtual_key, shift))
         return 1;
     grid_redraw_editor(grid);
@@ -495,7 +559,7 @@ Result GRStartInput(FieldGrid* grid, int32_t where)
         return -1;
     }
     grid->state &= static_cast<uint16_t>(~grid_parked);
-    (void)GRBeginInput(grid, static_cast<int16_t>(first), false);
+    (void)begin_input(grid, static_cast<int16_t>(first), false, true);
     return grid->locked() ? 1 : 0;
 }
 
@@ -680,6 +744,7 @@ int32_t GRClick(FieldGrid* grid, Point where, bool shift)
         (void)GRBeginInput(grid, field, true);
     }
     if (!grid->locked()) {
+        date_to_typed_form(grid);
         grid->edit()->click(where, shift);
         grid_redraw_editor(grid);
     } else if (ListButton* b = grid->button(field - grid->first_shown);

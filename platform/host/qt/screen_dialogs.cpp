@@ -106,6 +106,24 @@ void set_kind(QFileDialog& dialog, FileDialogKind kind)
     }
 }
 
+// When a box closes the toolkit gives the front to a window of its own choosing, which may be the
+// one under a modal dialog; the window that was in front gets it back, with its caret.
+class FrontKept
+{
+public:
+    FrontKept() : window_(desktop() ? desktop()->active_window() : no_window) {}
+    ~FrontKept()
+    {
+        if (window_ != no_window && desktop())
+            desktop()->activate_window(window_);
+    }
+    FrontKept(const FrontKept&) = delete;
+    FrontKept& operator=(const FrontKept&) = delete;
+
+private:
+    WindowId window_;
+};
+
 class ScreenAnswers final : public AnswerSource
 {
 public:
@@ -125,6 +143,7 @@ public:
                             : 0;
         box.setDefaultButton(buttons[chosen]);
         box.setEscapeButton(buttons.back());
+        FrontKept front;
         ModalDialogScope modal;
         box.exec();
         for (size_t i = 0; i < buttons.size(); ++i)
@@ -149,6 +168,7 @@ public:
         }
         if (!request.name.empty())
             dialog.selectFile(QFile::decodeName(request.name.c_str()));
+        FrontKept front;
         ModalDialogScope modal;
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};

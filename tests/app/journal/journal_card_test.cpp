@@ -182,6 +182,52 @@ TEST_F(JournalCardTest, CausalMustExistAndSuitTheKind)
             << c.code << " for kind " << static_cast<int>(c.kind);
 }
 
+// Which header fields a causal opens: the collection causal for a document paid at once that leaves
+// nothing to pay later, the deferred-VAT reference for a collection of deferred or cash VAT.
+TEST(JournalCausalFields, CollectionCausalAndDeferredVatFollowTheCausal)
+{
+    using Items = AccountingCausal::OpenItemManagement;
+    using Vat = AccountingCausal::VatManagement;
+    PaymentTerms cash{}, thirty_days{}, unnamed{};
+    cash.code.assign_cut("CONT");
+    cash.payment_kind = PaymentMethod::paid;
+    thirty_days.code.assign_cut("RD30");
+    thirty_days.payment_kind = PaymentMethod::direct_remittance;
+    unnamed.payment_kind = PaymentMethod::paid;
+    struct Case
+    {
+        std::string_view code;
+        Items items;
+        Vat vat;
+        const PaymentTerms* terms;
+        bool collected, deferred;
+    } cases[] = {
+        {"FV", Items::new_item, Vat::normal, &cash, true, false},
+        {"IUE", Items::none, Vat::normal, &cash, true, false},
+        {"FV", Items::new_item, Vat::normal, &thirty_days, false, false},
+        {"FV", Items::new_item, Vat::normal, nullptr, false, false},
+        {"FV", Items::new_item, Vat::normal, &unnamed, false, false},
+        {"", Items::new_item, Vat::normal, &cash, false, false},
+        {"INC", Items::decrease_item, Vat::none, &cash, false, false},
+        {"INSO", Items::increase_item, Vat::none, &cash, false, false},
+        {"IDI", Items::decrease_item, Vat::deferred_vat_due, &cash, false, true},
+        {"IPC", Items::decrease_item, Vat::cash_vat_due, nullptr, false, true},
+        {"FVDI", Items::new_item, Vat::deferred_vat, &cash, true, false},
+        {"FVPC", Items::new_item, Vat::cash_vat, nullptr, false, false},
+    };
+    for (const Case& c : cases) {
+        AccountingCausal causal{};
+        causal.code.assign_cut(c.code);
+        causal.open_item_management = c.items;
+        causal.vat_management = c.vat;
+        EXPECT_EQ(collection_causal_in_use(causal, c.terms), c.collected) << c.code;
+        EXPECT_EQ(settles_deferred_vat(causal), c.deferred) << c.code;
+    }
+    EXPECT_TRUE(names_foreign_supplier("C99902", "C99902"));
+    EXPECT_FALSE(names_foreign_supplier("C99901", "C99902"));
+    EXPECT_FALSE(names_foreign_supplier("", ""));
+}
+
 TEST(JournalFindings, AnErrorOutranksAWarningFoundBeforeIt)
 {
     struct Case
