@@ -25,6 +25,7 @@
 #include "resources/account_reports/general_journal.h"
 #include "resources/account_reports/ledgers.h"
 
+#include <cstring>
 #include <map>
 
 namespace velto {
@@ -82,6 +83,7 @@ private:
     bool entry(const JournalEntry& entry);
     bool side(const JournalEntry& entry, const JournalRow& row, bool credit);
     bool start_month(DayNumber date);
+    bool line_fits();
     void show_totals();
     std::string causal_description(const FixedText<4>& code);
 
@@ -138,6 +140,7 @@ bool JournalPrint::start_month(DayNumber date)
     if (failed(run_.new_page()))
         return false;
     totals_ = {};
+    line_ = 0;
     show_totals();
     return true;
 }
@@ -164,6 +167,9 @@ bool JournalPrint::side(const JournalEntry& entry, const JournalRow& row, bool c
     const auto& account = credit ? row.credit_account : row.debit_account;
     if (account.view().empty() || account.view().starts_with('#'))
         return true;
+    // Lines are numbered within their page.
+    if (!line_fits())
+        line_ = 0;
     JournalLine line{};
     line.registration_date = entry.registration_date;
     line.entry_number = entry.header.id;
@@ -186,6 +192,12 @@ bool JournalPrint::side(const JournalEntry& entry, const JournalRow& row, bool c
     (credit ? totals_.month_credit : totals_.month_debit) += credit ? line.credit : line.debit;
     show_totals();
     return true;
+}
+
+bool JournalPrint::line_fits()
+{
+    int32_t line = static_cast<int32_t>(Sections::line.value);
+    return RPCountSectionFits(run_.job(), std::span(&line, 1)) != 0; // an error says nothing of the page
 }
 
 // The footer of the page shows the totals as they stand when the page ends.
@@ -217,9 +229,9 @@ void fill_heading(PrintRun& run, const GeneralJournalOptions& options)
     });
 }
 
-// The checks before a final print: the user may go on, and the print then
+// The checks before the print: the user may go on, and a final print then
 // cannot move the books on.
-Result run_final_checks(const GeneralJournalOptions& options, bool& reprint)
+Result run_checks(const GeneralJournalOptions& options, bool& reprint)
 {
     DayNumber to = options.to.is_null() ? DayNumber(DayNumber::last) : options.to;
     if (Result checked = check_vat_register_numbering(options.from, to, reprint); failed(checked))
@@ -248,7 +260,7 @@ JournalPrinted run_journal(const GeneralJournalOptions& options, bool reprint)
         return printed; // cancelled in the dialog: nothing printed
     if (run.destination() != PrintDestination::printer)
         printed.reprint = true;
-    if (options.final_print && failed(run_final_checks(options, printed.reprint)))
+    if (failed(run_checks(options, printed.reprint)))
         return printed; // the user gave up at a check
     (void)RPSetPageNumber(run.job(), company_state().status.journal_last_page + 1);
     fill_heading(run, options);
@@ -330,20 +342,27 @@ GeneralJournalOptions options_of(FormRecord* form)
             .to = page.to_date};
 }
 
-void show_printed_date(WindowId window, FormRecord* form)
+// The period starts the day after the bound register's last entry, and it needs an end.
+Result check_period(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
-    refresh_local_status();
-    GeneralJournalPageBuffer page{};
-    (void)read_grid(form, item::general_journal::fm01, page);
-    page.printed_date = company_state().status.journal_printed_date;
-    show_grid(form, item::general_journal::fm01, page);
-    set_grid_field_available(window, form, GeneralJournalPage::printed_date, false);
+    GeneralJournalPageBuffer page;
+    std::memcpy(&page, record, sizeof page);
+    if (operation == cell_record_changed) {
+        refresh_local_status();
+        page.printed_date = company_state().status.journal_printed_date;
+        page.from_date = page.printed_date.is_null() ? DayNumber{} : DayNumber(page.printed_date.count() + 1);
+        std::memcpy(record, &page, sizeof page);
+        return 0;
+    }
+    if (operation != cell_leaving && operation != cell_final_check)
+        return 0;
+    return page.to_date.is_null() || page.to_date < page.from_date ? msg::date_range_invalid : 0;
 }
 
 void general_journal_shown(WindowId window, FormRecord* form)
 {
     set_control_value(window, form, item::general_journal::tist, 0x1);
-    show_printed_date(window, form);
+    set_grid_field_available(window, form, GeneralJournalPage::printed_date, false);
 }
 
 void print_from_window(FormRecord* form, const business::SelectionFilter*)
@@ -450,6 +469,7 @@ void register_general_journal_window()
                                       .member = general_journal_member,
                                       .window = window::general_journal,
                                       .close_after_print = true,
+                                      .grid_check = check_period,
                                       .shown = general_journal_shown,
                                       .run = print_from_window});
 }
