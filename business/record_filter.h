@@ -65,6 +65,15 @@ std::vector<uint8_t> write_selection_filter(const SelectionFilter& filter);
 // none), 0 when not. A condition on bytes past the record fails it.
 int match_record_filter(Tag archive, std::span<const uint8_t> record, const SelectionFilter& filter);
 
+// Whether a record of one of the archives' own types passes a report's extra
+// selections; a report without them takes every record.
+template <class Record>
+bool passes_selections(const Record& record, const SelectionFilter* filter)
+{
+    auto bytes = std::span(reinterpret_cast<const uint8_t*>(&record), sizeof record);
+    return !filter || match_record_filter(Record::tag, bytes, *filter) == 1;
+}
+
 // 0 when `part` occurs in `text` compared without case, 1 otherwise.
 int text_contains(std::string_view text, std::string_view part);
 

@@ -123,15 +123,25 @@ Result Server::own_step(const std::function<Result()>& work)
         return not_loaded;
     auto& statements = *writer_statements_;
     statements_ = &statements;
+    // A call around the step could not take it back from its list.
+    if (Result guarded = guard_call(); failed(guarded))
+        return guarded;
     sql::Use begin(statements.savepoint);
     begin->step();
     if (begin->error())
         return sql::result_of(begin->error());
+    kept_.set_savepoint();
     Result result = work();
+    // Outside every transaction and call the step is durable when it ends.
+    if (succeeded(result) && depth_ == 0 && kept_.savepoints() == 1)
+        result = write_kept();
     if (failed(result)) {
         sql::Use undo(statements.rollback_to);
         undo->step();
+        kept_.undo_savepoint();
         forget_derived_state();
+    } else {
+        kept_.release_savepoint();
     }
     sql::Use release(statements.release);
     release->step();

@@ -168,6 +168,8 @@ Result Server::queue_change(const Context& context, int change, const Bytes& rec
     if (tag == Article::tag)
         line += "1\t";
     line += change_writer_(tag, bytes_of(record)) + "\r\n";
+    if (Result guarded = guard_call(); failed(guarded))
+        return guarded;
     sql::Statement add(connection_->handle(), "INSERT INTO change_queue(line) VALUES(?1)");
     add.bind(1, line).step();
     changes_waiting_ = true;
@@ -204,6 +206,11 @@ Result Server::clear_article_changes()
     Context context;
     if (Result found = this->context(ArticleChange::tag, 0, context); failed(found))
         return call.finish(found);
+    Result written = write_kept();
+    if (succeeded(written))
+        written = guard_call();
+    if (failed(written))
+        return call.finish(written);
     sql::Statement erase(connection_->handle(), "DELETE FROM records WHERE rid BETWEEN ?1 AND ?2");
     auto [first, last] = rows_of_archive(ArticleChange::tag);
     erase.bind(1, first).bind(2, last).step();

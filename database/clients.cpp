@@ -131,13 +131,8 @@ Result Server::remove_client(int32_t id)
     ReadCall call(*this);
     if (id != -1 && !clients_.contains(id))
         return no_record;
-    if (depth_ > 0 && (id == -1 || transaction_client_ == id)) {
-        (void)connection_->run("ROLLBACK");
-        depth_ = 0;
-        forget_derived_state();
-        (void)write_pending_logs();
-        idle_.notify_all();
-    }
+    if (depth_ > 0 && (id == -1 || transaction_client_ == id))
+        abandon_transaction();
     std::erase_if(locks_, [&](const auto& lock) { return id == -1 || lock.second == id; });
     std::erase_if(clients_, [&](const auto& client) { return id == -1 || client.first == id; });
     return 0;

@@ -147,15 +147,14 @@ Result Server::load_revisions(const Context& context, int32_t id, bool per_wareh
         out = *cached;
         return 0;
     }
-    sql::Use get(statements_->stock_get);
-    get->bind(1, figures_key(context, id)).bind(2, slot);
-    if (get->step()) {
-        auto blob = get->blob(0);
-        out.resize(blob.size() / sizeof(int32_t));
-        std::memcpy(out.data(), blob.data(), out.size() * sizeof(int32_t));
+    Bytes stored;
+    Result read = read_part(figures_key(context, id), slot, stored);
+    if (read != 0 && read != no_record)
+        return read;
+    if (read == 0) {
+        out.resize(stored.size() / sizeof(int32_t));
+        std::memcpy(out.data(), stored.data(), out.size() * sizeof(int32_t));
     }
-    if (get->error())
-        return sql::result_of(get->error());
     cache_revisions(context, id, slot, out);
     return 0;
 }
@@ -164,13 +163,9 @@ Result Server::save_revisions(const Context& context, int32_t id, bool per_wareh
                               const std::vector<int32_t>& revisions)
 {
     int64_t slot = revisions_slot(context, per_warehouse);
-    sql::Use put(statements_->stock_put);
-    put->bind(1, figures_key(context, id)).bind(2, slot);
-    put->bind(3, std::string_view(reinterpret_cast<const char*>(revisions.data()),
-                                  revisions.size() * sizeof(int32_t)));
-    put->step();
-    if (put->error())
-        return sql::result_of(put->error());
+    Bytes stored(reinterpret_cast<const char*>(revisions.data()), revisions.size() * sizeof(int32_t));
+    if (Result kept = keep_part(figures_key(context, id), slot, std::move(stored)); failed(kept))
+        return kept;
     cache_revisions(context, id, slot, revisions);
     return 0;
 }

@@ -214,6 +214,9 @@ Result Server::fill_ahead(Scan& scan, const Context& context)
     bool covering = desc.keys[static_cast<size_t>(scan.key_number - 1)].covering;
     // Such a record comes with its entry in the same query, rather than by a read of its own.
     bool joined = !covering && kept_whole(desc);
+    if (joined && keeps_writes()) // the store itself joins the records
+        if (Result written = write_kept(); failed(written))
+            return written;
     Entry from = scan.last.value_or(Entry{{}, INT32_MIN});
     sql::Use after(joined ? statements_->entry_after_with_record : statements_->entry_after);
     after->bind(1, scan.tag.value).bind(2, context.company).bind(3, scan.key_number);

@@ -110,6 +110,8 @@ Result Server::store_notes(const Context& context, int32_t id, const Bytes& note
     Bytes old;
     if (Result loaded = load_record(context, id, old); failed(loaded))
         return loaded;
+    if (Result guarded = guard_call(); failed(guarded))
+        return guarded;
     sql::Use write(notes.empty() ? statements_->notes_delete : statements_->notes_put);
     write->bind(1, row_key(context.desc->tag, context.company, id));
     if (!notes.empty())

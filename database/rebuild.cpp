@@ -26,7 +26,9 @@ Result Server::rebuild_indexes(const std::vector<Tag>& tags, bool all_companies)
     if (Result opened = call.open(); failed(opened))
         return opened;
     int64_t company = all_companies ? 0 : current_client()->company;
-    Result result = 0;
+    Result result = write_kept(); // the rebuild reads and writes the store itself
+    if (succeeded(result))
+        result = guard_call();
     for (Tag tag : tags) {
         auto desc = archives_.find(tag);
         if (desc != archives_.end() && succeeded(result))

@@ -132,9 +132,8 @@ int64_t Server::company_of(const ArchiveDesc& desc, int32_t company)
     auto cached = words.find(company);
     if (cached == words.end()) {
         uint16_t word = 0;
-        sql::Use get(statements_->record_get);
-        if (get->bind(1, row_key(status_tag, 0, company)).step())
-            word = load_field<uint16_t>(get->bytes(1), sharing_word_offset);
+        if (Bytes status; read_row(row_key(status_tag, 0, company), status) == 0)
+            word = load_field<uint16_t>(status, sharing_word_offset);
         cached = words.emplace(company, word).first;
     }
     return cached->second & desc.sharing_bit ? company : 0;
@@ -156,29 +155,29 @@ Result Server::read_stock(const Context& context, int32_t id, Bytes& record)
     const ArchiveDesc& desc = *context.desc;
     record.resize(desc.record_size, '\0');
     std::fill(record.begin() + desc.warehouse_offset, record.end(), '\0');
-    sql::Use get(statements_->stock_get);
-    if (get->bind(1, figures_key(context, id)).bind(2, context.warehouse).step()) {
-        Bytes tail = get->bytes(0);
-        std::copy_n(tail.begin(), std::min(tail.size(), record.size() - desc.warehouse_offset),
-                    record.begin() + desc.warehouse_offset);
-    }
+    Bytes tail;
+    Result read = read_part(figures_key(context, id), context.warehouse, tail);
+    if (read == no_record)
+        read = 0;
+    std::copy_n(tail.begin(), std::min(tail.size(), record.size() - desc.warehouse_offset),
+                record.begin() + desc.warehouse_offset);
     store_field<int16_t>(record, header::warehouse, static_cast<int16_t>(context.warehouse));
-    return sql::result_of(get->error());
+    return read;
 }
 
 // A company's figures of a record, in the order of its parts; zeros until written.
 Result Server::read_figures(const Context& context, int32_t id, Bytes& record)
 {
-    sql::Use get(statements_->stock_get);
     Bytes figures;
-    if (get->bind(1, figures_key(context, id)).bind(2, company_figures_slot).step())
-        figures = get->bytes(0);
+    Result read = read_part(figures_key(context, id), company_figures_slot, figures);
+    if (read == no_record)
+        read = 0;
     size_t at = 0;
     for (const RecordPart& part : context.desc->company_parts) {
         for (size_t i = 0; i < part.length && part.offset + i < record.size(); ++i, ++at)
             record[part.offset + i] = at < figures.size() ? figures[at] : '\0';
     }
-    return sql::result_of(get->error());
+    return read;
 }
 
 Result Server::write_figures(const Context& context, int32_t id, const Bytes& record)
@@ -186,9 +185,7 @@ Result Server::write_figures(const Context& context, int32_t id, const Bytes& re
     Bytes figures;
     for (const RecordPart& part : context.desc->company_parts)
         figures += record.substr(part.offset, part.length);
-    sql::Use put(statements_->stock_put);
-    put->bind(1, figures_key(context, id)).bind(2, company_figures_slot).bind(3, figures).step();
-    return sql::result_of(put->error());
+    return keep_part(figures_key(context, id), company_figures_slot, std::move(figures));
 }
 
 // Figures and stock belong to the calling company, whichever set holds the record.
@@ -203,10 +200,8 @@ Result Server::load_record(const Context& context, int32_t id, Bytes& record, Re
         record = *cached;
         return 0;
     }
-    sql::Use get(statements_->record_get);
-    if (!get->bind(1, row_key(context.desc->tag, context.company, id)).step())
-        return get->error() ? sql::result_of(get->error()) : no_record;
-    record = get->bytes(1);
+    if (Result read = read_row(row_key(context.desc->tag, context.company, id), record); read != 0)
+        return read;
     record.resize(context.desc->record_size, '\0');
     if (!context.desc->company_parts.empty())
         if (Result laid = read_figures(context, id, record); failed(laid))
@@ -307,19 +302,20 @@ Result Server::status(Tag tag, DBStatus* status)
         return state;
     if (!status)
         return bad_argument;
-    sql::Use get(statements_->count_get);
-    get->bind(1, tag.value).bind(2, ctx.company);
-    *status = DBStatus{0, get->step() ? static_cast<int32_t>(get->integer(0)) : 0};
-    return sql::result_of(get->error());
+    int64_t count = 0;
+    Result counted = counted_records(tag, ctx.company, count);
+    *status = DBStatus{0, static_cast<int32_t>(count)};
+    return counted;
 }
 
 // ---- Writing --------------------------------------------------------------------
 
-Result Server::check_unique(const Context& context, int32_t id, const Bytes& record, const Bytes* stored)
+Result Server::check_unique(const Context& context, int32_t id, const Bytes& record, const Bytes* stored,
+                            Fresh fresh)
 {
     const auto& keys = context.desc->keys;
     for (size_t k = 0; k < keys.size(); ++k) {
-        if (!keys[k].unique)
+        if (!keys[k].unique || holds_fresh(*context.desc, keys[k], fresh))
             continue;
         // A key the record already holds was checked when it got it.
         std::vector<Bytes> held = stored ? stored_keys(keys[k], bytes_of(*stored)) : std::vector<Bytes>{};
@@ -339,9 +335,29 @@ Result Server::check_unique(const Context& context, int32_t id, const Bytes& rec
     return 0;
 }
 
+// Whether every entry of the key holds what is fresh in the record.
+bool Server::holds_fresh(const ArchiveDesc& desc, const KeyDesc& key, Fresh fresh)
+{
+    auto holds = [&](size_t offset, size_t length) {
+        return std::any_of(key.segments.begin(), key.segments.end(), [&](const KeySegment& segment) {
+            return segment.offset == offset && segment.length == length &&
+                   segment.kind != SegmentKind::constant;
+        });
+    };
+    bool by_id = fresh != Fresh::nothing && desc.has_header && key.other_listings.empty() &&
+                 holds(header::id, sizeof(int32_t));
+    bool by_row = fresh == Fresh::id_and_row && desc.is_rows && key.other_listings.empty() &&
+                  holds(row_prefix::master, sizeof(int32_t)) && holds(row_prefix::number, sizeof(int16_t));
+    return by_id || by_row;
+}
+
 Result Server::index_entry(const Context& context, int32_t key_number, const Entry& entry, const Bytes* data,
                            RankIndex* rank)
 {
+    // A removed entry that carried its record could not be put back from the list.
+    if (!data && context.desc->keys[static_cast<size_t>(key_number - 1)].covering)
+        if (Result guarded = guard_call(); failed(guarded))
+            return guarded;
     sql::Use change(data ? statements_->entry_add : statements_->entry_delete);
     change->bind(1, context.desc->tag.value).bind(2, context.company).bind(3, key_number);
     change->bind(4, entry.key).bind(5, entry.id);
@@ -351,6 +367,7 @@ Result Server::index_entry(const Context& context, int32_t key_number, const Ent
     cached_lookups_.erase(context.desc->tag);
     if (change->error())
         return sql::result_of(change->error());
+    note_entry_change(context, key_number, entry, data != nullptr);
     if (rank)
         data ? rank->inserted(entry) : rank->erased(entry);
     return 0;
@@ -392,20 +409,13 @@ Result Server::index_record(const Context& context, int32_t id, const Bytes* old
 
 Result Server::adjust_count(const Context& context, int64_t delta)
 {
-    sql::Use add(statements_->count_add);
-    add->bind(1, context.desc->tag.value).bind(2, context.company).bind(3, delta).step();
-    return sql::result_of(add->error());
+    return count_records(context.desc->tag, context.company, delta);
 }
 
 Result Server::write_stock(const Context& context, int32_t id, const Bytes& record)
 {
-    const ArchiveDesc& desc = *context.desc;
-    sql::Use put(statements_->stock_put);
-    put->bind(1, figures_key(context, id))
-        .bind(2, context.warehouse)
-        .bind(3, record.substr(desc.warehouse_offset));
-    put->step();
-    return sql::result_of(put->error());
+    return keep_part(figures_key(context, id), context.warehouse,
+                     record.substr(context.desc->warehouse_offset));
 }
 
 // The status record's checksum covers its first bytes, header included, and sits in a word of its own.
@@ -447,13 +457,10 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
     }
     if (Result indexed = index_record(context, id, old_record, &record); failed(indexed))
         return indexed;
-    sql::Use put(statements_->record_put);
-    put->bind(1, row_key(desc.tag, context.company, id))
-        .bind(2, context.company)
-        .bind(3, main_part(desc, record))
-        .step();
-    if (put->error())
-        return sql::result_of(put->error());
+    if (Result kept =
+            keep_row(row_key(desc.tag, context.company, id), context.company, main_part(desc, record));
+        failed(kept))
+        return kept;
     if (desc.warehouse_offset)
         if (Result stored = write_stock(context, id, record); failed(stored))
             return stored;
@@ -483,10 +490,8 @@ Result Server::next_id(Tag tag)
         last = std::max(last, issued_ids_[tag]);
     if (last >= INT32_MAX)
         return storage_failure;
-    sql::Use set(statements_->sequence_set);
-    set->bind(1, tag.value).bind(2, last + 1).step();
-    if (set->error())
-        return sql::result_of(set->error());
+    if (Result kept = keep_last_id(tag, last + 1); failed(kept))
+        return kept;
     issued_ids_[tag] = last + 1;
     stored_ids_[tag] = last + 1;
     return static_cast<Result>(last + 1);
@@ -497,6 +502,10 @@ Result Server::stored_last_id(Tag tag, int64_t& last)
 {
     if (auto known = stored_ids_.find(tag); known != stored_ids_.end()) {
         last = known->second;
+        return 0;
+    }
+    if (const int64_t* kept = kept_last_id(tag)) {
+        last = *kept;
         return 0;
     }
     sql::Use get(statements_->sequence_get);
@@ -584,10 +593,13 @@ void Server::fill_header(const Context& context, int32_t id, Bytes& record)
         store_field<int16_t>(record, header::warehouse, static_cast<int16_t>(context.warehouse));
 }
 
-Result Server::add_record(const Context& context, Bytes& record)
+Result Server::add_record(const Context& context, Bytes& record, Fresh fresh)
 {
     const ArchiveDesc& desc = *context.desc;
     bool by_year = is_numbered_by_year(desc.tag);
+    // A number may be one an import proposes; an id is handed out once.
+    if (desc.numbered_by_id() || by_year)
+        fresh = Fresh::nothing;
     Result id = desc.numbered_by_id() || by_year ? 0 : next_id(desc.tag);
     if (failed(id))
         return id;
@@ -606,13 +618,13 @@ Result Server::add_record(const Context& context, Bytes& record)
         id = number;
     if (desc.tag == user_tag) // a user's number is its id
         store_field<int32_t>(record, header::user, id);
-    if (desc.is_rows) {
+    if (desc.is_rows && fresh != Fresh::id_and_row) {
         Result row = next_row_number(context, load_field<int32_t>(record, 0));
         if (failed(row))
             return row;
         store_field<int16_t>(record, row_number_offset, static_cast<int16_t>(row));
     }
-    if (Result unique = check_unique(context, id, record); failed(unique))
+    if (Result unique = check_unique(context, id, record, nullptr, fresh); failed(unique))
         return unique;
     Result stored = store_record(context, id, nullptr, record);
     if (succeeded(stored) && desc.tag == Company::tag)
@@ -725,8 +737,10 @@ Result Server::remove_record(const Context& context, int32_t id)
     if (Result indexed = index_record(context, id, &old, nullptr); failed(indexed))
         return indexed;
     int64_t rid = row_key(context.desc->tag, context.company, id);
-    for (sql::Statement* statement : {&statements_->record_delete, &statements_->notes_delete}) {
-        sql::Use erase(*statement);
+    if (Result removed = remove_row(rid); failed(removed))
+        return removed;
+    {
+        sql::Use erase(statements_->notes_delete); // guarded by the removal of the row
         erase->bind(1, rid).step();
         if (erase->error())
             return sql::result_of(erase->error());
@@ -734,10 +748,8 @@ Result Server::remove_record(const Context& context, int32_t id)
     // A shared record takes every company's figures with it; a company's own copy only its own.
     auto [first, last] =
         context.company ? std::pair{rid, rid} : row_keys_of_all_companies(context.desc->tag, id);
-    sql::Use erase(statements_->stock_delete);
-    erase->bind(1, first).bind(2, last).step();
-    if (erase->error())
-        return sql::result_of(erase->error());
+    if (Result removed = remove_parts(first, last); failed(removed))
+        return removed;
     locks_.erase({context.desc->tag, id});
     note_change(context.desc->tag);
     if (Result recorded = after_write(context, id, &old, nullptr); failed(recorded))

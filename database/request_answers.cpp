@@ -38,10 +38,10 @@ Result Server::RequestRun::read_card()
 
 Result Server::RequestRun::count_of(const Context& context, int32_t& records)
 {
-    sql::Use get(server.statements_->count_get);
-    get->bind(1, context.desc->tag.value).bind(2, context.company);
-    records = get->step() ? static_cast<int32_t>(get->integer(0)) : 0;
-    return sql::result_of(get->error());
+    int64_t count = 0;
+    Result counted = server.counted_records(context.desc->tag, context.company, count);
+    records = static_cast<int32_t>(count);
+    return counted;
 }
 
 // The raw answer: key number, record count, entries in the key.

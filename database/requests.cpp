@@ -181,11 +181,9 @@ Result Server::RequestRun::read_aside(Tag tag, int32_t id, Bytes& data)
     Context context;
     if (Result found = server.context(tag, 0, context); failed(found))
         return found;
-    sql::Use get(server.statements_->stock_get);
     data.clear();
-    if (get->bind(1, server.figures_key(context, id)).bind(2, rule_aside_slot).step())
-        data = get->bytes(0);
-    return sql::result_of(get->error());
+    Result read = server.read_part(server.figures_key(context, id), rule_aside_slot, data);
+    return read == no_record ? 0 : read;
 }
 
 Result Server::RequestRun::write_aside(Tag tag, int32_t id, const Bytes& data)
@@ -193,9 +191,7 @@ Result Server::RequestRun::write_aside(Tag tag, int32_t id, const Bytes& data)
     Context context;
     if (Result found = server.context(tag, 0, context); failed(found))
         return found;
-    sql::Use put(server.statements_->stock_put);
-    put->bind(1, server.figures_key(context, id)).bind(2, rule_aside_slot).bind(3, data).step();
-    return sql::result_of(put->error());
+    return server.keep_part(server.figures_key(context, id), rule_aside_slot, data);
 }
 
 // ---- Cards ----------------------------------------------------------------------
@@ -314,7 +310,9 @@ Result Server::RequestRun::check_code_change(const Card& card, const Card& store
 // The general tests, in the order an import relies on, then the archive's own.
 Result Server::RequestRun::checks(const Card& card, const Card* stored, Checks level)
 {
-    if (Result unique = server.check_unique(ctx, card.id, card.master, stored ? &stored->master : nullptr);
+    // A new card's id is not handed out yet: no record holds it.
+    if (Result unique = server.check_unique(ctx, card.id, card.master, stored ? &stored->master : nullptr,
+                                            stored ? Fresh::nothing : Fresh::id);
         failed(unique))
         return unique;
     if (Result code = check_blank_code(card); failed(code))
@@ -341,7 +339,8 @@ Result Server::RequestRun::add_rows(Card& card)
         row.resize(rows.desc->record_size, '\0');
         store_field<int32_t>(row, row_prefix::master, card.id);
         store_field<int16_t>(row, row_prefix::number, static_cast<int16_t>(i + 1));
-        if (Result added = server.add_record(rows, row); failed(added))
+        // The master is new, or its rows went just before.
+        if (Result added = server.add_record(rows, row, Fresh::id_and_row); failed(added))
             return added;
     }
     return 0;

@@ -134,6 +134,7 @@ void Server::unload()
     if (depth_ > 0)
         (void)connection_->run("ROLLBACK");
     depth_ = 0;
+    kept_.clear();
     if (files_)
         (void)write_pending_logs();
     scans_.clear();
@@ -254,33 +255,60 @@ Result Server::WriteCall::open()
     if (server_.depth_ > 0 && server_.transaction_client_ != thread_client)
         return locked_elsewhere;
     sql::forget_failure_text();
-    sql::Use step(server_.writer_statements_->savepoint);
-    step->step();
-    open_ = step->error() == 0;
-    return open_ ? 0 : sql::result_of(step->error());
+    // Outside a transaction the call is one, and its savepoint begins it.
+    server_.start_call();
+    if (Result guarded = server_.depth_ == 0 ? server_.guard_call() : 0; failed(guarded)) {
+        server_.end_call();
+        return guarded;
+    }
+    open_ = true;
+    server_.kept_.set_savepoint();
+    return 0;
 }
 
 Result Server::WriteCall::finish(Result result)
 {
     open_ = false;
     auto& statements = *server_.writer_statements_;
+    // Outside a transaction the call is one, and durable when it ends.
+    if (succeeded(result)) {
+        Result written = server_.depth_ == 0 ? server_.write_kept() : server_.write_kept_if_large();
+        if (failed(written))
+            result = written;
+    }
+    bool savepoint = server_.call_guarded();
     if (succeeded(result)) {
         sql::Use release(statements.release);
-        release->step();
-        if (release->error() == 0) {
+        int released = 0;
+        if (savepoint) {
+            release->step();
+            released = release->error();
+        }
+        if (released == 0) {
+            server_.end_call();
+            server_.kept_.release_savepoint();
             if (server_.depth_ == 0)
                 (void)server_.move_changes();
             return result;
         }
-        result = sql::result_of(release->error());
+        result = sql::result_of(released);
     }
     std::string cause = result == storage_failure ? sql::last_failure_text() : "";
-    sql::Use undo(statements.rollback_to);
-    undo->step();
-    sql::Use release(statements.release);
-    release->step();
+    if (savepoint) {
+        sql::Use undo(statements.rollback_to);
+        undo->step();
+        sql::Use release(statements.release);
+        release->step();
+    }
+    // What the call did before its savepoint, if it set one.
+    if (failed(server_.undo_call()) && server_.depth_ > 0)
+        server_.abandon_transaction();
+    server_.end_call();
+    server_.kept_.undo_savepoint();
     if (server_.depth_ == 0 && !sqlite3_get_autocommit(server_.connection_->handle()))
         (void)server_.connection_->run("ROLLBACK");
+    if (server_.depth_ == 0)
+        server_.kept_.clear();
     server_.forget_derived_state();
     if (result == storage_failure)
         server_.log_storage_failure(cause);
@@ -320,13 +348,8 @@ Result Server::logout()
     Client* client = current_client();
     if (!client)
         return bad_argument;
-    if (depth_ > 0 && transaction_client_ == client->id) {
-        (void)connection_->run("ROLLBACK");
-        depth_ = 0;
-        forget_derived_state();
-        (void)write_pending_logs();
-        idle_.notify_all();
-    }
+    if (depth_ > 0 && transaction_client_ == client->id)
+        abandon_transaction();
     std::erase_if(locks_, [&](const auto& lock) { return lock.second == client->id; });
     clients_.erase(client->id);
     thread_client = 0;
@@ -390,6 +413,16 @@ std::string rollback_level(int32_t depth)
 }
 } // namespace
 
+void Server::abandon_transaction()
+{
+    (void)connection_->run("ROLLBACK");
+    depth_ = 0;
+    kept_.clear();
+    forget_derived_state();
+    (void)write_pending_logs();
+    idle_.notify_all();
+}
+
 Result Server::begin()
 {
     Call call(*this);
@@ -400,6 +433,8 @@ Result Server::begin()
     int code = connection_->run(begin_level(depth_ + 1).c_str());
     if (code != SQLITE_OK)
         return sql::result_of(code);
+    if (depth_ > 0)
+        kept_.set_savepoint();
     if (depth_++ == 0) {
         // The committed state cannot change until this transaction ends.
         committed_ranks_.clear();
@@ -415,16 +450,15 @@ Result Server::commit()
     Call call(*this);
     if (depth_ == 0 || transaction_client_ != thread_client)
         return bad_argument;
-    int code = connection_->run(commit_level(depth_).c_str());
+    Result written = depth_ == 1 ? write_kept() : 0;
+    int code = failed(written) ? SQLITE_FULL : connection_->run(commit_level(depth_).c_str());
     if (code != SQLITE_OK) {
         // A commit that cannot be written undoes the whole transaction.
-        (void)connection_->run("ROLLBACK");
-        depth_ = 0;
-        forget_derived_state();
-        (void)write_pending_logs();
-        idle_.notify_all();
-        return sql::result_of(code);
+        abandon_transaction();
+        return failed(written) ? written : sql::result_of(code);
     }
+    if (depth_ > 1)
+        kept_.release_savepoint();
     if (--depth_ == 0) {
         ++generation_; // read-ahead taken from the committed state is old now
         (void)write_pending_logs();
@@ -440,6 +474,10 @@ Result Server::rollback()
     if (depth_ == 0 || transaction_client_ != thread_client)
         return bad_argument;
     int code = connection_->run(rollback_level(depth_).c_str());
+    if (depth_ > 1)
+        kept_.undo_savepoint();
+    else
+        kept_.clear();
     forget_derived_state();
     if (--depth_ == 0) {
         (void)write_pending_logs();

@@ -12,6 +12,7 @@
 #include "database/results.h"
 #include "database/rules/rule.h"
 #include "database/sql.h"
+#include "database/write_back.h"
 #include "platform/dates/day_number.h"
 #include "platform/files/buffer.h"
 #include "storage/layout/field_desc.h"
@@ -268,6 +269,48 @@ private:
         Bytes record;
     };
 
+    // The store's tables through the writes kept for the transaction (kept_writes.cpp).
+    bool keeps_writes() const;
+    // 0, no_record or a failure.
+    Result read_row(int64_t rid, Bytes& data);
+    Result keep_row(int64_t rid, int64_t company, Bytes data);
+    Result remove_row(int64_t rid);
+    Result read_part(int64_t rid, int64_t slot, Bytes& data);
+    Result keep_part(int64_t rid, int64_t slot, Bytes data);
+    // Every slot of the rows in [first, last].
+    Result remove_parts(int64_t first, int64_t last);
+    Result count_records(Tag tag, int64_t company, int64_t delta);
+    Result counted_records(Tag tag, int64_t company, int64_t& count);
+    Result keep_last_id(Tag tag, int64_t last);
+    const int64_t* kept_last_id(Tag tag) const;
+    Result keep_write(const WriteBack::Slot& slot, WriteBack::Value value);
+    Result write_slot(const WriteBack::Slot& slot, const WriteBack::Value& value);
+    // Inside a transaction a call sets its savepoint only before a write that it
+    // cannot take back itself; until then it lists the key entries it adds and
+    // removes (call_undo.cpp).
+    struct EntryChange
+    {
+        bool added = false;
+        Tag tag;
+        int64_t company = 0;
+        int32_t key_number = 0;
+        Entry entry;
+    };
+    void start_call();
+    // Rolls the whole transaction back, as when its end cannot be written.
+    void abandon_transaction();
+    // Before a write that the list cannot take back.
+    Result guard_call();
+    bool call_guarded() const { return !call_unguarded_; }
+    void note_entry_change(const Context& context, int32_t key_number, const Entry& entry, bool added);
+    // Takes back the listed changes, latest first.
+    Result undo_call();
+    void end_call();
+    // Before a read that the kept writes would escape, and at a commit.
+    Result write_kept();
+    // At the end of a call, so that they stay few.
+    Result write_kept_if_large();
+
     // Helpers shared by the record, scan and position calls (records.cpp, lists.cpp).
     Result context(Tag tag, uint16_t ref, Context& out);
     // A call's start: the archive is loaded, the thread has a client, the tag is known.
@@ -291,9 +334,18 @@ private:
     // Adds the entry with `data` (empty for a key that carries no record), or erases it without.
     Result index_entry(const Context& context, int32_t key_number, const Entry& entry, const Bytes* data,
                        RankIndex* rank);
+    // What a new record holds that no other record can: an id never handed out before, and
+    // for a card's rows, the number the card gave each under a master with no other rows.
+    enum class Fresh : uint8_t
+    {
+        nothing,
+        id,
+        id_and_row,
+    };
     Result check_unique(const Context& context, int32_t id, const Bytes& record,
-                        const Bytes* stored = nullptr);
-    Result add_record(const Context& context, Bytes& record);
+                        const Bytes* stored = nullptr, Fresh fresh = Fresh::nothing);
+    static bool holds_fresh(const ArchiveDesc& desc, const KeyDesc& key, Fresh fresh);
+    Result add_record(const Context& context, Bytes& record, Fresh fresh = Fresh::id);
     Result update_record(const Context& context, int32_t id, Buffer sent, Bytes& record);
     Result store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& record);
     Result remove_record(const Context& context, int32_t id);
@@ -450,6 +502,9 @@ private:
     std::unordered_map<Tag, std::map<RevisionSlot, std::vector<int32_t>>> cached_revisions_;
     uint64_t generation_ = 0;
     RuleTable rules_;
+    WriteBack kept_;
+    bool call_unguarded_ = false;
+    std::vector<EntryChange> call_entries_;
     struct StatusFiguresCache
     {
         std::vector<uint32_t> words; // the change words of the status and of the sources

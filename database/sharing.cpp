@@ -13,10 +13,7 @@ constexpr Tag posted_archives[] = {Tag("DBPN"), Tag("DBMV"), Tag("DBDF"), Tag("D
 
 Result Server::records_in_set(Tag tag, int64_t company, int64_t& count)
 {
-    sql::Use get(statements_->count_get);
-    get->bind(1, tag.value).bind(2, company);
-    count = get->step() ? get->integer(0) : 0;
-    return sql::result_of(get->error());
+    return counted_records(tag, company, count);
 }
 
 Result Server::change_sharing(int32_t company, uint16_t before, uint16_t after)
@@ -46,6 +43,10 @@ Result Server::copy_shared_set(const ArchiveDesc& desc, int32_t company)
     int64_t own = 0;
     if (Result counted = records_in_set(desc.tag, company, own); failed(counted) || own > 0)
         return counted;
+    if (Result written = write_kept(); failed(written)) // the copy reads and writes the store itself
+        return written;
+    if (Result guarded = guard_call(); failed(guarded))
+        return guarded;
     std::vector<std::pair<int32_t, Bytes>> shared;
     {
         sql::Use list(statements_->records_of_set);

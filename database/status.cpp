@@ -29,6 +29,9 @@ Result Server::status_record_id(const Context& context, int32_t& id)
         id = context.company_number;
         return 0;
     }
+    if (keeps_writes())
+        if (Result written = write_kept(); failed(written))
+            return written;
     sql::Use list(statements_->records_of_set);
     auto [first, last] = rows_of_archive(common_tag);
     list->bind(1, first).bind(2, last).bind(3, 0);

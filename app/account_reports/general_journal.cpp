@@ -4,13 +4,17 @@
 #include "app/account_reports/print_options.h"
 #include "app/account_reports/report_texts.h"
 #include "app/print/print_run.h"
+#include "app/print/register_heading.h"
 #include "app/shell/company.h"
+#include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
+#include "app/shell/settings.h"
+#include "business/amounts.h"
 #include "database/db.h"
 #include "records/accounting_causal.h"
 #include "records/deferred_vat.h"
@@ -70,10 +74,19 @@ std::vector<unsigned char> entries_from(DayNumber from)
     return key_prefix(JournalEntry::by_registration_date_id, probe, 1);
 }
 
+// An entry of the previous year kept in lire prints in euro, with a line of
+// its amounts in lire under it, while the current year is the first in euro.
+bool wants_lire_lines()
+{
+    return !company_state().previous_year && business::is_euro_changeover_year(company_settings());
+}
+
 class JournalPrint
 {
 public:
-    JournalPrint(PrintRun& run, const GeneralJournalOptions& options) : run_(run), options_(options) {}
+    JournalPrint(PrintRun& run, const GeneralJournalOptions& options)
+        : run_(run), options_(options), settings_(company_settings()), lire_lines_(wants_lire_lines())
+    {}
 
     Result entries();
     bool printed_any() const { return printed_any_; }
@@ -82,13 +95,16 @@ public:
 private:
     bool entry(const JournalEntry& entry);
     bool side(const JournalEntry& entry, const JournalRow& row, bool credit);
+    bool print_line(Tag section, const JournalLine& line);
+    void number_from_page();
     bool start_month(DayNumber date);
-    bool line_fits();
     void show_totals();
     std::string causal_description(const FixedText<4>& code);
 
     PrintRun& run_;
     const GeneralJournalOptions& options_;
+    business::CompanySettings settings_;
+    bool lire_lines_ = false;
     JournalFooter totals_{};
     int month_ = 0;
     int32_t position_ = 0;
@@ -127,7 +143,8 @@ Result JournalPrint::entries()
     return scan.error();
 }
 
-// Each month begins a page of its own, with its totals from zero.
+// Each month begins a page of its own, with its totals from zero; the rest of
+// the last page of a month is struck out, as on a bound register.
 bool JournalPrint::start_month(DayNumber date)
 {
     int month = month_of(date);
@@ -137,7 +154,7 @@ bool JournalPrint::start_month(DayNumber date)
     month_ = month;
     if (first)
         return true;
-    if (failed(run_.new_page()))
+    if (failed(run_.new_page(finish_rule)))
         return false;
     totals_ = {};
     line_ = 0;
@@ -161,15 +178,22 @@ bool JournalPrint::entry(const JournalEntry& entry)
     return true;
 }
 
+// The lines are numbered on each page: from 1 again where a line would not fit,
+// also when that line is the credit side of a row begun on the page before.
+void JournalPrint::number_from_page()
+{
+    const int32_t line[] = {static_cast<int32_t>(Sections::line.value)};
+    if (RPCountSectionFits(run_.job(), line) < 1)
+        line_ = 0;
+}
+
 // One side of a row, unless its account is none ('#').
 bool JournalPrint::side(const JournalEntry& entry, const JournalRow& row, bool credit)
 {
     const auto& account = credit ? row.credit_account : row.debit_account;
     if (account.view().empty() || account.view().starts_with('#'))
         return true;
-    // Lines are numbered within their page.
-    if (!line_fits())
-        line_ = 0;
+    number_from_page();
     JournalLine line{};
     line.registration_date = entry.registration_date;
     line.entry_number = entry.header.id;
@@ -180,24 +204,34 @@ bool JournalPrint::side(const JournalEntry& entry, const JournalRow& row, bool c
     line.description.assign_cut(row.description.empty() ? causal_description(entry.causal_code)
                                                         : std::string(row.description.view()));
     line.account_code.assign_cut(account.view());
-    (credit ? line.credit : line.debit) = credit ? row.credit_amount : row.debit_amount;
-    int32_t page = run_.job().page_number;
-    run_.put(Sections::line, line);
-    if (!run_.print(Sections::line))
+    Amount amount = credit ? row.credit_amount : row.debit_amount;
+    bool in_lire = lire_lines_ && entry.flags.has(JournalEntry::Flags::previous_year);
+    if (in_lire) {
+        (credit ? line.lire_credit : line.lire_debit) = amount;
+        amount = business::convert_amount_to_euro(settings_, amount);
+    }
+    (credit ? line.credit : line.debit) = amount;
+    if (!print_line(Sections::line, line))
         return false;
     printed_any_ = true;
-    if (run_.job().page_number != page)
-        totals_.page_debit = totals_.page_credit = Amount{};
-    (credit ? totals_.page_credit : totals_.page_debit) += credit ? line.credit : line.debit;
-    (credit ? totals_.month_credit : totals_.month_debit) += credit ? line.credit : line.debit;
+    (credit ? totals_.page_credit : totals_.page_debit) += amount;
+    (credit ? totals_.month_credit : totals_.month_debit) += amount;
     show_totals();
-    return true;
+    return !in_lire || print_line(Sections::lire_line, line);
 }
 
-bool JournalPrint::line_fits()
+// A line that begins a page begins that page's totals from zero.
+bool JournalPrint::print_line(Tag section, const JournalLine& line)
 {
-    int32_t line = static_cast<int32_t>(Sections::line.value);
-    return RPCountSectionFits(run_.job(), std::span(&line, 1)) != 0; // an error says nothing of the page
+    int32_t page = run_.job().page_number;
+    run_.put(section, line);
+    if (!run_.print(section))
+        return false;
+    if (run_.job().page_number != page) {
+        totals_.page_debit = totals_.page_credit = Amount{};
+        show_totals();
+    }
+    return true;
 }
 
 // The footer of the page shows the totals as they stand when the page ends.
@@ -219,8 +253,48 @@ FixedText<40> period_text(DayNumber from, DayNumber to)
     return out;
 }
 
+// The standard heading, or the bound register's own, and the footer with the
+// totals or without them, as the settings ask.
+struct JournalLook
+{
+    bool register_heading = false;
+    bool totals = true;
+    bool upright = false;
+};
+
+JournalLook journal_look()
+{
+    using Options = ProgramConfig::FiscalPrintOptions;
+    const auto& options = program_config().fiscal_print_options;
+    return {.register_heading = options.has(Options::fiscal_print_heading),
+            .totals = !options.has(Options::no_journal_totals),
+            .upright = options.has(Options::portrait_fiscal_prints)};
+}
+
+// The upright journal has the same sections under the same tags.
+static_assert(sizeof(UprightGeneralJournalHeading) == sizeof(GeneralJournalHeading));
+static_assert(UprightGeneralJournal::sections::line == Sections::line &&
+              UprightGeneralJournal::sections::foot == Sections::foot &&
+              UprightGeneralJournal::sections::register_heading == Sections::register_heading);
+
+void fill_register_page_heading(PrintRun& run, const GeneralJournalOptions& options)
+{
+    JournalRegisterHeading heading{};
+    fill_register_heading(heading, report_text(text::journal_title));
+    heading.vat_number = company_state().company.vat_number;
+    heading.period = period_text(options.from, options.to);
+    heading.kind_text.assign_cut(options.final_print ? "" : report_text(text::provisional_print));
+    run.put(Sections::register_heading, heading);
+}
+
 void fill_heading(PrintRun& run, const GeneralJournalOptions& options)
 {
+    JournalLook look = journal_look();
+    Tag header = look.register_heading ? Sections::register_heading : Sections::heading;
+    Tag footer = look.totals ? Sections::foot : Sections::foot_without_totals;
+    (void)RPSetJobBands(run.job(), static_cast<int32_t>(header.value), static_cast<int32_t>(footer.value));
+    if (look.register_heading)
+        return fill_register_page_heading(run, options);
     (void)run.heading(Sections::heading);
     run.edit<GeneralJournalHeading>(Sections::heading, [&](GeneralJournalHeading& heading) {
         heading.title.assign_cut(report_text(text::journal_title));
@@ -254,7 +328,7 @@ JournalPrinted run_journal(const GeneralJournalOptions& options, bool reprint)
     JournalPrinted printed{.reprint = reprint};
     PrintRun run({.busy = general_journal_report,
                   .report = general_journal_report,
-                  .layout = GeneralJournal::id,
+                  .layout = journal_look().upright ? UprightGeneralJournal::id : GeneralJournal::id,
                   .count = get_record_count(JournalEntry::tag)});
     if (!run)
         return printed; // cancelled in the dialog: nothing printed
@@ -271,7 +345,7 @@ JournalPrinted run_journal(const GeneralJournalOptions& options, bool reprint)
     if (failed(result) && result != print_stopped)
         report_generic_error(result);
     printed.last_page = run.job().page_number;
-    Result finished = run.finish();
+    Result finished = run.finish(finish_rule);
     printed.any = journal.printed_any();
     printed.stopped = failed(result) || failed(finished) || run.stopped();
     printed.last_date = journal.last_date();

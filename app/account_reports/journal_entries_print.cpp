@@ -292,8 +292,7 @@ Verdict EntryFilter::judge(const JournalEntry& entry) const
         return Verdict::skip;
     if (!wanted_kind(entry))
         return Verdict::skip;
-    auto bytes = std::span(reinterpret_cast<const uint8_t*>(&entry), sizeof entry);
-    if (selection_.extra && business::match_record_filter(JournalEntry::tag, bytes, *selection_.extra) != 1)
+    if (!business::passes_selections(entry, selection_.extra))
         return Verdict::skip;
     return Verdict::print;
 }

@@ -124,8 +124,7 @@ bool LedgerPrint::step()
 template <class Record>
 bool LedgerPrint::wanted(const Record& record) const
 {
-    auto bytes = std::span(reinterpret_cast<const uint8_t*>(&record), sizeof record);
-    return !options_.extra || business::match_record_filter(Record::tag, bytes, *options_.extra) == 1;
+    return business::passes_selections(record, options_.extra);
 }
 
 Result LedgerPrint::accounts()

@@ -161,7 +161,7 @@ bool TrialBalancePrint::close_account()
         return true;
     account_.pending = false;
     master_.totals.add(account_.totals);
-    if (options_.kind == TrialBalanceKind::masters || (account_.totals.zero() && !options_.unmoved))
+    if (options_.kind == TrialBalanceKind::masters)
         return true;
     return print(Sections::account,
                  line_of(account_.code.view(), account_.description.view(), account_.totals));
@@ -175,8 +175,6 @@ bool TrialBalancePrint::close_master()
     if (master_.master_type >= 1 && master_.master_type <= static_cast<int>(master_types))
         types_[static_cast<size_t>(master_.master_type - 1)].add(master_.totals);
     grand_.add(master_.totals);
-    if (master_.totals.zero() && !options_.unmoved)
-        return true;
     return print(Sections::master, line_of(master_.code.view(), master_.description.view(), master_.totals));
 }
 

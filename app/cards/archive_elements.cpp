@@ -8,6 +8,7 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/lookups.h"
 #include "app/shell/placements.h"
 #include "app/shell/settings.h"
 #include "app/shell/users.h"
@@ -16,6 +17,7 @@
 #include "platform/host/clipboard.h"
 #include "platform/host/desktop.h"
 #include "platform/text/strings.h"
+#include "records/open_item.h"
 #include "resources/cards/elements.h"
 #include "ui/controls/list.h"
 #include "ui/forms/item_dispatch.h"
@@ -82,6 +84,11 @@ bool for_card()
     return !elements().request.take_code;
 }
 
+bool lists_open_items()
+{
+    return !elements().request.open_items_of.empty();
+}
+
 Tag current_archive()
 {
     const ArchiveElements& state = elements();
@@ -113,7 +120,7 @@ void update_buttons(WindowId window, FormRecord* form)
         (void)FMSendItemMessage(window, form, items::fbut, WEnableParts, 0, static_cast<Param>(mask));
         return;
     }
-    uint32_t mask = bit(button_cancel) | bit(button_add) | bit(button_search);
+    uint32_t mask = bit(button_cancel) | bit(button_add) | (lists_open_items() ? 0 : bit(button_search));
     if (elements().request.archives.size() > 1)
         mask |= bit(button_next_archive);
     if (chosen)
@@ -230,12 +237,25 @@ void next_archive(WindowId window, FormRecord* form)
     (void)FMSendItemMessage(window, form, items::list, WRedraw, 1, 0);
 }
 
+// An open item is named by its year and document number, as a journal row or document refers to it.
+std::string open_item_code(ArchiveDesc& list, int32_t row, size_t width)
+{
+    if (failed(read_list_record(list, row)))
+        return {};
+    OpenItem item{};
+    std::memcpy(&item, list_record(list), std::min(sizeof item, static_cast<size_t>(list.max_master_len)));
+    std::string code = key_text(item.document_year.view(), 2) + std::string(item.document_number.view());
+    return width > 0 && code.size() > width ? code.substr(0, width) : code;
+}
+
 void accept(WindowId window, FormRecord* form)
 {
     ArchiveElements& state = elements();
     if (!row_chosen(window, form))
         return;
-    std::string code = element_code(*state.copy, selected_row(window, form), state.request.code_width);
+    int32_t row = selected_row(window, form);
+    std::string code = lists_open_items() ? open_item_code(*state.copy, row, state.request.code_width)
+                                          : element_code(*state.copy, row, state.request.code_width);
     form->close_request = 1;
     state.request.take_code(code);
 }
@@ -339,6 +359,8 @@ void idle(WindowId window, FormRecord* form)
 {
     ArchiveElements& state = elements();
     update_buttons(window, form);
+    if (lists_open_items())
+        return;
     std::string text = typed_text(window, form);
     if (text != state.typed) {
         state.typed = std::move(text);
@@ -370,12 +392,50 @@ void created(WindowId window, FormRecord* form)
         form->close_request = 1;
 }
 
+// The open items stand under their title, where the search would be.
+void show_open_items_place(WindowId window, FormRecord* form, bool any)
+{
+    for (Tag search : {items::titl, items::keyl, items::modo, items::srch})
+        (void)FMSendItemMessage(window, form, search, WHide, 0, 0);
+    (void)FMSendItemMessage(window, form, any ? items::ltit : items::nopa, WShow, 0, 0);
+    FormItem* list = FMGetItemRecord(form, items::list);
+    FormItem* title = FMGetItemRecord(form, items::ltit);
+    if (!list || !title)
+        return;
+    Rect at = list->template_rect;
+    at.top = title->template_rect.bottom + 8;
+    (void)FMSetItemRects(form, items::list, nullptr, &at);
+    (void)FMSendItemMessage(window, form, items::list, WResize, 0, 0);
+}
+
+// Every item of the customer or supplier, by key 2: its code, then year and number.
+void show_open_items(WindowId window, FormRecord* form)
+{
+    ArchiveElements& state = elements();
+    ArchiveDesc& copy = *state.copy;
+    constexpr int32_t by_party = 2;
+    if (state.keys.size() < by_party)
+        return;
+    FindResult found =
+        find_records(copy.tag, by_party, state.keys[by_party - 1], find_partial, state.request.open_items_of);
+    set_list_key(copy, by_party);
+    for (const ListEntry& entry : found.entries)
+        copy.selection.push_back({entry.id, entry.rank});
+    copy.sel_count = static_cast<int32_t>(copy.selection.size());
+    show_open_items_place(window, form, copy.sel_count > 0);
+    show_found(window, form, copy.sel_count > 0 ? 1 : 0);
+}
+
 void opened(WindowId window, FormRecord* form)
 {
     ArchiveElements& state = elements();
     lock_menus_except_comp(state.menus);
     state.typed = typed_text(window, form);
     state.armed = false;
+    if (state.copy && lists_open_items()) {
+        show_open_items(window, form);
+        return;
+    }
     if (state.copy)
         show_keys(window, form);
     (void)FMMoveFocus(window, form, items::srch, 1);
@@ -437,6 +497,11 @@ int32_t archive_elements_proc(WindowId window, FormRecord* form, FormItem*, Tag 
         break;
     }
     return 0;
+}
+
+Result open_open_item_list(std::string_view party, std::function<void(std::string_view)> take, size_t width)
+{
+    return open_archive_element_list({{OpenItem::tag}, std::move(take), width, std::string(party)});
 }
 
 Result open_archive_element_list(ArchiveElementsRequest request)

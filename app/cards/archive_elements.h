@@ -20,7 +20,14 @@ struct ArchiveElementsRequest
     std::vector<Tag> archives;                            // ">>" goes from one to the next
     std::function<void(std::string_view code)> take_code; // empty: a card asked, the record is shown
     size_t code_width = 0;                                // of the field that takes the code; 0: any
+    // Not empty: the list shows this customer's or supplier's open items, to choose one
+    // whose year and number the field takes; there is nothing to search.
+    std::string open_items_of;
 };
+
+// The open items of a customer or supplier, listed to choose one for the field.
+[[nodiscard]] Result open_open_item_list(std::string_view party, std::function<void(std::string_view)> take,
+                                         size_t width);
 
 [[nodiscard]] Result open_archive_element_list(ArchiveElementsRequest request);
 

@@ -9,6 +9,7 @@
 #include "app/cards/card_view.h"
 #include "app/cards/list_elements.h"
 #include "app/cards/list_reads.h"
+#include "app/cards/list_rows.h"
 #include "app/shell/commands.h"
 #include "app/shell/common_pool.h"
 #include "app/shell/company.h"
@@ -16,6 +17,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/users.h"
+#include "app/shell/window_openers.h"
 #include "database/cards.h"
 #include "database/db.h"
 #include "platform/core/report.h"
@@ -513,12 +515,10 @@ void apply_field_options(ArchiveDesc& desc, CardView& view)
 
 void recount_card_list(ArchiveDesc& desc)
 {
-    reset_list_reads(desc);
-    desc.record_count = count_archive_records(desc);
-    if (desc.sel_count == -1 || desc.has(ADF_TABLE))
-        desc.list_count = desc.record_count;
-    else
-        desc.list_count = desc.sel_count;
+    recount_list(desc);
+    // The open list shows the new counts at once, not only once the archive's change is polled.
+    if (archive_window_hooks().show_count)
+        archive_window_hooks().show_count(desc, 0);
 }
 
 } // namespace velto

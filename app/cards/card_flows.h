@@ -60,7 +60,7 @@ void start_card_editing(ArchiveDesc& desc, CardView& view);
 bool end_card_editing(ArchiveDesc& desc, CardView& view, bool abandon);
 void rebuild_card_pages(ArchiveDesc& desc, CardView& view);
 void apply_field_options(ArchiveDesc& desc, CardView& view);
-// The list's counts again after a change of the archive.
+// The list's counts again after a change of the archive, shown by its open window.
 void recount_card_list(ArchiveDesc& desc);
 
 // What the card last loaded, for handlers that need it after the fact.

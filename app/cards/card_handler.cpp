@@ -176,6 +176,9 @@ Result card_page_operation(ArchiveDesc& desc, int page, const RecordImage& recor
             handler->page_preset(desc, page, record);
         return 0;
     }
+    // A template is no record: it keeps only what new cards start with, code and all may be blank.
+    if ((operation == -1 || operation == -2) && desc.template_mode != 0)
+        return 0;
     if (operation == -1 || operation == -2)
         return handler ? handler->final_check(desc, page, record) : check_card_record(desc.tag);
     if (operation == -3 && handler)

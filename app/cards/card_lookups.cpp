@@ -2,6 +2,7 @@
 
 #include "app/cards/archive_elements.h"
 #include "app/cards/list_elements.h"
+#include "app/cards/list_rows.h"
 #include "app/shell/company.h"
 #include "app/shell/window_openers.h"
 #include "platform/host/desktop.h"
@@ -12,6 +13,8 @@
 #include "ui/grid/grid_item.h"
 
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
 
 namespace velto {
@@ -22,6 +25,28 @@ constexpr uint8_t open_key = '<', choose_key = 'D';
 // A list whose first archive is this one is not a list of archives to open.
 constexpr Tag pseudo_archive("APIL");
 constexpr size_t most_archives = 4;
+constexpr size_t party_width = 6;
+
+std::map<Tag, OpenItemsParty>& party_sources()
+{
+    static std::map<Tag, OpenItemsParty> sources;
+    return sources;
+}
+
+// Where the record of a cell that does not work its code out keeps it, by the list's second word.
+std::optional<size_t> party_offset(uint32_t source)
+{
+    switch (source) {
+    case 1:
+        return 28;
+    case 2:
+        return 18;
+    case 3:
+        return 14;
+    default:
+        return std::nullopt;
+    }
+}
 
 std::optional<Tag> tag_at(const GridLayout& layout, size_t offset)
 {
@@ -82,7 +107,36 @@ bool choose_into_cell(const FieldGrid& grid, const std::vector<Tag>& archives)
     return succeeded(open_archive_element_list({archives, take_code, width}));
 }
 
+bool choose_open_item(const FieldGrid& grid, uint32_t source)
+{
+    std::string party = open_items_party(grid, source);
+    if (party.find_first_not_of(' ') == std::string::npos)
+        return false;
+    WindowId window = grid.window;
+    Tag item = GRGetItemTag(&grid);
+    size_t width = grid.current >= 0 ? static_cast<size_t>(grid.desc(grid.current).size) : 0;
+    auto take_code = [window, item](std::string_view code) { put_into_cell(window, item, code); };
+    return succeeded(open_open_item_list(party, take_code, width));
+}
+
 } // namespace
+
+void set_open_items_party(Tag archive, OpenItemsParty party)
+{
+    party_sources()[archive] = std::move(party);
+}
+
+std::string open_items_party(const FieldGrid& grid, uint32_t source)
+{
+    if (std::optional<size_t> at = party_offset(source)) {
+        if (*at + party_width > grid.record.size())
+            return {};
+        return std::string(reinterpret_cast<const char*>(grid.record.data() + *at), party_width);
+    }
+    auto* form = reinterpret_cast<const FormRecord*>(grid.form);
+    auto found = form ? party_sources().find(archive_of_form_tag(form->tag)) : party_sources().end();
+    return found != party_sources().end() && found->second ? found->second(grid) : std::string();
+}
 
 std::vector<Tag> cell_lookup_archives(const FieldGrid& grid)
 {
@@ -107,9 +161,12 @@ bool grid_lookup_key(FieldGrid* grid, uint32_t key)
     if (!grid || (character != open_key && character != choose_key))
         return false;
     std::vector<Tag> archives = cell_lookup_archives(*grid);
-    bool done =
-        !archives.empty() && archives.front() != pseudo_archive &&
-        (character == open_key ? open_referenced_record(*grid, archives) : choose_into_cell(*grid, archives));
+    bool done = false;
+    if (!archives.empty() && archives.front() == pseudo_archive)
+        done = character == choose_key && archives.size() > 1 && choose_open_item(*grid, archives[1].value);
+    else if (!archives.empty())
+        done = character == open_key ? open_referenced_record(*grid, archives)
+                                     : choose_into_cell(*grid, archives);
     if (!done)
         beep();
     return true;

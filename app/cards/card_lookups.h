@@ -6,6 +6,8 @@
 #include "ui/grid/grid.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace velto {
@@ -15,5 +17,12 @@ std::vector<Tag> cell_lookup_archives(const FieldGrid& grid);
 
 // Ctrl with a key in a grid: true when the key was a look-up's (done, or refused with a beep).
 bool grid_lookup_key(FieldGrid* grid, uint32_t key);
+
+// A cell that lists the open items of the customer or supplier its row names: the card of `archive`
+// works the code out (empty when the row names none).
+using OpenItemsParty = std::function<std::string(const FieldGrid& grid)>;
+void set_open_items_party(Tag archive, OpenItemsParty party);
+// The code a cell's open items belong to: from the grid's record, or worked out by its card.
+std::string open_items_party(const FieldGrid& grid, uint32_t source);
 
 } // namespace velto

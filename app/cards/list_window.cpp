@@ -155,6 +155,15 @@ int32_t draw_row(ArchiveDesc& desc, int32_t row, const Rect& rect)
     return list_no_text;
 }
 
+// A row asked for without a place to draw it is answered as text, as the list's columns show it.
+int32_t row_text(ArchiveDesc& desc, int32_t row, Param out)
+{
+    if (failed(read_list_record(desc, row)))
+        return list_no_text;
+    std::span<const unsigned char> record(list_record(desc), static_cast<size_t>(desc.max_master_len));
+    return put_list_text(out, format_list_row(desc.columns, record).text);
+}
+
 FormRecord* list_form(const ArchiveDesc& desc, WindowId* window);
 
 int32_t header_click(ArchiveDesc& desc, const Rect& rect)
@@ -331,6 +340,9 @@ void apply_list_options(WindowId window, FormRecord* form, ArchiveDesc& desc)
 
 void list_opened(WindowId window, FormRecord* form, ArchiveDesc& desc)
 {
+    // A table's records are not made from a template.
+    if (desc.has(ADF_TABLE))
+        (void)FMSendItemMessage(window, form, items::itmp, WHide, 0, 0);
     int32_t old_width = 0;
     (void)FMSendItemMessage(window, form, items::indx, list_item_content_width,
                             reinterpret_cast<Param>(&old_width), get_list_width(desc.columns, 8));
@@ -500,6 +512,8 @@ void list_action(WindowId window, FormRecord* form, ArchiveDesc& desc, Tag tag, 
         button_pressed(window, form, desc, static_cast<int32_t>(p2));
     else if (tag == items::sort)
         key_chosen(window, form, desc, static_cast<int32_t>(p2));
+    else if (tag == items::itmp && !desc.has(ADF_TABLE))
+        open_card(desc, card_msg_edit_template, 0);
 }
 
 void goto_row(WindowId window, FormRecord* form, ArchiveDesc& desc, int32_t row)
@@ -618,6 +632,8 @@ void company_closing(std::vector<ArchiveDesc>& descs)
 int32_t list_row_proc(Param user, int32_t message, Param argument, const Rect* rect, ListHandle)
 {
     auto* desc = reinterpret_cast<ArchiveDesc*>(user);
+    if (desc && !rect && message >= 1 && argument)
+        return row_text(*desc, message, argument);
     if (!desc || !rect)
         return list_no_text;
     if (message == list_draw_header)

@@ -1,6 +1,7 @@
 #include "app/journal/journal_card.h"
 
 #include "app/account_reports/journal_entries_print.h"
+#include "app/cards/card_lookups.h"
 #include "app/journal/journal_window.h"
 #include "ui/grid/layout.h"
 
@@ -433,6 +434,7 @@ CardHandler& journal_card()
 void register_journal_card()
 {
     register_card_handler(JournalEntry::tag, journal_card(), JournalEntry::caption);
+    set_open_items_party(JournalEntry::tag, journal::open_items_party_of_row);
 }
 
 } // namespace velto

@@ -80,6 +80,10 @@ Result JournalCard::header_field_accepted(ArchiveDesc& desc, const RecordImage& 
         costs_date_changed(desc, state_.costs.date, date);
         state_.costs.date = date;
     }
+    // A general entry that makes deferred VAT fall due goes from its document date to the record.
+    if (field == Tag("MODD") && !failed(result) && kind_of(desc) == EntryKind::general &&
+        makes_vat_fall_due())
+        tab_on_to(desc, 1, Tag("MODD"), Tag("MOFD"));
     if ((field == Tag("MODD") || field == Tag("MODT")) && !failed(result)) {
         DayNumber allocated = allocation_date(desc);
         follow_document_date(state_.costs, state_.costs.allocation_date, allocated);
@@ -103,6 +107,9 @@ Result JournalCard::header_field(ArchiveDesc& desc, Page& page, Tag field)
     if constexpr (requires { page.party; })
         if (field == Tag("MOCF") && !page.party.empty())
             return party_accepted(page);
+    if constexpr (requires { page.item_reference; })
+        if (field == Tag("MOAP") && !page.item_reference.empty())
+            return header_item_typed(page.party.view(), page.item_reference.view());
     return 0;
 }
 
@@ -165,7 +172,7 @@ Result JournalCard::party_accepted(Page& page)
         page.payment_terms = party->payment_terms_code;
     if (page.agent.empty())
         page.agent = party->agent_code;
-    page.item_reference.clear();
+    page.item_reference.assign_cut(header_item_reference(page.party.view()));
     return 0;
 }
 
@@ -180,6 +187,13 @@ void JournalCard::propose_rows_from_causal(ArchiveDesc& desc, const RecordImage&
         auto page = page_of<typename Types::RowsPage::Buffer>(rows);
         propose_rows(page, page_of<typename Types::HeaderPage>(header));
         put_page(rows, page);
+        // A row the causal proposes shows its accounts as a typed one does.
+        if constexpr (requires { page[0].debit_account; }) {
+            show_account_name(desc, page[0].debit_account.view(), Tag("MOKD"));
+            show_account_name(desc, page[0].credit_account.view(), Tag("MOKA"));
+        } else {
+            show_account_name(desc, page[0].account.view(), Tag("MOKD"));
+        }
     });
     keep_page_rows(desc, rows);
     allocate_proposed_rows(desc);

@@ -2,6 +2,7 @@
 // of the row's customer or supplier; a party with a single open item proposes
 // it, with its balance as the row's amount.
 #include "app/journal/journal_window.h"
+#include "records/deferred_vat.h"
 #include "records/open_item.h"
 #include "resources/cards/open_items.h"
 #include "ui/grid/layout.h"
@@ -26,10 +27,14 @@ db::Found<OpenItem> find_item(std::string_view party, std::string_view reference
                               db::key_bytes(key));
 }
 
+Amount working_half(const AmountPair& pair)
+{
+    return company_settings().working_currency() == business::Currency::lire ? pair.lire : pair.euro;
+}
+
 Amount working_balance(const OpenItem& item)
 {
-    AmountPair balance = item.balance;
-    return company_settings().working_currency() == business::Currency::lire ? balance.lire : balance.euro;
+    return working_half(item.balance);
 }
 
 // The party's only item still open; settled items are not proposed.
@@ -68,6 +73,23 @@ void put_item_balance(GeneralPageRow& row, int side, const Amount& balance)
 }
 
 } // namespace
+
+std::string open_items_party_of_row(const FieldGrid& grid)
+{
+    if (grid.current < 0 || !grid.layout)
+        return {};
+    auto first = static_cast<int16_t>(grid.current / grid.fields_per_row() * grid.fields_per_row());
+    size_t at = static_cast<size_t>(grid.desc(first).offset);
+    if (at + sizeof(GeneralPageRow) > grid.record.size())
+        return {};
+    GeneralPageRow row;
+    std::memcpy(&row, grid.record.data() + at, sizeof row);
+    std::string_view debit = party_of(row.debit_account.view());
+    std::string_view credit = party_of(row.credit_account.view());
+    if (debit.empty() == credit.empty())
+        return {};
+    return key_text(debit.empty() ? credit : debit, party_width);
+}
 
 // An account accepted on a side: the reference stays when it names an item of either account,
 // else a single open item of this side's party proposes itself.
@@ -120,6 +142,59 @@ Result JournalCard::open_item_typed(GeneralPageRow& row)
     if (!item)
         return msg::open_item_not_found;
     put_item_balance(row, debit.empty() ? 1 : 0, working_balance(*item));
+    return 0;
+}
+
+// A document that pays back or adds to an item proposes the party's only open one.
+std::string JournalCard::header_item_reference(std::string_view party) const
+{
+    std::optional<OpenItem> single = settles_open_items() ? single_open_item(party_of(party)) : std::nullopt;
+    return single ? reference_of(*single) : std::string();
+}
+
+Result JournalCard::header_item_typed(std::string_view party, std::string_view reference)
+{
+    return find_item(party_of(party), reference) ? 0 : msg::open_item_not_found;
+}
+
+bool JournalCard::makes_vat_fall_due() const
+{
+    using Regime = AccountingCausal::VatManagement;
+    Regime regime = state_.causal.vat_management;
+    return regime == Regime::deferred_vat_due || regime == Regime::cash_vat_due;
+}
+
+// The deferred VAT of a document shares its item's key; only a causal that makes VAT fall due
+// looks for it.
+std::optional<DeferredVat> JournalCard::item_deferred_vat(std::string_view party,
+                                                          std::string_view reference) const
+{
+    if (!makes_vat_fall_due() || party_of(party).empty())
+        return std::nullopt;
+    std::string key = key_text(party_of(party), party_width) + key_text(reference, reference_width);
+    db::Found<DeferredVat> found = db::find<DeferredVat>(
+        DeferredVat::by_party_code_document_year_document_number.number, db::key_bytes(key));
+    return found ? std::optional<DeferredVat>(*found) : std::nullopt;
+}
+
+// A collection names the deferred VAT of the item it settles and proposes what is still due.
+Result JournalCard::deferred_vat_shown(ArchiveDesc& desc, const GeneralPageRow& row, Result linked)
+{
+    if (linked != 0 || row.item_reference.empty())
+        return linked;
+    std::string_view debit = row.debit_account.view(), credit = row.credit_account.view();
+    std::optional<DeferredVat> deferred =
+        item_deferred_vat(party_of(debit).empty() ? credit : debit, row.item_reference.view());
+    CardView* view = card_view_of(desc);
+    if (!deferred || !view || !view->has_page(1))
+        return 0;
+    with_header(kind_of(desc), view->page_image(1), [&](auto& page) {
+        if constexpr (requires { page.vat_falling_due; }) {
+            page.deferred_vat = deferred->header.id;
+            page.vat_falling_due = working_half(deferred->balance);
+        }
+    });
+    refresh_page(desc, 1);
     return 0;
 }
 

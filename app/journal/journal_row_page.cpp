@@ -1,6 +1,9 @@
 // The rows page of each kind: the accounts and amounts a row accepts, the VAT
 // it works out, and the totals and names the header shows.
+#include "app/accounts/balances.h"
 #include "app/journal/journal_window.h"
+#include "app/shell/dictionary.h"
+#include "resources/shell/texts.h"
 
 namespace velto::journal {
 
@@ -27,11 +30,11 @@ Result JournalCard::row_field_accepted(ArchiveDesc& desc, const RecordImage& rec
 Result JournalCard::row_field(ArchiveDesc& desc, GeneralPageRow& row, Tag field)
 {
     if (field == Tag("RNDA") && !row.debit_account.empty())
-        return account_linked(desc, row, 0);
+        return deferred_vat_shown(desc, row, account_linked(desc, row, 0));
     if (field == Tag("RNAV") && !row.credit_account.empty())
-        return account_linked(desc, row, 1);
+        return deferred_vat_shown(desc, row, account_linked(desc, row, 1));
     if (field == Tag("RNAP") && !row.item_reference.empty())
-        return open_item_typed(row);
+        return deferred_vat_shown(desc, row, open_item_typed(row));
     if (field == Tag("RNID") && row.credit_amount.is_zero()) {
         Amount imbalance = general_totals(company_settings(), all_rows<GeneralPageRow>(desc)).imbalance;
         if (!imbalance.is_zero())
@@ -100,23 +103,56 @@ Amount JournalCard::in_working_currency(ArchiveDesc& desc, const Amount& foreign
     return divide(foreign, currency->euro_rate, decimals, Rounding::half_up);
 }
 
+namespace {
+
+struct AccountShown
+{
+    std::string name;
+    Amount balance;
+};
+
+// The balance of the year worked in, with the previous year's added where the company asks for it.
+template <class Record>
+Amount year_balance(const Record& record, bool adds_previous)
+{
+    std::optional<Amount> added = adds_previous ? added_previous_balance(record.balances[2]) : std::nullopt;
+    return record.balances[2 * worked_year()].balance + added.value_or(Amount{});
+}
+
+AccountShown account_shown(std::string_view account)
+{
+    if (business::is_party_account(business::classify_account_code(account)))
+        if (auto party = find_by_code(CustomerSupplier::by_code, account.substr(0, 6)))
+            return {party->name.str(), year_balance(*party, true)};
+    if (account.starts_with('#'))
+        return {dictionary_text(text::various).value_or(""), Amount{}};
+    if (auto ledger = find_by_code(LedgerAccount::by_code, account)) {
+        // Only balance-sheet accounts carry the previous year on.
+        int master = get_mastro_type(account);
+        return {ledger->description.str(), year_balance(*ledger, master == 1 || master == 2 || master == 5)};
+    }
+    return {};
+}
+
+} // namespace
+
+// The header shows the name and balance of the account the caret's row names.
 void JournalCard::show_account_name(ArchiveDesc& desc, std::string_view account, Tag shown_in)
 {
     CardView* view = card_view_of(desc);
     if (!view || !view->has_page(1))
         return;
-    std::string name;
-    if (auto party = find_by_code(CustomerSupplier::by_code, account.substr(0, 6));
-        party && business::is_party_account(business::classify_account_code(account)))
-        name = party->name.str();
-    else if (auto ledger = find_by_code(LedgerAccount::by_code, account))
-        name = ledger->description.str();
+    AccountShown shown = account_shown(account);
     RecordImage header = view->page_image(1);
     with_header(kind_of(desc), header, [&](auto& page) {
-        if constexpr (requires { page.credit_name; })
-            (shown_in == Tag("MOKA") ? page.credit_name : page.debit_name).assign_cut(name);
-        else if constexpr (requires { page.account_name; })
-            page.account_name.assign_cut(name);
+        bool credit = shown_in == Tag("MOKA");
+        if constexpr (requires { page.credit_name; }) {
+            (credit ? page.credit_name : page.debit_name).assign_cut(shown.name);
+            (credit ? page.credit_balance : page.debit_balance) = shown.balance;
+        } else if constexpr (requires { page.account_name; }) {
+            page.account_name.assign_cut(shown.name);
+            page.account_balance = shown.balance;
+        }
     });
     refresh_page(desc, 1);
 }

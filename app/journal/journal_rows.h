@@ -88,6 +88,34 @@ Result vat_codes_given(std::span<const Row> rows)
     return 0;
 }
 
+// Amounts typed on a row; what the causal proposes (accounts, a description) are none.
+inline bool row_has_figures(const GeneralPageRow& row)
+{
+    return !row.debit_amount.is_zero() || !row.credit_amount.is_zero();
+}
+template <class Row>
+bool row_has_figures(const Row& row)
+{
+    if constexpr (requires { row.takings; })
+        return !row.takings.is_zero();
+    else
+        return !row.taxable.is_zero() || !row.vat.is_zero();
+}
+
+// A row is sent only with its first account: one with figures and none would
+// be dropped unseen, so the save stops on it, as on an entry with no row at all.
+template <class Row>
+Result rows_have_accounts(std::span<const Row> rows)
+{
+    bool any = false;
+    for (const Row& row : rows) {
+        if (row_is_blank(row) && row_has_figures(row))
+            return msg::account_not_postable;
+        any = any || !row_is_blank(row);
+    }
+    return any ? 0 : msg::entry_without_rows;
+}
+
 // A control total typed and different from the document's is a warning.
 Result control_total_matches(const Amount& control, const Amount& total);
 

@@ -3,6 +3,7 @@
 #include "app/cards/card_placement.h"
 #include "app/shell/grid_fields.h"
 #include "ui/grid/grid.h"
+#include "ui/grid/grid_input.h"
 #include "ui/grid/layout.h"
 
 namespace velto::journal {
@@ -33,6 +34,17 @@ void refresh_page(const ArchiveDesc& desc, int page)
         GRRefreshFields(grid);
     if (member)
         (void)FMSendItemMessage(member->window, member->form, card_page_tag(page), WRedraw, 0, 0);
+}
+
+void tab_on_to(const ArchiveDesc& desc, int page, Tag from, Tag to)
+{
+    Member* member = card_window_member(desc);
+    FieldGrid* grid = member ? FMGetItemGrid(member->form, card_page_tag(page)) : nullptr;
+    // Shift+Tab still goes back a single field.
+    bool backwards = ((uint32_t{GRLastKeyModifiers()} << 16) & key_shift) != 0;
+    int32_t step = grid ? GRFindFieldByTag(grid, to) - GRFindFieldByTag(grid, from) : 0;
+    if (!backwards && step > 0)
+        GRSetNextFieldStep(step);
 }
 
 void show_control(const ArchiveDesc& desc, Tag control, bool on)

@@ -25,6 +25,7 @@
 #include "records/accounting_causal.h"
 #include "records/currency.h"
 #include "records/customer_supplier.h"
+#include "records/deferred_vat.h"
 #include "records/journal_entry.h"
 #include "records/journal_entry_forms.h"
 #include "records/ledger_account.h"
@@ -34,6 +35,7 @@
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
 #include "ui/forms/members.h"
+#include "ui/grid/grid.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -114,9 +116,14 @@ void show_control(const ArchiveDesc& desc, Tag control, bool on);
 void set_page_field_option(const ArchiveDesc& desc, int page, Tag field, uint16_t bits, bool set);
 // Every cell of the page shows its record again, now.
 void refresh_page(const ArchiveDesc& desc, int page);
+// Tab from the field being accepted goes on to `to`, passing the fields between.
+void tab_on_to(const ArchiveDesc& desc, int page, Tag from, Tag to);
 // The header page as tall as the kind's, and the rows page with its scroller and page buttons right
 // under it, before the kind's pages open.
 void place_rows_under_header(const ArchiveDesc& desc, int32_t header_grid);
+// The customer or supplier whose open items the reference cell of a general row lists:
+// its one account that is one; none when both or neither are.
+std::string open_items_party_of_row(const FieldGrid& grid);
 
 // ---- The page rows, all pages of them
 
@@ -327,6 +334,11 @@ private:
     Result account_linked(ArchiveDesc& desc, GeneralPageRow& row, int side);
     void link_open_item(GeneralPageRow& row, int side);
     static Result open_item_typed(GeneralPageRow& row);
+    std::string header_item_reference(std::string_view party) const;
+    static Result header_item_typed(std::string_view party, std::string_view reference);
+    bool makes_vat_fall_due() const;
+    std::optional<DeferredVat> item_deferred_vat(std::string_view party, std::string_view reference) const;
+    Result deferred_vat_shown(ArchiveDesc& desc, const GeneralPageRow& row, Result linked);
 
     // ---- Cost centres of the rows
     bool purchase() const;

@@ -1,5 +1,6 @@
 #include "app/print/label_window.h"
 
+#include "app/print/extra_selections.h"
 #include "app/print/print_window.h"
 #include "app/shell/commands.h"
 #include "app/shell/company_settings.h"
@@ -146,11 +147,11 @@ bool wanted(const Article& article, const LabelRequest& request, int16_t barcode
 {
     if (without_blanks(copy_label_barcode(article, barcode_source)).empty())
         return false;
-    auto bytes = std::span(reinterpret_cast<const uint8_t*>(&article), sizeof article);
-    return !request.filter || business::match_record_filter(Article::tag, bytes, *request.filter) == 1;
+    return business::passes_selections(article, request.filter);
 }
 
-Result print_range(const LabelRequest& request, PrintRun& run, LabelJob& job)
+// 0 once every label is out, or print_stopped; `any` says whether one was.
+Result print_range(const LabelRequest& request, PrintRun& run, LabelJob& job, bool& any)
 {
     LabelRange range(request);
     std::string start = range.start();
@@ -170,6 +171,7 @@ Result print_range(const LabelRequest& request, PrintRun& run, LabelJob& job)
         if (!first)
             (void)run_label_op(LabelOp::separator, job);
         first = false;
+        any = true;
         job.article = article;
         if (print_label_copies(job, copies) == print_stopped)
             return print_stopped;
@@ -201,7 +203,12 @@ void load_label_window(WindowId window, FormRecord* form)
 
 void print_labels(WindowId window, FormRecord* form)
 {
-    (void)print_article_labels(request_of(form));
+    LabelRequest request = request_of(form);
+    std::optional<business::SelectionFilter> extra;
+    if (std::optional<std::vector<uint8_t>> stored = compile_extra_selection(labels_report))
+        extra = business::read_selection_filter(*stored);
+    request.filter = extra ? &*extra : nullptr;
+    (void)print_article_labels(request);
     focus_grid_field(window, form, litem::fm01, LabelRangePage::from_code);
 }
 
@@ -212,7 +219,8 @@ int32_t label_window_proc(WindowId window, FormRecord* form, FormItem*, Tag cont
                                         .member = article_labels_member,
                                         .buttons = litem::buts,
                                         .opened = load_label_window,
-                                        .print = print_labels};
+                                        .print = print_labels,
+                                        .extra = true};
     return print_window_event(labels, window, form, control, event, value);
 }
 
@@ -233,7 +241,11 @@ Result print_article_labels(const LabelRequest& request)
     job.run = &run;
     if (run_label_op(LabelOp::open, job) != 1)
         return -1;
-    Result printed = print_range(request, run, job);
+    bool any = false;
+    Result printed = print_range(request, run, job, any);
+    // A page printer would give out a blank sheet: it says why instead.
+    if (printed == 0 && !any && page)
+        (void)run.print(ArticleLabels::sections::none);
     Result finished = printed == print_stopped ? printed : run.finish();
     (void)run_label_op(LabelOp::close, job);
     return finished;

@@ -501,6 +501,20 @@ Result spool_file_device(ReportJob& job, DeviceOp op, Param argument)
     return RPPageFileDevice(job, RPDEV_START, reinterpret_cast<Param>(&out));
 }
 
+Result data_file_device(ReportJob& job, DeviceOp op, Param argument)
+{
+    if (op != RPDEV_START)
+        return RPTabFileDevice(job, op, argument);
+    OutputFileDesc out;
+    RPInitOutputFileSpec(&out);
+    out.creator = preview_creator;
+    out.file_type = Tag("TEXT");
+    out.flags = output_disk_file | output_close_at_end;
+    out.title = print_engine().job.title;
+    out.spec = print_engine().job.output_file;
+    return RPTabFileDevice(job, RPDEV_START, reinterpret_cast<Param>(&out));
+}
+
 Result open_print_preview(const FileSpec& spec)
 {
     auto pages = std::make_shared<PageFile>();

@@ -31,6 +31,9 @@ Result screen_print_device(ReportJob& job, DeviceOp op, Param argument);
 // The device of the disk kind "Standard": the pages recorded into the spool
 // file the user named, to be opened again in the preview.
 Result spool_file_device(ReportJob& job, DeviceOp op, Param argument);
+// The device of the disk kind "Dati": the exported sections of the print as
+// tab-separated lines in the file the user named.
+Result data_file_device(ReportJob& job, DeviceOp op, Param argument);
 
 // A spool file in a preview window on its first page; a file that cannot be
 // opened, or is damaged, opens no window and answers why.

@@ -10,11 +10,11 @@
 #include "app/print/printer_setups.h"
 #include "app/print/register_headers.h"
 #include "app/print/table_print.h"
-#include "app/print/text_file_device.h"
 #include "app/shell/app_hook.h"
 #include "app/shell/config_form.h"
 #include "app/shell/messages.h"
 #include "resources/print/print.h"
+#include "ui/report/devices.h"
 
 namespace velto {
 
@@ -33,14 +33,16 @@ enum class ProgressOperation : int32_t
 void register_print_area()
 {
     set_pdf_setup_editor(edit_pdf_printer_setup);
+    register_page_setup_command();
     register_label_window();
     register_register_headers();
     register_journal_listings();
     register_table_prints();
+    output_devices().data_file = data_file_device;
     output_devices().screen = screen_print_device;
     output_devices().spool_file = spool_file_device;
-    // A direct printer slot prints on its port, which the settings may map to a plain file.
-    output_devices().direct_printer = port_text_device;
+    // A direct printer slot prints through its model's definition on its port.
+    output_devices().direct_printer = RPCharPrinterDevice;
     register_preview_window();
     init_extra_selections();
     register_extra_selections();

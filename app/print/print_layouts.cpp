@@ -18,6 +18,7 @@
 #include "resources/print/print.h"
 #include "storage/keystore/store.h"
 #include "storage/keystore/store_file.h"
+#include "ui/report/devices.h"
 #include "ui/report/job.h"
 #include "ui/report/printer_device.h"
 #include "ui/report/printer_setup.h"
@@ -196,13 +197,15 @@ const PrintSlot& chosen_slot()
     return print_slot(print_engine().job.slot);
 }
 
-char slot_port_code(const PrintSlot& slot)
+// The port letter of the slot's port: COM1, COM2, LPT1, LPT2.
+int32_t slot_port_letter(const PrintSlot& slot)
 {
-    static constexpr char codes[] = {'A', 'B', '1', '2'};
+    static constexpr std::array<int32_t, 4> letters{'A', 'B', '1', '2'};
     auto port = static_cast<size_t>(get_member(slot, &PrintSlot::port));
-    return port >= 1 && port <= 4 ? codes[port - 1] : codes[0];
+    return port >= 1 && port <= letters.size() ? letters[port - 1] : letters[0];
 }
 
+// The slot's printer model (the first one when its key names none) and its port.
 Result bind_direct_printer(ReportJob& job, ReportDeviceProc device)
 {
     const PrintSlot& slot = chosen_slot();
@@ -210,10 +213,13 @@ Result bind_direct_printer(ReportJob& job, ReportDeviceProc device)
     if (defs.empty())
         return GEN_ERR_BAD_PARAM;
     int16_t index = find_printer_def(get_member(slot, &PrintSlot::definition_key));
-    std::vector<uint8_t> def = write_direct_printer_def(defs[index > 0 ? static_cast<size_t>(index - 1) : 0]);
-    if (Result set = RPSetDevicePrinter(job, device, def.data()); failed(set))
+    const DirectPrinterDef& def = defs[index > 0 ? static_cast<size_t>(index - 1) : 0];
+    PrinterDefinition printer;
+    if (Result read = read_printer_definition(write_direct_printer_def(def), &printer); failed(read))
+        return read;
+    if (Result set = RPSetDevicePrinter(job, device, &printer); failed(set))
         return set;
-    char port = slot_port_code(slot);
+    DevicePortRecord port{.port_letter = slot_port_letter(slot)};
     return RPSetDevicePort(job, device, &port);
 }
 

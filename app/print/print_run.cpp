@@ -150,9 +150,9 @@ bool PrintRun::print(int32_t section)
     return true;
 }
 
-Result PrintRun::new_page()
+Result PrintRun::new_page(int32_t finish_flags)
 {
-    (void)RPFinishPage(job_, 0, body_section);
+    (void)RPFinishPage(job_, finish_flags, body_section);
     if (Result ended = RPEndPage(job_); failed(ended))
         return ended;
     return RPBeginPage(job_);
@@ -179,7 +179,7 @@ bool PrintRun::stop_asked()
     return stopped_;
 }
 
-Result PrintRun::finish()
+Result PrintRun::finish(int32_t finish_flags)
 {
     if (stage_ == Stage::own_device) {
         if (!stop_asked())
@@ -192,7 +192,7 @@ Result PrintRun::finish()
     if (!stopped_ && check_print_stop() < 0)
         stop();
     if (!stopped_) {
-        (void)RPFinishPage(job_, finish_footer_below, body_section);
+        (void)RPFinishPage(job_, finish_flags, body_section);
         result_ = end_print_document(job_, false);
         // Writing out the last page may meet a full disk after the last poll.
         if (check_print_stop() < 0)

@@ -93,13 +93,14 @@ public:
     bool print(int32_t section);
     bool print(Tag section) { return print(static_cast<int32_t>(section.value)); }
     // Ends this page with its footer and begins the next: 0, or the device's error.
-    [[nodiscard]] Result new_page();
+    // A register strikes out the rest of its page (finish_rule).
+    [[nodiscard]] Result new_page(int32_t finish_flags = 0);
     void step(int32_t position);
     bool stopped() const { return stopped_; }
     // The user's stop, asked between rows that a report prints by itself.
     bool stop_asked();
     // The page footer and the end of the document, unless stopped.
-    Result finish();
+    Result finish(int32_t finish_flags = finish_footer_below);
 
 private:
     enum class Stage

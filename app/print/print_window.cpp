@@ -1,5 +1,6 @@
 #include "app/print/print_window.h"
 
+#include "app/print/extra_selections.h"
 #include "app/print/print_state.h"
 #include "app/shell/window_members.h"
 #include "ui/forms/form_window.h"
@@ -10,6 +11,7 @@ namespace velto {
 namespace {
 
 constexpr uint32_t cancel_button = 1, print_button = 2;
+constexpr Tag extra_button("otbt"), extra_mark("ACTI");
 constexpr char escape_key = 27;
 
 void close_window(const PrintWindow& kind)
@@ -40,11 +42,26 @@ int32_t print_window_event(const PrintWindow& kind, WindowId window, FormRecord*
         return 1;
     case form_event_close:
         return defer_close_while_printing(kind.report) ? 1 : 0;
+    case form_event_layout:
+        if (kind.extra)
+            (void)add_extra_selection(kind.report);
+        return 0;
     case form_event_opened:
         kind.opened(window, form);
         return 0;
+    case form_event_idle:
+        if (kind.extra)
+            (void)FMSendItemMessage(window, form, extra_mark,
+                                    has_extra_conditions(kind.report) ? WShow : WHide, 0, 0);
+        return 0;
+    case form_event_closed:
+        if (kind.extra)
+            (void)drop_extra_selection(kind.report);
+        return 0;
     case form_event_action:
-        if (control == kind.buttons && value == print_button)
+        if (control == extra_button && kind.extra)
+            (void)open_extra_selection(kind.report);
+        else if (control == kind.buttons && value == print_button)
             print_from_window(kind, window, form);
         else if (control == kind.buttons && value == cancel_button)
             close_window(kind);

@@ -21,6 +21,9 @@ struct PrintWindow
     Tag buttons;        // 1 cancels, 2 prints
     void (*opened)(WindowId, FormRecord*) = nullptr;
     void (*print)(WindowId, FormRecord*) = nullptr; // what the form holds, its fields accepted
+    // "Altre Opzioni" (otbt) opens the report's extra selection, which lives
+    // as long as the window; ACTI shows while it holds conditions.
+    bool extra = false;
 };
 
 // The window procedure's answer to the event.

@@ -1,9 +1,13 @@
 #include "app/print/printer_setups.h"
 
 #include "app/print/print_state.h"
+#include "app/shell/commands.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
 #include "app/shell/settings.h"
+#include "platform/core/report.h"
 #include "platform/graphics/dialogs.h"
+#include "platform/host/printer.h"
 #include "platform/resources/resource_file.h"
 #include "records/record_support.h"
 #include "resources/print/print.h"
@@ -228,6 +232,42 @@ Result edit_pdf_printer_setup(bool landscape)
         return saved;
     slot.reset(chosen.release());
     return answered;
+}
+
+Result page_setup_command()
+{
+    ReportJob job;
+    (void)RPInitJob(job, nullptr);
+    use_current_setup();
+    MemHandle current = setups().current.get();
+    if (current == null_handle && host::default_printer().empty())
+        return GEN_ERR_NOT_FOUND; // no printer to set up
+    // Never set up before: the dialog starts from the default printer's paper.
+    MemHandle setup = current != null_handle ? MHDuplicateHandle(current)
+                                             : RPMakePrinterSetup(host::default_printer_settings());
+    Result answered = run_page_setup(job, &setup);
+    OwnedHandle chosen(setup);
+    if (failed(answered)) {
+        use_current_setup();
+        return answered;
+    }
+    set_current_setup(chosen.get());
+    return with_profile([&](RFFile& p) { return save_printer_setup(p, SetupKey::current, chosen.get()); });
+}
+
+void register_page_setup_command()
+{
+    register_command(Tag("PGST"), CommandGate::everyone, [] {
+        Result done = page_setup_command();
+        if (!failed(done) || done == GEN_ERR_CANCELLED)
+            return done;
+        // Without printers the system has no page setup to show.
+        if (host::printer_names().empty())
+            (void)show_numbered_message(msg::no_system_printer);
+        else
+            (void)report_error(done, Tag("PGST"), "", 0);
+        return done;
+    });
 }
 
 void load_printer_setups(RFFile& profile)

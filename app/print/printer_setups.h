@@ -43,6 +43,10 @@ bool machine_has_printer();
 
 // The page setup of PDF prints of that orientation, kept in the profile.
 [[nodiscard]] Result edit_pdf_printer_setup(bool landscape);
+// "Formato di Stampa...": the page setup of the program's current printer
+// setup, which the profile keeps from then on.
+[[nodiscard]] Result page_setup_command();
+void register_page_setup_command();
 
 // Start-up and quit: the current and the PDF setups from and to the profile.
 void load_printer_setups(RFFile& profile);

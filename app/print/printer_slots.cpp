@@ -3,12 +3,17 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/settings.h"
 #include "platform/core/memory.h"
+#include "platform/core/text.h"
+#include "platform/text/char_class.h"
 #include "records/record_support.h"
+#include "ui/report/devices.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace velto {
+
+using namespace velto::literals;
 
 namespace {
 
@@ -60,12 +65,55 @@ void put_le32(std::vector<uint8_t>& bytes, size_t at, uint32_t v)
     std::memcpy(bytes.data() + at, &v, 4);
 }
 
-// A plain character printer on 80 or 132 columns, for a program whose dictionary brings none.
+// How the program's own printer writes the letters of Italian text: the small
+// accented ones as both common PC code pages have them, the capitals as a
+// typist would (E'), the euro spelt out. Keyed by the Macintosh character, as
+// the printer device looks them up.
+struct Spelling
+{
+    std::string_view letter; // Windows-1252
+    std::string_view bytes;
+};
+constexpr std::array<Spelling, 15> generic_spellings{{{"à"_w, "\x85"},
+                                                      {"è"_w, "\x8a"},
+                                                      {"é"_w, "\x82"},
+                                                      {"ì"_w, "\x8d"},
+                                                      {"ò"_w, "\x95"},
+                                                      {"ù"_w, "\x97"},
+                                                      {"°"_w, "\xf8"},
+                                                      {"À"_w, "A'"},
+                                                      {"È"_w, "E'"},
+                                                      {"É"_w, "E'"},
+                                                      {"Ì"_w, "I'"},
+                                                      {"Ò"_w, "O'"},
+                                                      {"Ù"_w, "U'"},
+                                                      {"€"_w, "EUR"},
+                                                      {"£"_w, "L."}}};
+
+void add_spellings(PrinterDefinition& d)
+{
+    size_t at = 0;
+    for (const Spelling& s : generic_spellings) {
+        auto win = static_cast<unsigned char>(s.letter.front());
+        d.translations[at] = static_cast<uint8_t>(s.bytes.size() + 1);
+        d.translations[at + 1] = static_cast<uint8_t>(UTWinToMacChar(win));
+        std::ranges::copy(s.bytes, d.translations.begin() + static_cast<std::ptrdiff_t>(at + 2));
+        at += 2 + s.bytes.size();
+    }
+}
+
+// A plain character printer on 80 or 132 columns, for a program whose dictionary
+// brings none: no control codes, pages ended by a form feed, and a blank for a
+// character it cannot print.
 DirectPrinterDef shipped_definition()
 {
+    PrinterDefinition printer;
+    printer.id = 1;
+    printer.name = "Stampante a carattere generica";
+    printer.options = printer_form_feed | printer_blank_unmapped;
+    add_spellings(printer);
     DirectPrinterDef def;
-    def.key = 1;
-    def.name = "Stampante a carattere generica";
+    (void)read_direct_printer_def(write_printer_definition(printer), &def);
     return def;
 }
 

@@ -68,12 +68,23 @@ std::string value_text(const FieldDesc& field, const uint8_t* data)
 }
 
 // A code of the chart of accounts or of a customer or supplier prints in a line of
-// its own, whose value is looked up in its archive.
+// its own, whose value is looked up in its archive. A caption too long for its
+// column goes on over the lines it needs, the value beside its last words.
 template <class Row>
 bool print_row(PrintRun& run, Tag section, const CaptionedValue& value)
 {
+    constexpr size_t width = decltype(Row::label)::capacity;
+    std::string_view caption = value.caption;
+    while (caption.size() > width) {
+        size_t cut = caption.rfind(' ', width);
+        cut = cut == std::string_view::npos || cut == 0 ? width : cut;
+        if (!print_row<RecordFieldsField>(run, RecordFields::sections::field,
+                                          {std::string(caption.substr(0, cut))}))
+            return false;
+        caption = trimmed_field(caption.substr(cut));
+    }
     Row row;
-    row.label.assign_cut(value.caption);
+    row.label.assign_cut(caption);
     row.value.assign_cut(value.value);
     run.put(section, row);
     return run.print(section);

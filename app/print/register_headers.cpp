@@ -2,6 +2,7 @@
 
 #include "app/print/print_run.h"
 #include "app/print/print_window.h"
+#include "app/print/register_heading.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/form_controls.h"
@@ -24,13 +25,9 @@ constexpr int32_t register_headers_slot = 28;
 
 RegisterHeaderFields page_fields(const RegisterHeaderPageBuffer& form)
 {
-    const Company& company = company_state().company;
     RegisterHeaderFields fields;
-    std::string firm(company.name.view());
-    if (!company.province.empty())
-        firm += " - " + company.province.str();
-    fields.firm_line.assign_cut(firm);
-    fields.vat_number = company.vat_number;
+    fields.firm_line = register_company_line();
+    fields.vat_number = company_state().company.vat_number;
     fields.heading = form.heading;
     fields.year = form.year;
     return fields;
@@ -95,11 +92,8 @@ int32_t register_headers_proc(WindowId window, FormRecord* form, FormItem*, Tag 
 
 RegisterHeaderPageBuffer register_header_defaults()
 {
-    const CompanyState& state = company_state();
-    DayNumber start =
-        state.previous_year ? state.company.previous_year_start : state.company.current_year_start;
     RegisterHeaderPageBuffer form;
-    form.year = start.is_null() ? 0 : static_cast<int16_t>(start.date().year);
+    form.year = register_year();
     return form;
 }
 

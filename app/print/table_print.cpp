@@ -133,6 +133,26 @@ std::vector<std::string> detail_lines(ArchiveDesc& table)
     return {};
 }
 
+// A row that would leave the lines under it to the next page begins that page
+// itself, unless they are more than a page holds.
+void keep_with_details(PrintRun& run, size_t details)
+{
+    ReportJob& job = run.job();
+    if (details == 0 || job.current == Rect{} || !job.layout)
+        return;
+    std::vector<int32_t> group{static_cast<int32_t>(TableList::sections::row.value)};
+    group.insert(group.end(), details, static_cast<int32_t>(TableList::sections::detail.value));
+    if (RPCountSectionFits(job, group) != 0)
+        return;
+    const ReportSection* row = job.layout->find(TableList::sections::row);
+    const ReportSection* detail = job.layout->find(TableList::sections::detail);
+    if (!row || !detail)
+        return;
+    int32_t height = row->placed.height() + static_cast<int32_t>(details) * detail->placed.height();
+    if (height < job.layout->body_area.height())
+        (void)run.new_page();
+}
+
 // A record that cannot be read is reported and printed as a blank row.
 bool print_table_row(PrintRun& run, ArchiveDesc& table, int32_t position)
 {
@@ -145,6 +165,7 @@ bool print_table_row(PrintRun& run, ArchiveDesc& table, int32_t position)
         row.text.assign_cut(format_list_row(table.columns, record).text);
         details = detail_lines(table);
     }
+    keep_with_details(run, details.size());
     run.put(TableList::sections::row, row);
     if (!run.print(TableList::sections::row))
         return false;

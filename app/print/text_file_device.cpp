@@ -1,9 +1,7 @@
 #include "app/print/text_file_device.h"
 
 #include "app/print/print_state.h"
-#include "app/print/printer_slots.h"
 #include "platform/files/file_access.h"
-#include "platform/ports/port_devices.h"
 #include "ui/report/job.h"
 #include "ui/report/text_render.h"
 
@@ -124,25 +122,6 @@ Result text_file_device(ReportJob& job, DeviceOp op, Param argument)
         return RPTextEndPage(job.text);
     default:
         return 0; // a text file has no bold nor pitch: printer controls are left out
-    }
-}
-
-// The slot's port names the file: the device path the settings map it to.
-Result port_text_device(ReportJob& job, DeviceOp op, Param argument)
-{
-    switch (op) {
-    case RPDEV_SET_PORT: {
-        FileSpec spec{};
-        std::string path = port_device_path(slot_port_name(print_slot(print_engine().job.slot)));
-        if (Result made = FAPathToFileSpec(&spec, path, true); failed(made))
-            return made;
-        set_text_file_target(job, spec);
-        return 0;
-    }
-    case RPDEV_SET_PRINTER:
-        return 0;
-    default:
-        return text_file_device(job, op, argument);
     }
 }
 

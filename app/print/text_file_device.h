@@ -13,8 +13,4 @@ Result text_file_device(ReportJob& job, DeviceOp op, Param argument);
 // The same device into `spec`, for a job that runs outside the protocol.
 void set_text_file_target(ReportJob& job, const FileSpec& spec);
 
-// A direct printer's page as plain text on the slot's port, which may be a
-// plain file: the lines it prints without the printer's own control codes.
-Result port_text_device(ReportJob& job, DeviceOp op, Param argument);
-
 } // namespace velto

@@ -154,9 +154,11 @@ bool print_vat_summaries(PrintRun& run, std::span<const VatRegisterSummary> rows
                          const VatSummaryChoice& choice)
 {
     Totals totals(run, by_code);
+    bool any = false;
     for (const VatRegisterSummary& row : rows) {
         if (!wanted(row, year, choice))
             continue;
+        any = true;
         if (!totals.before(row))
             return false;
         run.put(VatSummaryList::sections::row, row_of(row));
@@ -164,7 +166,8 @@ bool print_vat_summaries(PrintRun& run, std::span<const VatRegisterSummary> rows
             return false;
         totals.add(row);
     }
-    return totals.end();
+    // A year without summaries says so, rather than leave its page blank.
+    return any ? totals.end() : run.print(VatSummaryList::sections::none);
 }
 
 Result print_vat_summary_table(ArchiveDesc& table)

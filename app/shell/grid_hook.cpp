@@ -130,14 +130,33 @@ std::string completed_help(std::string text)
 }
 
 // The help text of the cell the caret is in; a look-up's follows its archive's tag.
+// A list of archives ends with a word of all ones; its help follows it.
+int32_t after_archive_list(const GridLayout& layout, int32_t offset)
+{
+    constexpr size_t most_words = 5;
+    for (size_t word = 0; word < most_words; ++word, offset += 4) {
+        uint32_t value = 0;
+        if (static_cast<size_t>(offset) + sizeof value > layout.labels.size())
+            return -1;
+        std::memcpy(&value, layout.labels.data() + offset, sizeof value);
+        if (value == 0xFFFFFFFFu)
+            return offset + 4;
+    }
+    return -1;
+}
+
 std::string cell_help(const FieldGrid& grid)
 {
     if (!grid.layout || grid.help_offset <= 0)
         return {};
-    int32_t offset = grid.help_offset + (grid.help_kind == HelpKind::archive ? 4 : 0);
-    if (grid.help_kind != HelpKind::text && grid.help_kind != HelpKind::archive)
+    int32_t offset = grid.help_offset;
+    if (grid.help_kind == HelpKind::archive)
+        offset += 4;
+    else if (grid.help_kind == HelpKind::archives)
+        offset = after_archive_list(*grid.layout, offset);
+    else if (grid.help_kind != HelpKind::text)
         return {};
-    return completed_help(std::string(grid.layout->string_at(offset)));
+    return offset > 0 ? completed_help(std::string(grid.layout->string_at(offset))) : std::string();
 }
 
 void show_help_line(FieldGrid* grid, const std::string& text)

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -122,6 +123,11 @@ Result serial_open(const std::string& path, SerialDevice* out)
         ::close(fd);
         return sys_sharing_violation;
     }
+    // A plain file standing in for a printer fills like paper: each print after the last.
+    struct stat kind
+    {};
+    if (::fstat(fd, &kind) == 0 && S_ISREG(kind.st_mode))
+        (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND);
     *out = static_cast<SerialDevice>(fd);
     return 0;
 }
@@ -130,6 +136,16 @@ void serial_close(SerialDevice device)
 {
     if (device != SerialDevice::none)
         ::close(fd_of(device));
+}
+
+Result serial_pass_bytes_through(SerialDevice device)
+{
+    int fd = fd_of(device);
+    termios mode{};
+    if (::tcgetattr(fd, &mode) != 0)
+        return errno == ENOTTY || errno == EINVAL ? 0 : translate_error(errno);
+    cfmakeraw(&mode);
+    return ::tcsetattr(fd, TCSANOW, &mode) == 0 ? 0 : translate_error(errno);
 }
 
 Result serial_apply(SerialDevice device, const SerialLine& line)

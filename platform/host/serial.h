@@ -43,6 +43,9 @@ struct SerialLine
 [[nodiscard]] Result serial_open(const std::string& path, SerialDevice* out);
 void serial_close(SerialDevice device);
 [[nodiscard]] Result serial_apply(SerialDevice device, const SerialLine& line);
+// Bytes pass as they are, at the line's own speed: a terminal standing in for
+// a printer line would otherwise turn a line feed into two bytes.
+[[nodiscard]] Result serial_pass_bytes_through(SerialDevice device);
 // The bytes written, waiting at most `milliseconds` for room (negative: for
 // ever); with `needs_dsr` nothing is written while the peer holds DSR low.
 [[nodiscard]] Result serial_write(SerialDevice device, std::span<const unsigned char> bytes,

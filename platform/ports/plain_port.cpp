@@ -213,6 +213,8 @@ Result CPOpenPort(CPPort* port)
         return GEN_ERR_BAD_PARAM;
     if (Result opened = host::serial_open(path, &port->handle); failed(opened))
         return opened;
+    if (port->is_lpt())
+        (void)host::serial_pass_bytes_through(port->handle);
     CPApplyLine(port);
     return 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Which system device a port name stands for. COM1..COM9 default to the
 // serial lines and LPT1..LPT8 to the printer lines; a setting may name any
-// device path instead (a pseudo-terminal or a plain file too).
+// device path instead (a pseudo-terminal or a plain file too). A plain file
+// must exist; what is sent goes at its end, print after print.
 //
 // The setting is the text file "ports.txt" in the preferences folder, read at
 // the first look-up: one "NAME=path" a line, '#' beginning a comment.

@@ -433,6 +433,52 @@ TEST_F(Requests, ADeleteUndoesWhatTheRuleDerivedOrNothingAtAll)
     EXPECT_TRUE(db::find_by_id<Bank>(kept));
 }
 
+// Inside a transaction a refused request takes back its keys, its records and
+// what its rule derived, before and after it first needed a savepoint (the
+// delete's removal of a record), and the transaction goes on.
+TEST_F(Requests, InATransactionARefusedRequestTakesBackAllItWroteAndTheRestCommits)
+{
+    db::Server::instance().rules().add(Bank::tag, std::make_unique<DeletingRule>());
+    auto with = [](BankCard c, std::string_view description, std::string_view abi) {
+        set_text(c.master.description, sizeof c.master.description, description);
+        set_text(c.master.abi, sizeof c.master.abi, abi);
+        return c;
+    };
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    BankCard kept_card = with(card("B00001", {row("uno"), row("due")}), "TIENI", "03069");
+    int32_t kept = db::add_card(kept_card);
+    ASSERT_GT(kept, 0);
+    BankCard refused = with(card("B00002", {row("tre")}), "RIFIUTA", "01005");
+    EXPECT_EQ(db::add_card(refused), -2999);
+    EXPECT_EQ(VDXDeleteArc(Bank::tag, kept), -2997);
+
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 2, "RIFIUTA", 7), 0);
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 3, "01005", 5), 0);
+    EXPECT_EQ(VDXKeyExists(VatCode::tag, 1, "0002", 4), 0);
+    EXPECT_EQ(VDXKeyExists(VatCode::tag, 1, "0001", 4), 1);
+    EXPECT_EQ(count(BankRow::tag), 2);
+    ASSERT_GT(added(with(card("B00002", {row("tre")}), "ALTRA", "02008")), 0)
+        << "no key of the refused card is left";
+    ASSERT_EQ(VDXCommitTransaction(), 0);
+
+    db::Server::instance().unload();
+    load();
+    EXPECT_EQ(count(Bank::tag), 2);
+    EXPECT_EQ(count(BankRow::tag), 3);
+    EXPECT_EQ(count(VatCode::tag), 2);
+    BankRow second;
+    ASSERT_EQ(VDXGetNthDetail(BankRow::tag, kept, 2, &second, sizeof second), 0);
+    EXPECT_EQ(text_of(second.text, 3), "due");
+    Bank read;
+    int32_t walk = VDXScanOpen(Bank::tag, 3);
+    ASSERT_EQ(VDXScanNext(Bank::tag, walk, &read, sizeof read), 0);
+    EXPECT_EQ(text_of(read.description, 5), "ALTRA") << "the covering key lists what was kept";
+    ASSERT_EQ(VDXScanNext(Bank::tag, walk, &read, sizeof read), 0);
+    EXPECT_EQ(text_of(read.description, 5), "TIENI");
+    EXPECT_EQ(VDXScanNext(Bank::tag, walk, &read, sizeof read), db::end_of_scan);
+    EXPECT_EQ(VDXScanClose(walk), 0);
+}
+
 TEST_F(Requests, ASingleRecordIsWrittenByIdWithTheChecksOfWhatChanged)
 {
     add_vat("22");

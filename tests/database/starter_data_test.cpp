@@ -186,6 +186,11 @@ TEST(StarterData, CausalsHandleOpenItemsAsPostingNeeds)
         if (document && !mirror) {
             EXPECT_EQ(causal.open_item_management, Items::new_item);
             EXPECT_EQ(causal.counts_in_vat_lists, YesNo::yes);
+            // The journal proposes a purchase's account from the debit side, a sale's from the credit side.
+            bool purchase = causal.kind == Causal::Kind::supplier_invoice ||
+                            causal.kind == Causal::Kind::supplier_credit_note;
+            const CausalAccountPair& first = causal.proposed_accounts[0];
+            EXPECT_FALSE((purchase ? first.debit_account : first.credit_account).empty());
         } else {
             EXPECT_EQ(causal.counts_in_vat_lists, YesNo::no);
         }

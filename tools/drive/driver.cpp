@@ -124,7 +124,11 @@ std::vector<Figure> Driver::figures() const
 
 std::vector<std::string> Driver::front_lines() const
 {
-    return program_.lines ? program_.lines(front_window()) : std::vector<std::string>{};
+    std::vector<std::string> lines =
+        program_.lines ? program_.lines(front_window()) : std::vector<std::string>{};
+    std::vector<std::string> texts = front_static_texts();
+    lines.insert(lines.end(), texts.begin(), texts.end());
+    return lines;
 }
 
 bool Driver::next_is(const char* verb) const

@@ -90,6 +90,7 @@ private:
     Outcome expect_message(const Step& step, int phase);
     Outcome expect_row(const Step& step, int phase);
     Outcome expect_rows(const Step& step, int phase);
+    Outcome wait_rows(const Step& step, int phase);
 
     Script script_;
     const Program& program_;

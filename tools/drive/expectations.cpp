@@ -3,6 +3,7 @@
 #include "platform/host/qt/qt_desktop.h"
 #include "tools/drive/driver.h"
 #include "tools/drive/front.h"
+#include "tools/drive/input.h"
 #include "tools/drive/words.h"
 
 #include <QAbstractButton>
@@ -43,18 +44,47 @@ Driver::Outcome Driver::expect_windows(const Step& step, int)
     return Outcome::done;
 }
 
-Driver::Outcome Driver::expect_rows(const Step& step, int)
+namespace {
+
+// `expect-rows N`, or `expect-rows LIST N` in a window of several lists; none without such a list.
+std::optional<int32_t> rows_of(const Step& step)
 {
-    // `expect-rows N`, or `expect-rows LIST N` in a window of several lists.
-    const std::string& count = step.words.back();
     HandleLock lock(
         front_list(step.words.size() == 2 ? std::string_view(step.words[0]) : std::string_view{}));
     const auto* r = lock.get<ListRecord>();
-    if (!r)
+    return r ? std::optional(r->row_count) : std::nullopt;
+}
+
+} // namespace
+
+Driver::Outcome Driver::expect_rows(const Step& step, int)
+{
+    const std::string& count = step.words.back();
+    std::optional<int32_t> rows = rows_of(step);
+    if (!rows)
         fail(step.where, "the front window has no such list");
-    if (std::to_string(r->row_count) != count)
-        fail(step.where, "expected " + count + " rows, the list has " + std::to_string(r->row_count));
+    if (std::to_string(*rows) != count)
+        fail(step.where, "expected " + count + " rows, the list has " + std::to_string(*rows));
     return Outcome::done;
+}
+
+// What the program does once the typing pauses is waited for: the clock moves on
+// a tenth of a second with each idle pass until the list has the rows, or ten seconds have gone.
+Driver::Outcome Driver::wait_rows(const Step& step, int phase)
+{
+    constexpr int most_passes = 100;
+    constexpr uint64_t pass_milliseconds = 100;
+    std::optional<int32_t> rows = rows_of(step);
+    if (rows && std::to_string(*rows) == step.words.back())
+        return Outcome::done;
+    if (phase < most_passes) {
+        pass_time(pass_milliseconds);
+        return Outcome::more;
+    }
+    if (!rows)
+        fail(step.where, "the front window has no such list");
+    fail(step.where,
+         "waited for " + step.words.back() + " rows, the list still has " + std::to_string(*rows));
 }
 
 Driver::Outcome Driver::expect(const Step& step, int)

@@ -13,6 +13,7 @@
 #include "ui/grid/list_button.h"
 #include "ui/items/control_items.h"
 #include "ui/items/popup.h"
+#include "ui/items/static_items.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -354,6 +355,13 @@ QAbstractButton* find_button(std::string_view label)
     return nullptr;
 }
 
+bool within_reach(QWidget* widget, QPoint at)
+{
+    QWidget* top = widget->window();
+    QWidget* hit = top->childAt(widget->mapTo(top, at));
+    return hit == widget || widget->isAncestorOf(hit);
+}
+
 QMessageBox* message_box()
 {
     return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -391,6 +399,19 @@ std::optional<OpenMessage> open_message()
     if (!message.preferred && !message.buttons.empty())
         message.preferred = message.buttons.front();
     return message;
+}
+
+std::vector<std::string> front_static_texts()
+{
+    std::vector<std::string> texts;
+    FormRecord* form = front_form();
+    if (!form_alive(form))
+        return texts;
+    for (const FormItem& item : form->items)
+        if (item.type == item_static_text && !item.has(item_hidden))
+            if (std::string text = FMGetStaticText(form, item); !text.empty())
+                texts.push_back(std::move(text));
+    return texts;
 }
 
 std::string describe_front(const std::vector<Figure>& figures, const std::vector<std::string>& lines)

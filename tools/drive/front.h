@@ -50,6 +50,8 @@ QScrollBar* list_bar(ListHandle list);
 std::optional<Spot> list_row(ListHandle list, int32_t row);
 
 QAbstractButton* find_button(std::string_view label); // the label in Windows-1252
+// A click at this point of the widget lands on it, not outside its top window.
+bool within_reach(QWidget* widget, QPoint at);
 QMessageBox* message_box();
 
 // A message on the screen: the framework's alert, or a box of the program's
@@ -63,6 +65,8 @@ struct OpenMessage
 void set_message_reader(std::string (*reader)(FormRecord* form));
 std::optional<OpenMessage> open_message();
 
+// The texts the front window's static items show, as lines it draws.
+std::vector<std::string> front_static_texts();
 // The lines are what the program draws in the window outside its fields.
 std::string describe_front(const std::vector<Figure>& figures, const std::vector<std::string>& lines = {});
 

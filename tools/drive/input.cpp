@@ -154,6 +154,11 @@ bool Input::key(std::string_view name)
     return true;
 }
 
+void pass_time(uint64_t milliseconds)
+{
+    let_time_pass(milliseconds);
+}
+
 void Input::type(std::string_view cp1252)
 {
     for (QChar c : QString::fromStdString(cp1252_to_utf8(cp1252)))

@@ -5,6 +5,7 @@
 
 #include <QPoint>
 #include <Qt>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,5 +35,7 @@ private:
 
 // The window keys go to: an open menu, a dialog, else the one with the focus.
 QWindow* key_window();
+// The program's clock moves on, as while a person waits.
+void pass_time(uint64_t milliseconds);
 
 } // namespace velto::drive

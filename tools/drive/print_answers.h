@@ -8,13 +8,16 @@
 #include "platform/ports/port_devices.h"
 #include "records/record_support.h"
 
+#include <fstream>
 #include <string>
 
 namespace velto::drive {
 
-// The first printer slot becomes a direct printer on a port that writes into the file.
+// The first printer slot becomes a direct printer on a port that writes into
+// the file, emptied here: a port opens only what exists, and adds to its end.
 inline void print_on_printer_into(const std::string& path)
 {
+    std::ofstream(path, std::ios::binary | std::ios::trunc);
     PrintSlot& slot = program_config().print_slots[0];
     set_member(slot, &PrintSlot::kind, static_cast<PrintSlot::Kind>(2));
     set_member(slot, &PrintSlot::port, PrintSlot::Port::lpt1);

@@ -105,8 +105,7 @@ Driver::Outcome Driver::archive(const Step& step, int)
 
 Driver::Outcome Driver::expect_text(const Step& step, int)
 {
-    std::vector<std::string> shown =
-        program_.lines ? program_.lines(front_window()) : std::vector<std::string>{};
+    std::vector<std::string> shown = front_lines();
     for (const std::string& line : shown)
         if (line.find(step.words[0]) != std::string::npos)
             return Outcome::done;

@@ -184,6 +184,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"expect-message", 1, 1, &Driver::expect_message},
         {"expect-row", 2, 2, &Driver::expect_row},
         {"expect-rows", 1, 2, &Driver::expect_rows},
+        {"wait-rows", 1, 2, &Driver::wait_rows, true},
         {"expect-text", 1, 1, &Driver::expect_text},
         {"expect-print", 1, 1, &Driver::expect_print},
         {"print-to", 1, 2, &Driver::print_to},
@@ -347,6 +348,9 @@ Driver::Outcome Driver::press(const Step& step, int)
     // A check box or radio button takes a click only on its mark and label.
     bool marked = qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
     QPoint at = marked ? QPoint(8, button->rect().center().y()) : button->rect().center();
+    // A window wider than the frame puts its far buttons beyond it, where no click lands.
+    if (!within_reach(button, at))
+        fail(step.where, "the button \"" + utf8(step.words[0]) + "\" lies outside the frame, out of reach");
     input_.click(button, at);
     return Outcome::done;
 }

@@ -14,7 +14,10 @@ constexpr size_t header_size = 104;
 constexpr size_t fields_at = 168;
 constexpr int layout_version = 3;
 constexpr uint16_t repeated_rows = 0x0100;
-constexpr int help_text = 1, help_archive = 3;
+constexpr int help_text = 1, help_archive = 3, help_archives = 4;
+// A list of archives that begins with it lists the open items of one customer or supplier.
+constexpr std::string_view open_items_list = "APIL";
+constexpr uint32_t end_of_archives = 0xFFFFFFFF;
 constexpr uint16_t notify_hook = 0x4000; // the grid tells the program when the caret enters a helped cell
 constexpr int first_font = -1, second_font = -2;
 
@@ -35,15 +38,24 @@ struct Strings
 // A look-up without a help line of its own says how to reach its archive.
 std::string help_line(const GridCellSource& cell)
 {
-    if (!cell.help.empty() || cell.lookup.empty())
+    if (!cell.help.empty())
         return cell.help;
-    return "Ctrl+D: scegli dall'elenco   Ctrl+<: apri la scheda";
+    if (cell.open_items)
+        return "Ctrl+D: scegli la partita dall'elenco";
+    if (!cell.lookup.empty())
+        return "Ctrl+D: scegli dall'elenco   Ctrl+<: apri la scheda";
+    return {};
+}
+
+bool helped(const GridCellSource& cell)
+{
+    return !cell.lookup.empty() || cell.open_items || !cell.help.empty();
 }
 
 bool any_help(const std::vector<const GridCellSource*>& cells)
 {
     for (const GridCellSource* cell : cells)
-        if (!cell->lookup.empty() || !cell->help.empty())
+        if (helped(*cell))
             return true;
     return false;
 }
@@ -57,13 +69,17 @@ Strings strings_of(const std::vector<const GridCellSource*>& cells, bool labels)
         if (shown)
             s.out.text(utf8_to_cp1252(cell->caption)).byte(0);
     }
+    // Offset 0 means no help: a grid without labels starts its strings after a word.
+    if (s.out.size() == 0 && any_help(cells))
+        s.out.i16(0);
     for (const GridCellSource* cell : cells) {
         s.out.even();
-        bool helped = !cell->lookup.empty() || !cell->help.empty();
-        s.help_at.push_back(helped ? static_cast<int>(s.out.size()) : 0);
-        if (!cell->lookup.empty())
+        s.help_at.push_back(helped(*cell) ? static_cast<int>(s.out.size()) : 0);
+        if (cell->open_items)
+            s.out.i32(tag_value(open_items_list)).i32(*cell->open_items).i32(end_of_archives);
+        else if (!cell->lookup.empty())
             s.out.i32(tag_value(cell->lookup));
-        if (helped)
+        if (helped(*cell))
             s.out.text(utf8_to_cp1252(help_line(*cell))).byte(0);
     }
     s.out.even();
@@ -121,7 +137,10 @@ void cell_record(StoredWriter& out, const GridCellSource& cell, int row, int tex
     out.i16(cell.input_limit).i16(cell.text_length).i16(display).i16(0);
     // Columns of rows are placed in characters, not pixels.
     out.i16(repeated ? cell.flags & ~0x8000 : cell.flags).i16(cell.check_kinds).i32(-1);
-    int help_kind = !cell.lookup.empty() ? help_archive : cell.help.empty() ? 0 : help_text;
+    int help_kind = cell.open_items        ? help_archives
+                    : !cell.lookup.empty() ? help_archive
+                    : cell.help.empty()    ? 0
+                                           : help_text;
     out.i16(help_kind).i32(strings.help_at[index]).i32(0);
     out.i16(second_font).i16(repeated ? first_font : 0);
 }

@@ -113,8 +113,9 @@ public:
         for (ReportSectionSource& s : report.sections) {
             if (tags[s.tag] || names[s.name])
                 diagnostics_.error(s.where, "section " + s.name + " " + s.tag + " is declared twice");
-            if (s.role != SectionRole::none && roles[s.role])
-                diagnostics_.error(s.where, "the report has one page header, one page footer and one body");
+            // A second header or footer is one the report may put in place of the first.
+            if (s.role == SectionRole::body && roles[s.role])
+                diagnostics_.error(s.where, "the report has one body");
             tags[s.tag] = names[s.name] = roles[s.role] = true;
             if (!s.of.empty() && !(s.record = record_named(build_, s.of)))
                 diagnostics_.error(s.where, "no record " + s.of);

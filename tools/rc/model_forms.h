@@ -34,6 +34,9 @@ struct GridCellSource
     bool list_button = false;   // a choice of a code list drops its entries from a button beside it
     std::string lookup_message; // refused look-ups answer this message
     std::string help;           // the line the card shows while the caret is in the cell
+    // Ctrl+D lists the open items of a customer or supplier, whose code comes from the record (1 to 3)
+    // or, for 0, is worked out by the card from the row.
+    std::optional<int> open_items;
 
     // Resolved:
     const Field* resolved = nullptr;

@@ -130,6 +130,12 @@ bool read_cell_word(Words& words, GridCellSource& cell)
         cell.help = text.value_or("");
         return !cell.help.empty() || words.fail("the help line in quotes");
     }
+    if (words.take("open_items")) {
+        cell.open_items = words.number();
+        return cell.open_items ? (*cell.open_items >= 0 && *cell.open_items <= 3) ||
+                                     words.fail("where the code comes from: 0 to 3")
+                               : words.fail("where the code comes from: 0 to 3");
+    }
     if (words.take("else")) {
         cell.lookup_message = words.take();
         return !cell.lookup_message.empty() || words.fail("the message a failed look-up answers");
@@ -156,7 +162,8 @@ bool read_cell_word(Words& words, GridCellSource& cell)
     return false;
 }
 
-// `row field [at X Y] [value X Y] [width N] ["caption"] [nolabel|skip|upper|password|check]...`
+// `row field [at X Y] [value X Y] [width N] [help "text"] [open_items N] [else message] ["caption"]
+//  [nolabel|skip|upper|password|check]...`
 GridLine read_row(const Line& line, Diagnostics& diagnostics)
 {
     GridLine row{line.where};

@@ -275,6 +275,14 @@ int32_t close_grid(WindowId window, FormRecord* form, FormItem* item, Param eras
 
 // ---- Common messages ---------------------------------------------------------------
 
+// Collecting a form's fields closes the caret's editor but leaves its grid focused: when the save
+// is then refused, the user's next click or key opens the editor again on the same cell.
+void resume_input(const Call& c)
+{
+    if (c.grid->current >= 0 && !c.grid->input_active())
+        (void)GRBeginInput(c.grid, c.grid->current, false);
+}
+
 int32_t click(const Call& c, Param p1, Param p2)
 {
     const auto* event = reinterpret_cast<const EventRecord*>(p2);
@@ -292,6 +300,7 @@ int32_t click(const Call& c, Param p1, Param p2)
     }
     if (c.form->current_item != c.item->number && FMMoveFocus(c.window, c.form, c.item->number, hit) < 0)
         return consumed;
+    resume_input(c);
     EditNote before = note_edit(c.grid);
     (void)GRClick(c.grid, where, (event->modifiers & modifier_shift) || (p1 & modifier_shift));
     c.changed(before);
@@ -302,6 +311,7 @@ int32_t key(const Call& c, uint32_t word)
 {
     if (c.form->current_item != c.item->number)
         return 0;
+    resume_input(c);
     EditNote before = note_edit(c.grid);
     int32_t answer = GRHandleKey(c.grid, word);
     if (answer == leave_grid)

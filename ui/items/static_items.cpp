@@ -476,4 +476,9 @@ void register_decorations()
     (void)set_decoration_proc(decoration_hook);
 }
 
+std::string FMGetStaticText(FormRecord* form, const FormItem& item)
+{
+    return text_of(form, read_static_text(*form, item));
+}
+
 } // namespace velto

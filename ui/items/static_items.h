@@ -30,6 +30,8 @@ int32_t FMStaticItemHandler(WindowId window, FormRecord* form, FormItem* item, i
                             Param p2);
 int32_t FMStaticTextHandler(WindowId window, FormRecord* form, FormItem* item, int32_t message, Param p1,
                             Param p2);
+// The text a static text item shows now.
+std::string FMGetStaticText(FormRecord* form, const FormItem& item);
 
 // Makes the engine draw every item's decoration with FMDrawDecoration.
 void register_decorations();

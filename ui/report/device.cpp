@@ -58,13 +58,13 @@ Result RPSetDeviceLine(ReportJob& job, ReportDeviceProc device, SerialLineSettin
     return failed(sent) && !settings ? sent : settings->result;
 }
 
-Result RPSetDevicePrinter(ReportJob& job, ReportDeviceProc device, const void* definition)
+Result RPSetDevicePrinter(ReportJob& job, ReportDeviceProc device, const PrinterDefinition* definition)
 {
     Result sent = bound_send(job, device, RPDEV_SET_PRINTER, definition);
     return sent == GEN_ERR_BAD_PARAM && !definition ? sent : 0;
 }
 
-Result RPSetDevicePort(ReportJob& job, ReportDeviceProc device, const void* port)
+Result RPSetDevicePort(ReportJob& job, ReportDeviceProc device, const DevicePortRecord* port)
 {
     Result sent = bound_send(job, device, RPDEV_SET_PORT, port);
     return sent == GEN_ERR_BAD_PARAM && !port ? sent : 0;

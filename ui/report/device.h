@@ -11,6 +11,8 @@
 namespace velto {
 
 struct ReportJob;
+struct PrinterDefinition;
+struct DevicePortRecord;
 
 enum DeviceOp : int32_t
 {
@@ -77,8 +79,10 @@ struct SerialLineSettings
     int32_t result = 0;
 };
 Result RPSetDeviceLine(ReportJob& job, ReportDeviceProc device, SerialLineSettings* settings);
-Result RPSetDevicePrinter(ReportJob& job, ReportDeviceProc device, const void* definition);
-Result RPSetDevicePort(ReportJob& job, ReportDeviceProc device, const void* port);
+// A character printer takes its definition as read from the stored record
+// (read_printer_definition), never the record's bytes.
+Result RPSetDevicePrinter(ReportJob& job, ReportDeviceProc device, const PrinterDefinition* definition);
+Result RPSetDevicePort(ReportJob& job, ReportDeviceProc device, const DevicePortRecord* port);
 Result RPSetDevicePageSize(ReportJob& job, ReportDeviceProc device, const TextPageSize* size);
 double RPGetScaleX(const ReportJob& job);
 double RPGetScaleY(const ReportJob& job);

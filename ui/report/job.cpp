@@ -200,6 +200,16 @@ Result RPSetJobLayout(ReportJob& job, ReportLayout* layout)
     return answer;
 }
 
+Result RPSetJobBands(ReportJob& job, int32_t header, int32_t footer)
+{
+    if (!job.layout || !(job.current == Rect{}))
+        return GEN_ERR_BAD_PARAM;
+    if (Result set = RPSetLayoutSections(*job.layout, header, footer, -1, -1, Rect{}); failed(set))
+        return set;
+    compute_body_area(job);
+    return 0;
+}
+
 Result RPGetSectionRecord(ReportJob& job, int32_t section, RecordImage* record)
 {
     ReportSection* found = find_section(job, section);

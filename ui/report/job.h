@@ -136,6 +136,9 @@ void RPSetJobRects(ReportJob& job, const Rect* page, const Rect* body);
 Result RPStartJob(ReportJob& job, ReportDeviceProc device, bool clear_cache, Param start_argument = 0);
 Result RPStartJobDefault(ReportJob& job, ReportDeviceProc device);
 Result RPSetJobLayout(ReportJob& job, ReportLayout* layout);
+// Puts another header or footer of the layout (a tag; -1 keeps) in place of the
+// page's own and lays the body out between them, while the page holds nothing yet.
+Result RPSetJobBands(ReportJob& job, int32_t header, int32_t footer);
 Result RPEndJob(ReportJob& job);
 
 Result RPBeginPage(ReportJob& job);

@@ -4,6 +4,8 @@
 #include "ui/report/draw.h"
 #include "ui/report/job.h"
 
+#include <algorithm>
+
 namespace velto {
 
 using namespace report;
@@ -26,7 +28,9 @@ bool outside_range(const ReportJob& job)
     return job.first_page != 0 && (job.page_number < job.first_page || job.page_number > job.last_page);
 }
 
-// The cancel stroke from the last section down to the body's bottom.
+// The cancel stroke from the last section down to the body's bottom; between
+// bands, down to the footer and not over it, which would push the footer of a
+// character page onto the next sheet.
 ReportSection rule_section(const ReportJob& job)
 {
     ReportSection rule;
@@ -35,7 +39,10 @@ ReportSection rule_section(const ReportJob& job)
     stroke.kind = static_cast<int32_t>(ItemKind::cancel_stroke);
     stroke.spec = {0, 0, 0, 0}; // the whole placed rectangle
     rule.items.push_back(stroke);
-    rule.placed = {job.body.left, job.current.bottom, job.body.right, job.body.bottom};
+    int32_t bottom = job.body.bottom;
+    if (job.layout && job.layout->has(layout_bands_bound_body))
+        bottom = std::min(bottom, job.layout->body_area.bottom);
+    rule.placed = {job.body.left, job.current.bottom, job.body.right, bottom};
     return rule;
 }
 

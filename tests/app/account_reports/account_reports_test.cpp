@@ -2,6 +2,7 @@
 // takes a sale of 1.000 on 5 March and pays a purchase of 600 on 20 March;
 // a customer owes 300 from 12 March.
 #include "../print/archive_print_fixture.h"
+#include "app/account_reports/general_journal.h"
 #include "app/account_reports/ledgers.h"
 #include "app/account_reports/trial_balance.h"
 #include "app/shell/lookups.h"
@@ -137,10 +138,13 @@ TEST_F(AccountReports, TheKindChoosesTheLinesPrinted)
     EXPECT_EQ(line_of("C00001"), "") << "suppliers only";
 }
 
-TEST_F(AccountReports, UnmovedSubAccountsPrintOnlyWhenAsked)
+TEST_F(AccountReports, UnmovedSubAccountsPrintOnlyWhenAskedTheSubtotalsAlways)
 {
     ASSERT_EQ(print_trial_balance({}), 0);
     EXPECT_EQ(line_of("03.02.001"), "");
+    EXPECT_NE(line_of("03.02       Totale"), "") << "an account whose sub-accounts did not move";
+    ASSERT_EQ(print_trial_balance({.kind = TrialBalanceKind::accounts}), 0);
+    EXPECT_NE(line_of("03.02       Totale"), "");
     ASSERT_EQ(print_trial_balance({.unmoved = true}), 0);
     EXPECT_NE(line_of("03.02.001   Banca c/c"), "");
 }
@@ -252,6 +256,86 @@ TEST_F(AccountReports, AContinuousLedgerThatRunsOntoANewPageIsHeadedAgainThere)
     ASSERT_EQ(print_ledgers(options), 0);
     EXPECT_GT(count_of(printed(), "Pag. "), pages) << "the ledgers' page length of the settings";
     program_config().ledger_page_length = 1;
+}
+
+// The general journal's pages: the standard heading or the bound register's
+// own, the footer with the totals or without, and the page number once.
+TEST_F(AccountReports, TheJournalsPagesFollowTheFiscalPrintSettings)
+{
+    using Options = ProgramConfig::FiscalPrintOptions;
+    change(company_state().status, [](SystemStatus& s) { s.journal_last_page = 41; });
+    change(company_state().company, [](Company& c) { c.province.assign_cut("MI"); });
+    std::string firm = company_state().company.name.str() + " - MI";
+    struct Case
+    {
+        bool register_heading, totals, upright = false;
+    } cases[] = {{false, true}, {true, true},        {false, false},
+                 {true, false}, {false, true, true}, {true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.register_heading ? "register heading" : "standard heading") +
+                     (c.totals ? ", totals" : ", no totals") + (c.upright ? ", upright" : ""));
+        auto& options = program_config().fiscal_print_options;
+        options.set(Options::fiscal_print_heading, c.register_heading);
+        options.set(Options::no_journal_totals, !c.totals);
+        options.set(Options::portrait_fiscal_prints, c.upright);
+        ASSERT_EQ(print_general_journal({.from = day(1, 3), .to = day(31, 3)}), 0);
+        std::string all = printed();
+        EXPECT_NE(line_of("Libro Giornale"), "") << all;
+        EXPECT_EQ(count_of(all, "Pag."), 1) << "one page, numbered once";
+        EXPECT_NE(line_of("Pag.").find("42"), std::string::npos) << "after the last page of the register";
+        EXPECT_EQ(count_of(all, "pagina"), count_of(all, "Totali pagina"));
+        EXPECT_EQ(line_of(firm) != "", c.register_heading);
+        EXPECT_EQ(line_of("Anno") != "" && line_of("Anno").ends_with("2026"), c.register_heading);
+        EXPECT_EQ(line_of("Totali pagina") != "", c.totals);
+        EXPECT_EQ(line_of("Progressivi del mese").find("1.900,00") != std::string::npos, c.totals);
+        EXPECT_NE(line_of("03.01.001").find("1.000,00"), std::string::npos);
+        EXPECT_GT(count_of(all, "          *\r\n"), 20) << "the rest of the page struck out";
+        EXPECT_EQ(count_of(all, "\n"), 65) << "on one sheet, the footer on its last lines";
+        EXPECT_GT(all.rfind("----"), all.rfind('*')) << "the footer after the stroke";
+        size_t widest = 0;
+        for (size_t at = 0, end; (end = all.find('\r', at)) != std::string::npos;
+             at = all.find('\n', end) + 1)
+            widest = std::max(widest, end - at);
+        EXPECT_EQ(widest, c.upright ? 96u : 132u) << "the rules run across the sheet";
+    }
+    program_config().fiscal_print_options = {};
+}
+
+// Each month begins a page, and the lines are numbered from 1 on each page.
+TEST_F(AccountReports, TheJournalNumbersTheLinesOfEachPageFromOne)
+{
+    for (int n = 1; n <= 40; ++n)
+        post(day(1 + n % 28, 4), "03.01.001", "08.01.003", n);
+    ASSERT_EQ(print_general_journal({.from = day(1, 3), .to = day(30, 4)}), 0);
+    std::string all = printed();
+    int32_t pages = count_of(all, "\f");
+    EXPECT_EQ(pages, 3) << "March, and April on two pages";
+    int32_t firsts = 0;
+    for (size_t at = 0; (at = all.find("/2026 ", at)) != std::string::npos; ++at)
+        if (at >= 6 && all[at - 6] == '\n' && all.compare(at - 5 + 19, 6, "    1 ") == 0)
+            ++firsts;
+    EXPECT_EQ(firsts, pages) << all;
+}
+
+// In the first year kept in euro, an entry of the previous year kept in lire
+// prints in euro with its lire under it, and the totals count the euro.
+TEST_F(AccountReports, AnEntryOfThePreviousYearInLirePrintsInEuroOverALireLine)
+{
+    change(company_state().status, [](SystemStatus& s) {
+        s.current_year_currency = 2;  // euro
+        s.previous_year_currency = 1; // lire
+    });
+    for (JournalEntry entry : db::scan<JournalEntry>(JournalEntry::by_registration_date_id.number))
+        if (entry.registration_date == day(5, 3)) {
+            entry.flags.set(JournalEntry::Flags::previous_year);
+            ASSERT_GE(db::put(entry, entry.header.id), 0);
+        }
+    ASSERT_EQ(print_general_journal({.from = day(1, 3), .to = day(31, 3)}), 0);
+    std::string all = printed();
+    EXPECT_EQ(count_of(all, "importo in lire"), 2) << all;
+    EXPECT_NE(line_of("importo in lire").find("1.000,00"), std::string::npos);
+    EXPECT_NE(line_of("08.01.001").find("0,52"), std::string::npos) << "1.000 lire";
+    EXPECT_NE(line_of("Progressivi del mese").find("900,52"), std::string::npos);
 }
 
 } // namespace

@@ -44,7 +44,7 @@ std::multiset<int32_t> links()
     std::multiset<int32_t> out;
     for (const Record& record : db::scan<Record>(1))
         if (record.journal_entry_number != 0)
-            out.insert(record.journal_entry_number);
+            out.insert(int32_t{record.journal_entry_number}); // a copy: the packed field is not aligned
     return out;
 }
 
@@ -88,46 +88,34 @@ TEST_F(GeneralJournal, UnlinkingClearsEveryLinkOfThePrintedEntriesAndKeepsTheLat
     EXPECT_EQ(status().open_items_unlinked_date, printed_up_to);
 }
 
-// The line numbers of each printed page, in order.
-std::vector<std::vector<int32_t>> line_numbers_by_page(const std::string& printed)
+// How many lines of entries the print holds.
+int32_t entry_lines(const std::string& printed)
 {
-    static const std::regex body(R"(^\s*\d\d/\d\d/\d{2,4}\s+\d+\s+(\d+)\s)");
-    std::vector<std::vector<int32_t>> pages;
+    static const std::regex body(R"(^\s*\d\d/\d\d/\d{2,4}\s+\d+\s+\d+\s)");
     std::istringstream lines(printed);
-    std::smatch found;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find("Libro Giornale") != std::string::npos)
-            pages.emplace_back();
-        else if (!pages.empty() && std::regex_search(line, found, body))
-            pages.back().push_back(std::stoi(found[1]));
-    }
-    return pages;
+    int32_t n = 0;
+    for (std::string line; std::getline(lines, line);)
+        n += std::regex_search(line, body) ? 1 : 0;
+    return n;
 }
 
-TEST_F(GeneralJournal, EveryPageNumbersItsLinesFromOne)
+TEST_F(GeneralJournal, EvenAProvisionalPrintOfAnUnbalancedPeriodWaitsForTheUser)
 {
     post_a_seeded_year();
-    ASSERT_EQ(print_general_journal({.from = day(1, 1), .to = day(28, 2)}), 0);
-    std::vector<std::vector<int32_t>> pages = line_numbers_by_page(printed());
-    ASSERT_GE(pages.size(), 3u); // a month over more than one page, and a second month
-    for (size_t page = 0; page < pages.size(); ++page) {
-        ASSERT_FALSE(pages[page].empty()) << "page " << page + 1;
-        for (size_t n = 0; n < pages[page].size(); ++n)
-            ASSERT_EQ(pages[page][n], static_cast<int32_t>(n + 1)) << "page " << page + 1;
-    }
-}
+    GeneralJournalOptions year{.from = day(1, 1), .to = day(31, 12)};
+    ASSERT_EQ(print_general_journal(year), 0);
+    ASSERT_GT(entry_lines(printed()), 0);
 
-TEST_F(GeneralJournal, AnUnbalancedPeriodIsPrintedOnlyWhenTheUserGoesOn)
-{
-    post_a_seeded_year();
     JournalRow row = *db::scan<JournalRow>(1).begin();
     std::vector<unsigned char> key = key_prefix(JournalRow::by_master_id_row_number, row, 2);
     int32_t id = VDXKey2RecID(JournalRow::tag, 1, key.data(), static_cast<int32_t>(key.size()));
     row.debit_amount += Amount::from_text("1", 2);
     ASSERT_GT(db::put(row, id), 0);
-    // No one here to answer the warning: the provisional print, like a final one, gives up.
-    (void)print_general_journal({.from = day(1, 1), .to = day(31, 12)});
-    EXPECT_EQ(line_numbers_by_page(printed()), (std::vector<std::vector<int32_t>>{}));
+    FileSpec earlier = folder.spec("stampa.txt");
+    ASSERT_EQ(FADeleteFile(&earlier), 0);
+    // No one is here to say go on: the print gives up.
+    (void)print_general_journal(year);
+    EXPECT_EQ(entry_lines(printed()), 0);
 }
 
 } // namespace

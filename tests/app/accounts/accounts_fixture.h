@@ -2,6 +2,7 @@
 // A company with the archives of customers, banks and accounts, their cards
 // registered, and a view of a card's one page that stands in for the window.
 
+#include "../cards/test_card_view.h"
 #include "../shell/shell_fixture.h"
 #include "app/accounts/accounts_area.h"
 #include "app/cards/card_flows.h"
@@ -25,53 +26,27 @@ namespace velto::testing {
 // The card's one page as its grid would hold it: typing goes through the
 // page's field checks, as leaving a field does.
 template <class Buffer>
-class TypedPageView : public CardView
+class TypedPageView : public TestCardView
 {
 public:
-    explicit TypedPageView(ArchiveDesc& desc) : desc_(desc) { RLClearRecord(record_image(page)); }
+    explicit TypedPageView(ArchiveDesc& desc) : TestCardView(&desc, "Scheda")
+    {
+        RLClearRecord(record_image(page));
+    }
 
     bool has_page(int page_number) const override { return page_number == 1; }
     RecordImage page_image(int) override { return record_image(page); }
-    void preset_page(int) override
-    {
-        RLClearRecord(record_image(page));
-        (void)card_page_operation(desc_, 1, record_image(page), Tag(), 0);
-    }
-    void redisplay_page(int) override {}
-    void goto_top(int) override {}
-    void lock_page(int, Result) override {}
-    void close_page(int) override {}
-    void open_page(int, int32_t) override {}
-    void set_field_option(int, Tag field, uint32_t option) override { options[field] = option; }
-    Result collect_fields() override { return 0; }
-    void start_input() override {}
-    bool end_input(bool) override { return true; }
-    bool modified() const override { return changed; }
-    void clear_modified() override { changed = false; }
-    Param form_data() override { return 0; }
-    void show_notes_button(bool, bool) override {}
-    void show_page_label(const std::string&, int32_t) override {}
-    void show_buttons(int32_t, bool) override {}
-    void show_currency(bool) override {}
-    std::string title() const override { return "Scheda"; }
-    void set_title(const std::string&) override {}
-    void select_list_row(int32_t) override {}
-    void close_window() override {}
+    void preset_page(int) override { preset_blank(1); }
 
     // The user leaves a field typed into the page: its answer.
     Result leave(Tag field)
     {
         changed = true;
-        return card_page_operation(desc_, 1, record_image(page), field, 1);
+        return type(1, field);
     }
-    Result final_check() { return card_page_operation(desc_, 1, record_image(page), Tag(), -1); }
+    Result final_check() { return type(1, Tag(), -1); }
 
     Buffer page{};
-    std::map<Tag, uint32_t> options;
-    bool changed = false;
-
-private:
-    ArchiveDesc& desc_;
 };
 
 class AccountsTest : public ShellTest

@@ -1,6 +1,7 @@
 // The fixed-asset card over a real archive, with a view of its two pages in
 // place of the window.
 
+#include "../cards/test_card_view.h"
 #include "../shell/shell_fixture.h"
 #include "app/assets/asset_card.h"
 #include "app/cards/card_flows.h"
@@ -23,10 +24,10 @@ namespace {
 using Header = AssetPageBuffer;
 using Movements = AssetMovementRows::Buffer;
 
-class AssetView : public CardView
+class AssetView : public TestCardView
 {
 public:
-    explicit AssetView(ArchiveDesc& desc) : desc_(desc) {}
+    explicit AssetView(ArchiveDesc& desc) : TestCardView(&desc, "Cespiti") {}
 
     bool has_page(int page) const override { return page == 1 || page == 2; }
     RecordImage page_image(int page) override
@@ -35,44 +36,9 @@ public:
             return record_image(header);
         return {{}, static_cast<uint16_t>(sizeof movements), reinterpret_cast<uint8_t*>(&movements)};
     }
-    void preset_page(int page) override
-    {
-        RecordImage image = page_image(page);
-        std::fill(image.data, image.data + image.length, 0);
-        (void)card_page_operation(desc_, page, page_image(page), Tag(), 0);
-    }
-    void redisplay_page(int) override {}
-    void goto_top(int) override {}
-    void lock_page(int page, Result code) override { locks[page] = code; }
-    void close_page(int) override {}
-    void open_page(int, int32_t) override {}
-    void set_field_option(int, Tag, uint32_t) override {}
-    Result collect_fields() override { return 0; }
-    void start_input() override {}
-    bool end_input(bool) override { return true; }
-    bool modified() const override { return false; }
-    void clear_modified() override {}
-    Param form_data() override { return 0; }
-    void show_notes_button(bool, bool) override {}
-    void show_page_label(const std::string&, int32_t) override {}
-    void show_buttons(int32_t, bool) override {}
-    void show_currency(bool) override {}
-    std::string title() const override { return "Cespiti"; }
-    void set_title(const std::string&) override {}
-    void select_list_row(int32_t) override {}
-    void close_window() override {}
-
-    Result type(int page, Tag field, int32_t cell = 1)
-    {
-        return card_page_operation(desc_, page, page_image(page), field, cell);
-    }
 
     Header header{};
     Movements movements{};
-    std::map<int, Result> locks;
-
-private:
-    ArchiveDesc& desc_;
 };
 
 AmountPair euros(int64_t whole)

@@ -1,6 +1,7 @@
 // The card of relevant VAT operations over a real archive, with a view of its
 // page in place of the window.
 
+#include "../cards/test_card_view.h"
 #include "../shell/shell_fixture.h"
 #include "app/assets/relevant_operation_card.h"
 #include "app/cards/card_flows.h"
@@ -24,52 +25,16 @@ using namespace literals;
 using Page = RelevantOperationPageBuffer;
 using tags = RelevantOperationPage::tags;
 
-class OperationView : public CardView
+class OperationView : public TestCardView
 {
 public:
-    explicit OperationView(ArchiveDesc& desc) : desc_(desc) {}
+    explicit OperationView(ArchiveDesc& desc) : TestCardView(&desc, "Operazioni IVA Rilevanti") {}
 
     bool has_page(int page) const override { return page == 1; }
     RecordImage page_image(int) override { return record_image(page); }
-    void preset_page(int p) override
-    {
-        RecordImage image = page_image(p);
-        std::fill(image.data, image.data + image.length, 0);
-        (void)card_page_operation(desc_, p, page_image(p), Tag(), 0);
-    }
-    void redisplay_page(int) override {}
-    void goto_top(int) override {}
-    void lock_page(int, Result) override {}
-    void close_page(int) override {}
-    void open_page(int, int32_t) override {}
-    void set_field_option(int, Tag field, uint32_t option) override { options[field.value] = option; }
-    Result collect_fields() override { return 0; }
-    void start_input() override {}
-    bool end_input(bool) override { return true; }
-    bool modified() const override { return false; }
-    void clear_modified() override {}
-    Param form_data() override { return 0; }
-    void show_notes_button(bool, bool) override {}
-    void show_page_label(const std::string&, int32_t) override {}
-    void show_buttons(int32_t, bool) override {}
-    void show_currency(bool) override {}
-    std::string title() const override { return "Operazioni IVA Rilevanti"; }
-    void set_title(const std::string&) override {}
-    void select_list_row(int32_t) override {}
-    void close_window() override {}
-
-    Result type(Tag field) { return card_page_operation(desc_, 1, page_image(1), field, 1); }
-    bool locked(Tag field) const
-    {
-        auto found = options.find(field.value);
-        return found != options.end() && (found->second & field_opt_set) != 0;
-    }
+    Result type(Tag field) { return TestCardView::type(1, field); }
 
     Page page{};
-    std::map<uint32_t, uint32_t> options;
-
-private:
-    ArchiveDesc& desc_;
 };
 
 class RelevantOperationCardTest : public ShellTest

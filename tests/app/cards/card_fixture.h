@@ -9,6 +9,7 @@
 #include "app/shell/prompts.h"
 #include "records/bank.h"
 #include "storage/layout/record.h"
+#include "test_card_view.h"
 
 #include <map>
 #include <vector>
@@ -65,36 +66,19 @@ inline Result noting_proc(ArchiveDesc& desc, CardEvent event, Param a, Param b)
 }
 
 // The card's one page, as the window would hold it.
-class PageView : public CardView
+class PageView : public TestCardView
 {
 public:
-    explicit PageView(ArchiveDesc& desc) : desc_(desc) {}
+    explicit PageView(ArchiveDesc& desc) : TestCardView(&desc, "Banche") {}
 
     bool has_page(int page) const override { return page == 1; }
     RecordImage page_image(int) override { return record_image(page); }
-    void preset_page(int) override
-    {
-        RLClearRecord(record_image(page));
-        (void)card_page_operation(desc_, 1, record_image(page), Tag(), 0);
-    }
-    void redisplay_page(int) override {}
-    void goto_top(int) override {}
-    void lock_page(int page_number, Result code) override { locks[page_number] = code; }
-    void close_page(int) override {}
-    void open_page(int, int32_t) override {}
+    void preset_page(int) override { preset_blank(1); }
     void set_field_option(int page_number, Tag field, uint32_t option) override
     {
-        options.push_back({page_number, field, option});
+        options_given.push_back({page_number, field, option});
     }
-    Result collect_fields() override
-    {
-        return card_page_operation(desc_, 1, record_image(page), Tag("BACD"), 1);
-    }
-    void start_input() override {}
-    bool end_input(bool) override { return true; }
-    bool modified() const override { return changed; }
-    void clear_modified() override { changed = false; }
-    Param form_data() override { return 0; }
+    Result collect_fields() override { return type(1, Tag("BACD")); }
     void show_notes_button(bool enabled, bool marked) override
     {
         notes_enabled = enabled;
@@ -106,10 +90,6 @@ public:
         buttons = mask;
         template_enabled = template_button;
     }
-    void show_currency(bool) override {}
-    std::string title() const override { return window_title; }
-    void set_title(const std::string& text) override { window_title = text; }
-    void select_list_row(int32_t) override {}
     void close_window() override { closed = true; }
 
     // The user types into the page.
@@ -119,9 +99,9 @@ public:
         page.description.assign_cut(description);
         changed = true;
     }
+    using TestCardView::type;
 
     Bank page{};
-    std::map<int, Result> locks;
     struct Option
     {
         int page;
@@ -129,17 +109,12 @@ public:
         uint32_t value;
         friend bool operator==(const Option&, const Option&) = default;
     };
-    std::vector<Option> options;
-    bool changed = false;
+    std::vector<Option> options_given;
     bool notes_enabled = false, notes_marked = false;
     std::string label;
     int32_t buttons = 0;
     bool template_enabled = false;
-    std::string window_title = "Banche";
     bool closed = false;
-
-private:
-    ArchiveDesc& desc_;
 };
 
 class CardTest : public ShellTest

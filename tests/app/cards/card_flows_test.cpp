@@ -5,6 +5,7 @@
 #include "app/cards/card_requests.h"
 #include "app/shell/common_pool.h"
 #include "app/shell/lookups.h"
+#include "app/shell/window_openers.h"
 #include "card_fixture.h"
 #include "ui/grid/grid_item.h"
 
@@ -216,8 +217,8 @@ TEST_F(CardTest, TheUsersFieldOptionsReachTheirPage)
     desc->field_option_offset = 0;
     desc->field_option_count = 1;
     card_message(*desc, *view, card_new_record);
-    ASSERT_EQ(view->options.size(), 1u);
-    EXPECT_EQ(view->options[0], (PageView::Option{1, Tag("BADE"), field_opt_set | field_read_only}));
+    ASSERT_EQ(view->options_given.size(), 1u);
+    EXPECT_EQ(view->options_given[0], (PageView::Option{1, Tag("BADE"), field_opt_set | field_read_only}));
     EXPECT_EQ(get_card_state(Tag("TBXC")), card_state_none) << "a table without a handler has no card";
 }
 
@@ -238,6 +239,19 @@ TEST_F(CardTest, NextOnTheLastRecordAsksTheAddRight)
     EXPECT_EQ(get_card_state(Bank::tag), card_state_new);
     press_card_button(*desc, *view, card_button_previous);
     EXPECT_EQ(desc->record_id, stored);
+}
+
+TEST_F(CardTest, ASavedRecordIsCountedByTheOpenListAtOnce)
+{
+    std::vector<int32_t> shown;
+    archive_window_hooks().show_count = [&shown](ArchiveDesc& list, int32_t) {
+        shown.push_back(list.list_count);
+    };
+    card_message(*desc, *view, card_new_record);
+    view->type("B00001", "Banca di Prova");
+    save_card(*desc, *view);
+    archive_window_hooks().show_count = nullptr;
+    EXPECT_EQ(shown, std::vector<int32_t>{1});
 }
 
 TEST_F(CardTest, ARefusedFieldStopsTheSave)

@@ -277,6 +277,7 @@ TEST_F(PreviewWindow, TheScreenShowsTheSamePagesAndFiguresAsTheTextFileAndThePdf
     ASSERT_NE(shown.pages, nullptr);
     EXPECT_FALSE(shown.recording);
     EXPECT_EQ(shown.page, 1);
+    shoot(shown.window, "print_preview"); // before the pages are read past the window
     std::vector<std::string> screen = preview_pages(*shown.pages);
 
     ASSERT_GE(screen.size(), 2u);
@@ -301,7 +302,6 @@ TEST_F(PreviewWindow, TheScreenShowsTheSamePagesAndFiguresAsTheTextFileAndThePdf
         EXPECT_TRUE(has(pages->back(), "10.890,00")) << pages->back(); // 1,50 + 3,00 + ... + 180,00
         EXPECT_TRUE(has(pages->back(), "180,00"));
     }
-    shoot(shown.window, "print_preview");
 }
 
 TEST_F(PreviewWindow, ASpoolFileOpensAgainAtPageTwoWhereABankCodeAsksForItsCard)

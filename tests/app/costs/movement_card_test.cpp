@@ -1,6 +1,7 @@
 // The cost-centre movement card over a real archive, with a view of its
 // three pages in place of the window.
 
+#include "../cards/test_card_view.h"
 #include "../shell/shell_fixture.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
@@ -23,10 +24,10 @@ namespace {
 
 using Lines = MovementLines::Buffer;
 
-class MovementView : public CardView
+class MovementView : public TestCardView
 {
 public:
-    explicit MovementView(ArchiveDesc& desc) : desc_(desc) {}
+    explicit MovementView(ArchiveDesc& desc) : TestCardView(&desc, "Movimenti Centri Costo") {}
 
     bool has_page(int page) const override { return page >= 1 && page <= 3; }
     RecordImage page_image(int page) override
@@ -47,44 +48,20 @@ public:
                 RLClearRecord(record_image(row));
         if (page == 3)
             RLClearRecord(record_image(details));
-        (void)card_page_operation(desc_, page, page_image(page), Tag(), 0);
+        told_preset(page);
     }
-    void redisplay_page(int) override {}
-    void goto_top(int) override {}
-    void lock_page(int page, Result code) override { locks[page] = code; }
-    void close_page(int) override {}
-    void open_page(int, int32_t) override {}
-    void set_field_option(int, Tag, uint32_t) override {}
-    Result collect_fields() override { return 0; }
-    void start_input() override {}
-    bool end_input(bool) override { return true; }
-    bool modified() const override { return false; }
-    void clear_modified() override {}
-    Param form_data() override { return 0; }
-    void show_notes_button(bool, bool) override {}
     void show_page_label(const std::string& label, int32_t) override { page_label = label; }
-    void show_buttons(int32_t, bool) override {}
-    void show_currency(bool) override {}
-    std::string title() const override { return "Movimenti Centri Costo"; }
-    void set_title(const std::string&) override {}
-    void select_list_row(int32_t) override {}
-    void close_window() override {}
 
     // A cell of a row typed: the page's check answers.
     Result type_line(size_t row, Tag field, int column)
     {
-        auto cell = static_cast<int32_t>(row * MovementLines::fields_per_row) + column;
-        return card_page_operation(desc_, 2, page_image(2), field, cell);
+        return type(2, field, static_cast<int32_t>(row * MovementLines::fields_per_row) + column);
     }
 
     MovementPageBuffer header{};
     Lines lines{};
     MovementRowDetailsBuffer details{};
-    std::map<int, Result> locks;
     std::string page_label;
-
-private:
-    ArchiveDesc& desc_;
 };
 
 Amount euro(int64_t whole)

@@ -206,5 +206,39 @@ TEST(JournalRows, ControlTotalOnlyWhenTyped)
     EXPECT_EQ(control_total_matches(Amount(120000, 2), Amount(122000, 2)), msg::control_total_differs);
 }
 
+// A row with amounts and no account would be dropped unseen; proposals alone are no row.
+TEST(JournalRows, FiguresWithoutAnAccountStopTheSave)
+{
+    VatPageRow sale{}, note{}, proposed{}, described{};
+    sale.account.assign_cut("08.01.001");
+    sale.taxable = Amount(100000, 2);
+    note.taxable = Amount(10000, 2);
+    proposed.account.assign_cut("08.01.001");
+    described.description.assign_cut("Fattura di vendita");
+    struct Case
+    {
+        std::vector<VatPageRow> rows;
+        Result expected;
+    } cases[] = {
+        {{sale, described}, 0},
+        {{proposed}, 0},
+        {{sale, note}, msg::account_not_postable},
+        {{note}, msg::account_not_postable},
+        {{described, VatPageRow{}}, msg::entry_without_rows},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rows_have_accounts<VatPageRow>(c.rows), c.expected);
+
+    GeneralPageRow one_sided{}, left_over{};
+    one_sided.credit_account.assign_cut("03.02.001");
+    one_sided.credit_amount = Amount(5000, 2);
+    left_over.credit_account.assign_cut("08.03.001");
+    GeneralPageRow paid = one_sided;
+    paid.debit_account.assign_cut("F00001");
+    EXPECT_EQ(rows_have_accounts<GeneralPageRow>(std::vector{paid, left_over}), 0)
+        << "a proposed credit account left unused is dropped";
+    EXPECT_EQ(rows_have_accounts<GeneralPageRow>(std::vector{paid, one_sided}), msg::account_not_postable);
+}
+
 } // namespace
 } // namespace velto::testing

@@ -1,6 +1,7 @@
 // The deferred VAT card over a real archive, with a view of its two pages in
 // place of the window.
 
+#include "../cards/test_card_view.h"
 #include "../shell/shell_fixture.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
@@ -27,10 +28,10 @@ namespace {
 using Header = DeferredVatPageBuffer;
 using Parts = DeferredVatParts::Buffer;
 
-class DeferredVatView : public CardView
+class DeferredVatView : public TestCardView
 {
 public:
-    explicit DeferredVatView(ArchiveDesc& desc) : desc_(desc) {}
+    explicit DeferredVatView(ArchiveDesc& desc) : TestCardView(&desc, "IVA Differita") {}
 
     bool has_page(int page) const override { return page == 1 || page == 2; }
     RecordImage page_image(int page) override
@@ -47,37 +48,11 @@ public:
         for (auto& row : parts)
             if (page == 2)
                 RLClearRecord(record_image(row));
-        (void)card_page_operation(desc_, page, page_image(page), Tag(), 0);
+        told_preset(page);
     }
-    void redisplay_page(int) override {}
-    void goto_top(int) override {}
-    void lock_page(int page, Result code) override { locks[page] = code; }
-    void close_page(int) override {}
-    void open_page(int, int32_t) override {}
-    void set_field_option(int, Tag, uint32_t) override {}
-    Result collect_fields() override { return 0; }
-    void start_input() override {}
-    bool end_input(bool) override { return true; }
-    bool modified() const override { return false; }
-    void clear_modified() override {}
-    Param form_data() override { return 0; }
-    void show_notes_button(bool, bool) override {}
-    void show_page_label(const std::string&, int32_t) override {}
-    void show_buttons(int32_t, bool) override {}
-    void show_currency(bool) override {}
-    std::string title() const override { return "IVA Differita"; }
-    void set_title(const std::string&) override {}
-    void select_list_row(int32_t) override {}
-    void close_window() override {}
-
-    Result type(int page, Tag field) { return card_page_operation(desc_, page, page_image(page), field, 1); }
 
     Header header{};
     Parts parts{};
-    std::map<int, Result> locks;
-
-private:
-    ArchiveDesc& desc_;
 };
 
 AmountPair euros(int64_t whole)

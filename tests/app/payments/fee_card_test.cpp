@@ -1,6 +1,7 @@
 // The card of fees and withholding payments over a real archive, with a view
 // of its two pages in place of the window.
 
+#include "../cards/test_card_view.h"
 #include "../shell/shell_fixture.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
@@ -30,12 +31,12 @@ using Fee = FeePageBuffer;
 using Payment = PaymentPageBuffer;
 
 // The card's pages as the window would hold them, by the kind the card shows.
-class FeeView : public CardView
+class FeeView : public TestCardView
 {
 public:
-    explicit FeeView(ArchiveDesc& desc) : desc_(desc) {}
+    explicit FeeView(ArchiveDesc& desc) : TestCardView(&desc, "Compensi a Terzi") {}
 
-    bool payment() const { return desc_.kind == 2; }
+    bool payment() const { return desc().kind == 2; }
     bool has_page(int page) const override { return page == 1 || page == 2; }
     RecordImage page_image(int page) override
     {
@@ -45,53 +46,11 @@ public:
             return record_image(paid);
         return {{}, static_cast<uint16_t>(sizeof rows), reinterpret_cast<uint8_t*>(&rows)};
     }
-    void preset_page(int page) override
-    {
-        RecordImage image = page_image(page);
-        std::fill(image.data, image.data + image.length, 0);
-        (void)card_page_operation(desc_, page, page_image(page), Tag(), 0);
-    }
-    void redisplay_page(int) override {}
-    void goto_top(int) override {}
-    void lock_page(int, Result) override {}
-    void close_page(int) override {}
-    void open_page(int, int32_t) override {}
-    void set_field_option(int, Tag field, uint32_t option) override { options[field.value] = option; }
-    Result collect_fields() override { return refusal; }
-    void start_input() override {}
-    bool end_input(bool) override { return true; }
-    bool modified() const override { return false; }
-    void clear_modified() override {}
-    Param form_data() override { return 0; }
-    void show_notes_button(bool, bool) override {}
-    void show_page_label(const std::string&, int32_t) override {}
-    void show_buttons(int32_t, bool) override {}
-    void show_currency(bool) override {}
-    std::string title() const override { return "Compensi a Terzi"; }
-    void set_title(const std::string&) override {}
-    void select_list_row(int32_t) override {}
-    void close_window() override {}
-
-    // A field typed: the page's check answers.
-    Result type(int page, Tag field, int32_t cell = 1)
-    {
-        return card_page_operation(desc_, page, page_image(page), field, cell);
-    }
-    bool locked(Tag field) const
-    {
-        auto found = options.find(field.value);
-        return found != options.end() && (found->second & field_opt_set) != 0;
-    }
 
     Fee fee{};
     FeeOrPayment paid{};
     Payment payment_page{};
     PaymentFees rows{};
-    std::map<uint32_t, uint32_t> options;
-    Result refusal = 0;
-
-private:
-    ArchiveDesc& desc_;
 };
 
 AmountPair euros(int64_t cents)

@@ -1,6 +1,7 @@
 // The open-item card over a real archive, with a view of its three pages in
 // place of the window.
 
+#include "../cards/test_card_view.h"
 #include "../shell/shell_fixture.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
@@ -28,10 +29,10 @@ using Header = OpenItemComputedPageBuffer;
 using Movements = OpenItemMovementRows::Buffer;
 
 // The card's three pages as the window would hold them: header, instalments, movements.
-class ItemView : public CardView
+class ItemView : public TestCardView
 {
 public:
-    explicit ItemView(ArchiveDesc& desc) : desc_(desc) {}
+    explicit ItemView(ArchiveDesc& desc) : TestCardView(&desc, "Partite Aperte") {}
 
     bool has_page(int page) const override { return page >= 1 && page <= 3; }
     RecordImage page_image(int page) override
@@ -42,43 +43,10 @@ public:
             return {{}, static_cast<uint16_t>(sizeof instalments), reinterpret_cast<uint8_t*>(&instalments)};
         return {{}, static_cast<uint16_t>(sizeof movements), reinterpret_cast<uint8_t*>(&movements)};
     }
-    void preset_page(int page) override
-    {
-        RecordImage image = page_image(page);
-        std::fill(image.data, image.data + image.length, 0);
-        (void)card_page_operation(desc_, page, page_image(page), Tag(), 0);
-    }
-    void redisplay_page(int) override {}
-    void goto_top(int) override {}
-    void lock_page(int page, Result code) override { locks[page] = code; }
-    void close_page(int) override {}
-    void open_page(int, int32_t) override {}
-    void set_field_option(int, Tag, uint32_t) override {}
-    Result collect_fields() override { return 0; }
-    void start_input() override {}
-    bool end_input(bool) override { return true; }
-    bool modified() const override { return false; }
-    void clear_modified() override {}
-    Param form_data() override { return 0; }
-    void show_notes_button(bool, bool) override {}
-    void show_page_label(const std::string&, int32_t) override {}
-    void show_buttons(int32_t, bool) override {}
-    void show_currency(bool) override {}
-    std::string title() const override { return "Partite Aperte"; }
-    void set_title(const std::string&) override {}
-    void select_list_row(int32_t) override {}
-    void close_window() override {}
-
-    // A field typed: the page's check answers.
-    Result type(int page, Tag field) { return card_page_operation(desc_, page, page_image(page), field, 1); }
 
     Header header{};
     OpenItemInstallmentRows::Buffer instalments{};
     Movements movements{};
-    std::map<int, Result> locks;
-
-private:
-    ArchiveDesc& desc_;
 };
 
 AmountPair euros(int64_t whole)

@@ -1,5 +1,6 @@
 // The labels of a range of articles: which articles, in which order, and how
 // many labels each, on the page printer (its text shows the codes printed).
+#include "app/print/extra_selections.h"
 #include "app/print/label_window.h"
 #include "archive_print_fixture.h"
 
@@ -78,15 +79,20 @@ TEST_F(LabelWindowPrint, ARangeOfCodesAGroupOfCategoriesAndASupplierChooseTheArt
     supplier.range.supplier_code.assign_cut("F00001");
     LabelRequest category = request(LabelOrder::category_code);
     category.range.category_code.assign_cut("AB01");
+    LabelRequest none = request(LabelOrder::code);
+    none.range.from_code.assign_cut("X000");
     const Case cases[] = {
         {"from..to", range, {"A200", "A300"}},
         {"category group", group, {"A100", "A200", "B100"}},
         {"supplier, by description, two each", supplier, {"A100", "A100", "A300", "A300", "B100", "B100"}},
         {"by category: ends at the next one", category, {"A100", "B100"}},
+        {"none: a notice, not a blank sheet", none, {}},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(print_article_labels(c.request), 0) << c.name;
         EXPECT_EQ(labels(), c.printed) << c.name;
+        EXPECT_EQ(printed().find("Nessuna etichetta da stampare") != std::string::npos, c.printed.empty())
+            << c.name;
     }
 }
 
@@ -98,6 +104,31 @@ TEST_F(LabelWindowPrint, WithTheStockRuleEachArticleGetsItsStockAndOneWithoutSto
     // A100 has 5, A200 none, A300 2, and the kit B100 keeps no stock: one.
     EXPECT_EQ(labels(),
               (std::vector<std::string>{"A100", "A100", "A100", "A100", "A100", "A300", "A300", "B100"}));
+}
+
+// "Altre Opzioni" of the window: conditions on the article's fields.
+TEST_F(LabelWindowPrint, AnExtraSelectionLeavesOutTheArticlesThatFailIt)
+{
+    ASSERT_GE(add_extra_selection(Tag("ETIC")), 0);
+    ExtraSelection selection;
+    ASSERT_GE(find_extra_selection(Tag("ETIC"), &selection), 0);
+    SelectionArchive& articles = selection.archives.at(0);
+    ASSERT_EQ(articles.archive, Article::tag);
+    auto description = std::ranges::find(articles.fields, Tag("MGDE"));
+    ASSERT_NE(description, articles.fields.end());
+    articles.texts[static_cast<size_t>(description - articles.fields.begin())].replace(0, 4, "Dado");
+    compile_selection_conditions(selection);
+    ASSERT_GE(store_extra_selection(selection), 0);
+    std::optional<std::vector<uint8_t>> stored = compile_extra_selection(Tag("ETIC"));
+    ASSERT_TRUE(stored);
+    std::optional<business::SelectionFilter> filter = business::read_selection_filter(*stored);
+    ASSERT_TRUE(filter);
+
+    LabelRequest wanted = request(LabelOrder::code);
+    wanted.filter = &*filter;
+    ASSERT_EQ(print_article_labels(wanted), 0);
+    EXPECT_EQ(labels(), std::vector<std::string>{"A300"});
+    (void)drop_extra_selection(Tag("ETIC"));
 }
 
 TEST_F(LabelWindowPrint, WithoutALabelPrinterNothingPrints)

@@ -1,6 +1,7 @@
 // Labels on thermal printers: the command text of either language, from a
 // template or the built-in label, with exactly the labels asked for; record
 // text that cannot break the command; and the bytes a printer on a port gets.
+#include "../../platform/ports/printer_line.h"
 #include "app/print/labels.h"
 #include "app/shell/company.h"
 #include "platform/ports/port_devices.h"
@@ -8,11 +9,7 @@
 #include "storage/layout/field_text.h"
 
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
-#include <poll.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 namespace velto {
 namespace {
@@ -190,45 +187,9 @@ TEST(LabelFieldNames, AreATagOrATagWithOneSubscript)
     EXPECT_EQ(field_path_from_name("MGN1(3)"), std::nullopt);
 }
 
-// The other end of a pseudo-terminal that stands in for the label printer's port.
-class FakePrinterLine
-{
-public:
-    explicit FakePrinterLine(const char* name) : name_(name)
-    {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        EXPECT_GE(master_, 0);
-        EXPECT_EQ(grantpt(master_), 0);
-        EXPECT_EQ(unlockpt(master_), 0);
-        set_port_device_path(name_, ptsname(master_));
-    }
-    ~FakePrinterLine()
-    {
-        set_port_device_path(name_, "");
-        ::close(master_);
-    }
-    std::string received()
-    {
-        std::string bytes;
-        char buffer[512];
-        pollfd waiting{master_, POLLIN, 0};
-        while (::poll(&waiting, 1, 300) == 1) {
-            ssize_t got = ::read(master_, buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            bytes.append(buffer, size_t(got));
-        }
-        return bytes;
-    }
-
-private:
-    std::string name_;
-    int master_ = -1;
-};
-
 TEST_F(LabelCommands, AThermalPrinterOnItsPortReceivesExactlyTheLabelsAsked)
 {
-    FakePrinterLine line("COM2");
+    PrinterLine line("COM2");
     LabelJob job;
     job.settings = {
         .printer = LabelPrinter::header_language, .port = 2, .look = {1, false}, .barcode_source = 2};
@@ -243,7 +204,7 @@ TEST_F(LabelCommands, AThermalPrinterOnItsPortReceivesExactlyTheLabelsAsked)
 
 TEST_F(LabelCommands, WithATemplateInTheProgramFolderEachLabelIsSentOnce)
 {
-    FakePrinterLine line("COM1");
+    PrinterLine line("COM1");
     FileSpec folder;
     ASSERT_EQ(program_folder(folder), 0);
     std::string folder_path;

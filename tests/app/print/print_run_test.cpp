@@ -1,12 +1,15 @@
 // The print of a report from the busy state to its last page: one print at a
 // time, a stop that ends it at once, an output error that is reported, and the
 // destination deciding whether a final print changes the books.
+#include "../../platform/ports/printer_line.h"
 #include "app/print/print_area.h"
 #include "app/print/print_layouts.h"
 #include "app/print/printer_slots.h"
 #include "app/shell/app_hook.h"
+#include "platform/core/text.h"
 #include "print_fixture.h"
 #include "records/record_support.h"
+#include "ui/report/devices.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -18,6 +21,7 @@ namespace velto {
 namespace {
 
 using namespace velto::testing;
+using namespace velto::literals;
 
 using PrintRunTest = PrintTest;
 
@@ -79,6 +83,27 @@ TEST_F(PrintRunTest, RowsGoToPagesWithHeadingAndFooter)
     int32_t pages = count_of(text, "pagina");
     EXPECT_GE(pages, 2);
     EXPECT_EQ(count_of(text, "\f"), pages);
+}
+
+// "Dati" on disk: the rows as tab-separated lines, without heading or footer.
+TEST_F(PrintRunTest, TheDataKindWritesALineForEachRow)
+{
+    register_print_area();
+    answer_destination_with(PrintDestination::disk, DiskKind::data, folder.spec("dati.txt"));
+    {
+        PrintRun run(outcome_request(120));
+        ASSERT_TRUE(run);
+        print_rows(run, 1, 120);
+        EXPECT_EQ(run.finish(), 0);
+    }
+    set_quit_guard(nullptr);
+    std::string data = folder.read("dati.txt");
+    EXPECT_EQ(count_of(data, "\r"), 120);
+    EXPECT_EQ(data.find('\n'), std::string::npos);
+    EXPECT_EQ(data.find("pagina"), std::string::npos);
+    EXPECT_TRUE(data.starts_with("Importato\tA1\t")) << data.substr(0, 40);
+    EXPECT_NE(data.find("\rImportato\tA120\t"), std::string::npos);
+    EXPECT_TRUE(recorded().reports.empty());
 }
 
 TEST_F(PrintRunTest, StopEndsTheLoopAtOnceAndReleasesEverything)
@@ -228,10 +253,10 @@ Result recording_printer(ReportJob& job, DeviceOp op, Param argument)
         job.text = {cursor_form_feed, 1, 1, 0, &job};
         return 0;
     case RPDEV_SET_PRINTER:
-        seen().definition = reinterpret_cast<const char*>(argument) + 8;
+        seen().definition = reinterpret_cast<const PrinterDefinition*>(argument)->name;
         return 0;
     case RPDEV_SET_PORT:
-        seen().port = *reinterpret_cast<const char*>(argument);
+        seen().port = static_cast<char>(reinterpret_cast<const DevicePortRecord*>(argument)->port_letter);
         return 0;
     case RPDEV_SET_LAYOUT:
         job.page = job.body = {0, 0, job.text_columns, job.text_lines};
@@ -268,6 +293,48 @@ TEST_F(PrintRunTest, ADirectPrinterSlotPrintsWithItsDefinitionOnItsPortAndOnlyPa
     EXPECT_EQ(seen().port, '1');
     EXPECT_NE(seen().printed.find("A2"), std::string::npos);
     output_devices().direct_printer = nullptr;
+}
+
+TEST_F(PrintRunTest, ADirectPrinterSlotSendsItsPortThePagesOfTheTextFileInThePrintersLetters)
+{
+    // Two pages of rows with accented letters, and a bold summary.
+    auto print_coffee_rows = [] {
+        PrintRun run(outcome_request(70));
+        ASSERT_TRUE(run);
+        for (int32_t i = 1; i <= 70; ++i) {
+            ImportOutcomeRow row;
+            row.outcome.assign_cut("Importato");
+            row.code.assign_cut("A" + std::to_string(i));
+            row.description.assign_cut("Caffè città"_w);
+            run.put(ImportOutcomeList::sections::imported, row);
+            ASSERT_TRUE(run.print(ImportOutcomeList::sections::imported));
+        }
+        ASSERT_TRUE(run.print(ImportOutcomeList::sections::summary));
+        EXPECT_EQ(run.finish(), 0);
+    };
+    print_coffee_rows();
+    std::string text = printed();
+    register_print_area();
+    PrinterLine line("COM2");
+    PrintSlot& slot = program_config().print_slots[2];
+    set_member(slot, &PrintSlot::kind, PrintSlot::Kind{2});
+    set_member(slot, &PrintSlot::port, PrintSlot::Port::com2);
+    set_destination_answer([](PrintJobState& job) {
+        job.slot = 3;
+        return PrintDestination::printer;
+    });
+    print_coffee_rows();
+    // The program's own printer model: the accented letters as the PC code pages have them.
+    std::string expected;
+    for (char c : text)
+        expected += c == "è"_w.front() ? "\x8a" : c == "à"_w.front() ? "\x85" : std::string(1, c);
+    std::string got = line.received();
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected); // two pages of bytes: a failed comparison is not printed
+    EXPECT_EQ(std::ranges::count(got, '\f'), 2);
+    EXPECT_NE(got.find("Caff\x8a citt\x85"), std::string::npos);
+    output_devices().direct_printer = nullptr;
+    set_quit_guard(nullptr);
 }
 
 TEST(PrintJob, TheGaugeNeverHasMoreThan32000Steps)

@@ -1,5 +1,7 @@
 // The printer setups kept in the profile.
 #include "app/print/printer_setups.h"
+#include "app/shell/commands.h"
+#include "platform/host/printer.h"
 #include "platform/resources/resource_file.h"
 #include "print_fixture.h"
 #include "records/record_support.h"
@@ -72,6 +74,45 @@ TEST_F(PrinterSetups, ALandscapeReportTakesTheLandscapeSetupKeptForIt)
     EXPECT_FALSE(current_printer_setup()->settings.landscape);
     EXPECT_EQ(fit_orientation(job, false), 0); // portrait fits as it is
     set_current_setup(null_handle);
+}
+
+// What the person answers in the page-setup dialog.
+struct PageSetupAnswer : host::PrinterDialogs
+{
+    host::PrinterAnswer answer = host::PrinterAnswer::ok;
+    host::PrinterAnswer print_dialog(host::PrinterSettings&, host::PrintRange&) override { return answer; }
+    host::PrinterAnswer page_setup(host::PrinterSettings& settings) override
+    {
+        settings.landscape = true;
+        return answer;
+    }
+};
+
+TEST_F(PrinterSetups, FormatoDiStampaKeepsThePageSetupChosenAndACancelChangesNothing)
+{
+    host::PrinterSettings office;
+    office.printer = "Ufficio";
+    OwnedHandle first(RPMakePrinterSetup(office));
+    set_current_setup(first.get());
+    register_page_setup_command();
+    PageSetupAnswer person;
+    host::set_printer_dialogs(&person);
+    EXPECT_EQ(run_command(Tag("PGST")), 0);
+    std::optional<PrinterSetup> kept = stored_setup(SetupKey::current);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->settings.landscape);
+    use_current_setup();
+    ASSERT_TRUE(current_printer_setup());
+    EXPECT_TRUE(current_printer_setup()->settings.landscape) << "the prints that follow take it";
+
+    OwnedHandle portrait(RPMakePrinterSetup(office));
+    set_current_setup(portrait.get());
+    person.answer = host::PrinterAnswer::cancelled;
+    EXPECT_EQ(page_setup_command(), GEN_ERR_CANCELLED);
+    EXPECT_FALSE(current_printer_setup()->settings.landscape);
+    host::set_printer_dialogs(nullptr);
+    set_current_setup(null_handle);
+    unregister_command(Tag("PGST"));
 }
 
 } // namespace

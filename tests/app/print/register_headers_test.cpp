@@ -1,6 +1,7 @@
 // The header pages of the bound registers: one page a number, numbered as
 // asked, and a range without a last page refused before anything prints.
 #include "app/print/register_headers.h"
+#include "app/print/register_heading.h"
 #include "app/shell/company.h"
 #include "app/shell/settings.h"
 #include "print_fixture.h"
@@ -41,6 +42,33 @@ TEST_F(RegisterHeaderPages, PagesFiveToSevenPrintThreePagesNumberedSoWithTheComp
     for (const char* page : {"Pag.    5", "Pag.    6", "Pag.    7"})
         EXPECT_EQ(count_of(text, page), 1) << page << "\n" << text;
     EXPECT_EQ(count_of(text, "Pag.    8"), 0);
+}
+
+TEST(RegisterHeading, NamesTheCompanyWithItsProvinceTheTitleAndTheYear)
+{
+    Company& company = company_state().company;
+    struct Case
+    {
+        std::string name, province, line;
+    } cases[] = {{"Ferramenta Rossi S.r.l.", "MI", "Ferramenta Rossi S.r.l. - MI"},
+                 {"Ferramenta Rossi S.r.l.", "", "Ferramenta Rossi S.r.l."},
+                 {std::string(40, 'R'), "TO", std::string(40, 'R') + " - TO"}};
+    for (const Case& c : cases) {
+        company.name.assign_cut(c.name);
+        company.province.assign_cut(c.province);
+        company.current_year_start = *DayNumber::from_date(1, 1, 2026);
+        struct
+        {
+            FixedText<46> company_line;
+            FixedText<60> title;
+            int16_t year = 0;
+        } heading;
+        fill_register_heading(heading, "Libro giornale");
+        EXPECT_EQ(heading.company_line.view(), c.line);
+        EXPECT_EQ(heading.title.view(), "Libro giornale");
+        EXPECT_EQ(heading.year, 2026);
+    }
+    company = Company{};
 }
 
 TEST_F(RegisterHeaderPages, TheSheetsAreWideUnlessTheSettingsAskForUprightOnes)

@@ -5,6 +5,8 @@
 #include "app/print/table_print.h"
 #include "app/tables/tables_area.h"
 #include "archive_print_fixture.h"
+#include "platform/text/format.h"
+#include "records/accounting_causal.h"
 #include "records/user.h"
 #include "records/vat_code.h"
 
@@ -113,6 +115,64 @@ TEST_F(TablePrint, ATablePrintsItsListRowsWithoutTouchingTheOpenCard)
     EXPECT_EQ(codes->master_buf, card);
 }
 
+// A causal and its proposed accounts stay on one page.
+TEST_F(TablePrint, ARowIsNotPartedFromTheLinesUnderIt)
+{
+    for (int i = 1; i <= 40; ++i) {
+        AccountingCausal causal{};
+        causal.apply_defaults();
+        causal.code.assign_cut(format_text("Z%02d", i));
+        causal.description.assign_cut("Causale di prova");
+        causal.proposed_accounts[0].debit_account.assign_cut("03.01.001");
+        add(causal);
+    }
+    ArchiveDesc* causals = get_archive_desc(AccountingCausal::tag);
+    ASSERT_NE(causals, nullptr);
+    ListColumn code;
+    std::strcpy(code.caption.data(), "Codice");
+    code.field = {Tag("CACD"), 0, 4, 26, 1};
+    code.format = 4;
+    causals->columns = {code};
+    causals->list_count = causals->record_count = count_archive_records(*causals);
+    ASSERT_EQ(print_table(*causals), 0);
+    std::string text = printed();
+    int32_t pages = 0;
+    for (size_t page = 0; page != std::string::npos; page = text.find('\f', page + 1)) {
+        size_t rule = text.find("--------", page);
+        if (rule == std::string::npos)
+            break;
+        size_t first = text.find('\n', rule) + 1;
+        EXPECT_NE(text[first], ' ') << "a page begins under another page's row:\n" << text.substr(first, 160);
+        ++pages;
+    }
+    EXPECT_GE(pages, 3);
+
+    // More lines than a page holds: the row goes on where it is.
+    User many{};
+    many.name.assign_cut("Verdi");
+    auto tags = get_member(many, &User::right_tags);
+    auto words = get_member(many, &User::rights);
+    for (size_t i = 0; i < 70; ++i) {
+        tags[i] = static_cast<int32_t>(Tag::from_text(format_text("C%03d", static_cast<int>(i))).value);
+        words[i] = 1;
+    }
+    set_member(many, &User::right_tags, tags);
+    set_member(many, &User::rights, words);
+    add(many);
+    ArchiveDesc* users = get_archive_desc(User::tag);
+    ASSERT_NE(users, nullptr);
+    ListColumn name;
+    std::strcpy(name.caption.data(), "Utente");
+    name.field = {Tag("PUUT"), 0, 40, 26, 1};
+    name.format = 40;
+    users->columns = {name};
+    users->list_count = users->record_count = count_archive_records(*users);
+    ASSERT_GE(users->list_count, 2);
+    ASSERT_EQ(print_table(*users), 0);
+    text = printed();
+    EXPECT_LT(text.find("Verdi"), text.find('\f')) << text.substr(0, 1500);
+}
+
 TEST_F(TablePrint, NotesPrintWithTheirRecordAndLinesOf80)
 {
     ASSERT_EQ(print_notes({"Clienti", "C00001", "", "Rossi Mario", std::string(90, 'n')}), 0);
@@ -133,6 +193,10 @@ TEST_F(TablePrint, TheSystemStatusPrintsEachCaptionedFieldWithItsValue)
     size_t line = text.find("Etichette per riga:");
     ASSERT_NE(line, std::string::npos);
     EXPECT_EQ(text.substr(line + 45, 1), "4") << text.substr(line, 80);
+    // A caption longer than its column goes on over a second line.
+    size_t wrapped = text.find("\nevasione diretta");
+    ASSERT_NE(wrapped, std::string::npos) << text;
+    EXPECT_NE(text.rfind("Proponi tutte le righe dell'ordine in ", wrapped), std::string::npos);
     EXPECT_EQ(print_company_record(Tag("TBAI")), db::bad_argument);
 }
 

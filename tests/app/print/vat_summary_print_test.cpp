@@ -33,7 +33,7 @@ protected:
         r.vat.euro = Amount::from_text("22", 2);
         return r;
     }
-    std::string print(const VatSummaryChoice& choice)
+    std::string print(const VatSummaryChoice& choice, int16_t year = 2026)
     {
         const VatRegisterSummary rows[] = {
             row("01", "10", 1, "100"), row("01", "10", 2, "50"),  row("01", "10", 0, "999"),
@@ -42,7 +42,7 @@ protected:
         PrintRun run({.busy = Tag("TBPI"), .report = Tag("TBPI"), .layout = VatSummaryList::id, .count = 6});
         EXPECT_TRUE(run);
         (void)run.heading(VatSummaryList::sections::heading);
-        EXPECT_TRUE(print_vat_summaries(run, rows, true, 2026, choice));
+        EXPECT_TRUE(print_vat_summaries(run, rows, true, year, choice));
         EXPECT_EQ(run.finish(), 0);
         return printed();
     }
@@ -59,6 +59,9 @@ TEST_F(VatSummaryPrint, RowsOfTheYearWithTotalsByCodeAndRegister)
     EXPECT_NE(line_of(text, "Tot. registro 02").find("300,00"), std::string::npos) << text;
     EXPECT_EQ(text.find("999,00"), std::string::npos) << "the progressive is not a settlement";
     EXPECT_EQ(text.find("7,00"), std::string::npos) << "another year";
+    EXPECT_EQ(text.find("Nessun riepilogo"), std::string::npos);
+    EXPECT_NE(print({}, 2024).find("Nessun riepilogo IVA per l'anno."), std::string::npos)
+        << "a year without summaries: a notice, not a blank page";
 }
 
 TEST_F(VatSummaryPrint, SyntheticPrintsOnlyTheTotalsAndCtrlTheProgressives)

@@ -1,3 +1,4 @@
+#include "../cards/test_card_view.h"
 #include "../shell/shell_fixture.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_requests.h"
@@ -14,36 +15,15 @@ namespace velto {
 namespace {
 
 // The window's one page, holding a copy of the status record.
-class OnePage : public CardView
+class OnePage : public testing::TestCardView
 {
 public:
+    OnePage() { changed = true; }
     bool has_page(int page) const override { return page == 1; }
     RecordImage page_image(int) override { return record_image(page); }
     void preset_page(int) override {}
-    void redisplay_page(int) override {}
-    void goto_top(int) override {}
-    void lock_page(int, Result) override {}
-    void close_page(int) override {}
-    void open_page(int, int32_t) override {}
-    void set_field_option(int, Tag, uint32_t) override {}
-    Result collect_fields() override { return refusing_field; }
-    void start_input() override {}
-    bool end_input(bool) override { return true; }
-    bool modified() const override { return changed; }
-    void clear_modified() override { changed = false; }
-    Param form_data() override { return 0; }
-    void show_notes_button(bool, bool) override {}
-    void show_page_label(const std::string&, int32_t) override {}
-    void show_buttons(int32_t, bool) override {}
-    void show_currency(bool) override {}
-    std::string title() const override { return {}; }
-    void set_title(const std::string&) override {}
-    void select_list_row(int32_t) override {}
-    void close_window() override {}
 
     SystemStatus page{};
-    bool changed = true;
-    Result refusing_field = 0;
 };
 
 Result save_answer = 0;
@@ -85,7 +65,7 @@ TEST_F(RecordWindowSave, AFailedOrDeclinedSaveKeepsThePageChanged)
         EXPECT_TRUE(is_card_changed(*desc, view));
         EXPECT_EQ(desc->edit_state, CARD_LOCKED) << "still editing under the lock";
     }
-    view.refusing_field = -2014;
+    view.refusal = -2014;
     save_record_page(spec, *desc, view, 2);
     EXPECT_EQ(saves, 2) << "a refusing field stops the save before it";
 }

@@ -88,7 +88,7 @@ protected:
     // Whether the last option the card set on the field locks it.
     std::optional<bool> locked(Tag field) const
     {
-        for (auto it = view.options.rbegin(); it != view.options.rend(); ++it)
+        for (auto it = view.options_given.rbegin(); it != view.options_given.rend(); ++it)
             if (it->field == field)
                 return (it->value & field_opt_set) != 0;
         return std::nullopt;

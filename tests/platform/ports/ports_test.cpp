@@ -161,7 +161,7 @@ TEST(PlainPort, WritesExactBytesAndReadsWithOneCharacterLookAhead)
     CPDisposeCurrentPort();
 }
 
-TEST(PlainPort, APrinterLineCanBeAPlainFileAndIsHeldExclusively)
+TEST(PlainPort, APrinterLineCanBeAPlainFileHeldExclusivelyAndFilledPrintAfterPrint)
 {
     testing::TempFolder folder;
     folder.write("lpt1", "");
@@ -176,6 +176,10 @@ TEST(PlainPort, APrinterLineCanBeAPlainFileAndIsHeldExclusively)
     EXPECT_EQ(CPWriteString(&first, "RIGA 1\r\n"), 8);
     CPClosePort(&first);
     EXPECT_EQ(folder.read("lpt1"), "RIGA 1\r\n");
+    ASSERT_EQ(CPOpenPort(&second), 0); // a shorter print goes after, and leaves the first whole
+    EXPECT_EQ(CPWriteString(&second, "2\r\n"), 3);
+    CPClosePort(&second);
+    EXPECT_EQ(folder.read("lpt1"), "RIGA 1\r\n2\r\n");
     set_port_device_path("LPT1", "");
 
     CPPort missing;

@@ -126,6 +126,28 @@ TEST_F(CompiledForms, CodedFieldsPointIntoThePool)
     EXPECT_FALSE(layout->cells[group].has(cell_list_button));
 }
 
+// The cell names the pseudo-archive of open items and where the code comes from, the list ended
+// by a word of all ones and its help after it; offset 0 would mean no help at all.
+TEST_F(CompiledForms, AnOpenItemsCellListsItsSourceBeforeItsHelp)
+{
+    auto layout = GRLoadLayout(grid::settlement_rows);
+    ASSERT_TRUE(layout);
+    const GridCell* reference = nullptr;
+    for (const GridCell& cell : layout->cells)
+        if (cell.help_kind == HelpKind::archives)
+            reference = &cell;
+    ASSERT_NE(reference, nullptr);
+    ASSERT_GT(reference->help_offset, 0);
+    auto at = static_cast<size_t>(reference->help_offset);
+    ASSERT_LE(at + 12, layout->labels.size());
+    uint32_t words[3];
+    std::memcpy(words, layout->labels.data() + at, sizeof words);
+    EXPECT_EQ(Tag(words[0]), Tag("APIL"));
+    EXPECT_EQ(words[1], 0u);
+    EXPECT_EQ(words[2], 0xFFFFFFFFu);
+    EXPECT_EQ(layout->string_at(static_cast<int32_t>(at + 12)), "Ctrl+D: scegli la partita dall'elenco");
+}
+
 TEST_F(CompiledForms, TwoWindowsShareOneTemplate)
 {
     WindowDesc bank, foreign;

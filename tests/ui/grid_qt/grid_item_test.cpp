@@ -337,6 +337,26 @@ TEST_F(GridItemTest, CollectingTheFormReportsTheGridsRefusal)
     EXPECT_EQ(FMGetFormData(window, form, &result), 0);
 }
 
+// A save refused after the form was collected leaves the caret's grid focused with its editor
+// closed: the next click or key must reach the grid again.
+TEST_F(GridItemTest, AfterCollectingTheFormTheFocusedGridTakesClicksAndKeys)
+{
+    open(test::range_form(), grid_item_data_bound, {10, 10, 430, 80});
+    ASSERT_EQ(FMMoveFocus(window, form, 1, 1), 0);
+    type("ab");
+    ASSERT_EQ(FMGetFormData(window, form, nullptr), 0);
+    EXPECT_EQ(field(1), "AB        ");
+    ASSERT_EQ(form->current_item, 1);
+    EXPECT_EQ(click_field(1), int32_t(answer_consumed));
+    EXPECT_EQ(GRGetCurrentField(grid), 2);
+    type("x");
+    EXPECT_EQ(grid->editor->text(), "X");
+
+    ASSERT_EQ(FMGetFormData(window, form, nullptr), 0);
+    type("y");
+    EXPECT_EQ(grid->editor->text(), "XY") << "typing goes on in the cell that held the caret";
+}
+
 TEST_F(GridItemTest, ATallGridScrollsInsideItsItemAndFollowsTheCaret)
 {
     open(test::hundred_rows(), grid_item_data_bound | grid_item_fit, {10, 10, 250, 70});

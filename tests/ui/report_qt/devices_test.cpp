@@ -1,6 +1,7 @@
 // The character devices and the export file: a direct printer on a
 // pseudo-terminal gets exactly the bytes its definition asks for, and an
 // exported section becomes one tab-separated line.
+#include "../../platform/ports/printer_line.h"
 #include "platform/files/file_access.h"
 #include "platform/host/dialogs.h"
 #include "platform/ports/port_devices.h"
@@ -8,14 +9,9 @@
 #include "ui/report/devices.h"
 
 #include <QDir>
-#include <atomic>
-#include <fcntl.h>
 #include <fstream>
-#include <mutex>
-#include <poll.h>
 #include <regex>
 #include <sstream>
-#include <thread>
 #include <unistd.h>
 
 namespace velto {
@@ -23,63 +19,6 @@ namespace {
 
 using namespace velto::testing;
 using namespace velto::literals;
-
-// The far end of a pseudo-terminal standing in for COM1, read all along so that the printer never waits.
-class PrinterLine
-{
-public:
-    PrinterLine()
-    {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        EXPECT_GE(master_, 0);
-        EXPECT_EQ(grantpt(master_), 0);
-        EXPECT_EQ(unlockpt(master_), 0);
-        set_port_device_path("COM1", ptsname(master_));
-        reader_ = std::thread([this] { read_all(); });
-    }
-    ~PrinterLine()
-    {
-        stop_ = true;
-        reader_.join();
-        set_port_device_path("COM1", "");
-        ::close(master_);
-    }
-    // Everything that came, once the line has been quiet for a moment.
-    std::string received()
-    {
-        for (size_t seen = SIZE_MAX; seen != size();)
-            seen = size(), std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        std::lock_guard lock(mutex_);
-        return bytes_;
-    }
-
-private:
-    int master_ = -1;
-    std::atomic<bool> stop_ = false;
-    std::thread reader_;
-    std::mutex mutex_;
-    std::string bytes_;
-
-    size_t size()
-    {
-        std::lock_guard lock(mutex_);
-        return bytes_.size();
-    }
-    void read_all()
-    {
-        char buffer[4096];
-        while (!stop_) {
-            pollfd waiting{master_, POLLIN, 0};
-            if (::poll(&waiting, 1, 50) != 1)
-                continue;
-            ssize_t got = ::read(master_, buffer, sizeof buffer);
-            if (got > 0) {
-                std::lock_guard lock(mutex_);
-                bytes_.append(buffer, size_t(got));
-            }
-        }
-    }
-};
 
 // A definition with its sequences laid out one after the other from offset 1.
 struct DefinitionBuilder

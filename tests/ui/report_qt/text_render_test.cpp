@@ -118,7 +118,8 @@ TEST(TextPageCycle, AnEmptyPageGetsTheRuleButNoFooter)
     EXPECT_EQ(RPFinishPage(job, finish_rule, 0), 0);
     std::string sent = text_output(job);
     EXPECT_EQ(sent.substr(0, 80), std::string(80, '*')); // across the first line, then one star a line
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), '*'), 80 + 64);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), '*'), 80 + 62); // down to the footer's place
+    EXPECT_EQ(job.text.line, 64) << "the footer's lines are left to it";
     EXPECT_EQ(sent.find("Stampa di prova"), std::string::npos);
 }
 

@@ -1,0 +1,162 @@
+// The store's records, figures, counts and numbers as the open transaction
+// left them: what it wrote last waits in memory until a commit, a read the
+// memory cannot answer, or the end of a call that let it grow large.
+#include "database/server_detail.h"
+
+namespace velto::db {
+
+namespace {
+
+using Table = WriteBack::Table;
+
+// Enough for the hot records of a transaction that posts entries; beyond it the
+// ordered map of what waits costs more to keep up than the writes it saves.
+constexpr size_t large_kept = size_t{1} << 20;
+
+} // namespace
+
+// Only the writer keeps writes, and only inside a transaction or a call's savepoint,
+// whose end writes them.
+bool Server::keeps_writes() const
+{
+    return statements_ == writer_statements_.get() && (depth_ > 0 || kept_.in_savepoint());
+}
+
+Result Server::read_row(int64_t rid, Bytes& data)
+{
+    if (keeps_writes())
+        if (const WriteBack::Value* kept = kept_.find({Table::records, rid, 0})) {
+            data = kept->data;
+            return 0;
+        }
+    sql::Use get(statements_->record_get);
+    if (!get->bind(1, rid).step())
+        return get->error() ? sql::result_of(get->error()) : no_record;
+    get->bytes_into(1, data);
+    return 0;
+}
+
+Result Server::keep_write(const WriteBack::Slot& slot, WriteBack::Value value)
+{
+    if (!keeps_writes())
+        return write_slot(slot, value);
+    kept_.set(slot, std::move(value));
+    return 0;
+}
+
+Result Server::keep_row(int64_t rid, int64_t company, Bytes data)
+{
+    return keep_write({Table::records, rid, 0}, {company, std::move(data)});
+}
+
+Result Server::remove_row(int64_t rid)
+{
+    if (Result guarded = guard_call(); failed(guarded))
+        return guarded;
+    kept_.erase({Table::records, rid, 0});
+    sql::Use erase(statements_->record_delete);
+    erase->bind(1, rid).step();
+    return sql::result_of(erase->error());
+}
+
+Result Server::read_part(int64_t rid, int64_t slot, Bytes& data)
+{
+    if (keeps_writes())
+        if (const WriteBack::Value* kept = kept_.find({Table::stock, rid, slot})) {
+            data = kept->data;
+            return 0;
+        }
+    sql::Use get(statements_->stock_get);
+    if (!get->bind(1, rid).bind(2, slot).step())
+        return get->error() ? sql::result_of(get->error()) : no_record;
+    get->bytes_into(0, data);
+    return 0;
+}
+
+Result Server::keep_part(int64_t rid, int64_t slot, Bytes data)
+{
+    return keep_write({Table::stock, rid, slot}, {0, std::move(data)});
+}
+
+Result Server::remove_parts(int64_t first, int64_t last)
+{
+    if (Result guarded = guard_call(); failed(guarded))
+        return guarded;
+    kept_.erase_range(Table::stock, first, last);
+    sql::Use erase(statements_->stock_delete);
+    erase->bind(1, first).bind(2, last).step();
+    return sql::result_of(erase->error());
+}
+
+// A count moves by the sum of what the transaction added and removed.
+Result Server::count_records(Tag tag, int64_t company, int64_t delta)
+{
+    WriteBack::Slot slot{Table::counts, tag.value, company};
+    const WriteBack::Value* kept = keeps_writes() ? kept_.find(slot) : nullptr;
+    return keep_write(slot, {(kept ? kept->number : 0) + delta, {}});
+}
+
+Result Server::counted_records(Tag tag, int64_t company, int64_t& count)
+{
+    const WriteBack::Value* kept = keeps_writes() ? kept_.find({Table::counts, tag.value, company}) : nullptr;
+    sql::Use get(statements_->count_get);
+    get->bind(1, tag.value).bind(2, company);
+    count = (get->step() ? get->integer(0) : 0) + (kept ? kept->number : 0);
+    return sql::result_of(get->error());
+}
+
+Result Server::keep_last_id(Tag tag, int64_t last)
+{
+    return keep_write({Table::sequences, tag.value, 0}, {last, {}});
+}
+
+const int64_t* Server::kept_last_id(Tag tag) const
+{
+    const WriteBack::Value* kept = keeps_writes() ? kept_.find({Table::sequences, tag.value, 0}) : nullptr;
+    return kept ? &kept->number : nullptr;
+}
+
+Result Server::write_slot(const WriteBack::Slot& slot, const WriteBack::Value& value)
+{
+    if (Result guarded = guard_call(); failed(guarded))
+        return guarded;
+    Statements& statements = *writer_statements_;
+    auto statement_of = [&](Table table) -> sql::Statement& {
+        switch (table) {
+        case Table::records:
+            return statements.record_put;
+        case Table::stock:
+            return statements.stock_put;
+        case Table::counts:
+            return statements.count_add;
+        case Table::sequences:
+            break;
+        }
+        return statements.sequence_set;
+    };
+    sql::Use put(statement_of(slot.table));
+    put->bind(1, slot.first);
+    if (slot.table == Table::sequences)
+        put->bind(2, value.number);
+    else if (slot.table == Table::records)
+        put->bind(2, value.number).bind(3, value.data);
+    else if (slot.table == Table::stock)
+        put->bind(2, slot.second).bind(3, value.data);
+    else
+        put->bind(2, slot.second).bind(3, value.number);
+    put->step();
+    return sql::result_of(put->error());
+}
+
+Result Server::write_kept()
+{
+    return kept_.drain(
+        [&](const WriteBack::Slot& slot, const WriteBack::Value& value) { return write_slot(slot, value); });
+}
+
+Result Server::write_kept_if_large()
+{
+    return kept_.bytes() > large_kept ? write_kept() : 0;
+}
+
+} // namespace velto::db

@@ -1,0 +1,95 @@
+#include "database/write_back.h"
+
+namespace velto::db {
+
+const WriteBack::Value* WriteBack::find(const Slot& slot) const
+{
+    auto found = kept_.find(slot);
+    return found == kept_.end() ? nullptr : &found->second;
+}
+
+void WriteBack::remember(const Slot& slot, std::optional<Value> before)
+{
+    if (!savepoints_.empty())
+        undo_.emplace_back(slot, std::move(before));
+}
+
+void WriteBack::set(const Slot& slot, Value value)
+{
+    auto [at, added] = kept_.try_emplace(slot);
+    if (added)
+        remember(slot, std::nullopt);
+    else {
+        bytes_ -= at->second.data.size();
+        remember(slot, std::move(at->second));
+    }
+    bytes_ += value.data.size();
+    at->second = std::move(value);
+}
+
+WriteBack::Kept::iterator WriteBack::forget(Kept::iterator at)
+{
+    bytes_ -= at->second.data.size();
+    remember(at->first, std::move(at->second));
+    return kept_.erase(at);
+}
+
+void WriteBack::erase(const Slot& slot)
+{
+    if (auto found = kept_.find(slot); found != kept_.end())
+        forget(found);
+}
+
+void WriteBack::erase_range(Table table, int64_t low, int64_t high)
+{
+    auto at = kept_.lower_bound(Slot{table, low, INT64_MIN});
+    while (at != kept_.end() && at->first.table == table && at->first.first <= high)
+        at = forget(at);
+}
+
+void WriteBack::put_back(const Slot& slot, std::optional<Value> before)
+{
+    if (auto found = kept_.find(slot); found != kept_.end()) {
+        bytes_ -= found->second.data.size();
+        kept_.erase(found);
+    }
+    if (before) {
+        bytes_ += before->data.size();
+        kept_.emplace(slot, std::move(*before));
+    }
+}
+
+void WriteBack::release_savepoint()
+{
+    if (savepoints_.empty())
+        return;
+    savepoints_.pop_back();
+    // Beneath the last savepoint lies only the transaction, which undoes all or nothing.
+    if (savepoints_.empty())
+        undo_.clear();
+}
+
+void WriteBack::undo_savepoint()
+{
+    if (savepoints_.empty())
+        return;
+    size_t start = savepoints_.back();
+    while (undo_.size() > start) {
+        auto& [slot, before] = undo_.back();
+        put_back(slot, std::move(before));
+        undo_.pop_back();
+    }
+    savepoints_.pop_back();
+    if (savepoints_.empty())
+        undo_.clear();
+}
+
+void WriteBack::clear()
+{
+    kept_.clear();
+    bytes_ = 0;
+    undo_.clear();
+    savepoints_.clear();
+}
+
+} // namespace velto::db

@@ -1,0 +1,90 @@
+#pragma once
+// The card's window as the card tests stand it in: a view whose calls do
+// nothing but keep what the tests look at (the pages' locks, the fields'
+// options, the title, whether the user changed something). A test's own view
+// gives its pages and overrides what else it watches.
+
+#include "app/cards/card_handler.h"
+#include "app/cards/card_view.h"
+#include "storage/layout/record.h"
+#include "ui/grid/grid_item.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace velto::testing {
+
+class TestCardView : public CardView
+{
+public:
+    explicit TestCardView(ArchiveDesc* desc = nullptr, std::string title = {})
+        : window_title(std::move(title)), desc_(desc)
+    {}
+
+    // As a grid does before the card shows a record: the page emptied, then told it was preset.
+    void preset_page(int page) override
+    {
+        RecordImage image = page_image(page);
+        std::fill(image.data, image.data + image.length, 0);
+        told_preset(page);
+    }
+    void redisplay_page(int) override {}
+    void goto_top(int) override {}
+    void lock_page(int page, Result code) override { locks[page] = code; }
+    void close_page(int) override {}
+    void open_page(int, int32_t) override {}
+    void set_field_option(int, Tag field, uint32_t option) override { options[field] = option; }
+    Result collect_fields() override { return refusal; }
+    void start_input() override {}
+    bool end_input(bool) override { return true; }
+    bool modified() const override { return changed; }
+    void clear_modified() override { changed = false; }
+    Param form_data() override { return 0; }
+    void show_notes_button(bool, bool) override {}
+    void show_page_label(const std::string&, int32_t) override {}
+    void show_buttons(int32_t, bool) override {}
+    void show_currency(bool) override {}
+    std::string title() const override { return window_title; }
+    void set_title(const std::string& text) override { window_title = text; }
+    void select_list_row(int32_t) override {}
+    void close_window() override {}
+
+    // A field of a page typed and left, or a row's cell: the page's check answers.
+    Result type(int page, Tag field, int32_t cell = 1)
+    {
+        return card_page_operation(*desc_, page, page_image(page), field, cell);
+    }
+    bool locked(Tag field) const
+    {
+        auto found = options.find(field);
+        return found != options.end() && (found->second & field_opt_set) != 0;
+    }
+
+    std::map<int, Result> locks;
+    std::map<Tag, uint32_t> options;
+    bool changed = false;
+    Result refusal = 0; // what collecting the fields answers
+    std::string window_title;
+
+protected:
+    // The card's handler hears that the page was preset, as from its grid.
+    void told_preset(int page)
+    {
+        if (desc_)
+            (void)card_page_operation(*desc_, page, page_image(page), Tag(), 0);
+    }
+    // As a grid presets a page of text fields: texts blank, figures zero.
+    void preset_blank(int page)
+    {
+        RLClearRecord(page_image(page));
+        told_preset(page);
+    }
+    ArchiveDesc& desc() const { return *desc_; }
+
+private:
+    ArchiveDesc* desc_;
+};
+
+} // namespace velto::testing

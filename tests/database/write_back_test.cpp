@@ -1,0 +1,82 @@
+#include "database/write_back.h"
+
+#include <gtest/gtest.h>
+
+namespace velto::db {
+namespace {
+
+using Table = WriteBack::Table;
+
+WriteBack::Slot record(int64_t rid)
+{
+    return {Table::records, rid, 0};
+}
+
+std::string kept(const WriteBack& writes, int64_t rid)
+{
+    const WriteBack::Value* value = writes.find(record(rid));
+    return value ? value->data : "-";
+}
+
+// What reached the store, slot by slot.
+std::map<int64_t, std::string> drained(WriteBack& writes)
+{
+    std::map<int64_t, std::string> store;
+    EXPECT_EQ(writes.drain([&](const WriteBack::Slot& slot, const WriteBack::Value& value) {
+        store[slot.first] = value.data;
+        return 0;
+    }),
+              0);
+    return store;
+}
+
+TEST(WriteBack, UndoingASavepointPutsBackWhatItChangedErasedOrWroteToTheStore)
+{
+    WriteBack writes;
+    writes.set(record(1), {0, "a1"});
+    writes.set(record(2), {0, "b1"});
+    writes.set_savepoint();
+    writes.set(record(1), {0, "a2"});
+    writes.erase(record(2));
+    writes.set(record(3), {0, "c1"});
+    // A read that needed the store let them all out; the store undoes its own part.
+    EXPECT_EQ(drained(writes), (std::map<int64_t, std::string>{{1, "a2"}, {3, "c1"}}));
+    EXPECT_TRUE(writes.empty());
+    writes.undo_savepoint();
+    EXPECT_EQ(kept(writes, 1), "a1");
+    EXPECT_EQ(kept(writes, 2), "b1");
+    EXPECT_EQ(kept(writes, 3), "-");
+    EXPECT_EQ(writes.bytes(), 4u);
+}
+
+TEST(WriteBack, AReleasedSavepointsChangesBelongToTheOneBeneath)
+{
+    WriteBack writes;
+    writes.set_savepoint();
+    writes.set(record(1), {0, "a1"});
+    writes.set_savepoint();
+    writes.set(record(1), {0, "a2"});
+    writes.release_savepoint();
+    EXPECT_EQ(kept(writes, 1), "a2");
+    writes.undo_savepoint();
+    EXPECT_EQ(kept(writes, 1), "-");
+    EXPECT_EQ(writes.bytes(), 0u);
+}
+
+TEST(WriteBack, ARangeErasesOnlyItsTablesSlotsWithinIt)
+{
+    WriteBack writes;
+    for (int64_t rid : {10, 11, 12})
+        for (int64_t slot : {-3, -1, 1})
+            writes.set({Table::stock, rid, slot}, {0, "x"});
+    writes.set(record(11), {0, "r"});
+    writes.erase_range(Table::stock, 11, 11);
+    EXPECT_EQ(writes.find({Table::stock, 11, -3}), nullptr);
+    EXPECT_EQ(writes.find({Table::stock, 11, 1}), nullptr);
+    EXPECT_NE(writes.find({Table::stock, 10, 1}), nullptr);
+    EXPECT_NE(writes.find({Table::stock, 12, -3}), nullptr);
+    EXPECT_EQ(kept(writes, 11), "r");
+}
+
+} // namespace
+} // namespace velto::db
