@@ -416,7 +416,8 @@ GeneralJournalOptions options_of(FormRecord* form)
             .to = page.to_date};
 }
 
-// The period starts the day after the bound register's last entry, and it needs an end.
+// The period starts the day after the bound register's last entry, so the caret
+// waits at its end, which must be given.
 Result check_period(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
     GeneralJournalPageBuffer page;
@@ -544,6 +545,7 @@ void register_general_journal_window()
                                       .window = window::general_journal,
                                       .close_after_print = true,
                                       .grid_check = check_period,
+                                      .caret_field = GeneralJournalPage::to_date,
                                       .shown = general_journal_shown,
                                       .run = print_from_window});
 }

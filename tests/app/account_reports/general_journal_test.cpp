@@ -3,10 +3,14 @@
 // and only theirs.
 #include "../procedures/procedures_fixture.h"
 #include "app/account_reports/general_journal.h"
+#include "app/account_reports/report_texts.h"
+#include "app/shell/prompts.h"
+#include "platform/files/file_access.h"
 #include "records/deferred_vat.h"
 #include "records/deferred_vat_row.h"
 #include "records/open_item.h"
 #include "records/open_item_row.h"
+#include "resources/account_reports/print_options.h"
 
 #include <regex>
 #include <set>
@@ -101,20 +105,29 @@ int32_t entry_lines(const std::string& printed)
 
 TEST_F(GeneralJournal, EvenAProvisionalPrintOfAnUnbalancedPeriodWaitsForTheUser)
 {
-    post_a_seeded_year();
-    GeneralJournalOptions year{.from = day(1, 1), .to = day(31, 12)};
-    ASSERT_EQ(print_general_journal(year), 0);
-    ASSERT_GT(entry_lines(printed()), 0);
+    std::vector<std::string> asked;
+    auto kept = prompts().ask_text;
+    prompts().ask_text = [&](std::string_view text, Tag) {
+        asked.emplace_back(text);
+        return 1; // Annulla
+    };
+    int32_t entry = post(general_entry("GIRO", day(5, 1), {{bank, sales, "100"}}));
+    GeneralJournalOptions january{.from = day(1, 1), .to = day(31, 1)};
+    EXPECT_EQ(print_general_journal(january), 0);
+    EXPECT_EQ(entry_lines(printed()), 2);
+    EXPECT_EQ(asked, std::vector<std::string>{});
 
-    JournalRow row = *db::scan<JournalRow>(1).begin();
+    JournalRow row{};
+    ASSERT_EQ(VDXGetNthDetail(JournalRow::tag, entry, 1, &row, sizeof row), 0);
     std::vector<unsigned char> key = key_prefix(JournalRow::by_master_id_row_number, row, 2);
-    int32_t id = VDXKey2RecID(JournalRow::tag, 1, key.data(), static_cast<int32_t>(key.size()));
     row.debit_amount += Amount::from_text("1", 2);
-    ASSERT_GT(db::put(row, id), 0);
+    ASSERT_GT(db::put(row, VDXKey2RecID(JournalRow::tag, 1, key.data(), static_cast<int32_t>(key.size()))),
+              0);
     FileSpec earlier = folder.spec("stampa.txt");
     ASSERT_EQ(FADeleteFile(&earlier), 0);
-    // No one is here to say go on: the print gives up.
-    (void)print_general_journal(year);
+    (void)print_general_journal(january);
+    prompts().ask_text = kept;
+    EXPECT_EQ(asked, std::vector<std::string>{report_text(text::journal_not_balanced)});
     EXPECT_EQ(entry_lines(printed()), 0);
 }
 
