@@ -29,6 +29,7 @@
 #include "resources/account_reports/general_journal.h"
 #include "resources/account_reports/ledgers.h"
 
+#include <cstring>
 #include <map>
 
 namespace velto {
@@ -302,9 +303,9 @@ void fill_heading(PrintRun& run, const GeneralJournalOptions& options)
     });
 }
 
-// The checks before a final print: the user may go on, and the print then
+// The checks before the print: the user may go on, and a final print then
 // cannot move the books on.
-Result run_final_checks(const GeneralJournalOptions& options, bool& reprint)
+Result run_checks(const GeneralJournalOptions& options, bool& reprint)
 {
     DayNumber to = options.to.is_null() ? DayNumber(DayNumber::last) : options.to;
     if (Result checked = check_vat_register_numbering(options.from, to, reprint); failed(checked))
@@ -333,7 +334,7 @@ JournalPrinted run_journal(const GeneralJournalOptions& options, bool reprint)
         return printed; // cancelled in the dialog: nothing printed
     if (run.destination() != PrintDestination::printer)
         printed.reprint = true;
-    if (options.final_print && failed(run_final_checks(options, printed.reprint)))
+    if (failed(run_checks(options, printed.reprint)))
         return printed; // the user gave up at a check
     (void)RPSetPageNumber(run.job(), company_state().status.journal_last_page + 1);
     fill_heading(run, options);
@@ -415,20 +416,28 @@ GeneralJournalOptions options_of(FormRecord* form)
             .to = page.to_date};
 }
 
-void show_printed_date(WindowId window, FormRecord* form)
+// The period starts the day after the bound register's last entry, so the caret
+// waits at its end, which must be given.
+Result check_period(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
-    refresh_local_status();
-    GeneralJournalPageBuffer page{};
-    (void)read_grid(form, item::general_journal::fm01, page);
-    page.printed_date = company_state().status.journal_printed_date;
-    show_grid(form, item::general_journal::fm01, page);
-    set_grid_field_available(window, form, GeneralJournalPage::printed_date, false);
+    GeneralJournalPageBuffer page;
+    std::memcpy(&page, record, sizeof page);
+    if (operation == cell_record_changed) {
+        refresh_local_status();
+        page.printed_date = company_state().status.journal_printed_date;
+        page.from_date = page.printed_date.is_null() ? DayNumber{} : DayNumber(page.printed_date.count() + 1);
+        std::memcpy(record, &page, sizeof page);
+        return 0;
+    }
+    if (operation != cell_leaving && operation != cell_final_check)
+        return 0;
+    return page.to_date.is_null() || page.to_date < page.from_date ? msg::date_range_invalid : 0;
 }
 
 void general_journal_shown(WindowId window, FormRecord* form)
 {
     set_control_value(window, form, item::general_journal::tist, 0x1);
-    show_printed_date(window, form);
+    set_grid_field_available(window, form, GeneralJournalPage::printed_date, false);
 }
 
 void print_from_window(FormRecord* form, const business::SelectionFilter*)
@@ -535,6 +544,8 @@ void register_general_journal_window()
                                       .member = general_journal_member,
                                       .window = window::general_journal,
                                       .close_after_print = true,
+                                      .grid_check = check_period,
+                                      .caret_field = GeneralJournalPage::to_date,
                                       .shown = general_journal_shown,
                                       .run = print_from_window});
 }

@@ -3,6 +3,7 @@
 #include "app/account_reports/report_texts.h"
 #include "app/print/print_state.h"
 #include "app/shell/message_boxes.h"
+#include "app/shell/prompts.h"
 #include "database/db.h"
 #include "database/print_checks.h"
 #include "records/vat_register.h"
@@ -31,7 +32,7 @@ Result warn(TextKey text, std::string_view description = {})
     std::string message = report_text(text);
     if (size_t at = message.find("%s"); at != std::string::npos)
         message.replace(at, 2, description);
-    return run_message_box(message, 1, buttons::accept) == 0 ? 0 : stop_printing;
+    return ask_text(message, buttons::accept) == 0 ? 0 : stop_printing;
 }
 
 } // namespace

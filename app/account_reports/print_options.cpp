@@ -61,11 +61,11 @@ void window_created(FormRecord* form, const AccountingPrintWindow& print)
         FMSetGridCallback(form, grid_item, print.grid_check);
 }
 
-// The caret into the grid's first field that the user may fill; none when none may.
-void focus_first_field(WindowId window, FormRecord* form)
+// The caret into the grid's first field from `from` that the user may fill; none when none may.
+void focus_first_field(WindowId window, FormRecord* form, int32_t from = first_field)
 {
     FieldGrid* grid = form_grid(window, form, grid_item);
-    for (uint32_t field = first_field; grid && GRGetFieldWidth(grid, field) >= 0; ++field)
+    for (auto field = static_cast<uint32_t>(from); grid && GRGetFieldWidth(grid, field) >= 0; ++field)
         if (GRIsFieldSkipped(grid, field) == 0)
             return focus_grid_field(window, form, grid_item, static_cast<int32_t>(field));
 }
@@ -77,7 +77,7 @@ void window_shown(WindowId window, FormRecord* form, const AccountingPrintWindow
         print.shown(window, form);
     if (print.special_switch)
         show_item(window, form, special_mark, *print.special_switch);
-    focus_first_field(window, form);
+    focus_first_field(window, form, print.caret_field);
 }
 
 // Right Alt and '*' switch the special rows in or out of the report.

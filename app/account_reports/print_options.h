@@ -28,6 +28,8 @@ struct AccountingPrintWindow
     // Right Alt and '*' toggle it, and the window's SPEC text shows it is on.
     bool* special_switch = nullptr;
     CellCallback grid_check = nullptr;
+    // The grid field the caret goes to when the window shows, or the next one the user may fill.
+    int32_t caret_field = 1;
     // Defaults and what is available, when the window shows.
     void (*shown)(WindowId window, FormRecord* form) = nullptr;
     // A control of the window changed.

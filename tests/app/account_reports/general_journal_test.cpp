@@ -3,12 +3,18 @@
 // and only theirs.
 #include "../procedures/procedures_fixture.h"
 #include "app/account_reports/general_journal.h"
+#include "app/account_reports/report_texts.h"
+#include "app/shell/prompts.h"
+#include "platform/files/file_access.h"
 #include "records/deferred_vat.h"
 #include "records/deferred_vat_row.h"
 #include "records/open_item.h"
 #include "records/open_item_row.h"
+#include "resources/account_reports/print_options.h"
 
+#include <regex>
 #include <set>
+#include <sstream>
 
 namespace velto::testing {
 namespace {
@@ -84,6 +90,45 @@ TEST_F(GeneralJournal, UnlinkingClearsEveryLinkOfThePrintedEntriesAndKeepsTheLat
     EXPECT_EQ(all_links().count(*printed), 0u);
     EXPECT_EQ(all_links().count(*later), before.count(*later));
     EXPECT_EQ(status().open_items_unlinked_date, printed_up_to);
+}
+
+// How many lines of entries the print holds.
+int32_t entry_lines(const std::string& printed)
+{
+    static const std::regex body(R"(^\s*\d\d/\d\d/\d{2,4}\s+\d+\s+\d+\s)");
+    std::istringstream lines(printed);
+    int32_t n = 0;
+    for (std::string line; std::getline(lines, line);)
+        n += std::regex_search(line, body) ? 1 : 0;
+    return n;
+}
+
+TEST_F(GeneralJournal, EvenAProvisionalPrintOfAnUnbalancedPeriodWaitsForTheUser)
+{
+    std::vector<std::string> asked;
+    auto kept = prompts().ask_text;
+    prompts().ask_text = [&](std::string_view text, Tag) {
+        asked.emplace_back(text);
+        return 1; // Annulla
+    };
+    int32_t entry = post(general_entry("GIRO", day(5, 1), {{bank, sales, "100"}}));
+    GeneralJournalOptions january{.from = day(1, 1), .to = day(31, 1)};
+    EXPECT_EQ(print_general_journal(january), 0);
+    EXPECT_EQ(entry_lines(printed()), 2);
+    EXPECT_EQ(asked, std::vector<std::string>{});
+
+    JournalRow row{};
+    ASSERT_EQ(VDXGetNthDetail(JournalRow::tag, entry, 1, &row, sizeof row), 0);
+    std::vector<unsigned char> key = key_prefix(JournalRow::by_master_id_row_number, row, 2);
+    row.debit_amount += Amount::from_text("1", 2);
+    ASSERT_GT(db::put(row, VDXKey2RecID(JournalRow::tag, 1, key.data(), static_cast<int32_t>(key.size()))),
+              0);
+    FileSpec earlier = folder.spec("stampa.txt");
+    ASSERT_EQ(FADeleteFile(&earlier), 0);
+    (void)print_general_journal(january);
+    prompts().ask_text = kept;
+    EXPECT_EQ(asked, std::vector<std::string>{report_text(text::journal_not_balanced)});
+    EXPECT_EQ(entry_lines(printed()), 0);
 }
 
 } // namespace
