@@ -163,7 +163,7 @@ TEST_F(MovementCardTest, AMovementOfTwoPagesKeepsItsRowsWithTheirSidesWhenSaved)
     EXPECT_EQ(rows[148].amount, euro(249));
     EXPECT_EQ(rows[148].journal_entry_number, 7);
     EXPECT_EQ(rows[148].registration_date, read.card->master.registration_date);
-    EXPECT_EQ(read.card->master.journal_entry_number, 7);
+    EXPECT_EQ(int32_t{read.card->master.journal_entry_number}, 7);
 }
 
 TEST_F(MovementCardTest, ACopyBelongsToNoJournalEntry)
@@ -181,7 +181,7 @@ TEST_F(MovementCardTest, ACopyBelongsToNoJournalEntry)
         EXPECT_EQ(row.journal_entry_number, 0);
         EXPECT_EQ(row.journal_row_number, 0);
     }
-    EXPECT_EQ(Card<CostCentreMovement>(*desc).master().journal_entry_number, 0);
+    EXPECT_EQ(int32_t{Card<CostCentreMovement>(*desc).master().journal_entry_number}, 0);
 }
 
 TEST_F(MovementCardTest, ARowNamesAnExistingCentreAndACostOrRevenueSubAccount)

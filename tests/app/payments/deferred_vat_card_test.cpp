@@ -214,7 +214,7 @@ TEST_F(DeferredVatCardTest, ARecordOfAnEntryTakesRowsByHandBesideTheEntrysOwn)
     db::FoundCard<DeferredVat, DeferredVatRow> read = db::read_card<DeferredVat, DeferredVatRow>(id);
     ASSERT_TRUE(read);
     ASSERT_EQ(read.card->rows.size(), 3u);
-    EXPECT_EQ(read.card->rows[1].journal_entry_number, 7);
+    EXPECT_EQ(int32_t{read.card->rows[1].journal_entry_number}, 7);
     EXPECT_EQ(read.card->rows[2].journal_entry_number, 0);
     EXPECT_EQ(read.card->master.balance.euro, euros(8200).euro);
 }
@@ -231,7 +231,7 @@ TEST_F(DeferredVatCardTest, ACopyOfARecordOfAnEntryIsItsOwn)
     EXPECT_EQ(Card<DeferredVat>(*desc).master().journal_entry_number, 0);
     std::vector<DeferredVatRow> rows = Card<DeferredVat, DeferredVatRow>(*desc).rows();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].journal_entry_number, 0);
+    EXPECT_EQ(int32_t{rows[0].journal_entry_number}, 0);
 }
 
 TEST_F(DeferredVatCardTest, ARecordWithMoreRowsThanItsPageIsConsultedAndKeepsThemAll)

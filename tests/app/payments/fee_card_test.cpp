@@ -275,7 +275,7 @@ TEST_F(FeeCardTest, FillingTakesTheMonthsUnpaidFeesOnce)
     FillOutcome outcome = fill_payment_from_fees(payment, rows);
     EXPECT_EQ(outcome.taken, 1);
     EXPECT_EQ(rows[0].fee_number, february);
-    EXPECT_EQ(rows[1].fee_number, 0);
+    EXPECT_EQ(int32_t{rows[1].fee_number}, 0);
     EXPECT_EQ(euro_text(payment.total), "160,00");
     EXPECT_EQ(fill_payment_from_fees(payment, rows).taken, 0)
         << "a fee already in the rows is not taken again";
@@ -294,7 +294,7 @@ TEST_F(FeeCardTest, FeesAreMarkedPaidOnlyWhenTheConfirmedPaymentIsStored)
     recount_card_list(*desc);
     desc->list_pos = 2; // after the fee
     card_message(*desc, *view, card_show_record, payment);
-    ASSERT_EQ(view->rows[0].fee_number, fee);
+    ASSERT_EQ(int32_t{view->rows[0].fee_number}, fee);
 
     view->refusal = msg::code_not_found; // the save is refused
     EXPECT_EQ(confirm_payment(*desc, *view), -1);

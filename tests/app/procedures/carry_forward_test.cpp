@@ -188,7 +188,7 @@ TEST_F(CarryForward, TheCostCentreMovementOfARemovedEntryStaysDetached)
     EXPECT_EQ(entries(), 0);
     auto kept = db::find_by_id<CostCentreMovement>(id);
     ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->journal_entry_number, 0);
+    EXPECT_EQ(int32_t{kept->journal_entry_number}, 0);
     CostCentreMovementRow kept_row{};
     ASSERT_EQ(VDXGetNthDetail(CostCentreMovementRow::tag, id, 1, &kept_row, sizeof kept_row), 0);
     EXPECT_EQ(kept_row.journal_entry_number, 0);

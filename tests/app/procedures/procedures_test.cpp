@@ -163,7 +163,7 @@ TEST_F(Procedures, TheOpenItemCheckFindsAPaymentWhoseItemRowLostItsEntry)
     for (const OpenItemRow& found : rows)
         if (found.journal_entry_number == payment)
             row = found;
-    ASSERT_EQ(row.journal_entry_number, payment);
+    ASSERT_EQ(int32_t{row.journal_entry_number}, payment);
     Result id = VDXKey2RecID(OpenItemRow::tag, 1, &row, 6);
     ASSERT_GT(id, 0);
     row.journal_entry_number = 0;
