@@ -97,14 +97,16 @@ template <class Page>
 Page page_of(const RecordImage& image)
 {
     Page page{};
-    std::memcpy(static_cast<void*>(&page), image.data, std::min<size_t>(sizeof page, image.length));
+    if (image.data)
+        std::memcpy(static_cast<void*>(&page), image.data, std::min<size_t>(sizeof page, image.length));
     return page;
 }
 
 template <class Page>
 void put_page(const RecordImage& image, const Page& page)
 {
-    std::memcpy(image.data, &page, std::min<size_t>(sizeof page, image.length));
+    if (image.data)
+        std::memcpy(image.data, &page, std::min<size_t>(sizeof page, image.length));
 }
 
 // The window's form, while the card is open in one.

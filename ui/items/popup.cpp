@@ -430,6 +430,8 @@ std::unique_ptr<PopupList> FMCreatePopupList(const PopupCreation& creation, std:
 
 void FMDisposePopupList(std::unique_ptr<PopupList>& list)
 {
+    if (list)
+        *list->alive = false;
     list.reset();
 }
 
@@ -481,8 +483,12 @@ uint16_t track_command(PopupList* list, Point where)
                                               : list->draw_box.left + 1,
               list->draw_box.bottom};
     set_popup_command_id(list->command_id);
-    uint16_t command =
-        (tracker ? tracker : track_popup_on_desktop)(list->window, list->entries, at, list->chosen);
+    // The menu's own loop may close the window, and the list with it.
+    std::shared_ptr<bool> alive = list->alive;
+    std::vector<PopupEntry> entries = list->entries;
+    uint16_t command = (tracker ? tracker : track_popup_on_desktop)(list->window, entries, at, list->chosen);
+    if (!*alive)
+        return 0;
     list->state = popup_idle;
     FMDrawPopupList(list);
     return command;

@@ -72,6 +72,8 @@ struct PopupList
     Rect label_rect{-1, 0, -1, 0};
     Rect draw_box;
     std::string label; // at most 63 characters
+    // Cleared when the list goes, which may happen while its menu is up.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 // Shows the entries as a menu at a point of the owner window and answers the

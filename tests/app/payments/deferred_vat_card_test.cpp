@@ -215,7 +215,7 @@ TEST_F(DeferredVatCardTest, ARecordOfAnEntryTakesRowsByHandBesideTheEntrysOwn)
     ASSERT_TRUE(read);
     ASSERT_EQ(read.card->rows.size(), 3u);
     EXPECT_EQ(int32_t{read.card->rows[1].journal_entry_number}, 7);
-    EXPECT_EQ(read.card->rows[2].journal_entry_number, 0);
+    EXPECT_EQ(int32_t{read.card->rows[2].journal_entry_number}, 0);
     EXPECT_EQ(read.card->master.balance.euro, euros(8200).euro);
 }
 
