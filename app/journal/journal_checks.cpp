@@ -1,6 +1,7 @@
 #include "app/journal/journal_checks.h"
 
 #include "app/shell/lookups.h"
+#include "business/amounts.h"
 #include "business/codes.h"
 #include "records/deferred_vat.h"
 #include "records/ledger_account.h"
@@ -150,6 +151,28 @@ ProposedProtocol propose_protocol(const AccountingCausal& causal, DayNumber date
     bool following = classify_date_year(date) == DateYear::following;
     int32_t last = following ? found->next_year_last_protocol : found->last_protocol;
     return {.number = last + 1, .register_code = std::string(found->code.view())};
+}
+
+RowVat split_row_vat(const business::CompanySettings& company, const Percent& rate, const Amount& taxable,
+                     bool typed_with_vat)
+{
+    if (!typed_with_vat)
+        return {taxable, business::compute_percent_of_amount(company, rate, taxable)};
+    bool euro = company.working_currency() == business::Currency::euro;
+    Amount vat = business::compute_vat_from_gross(company, rate, taxable, euro, false);
+    return {subtract(taxable, vat, company.working_amount_decimals(), Rounding::half_up), vat};
+}
+
+// A euro year divides by the units for one euro, a lira year multiplies by the lire for one unit.
+Amount foreign_in_working_currency(const business::CompanySettings& company, const Currency* currency,
+                                   const Amount& foreign)
+{
+    int decimals = company.working_amount_decimals();
+    if (currency && company.working_currency() == business::Currency::lire)
+        return multiply(foreign, currency->lire_rate, decimals, Rounding::half_up);
+    if (!currency || currency->euro_rate.is_zero())
+        return subtract(foreign, Amount{}, decimals, Rounding::half_up);
+    return divide(foreign, currency->euro_rate, decimals, Rounding::half_up);
 }
 
 } // namespace velto

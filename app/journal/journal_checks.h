@@ -4,7 +4,9 @@
 // document names, and what a stored document keeps of its instalments.
 
 #include "app/journal/journal_rows.h"
+#include "business/company_settings.h"
 #include "records/accounting_causal.h"
+#include "records/currency.h"
 #include "records/installment.h"
 #include "records/payment_terms.h"
 
@@ -64,5 +66,18 @@ struct ProposedProtocol
     std::string register_code;
 };
 ProposedProtocol propose_protocol(const AccountingCausal& causal, DayNumber date);
+
+// The VAT of a document row at its code's rate; a taxable typed with VAT gives up the VAT it holds.
+struct RowVat
+{
+    Amount taxable;
+    Amount vat;
+};
+RowVat split_row_vat(const business::CompanySettings& company, const Percent& rate, const Amount& taxable,
+                     bool typed_with_vat);
+
+// A foreign amount in the working currency; without its currency it only takes the working decimals.
+Amount foreign_in_working_currency(const business::CompanySettings& company, const Currency* currency,
+                                   const Amount& foreign);
 
 } // namespace velto

@@ -11,6 +11,10 @@ void JournalCard::preset_header(ArchiveDesc& desc, const RecordImage& record)
     CardState card = get_card_state(desc);
     refresh_local_status();
     with_header(kind_of(desc), record, [&](auto& page) {
+        if constexpr (requires { page.vat_regime; })
+            if (card != card_state_new && page.vat_regime == JournalVatRegime{})
+                page.vat_regime =
+                    kind_of(desc) == EntryKind::general ? JournalVatRegime::none : JournalVatRegime::normal;
         // The page is preset again whenever it is redrawn: only a cleared one takes the defaults.
         if (card == card_state_stored || page.number != 0)
             return;
@@ -78,6 +82,8 @@ Result JournalCard::header_field_accepted(ArchiveDesc& desc, const RecordImage& 
     });
     if (causal_taken)
         propose_rows_from_causal(desc, record);
+    if (field == Tag("MOCF") && !failed(result))
+        put_party_counter_account(desc);
     if ((field == Tag("MOCP") || field == Tag("MOCF")) && !failed(result))
         payment_terms_changed(desc);
     if (field == Tag("MODT") && !failed(result)) {
@@ -141,6 +147,8 @@ template <class Page>
 Result JournalCard::date_accepted(Page& page, EntryKind kind)
 {
     Result checked = check_registration_date(page.date, kind != EntryKind::general);
+    if (!failed(checked) && kind == EntryKind::daily_takings)
+        checked = propose_protocol(state_.causal, page.date).refused;
     if constexpr (requires { page.document_date; })
         if (!failed(checked) && (page.date < page.document_date || page.document_date.is_null()))
             page.document_date = page.date;
@@ -151,8 +159,14 @@ template <class Page>
 Result JournalCard::causal_accepted(ArchiveDesc& desc, Page& page, EntryKind kind)
 {
     AccountingCausal causal{};
-    if (Result suits = check_causal_for_kind(page.causal.view(), kind, &causal); failed(suits))
+    if (Result suits = check_causal_for_kind(page.causal.view(), kind, &causal); failed(suits)) {
+        // Takings still number their protocol from the causal in effect.
+        if constexpr (requires { page.protocol; })
+            if (kind == EntryKind::takings)
+                if (Result proposed = put_protocol(page); failed(proposed))
+                    return proposed;
         return suits;
+    }
     if (desc.record_id != 0)
         if (Result kept =
                 check_causal_classes_kept(state_.stored_classes, causal_classes(page.causal.view()));
@@ -196,10 +210,42 @@ Result JournalCard::party_accepted(Page& page)
         page.payment_terms = party->payment_terms_code;
     if (page.agent.empty())
         page.agent = party->agent_code;
+    if (is_purchase_causal() && party->subject_to_withholding == YesNo::yes && !party->payee_code.empty())
+        state_.added_flags |= static_cast<uint32_t>(JournalEntry::Flags::withholding_credit);
     if constexpr (std::is_same_v<Page, EuHeaderPageBuffer>)
         page.currency = party->currency_code;
     page.item_reference.assign_cut(header_item_reference(page.party.view()));
     return 0;
+}
+
+// A party's counter account fills a blank first row, as a typed one would.
+void JournalCard::put_party_counter_account(ArchiveDesc& desc)
+{
+    CardView* view = card_view_of(desc);
+    db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, shown_party(desc));
+    if (!view || !view->has_page(2) || !party || party->counter_account_code.empty())
+        return;
+    RecordImage rows = view->page_image(2);
+    bool put = false;
+    with_kind(kind_of(desc), [&](auto types) {
+        auto page = page_of<typename decltype(types)::RowsPage::Buffer>(rows);
+        if constexpr (requires { page[0].account; })
+            if (page[0].account.empty()) {
+                page[0].account = party->counter_account_code;
+                put_page(rows, page);
+                put = true;
+            }
+    });
+    if (!put)
+        return;
+    if (db::Found<LedgerAccount> account =
+            find_by_code(LedgerAccount::by_code, party->counter_account_code.view());
+        account && account->moves_fixed_assets == YesNo::yes)
+        state_.added_flags |= static_cast<uint32_t>(JournalEntry::Flags::fixed_asset_account);
+    keep_page_rows(desc, rows);
+    show_account_name(desc, party->counter_account_code.view(), Tag("MOKD"));
+    allocate_proposed_rows(desc);
+    refresh_page(desc, 2);
 }
 
 void JournalCard::enable_header_fields(ArchiveDesc& desc) const

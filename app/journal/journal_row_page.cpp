@@ -3,6 +3,7 @@
 #include "app/accounts/balances.h"
 #include "app/journal/journal_window.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/settings.h"
 #include "resources/shell/texts.h"
 
 namespace velto::journal {
@@ -78,7 +79,7 @@ Result JournalCard::row_field(ArchiveDesc& desc, Row& row, Tag field)
             row.taxable = in_working_currency(desc, row.foreign_taxable);
     if constexpr (requires { row.vat; })
         if (field == Tag("RNIM") || field == Tag("RNCI") || field == Tag("RNVM"))
-            return put_row_vat(row);
+            return put_row_vat(row, field);
     return 0;
 }
 
@@ -103,17 +104,29 @@ Result JournalCard::account_accepted(ArchiveDesc& desc, std::string_view account
 }
 
 template <class Row>
-Result JournalCard::put_row_vat(Row& row)
+Result JournalCard::put_row_vat(Row& row, Tag field)
 {
     db::Found<VatCode> code = find_by_code(VatCode::by_code, row.vat_code.view());
     if (!code)
         return 0;
-    row.vat = business::compute_percent_of_amount(company_settings(), code->rate, row.taxable);
+    RowVat split = split_row_vat(company_settings(), code->rate, row.taxable, typed_with_vat(row, field));
+    row.taxable = split.taxable;
+    row.vat = split.vat;
     return !code->non_deductible_percentage.is_zero() && !is_purchase_causal() ? msg::non_deductible_in_sales
                                                                                : 0;
 }
 
-// A foreign amount at the header currency's rate: units for one euro, a divisor.
+// Where the program is set so, a VAT document's taxable typed before its VAT code includes the VAT.
+template <class Row>
+bool JournalCard::typed_with_vat(const Row& row, Tag field)
+{
+    if constexpr (requires { row.foreign_taxable; })
+        return false;
+    return field == Tag("RNCI") && row.vat.is_zero() &&
+           program_config().extra_flags.has(ProgramConfig::ExtraFlags::vat_inclusive_taxable);
+}
+
+// A foreign amount at the header currency's rate.
 Amount JournalCard::in_working_currency(ArchiveDesc& desc, const Amount& foreign)
 {
     CardView* view = card_view_of(desc);
@@ -121,10 +134,7 @@ Amount JournalCard::in_working_currency(ArchiveDesc& desc, const Amount& foreign
         return foreign;
     EuHeaderPageBuffer header = page_of<EuHeaderPageBuffer>(view->page_image(1));
     db::Found<Currency> currency = find_by_code(Currency::by_code, header.currency.view());
-    int decimals = company_settings().decimals.euro_amounts;
-    if (!currency || currency->euro_rate.is_zero())
-        return subtract(foreign, Amount{}, decimals, Rounding::half_up);
-    return divide(foreign, currency->euro_rate, decimals, Rounding::half_up);
+    return foreign_in_working_currency(company_settings(), currency ? &*currency : nullptr, foreign);
 }
 
 bool JournalCard::is_purchase_causal() const

@@ -302,7 +302,7 @@ private:
     template <class Page>
     Result header_field(ArchiveDesc& desc, Page& page, Tag field);
     template <class Page>
-    static Result date_accepted(Page& page, EntryKind kind);
+    Result date_accepted(Page& page, EntryKind kind);
     template <class Page>
     Result causal_accepted(ArchiveDesc& desc, Page& page, EntryKind kind);
     // A sale proposes the causal's first debit account, a purchase its first credit one, when it is a party
@@ -329,9 +329,10 @@ private:
     Result row_field(ArchiveDesc& desc, Row& row, Tag field);
     Result account_accepted(ArchiveDesc& desc, std::string_view account, Tag shown_in);
     template <class Row>
-    Result put_row_vat(Row& row);
+    Result put_row_vat(Row& row, Tag field);
+    template <class Row>
+    static bool typed_with_vat(const Row& row, Tag field);
     bool is_purchase_causal() const;
-    // A foreign amount at the header currency's rate: units for one euro, a divisor.
     static Amount in_working_currency(ArchiveDesc& desc, const Amount& foreign);
     static void show_account_name(ArchiveDesc& desc, std::string_view account, Tag shown_in);
     static void show_row_number(ArchiveDesc& desc, int32_t number);
@@ -381,6 +382,7 @@ private:
     void costs_date_changed(ArchiveDesc& desc, DayNumber before, DayNumber after);
     void propose_costs(ArchiveDesc& desc);
     void allocate_proposed_rows(ArchiveDesc& desc);
+    void put_party_counter_account(ArchiveDesc& desc);
     static void show_cost_buttons(const ArchiveDesc& desc);
     static void show_cost_mark_column(const ArchiveDesc& desc);
 

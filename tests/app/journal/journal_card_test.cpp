@@ -228,6 +228,60 @@ TEST(JournalCausalFields, CollectionCausalAndDeferredVatFollowTheCausal)
     EXPECT_FALSE(names_foreign_supplier("", ""));
 }
 
+// A row's VAT: at the code's rate on the taxable, or taken out of a taxable typed with VAT.
+TEST(JournalRowVat, TaxableTypedWithOrWithoutVat)
+{
+    business::CompanySettings euro{};
+    business::CompanySettings lire{};
+    lire.current_year = business::Currency::lire;
+    struct Case
+    {
+        const business::CompanySettings* company;
+        Amount typed;
+        int rate;
+        bool with_vat;
+        Amount taxable, vat;
+    } cases[] = {
+        {&euro, Amount(122, 0), 22, true, Amount(100, 0), Amount(22, 0)},
+        {&euro, Amount(122, 0), 22, false, Amount(122, 0), Amount(2684, 2)},
+        {&euro, Amount(1000, 2), 22, true, Amount(820, 2), Amount(180, 2)},
+        {&euro, Amount(0, 0), 22, true, Amount(0, 0), Amount(0, 0)},
+        {&lire, Amount(110000, 0), 10, true, Amount(100000, 0), Amount(10000, 0)},
+    };
+    for (const Case& c : cases) {
+        RowVat split = split_row_vat(*c.company, Percent(c.rate, 0), c.typed, c.with_vat);
+        EXPECT_EQ(split.taxable, c.taxable) << c.typed.text() << " with VAT " << c.with_vat;
+        EXPECT_EQ(split.vat, c.vat) << c.typed.text() << " with VAT " << c.with_vat;
+    }
+}
+
+// A foreign taxable: divided by the units for one euro in a euro year, multiplied by the lire for one
+// unit in a lira year; a currency not on file leaves the amount at the working decimals.
+TEST(JournalRowVat, ForeignTaxableInTheWorkingCurrency)
+{
+    business::CompanySettings euro{};
+    business::CompanySettings lire{};
+    lire.current_year = business::Currency::lire;
+    Currency dollar{};
+    dollar.euro_rate = Decimal<8>(125, 2);
+    dollar.lire_rate = Decimal<8>(154902, 2);
+    Currency unrated{};
+    struct Case
+    {
+        const business::CompanySettings* company;
+        const Currency* currency;
+        Amount foreign, working;
+    } cases[] = {
+        {&euro, &dollar, Amount(100, 0), Amount(80, 0)},
+        {&lire, &dollar, Amount(100, 0), Amount(154902, 0)},
+        {&euro, nullptr, Amount(12345, 3), Amount(1235, 2)},
+        {&euro, &unrated, Amount(100, 0), Amount(100, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(foreign_in_working_currency(*c.company, c.currency, c.foreign), c.working)
+            << c.foreign.text();
+}
+
 TEST(JournalFindings, AnErrorOutranksAWarningFoundBeforeIt)
 {
     struct Case
