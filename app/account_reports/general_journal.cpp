@@ -2,6 +2,7 @@
 
 #include "app/account_reports/print_checks.h"
 #include "app/account_reports/print_options.h"
+#include "app/account_reports/read_once.h"
 #include "app/account_reports/report_texts.h"
 #include "app/print/print_run.h"
 #include "app/print/register_heading.h"
@@ -111,18 +112,13 @@ private:
     int32_t line_ = 0;
     bool printed_any_ = false;
     DayNumber last_date_;
-    std::map<std::string, std::string, std::less<>> causals_;
+    ReadOnce<std::string> causals_;
 };
 
-// Rows without a description of their own show their causal's; each causal is read once.
+// Rows without a description of their own show their causal's.
 std::string JournalPrint::causal_description(const FixedText<4>& code)
 {
-    auto known = causals_.find(code.view());
-    if (known != causals_.end())
-        return known->second;
-    AccountingCausal causal{};
-    std::string text = get_tbcc_kind(code.view(), &causal) != 0 ? std::string(causal.description.view()) : "";
-    return causals_.emplace(std::string(code.view()), text).first->second;
+    return causals_.get(code.view(), read_causal_description);
 }
 
 Result JournalPrint::entries()

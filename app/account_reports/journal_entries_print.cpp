@@ -2,6 +2,7 @@
 
 #include "app/account_reports/journal_flat_file.h"
 #include "app/account_reports/print_options.h"
+#include "app/account_reports/read_once.h"
 #include "app/account_reports/report_texts.h"
 #include "app/costs/entry_movements.h"
 #include "app/print/print_run.h"
@@ -31,24 +32,6 @@ using EntryFlag = JournalEntry::Flags;
 using RowFlag = JournalRow::Flags;
 
 bool special_switch = false;
-
-// Each code read once.
-template <class Value>
-class Memo
-{
-public:
-    template <class Read>
-    const Value& get(std::string_view code, Read read)
-    {
-        auto known = values_.find(code);
-        if (known == values_.end())
-            known = values_.emplace(std::string(code), read(code)).first;
-        return known->second;
-    }
-
-private:
-    std::map<std::string, Value, std::less<>> values_;
-};
 
 std::optional<AccountingCausal> read_causal(std::string_view code)
 {
@@ -84,9 +67,9 @@ public:
     bool cost_or_revenue(std::string_view code) { return cost_or_revenue_.get(code, read_cost_or_revenue); }
 
 private:
-    Memo<std::optional<AccountingCausal>> causals_;
-    Memo<std::string> names_;
-    Memo<bool> cost_or_revenue_;
+    ReadOnce<std::optional<AccountingCausal>> causals_;
+    ReadOnce<std::string> names_;
+    ReadOnce<bool> cost_or_revenue_;
 };
 
 // One entry with its rows, as both the selection's print and the window's print it.

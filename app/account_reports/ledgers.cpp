@@ -2,6 +2,7 @@
 
 #include "app/account_reports/carried_balances.h"
 #include "app/account_reports/print_options.h"
+#include "app/account_reports/read_once.h"
 #include "app/account_reports/report_texts.h"
 #include "app/accounts/balances.h"
 #include "app/print/print_run.h"
@@ -109,7 +110,7 @@ private:
     int32_t position_ = 0;
     int32_t rows_read_ = 0; // a long walk lets the window answer now and then
     bool printed_any_ = false;
-    std::map<std::string, std::string, std::less<>> causals_;
+    ReadOnce<std::string> causals_;
     std::optional<JournalEntry> entry_;
 };
 
@@ -252,15 +253,10 @@ LedgerRow LedgerPrint::row_of(const JournalRow& row, db::RowSide side, const Jou
     return out;
 }
 
-// Rows without a description of their own show their causal's; each causal is read once.
+// Rows without a description of their own show their causal's.
 std::string LedgerPrint::causal_description(const FixedText<4>& code)
 {
-    auto known = causals_.find(code.view());
-    if (known != causals_.end())
-        return known->second;
-    AccountingCausal causal{};
-    std::string text = get_tbcc_kind(code.view(), &causal) != 0 ? std::string(causal.description.view()) : "";
-    return causals_.emplace(std::string(code.view()), text).first->second;
+    return causals_.get(code.view(), read_causal_description);
 }
 
 template <class Record>
