@@ -89,15 +89,16 @@ void JournalCard::cleared(ArchiveDesc& desc)
     state_.collection_open = false;
     for (Tag mark : {mark_generated, mark_other_year, mark_journal, mark_vat})
         set_control(desc, mark, 0);
+    for (Tag button : {Tag("xbut"), Tag("xbu2")})
+        enable_control(desc, button, false);
     desc.lock_code = 0;
 }
 
-// Cost centres go with rows; "C. Costo" finds the row's side when pressed, "PCC" is for centres that
-// follow the accounts' own mark.
-void JournalCard::show_cost_buttons(const ArchiveDesc& desc)
+// "C. Costo" splits the side under the caret, so it waits for one with centres; "PCC" is for centres
+// that follow the accounts' own mark.
+void JournalCard::show_cost_buttons(ArchiveDesc& desc)
 {
-    bool rows = kind_of(desc) != EntryKind::daily_takings;
-    enable_control(desc, Tag("xbu2"), rows && cost_centres_managed());
+    enable_control(desc, Tag("xbu2"), caret_cost_side(desc).has_value());
     show_control(desc, Tag("xbu4"),
                  kind_of(desc) == EntryKind::general && cost_centres_managed() && flag_mode());
 }
@@ -235,6 +236,7 @@ void JournalCard::caret_moved(ArchiveDesc& desc, int page, const RecordImage& re
 {
     if (page == 2)
         show_caret_row(desc, record);
+    show_cost_buttons(desc);
 }
 
 Result JournalCard::final_check(ArchiveDesc& desc, int page, const RecordImage& record)

@@ -317,31 +317,39 @@ void JournalCard::delete_remembered_movement()
 // "C. Costo": the allocation of the side the caret is on, in its dialog.
 void JournalCard::open_costs_dialog(ArchiveDesc& desc)
 {
+    std::optional<std::pair<size_t, int>> caret = caret_cost_side(desc);
+    if (!caret)
+        return host::desktop()->beep();
+    keep_shown_rows(desc);
+    auto [slot, side] = *caret;
+    std::optional<AllocationSubject> subject = costs_subject(desc, slot, side);
+    if (!subject)
+        return host::desktop()->beep();
+    state_.costs.dialog_row = slot;
+    state_.costs.dialog_side = side;
+    state_.costs.edited_by_hand = true;
+    open_allocation_dialog(desc, *subject,
+                           state_.costs.row(slot).sides[static_cast<size_t>(side)].allocation);
+}
+
+std::optional<std::pair<size_t, int>> JournalCard::caret_cost_side(ArchiveDesc& desc)
+{
     Member* member = card_window_member(desc);
     FieldGrid* grid = member ? FMGetItemGrid(member->form, rows_grid) : nullptr;
     EntryKind kind = kind_of(desc);
     // Only an entry being typed, or a stored one this user holds and may change, takes a new split.
     bool editable =
         (desc.edit_state == CARD_EDITING_NEW || desc.edit_state == CARD_LOCKED) && desc.lock_code == 0;
-    if (!grid || !editable || kind == EntryKind::daily_takings ||
+    if (!grid || !editable || kind == EntryKind::daily_takings || !cost_centres_managed() ||
         !cost_centres_apply(registration_date(desc)))
-        return host::desktop()->beep();
-    keep_shown_rows(desc);
-    int32_t cell = GRGetCurrentFieldIndex(grid);
+        return std::nullopt;
+    int32_t cell = std::max(GRGetCurrentFieldIndex(grid), 0);
     int16_t per_row = fields_per_row_of[static_cast<size_t>(kind)];
-    std::optional<int> side = side_of_cell(kind, cell < 0 ? 0 : cell % per_row);
-    size_t slot =
-        static_cast<size_t>(desc.page) * rows_per_page + static_cast<size_t>(std::max(cell, 0) / per_row);
-    if (!side)
-        return host::desktop()->beep();
-    std::optional<AllocationSubject> subject = costs_subject(desc, slot, *side);
-    const SideCosts& costs = state_.costs.row(slot).sides[static_cast<size_t>(*side)];
-    if (!subject || costs.kind == CostKind::none)
-        return host::desktop()->beep();
-    state_.costs.dialog_row = slot;
-    state_.costs.dialog_side = *side;
-    state_.costs.edited_by_hand = true;
-    open_allocation_dialog(desc, *subject, costs.allocation);
+    std::optional<int> side = side_of_cell(kind, cell % per_row);
+    size_t slot = static_cast<size_t>(desc.page) * rows_per_page + static_cast<size_t>(cell / per_row);
+    if (!side || state_.costs.row(slot).sides[static_cast<size_t>(*side)].kind == CostKind::none)
+        return std::nullopt;
+    return std::pair{slot, *side};
 }
 
 std::optional<AllocationSubject> JournalCard::costs_subject(ArchiveDesc& desc, size_t slot, int side)

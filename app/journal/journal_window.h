@@ -376,6 +376,8 @@ private:
     void remember_movement(int32_t entry_id);
     void delete_remembered_movement();
     void open_costs_dialog(ArchiveDesc& desc);
+    // The page row and side under the caret, when it has centres the user may split anew.
+    std::optional<std::pair<size_t, int>> caret_cost_side(ArchiveDesc& desc);
     std::optional<AllocationSubject> costs_subject(ArchiveDesc& desc, size_t slot, int side);
     void take_dialog_costs(ArchiveDesc& desc);
     static void show_paged_rows(ArchiveDesc& desc);
@@ -383,7 +385,7 @@ private:
     void propose_costs(ArchiveDesc& desc);
     void allocate_proposed_rows(ArchiveDesc& desc);
     void put_party_counter_account(ArchiveDesc& desc);
-    static void show_cost_buttons(const ArchiveDesc& desc);
+    void show_cost_buttons(ArchiveDesc& desc);
     static void show_cost_mark_column(const ArchiveDesc& desc);
 
     // ---- Instalments of VAT and EU documents

@@ -85,6 +85,7 @@ private:
     Outcome expect_caret(const Step& step, int phase);
     Outcome expect_hidden(const Step& step, int phase);
     Outcome expect_title(const Step& step, int phase);
+    Outcome expect_enabled(const Step& step, int phase);
     Outcome expect_windows(const Step& step, int phase);
     Outcome expect_figure(const Step& step, int phase);
     Outcome expect_message(const Step& step, int phase);

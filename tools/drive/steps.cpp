@@ -179,6 +179,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"expect-caret", 1, 1, &Driver::expect_caret},
         {"expect-hidden", 1, 1, &Driver::expect_hidden},
         {"expect-title", 1, 1, &Driver::expect_title},
+        {"expect-enabled", 2, 2, &Driver::expect_enabled},
         {"expect-windows", 1, 1, &Driver::expect_windows},
         {"expect-figure", 2, 3, &Driver::expect_figure},
         {"expect-message", 1, 1, &Driver::expect_message},
@@ -336,6 +337,19 @@ Driver::Outcome Driver::menu(const Step& step, int phase)
         fail(step.where, "the menu item " + step.words[0] + " is disabled");
     input_.click(open, middle(open->actionGeometry(item)));
     return depth + 1 < place.labels.size() ? Outcome::more : Outcome::done;
+}
+
+Driver::Outcome Driver::expect_enabled(const Step& step, int)
+{
+    QAbstractButton* button = find_button(step.words[0]);
+    if (!button)
+        fail(step.where, "the front window has no button \"" + utf8(step.words[0]) + "\"");
+    if (step.words[1] != "yes" && step.words[1] != "no")
+        fail(step.where, "expect-enabled takes a button and yes or no");
+    if (button->isEnabled() != (step.words[1] == "yes"))
+        fail(step.where, "the button \"" + utf8(step.words[0]) + "\" is " +
+                             (button->isEnabled() ? "enabled" : "disabled"));
+    return Outcome::done;
 }
 
 Driver::Outcome Driver::press(const Step& step, int)

@@ -1,6 +1,7 @@
 // Grids, forms, windows, control lists and members from blocks of lines.
 #include "model_forms.h"
 
+#include <cctype>
 #include <set>
 
 namespace velto::rc {
@@ -313,7 +314,24 @@ void read_grid(const Line& line, const std::string& unit, Build& build, Diagnost
     forms_of(build).grids.push_back(std::move(grid));
 }
 
-// A button: `TAG "text" [return|escape|key C]`.
+// A button's shortcut with a modifier: `ctrl+return`, `ctrl+C` or `alt+C` (a letter is upper-cased); 0 for
+// another word.
+int modified_shortcut(std::string_view word)
+{
+    constexpr std::pair<std::string_view, int> modifiers[] = {{"ctrl+", 0x100}, {"alt+", 0x200}};
+    for (const auto& [prefix, bit] : modifiers) {
+        if (!word.starts_with(prefix))
+            continue;
+        std::string_view key = word.substr(prefix.size());
+        if (key == "return")
+            return bit | 13;
+        if (key.size() == 1 && std::isgraph(static_cast<unsigned char>(key[0])))
+            return bit | std::toupper(static_cast<unsigned char>(key[0]));
+    }
+    return 0;
+}
+
+// A button: `TAG "text" [return|escape|ctrl+return|ctrl+C|alt+C|key C]`.
 bool read_button(const Line& line, ItemSource& item, Diagnostics& diagnostics)
 {
     Words words(line, diagnostics);
@@ -331,8 +349,11 @@ bool read_button(const Line& line, ItemSource& item, Diagnostics& diagnostics)
         button.shortcut = 27;
     else if (words.take("key") && !words.done() && words.peek().size() == 1)
         button.shortcut = static_cast<unsigned char>(words.take()[0]);
+    else if (!words.done() && modified_shortcut(words.peek()) != 0)
+        button.shortcut = modified_shortcut(words.take());
     if (!words.done())
-        return words.fail("return, escape or key and one character");
+        return words.fail(
+            "return, escape, ctrl+return, ctrl+ or alt+ and a letter, or key and one character");
     item.buttons.push_back(std::move(button));
     return true;
 }

@@ -261,6 +261,9 @@ uint16_t shortcut_of(const ButtonGroupState& group, Param p2)
 {
     auto c = static_cast<uint32_t>(p2 & 0xFF);
     auto modifiers = static_cast<uint32_t>(p2 >> 16) & 0xFFFF;
+    // The left Alt arrives with the AltGr bit as well; an Alt shortcut names the left Alt alone.
+    if (modifiers & 0x4)
+        modifiers &= ~0x2u;
     if ((group.flags & buttons_enter_is_return) && c == 3)
         c = 13;
     if (c >= 'a' && c <= 'z')

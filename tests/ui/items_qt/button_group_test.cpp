@@ -97,6 +97,24 @@ TEST_F(ButtonGroups, CheckBoxesToggleAndAShortcutPressesTheFirstEnabledButton)
     EXPECT_EQ(group()->value_mask, 0b100u) << "a disabled button ignores its shortcut";
 }
 
+// Key words carry Ctrl as exactly 2 and the left Alt as 4 with the AltGr bit 2 as well.
+TEST_F(ButtonGroups, ShortcutsWithCtrlOrAltPressOnlyWithThatModifier)
+{
+    open_group({.kind = buttons_push, .flags = 0, .shortcuts = {0x10D, 0x24E, 'N'}});
+    auto with = [](int32_t modifiers, int32_t character) { return modifiers << 16 | character; };
+    type(13);
+    type(with(6, 13));
+    EXPECT_TRUE(actions().empty()) << "Return or Alt+Return is not Ctrl+Return";
+    type(with(2, 13));
+    type(with(6, 'n'));
+    type(with(2, 'n'));
+    type('n');
+    std::vector<Param> pressed;
+    for (auto [mask, button] : actions())
+        pressed.push_back(button);
+    EXPECT_EQ(pressed, (std::vector<Param>{1, 2, 3})) << "Ctrl+N presses nothing";
+}
+
 TEST_F(ButtonGroups, TheSecondClosingButtonAsksToCloseAsTheUserWould)
 {
     open_group({.kind = buttons_push, .flags = 0, .action = action_close_form});
