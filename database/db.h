@@ -52,6 +52,14 @@ inline std::span<const unsigned char> key_bytes(std::string_view text)
     return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
 }
 
+// A key of one number (an entry's number, a record's id) as it is stored; the
+// number must outlive the find or scan.
+template <class Number>
+requires std::is_integral_v<Number> std::span<const unsigned char> key_bytes(const Number& number)
+{
+    return {reinterpret_cast<const unsigned char*>(&number), sizeof number};
+}
+
 template <StoredRecord R>
 Found<R> find(int32_t key_number, std::span<const unsigned char> key)
 {

@@ -45,12 +45,6 @@ constexpr int32_t print_ended = 0x40000000, print_broken = static_cast<int32_t>(
 
 using Sections = GeneralJournal::sections;
 
-template <class T>
-std::span<const unsigned char> bytes_of(const T& value)
-{
-    return {reinterpret_cast<const unsigned char*>(&value), sizeof value};
-}
-
 int month_of(DayNumber day)
 {
     CalendarDate date = day.date();
@@ -485,7 +479,7 @@ void unlink_from_entry(const RecordKey<Record>& key, int32_t entry, int32_t erro
 {
     // The records are gathered first: a write under an open scan of the key it changes would move the scan.
     std::vector<std::pair<int32_t, Record>> linked;
-    for (const Record& record : db::scan<Record>(key.number, bytes_of(entry))) {
+    for (const Record& record : db::scan<Record>(key.number, db::key_bytes(entry))) {
         if (record.journal_entry_number != entry)
             break;
         linked.emplace_back(0, record);

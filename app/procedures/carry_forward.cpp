@@ -220,8 +220,7 @@ private:
     // The entry's cost-centre movement stays, as one typed by hand.
     Result detach_cost_centres(int32_t entry)
     {
-        auto found =
-            db::find<CostCentreMovement>(3, std::span(reinterpret_cast<const unsigned char*>(&entry), 4));
+        auto found = db::find<CostCentreMovement>(3, db::key_bytes(entry));
         if (!found)
             return found.error;
         CostCentreMovement movement = *found;

@@ -26,12 +26,6 @@ using Handling = AccountingCausal::OpenItemManagement;
 
 constexpr Tag busy_tag("JOUR"), check_tag("CKPA");
 
-template <class T>
-std::span<const unsigned char> bytes_of(const T& value)
-{
-    return {reinterpret_cast<const unsigned char*>(&value), sizeof value};
-}
-
 bool key_exists(Tag tag, int32_t key, int32_t entry)
 {
     return VDXKeyExists(tag, key, &entry, sizeof entry) > 0;
@@ -102,7 +96,7 @@ private:
     std::set<int32_t> items_moved_by(int32_t number)
     {
         std::set<int32_t> items;
-        auto rows = db::scan<OpenItemRow>(OpenItemRow::by_journal_entry_number.number, bytes_of(number));
+        auto rows = db::scan<OpenItemRow>(OpenItemRow::by_journal_entry_number.number, db::key_bytes(number));
         for (const OpenItemRow& row : rows) {
             if (row.journal_entry_number != number)
                 break;
@@ -116,7 +110,7 @@ private:
     {
         std::optional<std::set<int32_t>> moved;
         int16_t position = 0;
-        auto rows = db::scan<JournalRow>(1, bytes_of(number));
+        auto rows = db::scan<JournalRow>(1, db::key_bytes(number));
         for (const JournalRow& row : rows) {
             if (row.master_id != number)
                 break;

@@ -459,7 +459,12 @@ Result RPPlaySpooledPage(PageFile& pages, int32_t page, const Rect* update, bool
     return play_loaded(pages, update);
 }
 
-Result RPFindSpooledItemAt(PageFile& pages, Point point, FoundItem* found)
+namespace {
+
+// Each recorded section of the loaded page, placed where it was printed, with
+// its own section of the layout, until `visit` answers other than 0.
+template <class Visit>
+Result visit_placed_sections(PageFile& pages, Visit visit)
 {
     if (!ready(pages) || !pages.job || !pages.layout)
         return GEN_ERR_NOT_READY;
@@ -473,64 +478,66 @@ Result RPFindSpooledItemAt(PageFile& pages, Point point, FoundItem* found)
         }
         place_section(job, *own, recorded.mode);
         job.current = own->placed;
-        for (const ReportItem& item : own->items) {
-            Rect rect;
-            OSResolveRelativeRect(item.spec, &rect, own->placed);
-            if (!(item.flags & item_findable) || !contains(RPScaleRect(job, rect), point))
-                continue;
-            FieldDesc desc;
-            if (failed(RLResolveField(own->record(), static_cast<uint32_t>(item.kind), &desc,
-                                      item.subscripts())) ||
-                desc.offset + desc.size > recorded.section.data.size())
-                return GEN_ERR_OUT_OF_RANGE;
-            const auto* from = recorded.section.data.data() + desc.offset;
-            found->field = desc.tag;
-            found->bytes.assign(reinterpret_cast<const char*>(from), desc.size);
-            found->size = static_cast<int32_t>(desc.size);
-            found->style = static_cast<uint16_t>(item.format >> 16);
-            return 1;
-        }
+        if (Result answer = visit(*pages.job, recorded, *own); answer != 0)
+            return answer;
     }
     return GEN_ERR_NOT_FOUND;
 }
 
+} // namespace
+
+Result RPFindSpooledItemAt(PageFile& pages, Point point, FoundItem* found)
+{
+    return visit_placed_sections(
+        pages, [&](ReportJob& job, RecordedSection& recorded, ReportSection& own) -> Result {
+            for (const ReportItem& item : own.items) {
+                Rect rect;
+                OSResolveRelativeRect(item.spec, &rect, own.placed);
+                if (!(item.flags & item_findable) || !contains(RPScaleRect(job, rect), point))
+                    continue;
+                FieldDesc desc;
+                if (failed(RLResolveField(own.record(), static_cast<uint32_t>(item.kind), &desc,
+                                          item.subscripts())) ||
+                    desc.offset + desc.size > recorded.section.data.size())
+                    return GEN_ERR_OUT_OF_RANGE;
+                const auto* from = recorded.section.data.data() + desc.offset;
+                found->field = desc.tag;
+                found->bytes.assign(reinterpret_cast<const char*>(from), desc.size);
+                found->size = static_cast<int32_t>(desc.size);
+                found->style = static_cast<uint16_t>(item.format >> 16);
+                return 1;
+            }
+            return 0;
+        });
+}
+
 Result RPFindSpooledItemShowing(PageFile& pages, std::string_view text, Rect* place)
 {
-    if (!ready(pages) || !pages.job || !pages.layout)
-        return GEN_ERR_NOT_READY;
-    ReportJob& job = *pages.job;
-    job.current = {};
-    for (RecordedSection& recorded : pages.loaded) {
-        ReportSection* own = recorded.id == rule_id ? nullptr : pages.layout->find(recorded.section.id);
-        if (!own) {
-            job.current = {};
-            continue;
-        }
-        place_section(job, *own, recorded.mode);
-        job.current = own->placed;
-        for (const ReportItem& item : own->items) {
-            FieldDesc desc;
-            if (!(item.flags & item_findable) ||
-                failed(RLResolveField(own->record(), static_cast<uint32_t>(item.kind), &desc,
-                                      item.subscripts())) ||
-                desc.offset + desc.size > recorded.section.data.size())
-                continue;
-            std::string_view shown(reinterpret_cast<const char*>(recorded.section.data.data() + desc.offset),
-                                   desc.size);
-            shown = shown.substr(0, shown.find('\0'));
-            while (!shown.empty() && shown.back() == ' ')
-                shown.remove_suffix(1);
-            while (!shown.empty() && shown.front() == ' ')
-                shown.remove_prefix(1);
-            if (shown != text)
-                continue;
-            Rect rect;
-            OSResolveRelativeRect(item.spec, &rect, own->placed);
-            *place = RPScaleRect(job, rect);
-            return 1;
-        }
-    }
-    return GEN_ERR_NOT_FOUND;
+    return visit_placed_sections(
+        pages, [&](ReportJob& job, RecordedSection& recorded, ReportSection& own) -> Result {
+            for (const ReportItem& item : own.items) {
+                FieldDesc desc;
+                if (!(item.flags & item_findable) ||
+                    failed(RLResolveField(own.record(), static_cast<uint32_t>(item.kind), &desc,
+                                          item.subscripts())) ||
+                    desc.offset + desc.size > recorded.section.data.size())
+                    continue;
+                std::string_view shown(
+                    reinterpret_cast<const char*>(recorded.section.data.data() + desc.offset), desc.size);
+                shown = shown.substr(0, shown.find('\0'));
+                while (!shown.empty() && shown.back() == ' ')
+                    shown.remove_suffix(1);
+                while (!shown.empty() && shown.front() == ' ')
+                    shown.remove_prefix(1);
+                if (shown != text)
+                    continue;
+                Rect rect;
+                OSResolveRelativeRect(item.spec, &rect, own.placed);
+                *place = RPScaleRect(job, rect);
+                return 1;
+            }
+            return 0;
+        });
 }
 
 Result RPClosePageFile(PageFile& pages)
