@@ -89,6 +89,22 @@ TEST_F(Procedures, AProvisionalVerificationPrintsTheDifferencesAndWritesNothing)
     EXPECT_NE(printed().find("Nessuna differenza"), std::string::npos) << printed();
 }
 
+// Working in a previous year kept in lire, the verification still adds a euro
+// year's VAT with its cents, as the server posted it.
+TEST_F(Procedures, TheVerificationAddsVatAsTheServerWhicheverYearIsWorkedIn)
+{
+    change(company_state().status, [](SystemStatus& s) {
+        s.flags.set(SystemStatus::Flags::two_years_open);
+        s.current_year_currency = 2;  // euro
+        s.previous_year_currency = 1; // lire
+    });
+    post(vat_document("FV", "C00001", day(10, 1), "1", {{sales, "100,55", "22", "22,12"}}));
+    company_state().previous_year = true;
+    BalanceDifferences found = find_balance_differences(false);
+    company_state().previous_year = false;
+    EXPECT_EQ(codes_of(found), std::vector<std::string>{});
+}
+
 // A customer's item raised by 4 leaves its ledger 4 below; a supplier's, 4
 // above. The definitive run evens both out, numbering its entries from 0.
 TEST_F(Procedures, TheReconciliationFindsItemsOutOfStepAndEvensThemOut)
