@@ -33,9 +33,8 @@ void post_party_vat_row(const CompanySettings& company, PartyVatBlocks& blocks, 
     CfVatEntry entry{
         row.taxable,   row.vat, document_date, document_registration, static_cast<int>(row.flags.bits()),
         vat_list_kind, sign};
-    // The totals keep the current year's decimals, whichever year the caller
-    // works in: the server posts them so, and a verification run while a year
-    // kept in lire is worked in must not round a euro year's cents away.
+    // At the current year's decimals whichever year the caller works in, as
+    // the server posts them: a year in lire must not round a euro year's cents.
     CompanySettings posting = company;
     posting.working_in_previous_year = false;
     update_cf_vat_data(posting, totals, entry, year);
