@@ -59,15 +59,25 @@ void show_balance(const Amount& balance, Amount& shown, FixedText<2>& side)
     side.assign_cut(balance.sign() > 0 ? "D" : balance.sign() < 0 ? "A" : "");
 }
 
-// Codes compared over the archive's code length; a blank bound is open.
+// Codes compared blank-filled over the archive's code length, so that a
+// summary code as the upper bound stops before its sub-accounts; a blank bound
+// is open.
 struct CodeRange
 {
     std::string from, to;
+    size_t length;
 
     CodeRange(const LedgerRangePageBuffer& range, size_t length)
-        : from(range.from_code.view().substr(0, length)), to(range.to_code.view().substr(0, length))
+        : from(range.from_code.view().substr(0, length)), to(range.to_code.view().substr(0, length)),
+          length(length)
     {}
-    bool past(std::string_view code) const { return !to.empty() && code.substr(0, to.size()) > to; }
+    bool past(std::string_view code) const { return !to.empty() && filled(code) > filled(to); }
+    std::string filled(std::string_view code) const
+    {
+        std::string text(code.substr(0, length));
+        text.resize(length, ' ');
+        return text;
+    }
 };
 
 class LedgerPrint

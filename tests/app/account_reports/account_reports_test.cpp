@@ -214,6 +214,22 @@ TEST_F(AccountReports, ALedgerBringsForwardWhatCameBeforeItsPeriod)
     EXPECT_NE(line_of("Da data 10/03/2026"), "");
 }
 
+// The upper code is compared blank-filled: a group code stops before its own
+// sub-accounts.
+TEST_F(AccountReports, ALedgerRangeEndsAtItsUpperCodeBlankFilled)
+{
+    LedgerOptions options;
+    for (auto [to, ledgers] : {std::pair{"07.01.001", 2}, {"07.01", 1}, {"03", 0}}) {
+        options.range.to_code.assign_cut(to);
+        ASSERT_EQ(print_ledgers(options), 0);
+        std::string all = printed();
+        int payments = 0;
+        for (size_t at = all.find("20/03/2026"); at != std::string::npos; at = all.find("20/03/2026", at + 1))
+            ++payments;
+        EXPECT_EQ(payments, ledgers) << "up to " << to;
+    }
+}
+
 // An invoice stands against its customer on the ledgers of its sales and VAT
 // accounts, and against no account on the customer's own.
 TEST_F(AccountReports, AnInvoiceStandsAgainstItsCustomerOnEveryLedgerButTheCustomers)
