@@ -227,6 +227,21 @@ TEST_F(JournalWindowTest, AWithholdingSupplierMarksTheSideItStandsOn)
         EXPECT_EQ(collected_flags() & (debit | credit), c.marks)
             << static_cast<int>(c.kind) << " " << c.typed.back().code;
     }
+
+    // A stored general entry is marked by the suppliers of its rows as it is shown.
+    start(EntryKind::general);
+    Card<GeneralEntryHeader, GeneralEntryRow> card(*desc);
+    GeneralEntryHeader stored{};
+    stored.kind = 1;
+    card.set_master(stored);
+    GeneralEntryRow row{};
+    row.debit_account.assign_cut("07.02.004");
+    row.credit_account.assign_cut("F00002");
+    ASSERT_TRUE(card.set_rows(std::span<const GeneralEntryRow>(&row, 1)));
+    desc->record_id = 7;
+    (void)send_card_event(*desc, CARD_EV_RECORD_SHOWN);
+    EXPECT_EQ(collected_flags() & (debit | credit), credit);
+    desc->record_id = 0;
 }
 
 // A document's party brings its payment terms and agent over those of the party it named before, and
