@@ -21,6 +21,7 @@
 #include "database/cards.h"
 #include "database/db.h"
 #include "platform/core/report.h"
+#include "platform/core/text.h"
 #include "records/record_support.h"
 #include "ui/grid/grid_item.h"
 
@@ -28,6 +29,8 @@
 #include <cstring>
 
 namespace velto {
+
+using namespace literals;
 
 namespace {
 
@@ -94,10 +97,7 @@ void drop_selection(ArchiveDesc& desc)
 
 void save_failed(ArchiveDesc& desc, CardView& view, Result failure)
 {
-    if (failure == save_refused_by_server)
-        show_message(failure);
-    else
-        (void)report_error(failure, Tag("PUTR"), "", 0);
+    show_write_failure(failure, Tag("PUTR"), "La scheda non è stata registrata."_w);
     desc.edit_state = CARD_IDLE;
     start_card_editing(desc, view);
     if (desc.record_id != 0 && may_modify_records(desc))
