@@ -9,7 +9,6 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/prompts.h"
 #include "database/db.h"
-#include "platform/core/report.h"
 #include "platform/core/text.h"
 #include "platform/graphics/dialogs.h"
 #include "resources/accounts/account_messages.h"

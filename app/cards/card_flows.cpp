@@ -34,6 +34,9 @@ using namespace literals;
 
 namespace {
 
+constexpr Tag save_context("PUTR");
+constexpr std::string_view card_not_saved = "La scheda non è stata registrata."_w;
+
 LoadedCard& loaded()
 {
     static LoadedCard card;
@@ -97,7 +100,7 @@ void drop_selection(ArchiveDesc& desc)
 
 void save_failed(ArchiveDesc& desc, CardView& view, Result failure)
 {
-    show_write_failure(failure, Tag("PUTR"), "La scheda non è stata registrata."_w);
+    show_write_failure(failure, save_context, card_not_saved);
     desc.edit_state = CARD_IDLE;
     start_card_editing(desc, view);
     if (desc.record_id != 0 && may_modify_records(desc))
@@ -112,7 +115,7 @@ bool card_checks_passed(ArchiveDesc& desc)
     if (checked == 0)
         return true;
     if (is_error_code(checked) != 0) {
-        show_message(checked);
+        show_write_failure(checked, save_context, card_not_saved);
         return false;
     }
     return show_numbered_message(checked) == 1;

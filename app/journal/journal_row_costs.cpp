@@ -7,7 +7,6 @@
 #include "app/journal/journal_window.h"
 #include "app/shell/prompts.h"
 #include "database/db.h"
-#include "platform/core/report.h"
 #include "platform/core/text.h"
 #include "platform/host/desktop.h"
 #include "ui/grid/grid.h"

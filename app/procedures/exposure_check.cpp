@@ -7,7 +7,6 @@
 #include "app/shell/prompts.h"
 #include "business/exposure.h"
 #include "database/db.h"
-#include "platform/core/report.h"
 #include "platform/core/text.h"
 #include "platform/files/file_access.h"
 #include "platform/files/folders.h"

@@ -5,7 +5,6 @@
 #include "app/shell/prompts.h"
 #include "database/db.h"
 #include "database/vdx.h"
-#include "platform/core/report.h"
 #include "platform/core/text.h"
 #include "records/receipt_line.h"
 #include "records/system_status.h"
