@@ -108,12 +108,9 @@ Result translate_error(int error, const std::string& path)
 namespace {
 
 // Pipes, sockets and most character devices have no positions to write at.
-bool seekable(int fd)
+bool seekable(int fd, const struct stat& info)
 {
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0 || S_ISREG(info.st_mode) || S_ISBLK(info.st_mode))
-        return true;
-    return ::lseek(fd, 0, SEEK_CUR) >= 0;
+    return S_ISREG(info.st_mode) || S_ISBLK(info.st_mode) || ::lseek(fd, 0, SEEK_CUR) >= 0;
 }
 
 } // namespace
@@ -146,7 +143,8 @@ Result File::open(const std::string& path, Access access)
     if (fd < 0)
         return last_error(path);
     struct stat info = {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    bool known = ::fstat(fd, &info) == 0;
+    if (known && S_ISDIR(info.st_mode)) {
         ::close(fd);
         return sys_access_denied;
     }
@@ -158,7 +156,7 @@ Result File::open(const std::string& path, Access access)
     fd_ = fd;
     position_ = 0;
     buffered_ = 0;
-    streamed_ = seekable(fd) ? -1 : 0;
+    streamed_ = !known || seekable(fd, info) ? -1 : 0;
     return 0;
 }
 
