@@ -5,8 +5,10 @@
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
+#include "app/shell/prompts.h"
 #include "app/shell/settings.h"
 #include "database/db.h"
+#include "platform/core/text.h"
 #include "records/customer_supplier.h"
 #include "records/journal_entry.h"
 #include "records/journal_row.h"
@@ -20,6 +22,8 @@
 #include <set>
 
 namespace velto {
+
+using namespace literals;
 
 namespace {
 
@@ -468,7 +472,7 @@ Result verify_balances(bool definitive)
     std::vector<AccountDifference> printed = print_differences(run, found.accounts);
     if (definitive && succeeded(result) && !printed.empty())
         if (result = correct_balances(printed); failed(result))
-            report_generic_error(result);
+            show_write_failure(result, verification, "I saldi non sono stati corretti."_w);
     Result finished = run.finish();
     auto differing =
         static_cast<int32_t>(std::count_if(printed.begin(), printed.end(), counted_as_differing));

@@ -6,9 +6,11 @@
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
+#include "app/shell/prompts.h"
 #include "business/codes.h"
 #include "database/db.h"
 #include "platform/core/report.h"
+#include "platform/core/text.h"
 #include "records/cost_centre_movement.h"
 #include "records/cost_centre_movement_row.h"
 #include "records/customer_supplier.h"
@@ -20,6 +22,8 @@
 #include <vector>
 
 namespace velto {
+
+using namespace literals;
 
 namespace {
 
@@ -291,7 +295,8 @@ Result carry_forward_balances(DayNumber cut_off, const CarryForwardWrites& write
         }
     }
     if (failed(result) && result != msg::account_code_not_an_account)
-        report_generic_error(result);
+        show_write_failure(result, carry_forward_tag,
+                           "I saldi non sono stati riportati: l'archivio è come prima."_w);
     refresh_local_status();
     close_status_box(box);
     Result journaled = result == msg::account_code_not_an_account ? journal_not_an_account : result;

@@ -8,13 +8,17 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
+#include "app/shell/prompts.h"
 #include "business/amounts.h"
 #include "database/db.h"
+#include "platform/core/text.h"
 #include "records/customer_supplier.h"
 #include "records/open_item.h"
 #include "resources/shell/messages.h"
 
 namespace velto {
+
+using namespace literals;
 
 namespace {
 
@@ -168,7 +172,7 @@ Result reconcile_cf_balances(bool definitive, DayNumber date)
     Result committed = read; // already reported
     if (succeeded(read))
         if (committed = transaction.commit(); failed(committed))
-            report_generic_error(committed);
+            show_write_failure(committed, reconciliation_tag, "Le riconciliazioni non sono state scritte."_w);
     if (definitive)
         (void)VDXAdd2Journal(reconciliation_tag, journal_end, number, 0, committed, nullptr);
     Result finished = run.finish();
