@@ -177,7 +177,11 @@ Result Server::authenticate(std::string_view name, std::string_view password, in
     Bytes prefix = search_prefix(users->second.keys[by_name - 1],
                                  {reinterpret_cast<const unsigned char*>(&wanted.name), sizeof wanted.name},
                                  Match::exact);
-    auto entry = first_entry(context, static_cast<int32_t>(by_name), prefix, prefix_end(prefix));
+    std::optional<Entry> entry;
+    if (Result looked =
+            first_entry(context, static_cast<int32_t>(by_name), prefix, prefix_end(prefix), entry);
+        failed(looked))
+        return looked;
     Bytes record;
     if (!entry || failed(load_record(context, entry->id, record)))
         return bad_argument;

@@ -145,8 +145,11 @@ Result Server::key_entry(Tag tag, KeyArg key, Match match, ListEntry* entry)
     if (Result valid = key_of(ctx, key.number, desc); failed(valid))
         return valid;
     Bytes prefix = search_prefix(*desc, key.bytes, match);
-    auto first =
-        first_entry(ctx, key.number, prefix, match == Match::exact ? prefix_end(prefix) : std::nullopt);
+    std::optional<Entry> first;
+    if (Result looked = first_entry(ctx, key.number, prefix,
+                                    match == Match::exact ? prefix_end(prefix) : std::nullopt, first);
+        failed(looked))
+        return looked;
     if (!first)
         return 0;
     if (entry)
@@ -169,7 +172,9 @@ Result Server::find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result,
     std::vector<ListEntry> matches;
     int64_t rank = 0;
     if (begins) {
-        auto start = first_entry(ctx, key.number, wanted, prefix_end(wanted));
+        std::optional<Entry> start;
+        if (Result looked = first_entry(ctx, key.number, wanted, prefix_end(wanted), start); failed(looked))
+            return looked;
         rank = start ? ranks(ctx, key.number)->rank(*start) : 0;
     }
     sql::Use walk(begins ? statements_->entry_range : statements_->rank_walk);

@@ -111,8 +111,9 @@ Result Server::add_first_warehouse(const Context& context, int32_t company)
     if (found == archives_.end())
         return 0;
     Context ctx{&found->second, company_of(found->second, company), company, 0, context.client};
-    if (first_entry(ctx, 1, {}, std::nullopt))
-        return 0; // the company already has its warehouses
+    std::optional<Entry> existing;
+    if (Result looked = first_entry(ctx, 1, {}, std::nullopt, existing); failed(looked) || existing)
+        return looked; // a failure, or the company already has its warehouses
     Bytes record = bytes_of_record(new_warehouse(1));
     record.resize(found->second.record_size, '\0');
     Result id = add_record(ctx, record);

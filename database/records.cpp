@@ -92,9 +92,10 @@ uint16_t Server::look_up_first_warehouse(int32_t company)
     if (table == archives_.end() || table->second.keys.empty())
         return default_warehouse;
     Context ctx{&table->second, company_of(table->second, company), company, 0, 0};
-    auto entry = first_entry(ctx, 1, {}, std::nullopt);
+    std::optional<Entry> entry;
     Bytes record;
-    if (!entry || failed(load_record(ctx, entry->id, record)))
+    if (failed(first_entry(ctx, 1, {}, std::nullopt, entry)) || !entry ||
+        failed(load_record(ctx, entry->id, record)))
         return default_warehouse;
     return warehouse_reference(record);
 }
@@ -112,7 +113,9 @@ bool Server::warehouse_exists(const Context& context)
     if (failed(key_of(ctx, 1, key)))
         return true;
     Bytes prefix = search_prefix(*key, code, Match::exact);
-    return first_entry(ctx, 1, prefix, prefix_end(prefix)).has_value();
+    std::optional<Entry> found;
+    // A failed read is no proof that the warehouse is missing; the write meets the failure itself.
+    return failed(first_entry(ctx, 1, prefix, prefix_end(prefix), found)) || found.has_value();
 }
 
 Result Server::enter(const Call& call, Tag tag, uint16_t ref, Context& out)
@@ -227,22 +230,24 @@ Result Server::deliver(const Context& context, int32_t id, const Bytes* stored, 
     return 0;
 }
 
-std::optional<Entry> Server::first_entry(const Context& context, int32_t key_number, const Bytes& from,
-                                         const std::optional<Bytes>& end)
+Result Server::first_entry(const Context& context, int32_t key_number, const Bytes& from,
+                           const std::optional<Bytes>& end, std::optional<Entry>& found)
 {
-    if (const std::optional<Entry>* cached = cached_lookup(context, key_number, from, end))
-        return *cached;
+    found.reset();
+    if (const std::optional<Entry>* cached = cached_lookup(context, key_number, from, end)) {
+        found = *cached;
+        return 0;
+    }
     sql::Use find(end ? statements_->entry_first_before : statements_->entry_first);
     find->bind(1, context.desc->tag.value).bind(2, context.company).bind(3, key_number).bind(4, from);
     if (end)
         find->bind(5, *end);
-    std::optional<Entry> found;
     if (find->step())
         found = Entry{find->bytes(0), static_cast<int32_t>(find->integer(1))};
     else if (find->error())
-        return std::nullopt;
+        return sql::result_of(find->error());
     cache_lookup(context, key_number, from, end, found);
-    return found;
+    return 0;
 }
 
 Result Server::read_by_key(Tag tag, KeyArg key, uint16_t ref, Buffer out, int32_t* id)
@@ -255,7 +260,9 @@ Result Server::read_by_key(Tag tag, KeyArg key, uint16_t ref, Buffer out, int32_
     if (Result valid = key_of(ctx, key.number, desc); failed(valid))
         return valid;
     Bytes prefix = search_prefix(*desc, key.bytes, Match::exact);
-    auto entry = first_entry(ctx, key.number, prefix, prefix_end(prefix));
+    std::optional<Entry> entry;
+    if (Result looked = first_entry(ctx, key.number, prefix, prefix_end(prefix), entry); failed(looked))
+        return looked;
     if (!entry)
         return no_record;
     if (Result read = deliver(ctx, entry->id, nullptr, out); failed(read))
@@ -528,13 +535,16 @@ Result Server::assign_number(const Context& context, Bytes& record, int32_t prop
     auto by_number = std::find_if(desc.keys.begin(), desc.keys.end(), [&](const KeyDesc& key) {
         return key.segments.size() == 1 && key.segments[0].offset == desc.number_offset;
     });
+    Result looked = 0;
     auto in_use = [&](int32_t number) {
         if (by_number == desc.keys.end())
             return false;
         auto key_number = static_cast<int32_t>(by_number - desc.keys.begin() + 1);
         Bytes prefix =
             search_prefix(*by_number, {reinterpret_cast<unsigned char*>(&number), 4}, Match::exact);
-        return first_entry(context, key_number, prefix, prefix_end(prefix)).has_value();
+        std::optional<Entry> found;
+        looked = first_entry(context, key_number, prefix, prefix_end(prefix), found);
+        return found.has_value();
     };
     auto status = archives_.find(desc.counter_in_common ? common_tag : status_tag);
     Context status_context{status == archives_.end() ? nullptr : &status->second, 0, context.company_number,
@@ -553,6 +563,8 @@ Result Server::assign_number(const Context& context, Bytes& record, int32_t prop
     for (; proposed <= 0 && in_use(number); ++number)
         if (number == INT32_MAX)
             return storage_failure; // the counter ran out
+    if (failed(looked))
+        return looked;
     store_field<int32_t>(record, desc.number_offset, number);
     if (!has_counters || number <= counter)
         return number;

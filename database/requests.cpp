@@ -77,7 +77,10 @@ Result Server::RequestRun::find(Tag tag, int32_t key_number, std::span<const uns
     if (Result keyed = keyed_context(tag, key_number, context, desc); failed(keyed))
         return keyed;
     Bytes prefix = search_prefix(*desc, key, Match::exact);
-    auto entry = server.first_entry(context, key_number, prefix, prefix_end(prefix));
+    std::optional<Entry> entry;
+    if (Result looked = server.first_entry(context, key_number, prefix, prefix_end(prefix), entry);
+        failed(looked))
+        return looked;
     if (!entry)
         return no_record;
     if (id)
@@ -283,7 +286,11 @@ Result Server::RequestRun::check_links(const Context& context, const Bytes& reco
             continue; // an archive this store does not keep yet
         Bytes prefix = search_prefix(
             *key, {reinterpret_cast<const unsigned char*>(value.data()), value.size()}, Match::exact);
-        if (!server.first_entry(target, link.key, prefix, prefix_end(prefix)))
+        std::optional<Entry> named;
+        if (Result looked = server.first_entry(target, link.key, prefix, prefix_end(prefix), named);
+            failed(looked))
+            return looked;
+        if (!named)
             return missing_code(link.target, context.importing);
     }
     return 0;

@@ -328,8 +328,10 @@ private:
     // The client's company's status record with its worked-out fields, kept while their sources
     // stay as they are; as stored when they cannot be worked out (status_figures.cpp).
     void fill_status_figures(const Context& context, Bytes& record);
-    std::optional<Entry> first_entry(const Context& context, int32_t key_number, const Bytes& from,
-                                     const std::optional<Bytes>& end);
+    // The first entry of a key from `from` on (before `end`) into `found`, empty when there is
+    // none; a failed read is the result, never an empty answer.
+    Result first_entry(const Context& context, int32_t key_number, const Bytes& from,
+                       const std::optional<Bytes>& end, std::optional<Entry>& found);
     Result index_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes* new_record);
     // Adds the entry with `data` (empty for a key that carries no record), or erases it without.
     Result index_entry(const Context& context, int32_t key_number, const Entry& entry, const Bytes* data,

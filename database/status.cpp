@@ -113,14 +113,17 @@ Result Server::first_free_party_number(int32_t& number)
     const KeyDesc* key = nullptr;
     if (Result valid = key_of(parties, 1, key); failed(valid))
         return valid;
+    Result looked = 0;
     auto taken = [&](char letter) {
         Bytes code = party_code(letter, number);
         Bytes prefix = search_prefix(*key, bytes_of(code), Match::exact);
-        return first_entry(parties, 1, prefix, prefix_end(prefix)).has_value();
+        std::optional<Entry> found;
+        looked = first_entry(parties, 1, prefix, prefix_end(prefix), found);
+        return found.has_value();
     };
-    for (int32_t tries = 0; (taken('C') || taken('F')) && tries < 100000; ++tries)
+    for (int32_t tries = 0; (taken('C') || (succeeded(looked) && taken('F'))) && tries < 100000; ++tries)
         ++number;
-    return 0;
+    return looked;
 }
 
 Result Server::store_field_of(const Context& context, int32_t id, size_t offset, int32_t value)

@@ -7,8 +7,9 @@
 #include "app/cards/card_dialogs.h"
 #include "app/cards/card_state.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/prompts.h"
 #include "database/db.h"
-#include "platform/core/report.h"
+#include "platform/core/text.h"
 #include "platform/graphics/dialogs.h"
 #include "resources/accounts/account_messages.h"
 #include "ui/forms/form_window.h"
@@ -19,6 +20,8 @@
 #include <cstring>
 
 namespace velto {
+
+using namespace literals;
 
 namespace {
 
@@ -140,7 +143,7 @@ void add_bank_of(const NewIbanPageBuffer& iban)
     bank.cab.assign_cut(iban_part(iban, 11, 15));
     bank.iban_country.assign_cut(iban_part(iban, 1, 2));
     if (Result added = db::put(bank, 0); failed(added))
-        (void)report_error(added, dialog_tag, "", 0);
+        show_write_failure(added, dialog_tag, "La banca non è stata aggiunta all'archivio."_w);
 }
 
 } // namespace

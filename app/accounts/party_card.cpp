@@ -22,6 +22,7 @@
 #include "app/shell/users.h"
 #include "business/amounts.h"
 #include "business/tax_ids.h"
+#include "platform/core/text.h"
 #include "platform/graphics/dialogs.h"
 #include "platform/text/format.h"
 #include "records/delivery_terms.h"
@@ -33,6 +34,8 @@
 #include "ui/forms/item_messages.h"
 
 namespace velto {
+
+using namespace literals;
 
 namespace {
 
@@ -374,7 +377,7 @@ void offer_payee_of_new_supplier(ArchiveDesc& desc)
             return;
         stored.payee_code = e.page.payee_code;
         if (Result written = db::put(stored, desc.record_id); failed(written))
-            show_message(written);
+            show_write_failure(written, Tag("PUTR"), "La scheda non è stata collegata al percipiente."_w);
     });
 }
 

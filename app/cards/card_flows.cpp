@@ -21,6 +21,7 @@
 #include "database/cards.h"
 #include "database/db.h"
 #include "platform/core/report.h"
+#include "platform/core/text.h"
 #include "records/record_support.h"
 #include "ui/grid/grid_item.h"
 
@@ -29,7 +30,12 @@
 
 namespace velto {
 
+using namespace literals;
+
 namespace {
+
+constexpr Tag save_context("PUTR");
+constexpr std::string_view card_not_saved = "La scheda non è stata registrata."_w;
 
 LoadedCard& loaded()
 {
@@ -94,10 +100,7 @@ void drop_selection(ArchiveDesc& desc)
 
 void save_failed(ArchiveDesc& desc, CardView& view, Result failure)
 {
-    if (failure == save_refused_by_server)
-        show_message(failure);
-    else
-        (void)report_error(failure, Tag("PUTR"), "", 0);
+    show_write_failure(failure, save_context, card_not_saved);
     desc.edit_state = CARD_IDLE;
     start_card_editing(desc, view);
     if (desc.record_id != 0 && may_modify_records(desc))
@@ -112,7 +115,7 @@ bool card_checks_passed(ArchiveDesc& desc)
     if (checked == 0)
         return true;
     if (is_error_code(checked) != 0) {
-        show_message(checked);
+        show_write_failure(checked, save_context, card_not_saved);
         return false;
     }
     return show_numbered_message(checked) == 1;

@@ -28,7 +28,6 @@ constexpr int32_t card_button_bit(CardButton button)
 }
 
 inline constexpr Result archive_cannot_duplicate = -2193;
-inline constexpr Result save_refused_by_server = -2196;
 
 // The window was created: currency, paged rows, handler, pages, title, template.
 void open_card(ArchiveDesc& desc, CardView& view);

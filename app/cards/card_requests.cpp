@@ -11,6 +11,7 @@
 #include "database/request.h"
 #include "database/vdx.h"
 #include "platform/core/report.h"
+#include "platform/core/text.h"
 #include "platform/graphics/cursors.h"
 #include "records/system_status.h"
 #include "storage/layout/record.h"
@@ -21,7 +22,12 @@
 
 namespace velto {
 
+using namespace literals;
+
 namespace {
+
+constexpr Tag delete_context("DELE");
+constexpr std::string_view not_deleted = "La scheda non è stata cancellata."_w;
 
 // Of the program configuration's flags: checks and writes send no key number.
 inline constexpr uint16_t requests_send_no_key = 0x2000;
@@ -246,14 +252,14 @@ Result ask_delete_card_record(ArchiveDesc& desc, int32_t id)
     constexpr Result in_use = 3;
     Result asked = VDXAskDelete(desc.tag, id);
     if (failed(asked)) {
-        show_message(asked);
+        show_write_failure(asked, delete_context, not_deleted);
         return asked;
     }
     if (ask_card_question(asked == in_use ? Tag("OKFD") : Tag("OKDE"), desc.tag) != 0)
         return -1;
     Result deleted = delete_card_record(desc, id);
     if (failed(deleted))
-        show_message(deleted);
+        show_write_failure(deleted, delete_context, not_deleted);
     return deleted;
 }
 
@@ -263,7 +269,7 @@ Result undelete_card_record(ArchiveDesc& desc, int32_t id)
         return -1;
     Result cleared = VDXKillDeleting(desc.tag, id);
     if (failed(cleared))
-        show_message(cleared);
+        show_write_failure(cleared, delete_context, "Il segno di cancellazione non è stato tolto."_w);
     return cleared;
 }
 

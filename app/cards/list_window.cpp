@@ -16,6 +16,7 @@
 #include "app/shell/member_procs.h"
 #include "app/shell/messages.h"
 #include "app/shell/placements.h"
+#include "app/shell/prompts.h"
 #include "app/shell/settings.h"
 #include "app/shell/users.h"
 #include "app/shell/window_openers.h"
@@ -429,9 +430,11 @@ void open_card(ArchiveDesc& desc, int32_t message, Param value)
 void delete_current(WindowId window, FormRecord* form, ArchiveDesc& desc)
 {
     int32_t id = current_list_record_id(desc);
-    Result asked = id > 0 ? VDXAskDelete(desc.tag, id) : Result{-1};
+    if (id <= 0)
+        return;
+    Result asked = VDXAskDelete(desc.tag, id);
     if (failed(asked)) {
-        (void)show_numbered_message(asked);
+        show_write_failure(asked, Tag("DELE"), "La scheda non è stata cancellata."_w);
         return;
     }
     std::string_view question = asked == db::in_use_answer
@@ -440,7 +443,7 @@ void delete_current(WindowId window, FormRecord* form, ArchiveDesc& desc)
     if (OSAlert(alert_question | alert_yes_no | alert_default_second, question) != 257)
         return;
     if (Result deleted = VDXDeleteArc(desc.tag, id); failed(deleted)) {
-        (void)show_numbered_message(deleted);
+        show_write_failure(deleted, Tag("DELE"), "La scheda non è stata cancellata."_w);
         return;
     }
     desc.last_read_valid = false;

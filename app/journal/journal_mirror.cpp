@@ -1,8 +1,20 @@
 // The sale that mirrors a new purchase under reverse charge, self-invoicing or
 // from the EU, written right after the purchase.
 #include "app/journal/journal_window.h"
+#include "app/shell/prompts.h"
+#include "platform/core/text.h"
 
 namespace velto::journal {
+
+using namespace literals;
+
+namespace {
+
+constexpr Tag mirror_context("PUTR");
+constexpr std::string_view mirror_not_written =
+    "La registrazione di vendita che accompagna l'acquisto non è stata scritta: farla a mano."_w;
+
+} // namespace
 
 // A new purchase under reverse charge, self-invoicing or from the EU is mirrored by a sale to
 // the company's own customer for it; a failed mirror leaves the purchase as saved.
@@ -64,11 +76,16 @@ void JournalCard::post_mirror(ArchiveDesc& desc, const Causal& causal_code, cons
     (void)card.set_rows(rows);
     desc.record_id = 0;
     // The mirror is checked first: an error stops it, a warning is the user's to accept.
-    if (Result checked = write_card_record(desc, true, 0, false); failed(checked))
-        if (show_numbered_message(checked) != 1 || is_error_code(checked) != 0)
+    if (Result checked = write_card_record(desc, true, 0, false); failed(checked)) {
+        if (is_error_code(checked) != 0) {
+            show_write_failure(checked, mirror_context, mirror_not_written);
             return;
+        }
+        if (show_numbered_message(checked) != 1)
+            return;
+    }
     if (Result written = write_card_record(desc, true, 0, true); failed(written))
-        (void)show_numbered_message(written);
+        show_write_failure(written, mirror_context, mirror_not_written);
 }
 
 bool JournalCard::needs_reverse_charge(std::string_view vat_code)

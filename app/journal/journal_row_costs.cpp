@@ -5,12 +5,15 @@
 #include "app/costs/allocation_dialog.h"
 #include "app/journal/journal_costs.h"
 #include "app/journal/journal_window.h"
+#include "app/shell/prompts.h"
 #include "database/db.h"
-#include "platform/core/report.h"
+#include "platform/core/text.h"
 #include "platform/host/desktop.h"
 #include "ui/grid/grid.h"
 
 namespace velto::journal {
+
+using namespace literals;
 
 namespace {
 
@@ -273,7 +276,8 @@ void JournalCard::write_costs(ArchiveDesc& desc)
         }
         // The views above point into the rows: write while they live.
         if (Result written = write_entry_movement(header, sides); failed(written))
-            (void)show_numbered_message(written);
+            show_write_failure(written, Tag("PUTR"),
+                               "Il movimento dei centri di costo non è stato scritto."_w);
     });
 }
 
@@ -310,7 +314,8 @@ void JournalCard::remember_movement(int32_t entry_id)
 void JournalCard::delete_remembered_movement()
 {
     if (Result deleted = delete_movement(state_.costs.movement); failed(deleted))
-        (void)report_error(deleted, Tag("DLMC"), "", 0);
+        show_write_failure(deleted, Tag("DLMC"),
+                           "Il movimento dei centri di costo non è stato cancellato."_w);
     state_.costs.movement = 0;
 }
 

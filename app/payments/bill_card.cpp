@@ -15,6 +15,7 @@
 #include "app/shell/settings.h"
 #include "business/amounts.h"
 #include "database/db.h"
+#include "platform/core/text.h"
 #include "platform/dates/dates.h"
 #include "platform/graphics/dialogs.h"
 #include "records/bill.h"
@@ -31,6 +32,8 @@
 #include <string>
 
 namespace velto {
+
+using namespace literals;
 
 namespace {
 
@@ -344,7 +347,7 @@ std::vector<MovedOpenItem> move_open_items_for_bill(const Bill& bill, std::strin
             sign < 0 ? business::subtract_amount_pair_from(company, card.master.balance, document.amount_due)
                      : business::add_amount_pair_to(company, card.master.balance, document.amount_due);
         if (Result written = db::update_card(card, item->header.id); failed(written)) {
-            report_generic_error(written);
+            show_write_failure(written, Tag("PUTR"), "La partita del documento non è stata aggiornata."_w);
             continue;
         }
         moved.push_back({item->header.id, bill.customer_code});

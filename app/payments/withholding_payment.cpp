@@ -15,6 +15,7 @@
 #include "business/amount_words.h"
 #include "business/amounts.h"
 #include "database/db.h"
+#include "platform/core/text.h"
 #include "records/fee_or_payment.h"
 #include "records/withholding_payment_row.h"
 #include "resources/shell/messages.h"
@@ -23,6 +24,8 @@
 #include <string>
 
 namespace velto {
+
+using namespace literals;
 
 namespace {
 
@@ -330,7 +333,7 @@ Result confirm_payment(ArchiveDesc& desc, CardView& view)
     if (!save_confirmed(desc, view))
         return -1;
     if (Result marked = mark_fees_paid(*payment, *rows, desc.record_id); failed(marked)) {
-        report_generic_error(marked);
+        show_write_failure(marked, Tag("PUTR"), "Le parcelle non sono state segnate come pagate."_w);
         // The payment goes back to unconfirmed, as its fees are.
         shown_payment_flags().set(Flag::confirmed, false);
         save_card(desc, view);

@@ -4,9 +4,10 @@
 #include "app/shell/export_writers.h"
 #include "app/shell/lookups.h"
 #include "app/shell/progress.h"
+#include "app/shell/prompts.h"
 #include "business/exposure.h"
 #include "database/db.h"
-#include "platform/core/report.h"
+#include "platform/core/text.h"
 #include "platform/files/file_access.h"
 #include "platform/files/folders.h"
 #include "records/bill.h"
@@ -17,6 +18,8 @@
 #include <map>
 
 namespace velto {
+
+using namespace literals;
 
 namespace {
 
@@ -143,7 +146,8 @@ ExposureCheck correct_customer_exposure()
             party.open_items_exposure = counted.items;
             party.uninvoiced_exposure = counted.documents;
             if (Result written = db::put(party, party.header.id); failed(written))
-                (void)report_error(written, write_context, {}, 0);
+                show_write_failure(written, write_context,
+                                   "L'esposizione del cliente non è stata corretta."_w);
             else
                 ++check.corrected;
         }

@@ -4,8 +4,10 @@
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
+#include "app/shell/prompts.h"
 #include "database/db.h"
 #include "database/results.h"
+#include "platform/core/text.h"
 #include "records/journal_entry_forms.h"
 #include "records/journal_row_forms.h"
 #include "storage/layout/record.h"
@@ -15,7 +17,12 @@
 
 namespace velto {
 
+using namespace literals;
+
 namespace {
+
+constexpr Tag post_context("PUTR");
+constexpr std::string_view not_posted = "La registrazione non è stata scritta."_w;
 
 using GeneralCard = db::CardOf<GeneralEntryHeader, GeneralEntryRow>;
 
@@ -80,12 +87,12 @@ Result post_registration(const JournalEntry& master, std::span<const JournalRow>
         return composed;
     }
     if (Result checked = db::check_card(card, db::CheckFor::new_card); checked < 0) {
-        (void)show_numbered_message(checked);
+        show_write_failure(checked, post_context, not_posted);
         return checked;
     }
     Result written = db::add_card(card);
     if (failed(written)) {
-        report_generic_error(written);
+        show_write_failure(written, post_context, not_posted);
         return written;
     }
     // The entry stands without its centres: a movement that cannot be made is

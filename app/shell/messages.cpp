@@ -81,6 +81,11 @@ int32_t is_error_code(Result code)
     return code >= 0 || is_warning(code) ? 0 : -1;
 }
 
+bool is_numbered_message(Result code)
+{
+    return code < 0 && magnitude(code) >= first_error && magnitude(code) <= last_warning;
+}
+
 std::string numbered_message_text(Result code)
 {
     if (code == out_of_memory)

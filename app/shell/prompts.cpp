@@ -1,6 +1,10 @@
 #include "app/shell/prompts.h"
 
+#include "app/shell/messages.h"
+#include "database/results.h"
 #include "platform/core/report.h"
+
+#include <string>
 
 namespace velto {
 
@@ -34,6 +38,18 @@ void show_message(Result code)
 {
     if (prompts().show_message)
         prompts().show_message(code);
+}
+
+void show_write_failure(Result failure, Tag operation, std::string_view what)
+{
+    if (is_numbered_message(failure)) {
+        show_message(failure);
+        return;
+    }
+    std::string closing(what);
+    if (std::string_view cause = db::result_text(failure); !cause.empty())
+        closing += (closing.empty() ? "" : " ") + std::string(cause);
+    (void)report_error(failure, operation, closing, 0);
 }
 
 int32_t ask_user(Tag text, Tag buttons, std::string_view detail)

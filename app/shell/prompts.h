@@ -36,6 +36,11 @@ Prompts& prompts();
 void reset_prompts();
 
 void show_message(Result code);
+// What a write or a delete got back from the archive. A refusal (a numbered
+// message: the archive's tests and rules answer so) is shown as itself; any
+// other failure is the store's, reported under `operation` with `what` (the
+// operation in words) and what the archive says of the failure.
+void show_write_failure(Result failure, Tag operation, std::string_view what);
 int32_t ask_user(Tag text, Tag buttons, std::string_view detail = {});
 // A question already written out, with the button set `buttons`.
 int32_t ask_text(std::string_view text, Tag buttons);

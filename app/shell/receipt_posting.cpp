@@ -2,9 +2,10 @@
 
 #include "app/shell/articles.h"
 #include "app/shell/company.h"
+#include "app/shell/prompts.h"
 #include "database/db.h"
 #include "database/vdx.h"
-#include "platform/core/report.h"
+#include "platform/core/text.h"
 #include "records/receipt_line.h"
 #include "records/system_status.h"
 
@@ -12,7 +13,11 @@
 
 namespace velto {
 
+using namespace literals;
+
 namespace {
+
+constexpr std::string_view receipt_not_posted = "Lo scontrino non è stato scaricato dal magazzino."_w;
 
 ReceiptRowsPoster& poster()
 {
@@ -68,7 +73,9 @@ Result post_side(std::span<const business::ReceiptRow> rows, const Receipt& rece
         return 0;
     Tag context = side == StockSide::unload ? Tag("SCAR") : Tag("CARI");
     Result posted = poster() ? poster()(rows, receipt, side) : Result{GEN_ERR_NOT_READY};
-    return failed(posted) ? report_error(posted, context, {}, 0), posted : Result{0};
+    if (failed(posted))
+        show_write_failure(posted, context, receipt_not_posted);
+    return failed(posted) ? posted : 0;
 }
 
 // The status as the server has it now, with the receipt as the last one posted.
@@ -105,9 +112,9 @@ Result post_queued_receipt(int32_t receipt_id)
         return returned;
     SystemStatus status{};
     if (Result advanced = advance_last_posted(receipt_id, status); failed(advanced))
-        return report_error(advanced, Tag("SCAR"), {}, 0), advanced;
+        return show_write_failure(advanced, Tag("SCAR"), receipt_not_posted), advanced;
     if (Result committed = transaction.commit(); failed(committed))
-        return report_error(committed, Tag("SCAR"), {}, 0), committed;
+        return show_write_failure(committed, Tag("SCAR"), receipt_not_posted), committed;
     company_state().status = status;
     return 0;
 }

@@ -4,8 +4,10 @@
 #include "app/cards/card_requests.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
+#include "app/shell/prompts.h"
 #include "business/codes.h"
 #include "platform/core/report.h"
+#include "platform/core/text.h"
 #include "records/fixed_codes.h"
 #include "records/system_status.h"
 #include "resources/shell/accounting_messages.h"
@@ -22,7 +24,11 @@
 
 namespace velto {
 
+using namespace literals;
+
 namespace {
+
+constexpr std::string_view fixed_codes_not_saved = "I codici fissi non sono stati registrati."_w;
 
 constexpr int accounting_page = 1, takings_page = 2, stock_page = 3, invoicing_page = 4, bills_page = 5,
               assets_page = 6, purchases_page = 7, receipts_page = 8;
@@ -394,7 +400,7 @@ Result save_income_rounding_item(const RecordImage& typed)
     record.eu_income_rounding_item = page_of<FixedCodesAccountingPageBuffer>(typed).eu_income_rounding;
     card.set_master(record);
     if (Result written = write_record_by_id(*status, SystemStatus::tag, id); failed(written))
-        return reported(written, Tag("XFWR"));
+        return show_write_failure(written, Tag("XFWR"), fixed_codes_not_saved), written;
     refresh_local_status();
     return 0;
 }
@@ -470,7 +476,7 @@ Result save_fixed_codes_page(ArchiveDesc& desc, int page, const RecordImage& typ
         return reported(read, Tag("XFR1"));
     lay_page_over_master(desc, page, typed);
     if (Result written = write_record_by_id(desc, FixedCodes::tag, id); failed(written))
-        return reported(written, Tag("XFWR"));
+        return show_write_failure(written, Tag("XFWR"), fixed_codes_not_saved), written;
     refresh_local_fixed_codes();
     return page == accounting_page ? save_income_rounding_item(typed) : 0;
 }

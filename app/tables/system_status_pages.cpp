@@ -9,6 +9,7 @@
 #include "business/amounts.h"
 #include "database/vdx.h"
 #include "platform/core/report.h"
+#include "platform/core/text.h"
 #include "records/system_status.h"
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include <cstring>
 
 namespace velto {
+
+using namespace literals;
 
 namespace {
 
@@ -127,7 +130,8 @@ Result save_system_status_page(ArchiveDesc& desc, int page, const RecordImage& t
         return reported(read, Tag("SARE"));
     copy_system_status_page(page, typed, master_image(desc));
     if (Result written = write_record_by_id(desc, SystemStatus::tag, id); failed(written))
-        return reported(written, Tag("XFWR"));
+        return show_write_failure(written, Tag("XFWR"), "Lo stato del sistema non è stato registrato."_w),
+               written;
     refresh_local_status();
     return 0;
 }

@@ -28,8 +28,11 @@ std::string key_of(const DeferredVat& record)
                                                         std::string(record.document_number.stored()));
 }
 
-DeferredVat opened_record(RuleStore& store, const EntryView& entry)
+Result opened_record(RuleStore& store, const EntryView& entry, std::optional<DeferredVat>& out)
 {
+    auto kept = find_by_code(store, VatRegister::by_code, entry.entry.vat_register_code.stored());
+    if (failed(kept.error))
+        return kept.error;
     DeferredVat record{};
     record.party_code = entry.entry.party_code;
     record.document_year.assign_cut(short_year(entry.document_date()));
@@ -38,7 +41,7 @@ DeferredVat opened_record(RuleStore& store, const EntryView& entry)
     record.vat_date = entry.entry.registration_date;
     record.causal_code = entry.entry.causal_code;
     record.vat_register_code = entry.entry.vat_register_code;
-    if (auto kept = find_by_code(store, VatRegister::by_code, entry.entry.vat_register_code.stored()))
+    if (kept)
         record.vat_register_kind = static_cast<DeferredVat::VatRegisterKind>(kept->kind);
     record.taxable = entry.pair(vat_rows_taxable(entry));
     record.vat = entry.pair(deductible_vat(entry));
@@ -46,7 +49,8 @@ DeferredVat opened_record(RuleStore& store, const EntryView& entry)
     record.vat_protocol = entry.entry.vat_protocol;
     record.kind = entry.regime() == Regime::cash_accounting ? DeferredVat::Kind::cash_accounting
                                                             : DeferredVat::Kind::deferred_payability;
-    return record;
+    out = record;
+    return 0;
 }
 
 // A general entry brings the VAT it states, due at its document's date; a
@@ -75,7 +79,8 @@ Result plan_of(RuleStore& store, const PostedEntry& posted, EntryView& entry, Va
     bool opens = regime == Regime::deferred || regime == Regime::cash_accounting;
     bool falls_due = regime == Regime::deferred_falls_due || regime == Regime::cash_vat_falls_due;
     if (opens && entry.is_document())
-        plan.opened = opened_record(store, entry);
+        if (Result made = opened_record(store, entry, plan.opened); failed(made))
+            return made;
     if (falls_due && entry.entry.deferred_vat_number != 0 &&
         (entry.is_document() || entry.kind() == JournalEntry::Kind::general)) {
         plan.falls_due_on = entry.entry.deferred_vat_number;

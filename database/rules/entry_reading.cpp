@@ -34,9 +34,10 @@ Result company_settings_of(RuleStore& store, const SystemStatus& status, busines
     out.current_year = currency_of(status.current_year_currency);
     out.previous_year = currency_of(status.previous_year_currency);
     out.day_after_skipped_month = status.excluded_month_due_day;
-    if (auto euro = find_by_code(store, Currency::by_code, "EU"); euro && !euro->lire_rate.is_zero())
+    auto euro = find_by_code(store, Currency::by_code, "EU");
+    if (euro && !euro->lire_rate.is_zero())
         out.euro_rate = euro->lire_rate;
-    return 0;
+    return euro.error;
 }
 
 Result view_entry(RuleStore& store, const PostedEntry& posted, EntryView& out)
@@ -45,7 +46,10 @@ Result view_entry(RuleStore& store, const PostedEntry& posted, EntryView& out)
     out.entry = record_of<JournalEntry>(posted.stored.master);
     out.rows = rows_of_card<JournalRow>(posted.stored);
     out.previous_year = out.entry.flags.has(JournalEntry::Flags::previous_year);
-    if (auto causal = find_by_code(store, AccountingCausal::by_code, out.entry.causal_code.stored()))
+    auto causal = find_by_code(store, AccountingCausal::by_code, out.entry.causal_code.stored());
+    if (failed(causal.error))
+        return causal.error;
+    if (causal)
         out.handling = causal->open_item_management;
     CompanyBasis* basis = nullptr;
     if (Result read = company_basis(store, basis); failed(read))

@@ -62,7 +62,7 @@ Result check_causal(RuleStore& store, std::string_view code, bool header)
         return 0;
     auto causal = find_by_code(store, AccountingCausal::by_code, code);
     if (!causal)
-        return msg::causal_unfit_for_items;
+        return failed(causal.error) ? causal.error : msg::causal_unfit_for_items;
     ItemHandling handling = causal->open_item_management;
     bool fits = header ? handling == ItemHandling::new_item
                        : handling == ItemHandling::increase_item || handling == ItemHandling::decrease_item;

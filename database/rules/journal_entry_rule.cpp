@@ -573,20 +573,30 @@ Result JournalEntryRule::updated(RuleStore& store, const Card& before, const Car
     });
 }
 
-// Nothing checks a delete before it comes here: the stored entry's own checks run first.
+// Asked before the user confirms a delete, and again by the delete itself.
+Result JournalEntryRule::check_delete(RuleStore& store, const Card& stored)
+{
+    CompanyBasis* basis = nullptr;
+    if (Result loaded = company_basis(store, basis); failed(loaded))
+        return loaded;
+    if (Result checked = check_stored_entry(store, *basis, decode_entry(stored)); failed(checked))
+        return checked;
+    Card sent = as_sent(store, stored);
+    PostedEntry going{sent, stored};
+    for (const auto& effect : effects_)
+        if (Result checked = effect->check(store, &going, nullptr, Checks::full); failed(checked))
+            return checked;
+    return 0;
+}
+
 Result JournalEntryRule::deleted(RuleStore& store, const Card& before)
 {
     CompanyBasis* basis = nullptr;
     if (Result loaded = company_basis(store, basis); failed(loaded))
         return loaded;
     Posting posting(*this, store, *basis);
-    if (Result checked = check_stored_entry(store, *basis, decode_entry(before)); failed(checked))
+    if (Result checked = check_delete(store, before); failed(checked))
         return checked;
-    Card sent = as_sent(store, before);
-    PostedEntry going{sent, before};
-    for (const auto& effect : effects_)
-        if (Result checked = effect->check(store, &going, nullptr, Checks::full); failed(checked))
-            return checked;
     return posting.run(&before, nullptr, [&] { return undo_effects(store, before); });
 }
 

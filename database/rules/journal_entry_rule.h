@@ -22,6 +22,7 @@ public:
     Result added(RuleStore& store, const Card& card) override;
     Result updated(RuleStore& store, const Card& before, const Card& after) override;
     Result deleted(RuleStore& store, const Card& before) override;
+    Result check_delete(RuleStore& store, const Card& stored) override;
 
 private:
     class Posting;

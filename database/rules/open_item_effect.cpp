@@ -53,24 +53,28 @@ void scale_instalments(const EntryView& entry, std::vector<Installment>& list, c
     list.back().amount = entry.pair(total - given);
 }
 
-void take_instalments(RuleStore& store, const EntryView& entry, OpenItem& item)
+Result take_instalments(RuleStore& store, const EntryView& entry, OpenItem& item)
 {
     auto terms = find_by_code(store, PaymentTerms::by_code, entry.entry.payment_terms_code.stored());
+    if (failed(terms.error))
+        return terms.error;
     bool preset = terms && terms->interval_kind == PaymentTerms::IntervalKind::custom;
     item.due_date_kind = preset ? OpenItem::DueDateKind::preset : OpenItem::DueDateKind::computed;
     if (!preset)
-        return;
+        return 0;
     std::vector<Installment> sent = business::collect_installments(entry.entry.installments);
     if (sent.empty()) {
         item.installments = business::compute_installment_table(
             entry.settings, item.document_date, item.taxable, item.vat, business::instalment_terms(*terms));
-        return;
+        return 0;
     }
     scale_instalments(entry, sent, working_half(entry, item.total));
     std::copy(sent.begin(), sent.end(), item.installments.begin());
+    return 0;
 }
 
-OpenItem opened_item(RuleStore& store, const EntryView& entry, std::string_view party)
+Result opened_item(RuleStore& store, const EntryView& entry, std::string_view party,
+                   std::optional<OpenItem>& out)
 {
     OpenItem item{};
     item.party_code.assign_cut(party);
@@ -91,8 +95,10 @@ OpenItem opened_item(RuleStore& store, const EntryView& entry, std::string_view 
                              ? OpenItem::PaymentState::suspended
                              : OpenItem::PaymentState::normal;
     item.traceability_reference = entry.entry.traceability_reference;
-    take_instalments(store, entry, item);
-    return item;
+    if (Result taken = take_instalments(store, entry, item); failed(taken))
+        return taken;
+    out = item;
+    return 0;
 }
 
 OpenItemRow move_row(const EntryView& entry, const JournalRow* source, const Amount& owed)
@@ -160,9 +166,7 @@ Result plan_of(RuleStore& store, const EntryView& entry, ItemPlan& plan)
         if (general)
             if (Result found = opening_party(entry, party); failed(found))
                 return found;
-        if (!party.empty())
-            plan.opened = opened_item(store, entry, party);
-        return 0;
+        return party.empty() ? 0 : opened_item(store, entry, party, plan.opened);
     case ItemHandling::increase_item:
     case ItemHandling::decrease_item:
         if (general)

@@ -62,13 +62,28 @@ template <class R>
     return 0;
 }
 
+// A record looked up by its code: none when no record has it, and a failed read
+// as `error`, so that a rule never goes on as if the record were missing.
 template <class R>
-std::optional<R> find_by_code(RuleStore& store, const RecordKey<R>& by, std::string_view code)
+struct FoundByCode
+{
+    std::optional<R> record;
+    Result error = 0;
+    explicit operator bool() const { return record.has_value(); }
+    const R& operator*() const { return *record; }
+    const R* operator->() const { return &*record; }
+};
+
+template <class R>
+FoundByCode<R> find_by_code(RuleStore& store, const RecordKey<R>& by, std::string_view code)
 {
     R record{};
-    if (failed(find_record(store, by, code, record)))
-        return std::nullopt;
-    return record;
+    Result found = find_record(store, by, code, record);
+    if (found == no_record)
+        return {};
+    if (failed(found))
+        return {std::nullopt, found};
+    return {record, 0};
 }
 
 // Id 0 adds; the record comes back as stored. Gives the id.

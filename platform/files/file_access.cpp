@@ -159,8 +159,18 @@ Result FAReopenFile(FAFileHandle* handle, int open_flags)
     return store_result(handle, open_system_file(*handle, open_flags));
 }
 
+bool FANamesDevice(const FileSpec* spec)
+{
+    std::string path;
+    host::FileStatus status;
+    return spec && succeeded(existing_system_path(*spec, path)) &&
+           succeeded(host::file_status(path, status)) && status.device;
+}
+
 FAFileHandle* FACreateAndOpenFile(const FileSpec* spec, Tag creator, Tag type, int flags)
 {
+    if ((flags & fa_delete_first) && FANamesDevice(spec))
+        return flags & (fa_append | fa_open_after_create) ? FAOpenFile(spec, flags) : fa_created_not_opened;
     if ((flags & fa_delete_first) && failed(FADeleteFile(spec)))
         return nullptr;
     Result created = FACreateFile(spec, creator, type);

@@ -85,6 +85,8 @@ struct FAFileHandle : FileHandleBase
 
 [[nodiscard]] Result FACreateFile(const FileSpec* spec, Tag creator, Tag type);
 [[nodiscard]] Result FADeleteFile(const FileSpec* spec);
+// An existing device, pipe or socket: written as it stands, never deleted nor replaced.
+[[nodiscard]] bool FANamesDevice(const FileSpec* spec);
 
 // Null on failure, with the reason in FAGetLastError(nullptr).
 [[nodiscard]] FAFileHandle* FAOpenFile(const FileSpec* spec, int open_flags);
@@ -93,6 +95,7 @@ struct FAFileHandle : FileHandleBase
 [[nodiscard]] Result FAReopenFile(FAFileHandle* handle, int open_flags);
 // Created but not opened (neither append nor open-after-create asked).
 inline FAFileHandle* const fa_created_not_opened = reinterpret_cast<FAFileHandle*>(1);
+// With fa_delete_first a regular file is replaced; a device is opened as it is.
 [[nodiscard]] FAFileHandle* FACreateAndOpenFile(const FileSpec* spec, Tag creator, Tag type, int flags);
 // Writes back a memory copy and closes. A failed write-back still closes the
 // file, and its error is the result.

@@ -105,9 +105,20 @@ Result translate_error(int error, const std::string& path)
 
 // ---- File ------------------------------------------------------------------
 
+namespace {
+
+// Pipes, sockets and most character devices have no positions to write at.
+bool seekable(int fd, const struct stat& info)
+{
+    return S_ISREG(info.st_mode) || S_ISBLK(info.st_mode) || ::lseek(fd, 0, SEEK_CUR) >= 0;
+}
+
+} // namespace
+
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), position_(other.position_), buffer_(std::move(other.buffer_)),
-      buffer_start_(other.buffer_start_), buffered_(std::exchange(other.buffered_, 0))
+      buffer_start_(other.buffer_start_), buffered_(std::exchange(other.buffered_, 0)),
+      streamed_(std::exchange(other.streamed_, -1))
 {}
 
 File& File::operator=(File&& other) noexcept
@@ -119,6 +130,7 @@ File& File::operator=(File&& other) noexcept
         buffer_ = std::move(other.buffer_);
         buffer_start_ = other.buffer_start_;
         buffered_ = std::exchange(other.buffered_, 0);
+        streamed_ = std::exchange(other.streamed_, -1);
     }
     return *this;
 }
@@ -131,7 +143,8 @@ Result File::open(const std::string& path, Access access)
     if (fd < 0)
         return last_error(path);
     struct stat info = {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    bool known = ::fstat(fd, &info) == 0;
+    if (known && S_ISDIR(info.st_mode)) {
         ::close(fd);
         return sys_access_denied;
     }
@@ -143,6 +156,7 @@ Result File::open(const std::string& path, Access access)
     fd_ = fd;
     position_ = 0;
     buffered_ = 0;
+    streamed_ = !known || seekable(fd, info) ? -1 : 0;
     return 0;
 }
 
@@ -209,16 +223,24 @@ int64_t File::write(const void* data, int64_t count)
     if (fd_ < 0)
         return sys_bad_handle;
     drop_buffer();
+    // A pipe or a printer takes its bytes in order, and cannot go back to rewrite any.
+    if (streamed_ >= 0 && position_ != streamed_)
+        return sys_invalid_parameter;
     const auto* in = static_cast<const char*>(data);
     int64_t done = 0;
     while (done < count) {
-        ssize_t put = retry_interrupted([&] { return ::pwrite(fd_, in + done, count - done, position_); });
+        ssize_t put = retry_interrupted([&] {
+            return streamed_ >= 0 ? ::write(fd_, in + done, count - done)
+                                  : ::pwrite(fd_, in + done, count - done, position_);
+        });
         if (put < 0)
             return done ? done : last_error();
         if (put == 0)
             return done ? done : sys_disk_full;
         done += put;
         position_ += put;
+        if (streamed_ >= 0)
+            streamed_ += put;
     }
     return done;
 }
@@ -322,6 +344,7 @@ Result file_status(const std::string& path, FileStatus& status)
     if (::stat(path.c_str(), &info) != 0)
         return last_error(path);
     status.folder = S_ISDIR(info.st_mode);
+    status.device = !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode);
     status.read_only = ::access(path.c_str(), W_OK) != 0;
     status.size = info.st_size;
     status.modified = info.st_mtim.tv_sec;

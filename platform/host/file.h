@@ -82,6 +82,7 @@ private:
     std::vector<char> buffer_;
     int64_t buffer_start_ = 0; // file offset of buffer_[0]
     int64_t buffered_ = 0;     // valid bytes in buffer_
+    int64_t streamed_ = -1;    // bytes written so far to a file without positions; -1 for a positioned one
 };
 
 // A new empty file; -80 when one is there already.
@@ -98,6 +99,7 @@ private:
 struct FileStatus
 {
     bool folder = false;
+    bool device = false; // a device, pipe or socket: neither a folder nor a regular file
     bool read_only = false;
     int64_t size = 0;
     int64_t created = 0; // seconds since 1970, universal time

@@ -167,6 +167,8 @@ TEST_F(JournalChecks, WhatKeepsAStoredEntryAsItIs)
     EXPECT_EQ(VDXDeleteArc(JournalEntry::tag, sold), msg::vat_period_settled);
     EXPECT_EQ(VDXDeleteArc(JournalEntry::tag, paid), 0) << "a general entry has no VAT period";
     change_status([](SystemStatus& s) { s.journal_printed_date = jan(12); });
+    EXPECT_EQ(VDXAskDelete(JournalEntry::tag, deferred), msg::entry_in_printed_journal)
+        << "refused before the user is asked to confirm";
     EXPECT_EQ(VDXDeleteArc(JournalEntry::tag, deferred), msg::entry_in_printed_journal);
 
     int32_t collected = post(general_entry("IPC", jan(20), {{bank, "C00001", "10", "252"}}));

@@ -2,6 +2,8 @@
 #include "records/bank.h"
 #include "records/system_status.h"
 
+#include <sqlite3.h>
+
 namespace velto::testing {
 namespace {
 
@@ -42,6 +44,65 @@ TEST_F(Records, AFailedReadLeavesTheBufferAsItWas)
     EXPECT_EQ(VDXGetRecordFromKey(Bank::tag, 9, "B", 1, &read, sizeof read), db::bad_argument);
     EXPECT_EQ(VDXGetRecordFromKey(Tag("DBZZ"), 1, "B", 1, &read, sizeof read), db::no_archive);
     EXPECT_EQ(VDXKeyExists(Tag("DBZZ"), 1, "B", 1), 0) << "never negative";
+}
+
+// A VAT code that bank B00001 names may not go, as an archive's rule refuses to
+// lose what other records name.
+class NamedByABank : public db::Rule
+{
+public:
+    Result check_delete(db::RuleStore& store, const db::Card&) override
+    {
+        reached = true;
+        db::Bytes record;
+        Result found = store.find(Bank::tag, 1, db::key_bytes("B00001"), record, nullptr);
+        return found == db::no_record ? 0 : failed(found) ? found : db::record_in_use;
+    }
+    bool reached = false;
+};
+
+class FailingKeyReads : public ArchiveTest
+{
+protected:
+    void TearDown() override
+    {
+        db::Server::instance().rules().remove(vat_codes);
+        ArchiveTest::TearDown();
+    }
+    // Every key list of the archive becomes unreadable, or readable again.
+    void hide_key_lists(bool hidden)
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw,
+                               hidden ? "ALTER TABLE entries RENAME TO entries_away"
+                                      : "ALTER TABLE entries_away RENAME TO entries",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    static constexpr Tag vat_codes = Tag("TBVA");
+};
+
+TEST_F(FailingKeyReads, AreFailuresNeverNotFoundForTheCallsNorForTheRules)
+{
+    add(bank("B00001"));
+    char vat_code[60] = {};
+    std::memcpy(vat_code + 26, "22  ", 4);
+    int32_t code = VDXPutRecordFromRecID(vat_codes, 0, vat_code, sizeof vat_code);
+    ASSERT_GT(code, 0);
+    auto rule = std::make_unique<NamedByABank>();
+    NamedByABank& named = *rule;
+    db::Server::instance().rules().add(vat_codes, std::move(rule));
+    hide_key_lists(true);
+    Bank read = bank("XXXXXX");
+    EXPECT_EQ(VDXGetRecordFromKey(Bank::tag, 1, "B00001", 6, &read, sizeof read), db::storage_failure);
+    EXPECT_EQ(std::string_view(read.code, 6), "XXXXXX");
+    EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B00001", 6), db::storage_failure);
+    EXPECT_EQ(VDXAskDelete(vat_codes, code), db::storage_failure) << "not a bank found missing";
+    EXPECT_TRUE(named.reached);
+    hide_key_lists(false);
+    EXPECT_EQ(VDXAskDelete(vat_codes, code), db::record_in_use);
 }
 
 TEST_F(Records, UpdatesKeepTheServersHeaderAndAShortPutKeepsTheRest)

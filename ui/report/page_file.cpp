@@ -543,7 +543,9 @@ Result RPFindSpooledItemShowing(PageFile& pages, std::string_view text, Rect* pl
 Result RPClosePageFile(PageFile& pages)
 {
     bool was_ready = ready(pages);
-    bool remove = pages.has(page_file_delete_on_close) && pages.has(page_file_on_disk);
+    // A temporary spool file goes; a device it was written to stays.
+    bool remove =
+        pages.has(page_file_delete_on_close) && pages.has(page_file_on_disk) && !FANamesDevice(&pages.spec);
     release(pages);
     if (remove)
         (void)FADeleteFile(&pages.spec);

@@ -7,6 +7,13 @@
 #include "app/shell/lookups.h"
 #include "app/shell/window_openers.h"
 #include "card_fixture.h"
+#include "database/rules/rule.h"
+#include "platform/core/text.h"
+#include "resources/cards/cards.h"
+#include "resources/cards/open_items.h"
+#include "resources/payments/fees.h"
+#include "resources/shell/accounting_messages.h"
+#include "resources/shell/messages.h"
 #include "ui/grid/grid_item.h"
 
 #include <thread>
@@ -14,6 +21,7 @@
 namespace velto::testing {
 namespace {
 
+using namespace velto::literals;
 using Events = std::vector<CardEvent>;
 
 TEST_F(CardTest, EachFlowTellsTheHandlerInItsOrder)
@@ -262,6 +270,93 @@ TEST_F(CardTest, ARefusedFieldStopsTheSave)
     EXPECT_EQ(desc->record_count, 0);
     EXPECT_EQ(desc->edit_state, CARD_EDITING_NEW) << "the user keeps what was typed";
     EXPECT_EQ(view->page.description, "Senza codice");
+}
+
+// The archive's rule answers every write and delete of a bank with `answer`.
+class AnsweringRule : public db::Rule
+{
+public:
+    explicit AnsweringRule(Result& answer) : answer_(answer) {}
+    Result check(db::RuleStore&, const db::Card&, const db::Card*, db::Checks) override { return answer_; }
+    Result check_delete(db::RuleStore&, const db::Card&) override { return answer_; }
+
+private:
+    Result& answer_;
+};
+
+class RefusedCardTest : public CardTest
+{
+protected:
+    void SetUp() override
+    {
+        CardTest::SetUp();
+        db::Server::instance().rules().add(Bank::tag, std::make_unique<AnsweringRule>(answer_of_rule));
+    }
+    void TearDown() override
+    {
+        db::Server::instance().rules().remove(Bank::tag);
+        CardTest::TearDown();
+    }
+    Result answer_of_rule = 0;
+};
+
+struct Refusal
+{
+    Result answer;
+    bool own_message; // else the store failed, and the report says which operation
+};
+
+constexpr Refusal refusals[] = {
+    {msg::upper_level_missing, true}, {msg::fee_already_in_payment, true}, {msg::open_item_not_found, true},
+    {msg::code_not_found, true},      {msg::fixed_while_in_use, true},     {msg::card_cannot_duplicate, true},
+    {msg::duplicate_code, true},      {db::storage_failure, false},        {db::disk_full, false},
+    {db::no_memory, false},
+};
+
+TEST_F(RefusedCardTest, ASaveShowsTheRefusalsOwnMessageAndReportsOnlyAFailureOfTheStore)
+{
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.answer);
+        answer_of_rule = refusal.answer;
+        messages.clear();
+        reports().clear();
+        card_message(*desc, *view, card_new_record);
+        view->type("B00001", "Banca di Prova");
+        save_card(*desc, *view);
+        EXPECT_EQ(desc->record_count, 0);
+        EXPECT_EQ(desc->edit_state, CARD_EDITING_NEW) << "the user keeps what was typed";
+        EXPECT_EQ(view->page.description, "Banca di Prova");
+        if (refusal.own_message) {
+            EXPECT_EQ(messages, std::vector<Result>{refusal.answer});
+            EXPECT_TRUE(reports().empty());
+            continue;
+        }
+        EXPECT_TRUE(messages.empty());
+        ASSERT_EQ(reports().size(), 1u);
+        EXPECT_EQ(reports()[0].code, refusal.answer);
+        EXPECT_EQ(reports()[0].context, Tag("PUTR"));
+        EXPECT_EQ(reports()[0].text.find("La scheda non è stata registrata."_w), 0u) << reports()[0].text;
+        EXPECT_NE(reports()[0].text.find(db::result_text(refusal.answer)), std::string::npos);
+    }
+}
+
+TEST_F(RefusedCardTest, ADeleteShowsTheRefusalsOwnMessageAndReportsOnlyAFailureOfTheStore)
+{
+    int32_t stored = stored_bank("B00001", "Banca di Prova");
+    for (Result answer : {msg::payments_on_document, db::storage_failure}) {
+        answer_of_rule = answer;
+        messages.clear();
+        reports().clear();
+        EXPECT_EQ(ask_delete_card_record(*desc, stored), answer);
+        if (answer == db::storage_failure) {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_TRUE(reported(Tag("DELE")));
+        } else {
+            EXPECT_EQ(messages, std::vector<Result>{answer});
+            EXPECT_TRUE(reports().empty());
+        }
+    }
+    EXPECT_TRUE(db::find_by_id<Bank>(stored)) << "nothing was deleted";
 }
 
 TEST_F(CardTest, TheButtonsFollowTheCard)

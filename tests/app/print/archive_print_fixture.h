@@ -7,6 +7,7 @@
 #include "app/print/destination.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
+#include "app/shell/prompts.h"
 #include "resources/program_resources.h"
 
 namespace velto::testing {
@@ -26,6 +27,7 @@ protected:
             messages().push_back(code);
             return 1;
         });
+        prompts().show_message = [](Result code) { messages().push_back(code); };
         answer_destination_with_text_file(folder.spec("stampa.txt"));
     }
     void TearDown() override

@@ -2,9 +2,12 @@
 #include "platform/files/file_access.h"
 #include "platform/files/temp_folder.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velto {
 namespace {
@@ -152,6 +155,37 @@ TEST(FileAccess, CreateAndOpenAppendsAndDeletesFirst)
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(FAGetFileSize(file), 0);
     EXPECT_EQ(FACloseFile(file), 0);
+}
+
+// A pipe, like a printer's device, is written where it stands and only in order.
+TEST(FileAccess, APipeIsWrittenInOrderAndNeverReplaced)
+{
+    TempFolder dir;
+    std::string pipe = dir.path() + "/uscita";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    FileSpec spec = dir.spec("uscita");
+    FileSpec plain = dir.spec("piano.txt");
+    dir.write("piano.txt", "old");
+    EXPECT_TRUE(FANamesDevice(&spec));
+    EXPECT_FALSE(FANamesDevice(&plain));
+
+    FAFileHandle* file =
+        FACreateAndOpenFile(&spec, Tag(), Tag(), fa_delete_first | fa_open_after_create | fa_write);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(FAWriteFile(file, "ab", 2, fa_from_position, 0), 2);
+    EXPECT_EQ(FAWriteFile(file, "c", 1, fa_from_position, 0), 1);
+    EXPECT_EQ(FAWriteFile(file, "x", 1, fa_from_start, 0), 0) << "a pipe cannot go back";
+    EXPECT_LT(FAGetLastError(file), 0);
+    EXPECT_EQ(FACloseFile(file), 0);
+    char got[8] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 3);
+    ::close(reader);
+    EXPECT_EQ(std::string(got), "abc");
+    struct stat info = {};
+    ASSERT_EQ(::stat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST(FileAccess, MemoryCopyReadsWritesAndWritesBack)

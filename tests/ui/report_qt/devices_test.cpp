@@ -9,9 +9,11 @@
 #include "ui/report/devices.h"
 
 #include <QDir>
+#include <fcntl.h>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velto {
@@ -279,6 +281,44 @@ TEST_F(FileDevices, AnExportedLineKeepsItsEmptyCellsAndTrimsTheOthers)
     EXPECT_EQ(RPEndJob(job), 0);
     EXPECT_EQ(written(), "A\t\tB\tC1\r"
                          "è\tx\t\t\r"_w);
+}
+
+// A pipe, or a device such as a printer, takes the export as it stands: it is no file to replace.
+TEST_F(FileDevices, AnExportToAPipeIsWrittenIntoItAndThePipeStays)
+{
+    static bool registered = (register_test_resources(), true);
+    (void)registered;
+    std::string pipe = folder + "/uscita.fifo";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(FAMakeFileSpecFromPath(&out.spec, pipe, true), 0);
+    auto layout = RPLoadProgramLayout(CellList::id);
+    ASSERT_TRUE(layout);
+    ReportJob job;
+    (void)RPInitJob(job, "Celle");
+    ASSERT_EQ(RPStartJob(job, RPTabFileDevice, true, reinterpret_cast<Param>(&out)), 0);
+    ASSERT_EQ(RPSetJobLayout(job, layout.get()), 0);
+    ASSERT_EQ(RPBeginPage(job), 0);
+    RecordImage record;
+    ASSERT_EQ(RPClearSectionRecord(job, body_section, &record), 0);
+    ExportRow row;
+    row.first.assign_cut("A");
+    row.second.assign_cut("");
+    row.third.assign_cut("");
+    row.code.assign_cut("C1");
+    std::memcpy(record.data, &row, sizeof row);
+    (void)RPPrintSection(job, body_section, 0);
+    (void)RPFinishPage(job, 0, 0);
+    EXPECT_EQ(RPEndPage(job), 0);
+    EXPECT_EQ(RPEndJob(job), 0);
+    char got[64] = {};
+    ssize_t length = ::read(reader, got, sizeof got);
+    ::close(reader);
+    EXPECT_EQ(std::string(got, std::max<ssize_t>(length, 0)), "A\t\t\tC1\r");
+    struct stat info = {};
+    ASSERT_EQ(::stat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe was not replaced by a file";
 }
 
 TEST_F(FileDevices, AFileThatCannotBeMadeStartsNoExport)

@@ -16,6 +16,8 @@
 #include <functional>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace velto {
@@ -287,6 +289,21 @@ TEST_F(Spool, ATemporarySpoolFileGoesWithItsPageFile)
 {
     record_spool(output_disk_file | output_delete_on_close);
     EXPECT_FALSE(host::file_exists(spool));
+}
+
+// A spool file chosen as a device is written into it, and the device is neither
+// replaced before nor deleted after, even for a temporary spool file.
+TEST_F(Spool, ASpoolToADeviceLeavesTheDeviceInPlace)
+{
+    std::string device = folder + "/nulla";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+        GTEST_SKIP() << "no device can be made here";
+    spool = device;
+    record_spool(output_disk_file | output_close_at_end | output_delete_on_close);
+    struct stat info = {};
+    ASSERT_EQ(::stat(device.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    EXPECT_EQ(info.st_rdev, ::makedev(1, 3));
 }
 
 // A byte patch of a good spool file: four bytes at an offset, or the file cut short.
