@@ -2,6 +2,7 @@
 
 #include "app/print/print_run.h"
 #include "app/shell/company.h"
+#include "app/shell/dictionary.h"
 #include "database/db.h"
 #include "platform/core/report.h"
 #include "platform/text/strings.h"
@@ -12,13 +13,34 @@
 #include "resources/print/table_prints.h"
 #include "storage/layout/field_text.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <type_traits>
 
 namespace velto {
 
 namespace {
 
 constexpr Tag status_context("SARE"), fixed_codes_context("XFRE");
+
+// The system status's coded values, named as the company's configuration names them.
+constexpr NamedValues status_names[] = {
+    {Tag("CAPO"), code_list::StatusCommissionMode}, {Tag("WHNR"), code_list::StatusOrderRecall},
+    {Tag("WHNA"), code_list::StatusOrderRecall},    {Tag("PPNR"), code_list::StatusPurchasePrice},
+    {Tag("PCAS"), code_list::StatusRegisterPrice},  {Tag("CCAS"), code_list::StatusArticleCode, 2},
+    {Tag("0008"), code_list::StatusArticleCode},    {Tag("FRMT"), code_list::StatusLabelFormat},
+    {Tag("0004"), code_list::StatusBarcodeKind, 1}, {Tag("VCNT"), code_list::StatusCurrency, 1},
+    {Tag("VCNP"), code_list::StatusCurrency, 1},    {Tag("VRIF"), code_list::StatusCurrency, 2},
+};
+
+template <class Record>
+std::span<const NamedValues> named_values_of()
+{
+    if constexpr (std::is_same_v<Record, SystemStatus>)
+        return status_names;
+    return {};
+}
 
 uint32_t format_of(const FieldDesc& field)
 {
@@ -36,28 +58,39 @@ uint32_t format_of(const FieldDesc& field)
     }
 }
 
-// A code prints as it is stored, a coded number as its number: their texts need a rule the print has not.
-std::string coded_value_text(const FieldDesc& field, const uint8_t* data)
+int32_t stored_number(const FieldDesc& field, const uint8_t* at)
+{
+    if (field.size == sizeof(int16_t)) {
+        int16_t small = 0;
+        std::memcpy(&small, at, sizeof small);
+        return small;
+    }
+    int32_t number = 0;
+    if (field.size == sizeof(int32_t))
+        std::memcpy(&number, at, sizeof number);
+    return number;
+}
+
+// A code prints as it is stored; a coded number by the name its list gives it, else as its number.
+std::string coded_value_text(const FieldDesc& field, const uint8_t* data, const NamedValues* named)
 {
     const uint8_t* at = data + field.offset;
     if (field.type() == FieldType::coded_text)
         return std::string(trimmed_field(std::string_view(
             reinterpret_cast<const char*>(at), strnlen(reinterpret_cast<const char*>(at), field.size))));
-    int32_t number = 0;
-    if (field.size == sizeof(int16_t)) {
-        int16_t small = 0;
-        std::memcpy(&small, at, sizeof small);
-        number = small;
-    } else if (field.size == sizeof(int32_t)) {
-        std::memcpy(&number, at, sizeof number);
-    }
+    int32_t number = stored_number(field, at);
+    if (named && number == 0 && named->unset_as != 0)
+        number = named->unset_as;
+    if (named && number > 0 && number <= UINT16_MAX)
+        if (std::optional<std::string> name = code_list_text(named->list, static_cast<uint16_t>(number)))
+            return *name;
     return std::to_string(number);
 }
 
-std::string value_text(const FieldDesc& field, const uint8_t* data)
+std::string value_text(const FieldDesc& field, const uint8_t* data, const NamedValues* named = nullptr)
 {
     if (field.type() == FieldType::coded_text || field.type() == FieldType::coded_number)
-        return coded_value_text(field, data);
+        return coded_value_text(field, data, named);
     FieldFormat format{format_of(field)};
     std::string text(format.width(), ' ');
     (void)RLFieldToText(data + field.offset, field.type_word, field.size, text.data(), format);
@@ -109,7 +142,7 @@ Result print_record(Tag context)
         return failed(found.error) ? found.error : db::no_record;
     }
     auto values = captioned_values(Record::fields, Record::info, reinterpret_cast<const uint8_t*>(&*found),
-                                   sizeof(Record));
+                                   sizeof(Record), named_values_of<Record>());
     PrintRun run({.busy = Record::tag,
                   .report = Record::tag,
                   .layout = RecordFields::id,
@@ -136,8 +169,12 @@ Result print_record(Tag context)
 
 std::vector<CaptionedValue> captioned_values(std::span<const FieldDesc> fields,
                                              std::span<const FieldInfo> info, const uint8_t* data,
-                                             size_t length)
+                                             size_t length, std::span<const NamedValues> named)
 {
+    auto names_of = [&](Tag tag) -> const NamedValues* {
+        auto found = std::ranges::find(named, tag, &NamedValues::field);
+        return found == named.end() ? nullptr : &*found;
+    };
     std::vector<CaptionedValue> values;
     for (size_t i = 0; i < fields.size() && i < info.size(); i = next_sibling(fields, i)) {
         FieldDesc field = fields[i];
@@ -153,7 +190,7 @@ std::vector<CaptionedValue> captioned_values(std::span<const FieldDesc> fields,
             FieldDesc element = field;
             element.offset = static_cast<uint16_t>(field.offset + k * field.size);
             values.push_back({field.count > 1 ? caption + " " + std::to_string(k + 1) : caption,
-                              value_text(element, data), info[i].lookup});
+                              value_text(element, data, names_of(field.tag)), info[i].lookup});
         }
     }
     return values;
