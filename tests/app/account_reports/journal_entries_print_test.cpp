@@ -135,6 +135,21 @@ TEST_F(JournalEntriesPrint, TheSpecialSwitchPrintsOnlyTheMarkedEntries)
     EXPECT_EQ(printed_entries(), std::vector<int32_t>{purchase});
 }
 
+// The note of a variation of previous years marks the entry's header only when it says yes.
+TEST_F(JournalEntriesPrint, OnlyAnEntryNotedAsAVariationIsMarked)
+{
+    for (auto [id, note] : {std::pair{sale, YesNo::yes}, std::pair{purchase, YesNo::no}}) {
+        db::Found<JournalEntry> found = db::find_by_id<JournalEntry>(id);
+        ASSERT_TRUE(found);
+        JournalEntry noted = *found;
+        noted.variation_note = note;
+        ASSERT_GE(db::put(noted, id), 0);
+    }
+    ASSERT_EQ(print_journal_entries({}), 0);
+    EXPECT_EQ(count_of(printed(), "Nota var.AP"), 1);
+    EXPECT_NE(line_of("Fattura di vendita").find("Nota var.AP"), std::string::npos) << printed();
+}
+
 // A line of the flat file as the outside program reads it: each field left-aligned in its width.
 std::string flat_line(std::initializer_list<std::string_view> fields)
 {
