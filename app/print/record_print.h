@@ -16,13 +16,15 @@ struct CaptionedValue
     std::string value;
     Tag lookup; // the archive a code names, whose card a click on it opens in the preview
 };
-// A coded field whose values are named by a code list; an unset value is
-// named as the one the program takes it for, when it takes it for one.
+// A coded field whose values are named by a code list, or a set of bits
+// each named by its value; an unset value is named as the one the program
+// takes it for, when it takes it for one.
 struct NamedValues
 {
     Tag field;
     int32_t list = 0;
     uint16_t unset_as = 0;
+    bool bits = false;
 };
 // Caption and value of every captioned field; a pair shows its euro amount, a
 // repeated field each element with its number, a named value its name.

@@ -193,11 +193,15 @@ TEST_F(TablePrint, TheSystemStatusPrintsEachCaptionedFieldWithItsValue)
         s.cash_register_code_kind = 0;
         s.label_barcode_kind = 2;
         s.label_format = 0;
+        s.price_rounding_options.set(SystemStatus::PriceRoundingOptions::sale_price, true);
+        s.price_rounding_options.set(SystemStatus::PriceRoundingOptions::vat_inclusive_price, true);
+        s.lot_mode = {};
     });
     ASSERT_EQ(print_company_record(SystemStatus::tag), 0);
     std::string text = printed();
     EXPECT_NE(text.find("Archivio: Stato degli Archivi"), std::string::npos) << text.substr(0, 600);
-    // A coded value prints by its name, an unset one by the name of what the program takes it for.
+    // A coded value prints by its name, a set of bits by the names of those set, and an unset value by the
+    // name of what the program takes it for.
     for (auto [caption, value] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
              {"Etichette per riga:", "4"},
              {"valuta di conto esercizio corrente", "Euro"},
@@ -205,13 +209,19 @@ TEST_F(TablePrint, TheSystemStatusPrintsEachCaptionedFieldWithItsValue)
              {"Tipo di codice a barre:", "Code 39"},
              {"Codice alla cassa", "Codice articolo"},
              {"Formato :", "0"},
+             {"Arrotondamenti:", "Prezzo di vendita,"},
+             {"Modo di funzionamento dei Lotti", "Lotti"},
          }) {
         size_t start = text.find("\n" + std::string(caption));
         ASSERT_NE(start, std::string::npos) << caption;
         std::string line = text.substr(start + 1, text.find('\n', start + 1) - start - 1);
         EXPECT_EQ(line.substr(45, line.find_last_not_of(" \r") - 44), value) << line;
     }
-    // A caption longer than its column goes on over a second line.
+    // A value longer than its column goes on under itself, a caption over a second line.
+    EXPECT_NE(text.find("Prezzo di vendita," + std::string(16, ' ') + "\r\n" + std::string(45, ' ') +
+                        "Prezzo IVA inclusa"),
+              std::string::npos)
+        << text;
     size_t wrapped = text.find("\nevasione diretta");
     ASSERT_NE(wrapped, std::string::npos) << text;
     EXPECT_NE(text.rfind("Proponi tutte le righe dell'ordine in ", wrapped), std::string::npos);
