@@ -199,6 +199,11 @@ TEST_F(JournalEntriesPrint, TheSwitchCausalWritesTheFlatFileOfThePrintedRows)
                            "GIRO", "", "C00001"});
     EXPECT_EQ(file, expected);
 
+    // Each such print makes the file anew.
+    ASSERT_EQ(print_journal_entries({.from_number = purchase, .causal = std::string(flat_file_switch)}), 0);
+    ASSERT_EQ(read_file_text(flat_file(), file), 0);
+    EXPECT_EQ(file, expected);
+
     // A print without the switch writes no file.
     FileSpec written = flat_file();
     ASSERT_EQ(FADeleteFile(&written), 0);
