@@ -117,6 +117,8 @@ std::string named_value_text(const FieldDesc& field, const uint8_t* data, const 
         number = named.unset_as;
     if (named.bits)
         return bit_names_text(named, number);
+    if (number == 0)
+        return ""; // unset, as an unset figure shows
     std::optional<std::string> name = name_of(named, number);
     return name ? *name : std::to_string(number);
 }

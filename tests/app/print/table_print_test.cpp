@@ -201,21 +201,22 @@ TEST_F(TablePrint, TheSystemStatusPrintsEachCaptionedFieldWithItsValue)
     std::string text = printed();
     EXPECT_NE(text.find("Archivio: Stato degli Archivi"), std::string::npos) << text.substr(0, 600);
     // A coded value prints by its name, a set of bits by the names of those set, and an unset value by the
-    // name of what the program takes it for.
+    // name of what the program takes it for, or as nothing.
     for (auto [caption, value] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
              {"Etichette per riga:", "4"},
              {"valuta di conto esercizio corrente", "Euro"},
              {"Tipo di calcolo provvigioni:", "Percentuale dell'articolo"},
              {"Tipo di codice a barre:", "Code 39"},
              {"Codice alla cassa", "Codice articolo"},
-             {"Formato :", "0"},
+             {"Formato :", ""},
              {"Arrotondamenti:", "Prezzo di vendita,"},
              {"Modo di funzionamento dei Lotti", "Lotti"},
          }) {
         size_t start = text.find("\n" + std::string(caption));
         ASSERT_NE(start, std::string::npos) << caption;
         std::string line = text.substr(start + 1, text.find('\n', start + 1) - start - 1);
-        EXPECT_EQ(line.substr(45, line.find_last_not_of(" \r") - 44), value) << line;
+        line = line.substr(0, line.find_last_not_of(" \r") + 1);
+        EXPECT_EQ(line.size() > 45 ? line.substr(45) : "", value) << line;
     }
     // A value longer than its column goes on under itself, a caption over a second line.
     EXPECT_NE(text.find("Prezzo di vendita," + std::string(16, ' ') + "\r\n" + std::string(45, ' ') +
