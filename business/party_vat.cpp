@@ -33,7 +33,11 @@ void post_party_vat_row(const CompanySettings& company, PartyVatBlocks& blocks, 
     CfVatEntry entry{
         row.taxable,   row.vat, document_date, document_registration, static_cast<int>(row.flags.bits()),
         vat_list_kind, sign};
-    update_cf_vat_data(company, totals, entry, year);
+    // At the current year's decimals whichever year the caller works in, as
+    // the server posts them: a year in lire must not round a euro year's cents.
+    CompanySettings posting = company;
+    posting.working_in_previous_year = false;
+    update_cf_vat_data(posting, totals, entry, year);
     block = std::bit_cast<VatTotals>(totals);
 }
 

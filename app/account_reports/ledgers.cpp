@@ -59,15 +59,25 @@ void show_balance(const Amount& balance, Amount& shown, FixedText<2>& side)
     side.assign_cut(balance.sign() > 0 ? "D" : balance.sign() < 0 ? "A" : "");
 }
 
-// Codes compared over the archive's code length; a blank bound is open.
+// Codes compared blank-filled over the archive's code length, so that a
+// summary code as the upper bound stops before its sub-accounts; a blank bound
+// is open.
 struct CodeRange
 {
     std::string from, to;
+    size_t length;
 
     CodeRange(const LedgerRangePageBuffer& range, size_t length)
-        : from(range.from_code.view().substr(0, length)), to(range.to_code.view().substr(0, length))
+        : from(range.from_code.view().substr(0, length)), to(range.to_code.view().substr(0, length)),
+          length(length)
     {}
-    bool past(std::string_view code) const { return !to.empty() && code.substr(0, to.size()) > to; }
+    bool past(std::string_view code) const { return !to.empty() && filled(code) > filled(to); }
+    std::string filled(std::string_view code) const
+    {
+        std::string text(code.substr(0, length));
+        text.resize(length, ' ');
+        return text;
+    }
 };
 
 class LedgerPrint
@@ -91,7 +101,8 @@ private:
     void open(AccountLedger& ledger, const BalanceLine* lines, bool party, int master_type);
     Result gather_rows(AccountLedger& ledger);
     const JournalEntry* entry_of(const JournalRow& row);
-    LedgerRow row_of(const JournalRow& row, db::RowSide side, const JournalEntry& entry);
+    LedgerRow row_of(std::string_view account, const JournalRow& row, db::RowSide side,
+                     const JournalEntry& entry);
     std::string causal_description(const FixedText<4>& code);
     Result print(AccountLedger& ledger);
     Result print_on_pages(const AccountLedger& ledger);
@@ -222,7 +233,7 @@ Result LedgerPrint::gather_rows(AccountLedger& ledger)
                 return !(stopped = true);
             const JournalEntry* entry = entry_of(row);
             if (entry && wanted(*entry))
-                ledger.rows.push_back(row_of(row, side, *entry));
+                ledger.rows.push_back(row_of(ledger.code.view(), row, side, *entry));
             return true;
         });
     return stopped ? print_stopped : walked;
@@ -236,7 +247,8 @@ const JournalEntry* LedgerPrint::entry_of(const JournalRow& row)
     return entry_ ? &*entry_ : nullptr;
 }
 
-LedgerRow LedgerPrint::row_of(const JournalRow& row, db::RowSide side, const JournalEntry& entry)
+LedgerRow LedgerPrint::row_of(std::string_view account, const JournalRow& row, db::RowSide side,
+                              const JournalEntry& entry)
 {
     LedgerRow out{};
     out.registration_date = row.registration_date;
@@ -247,8 +259,11 @@ LedgerRow LedgerPrint::row_of(const JournalRow& row, db::RowSide side, const Jou
                                                        : std::string(row.description.view()));
     bool credit = side == db::RowSide::credit;
     std::string_view counter = credit ? row.debit_account.view() : row.credit_account.view();
-    // A row whose other side is empty (a VAT row) stands against the entry's customer or supplier.
-    out.counter_account.assign_cut(counter.starts_with('#') ? entry.party_code.view() : counter);
+    // A row whose other side is empty (a VAT document's) stands against the
+    // entry's customer or supplier; the party's own row against no account.
+    if (counter.starts_with('#'))
+        counter = entry.party_code.view() == account ? std::string_view() : entry.party_code.view();
+    out.counter_account.assign_cut(counter);
     (credit ? out.credit : out.debit) = credit ? row.credit_amount : row.debit_amount;
     return out;
 }

@@ -324,6 +324,11 @@ void JournalCard::show_rows(ArchiveDesc& desc, Types)
     state_.rows_cut = sent.size() > rows.size();
     rows_to_page<PageRow>(std::span<const typename Types::SentRow>(sent), std::span<PageRow>(rows));
     put_all_rows<PageRow>(desc, rows);
+    if constexpr (std::is_same_v<PageRow, GeneralPageRow>)
+        for (const GeneralPageRow& row : rows) {
+            mark_withholding(row.debit_account.view(), EntryFlags::withholding_debit, false);
+            mark_withholding(row.credit_account.view(), EntryFlags::withholding_credit, false);
+        }
     GeneralEntryHeader entry = Card<GeneralEntryHeader>(desc).master();
     rebuild_costs(desc, get_member(entry.header, &RecordHeader::id), entry.registration_date);
     if constexpr (requires { card.master().installments; }) {

@@ -3,6 +3,7 @@
 #include "app/shell/lookups.h"
 #include "business/amounts.h"
 #include "business/codes.h"
+#include "records/customer_supplier.h"
 #include "records/deferred_vat.h"
 #include "records/ledger_account.h"
 #include "records/vat_register.h"
@@ -94,6 +95,15 @@ Result check_header_party(std::string_view party, const AccountingCausal& causal
     return business::classify_account_code(party) == wanted ? 0 : msg::party_wrong_side;
 }
 
+bool bears_withholding(std::string_view account, bool needs_payee)
+{
+    if (business::classify_account_code(account) != business::AccountKind::supplier)
+        return false;
+    db::Found<CustomerSupplier> supplier = find_by_code(CustomerSupplier::by_code, account.substr(0, 6));
+    return supplier && supplier->subject_to_withholding == YesNo::yes &&
+           (!needs_payee || !supplier->payee_code.empty());
+}
+
 CausalClasses causal_classes(std::string_view code)
 {
     AccountingCausal causal{};
@@ -146,11 +156,12 @@ ProposedProtocol propose_protocol(const AccountingCausal& causal, DayNumber date
     db::Found<VatRegister> found = find_by_code(VatRegister::by_code, causal.vat_register_code.view());
     if (!found)
         return {};
-    if (!found->last_printed_date.is_null() && date <= found->last_printed_date)
-        return {.refused = msg::register_printed};
+    bool printed = !found->last_printed_date.is_null() && date <= found->last_printed_date;
     bool following = classify_date_year(date) == DateYear::following;
     int32_t last = following ? found->next_year_last_protocol : found->last_protocol;
-    return {.number = last + 1, .register_code = std::string(found->code.view())};
+    return {.refused = printed ? msg::register_printed : 0,
+            .number = last + 1,
+            .register_code = std::string(found->code.view())};
 }
 
 RowVat split_row_vat(const business::CompanySettings& company, const Percent& rate, const Amount& taxable,

@@ -26,6 +26,8 @@ namespace velto {
 [[nodiscard]] Result check_account_side(std::string_view account, bool debit);
 // A document's customer for a sale, its supplier for a purchase.
 [[nodiscard]] Result check_header_party(std::string_view party, const AccountingCausal& causal);
+// A supplier whose fees bear withholding tax; a document's own supplier must also name its payee.
+bool bears_withholding(std::string_view account, bool needs_payee);
 
 // How a causal treats open items and VAT, to notice a stored entry changing them.
 struct CausalClasses
@@ -58,7 +60,8 @@ bool names_foreign_supplier(std::string_view party, std::string_view eu_customer
 // A deferred-VAT reference, when given, names a record on file.
 [[nodiscard]] Result check_deferred_vat_number(int32_t number);
 
-// The protocol the causal's register proposes for a date; 0 when it has no register.
+// The protocol the causal's register proposes for a date; 0 when it has no register. A date the
+// register is printed up to is refused, with the number it would have had.
 struct ProposedProtocol
 {
     Result refused = 0; // the register is printed up to the date

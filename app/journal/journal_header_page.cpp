@@ -2,6 +2,7 @@
 // accepts, and the rows a causal proposes.
 #include "app/journal/journal_window.h"
 #include "app/shell/charges.h"
+#include "platform/dates/dates.h"
 #include "resources/cards/open_items.h"
 
 namespace velto::journal {
@@ -23,7 +24,7 @@ void JournalCard::preset_header(ArchiveDesc& desc, const RecordImage& record)
             put_new_header(page);
         if constexpr (requires { page.takings; })
             if (card == card_state_new)
-                (void)put_takings_causal(page);
+                (void)put_takings_causal(page, false);
     });
     state_.stored_classes = causal_classes(state_.causal.code.view());
 }
@@ -41,9 +42,11 @@ void JournalCard::put_new_header(Page& page)
     }
 }
 
-// Takings to ventilate take the causal of the fixed codes, and its register's next protocol.
+// Takings to ventilate take the causal of the fixed codes and its register; the protocol is only
+// proposed, for the date or else today, so a save keeps the one typed. The register's final print
+// refuses a typed date, not the proposal.
 template <class Page>
-Result JournalCard::put_takings_causal(Page& page)
+Result JournalCard::put_takings_causal(Page& page, bool final)
 {
     refresh_local_fixed_codes();
     page.causal = company_state().fixed.takings_causal_code;
@@ -51,7 +54,13 @@ Result JournalCard::put_takings_causal(Page& page)
         return msg::takings_causal_missing;
     if (page.description.empty())
         page.description.assign_cut(state_.causal.journal_description.view());
-    put_protocol(page);
+    ProposedProtocol proposed =
+        propose_protocol(state_.causal, page.date.is_null() ? DTGetToday() : page.date);
+    if (proposed.register_code.empty())
+        return 0;
+    if (!final)
+        page.protocol = proposed.number;
+    page.vat_register.assign_cut(proposed.register_code);
     return 0;
 }
 
@@ -118,8 +127,13 @@ Result JournalCard::header_field(ArchiveDesc& desc, Page& page, Tag field)
         if (field == Tag("MOCF") && !page.party.empty())
             return party_accepted(page);
     if constexpr (requires { page.item_reference; })
-        if (field == Tag("MOAP") && !page.item_reference.empty())
-            return header_item_typed(page.party.view(), page.item_reference.view());
+        if (field == Tag("MOAP") && !page.item_reference.empty()) {
+            if (Result found = header_item_typed(page.party.view(), page.item_reference.view());
+                failed(found))
+                return found;
+            show_header_deferred_vat(page);
+            return 0;
+        }
     if constexpr (requires { page.deferred_vat; })
         if (field == Tag("MOFD"))
             return check_deferred_vat_number(page.deferred_vat);
@@ -206,16 +220,32 @@ Result JournalCard::party_accepted(Page& page)
     db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, page.party.view());
     if (!party)
         return msg::code_not_found;
-    if (page.payment_terms.empty())
-        page.payment_terms = party->payment_terms_code;
-    if (page.agent.empty())
-        page.agent = party->agent_code;
-    if (is_purchase_causal() && party->subject_to_withholding == YesNo::yes && !party->payee_code.empty())
-        state_.added_flags |= static_cast<uint32_t>(JournalEntry::Flags::withholding_credit);
+    // The party's terms and agent replace what the document held: it is now made out to another.
+    page.payment_terms = party->payment_terms_code;
+    page.agent = party->agent_code;
+    mark_withholding(page.party.view(), EntryFlags::withholding_credit, true);
     if constexpr (std::is_same_v<Page, EuHeaderPageBuffer>)
         page.currency = party->currency_code;
     page.item_reference.assign_cut(header_item_reference(page.party.view()));
+    show_header_deferred_vat(page);
     return 0;
+}
+
+void JournalCard::mark_withholding(std::string_view account, EntryFlags side, bool needs_payee)
+{
+    if (!bears_withholding(account, needs_payee))
+        return;
+    state_.added_flags &=
+        ~(flag_bit(EntryFlags::withholding_debit) | flag_bit(EntryFlags::withholding_credit));
+    state_.added_flags |= flag_bit(side);
+}
+
+template <class Page>
+void JournalCard::show_header_deferred_vat(Page& page) const
+{
+    if (std::optional<DeferredVat> deferred =
+            item_deferred_vat(page.party.view(), page.item_reference.view()))
+        page.deferred_vat = deferred->header.id;
 }
 
 // A party's counter account fills a blank first row, as a typed one would.
@@ -312,6 +342,9 @@ void JournalCard::propose_rows(Rows& rows, const HeaderPage&)
         const CausalAccountPair& proposed = state_.causal.proposed_accounts[i];
         auto& row = rows[i];
         if constexpr (requires { row.debit_account; }) {
+            // A proposed supplier marks the entry even where the row already names an account.
+            mark_withholding(proposed.debit_account.view(), EntryFlags::withholding_debit, false);
+            mark_withholding(proposed.credit_account.view(), EntryFlags::withholding_credit, false);
             if (row.debit_account.empty())
                 row.debit_account = proposed.debit_account;
             if (row.credit_account.empty())
@@ -333,7 +366,7 @@ Result JournalCard::daily_takings_check(ArchiveDesc& desc, const RecordImage& re
     Result result = 0;
     with_header(kind_of(desc), record, [&](auto& page) {
         if constexpr (requires { page.takings; })
-            result = put_takings_causal(page);
+            result = put_takings_causal(page, true);
     });
     refresh_page(desc, 1);
     return failed(result) ? result : check_card_record(desc.tag);

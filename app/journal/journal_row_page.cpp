@@ -96,8 +96,10 @@ Result JournalCard::account_accepted(ArchiveDesc& desc, std::string_view account
 {
     if (Result checked = check_row_account_code(account); failed(checked))
         return checked;
+    bool debit = shown_in == Tag("MOKD");
+    mark_withholding(account, debit ? EntryFlags::withholding_debit : EntryFlags::withholding_credit, false);
     // A sub-account on its unusual side is a question; what follows waits for the answer.
-    if (Result side = check_account_side(account, shown_in == Tag("MOKD")); side != 0)
+    if (Result side = check_account_side(account, debit); side != 0)
         return side;
     show_account_name(desc, account, shown_in);
     return 0;

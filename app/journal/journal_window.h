@@ -293,9 +293,9 @@ private:
     void preset_header(ArchiveDesc& desc, const RecordImage& record);
     template <class Page>
     void put_new_header(Page& page);
-    // Takings to ventilate take the causal of the fixed codes, and its register's next protocol.
+    // Takings to ventilate take the causal of the fixed codes, and its register's next protocol until saved.
     template <class Page>
-    Result put_takings_causal(Page& page);
+    Result put_takings_causal(Page& page, bool final);
     template <class Page>
     Result put_protocol(Page& page);
     Result header_field_accepted(ArchiveDesc& desc, const RecordImage& record, Tag field);
@@ -310,6 +310,8 @@ private:
     static std::string proposed_party(const AccountingCausal& causal);
     template <class Page>
     Result party_accepted(Page& page);
+    // A supplier whose fees bear withholding marks the entry on its side; the entry keeps one side's mark.
+    void mark_withholding(std::string_view account, EntryFlags side, bool needs_payee);
     template <class Page>
     void put_collection_causal(Page& page);
     // The header fields the causal and the party open: the open item, the collection causal, the
@@ -351,6 +353,9 @@ private:
     static Result open_item_typed(GeneralPageRow& row);
     std::string header_item_reference(std::string_view party) const;
     static Result header_item_typed(std::string_view party, std::string_view reference);
+    // The deferred VAT of the item a document settles is named in its header, whose VAT stays its own.
+    template <class Page>
+    void show_header_deferred_vat(Page& page) const;
     bool makes_vat_fall_due() const;
     std::optional<DeferredVat> item_deferred_vat(std::string_view party, std::string_view reference) const;
     Result deferred_vat_shown(ArchiveDesc& desc, const GeneralPageRow& row, Result linked);

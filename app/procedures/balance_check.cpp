@@ -391,6 +391,13 @@ void add_to_totals(BalanceVerification::Totals& t, const BalanceVerification::Ro
     t.prior_counted_balance += r.prior_counted_balance;
 }
 
+// Counted among the accounts that differ: its totals, or a customer's VAT
+// totals; opening nets alone are corrected but not counted.
+bool counted_as_differing(const AccountDifference& d)
+{
+    return d.lines_differ || d.kind == AccountDifference::Kind::party_vat;
+}
+
 // The accounts printed before the user stopped, if he did.
 std::vector<AccountDifference> print_differences(PrintRun& run,
                                                  const std::vector<AccountDifference>& accounts)
@@ -408,7 +415,7 @@ std::vector<AccountDifference> print_differences(PrintRun& run,
         if (d.kind == AccountDifference::Kind::summary)
             continue;
         add_to_totals(totals, row);
-        totals.accounts += d.lines_differ || d.kind == AccountDifference::Kind::party_vat ? 1 : 0;
+        totals.accounts += counted_as_differing(d) ? 1 : 0;
     }
     if (run.stopped())
         return printed;
@@ -463,8 +470,8 @@ Result verify_balances(bool definitive)
         if (result = correct_balances(printed); failed(result))
             report_generic_error(result);
     Result finished = run.finish();
-    int32_t differing = static_cast<int32_t>(std::count_if(
-        printed.begin(), printed.end(), [](const AccountDifference& d) { return d.lines_differ; }));
+    auto differing =
+        static_cast<int32_t>(std::count_if(printed.begin(), printed.end(), counted_as_differing));
     (void)VDXAdd2Journal(verification, journal_end, differing, 0, failed(result) ? result : finished,
                          nullptr);
     return failed(result) ? result : finished;

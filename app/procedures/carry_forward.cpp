@@ -27,6 +27,8 @@ constexpr Tag carry_forward_tag("RIPS");
 constexpr uint32_t changing_balances = 0x1, deleting_entries = 0x2;
 constexpr int32_t journal_start = 0x10000000, journal_definitive = 0x8000000, journal_end = 0x20000000;
 constexpr Result blank_account = -7063, blank_account_detail = -20110;
+// What the closing journal line of a run stopped by such a code records.
+constexpr Result journal_not_an_account = -111;
 constexpr int summary_positions = 10;
 constexpr int32_t cost_centre_movement_failed = 19002, cost_centre_row_failed = 19003;
 
@@ -292,7 +294,8 @@ Result carry_forward_balances(DayNumber cut_off, const CarryForwardWrites& write
         report_generic_error(result);
     refresh_local_status();
     close_status_box(box);
-    (void)VDXAdd2Journal(carry_forward_tag, journal_end, cut_off.count(), 0, result, nullptr);
+    Result journaled = result == msg::account_code_not_an_account ? journal_not_an_account : result;
+    (void)VDXAdd2Journal(carry_forward_tag, journal_end, cut_off.count(), 0, journaled, nullptr);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "app/procedures/reconciliation.h"
 
+#include "app/accounts/balances.h"
 #include "app/print/print_run.h"
 #include "app/procedures/posting.h"
 #include "app/procedures/procedure_support.h"
@@ -22,18 +23,11 @@ constexpr int32_t journal_start = 0x10000000, journal_definitive = 0x8000000, jo
 
 Amount ledger_balance(const CustomerSupplier& party)
 {
-    const CompanyState& state = company_state();
-    const BalanceLine& line = party.balances[state.previous_year ? 2 : 0];
+    const BalanceLine& line = party.balances[company_state().previous_year ? 2 : 0];
     Amount balance = line.debit - line.credit;
-    bool both_years = state.status.flags.has(SystemStatus::Flags::two_years_open) && !state.previous_year &&
-                      state.status.add_previous_balance != 0;
-    if (!both_years)
-        return balance;
-    Amount previous = party.balances[2].debit - party.balances[2].credit;
-    business::CompanySettings settings = company_settings();
-    return balance + (business::is_euro_changeover_year(settings)
-                          ? business::convert_amount_to_euro(settings, previous)
-                          : previous);
+    if (std::optional<Amount> previous = added_previous_balance(party.balances[2]))
+        balance = balance + *previous;
+    return balance;
 }
 
 class Gathering

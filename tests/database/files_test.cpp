@@ -103,8 +103,17 @@ bool holds_in_child(const std::function<bool()>& check)
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Under root the checks run without rights, which a temporary folder under a
+// closed home cannot be reached with.
+bool child_reaches(const std::filesystem::path& folder)
+{
+    return holds_in_child([&] { return access(folder.c_str(), R_OK | X_OK) == 0; });
+}
+
 TEST_F(ArchiveFiles, AReadOnlyFileOrFolderIsRefusedAndLeftAlone)
 {
+    if (!child_reaches(folder_))
+        GTEST_SKIP() << "the temporary folder is closed to a user without rights";
     namespace fs = std::filesystem;
     add(bank("B00001"));
     db::Server::instance().unload();
@@ -137,6 +146,8 @@ TEST_F(ArchiveFiles, AReadOnlyFileOrFolderIsRefusedAndLeftAlone)
 
 TEST_F(ArchiveFiles, ASecondProcessMeetsTheOwnersLock)
 {
+    if (!child_reaches(folder_))
+        GTEST_SKIP() << "the temporary folder is closed to a user without rights";
     add(bank("B00001"));
     std::string link = (folder_ / "shortcut.vtq").string();
     std::filesystem::create_symlink(file_, link);

@@ -9,6 +9,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/settings.h"
 #include "database/cards.h"
+#include "database/journal_fixture.h"
 #include "records/customer_supplier.h"
 #include "records/journal_entry.h"
 #include "records/journal_entry_forms.h"
@@ -227,6 +228,39 @@ TEST_F(AccountReports, ALedgerBringsForwardWhatCameBeforeItsPeriod)
     EXPECT_NE(payment.find("400,00 D"), std::string::npos) << "the running balance";
     EXPECT_NE(line_of("Saldo finale").find("400,00 D"), std::string::npos);
     EXPECT_NE(line_of("Da data 10/03/2026"), "");
+}
+
+// The upper code is compared blank-filled: a group code stops before its own
+// sub-accounts.
+TEST_F(AccountReports, ALedgerRangeEndsAtItsUpperCodeBlankFilled)
+{
+    LedgerOptions options;
+    for (auto [to, ledgers] : {std::pair{"07.01.001", 2}, {"07.01", 1}, {"03", 0}}) {
+        options.range.to_code.assign_cut(to);
+        ASSERT_EQ(print_ledgers(options), 0);
+        std::string all = printed();
+        int payments = 0;
+        for (size_t at = all.find("20/03/2026"); at != std::string::npos; at = all.find("20/03/2026", at + 1))
+            ++payments;
+        EXPECT_EQ(payments, ledgers) << "up to " << to;
+    }
+}
+
+// An invoice stands against its customer on the ledgers of its sales and VAT
+// accounts, and against no account on the customer's own.
+TEST_F(AccountReports, AnInvoiceStandsAgainstItsCustomerOnEveryLedgerButTheCustomers)
+{
+    VatCard invoice = vat_document("FV", "C00001", day(25, 3), "9", {{"08.01.001", "100", "22", "22"}});
+    ASSERT_GT(db::add_card(invoice), 0);
+    LedgerOptions options;
+    for (auto [account, counter] : {std::pair{"08.01.001", "C00001"}, {"C00001", ""}}) {
+        options.range.from_code.assign_cut(account);
+        options.range.to_code.assign_cut(account);
+        ASSERT_EQ(print_ledgers(options), 0);
+        std::string row = line_of("25/03/2026");
+        ASSERT_NE(row, "") << printed();
+        EXPECT_EQ(row.substr(60, 10), (counter + std::string(10, ' ')).substr(0, 10)) << row;
+    }
 }
 
 TEST_F(AccountReports, LedgersPrintOnlyAccountsWithRowsAndKeepToTheirPagesUnlessContinuous)

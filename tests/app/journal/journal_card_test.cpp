@@ -1,17 +1,23 @@
 // The journal entry card over a real company, without a window: the rows it
 // sends, the causals it takes, what a stored document keeps, and which of
 // the final findings stops a save.
+#include "../cards/test_card_view.h"
 #include "../shell/shell_fixture.h"
+#include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_pages.h"
 #include "app/cards/card_state.h"
 #include "app/journal/journal_area.h"
 #include "app/journal/journal_checks.h"
 #include "app/journal/journal_rows.h"
+#include "app/journal/journal_window.h"
 #include "records/accounting_causal.h"
+#include "records/customer_supplier.h"
 #include "records/journal_entry.h"
 #include "records/journal_entry_forms.h"
 #include "records/journal_row.h"
+#include "records/ledger_account.h"
+#include "records/payment_terms.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +31,8 @@ protected:
     {
         ShellTest::SetUp();
         for (const ArchiveLayout& layout :
-             {JournalEntry::archive, JournalRow::archive, AccountingCausal::archive})
+             {JournalEntry::archive, JournalRow::archive, AccountingCausal::archive,
+              CustomerSupplier::archive, LedgerAccount::archive, PaymentTerms::archive})
             db::Server::instance().describe(db::archive_desc(layout));
         register_journal_area();
         ASSERT_EQ(open(), 0);
@@ -34,13 +41,29 @@ protected:
         (void)send_card_event(*desc, CARD_EV_CREATE);
     }
 
-    void add_causal(std::string_view code, AccountingCausal::Kind kind)
+    void add_causal(std::string_view code, AccountingCausal::Kind kind, std::string_view proposed_debit = {})
     {
-        AccountingCausal causal = blank_record<AccountingCausal>();
+        AccountingCausal causal{};
         causal.apply_defaults();
         causal.code.assign_cut(code);
         causal.kind = kind;
+        causal.proposed_accounts[0].debit_account.assign_cut(proposed_debit);
         ASSERT_GT(add(causal), 0);
+    }
+
+    static CustomerSupplier party(std::string_view code)
+    {
+        CustomerSupplier party{};
+        party.apply_defaults();
+        party.code.assign_cut(code);
+        return party;
+    }
+    void add_supplier(std::string_view code, YesNo withholding, std::string_view payee)
+    {
+        CustomerSupplier supplier = party(code);
+        supplier.subject_to_withholding = withholding;
+        supplier.payee_code.assign_cut(payee);
+        ASSERT_GT(add(supplier), 0);
     }
 
     // The rows page holds `pages` pages of rows; `fill` writes each one.
@@ -65,6 +88,226 @@ protected:
 
     ArchiveDesc* desc = nullptr;
 };
+
+// The window's two pages as its grids hold them, for the card driven without a window.
+class JournalView : public TestCardView
+{
+public:
+    explicit JournalView(ArchiveDesc& desc) : TestCardView(&desc, "Prima Nota") {}
+
+    bool has_page(int page) const override { return page == 1 || page == 2; }
+    // As the grids preset the kind's pages: texts blank, figures zero.
+    void preset_page(int page) override
+    {
+        EntryKind kind = journal::kind_of(desc());
+        if (page == 1)
+            journal::with_header(kind, page_image(1), [](auto& header) { header = {}; });
+        else
+            journal::with_kind(kind, [&](auto types) {
+                journal::put_page(page_image(2), typename decltype(types)::RowsPage::Buffer{});
+            });
+        told_preset(page);
+    }
+    RecordImage page_image(int page) override
+    {
+        std::span<uint8_t> bytes = page == 1 ? std::span<uint8_t>(header) : std::span<uint8_t>(rows);
+        return {{}, static_cast<uint16_t>(bytes.size()), bytes.data()};
+    }
+
+    std::array<uint8_t, 512> header{};
+    std::array<uint8_t, rows_per_page * sizeof(GeneralPageRow)> rows{};
+};
+
+class JournalWindowTest : public JournalCardTest
+{
+protected:
+    void SetUp() override
+    {
+        JournalCardTest::SetUp();
+        view = std::make_unique<JournalView>(*desc);
+        open_card(*desc, *view);
+    }
+    void TearDown() override
+    {
+        close_card(*desc, *view);
+        view.reset();
+        JournalCardTest::TearDown();
+    }
+
+    void start(EntryKind kind)
+    {
+        choose_kind(kind);
+        (void)send_card_event(*desc, CARD_EV_PAGES_READY);
+        start_new_record(*desc, *view);
+    }
+
+    // A header field or a general row's account typed and left.
+    template <class Page, class Field>
+    Result type_header(Field Page::*field, Tag tag, std::string_view code)
+    {
+        Page page = journal::page_of<Page>(view->page_image(1));
+        (page.*field).assign_cut(code);
+        journal::put_page(view->page_image(1), page);
+        return view->type(1, tag);
+    }
+    Result type_account(size_t row, Tag field, std::string_view code)
+    {
+        GeneralPageRow typed;
+        uint8_t* at = view->rows.data() + row * sizeof typed;
+        std::memcpy(&typed, at, sizeof typed);
+        (field == Tag("RNDA") ? typed.debit_account : typed.credit_account).assign_cut(code);
+        std::memcpy(at, &typed, sizeof typed);
+        auto cell =
+            static_cast<int32_t>(row) * GeneralRowsPage::fields_per_row + (field == Tag("RNDA") ? 1 : 2);
+        return view->type(2, field, cell);
+    }
+
+    uint32_t collected_flags()
+    {
+        (void)send_card_event(*desc, CARD_EV_FORM_COLLECTED);
+        return Card<GeneralEntryHeader>(*desc).master().flags;
+    }
+
+    std::unique_ptr<JournalView> view;
+};
+
+// A supplier whose fees bear withholding marks the entry on the side it stands on, typed or proposed
+// in a general row, or as a purchase's own supplier when it names its payee; the entry keeps one side.
+TEST_F(JournalWindowTest, AWithholdingSupplierMarksTheSideItStandsOn)
+{
+    add_supplier("F00001", YesNo::yes, "P00001");
+    add_supplier("F00002", YesNo::yes, "");
+    add_supplier("F00003", YesNo::no, "P00001");
+    add_causal("FA", AccountingCausal::Kind::supplier_invoice);
+    add_causal("PRF", AccountingCausal::Kind::general, "F00002");
+    using Flags = JournalEntry::Flags;
+    const uint32_t debit = static_cast<uint32_t>(Flags::withholding_debit);
+    const uint32_t credit = static_cast<uint32_t>(Flags::withholding_credit);
+    const Tag rnda("RNDA"), rnav("RNAV"), moca("MOCA"), mocf("MOCF");
+    struct Typed
+    {
+        Tag field;
+        std::string_view code;
+        size_t row = 0;
+    };
+    struct Case
+    {
+        EntryKind kind;
+        std::vector<Typed> typed;
+        uint32_t marks;
+    } cases[] = {
+        {EntryKind::general, {{rnda, "F00001"}}, debit},
+        {EntryKind::general, {{rnda, "F00002"}}, debit}, // a row's supplier needs no payee
+        {EntryKind::general, {{rnav, "F00001"}}, credit},
+        {EntryKind::general, {{rnda, "F00003"}, {rnav, "03.02.001"}}, 0},
+        {EntryKind::general, {{rnda, "F00001"}, {rnav, "F00002", 1}}, credit}, // the later side replaces
+        {EntryKind::general, {{rnav, "F00001"}, {rnda, "F00002", 1}}, debit},
+        {EntryKind::general, {{rnda, "F00001"}, {rnav, "F00003", 1}}, debit},
+        {EntryKind::general, {{rnda, "03.02.001"}, {moca, "PRF"}}, debit}, // proposed where a row is typed
+        {EntryKind::vat_document, {{moca, "FA"}, {mocf, "F00001"}}, credit},
+        {EntryKind::vat_document, {{moca, "FA"}, {mocf, "F00002"}}, 0},
+        {EntryKind::eu_document, {{moca, "FA"}, {mocf, "F00001"}}, credit},
+    };
+    for (const Case& c : cases) {
+        start(c.kind);
+        for (const Typed& t : c.typed) {
+            Result typed = 0;
+            if (t.field == moca && c.kind == EntryKind::general)
+                typed = type_header(&GeneralHeaderPageBuffer::causal, moca, t.code);
+            else if (t.field == moca)
+                typed = type_header(&VatHeaderPageBuffer::causal, moca, t.code);
+            else if (t.field == mocf)
+                typed = c.kind == EntryKind::vat_document
+                            ? type_header(&VatHeaderPageBuffer::party, mocf, t.code)
+                            : type_header(&EuHeaderPageBuffer::party, mocf, t.code);
+            else
+                typed = type_account(t.row, t.field, t.code);
+            ASSERT_EQ(typed, 0) << t.code;
+        }
+        EXPECT_EQ(collected_flags() & (debit | credit), c.marks)
+            << static_cast<int>(c.kind) << " " << c.typed.back().code;
+    }
+
+    // A stored general entry is marked by the suppliers of its rows as it is shown.
+    start(EntryKind::general);
+    Card<GeneralEntryHeader, GeneralEntryRow> card(*desc);
+    GeneralEntryHeader stored{};
+    stored.kind = 1;
+    card.set_master(stored);
+    GeneralEntryRow row{};
+    row.debit_account.assign_cut("07.02.004");
+    row.credit_account.assign_cut("F00002");
+    ASSERT_TRUE(card.set_rows(std::span<const GeneralEntryRow>(&row, 1)));
+    desc->record_id = 7;
+    (void)send_card_event(*desc, CARD_EV_RECORD_SHOWN);
+    EXPECT_EQ(collected_flags() & (debit | credit), credit);
+    desc->record_id = 0;
+}
+
+// A document's party brings its payment terms and agent over those of the party it named before, and
+// its counter account fills a first row left blank.
+TEST_F(JournalWindowTest, APartyBringsItsTermsAgentAndCounterAccount)
+{
+    CustomerSupplier first = party("C00001");
+    first.payment_terms_code.assign_cut("RD30");
+    first.agent_code.assign_cut("A1");
+    first.counter_account_code.assign_cut("08.01.002");
+    add(first);
+    CustomerSupplier second = party("C00002");
+    second.counter_account_code.assign_cut("08.01.003");
+    add(second);
+    add_causal("VEN", AccountingCausal::Kind::customer_invoice);
+    start(EntryKind::vat_document);
+    auto shown = [&] { return journal::page_of<VatHeaderPageBuffer>(view->page_image(1)); };
+    auto first_row = [&] { return journal::page_of<VatRowsPage::Buffer>(view->page_image(2))[0]; };
+
+    ASSERT_EQ(type_header(&VatHeaderPageBuffer::causal, Tag("MOCA"), "VEN"), 0);
+    ASSERT_EQ(type_header(&VatHeaderPageBuffer::party, Tag("MOCF"), "C00001"), 0);
+    EXPECT_EQ(shown().payment_terms.view(), "RD30");
+    EXPECT_EQ(shown().agent.view(), "A1");
+    EXPECT_EQ(first_row().account.view(), "08.01.002");
+
+    ASSERT_EQ(type_header(&VatHeaderPageBuffer::payment_terms, Tag("MOCP"), "CONT"), 0);
+    ASSERT_EQ(type_header(&VatHeaderPageBuffer::agent, Tag("PAAG"), "A9"), 0);
+    ASSERT_EQ(type_header(&VatHeaderPageBuffer::party, Tag("MOCF"), "C00002"), 0);
+    EXPECT_EQ(shown().payment_terms.view(), "");
+    EXPECT_EQ(shown().agent.view(), "");
+    EXPECT_EQ(first_row().account.view(), "08.01.002") << "a filled first row keeps its account";
+}
+
+// A stored entry that has no VAT management shows its kind's: none for a general movement, normal
+// for a document; its own stays, and a new entry waits for its causal's.
+TEST_F(JournalWindowTest, AStoredEntryWithoutVatManagementShowsItsKindsDefault)
+{
+    using Regime = JournalVatRegime;
+    struct Case
+    {
+        EntryKind kind;
+        int32_t record_id;
+        Regime stored, shown;
+    } cases[] = {
+        {EntryKind::general, 7, Regime{}, Regime::none},
+        {EntryKind::vat_document, 7, Regime{}, Regime::normal},
+        {EntryKind::eu_document, 7, Regime{}, Regime::normal},
+        {EntryKind::vat_document, 7, Regime::reverse_charge, Regime::reverse_charge},
+        {EntryKind::vat_document, 0, Regime{}, Regime{}},
+    };
+    for (const Case& c : cases) {
+        start(c.kind);
+        desc->record_id = c.record_id;
+        auto shown = [&](auto page) {
+            page.vat_regime = c.stored;
+            journal::put_page(view->page_image(1), page);
+            (void)view->type(1, Tag(), 0);
+            return journal::page_of<decltype(page)>(view->page_image(1)).vat_regime;
+        };
+        Regime regime = c.kind == EntryKind::general        ? shown(GeneralHeaderPageBuffer{})
+                        : c.kind == EntryKind::vat_document ? shown(VatHeaderPageBuffer{})
+                                                            : shown(EuHeaderPageBuffer{});
+        EXPECT_EQ(regime, c.shown) << static_cast<int>(c.kind) << " stored " << static_cast<int>(c.stored);
+    }
+    desc->record_id = 0;
+}
 
 TEST_F(JournalCardTest, SendsEveryFilledRowOfEveryPageInPageOrder)
 {

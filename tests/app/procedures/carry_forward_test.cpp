@@ -1,6 +1,7 @@
 // The carry-forward folds the rows up to its date into the starting balances
 // and removes their entries, leaving every running balance as it was; when a
 // write fails on the way, it leaves everything as it was.
+#include "app/print/journal_listings.h"
 #include "app/procedures/balance_check.h"
 #include "app/procedures/carry_forward.h"
 #include "procedures_fixture.h"
@@ -158,6 +159,8 @@ TEST_F(CarryForward, ARowOnAnAccountOfAnotherKindStopsTheRunBeforeAnyChange)
     EXPECT_EQ(changed(before, figures()), std::vector<std::string>{});
     EXPECT_EQ(entries(), 1);
     EXPECT_TRUE(reported(Tag("RIPS")));
+    ASSERT_EQ(print_activity_journal(), 0);
+    EXPECT_NE(printed().find("-111"), std::string::npos) << "the closing line says why";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // each finds the figure that is damaged on purpose, and the verification and
 // the reconciliation put it right.
 #include "app/costs/entry_movements.h"
+#include "app/print/journal_listings.h"
 #include "app/procedures/balance_check.h"
 #include "app/procedures/exposure_check.h"
 #include "app/procedures/open_item_check.h"
@@ -87,6 +88,34 @@ TEST_F(Procedures, AProvisionalVerificationPrintsTheDifferencesAndWritesNothing)
     EXPECT_EQ(record<CustomerSupplier>("C00001").balances[0].debit, Amount{});
     ASSERT_EQ(verify_balances(false), 0);
     EXPECT_NE(printed().find("Nessuna differenza"), std::string::npos) << printed();
+}
+
+// The closing journal line counts a customer whose VAT totals differ, as the print does.
+TEST_F(Procedures, TheVerificationsJournalCountsACustomersVatTotals)
+{
+    damage<CustomerSupplier>("C00002", [](CustomerSupplier& p) { p.vat_totals[0].taxable += eur("5"); });
+    ASSERT_EQ(verify_balances(false), 0);
+    ASSERT_EQ(print_activity_journal(), 0);
+    std::string text = printed();
+    size_t closing = text.rfind("VERS");
+    ASSERT_NE(closing, std::string::npos) << text;
+    EXPECT_NE(text.find("1 / 0", closing), std::string::npos) << text.substr(closing, 120);
+}
+
+// Working in a previous year kept in lire, the verification still adds a euro
+// year's VAT with its cents, as the server posted it.
+TEST_F(Procedures, TheVerificationAddsVatAsTheServerWhicheverYearIsWorkedIn)
+{
+    change(company_state().status, [](SystemStatus& s) {
+        s.flags.set(SystemStatus::Flags::two_years_open);
+        s.current_year_currency = 2;  // euro
+        s.previous_year_currency = 1; // lire
+    });
+    post(vat_document("FV", "C00001", day(10, 1), "1", {{sales, "100,55", "22", "22,12"}}));
+    company_state().previous_year = true;
+    BalanceDifferences found = find_balance_differences(false);
+    company_state().previous_year = false;
+    EXPECT_EQ(codes_of(found), std::vector<std::string>{});
 }
 
 // A customer's item raised by 4 leaves its ledger 4 below; a supplier's, 4
