@@ -1,5 +1,6 @@
 #include "app/journal/journal_checks.h"
 
+#include "app/shell/company.h"
 #include "app/shell/lookups.h"
 #include "business/amounts.h"
 #include "business/codes.h"
@@ -148,7 +149,10 @@ ProposedProtocol propose_protocol(const AccountingCausal& causal, DayNumber date
         return {};
     if (!found->last_printed_date.is_null() && date <= found->last_printed_date)
         return {.refused = msg::register_printed};
-    bool following = classify_date_year(date) == DateYear::following;
+    // Registers count protocols by VAT year, which may lag the fiscal year until its annual settlement;
+    // the server numbers them so too.
+    refresh_local_status();
+    bool following = date.date().year == company_state().status.vat_year + 1;
     int32_t last = following ? found->next_year_last_protocol : found->last_protocol;
     return {.number = last + 1, .register_code = std::string(found->code.view())};
 }
