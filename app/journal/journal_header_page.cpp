@@ -2,6 +2,8 @@
 // accepts, and the rows a causal proposes.
 #include "app/journal/journal_window.h"
 #include "app/shell/charges.h"
+#include "platform/dates/dates.h"
+#include "records/vat_register.h"
 #include "resources/cards/open_items.h"
 
 namespace velto::journal {
@@ -23,7 +25,7 @@ void JournalCard::preset_header(ArchiveDesc& desc, const RecordImage& record)
             put_new_header(page);
         if constexpr (requires { page.takings; })
             if (card == card_state_new)
-                (void)put_takings_causal(page);
+                (void)put_takings_causal(page, false);
     });
     state_.stored_classes = causal_classes(state_.causal.code.view());
 }
@@ -41,9 +43,10 @@ void JournalCard::put_new_header(Page& page)
     }
 }
 
-// Takings to ventilate take the causal of the fixed codes, and its register's next protocol.
+// Takings to ventilate take the causal of the fixed codes, and its register's next protocol until
+// they are saved: then the protocol shown, perhaps typed, stays.
 template <class Page>
-Result JournalCard::put_takings_causal(Page& page)
+Result JournalCard::put_takings_causal(Page& page, bool saving)
 {
     refresh_local_fixed_codes();
     page.causal = company_state().fixed.takings_causal_code;
@@ -51,14 +54,23 @@ Result JournalCard::put_takings_causal(Page& page)
         return msg::takings_causal_missing;
     if (page.description.empty())
         page.description.assign_cut(state_.causal.journal_description.view());
-    put_protocol(page);
+    if (!saving)
+        (void)put_protocol(page, page.date.is_null() ? DTGetToday() : page.date);
+    else if (find_by_code(VatRegister::by_code, state_.causal.vat_register_code.view()))
+        page.vat_register.assign_cut(state_.causal.vat_register_code.view());
     return 0;
 }
 
 template <class Page>
 Result JournalCard::put_protocol(Page& page)
 {
-    ProposedProtocol proposed = propose_protocol(state_.causal, page.date);
+    return put_protocol(page, page.date);
+}
+
+template <class Page>
+Result JournalCard::put_protocol(Page& page, DayNumber date)
+{
+    ProposedProtocol proposed = propose_protocol(state_.causal, date);
     if (failed(proposed.refused))
         return proposed.refused;
     if (proposed.number > 0) {
@@ -333,7 +345,7 @@ Result JournalCard::daily_takings_check(ArchiveDesc& desc, const RecordImage& re
     Result result = 0;
     with_header(kind_of(desc), record, [&](auto& page) {
         if constexpr (requires { page.takings; })
-            result = put_takings_causal(page);
+            result = put_takings_causal(page, true);
     });
     refresh_page(desc, 1);
     return failed(result) ? result : check_card_record(desc.tag);

@@ -295,9 +295,11 @@ private:
     void put_new_header(Page& page);
     // Takings to ventilate take the causal of the fixed codes, and its register's next protocol.
     template <class Page>
-    Result put_takings_causal(Page& page);
+    Result put_takings_causal(Page& page, bool saving);
     template <class Page>
     Result put_protocol(Page& page);
+    template <class Page>
+    Result put_protocol(Page& page, DayNumber date);
     Result header_field_accepted(ArchiveDesc& desc, const RecordImage& record, Tag field);
     template <class Page>
     Result header_field(ArchiveDesc& desc, Page& page, Tag field);
