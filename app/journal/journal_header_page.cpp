@@ -218,10 +218,8 @@ Result JournalCard::party_accepted(Page& page)
     db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, page.party.view());
     if (!party)
         return msg::code_not_found;
-    if (page.payment_terms.empty())
-        page.payment_terms = party->payment_terms_code;
-    if (page.agent.empty())
-        page.agent = party->agent_code;
+    page.payment_terms = party->payment_terms_code;
+    page.agent = party->agent_code;
     if (is_purchase_causal() && party->subject_to_withholding == YesNo::yes && !party->payee_code.empty())
         state_.added_flags |= static_cast<uint32_t>(JournalEntry::Flags::withholding_credit);
     if constexpr (std::is_same_v<Page, EuHeaderPageBuffer>)

@@ -1,7 +1,9 @@
 // The journal entry card over a real company, without a window: the rows it
 // sends, the causals it takes, what a stored document keeps, and which of
 // the final findings stops a save.
+#include "../cards/test_card_view.h"
 #include "../shell/shell_fixture.h"
+#include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_pages.h"
 #include "app/cards/card_state.h"
@@ -9,6 +11,7 @@
 #include "app/journal/journal_checks.h"
 #include "app/journal/journal_rows.h"
 #include "records/accounting_causal.h"
+#include "records/customer_supplier.h"
 #include "records/journal_entry.h"
 #include "records/journal_entry_forms.h"
 #include "records/journal_row.h"
@@ -220,6 +223,52 @@ TEST_F(JournalCardTest, ProtocolFollowsTheCounterOfTheDatesVatYear)
         EXPECT_EQ(got.number, c.expected.number) << c.year << " in VAT year " << c.vat_year;
         EXPECT_EQ(got.register_code, c.expected.register_code);
     }
+}
+
+// The pages of a VAT document as the window would hold them.
+class VatDocumentView : public TestCardView
+{
+public:
+    explicit VatDocumentView(ArchiveDesc& desc) : TestCardView(&desc, "Prima Nota") {}
+
+    bool has_page(int page) const override { return page == 1 || page == 2; }
+    RecordImage page_image(int page) override
+    {
+        if (page == 1)
+            return record_image(header);
+        return {{}, static_cast<uint16_t>(sizeof rows), reinterpret_cast<uint8_t*>(&rows)};
+    }
+
+    VatHeaderPageBuffer header{};
+    VatRowsPage::Buffer rows{};
+};
+
+// Another customer typed in the document's header brings its own terms and agent.
+TEST_F(JournalCardTest, TheDocumentsCustomerBringsItsTermsAndAgent)
+{
+    db::Server::instance().describe(db::archive_desc(CustomerSupplier::archive));
+    add_causal("FV", AccountingCausal::Kind::customer_invoice);
+    auto party = [](std::string_view code, std::string_view terms, std::string_view agent) {
+        CustomerSupplier record = blank_record<CustomerSupplier>();
+        record.code.assign_cut(code);
+        record.payment_terms_code.assign_cut(terms);
+        record.agent_code.assign_cut(agent);
+        return record;
+    };
+    add(party("C00001", "RD", "A1"));
+    add(party("C00002", "B30", ""));
+    VatDocumentView view(*desc);
+    open_card(*desc, view);
+    choose_kind(EntryKind::vat_document);
+    view.header.causal.assign_cut("FV");
+    ASSERT_EQ(view.type(1, Tag("MOCA")), 0);
+    for (auto [code, terms, agent] : {std::tuple{"C00001", "RD", "A1"}, {"C00002", "B30", ""}}) {
+        view.header.party.assign_cut(code);
+        ASSERT_EQ(view.type(1, Tag("MOCF")), 0) << code;
+        EXPECT_EQ(std::string(view.header.payment_terms.view()), terms) << code;
+        EXPECT_EQ(std::string(view.header.agent.view()), agent) << code;
+    }
+    close_card(*desc, view);
 }
 
 // Which header fields a causal opens: the collection causal for a document paid at once that leaves
