@@ -308,12 +308,13 @@ int32_t click(const Call& c, Param p1, Param p2)
     return consumed;
 }
 
-// Ctrl+Return leaves a grid that does not wrap for the next one, unless a button of the form, such as
-// a card's "Registra", takes it: then the field is accepted and the button has the key.
+// Ctrl+Return leaves the grid, unless a button of the form, such as a card's "Registra", takes it:
+// then the field is accepted and the button has the key, with the caret where it was for when the
+// save is refused.
 bool ctrl_return_for_buttons(const Call& c, uint32_t word)
 {
     bool ctrl_return = (word & 0xFF) == char_return && (word & key_command);
-    return ctrl_return && (c.grid->layout_flags & layout_no_wrap) && FMFormTakesShortcut(c.form, word);
+    return ctrl_return && FMFormTakesShortcut(c.form, word);
 }
 
 int32_t key(const Call& c, uint32_t word)
