@@ -128,7 +128,7 @@ TEST_F(PrintRunTest, StopEndsTheLoopAtOnceAndReleasesEverything)
     EXPECT_EQ(last, 49);
     EXPECT_EQ(result, print_stopped);
     EXPECT_FALSE(print_engine().busy);
-    EXPECT_EQ(count_of(printed(), "pagina"), 0); // no footer after a stop
+    EXPECT_EQ(count_of(printed(), "Pag."), 1); // the stop starts no other page
     EXPECT_TRUE(recorded().reports.empty());
 }
 
