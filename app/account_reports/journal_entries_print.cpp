@@ -478,7 +478,8 @@ Result print_journal_entry(int32_t record_id)
                   .report = journal_entries_report,
                   .layout = JournalEntriesPrint::id,
                   .count = 1,
-                  .without_dialog = PrintDestination::screen});
+                  .without_dialog = PrintDestination::screen,
+                  .currency_of = JournalEntry::tag});
     if (!run)
         return run.result();
     fill_heading(run, "");

@@ -397,7 +397,8 @@ Result run_ledgers(const LedgerOptions& options, Tag busy, std::optional<PrintDe
                   .layout = layout,
                   .count = get_record_count(LedgerAccount::tag) + get_record_count(CustomerSupplier::tag),
                   .lines_per_page = ledger_lines_per_page(),
-                  .without_dialog = without_dialog});
+                  .without_dialog = without_dialog,
+                  .currency_of = CustomerSupplier::tag});
     if (!run)
         return run.result();
     if (options.continuous)

@@ -446,7 +446,8 @@ Result check_dates(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, i
     }
     if (operation != cell_leaving && operation != cell_final_check)
         return 0;
-    return !dates.to_date.is_null() && dates.to_date < dates.from_date ? msg::date_range_invalid : 0;
+    // A blank final date counts as before any initial one.
+    return dates.to_date < dates.from_date ? msg::date_range_invalid : 0;
 }
 
 void print_trial_balance_from_window(FormRecord* form, const business::SelectionFilter*)

@@ -1,5 +1,6 @@
 #include "app/journal/journal_checks.h"
 
+#include "app/shell/company.h"
 #include "app/shell/lookups.h"
 #include "business/amounts.h"
 #include "business/codes.h"
@@ -157,7 +158,10 @@ ProposedProtocol propose_protocol(const AccountingCausal& causal, DayNumber date
     if (!found)
         return {};
     bool printed = !found->last_printed_date.is_null() && date <= found->last_printed_date;
-    bool following = classify_date_year(date) == DateYear::following;
+    // Registers count protocols by VAT year, which may lag the fiscal year until its annual settlement;
+    // the server numbers them so too.
+    refresh_local_status();
+    bool following = date.date().year == company_state().status.vat_year + 1;
     int32_t last = following ? found->next_year_last_protocol : found->last_protocol;
     return {.refused = printed ? msg::register_printed : 0,
             .number = last + 1,

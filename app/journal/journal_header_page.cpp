@@ -163,9 +163,13 @@ Result JournalCard::date_accepted(Page& page, EntryKind kind)
     Result checked = check_registration_date(page.date, kind != EntryKind::general);
     if (!failed(checked) && kind == EntryKind::daily_takings)
         checked = propose_protocol(state_.causal, page.date).refused;
-    if constexpr (requires { page.document_date; })
-        if (!failed(checked) && (page.date < page.document_date || page.document_date.is_null()))
+    // A document dated after its registration is dated back to it, and one without a date takes the
+    // registration's; a general movement has a document date only when one is typed.
+    if constexpr (requires { page.document_date; }) {
+        bool undated_document = page.document_date.is_null() && kind != EntryKind::general;
+        if (!failed(checked) && (page.date < page.document_date || undated_document))
             page.document_date = page.date;
+    }
     return checked;
 }
 

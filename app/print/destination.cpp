@@ -272,9 +272,14 @@ PrintDestination ask_print_destination_slot(int32_t count, Tag report, int32_t s
     if (chosen != PrintDestination::none) {
         job.destination = chosen;
         job.run = PrintRunState::running;
-        (void)RLSetIndexVar(currency_index_variable, job.euro ? 2 : 1);
+        set_print_currency_column(job.euro);
     }
     return chosen;
+}
+
+void set_print_currency_column(bool euro)
+{
+    (void)RLSetIndexVar(currency_index_variable, euro ? 2 : 1);
 }
 
 void set_print_gauge(GaugeMessage message, Param p1, Param p2)

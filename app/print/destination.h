@@ -15,6 +15,8 @@ namespace velto {
 PrintDestination ask_print_destination(int32_t count, Tag report);
 // The same on slot 1 to 4 (any other number is slot 1).
 PrintDestination ask_print_destination_slot(int32_t count, Tag report, int32_t slot);
+// The layouts' currency column (index variable E): the euro amount of a pair, or the lire one.
+void set_print_currency_column(bool euro);
 void close_print_dialog();
 // A print's notice (a custom layout refused, say) in a box the user confirms.
 void show_print_notice(TextKey text);

@@ -1,5 +1,6 @@
 #include "app/print/print_run.h"
 
+#include "app/cards/card_state.h"
 #include "app/print/destination.h"
 #include "app/print/print_layouts.h"
 #include "app/shell/company.h"
@@ -26,6 +27,14 @@ void put_firm(const RecordImage& heading)
     std::string name = company_state().company.name.str();
     name.resize(firm.size, ' ');
     std::memcpy(heading.data + firm.offset, name.data(), firm.size);
+}
+
+bool card_shows_euro(Tag archive)
+{
+    const ArchiveDesc* desc = archive ? get_archive_desc(archive) : nullptr;
+    if (desc && card_view_of(*desc))
+        return desc->has(ADF_SECOND_CURRENCY);
+    return print_engine().job.euro;
 }
 
 } // namespace
@@ -101,6 +110,7 @@ bool PrintRun::choose_destination(const PrintRequest& request)
     init_print_job(request.count, request.report);
     print_engine().job.destination = *request.without_dialog;
     print_engine().job.run = PrintRunState::running;
+    set_print_currency_column(card_shows_euro(request.currency_of));
     return true;
 }
 

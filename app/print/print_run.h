@@ -40,6 +40,9 @@ struct PrintRequest
     int32_t lines_per_page = 0; // 0: the printer slot's
     // A print that follows a procedure goes there without asking.
     std::optional<PrintDestination> without_dialog;
+    // Such a print asked for from a card shows pairs in the currency that the
+    // archive's open card shows; otherwise in the working year's.
+    Tag currency_of;
 };
 
 class PrintRun

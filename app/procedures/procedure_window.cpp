@@ -4,6 +4,7 @@
 #include "app/shell/commands.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/grid_fields.h"
+#include "app/shell/help.h"
 #include "app/shell/member_procs.h"
 #include "app/shell/window_members.h"
 #include "app/shell/window_routines.h"
@@ -90,6 +91,7 @@ int32_t procedures_proc(WindowId window, FormRecord* form, FormItem*, Tag contro
     case form_event_close:
         return defer_close_while_printing(p->tag) ? 1 : 0;
     case form_event_activate:
+        set_help_context(value == 1 ? p->tag : Tag());
         if (value == 1)
             restore_arrow_cursor(1);
         return 0;

@@ -1,6 +1,7 @@
 // Grids, forms, windows, control lists and members from blocks of lines.
 #include "model_forms.h"
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 
@@ -331,6 +332,26 @@ int modified_shortcut(std::string_view word)
     return 0;
 }
 
+// The letter of an Alt shortcut is underlined, so that the user sees it: the one "&" marks, else its
+// first in the text gets the mark. False when the text has no such letter or marks another.
+bool underline_alt_letter(ButtonSource& button)
+{
+    if (!(button.shortcut & 0x200) || (button.shortcut & 0xFF) == 13)
+        return true;
+    auto same = [&](char c) {
+        return std::toupper(static_cast<unsigned char>(c)) == (button.shortcut & 0xFF);
+    };
+    std::string& text = button.text;
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '&' && text[++i] != '&')
+            return same(text[i]);
+    auto letter = std::ranges::find_if(text, same);
+    if (letter == text.end())
+        return false;
+    text.insert(letter, '&');
+    return true;
+}
+
 // A button: `TAG "text" [return|escape|ctrl+return|ctrl+C|alt+C|key C]`.
 bool read_button(const Line& line, ItemSource& item, Diagnostics& diagnostics)
 {
@@ -354,6 +375,11 @@ bool read_button(const Line& line, ItemSource& item, Diagnostics& diagnostics)
     if (!words.done())
         return words.fail(
             "return, escape, ctrl+return, ctrl+ or alt+ and a letter, or key and one character");
+    if (!underline_alt_letter(button)) {
+        diagnostics.error(line.where, "an alt+ shortcut's letter is the one its text underlines: the text "
+                                      "has no such letter, or \"&\" marks another");
+        return false;
+    }
     item.buttons.push_back(std::move(button));
     return true;
 }

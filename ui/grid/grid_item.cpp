@@ -11,6 +11,7 @@
 #include "ui/grid/grid_input.h"
 #include "ui/grid/grid_rows.h"
 #include "ui/grid/grid_scroll.h"
+#include "ui/items/button_group.h"
 
 #include <cstring>
 
@@ -307,12 +308,26 @@ int32_t click(const Call& c, Param p1, Param p2)
     return consumed;
 }
 
+// Ctrl+Return leaves the grid, unless a button of the form, such as a card's "Registra", takes it:
+// then the field is accepted and the button has the key, with the caret where it was for when the
+// save is refused.
+bool ctrl_return_for_buttons(const Call& c, uint32_t word)
+{
+    bool ctrl_return = (word & 0xFF) == char_return && (word & key_command);
+    return ctrl_return && FMFormTakesShortcut(c.form, word);
+}
+
 int32_t key(const Call& c, uint32_t word)
 {
     if (c.form->current_item != c.item->number)
         return 0;
     resume_input(c);
     EditNote before = note_edit(c.grid);
+    if (ctrl_return_for_buttons(c, word)) {
+        Result accepted = c.grid->input_active() ? GRAcceptField(c.grid, 0) : 0;
+        c.changed(before);
+        return accepted == 0 ? -1 : consumed;
+    }
     int32_t answer = GRHandleKey(c.grid, word);
     if (answer == leave_grid)
         return -1; // not used: Escape and Ctrl+Return belong to the form's buttons

@@ -279,18 +279,24 @@ bool button_enabled(const ButtonGroupState& group, size_t index)
     return (group.enabled_mask & bit_of(index)) && !group.deactivated;
 }
 
+// The enabled button the key is the shortcut of, from 1; 0 for none.
+int32_t button_of_key(const ButtonGroupState& group, Param p2)
+{
+    uint16_t shortcut = shortcut_of(group, p2);
+    for (size_t i = 0; i < group.buttons.size(); ++i)
+        if (group.buttons[i].shortcut == shortcut && button_enabled(group, i))
+            return static_cast<int32_t>(i + 1);
+    return 0;
+}
+
 uint32_t key(WindowId window, FormRecord* form, FormItem* item, Param p2)
 {
     ButtonGroupState* group = state_of(item);
-    if (!group)
+    int32_t number = group ? button_of_key(*group, p2) : 0;
+    if (number == 0)
         return 0;
-    uint16_t shortcut = shortcut_of(*group, p2);
-    for (size_t i = 0; i < group->buttons.size(); ++i)
-        if (group->buttons[i].shortcut == shortcut && button_enabled(*group, i)) {
-            OSFlashButton(group->buttons[i].window);
-            return press(window, form, item, static_cast<int32_t>(i + 1));
-        }
-    return 0;
+    OSFlashButton(group->buttons[static_cast<size_t>(number - 1)].window);
+    return press(window, form, item, number);
 }
 
 void set_value(FormRecord* form, ButtonGroupState* group, int32_t message, Param p2)
@@ -511,6 +517,15 @@ void FMSetButtonCheck(ButtonGroupState* group, int32_t number, bool checked)
                           : button->first_picture;
     if (std::exchange(button->picture, picture) != picture && draw_proc_of(*group))
         redraw_button(*button);
+}
+
+bool FMFormTakesShortcut(FormRecord* form, Param key)
+{
+    for (FormItem& item : form->items)
+        if (const ButtonGroupState* group = item.type == item_buttons ? state_of(&item) : nullptr;
+            group && !item.has(item_hidden) && button_of_key(*group, key) != 0)
+            return true;
+    return false;
 }
 
 bool set_button_action(FormRecord* form, ItemRef item, ButtonAction action)

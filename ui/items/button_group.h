@@ -92,5 +92,7 @@ void FMLayoutButtons(WindowId window, FormRecord* form, FormItem* item, ButtonGr
 void FMEnableButtons(WindowId window, ButtonGroupState* group, uint32_t mask, bool temporary);
 void FMSetButtonCheck(ButtonGroupState* group, int32_t button, bool checked);
 bool set_button_action(FormRecord* form, ItemRef item, ButtonAction action);
+// Whether an enabled button of the form on show has the key word as its shortcut.
+bool FMFormTakesShortcut(FormRecord* form, Param key);
 
 } // namespace velto

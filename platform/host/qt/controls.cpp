@@ -30,6 +30,13 @@ QWidget* make_widget(QtDesktop& desktop, WindowId control, const ControlSpec& sp
     return new FrameworkScrollBar(desktop, control, spec.vertical ? Qt::Vertical : Qt::Horizontal, parent);
 }
 
+// "&" underlines a button's letter, but the framework presses the button on its own shortcut: a mnemonic
+// of the toolkit would bypass the form's key handling, and is ambiguous once two cards are open.
+void drop_mnemonic(QAbstractButton* button)
+{
+    button->setShortcut(QKeySequence());
+}
+
 QRect qrect_of(const Rect& rect)
 {
     return QRect(rect.left, rect.top, rect.width(), rect.height());
@@ -134,9 +141,11 @@ bool QtDesktop::create_control(WindowId parent, WindowId control, const ControlS
     widget->setFocusPolicy(Qt::NoFocus);
     widget->setGeometry(qrect_of(spec.rect));
     widget->setEnabled(spec.enabled);
-    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        drop_mnemonic(button);
         QObject::connect(button, &QAbstractButton::clicked,
                          [this, control] { (void)notify_control(control, control_command, 0); });
+    }
     controls_[control] = Control{widget, parent, spec, std::nullopt};
     widget->setVisible(spec.visible);
     return true;
@@ -186,8 +195,10 @@ Param QtDesktop::notify_control(WindowId control, int32_t message, Param wparam,
 
 void QtDesktop::set_control_text(WindowId control, std::string_view text)
 {
-    if (auto* button = qobject_cast<QAbstractButton*>(this->control(control)))
+    if (auto* button = qobject_cast<QAbstractButton*>(this->control(control))) {
         button->setText(to_qt(text));
+        drop_mnemonic(button);
+    }
 }
 
 std::string QtDesktop::control_text(WindowId control)

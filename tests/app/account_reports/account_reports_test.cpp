@@ -5,6 +5,7 @@
 #include "app/account_reports/general_journal.h"
 #include "app/account_reports/ledgers.h"
 #include "app/account_reports/trial_balance.h"
+#include "app/print/print_area.h"
 #include "app/shell/lookups.h"
 #include "app/shell/settings.h"
 #include "database/cards.h"
@@ -109,6 +110,21 @@ TEST_F(AccountReports, TheTrialBalanceTakesItsBalancesFromTheBasis)
         EXPECT_EQ(figures(line_of("03.01.001   Cassa contanti")), c.cash) << c.what << "\n" << printed();
         EXPECT_EQ(figures(line_of("Totale generale")), c.total) << c.what;
     }
+}
+
+// "Dati" on disk: a line for each sub-account, subtotal and total, its cells between tabs, without the
+// heading.
+TEST_F(AccountReports, TheDataKindWritesTheTrialBalancesLines)
+{
+    register_print_area();
+    answer_destination_with(PrintDestination::disk, DiskKind::data, folder.spec("dati.txt"));
+    ASSERT_EQ(print_trial_balance({}), 0);
+    std::string data = folder.read("dati.txt");
+    EXPECT_NE(data.find("\r03.01.001\tCassa contanti\t1.000,00\t600,00\t400,00\t\r"), std::string::npos)
+        << data;
+    EXPECT_NE(data.find("\rTotale generale\t1.900,00\t1.900,00\t"), std::string::npos) << data;
+    EXPECT_EQ(data.find("Bilancio di verifica"), std::string::npos);
+    EXPECT_EQ(data.find('\n'), std::string::npos);
 }
 
 TEST_F(AccountReports, TheSummaryAccountOfCustomersTotalsItsCustomersRows)

@@ -135,6 +135,21 @@ TEST_F(JournalEntriesPrint, TheSpecialSwitchPrintsOnlyTheMarkedEntries)
     EXPECT_EQ(printed_entries(), std::vector<int32_t>{purchase});
 }
 
+// The note of a variation of previous years marks the entry's header only when it says yes.
+TEST_F(JournalEntriesPrint, OnlyAnEntryNotedAsAVariationIsMarked)
+{
+    for (auto [id, note] : {std::pair{sale, YesNo::yes}, std::pair{purchase, YesNo::no}}) {
+        db::Found<JournalEntry> found = db::find_by_id<JournalEntry>(id);
+        ASSERT_TRUE(found);
+        JournalEntry noted = *found;
+        noted.variation_note = note;
+        ASSERT_GE(db::put(noted, id), 0);
+    }
+    ASSERT_EQ(print_journal_entries({}), 0);
+    EXPECT_EQ(count_of(printed(), "Nota var.AP"), 1);
+    EXPECT_NE(line_of("Fattura di vendita").find("Nota var.AP"), std::string::npos) << printed();
+}
+
 // A line of the flat file as the outside program reads it: each field left-aligned in its width.
 std::string flat_line(std::initializer_list<std::string_view> fields)
 {
@@ -182,6 +197,11 @@ TEST_F(JournalEntriesPrint, TheSwitchCausalWritesTheFlatFileOfThePrintedRows)
         {g, "", "C00001", "50,00", "0", "50,00", "25032026", "25032026", "25032026", "GIRO", "", "C00001"});
     expected += flat_line({g, "", "08.01.002", "0", "50,00", "50,00", "25032026", "25032026", "25032026",
                            "GIRO", "", "C00001"});
+    EXPECT_EQ(file, expected);
+
+    // Each such print makes the file anew.
+    ASSERT_EQ(print_journal_entries({.from_number = purchase, .causal = std::string(flat_file_switch)}), 0);
+    ASSERT_EQ(read_file_text(flat_file(), file), 0);
     EXPECT_EQ(file, expected);
 
     // A print without the switch writes no file.

@@ -5,7 +5,9 @@
 // and of the page-jump window are left in build/screenshots, with one of the
 // extra selections of a report.
 
+#include "../cards/test_card_view.h"
 #include "../shell/shell_fixture.h"
+#include "app/cards/card_state.h"
 #include "app/cards/cards_area.h"
 #include "app/print/destination.h"
 #include "app/print/extra_selections.h"
@@ -14,6 +16,7 @@
 #include "app/print/print_run.h"
 #include "app/print/printer_setups.h"
 #include "app/shell/common_pool.h"
+#include "app/shell/company_settings.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/member_procs.h"
 #include "app/shell/window_members.h"
@@ -30,6 +33,7 @@
 #include "resources/program_resources.h"
 #include "resources/test_resources.h"
 #include "storage/check/check.h"
+#include "storage/layout/field_desc.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/members.h"
 #include "ui/grid/grid_item.h"
@@ -469,6 +473,50 @@ TEST_F(PreviewWindow, AOnePagePrintHasBothPageButtonsOffAndThePageJumpWindowCome
     ASSERT_NE(jump, no_window);
     shoot(jump, "page_jump");
     EXPECT_EQ(close_wcda_window(page_jump_member), 0);
+}
+
+// A print that a card asks for goes to the screen with its pairs in the currency the open card shows; once
+// the card is closed, in the working year's.
+TEST_F(PreviewWindow, APrintFromACardShowsItsPairsInTheCardsCurrency)
+{
+    // No card handler is registered here: a bare description stands for the bank card, gone at the end.
+    ASSERT_EQ(get_archive_desc(Bank::tag), nullptr);
+    std::vector<ArchiveDesc>& descs = company_state().descs;
+    ArchiveDesc* desc = &descs.emplace_back(ArchiveDesc{.tag = Bank::tag});
+    struct Drop
+    {
+        std::vector<ArchiveDesc>& descs;
+        ~Drop() { descs.pop_back(); }
+    } drop{descs};
+    struct PagelessView : TestCardView
+    {
+        using TestCardView::TestCardView;
+        bool has_page(int) const override { return false; }
+        RecordImage page_image(int) override { return {}; }
+    } view(desc);
+    auto currency_column = [this] {
+        (void)RLSetIndexVar('E', 0);
+        PrintRun run({.busy = Tag("MOVB"),
+                      .report = Tag("MOVB"),
+                      .layout = BankMovements::id,
+                      .count = 1,
+                      .without_dialog = PrintDestination::screen,
+                      .currency_of = Bank::tag});
+        EXPECT_TRUE(run);
+        int32_t column = RLGetIndexVar('E');
+        EXPECT_EQ(run.finish(), 0);
+        close_front();
+        return column;
+    };
+    attach_card_view(*desc, &view);
+    for (bool euro : {false, true}) {
+        desc->set(ADF_SECOND_CURRENCY, euro);
+        EXPECT_EQ(currency_column(), euro ? 2 : 1) << euro;
+    }
+    detach_card_view(*desc);
+    desc->set(ADF_SECOND_CURRENCY, false);
+    bool working_euro = company_settings().working_currency() == business::Currency::euro;
+    EXPECT_EQ(currency_column(), working_euro ? 2 : 1);
 }
 
 TEST_F(PreviewWindow, TheExtraSelectionsWindowKeepsEachArchivesConditionsAndCompilesThemOnConfirm)

@@ -18,6 +18,8 @@
 #include "records/journal_row.h"
 #include "records/ledger_account.h"
 #include "records/payment_terms.h"
+#include "records/system_status.h"
+#include "records/vat_register.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +34,7 @@ protected:
         ShellTest::SetUp();
         for (const ArchiveLayout& layout :
              {JournalEntry::archive, JournalRow::archive, AccountingCausal::archive,
-              CustomerSupplier::archive, LedgerAccount::archive, PaymentTerms::archive})
+              CustomerSupplier::archive, LedgerAccount::archive, PaymentTerms::archive, VatRegister::archive})
             db::Server::instance().describe(db::archive_desc(layout));
         register_journal_area();
         ASSERT_EQ(open(), 0);
@@ -423,6 +425,44 @@ TEST_F(JournalCardTest, CausalMustExistAndSuitTheKind)
     for (const Case& c : cases)
         EXPECT_EQ(check_causal_for_kind(c.code, c.kind), c.expected)
             << c.code << " for kind " << static_cast<int>(c.kind);
+}
+
+// The protocol proposed is the next of the register's counter for the date's VAT year, which may
+// lag the fiscal year; a date the register is printed up to is refused.
+TEST_F(JournalCardTest, ProtocolFollowsTheCounterOfTheDatesVatYear)
+{
+    VatRegister book = blank_record<VatRegister>();
+    book.code.assign_cut("09");
+    book.last_protocol = 57;
+    book.last_printed_date = DayNumber::from_date(31, 1, 2026).value();
+    add(book);
+    AccountingCausal sale = blank_record<AccountingCausal>();
+    sale.vat_register_code.assign_cut("09");
+    AccountingCausal unregistered = blank_record<AccountingCausal>();
+    struct Case
+    {
+        int16_t vat_year;
+        const AccountingCausal* causal;
+        int day, month, year;
+        ProposedProtocol expected;
+    } cases[] = {
+        {2026, &sale, 10, 3, 2026, {0, 58, "09"}},
+        {2026, &sale, 10, 1, 2027, {0, 1, "09"}},
+        {2025, &sale, 10, 3, 2026, {0, 1, "09"}}, // the fiscal year moved on, the VAT year not yet
+        {2026, &sale, 10, 3, 2028, {0, 58, "09"}},
+        {2026, &sale, 31, 1, 2026, {msg::register_printed, 58, "09"}}, // what the date would take
+        {2026, &unregistered, 10, 3, 2026, {0, 0, ""}},
+    };
+    for (const Case& c : cases) {
+        SystemStatus status = *db::find_by_id<SystemStatus>(1);
+        status.vat_year = c.vat_year;
+        ASSERT_GE(db::put(status, 1), 0);
+        ProposedProtocol got =
+            propose_protocol(*c.causal, DayNumber::from_date(c.day, c.month, c.year).value());
+        EXPECT_EQ(got.refused, c.expected.refused) << c.year << " in VAT year " << c.vat_year;
+        EXPECT_EQ(got.number, c.expected.number) << c.year << " in VAT year " << c.vat_year;
+        EXPECT_EQ(got.register_code, c.expected.register_code);
+    }
 }
 
 // Which header fields a causal opens: the collection causal for a document paid at once that leaves

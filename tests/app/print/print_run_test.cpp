@@ -80,7 +80,7 @@ TEST_F(PrintRunTest, RowsGoToPagesWithHeadingAndFooter)
     std::string text = printed();
     EXPECT_NE(text.find("Esito dell'importazione"), std::string::npos);
     EXPECT_NE(text.find("A120"), std::string::npos);
-    int32_t pages = count_of(text, "pagina");
+    int32_t pages = count_of(text, "Pag.");
     EXPECT_GE(pages, 2);
     EXPECT_EQ(count_of(text, "\f"), pages);
 }
@@ -100,7 +100,7 @@ TEST_F(PrintRunTest, TheDataKindWritesALineForEachRow)
     std::string data = folder.read("dati.txt");
     EXPECT_EQ(count_of(data, "\r"), 120);
     EXPECT_EQ(data.find('\n'), std::string::npos);
-    EXPECT_EQ(data.find("pagina"), std::string::npos);
+    EXPECT_EQ(data.find("Pag."), std::string::npos);
     EXPECT_TRUE(data.starts_with("Importato\tA1\t")) << data.substr(0, 40);
     EXPECT_NE(data.find("\rImportato\tA120\t"), std::string::npos);
     EXPECT_TRUE(recorded().reports.empty());
@@ -128,7 +128,7 @@ TEST_F(PrintRunTest, StopEndsTheLoopAtOnceAndReleasesEverything)
     EXPECT_EQ(last, 49);
     EXPECT_EQ(result, print_stopped);
     EXPECT_FALSE(print_engine().busy);
-    EXPECT_EQ(count_of(printed(), "pagina"), 0); // no footer after a stop
+    EXPECT_EQ(count_of(printed(), "Pag."), 1); // the stop starts no other page
     EXPECT_TRUE(recorded().reports.empty());
 }
 

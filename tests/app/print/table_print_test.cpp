@@ -186,14 +186,43 @@ TEST_F(TablePrint, NotesPrintWithTheirRecordAndLinesOf80)
 TEST_F(TablePrint, TheSystemStatusPrintsEachCaptionedFieldWithItsValue)
 {
     SystemStatus status = *db::find_by_id<SystemStatus>(company_state().company_index + 1);
-    change(status, [](SystemStatus& s) { s.labels_per_row = 4; });
+    change(status, [](SystemStatus& s) {
+        s.labels_per_row = 4;
+        s.current_year_currency = 2;
+        s.commission_mode = 3;
+        s.cash_register_code_kind = 0;
+        s.label_barcode_kind = 2;
+        s.label_format = 0;
+        s.price_rounding_options.set(SystemStatus::PriceRoundingOptions::sale_price, true);
+        s.price_rounding_options.set(SystemStatus::PriceRoundingOptions::vat_inclusive_price, true);
+        s.lot_mode = {};
+    });
     ASSERT_EQ(print_company_record(SystemStatus::tag), 0);
     std::string text = printed();
     EXPECT_NE(text.find("Archivio: Stato degli Archivi"), std::string::npos) << text.substr(0, 600);
-    size_t line = text.find("Etichette per riga:");
-    ASSERT_NE(line, std::string::npos);
-    EXPECT_EQ(text.substr(line + 45, 1), "4") << text.substr(line, 80);
-    // A caption longer than its column goes on over a second line.
+    // A coded value prints by its name, a set of bits by the names of those set, and an unset value by the
+    // name of what the program takes it for, or as nothing.
+    for (auto [caption, value] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
+             {"Etichette per riga:", "4"},
+             {"valuta di conto esercizio corrente", "Euro"},
+             {"Tipo di calcolo provvigioni:", "Percentuale dell'articolo"},
+             {"Tipo di codice a barre:", "Code 39"},
+             {"Codice alla cassa", "Codice articolo"},
+             {"Formato :", ""},
+             {"Arrotondamenti:", "Prezzo di vendita,"},
+             {"Modo di funzionamento dei Lotti", "Lotti"},
+         }) {
+        size_t start = text.find("\n" + std::string(caption));
+        ASSERT_NE(start, std::string::npos) << caption;
+        std::string line = text.substr(start + 1, text.find('\n', start + 1) - start - 1);
+        line = line.substr(0, line.find_last_not_of(" \r") + 1);
+        EXPECT_EQ(line.size() > 45 ? line.substr(45) : "", value) << line;
+    }
+    // A value longer than its column goes on under itself, a caption over a second line.
+    EXPECT_NE(text.find("Prezzo di vendita," + std::string(16, ' ') + "\r\n" + std::string(45, ' ') +
+                        "Prezzo IVA inclusa"),
+              std::string::npos)
+        << text;
     size_t wrapped = text.find("\nevasione diretta");
     ASSERT_NE(wrapped, std::string::npos) << text;
     EXPECT_NE(text.rfind("Proponi tutte le righe dell'ordine in ", wrapped), std::string::npos);

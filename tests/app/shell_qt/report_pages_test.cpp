@@ -2,16 +2,23 @@
 // record's notes come out as PDF pages with their texts where a reader finds them.
 
 #include "app/print/destination.h"
+#include "app/print/import_outcome_print.h"
 #include "app/print/journal_listings.h"
 #include "app/print/printer_setups.h"
 #include "app/print/record_print.h"
 #include "app/print/register_headers.h"
 #include "app/print/table_print.h"
+#include "app/procedures/balance_check.h"
+#include "app/procedures/open_item_check.h"
+#include "app/procedures/reconciliation.h"
 #include "app/shell/company.h"
 #include "database/vdx.h"
+#include "platform/dates/dates.h"
 #include "platform/host/printer.h"
 #include "program_fixture.h"
+#include "records/article.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -30,6 +37,15 @@ std::string output_of(const std::string& command)
         text += buffer.data();
     pclose(pipe);
     return text;
+}
+
+// A path in single quotes for the shell, its own quotes kept.
+std::string shell_quoted(const std::string& path)
+{
+    std::string out = "'";
+    for (char c : path)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
 }
 
 class ReportPages : public testing::ProgramTest
@@ -51,10 +67,10 @@ protected:
         std::string path;
         EXPECT_EQ(system_path(pdf, path), 0);
 #ifdef VELTO_SCREENSHOTS
-        (void)output_of("mkdir -p '" VELTO_SCREENSHOTS "' && pdftoppm -r 60 -png -singlefile '" + path +
-                        "' '" + VELTO_SCREENSHOTS + "/" + picture + "'");
+        (void)output_of("mkdir -p '" VELTO_SCREENSHOTS "' && pdftoppm -r 60 -png -singlefile " +
+                        shell_quoted(path) + " '" + VELTO_SCREENSHOTS + "/" + picture + "'");
 #endif
-        return output_of("pdftotext -layout '" + path + "' - 2>/dev/null");
+        return output_of("pdftotext -layout " + shell_quoted(path) + " - 2>/dev/null");
     }
 };
 
@@ -96,6 +112,40 @@ TEST_F(ReportPages, NotesPrintInLinesOf80)
     EXPECT_NE(text.find("C00042"), std::string::npos) << text;
     EXPECT_NE(text.find("Chiamare il"), std::string::npos) << text;
     EXPECT_NE(text.find("magazzino prima di partire"), std::string::npos) << text;
+}
+
+// An import's outcome and the procedures' checks number their pages once, in the heading.
+TEST_F(ReportPages, TheOutcomeAndTheChecksNumberTheirPagesOnceInTheHeading)
+{
+    if (!host::printer_names().empty())
+        GTEST_SKIP() << "this machine has a printer";
+    ImportOutcomes outcomes;
+    Article article{};
+    article.code.assign_cut("ART001");
+    add_import_outcome(outcomes, 1, Article::tag,
+                       std::span(reinterpret_cast<const uint8_t*>(&article), sizeof article), {}, false, 0,
+                       0);
+    struct Print
+    {
+        const char* picture;
+        std::function<Result()> print;
+        const char* shows;
+    };
+    for (const Print& p : std::initializer_list<Print>{
+             {"import_outcome_page", [&] { return print_import_outcome(outcomes, false, false); }, "ART001"},
+             {"balance_verification_page", [] { return verify_balances(false); }, "Verifica dei Saldi"},
+             {"reconciliation_page", [] { return reconcile_cf_balances(false, DTGetToday()); },
+              "Riconciliazioni Contabili"},
+             {"open_item_check_page", check_open_items_against_journal, "Verifica Partite Aperte"},
+         }) {
+        std::string text = printed_pdf(p.print, p.picture, {archive_path});
+        EXPECT_NE(text.find(p.shows), std::string::npos) << p.picture << "\n" << text;
+        EXPECT_EQ(text.find("pagina"), std::string::npos) << p.picture << "\n" << text;
+        int64_t headings = 0;
+        for (size_t at = text.find("Pag."); at != std::string::npos; at = text.find("Pag.", at + 1))
+            ++headings;
+        EXPECT_EQ(headings, std::count(text.begin(), text.end(), '\f')) << p.picture << "\n" << text;
+    }
 }
 
 TEST_F(ReportPages, TheActivityJournalAndTheSystemStatusOfTheOpenArchive)

@@ -102,6 +102,17 @@ TEST_F(QtControls, AClickReachesTheWindowAsEvent201WithTheControlId)
     EXPECT_EQ(at.bottom, 34);
 }
 
+// The framework presses a button on its shortcut itself: the underlined letter is only shown.
+TEST_F(QtControls, AnUnderlinedLetterShowsButPressesNothingOfItself)
+{
+    WindowId button =
+        create_button(window, host::ControlKind::push_button, {10, 10, 90, 34}, "&Nuova", 1202, true);
+    EXPECT_EQ(widget<QAbstractButton>(button)->text(), "&Nuova");
+    EXPECT_TRUE(widget<QAbstractButton>(button)->shortcut().isEmpty());
+    set_control_text(button, "&Apri");
+    EXPECT_TRUE(widget<QAbstractButton>(button)->shortcut().isEmpty()) << "nor once its text changes";
+}
+
 // The menu the desktop has dropped, once it shows.
 QMenu* dropped_menu()
 {

@@ -110,6 +110,10 @@ const BadCase bad_cases[] = {
      "expected enable, disable, show or hide"},
     {"a member twice", "members\n    1 APPL class -1\n        2 MBAS\n        2 MXCF\n", 4,
      "member 2 is declared twice"},
+    {"an Alt shortcut whose letter the text lacks",
+     "form 10 page PAGE\n    buttons bar\n        NEWR \"Nuova\" alt+X\n", 3, "the one its text underlines"},
+    {"an Alt shortcut of another letter than the underlined one",
+     "form 10 page PAGE\n    buttons bar\n        NEWR \"&Nuova\" alt+V\n", 3, "the one its text underlines"},
     {"a view without its rectangle", "form 10 page PAGE\n    view PMVW\n", 2, "the item needs its rectangle"},
 };
 
