@@ -23,6 +23,7 @@
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/members.h"
 #include "ui/grid/grid_item.h"
+#include "ui/items/button_group.h"
 #include "ui/items/items.h"
 
 #include <QCoreApplication>
@@ -233,6 +234,10 @@ TEST_F(CardWindow, AltWithLessOrGreaterMovesToThePreviousOrNextBankFromAField)
     EXPECT_EQ(key(Qt::Key_Greater, Qt::ShiftModifier | Qt::AltModifier, ">"), 2);
     EXPECT_EQ(key(Qt::Key_Greater, Qt::AltModifier, ">"), 3);
     EXPECT_EQ(desc->edit_state, CARD_EDITING_NEW) << "past the last bank a new one starts";
+    auto* buttons = dynamic_cast<ButtonGroupState*>(FMGetItemRecord(card()->form, Tag("buts"))->state.get());
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(desktop.control_text(buttons->buttons[card_button_previous - 1].window), "<")
+        << "a sign is not underlined: it would read as another";
 }
 
 // The member of the dialog that opened last.
