@@ -158,7 +158,8 @@ std::vector<Tag> cell_lookup_archives(const FieldGrid& grid)
 bool grid_lookup_key(FieldGrid* grid, uint32_t key)
 {
     auto character = static_cast<uint8_t>(key & 0xFF);
-    if (!grid || (character != open_key && character != choose_key))
+    // The left Alt comes with the AltGr bit that the grid takes for Ctrl: Alt+< is the card's "<" button.
+    if (!grid || (key & key_option) || (character != open_key && character != choose_key))
         return false;
     std::vector<Tag> archives = cell_lookup_archives(*grid);
     bool done = false;

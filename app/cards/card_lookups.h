@@ -15,7 +15,8 @@ namespace velto {
 // The archives a cell looks its codes up in, in the order they are tried; none for another cell.
 std::vector<Tag> cell_lookup_archives(const FieldGrid& grid);
 
-// Ctrl with a key in a grid: true when the key was a look-up's (done, or refused with a beep).
+// Ctrl with a key in a grid: true when the key was a look-up's (done, or refused with a beep); never with
+// the left Alt.
 bool grid_lookup_key(FieldGrid* grid, uint32_t key);
 
 // A cell that lists the open items of the customer or supplier its row names: the card of `archive`

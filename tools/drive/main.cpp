@@ -73,7 +73,14 @@ int main(int argc, char** argv)
         return 2;
     }
     (void)velto::drive::watch_folders();
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Off screen, unless asked to play on a real display (whose window manager moves the focus as a person's
+    // would).
+    if (const char* display = std::getenv("VELTO_DRIVE_DISPLAY")) {
+        setenv("DISPLAY", display, 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    } else {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
     if (!make_runtime()) {
         std::fprintf(stderr, "velto-drive: no runtime folder could be made\n");
         return 1;

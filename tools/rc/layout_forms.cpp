@@ -320,6 +320,25 @@ void resolve_members(MemberTableSource& table, Diagnostics& diagnostics)
         diagnostics.error(table.members.front().where, "the root of the member table is member 1");
 }
 
+// A rows grid does not scroll sideways: its columns must fit the place that the window gives it, though the
+// margin after the last one may go.
+void check_rows_fit(const WindowSource& window, Diagnostics& diagnostics)
+{
+    int width = window.size ? window.size->x : window.resolved->width;
+    auto edge = [width](int x) { return x < 0 ? width + x : x; };
+    for (const ItemSource& item : window.resolved->items) {
+        if (item.kind != ItemKind::grid || !item.rect || !item.layout || !item.layout->repeated())
+            continue;
+        int place = edge((*item.rect)[2]) - edge((*item.rect)[0]);
+        int columns = item.layout->width - metrics::margin;
+        if (columns > place)
+            diagnostics.error(item.where, "the columns of " + item.tag + " are " + std::to_string(columns) +
+                                              " pixels wide, past the " + std::to_string(place) +
+                                              " that window " + std::to_string(window.number) +
+                                              " gives them");
+    }
+}
+
 } // namespace
 
 void compile_templates(Build& build, Diagnostics& diagnostics)
@@ -341,6 +360,8 @@ void compile_templates(Build& build, Diagnostics& diagnostics)
                                                 " characters; a window's title holds 63");
         if (!window.resolved)
             diagnostics.error(window.where, "unknown form '" + window.form + "'");
+        else
+            check_rows_fit(window, diagnostics);
     }
     for (const ControlListSource& list : forms.lists) {
         list_numbers.add(list.number, list.name, list.where);

@@ -348,7 +348,9 @@ bool underline_alt_letter(ButtonSource& button)
     auto letter = std::ranges::find_if(text, same);
     if (letter == text.end())
         return false;
-    text.insert(letter, '&');
+    // A sign is its own caption: underlined, "<" would read as "≤".
+    if (std::isalnum(static_cast<unsigned char>(*letter)))
+        text.insert(letter, '&');
     return true;
 }
 

@@ -23,11 +23,13 @@
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/members.h"
 #include "ui/grid/grid_item.h"
+#include "ui/items/button_group.h"
 #include "ui/items/items.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 namespace velto::testing {
@@ -204,6 +206,38 @@ TEST_F(CardWindow, LeavingAStoredBankForANewOneGivesTheNewOneTheCaret)
     press(card_button_save);
     EXPECT_EQ(desc->edit_state, CARD_EDITING_NEW);
     EXPECT_TRUE(caret_in_first_field(card())) << "the next new bank starts at its first field";
+}
+
+// Keys as the keyboard gives them reach the card through the program's key filter: the field that holds the
+// caret leaves Alt+< to the "<" button (only Ctrl+< is its look-up), and ">" comes with Shift.
+TEST_F(CardWindow, AltWithLessOrGreaterMovesToThePreviousOrNextBankFromAField)
+{
+    GRRegisterClasses(grid_app_callback, nullptr);
+    open_card();
+    tell(card_new_record);
+    for (const char* code : {"B00006", "B00007"}) {
+        type(BankPage::code, code);
+        press(card_button_save);
+    }
+    ASSERT_EQ(desc->list_pos, 3);
+    ASSERT_TRUE(caret_in_first_field(card()));
+    auto key = [this](int key, Qt::KeyboardModifiers held, const char* text) {
+        SHIdleStep(); // which enables the buttons
+        QKeyEvent event(QEvent::KeyPress, key, held, QString(text));
+        QCoreApplication::sendEvent(desktop.view(card()->window), &event);
+        return desc->list_pos;
+    };
+    EXPECT_EQ(key(Qt::Key_Less, Qt::AltModifier, "<"), 2);
+    EXPECT_EQ(key(Qt::Key_Less, Qt::ControlModifier, ""), 2) << "Ctrl+< is the field's look-up";
+    EXPECT_EQ(key(Qt::Key_Less, Qt::AltModifier, "<"), 1);
+    EXPECT_EQ(key(Qt::Key_Less, Qt::AltModifier, "<"), 1) << "nothing comes before the first";
+    EXPECT_EQ(key(Qt::Key_Greater, Qt::ShiftModifier | Qt::AltModifier, ">"), 2);
+    EXPECT_EQ(key(Qt::Key_Greater, Qt::AltModifier, ">"), 3);
+    EXPECT_EQ(desc->edit_state, CARD_EDITING_NEW) << "past the last bank a new one starts";
+    auto* buttons = dynamic_cast<ButtonGroupState*>(FMGetItemRecord(card()->form, Tag("buts"))->state.get());
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(desktop.control_text(buttons->buttons[card_button_previous - 1].window), "<")
+        << "a sign is not underlined: it would read as another";
 }
 
 // The member of the dialog that opened last.

@@ -77,6 +77,13 @@ xdotool type --delay 50 "è€"
 wait_for "key e8 0"
 wait_for "key 80 0"
 
+# The left Alt keeps its modifiers with "<" and ">", whether the keyboard types them with Shift or not, so
+# that they reach a card's previous and next buttons; with Ctrl the word is exactly 2.
+xdotool key alt+less alt+greater ctrl+less
+wait_for "key 3c 2"
+grep -qxE "key 3c [67]" "$log" || fail "Alt+< arrived as: $(grep '^key 3c' "$log")"
+grep -qxE "key 3e [67]" "$log" || fail "Alt+> arrived as: $(grep '^key 3e' "$log")"
+
 # A click on the document window.
 eval "$(xdotool getwindowgeometry --shell "$frame")"
 xdotool mousemove --sync $((X + 120)) $((Y + 140)) click 1

@@ -67,6 +67,10 @@ const BadCase bad_cases[] = {
     {"a column narrower than its text",
      "group R size 40\n    t text 40 RRTT\ngrid 10 Rows of R rows 4 shown 2\n    row t width 20\n", 4,
      "a column shows its whole text"},
+    {"rows wider than their place in the window",
+     "group R size 40\n    t text 40 RRTT\ngrid 10 Rows of R rows 4 shown 2\n    row t\nform 10 page PAGE\n"
+     "    grid FM02 Rows at 8 8 -8 100\nwindow 10 a \"A\" form page size 300 200\n",
+     6, "the columns of FM02 are 297 pixels wide, past the 284 that window 10 gives them"},
     {"rows shown beyond the rows", "grid 10 Rows of A rows 4 shown 9\n    row code\n", 1, "rows N shown M"},
     {"a rows grid too big for its offsets",
      "group R size 2\n    n i16 RRNN\ngrid 10 Rows of R rows 3000 shown 10\n    row n\n", 3,
