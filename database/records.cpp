@@ -315,7 +315,8 @@ Result Server::check_unique(const Context& context, int32_t id, const Bytes& rec
 {
     const auto& keys = context.desc->keys;
     for (size_t k = 0; k < keys.size(); ++k) {
-        if (!keys[k].unique || holds_fresh(*context.desc, keys[k], fresh))
+        if (!keys[k].unique || holds_fresh(*context.desc, keys[k], fresh) ||
+            (stored && same_key_bytes(keys[k], bytes_of(*stored), bytes_of(record))))
             continue;
         // A key the record already holds was checked when it got it.
         std::vector<Bytes> held = stored ? stored_keys(keys[k], bytes_of(*stored)) : std::vector<Bytes>{};
@@ -383,6 +384,10 @@ Result Server::index_record(const Context& context, int32_t id, const Bytes* old
     for (size_t k = 0; k < desc.keys.size(); ++k) {
         const KeyDesc& key = desc.keys[k];
         auto number = static_cast<int32_t>(k + 1);
+        // Most updates move figures, which no key reads.
+        if (!key.covering && old_record && new_record &&
+            same_key_bytes(key, bytes_of(*old_record), bytes_of(*new_record)))
+            continue;
         auto before = keys_of(key, old_record);
         auto after = keys_of(key, new_record);
         if (before == after && !key.covering)
