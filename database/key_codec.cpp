@@ -153,6 +153,22 @@ std::vector<Bytes> stored_keys(const KeyDesc& key, std::span<const unsigned char
     return out;
 }
 
+bool same_key_bytes(const KeyDesc& key, std::span<const unsigned char> a, std::span<const unsigned char> b)
+{
+    auto same_segment = [&](const KeySegment& segment) {
+        if (segment.kind == SegmentKind::constant) // its offset is its value
+            return true;
+        size_t end = size_t{segment.offset} + segment.length;
+        return end <= a.size() && end <= b.size() &&
+               std::equal(a.begin() + segment.offset, a.begin() + end, b.begin() + segment.offset);
+    };
+    auto same_listing = [&](const Segments& listing) {
+        return std::all_of(listing.begin(), listing.end(), same_segment);
+    };
+    return same_listing(key.segments) &&
+           std::all_of(key.other_listings.begin(), key.other_listings.end(), same_listing);
+}
+
 Bytes search_prefix(const KeyDesc& key, std::span<const unsigned char> search, Match match)
 {
     Bytes out;

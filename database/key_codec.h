@@ -24,6 +24,9 @@ Bytes stored_key(const KeyDesc& key, std::span<const unsigned char> record);
 bool omitted(const KeyDesc& key, std::span<const unsigned char> record);
 // The ordered forms of every listing of the record in the key, those left out excepted.
 std::vector<Bytes> stored_keys(const KeyDesc& key, std::span<const unsigned char> record);
+// Whether two records hold the same bytes wherever any listing of the key reads
+// them, so that they are listed alike without working the keys out.
+bool same_key_bytes(const KeyDesc& key, std::span<const unsigned char> a, std::span<const unsigned char> b);
 
 enum class Match : uint8_t
 {

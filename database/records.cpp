@@ -322,7 +322,8 @@ Result Server::check_unique(const Context& context, int32_t id, const Bytes& rec
 {
     const auto& keys = context.desc->keys;
     for (size_t k = 0; k < keys.size(); ++k) {
-        if (!keys[k].unique || holds_fresh(*context.desc, keys[k], fresh))
+        if (!keys[k].unique || holds_fresh(*context.desc, keys[k], fresh) ||
+            (stored && same_key_bytes(keys[k], bytes_of(*stored), bytes_of(record))))
             continue;
         // A key the record already holds was checked when it got it.
         std::vector<Bytes> held = stored ? stored_keys(keys[k], bytes_of(*stored)) : std::vector<Bytes>{};
@@ -390,6 +391,10 @@ Result Server::index_record(const Context& context, int32_t id, const Bytes* old
     for (size_t k = 0; k < desc.keys.size(); ++k) {
         const KeyDesc& key = desc.keys[k];
         auto number = static_cast<int32_t>(k + 1);
+        // Most updates move figures, which no key reads.
+        if (!key.covering && old_record && new_record &&
+            same_key_bytes(key, bytes_of(*old_record), bytes_of(*new_record)))
+            continue;
         auto before = keys_of(key, old_record);
         auto after = keys_of(key, new_record);
         if (before == after && !key.covering)
@@ -527,14 +532,24 @@ Result Server::stored_last_id(Tag tag, int64_t& last)
 // import proposes its own number: kept when free, raising the counter.
 // The number goes into the record (for an archive numbered by id, its header);
 // the result is the number, or 0 for an archive that is not numbered.
+namespace {
+
+// The key of the number alone, in which a number must be free to be handed out.
+std::vector<KeyDesc>::const_iterator number_key(const ArchiveDesc& desc)
+{
+    return std::find_if(desc.keys.begin(), desc.keys.end(), [&](const KeyDesc& key) {
+        return key.segments.size() == 1 && key.segments[0].offset == desc.number_offset;
+    });
+}
+
+} // namespace
+
 Result Server::assign_number(const Context& context, Bytes& record, int32_t proposed)
 {
     const ArchiveDesc& desc = *context.desc;
     if (!desc.is_numbered())
         return 0;
-    auto by_number = std::find_if(desc.keys.begin(), desc.keys.end(), [&](const KeyDesc& key) {
-        return key.segments.size() == 1 && key.segments[0].offset == desc.number_offset;
-    });
+    auto by_number = number_key(desc);
     Result looked = 0;
     auto in_use = [&](int32_t number) {
         if (by_number == desc.keys.end())
@@ -610,6 +625,7 @@ Result Server::add_record(const Context& context, Bytes& record, Fresh fresh)
     const ArchiveDesc& desc = *context.desc;
     bool by_year = is_numbered_by_year(desc.tag);
     // A number may be one an import proposes; an id is handed out once.
+    Fresh asked = fresh;
     if (desc.numbered_by_id() || by_year)
         fresh = Fresh::nothing;
     Result id = desc.numbered_by_id() || by_year ? 0 : next_id(desc.tag);
@@ -628,6 +644,9 @@ Result Server::add_record(const Context& context, Bytes& record, Fresh fresh)
         store_field<int32_t>(record, header::id, number);
     if (desc.numbered_by_id() || by_year)
         id = number;
+    // A number handed out only when its key lists no record is as new as an id.
+    if (desc.numbered_by_id() && !by_year && number_key(desc) != desc.keys.end())
+        fresh = asked;
     if (desc.tag == user_tag) // a user's number is its id
         store_field<int32_t>(record, header::user, id);
     if (desc.is_rows && fresh != Fresh::id_and_row) {

@@ -33,5 +33,18 @@ TEST(KeyCodec, EachListingGivesItsOwnEntryAndSearchesNameTheSide)
     EXPECT_EQ(stored_keys(key, bytes("ABAB")).size(), 1u) << "equal listings list the record once";
 }
 
+TEST(KeyCodec, RecordsAreListedAlikeWhenEveryListingReadsTheSameBytes)
+{
+    KeyDesc key = by_either_side(); // its constants' offsets are their values, not places
+    struct Case
+    {
+        std::string_view after;
+        bool same;
+    };
+    for (auto [after, same] : {Case{"ABCDxy", true}, Case{"ABCDzz", true}, Case{"AXCDxy", false},
+                               Case{"ABCXxy", false}, Case{"ABC", false}})
+        EXPECT_EQ(same_key_bytes(key, bytes("ABCDxy"), bytes(after)), same) << after;
+}
+
 } // namespace
 } // namespace velto::db
