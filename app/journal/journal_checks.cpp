@@ -105,6 +105,14 @@ bool bears_withholding(std::string_view account, bool needs_payee)
            (!needs_payee || !supplier->payee_code.empty());
 }
 
+bool moves_fixed_assets(std::string_view account)
+{
+    if (account.empty() || business::is_party_account(business::classify_account_code(account)))
+        return false;
+    db::Found<LedgerAccount> ledger = find_by_code(LedgerAccount::by_code, account);
+    return ledger && ledger->moves_fixed_assets == YesNo::yes;
+}
+
 CausalClasses causal_classes(std::string_view code)
 {
     AccountingCausal causal{};
@@ -150,6 +158,14 @@ Result check_deferred_vat_number(int32_t number)
         return 0;
     Result found = VDXKeyExists(DeferredVat::tag, 1, &number, sizeof number);
     return failed(found) ? found : found > 0 ? 0 : msg::code_not_found;
+}
+
+bool deferred_vat_of_other_party(int32_t number, std::string_view party)
+{
+    if (number == 0)
+        return false;
+    db::Found<DeferredVat> found = db::find<DeferredVat>(1, db::key_bytes(number));
+    return found && found->party_code.view() != party;
 }
 
 ProposedProtocol propose_protocol(const AccountingCausal& causal, DayNumber date)

@@ -244,12 +244,21 @@ void JournalCard::mark_withholding(std::string_view account, EntryFlags side, bo
     state_.added_flags |= flag_bit(side);
 }
 
+void JournalCard::mark_fixed_asset(std::string_view account)
+{
+    if (moves_fixed_assets(account))
+        state_.added_flags |= flag_bit(EntryFlags::fixed_asset_account);
+}
+
+// A party whose item brings no deferred VAT drops a link to another party's record; one of its own stays.
 template <class Page>
 void JournalCard::show_header_deferred_vat(Page& page) const
 {
     if (std::optional<DeferredVat> deferred =
             item_deferred_vat(page.party.view(), page.item_reference.view()))
         page.deferred_vat = deferred->header.id;
+    else if (deferred_vat_of_other_party(page.deferred_vat, page.party.view()))
+        page.deferred_vat = 0;
 }
 
 // A party's counter account fills a blank first row, as a typed one would.
@@ -272,10 +281,7 @@ void JournalCard::put_party_counter_account(ArchiveDesc& desc)
     });
     if (!put)
         return;
-    if (db::Found<LedgerAccount> account =
-            find_by_code(LedgerAccount::by_code, party->counter_account_code.view());
-        account && account->moves_fixed_assets == YesNo::yes)
-        state_.added_flags |= static_cast<uint32_t>(JournalEntry::Flags::fixed_asset_account);
+    mark_fixed_asset(party->counter_account_code.view());
     keep_page_rows(desc, rows);
     show_account_name(desc, party->counter_account_code.view(), Tag("MOKD"));
     allocate_proposed_rows(desc);
@@ -337,6 +343,16 @@ void JournalCard::propose_rows_from_causal(ArchiveDesc& desc, const RecordImage&
     refresh_page(desc, 2);
 }
 
+// A proposed account fills only a blank cell, and marks the entry as a typed one would.
+template <class Cell, class Proposed>
+void JournalCard::propose_account(Cell& cell, const Proposed& proposed)
+{
+    if (!cell.empty() || proposed.empty())
+        return;
+    cell = proposed;
+    mark_fixed_asset(cell.view());
+}
+
 // The causal's proposed accounts fill the rows left blank, and its description the first row's.
 template <class Rows, class HeaderPage>
 void JournalCard::propose_rows(Rows& rows, const HeaderPage&)
@@ -349,15 +365,12 @@ void JournalCard::propose_rows(Rows& rows, const HeaderPage&)
             // A proposed supplier marks the entry even where the row already names an account.
             mark_withholding(proposed.debit_account.view(), EntryFlags::withholding_debit, false);
             mark_withholding(proposed.credit_account.view(), EntryFlags::withholding_credit, false);
-            if (row.debit_account.empty())
-                row.debit_account = proposed.debit_account;
-            if (row.credit_account.empty())
-                row.credit_account = proposed.credit_account;
+            propose_account(row.debit_account, proposed.debit_account);
+            propose_account(row.credit_account, proposed.credit_account);
         } else if constexpr (requires { row.takings; }) {
-            if (row.account.empty())
-                row.account = proposed.credit_account;
-        } else if (row.account.empty()) {
-            row.account = purchase ? proposed.debit_account : proposed.credit_account;
+            propose_account(row.account, proposed.credit_account);
+        } else {
+            propose_account(row.account, purchase ? proposed.debit_account : proposed.credit_account);
         }
     }
     if (rows[0].description.empty())

@@ -70,6 +70,7 @@ Result JournalCard::row_field(ArchiveDesc& desc, Row& row, Tag field)
     if (field == Tag("RNCP") && !row.account.empty()) {
         if (Result ledger = check_ledger_account(row.account.view()); failed(ledger))
             return ledger;
+        mark_fixed_asset(row.account.view());
         show_account_name(desc, row.account.view(), Tag("MOKD"));
         // A purchase's counter-entries are costs, in debit; the others' revenues, in credit.
         return check_account_side(row.account.view(), is_purchase_causal());
@@ -98,6 +99,7 @@ Result JournalCard::account_accepted(ArchiveDesc& desc, std::string_view account
         return checked;
     bool debit = shown_in == Tag("MOKD");
     mark_withholding(account, debit ? EntryFlags::withholding_debit : EntryFlags::withholding_credit, false);
+    mark_fixed_asset(account);
     // A sub-account on its unusual side is a question; what follows waits for the answer.
     if (Result side = check_account_side(account, debit); side != 0)
         return side;

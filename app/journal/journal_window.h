@@ -312,6 +312,8 @@ private:
     Result party_accepted(Page& page);
     // A supplier whose fees bear withholding marks the entry on its side; the entry keeps one side's mark.
     void mark_withholding(std::string_view account, EntryFlags side, bool needs_payee);
+    // An account that moves the fixed assets marks the entry for the asset procedures.
+    void mark_fixed_asset(std::string_view account);
     template <class Page>
     void put_collection_causal(Page& page);
     // The header fields the causal and the party open: the open item, the collection causal, the
@@ -322,6 +324,8 @@ private:
     // The causal's proposed accounts fill the rows left blank, and its description the first row's.
     template <class Rows, class HeaderPage>
     void propose_rows(Rows& rows, const HeaderPage&);
+    template <class Cell, class Proposed>
+    void propose_account(Cell& cell, const Proposed& proposed);
     Result header_final_check(ArchiveDesc& desc, const RecordImage& record);
     // A day's takings need the takings causal of the fixed codes.
     Result daily_takings_check(ArchiveDesc& desc, const RecordImage& record);

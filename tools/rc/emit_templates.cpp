@@ -91,7 +91,7 @@ void grid_data(Built& b, const ItemSource& item, int index)
 
 void button_data(Built& b, const ItemSource& item, int index)
 {
-    int count = static_cast<int>(item.buttons.size()), width = button_width(item);
+    int count = static_cast<int>(item.buttons.size());
     bool returns = std::any_of(item.buttons.begin(), item.buttons.end(),
                                [](const ButtonSource& button) { return button.shortcut == 13; });
     int kind = item.style == "check" ? 1 : item.style == "radio" ? 2 : 0;
@@ -103,9 +103,13 @@ void button_data(Built& b, const ItemSource& item, int index)
     size_t texts = start + button_header_size + 30 * item.buttons.size();
     bool across = item.bar || item.across;
     for (size_t i = 0; i < item.buttons.size(); ++i) {
-        int left = across ? static_cast<int>(i) * (width + button::spacing) : 0;
+        int left = across ? button_left(item, i) : 0;
         int top = across ? 0 : static_cast<int>(i) * (button::height + 2);
-        b.area.rect(left, top, across ? left + width : 0, top + button::height).zeros(4).i16(0).i16(0).i16(0);
+        b.area.rect(left, top, across ? left + button_width(item, i) : 0, top + button::height)
+            .zeros(4)
+            .i16(0)
+            .i16(0)
+            .i16(0);
         b.area.i16(item.buttons[i].shortcut).i16(static_cast<int>(texts));
         texts += utf8_to_cp1252(item.buttons[i].text).size() + 1;
     }

@@ -9,12 +9,36 @@
 
 namespace velto::rc {
 
-int button_width(const ItemSource& item)
+namespace {
+
+int text_button_width(const ButtonSource& b)
 {
+    return std::max(button::min_width, static_cast<int>(utf8_length(b.text)) * metrics::char_width + 24);
+}
+
+} // namespace
+
+int button_width(const ItemSource& item, size_t index)
+{
+    if (item.fit)
+        return text_button_width(item.buttons[index]);
     int width = button::min_width;
     for (const ButtonSource& b : item.buttons)
-        width = std::max(width, static_cast<int>(utf8_length(b.text)) * metrics::char_width + 24);
+        width = std::max(width, text_button_width(b));
     return width;
+}
+
+int button_left(const ItemSource& item, size_t index)
+{
+    int left = 0;
+    for (size_t i = 0; i < index; ++i)
+        left += button_width(item, i) + button::spacing;
+    return left;
+}
+
+int buttons_width(const ItemSource& item)
+{
+    return item.buttons.empty() ? 0 : button_left(item, item.buttons.size()) - button::spacing;
 }
 
 namespace {
@@ -142,8 +166,7 @@ private:
     static void place_bar(ItemSource& item, Flow& flow)
     {
         using metrics::margin;
-        int count = static_cast<int>(item.buttons.size());
-        int width = count * button_width(item) + (count - 1) * button::spacing;
+        int width = buttons_width(item);
         item.placed = {-width - margin, -button::height - margin, -margin, -margin};
         flow.bar = button::height + 2 * margin;
         flow.right = std::max(flow.right, width + margin); // a margin on its left too

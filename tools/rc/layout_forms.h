@@ -35,8 +35,11 @@ inline constexpr int max_display = 60;
 namespace button {
 inline constexpr int height = 22, min_width = 80, spacing = 8;
 }
-// Every button of a group is as wide as its longest text needs.
-int button_width(const ItemSource& item);
+// Every button of a group is as wide as its longest text needs; with `fit`, as its own.
+int button_width(const ItemSource& item, size_t index);
+// Where a button of a row stands in it, and how wide the row of buttons is.
+int button_left(const ItemSource& item, size_t index);
+int buttons_width(const ItemSource& item);
 
 size_t utf8_length(std::string_view text);
 

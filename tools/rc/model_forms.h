@@ -151,6 +151,7 @@ struct ItemSource
     bool bar = false;     // the standard button bar, anchored right and bottom
     bool hidden = false, disabled = false, bound = false, closes = false, heads = false;
     bool across = false;            // buttons side by side in their rectangle, as in the bar
+    bool fit = false;               // each button only as wide as its own text needs
     int menu = 0;                   // a popup's menu, by number
     std::string menu_name;          // or by name
     int rows = 0, row_height = 17;  // a list's rows shown

@@ -457,9 +457,10 @@ bool read_item_word(Words& words, ItemSource& item)
         bool ItemSource::*flag;
     };
     static constexpr Switch switches[] = {
-        {"hidden", &ItemSource::hidden}, {"disabled", &ItemSource::disabled}, {"bar", &ItemSource::bar},
-        {"bound", &ItemSource::bound},   {"closes", &ItemSource::closes},     {"heads", &ItemSource::heads},
-        {"across", &ItemSource::across}};
+        {"hidden", &ItemSource::hidden}, {"disabled", &ItemSource::disabled},
+        {"bar", &ItemSource::bar},       {"bound", &ItemSource::bound},
+        {"closes", &ItemSource::closes}, {"heads", &ItemSource::heads},
+        {"across", &ItemSource::across}, {"fit", &ItemSource::fit}};
     for (const Switch& s : switches)
         if (words.take(s.word))
             return item.*s.flag = true;

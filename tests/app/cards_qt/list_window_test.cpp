@@ -110,6 +110,8 @@ TEST_F(ListWindow, ShowsTheArchiveAndTypingInTheListFindsIt)
     EXPECT_EQ(desc->list_count, static_cast<int32_t>(expected.size()));
     EXPECT_NE(desktop.window_title(window).find("Schede Contabili - "), std::string::npos);
     shoot(window, "archive_list");
+    // With all its buttons the list fits an 800-pixel desktop.
+    EXPECT_LE(desktop.window_rect(window).width(), 800);
 
     type(window, "01,02");
     list_search().last_key = 0; // the keys paused

@@ -164,6 +164,30 @@ protected:
         return view->type(2, field, cell);
     }
 
+    // The causal or the party of a header, whatever the kind.
+    Result type_header_code(EntryKind kind, Tag tag, std::string_view code)
+    {
+        journal::with_header(kind, view->page_image(1), [&](auto& page) {
+            if (tag == Tag("MOCA"))
+                page.causal.assign_cut(code);
+            if constexpr (requires { page.party; })
+                if (tag == Tag("MOCF"))
+                    page.party.assign_cut(code);
+        });
+        return view->type(1, tag);
+    }
+    // The counter account of the first row of a document or of takings.
+    Result type_row_account(EntryKind kind, std::string_view code)
+    {
+        journal::with_kind(kind, [&](auto types) {
+            auto page = journal::page_of<typename decltype(types)::RowsPage::Buffer>(view->page_image(2));
+            if constexpr (requires { page[0].account; })
+                page[0].account.assign_cut(code);
+            journal::put_page(view->page_image(2), page);
+        });
+        return view->type(2, Tag("RNCP"), 1);
+    }
+
     uint32_t collected_flags()
     {
         (void)send_card_event(*desc, CARD_EV_FORM_COLLECTED);
@@ -244,6 +268,66 @@ TEST_F(JournalWindowTest, AWithholdingSupplierMarksTheSideItStandsOn)
     (void)send_card_event(*desc, CARD_EV_RECORD_SHOWN);
     EXPECT_EQ(collected_flags() & (debit | credit), credit);
     desc->record_id = 0;
+}
+
+// An account that moves the fixed assets marks the entry, typed in a row, proposed by the causal into a
+// blank cell, or brought by the party; the mark stays whatever is typed after it.
+TEST_F(JournalWindowTest, AFixedAssetAccountMarksTheEntry)
+{
+    LedgerAccount asset{};
+    asset.apply_defaults();
+    asset.code.assign_cut("01.03.001");
+    asset.level = LedgerAccount::Level::sub_account;
+    asset.moves_fixed_assets = YesNo::yes;
+    ASSERT_GT(add(asset), 0);
+    CustomerSupplier supplier = party("F00009");
+    supplier.counter_account_code.assign_cut("01.03.001");
+    ASSERT_GT(add(supplier), 0);
+    add_causal("ACQ", AccountingCausal::Kind::general, "01.03.001");
+    add_causal("FA", AccountingCausal::Kind::supplier_invoice, "01.03.001");
+    add_causal("FB", AccountingCausal::Kind::supplier_invoice);
+    add_causal("CO", AccountingCausal::Kind::takings);
+    const uint32_t mark = static_cast<uint32_t>(JournalEntry::Flags::fixed_asset_account);
+    const Tag rnda("RNDA"), rnav("RNAV"), rncp("RNCP"), moca("MOCA"), mocf("MOCF");
+    struct Typed
+    {
+        Tag field;
+        std::string_view code;
+    };
+    struct Case
+    {
+        EntryKind kind;
+        std::vector<Typed> typed;
+        uint32_t marks;
+    } cases[] = {
+        {EntryKind::general, {{rnda, "01.03.001"}}, mark},
+        {EntryKind::general, {{rnav, "01.03.001"}}, mark},
+        {EntryKind::general, {{rnda, "01.03.001"}, {rnav, "05.01.001"}}, mark}, // never cleared in an edit
+        {EntryKind::general, {{rnda, "05.01.001"}}, 0},
+        {EntryKind::general, {{moca, "ACQ"}}, mark},
+        {EntryKind::general, {{rnda, "05.01.001"}, {moca, "ACQ"}}, 0}, // a filled cell takes no proposal
+        {EntryKind::vat_document, {{rncp, "01.03.001"}}, mark},
+        {EntryKind::vat_document, {{moca, "FA"}}, mark},
+        {EntryKind::vat_document, {{moca, "FB"}, {mocf, "F00009"}}, mark},
+        {EntryKind::eu_document, {{rncp, "01.03.001"}}, mark},
+        {EntryKind::takings, {{moca, "CO"}, {rncp, "01.03.001"}}, mark},
+        {EntryKind::takings, {{moca, "CO"}, {rncp, "05.01.001"}}, 0},
+    };
+    for (const Case& c : cases) {
+        start(c.kind);
+        for (const Typed& t : c.typed) {
+            Result typed = 0;
+            if (t.field == rnda || t.field == rnav)
+                typed = type_account(0, t.field, t.code);
+            else if (t.field == rncp)
+                typed = type_row_account(c.kind, t.code);
+            else
+                typed = type_header_code(c.kind, t.field, t.code);
+            ASSERT_EQ(typed, 0) << t.code;
+        }
+        EXPECT_EQ(collected_flags() & mark, c.marks)
+            << static_cast<int>(c.kind) << " " << c.typed.back().code;
+    }
 }
 
 // A document's party brings its payment terms and agent over those of the party it named before, and
