@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <string_view>
+#include <unistd.h>
 
 namespace velto::bench {
 
@@ -21,6 +24,24 @@ inline bool report(std::string_view name, double measured, double target)
     std::printf("%-44.*s %12.3f %12.3f %s\n", static_cast<int>(name.size()), name.data(), measured, target,
                 met ? "ok" : "short");
     return met;
+}
+
+// A fresh folder of this run's own, so that two runs at once do not clear each other's files.
+inline std::filesystem::path scratch_folder(std::string_view name)
+{
+    auto folder =
+        std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// Ends a benchmark whose setup or measured work failed, saying which.
+inline int stopped(std::string_view bench, std::string_view step)
+{
+    std::printf("%.*s: %.*s failed\n", static_cast<int>(bench.size()), bench.data(),
+                static_cast<int>(step.size()), step.data());
+    return 1;
 }
 
 inline void report_figure(std::string_view name, double measured)

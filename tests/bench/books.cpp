@@ -369,16 +369,15 @@ int main()
             "books: Debian's ledger is not installed (apt-get install ledger): nothing to compare with");
         return 1;
     }
-    auto folder = std::filesystem::temp_directory_path() / "velto-bench-books";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    auto folder = velto::bench::scratch_folder("velto-bench-books");
     auto path = [&](const char* name) { return (folder / name).string(); };
     Archive archive{path("books.vtqm")};
     for (const ArchiveLayout* layout : stored_archives())
         db::Server::instance().describe(db::stored_archive_desc(*layout));
-    if (failed(db::create_archive(archive.file, {"Prova Srl", "01234567890", 2025, 1, 1})) ||
-        !archive.open() || !add_accounts_and_customers())
-        return 1;
+    if (failed(db::create_archive(archive.file, {"Prova Srl", "01234567890", 2025, 1, 1})) || !archive.open())
+        return velto::bench::stopped("books", "making the archive");
+    if (!add_accounts_and_customers())
+        return velto::bench::stopped("books", "adding the accounts and customers");
 
     constexpr int durable = 200;
     double bare_ms = bare_commit_ms(path("bare.sqlite"), durable);
@@ -388,8 +387,12 @@ int main()
     // The full archive as the next day finds it, its load checkpointed.
     double full_ms = archive.open() ? durable_entry_ms(entries + durable, durable) : -1;
     archive.close();
-    if (load < 0 || empty_ms < 0 || full_ms < 0)
-        return 1;
+    if (empty_ms < 0)
+        return velto::bench::stopped("books", "a durable entry in the new archive");
+    if (load < 0)
+        return velto::bench::stopped("books", "loading the entries");
+    if (full_ms < 0)
+        return velto::bench::stopped("books", "a durable entry in the full archive");
     double archive_mb = double(std::filesystem::file_size(archive.file)) / (1024 * 1024);
 
     double kept = timed_report(archive, [&] { write_balance(path("balance.txt"), kept_trial_balance()); });

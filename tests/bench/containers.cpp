@@ -1,5 +1,6 @@
 // Reading a cached block costs one hash look-up however full the cache is, and a
 // search among a million keys costs little more than one among ten thousand.
+#include "bench/bench.h"
 #include "storage/btree/tree.h"
 #include "storage/container/cache.h"
 #include "storage/container/container.h"
@@ -75,9 +76,7 @@ void print_tree_search_figures(const std::filesystem::path& folder)
 int main()
 {
     static_cast<void>(FIInitPackage());
-    auto folder =
-        std::filesystem::temp_directory_path() / ("velto-bench-containers-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    auto folder = velto::bench::scratch_folder("velto-bench-containers");
     velto::testing::PosixPlace place(folder / "bench.clu");
     FIContainer container;
     if (failed(FICreateContainerFile(container, place, Tag("VELT"), Tag("DATI"), false, 0)) ||

@@ -188,9 +188,7 @@ double worst_position_ms(int count)
 
 int main()
 {
-    auto folder = std::filesystem::temp_directory_path() / "velto-bench-database";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    auto folder = velto::bench::scratch_folder("velto-bench-database");
     std::string archive = (folder / "archive.vtq").string();
     const int walked = 300000;
     const int big = 1000000;

@@ -13,7 +13,7 @@ using namespace velto;
 
 int main()
 {
-    std::string path = (std::filesystem::temp_directory_path() / "velto-bench-lines.txt").string();
+    std::string path = (velto::bench::scratch_folder("velto-bench-files") / "lines.txt").string();
     {
         std::ofstream out(path, std::ios::binary);
         for (int i = 0; i < 1'000'000; ++i)
@@ -32,7 +32,7 @@ int main()
         count = sizeof line;
     }
     static_cast<void>(FACloseFile(file));
-    std::filesystem::remove(path);
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
     bench::report("read_million_lines_seconds", bench::seconds_since(start), 0.5);
 
     start = std::chrono::steady_clock::now();

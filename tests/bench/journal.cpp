@@ -49,26 +49,24 @@ db::CardOf<VatEntryHeader, VatEntryRow> sale(int n)
     return card;
 }
 
-// Seconds for `count` entries from number `first` on, in one transaction.
+// Seconds for `count` entries from number `first` on, in one transaction; negative when one fails.
 double post_sales(int first, int count)
 {
     auto start = Clock::now();
     db::Transaction transaction;
     for (int n = first; n < first + count; ++n) {
         auto card = sale(n);
-        (void)db::add_card(card);
+        if (failed(db::add_card(card)))
+            return -1;
     }
-    (void)transaction.commit();
-    return seconds_since(start);
+    return failed(transaction.commit()) ? -1 : seconds_since(start);
 }
 
 } // namespace
 
 int main()
 {
-    auto folder = std::filesystem::temp_directory_path() / "velto-bench-journal";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    auto folder = velto::bench::scratch_folder("velto-bench-journal");
     std::string file = (folder / "bench.vtqm").string();
     for (const ArchiveLayout* layout : stored_archives())
         db::Server::instance().describe(db::stored_archive_desc(*layout));
@@ -87,8 +85,10 @@ int main()
 
     constexpr int batch = 5000;
     double first = post_sales(0, batch);
-    post_sales(batch, 3 * batch);
-    double last = post_sales(4 * batch, batch);
+    double middle = first < 0 ? -1 : post_sales(batch, 3 * batch);
+    double last = middle < 0 ? -1 : post_sales(4 * batch, batch);
+    if (last < 0)
+        return velto::bench::stopped("journal", "posting the sales");
     bool ok = true;
     ok &= report("a sale of two rows, first 5000, us", first / batch * 1e6, 1000);
     ok &= report("a sale of two rows, after 20000, us", last / batch * 1e6, 1000);

@@ -54,8 +54,7 @@ double print_rows(int32_t rows)
 
 int main()
 {
-    std::filesystem::path home = std::filesystem::temp_directory_path() / "velto-bench-printing";
-    std::filesystem::create_directories(home);
+    std::filesystem::path home = velto::bench::scratch_folder("velto-bench-printing");
     setenv("VELTO_HOME", (home.string() + "/").c_str(), 1);
     register_program_resources();
     set_error_reporter([](Result code, Tag, std::string_view, int) { return code; });

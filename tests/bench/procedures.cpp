@@ -91,9 +91,7 @@ double seconds_of(Work work)
 
 int main()
 {
-    auto folder = std::filesystem::temp_directory_path() / "velto-bench-procedures";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    auto folder = velto::bench::scratch_folder("velto-bench-procedures");
     std::string file = (folder / "bench.vtqm").string();
     for (const ArchiveLayout* layout : stored_archives())
         db::Server::instance().describe(db::stored_archive_desc(*layout));

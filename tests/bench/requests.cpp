@@ -87,9 +87,7 @@ double microseconds_each(int times, Work work)
 
 int main()
 {
-    auto folder = std::filesystem::temp_directory_path() / "velto-bench-requests";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    auto folder = velto::bench::scratch_folder("velto-bench-requests");
     std::string file = (folder / "bench.vtq").string();
     if (failed(VDXServerCreateArchive(file.c_str())) || failed(VDXServerLoadCompanyEx(file.c_str(), 0, 0, 0)))
         return 1;
