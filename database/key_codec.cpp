@@ -153,6 +153,20 @@ std::vector<Bytes> stored_keys(const KeyDesc& key, std::span<const unsigned char
     return out;
 }
 
+bool same_key_fields(const KeyDesc& key, std::span<const unsigned char> a, std::span<const unsigned char> b)
+{
+    auto same = [&](const Segments& segments) {
+        return std::all_of(segments.begin(), segments.end(), [&](const KeySegment& segment) {
+            if (segment.kind == SegmentKind::constant)
+                return true;
+            size_t end = size_t{segment.offset} + segment.length;
+            return end <= a.size() && end <= b.size() &&
+                   std::equal(a.begin() + segment.offset, a.begin() + end, b.begin() + segment.offset);
+        });
+    };
+    return same(key.segments) && std::all_of(key.other_listings.begin(), key.other_listings.end(), same);
+}
+
 Bytes search_prefix(const KeyDesc& key, std::span<const unsigned char> search, Match match)
 {
     Bytes out;

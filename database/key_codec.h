@@ -24,6 +24,9 @@ Bytes stored_key(const KeyDesc& key, std::span<const unsigned char> record);
 bool omitted(const KeyDesc& key, std::span<const unsigned char> record);
 // The ordered forms of every listing of the record in the key, those left out excepted.
 std::vector<Bytes> stored_keys(const KeyDesc& key, std::span<const unsigned char> record);
+// Whether two records hold the same bytes in every field of the key's listings,
+// and so the same entries: most writes change no key.
+bool same_key_fields(const KeyDesc& key, std::span<const unsigned char> a, std::span<const unsigned char> b);
 
 enum class Match : uint8_t
 {

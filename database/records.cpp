@@ -317,6 +317,8 @@ Result Server::check_unique(const Context& context, int32_t id, const Bytes& rec
     for (size_t k = 0; k < keys.size(); ++k) {
         if (!keys[k].unique || holds_fresh(*context.desc, keys[k], fresh))
             continue;
+        if (stored && same_key_fields(keys[k], bytes_of(*stored), bytes_of(record)))
+            continue;
         // A key the record already holds was checked when it got it.
         std::vector<Bytes> held = stored ? stored_keys(keys[k], bytes_of(*stored)) : std::vector<Bytes>{};
         for (const Bytes& key : stored_keys(keys[k], bytes_of(record))) {
@@ -382,6 +384,9 @@ Result Server::index_record(const Context& context, int32_t id, const Bytes* old
     };
     for (size_t k = 0; k < desc.keys.size(); ++k) {
         const KeyDesc& key = desc.keys[k];
+        if (old_record && new_record && !key.covering &&
+            same_key_fields(key, bytes_of(*old_record), bytes_of(*new_record)))
+            continue;
         auto number = static_cast<int32_t>(k + 1);
         auto before = keys_of(key, old_record);
         auto after = keys_of(key, new_record);
