@@ -67,6 +67,11 @@ void Statement::reset()
     sqlite3_reset(statement_.get());
 }
 
+void Statement::clear()
+{
+    sqlite3_clear_bindings(statement_.get());
+}
+
 int64_t Statement::integer(int column) const
 {
     return sqlite3_column_int64(statement_.get(), column);

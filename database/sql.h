@@ -27,6 +27,8 @@ public:
     // Steps once: true with a row, false when done. A failure is kept in `error()`.
     bool step();
     void reset();
+    // Every parameter back to null.
+    void clear();
     int64_t integer(int column) const;
     std::span<const unsigned char> blob(int column) const;
     std::string bytes(int column) const;
@@ -44,11 +46,17 @@ private:
     int error_ = 0;
 };
 
-// Resets its statement on every path, so no read stays open by accident.
+// Resets its statement on every path, so no read stays open by accident, and
+// starts it with no values: a parameter a use leaves unbound is null, never
+// what the use before it bound.
 class Use
 {
 public:
-    explicit Use(Statement& statement) : statement_(statement) { statement_.reset(); }
+    explicit Use(Statement& statement) : statement_(statement)
+    {
+        statement_.reset();
+        statement_.clear();
+    }
     ~Use() { statement_.reset(); }
     Use(const Use&) = delete;
     Use& operator=(const Use&) = delete;
