@@ -23,7 +23,11 @@ public:
     explicit operator bool() const { return statement_ != nullptr; }
 
     Statement& bind(int index, int64_t value);
-    Statement& bind(int index, std::string_view bytes); // as a blob
+    Statement& bind(int index, std::string_view bytes); // as a blob, copied
+    // As a blob read where it lies, without a copy: the string must stay as it
+    // is until the statement's use ends. A temporary is copied.
+    Statement& bind(int index, const std::string& bytes);
+    Statement& bind(int index, std::string&& bytes) { return bind(index, std::string_view(bytes)); }
     // Steps once: true with a row, false when done. A failure is kept in `error()`.
     bool step();
     void reset();
