@@ -103,11 +103,19 @@ std::unordered_map<Tag, std::vector<GuardGroup>> make_guards()
 #undef VELTO_SPAN
 #undef VELTO_ELEMENT
 
+// Parts beyond either record count as they would as strings: what each holds of them.
+bool part_differs(const RecordPart& part, const Bytes& a, const Bytes& b)
+{
+    size_t end = size_t{part.offset} + part.length;
+    if (end <= a.size() && end <= b.size())
+        return std::memcmp(a.data() + part.offset, b.data() + part.offset, part.length) != 0;
+    return a.compare(part.offset, part.length, b, part.offset, part.length) != 0;
+}
+
 bool group_differs(const GuardGroup& group, const Bytes& a, const Bytes& b)
 {
-    return std::any_of(group.parts.begin(), group.parts.end(), [&](const RecordPart& part) {
-        return a.compare(part.offset, part.length, b, part.offset, part.length) != 0;
-    });
+    return std::any_of(group.parts.begin(), group.parts.end(),
+                       [&](const RecordPart& part) { return part_differs(part, a, b); });
 }
 
 void restore_group(const GuardGroup& group, const Bytes& stored, Bytes& record)

@@ -9,8 +9,8 @@ namespace {
 
 using Table = WriteBack::Table;
 
-// Enough for the hot records of a transaction that posts entries; beyond it the
-// ordered map of what waits costs more to keep up than the writes it saves.
+// Enough for the hot records of a transaction that posts entries; beyond it
+// what waits would hold more memory than the writes it saves are worth.
 constexpr size_t large_kept = size_t{1} << 20;
 
 } // namespace

@@ -8,9 +8,8 @@ namespace velto::db {
 
 namespace {
 
-// Enough for the codes, accounts and parties of a busy day; a pass over a
-// whole archive must not grow the cache with it.
-constexpr size_t most_kept = 4096;
+// As many look-ups of an archive as records.
+constexpr size_t most_kept = RecentReads<int, int>::most_kept;
 
 template <typename Map, typename Slot, typename Value>
 void keep(Map& map, const Slot& slot, const Value& value)
@@ -32,42 +31,26 @@ const Bytes* Server::cached_record(const Context& context, int32_t id) const
     auto archive = cached_records_.find(context.desc->tag);
     if (!reads_cached() || archive == cached_records_.end())
         return nullptr;
-    auto found = archive->second.find({id, context.company, context.company_number, context.warehouse});
-    return found == archive->second.end() ? nullptr : &found->second;
+    return archive->second.find(id, {context.company, context.company_number, context.warehouse});
 }
 
 void Server::cache_record(const Context& context, int32_t id, const Bytes& record)
 {
     if (reads_cached())
-        keep(cached_records_[context.desc->tag],
-             RecordSlot{id, context.company, context.company_number, context.warehouse}, record);
-}
-
-// The slots of one id, which lead every slot's key.
-template <typename Map>
-void forget_id(std::unordered_map<Tag, Map>& cache, Tag tag, int32_t id)
-{
-    auto archive = cache.find(tag);
-    if (archive == cache.end())
-        return;
-    auto& slots = archive->second;
-    typename Map::key_type lowest{}; // sets, companies and figures count from 0
-    std::get<0>(lowest) = id;
-    auto first = slots.lower_bound(lowest);
-    auto last = first;
-    while (last != slots.end() && std::get<0>(last->first) == id)
-        ++last;
-    slots.erase(first, last);
+        cached_records_[context.desc->tag].keep(
+            id, {context.company, context.company_number, context.warehouse}, record);
 }
 
 void Server::forget_record(Tag tag, int32_t id)
 {
-    forget_id(cached_records_, tag, id);
+    if (auto archive = cached_records_.find(tag); archive != cached_records_.end())
+        archive->second.forget(id);
 }
 
 void Server::forget_revisions(Tag tag, int32_t id)
 {
-    forget_id(cached_revisions_, tag, id);
+    if (auto archive = cached_revisions_.find(tag); archive != cached_revisions_.end())
+        archive->second.forget(id);
 }
 
 const std::vector<int32_t>* Server::cached_revisions(const Context& context, int32_t id, int64_t slot) const
@@ -75,16 +58,14 @@ const std::vector<int32_t>* Server::cached_revisions(const Context& context, int
     auto archive = cached_revisions_.find(context.desc->tag);
     if (!reads_cached() || archive == cached_revisions_.end())
         return nullptr;
-    auto found = archive->second.find({id, figures_key(context, id), slot});
-    return found == archive->second.end() ? nullptr : &found->second;
+    return archive->second.find(id, {figures_key(context, id), slot});
 }
 
 void Server::cache_revisions(const Context& context, int32_t id, int64_t slot,
                              const std::vector<int32_t>& revisions)
 {
     if (reads_cached())
-        keep(cached_revisions_[context.desc->tag], RevisionSlot{id, figures_key(context, id), slot},
-             revisions);
+        cached_revisions_[context.desc->tag].keep(id, {figures_key(context, id), slot}, revisions);
 }
 
 const std::optional<Entry>* Server::cached_lookup(const Context& context, int32_t key_number,

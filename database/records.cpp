@@ -681,8 +681,7 @@ Result Server::update_record(const Context& context, int32_t id, Buffer sent, By
         end = std::min<size_t>(end, desc.warehouse_offset);
     size_t from = desc.has_header ? header_size : 0;
     if (from < end)
-        std::copy(sent.begin() + static_cast<ptrdiff_t>(from), sent.begin() + static_cast<ptrdiff_t>(end),
-                  record.begin() + static_cast<ptrdiff_t>(from));
+        std::memcpy(record.data() + from, sent.data() + from, end - from);
     if (desc.is_rows) // a row stays with its master and keeps its number
         std::copy_n(old.begin(), std::min<size_t>(row_prefix_size, old.size()), record.begin());
     int32_t sent_revision = load_field<int32_t>(old, header::revision);

@@ -8,6 +8,7 @@
 #include "database/clients.h"
 #include "database/key_codec.h"
 #include "database/rank_index.h"
+#include "database/recent_reads.h"
 #include "database/request.h"
 #include "database/results.h"
 #include "database/rules/rule.h"
@@ -496,12 +497,13 @@ private:
     std::unordered_map<int32_t, uint16_t> first_warehouses_; // by company, the writer's view
     std::unordered_map<Tag, int64_t> issued_ids_;            // the last id handed out, rollbacks included
     std::unordered_map<Tag, int64_t> stored_ids_;            // the last id the sequences table holds
-    using RecordSlot = std::tuple<int32_t, int64_t, int32_t, uint16_t>; // id, set, company, warehouse
+    // A record's set, company and warehouse.
+    using RecordSlot = std::tuple<int64_t, int32_t, uint16_t>;
     using LookupSlot = std::tuple<int64_t, int32_t, Bytes, std::optional<Bytes>>;
-    std::unordered_map<Tag, std::map<RecordSlot, Bytes>> cached_records_;
+    std::unordered_map<Tag, RecentReads<RecordSlot, Bytes>> cached_records_;
     std::unordered_map<Tag, std::map<LookupSlot, std::optional<Entry>>> cached_lookups_;
-    using RevisionSlot = std::tuple<int32_t, int64_t, int64_t>; // id, figures, slot
-    std::unordered_map<Tag, std::map<RevisionSlot, std::vector<int32_t>>> cached_revisions_;
+    using RevisionSlot = std::pair<int64_t, int64_t>; // figures, slot
+    std::unordered_map<Tag, RecentReads<RevisionSlot, std::vector<int32_t>>> cached_revisions_;
     uint64_t generation_ = 0;
     RuleTable rules_;
     WriteBack kept_;

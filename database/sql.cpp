@@ -51,6 +51,12 @@ Statement& Statement::bind(int index, std::string_view bytes)
     return *this;
 }
 
+Statement& Statement::bind(int index, const std::string& bytes)
+{
+    sqlite3_bind_blob64(statement_.get(), index, bytes.data(), bytes.size(), SQLITE_STATIC);
+    return *this;
+}
+
 bool Statement::step()
 {
     int code = sqlite3_step(statement_.get());
@@ -65,6 +71,11 @@ bool Statement::step()
 void Statement::reset()
 {
     sqlite3_reset(statement_.get());
+}
+
+void Statement::clear()
+{
+    sqlite3_clear_bindings(statement_.get());
 }
 
 int64_t Statement::integer(int column) const

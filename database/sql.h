@@ -23,10 +23,16 @@ public:
     explicit operator bool() const { return statement_ != nullptr; }
 
     Statement& bind(int index, int64_t value);
-    Statement& bind(int index, std::string_view bytes); // as a blob
+    Statement& bind(int index, std::string_view bytes); // as a blob, copied
+    // As a blob read where it lies, without a copy: the string must stay as it
+    // is until the statement's use ends. A temporary is copied.
+    Statement& bind(int index, const std::string& bytes);
+    Statement& bind(int index, std::string&& bytes) { return bind(index, std::string_view(bytes)); }
     // Steps once: true with a row, false when done. A failure is kept in `error()`.
     bool step();
     void reset();
+    // Every parameter back to null.
+    void clear();
     int64_t integer(int column) const;
     std::span<const unsigned char> blob(int column) const;
     std::string bytes(int column) const;
@@ -44,11 +50,17 @@ private:
     int error_ = 0;
 };
 
-// Resets its statement on every path, so no read stays open by accident.
+// Resets its statement on every path, so no read stays open by accident, and
+// starts it with no values: a parameter a use leaves unbound is null, never
+// what the use before it bound.
 class Use
 {
 public:
-    explicit Use(Statement& statement) : statement_(statement) { statement_.reset(); }
+    explicit Use(Statement& statement) : statement_(statement)
+    {
+        statement_.reset();
+        statement_.clear();
+    }
     ~Use() { statement_.reset(); }
     Use(const Use&) = delete;
     Use& operator=(const Use&) = delete;

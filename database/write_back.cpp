@@ -14,12 +14,25 @@ void WriteBack::remember(const Slot& slot, std::optional<Value> before)
         undo_.emplace_back(slot, std::move(before));
 }
 
+void WriteBack::added(const Slot& slot)
+{
+    if (slot.table != Table::records)
+        ordered_.insert(slot);
+}
+
+void WriteBack::dropped(const Slot& slot)
+{
+    if (slot.table != Table::records)
+        ordered_.erase(slot);
+}
+
 void WriteBack::set(const Slot& slot, Value value)
 {
-    auto [at, added] = kept_.try_emplace(slot);
-    if (added)
+    auto [at, added_now] = kept_.try_emplace(slot);
+    if (added_now) {
+        added(slot);
         remember(slot, std::nullopt);
-    else {
+    } else {
         bytes_ -= at->second.data.size();
         remember(slot, std::move(at->second));
     }
@@ -27,11 +40,12 @@ void WriteBack::set(const Slot& slot, Value value)
     at->second = std::move(value);
 }
 
-WriteBack::Kept::iterator WriteBack::forget(Kept::iterator at)
+void WriteBack::forget(Kept::iterator at)
 {
     bytes_ -= at->second.data.size();
+    dropped(at->first);
     remember(at->first, std::move(at->second));
-    return kept_.erase(at);
+    kept_.erase(at);
 }
 
 void WriteBack::erase(const Slot& slot)
@@ -42,19 +56,33 @@ void WriteBack::erase(const Slot& slot)
 
 void WriteBack::erase_range(Table table, int64_t low, int64_t high)
 {
-    auto at = kept_.lower_bound(Slot{table, low, INT64_MIN});
-    while (at != kept_.end() && at->first.table == table && at->first.first <= high)
-        at = forget(at);
+    auto within = [&](const Slot& slot) {
+        return slot.table == table && slot.first >= low && slot.first <= high;
+    };
+    std::vector<Slot> erased;
+    if (table == Table::records) {
+        for (const auto& [slot, value] : kept_)
+            if (within(slot))
+                erased.push_back(slot);
+    } else {
+        for (auto at = ordered_.lower_bound(Slot{table, low, INT64_MIN}); at != ordered_.end() && within(*at);
+             ++at)
+            erased.push_back(*at);
+    }
+    for (const Slot& slot : erased)
+        erase(slot);
 }
 
 void WriteBack::put_back(const Slot& slot, std::optional<Value> before)
 {
     if (auto found = kept_.find(slot); found != kept_.end()) {
         bytes_ -= found->second.data.size();
+        dropped(slot);
         kept_.erase(found);
     }
     if (before) {
         bytes_ += before->data.size();
+        added(slot);
         kept_.emplace(slot, std::move(*before));
     }
 }
@@ -87,6 +115,7 @@ void WriteBack::undo_savepoint()
 void WriteBack::clear()
 {
     kept_.clear();
+    ordered_.clear();
     bytes_ = 0;
     undo_.clear();
     savepoints_.clear();

@@ -12,10 +12,12 @@
 #include "database/key_codec.h"
 #include "platform/core/error.h"
 
+#include <algorithm>
 #include <compare>
 #include <cstdint>
-#include <map>
 #include <optional>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace velto::db {
@@ -37,6 +39,16 @@ public:
         int64_t second = 0;
         auto operator<=>(const Slot&) const = default;
     };
+    struct SlotHash
+    {
+        size_t operator()(const Slot& slot) const
+        {
+            auto mixed = static_cast<uint64_t>(slot.first) * 0x9E3779B97F4A7C15u ^
+                         static_cast<uint64_t>(slot.second) * 0xC2B2AE3D27D4EB4Fu ^
+                         static_cast<uint64_t>(slot.table);
+            return static_cast<size_t>(mixed ^ mixed >> 29);
+        }
+    };
     struct Value
     {
         int64_t number = 0;
@@ -56,9 +68,16 @@ public:
     template <typename Write>
     Result drain(Write&& write)
     {
-        for (auto at = kept_.begin(); at != kept_.end(); at = forget(at))
+        std::vector<Kept::iterator> order;
+        order.reserve(kept_.size());
+        for (auto at = kept_.begin(); at != kept_.end(); ++at)
+            order.push_back(at);
+        std::sort(order.begin(), order.end(), [](auto a, auto b) { return a->first < b->first; });
+        for (Kept::iterator at : order) {
             if (Result written = write(at->first, at->second); failed(written))
                 return written;
+            forget(at);
+        }
         return 0;
     }
 
@@ -73,12 +92,18 @@ public:
     void clear();
 
 private:
-    using Kept = std::map<Slot, Value>;
+    // Found by hash: a transaction sets thousands of slots, most of them again
+    // and again. Only the slots beside records are kept in order as well, for
+    // erasing a range of them.
+    using Kept = std::unordered_map<Slot, Value, SlotHash>;
     void remember(const Slot& slot, std::optional<Value> before);
-    Kept::iterator forget(Kept::iterator at);
+    void forget(Kept::iterator at);
     void put_back(const Slot& slot, std::optional<Value> before);
+    void added(const Slot& slot);
+    void dropped(const Slot& slot);
 
     Kept kept_;
+    std::set<Slot> ordered_; // the slots of every table but records
     size_t bytes_ = 0;
     // What each change replaced, while a savepoint could still undo it.
     std::vector<std::pair<Slot, std::optional<Value>>> undo_;

@@ -34,6 +34,31 @@ TEST_F(Records, AnAddGetsTheHeaderAndIsFoundByEveryKey)
     EXPECT_EQ(count(Bank::tag), 1);
 }
 
+// Key 3 of banks carries the record; an entry of any other key carries nothing,
+// whatever the add before it carried.
+TEST_F(Records, OnlyACoveringKeysEntriesCarryTheRecord)
+{
+    add(bank("B00001", "Prima", "03069"));
+    add(bank("B00002", "Seconda", "05034"));
+    db::Server::instance().unload();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw,
+                                 "SELECT key_number = 3, count(*) FROM entries WHERE archive = ?1 AND "
+                                 "data IS NOT NULL GROUP BY key_number = 3 ORDER BY 1",
+                                 -1, &count, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_int64(count, 1, Bank::tag.value);
+    std::vector<std::pair<int64_t, int64_t>> carrying;
+    while (sqlite3_step(count) == SQLITE_ROW)
+        carrying.emplace_back(sqlite3_column_int64(count, 0), sqlite3_column_int64(count, 1));
+    sqlite3_finalize(count);
+    sqlite3_close(raw);
+    EXPECT_EQ(carrying, (std::vector<std::pair<int64_t, int64_t>>{{1, 2}}));
+    load();
+}
+
 TEST_F(Records, AFailedReadLeavesTheBufferAsItWas)
 {
     add(bank("B00001"));

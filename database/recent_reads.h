@@ -1,0 +1,80 @@
+#pragma once
+// What the writer read lately of one archive, by record id: each id keeps the
+// few slots it was read in (record set, company, warehouse, figures). A rule
+// reads and writes the same records for every entry it posts, so a slot that
+// is forgotten keeps its buffer, and the next read or write of it fills the
+// buffer again instead of a new one.
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace velto::db {
+
+template <typename Slot, typename Value>
+class RecentReads
+{
+public:
+    // Enough for the codes, accounts and parties of a busy day; a pass over a
+    // whole archive must not grow the cache with it.
+    static constexpr size_t most_kept = 4096;
+
+    const Value* find(int32_t id, const Slot& slot) const
+    {
+        auto found = by_id_.find(id);
+        if (found == by_id_.end())
+            return nullptr;
+        for (const Kept& kept : found->second)
+            if (kept.valid && kept.slot == slot)
+                return &kept.value;
+        return nullptr;
+    }
+
+    void keep(int32_t id, const Slot& slot, const Value& value)
+    {
+        if (Kept* kept = place(id, slot)) {
+            kept->value = value; // into the buffer it had
+            kept->valid = true;
+        }
+    }
+
+    // Every slot of the id.
+    void forget(int32_t id)
+    {
+        if (auto found = by_id_.find(id); found != by_id_.end())
+            for (Kept& kept : found->second)
+                kept.valid = false;
+    }
+
+    void clear()
+    {
+        by_id_.clear();
+        slots_ = 0;
+    }
+
+private:
+    struct Kept
+    {
+        Slot slot;
+        bool valid = false;
+        Value value;
+    };
+
+    Kept* place(int32_t id, const Slot& slot)
+    {
+        if (auto found = by_id_.find(id); found != by_id_.end())
+            for (Kept& kept : found->second)
+                if (kept.slot == slot)
+                    return &kept;
+        if (slots_ >= most_kept)
+            clear();
+        ++slots_;
+        return &by_id_[id].emplace_back(Kept{slot, false, {}});
+    }
+
+    std::unordered_map<int32_t, std::vector<Kept>> by_id_;
+    size_t slots_ = 0; // forgotten ones included: they hold their buffers
+};
+
+} // namespace velto::db
