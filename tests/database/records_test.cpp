@@ -1,10 +1,9 @@
 #include "archive_fixture.h"
+#include "hidden_key_lists.h"
 #include "records/article.h"
 #include "records/bank.h"
 #include "records/system_status.h"
 #include "records/warehouse.h"
-
-#include <sqlite3.h>
 
 namespace velto::testing {
 namespace {
@@ -71,18 +70,7 @@ protected:
         db::Server::instance().rules().remove(vat_codes);
         ArchiveTest::TearDown();
     }
-    // Every key list of the archive becomes unreadable, or readable again.
-    void hide_key_lists(bool hidden)
-    {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(raw,
-                               hidden ? "ALTER TABLE entries RENAME TO entries_away"
-                                      : "ALTER TABLE entries_away RENAME TO entries",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(raw);
-    }
+    void hide_key_lists(bool hidden) { testing::hide_key_lists(file_, hidden); }
     static constexpr Tag vat_codes = Tag("TBVA");
 };
 
