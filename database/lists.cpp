@@ -32,29 +32,33 @@ RankIndex* Server::ranks(const Context& context, int32_t key_number)
 {
     auto slot = std::tuple{context.desc->tag, context.company, key_number};
     auto& index = (*active_ranks_)[slot];
-    if (index)
+    // An index that met a failed read may be wrong: it is built again.
+    if (index && succeeded(index->error()))
         return index.get();
     auto bind_key = [this, context, key_number](sql::Statement& statement) -> sql::Statement& {
         return statement.bind(1, context.desc->tag.value).bind(2, context.company).bind(3, key_number);
     };
     RankSource source;
-    source.count = [this, bind_key](const Entry& from, const Entry* to) {
+    source.count = [this, bind_key](const Entry& from, const Entry* to, int64_t& counted) {
         sql::Use count(to ? statements_->rank_count_to : statements_->rank_count);
         bind_key(*count).bind(4, from.key).bind(5, from.id);
         if (to)
             count->bind(6, to->key).bind(7, to->id);
-        return count->step() ? count->integer(0) : 0;
+        counted = count->step() ? count->integer(0) : 0;
+        return sql::result_of(count->error());
     };
-    source.at = [this, bind_key](const Entry& from, int64_t offset) {
+    source.at = [this, bind_key](const Entry& from, int64_t offset, Entry& found) {
         sql::Use at(statements_->rank_at);
         bind_key(*at).bind(4, from.key).bind(5, from.id).bind(6, offset);
-        return at->step() ? Entry{at->bytes(0), static_cast<int32_t>(at->integer(1))} : Entry{};
+        found = at->step() ? Entry{at->bytes(0), static_cast<int32_t>(at->integer(1))} : Entry{};
+        return sql::result_of(at->error());
     };
     source.walk = [this, bind_key](const std::function<void(const Entry&)>& visit) {
         sql::Use walk(statements_->rank_walk);
         bind_key(*walk);
         while (walk->step())
             visit(Entry{walk->bytes(0), static_cast<int32_t>(walk->integer(1))});
+        return sql::result_of(walk->error());
     };
     index = std::make_unique<RankIndex>(std::move(source));
     return index.get();
@@ -76,9 +80,14 @@ Result Server::position_at(const Context& context, int32_t key_number, int64_t r
                            Buffer out)
 {
     RankIndex* index = ranks(context, key_number);
+    if (failed(index->error()))
+        return index->error();
     if (rank < 1 || rank > index->size())
         return no_record;
-    return fill_position(context, key_number, index->at(rank - 1), rank, position, out);
+    Entry entry = index->at(rank - 1);
+    if (failed(index->error()))
+        return index->error();
+    return fill_position(context, key_number, entry, rank, position, out);
 }
 
 Result Server::get_key(Tag tag, int32_t key_number, GetMode mode, int32_t rank, KeyPosition* position,
@@ -106,6 +115,8 @@ Result Server::get_key(Tag tag, int32_t key_number, GetMode mode, int32_t rank, 
         int64_t before = index->rank(from);
         // The position passed in may have been deleted since: then its successor is at its place.
         bool still_there = before < index->size() && index->at(before) == from;
+        if (failed(index->error()))
+            return index->error();
         return position_at(ctx, key_number, before + (still_there ? 2 : 1), position, out);
     }
     }
@@ -128,8 +139,10 @@ Result Server::get_cache(Tag tag, int32_t key_number, int32_t first_rank, KeyPos
     int32_t read = 0;
     for (int64_t rank = first_rank; read < capacity && rank <= index->size(); ++rank, ++read) {
         Buffer slot{out + static_cast<ptrdiff_t>(read) * record_size, static_cast<size_t>(record_size)};
-        if (Result filled = fill_position(ctx, key_number, index->at(rank - 1), rank, position, slot);
-            failed(filled))
+        Entry entry = index->at(rank - 1);
+        if (failed(index->error()))
+            return index->error();
+        if (Result filled = fill_position(ctx, key_number, entry, rank, position, slot); failed(filled))
             return filled;
     }
     return read;
@@ -152,8 +165,13 @@ Result Server::key_entry(Tag tag, KeyArg key, Match match, ListEntry* entry)
         return looked;
     if (!first)
         return 0;
-    if (entry)
-        *entry = ListEntry{first->id, static_cast<int32_t>(ranks(ctx, key.number)->rank(*first) + 1)};
+    if (!entry)
+        return 1;
+    RankIndex* index = ranks(ctx, key.number);
+    int64_t rank = index->rank(*first);
+    if (failed(index->error()))
+        return index->error();
+    *entry = ListEntry{first->id, static_cast<int32_t>(rank + 1)};
     return 1;
 }
 
@@ -175,7 +193,10 @@ Result Server::find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result,
         std::optional<Entry> start;
         if (Result looked = first_entry(ctx, key.number, wanted, prefix_end(wanted), start); failed(looked))
             return looked;
-        rank = start ? ranks(ctx, key.number)->rank(*start) : 0;
+        RankIndex* index = start ? ranks(ctx, key.number) : nullptr;
+        rank = index ? index->rank(*start) : 0;
+        if (index && failed(index->error()))
+            return index->error();
     }
     sql::Use walk(begins ? statements_->entry_range : statements_->rank_walk);
     walk->bind(1, tag.value).bind(2, ctx.company).bind(3, key.number);

@@ -8,12 +8,18 @@ namespace velto::db {
 RankIndex::RankIndex(RankSource source) : source_(std::move(source))
 {
     runs_.push_back({Entry{{}, std::numeric_limits<int32_t>::min()}, 0});
-    source_.walk([this](const Entry& entry) {
+    keep(source_.walk([this](const Entry& entry) {
         if (runs_.back().count == run_length)
             runs_.push_back({entry, 0});
         ++runs_.back().count;
         ++total_;
-    });
+    }));
+}
+
+void RankIndex::keep(Result read) const
+{
+    if (failed(read) && succeeded(error_))
+        error_ = read;
 }
 
 size_t RankIndex::run_of(const Entry& entry) const
@@ -34,7 +40,9 @@ int64_t RankIndex::rank(const Entry& entry) const
     int64_t before = 0;
     for (size_t i = 0; i < run; ++i)
         before += runs_[i].count;
-    return before + source_.count(runs_[run].first, &entry);
+    int64_t within = 0;
+    keep(source_.count(runs_[run].first, &entry, within));
+    return before + within;
 }
 
 Entry RankIndex::at(int64_t rank) const
@@ -42,7 +50,9 @@ Entry RankIndex::at(int64_t rank) const
     size_t run = 0;
     while (run + 1 < runs_.size() && rank >= runs_[run].count)
         rank -= runs_[run++].count;
-    return source_.at(runs_[run].first, rank);
+    Entry found;
+    keep(source_.at(runs_[run].first, rank, found));
+    return found;
 }
 
 void RankIndex::inserted(const Entry& entry)
@@ -52,7 +62,8 @@ void RankIndex::inserted(const Entry& entry)
     if (++runs_[run].count < 2 * run_length)
         return;
     int64_t half = runs_[run].count / 2;
-    Run upper{source_.at(runs_[run].first, half), runs_[run].count - half};
+    Run upper{{}, runs_[run].count - half};
+    keep(source_.at(runs_[run].first, half, upper.first));
     runs_[run].count = half;
     runs_.insert(runs_.begin() + static_cast<ptrdiff_t>(run) + 1, std::move(upper));
 }

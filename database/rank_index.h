@@ -4,6 +4,7 @@
 // memory, and the store counts only within one run.
 
 #include "database/key_codec.h"
+#include "platform/core/error.h"
 
 #include <compare>
 #include <functional>
@@ -18,17 +19,20 @@ struct Entry
     auto operator<=>(const Entry&) const = default;
 };
 
-// What the index asks of the store, all within one key's list.
+// What the index asks of the store, all within one key's list; each answers
+// 0 or the failed read.
 struct RankSource
 {
     // Entries at or after `from` and before `to` (none: the end).
-    std::function<int64_t(const Entry& from, const Entry* to)> count;
+    std::function<Result(const Entry& from, const Entry* to, int64_t& counted)> count;
     // The entry `offset` places after `from` (0: the first at or after it).
-    std::function<Entry(const Entry& from, int64_t offset)> at;
+    std::function<Result(const Entry& from, int64_t offset, Entry& found)> at;
     // Every entry in order.
-    std::function<void(const std::function<void(const Entry&)>&)> walk;
+    std::function<Result(const std::function<void(const Entry&)>&)> walk;
 };
 
+// A read of the store that fails is kept in `error()`: the answers given since
+// are not to be trusted, nor the index itself, which is then built again.
 class RankIndex
 {
 public:
@@ -42,6 +46,7 @@ public:
     Entry at(int64_t rank) const;
     void inserted(const Entry& entry);
     void erased(const Entry& entry);
+    Result error() const { return error_; }
 
 private:
     struct Run
@@ -51,10 +56,12 @@ private:
     };
     size_t run_of(const Entry& entry) const;
     const Entry* next_bound(size_t run) const;
+    void keep(Result read) const;
 
     RankSource source_;
     std::vector<Run> runs_;
     int64_t total_ = 0;
+    mutable Result error_ = 0;
 };
 
 } // namespace velto::db

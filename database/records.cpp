@@ -69,35 +69,41 @@ Result Server::context(Tag tag, uint16_t ref, Context& out)
     out.company = company_of(found->second, client->company);
     out.warehouse = is_blank_reference(ref) ? client->warehouse : ref;
     if (found->second.warehouse_offset && is_blank_reference(out.warehouse))
-        out.warehouse = first_warehouse(client->company);
+        return first_warehouse(client->company, out.warehouse);
     return 0;
 }
 
 // The first warehouse of the company's table, or "01" while it has none.
-uint16_t Server::first_warehouse(int32_t company)
+Result Server::first_warehouse(int32_t company, uint16_t& first)
 {
     // Kept for the writer's view only; a reader of the committed state looks it up.
     bool cached = statements_ == writer_statements_.get();
-    if (auto found = first_warehouses_.find(company); cached && found != first_warehouses_.end())
-        return found->second;
-    uint16_t first = look_up_first_warehouse(company);
+    if (auto found = first_warehouses_.find(company); cached && found != first_warehouses_.end()) {
+        first = found->second;
+        return 0;
+    }
+    if (Result looked = look_up_first_warehouse(company, first); failed(looked))
+        return looked; // another warehouse's stock is no answer
     if (cached)
         first_warehouses_[company] = first;
-    return first;
+    return 0;
 }
 
-uint16_t Server::look_up_first_warehouse(int32_t company)
+Result Server::look_up_first_warehouse(int32_t company, uint16_t& first)
 {
+    first = default_warehouse;
     auto table = archives_.find(warehouse_tag);
     if (table == archives_.end() || table->second.keys.empty())
-        return default_warehouse;
+        return 0;
     Context ctx{&table->second, company_of(table->second, company), company, 0, 0};
     std::optional<Entry> entry;
+    if (Result looked = first_entry(ctx, 1, {}, std::nullopt, entry); failed(looked) || !entry)
+        return looked;
     Bytes record;
-    if (failed(first_entry(ctx, 1, {}, std::nullopt, entry)) || !entry ||
-        failed(load_record(ctx, entry->id, record)))
-        return default_warehouse;
-    return warehouse_reference(record);
+    if (Result loaded = load_record(ctx, entry->id, record); failed(loaded))
+        return loaded;
+    first = warehouse_reference(record);
+    return 0;
 }
 
 bool Server::warehouse_exists(const Context& context)

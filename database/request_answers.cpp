@@ -54,8 +54,10 @@ Result Server::RequestRun::archive_info()
         return valid;
     if (Result read = count_of(ctx, records); failed(read))
         return read;
-    ArchiveInfoAnswer answer{key_number, records,
-                             static_cast<int32_t>(server.ranks(ctx, key_number)->size())};
+    RankIndex* entries = server.ranks(ctx, key_number);
+    if (failed(entries->error()))
+        return entries->error();
+    ArchiveInfoAnswer answer{key_number, records, static_cast<int32_t>(entries->size())};
     Bytes raw(reinterpret_cast<const char*>(&answer), sizeof answer);
     request.answer_raw = std::move(raw);
     return 0;

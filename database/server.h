@@ -368,8 +368,8 @@ private:
     Result read_figures(const Context& context, int32_t id, Bytes& record);
     Result write_figures(const Context& context, int32_t id, const Bytes& record);
     int64_t figures_key(const Context& context, int32_t id) const;
-    uint16_t first_warehouse(int32_t company);
-    uint16_t look_up_first_warehouse(int32_t company);
+    Result first_warehouse(int32_t company, uint16_t& first);
+    Result look_up_first_warehouse(int32_t company, uint16_t& first);
     bool warehouse_exists(const Context& context);
     // A new company's status, fixed codes and first warehouse (new_company.cpp).
     Result add_company_records(const Context& context, int32_t company, const Bytes& company_record);
@@ -410,6 +410,7 @@ private:
     Result store_notes(const Context& context, int32_t id, const Bytes& notes);
     // Gives a card's new record the notes its client wrote before the add, if any.
     // Scans and positions (lists.cpp).
+    // A key's positions; a read that fails on the way is in the index's error().
     RankIndex* ranks(const Context& context, int32_t key_number);
     Result position_at(const Context& context, int32_t key_number, int64_t rank, KeyPosition* position,
                        Buffer out);

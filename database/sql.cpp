@@ -71,6 +71,7 @@ bool Statement::step()
 void Statement::reset()
 {
     sqlite3_reset(statement_.get());
+    error_ = 0; // a failure belongs to the use that met it
 }
 
 void Statement::clear()

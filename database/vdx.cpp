@@ -144,7 +144,10 @@ Result VDXGetNthDetail(Tag rows, int32_t master, int32_t n, void* buffer, int32_
 
 Result VDXKeyExists(Tag tag, int32_t key, const void* bytes, int32_t length)
 {
-    return server().key_id(tag, key_arg(key, bytes, length)) > 0 ? 1 : 0;
+    Result id = server().key_id(tag, key_arg(key, bytes, length));
+    if (id == db::no_archive)
+        return 0;
+    return failed(id) ? id : id > 0 ? 1 : 0;
 }
 
 Result VDXKey2RecID(Tag tag, int32_t key, const void* bytes, int32_t length)

@@ -44,6 +44,8 @@ using db::ListEntry;
 [[nodiscard]] Result VDXGetArchFromRecID(Tag tag, int32_t id, void* buffer, int32_t size);
 [[nodiscard]] Result VDXGetArchFromREFRecID(Tag tag, int32_t id, uint16_t ref, void* buffer, int32_t size);
 [[nodiscard]] Result VDXGetNthDetail(Tag rows, int32_t master, int32_t n, void* buffer, int32_t size);
+// 1 when a record has the key, 0 when none has (nor can, in an archive not kept);
+// a read that fails is the failure, never 0.
 [[nodiscard]] Result VDXKeyExists(Tag tag, int32_t key, const void* bytes, int32_t length);
 [[nodiscard]] Result VDXKey2RecID(Tag tag, int32_t key, const void* bytes, int32_t length);
 [[nodiscard]] Result VDXPutRecordFromRecID(Tag tag, int32_t id, void* buffer, int32_t size);

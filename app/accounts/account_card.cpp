@@ -58,7 +58,7 @@ Result code_fits_level(std::string_view code, int level)
 {
     if (business::classify_account_code(code) != kind_of_level(level))
         return msg::account_code_unfit;
-    return code_exists(LedgerAccount::by_code, code) ? msg::duplicate_code : 0;
+    return refuse_taken_code(LedgerAccount::by_code, code, msg::duplicate_code);
 }
 
 // The parent's description into the field; a parent missing clears it.

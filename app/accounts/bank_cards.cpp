@@ -21,7 +21,7 @@ namespace {
 
 Result bank_code_free(const PageEdit<Bank>& edit)
 {
-    return code_exists(Bank::by_code, edit.page.code.view()) ? msg::duplicate_code : 0;
+    return refuse_taken_code(Bank::by_code, edit.page.code.view(), msg::duplicate_code);
 }
 
 constexpr PageCheck<Bank> bank_checks[] = {{BankPage::tags::code, bank_code_free}};
@@ -103,7 +103,7 @@ void show_worked_out(CompanyBankPageBuffer& page)
 
 Result company_bank_code_free(const CompanyBankEdit& edit)
 {
-    return code_exists(CompanyBank::by_code, edit.page.code.view()) ? msg::duplicate_code : 0;
+    return refuse_taken_code(CompanyBank::by_code, edit.page.code.view(), msg::duplicate_code);
 }
 
 Result bank_chosen(const CompanyBankEdit& edit)

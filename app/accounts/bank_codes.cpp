@@ -24,11 +24,6 @@ std::string_view trimmed(std::string_view text)
     return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
 }
 
-bool bank_exists(const std::string& code)
-{
-    return code_exists(Bank::by_code, code);
-}
-
 // The last of the five raisable characters that is not yet "Z"; false when all are.
 bool raise(std::string& code)
 {
@@ -82,9 +77,14 @@ std::optional<Bank> find_bank_by_iban(std::string_view iban)
 std::optional<std::string> find_free_bank_code(std::string_view seed)
 {
     std::string code = blank_filled(seed, bank_code_length);
-    while (bank_exists(code))
+    for (Result taken; (taken = code_found(Bank::by_code, code)) != 0;) {
+        if (failed(taken)) {
+            report_read_failure(taken, Bank::tag); // a code proposed unchecked could be taken
+            return std::nullopt;
+        }
         if (!raise(code))
             return std::nullopt;
+    }
     return code;
 }
 

@@ -29,7 +29,8 @@ std::optional<IbanParts> split_iban(std::string_view iban);
 // The bank with the IBAN's ABI, CAB and country.
 std::optional<Bank> find_bank_by_iban(std::string_view iban);
 // The first of the codes from `seed` that no bank has, raising its last five
-// characters one at a time up to "Z"; nothing once every one is "Z" and taken.
+// characters one at a time up to "Z"; nothing once every one is "Z" and taken,
+// nor when the banks cannot be read (the failure is reported).
 std::optional<std::string> find_free_bank_code(std::string_view seed);
 // The code a new bank of a customer or supplier starts from: "B", then the
 // party's code after its letter, then zeros (C12 gives B12000).

@@ -115,7 +115,7 @@ Result code_typed(const PartyEdit& edit)
     edit.lock(T::subject_to_withholding, false);
     edit.lock(T::payee_code,
               get_member(edit.page, &CustomerPageBuffer::subject_to_withholding) != YesNo::yes);
-    return code_exists(Party::by_code, code) ? msg::duplicate_code : 0;
+    return refuse_taken_code(Party::by_code, code, msg::duplicate_code);
 }
 
 void lock_natural_person_fields(const PartyEdit& edit)
@@ -410,8 +410,10 @@ public:
     }
     void created(ArchiveDesc&, Param) override
     {
-        bool standard = code_exists(DeliveryTerms::by_code, "01");
-        state().delivery_terms.assign_cut(standard ? "01  " : "    ");
+        Result standard = code_found(DeliveryTerms::by_code, "01");
+        if (failed(standard))
+            report_read_failure(standard, DeliveryTerms::tag);
+        state().delivery_terms.assign_cut(standard > 0 ? "01  " : "    ");
     }
     void cleared(ArchiveDesc& desc) override
     {

@@ -142,7 +142,7 @@ Result check_header(ArchiveDesc& desc, const RecordImage& image, Tag field)
     propose_account_description(header);
     std::memcpy(image.data, &header, std::min<size_t>(sizeof header, image.length));
     redisplay_card_page(desc);
-    return code_exists(AllocationRule::by_code, header.code.view()) ? msg::duplicate_code : 0;
+    return refuse_taken_code(AllocationRule::by_code, header.code.view(), msg::duplicate_code);
 }
 
 Result check_lines(ArchiveDesc& desc, const RecordImage& image)

@@ -59,7 +59,7 @@ Result code_changed(const Payee& payee)
 {
     if (!payee.code.view().starts_with('P'))
         return msg::payee_code_without_p;
-    return code_exists(Payee::by_code, payee.code.view()) ? msg::duplicate_code : 0;
+    return refuse_taken_code(Payee::by_code, payee.code.view(), msg::duplicate_code);
 }
 
 // The linked supplier's particulars, each cut to the payee's field.

@@ -26,11 +26,6 @@ using Handling = AccountingCausal::OpenItemManagement;
 
 constexpr Tag busy_tag("JOUR"), check_tag("CKPA");
 
-bool key_exists(Tag tag, int32_t key, int32_t entry)
-{
-    return VDXKeyExists(tag, key, &entry, sizeof entry) > 0;
-}
-
 // The party of a general row: the counter-account's when both are parties.
 std::optional<std::string> row_party(const JournalRow& row)
 {
@@ -52,14 +47,14 @@ public:
         int32_t number = entry.header.id;
         switch (causal->open_item_management) {
         case Handling::new_item:
-            if (!key_exists(OpenItem::tag, OpenItem::by_journal_entry_number.number, number))
+            if (!on_file(OpenItem::tag, OpenItem::by_journal_entry_number.number, number))
                 add(procedure_text(text::item_missing, number));
             return;
         case Handling::increase_item:
         case Handling::decrease_item:
             if (causal->kind == AccountingCausal::Kind::general)
                 general_rows(number);
-            else if (!key_exists(OpenItemRow::tag, OpenItemRow::by_journal_entry_number.number, number))
+            else if (!on_file(OpenItemRow::tag, OpenItemRow::by_journal_entry_number.number, number))
                 add(procedure_text(text::vat_row_missing, number));
             return;
         default:
@@ -78,6 +73,14 @@ private:
     }
 
     void add(std::string text) { missing.push_back(std::move(text)); }
+
+    // Whether a record has the entry's number; a failed read is kept, and finds nothing missing.
+    bool on_file(Tag tag, int32_t key, int32_t entry)
+    {
+        Result found = VDXKeyExists(tag, key, &entry, sizeof entry);
+        keep_error(found);
+        return found != 0;
+    }
 
     const AccountingCausal* causal_of(const FixedText<4>& code)
     {
@@ -120,7 +123,11 @@ private:
                 continue;
             std::string key = db::document_key(*party, row.open_item_reference.stored());
             Result item = VDXKey2RecID(OpenItem::tag, 2, key.data(), static_cast<int32_t>(key.size()));
-            if (item <= 0) {
+            if (failed(item)) {
+                keep_error(item);
+                continue;
+            }
+            if (item == 0) {
                 add(procedure_text(text::general_item_missing, number, int32_t{position}));
                 continue;
             }

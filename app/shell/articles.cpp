@@ -116,9 +116,14 @@ Result read_article_notes(std::string& notes, size_t max_size, std::string_view 
 int build_receipt_row(business::ReceiptMode mode, const business::RegisterRow& row,
                       business::ReceiptHeaderWords header, business::Receipt& receipt)
 {
-    bool customer = code_exists(CustomerSupplier::by_code, header.customer_code.stored());
-    bool agent = code_exists(Agent::by_code, header.agent_code.stored());
-    business::settle_receipt_parties(header, customer, agent, program_state().fiscal_meter.customer_code);
+    Result customer = code_found(CustomerSupplier::by_code, header.customer_code.stored());
+    if (failed(customer))
+        return customer;
+    Result agent = code_found(Agent::by_code, header.agent_code.stored());
+    if (failed(agent))
+        return agent;
+    business::settle_receipt_parties(header, customer > 0, agent > 0,
+                                     program_state().fiscal_meter.customer_code);
     std::optional<business::SoldArticle> article;
     if (company_state().status.cash_register_options.has(SystemStatus::CashRegisterOptions::normalise_codes))
         article = sold_article(row.article_code);

@@ -22,7 +22,8 @@ bool find_article_by_code(business::ArticleCode& code, Article& article);
 
 // One register row into the receipt being built: the customer and agent are
 // checked, and with the in-store codes option the article is found (a weighed
-// item's code without its price too). Answers the row's kind.
+// item's code without its price too). Answers the row's kind, or the failed
+// read of the customer or agent.
 int build_receipt_row(business::ReceiptMode mode, const business::RegisterRow& row,
                       business::ReceiptHeaderWords header, business::Receipt& receipt);
 

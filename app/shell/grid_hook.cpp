@@ -2,7 +2,9 @@
 
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
+#include "app/shell/prompts.h"
 #include "app/shell/settings.h"
+#include "database/results.h"
 #include "platform/core/text.h"
 #include "platform/host/draw.h"
 #include "platform/shell/resources.h"
@@ -199,6 +201,11 @@ namespace {
 // user does not go on.
 Param grid_answer(Result code)
 {
+    // A check that could not read what it checks against is the store's failure, not a message of its own.
+    if (!is_numbered_message(code) && !db::result_text(code).empty()) {
+        show_write_failure(code, Tag("CHEK"), "Il dato non è stato controllato."_w);
+        return 1;
+    }
     int32_t answer = show_numbered_message(code);
     bool warning = code < 0 && is_error_code(code) == 0;
     if (!warning)

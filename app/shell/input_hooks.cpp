@@ -6,6 +6,7 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
 #include "app/shell/grid_hook.h"
+#include "app/shell/lookups.h"
 #include "business/amounts.h"
 #include "business/tax_ids.h"
 #include "database/vdx.h"
@@ -163,8 +164,12 @@ int64_t checked_value_in_archive(int64_t archive, int64_t key)
     GridGlobals globals = GRSaveGlobals();
     if (!globals.field_data)
         return 0;
-    Result found = VDXKeyExists(Tag(static_cast<uint32_t>(archive)), static_cast<int32_t>(key),
-                                globals.field_data, static_cast<int32_t>(globals.field.size));
+    Tag tag(static_cast<uint32_t>(archive));
+    Result found = VDXKeyExists(tag, static_cast<int32_t>(key), globals.field_data,
+                                static_cast<int32_t>(globals.field.size));
+    // The value is then refused as not found; the user learns why from the report.
+    if (failed(found))
+        report_read_failure(found, tag);
     return found > 0 ? 1 : 0;
 }
 

@@ -67,7 +67,7 @@ void refresh(R& record)
     if (found)
         record = *found;
     else if (found.error)
-        (void)report_error(found.error, R::tag, db::result_text(found.error), 0);
+        report_read_failure(found.error, R::tag);
 }
 
 } // namespace
@@ -269,11 +269,11 @@ int clear_hash_placeholder(FixedText<16>& code)
     return -1;
 }
 
-bool open_item_exists(std::string_view party, std::string_view year_and_number)
+Result open_item_found(std::string_view party, std::string_view year_and_number)
 {
     std::string key = key_text(party, 6) + key_text(year_and_number, 12);
     return VDXKeyExists(OpenItem::tag, OpenItem::by_party_code_document_year_document_number.number,
-                        key.data(), static_cast<int32_t>(key.size())) > 0;
+                        key.data(), static_cast<int32_t>(key.size()));
 }
 
 // ---- Records by key
@@ -347,6 +347,11 @@ void report_generic_error(Result code)
     (void)report_error(code, Tag("SOME"), {}, 0);
 }
 
+void report_read_failure(Result failure, Tag archive)
+{
+    (void)report_error(failure, archive, db::result_text(failure), 0);
+}
+
 void refresh_local_status()
 {
     refresh(company_state().status);
@@ -377,15 +382,19 @@ Result check_date_in_working_year(DayNumber date)
 
 namespace {
 
-bool account_exists(const FixedText<10>& code)
+// 0 when every code is on file, -1 when one is missing, or the failed read.
+template <typename R, typename... Codes>
+Result all_on_file(const RecordKey<R>& key, const Codes&... codes)
 {
-    return code_exists(LedgerAccount::by_code, code.stored());
+    Result answer = 0;
+    ((answer = succeeded(answer) ? refuse_missing_code(key, codes.stored(), -1) : answer), ...);
+    return answer;
 }
 
 template <typename... Codes>
-bool accounts_exist(const Codes&... codes)
+Result accounts_on_file(const Codes&... codes)
 {
-    return (account_exists(codes) && ...);
+    return all_on_file(LedgerAccount::by_code, codes...);
 }
 
 } // namespace
@@ -394,38 +403,54 @@ Result journal_window_gate()
 {
     refresh_local_fixed_codes();
     const FixedCodes& fixed = company_state().fixed;
-    if (!accounts_exist(fixed.customer_summary_accounts[0], fixed.supplier_summary_accounts[0],
-                        fixed.sales_vat_account, fixed.purchase_vat_account, fixed.takings_vat_account))
-        return -1;
-    if (company_state().status.use_cost_centres & cost_centres_on) {
-        if (!code_exists(AllocationRule::by_code, fixed.cost_allocation_rule_code.stored()) ||
-            !code_exists(AllocationRule::by_code, fixed.revenue_allocation_rule_code.stored()))
-            return -1;
-    }
-    return 0;
+    if (Result accounts =
+            accounts_on_file(fixed.customer_summary_accounts[0], fixed.supplier_summary_accounts[0],
+                             fixed.sales_vat_account, fixed.purchase_vat_account, fixed.takings_vat_account);
+        failed(accounts))
+        return accounts;
+    if (!(company_state().status.use_cost_centres & cost_centres_on))
+        return 0;
+    return all_on_file(AllocationRule::by_code, fixed.cost_allocation_rule_code,
+                       fixed.revenue_allocation_rule_code);
 }
+
+namespace {
+
+// A way of posting that is on needs its causal and its accounts.
+template <typename Causal, typename... Accounts>
+Result posting_on_file(bool posting, const Causal& causal, const Accounts&... accounts)
+{
+    if (!posting)
+        return 0;
+    if (Result found = all_on_file(AccountingCausal::by_code, causal); failed(found))
+        return found;
+    return accounts_on_file(accounts...);
+}
+
+} // namespace
 
 Result documents_window_gate()
 {
     const SystemStatus& status = company_state().status;
     if (!status.flags.has(SystemStatus::Flags::keeps_accounts))
         return 0;
-    if (failed(journal_window_gate()))
-        return -1;
+    if (Result journal = journal_window_gate(); failed(journal))
+        return journal;
     const FixedCodes& fixed = company_state().fixed;
-    if (!accounts_exist(fixed.packing_expenses_account, fixed.transport_expenses_account,
-                        fixed.stamp_duty_account, fixed.collection_expenses_account,
-                        fixed.other_expenses_account))
-        return -1;
-    if (status.post_bill_transfer != 0 &&
-        (!code_exists(AccountingCausal::by_code, fixed.bill_transfer_causal_code.stored()) ||
-         !accounts_exist(fixed.riba_transfer_account, fixed.draft_transfer_account)))
-        return -1;
-    if (status.post_cash_payment != 0 &&
-        (!code_exists(AccountingCausal::by_code, fixed.cash_causal_code.stored()) ||
-         !accounts_exist(fixed.cash_account)))
-        return -1;
-    return code_exists(VatCode::by_code, fixed.stamp_duty_vat_code.stored()) ? 0 : -1;
+    if (Result accounts = accounts_on_file(fixed.packing_expenses_account, fixed.transport_expenses_account,
+                                           fixed.stamp_duty_account, fixed.collection_expenses_account,
+                                           fixed.other_expenses_account);
+        failed(accounts))
+        return accounts;
+    if (Result transfer = posting_on_file(status.post_bill_transfer != 0, fixed.bill_transfer_causal_code,
+                                          fixed.riba_transfer_account, fixed.draft_transfer_account);
+        failed(transfer))
+        return transfer;
+    if (Result cash =
+            posting_on_file(status.post_cash_payment != 0, fixed.cash_causal_code, fixed.cash_account);
+        failed(cash))
+        return cash;
+    return all_on_file(VatCode::by_code, fixed.stamp_duty_vat_code);
 }
 
 bool journal_window_may_open()

@@ -50,11 +50,29 @@ std::optional<R> linked_record(const RecordKey<R>& key, std::string_view code)
     return record_named(key, code);
 }
 
+// 1 when a record has the code, 0 when none has, or the failed read.
 template <typename R>
-bool code_exists(const RecordKey<R>& key, std::string_view code)
+[[nodiscard]] Result code_found(const RecordKey<R>& key, std::string_view code)
 {
     std::string bytes = key_text(code, key.length());
-    return VDXKeyExists(R::tag, key.number, bytes.data(), static_cast<int32_t>(bytes.size())) > 0;
+    return VDXKeyExists(R::tag, key.number, bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+// `refusal` when a record has the code already; a failed read is the answer,
+// so that no check lets a write through on a read it could not make.
+template <typename R>
+[[nodiscard]] Result refuse_taken_code(const RecordKey<R>& key, std::string_view code, Result refusal)
+{
+    Result found = code_found(key, code);
+    return failed(found) ? found : found > 0 ? refusal : 0;
+}
+
+// `refusal` when no record has the code; a failed read is the answer.
+template <typename R>
+[[nodiscard]] Result refuse_missing_code(const RecordKey<R>& key, std::string_view code, Result refusal)
+{
+    Result found = code_found(key, code);
+    return failed(found) ? found : found > 0 ? 0 : refusal;
 }
 
 // ---- Causals and accounts
@@ -108,7 +126,8 @@ business::Code2 get_code2_number(std::string_view code);
 // A code of sixteen '#' is a placeholder: blanks it and answers -1; else 0.
 int clear_hash_placeholder(FixedText<16>& code);
 // Whether the party has an open item for the document (year and number, 12 characters).
-bool open_item_exists(std::string_view party, std::string_view year_and_number);
+// 1 when the party has the open item, 0 when not, or the failed read.
+[[nodiscard]] Result open_item_found(std::string_view party, std::string_view year_and_number);
 
 // ---- Records by key
 
@@ -130,6 +149,8 @@ business::SummaryAccounts refreshed_summary_accounts();
 int find_cf_summary_account(std::string_view code);
 [[nodiscard]] Result check_ledger_account(std::string_view code);
 void report_generic_error(Result code);
+// A read of `archive` that failed, with what the archive says of it.
+void report_read_failure(Result failure, Tag archive);
 
 // Reads the company's status and fixed data again from the server.
 void refresh_local_status();

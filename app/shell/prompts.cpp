@@ -1,5 +1,6 @@
 #include "app/shell/prompts.h"
 
+#include "app/shell/commands.h"
 #include "app/shell/messages.h"
 #include "database/results.h"
 #include "platform/core/report.h"
@@ -44,6 +45,11 @@ void show_write_failure(Result failure, Tag operation, std::string_view what)
 {
     if (is_numbered_message(failure)) {
         show_message(failure);
+        return;
+    }
+    // A delete whose postings cannot be reversed yet is a function still to come, not a fault.
+    if (failure == db::posting_not_available) {
+        (void)command_not_available();
         return;
     }
     std::string closing(what);

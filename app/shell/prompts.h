@@ -37,7 +37,8 @@ void reset_prompts();
 
 void show_message(Result code);
 // What a write or a delete got back from the archive. A refusal (a numbered
-// message: the archive's tests and rules answer so) is shown as itself; any
+// message: the archive's tests and rules answer so) is shown as itself, a delete
+// of postings the program cannot reverse yet as a function not available; any
 // other failure is the store's, reported under `operation` with `what` (the
 // operation in words) and what the archive says of the failure.
 void show_write_failure(Result failure, Tag operation, std::string_view what);

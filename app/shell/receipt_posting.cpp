@@ -53,18 +53,21 @@ business::ReceiptHeaderWords header_words(const Receipt& receipt)
     return header;
 }
 
-business::Receipt rebuilt(const Receipt& receipt)
+// The receipt's rows as the register gave them; a failed read stops the posting.
+Result rebuild(const Receipt& receipt, business::Receipt& built)
 {
-    business::Receipt built;
     business::ReceiptHeaderWords header = header_words(receipt);
     for (int16_t n = 1;; ++n) {
         ReceiptLine line{};
-        if (failed(VDXGetNthDetail(ReceiptLine::tag, receipt.header.id, n, &line, sizeof line)))
-            break;
+        Result read = VDXGetNthDetail(ReceiptLine::tag, receipt.header.id, n, &line, sizeof line);
+        if (read == db::no_record)
+            return 0;
+        if (failed(read))
+            return read;
         auto mode = n == 1 ? business::ReceiptMode::start : business::ReceiptMode::next;
-        (void)build_receipt_row(mode, register_row(line), header, built);
+        if (Result row = build_receipt_row(mode, register_row(line), header, built); failed(row))
+            return row;
     }
-    return built;
 }
 
 Result post_side(std::span<const business::ReceiptRow> rows, const Receipt& receipt, StockSide side)
@@ -102,7 +105,9 @@ Result post_queued_receipt(int32_t receipt_id)
     db::Found<Receipt> receipt = db::find_by_id<Receipt>(receipt_id);
     if (!receipt)
         return receipt.error;
-    business::Receipt built = rebuilt(*receipt);
+    business::Receipt built;
+    if (Result read = rebuild(*receipt, built); failed(read))
+        return show_write_failure(read, Tag("SCAR"), receipt_not_posted), read;
     db::Transaction transaction;
     if (Result begun = transaction.status(); failed(begun))
         return begun;

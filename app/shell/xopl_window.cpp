@@ -117,10 +117,11 @@ void partner_times(XoplPartnerPageBuffer& page, Visit visit)
 
 // Codes are looked up in the open archive; without one they are taken as typed.
 template <class R>
-bool known_code(const RecordKey<R>& key, std::string_view code)
+Result known_code(const RecordKey<R>& key, std::string_view code)
 {
-    return !program_state().archive_open || code.find_first_not_of(' ') == std::string_view::npos ||
-           code_exists(key, code);
+    if (!program_state().archive_open || code.find_first_not_of(' ') == std::string_view::npos)
+        return 0;
+    return refuse_missing_code(key, code, msg::code_not_found);
 }
 
 Result check_general_field(FieldGrid*, uint8_t*, Tag field, int32_t operation, Param data, int32_t length)
@@ -130,9 +131,8 @@ Result check_general_field(FieldGrid*, uint8_t*, Tag field, int32_t operation, P
     std::string_view text(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
     if (field == XoplGeneralPage::tags::producer_prefix && text[0] != 'F')
         return msg::producer_prefix_not_f;
-    if (field == XoplGeneralPage::tags::category_group &&
-        !known_code(ProductCategory::by_code, text.substr(0, 2)))
-        return msg::code_not_found;
+    if (field == XoplGeneralPage::tags::category_group)
+        return known_code(ProductCategory::by_code, text.substr(0, 2));
     return 0;
 }
 
@@ -143,10 +143,10 @@ Result check_link_field(FieldGrid*, uint8_t*, Tag field, int32_t operation, Para
     std::string_view text(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
     if (field == XoplLinkPage::tags::invoices && (text[0] < '1' || text[0] > '3'))
         return msg::invoice_count_invalid;
-    if (field == XoplLinkPage::tags::template_article && !known_code(Article::by_code, text))
-        return msg::code_not_found;
-    if (field == XoplLinkPage::tags::supplier && !known_code(CustomerSupplier::by_code, text))
-        return msg::code_not_found;
+    if (field == XoplLinkPage::tags::template_article)
+        return known_code(Article::by_code, text);
+    if (field == XoplLinkPage::tags::supplier)
+        return known_code(CustomerSupplier::by_code, text);
     return 0;
 }
 

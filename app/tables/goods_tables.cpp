@@ -144,9 +144,8 @@ Result copies_typed(const TableEdit<DocumentPage>& edit)
 
 Result warehouse_causal_typed(const TableEdit<DocumentPage>& edit)
 {
-    return code_exists(WarehouseCausal::by_code, edit.page.warehouse_causal_code.view())
-               ? 0
-               : msg::code_not_found;
+    return refuse_missing_code(WarehouseCausal::by_code, edit.page.warehouse_causal_code.view(),
+                               msg::code_not_found);
 }
 
 // A document posts as a customer invoice or credit note.

@@ -131,7 +131,7 @@ Result subgroup_code_given(const PartyGroup& page)
     std::string_view code = trimmed_field(page.code.view());
     if (code.size() <= group_code_length)
         return msg::subcode_too_short;
-    return code_exists(PartyGroup::by_code, code.substr(0, group_code_length)) ? 0 : msg::group_not_found;
+    return refuse_missing_code(PartyGroup::by_code, code.substr(0, group_code_length), msg::group_not_found);
 }
 
 bool is_subgroup(const PartyGroup& page)

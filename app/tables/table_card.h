@@ -86,13 +86,13 @@ Result discount_formula_typed(FixedText<N>& formula)
 template <class Master>
 Result code_free(const TableEdit<Master>& edit)
 {
-    return code_exists(Master::by_code, edit.page.code.view()) ? msg::code_in_table : 0;
+    return refuse_taken_code(Master::by_code, edit.page.code.view(), msg::code_in_table);
 }
 // The same, on a page that shows the record otherwise than it keeps it.
 template <class Master, class Page>
 Result page_code_free(const TableEdit<Page>& edit)
 {
-    return code_exists(Master::by_code, edit.page.code.view()) ? msg::code_in_table : 0;
+    return refuse_taken_code(Master::by_code, edit.page.code.view(), msg::code_in_table);
 }
 
 // A page may show the record's values otherwise than it keeps them: the

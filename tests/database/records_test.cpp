@@ -1,8 +1,9 @@
 #include "archive_fixture.h"
+#include "hidden_key_lists.h"
+#include "records/article.h"
 #include "records/bank.h"
 #include "records/system_status.h"
-
-#include <sqlite3.h>
+#include "records/warehouse.h"
 
 namespace velto::testing {
 namespace {
@@ -94,18 +95,7 @@ protected:
         db::Server::instance().rules().remove(vat_codes);
         ArchiveTest::TearDown();
     }
-    // Every key list of the archive becomes unreadable, or readable again.
-    void hide_key_lists(bool hidden)
-    {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(raw,
-                               hidden ? "ALTER TABLE entries RENAME TO entries_away"
-                                      : "ALTER TABLE entries_away RENAME TO entries",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(raw);
-    }
+    void hide_key_lists(bool hidden) { testing::hide_key_lists(file_, hidden); }
     static constexpr Tag vat_codes = Tag("TBVA");
 };
 
@@ -128,6 +118,47 @@ TEST_F(FailingKeyReads, AreFailuresNeverNotFoundForTheCallsNorForTheRules)
     EXPECT_TRUE(named.reached);
     hide_key_lists(false);
     EXPECT_EQ(VDXAskDelete(vat_codes, code), db::record_in_use);
+}
+
+TEST_F(FailingKeyReads, AreNeitherAbsentKeysNorPositionsNorTheFirstWarehouse)
+{
+    add(bank("B00001"));
+    int32_t second = add(bank("B00002"));
+    KeyPosition position;
+    ASSERT_EQ(VDXGetKey(Bank::tag, 1, 44, 0, &position), 0) << "key 1's positions are known";
+    hide_key_lists(true);
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 1, "B00001", 6), db::storage_failure);
+    EXPECT_EQ(VDXKeyExists(Tag("DBZZ"), 1, "B", 1), 0) << "an archive not kept has no keys";
+    EXPECT_EQ(VDXGetKey(Bank::tag, 1, 14, 2, &position), db::storage_failure);
+    EXPECT_EQ(VDXGetKey(Bank::tag, 2, 44, 0, &position), db::storage_failure) << "not an empty list";
+    ListEntry entry;
+    EXPECT_EQ(VDXKeyLocateRecSpec(Bank::tag, 1, "B", 1, &entry), db::storage_failure);
+    hide_key_lists(false);
+    EXPECT_EQ(VDXGetKey(Bank::tag, 2, 44, 0, &position), 0) << "the positions are read again";
+    EXPECT_EQ(VDXGetKey(Bank::tag, 1, 14, 2, &position), 0);
+    EXPECT_EQ(position.id, second);
+}
+
+TEST_F(FailingKeyReads, StopAReadThatNeedsTheFirstWarehouse)
+{
+    db::Server::instance().describe(db::archive_desc_of<Warehouse>());
+    db::Server::instance().describe(db::archive_desc_of<Article>());
+    Warehouse warehouse{};
+    warehouse.code.assign_cut("01");
+    ASSERT_GT(VDXPutRecordFromRecID(Warehouse::tag, 0, &warehouse, sizeof warehouse), 0);
+    Article article;
+    article.code.assign_cut("ART1");
+    int32_t id = VDXPutRecordFromRecID(Article::tag, 0, &article, sizeof article);
+    ASSERT_GT(id, 0);
+    warehouse.code.assign_cut("02"); // the first warehouse is looked up again
+    ASSERT_GT(VDXPutRecordFromRecID(Warehouse::tag, 0, &warehouse, sizeof warehouse), 0);
+    hide_key_lists(true);
+    Article read;
+    EXPECT_EQ(VDXGetRecordFromRecID(Article::tag, id, &read, sizeof read), db::storage_failure)
+        << "not the stock of a warehouse taken for the first";
+    hide_key_lists(false);
+    EXPECT_EQ(VDXGetRecordFromRecID(Article::tag, id, &read, sizeof read), 0);
+    EXPECT_EQ(read.code, "ART1");
 }
 
 TEST_F(Records, UpdatesKeepTheServersHeaderAndAShortPutKeepsTheRest)

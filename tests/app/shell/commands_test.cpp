@@ -1,4 +1,7 @@
 #include "app/shell/commands.h"
+#include "app/shell/prompts.h"
+#include "database/results.h"
+#include "platform/core/report.h"
 #include "platform/core/text.h"
 #include "platform/host/dialogs.h"
 #include "resources/shell/messages.h"
@@ -8,6 +11,8 @@
 
 namespace velto {
 namespace {
+
+using namespace velto::literals;
 
 // Notes every box shown and answers OK.
 class NotedAlerts : public host::AnswerSource
@@ -77,6 +82,19 @@ TEST_F(Commands, AnUnbuiltCommandIsNotAvailable)
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_EQ(alerts.texts[0], "Funzione non disponibile in questa versione.");
     EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(Commands, ADeleteOfPostingsIsNotAvailableRatherThanAFault)
+{
+    static int reports = 0;
+    reports = 0;
+    set_error_reporter([](Result, Tag, std::string_view, int) -> Result { return ++reports, 0; });
+    show_write_failure(db::posting_not_available, Tag("DELE"), "La scheda non è stata cancellata."_w);
+    EXPECT_EQ(alerts.texts, (std::vector<std::string>{"Funzione non disponibile in questa versione."}));
+    EXPECT_EQ(reports, 0);
+    show_write_failure(db::storage_failure, Tag("DELE"), "La scheda non è stata cancellata."_w);
+    EXPECT_EQ(reports, 1) << "a fault of the store is still reported";
+    set_error_reporter(nullptr);
 }
 
 } // namespace

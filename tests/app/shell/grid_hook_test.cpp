@@ -3,6 +3,8 @@
 // refused field shows its numbered message.
 #include "app/shell/dictionary.h"
 #include "app/shell/grid_hook.h"
+#include "database/results.h"
+#include "platform/core/report.h"
 #include "platform/core/text.h"
 #include "platform/files/file_spec.h"
 #include "platform/host/dialogs.h"
@@ -119,6 +121,20 @@ TEST_F(GridHook, AWarningKeepsTheFieldOnlyWhenTheUserDoesNotGoOn)
     alerts.answer = host::alert_cancel;
     EXPECT_EQ(grid_app_callback(nullptr, hook_error, warning, 0, 0), 1) << "cancelled";
     EXPECT_EQ(grid_app_callback(nullptr, hook_error, msg::code_not_found, 0, 0), 1) << "a refusal stays one";
+}
+
+TEST_F(GridHook, AFieldWhoseCheckCouldNotReadIsKeptWithTheStoresReport)
+{
+    static std::vector<Tag> reports;
+    reports.clear();
+    set_error_reporter([](Result, Tag context, std::string_view, int) -> Result {
+        reports.push_back(context);
+        return 0;
+    });
+    EXPECT_EQ(grid_app_callback(nullptr, hook_error, db::storage_failure, 0, 0), 1);
+    set_error_reporter(nullptr);
+    EXPECT_TRUE(alerts.shown.empty()) << "no message the dictionary does not have";
+    EXPECT_EQ(reports, std::vector<Tag>{Tag("CHEK")});
 }
 
 // A label as the grid draws it: its cell's width, blank-padded.

@@ -3,7 +3,9 @@
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
+#include "database/hidden_key_lists.h"
 #include "records/deposit_title.h"
+#include "records/ledger_account.h"
 #include "records/user.h"
 #include "records/vat_register.h"
 #include "resources/shell/messages.h"
@@ -308,9 +310,23 @@ TEST_F(Lookups, AnOpenItemIsFoundByPartyYearAndNumber)
     item.document_year.assign_cut("26");
     item.document_number.assign_cut("125");
     add(item);
-    EXPECT_TRUE(open_item_exists("C00001", "26125"));
-    EXPECT_FALSE(open_item_exists("C00001", "26126"));
-    EXPECT_FALSE(open_item_exists("C00002", "26125"));
+    EXPECT_EQ(open_item_found("C00001", "26125"), 1);
+    EXPECT_EQ(open_item_found("C00001", "26126"), 0);
+    EXPECT_EQ(open_item_found("C00002", "26125"), 0);
+}
+
+TEST_F(Lookups, ACodeThatCannotBeLookedUpIsNeitherFreeNorMissing)
+{
+    std::string account = company_state().fixed.sales_vat_account.str();
+    hide_key_lists(archive_path, true);
+    EXPECT_EQ(refuse_taken_code(LedgerAccount::by_code, "9999999", msg::duplicate_code), db::storage_failure)
+        << "no check lets a new code through unchecked";
+    EXPECT_EQ(refuse_missing_code(LedgerAccount::by_code, account, msg::code_not_found), db::storage_failure);
+    EXPECT_EQ(open_item_found("C00001", "26125"), db::storage_failure);
+    EXPECT_EQ(journal_window_gate(), db::storage_failure);
+    hide_key_lists(archive_path, false);
+    EXPECT_EQ(refuse_taken_code(LedgerAccount::by_code, account, msg::duplicate_code), msg::duplicate_code);
+    EXPECT_EQ(journal_window_gate(), 0);
 }
 
 } // namespace

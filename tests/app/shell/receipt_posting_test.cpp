@@ -1,6 +1,7 @@
 #include "app/shell/idle.h"
 #include "app/shell/receipt_posting.h"
 #include "database/cards.h"
+#include "database/hidden_key_lists.h"
 #include "records/receipt.h"
 #include "records/receipt_line.h"
 #include "records/system_status.h"
@@ -109,6 +110,17 @@ TEST_F(ReceiptPosting, AFailedReceiptIsPostedNotAtAllAndHoldsTheCounterBack)
     EXPECT_FALSE(moved("DADO")) << "the second's sales went back with its failed returns";
     EXPECT_EQ(posted.size(), 3u) << "the third is not tried";
     EXPECT_TRUE(testing::reported(Tag("CARI")));
+}
+
+TEST_F(ReceiptPosting, AReceiptWhoseRowsOrCustomerCannotBeReadIsNotPosted)
+{
+    int32_t id = receipt({{Operation::sale, "VITE"}});
+    testing::hide_key_lists(archive_path, true);
+    EXPECT_EQ(post_queued_receipt(id), db::storage_failure);
+    testing::hide_key_lists(archive_path, false);
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(last_posted(), 0) << "posting again from there misses nothing";
+    EXPECT_TRUE(testing::reported(Tag("SCAR")));
 }
 
 } // namespace
