@@ -42,7 +42,7 @@ std::string_view result_text(Result code)
     case bad_argument:
         return "Richiesta non valida.";
     case storage_failure:
-        return "Errore di scrittura dell'archivio: vedere il registro degli errori.";
+        return "Errore di lettura o scrittura dell'archivio: vedere il registro degli errori.";
     case read_only_file:
         return "L'archivio è in sola lettura. Verificare i permessi del file."_w;
     case disk_full:
