@@ -149,9 +149,11 @@ private:
         } else if (item.kind == ItemKind::buttons && item.bar) {
             place_bar(item, flow);
         } else if (item.kind == ItemKind::scroll && flow.before && flow.before->placed[2] > 0) {
-            // Beside the item before it, which it scrolls.
+            // Beside the item before it, which it scrolls: against a table's last column, in its margin.
             const auto& b = flow.before->placed;
-            item.placed = {b[2], b[1], b[2] + metrics::scroll_width, b[3]};
+            bool table = flow.before->layout && flow.before->layout->repeated() && !flow.before->rect;
+            int left = table ? b[2] - metrics::margin + 2 : b[2];
+            item.placed = {left, b[1], left + metrics::scroll_width, b[3]};
         } else if (item.kind == ItemKind::buttons || item.kind == ItemKind::areas ||
                    item.kind == ItemKind::scroll || item.kind == ItemKind::frame ||
                    item.kind == ItemKind::view) {
