@@ -149,9 +149,11 @@ private:
         } else if (item.kind == ItemKind::buttons && item.bar) {
             place_bar(item, flow);
         } else if (item.kind == ItemKind::scroll && flow.before && flow.before->placed[2] > 0) {
-            // Beside the item before it, which it scrolls.
+            // Beside the item before it, which it scrolls: against a table's last column, in its margin.
             const auto& b = flow.before->placed;
-            item.placed = {b[2], b[1], b[2] + metrics::scroll_width, b[3]};
+            bool table = flow.before->layout && flow.before->layout->repeated() && !flow.before->rect;
+            int left = table ? b[2] - metrics::margin + 2 : b[2];
+            item.placed = {left, b[1], left + metrics::scroll_width, b[3]};
         } else if (item.kind == ItemKind::buttons || item.kind == ItemKind::areas ||
                    item.kind == ItemKind::scroll || item.kind == ItemKind::frame ||
                    item.kind == ItemKind::view) {
@@ -343,22 +345,44 @@ void resolve_members(MemberTableSource& table, Diagnostics& diagnostics)
         diagnostics.error(table.members.front().where, "the root of the member table is member 1");
 }
 
-// A rows grid does not scroll sideways: its columns must fit the place that the window gives it, though the
-// margin after the last one may go.
-void check_rows_fit(const WindowSource& window, Diagnostics& diagnostics)
+std::pair<int, int> window_size(const WindowSource& window)
 {
-    int width = window.size ? window.size->x : window.resolved->width;
-    auto edge = [width](int x) { return x < 0 ? width + x : x; };
+    return window.size ? std::pair{window.size->x, window.size->y}
+                       : std::pair{window.resolved->width, window.resolved->height};
+}
+
+// Every window opens whole on the desktop of the smallest screen, its far buttons within reach.
+void check_window_fits(const WindowSource& window, Diagnostics& diagnostics)
+{
+    int width = window_size(window).first;
+    if (width > metrics::max_window_width)
+        diagnostics.error(window.where, "window " + std::to_string(window.number) + " is " +
+                                            std::to_string(width) + " pixels wide, past the " +
+                                            std::to_string(metrics::max_window_width) +
+                                            " that the desktop of an 800-pixel screen gives it");
+}
+
+// A grid does not scroll sideways: its fields or columns must fit the place that the window gives it, though
+// the margin after the last one may go. A page taller than its place scrolls, and its bar takes room too.
+void check_grids_fit(const WindowSource& window, Diagnostics& diagnostics)
+{
+    auto [width, height] = window_size(window);
+    auto edge = [](int x, int whole) { return x < 0 ? whole + x : x; };
     for (const ItemSource& item : window.resolved->items) {
-        if (item.kind != ItemKind::grid || !item.rect || !item.layout || !item.layout->repeated())
+        if (item.kind != ItemKind::grid || !item.rect || !item.layout)
             continue;
-        int place = edge((*item.rect)[2]) - edge((*item.rect)[0]);
-        int columns = item.layout->width - metrics::margin;
-        if (columns > place)
-            diagnostics.error(item.where, "the columns of " + item.tag + " are " + std::to_string(columns) +
-                                              " pixels wide, past the " + std::to_string(place) +
-                                              " that window " + std::to_string(window.number) +
-                                              " gives them");
+        const Grid& grid = *item.layout;
+        const auto& rect = *item.rect;
+        int place = edge(rect[2], width) - edge(rect[0], width);
+        if (!grid.repeated() && grid.height > edge(rect[3], height) - edge(rect[1], height))
+            place -= metrics::scroll_width;
+        int needed = grid.width - metrics::margin;
+        if (needed > place)
+            diagnostics.error(item.where,
+                              std::string(grid.repeated() ? "the columns of " : "the fields of ") + item.tag +
+                                  " are " + std::to_string(needed) + " pixels wide, past the " +
+                                  std::to_string(place) + " that window " + std::to_string(window.number) +
+                                  " gives them");
     }
 }
 
@@ -384,7 +408,7 @@ void compile_templates(Build& build, Diagnostics& diagnostics)
         if (!window.resolved)
             diagnostics.error(window.where, "unknown form '" + window.form + "'");
         else
-            check_rows_fit(window, diagnostics);
+            check_grids_fit(window, diagnostics), check_window_fits(window, diagnostics);
     }
     for (const ControlListSource& list : forms.lists) {
         list_numbers.add(list.number, list.name, list.where);

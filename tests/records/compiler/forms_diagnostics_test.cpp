@@ -71,6 +71,23 @@ const BadCase bad_cases[] = {
      "group R size 40\n    t text 40 RRTT\ngrid 10 Rows of R rows 4 shown 2\n    row t\nform 10 page PAGE\n"
      "    grid FM02 Rows at 8 8 -8 100\nwindow 10 a \"A\" form page size 300 200\n",
      6, "the columns of FM02 are 297 pixels wide, past the 284 that window 10 gives them"},
+    {"a page pinned narrower than its fields",
+     "grid 10 Page of A\n    row name\nform 10 page PAGE\n    grid FM01 Page at 8 8 400 60\n"
+     "window 10 a \"A\" form page\n",
+     4, "the fields of FM01 are 466 pixels wide, past the 392 that window 10 gives them"},
+    {"a page whose scroll bar leaves its fields too little room",
+     "grid 10 Page of A\n    row name\n    row note\n    row code\nform 10 page PAGE\n"
+     "    grid FM01 Page at 8 8 -8 40\nwindow 10 a \"A\" form page size 500 200\n",
+     6, "the fields of FM01 are 480 pixels wide, past the 468 that window 10 gives them"},
+    {"a window wider than the smallest desktop",
+     "form 10 page PAGE\n    buttons bar\n"
+     "        BUT1 \"Registra le modifiche\"\n"
+     "        BUT2 \"Annulla le modifiche\"\n"
+     "        BUT3 \"Duplica la scheda\"\n"
+     "        BUT4 \"Stampa la scheda\"\n"
+     "        BUT5 \"Elenco delle schede\"\n"
+     "window 10 a \"A\" form page\n",
+     8, "window 10 is 903 pixels wide, past the 788"},
     {"rows shown beyond the rows", "grid 10 Rows of A rows 4 shown 9\n    row code\n", 1, "rows N shown M"},
     {"a rows grid too big for its offsets",
      "group R size 2\n    n i16 RRNN\ngrid 10 Rows of R rows 3000 shown 10\n    row n\n", 3,
