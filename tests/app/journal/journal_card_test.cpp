@@ -237,17 +237,8 @@ TEST_F(JournalWindowTest, AWithholdingSupplierMarksTheSideItStandsOn)
     for (const Case& c : cases) {
         start(c.kind);
         for (const Typed& t : c.typed) {
-            Result typed = 0;
-            if (t.field == moca && c.kind == EntryKind::general)
-                typed = type_header(&GeneralHeaderPageBuffer::causal, moca, t.code);
-            else if (t.field == moca)
-                typed = type_header(&VatHeaderPageBuffer::causal, moca, t.code);
-            else if (t.field == mocf)
-                typed = c.kind == EntryKind::vat_document
-                            ? type_header(&VatHeaderPageBuffer::party, mocf, t.code)
-                            : type_header(&EuHeaderPageBuffer::party, mocf, t.code);
-            else
-                typed = type_account(t.row, t.field, t.code);
+            Result typed = t.field == moca || t.field == mocf ? type_header_code(c.kind, t.field, t.code)
+                                                              : type_account(t.row, t.field, t.code);
             ASSERT_EQ(typed, 0) << t.code;
         }
         EXPECT_EQ(collected_flags() & (debit | credit), c.marks)
