@@ -118,11 +118,13 @@ Result Server::scan_names(const Context& context, int32_t id, const ArchiveDesc&
         list->bind(3, company_of(archive, context.company_number));
     size_t width = std::min<size_t>(code.size(), field.size);
     int64_t itself = row_key(context.desc->tag, context.company, id);
+    Bytes data;
     while (!named && list->step()) {
-        auto data = list->blob(1);
+        if (Result expanded = expand_bytes(list->blob(1), data); failed(expanded))
+            return expanded;
         named = list->integer(0) != itself && field.offset + width <= data.size() &&
                 std::equal(code.begin(), code.begin() + static_cast<ptrdiff_t>(width),
-                           reinterpret_cast<const char*>(data.data()) + field.offset);
+                           data.data() + field.offset);
     }
     return sql::result_of(list->error());
 }

@@ -257,7 +257,8 @@ Result Server::fill_ahead(Scan& scan, const Context& context)
         after->bytes_into(0, slot.entry.key);
         slot.entry.id = static_cast<int32_t>(after->integer(1));
         if (covering || joined)
-            after->bytes_into(2, slot.data);
+            if (Result expanded = expand_bytes(after->blob(2), slot.data); failed(expanded))
+                return expanded;
         if (joined && !slot.data.empty())
             slot.data.resize(desc.record_size, '\0');
     }

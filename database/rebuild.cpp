@@ -55,7 +55,9 @@ Result Server::rebuild_archive(const ArchiveDesc& desc, int64_t company)
         int32_t id = id_of_row_key(walk.integer(0));
         Context context{&desc, walk.integer(1), static_cast<int32_t>(std::max<int64_t>(walk.integer(1), 1)),
                         0, 0};
-        Bytes record = walk.bytes(2);
+        Bytes record;
+        if (Result expanded = expand_bytes(walk.blob(2), record); failed(expanded))
+            return expanded;
         if (Result indexed = index_record(context, id, nullptr, &record); failed(indexed))
             return indexed;
         if (Result counted = adjust_count(context, 1); failed(counted))

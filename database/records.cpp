@@ -376,7 +376,7 @@ Result Server::index_entry(const Context& context, int32_t key_number, const Ent
     change->bind(1, context.desc->tag.value).bind(2, context.company).bind(3, key_number);
     change->bind(4, entry.key).bind(5, entry.id);
     if (data && !data->empty())
-        change->bind(6, *data);
+        change->bind(6, compacted(*data));
     change->step();
     cached_lookups_.erase(context.desc->tag);
     if (change->error())

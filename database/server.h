@@ -81,7 +81,8 @@ using Buffer = std::span<unsigned char>;
 using ConstBuffer = std::span<const unsigned char>;
 
 // 2: a record's row names its company set.
-inline constexpr int32_t schema_version = 2;
+// 3: the bytes of records, stock, notes and carried records are stored compacted.
+inline constexpr int32_t schema_version = 3;
 
 enum class GetMode : int32_t
 {

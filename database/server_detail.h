@@ -1,6 +1,7 @@
 #pragma once
 // The server's inner parts, shared by its source files only.
 
+#include "database/compact_bytes.h"
 #include "database/server.h"
 #include "records/warehouse.h"
 
