@@ -1,5 +1,7 @@
 #include "database/entry_keys.h"
 
+#include "database/server_detail.h"
+
 #include <algorithm>
 #include <limits>
 #include <sqlite3.h>
@@ -8,8 +10,11 @@ namespace velto::db {
 
 namespace {
 
-constexpr size_t tag_width = 4, company_width = 2, key_number_width = 1;
-constexpr size_t list_prefix_width = tag_width + company_width + key_number_width;
+// The archive's code and the record set share one word, as in a record's row key.
+constexpr size_t set_width = 4, key_number_width = 1;
+constexpr size_t list_prefix_width = set_width + key_number_width;
+constexpr int company_bits = 11;
+static_assert(company_limit == int64_t{1} << company_bits);
 constexpr size_t id_width = 4;
 
 void append_big_endian(Bytes& out, uint32_t value, size_t width)
@@ -29,16 +34,21 @@ uint32_t read_big_endian(const unsigned char* bytes, size_t width)
 // Flipping the sign bit sorts negative ids before positive ones.
 constexpr uint32_t id_sign = 0x80000000;
 
+uint32_t set_word(Tag tag, int64_t company)
+{
+    // Added, not or-ed: the set past the last company is the next archive's first.
+    return (archive_code(tag).value_or(0) << company_bits) + static_cast<uint32_t>(company);
+}
+
 Bytes set_prefix(Tag tag, int64_t company)
 {
     Bytes prefix;
-    append_big_endian(prefix, tag.value, tag_width);
-    append_big_endian(prefix, static_cast<uint32_t>(company), company_width);
+    append_big_endian(prefix, set_word(tag, company), set_width);
     return prefix;
 }
 
-// The least blob above every blob that begins with `prefix`. A prefix starts
-// with a tag of capitals and digits, so the carry never runs off its front.
+// The least blob above every blob that begins with `prefix`. An archive's code
+// takes 21 bits of the first word, so the carry never runs off its front.
 Bytes past_prefix(const Bytes& prefix)
 {
     return prefix_end(prefix).value_or(Bytes(prefix.size() + 1, '\xFF'));
@@ -113,9 +123,7 @@ Entry entry_of(std::span<const unsigned char> stored)
 
 std::pair<Bytes, Bytes> archive_entries(Tag tag)
 {
-    Bytes prefix;
-    append_big_endian(prefix, tag.value, tag_width);
-    return {prefix, past_prefix(prefix)};
+    return {set_prefix(tag, 0), set_prefix(tag, company_limit)};
 }
 
 std::pair<Bytes, Bytes> set_entries(Tag tag, int64_t company)

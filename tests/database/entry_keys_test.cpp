@@ -1,5 +1,5 @@
 #include "database/entry_keys.h"
-#include "database/server.h"
+#include "database/server_detail.h"
 #include "records/archive_catalog.h"
 
 #include <algorithm>
@@ -49,6 +49,23 @@ TEST(EntryKeys, StoredEntriesSortByKeyThenIdWhateverTheBytesAndSigns)
     EXPECT_LT(list.entry({"\xFF\xFF", INT32_MAX}), list.past("\xFF"));
     EXPECT_EQ(list.past("\xFF\xFF"), list.end()) << "the carry stays within the list's own bound";
     EXPECT_EQ(list.bound({}), list.begin());
+}
+
+TEST(EntryKeys, AnArchivesRangeHoldsTheListsOfEverySetAndNoOtherArchives)
+{
+    ArchiveDesc desc = two_byte_codes();
+    for (Tag tag : {Tag("DBKB"), Tag("DBKC"), Tag("9999")}) { // codes odd, even and the last
+        desc.tag = tag;
+        auto [first, end] = archive_entries(tag);
+        for (int64_t company : {int64_t{0}, int64_t{1}, company_limit - 1}) {
+            auto [set_first, set_end] = set_entries(tag, company);
+            EntryList list(desc, company, 2);
+            EXPECT_TRUE(first <= set_first && set_first <= list.begin() && list.end() <= set_end &&
+                        set_end <= end)
+                << tag.text() << ' ' << company;
+        }
+    }
+    EXPECT_LE(archive_entries(Tag("DBKB")).second, archive_entries(Tag("DBKC")).first);
 }
 
 TEST(EntryKeys, AKeyWhoseListingsDifferInLengthIsRefused)
