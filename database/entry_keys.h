@@ -1,10 +1,10 @@
 #pragma once
 // A key entry is stored as one blob whose bytes sort as the key's list does:
 // the archive's code with the record set in one word and the key number, then
-// the stored key, then the id big-endian with its sign flipped. The store compares one column with
-// memcmp instead of five. The blob keeps the order (key, id) only while every
-// stored key of one list has the same length, which `even_keys` checks when
-// an archive is described.
+// the stored key, then the id big-endian with its sign flipped. The store then
+// compares one column with memcmp instead of five. The blob keeps the order
+// (key, id) only while every stored key of one list has the same length,
+// which `even_keys` checks when an archive is described.
 
 #include "database/archive_desc.h"
 #include "database/rank_index.h"
