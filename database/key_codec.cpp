@@ -27,6 +27,7 @@ void append_folded(Bytes& out, const unsigned char* field, size_t length)
 }
 
 __extension__ using uint128 = unsigned __int128;
+constexpr size_t decimal_width = 1 + sizeof(uint128);
 
 // A decimal by value whatever its scale: a sign byte, then the magnitude at the
 // largest scale as a 128-bit big-endian number, inverted when negative.
@@ -137,6 +138,16 @@ Bytes stored_key(const KeyDesc& key, std::span<const unsigned char> record)
 bool omitted(const KeyDesc& key, std::span<const unsigned char> record)
 {
     return omitted_by(key, key.segments, record);
+}
+
+size_t stored_length(std::span<const KeySegment> listing)
+{
+    size_t length = 0;
+    for (const KeySegment& segment : listing)
+        length += segment.kind == SegmentKind::decimal    ? decimal_width
+                  : segment.kind == SegmentKind::constant ? sizeof(int16_t)
+                                                          : segment.length;
+    return length;
 }
 
 std::vector<Bytes> stored_keys(const KeyDesc& key, std::span<const unsigned char> record)

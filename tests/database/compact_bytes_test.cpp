@@ -95,15 +95,17 @@ void damage_banks(const std::string& file)
 {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
-    const char* damage = "UPDATE records SET data = x'0541' WHERE rid BETWEEN ?2 AND ?3; "
-                         "UPDATE entries SET data = x'0541' WHERE archive = ?1 AND data IS NOT NULL";
+    const char* damage = "UPDATE records SET data = x'0541' WHERE rid BETWEEN ?3 AND ?4; "
+                         "UPDATE entries SET data = x'0541' WHERE k >= ?1 AND k < ?2 AND data IS NOT NULL";
     for (const char* statement = damage; *statement;) {
         sqlite3_stmt* step = nullptr;
         ASSERT_EQ(sqlite3_prepare_v2(raw, statement, -1, &step, &statement), SQLITE_OK);
         auto [first, last] = db::rows_of_archive(Bank::tag);
-        sqlite3_bind_int64(step, 1, Bank::tag.value);
-        sqlite3_bind_int64(step, 2, first);
-        sqlite3_bind_int64(step, 3, last);
+        auto [entries, entries_end] = db::archive_entries(Bank::tag);
+        sqlite3_bind_blob(step, 1, entries.data(), int(entries.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(step, 2, entries_end.data(), int(entries_end.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(step, 3, first);
+        sqlite3_bind_int64(step, 4, last);
         EXPECT_EQ(sqlite3_step(step), SQLITE_DONE);
         sqlite3_finalize(step);
         while (*statement == ' ')
