@@ -32,7 +32,22 @@ private:
         bool summary = false;
         LedgerAccount ledger{};
         CustomerSupplier customer{};
-        bool years_moved[2]{};
+        // By fiscal year: whether rows moved it, whether any was taken off, the latest date added.
+        struct YearMoves
+        {
+            bool moved = false;
+            bool taken_off = false;
+            DayNumber latest_added{};
+            void note(DayNumber date, int sign)
+            {
+                moved = true;
+                if (sign < 0)
+                    taken_off = true;
+                else if (latest_added.count() < date.count())
+                    latest_added = date;
+            }
+        };
+        std::array<YearMoves, 2> years_moved{};
 
         BalanceLine* lines() { return party ? customer.balances.data() : ledger.balances.data(); }
         YearBalances* years() { return party ? customer.year_balances.data() : ledger.year_balances.data(); }
@@ -45,6 +60,7 @@ private:
     [[nodiscard]] Result post_party_vat(const JournalRow& row, DayNumber document_date, int sign);
     [[nodiscard]] Result list_kind(const FixedText<4>& code, int& kind);
     [[nodiscard]] Result settle_last_date(Account& account, int year);
+    [[nodiscard]] Result read_last_date(Account& account, int year);
     [[nodiscard]] Result write(Account& account);
 
     RuleStore& store_;
