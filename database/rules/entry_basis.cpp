@@ -66,6 +66,13 @@ Result load_terms_of(RuleStore& store, const JournalEntry& entry, EntryTerms& te
     CausalKind kind = terms.causal.kind;
     terms.sale = is_sale_causal(kind);
     terms.credit_note = kind == CausalKind::supplier_credit_note || kind == CausalKind::customer_credit_note;
+    return load_register(store, entry, terms);
+}
+
+} // namespace
+
+Result load_register(RuleStore& store, const JournalEntry& entry, EntryTerms& terms)
+{
     terms.vat_register.reset();
     if (!is_vat_kind(entry.kind) || entry.vat_register_code.empty())
         return 0;
@@ -75,8 +82,6 @@ Result load_terms_of(RuleStore& store, const JournalEntry& entry, EntryTerms& te
         terms.vat_register = book;
     return found == no_record ? 0 : found; // the checks refuse a missing register
 }
-
-} // namespace
 
 Result load_terms(RuleStore& store, const JournalEntry& entry, EntryTerms& terms, const StoredEntry* stored)
 {

@@ -528,6 +528,7 @@ bool is_empty_mirror(const CompanyBasis& basis, const SentEntry& sent)
     EntryTerms terms;
     if (Result loaded = load_terms(store, header, terms); failed(loaded))
         return loaded;
+    FixedText<2> sent_register = header.vat_register_code;
     apply_defaults(terms.causal, header);
     if (is_empty_mirror(basis, sent)) {
         card.nothing_to_store = true;
@@ -542,8 +543,9 @@ bool is_empty_mirror(const CompanyBasis& basis, const SentEntry& sent)
             header.collection_entry_number = stored.collection_entry_number;
         }
     }
-    if (Result loaded = load_terms(store, header, terms); failed(loaded)) // with the register defaulted
-        return loaded;
+    if (header.vat_register_code != sent_register) // the causal's register
+        if (Result loaded = load_register(store, header, terms); failed(loaded))
+            return loaded;
     set_server_flags(terms, header);
     if (Result numbered = number_protocol(store, basis, terms, card.id, header); failed(numbered))
         return numbered;

@@ -78,6 +78,8 @@ bool names_no_account(const FixedText<10>& code);
 // With `entry`, it also knows whether the entry is a mirror.
 [[nodiscard]] Result load_terms(RuleStore& store, const JournalEntry& header, EntryTerms& terms,
                                 const StoredEntry* entry = nullptr);
+// The register alone, once the header names another.
+[[nodiscard]] Result load_register(RuleStore& store, const JournalEntry& header, EntryTerms& terms);
 
 // The entry as its client sent it (variants 1 to 5, or the stored form of a
 // general entry) turned into its stored header and rows.

@@ -47,7 +47,8 @@ Result LedgerPosting::account(const FixedText<10>& code, Account*& found)
         found = &known->second;
         return 0;
     }
-    Account taken;
+    auto slot = accounts_.try_emplace(code.str()).first; // read in place: the records are large
+    Account& taken = slot->second;
     FixedText<6> party_code;
     party_code.assign_cut(code.view());
     Result read = code.length() <= party_code.capacity
@@ -56,9 +57,11 @@ Result LedgerPosting::account(const FixedText<10>& code, Account*& found)
     taken.party = succeeded(read);
     if (read == no_record)
         read = find_by_code(store_, code, taken.ledger, &taken.id);
-    if (failed(read))
+    if (failed(read)) {
+        accounts_.erase(slot);
         return read == no_record ? no_such_db_record : read;
-    found = &accounts_.emplace(code.str(), taken).first->second;
+    }
+    found = &taken;
     return 0;
 }
 
