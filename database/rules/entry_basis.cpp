@@ -2,6 +2,7 @@
 #include "database/archive_desc.h"
 #include "database/rules/journal_entries.h"
 #include "database/rules/rule_records.h"
+#include "database/rules/table_reads.h"
 #include "resources/shell/accounting_messages.h"
 
 namespace velto::db {
@@ -61,7 +62,7 @@ bool is_mirror(const StoredEntry& entry, const EntryTerms& terms)
 
 Result load_terms_of(RuleStore& store, const JournalEntry& entry, EntryTerms& terms)
 {
-    if (Result found = find_by_code(store, entry.causal_code, terms.causal); failed(found))
+    if (Result found = find_table_record(store, entry.causal_code, terms.causal); failed(found))
         return found == no_record ? msg::causal_unfit : found;
     CausalKind kind = terms.causal.kind;
     terms.sale = is_sale_causal(kind);

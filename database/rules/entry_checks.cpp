@@ -3,6 +3,7 @@
 #include "database/rules/journal_entries.h"
 #include "database/rules/ledger.h"
 #include "database/rules/rule_records.h"
+#include "database/rules/table_reads.h"
 #include "records/deferred_vat.h"
 #include "records/deferred_vat_row.h"
 #include "resources/shell/accounting_messages.h"
@@ -62,7 +63,7 @@ bool register_fits(EntryKind kind, bool sale, RegisterKind book)
     AccountingCausal causal{};
     if (header.collection_causal_code.empty())
         return 0;
-    if (Result found = find_by_code(store, header.collection_causal_code, causal); failed(found))
+    if (Result found = find_table_record(store, header.collection_causal_code, causal); failed(found))
         return found == no_record ? no_such_table_record : found;
     return causal.kind == CausalKind::general ? 0 : msg::causal_unfit;
 }
@@ -371,10 +372,10 @@ Result check_change(RuleStore& store, const StoredEntry& before, const StoredEnt
     if (before.header.kind != after.header.kind)
         return msg::causal_unfit;
     AccountingCausal was{}, now{};
-    if (Result found = find_by_code(store, before.header.causal_code, was);
+    if (Result found = find_table_record(store, before.header.causal_code, was);
         failed(found) && found != no_record)
         return found;
-    if (Result found = find_by_code(store, after.header.causal_code, now);
+    if (Result found = find_table_record(store, after.header.causal_code, now);
         failed(found) && found != no_record)
         return found;
     if (handling_class(was.open_item_management) != handling_class(now.open_item_management))

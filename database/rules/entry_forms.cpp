@@ -4,6 +4,7 @@
 #include "business/exact.h"
 #include "database/rules/journal_entries.h"
 #include "database/rules/rule_records.h"
+#include "database/rules/table_reads.h"
 #include "records/journal_entry_forms.h"
 #include "records/journal_row_forms.h"
 #include "records/vat_code.h"
@@ -324,7 +325,7 @@ struct VatDocumentTotals
 {
     const EntryTerms& terms = maker.terms;
     VatCode code{};
-    if (Result found = find_by_code(store, line.vat_code, code); failed(found) && found != no_record)
+    if (Result found = find_table_record(store, line.vat_code, code); failed(found) && found != no_record)
         return found;
     bool negate = terms.credit_note;
     Amount taxable = maker.money(negate ? -line.taxable : line.taxable);
@@ -392,7 +393,7 @@ FixedText<10> takings_account(const CompanyBasis& basis, const EntryTerms& terms
     rows.push_back({});
     for (const SentRow& line : sent.rows) {
         VatCode code{};
-        if (Result found = find_by_code(store, line.vat_code, code); failed(found) && found != no_record)
+        if (Result found = find_table_record(store, line.vat_code, code); failed(found) && found != no_record)
             return found;
         Amount gross = maker.money(line.gross);
         Amount vat = maker.money(business::compute_vat_from_gross(settings, code.rate, gross, euro, false));

@@ -2,6 +2,7 @@
 
 #include "business/party_vat.h"
 #include "database/rules/rule_records.h"
+#include "database/rules/table_reads.h"
 #include "resources/shell/accounting_messages.h"
 
 namespace velto::db {
@@ -106,15 +107,10 @@ Result LedgerPosting::post_side(const JournalRow& row, bool debit, bool opening,
 
 Result LedgerPosting::list_kind(const FixedText<4>& code, int& kind)
 {
-    if (auto known = list_kinds_.find(code.str()); known != list_kinds_.end()) {
-        kind = known->second;
-        return 0;
-    }
     VatCode vat{};
-    if (Result found = find_by_code(store_, code, vat); failed(found))
+    if (Result found = find_table_record(store_, code, vat); failed(found))
         return found == no_record ? no_such_table_record : found;
     kind = static_cast<int>(vat.vat_list_kind);
-    list_kinds_.emplace(code.str(), kind);
     return 0;
 }
 

@@ -66,7 +66,6 @@ private:
     RuleStore& store_;
     const CompanyBasis& basis_;
     std::map<std::string, Account> accounts_;
-    std::map<std::string, int> list_kinds_;
 };
 
 using BalanceLines = std::array<BalanceLine, 4>;

@@ -7,6 +7,7 @@
 #include "business/instalments.h"
 #include "database/rules/entry_reading.h"
 #include "database/rules/open_items.h"
+#include "database/rules/table_reads.h"
 #include "records/payment_terms.h"
 
 #include <map>
@@ -55,7 +56,7 @@ void scale_instalments(const EntryView& entry, std::vector<Installment>& list, c
 
 Result take_instalments(RuleStore& store, const EntryView& entry, OpenItem& item)
 {
-    auto terms = find_by_code(store, PaymentTerms::by_code, entry.entry.payment_terms_code.stored());
+    auto terms = find_table_record(store, PaymentTerms::by_code, entry.entry.payment_terms_code.stored());
     if (failed(terms.error))
         return terms.error;
     bool preset = terms && terms->interval_kind == PaymentTerms::IntervalKind::custom;
