@@ -5,6 +5,7 @@
 // by difference: the journal is never added up again.
 
 #include "database/rules/journal_entries.h"
+#include "database/rules/typed_store.h"
 #include "records/customer_supplier.h"
 #include "records/ledger_account.h"
 #include "records/vat_code.h"
@@ -30,8 +31,9 @@ private:
         int32_t id = 0;
         bool party = false;
         bool summary = false;
-        LedgerAccount ledger{};
-        CustomerSupplier customer{};
+        // One of the two is read over, the other stays unused.
+        LedgerAccount ledger = zeroed_record<LedgerAccount>();
+        CustomerSupplier customer = zeroed_record<CustomerSupplier>();
         // By fiscal year: whether rows moved it, whether any was taken off, the latest date added.
         struct YearMoves
         {

@@ -32,6 +32,13 @@ R record_of(const Bytes& bytes)
     return record;
 }
 
+// A record of zero bytes, for one about to be read over: cheaper than its members' defaults.
+template <class R>
+requires std::is_trivially_copyable_v<R> R zeroed_record()
+{
+    return std::bit_cast<R>(std::array<unsigned char, sizeof(R)>{});
+}
+
 template <class R>
 Bytes bytes_of_record(const R& record)
 {
