@@ -164,7 +164,7 @@ struct AccountLookup
         if (is_summary(code))
             return msg::summary_account_posted;
         if (business::is_party_account(business::classify_account_code(code.view()))) {
-            CustomerSupplier party{};
+            auto party = zeroed_record<CustomerSupplier>(); // read over
             FixedText<6> party_code;
             party_code.assign_cut(code.view());
             Result found = find_by_code(store, party_code, party);
