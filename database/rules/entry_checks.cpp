@@ -9,6 +9,8 @@
 #include "resources/shell/accounting_messages.h"
 #include "resources/shell/messages.h"
 
+#include <map>
+
 namespace velto::db {
 
 namespace {
@@ -141,10 +143,13 @@ enum class AccountClass : uint8_t
     sub_account,
 };
 
+// What each account named is; an entry names its accounts more than once, and
+// nothing is written while it is checked.
 struct AccountLookup
 {
     RuleStore& store;
     const FixedCodes& fixed;
+    mutable std::map<std::string, std::pair<Result, AccountClass>, std::less<>> known{};
 
     bool is_summary(const FixedText<10>& code) const
     {
@@ -163,19 +168,27 @@ struct AccountLookup
             return 0;
         if (is_summary(code))
             return msg::summary_account_posted;
+        auto found = known.find(code.view());
+        if (found == known.end())
+            found = known.emplace(code.str(), look_up(code)).first;
+        out = found->second.second;
+        return found->second.first;
+    }
+
+    std::pair<Result, AccountClass> look_up(const FixedText<10>& code) const
+    {
         if (business::is_party_account(business::classify_account_code(code.view()))) {
             auto party = zeroed_record<CustomerSupplier>(); // read over
             FixedText<6> party_code;
             party_code.assign_cut(code.view());
             Result found = find_by_code(store, party_code, party);
-            out = AccountClass::party;
-            return found == no_record ? no_such_db_record : found;
+            return {found == no_record ? no_such_db_record : found, AccountClass::party};
         }
         LedgerAccount account{};
         if (Result found = find_by_code(store, code, account); failed(found))
-            return found == no_record ? no_such_db_record : found;
-        out = AccountClass::sub_account;
-        return account.level == LedgerAccount::Level::sub_account ? 0 : msg::account_not_postable;
+            return {found == no_record ? no_such_db_record : found, AccountClass::none};
+        Result postable = account.level == LedgerAccount::Level::sub_account ? 0 : msg::account_not_postable;
+        return {postable, AccountClass::sub_account};
     }
 };
 
