@@ -4,6 +4,7 @@
 
 #include "database/results.h"
 #include "database/rules/rule.h"
+#include "database/rules/zeroed_record.h"
 #include "records/record_support.h"
 
 #include <algorithm>
@@ -30,13 +31,6 @@ R record_of(const Bytes& bytes)
     R record{};
     std::memcpy(static_cast<void*>(&record), bytes.data(), std::min(bytes.size(), sizeof record));
     return record;
-}
-
-// A record of zero bytes, for one about to be read over: cheaper than its members' defaults.
-template <class R>
-requires std::is_trivially_copyable_v<R> R zeroed_record()
-{
-    return std::bit_cast<R>(std::array<unsigned char, sizeof(R)>{});
 }
 
 template <class R>
