@@ -158,6 +158,9 @@ Guards index_guards(std::vector<GuardGroup> groups)
 // The first offset in [from, end) where the two differ, or `end`.
 size_t first_difference(const char* a, const char* b, size_t from, size_t end)
 {
+    constexpr size_t block = 64; // most of a record is as it was
+    while (from + block <= end && std::memcmp(a + from, b + from, block) == 0)
+        from += block;
     for (; from + sizeof(uint64_t) <= end; from += sizeof(uint64_t)) {
         uint64_t x = 0, y = 0;
         std::memcpy(&x, a + from, sizeof x);
