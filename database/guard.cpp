@@ -137,19 +137,22 @@ struct Guards
     std::vector<GuardGroup> groups;
     std::vector<PartOf> by_offset;
     size_t longest = 0;
-    size_t end = 0; // past the last part
+    size_t end = 0;                   // past the last part
+    bool of_kind[2] = {false, false}; // groups of the company's figures, of a warehouse's
 };
 
 Guards index_guards(std::vector<GuardGroup> groups)
 {
     Guards guards{std::move(groups), {}, 0, 0};
-    for (size_t g = 0; g < guards.groups.size(); ++g)
+    for (size_t g = 0; g < guards.groups.size(); ++g) {
+        guards.of_kind[guards.groups[g].per_warehouse] = true;
         for (const RecordPart& part : guards.groups[g].parts) {
             size_t to = size_t{part.offset} + part.length;
             guards.by_offset.push_back({part.offset, to, g});
             guards.longest = std::max<size_t>(guards.longest, part.length);
             guards.end = std::max(guards.end, to);
         }
+    }
     std::sort(guards.by_offset.begin(), guards.by_offset.end(),
               [](const Guards::PartOf& a, const Guards::PartOf& b) { return a.from < b.from; });
     return guards;
@@ -267,11 +270,14 @@ Result Server::save_revisions(const Context& context, int32_t id, bool per_wareh
 Result Server::keep_newer_groups(const Context& context, int32_t id, int32_t sent_revision,
                                  const Bytes& stored, Bytes& record)
 {
-    const auto* groups = guarded_groups(context.desc->tag);
-    if (!groups)
+    const Guards* guards = guards_of(context.desc->tag);
+    if (!guards)
         return 0;
+    const std::vector<GuardGroup>* groups = &guards->groups;
     std::vector<int32_t> revisions;
     for (bool per_warehouse : {false, true}) {
+        if (!guards->of_kind[per_warehouse]) // no revisions to read
+            continue;
         revisions.clear();
         if (Result loaded = load_revisions(context, id, per_warehouse, revisions); failed(loaded))
             return loaded;
