@@ -424,8 +424,9 @@ private:
     void note_change(Tag tag);
     // What the writer read lately (read_cache.cpp): a rule reads the same causals,
     // codes, accounts and parties again and again, within a request and from one to
-    // the next. A record is kept as it is written, a key's look-ups are forgotten when
-    // its list changes, everything of an archive when it changes otherwise.
+    // the next. A record is kept as it is updated (a new one once it is read), a key's
+    // look-ups are forgotten when its list changes, everything of an archive when it
+    // changes otherwise.
     bool reads_cached() const;
     const Bytes* cached_record(const Context& context, int32_t id) const;
     void cache_record(const Context& context, int32_t id, const Bytes& record);
