@@ -205,8 +205,8 @@ const Guards* guards_of(Tag tag)
 {
     static const auto guards = [] {
         std::unordered_map<Tag, Guards> indexed;
-        for (auto& [tag, groups] : make_guards())
-            indexed.emplace(tag, index_guards(std::move(groups)));
+        for (auto& [archive, groups] : make_guards())
+            indexed.emplace(archive, index_guards(std::move(groups)));
         return indexed;
     }();
     auto found = guards.find(tag);
