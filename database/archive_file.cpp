@@ -1,5 +1,6 @@
 #include "database/archive_file.h"
 
+#include "database/entry_keys.h"
 #include "database/results.h"
 
 #include <array>
@@ -13,9 +14,7 @@ namespace {
 
 constexpr const char* schema = R"(
 CREATE TABLE records(rid INTEGER PRIMARY KEY, company INTEGER NOT NULL, data BLOB NOT NULL);
-CREATE TABLE entries(archive INTEGER NOT NULL, company INTEGER NOT NULL, key_number INTEGER NOT NULL,
-                     key BLOB NOT NULL, id INTEGER NOT NULL, data BLOB,
-                     PRIMARY KEY(archive, company, key_number, key, id)) WITHOUT ROWID;
+CREATE TABLE entries(k BLOB PRIMARY KEY NOT NULL, data BLOB) WITHOUT ROWID;
 CREATE TABLE stock(rid INTEGER NOT NULL, warehouse INTEGER NOT NULL, data BLOB NOT NULL,
                    PRIMARY KEY(rid, warehouse)) WITHOUT ROWID;
 CREATE TABLE notes(rid INTEGER PRIMARY KEY, data BLOB NOT NULL);
@@ -129,9 +128,13 @@ Result open_archive_file(const std::string& path, int32_t version, ArchiveConnec
     if (code == SQLITE_OK)
         code = out.writer.run(settings);
     if (code == SQLITE_OK)
+        code = add_entry_functions(out.writer.handle());
+    if (code == SQLITE_OK)
         code = out.reader.open(path, false, true);
     if (code == SQLITE_OK)
         code = out.reader.run(reader_settings);
+    if (code == SQLITE_OK)
+        code = add_entry_functions(out.reader.handle());
     return sql::result_of(code);
 }
 

@@ -23,19 +23,17 @@ Result Server::guard_call()
     return 0;
 }
 
-void Server::note_entry_change(const Context& context, int32_t key_number, const Entry& entry, bool added)
+void Server::note_entry_change(const Bytes& stored, bool added)
 {
     if (call_unguarded_)
-        call_entries_.push_back({added, context.desc->tag, context.company, key_number, entry});
+        call_entries_.push_back({added, stored});
 }
 
 Result Server::undo_call()
 {
     for (auto change = call_entries_.rbegin(); change != call_entries_.rend(); ++change) {
         sql::Use step(change->added ? writer_statements_->entry_delete : writer_statements_->entry_add);
-        step->bind(1, change->tag.value).bind(2, change->company).bind(3, change->key_number);
-        step->bind(4, change->entry.key).bind(5, change->entry.id);
-        step->step();
+        step->bind(1, change->stored).step();
         if (step->error())
             return sql::result_of(step->error());
     }

@@ -214,8 +214,9 @@ Result Server::clear_article_changes()
     sql::Statement erase(connection_->handle(), "DELETE FROM records WHERE rid BETWEEN ?1 AND ?2");
     auto [first, last] = rows_of_archive(ArticleChange::tag);
     erase.bind(1, first).bind(2, last).step();
-    sql::Statement entries(connection_->handle(), "DELETE FROM entries WHERE archive=?1");
-    entries.bind(1, ArticleChange::tag.value).step();
+    auto [entries_from, entries_end] = archive_entries(ArticleChange::tag);
+    sql::Statement entries(connection_->handle(), "DELETE FROM entries WHERE k>=?1 AND k<?2");
+    entries.bind(1, entries_from).bind(2, entries_end).step();
     sql::Statement counts(connection_->handle(), "DELETE FROM counts WHERE archive=?1");
     counts.bind(1, ArticleChange::tag.value).step();
     sql::Statement sequence(connection_->handle(), "DELETE FROM sequences WHERE archive=?1");

@@ -92,18 +92,37 @@ Result Server::field_names(const Context& context, int32_t id, const ArchiveDesc
             return written;
     if (const KeyDesc* key = key_beginning_with(archive, field, key_number)) {
         Bytes prefix = search_prefix(*key, bytes_of(code), Match::exact);
-        bool any_company = context.company == 0;
-        sql::Use find(any_company ? statements_->entries_naming : statements_->entries_naming_in);
-        find->bind(1, archive.tag.value).bind(2, key_number).bind(3, prefix);
-        find->bind(4, prefix_end(prefix).value_or(Bytes(prefix.size() + 1, '\xFF')));
-        if (!any_company)
-            find->bind(5, company_of(archive, context.company_number));
+        std::vector<int64_t> sets;
+        if (Result listed = sets_naming(context, archive, sets); failed(listed))
+            return listed;
         bool same_archive = archive.tag == context.desc->tag;
-        while (!named && find->step())
-            named = !same_archive || find->integer(0) != context.company || find->integer(1) != id;
-        return sql::result_of(find->error());
+        for (int64_t set : sets) {
+            EntryList list(archive, set, key_number);
+            Result walked = entry_ids(list.from(prefix), list.past(prefix), [&](int32_t found) {
+                named = !same_archive || set != context.company || found != id;
+                return !named;
+            });
+            if (failed(walked) || named)
+                return walked;
+        }
+        return 0;
     }
     return scan_names(context, id, archive, field, code, named);
+}
+
+// The record sets of `archive` that a record of the context's set may be named from.
+Result Server::sets_naming(const Context& context, const ArchiveDesc& archive, std::vector<int64_t>& sets)
+{
+    // A shared record is named from any company; a company's own only from what that company sees.
+    if (context.company != 0) {
+        sets.push_back(company_of(archive, context.company_number));
+        return 0;
+    }
+    sql::Use list(statements_->sets_with_records);
+    list->bind(1, archive.tag.value);
+    while (list->step())
+        sets.push_back(list->integer(0));
+    return sql::result_of(list->error());
 }
 
 Result Server::scan_names(const Context& context, int32_t id, const ArchiveDesc& archive,
@@ -118,11 +137,13 @@ Result Server::scan_names(const Context& context, int32_t id, const ArchiveDesc&
         list->bind(3, company_of(archive, context.company_number));
     size_t width = std::min<size_t>(code.size(), field.size);
     int64_t itself = row_key(context.desc->tag, context.company, id);
+    Bytes data;
     while (!named && list->step()) {
-        auto data = list->blob(1);
+        if (Result expanded = expand_bytes(list->blob(1), data); failed(expanded))
+            return expanded;
         named = list->integer(0) != itself && field.offset + width <= data.size() &&
                 std::equal(code.begin(), code.begin() + static_cast<ptrdiff_t>(width),
-                           reinterpret_cast<const char*>(data.data()) + field.offset);
+                           data.data() + field.offset);
     }
     return sql::result_of(list->error());
 }
@@ -139,12 +160,11 @@ Result Server::has_lower_levels(const Context& context, int32_t id, const Bytes&
     if (code.empty())
         return 0;
     Bytes prefix = search_prefix(*key, bytes_of(code), Match::locate);
-    sql::Use range(statements_->entry_range);
-    range->bind(1, context.desc->tag.value).bind(2, context.company).bind(3, 1).bind(4, prefix);
-    range->bind(5, prefix_end(prefix).value_or(Bytes(prefix.size() + 1, '\xFF')));
-    while (!lower && range->step())
-        lower = range->integer(1) != id;
-    return sql::result_of(range->error());
+    EntryList list(*context.desc, context.company, 1);
+    return entry_ids(list.from(prefix), list.past(prefix), [&](int32_t found) {
+        lower = found != id;
+        return !lower;
+    });
 }
 
 // Negative refuses; 3 when the record is in use and can only be marked; else 0.

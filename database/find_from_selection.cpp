@@ -21,18 +21,17 @@ Result Server::find_selected(Tag tag, ConstBuffer selection, DDSBuffer* result, 
     std::vector<ListEntry> matches;
     Bytes record;
     int32_t rank = 0;
-    sql::Use walk(statements_->rank_walk);
-    walk->bind(1, tag.value).bind(2, ctx.company).bind(3, 1);
-    while (walk->step()) {
+    Result loaded = 0;
+    EntryList list(*ctx.desc, ctx.company, 1);
+    Result walked = entry_ids(list.begin(), list.end(), [&](int32_t id) {
         ++rank;
-        auto id = static_cast<int32_t>(walk->integer(1));
-        if (Result loaded = load_record(ctx, id, record); failed(loaded))
-            return loaded;
-        if (business::match_record_filter(tag, bytes_of(record), *filter))
+        loaded = load_record(ctx, id, record);
+        if (succeeded(loaded) && business::match_record_filter(tag, bytes_of(record), *filter))
             matches.push_back({id, rank});
-    }
-    if (walk->error())
-        return sql::result_of(walk->error());
+        return succeeded(loaded);
+    });
+    if (failed(loaded) || failed(walked))
+        return failed(loaded) ? loaded : walked;
     return answer_found(matches, result, first);
 }
 

@@ -32,8 +32,7 @@ Result Server::read_row(int64_t rid, Bytes& data)
     sql::Use get(statements_->record_get);
     if (!get->bind(1, rid).step())
         return get->error() ? sql::result_of(get->error()) : no_record;
-    get->bytes_into(1, data);
-    return 0;
+    return expand_bytes(get->blob(1), data);
 }
 
 Result Server::keep_write(const WriteBack::Slot& slot, WriteBack::Value value)
@@ -69,8 +68,7 @@ Result Server::read_part(int64_t rid, int64_t slot, Bytes& data)
     sql::Use get(statements_->stock_get);
     if (!get->bind(1, rid).bind(2, slot).step())
         return get->error() ? sql::result_of(get->error()) : no_record;
-    get->bytes_into(0, data);
-    return 0;
+    return expand_bytes(get->blob(0), data);
 }
 
 Result Server::keep_part(int64_t rid, int64_t slot, Bytes data)
@@ -139,9 +137,9 @@ Result Server::write_slot(const WriteBack::Slot& slot, const WriteBack::Value& v
     if (slot.table == Table::sequences)
         put->bind(2, value.number);
     else if (slot.table == Table::records)
-        put->bind(2, value.number).bind(3, value.data);
+        put->bind(2, value.number).bind(3, compacted(value.data));
     else if (slot.table == Table::stock)
-        put->bind(2, slot.second).bind(3, value.data);
+        put->bind(2, slot.second).bind(3, compacted(value.data));
     else
         put->bind(2, slot.second).bind(3, value.number);
     put->step();

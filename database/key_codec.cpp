@@ -30,6 +30,7 @@ unsigned char* write_folded(unsigned char* to, const unsigned char* field, size_
 }
 
 __extension__ using uint128 = unsigned __int128;
+constexpr size_t decimal_width = 1 + sizeof(uint128);
 
 constexpr size_t decimal_key_size = 17;
 
@@ -185,6 +186,16 @@ Bytes stored_key(const KeyDesc& key, std::span<const unsigned char> record)
 bool omitted(const KeyDesc& key, std::span<const unsigned char> record)
 {
     return omitted_by(key, key.segments, record);
+}
+
+size_t stored_length(std::span<const KeySegment> listing)
+{
+    size_t length = 0;
+    for (const KeySegment& segment : listing)
+        length += segment.kind == SegmentKind::decimal    ? decimal_width
+                  : segment.kind == SegmentKind::constant ? sizeof(int16_t)
+                                                          : segment.length;
+    return length;
 }
 
 std::vector<Bytes> stored_keys(const KeyDesc& key, std::span<const unsigned char> record)

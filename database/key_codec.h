@@ -22,6 +22,8 @@ Bytes raw_key(const KeyDesc& key, std::span<const unsigned char> record, const B
 Bytes stored_key(const KeyDesc& key, std::span<const unsigned char> record);
 // True when a link key leaves this record out.
 bool omitted(const KeyDesc& key, std::span<const unsigned char> record);
+// The length of every stored key of a listing, which its segments fix.
+size_t stored_length(std::span<const KeySegment> listing);
 // The ordered forms of every listing of the record in the key, those left out excepted.
 std::vector<Bytes> stored_keys(const KeyDesc& key, std::span<const unsigned char> record);
 // Whether two records hold the same bytes wherever any listing of the key reads

@@ -35,29 +35,28 @@ RankIndex* Server::ranks(const Context& context, int32_t key_number)
     // An index that met a failed read may be wrong: it is built again.
     if (index && succeeded(index->error()))
         return index.get();
-    auto bind_key = [this, context, key_number](sql::Statement& statement) -> sql::Statement& {
-        return statement.bind(1, context.desc->tag.value).bind(2, context.company).bind(3, key_number);
-    };
+    EntryList list(*context.desc, context.company, key_number);
     RankSource source;
-    source.count = [this, bind_key](const Entry& from, const Entry* to, int64_t& counted) {
-        sql::Use count(to ? statements_->rank_count_to : statements_->rank_count);
-        bind_key(*count).bind(4, from.key).bind(5, from.id);
-        if (to)
-            count->bind(6, to->key).bind(7, to->id);
+    source.count = [this, list](const Entry& from, const Entry* to, int64_t& counted) {
+        sql::Use count(statements_->rank_count);
+        count->bind(1, list.bound(from)).bind(2, to ? list.bound(*to) : list.end());
         counted = count->step() ? count->integer(0) : 0;
         return sql::result_of(count->error());
     };
-    source.at = [this, bind_key](const Entry& from, int64_t offset, Entry& found) {
+    source.at = [this, list](const Entry& from, int64_t offset, Entry& found) {
         sql::Use at(statements_->rank_at);
-        bind_key(*at).bind(4, from.key).bind(5, from.id).bind(6, offset);
-        found = at->step() ? Entry{at->bytes(0), static_cast<int32_t>(at->integer(1))} : Entry{};
+        at->bind(1, list.bound(from)).bind(2, list.end()).bind(3, offset);
+        found = at->step() ? entry_of(at->blob(0)) : Entry{};
         return sql::result_of(at->error());
     };
-    source.walk = [this, bind_key](const std::function<void(const Entry&)>& visit) {
-        sql::Use walk(statements_->rank_walk);
-        bind_key(*walk);
-        while (walk->step())
-            visit(Entry{walk->bytes(0), static_cast<int32_t>(walk->integer(1))});
+    source.walk = [this, list](const std::function<void(const Entry&)>& visit) {
+        sql::Use walk(statements_->entry_range);
+        walk->bind(1, list.begin()).bind(2, list.end());
+        Entry entry;
+        while (walk->step()) {
+            read_entry(walk->blob(0), entry);
+            visit(entry);
+        }
         return sql::result_of(walk->error());
     };
     index = std::make_unique<RankIndex>(std::move(source));
@@ -198,14 +197,16 @@ Result Server::find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result,
         if (index && failed(index->error()))
             return index->error();
     }
-    sql::Use walk(begins ? statements_->entry_range : statements_->rank_walk);
-    walk->bind(1, tag.value).bind(2, ctx.company).bind(3, key.number);
-    if (begins)
-        walk->bind(4, wanted).bind(5, prefix_end(wanted).value_or(Bytes(wanted.size() + 1, '\xFF')));
+    EntryList list(*ctx.desc, ctx.company, key.number);
+    Bytes from = begins ? list.from(wanted) : list.begin(), end = begins ? list.past(wanted) : list.end();
+    sql::Use walk(statements_->entry_range);
+    walk->bind(1, from).bind(2, end);
+    Entry entry;
     while (walk->step()) {
         ++rank;
-        if (begins || walk->bytes(0).find(wanted) != Bytes::npos)
-            matches.push_back({static_cast<int32_t>(walk->integer(1)), static_cast<int32_t>(rank)});
+        read_entry(walk->blob(0), entry);
+        if (begins || entry.key.find(wanted) != Bytes::npos)
+            matches.push_back({entry.id, static_cast<int32_t>(rank)});
     }
     if (walk->error())
         return sql::result_of(walk->error());
@@ -243,21 +244,21 @@ Result Server::fill_ahead(Scan& scan, const Context& context)
     if (joined && keeps_writes()) // the store itself joins the records
         if (Result written = write_kept(); failed(written))
             return written;
-    Entry from = scan.last.value_or(Entry{{}, INT32_MIN});
+    EntryList list(desc, context.company, scan.key_number);
+    Bytes from = scan.last ? list.bound(*scan.last) : list.begin(), end = list.end();
     sql::Use after(joined ? statements_->entry_after_with_record : statements_->entry_after);
-    after->bind(1, scan.tag.value).bind(2, context.company).bind(3, scan.key_number);
-    after->bind(4, from.key).bind(5, from.id).bind(6, scan_batch);
+    after->bind(1, from).bind(2, end).bind(3, scan_batch);
     if (joined)
-        after->bind(7, row_key(desc.tag, context.company, 0));
+        after->bind(4, row_key(desc.tag, context.company, 0));
     scan.drop_ahead();
     for (; after->step(); ++scan.ahead_size) {
         if (scan.ahead.size() <= scan.ahead_size)
             scan.ahead.emplace_back();
         Scan::Ahead& slot = scan.ahead[scan.ahead_size];
-        after->bytes_into(0, slot.entry.key);
-        slot.entry.id = static_cast<int32_t>(after->integer(1));
+        read_entry(after->blob(0), slot.entry);
         if (covering || joined)
-            after->bytes_into(2, slot.data);
+            if (Result expanded = expand_bytes(after->blob(1), slot.data); failed(expanded))
+                return expanded;
         if (joined && !slot.data.empty())
             slot.data.resize(desc.record_size, '\0');
     }

@@ -105,18 +105,20 @@ public:
             return made;
         if (Result loaded = server_.load(path); failed(loaded))
             return loaded;
-        describe();
-        Result written = write_logged_in();
+        Result written = describe();
+        if (succeeded(written))
+            written = write_logged_in();
         server_.unload();
         return written;
     }
 
 private:
-    void describe()
+    Result describe()
     {
         for (const starter::Table& table : starter::tables())
-            server_.describe(archive_desc(table.layout));
-        server_.describe(archive_desc(Warehouse::archive));
+            if (Result described = server_.describe(archive_desc(table.layout)); failed(described))
+                return described;
+        return server_.describe(archive_desc(Warehouse::archive));
     }
     Result write_logged_in()
     {

@@ -9,8 +9,7 @@ namespace {
 // Every company's records, or those of one company and the shared ones.
 constexpr const char* records_of_archive =
     "SELECT rid, company, data FROM records WHERE rid BETWEEN ?1 AND ?2 AND (?3 = 0 OR company IN (0, ?3))";
-constexpr const char* clear_entries =
-    "DELETE FROM entries WHERE archive=?1 AND (?2 = 0 OR company IN (0, ?2))";
+constexpr const char* clear_entries = "DELETE FROM entries WHERE k>=?1 AND k<?2";
 constexpr const char* clear_counts = "DELETE FROM counts WHERE archive=?1 AND (?2 = 0 OR company IN (0, ?2))";
 constexpr const char* raise_sequence =
     "INSERT INTO sequences(archive, last_id) VALUES(?1, ?2) "
@@ -41,11 +40,20 @@ Result Server::rebuild_indexes(const std::vector<Tag>& tags, bool all_companies)
 Result Server::rebuild_archive(const ArchiveDesc& desc, int64_t company)
 {
     sqlite3* handle = connection_->handle();
-    for (const char* text : {clear_entries, clear_counts}) {
-        sql::Statement clear(handle, text);
-        clear.bind(1, desc.tag.value).bind(2, company).step();
-        if (clear.error())
-            return sql::result_of(clear.error());
+    sql::Statement clear(handle, clear_counts);
+    clear.bind(1, desc.tag.value).bind(2, company).step();
+    if (clear.error())
+        return sql::result_of(clear.error());
+    // Every company's entries, or those of one company and the shared ones.
+    std::vector<std::pair<Bytes, Bytes>> ranges{company == 0 ? archive_entries(desc.tag)
+                                                             : set_entries(desc.tag, 0)};
+    if (company != 0)
+        ranges.push_back(set_entries(desc.tag, company));
+    for (const auto& [from, end] : ranges) {
+        sql::Statement entries(handle, clear_entries);
+        entries.bind(1, from).bind(2, end).step();
+        if (entries.error())
+            return sql::result_of(entries.error());
     }
     sql::Statement walk(handle, records_of_archive);
     auto [first, last] = rows_of_archive(desc.tag);
@@ -55,7 +63,9 @@ Result Server::rebuild_archive(const ArchiveDesc& desc, int64_t company)
         int32_t id = id_of_row_key(walk.integer(0));
         Context context{&desc, walk.integer(1), static_cast<int32_t>(std::max<int64_t>(walk.integer(1), 1)),
                         0, 0};
-        Bytes record = walk.bytes(2);
+        Bytes record;
+        if (Result expanded = expand_bytes(walk.blob(2), record); failed(expanded))
+            return expanded;
         if (Result indexed = index_record(context, id, nullptr, &record); failed(indexed))
             return indexed;
         if (Result counted = adjust_count(context, 1); failed(counted))

@@ -244,12 +244,12 @@ Result Server::first_entry(const Context& context, int32_t key_number, const Byt
         found = *cached;
         return 0;
     }
-    sql::Use find(end ? statements_->entry_first_before : statements_->entry_first);
-    find->bind(1, context.desc->tag.value).bind(2, context.company).bind(3, key_number).bind(4, from);
-    if (end)
-        find->bind(5, *end);
+    EntryList list(*context.desc, context.company, key_number);
+    Bytes low = list.from(from), high = end ? list.from(*end) : list.end();
+    sql::Use find(statements_->entry_first);
+    find->bind(1, low).bind(2, high);
     if (find->step())
-        found = Entry{find->bytes(0), static_cast<int32_t>(find->integer(1))};
+        found = entry_of(find->blob(0));
     else if (find->error())
         return sql::result_of(find->error());
     cache_lookup(context, key_number, from, end, found);
@@ -333,14 +333,13 @@ Result Server::check_unique(const Context& context, int32_t id, const Bytes& rec
             continue;
         // A key the record already holds was checked when it got it.
         std::vector<Bytes> held = stored ? stored_keys(keys[k], bytes_of(*stored)) : std::vector<Bytes>{};
+        EntryList list(*context.desc, context.company, static_cast<int32_t>(k + 1));
         for (const Bytes& key : stored_keys(keys[k], bytes_of(record))) {
             if (std::find(held.begin(), held.end(), key) != held.end())
                 continue;
+            Bytes low = list.from(key), high = list.past(key), itself = list.entry({key, id});
             sql::Use other(statements_->entry_other);
-            other->bind(1, context.desc->tag.value)
-                .bind(2, context.company)
-                .bind(3, static_cast<int64_t>(k + 1));
-            if (other->bind(4, key).bind(5, id).step())
+            if (other->bind(1, low).bind(2, high).bind(3, itself).step())
                 return duplicate_of(context.desc->tag);
             if (other->error())
                 return sql::result_of(other->error());
@@ -372,16 +371,16 @@ Result Server::index_entry(const Context& context, int32_t key_number, const Ent
     if (!data && context.desc->keys[static_cast<size_t>(key_number - 1)].covering)
         if (Result guarded = guard_call(); failed(guarded))
             return guarded;
+    Bytes stored = EntryList(*context.desc, context.company, key_number).entry(entry);
     sql::Use change(data ? statements_->entry_add : statements_->entry_delete);
-    change->bind(1, context.desc->tag.value).bind(2, context.company).bind(3, key_number);
-    change->bind(4, entry.key).bind(5, entry.id);
+    change->bind(1, stored);
     if (data && !data->empty())
-        change->bind(6, *data);
+        change->bind(2, compacted(*data));
     change->step();
     cached_lookups_.erase(context.desc->tag);
     if (change->error())
         return sql::result_of(change->error());
-    note_entry_change(context, key_number, entry, data != nullptr);
+    note_entry_change(stored, data != nullptr);
     if (rank)
         data ? rank->inserted(entry) : rank->erased(entry);
     return 0;
@@ -756,11 +755,20 @@ Result Server::rows_of(const Context& context, int32_t master, std::vector<int32
     if (Result valid = key_of(context, 1, key); failed(valid))
         return valid;
     Bytes prefix = search_prefix(*key, {reinterpret_cast<unsigned char*>(&master), 4}, Match::exact);
+    EntryList list(*context.desc, context.company, 1);
+    return entry_ids(list.from(prefix), list.past(prefix), [&](int32_t id) {
+        ids.push_back(id);
+        return true;
+    });
+}
+
+Result Server::entry_ids(const Bytes& from, const Bytes& end, const std::function<bool(int32_t)>& take)
+{
     sql::Use range(statements_->entry_range);
-    range->bind(1, context.desc->tag.value).bind(2, context.company).bind(3, 1).bind(4, prefix);
-    range->bind(5, prefix_end(prefix).value_or(Bytes(prefix.size() + 1, '\xFF')));
+    range->bind(1, from).bind(2, end);
     while (range->step())
-        ids.push_back(static_cast<int32_t>(range->integer(1)));
+        if (!take(stored_entry_id(range->blob(0))))
+            break;
     return sql::result_of(range->error());
 }
 

@@ -132,13 +132,8 @@ Result Server::RequestRun::walk_keys(Tag tag, int32_t key_number, std::span<cons
     if (Result keyed = keyed_context(tag, key_number, context, desc); failed(keyed))
         return keyed;
     Bytes prefix = search_prefix(*desc, key, Match::exact);
-    sql::Use range(server.statements_->entry_range);
-    range->bind(1, tag.value).bind(2, context.company).bind(3, key_number).bind(4, prefix);
-    range->bind(5, prefix_end(prefix).value_or(Bytes(prefix.size() + 1, '\xFF')));
-    while (range->step())
-        if (!take(static_cast<int32_t>(range->integer(1))))
-            return 0;
-    return sql::result_of(range->error());
+    EntryList list(*context.desc, context.company, key_number);
+    return server.entry_ids(list.from(prefix), list.past(prefix), take);
 }
 
 Result Server::RequestRun::list(Tag tag, int32_t key_number, std::span<const unsigned char> key,
@@ -168,12 +163,12 @@ Result Server::RequestRun::find_last(Tag tag, int32_t key_number, std::span<cons
         return keyed;
     Bytes low = search_prefix(*desc, from, Match::locate);
     Bytes high = search_prefix(*desc, through, Match::exact);
+    EntryList list(*context.desc, context.company, key_number);
+    Bytes first = list.from(low), end = list.past(high);
     sql::Use last(server.statements_->entry_last_in);
-    last->bind(1, tag.value).bind(2, context.company).bind(3, key_number).bind(4, low);
-    last->bind(5, prefix_end(high).value_or(Bytes(high.size() + 1, '\xFF')));
-    if (!last->step())
+    if (!last->bind(1, first).bind(2, end).step())
         return last->error() ? sql::result_of(last->error()) : no_record;
-    auto found_id = static_cast<int32_t>(last->integer(1));
+    int32_t found_id = stored_entry_id(last->blob(0));
     if (id)
         *id = found_id;
     return server.load_record(context, found_id, record);

@@ -4,6 +4,8 @@
 #include "platform/dates/dates.h"
 #include "records/archive_catalog.h"
 
+#include <algorithm>
+#include <ranges>
 #include <sqlite3.h>
 
 namespace velto::db {
@@ -21,47 +23,26 @@ namespace {
 
 thread_local int32_t thread_client = 0;
 
-constexpr const char* in_key = "archive=?1 AND company=?2 AND key_number=?3";
-
-std::string keyed(const char* head, const char* tail)
-{
-    return std::string(head) + " WHERE " + in_key + " " + tail;
-}
-
 } // namespace
 
+// Entries are bound as blobs of one key's list (entry_keys.h): the bounds say
+// which list and where in it.
 Server::Statements::Statements(sqlite3* c)
     : record_get(c, "SELECT company, data FROM records WHERE rid=?1"),
       record_put(c, "INSERT OR REPLACE INTO records(rid, company, data) VALUES(?1, ?2, ?3)"),
       record_delete(c, "DELETE FROM records WHERE rid=?1"),
-      entry_add(
-          c,
-          "INSERT INTO entries(archive, company, key_number, key, id, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"),
-      entry_delete(c, keyed("DELETE FROM entries", "AND key=?4 AND id=?5").c_str()),
-      entry_other(c, keyed("SELECT id FROM entries", "AND key=?4 AND id<>?5 LIMIT 1").c_str()),
-      entry_first(c,
-                  keyed("SELECT key, id, data FROM entries", "AND key>=?4 ORDER BY key, id LIMIT 1").c_str()),
-      entry_first_before(
-          c, keyed("SELECT key, id, data FROM entries", "AND key>=?4 AND key<?5 ORDER BY key, id LIMIT 1")
-                 .c_str()),
-      entry_after(
-          c, keyed("SELECT key, id, data FROM entries", "AND (key, id)>(?4, ?5) ORDER BY key, id LIMIT ?6")
-                 .c_str()),
+      entry_add(c, "INSERT INTO entries(k, data) VALUES(?1, ?2)"),
+      entry_delete(c, "DELETE FROM entries WHERE k=?1"),
+      entry_other(c, "SELECT k FROM entries WHERE k>=?1 AND k<?2 AND k<>?3 LIMIT 1"),
+      entry_first(c, "SELECT k, data FROM entries WHERE k>=?1 AND k<?2 ORDER BY k LIMIT 1"),
+      entry_after(c, "SELECT k, data FROM entries WHERE k>?1 AND k<?2 ORDER BY k LIMIT ?3"),
       entry_after_with_record(
-          c, "SELECT e.key, e.id, r.data FROM entries e LEFT JOIN records r ON r.rid=?7+(e.id<<11) "
-             "WHERE e.archive=?1 AND e.company=?2 AND e.key_number=?3 AND (e.key, e.id)>(?4, ?5) "
-             "ORDER BY e.key, e.id LIMIT ?6"),
-      entry_range(c, keyed("SELECT key, id FROM entries", "AND key>=?4 AND key<?5 ORDER BY key, id").c_str()),
-      entry_last_in(
-          c, keyed("SELECT key, id FROM entries", "AND key>=?4 AND key<?5 ORDER BY key DESC, id DESC LIMIT 1")
-                 .c_str()),
-      rank_count(c, keyed("SELECT count(*) FROM entries", "AND (key, id)>=(?4, ?5)").c_str()),
-      rank_count_to(
-          c, keyed("SELECT count(*) FROM entries", "AND (key, id)>=(?4, ?5) AND (key, id)<(?6, ?7)").c_str()),
-      rank_at(c, keyed("SELECT key, id FROM entries",
-                       "AND (key, id)>=(?4, ?5) ORDER BY key, id LIMIT 1 OFFSET ?6")
-                     .c_str()),
-      rank_walk(c, keyed("SELECT key, id FROM entries", "ORDER BY key, id").c_str()),
+          c, "SELECT e.k, r.data FROM entries e LEFT JOIN records r "
+             "ON r.rid=?4+(entry_id(e.k)<<11) WHERE e.k>?1 AND e.k<?2 ORDER BY e.k LIMIT ?3"),
+      entry_range(c, "SELECT k FROM entries WHERE k>=?1 AND k<?2 ORDER BY k"),
+      entry_last_in(c, "SELECT k FROM entries WHERE k>=?1 AND k<?2 ORDER BY k DESC LIMIT 1"),
+      rank_count(c, "SELECT count(*) FROM entries WHERE k>=?1 AND k<?2"),
+      rank_at(c, "SELECT k FROM entries WHERE k>=?1 AND k<?2 ORDER BY k LIMIT 1 OFFSET ?3"),
       sequence_get(c, "SELECT last_id FROM sequences WHERE archive=?1"),
       sequence_set(c, "INSERT OR REPLACE INTO sequences(archive, last_id) VALUES(?1, ?2)"),
       count_get(c, "SELECT records FROM counts WHERE archive=?1 AND company=?2"),
@@ -75,11 +56,7 @@ Server::Statements::Statements(sqlite3* c)
       notes_delete(c, "DELETE FROM notes WHERE rid=?1"),
       records_of_set(c, "SELECT rid, data FROM records WHERE rid BETWEEN ?1 AND ?2 AND company=?3"),
       records_of_archive(c, "SELECT rid, data FROM records WHERE rid BETWEEN ?1 AND ?2"),
-      entries_naming(c, "SELECT company, id FROM entries WHERE archive=?1 AND company IN "
-                        "(SELECT company FROM counts WHERE archive=?1 AND records>0) "
-                        "AND key_number=?2 AND key>=?3 AND key<?4 LIMIT 2"),
-      entries_naming_in(c, "SELECT company, id FROM entries WHERE archive=?1 AND company=?5 "
-                           "AND key_number=?2 AND key>=?3 AND key<?4 LIMIT 2"),
+      sets_with_records(c, "SELECT company FROM counts WHERE archive=?1 AND records>0"),
       savepoint(c, "SAVEPOINT velto_call"), release(c, "RELEASE velto_call"),
       rollback_to(c, "ROLLBACK TO velto_call")
 {}
@@ -111,6 +88,13 @@ Result Server::load(const std::string& path)
     std::lock_guard guard(mutex_);
     if (files_)
         return bad_argument;
+    for (const ArchiveLayout* layout : stored_archives())
+        if (archive_code(layout->tag))
+            archives_[layout->tag] = stored_archive_desc(*layout);
+    describe_own_archives();
+    // An uneven key would list its entries out of order.
+    if (!std::ranges::all_of(archives_ | std::views::values, even_keys))
+        return bad_argument;
     auto files = std::make_unique<ArchiveConnections>();
     if (Result opened = open_archive_file(path, schema_version, *files); failed(opened))
         return opened;
@@ -120,10 +104,6 @@ Result Server::load(const std::string& path)
     path_ = path;
     connection_ = &files_->writer;
     use_committed(false);
-    for (const ArchiveLayout* layout : stored_archives())
-        if (archive_code(layout->tag))
-            archives_[layout->tag] = stored_archive_desc(*layout);
-    describe_own_archives();
     open_change_queue();
     return 0;
 }
@@ -163,13 +143,16 @@ Result Server::limit_size(int64_t pages)
     return 0;
 }
 
-void Server::describe(ArchiveDesc desc)
+Result Server::describe(ArchiveDesc desc)
 {
     std::lock_guard guard(mutex_);
+    if (!even_keys(desc))
+        return bad_argument;
     Tag tag = desc.tag;
     if (archive_code(tag)) // the store keeps tags of capitals and digits
         archives_[tag] = std::move(desc);
     forget_reads(tag);
+    return 0;
 }
 
 void Server::use_committed(bool committed)

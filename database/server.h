@@ -81,7 +81,9 @@ using Buffer = std::span<unsigned char>;
 using ConstBuffer = std::span<const unsigned char>;
 
 // 2: a record's row names its company set.
-inline constexpr int32_t schema_version = 2;
+// 3: a key entry is one ordered blob; the bytes of records, stock, notes and
+// carried records are stored compacted.
+inline constexpr int32_t schema_version = 3;
 
 enum class GetMode : int32_t
 {
@@ -115,7 +117,8 @@ public:
     // Caps the file at `pages` pages of 4 KB, as a full disk would.
     [[nodiscard]] Result limit_size(int64_t pages);
     // Archives must be described before they are used; describing again replaces.
-    void describe(ArchiveDesc desc);
+    // An archive whose key lists a record by listings of unequal lengths is refused.
+    [[nodiscard]] Result describe(ArchiveDesc desc);
 
     // ---- Clients: the calling thread's client is the one it logged in last.
     [[nodiscard]] Result login();
@@ -292,10 +295,7 @@ private:
     struct EntryChange
     {
         bool added = false;
-        Tag tag;
-        int64_t company = 0;
-        int32_t key_number = 0;
-        Entry entry;
+        Bytes stored; // the entry as the store keeps it
     };
     void start_call();
     // Rolls the whole transaction back, as when its end cannot be written.
@@ -303,7 +303,7 @@ private:
     // Before a write that the list cannot take back.
     Result guard_call();
     bool call_guarded() const { return !call_unguarded_; }
-    void note_entry_change(const Context& context, int32_t key_number, const Entry& entry, bool added);
+    void note_entry_change(const Bytes& stored, bool added);
     // Takes back the listed changes, latest first.
     Result undo_call();
     void end_call();
@@ -333,6 +333,8 @@ private:
     // none; a failed read is the result, never an empty answer.
     Result first_entry(const Context& context, int32_t key_number, const Bytes& from,
                        const std::optional<Bytes>& end, std::optional<Entry>& found);
+    // The ids of the stored entries in [from, end) in order, until `take` answers false.
+    Result entry_ids(const Bytes& from, const Bytes& end, const std::function<bool(int32_t)>& take);
     Result index_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes* new_record);
     // Adds the entry with `data` (empty for a key that carries no record), or erases it without.
     Result index_entry(const Context& context, int32_t key_number, const Entry& entry, const Bytes* data,
@@ -404,6 +406,7 @@ private:
     Result named_elsewhere(const Context& context, int32_t id, const Bytes& record, bool& named);
     Result field_names(const Context& context, int32_t id, const ArchiveDesc& archive, const FieldDesc& field,
                        const Bytes& code, bool& named);
+    Result sets_naming(const Context& context, const ArchiveDesc& archive, std::vector<int64_t>& sets);
     Result scan_names(const Context& context, int32_t id, const ArchiveDesc& archive, const FieldDesc& field,
                       const Bytes& code, bool& named);
     Result has_lower_levels(const Context& context, int32_t id, const Bytes& record, bool& lower);

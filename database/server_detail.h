@@ -1,6 +1,8 @@
 #pragma once
 // The server's inner parts, shared by its source files only.
 
+#include "database/compact_bytes.h"
+#include "database/entry_keys.h"
 #include "database/server.h"
 #include "records/warehouse.h"
 
@@ -69,12 +71,12 @@ struct Server::Statements
 {
     explicit Statements(sqlite3* connection);
     sql::Statement record_get, record_put, record_delete;
-    sql::Statement entry_add, entry_delete, entry_other, entry_first, entry_first_before, entry_after;
+    sql::Statement entry_add, entry_delete, entry_other, entry_first, entry_after;
     sql::Statement entry_after_with_record; // the same with the record that each entry names
-    sql::Statement entry_range, entry_last_in, rank_count, rank_count_to, rank_at, rank_walk;
+    sql::Statement entry_range, entry_last_in, rank_count, rank_at;
     sql::Statement sequence_get, sequence_set, count_get, count_add;
     sql::Statement stock_get, stock_put, stock_delete, notes_get, notes_put, notes_delete;
-    sql::Statement records_of_set, records_of_archive, entries_naming, entries_naming_in;
+    sql::Statement records_of_set, records_of_archive, sets_with_records;
     sql::Statement savepoint, release, rollback_to;
 };
 

@@ -52,8 +52,11 @@ Result Server::copy_shared_set(const ArchiveDesc& desc, int32_t company)
         sql::Use list(statements_->records_of_set);
         auto [first, last] = rows_of_archive(desc.tag);
         list->bind(1, first).bind(2, last).bind(3, 0);
-        while (list->step())
-            shared.emplace_back(id_of_row_key(list->integer(0)), list->bytes(1));
+        while (list->step()) {
+            Bytes& record = shared.emplace_back(id_of_row_key(list->integer(0)), Bytes()).second;
+            if (Result expanded = expand_bytes(list->blob(1), record); failed(expanded))
+                return expanded;
+        }
         if (list->error())
             return sql::result_of(list->error());
     }
@@ -63,7 +66,7 @@ Result Server::copy_shared_set(const ArchiveDesc& desc, int32_t company)
         if (Result indexed = index_record(ctx, id, nullptr, &record); failed(indexed))
             return indexed;
         sql::Use put(statements_->record_put);
-        put->bind(1, row_key(desc.tag, company, id)).bind(2, company).bind(3, record).step();
+        put->bind(1, row_key(desc.tag, company, id)).bind(2, company).bind(3, compacted(record)).step();
         if (put->error())
             return sql::result_of(put->error());
         if (Result noted = copy_notes(row_key(desc.tag, 0, id), row_key(desc.tag, company, id));
@@ -74,6 +77,7 @@ Result Server::copy_shared_set(const ArchiveDesc& desc, int32_t company)
     return adjust_count(ctx, static_cast<int64_t>(shared.size()));
 }
 
+// Notes go across in their stored form.
 Result Server::copy_notes(int64_t from, int64_t to)
 {
     Bytes notes;

@@ -282,7 +282,9 @@ int32_t read_record_by_key_ref(Tag tag, int32_t key_number, std::span<const unsi
                                std::span<unsigned char> buffer, uint16_t warehouse_ref)
 {
     Result id = VDXKey2RecID(tag, key_number, key.data(), static_cast<int32_t>(key.size()));
-    if (id <= 0)
+    if (failed(id))
+        return -1; // a failed look-up is not a missing record
+    if (id == 0)
         return 0;
     Result read =
         VDXGetArchFromREFRecID(tag, id, warehouse_ref, buffer.data(), static_cast<int32_t>(buffer.size()));

@@ -2,6 +2,7 @@
 #include "database/archive_desc.h"
 #include "database/rules/journal_entries.h"
 #include "database/rules/rule_records.h"
+#include "database/rules/table_reads.h"
 #include "resources/shell/accounting_messages.h"
 
 namespace velto::db {
@@ -61,11 +62,18 @@ bool is_mirror(const StoredEntry& entry, const EntryTerms& terms)
 
 Result load_terms_of(RuleStore& store, const JournalEntry& entry, EntryTerms& terms)
 {
-    if (Result found = find_by_code(store, entry.causal_code, terms.causal); failed(found))
+    if (Result found = find_table_record(store, entry.causal_code, terms.causal); failed(found))
         return found == no_record ? msg::causal_unfit : found;
     CausalKind kind = terms.causal.kind;
     terms.sale = is_sale_causal(kind);
     terms.credit_note = kind == CausalKind::supplier_credit_note || kind == CausalKind::customer_credit_note;
+    return load_register(store, entry, terms);
+}
+
+} // namespace
+
+Result load_register(RuleStore& store, const JournalEntry& entry, EntryTerms& terms)
+{
     terms.vat_register.reset();
     if (!is_vat_kind(entry.kind) || entry.vat_register_code.empty())
         return 0;
@@ -75,8 +83,6 @@ Result load_terms_of(RuleStore& store, const JournalEntry& entry, EntryTerms& te
         terms.vat_register = book;
     return found == no_record ? 0 : found; // the checks refuse a missing register
 }
-
-} // namespace
 
 Result load_terms(RuleStore& store, const JournalEntry& entry, EntryTerms& terms, const StoredEntry* stored)
 {

@@ -3,10 +3,13 @@
 #include "database/rules/journal_entries.h"
 #include "database/rules/ledger.h"
 #include "database/rules/rule_records.h"
+#include "database/rules/table_reads.h"
 #include "records/deferred_vat.h"
 #include "records/deferred_vat_row.h"
 #include "resources/shell/accounting_messages.h"
 #include "resources/shell/messages.h"
+
+#include <map>
 
 namespace velto::db {
 
@@ -62,7 +65,7 @@ bool register_fits(EntryKind kind, bool sale, RegisterKind book)
     AccountingCausal causal{};
     if (header.collection_causal_code.empty())
         return 0;
-    if (Result found = find_by_code(store, header.collection_causal_code, causal); failed(found))
+    if (Result found = find_table_record(store, header.collection_causal_code, causal); failed(found))
         return found == no_record ? no_such_table_record : found;
     return causal.kind == CausalKind::general ? 0 : msg::causal_unfit;
 }
@@ -140,10 +143,13 @@ enum class AccountClass : uint8_t
     sub_account,
 };
 
+// What each account named is; an entry names its accounts more than once, and
+// nothing is written while it is checked.
 struct AccountLookup
 {
     RuleStore& store;
     const FixedCodes& fixed;
+    mutable std::map<std::string, std::pair<Result, AccountClass>, std::less<>> known{};
 
     bool is_summary(const FixedText<10>& code) const
     {
@@ -162,19 +168,27 @@ struct AccountLookup
             return 0;
         if (is_summary(code))
             return msg::summary_account_posted;
+        auto found = known.find(code.view());
+        if (found == known.end())
+            found = known.emplace(code.str(), look_up(code)).first;
+        out = found->second.second;
+        return found->second.first;
+    }
+
+    std::pair<Result, AccountClass> look_up(const FixedText<10>& code) const
+    {
         if (business::is_party_account(business::classify_account_code(code.view()))) {
-            CustomerSupplier party{};
+            auto party = zeroed_record<CustomerSupplier>(); // read over
             FixedText<6> party_code;
             party_code.assign_cut(code.view());
             Result found = find_by_code(store, party_code, party);
-            out = AccountClass::party;
-            return found == no_record ? no_such_db_record : found;
+            return {found == no_record ? no_such_db_record : found, AccountClass::party};
         }
         LedgerAccount account{};
         if (Result found = find_by_code(store, code, account); failed(found))
-            return found == no_record ? no_such_db_record : found;
-        out = AccountClass::sub_account;
-        return account.level == LedgerAccount::Level::sub_account ? 0 : msg::account_not_postable;
+            return {found == no_record ? no_such_db_record : found, AccountClass::none};
+        Result postable = account.level == LedgerAccount::Level::sub_account ? 0 : msg::account_not_postable;
+        return {postable, AccountClass::sub_account};
     }
 };
 
@@ -371,10 +385,10 @@ Result check_change(RuleStore& store, const StoredEntry& before, const StoredEnt
     if (before.header.kind != after.header.kind)
         return msg::causal_unfit;
     AccountingCausal was{}, now{};
-    if (Result found = find_by_code(store, before.header.causal_code, was);
+    if (Result found = find_table_record(store, before.header.causal_code, was);
         failed(found) && found != no_record)
         return found;
-    if (Result found = find_by_code(store, after.header.causal_code, now);
+    if (Result found = find_table_record(store, after.header.causal_code, now);
         failed(found) && found != no_record)
         return found;
     if (handling_class(was.open_item_management) != handling_class(now.open_item_management))

@@ -4,6 +4,7 @@
 #include "business/exact.h"
 #include "database/rules/journal_entries.h"
 #include "database/rules/rule_records.h"
+#include "database/rules/table_reads.h"
 #include "records/journal_entry_forms.h"
 #include "records/journal_row_forms.h"
 #include "records/vat_code.h"
@@ -324,7 +325,7 @@ struct VatDocumentTotals
 {
     const EntryTerms& terms = maker.terms;
     VatCode code{};
-    if (Result found = find_by_code(store, line.vat_code, code); failed(found) && found != no_record)
+    if (Result found = find_table_record(store, line.vat_code, code); failed(found) && found != no_record)
         return found;
     bool negate = terms.credit_note;
     Amount taxable = maker.money(negate ? -line.taxable : line.taxable);
@@ -392,7 +393,7 @@ FixedText<10> takings_account(const CompanyBasis& basis, const EntryTerms& terms
     rows.push_back({});
     for (const SentRow& line : sent.rows) {
         VatCode code{};
-        if (Result found = find_by_code(store, line.vat_code, code); failed(found) && found != no_record)
+        if (Result found = find_table_record(store, line.vat_code, code); failed(found) && found != no_record)
             return found;
         Amount gross = maker.money(line.gross);
         Amount vat = maker.money(business::compute_vat_from_gross(settings, code.rate, gross, euro, false));
@@ -528,6 +529,7 @@ bool is_empty_mirror(const CompanyBasis& basis, const SentEntry& sent)
     EntryTerms terms;
     if (Result loaded = load_terms(store, header, terms); failed(loaded))
         return loaded;
+    FixedText<2> sent_register = header.vat_register_code;
     apply_defaults(terms.causal, header);
     if (is_empty_mirror(basis, sent)) {
         card.nothing_to_store = true;
@@ -542,8 +544,9 @@ bool is_empty_mirror(const CompanyBasis& basis, const SentEntry& sent)
             header.collection_entry_number = stored.collection_entry_number;
         }
     }
-    if (Result loaded = load_terms(store, header, terms); failed(loaded)) // with the register defaulted
-        return loaded;
+    if (header.vat_register_code != sent_register) // the causal's register
+        if (Result loaded = load_register(store, header, terms); failed(loaded))
+            return loaded;
     set_server_flags(terms, header);
     if (Result numbered = number_protocol(store, basis, terms, card.id, header); failed(numbered))
         return numbered;

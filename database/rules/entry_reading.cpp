@@ -1,6 +1,7 @@
 #include "database/rules/entry_reading.h"
 
 #include "business/amounts.h"
+#include "database/rules/table_reads.h"
 #include "database/rules/typed_store.h"
 #include "records/currency.h"
 #include "records/system_status.h"
@@ -46,7 +47,7 @@ Result view_entry(RuleStore& store, const PostedEntry& posted, EntryView& out)
     out.entry = record_of<JournalEntry>(posted.stored.master);
     out.rows = rows_of_card<JournalRow>(posted.stored);
     out.previous_year = out.entry.flags.has(JournalEntry::Flags::previous_year);
-    auto causal = find_by_code(store, AccountingCausal::by_code, out.entry.causal_code.stored());
+    auto causal = find_table_record(store, AccountingCausal::by_code, out.entry.causal_code.stored());
     if (failed(causal.error))
         return causal.error;
     if (causal)

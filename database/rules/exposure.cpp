@@ -52,7 +52,7 @@ Result move_share(RuleStore& store, const Share& share, ExposureField field, boo
     std::string_view code = trimmed_code(share.party);
     if (code.empty())
         return 0;
-    CustomerSupplier party{};
+    auto party = zeroed_record<CustomerSupplier>(); // read over
     int32_t id = 0;
     Result found = find_record(store, CustomerSupplier::by_code, code, party, &id);
     if (found == no_record)

@@ -5,6 +5,7 @@
 
 #include "business/company_settings.h"
 #include "database/rules/entry_effect.h"
+#include "database/rules/zeroed_record.h"
 #include "records/accounting_causal.h"
 #include "records/company.h"
 #include "records/fixed_codes.h"
@@ -26,9 +27,10 @@ using ItemHandling = AccountingCausal::OpenItemManagement;
 // What every entry of the company is posted against, read once per request.
 struct CompanyBasis
 {
-    SystemStatus status;
-    FixedCodes fixed;
-    Company company;
+    // Read over as a whole.
+    SystemStatus status = zeroed_record<SystemStatus>();
+    FixedCodes fixed = zeroed_record<FixedCodes>();
+    Company company = zeroed_record<Company>();
     business::CompanySettings settings;
 };
 [[nodiscard]] Result load_company_basis(RuleStore& store, CompanyBasis& basis);
@@ -78,6 +80,8 @@ bool names_no_account(const FixedText<10>& code);
 // With `entry`, it also knows whether the entry is a mirror.
 [[nodiscard]] Result load_terms(RuleStore& store, const JournalEntry& header, EntryTerms& terms,
                                 const StoredEntry* entry = nullptr);
+// The register alone, once the header names another.
+[[nodiscard]] Result load_register(RuleStore& store, const JournalEntry& header, EntryTerms& terms);
 
 // The entry as its client sent it (variants 1 to 5, or the stored form of a
 // general entry) turned into its stored header and rows.

@@ -6,6 +6,7 @@
 #include "database/rules/entry_reading.h"
 #include "database/rules/ledger.h"
 #include "database/rules/rule_records.h"
+#include "database/rules/table_reads.h"
 #include "records/deferred_vat.h"
 #include "records/open_item.h"
 
@@ -203,7 +204,7 @@ FixedText<12> item_reference(const JournalEntry& entry)
         return 0;
     AccountingCausal causal{};
     EntryTerms terms;
-    if (Result found = find_by_code(store, header.collection_causal_code, causal); failed(found))
+    if (Result found = find_table_record(store, header.collection_causal_code, causal); failed(found))
         return found == no_record ? no_such_table_record : found;
     if (Result loaded = load_terms(store, header, terms, &parent); failed(loaded))
         return loaded;

@@ -2,6 +2,7 @@
 
 #include "business/party_vat.h"
 #include "database/rules/rule_records.h"
+#include "database/rules/table_reads.h"
 #include "resources/shell/accounting_messages.h"
 
 namespace velto::db {
@@ -47,7 +48,8 @@ Result LedgerPosting::account(const FixedText<10>& code, Account*& found)
         found = &known->second;
         return 0;
     }
-    Account taken;
+    auto slot = accounts_.try_emplace(code.str()).first; // read in place: the records are large
+    Account& taken = slot->second;
     FixedText<6> party_code;
     party_code.assign_cut(code.view());
     Result read = code.length() <= party_code.capacity
@@ -56,9 +58,11 @@ Result LedgerPosting::account(const FixedText<10>& code, Account*& found)
     taken.party = succeeded(read);
     if (read == no_record)
         read = find_by_code(store_, code, taken.ledger, &taken.id);
-    if (failed(read))
+    if (failed(read)) {
+        accounts_.erase(slot);
         return read == no_record ? no_such_db_record : read;
-    found = &accounts_.emplace(code.str(), taken).first->second;
+    }
+    found = &taken;
     return 0;
 }
 
@@ -84,7 +88,7 @@ Result LedgerPosting::post_side(const JournalRow& row, bool debit, bool opening,
     const Amount& amount = debit ? row.debit_amount : row.credit_amount;
     int year = year_of(row);
     move_line(moved->lines()[2 * year], amount, debit, sign);
-    moved->years_moved[year] = true;
+    moved->years_moved[size_t(year)].note(row.registration_date, sign);
     if (opening) {
         Amount& net = moved->years()[year].opening_balance;
         net = (sign > 0) == debit ? net + amount : net - amount;
@@ -103,15 +107,10 @@ Result LedgerPosting::post_side(const JournalRow& row, bool debit, bool opening,
 
 Result LedgerPosting::list_kind(const FixedText<4>& code, int& kind)
 {
-    if (auto known = list_kinds_.find(code.str()); known != list_kinds_.end()) {
-        kind = known->second;
-        return 0;
-    }
     VatCode vat{};
-    if (Result found = find_by_code(store_, code, vat); failed(found))
+    if (Result found = find_table_record(store_, code, vat); failed(found))
         return found == no_record ? no_such_table_record : found;
     kind = static_cast<int>(vat.vat_list_kind);
-    list_kinds_.emplace(code.str(), kind);
     return 0;
 }
 
@@ -150,7 +149,24 @@ Result LedgerPosting::post(const StoredEntry& entry, int sign)
 }
 
 // The date of the account's latest row that year, else its starting line's.
+// A date kept past the starting line's is the latest row's before this
+// posting: the answer is then the later of it and the rows added, unless a row
+// was taken off and none added lies on or after it. A kept date no later than
+// the starting line's may have been typed over on the card, so it is read.
 Result LedgerPosting::settle_last_date(Account& account, int year)
+{
+    const Account::YearMoves& moves = account.years_moved[size_t(year)];
+    BalanceLine& running = account.lines()[2 * year];
+    DayNumber kept = running.last_date, start = account.lines()[2 * year + 1].last_date;
+    bool added_after = moves.latest_added.count() >= kept.count();
+    if (kept.count() <= start.count() || (moves.taken_off && !added_after))
+        return read_last_date(account, year);
+    if (added_after)
+        running.last_date = moves.latest_added;
+    return 0;
+}
+
+Result LedgerPosting::read_last_date(Account& account, int year)
 {
     struct
     {
@@ -178,7 +194,7 @@ Result LedgerPosting::settle_last_date(Account& account, int year)
 Result LedgerPosting::write(Account& account)
 {
     for (int year = 0; year < 2; ++year)
-        if (account.years_moved[year] && !account.summary)
+        if (account.years_moved[size_t(year)].moved && !account.summary)
             if (Result settled = settle_last_date(account, year); failed(settled))
                 return settled;
     settle_balances(account.lines());

@@ -5,6 +5,7 @@
 // by difference: the journal is never added up again.
 
 #include "database/rules/journal_entries.h"
+#include "database/rules/typed_store.h"
 #include "records/customer_supplier.h"
 #include "records/ledger_account.h"
 #include "records/vat_code.h"
@@ -30,9 +31,25 @@ private:
         int32_t id = 0;
         bool party = false;
         bool summary = false;
-        LedgerAccount ledger{};
-        CustomerSupplier customer{};
-        bool years_moved[2]{};
+        // One of the two is read over, the other stays unused.
+        LedgerAccount ledger = zeroed_record<LedgerAccount>();
+        CustomerSupplier customer = zeroed_record<CustomerSupplier>();
+        // By fiscal year: whether rows moved it, whether any was taken off, the latest date added.
+        struct YearMoves
+        {
+            bool moved = false;
+            bool taken_off = false;
+            DayNumber latest_added{};
+            void note(DayNumber date, int sign)
+            {
+                moved = true;
+                if (sign < 0)
+                    taken_off = true;
+                else if (latest_added.count() < date.count())
+                    latest_added = date;
+            }
+        };
+        std::array<YearMoves, 2> years_moved{};
 
         BalanceLine* lines() { return party ? customer.balances.data() : ledger.balances.data(); }
         YearBalances* years() { return party ? customer.year_balances.data() : ledger.year_balances.data(); }
@@ -45,12 +62,12 @@ private:
     [[nodiscard]] Result post_party_vat(const JournalRow& row, DayNumber document_date, int sign);
     [[nodiscard]] Result list_kind(const FixedText<4>& code, int& kind);
     [[nodiscard]] Result settle_last_date(Account& account, int year);
+    [[nodiscard]] Result read_last_date(Account& account, int year);
     [[nodiscard]] Result write(Account& account);
 
     RuleStore& store_;
     const CompanyBasis& basis_;
     std::map<std::string, Account> accounts_;
-    std::map<std::string, int> list_kinds_;
 };
 
 using BalanceLines = std::array<BalanceLine, 4>;

@@ -7,6 +7,7 @@
 #include "business/instalments.h"
 #include "database/rules/entry_reading.h"
 #include "database/rules/open_items.h"
+#include "database/rules/table_reads.h"
 #include "records/payment_terms.h"
 
 #include <map>
@@ -15,6 +16,13 @@
 namespace velto::db {
 
 namespace {
+
+// What the checks look at of a plan: the items, not what the entry moves on them.
+enum class PlanDetail : uint8_t
+{
+    items,
+    figures,
+};
 
 struct ItemPlan
 {
@@ -55,7 +63,7 @@ void scale_instalments(const EntryView& entry, std::vector<Installment>& list, c
 
 Result take_instalments(RuleStore& store, const EntryView& entry, OpenItem& item)
 {
-    auto terms = find_by_code(store, PaymentTerms::by_code, entry.entry.payment_terms_code.stored());
+    auto terms = find_table_record(store, PaymentTerms::by_code, entry.entry.payment_terms_code.stored());
     if (failed(terms.error))
         return terms.error;
     bool preset = terms && terms->interval_kind == PaymentTerms::IntervalKind::custom;
@@ -73,13 +81,17 @@ Result take_instalments(RuleStore& store, const EntryView& entry, OpenItem& item
     return 0;
 }
 
-Result opened_item(RuleStore& store, const EntryView& entry, std::string_view party,
+Result opened_item(RuleStore& store, const EntryView& entry, std::string_view party, PlanDetail detail,
                    std::optional<OpenItem>& out)
 {
     OpenItem item{};
     item.party_code.assign_cut(party);
     item.document_year.assign_cut(short_year(entry.document_date()));
     item.document_number = entry.entry.document_number;
+    if (detail == PlanDetail::items) {
+        out = item;
+        return 0;
+    }
     item.document_date = entry.document_date();
     item.causal_code = entry.entry.causal_code;
     item.payment_terms_code = entry.entry.payment_terms_code;
@@ -140,20 +152,22 @@ Result opening_party(const EntryView& entry, std::string_view& party)
     return 0;
 }
 
-Result general_moves(const EntryView& entry, ItemPlan& plan)
+Result general_moves(const EntryView& entry, PlanDetail detail, ItemPlan& plan)
 {
     for (const JournalRow& row : entry.rows) {
         std::string_view party;
         if (Result one = party_of_row(row, party); failed(one))
             return one;
-        if (!party.empty())
-            plan.moves[document_key(party, row.open_item_reference.stored())].push_back(
-                move_row(entry, &row, owed_by_row(row, party)));
+        if (party.empty())
+            continue;
+        std::vector<OpenItemRow>& moves = plan.moves[document_key(party, row.open_item_reference.stored())];
+        if (detail == PlanDetail::figures)
+            moves.push_back(move_row(entry, &row, owed_by_row(row, party)));
     }
     return 0;
 }
 
-Result plan_of(RuleStore& store, const EntryView& entry, ItemPlan& plan)
+Result plan_of(RuleStore& store, const EntryView& entry, PlanDetail detail, ItemPlan& plan)
 {
     bool general = entry.kind() == JournalEntry::Kind::general;
     if (!general && !entry.is_document())
@@ -166,24 +180,29 @@ Result plan_of(RuleStore& store, const EntryView& entry, ItemPlan& plan)
         if (general)
             if (Result found = opening_party(entry, party); failed(found))
                 return found;
-        return party.empty() ? 0 : opened_item(store, entry, party, plan.opened);
+        return party.empty() ? 0 : opened_item(store, entry, party, detail, plan.opened);
     case ItemHandling::increase_item:
     case ItemHandling::decrease_item:
         if (general)
-            return general_moves(entry, plan);
-        if (!party.empty())
-            plan.moves[document_key(party, entry.entry.open_item_reference.stored())].push_back(
+            return general_moves(entry, detail, plan);
+        if (party.empty())
+            return 0;
+        std::vector<OpenItemRow>& moves =
+            plan.moves[document_key(party, entry.entry.open_item_reference.stored())];
+        if (detail == PlanDetail::figures)
+            moves.push_back(
                 move_row(entry, entry.rows.empty() ? nullptr : &entry.rows[0], owed_by_entry(entry, party)));
         return 0;
     }
     return 0;
 }
 
-Result planned(RuleStore& store, const PostedEntry& posted, EntryView& entry, ItemPlan& plan)
+Result planned(RuleStore& store, const PostedEntry& posted, EntryView& entry, ItemPlan& plan,
+               PlanDetail detail = PlanDetail::figures)
 {
     if (Result viewed = view_entry(store, posted, entry); failed(viewed))
         return viewed;
-    return plan_of(store, entry, plan);
+    return plan_of(store, entry, detail, plan);
 }
 
 using FoundItem = FoundWithRows<OpenItem, OpenItemRow>;
@@ -242,12 +261,13 @@ struct Change
     ItemPlan was, will;
 };
 
-Result read_change(RuleStore& store, const PostedEntry* before, const PostedEntry* after, Change& out)
+Result read_change(RuleStore& store, const PostedEntry* before, const PostedEntry* after, Change& out,
+                   PlanDetail detail = PlanDetail::figures)
 {
     if (before)
-        if (Result read = planned(store, *before, out.before, out.was); failed(read))
+        if (Result read = planned(store, *before, out.before, out.was, detail); failed(read))
             return read;
-    return after ? planned(store, *after, out.after, out.will) : 0;
+    return after ? planned(store, *after, out.after, out.will, detail) : 0;
 }
 
 Result check_free(RuleStore& store, const std::string& key, int32_t own)
@@ -328,7 +348,7 @@ public:
     Result check(RuleStore& store, const PostedEntry* before, const PostedEntry* after, Checks) override
     {
         Change change;
-        if (Result read = read_change(store, before, after, change); failed(read))
+        if (Result read = read_change(store, before, after, change, PlanDetail::items); failed(read))
             return read;
         if (change.was.opened) {
             FoundItem kept;

@@ -4,9 +4,12 @@
 
 #include "database/results.h"
 #include "database/rules/rule.h"
+#include "database/rules/zeroed_record.h"
 #include "records/record_support.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -18,6 +21,13 @@ namespace velto::db {
 template <class R>
 R record_of(const Bytes& bytes)
 {
+    // Every byte given: nothing to clear first, which costs on the large records.
+    if constexpr (std::is_trivially_copyable_v<R>)
+        if (bytes.size() >= sizeof(R)) {
+            std::array<unsigned char, sizeof(R)> raw;
+            std::memcpy(raw.data(), bytes.data(), sizeof(R));
+            return std::bit_cast<R>(raw);
+        }
     R record{};
     std::memcpy(static_cast<void*>(&record), bytes.data(), std::min(bytes.size(), sizeof record));
     return record;

@@ -373,7 +373,8 @@ int main()
     auto path = [&](const char* name) { return (folder / name).string(); };
     Archive archive{path("books.vtqm")};
     for (const ArchiveLayout* layout : stored_archives())
-        db::Server::instance().describe(db::stored_archive_desc(*layout));
+        if (failed(db::Server::instance().describe(db::stored_archive_desc(*layout))))
+            return velto::bench::stopped("books", "describing the archives");
     if (failed(db::create_archive(archive.file, {"Prova Srl", "01234567890", 2025, 1, 1})) || !archive.open())
         return velto::bench::stopped("books", "making the archive");
     if (!add_accounts_and_customers())

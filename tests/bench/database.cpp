@@ -45,12 +45,12 @@ std::string name_of(uint32_t n)
     return std::string(text, 30);
 }
 
-void describe()
+bool describe()
 {
     db::ArchiveDesc items{item_tag, record_size, true};
     items.keys = {{{db::KeySegment{26, 10, db::SegmentKind::code}}, true},
                   {{db::KeySegment{36, 30, db::SegmentKind::text}}, false, false, true}};
-    db::Server::instance().describe(items);
+    return succeeded(db::Server::instance().describe(items));
 }
 
 Item item(int n, uint32_t shuffled)
@@ -206,9 +206,8 @@ int main()
         double bare_by_name = bare_walk(bare, "SELECT data FROM t ORDER BY name");
 
         if (failed(VDXServerCreateArchive(archive.c_str())) ||
-            failed(VDXServerLoadCompanyEx(archive.c_str(), 0, 0, 0)))
+            failed(VDXServerLoadCompanyEx(archive.c_str(), 0, 0, 0)) || !describe())
             return 1;
-        describe();
         int32_t client = 0;
         (void)VDXInternalLogin(0, 0, 0, &client);
         auto start = Clock::now();
@@ -225,9 +224,8 @@ int main()
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     if (failed(VDXServerCreateArchive(archive.c_str())) ||
-        failed(VDXServerLoadCompanyEx(archive.c_str(), 0, 0, 0)))
+        failed(VDXServerLoadCompanyEx(archive.c_str(), 0, 0, 0)) || !describe())
         return 1;
-    describe();
     (void)VDXInternalLogin(0, 0, 0, nullptr);
     fill(big, order);
     auto start = Clock::now();

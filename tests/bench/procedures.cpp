@@ -94,7 +94,8 @@ int main()
     auto folder = velto::bench::scratch_folder("velto-bench-procedures");
     std::string file = (folder / "bench.vtqm").string();
     for (const ArchiveLayout* layout : stored_archives())
-        db::Server::instance().describe(db::stored_archive_desc(*layout));
+        if (failed(db::Server::instance().describe(db::stored_archive_desc(*layout))))
+            return 1;
     if (failed(db::create_archive(file, {"Prova Srl", "01234567890", 2025, 1, 1})) ||
         failed(VDXServerLoadCompanyEx(file.c_str(), 0, 0, 0)))
         return 1;

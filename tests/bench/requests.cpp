@@ -46,7 +46,7 @@ struct Customer
 
 constexpr int rows_per_document = 20;
 
-void describe()
+bool describe()
 {
     using db::KeySegment;
     using db::SegmentKind;
@@ -60,7 +60,9 @@ void describe()
     db::ArchiveDesc customers{Customer::tag, sizeof(Customer), true};
     customers.keys = {{{KeySegment{26, 6, SegmentKind::code}}, true}};
     for (const db::ArchiveDesc& desc : {documents, rows, customers})
-        db::Server::instance().describe(desc);
+        if (failed(db::Server::instance().describe(desc)))
+            return false;
+    return true;
 }
 
 db::CardOf<Document, DocumentRow> document(int n)
@@ -89,9 +91,9 @@ int main()
 {
     auto folder = velto::bench::scratch_folder("velto-bench-requests");
     std::string file = (folder / "bench.vtq").string();
-    if (failed(VDXServerCreateArchive(file.c_str())) || failed(VDXServerLoadCompanyEx(file.c_str(), 0, 0, 0)))
+    if (failed(VDXServerCreateArchive(file.c_str())) ||
+        failed(VDXServerLoadCompanyEx(file.c_str(), 0, 0, 0)) || !describe())
         return 1;
-    describe();
     int32_t client = 0;
     (void)VDXInternalLogin(0, 0, 0, &client);
     Customer customer;

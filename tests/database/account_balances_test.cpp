@@ -3,7 +3,10 @@
 // of its customers'.
 #include "database/account_balances.h"
 #include "journal_fixture.h"
+#include "records/company.h"
 #include "records/fixed_codes.h"
+
+#include <functional>
 
 namespace velto::testing {
 namespace {
@@ -121,6 +124,72 @@ TEST_F(AccountBalances, ASummaryAccountAddsItsCustomersRows)
     BalanceLine stopped;
     EXPECT_FALSE(rows.add_balance(
         {.code = first, .totals = &stopped, .summaries = &accounts, .party_walked = [] { return false; }}));
+}
+
+// The date a posting keeps as an account's latest, whether it worked it out
+// from the rows it added or asked the journal, is the journal's: the starting
+// line's date, or its latest row's in that fiscal year.
+TEST_F(AccountBalances, TheKeptLastDateIsTheLatestRowsDate)
+{
+    constexpr std::string_view cash = "03.01.001", bank = "03.02.001", costs = "07.01.001";
+    auto feb = [](int day, int year = 2025) { return DayNumber::from_date(day, 2, year).value(); };
+    auto general = [](DayNumber date, std::string_view debit, std::string_view credit,
+                      bool previous = false) {
+        GeneralCard card = general_entry("GIRO", date, {{debit, credit, "10"}});
+        card.master.flags = previous ? 0x1 : 0;
+        return card;
+    };
+    auto type_date = [&](std::string_view code, DayNumber date) {
+        db::CardOf<LedgerAccount> card{account(code)};
+        card.master.balances[0].last_date = date;
+        ASSERT_EQ(db::update_card(card, card.master.header.id), 0);
+    };
+    SystemStatus status{};
+    ASSERT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 0);
+    status.flags.set(SystemStatus::Flags::two_years_open);
+    ASSERT_EQ(VDXPutRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 1);
+    Company company{};
+    ASSERT_EQ(VDXGetRecordFromRecID(Company::tag, 1, &company, sizeof company), 0);
+    company.previous_year_start = jan(1, 2024);
+    ASSERT_EQ(VDXPutRecordFromRecID(Company::tag, 1, &company, sizeof company), 1);
+
+    int32_t later = 0, same_day = 0;
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+    };
+    for (const Step& step : {
+             Step{"a row after the kept date", [&] { later = post(general(feb(10), bank, cash)); }},
+             Step{"a row before it", [&] { post(general(jan(15), cash, costs)); }},
+             Step{"a row on it", [&] { same_day = post(general(feb(10), cash, bank)); }},
+             Step{"the delete of one of the last rows",
+                  [&] { ASSERT_EQ(VDXDeleteArc(JournalEntry::tag, same_day), 0); }},
+             Step{"the last row moved earlier",
+                  [&] { ASSERT_EQ(update(general(jan(2), bank, cash), later), 0); }},
+             Step{"an earlier date typed over, then a row after it",
+                  [&] {
+                      type_date(cash, jan(1));
+                      post(general(jan(3), bank, cash));
+                  }},
+             Step{"the previous fiscal year's first row",
+                  [&] { post(general(jan(20, 2024), cash, bank, true)); }},
+             Step{"a later one of that year", [&] { post(general(feb(1, 2024), bank, cash, true)); }},
+             Step{"an earlier one of that year", [&] { post(general(jan(10, 2024), costs, cash, true)); }},
+         }) {
+        step.act();
+        for (std::string_view code : {cash, bank, costs})
+            for (int16_t year : {0, 1}) {
+                LedgerAccount kept = account(code);
+                BalanceLine read = kept.balances[size_t(2 * year + 1)];
+                db::AccountRows rows;
+                ASSERT_TRUE(rows.add_balance({.code = code, .totals = &read, .year = year}));
+                EXPECT_EQ(kept.balances[size_t(2 * year)].last_date, read.last_date)
+                    << step.what << ": " << code << ", year " << year;
+            }
+    }
+    EXPECT_EQ(account(cash).balances[0].last_date, jan(31)) << "the typed date is no row's";
+    EXPECT_EQ(account(cash).balances[2].last_date, feb(1, 2024));
 }
 
 } // namespace

@@ -119,7 +119,7 @@ protected:
     {
         ASSERT_EQ(VDXServerLoadCompanyEx(file_.c_str(), 0, 0, 0), 0);
         for (db::ArchiveDesc& desc : test_archives())
-            db::Server::instance().describe(std::move(desc));
+            EXPECT_EQ(db::Server::instance().describe(std::move(desc)), 0);
         int32_t client = 0;
         ASSERT_GT(VDXInternalLogin(0, 0, 0, &client), 0);
     }

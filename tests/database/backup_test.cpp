@@ -138,7 +138,7 @@ TEST_F(Backups, ADamagedCopyIsRefusedAndTheFileItWouldReplaceIsUntouched)
 TEST_F(Backups, TheAutomaticBackupRunsOnceADayAfterItsTimeKeepsSevenAndNotesTheDay)
 {
     set_local_clock(fixed_now);
-    db::Server::instance().describe(db::archive_desc_of<CommonData>());
+    EXPECT_EQ(db::Server::instance().describe(db::archive_desc_of<CommonData>()), 0);
     fs::path folder = folder_ / "archive_Backup";
     fs::create_directories(folder);
     for (int day = 1; day <= 8; ++day)

@@ -133,9 +133,9 @@ TEST_F(ChangeFile, HeldLinesWaitInTheArchiveUntilReleased)
 
 TEST_F(ChangeFile, TheArticleLogTakesAddsDeletesAndChangesOfTheFirstBytesWithoutGaps)
 {
-    db::Server::instance().describe(db::archive_desc_of<Article>());
-    db::Server::instance().describe(db::archive_desc_of<KitComponent>());
-    db::Server::instance().describe(db::archive_desc_of<Warehouse>());
+    EXPECT_EQ(db::Server::instance().describe(db::archive_desc_of<Article>()), 0);
+    EXPECT_EQ(db::Server::instance().describe(db::archive_desc_of<KitComponent>()), 0);
+    EXPECT_EQ(db::Server::instance().describe(db::archive_desc_of<Warehouse>()), 0);
     Warehouse warehouse{};
     warehouse.code.assign_cut("01"); // articles are kept per warehouse
     ASSERT_GT(VDXPutRecordFromRecID(Warehouse::tag, 0, &warehouse, sizeof warehouse), 0);

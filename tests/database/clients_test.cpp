@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         ArchiveTest::SetUp();
-        db::Server::instance().describe(db::archive_desc_of<User>());
+        EXPECT_EQ(db::Server::instance().describe(db::archive_desc_of<User>()), 0);
     }
     // Request 18's message for this client, or empty.
     static std::string message()

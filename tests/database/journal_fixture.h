@@ -189,7 +189,7 @@ protected:
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         for (const ArchiveLayout* layout : stored_archives())
-            db::Server::instance().describe(db::stored_archive_desc(*layout));
+            EXPECT_EQ(db::Server::instance().describe(db::stored_archive_desc(*layout)), 0);
         std::string file = (folder_ / "prova.vtqm").string();
         ASSERT_EQ(db::create_archive(file, {"Prova Srl", "01234567890", 2025, 1, 1}), 0);
         ASSERT_EQ(VDXServerLoadCompanyEx(file.c_str(), 0, 0, 0), 0);

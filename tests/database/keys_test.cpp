@@ -15,7 +15,7 @@ protected:
     {
         ArchiveTest::SetUp();
         for (const ArchiveLayout* layout : stored_archives())
-            db::Server::instance().describe(db::archive_desc(*layout));
+            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(*layout)), 0);
     }
     // The records of a key in order, as a scan gives them, with the key each was listed under.
     template <typename R>

@@ -31,8 +31,8 @@ protected:
     void SetUp() override
     {
         ArchiveTest::SetUp();
-        db::Server::instance().describe(db::archive_desc_of<Company>());
-        db::Server::instance().describe(db::archive_desc_of<FixedCodes>());
+        EXPECT_EQ(db::Server::instance().describe(db::archive_desc_of<Company>()), 0);
+        EXPECT_EQ(db::Server::instance().describe(db::archive_desc_of<FixedCodes>()), 0);
         SystemStatus status;
         status.vat_year = 2026;
         ASSERT_EQ(db::put(status, 0), 1);

@@ -67,8 +67,8 @@ protected:
     {
         ASSERT_EQ(VDXServerLoadCompanyEx(path.c_str(), 0, 0, 0), 0);
         for (const starter::Table& table : starter::tables())
-            db::Server::instance().describe(db::archive_desc(table.layout));
-        db::Server::instance().describe(db::archive_desc(Warehouse::archive));
+            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(table.layout)), 0);
+        EXPECT_EQ(db::Server::instance().describe(db::archive_desc(Warehouse::archive)), 0);
         int32_t client = 0;
         ASSERT_GT(VDXInternalLogin(0, 0, 0, &client), 0);
     }

@@ -167,7 +167,7 @@ protected:
         ASSERT_EQ(VDXServerLoadCompanyEx(path.c_str(), 0, 0, 0), 0);
         db::ArchiveDesc stage{Stage::tag, sizeof(Stage), true};
         stage.keys = {{{db::KeySegment{0, 4, db::SegmentKind::integer}}, true}};
-        db::Server::instance().describe(std::move(stage));
+        EXPECT_EQ(db::Server::instance().describe(std::move(stage)), 0);
         auto rule = std::make_unique<StageRule>();
         stage_ = rule.get();
         db::Server::instance().rules().add(Stage::tag, std::move(rule));

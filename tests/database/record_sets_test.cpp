@@ -32,7 +32,7 @@ protected:
     {
         ArchiveTest::SetUp();
         for (const ArchiveLayout* layout : stored_archives())
-            db::Server::instance().describe(db::stored_archive_desc(*layout));
+            EXPECT_EQ(db::Server::instance().describe(db::stored_archive_desc(*layout)), 0);
     }
     // The status record of `company`, added with its id equal to the company number.
     void add_status(int32_t company, int32_t last_journal_number = 0, uint16_t sharing = 0)
@@ -191,7 +191,7 @@ TEST_F(DeclaredArchives, ACompanysFiguresAreItsOwnEvenInASharedRecord)
     // A walk of a key whose entries carry the record still lays the company's figures over it.
     db::ArchiveDesc walked = db::archive_desc(CustomerSupplier::archive);
     walked.keys[1].covering = true;
-    db::Server::instance().describe(walked);
+    EXPECT_EQ(db::Server::instance().describe(walked), 0);
     party = {};
     auto scanned = db::scan<CustomerSupplier>(2);
     for (const CustomerSupplier& each : scanned)

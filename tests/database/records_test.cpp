@@ -1,4 +1,5 @@
 #include "archive_fixture.h"
+#include "database/entry_keys.h"
 #include "hidden_key_lists.h"
 #include "records/article.h"
 #include "records/bank.h"
@@ -46,18 +47,52 @@ TEST_F(Records, OnlyACoveringKeysEntriesCarryTheRecord)
     ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
     sqlite3_stmt* count = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(raw,
-                                 "SELECT key_number = 3, count(*) FROM entries WHERE archive = ?1 AND "
-                                 "data IS NOT NULL GROUP BY key_number = 3 ORDER BY 1",
+                                 "SELECT count(*) FROM entries WHERE k >= ?1 AND k < ?2 AND data IS NOT NULL",
                                  -1, &count, nullptr),
               SQLITE_OK);
-    sqlite3_bind_int64(count, 1, Bank::tag.value);
-    std::vector<std::pair<int64_t, int64_t>> carrying;
-    while (sqlite3_step(count) == SQLITE_ROW)
-        carrying.emplace_back(sqlite3_column_int64(count, 0), sqlite3_column_int64(count, 1));
+    db::ArchiveDesc banks = test_archives()[0];
+    std::vector<int64_t> carrying;
+    for (int32_t key = 1; key <= 4; ++key) {
+        db::EntryList list(banks, 0, key);
+        sqlite3_reset(count);
+        sqlite3_bind_blob(count, 1, list.begin().data(), static_cast<int>(list.begin().size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_blob(count, 2, list.end().data(), static_cast<int>(list.end().size()), SQLITE_TRANSIENT);
+        carrying.push_back(sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int64(count, 0) : -1);
+    }
     sqlite3_finalize(count);
     sqlite3_close(raw);
-    EXPECT_EQ(carrying, (std::vector<std::pair<int64_t, int64_t>>{{1, 2}}));
+    EXPECT_EQ(carrying, (std::vector<int64_t>{0, 0, 2, 0}));
     load();
+}
+
+// Codes of 0xFF bytes sort last in their key and stay within it: the key after
+// it lists every bank too.
+TEST_F(Records, CodesOfHighBytesStayInTheirOwnKeysList)
+{
+    int32_t highest = add(bank("\xFF\xFF\xFF\xFF\xFF\xFF", "Ultima"));
+    int32_t high = add(bank("\xFF\xFF\xFF\xFF\xFF\xFE", "Penultima"));
+    int32_t low = add(bank("A00001", "\xFF\xFF"));
+    Bank read;
+    std::vector<int32_t> walked;
+    Result scan = VDXScanOpen(Bank::tag, 1);
+    while (VDXScanNext(Bank::tag, scan, &read, sizeof read) == 0)
+        walked.push_back(read.id);
+    EXPECT_EQ(VDXScanClose(scan), 0);
+    EXPECT_EQ(walked, (std::vector<int32_t>{low, high, highest}));
+
+    DDSBuffer found{};
+    ASSERT_EQ(DDSInit(&found), 0);
+    ListEntry first;
+    EXPECT_EQ(VDXFindPartialKeys(Bank::tag, 1, "\xFF\xFF", 2, 1, &found, &first), 2);
+    DDSFree(&found);
+    EXPECT_EQ(+first.id, high);
+    EXPECT_EQ(+first.rank, 2);
+    ListEntry exact;
+    EXPECT_EQ(VDXKey2RecSpec(Bank::tag, 1, "\xFF\xFF\xFF\xFF\xFF\xFF", 6, &exact), 1);
+    EXPECT_EQ(+exact.rank, 3);
+    Bank again = bank("\xFF\xFF\xFF\xFF\xFF\xFF");
+    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &again, sizeof again), db::duplicate_db_key);
 }
 
 TEST_F(Records, AFailedReadLeavesTheBufferAsItWas)
@@ -141,8 +176,8 @@ TEST_F(FailingKeyReads, AreNeitherAbsentKeysNorPositionsNorTheFirstWarehouse)
 
 TEST_F(FailingKeyReads, StopAReadThatNeedsTheFirstWarehouse)
 {
-    db::Server::instance().describe(db::archive_desc_of<Warehouse>());
-    db::Server::instance().describe(db::archive_desc_of<Article>());
+    EXPECT_EQ(db::Server::instance().describe(db::archive_desc_of<Warehouse>()), 0);
+    EXPECT_EQ(db::Server::instance().describe(db::archive_desc_of<Article>()), 0);
     Warehouse warehouse{};
     warehouse.code.assign_cut("01");
     ASSERT_GT(VDXPutRecordFromRecID(Warehouse::tag, 0, &warehouse, sizeof warehouse), 0);
@@ -383,7 +418,7 @@ static_assert(offsetof(SystemStatus, per_company_archives) == db::sharing_word_o
 // bytes, descriptions with a-z folded.
 TEST_F(Records, TheDeclarationDescribesTheArchive)
 {
-    db::Server::instance().describe(db::archive_desc(velto::Bank::archive));
+    EXPECT_EQ(db::Server::instance().describe(db::archive_desc(velto::Bank::archive)), 0);
     velto::Bank sent;
     sent.code.assign_cut("B00001");
     sent.description.assign_cut("Banca di Prova");

@@ -66,7 +66,7 @@ protected:
         // The bytes after the ABI code name a VAT code.
         db::ArchiveDesc banks = test_archives()[0];
         banks.links = {{196, 4, VatCode::tag}};
-        db::Server::instance().describe(std::move(banks));
+        EXPECT_EQ(db::Server::instance().describe(std::move(banks)), 0);
     }
     void TearDown() override
     {
@@ -223,7 +223,7 @@ TEST_F(Requests, AStoredCardKeepsAnUnchangedBadCodeButNotAChangedCodeOfARecordIn
     // A bank named by another bank's code field.
     db::ArchiveDesc banks = test_archives()[0];
     banks.links = {{196, 6, Bank::tag}};
-    db::Server::instance().describe(std::move(banks));
+    EXPECT_EQ(db::Server::instance().describe(std::move(banks)), 0);
     BankCard naming = card("B00002");
     std::memcpy(naming.master.tail, "B00001", 6);
     ASSERT_GT(db::add_card(naming), 0);
@@ -329,7 +329,7 @@ TEST_F(Requests, ADeleteMarksACardInUseAndOtherwiseTakesItsRows)
 {
     db::ArchiveDesc banks = test_archives()[0];
     banks.links = {{196, 6, Bank::tag}};
-    db::Server::instance().describe(std::move(banks));
+    EXPECT_EQ(db::Server::instance().describe(std::move(banks)), 0);
     int32_t named = added(card("B00001", {row("a")}));
     BankCard naming = card("B00002", {row("b"), row("c")});
     std::memcpy(naming.master.tail, "B00001", 6);
@@ -350,7 +350,7 @@ TEST_F(Requests, ADeleteMarksACardInUseAndOtherwiseTakesItsRows)
     // The last warehouse stays; the one before it may go.
     db::ArchiveDesc warehouses{Tag("TBMA"), 60, true};
     warehouses.keys = {{{db::KeySegment{26, 2, db::SegmentKind::code}}, true}};
-    db::Server::instance().describe(warehouses);
+    EXPECT_EQ(db::Server::instance().describe(warehouses), 0);
     VatCode first, second; // any 60 bytes with a code at 26
     set_text(first.code, 2, "01");
     set_text(second.code, 2, "02");
@@ -518,7 +518,7 @@ TEST_F(Requests, AnotherThreadAsksAboutTheCommittedStateWhileATransactionIsOpen)
 {
     db::ArchiveDesc banks = test_archives()[0];
     banks.links = {{196, 6, Bank::tag}};
-    db::Server::instance().describe(std::move(banks));
+    EXPECT_EQ(db::Server::instance().describe(std::move(banks)), 0);
     int32_t named = added(card("B00001"));
     auto ask = [&] {
         return std::async(std::launch::async,

@@ -409,7 +409,9 @@ Result play(const std::string& path, int year, DayNumber until)
 Result make_demo_archive(const std::string& path, int year, DayNumber until)
 {
     for (const ArchiveLayout* layout : stored_archives())
-        db::Server::instance().describe(db::stored_archive_desc(*layout));
+        if (Result described = db::Server::instance().describe(db::stored_archive_desc(*layout));
+            failed(described))
+            return described;
     db::ArchiveSettings settings{company_name, vat_number_for(0), year, 1, 1};
     if (Result made = db::create_archive(path, settings); failed(made))
         return made;

@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         for (const ArchiveLayout& layout : {JournalEntry::archive, JournalRow::archive})
-            db::Server::instance().describe(db::archive_desc(layout));
+            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
         ArchivePrintTest::SetUp();
         db::CardOf<CustomerSupplier> party{blank_record<CustomerSupplier>()};
         party.master.code.assign_cut("C00001");

@@ -58,7 +58,7 @@ protected:
         for (const ArchiveLayout& layout :
              {CustomerSupplier::archive, Bank::archive, CompanyBank::archive, LedgerAccount::archive,
               DeliveryTerms::archive, Zone::archive, Payee::archive, EuBalanceItem::archive})
-            db::Server::instance().describe(db::archive_desc(layout));
+            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
         register_party_card();
         register_bank_cards();
         register_account_card();

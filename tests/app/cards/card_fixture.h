@@ -123,7 +123,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        db::Server::instance().describe(db::archive_desc(Bank::archive));
+        EXPECT_EQ(db::Server::instance().describe(db::archive_desc(Bank::archive)), 0);
         register_card_handler(Bank::tag, bank_card(), Bank::caption);
         register_archive_proc(Bank::tag, noting_proc);
         ASSERT_EQ(open(), 0);

@@ -123,8 +123,8 @@ namespace {
 
 TEST_F(CardTest, AReadWithMoreRowsThanTheBufferGrowsItToFit)
 {
-    db::Server::instance().describe(db::archive_desc(DiscountClass::archive));
-    db::Server::instance().describe(db::archive_desc(DiscountClassRow::archive));
+    EXPECT_EQ(db::Server::instance().describe(db::archive_desc(DiscountClass::archive)), 0);
+    EXPECT_EQ(db::Server::instance().describe(db::archive_desc(DiscountClassRow::archive)), 0);
     db::CardOf<DiscountClass, DiscountClassRow> written;
     written.master = blank_record<DiscountClass>();
     written.master.kind = DiscountClass::Kind::party;

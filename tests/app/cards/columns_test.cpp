@@ -222,7 +222,7 @@ TEST(ColumnChooserButtons, FixedColumnsStayAndOnlyTheOthersCanChange)
 // A bill's amount named alone shows the half of the currency that amounts are shown in.
 TEST_F(Columns, AnAmountPairColumnShowsTheShownCurrency)
 {
-    db::Server::instance().describe(db::archive_desc(Bill::archive));
+    EXPECT_EQ(db::Server::instance().describe(db::archive_desc(Bill::archive)), 0);
     register_archive_proc(Bill::tag, describe_only);
     ASSERT_EQ(unload_archive(), 0);
     ASSERT_EQ(open(), 0);

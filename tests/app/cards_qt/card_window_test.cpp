@@ -61,7 +61,7 @@ protected:
         register_test_resources();
         ASSERT_EQ(FMLoadMembers(1), 0);
 
-        db::Server::instance().describe(db::archive_desc(Bank::archive));
+        EXPECT_EQ(db::Server::instance().describe(db::archive_desc(Bank::archive)), 0);
         register_card_handler(Bank::tag, bank_card_handler(), Bank::caption);
         ASSERT_EQ(open(), 0);
         desc = get_archive_desc(Bank::tag);

@@ -99,7 +99,7 @@ protected:
         ASSERT_EQ(FMLoadMembers(1), 0);
         reset_window_members();
         load_report_pool();
-        db::Server::instance().describe(db::archive_desc(Bank::archive));
+        EXPECT_EQ(db::Server::instance().describe(db::archive_desc(Bank::archive)), 0);
         ASSERT_EQ(open(), 0);
         cards_asked().clear();
         set_preview_card_opener([](Tag archive, int32_t key, const void* code, int32_t length) {

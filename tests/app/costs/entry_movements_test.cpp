@@ -36,7 +36,7 @@ protected:
         ShellTest::SetUp();
         for (const ArchiveLayout& layout : {CostCentreMovement::archive, CostCentreMovementRow::archive,
                                             CostCentre::archive, LedgerAccount::archive})
-            db::Server::instance().describe(db::archive_desc(layout));
+            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
         ASSERT_EQ(open(), 0);
         for (const char* code : {"PROD", "COMM"}) {
             CostCentre made = blank_record<CostCentre>();

@@ -35,7 +35,7 @@ protected:
         for (const ArchiveLayout& layout :
              {JournalEntry::archive, JournalRow::archive, AccountingCausal::archive,
               CustomerSupplier::archive, LedgerAccount::archive, PaymentTerms::archive, VatRegister::archive})
-            db::Server::instance().describe(db::archive_desc(layout));
+            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
         register_journal_area();
         ASSERT_EQ(open(), 0);
         desc = get_archive_desc(JournalEntry::tag);

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         for (const ArchiveLayout* layout : stored_archives())
-            db::Server::instance().describe(db::stored_archive_desc(*layout));
+            EXPECT_EQ(db::Server::instance().describe(db::stored_archive_desc(*layout)), 0);
         ArchivePrintTest::SetUp();
         for (std::string_view customer : {"C00001", "C00002", "C00003"})
             add_party(customer, 1);

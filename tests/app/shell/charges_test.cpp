@@ -68,7 +68,7 @@ TEST_F(Charges, TheNonDeductibleVatFollowsTheCode)
 TEST_F(Charges, WithholdingAndContributionsComeFromTheFeeTables)
 {
     for (const ArchiveLayout& layout : {WithholdingRate::archive, FeeCausal::archive})
-        db::Server::instance().describe(db::archive_desc(layout));
+        EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
     WithholdingRate rate = blank_record<WithholdingRate>();
     rate.code.assign_cut("20");
     rate.rate = Percent(20, 0);

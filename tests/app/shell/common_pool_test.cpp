@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         StarterTest::SetUp();
-        db::Server::instance().describe(db::archive_desc(DiscountClass::archive));
+        EXPECT_EQ(db::Server::instance().describe(db::archive_desc(DiscountClass::archive)), 0);
         FileSpec spec;
         ASSERT_EQ(FAPathToFileSpec(&spec, VELTO_DICTIONARY, true), 0);
         ASSERT_EQ(open_data_dictionary_at(spec), 0);

@@ -20,7 +20,7 @@ protected:
         StarterTest::SetUp();
         for (const ArchiveLayout& layout :
              {DiscountClass::archive, DiscountClassRow::archive, ProductCategory::archive})
-            db::Server::instance().describe(db::archive_desc(layout));
+            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
         add_article("ART1", "Viti da legno 4x30", "ABCD", "P00001");
         add_article("ART2", "Bulloni M8", "AB1234", "P00002");
         add_article("ART9", "Trapano a percussione", "ZZ", "");
@@ -128,7 +128,7 @@ TEST_F(DiscountClasses, ADocumentsPriceGoesToTheArticlesRowWithoutAFormula)
 
 TEST_F(DiscountClasses, AFormulaNamesAnEntryOfTheDiscountTable)
 {
-    db::Server::instance().describe(db::archive_desc(DiscountCode::archive));
+    EXPECT_EQ(db::Server::instance().describe(db::archive_desc(DiscountCode::archive)), 0);
     DiscountCode entry = blank_record<DiscountCode>();
     entry.code.assign_cut("A1");
     entry.discount_formula.assign_cut("10+5");

@@ -324,6 +324,11 @@ TEST_F(Lookups, ACodeThatCannotBeLookedUpIsNeitherFreeNorMissing)
     EXPECT_EQ(refuse_missing_code(LedgerAccount::by_code, account, msg::code_not_found), db::storage_failure);
     EXPECT_EQ(open_item_found("C00001", "26125"), db::storage_failure);
     EXPECT_EQ(journal_window_gate(), db::storage_failure);
+    LedgerAccount read{};
+    std::string key = key_text(account, 10);
+    EXPECT_EQ(read_record_by_key_ref(LedgerAccount::tag, LedgerAccount::by_code.number, key_of(key),
+                                     std::span(reinterpret_cast<unsigned char*>(&read), sizeof read), 0),
+              -1);
     hide_key_lists(archive_path, false);
     EXPECT_EQ(refuse_taken_code(LedgerAccount::by_code, account, msg::duplicate_code), msg::duplicate_code);
     EXPECT_EQ(journal_window_gate(), 0);

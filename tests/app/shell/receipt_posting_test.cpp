@@ -19,7 +19,7 @@ protected:
     {
         StarterTest::SetUp();
         for (const ArchiveLayout& layout : {Receipt::archive, ReceiptLine::archive})
-            db::Server::instance().describe(db::archive_desc(layout));
+            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
         set_receipt_rows_poster(
             [this](std::span<const business::ReceiptRow> rows, const Receipt&, StockSide side) {
                 for (const business::ReceiptRow& row : rows) {

@@ -132,7 +132,7 @@ protected:
         for (const ArchiveLayout& layout :
              {CommonData::archive, SystemStatus::archive, FixedCodes::archive, Company::archive,
               Warehouse::archive, Currency::archive, FiscalMeter::archive, User::archive})
-            db::Server::instance().describe(db::archive_desc(layout));
+            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
     }
 
     // Runs `fill` logged in to the loaded archive, then leaves it closed.

@@ -29,11 +29,11 @@ protected:
     {
         ShellTest::SetUp();
         for (const db::starter::Table& table : db::starter::tables())
-            db::Server::instance().describe(db::archive_desc(table.layout));
+            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(table.layout)), 0);
         for (const ArchiveLayout& layout :
              {Agent::archive, AllocationRule::archive, Article::archive, FrameworkAgreement::archive,
               OpenItem::archive, StockMovement::archive, StockMovementRow::archive})
-            db::Server::instance().describe(db::archive_desc(layout));
+            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
         archive_spec = folder.spec("Rossi.vtqm");
         ASSERT_EQ(system_path(archive_spec, archive_path), 0);
         ASSERT_EQ(db::create_archive(archive_path, {"Ferramenta Rossi", "01234567890", 2026, 1, 2}), 0);

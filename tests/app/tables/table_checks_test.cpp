@@ -44,7 +44,7 @@ protected:
               FeeCausal::archive, PartyGroup::archive, EuBalanceItem::archive, ProductCategory::archive,
               DocumentType::archive, CombinedNomenclature::archive, AccountingCausal::archive,
               VatReturn::archive})
-            db::Server::instance().describe(db::archive_desc(layout));
+            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
         register_tables_area();
         ASSERT_EQ(open(), 0);
         Zone north = blank_record<Zone>();

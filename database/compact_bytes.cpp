@@ -1,0 +1,178 @@
+#include "database/compact_bytes.h"
+
+#include "database/results.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace velto::db {
+
+namespace {
+
+// Each piece of the stored form begins with a control byte. Below run_flag it
+// is a literal of control + 1 bytes, which follow it. From run_flag it is a run
+// of NULs, or of spaces with space_flag set: min_run + the low bits long, and
+// when the low bits are all set, a byte follows with the rest of the length.
+constexpr unsigned char run_flag = 0x80;
+constexpr unsigned char space_flag = 0x40;
+constexpr unsigned char length_bits = 0x3F;
+constexpr size_t max_literal = run_flag;
+constexpr size_t min_run = 3; // a shorter run costs as much as its bytes
+constexpr size_t max_run = min_run + length_bits + 0xFF;
+
+// Writes a stored form into room made beforehand for the longest one: a
+// literal costs one byte more for each max_literal bytes, and a run at least
+// min_run - 1 bytes fewer than it stands for, which pays for the next literal's.
+class Writer
+{
+public:
+    explicit Writer(char* to) : to_(to) {}
+    char* end() const { return to_; }
+
+    void literal(std::string_view bytes)
+    {
+        for (size_t at = 0; at < bytes.size(); at += max_literal) {
+            size_t length = std::min(max_literal, bytes.size() - at);
+            put(length - 1);
+            std::memcpy(to_, bytes.data() + at, length);
+            to_ += length;
+        }
+    }
+
+    void run(bool spaces, size_t length)
+    {
+        size_t flags = run_flag | (spaces ? space_flag : 0);
+        while (length > 0) {
+            size_t piece = std::min(length, max_run);
+            if (length - piece > 0 && length - piece < min_run)
+                piece = length - min_run; // the rest must make a run too
+            size_t extra = piece - min_run;
+            put(flags | std::min<size_t>(extra, length_bits));
+            if (extra >= length_bits)
+                put(extra - length_bits);
+            length -= piece;
+        }
+    }
+
+private:
+    void put(size_t byte) { *to_++ = static_cast<char>(byte); }
+    char* to_;
+};
+
+bool blank(char c)
+{
+    return c == '\0' || c == ' ';
+}
+
+// Where the run of the byte at `at` ends, eight bytes at a time while it lasts.
+size_t run_end(std::string_view bytes, size_t at)
+{
+    const char c = bytes[at];
+    const uint64_t eight = 0x0101010101010101 * static_cast<unsigned char>(c);
+    for (uint64_t word = 0; at + sizeof word <= bytes.size(); at += sizeof word) {
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        if (word != eight)
+            break;
+    }
+    while (at < bytes.size() && bytes[at] == c)
+        ++at;
+    return at;
+}
+
+struct Piece
+{
+    size_t length = 0;      // of the bytes it stands for
+    size_t stored_size = 0; // of the piece, control byte included
+    bool literal = false;
+    bool spaces = false;
+};
+
+// The piece that begins at `at`; none (stored_size 0) where the form is cut short.
+Piece piece_at(std::span<const unsigned char> stored, size_t at)
+{
+    unsigned char control = stored[at];
+    size_t left = stored.size() - at - 1;
+    if (control < run_flag) {
+        size_t length = size_t{control} + 1;
+        return length <= left ? Piece{length, length + 1, true, false} : Piece{};
+    }
+    bool spaces = (control & space_flag) != 0;
+    size_t extra = control & length_bits;
+    if (extra < length_bits)
+        return {min_run + extra, 1, false, spaces};
+    return left > 0 ? Piece{min_run + extra + stored[at + 1], 2, false, spaces} : Piece{};
+}
+
+} // namespace
+
+void compact_bytes(std::string_view bytes, std::string& out)
+{
+    out.resize(bytes.size() + bytes.size() / max_literal + 1);
+    Writer writer(out.data());
+    size_t literal = 0; // where the bytes not yet stored begin
+    // Every run worth storing holds one of every min_run-th byte, so only
+    // those are looked at, and the run is then found from there.
+    for (size_t at = 0; at < bytes.size();) {
+        if (!blank(bytes[at])) {
+            at += min_run;
+            continue;
+        }
+        size_t begin = at;
+        while (begin > literal && bytes[begin - 1] == bytes[at])
+            --begin;
+        size_t end = run_end(bytes, at);
+        if (end - begin < min_run) {
+            at += min_run;
+            continue;
+        }
+        writer.literal(bytes.substr(literal, begin - literal));
+        writer.run(bytes[at] == ' ', end - begin);
+        literal = at = end;
+    }
+    writer.literal(bytes.substr(literal));
+    out.resize(static_cast<size_t>(writer.end() - out.data()));
+}
+
+std::string compact_bytes(std::string_view bytes)
+{
+    std::string out;
+    compact_bytes(bytes, out);
+    return out;
+}
+
+const std::string& compacted(std::string_view bytes)
+{
+    thread_local std::string form;
+    compact_bytes(bytes, form);
+    return form;
+}
+
+// Two passes: the first checks the form and sizes the bytes, so that the
+// second writes them with no check and no growth; NUL runs are already there.
+Result expand_bytes(std::span<const unsigned char> stored, std::string& out)
+{
+    out.clear();
+    size_t size = 0;
+    for (size_t at = 0; at < stored.size();) {
+        Piece piece = piece_at(stored, at);
+        if (piece.stored_size == 0)
+            return not_an_archive;
+        size += piece.length;
+        at += piece.stored_size;
+    }
+    out.resize(size, '\0');
+    char* to = out.data();
+    for (size_t at = 0; at < stored.size();) {
+        Piece piece = piece_at(stored, at);
+        if (piece.literal)
+            std::memcpy(to, stored.data() + at + 1, piece.length);
+        else if (piece.spaces)
+            std::memset(to, ' ', piece.length);
+        to += piece.length;
+        at += piece.stored_size;
+    }
+    return 0;
+}
+
+} // namespace velto::db

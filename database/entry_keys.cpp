@@ -1,0 +1,153 @@
+#include "database/entry_keys.h"
+
+#include "database/server_detail.h"
+
+#include <algorithm>
+#include <limits>
+#include <sqlite3.h>
+
+namespace velto::db {
+
+namespace {
+
+// The archive's code and the record set share one word, as in a record's row key.
+constexpr size_t set_width = 4, key_number_width = 1;
+constexpr size_t list_prefix_width = set_width + key_number_width;
+constexpr int company_bits = 11;
+static_assert(company_limit == int64_t{1} << company_bits);
+constexpr size_t id_width = 4;
+
+void append_big_endian(Bytes& out, uint32_t value, size_t width)
+{
+    for (size_t i = width; i-- > 0;)
+        out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+}
+
+uint32_t read_big_endian(const unsigned char* bytes, size_t width)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < width; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// Flipping the sign bit sorts negative ids before positive ones.
+constexpr uint32_t id_sign = 0x80000000;
+
+uint32_t set_word(Tag tag, int64_t company)
+{
+    // Added, not or-ed: the set past the last company is the next archive's first.
+    return (archive_code(tag).value_or(0) << company_bits) + static_cast<uint32_t>(company);
+}
+
+Bytes set_prefix(Tag tag, int64_t company)
+{
+    Bytes prefix;
+    append_big_endian(prefix, set_word(tag, company), set_width);
+    return prefix;
+}
+
+// The least blob above every blob that begins with `prefix`. An archive's code
+// takes 21 bits of the first word, so the carry never runs off its front.
+Bytes past_prefix(const Bytes& prefix)
+{
+    return prefix_end(prefix).value_or(Bytes(prefix.size() + 1, '\xFF'));
+}
+
+int32_t id_of(std::span<const unsigned char> stored)
+{
+    return static_cast<int32_t>(read_big_endian(stored.data() + stored.size() - id_width, id_width) ^
+                                id_sign);
+}
+
+void entry_id(sqlite3_context* context, int, sqlite3_value** values)
+{
+    auto size = static_cast<size_t>(sqlite3_value_bytes(values[0]));
+    const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(values[0]));
+    if (!bytes || size < list_prefix_width + id_width)
+        return sqlite3_result_null(context);
+    sqlite3_result_int64(context, id_of({bytes, size}));
+}
+
+} // namespace
+
+EntryList::EntryList(const ArchiveDesc& desc, int64_t company, int32_t key_number)
+    : prefix_(set_prefix(desc.tag, company))
+{
+    append_big_endian(prefix_, static_cast<uint32_t>(key_number), key_number_width);
+    if (key_number >= 1 && static_cast<size_t>(key_number) <= desc.keys.size())
+        key_length_ = stored_length(desc.keys[static_cast<size_t>(key_number - 1)].segments);
+}
+
+Bytes EntryList::entry(const Entry& entry) const
+{
+    Bytes stored;
+    stored.reserve(prefix_.size() + entry.key.size() + id_width);
+    stored.append(prefix_).append(entry.key);
+    append_big_endian(stored, static_cast<uint32_t>(entry.id) ^ id_sign, id_width);
+    return stored;
+}
+
+Bytes EntryList::bound(const Entry& entry) const
+{
+    return entry.key.size() < key_length_ ? from(entry.key) : this->entry(entry);
+}
+
+Bytes EntryList::past(const Bytes& key) const
+{
+    return past_prefix(prefix_ + key);
+}
+
+void read_entry(std::span<const unsigned char> stored, Entry& out)
+{
+    if (stored.size() < list_prefix_width + id_width) {
+        out = Entry{};
+        return;
+    }
+    out.key.assign(reinterpret_cast<const char*>(stored.data()) + list_prefix_width,
+                   stored.size() - list_prefix_width - id_width);
+    out.id = id_of(stored);
+}
+
+int32_t stored_entry_id(std::span<const unsigned char> stored)
+{
+    return stored.size() < list_prefix_width + id_width ? 0 : id_of(stored);
+}
+
+Entry entry_of(std::span<const unsigned char> stored)
+{
+    Entry entry;
+    read_entry(stored, entry);
+    return entry;
+}
+
+std::pair<Bytes, Bytes> archive_entries(Tag tag)
+{
+    return {set_prefix(tag, 0), set_prefix(tag, company_limit)};
+}
+
+std::pair<Bytes, Bytes> set_entries(Tag tag, int64_t company)
+{
+    Bytes prefix = set_prefix(tag, company);
+    return {prefix, past_prefix(prefix)};
+}
+
+bool even_keys(const ArchiveDesc& desc)
+{
+    if (desc.keys.size() > std::numeric_limits<uint8_t>::max())
+        return false;
+    return std::all_of(desc.keys.begin(), desc.keys.end(), [](const KeyDesc& key) {
+        size_t length = stored_length(key.segments);
+        return std::all_of(key.other_listings.begin(), key.other_listings.end(),
+                           [&](const auto& listing) { return stored_length(listing) == length; });
+    });
+}
+
+int add_entry_functions(sqlite3* connection)
+{
+    return sqlite3_create_function_v2(connection, "entry_id", 1,
+                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                      entry_id, nullptr, nullptr, nullptr);
+}
+
+} // namespace velto::db

@@ -1,0 +1,58 @@
+#pragma once
+// A key entry is stored as one blob whose bytes sort as the key's list does:
+// the archive's code with the record set in one word and the key number, then
+// the stored key, then the id big-endian with its sign flipped. The store then
+// compares one column with memcmp instead of five. The blob keeps the order
+// (key, id) only while every stored key of one list has the same length,
+// which `even_keys` checks when an archive is described.
+
+#include "database/archive_desc.h"
+#include "database/rank_index.h"
+
+#include <span>
+#include <utility>
+
+struct sqlite3;
+
+namespace velto::db {
+
+// One key's list in one record set: every entry of it begins with its prefix.
+class EntryList
+{
+public:
+    EntryList(const ArchiveDesc& desc, int64_t company, int32_t key_number);
+    // The stored form of an entry.
+    Bytes entry(const Entry& entry) const;
+    // Where `entry` would sort; a key shorter than the list's own (a search
+    // prefix) stands for every key it begins, whatever the id.
+    Bytes bound(const Entry& entry) const;
+    // At or below every entry whose key is at or above `key`.
+    Bytes from(const Bytes& key) const { return prefix_ + key; }
+    // Above every entry whose key begins with `key`.
+    Bytes past(const Bytes& key) const;
+    const Bytes& begin() const { return prefix_; }
+    Bytes end() const { return past({}); }
+
+private:
+    Bytes prefix_;
+    size_t key_length_ = 0;
+};
+
+// The key and id of a stored entry; `out`'s room is reused.
+void read_entry(std::span<const unsigned char> stored, Entry& out);
+Entry entry_of(std::span<const unsigned char> stored);
+int32_t stored_entry_id(std::span<const unsigned char> stored);
+
+// The stored entries of every record set of an archive, or of one set: [first, end).
+std::pair<Bytes, Bytes> archive_entries(Tag tag);
+std::pair<Bytes, Bytes> set_entries(Tag tag, int64_t company);
+
+// Whether the archive's keys can be stored so: every listing of a key as long
+// as its main one, and few enough keys for the key number's byte.
+bool even_keys(const ArchiveDesc& desc);
+
+// Teaches a connection `entry_id(k)`, the id a stored entry ends with, so that
+// a query can join the entries with the records they name.
+int add_entry_functions(sqlite3* connection);
+
+} // namespace velto::db

@@ -1,0 +1,70 @@
+#pragma once
+// Causals, VAT codes and payment terms as the rules of a request read them:
+// no rule writes them, and one entry asks for the same few many times over, so
+// each is looked up once and kept on the store for the rest of the request.
+
+#include "database/rules/rule_records.h"
+#include "records/accounting_causal.h"
+#include "records/payment_terms.h"
+#include "records/vat_code.h"
+
+#include <map>
+#include <type_traits>
+
+namespace velto::db {
+
+template <class R>
+concept UnwrittenTable =
+    std::is_same_v<R, AccountingCausal> || std::is_same_v<R, VatCode> || std::is_same_v<R, PaymentTerms>;
+
+struct TableReads
+{
+    struct Read
+    {
+        Result result = 0;
+        Bytes record;
+    };
+    std::map<std::string, Read> reads; // by tag, key number and key
+};
+
+// A failed read is not kept: the next one asks again.
+inline const TableReads::Read& table_read(RuleStore& store, Tag tag, int32_t key_number,
+                                          std::span<const unsigned char> key)
+{
+    TableReads* kept = store.kept<TableReads>();
+    if (!kept)
+        kept = &store.keep(TableReads{});
+    std::string name = integer_key(tag.value) + integer_key(key_number);
+    name.append(reinterpret_cast<const char*>(key.data()), key.size());
+    auto [slot, added] = kept->reads.try_emplace(std::move(name));
+    TableReads::Read& read = slot->second;
+    if (added || (failed(read.result) && read.result != no_record))
+        read.result = store.find(tag, key_number, key, read.record, nullptr);
+    return read;
+}
+
+// By key 1, the code; no_record when none has it.
+template <UnwrittenTable R, size_t N>
+[[nodiscard]] Result find_table_record(RuleStore& store, const FixedText<N>& code, R& record)
+{
+    if (code.empty())
+        return no_record;
+    const TableReads::Read& read = table_read(store, R::tag, 1, key_of_text(code));
+    if (succeeded(read.result))
+        record = record_of<R>(read.record);
+    return failed(read.result) ? read.result : 0;
+}
+
+template <UnwrittenTable R>
+FoundByCode<R> find_table_record(RuleStore& store, const RecordKey<R>& by, std::string_view code)
+{
+    auto raw = std::span(reinterpret_cast<const unsigned char*>(code.data()), code.size());
+    const TableReads::Read& read = table_read(store, R::tag, by.number, raw);
+    if (read.result == no_record)
+        return {};
+    if (failed(read.result))
+        return {std::nullopt, read.result};
+    return {record_of<R>(read.record), 0};
+}
+
+} // namespace velto::db

@@ -1,0 +1,137 @@
+#include "archive_fixture.h"
+#include "database/compact_bytes.h"
+#include "database/server_detail.h"
+
+#include <sqlite3.h>
+
+namespace velto::testing {
+namespace {
+
+using db::compact_bytes;
+using db::expand_bytes;
+
+std::span<const unsigned char> span_of(const std::string& bytes)
+{
+    return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
+}
+
+std::string run(char c, size_t length)
+{
+    return std::string(length, c);
+}
+
+// Every kind of value the store meets, and the lengths where the stored form
+// changes shape: a run too short to count, the longest run of one control byte,
+// of two, and a run that must be split.
+std::vector<std::string> values()
+{
+    std::vector<std::string> all = {"", "a", run('\0', 392), run(' ', 954), run('x', 300)};
+    std::string every_byte;
+    for (int c = 0; c < 256; ++c)
+        every_byte += static_cast<char>(c);
+    all.push_back(every_byte);
+    all.push_back(every_byte + every_byte.substr(128) + run('\x80', 5) + run('\xFF', 200));
+    all.push_back(std::string("\0 \0 \0  \0\0 ", 11));
+    std::string short_pieces, long_literals; // the stored forms that grow the most
+    for (int i = 0; i < 50; ++i) {
+        short_pieces += "a" + run('\0', 3);
+        long_literals += run('y', 129) + run(' ', 3);
+    }
+    all.insert(all.end(), {short_pieces, long_literals, long_literals + "z"});
+    for (size_t length : {1, 2, 3, 4, 65, 66, 67, 68, 320, 321, 322, 323, 324, 325, 642, 643, 644, 1000})
+        for (char blank : {'\0', ' '}) {
+            all.push_back(run(blank, length));
+            all.push_back("AB" + run(blank, length) + "C");
+            all.push_back(run(blank, length) + "Z" + run(blank == ' ' ? '\0' : ' ', length));
+        }
+    return all;
+}
+
+TEST(CompactBytes, EveryValueComesBackAsItWas)
+{
+    std::string stored, back;
+    for (const std::string& value : values()) {
+        compact_bytes(value, stored);
+        ASSERT_EQ(expand_bytes(span_of(stored), back), 0) << value.size();
+        EXPECT_EQ(back, value) << "a value of " << value.size() << " bytes";
+        EXPECT_LE(stored.size(), value.size() + (value.size() + 127) / 128);
+    }
+}
+
+TEST(CompactBytes, BlankRecordsTakeAFewBytes)
+{
+    EXPECT_LE(compact_bytes(run('\0', 392)).size(), 4u);
+    EXPECT_LE(compact_bytes(run(' ', 954)).size(), 8u);
+    std::string record = "0000123" + run(' ', 33) + run('\0', 100) + "ROSSI" + run(' ', 35);
+    EXPECT_LE(compact_bytes(record).size(), 20u);
+}
+
+// A damaged archive is outside input: a value cut anywhere either reads as a
+// shorter value or is refused, and never reads past its end.
+TEST(CompactBytes, ADamagedValueIsRefused)
+{
+    std::string value = "AB" + run('\0', 400) + "CDEFG" + run(' ', 70) + "H";
+    std::string stored = compact_bytes(value);
+    std::string back = "left over";
+    for (size_t cut = 0; cut < stored.size(); ++cut) {
+        Result expanded = expand_bytes(span_of(stored.substr(0, cut)), back);
+        if (failed(expanded)) {
+            EXPECT_EQ(expanded, db::not_an_archive);
+            EXPECT_TRUE(back.empty()) << "cut at " << cut;
+        } else {
+            EXPECT_EQ(back, value.substr(0, back.size())) << "cut at " << cut;
+        }
+    }
+    for (std::string damaged : {std::string("\x05"
+                                            "ABC"),
+                                std::string("\xBF"), std::string("A\xFF", 2)})
+        EXPECT_EQ(expand_bytes(span_of(damaged), back), db::not_an_archive);
+}
+
+using CompactRecords = ArchiveTest;
+
+// Damages what the store keeps of every bank, and of the entry that carries it.
+void damage_banks(const std::string& file)
+{
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    const char* damage = "UPDATE records SET data = x'0541' WHERE rid BETWEEN ?3 AND ?4; "
+                         "UPDATE entries SET data = x'0541' WHERE k >= ?1 AND k < ?2 AND data IS NOT NULL";
+    for (const char* statement = damage; *statement;) {
+        sqlite3_stmt* step = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw, statement, -1, &step, &statement), SQLITE_OK);
+        auto [first, last] = db::rows_of_archive(Bank::tag);
+        auto [entries, entries_end] = db::archive_entries(Bank::tag);
+        sqlite3_bind_blob(step, 1, entries.data(), int(entries.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(step, 2, entries_end.data(), int(entries_end.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(step, 3, first);
+        sqlite3_bind_int64(step, 4, last);
+        EXPECT_EQ(sqlite3_step(step), SQLITE_DONE);
+        sqlite3_finalize(step);
+        while (*statement == ' ')
+            ++statement;
+    }
+    sqlite3_close(raw);
+}
+
+TEST_F(CompactRecords, ADamagedRecordFailsItsReadAndTheScanThatMeetsIt)
+{
+    int32_t id = add(bank("B00001", "Prima", "03069"));
+    db::Server::instance().unload();
+    damage_banks(file_);
+    load();
+    Bank read = bank("XXXXXX");
+    EXPECT_EQ(VDXGetRecordFromRecID(Bank::tag, id, &read, sizeof read), db::not_an_archive);
+    for (int32_t key_number : {1, 3}) { // read by id, and carried by the entry
+        int32_t scan = VDXScanOpen(Bank::tag, key_number);
+        ASSERT_GT(scan, 0);
+        KeyPosition position{};
+        EXPECT_EQ(VDXScanNextKey(Bank::tag, scan, &read, sizeof read, &position), db::not_an_archive)
+            << "key " << key_number;
+        EXPECT_EQ(VDXScanClose(scan), 0);
+    }
+    EXPECT_EQ(std::string_view(read.code, 6), "XXXXXX");
+}
+
+} // namespace
+} // namespace velto::testing
