@@ -124,13 +124,101 @@ void restore_group(const GuardGroup& group, const Bytes& stored, Bytes& record)
         record.replace(part.offset, part.length, stored, part.offset, part.length);
 }
 
+// An archive's groups with their parts in the order of their offsets: a write
+// changes a few bytes of a record with hundreds of guarded fields, so the
+// bytes that differ find their groups, not each group its bytes.
+struct Guards
+{
+    struct PartOf
+    {
+        size_t from, to; // [from, to)
+        size_t group;
+    };
+    std::vector<GuardGroup> groups;
+    std::vector<PartOf> by_offset;
+    size_t longest = 0;
+    size_t end = 0;                   // past the last part
+    bool of_kind[2] = {false, false}; // groups of the company's figures, of a warehouse's
+};
+
+Guards index_guards(std::vector<GuardGroup> groups)
+{
+    Guards guards{std::move(groups), {}, 0, 0};
+    for (size_t g = 0; g < guards.groups.size(); ++g) {
+        guards.of_kind[guards.groups[g].per_warehouse] = true;
+        for (const RecordPart& part : guards.groups[g].parts) {
+            size_t to = size_t{part.offset} + part.length;
+            guards.by_offset.push_back({part.offset, to, g});
+            guards.longest = std::max<size_t>(guards.longest, part.length);
+            guards.end = std::max(guards.end, to);
+        }
+    }
+    std::sort(guards.by_offset.begin(), guards.by_offset.end(),
+              [](const Guards::PartOf& a, const Guards::PartOf& b) { return a.from < b.from; });
+    return guards;
+}
+
+// The first offset in [from, end) where the two differ, or `end`.
+size_t first_difference(const char* a, const char* b, size_t from, size_t end)
+{
+    constexpr size_t block = 64; // most of a record is as it was
+    while (from + block <= end && std::memcmp(a + from, b + from, block) == 0)
+        from += block;
+    for (; from + sizeof(uint64_t) <= end; from += sizeof(uint64_t)) {
+        uint64_t x = 0, y = 0;
+        std::memcpy(&x, a + from, sizeof x);
+        std::memcpy(&y, b + from, sizeof y);
+        if (x != y)
+            break;
+    }
+    while (from < end && a[from] == b[from])
+        ++from;
+    return from;
+}
+
+// Calls `take` with each group that differs, once or more.
+template <typename Take>
+void for_changed_groups(const Guards& guards, const Bytes& a, const Bytes& b, Take take)
+{
+    if (a.size() < guards.end || b.size() < guards.end) { // a short record: part by part
+        for (size_t g = 0; g < guards.groups.size(); ++g)
+            if (group_differs(guards.groups[g], a, b))
+                take(g);
+        return;
+    }
+    const auto& parts = guards.by_offset;
+    for (size_t at = first_difference(a.data(), b.data(), 0, guards.end); at < guards.end;
+         at = first_difference(a.data(), b.data(), at + 1, guards.end)) {
+        // The parts that may hold `at` begin at most `longest` bytes before it.
+        auto past =
+            std::upper_bound(parts.begin(), parts.end(), at,
+                             [](size_t offset, const Guards::PartOf& part) { return offset < part.from; });
+        for (auto part = past; part != parts.begin() && at - (part - 1)->from < guards.longest;) {
+            --part;
+            if (at < part->to)
+                take(part->group);
+        }
+    }
+}
+
+const Guards* guards_of(Tag tag)
+{
+    static const auto guards = [] {
+        std::unordered_map<Tag, Guards> indexed;
+        for (auto& [archive, groups] : make_guards())
+            indexed.emplace(archive, index_guards(std::move(groups)));
+        return indexed;
+    }();
+    auto found = guards.find(tag);
+    return found == guards.end() ? nullptr : &found->second;
+}
+
 } // namespace
 
 const std::vector<GuardGroup>* guarded_groups(Tag tag)
 {
-    static const auto guards = make_guards();
-    auto found = guards.find(tag);
-    return found == guards.end() ? nullptr : &found->second;
+    const Guards* guards = guards_of(tag);
+    return guards ? &guards->groups : nullptr;
 }
 
 void clear_guarded_groups(Tag tag, Bytes& record)
@@ -182,11 +270,15 @@ Result Server::save_revisions(const Context& context, int32_t id, bool per_wareh
 Result Server::keep_newer_groups(const Context& context, int32_t id, int32_t sent_revision,
                                  const Bytes& stored, Bytes& record)
 {
-    const auto* groups = guarded_groups(context.desc->tag);
-    if (!groups)
+    const Guards* guards = guards_of(context.desc->tag);
+    if (!guards)
         return 0;
+    const std::vector<GuardGroup>* groups = &guards->groups;
+    std::vector<int32_t> revisions;
     for (bool per_warehouse : {false, true}) {
-        std::vector<int32_t> revisions;
+        if (!guards->of_kind[per_warehouse]) // no revisions to read
+            continue;
+        revisions.clear();
         if (Result loaded = load_revisions(context, id, per_warehouse, revisions); failed(loaded))
             return loaded;
         revisions.resize(groups->size(), 0);
@@ -203,30 +295,36 @@ Result Server::keep_newer_groups(const Context& context, int32_t id, int32_t sen
 // the groups it changes that revision.
 Result Server::note_changed_groups(const Context& context, int32_t id, const Bytes& stored, Bytes& record)
 {
-    const auto* groups = guarded_groups(context.desc->tag);
-    if (!groups)
+    const Guards* guards = guards_of(context.desc->tag);
+    if (!guards)
         return 0;
+    const std::vector<GuardGroup>& groups = guards->groups;
     int32_t revision = load_field<int32_t>(stored, header::revision) + 1;
     store_field<int32_t>(record, header::revision, revision);
-    for (bool per_warehouse : {false, true}) {
-        std::vector<int32_t> revisions;
-        bool touched = false;
-        for (size_t g = 0; g < groups->size(); ++g) {
-            const GuardGroup& group = (*groups)[g];
-            if (group.per_warehouse != per_warehouse || !group_differs(group, stored, record))
-                continue;
-            if (!touched) {
-                if (Result loaded = load_revisions(context, id, per_warehouse, revisions); failed(loaded))
-                    return loaded;
-                revisions.resize(groups->size(), 0);
-                touched = true;
-            }
-            revisions[g] = revision;
+    // The company's revisions, then the warehouse's.
+    std::vector<int32_t> revisions[2];
+    bool touched[2] = {false, false};
+    Result loaded = 0;
+    for_changed_groups(*guards, stored, record, [&](size_t g) {
+        bool per_warehouse = groups[g].per_warehouse;
+        if (!touched[per_warehouse]) {
+            if (failed(loaded))
+                return;
+            loaded = load_revisions(context, id, per_warehouse, revisions[per_warehouse]);
+            if (failed(loaded))
+                return;
+            revisions[per_warehouse].resize(groups.size(), 0);
+            touched[per_warehouse] = true;
         }
-        if (touched)
-            if (Result saved = save_revisions(context, id, per_warehouse, revisions); failed(saved))
+        revisions[per_warehouse][g] = revision;
+    });
+    if (failed(loaded))
+        return loaded;
+    for (bool per_warehouse : {false, true})
+        if (touched[per_warehouse])
+            if (Result saved = save_revisions(context, id, per_warehouse, revisions[per_warehouse]);
+                failed(saved))
                 return saved;
-    }
     return 0;
 }
 

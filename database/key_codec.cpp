@@ -3,47 +3,64 @@
 #include "platform/numbers/decimal.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace velto::db {
 
 namespace {
 
-void append_integer(Bytes& out, const unsigned char* field, size_t length, bool is_signed)
+// Each kind of field is written where its key's room for it begins, and gives back where it ends.
+unsigned char* write_integer(unsigned char* to, const unsigned char* field, size_t length, bool is_signed)
 {
-    for (size_t i = length; i-- > 0;) {
-        auto byte = field[i];
-        if (is_signed && i == length - 1)
-            byte ^= 0x80;
-        out.push_back(static_cast<char>(byte));
-    }
+    for (size_t i = length; i-- > 0;)
+        *to++ = field[i];
+    if (is_signed && length > 0)
+        to[-static_cast<ptrdiff_t>(length)] ^= 0x80;
+    return to;
 }
 
-void append_folded(Bytes& out, const unsigned char* field, size_t length)
+unsigned char* write_folded(unsigned char* to, const unsigned char* field, size_t length)
 {
     for (size_t i = 0; i < length; ++i) {
         unsigned char c = field[i];
-        out.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+        *to++ = c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
     }
+    return to;
 }
 
 __extension__ using uint128 = unsigned __int128;
 constexpr size_t decimal_width = 1 + sizeof(uint128);
 
+constexpr size_t decimal_key_size = 17;
+
+constexpr auto powers_of_ten = [] {
+    std::array<uint64_t, max_scale + 1> powers{};
+    uint64_t power = 1;
+    for (uint64_t& p : powers) {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
 // A decimal by value whatever its scale: a sign byte, then the magnitude at the
 // largest scale as a 128-bit big-endian number, inverted when negative.
-void append_decimal(Bytes& out, const unsigned char* field, size_t length)
+unsigned char* write_decimal(unsigned char* to, const unsigned char* field, size_t length)
 {
     uint128 magnitude = 0;
     for (size_t i = length; i-- > 1;)
         magnitude = magnitude << 8 | field[i];
-    for (int scale = length ? field[0] & 0x0F : max_scale; scale < max_scale; ++scale)
-        magnitude *= 10;
+    int scale = length ? field[0] & 0x0F : max_scale;
+    if (scale < max_scale)
+        magnitude *= powers_of_ten[static_cast<size_t>(max_scale - scale)];
     bool negative = length && (field[0] & 0x80) && magnitude != 0;
-    out.push_back(negative ? '\x00' : '\x01');
-    for (int shift = 120; shift >= 0; shift -= 8) {
-        auto byte = static_cast<unsigned char>(magnitude >> shift);
-        out.push_back(static_cast<char>(negative ? ~byte : byte));
-    }
+    unsigned char flip = negative ? 0xFF : 0x00;
+    *to++ = negative ? 0x00 : 0x01;
+    for (auto half : {static_cast<uint64_t>(magnitude >> 64), static_cast<uint64_t>(magnitude)})
+        for (int shift = 56; shift >= 0; shift -= 8)
+            *to++ = static_cast<unsigned char>(half >> shift) ^ flip;
+    return to;
 }
 
 int16_t constant_value(const KeySegment& segment)
@@ -51,30 +68,47 @@ int16_t constant_value(const KeySegment& segment)
     return static_cast<int16_t>(segment.offset);
 }
 
-void append_segment(Bytes& out, const KeySegment& segment, const unsigned char* field, size_t length)
+// The bytes a key gives `length` bytes of the segment's field.
+size_t stored_length(const KeySegment& segment, size_t length)
 {
     switch (segment.kind) {
     case SegmentKind::decimal:
-        append_decimal(out, field, length);
-        break;
+        return decimal_key_size;
+    case SegmentKind::constant:
+        return sizeof(int16_t);
+    default:
+        return length;
+    }
+}
+
+unsigned char* write_segment(unsigned char* to, const KeySegment& segment, const unsigned char* field,
+                             size_t length)
+{
+    switch (segment.kind) {
+    case SegmentKind::decimal:
+        return write_decimal(to, field, length);
     case SegmentKind::constant: {
         int16_t value = constant_value(segment);
-        append_integer(out, reinterpret_cast<const unsigned char*>(&value), sizeof value, true);
-        break;
+        return write_integer(to, reinterpret_cast<const unsigned char*>(&value), sizeof value, true);
     }
     case SegmentKind::integer:
-        append_integer(out, field, length, true);
-        break;
+        return write_integer(to, field, length, true);
     case SegmentKind::day:
-        append_integer(out, field, length, false);
-        break;
+        return write_integer(to, field, length, false);
     case SegmentKind::code:
-        out.append(reinterpret_cast<const char*>(field), length);
-        break;
+        std::memcpy(to, field, length);
+        return to + length;
     case SegmentKind::text:
-        append_folded(out, field, length);
-        break;
+        return write_folded(to, field, length);
     }
+    return to;
+}
+
+void append_segment(Bytes& out, const KeySegment& segment, const unsigned char* field, size_t length)
+{
+    size_t at = out.size();
+    out.resize(at + stored_length(segment, length));
+    write_segment(reinterpret_cast<unsigned char*>(out.data() + at), segment, field, length);
 }
 
 bool is_number(SegmentKind kind)
@@ -100,19 +134,33 @@ Bytes raw_of(const Segments& segments, std::span<const unsigned char> record)
 
 Bytes stored_of(const Segments& segments, std::span<const unsigned char> record)
 {
-    Bytes out;
+    size_t size = 0;
     for (const KeySegment& segment : segments)
-        append_segment(out, segment, record.data() + segment.offset, segment.length);
+        size += stored_length(segment, segment.length);
+    Bytes out(size, '\0');
+    auto* to = reinterpret_cast<unsigned char*>(out.data());
+    for (const KeySegment& segment : segments)
+        to = write_segment(to, segment, record.data() + segment.offset, segment.length);
     return out;
+}
+
+// Whether every byte of the listing's raw key is `c`.
+bool all_bytes(const Segments& segments, std::span<const unsigned char> record, unsigned char c)
+{
+    return std::all_of(segments.begin(), segments.end(), [&](const KeySegment& segment) {
+        if (segment.kind == SegmentKind::constant) {
+            int16_t value = constant_value(segment);
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+            return bytes[0] == c && bytes[1] == c;
+        }
+        const unsigned char* field = record.data() + segment.offset;
+        return std::all_of(field, field + segment.length, [c](unsigned char b) { return b == c; });
+    });
 }
 
 bool omitted_by(const KeyDesc& key, const Segments& segments, std::span<const unsigned char> record)
 {
-    if (!key.omit_empty)
-        return false;
-    Bytes raw = raw_of(segments, record);
-    auto all = [&](char c) { return std::all_of(raw.begin(), raw.end(), [c](char b) { return b == c; }); };
-    return all('\0') || all(' ');
+    return key.omit_empty && (all_bytes(segments, record, '\0') || all_bytes(segments, record, ' '));
 }
 
 } // namespace
@@ -153,8 +201,11 @@ size_t stored_length(std::span<const KeySegment> listing)
 std::vector<Bytes> stored_keys(const KeyDesc& key, std::span<const unsigned char> record)
 {
     std::vector<Bytes> out;
+    out.reserve(1 + key.other_listings.size());
     if (!omitted_by(key, key.segments, record))
         out.push_back(stored_of(key.segments, record));
+    if (key.other_listings.empty())
+        return out;
     for (const Segments& listing : key.other_listings)
         if (!omitted_by(key, listing, record))
             out.push_back(stored_of(listing, record));

@@ -68,21 +68,42 @@ void Server::cache_revisions(const Context& context, int32_t id, int64_t slot,
         cached_revisions_[context.desc->tag].keep(id, {figures_key(context, id), slot}, revisions);
 }
 
+namespace {
+
+// The record set, the key and the range, unambiguous as one string.
+void build_lookup_slot(Bytes& slot, int64_t company, int32_t key_number, const Bytes& from,
+                       const std::optional<Bytes>& end)
+{
+    auto from_length = static_cast<uint32_t>(from.size());
+    slot.assign(reinterpret_cast<const char*>(&company), sizeof company);
+    slot.append(reinterpret_cast<const char*>(&key_number), sizeof key_number);
+    slot.append(reinterpret_cast<const char*>(&from_length), sizeof from_length);
+    slot += from;
+    slot += end ? '\1' : '\0';
+    if (end)
+        slot += *end;
+}
+
+} // namespace
+
 const std::optional<Entry>* Server::cached_lookup(const Context& context, int32_t key_number,
                                                   const Bytes& from, const std::optional<Bytes>& end) const
 {
     auto archive = cached_lookups_.find(context.desc->tag);
     if (!reads_cached() || archive == cached_lookups_.end())
         return nullptr;
-    auto found = archive->second.find({context.company, key_number, from, end});
+    build_lookup_slot(lookup_slot_, context.company, key_number, from, end);
+    auto found = archive->second.find(lookup_slot_);
     return found == archive->second.end() ? nullptr : &found->second;
 }
 
 void Server::cache_lookup(const Context& context, int32_t key_number, const Bytes& from,
                           const std::optional<Bytes>& end, const std::optional<Entry>& found)
 {
-    if (reads_cached())
-        keep(cached_lookups_[context.desc->tag], LookupSlot{context.company, key_number, from, end}, found);
+    if (!reads_cached())
+        return;
+    build_lookup_slot(lookup_slot_, context.company, key_number, from, end);
+    keep(cached_lookups_[context.desc->tag], lookup_slot_, found);
 }
 
 void Server::forget_reads(Tag tag)

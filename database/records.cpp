@@ -193,7 +193,7 @@ Result Server::write_figures(const Context& context, int32_t id, const Bytes& re
 {
     Bytes figures;
     for (const RecordPart& part : context.desc->company_parts)
-        figures += record.substr(part.offset, part.length);
+        figures.append(record, part.offset, part.length);
     return keep_part(figures_key(context, id), company_figures_slot, std::move(figures));
 }
 
@@ -490,8 +490,9 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
     if (desc.tag == status_tag)
         sharing_words_.erase(id);
     note_change(desc.tag);
-    // As the next read would find it, before a watch writes it again.
-    if (!desc.warehouse_offset && record.size() == desc.record_size)
+    // An update as the next read would find it, before a watch writes it again;
+    // a new record waits for a read, since most get none in their transaction.
+    if (old_record && !desc.warehouse_offset && record.size() == desc.record_size)
         cache_record(context, id, record);
     return after_write(context, id, old_record, &record);
 }

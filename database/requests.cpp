@@ -211,6 +211,7 @@ Result Server::RequestRun::sent_card(Card& card)
     bool adding = code == RequestCode::add_record || code == RequestCode::add_card;
     card = Card{
         ctx.desc->tag, adding ? 0 : header.id(), header.variant(), request.data.substr(0, master_length), {}};
+    card.rows.reserve(static_cast<size_t>(row_count));
     for (int64_t i = 0; i < row_count; ++i)
         card.rows.push_back(request.data.substr(master_length + i * row_length, row_length));
     return rule ? rule->to_stored(*this, card) : 0;
@@ -240,7 +241,10 @@ Card Server::RequestRun::prospective(const Card& sent, const Card* stored) const
     const ArchiveDesc& desc = *ctx.desc;
     Card card = sent;
     size_t from = desc.has_header ? header_size : 0;
-    card.master = stored ? stored->master : Bytes(desc.record_size, '\0');
+    if (stored)
+        card.master.assign(stored->master); // into the room of the sent one
+    else
+        card.master.assign(desc.record_size, '\0');
     card.master.resize(desc.record_size, '\0');
     size_t end = std::min(sent.master.size(), card.master.size());
     if (from < end)

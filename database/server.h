@@ -427,8 +427,9 @@ private:
     void note_change(Tag tag);
     // What the writer read lately (read_cache.cpp): a rule reads the same causals,
     // codes, accounts and parties again and again, within a request and from one to
-    // the next. A record is kept as it is written, a key's look-ups are forgotten when
-    // its list changes, everything of an archive when it changes otherwise.
+    // the next. A record is kept as it is updated (a new one once it is read), a key's
+    // look-ups are forgotten when its list changes, everything of an archive when it
+    // changes otherwise.
     bool reads_cached() const;
     const Bytes* cached_record(const Context& context, int32_t id) const;
     void cache_record(const Context& context, int32_t id, const Bytes& record);
@@ -503,9 +504,10 @@ private:
     std::unordered_map<Tag, int64_t> stored_ids_;            // the last id the sequences table holds
     // A record's set, company and warehouse.
     using RecordSlot = std::tuple<int64_t, int32_t, uint16_t>;
-    using LookupSlot = std::tuple<int64_t, int32_t, Bytes, std::optional<Bytes>>;
     std::unordered_map<Tag, RecentReads<RecordSlot, Bytes>> cached_records_;
-    std::unordered_map<Tag, std::map<LookupSlot, std::optional<Entry>>> cached_lookups_;
+    // By the record set, key and range of the look-up, as one string (read_cache.cpp).
+    std::unordered_map<Tag, std::unordered_map<Bytes, std::optional<Entry>>> cached_lookups_;
+    mutable Bytes lookup_slot_;                       // the last one's, built in place
     using RevisionSlot = std::pair<int64_t, int64_t>; // figures, slot
     std::unordered_map<Tag, RecentReads<RevisionSlot, std::vector<int32_t>>> cached_revisions_;
     uint64_t generation_ = 0;

@@ -1,6 +1,8 @@
 #include "database/key_codec.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace velto::db {
 namespace {
@@ -44,6 +46,68 @@ TEST(KeyCodec, RecordsAreListedAlikeWhenEveryListingReadsTheSameBytes)
     for (auto [after, same] : {Case{"ABCDxy", true}, Case{"ABCDzz", true}, Case{"AXCDxy", false},
                                Case{"ABCXxy", false}, Case{"ABC", false}})
         EXPECT_EQ(same_key_bytes(key, bytes("ABCDxy"), bytes(after)), same) << after;
+}
+
+// A decimal field as records hold it: sign and scale, then the magnitude from its low byte.
+std::string decimal(uint64_t magnitude, int scale, bool negative = false)
+{
+    std::string field(8, '\0');
+    field[0] = static_cast<char>((negative ? 0x80 : 0) | scale);
+    for (size_t i = 1; i < field.size(); ++i, magnitude >>= 8)
+        field[i] = static_cast<char>(magnitude & 0xFF);
+    return field;
+}
+
+std::string integer(int16_t value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Keys compare as their fields' values, whatever the scale of a decimal or the sign of an integer.
+TEST(KeyCodec, NumbersAreListedInTheOrderOfTheirValues)
+{
+    KeyDesc by_amount;
+    by_amount.segments = {{0, 8, SegmentKind::decimal}};
+    std::vector<std::string> ascending = {decimal(2, 0, true),   decimal(125, 2, true), decimal(0, 3),
+                                          decimal(1, 3),         decimal(125, 2),       decimal(15, 1),
+                                          decimal(999999999, 0), decimal(1000000000, 0)};
+    for (size_t i = 1; i < ascending.size(); ++i)
+        EXPECT_LT(stored_key(by_amount, bytes(ascending[i - 1])), stored_key(by_amount, bytes(ascending[i])))
+            << i;
+    EXPECT_EQ(stored_key(by_amount, bytes(decimal(125, 2))), stored_key(by_amount, bytes(decimal(12500, 4))));
+    EXPECT_EQ(stored_key(by_amount, bytes(decimal(0, 2, true))), stored_key(by_amount, bytes(decimal(0, 5))))
+        << "no negative zero";
+    EXPECT_EQ(stored_key(by_amount, bytes(decimal(1, 15))).size(), 17u);
+
+    KeyDesc by_number;
+    by_number.segments = {{0, 2, SegmentKind::integer}};
+    KeyDesc by_day = by_number;
+    by_day.segments[0].kind = SegmentKind::day;
+    std::vector<int16_t> numbers = {-300, -1, 0, 1, 255, 256, 300};
+    for (size_t i = 1; i < numbers.size(); ++i)
+        EXPECT_LT(stored_key(by_number, bytes(integer(numbers[i - 1]))),
+                  stored_key(by_number, bytes(integer(numbers[i]))))
+            << numbers[i];
+    EXPECT_LT(stored_key(by_day, bytes(integer(255))), stored_key(by_day, bytes(integer(256))));
+}
+
+TEST(KeyCodec, TextIsFoldedAndALinkKeyLeavesOutAnEmptyCode)
+{
+    KeyDesc by_name;
+    by_name.segments = {{0, 3, SegmentKind::text}, {3, 2, SegmentKind::code}};
+    EXPECT_EQ(stored_key(by_name, bytes("rOsxy")), "ROSxy") << "a code keeps its case";
+
+    by_name.omit_empty = true;
+    struct Case
+    {
+        std::string_view record;
+        size_t entries;
+    };
+    for (auto [record, entries] : {Case{"     ", 0}, Case{std::string_view("\0\0\0\0\0", 5), 0},
+                                   Case{"    A", 1}, Case{std::string_view("\0\0\0  ", 5), 1}})
+        EXPECT_EQ(stored_keys(by_name, bytes(record)).size(), entries) << record;
+    by_name.segments.push_back({7, 2, SegmentKind::constant});
+    EXPECT_EQ(stored_keys(by_name, bytes("     ")).size(), 1u) << "a constant of 7 is no blank";
 }
 
 } // namespace

@@ -408,6 +408,25 @@ TEST_F(StaleRecords, AStaleCardKeepsFiguresWrittenSinceAndTakesTheRest)
     EXPECT_EQ(std::memcmp(&read, &first, sizeof read), 0) << "the caller's buffer holds what was stored";
 }
 
+// The group is found by the bytes that changed, wherever they lie in it.
+TEST_F(StaleRecords, ALastByteWrittenSinceGuardsItsWholeGroup)
+{
+    int32_t id = add_party("C00001", "Rossi");
+    CustomerSupplier stale{}, fresh{};
+    ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, id, &stale, sizeof stale), 0);
+    ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, id, &fresh, sizeof fresh), 0);
+    auto* years = reinterpret_cast<unsigned char*>(&fresh.year_balances);
+    years[sizeof fresh.year_balances - 1] = 0x5A;
+    ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, id, &fresh, sizeof fresh), id);
+
+    fill(stale.year_balances, 0x01);
+    stale.name.assign_cut("Rossi Srl");
+    ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, id, &stale, sizeof stale), id);
+    EXPECT_EQ(stale.name, "Rossi Srl");
+    EXPECT_EQ(std::memcmp(&stale.year_balances, &fresh.year_balances, sizeof fresh.year_balances), 0)
+        << "the whole group stays as written since";
+}
+
 TEST_F(StaleRecords, TheCommonRecordIsGuardedToo)
 {
     add_status(1);
