@@ -88,7 +88,7 @@ Result LedgerPosting::post_side(const JournalRow& row, bool debit, bool opening,
     const Amount& amount = debit ? row.debit_amount : row.credit_amount;
     int year = year_of(row);
     move_line(moved->lines()[2 * year], amount, debit, sign);
-    moved->years_moved[size_t(year)].note(row.registration_date, sign);
+    moved->years_moved[size_t(year)] = true;
     if (opening) {
         Amount& net = moved->years()[year].opening_balance;
         net = (sign > 0) == debit ? net + amount : net - amount;
@@ -149,24 +149,8 @@ Result LedgerPosting::post(const StoredEntry& entry, int sign)
 }
 
 // The date of the account's latest row that year, else its starting line's.
-// A date kept past the starting line's is the latest row's before this
-// posting: the answer is then the later of it and the rows added, unless a row
-// was taken off and none added lies on or after it. A kept date no later than
-// the starting line's may have been typed over on the card, so it is read.
+// Asked of the journal: the dates on the record may have been typed over.
 Result LedgerPosting::settle_last_date(Account& account, int year)
-{
-    const Account::YearMoves& moves = account.years_moved[size_t(year)];
-    BalanceLine& running = account.lines()[2 * year];
-    DayNumber kept = running.last_date, start = account.lines()[2 * year + 1].last_date;
-    bool added_after = moves.latest_added.count() >= kept.count();
-    if (kept.count() <= start.count() || (moves.taken_off && !added_after))
-        return read_last_date(account, year);
-    if (added_after)
-        running.last_date = moves.latest_added;
-    return 0;
-}
-
-Result LedgerPosting::read_last_date(Account& account, int year)
 {
     struct
     {
@@ -194,7 +178,7 @@ Result LedgerPosting::read_last_date(Account& account, int year)
 Result LedgerPosting::write(Account& account)
 {
     for (int year = 0; year < 2; ++year)
-        if (account.years_moved[size_t(year)].moved && !account.summary)
+        if (account.years_moved[size_t(year)] && !account.summary)
             if (Result settled = settle_last_date(account, year); failed(settled))
                 return settled;
     settle_balances(account.lines());

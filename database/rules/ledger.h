@@ -34,22 +34,7 @@ private:
         // One of the two is read over, the other stays unused.
         LedgerAccount ledger = zeroed_record<LedgerAccount>();
         CustomerSupplier customer = zeroed_record<CustomerSupplier>();
-        // By fiscal year: whether rows moved it, whether any was taken off, the latest date added.
-        struct YearMoves
-        {
-            bool moved = false;
-            bool taken_off = false;
-            DayNumber latest_added{};
-            void note(DayNumber date, int sign)
-            {
-                moved = true;
-                if (sign < 0)
-                    taken_off = true;
-                else if (latest_added.count() < date.count())
-                    latest_added = date;
-            }
-        };
-        std::array<YearMoves, 2> years_moved{};
+        std::array<bool, 2> years_moved{}; // by fiscal year: whether rows moved it
 
         BalanceLine* lines() { return party ? customer.balances.data() : ledger.balances.data(); }
         YearBalances* years() { return party ? customer.year_balances.data() : ledger.year_balances.data(); }
@@ -62,7 +47,6 @@ private:
     [[nodiscard]] Result post_party_vat(const JournalRow& row, DayNumber document_date, int sign);
     [[nodiscard]] Result list_kind(const FixedText<4>& code, int& kind);
     [[nodiscard]] Result settle_last_date(Account& account, int year);
-    [[nodiscard]] Result read_last_date(Account& account, int year);
     [[nodiscard]] Result write(Account& account);
 
     RuleStore& store_;

@@ -7,6 +7,7 @@
 #include "records/fixed_codes.h"
 
 #include <functional>
+#include <optional>
 
 namespace velto::testing {
 namespace {
@@ -139,9 +140,11 @@ TEST_F(AccountBalances, TheKeptLastDateIsTheLatestRowsDate)
         card.master.flags = previous ? 0x1 : 0;
         return card;
     };
-    auto type_date = [&](std::string_view code, DayNumber date) {
+    auto type_date = [&](std::string_view code, DayNumber date, std::optional<DayNumber> start = {}) {
         db::CardOf<LedgerAccount> card{account(code)};
         card.master.balances[0].last_date = date;
+        if (start)
+            card.master.balances[1].last_date = *start;
         ASSERT_EQ(db::update_card(card, card.master.header.id), 0);
     };
     SystemStatus status{};
@@ -171,6 +174,11 @@ TEST_F(AccountBalances, TheKeptLastDateIsTheLatestRowsDate)
                   [&] {
                       type_date(cash, jan(1));
                       post(general(jan(3), bank, cash));
+                  }},
+             Step{"both dates typed over, the running one past the rows, then a row before it",
+                  [&] {
+                      type_date(bank, feb(25), jan(2));
+                      post(general(jan(5), bank, costs));
                   }},
              Step{"the previous fiscal year's first row",
                   [&] { post(general(jan(20, 2024), cash, bank, true)); }},
