@@ -19,10 +19,10 @@ template <typename R, size_t N>
 {
     if (code.empty())
         return no_record;
-    Bytes bytes;
-    if (Result found = store.find(R::tag, 1, key_of_text(code), bytes, id); failed(found))
+    ScratchBytes scratch;
+    if (Result found = store.find(R::tag, 1, key_of_text(code), scratch.bytes, id); failed(found))
         return found;
-    record = record_of<R>(bytes);
+    copy_record(scratch.bytes, record);
     return 0;
 }
 

@@ -39,6 +39,49 @@ Bytes bytes_of_record(const R& record)
     return Bytes(reinterpret_cast<const char*>(&record), sizeof record);
 }
 
+// Straight into the record when the bytes cover it, without a copy between.
+template <class R>
+void copy_record(const Bytes& bytes, R& out)
+{
+    if constexpr (std::is_trivially_copyable_v<R>)
+        if (bytes.size() >= sizeof(R)) {
+            std::memcpy(static_cast<void*>(&out), bytes.data(), sizeof(R));
+            return;
+        }
+    out = record_of<R>(bytes);
+}
+
+// The bytes of one typed read or write, from buffers the thread reuses: a rule
+// reads many records a write, and each fresh buffer was an allocation. A read
+// made while another is still open takes a buffer of its own.
+class ScratchBytes
+{
+public:
+    ScratchBytes()
+    {
+        if (!spare().empty()) {
+            bytes = std::move(spare().back());
+            spare().pop_back();
+        }
+    }
+    ~ScratchBytes()
+    {
+        bytes.clear();
+        spare().push_back(std::move(bytes));
+    }
+    ScratchBytes(const ScratchBytes&) = delete;
+    ScratchBytes& operator=(const ScratchBytes&) = delete;
+
+    Bytes bytes;
+
+private:
+    static std::vector<Bytes>& spare()
+    {
+        thread_local std::vector<Bytes> buffers;
+        return buffers;
+    }
+};
+
 template <class R>
 std::vector<R> rows_of_card(const Card& card)
 {
@@ -52,10 +95,10 @@ std::vector<R> rows_of_card(const Card& card)
 template <class R>
 [[nodiscard]] Result read_record(RuleStore& store, int32_t id, R& out)
 {
-    Bytes bytes;
-    if (Result read = store.read(R::tag, id, bytes); failed(read))
+    ScratchBytes scratch;
+    if (Result read = store.read(R::tag, id, scratch.bytes); failed(read))
         return read;
-    out = record_of<R>(bytes);
+    copy_record(scratch.bytes, out);
     return 0;
 }
 
@@ -64,11 +107,11 @@ template <class R>
 [[nodiscard]] Result find_record(RuleStore& store, const RecordKey<R>& by, std::string_view key, R& out,
                                  int32_t* id = nullptr)
 {
-    Bytes bytes;
+    ScratchBytes scratch;
     auto raw = std::span(reinterpret_cast<const unsigned char*>(key.data()), key.size());
-    if (Result found = store.find(R::tag, by.number, raw, bytes, id); failed(found))
+    if (Result found = store.find(R::tag, by.number, raw, scratch.bytes, id); failed(found))
         return found;
-    out = record_of<R>(bytes);
+    copy_record(scratch.bytes, out);
     return 0;
 }
 
@@ -100,10 +143,11 @@ FoundByCode<R> find_by_code(RuleStore& store, const RecordKey<R>& by, std::strin
 template <class R>
 [[nodiscard]] Result write_record(RuleStore& store, int32_t id, R& record)
 {
-    Bytes bytes = bytes_of_record(record);
-    Result written = store.write(R::tag, id, bytes);
+    ScratchBytes scratch;
+    scratch.bytes.assign(reinterpret_cast<const char*>(&record), sizeof record);
+    Result written = store.write(R::tag, id, scratch.bytes);
     if (succeeded(written))
-        record = record_of<R>(bytes);
+        copy_record(scratch.bytes, record);
     return written;
 }
 
