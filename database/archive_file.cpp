@@ -48,9 +48,9 @@ Result check_header(const std::string& path, int32_t version)
     if (big_endian(head, 68, 4) != static_cast<uint32_t>(archive_application_id))
         return not_an_archive;
     auto stored_version = static_cast<int32_t>(big_endian(head, 60, 4));
-    // No earlier layout is still read: its record rows are keyed otherwise.
+    // No earlier layout is still read: its rows and keys are stored otherwise.
     if (stored_version != version)
-        return not_an_archive;
+        return stored_version >= 1 && stored_version < version ? older_archive : not_an_archive;
     uint32_t page_size = big_endian(head, 16, 2) == 1 ? 65536 : big_endian(head, 16, 2);
     bool count_valid = big_endian(head, 24, 4) == big_endian(head, 92, 4);
     // A checkpoint cut short may have written the first page and not yet the

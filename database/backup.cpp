@@ -222,8 +222,12 @@ Result read_backup_header(const std::string& backup, BackupHeader& out)
         return not_an_archive;
     bool ours = std::memcmp(out.mark, BackupHeader::expected_mark, sizeof out.mark) == 0 &&
                 out.format == BackupHeader::current_format && out.header_crc == header_crc_of(out);
-    bool readable = out.archive_version >= 1 && out.archive_version <= schema_version && out.length >= 0;
-    return ours && readable ? 0 : not_an_archive;
+    if (!ours || out.length < 0)
+        return not_an_archive;
+    // A copy of an earlier layout would put in place an archive that cannot be opened.
+    if (out.archive_version >= 1 && out.archive_version < schema_version)
+        return older_archive;
+    return out.archive_version == schema_version ? 0 : not_an_archive;
 }
 
 Result restore_backup_file(const std::string& backup, const std::string& target, bool replace)

@@ -41,7 +41,8 @@ static_assert(sizeof(BackupHeader) == 124);
 // and then atomically: until the copy has proved sound it stays as it was.
 [[nodiscard]] Result restore_backup_file(const std::string& backup, const std::string& target, bool replace);
 
-// Reads a copy's header; not_an_archive when it is not one of ours.
+// Reads a copy's header; not_an_archive when it is not one of ours, older_archive
+// when it holds a layout this version no longer reads.
 [[nodiscard]] Result read_backup_header(const std::string& backup, BackupHeader& out);
 
 // "NAME_Backup/NAME_YYYYMMDD.bkp" beside the archive.

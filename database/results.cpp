@@ -39,6 +39,9 @@ std::string_view result_text(Result code)
         return "L'archivio è già aperto in un altro programma. Chiuderlo e riprovare."_w;
     case not_an_archive:
         return "Il file non è un archivio valido, oppure è stato creato da una versione più recente del programma."_w;
+    case older_archive:
+        return "L'archivio è stato creato da una versione precedente del programma, che questa versione non "
+               "può aprire."_w;
     case bad_argument:
         return "Richiesta non valida.";
     case storage_failure:

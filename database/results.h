@@ -25,6 +25,8 @@ inline constexpr Result record_in_use = -2501; // this field cannot change while
 inline constexpr Result in_use_answer = 3;
 inline constexpr Result open_elsewhere = -7101;
 inline constexpr Result not_an_archive = -7102;
+// An archive, or a backup copy, of a layout this version no longer reads.
+inline constexpr Result older_archive = -7108;
 inline constexpr Result bad_argument = -7103;
 inline constexpr Result storage_failure = -7104;
 inline constexpr Result read_only_file = -7105;

@@ -1,8 +1,12 @@
 #include "archive_fixture.h"
+#include "database/backup.h"
 #include "platform/dates/clock.h"
+#include "platform/text/checksum.h"
 #include "records/common_data.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -128,6 +132,17 @@ TEST_F(Backups, ADamagedCopyIsRefusedAndTheFileItWouldReplaceIsUntouched)
         EXPECT_EQ(file_bytes(target), "the bookkeeper's archive") << c.what;
         EXPECT_FALSE(fs::exists(target.string() + ".restoring")) << c.what;
     }
+    // A copy of an earlier layout would put an archive in place that cannot be opened.
+    std::string older = good;
+    db::BackupHeader header;
+    std::memcpy(&header, older.data(), sizeof header);
+    header.archive_version = db::schema_version - 1;
+    header.header_crc = UTCrc32(0, &header, offsetof(db::BackupHeader, header_crc));
+    std::memcpy(older.data(), &header, sizeof header);
+    write_bytes(folder_ / "older.bkp", older);
+    EXPECT_EQ(db::restore_backup_file((folder_ / "older.bkp").string(), target.string(), true),
+              db::older_archive);
+    EXPECT_EQ(file_bytes(target), "the bookkeeper's archive");
     EXPECT_EQ(db::Server::instance().restore_over(copy, file_), db::open_elsewhere)
         << "never the open archive";
     ASSERT_EQ(db::restore_backup_file(copy, target.string(), true), 0);

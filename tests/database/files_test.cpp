@@ -51,6 +51,12 @@ TEST_F(ArchiveFiles, FilesThatAreNoArchiveOfOursAreRefusedAndLeftAlone)
         EXPECT_EQ(VDXServerLoadCompanyEx(path.c_str(), 0, 0, 0), db::not_an_archive) << c.what;
         EXPECT_EQ(contents(path), c.bytes) << c.what;
     }
+    std::string older = good;
+    older[63] = db::schema_version - 1;
+    write_file(path, older);
+    EXPECT_EQ(VDXServerLoadCompanyEx(path.c_str(), 0, 0, 0), db::older_archive)
+        << "said apart from a foreign file";
+    EXPECT_EQ(contents(path), older);
     EXPECT_EQ(VDXServerLoadCompanyEx((folder_ / "none.vtq").c_str(), 0, 0, 0), db::no_archive);
     EXPECT_EQ(VDXServerCreateArchive(path.c_str()), db::bad_argument) << "creating never overwrites";
     EXPECT_FALSE(db::result_text(db::not_an_archive).empty());
