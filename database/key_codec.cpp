@@ -30,9 +30,7 @@ unsigned char* write_folded(unsigned char* to, const unsigned char* field, size_
 }
 
 __extension__ using uint128 = unsigned __int128;
-constexpr size_t decimal_width = 1 + sizeof(uint128);
-
-constexpr size_t decimal_key_size = 17;
+constexpr size_t decimal_width = 1 + sizeof(uint128); // a sign byte, then the magnitude
 
 constexpr auto powers_of_ten = [] {
     std::array<uint64_t, max_scale + 1> powers{};
@@ -69,11 +67,11 @@ int16_t constant_value(const KeySegment& segment)
 }
 
 // The bytes a key gives `length` bytes of the segment's field.
-size_t stored_length(const KeySegment& segment, size_t length)
+size_t segment_length(const KeySegment& segment, size_t length)
 {
     switch (segment.kind) {
     case SegmentKind::decimal:
-        return decimal_key_size;
+        return decimal_width;
     case SegmentKind::constant:
         return sizeof(int16_t);
     default:
@@ -107,7 +105,7 @@ unsigned char* write_segment(unsigned char* to, const KeySegment& segment, const
 void append_segment(Bytes& out, const KeySegment& segment, const unsigned char* field, size_t length)
 {
     size_t at = out.size();
-    out.resize(at + stored_length(segment, length));
+    out.resize(at + segment_length(segment, length));
     write_segment(reinterpret_cast<unsigned char*>(out.data() + at), segment, field, length);
 }
 
@@ -134,10 +132,7 @@ Bytes raw_of(const Segments& segments, std::span<const unsigned char> record)
 
 Bytes stored_of(const Segments& segments, std::span<const unsigned char> record)
 {
-    size_t size = 0;
-    for (const KeySegment& segment : segments)
-        size += stored_length(segment, segment.length);
-    Bytes out(size, '\0');
+    Bytes out(stored_length(segments), '\0');
     auto* to = reinterpret_cast<unsigned char*>(out.data());
     for (const KeySegment& segment : segments)
         to = write_segment(to, segment, record.data() + segment.offset, segment.length);
@@ -192,9 +187,7 @@ size_t stored_length(std::span<const KeySegment> listing)
 {
     size_t length = 0;
     for (const KeySegment& segment : listing)
-        length += segment.kind == SegmentKind::decimal    ? decimal_width
-                  : segment.kind == SegmentKind::constant ? sizeof(int16_t)
-                                                          : segment.length;
+        length += segment_length(segment, segment.length);
     return length;
 }
 
