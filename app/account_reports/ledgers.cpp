@@ -301,6 +301,14 @@ Result LedgerPrint::print(AccountLedger& ledger)
     return printed;
 }
 
+LedgerAccountLine account_line(const AccountLedger& ledger)
+{
+    LedgerAccountLine line{};
+    line.account_code = ledger.code;
+    line.description = ledger.description;
+    return line;
+}
+
 // One account a page: the heading names it, on every page it takes.
 Result LedgerPrint::print_on_pages(const AccountLedger& ledger)
 {
@@ -312,6 +320,8 @@ Result LedgerPrint::print_on_pages(const AccountLedger& ledger)
         heading.account_code = ledger.code;
         heading.description = ledger.description;
     });
+    if (run_.exports_data() && !print_record(sections::account, account_line(ledger)))
+        return print_stopped;
     if (!print_record(sections::opening, ledger.opening))
         return print_stopped;
     for (const LedgerRow& row : ledger.rows)
@@ -325,9 +335,7 @@ Result LedgerPrint::print_on_pages(const AccountLedger& ledger)
 Result LedgerPrint::print_continuous(const AccountLedger& ledger)
 {
     using sections = LedgerContinuous::sections;
-    LedgerContinuousAccount head{};
-    head.account_code = ledger.code;
-    head.description = ledger.description;
+    LedgerAccountLine head = account_line(ledger);
     if (!fits({sections::account, sections::opening, sections::rows, sections::totals}))
         if (Result begun = new_page(); failed(begun))
             return begun;

@@ -131,6 +131,11 @@ bool PrintRun::updates_books() const
     return stage_ >= Stage::printing && !stopped_ && destination() == PrintDestination::printer;
 }
 
+bool PrintRun::exports_data() const
+{
+    return destination() == PrintDestination::disk && print_engine().job.disk_kind == DiskKind::data;
+}
+
 RecordImage PrintRun::section(int32_t section)
 {
     RecordImage record;

@@ -63,6 +63,9 @@ public:
     // A final print of a register updates the books only when it went to paper;
     // a preview or a file is a copy that changes nothing.
     bool updates_books() const;
+    // A data file writes only the exported sections, with no page headings: a
+    // report whose headings name what its rows belong to says it in a line there.
+    bool exports_data() const;
 
     ReportJob& job() { return job_; }
     // The section's record, cleared, for the report to fill.

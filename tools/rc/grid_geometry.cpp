@@ -137,6 +137,51 @@ std::vector<Column> aligned_columns(const GridSection& section, int left, int fi
     }
 }
 
+// Whether a value of the row stands right over or under the label.
+bool over(const GridCellSource& label, const GridLine& values)
+{
+    Box l = label_box(label);
+    return std::any_of(values.cells.begin(), values.cells.end(), [&](const GridCellSource& value) {
+        Box v = value_box(value);
+        return l.left < v.right && v.left < l.right;
+    });
+}
+
+// Whether a label of a row's further cells has a value of the row above right
+// over it and one of the row below under it: rows are a pixel apart, so the
+// values round it would frame it like a greyed field of its own.
+bool framed_by_values(const GridLine& above, const GridLine& line, const GridLine& below)
+{
+    for (size_t i = 1; i < line.cells.size(); ++i)
+        if (label_width(line.cells[i]) > 0 && over(line.cells[i], above) && over(line.cells[i], below))
+            return true;
+    return false;
+}
+
+// Such a row gets some air above and below; what follows moves down with it.
+int air_framed_labels(std::vector<GridLine>& lines)
+{
+    std::vector<bool> framed(lines.size(), false);
+    for (size_t k = 1; k + 1 < lines.size(); ++k)
+        framed[k] = framed_by_values(lines[k - 1], lines[k], lines[k + 1]);
+    int shift = 0;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (k > 0 && (framed[k] || framed[k - 1]))
+            shift += metrics::row_air;
+        for (GridCellSource& cell : lines[k].cells)
+            cell.label_y += shift, cell.value_y += shift;
+    }
+    return shift;
+}
+
+bool any_pinned(const Grid& grid)
+{
+    for (const GridCellSource* cell : grid.cells())
+        if (cell->label_at || cell->value_at)
+            return true;
+    return false;
+}
+
 } // namespace
 
 // Places one row: at its section's columns, or else one cell after the other.
@@ -181,6 +226,8 @@ void GridResolver::place_flow(Grid& grid)
                 first_labels = std::max(first_labels, label_width(line.cells.front()));
     int y = margin;
     line_right_ = 0;
+    // A pinned cell keeps its place, so the rows round it keep their pitch.
+    bool airy = !any_pinned(grid);
     for (size_t s = 0; s < grid.sections.size(); ++s) {
         GridSection& section = grid.sections[s];
         if (!section.title.empty()) {
@@ -191,6 +238,8 @@ void GridResolver::place_flow(Grid& grid)
         std::vector<Column> columns = aligned_columns(section, left, first_labels);
         for (GridLine& line : section.lines)
             y = place_line(line, columns, left, first_labels, y);
+        if (airy)
+            y += air_framed_labels(section.lines);
         if (!section.title.empty()) {
             section.bottom = y + 4;
             y = section.bottom + margin;

@@ -18,6 +18,7 @@ inline constexpr int pitch = line + 3;
 inline constexpr int margin = 8;
 inline constexpr int gap = 16;                          // between a value and the next label on its row
 inline constexpr int label_gap = 6;                     // between a label and its value
+inline constexpr int row_air = 4;                       // round a row whose label values would frame
 inline constexpr int box_inset = 10;                    // from a group's frame to its labels
 inline constexpr int max_row_width = 760;               // what a window shows without scrolling sideways
 inline constexpr int edit_pitch = 24, edit_height = 20; // the fields of a text item

@@ -73,6 +73,25 @@ TEST_F(CompiledForms, APageGridIsLaidOutInColumnsAndGroups)
     EXPECT_LT(layout->decorations[0].rect.bottom, layout->decorations[1].rect.top);
 }
 
+// Rows are a pixel apart; a label with values right over and under it would
+// look like a greyed field, so its row stands further from both.
+TEST_F(CompiledForms, ALabelBetweenTheValuesOfTheRowsRoundItGetsAir)
+{
+    auto layout = GRLoadLayout(grid::lender_address_page);
+    ASSERT_TRUE(layout);
+    const std::vector<GridCell>& c = layout->cells;
+    ASSERT_EQ(c.size(), 5u);
+    constexpr int pitch = 17, air = 4;
+    EXPECT_GT(c[2].label_x, c[1].field_x) << "the town's label follows the code";
+    EXPECT_EQ(c[1].label_y - c[0].label_y, pitch + air);
+    EXPECT_EQ(c[3].label_y - c[1].label_y, pitch + air);
+    EXPECT_EQ(c[4].label_y - c[3].label_y, pitch) << "the rows beyond keep their pitch";
+
+    auto plain = GRLoadLayout(grid::lender_page);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->cells[6].label_y - plain->cells[4].label_y, pitch) << "no label between two values";
+}
+
 // Fields a record's page only shows follow the record in the page's buffer,
 // which the card copies by tag: the record's part stays where the record has it.
 TEST_F(CompiledForms, ShownFieldsFollowTheRecordOnItsPage)
