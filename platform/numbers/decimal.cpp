@@ -198,6 +198,15 @@ void store_narrow_working(int128 v, uint8_t* d, int size, int scale)
     store_narrow(m, v < 0 && m, d, size, scale);
 }
 
+// A two's-complement integer of up to 8 bytes, sign-extended.
+int64_t small_integer(const uint8_t* integer, int size)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, integer, static_cast<size_t>(size));
+    int unused = 64 - 8 * size;
+    return unused == 64 ? 0 : static_cast<int64_t>(word << unused) >> unused;
+}
+
 // Lowers an unsigned value by k digits (1 to 30), as round_digits does.
 uint128 narrow_round(uint128 m, int k, Rounding rounding)
 {
@@ -339,6 +348,12 @@ void DNFromInt(int scale, int32_t value, uint8_t* dst, int size)
 void DNFromBig(int scale, const uint8_t* integer, int int_size, uint8_t* dst, int dst_size)
 {
     scale &= scale_bits;
+    if (int_size <= narrow_bytes && dst_size <= narrow_bytes) {
+        int64_t value = small_integer(integer, int_size);
+        store_narrow_working(int128{value} * static_cast<int128>(narrow_powers[size_t(scale)]), dst, dst_size,
+                             scale);
+        return;
+    }
     Wide v = wide::load(integer, int_size, true);
     store_working(wide::multiply(v, wide::power_of_ten(scale)), dst, dst_size, scale);
 }

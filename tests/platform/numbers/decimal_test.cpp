@@ -269,6 +269,16 @@ TEST(Decimals, RescalingAndComparingAgreeWithTheByteModel)
         int sign = model::is_zero(difference) ? 0 : model::negative(difference) ? -1 : 1;
         ASSERT_EQ(DNCompareDecimal(size, a.data(), b.data()), sign)
             << ::testing::PrintToString(a) << " against " << ::testing::PrintToString(b);
+
+        Bytes integer = model::from_int(static_cast<int64_t>(random()), 8);
+        integer.resize(size_t(1) << random() % 4); // 1 to 8 bytes, cut
+        Bytes from_integer(size);
+        DNFromBig(scale, integer.data(), static_cast<int>(integer.size()), from_integer.data(), size);
+        ASSERT_EQ(
+            from_integer,
+            model::store(model::rescale(model::extend(integer, model::working_bytes, true), 0, scale, 0),
+                         from_integer.size(), scale))
+            << ::testing::PrintToString(integer) << " at " << scale;
     }
 }
 
