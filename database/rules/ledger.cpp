@@ -5,6 +5,8 @@
 #include "database/rules/table_reads.h"
 #include "resources/shell/accounting_messages.h"
 
+#include <algorithm>
+
 namespace velto::db {
 
 namespace {
@@ -44,26 +46,37 @@ Result LedgerPosting::account(const FixedText<10>& code, Account*& found)
     found = nullptr;
     if (names_no_account(code))
         return 0;
-    if (auto known = accounts_.find(code.str()); known != accounts_.end()) {
-        found = &known->second;
+    std::string_view name = code.view();
+    auto place =
+        std::lower_bound(accounts_.begin(), accounts_.end(), name,
+                         [](const auto& known, std::string_view name) { return known->name < name; });
+    if (place != accounts_.end() && (*place)->name == name) {
+        found = place->get();
         return 0;
     }
-    auto slot = accounts_.try_emplace(code.str()).first; // read in place: the records are large
-    Account& taken = slot->second;
+    auto taken = std::make_unique_for_overwrite<Account>(); // the records are large, and read over
+    taken->looked_up = code;
+    taken->name = taken->looked_up.view();
+    if (Result read = read_account(code, *taken); failed(read))
+        return read == no_record ? no_such_db_record : read;
+    found = accounts_.insert(place, std::move(taken))->get();
+    return 0;
+}
+
+// A code short enough for a party is first looked for among them.
+Result LedgerPosting::read_account(const FixedText<10>& code, Account& taken)
+{
     FixedText<6> party_code;
     party_code.assign_cut(code.view());
-    Result read = code.length() <= party_code.capacity
-                      ? find_by_code(store_, party_code, taken.customer, &taken.id)
-                      : no_record;
-    taken.party = succeeded(read);
-    if (read == no_record)
-        read = find_by_code(store_, code, taken.ledger, &taken.id);
-    if (failed(read)) {
-        accounts_.erase(slot);
-        return read == no_record ? no_such_db_record : read;
+    Result read = no_record;
+    if (code.length() <= party_code.capacity) {
+        read = find_by_code(store_, party_code, taken.customer.emplace(zeroed_record<CustomerSupplier>()),
+                            &taken.id);
+        taken.party = succeeded(read);
     }
-    found = &taken;
-    return 0;
+    if (read == no_record)
+        read = find_by_code(store_, code, taken.ledger.emplace(zeroed_record<LedgerAccount>()), &taken.id);
+    return read;
 }
 
 Result LedgerPosting::summary_of(const CustomerSupplier& party, Account*& found)
@@ -96,7 +109,7 @@ Result LedgerPosting::post_side(const JournalRow& row, bool debit, bool opening,
     if (!moved->party)
         return 0;
     Account* summary = nullptr;
-    if (Result found = summary_of(moved->customer, summary); failed(found) || !summary)
+    if (Result found = summary_of(*moved->customer, summary); failed(found) || !summary)
         return found;
     BalanceLine& line = summary->lines()[2 * year];
     move_line(line, amount, debit, sign);
@@ -127,10 +140,10 @@ Result LedgerPosting::post_party_vat(const JournalRow& row, DayNumber document_d
     if (Result found = list_kind(row.vat_code, kind); failed(found))
         return found;
     business::PartyVatBlocks blocks;
-    std::copy_n(party->customer.vat_totals.begin(), blocks.size(), blocks.begin());
+    std::copy_n(party->customer->vat_totals.begin(), blocks.size(), blocks.begin());
     business::post_party_vat_row(basis_.settings, blocks, row, document_date, kind, basis_.status.vat_year,
                                  sign);
-    std::copy_n(blocks.begin(), blocks.size(), party->customer.vat_totals.begin());
+    std::copy_n(blocks.begin(), blocks.size(), party->customer->vat_totals.begin());
     return 0;
 }
 
@@ -182,15 +195,15 @@ Result LedgerPosting::write(Account& account)
             if (Result settled = settle_last_date(account, year); failed(settled))
                 return settled;
     settle_balances(account.lines());
-    Result written = account.party ? write_record(store_, account.id, account.customer)
-                                   : write_record(store_, account.id, account.ledger);
+    Result written = account.party ? write_record(store_, account.id, *account.customer)
+                                   : write_record(store_, account.id, *account.ledger);
     return failed(written) ? written : 0;
 }
 
 Result LedgerPosting::finish()
 {
-    for (auto& [code, account] : accounts_)
-        if (Result written = write(account); failed(written))
+    for (const auto& account : accounts_)
+        if (Result written = write(*account); failed(written))
             return written;
     accounts_.clear();
     return 0;

@@ -11,8 +11,11 @@
 #include "records/vat_code.h"
 
 #include <array>
-#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace velto::db {
 
@@ -28,20 +31,26 @@ public:
 private:
     struct Account
     {
+        FixedText<10> looked_up; // the code the rows give
+        std::string_view name;   // of looked_up, without its padding
         int32_t id = 0;
         bool party = false;
         bool summary = false;
-        // One of the two is read over, the other stays unused.
-        LedgerAccount ledger = zeroed_record<LedgerAccount>();
-        CustomerSupplier customer = zeroed_record<CustomerSupplier>();
+        // The one read over; a party's record is large, and most accounts are none.
+        std::optional<LedgerAccount> ledger;
+        std::optional<CustomerSupplier> customer;
         std::array<bool, 2> years_moved{}; // by fiscal year: whether rows moved it
 
-        BalanceLine* lines() { return party ? customer.balances.data() : ledger.balances.data(); }
-        YearBalances* years() { return party ? customer.year_balances.data() : ledger.year_balances.data(); }
-        std::string code() const { return party ? customer.code.str() : ledger.code.str(); }
+        BalanceLine* lines() { return party ? customer->balances.data() : ledger->balances.data(); }
+        YearBalances* years()
+        {
+            return party ? customer->year_balances.data() : ledger->year_balances.data();
+        }
+        std::string code() const { return party ? customer->code.str() : ledger->code.str(); }
     };
 
     [[nodiscard]] Result account(const FixedText<10>& code, Account*& found);
+    [[nodiscard]] Result read_account(const FixedText<10>& code, Account& taken);
     [[nodiscard]] Result summary_of(const CustomerSupplier& party, Account*& found);
     [[nodiscard]] Result post_side(const JournalRow& row, bool debit, bool opening, int sign);
     [[nodiscard]] Result post_party_vat(const JournalRow& row, DayNumber document_date, int sign);
@@ -51,7 +60,9 @@ private:
 
     RuleStore& store_;
     const CompanyBasis& basis_;
-    std::map<std::string, Account> accounts_;
+    // An entry moves a few accounts, kept in the order of their codes, which is the order they are written
+    // in.
+    std::vector<std::unique_ptr<Account>> accounts_;
 };
 
 using BalanceLines = std::array<BalanceLine, 4>;

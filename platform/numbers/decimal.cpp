@@ -6,6 +6,7 @@
 #include "platform/text/intl.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace velto {
@@ -152,6 +153,111 @@ int64_t small_value(uint64_t word)
     return true;
 }
 
+// Sizes up to 8 keep at most 56 bits of magnitude: scaled by up to 10^15, or
+// multiplied by another, a value stays below 2^112, so these sizes work in 128
+// bits and give the same bytes as the 192-bit path without its limbs.
+using wide::uint128;
+__extension__ typedef __int128 int128;
+
+constexpr int narrow_bytes = 8;
+
+constexpr auto narrow_powers = [] {
+    std::array<uint128, 2 * max_scale + 1> powers{};
+    powers[0] = 1;
+    for (size_t k = 1; k < powers.size(); ++k)
+        powers[k] = powers[k - 1] * 10;
+    return powers;
+}();
+
+uint64_t narrow_magnitude(const uint8_t* d, int size)
+{
+    return small_word(d, size) >> 8;
+}
+
+// Scaled up to `scale`, which is not below the decimal's own.
+int128 narrow_value(const uint8_t* d, int size, int scale)
+{
+    auto v = static_cast<int128>(uint128{narrow_magnitude(d, size)} * narrow_powers[scale - scale_of(d)]);
+    return is_negative(d) ? -v : v;
+}
+
+uint64_t narrow_cut(uint128 m, int size)
+{
+    return static_cast<uint64_t>(m) & ~uint64_t{0} >> (72 - 8 * size);
+}
+
+void store_narrow(uint64_t m, bool negative, uint8_t* d, int size, int scale)
+{
+    put_small_word(m << 8 | static_cast<uint64_t>((negative ? sign_bit : 0) | scale), d, size);
+}
+
+// A signed value cut to the size's magnitude; a zero keeps no sign.
+void store_narrow_working(int128 v, uint8_t* d, int size, int scale)
+{
+    uint64_t m = narrow_cut(v < 0 ? -static_cast<uint128>(v) : static_cast<uint128>(v), size);
+    store_narrow(m, v < 0 && m, d, size, scale);
+}
+
+// A two's-complement integer of up to 8 bytes, sign-extended.
+int64_t small_integer(const uint8_t* integer, int size)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, integer, static_cast<size_t>(size));
+    int unused = 64 - 8 * size;
+    return unused == 64 ? 0 : static_cast<int64_t>(word << unused) >> unused;
+}
+
+// Lowers an unsigned value by k digits (1 to 30), as round_digits does.
+uint128 narrow_round(uint128 m, int k, Rounding rounding)
+{
+    if (rounding == Rounding::half_up) {
+        uint128 kept = m / narrow_powers[size_t(k - 1)];
+        return kept / 10 + (kept % 10 >= 5 ? 1 : 0);
+    }
+    uint128 kept = m / narrow_powers[size_t(k)];
+    bool dropped = kept * narrow_powers[size_t(k)] != m;
+    return rounding == Rounding::away_from_zero && dropped ? kept + 1 : kept;
+}
+
+// Operands of differing scales, summed at the larger one when that is also the result's.
+bool add_narrow(int size, int scale, const uint8_t* src, uint8_t* dst, bool subtract)
+{
+    if (size > narrow_bytes || scale != std::max(scale_of(src), scale_of(dst)))
+        return false;
+    int128 a = narrow_value(dst, size, scale), b = narrow_value(src, size, scale);
+    store_narrow_working(subtract ? a - b : a + b, dst, size, scale);
+    return true;
+}
+
+bool set_scale_narrow(int size, int scale, Rounding rounding, uint8_t* d)
+{
+    if (size > narrow_bytes)
+        return false;
+    uint64_t m = narrow_magnitude(d, size);
+    int from = scale_of(d);
+    uint128 rescaled = scale >= from ? uint128{m} * narrow_powers[size_t(scale - from)]
+                                     : narrow_round(m, from - scale, rounding);
+    store_narrow(narrow_cut(rescaled, size), is_negative(d), d, size, scale);
+    return true;
+}
+
+// The product rounded down to a scale at most its own; a larger one may not fit.
+bool multiply_narrow(int size, int scale, Rounding rounding, const uint8_t* src, uint8_t* dst)
+{
+    int product_scale = scale_of(src) + scale_of(dst);
+    if (size > narrow_bytes || scale > product_scale)
+        return false;
+    uint128 product = uint128{narrow_magnitude(dst, size)} * narrow_magnitude(src, size);
+    bool negative = product != 0 && is_negative(src) != is_negative(dst);
+    if (negative && rounding == Rounding::half_up)
+        rounding = Rounding::toward_zero;
+    if (scale < product_scale)
+        product = narrow_round(product, product_scale - scale, rounding);
+    uint64_t m = narrow_cut(product, size);
+    store_narrow(m, negative && m, dst, size, scale);
+    return true;
+}
+
 // Kept out of line so that the one-scale path of small sizes stays a few instructions.
 [[gnu::noinline]] void add_or_subtract_wide(int size, int scale, Rounding rounding, const uint8_t* src,
                                             uint8_t* dst, bool subtract)
@@ -166,7 +272,7 @@ int64_t small_value(uint64_t word)
                                                    const uint8_t* src, uint8_t* dst, bool subtract)
 {
     int scale = result_scale(scale_mode, scale_of(src), scale_of(dst));
-    if (!add_small(size, scale, src, dst, subtract))
+    if (!add_small(size, scale, src, dst, subtract) && !add_narrow(size, scale, src, dst, subtract))
         add_or_subtract_wide(size, scale, rounding, src, dst, subtract);
 }
 
@@ -225,6 +331,10 @@ int DNNegateDecimal(int size, uint8_t* d)
 int DNCompareDecimal(int size, const uint8_t* a, const uint8_t* b)
 {
     int scale = std::max(scale_of(a), scale_of(b));
+    if (size <= narrow_bytes) {
+        int128 x = narrow_value(a, size, scale), y = narrow_value(b, size, scale);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
     return wide::compare_signed(working_value(a, size, scale), working_value(b, size, scale));
 }
 
@@ -238,6 +348,12 @@ void DNFromInt(int scale, int32_t value, uint8_t* dst, int size)
 void DNFromBig(int scale, const uint8_t* integer, int int_size, uint8_t* dst, int dst_size)
 {
     scale &= scale_bits;
+    if (int_size <= narrow_bytes && dst_size <= narrow_bytes) {
+        int64_t value = small_integer(integer, int_size);
+        store_narrow_working(int128{value} * static_cast<int128>(narrow_powers[size_t(scale)]), dst, dst_size,
+                             scale);
+        return;
+    }
     Wide v = wide::load(integer, int_size, true);
     store_working(wide::multiply(v, wide::power_of_ten(scale)), dst, dst_size, scale);
 }
@@ -261,6 +377,8 @@ void DNSetScale(int size, int scale, Rounding rounding, uint8_t* d)
     if (scale == -1)
         return;
     scale &= scale_bits;
+    if (set_scale_narrow(size, scale, rounding, d))
+        return;
     Wide m = rescale_magnitude(magnitude(d, size), scale_of(d), scale, rounding);
     store_magnitude(m, d, size, scale, is_negative(d));
 }
@@ -297,6 +415,8 @@ void DNMultiplyDecimal(int size, int scale_mode, Rounding rounding, const uint8_
 {
     int product_scale = scale_of(src) + scale_of(dst);
     int scale = result_scale(scale_mode, scale_of(src), scale_of(dst));
+    if (multiply_narrow(size, scale, rounding, src, dst))
+        return;
     Wide product =
         wide::multiply(working_value(dst, size, scale_of(dst)), working_value(src, size, scale_of(src)));
     store_working(rescale_signed(product, product_scale, scale, rounding), dst, size, scale);

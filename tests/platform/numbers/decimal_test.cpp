@@ -243,6 +243,45 @@ TEST(Decimals, AgreeWithTheByteModel)
     }
 }
 
+// Rescaling keeps the sign bit even of a zero; comparing looks at the values.
+// The model's working values are signed, so a 24-byte magnitude raised by many
+// digits overflows it where the arithmetic does not: that size is left out.
+TEST(Decimals, RescalingAndComparingAgreeWithTheByteModel)
+{
+    std::mt19937_64 random(20261229);
+    const int sizes[] = {2, 4, 6, 8, 16};
+    for (int i = 0; i < 20000; ++i) {
+        int size = sizes[random() % std::size(sizes)];
+        Bytes a = model::random_decimal(random, size), b = model::random_decimal(random, size);
+        int scale = static_cast<int>(random() % 16);
+        int rounding = static_cast<int>(random() % 4);
+        Bytes expected = model::store(
+            model::rescale(model::magnitude(a), model::scale_of(a), scale, rounding), a.size(), scale);
+        expected[0] |= a[0] & 0x80;
+        Bytes got = a;
+        DNSetScale(size, scale, static_cast<Rounding>(rounding), got.data());
+        ASSERT_EQ(got, expected) << ::testing::PrintToString(a) << " to " << scale << " rounding "
+                                 << rounding;
+
+        int working = std::max(model::scale_of(a), model::scale_of(b));
+        Bytes difference = model::working_value(a, working);
+        model::add_into(difference, model::negated(model::working_value(b, working)));
+        int sign = model::is_zero(difference) ? 0 : model::negative(difference) ? -1 : 1;
+        ASSERT_EQ(DNCompareDecimal(size, a.data(), b.data()), sign)
+            << ::testing::PrintToString(a) << " against " << ::testing::PrintToString(b);
+
+        Bytes integer = model::from_int(static_cast<int64_t>(random()), 8);
+        integer.resize(size_t(1) << random() % 4); // 1 to 8 bytes, cut
+        Bytes from_integer(size);
+        DNFromBig(scale, integer.data(), static_cast<int>(integer.size()), from_integer.data(), size);
+        ASSERT_EQ(
+            from_integer,
+            model::store(model::rescale(model::extend(integer, model::working_bytes, true), 0, scale, 0),
+                         from_integer.size(), scale))
+            << ::testing::PrintToString(integer) << " at " << scale;
+    }
+}
+
 TEST(Decimals, SameScaleAmountsAgreeWithTheModel)
 {
     std::mt19937_64 random(7);
