@@ -90,6 +90,20 @@ Statement& Statement::bind(int index, const std::string& bytes)
     return *this;
 }
 
+Statement& Statement::bind_key(int index, const std::string& bytes)
+{
+    sqlite3_bind_text64(statement_.get(), index, bytes.data(), bytes.size(), SQLITE_STATIC, SQLITE_UTF8);
+    note_bound(index);
+    return *this;
+}
+
+Statement& Statement::bind_key(int index, std::string&& bytes)
+{
+    sqlite3_bind_text64(statement_.get(), index, bytes.data(), bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    note_bound(index);
+    return *this;
+}
+
 bool Statement::step()
 {
     if (begun_)

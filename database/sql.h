@@ -28,6 +28,12 @@ public:
     // is until the statement's use ends. A temporary is copied.
     Statement& bind(int index, const std::string& bytes);
     Statement& bind(int index, std::string&& bytes) { return bind(index, std::string_view(bytes)); }
+    // A key as text, read where it lies like a blob above. Under the BINARY
+    // collation text sorts as a blob does (bytes, then length), and SQLite
+    // compares a text first column with a far shorter routine. The length is
+    // given, so every byte, NUL included, is kept; read it back with `blob`.
+    Statement& bind_key(int index, const std::string& bytes);
+    Statement& bind_key(int index, std::string&& bytes); // copied
     // Steps once: true with a row, false when done. A failure is kept in `error()`.
     bool step();
     void reset();
