@@ -1,6 +1,7 @@
 #include "database/sql.h"
 
 #include "database/results.h"
+#include "database/sql_memory.h"
 
 #include <sqlite3.h>
 
@@ -163,8 +164,9 @@ void Connection::Close::operator()(sqlite3* connection) const
 int Connection::open(const std::string& path, bool create, bool read_only)
 {
     // SQLite's memory statistics take a global lock on every allocation, and
-    // nothing reads them. It takes the setting only before its first use.
-    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    // nothing reads them. It takes the settings only before its first use.
+    static const bool configured =
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK && keep_small_blocks() == SQLITE_OK;
     (void)configured;
     sqlite3* opened = nullptr;
     int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |

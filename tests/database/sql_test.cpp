@@ -1,7 +1,11 @@
 #include "database/sql.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <sqlite3.h>
+#include <thread>
+#include <vector>
 
 namespace velto::db::sql {
 namespace {
@@ -67,6 +71,48 @@ TEST_F(Statements, AUseStartsAfreshWhereTheLastOneStoppedMidRead)
     use->bind(1, int64_t{1});
     ASSERT_TRUE(use->step());
     EXPECT_EQ(use->integer(0), 1);
+}
+
+// SQLite's blocks keep their bytes as they grow across sizes, and a block may
+// be given back by a thread other than the one that took it, before or after
+// either ends.
+TEST_F(Statements, SqlitesBlocksKeepTheirBytesWhateverThreadGivesThemBack)
+{
+    std::vector<unsigned char> pattern(5000);
+    std::iota(pattern.begin(), pattern.end(), 0);
+    auto* block = static_cast<unsigned char*>(sqlite3_malloc(20));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, pattern.data(), 20);
+    for (int size : {20, 100, 1000, 1024, 1025, 5000}) {
+        block = static_cast<unsigned char*>(sqlite3_realloc(block, size));
+        ASSERT_NE(block, nullptr) << size;
+        EXPECT_GE(sqlite3_msize(block), static_cast<sqlite3_uint64>(size));
+        EXPECT_EQ(std::memcmp(block, pattern.data(), 20), 0) << size;
+        std::memcpy(block, pattern.data(), static_cast<size_t>(size));
+    }
+    EXPECT_EQ(std::memcmp(block, pattern.data(), 5000), 0);
+    sqlite3_free(block);
+
+    std::vector<void*> taken;
+    std::thread taker([&] {
+        for (int i = 0; i < 500; ++i)
+            taken.push_back(sqlite3_malloc(16 + i % 1100));
+        for (int i = 0; i < 250; ++i)
+            sqlite3_free(taken[static_cast<size_t>(i)]);
+    });
+    taker.join();
+    std::thread giver([&] {
+        for (size_t i = 250; i < taken.size(); ++i)
+            sqlite3_free(taken[i]);
+        std::vector<void*> again;
+        for (int i = 0; i < 300; ++i)
+            again.push_back(sqlite3_malloc(16 + i % 1100));
+        for (void* each : again)
+            sqlite3_free(each);
+    });
+    giver.join();
+    Statement check(connection.handle(), "SELECT count(*) FROM t");
+    EXPECT_FALSE(!check.step());
 }
 
 } // namespace
