@@ -12,9 +12,11 @@ namespace velto::db {
 
 namespace {
 
+// An entry's key is text only for SQLite's faster comparison: its bytes are
+// bound with their length and read back as bytes (sql::Statement::bind_key).
 constexpr const char* schema = R"(
 CREATE TABLE records(rid INTEGER PRIMARY KEY, company INTEGER NOT NULL, data BLOB NOT NULL);
-CREATE TABLE entries(k BLOB PRIMARY KEY NOT NULL, data BLOB) WITHOUT ROWID;
+CREATE TABLE entries(k TEXT PRIMARY KEY NOT NULL, data BLOB) WITHOUT ROWID;
 CREATE TABLE stock(rid INTEGER NOT NULL, warehouse INTEGER NOT NULL, data BLOB NOT NULL,
                    PRIMARY KEY(rid, warehouse)) WITHOUT ROWID;
 CREATE TABLE notes(rid INTEGER PRIMARY KEY, data BLOB NOT NULL);
@@ -102,8 +104,9 @@ Result create_archive_file(const std::string& path, int32_t version)
         return bad_argument;
     sql::Connection connection;
     int code = connection.open(path, true);
+    // In any other encoding SQLite would convert the text keys' bytes.
     if (code == SQLITE_OK)
-        code = connection.run("PRAGMA page_size=4096; PRAGMA journal_mode=WAL");
+        code = connection.run("PRAGMA page_size=4096; PRAGMA encoding='UTF-8'; PRAGMA journal_mode=WAL");
     if (code == SQLITE_OK)
         code = connection.run(schema);
     std::string stamp = "PRAGMA application_id=" + std::to_string(archive_application_id) +

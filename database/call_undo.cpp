@@ -33,7 +33,7 @@ Result Server::undo_call()
 {
     for (auto change = call_entries_.rbegin(); change != call_entries_.rend(); ++change) {
         sql::Use step(change->added ? writer_statements_->entry_delete : writer_statements_->entry_add);
-        step->bind(1, change->stored).step();
+        step->bind_key(1, change->stored).step();
         if (step->error())
             return sql::result_of(step->error());
     }

@@ -216,7 +216,7 @@ Result Server::clear_article_changes()
     erase.bind(1, first).bind(2, last).step();
     auto [entries_from, entries_end] = archive_entries(ArticleChange::tag);
     sql::Statement entries(connection_->handle(), "DELETE FROM entries WHERE k>=?1 AND k<?2");
-    entries.bind(1, entries_from).bind(2, entries_end).step();
+    entries.bind_key(1, entries_from).bind_key(2, entries_end).step();
     sql::Statement counts(connection_->handle(), "DELETE FROM counts WHERE archive=?1");
     counts.bind(1, ArticleChange::tag.value).step();
     sql::Statement sequence(connection_->handle(), "DELETE FROM sequences WHERE archive=?1");

@@ -39,19 +39,19 @@ RankIndex* Server::ranks(const Context& context, int32_t key_number)
     RankSource source;
     source.count = [this, list](const Entry& from, const Entry* to, int64_t& counted) {
         sql::Use count(statements_->rank_count);
-        count->bind(1, list.bound(from)).bind(2, to ? list.bound(*to) : list.end());
+        count->bind_key(1, list.bound(from)).bind_key(2, to ? list.bound(*to) : list.end());
         counted = count->step() ? count->integer(0) : 0;
         return sql::result_of(count->error());
     };
     source.at = [this, list](const Entry& from, int64_t offset, Entry& found) {
         sql::Use at(statements_->rank_at);
-        at->bind(1, list.bound(from)).bind(2, list.end()).bind(3, offset);
+        at->bind_key(1, list.bound(from)).bind_key(2, list.end()).bind(3, offset);
         found = at->step() ? entry_of(at->blob(0)) : Entry{};
         return sql::result_of(at->error());
     };
     source.walk = [this, list](const std::function<void(const Entry&)>& visit) {
         sql::Use walk(statements_->entry_range);
-        walk->bind(1, list.begin()).bind(2, list.end());
+        walk->bind_key(1, list.begin()).bind_key(2, list.end());
         Entry entry;
         while (walk->step()) {
             read_entry(walk->blob(0), entry);
@@ -200,7 +200,7 @@ Result Server::find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result,
     EntryList list(*ctx.desc, ctx.company, key.number);
     Bytes from = begins ? list.from(wanted) : list.begin(), end = begins ? list.past(wanted) : list.end();
     sql::Use walk(statements_->entry_range);
-    walk->bind(1, from).bind(2, end);
+    walk->bind_key(1, from).bind_key(2, end);
     Entry entry;
     while (walk->step()) {
         ++rank;
@@ -247,7 +247,7 @@ Result Server::fill_ahead(Scan& scan, const Context& context)
     EntryList list(desc, context.company, scan.key_number);
     Bytes from = scan.last ? list.bound(*scan.last) : list.begin(), end = list.end();
     sql::Use after(joined ? statements_->entry_after_with_record : statements_->entry_after);
-    after->bind(1, from).bind(2, end).bind(3, scan_batch);
+    after->bind_key(1, from).bind_key(2, end).bind(3, scan_batch);
     if (joined)
         after->bind(4, row_key(desc.tag, context.company, 0));
     scan.drop_ahead();

@@ -51,7 +51,7 @@ Result Server::rebuild_archive(const ArchiveDesc& desc, int64_t company)
         ranges.push_back(set_entries(desc.tag, company));
     for (const auto& [from, end] : ranges) {
         sql::Statement entries(handle, clear_entries);
-        entries.bind(1, from).bind(2, end).step();
+        entries.bind_key(1, from).bind_key(2, end).step();
         if (entries.error())
             return sql::result_of(entries.error());
     }

@@ -247,7 +247,7 @@ Result Server::first_entry(const Context& context, int32_t key_number, const Byt
     EntryList list(*context.desc, context.company, key_number);
     Bytes low = list.from(from), high = end ? list.from(*end) : list.end();
     sql::Use find(statements_->entry_first);
-    find->bind(1, low).bind(2, high);
+    find->bind_key(1, low).bind_key(2, high);
     if (find->step())
         found = entry_of(find->blob(0));
     else if (find->error())
@@ -339,7 +339,7 @@ Result Server::check_unique(const Context& context, int32_t id, const Bytes& rec
                 continue;
             Bytes low = list.from(key), high = list.past(key), itself = list.entry({key, id});
             sql::Use other(statements_->entry_other);
-            if (other->bind(1, low).bind(2, high).bind(3, itself).step())
+            if (other->bind_key(1, low).bind_key(2, high).bind_key(3, itself).step())
                 return duplicate_of(context.desc->tag);
             if (other->error())
                 return sql::result_of(other->error());
@@ -373,7 +373,7 @@ Result Server::index_entry(const Context& context, int32_t key_number, const Ent
             return guarded;
     Bytes stored = EntryList(*context.desc, context.company, key_number).entry(entry);
     sql::Use change(data ? statements_->entry_add : statements_->entry_delete);
-    change->bind(1, stored);
+    change->bind_key(1, stored);
     if (data && !data->empty())
         change->bind(2, compacted(*data));
     change->step();
@@ -765,7 +765,7 @@ Result Server::rows_of(const Context& context, int32_t master, std::vector<int32
 Result Server::entry_ids(const Bytes& from, const Bytes& end, const std::function<bool(int32_t)>& take)
 {
     sql::Use range(statements_->entry_range);
-    range->bind(1, from).bind(2, end);
+    range->bind_key(1, from).bind_key(2, end);
     while (range->step())
         if (!take(stored_entry_id(range->blob(0))))
             break;

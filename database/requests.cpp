@@ -166,7 +166,7 @@ Result Server::RequestRun::find_last(Tag tag, int32_t key_number, std::span<cons
     EntryList list(*context.desc, context.company, key_number);
     Bytes first = list.from(low), end = list.past(high);
     sql::Use last(server.statements_->entry_last_in);
-    if (!last->bind(1, first).bind(2, end).step())
+    if (!last->bind_key(1, first).bind_key(2, end).step())
         return last->error() ? sql::result_of(last->error()) : no_record;
     int32_t found_id = stored_entry_id(last->blob(0));
     if (id)

@@ -25,8 +25,9 @@ thread_local int32_t thread_client = 0;
 
 } // namespace
 
-// Entries are bound as blobs of one key's list (entry_keys.h): the bounds say
-// which list and where in it.
+// Entries are bound as stored entries of one key's list (entry_keys.h), always
+// with `bind_key`: a blob bound against the text column sorts above every
+// entry. The bounds say which list and where in it.
 Server::Statements::Statements(sqlite3* c)
     : record_get(c, "SELECT company, data FROM records WHERE rid=?1"),
       record_put(c, "INSERT OR REPLACE INTO records(rid, company, data) VALUES(?1, ?2, ?3)"),

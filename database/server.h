@@ -83,7 +83,8 @@ using ConstBuffer = std::span<const unsigned char>;
 // 2: a record's row names its company set.
 // 3: a key entry is one ordered blob; the bytes of records, stock, notes and
 // carried records are stored compacted.
-inline constexpr int32_t schema_version = 3;
+// 4: a key entry's bytes are stored as text, which SQLite compares faster.
+inline constexpr int32_t schema_version = 4;
 
 enum class GetMode : int32_t
 {

@@ -1,6 +1,7 @@
 #include "database/sql.h"
 
 #include "database/results.h"
+#include "database/sql_memory.h"
 
 #include <sqlite3.h>
 
@@ -37,28 +38,78 @@ Statement::Statement(sqlite3* connection, const char* text)
     sqlite3_stmt* prepared = nullptr;
     error_ = sqlite3_prepare_v3(connection, text, -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr);
     statement_.reset(prepared);
+    wide_ = sqlite3_bind_parameter_count(prepared) > 64;
+}
+
+void Statement::note_bound(int index)
+{
+    if (index >= 1 && index <= 64)
+        bound_ |= uint64_t{1} << (index - 1);
+}
+
+void Statement::begin_use()
+{
+    // A use ends with a reset, which then need not be done twice.
+    if (stepped_)
+        reset();
+    error_ = 0;
+    if (wide_)
+        sqlite3_clear_bindings(statement_.get());
+    held_ |= bound_;
+    bound_ = 0;
+    begun_ = true;
+}
+
+void Statement::null_stale_values()
+{
+    begun_ = false;
+    uint64_t stale = held_ & ~bound_;
+    for (int index = 1; stale != 0; ++index, stale >>= 1)
+        if (stale & 1)
+            sqlite3_bind_null(statement_.get(), index);
+    held_ = bound_;
 }
 
 Statement& Statement::bind(int index, int64_t value)
 {
     sqlite3_bind_int64(statement_.get(), index, value);
+    note_bound(index);
     return *this;
 }
 
 Statement& Statement::bind(int index, std::string_view bytes)
 {
     sqlite3_bind_blob64(statement_.get(), index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    note_bound(index);
     return *this;
 }
 
 Statement& Statement::bind(int index, const std::string& bytes)
 {
     sqlite3_bind_blob64(statement_.get(), index, bytes.data(), bytes.size(), SQLITE_STATIC);
+    note_bound(index);
+    return *this;
+}
+
+Statement& Statement::bind_key(int index, const std::string& bytes)
+{
+    sqlite3_bind_text64(statement_.get(), index, bytes.data(), bytes.size(), SQLITE_STATIC, SQLITE_UTF8);
+    note_bound(index);
+    return *this;
+}
+
+Statement& Statement::bind_key(int index, std::string&& bytes)
+{
+    sqlite3_bind_text64(statement_.get(), index, bytes.data(), bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    note_bound(index);
     return *this;
 }
 
 bool Statement::step()
 {
+    if (begun_)
+        null_stale_values();
+    stepped_ = true;
     int code = sqlite3_step(statement_.get());
     if (code == SQLITE_ROW)
         return true;
@@ -71,12 +122,14 @@ bool Statement::step()
 void Statement::reset()
 {
     sqlite3_reset(statement_.get());
+    stepped_ = false;
     error_ = 0; // a failure belongs to the use that met it
 }
 
 void Statement::clear()
 {
     sqlite3_clear_bindings(statement_.get());
+    held_ = bound_ = 0;
 }
 
 int64_t Statement::integer(int column) const
@@ -111,8 +164,9 @@ void Connection::Close::operator()(sqlite3* connection) const
 int Connection::open(const std::string& path, bool create, bool read_only)
 {
     // SQLite's memory statistics take a global lock on every allocation, and
-    // nothing reads them. It takes the setting only before its first use.
-    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    // nothing reads them. It takes the settings only before its first use.
+    static const bool configured =
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK && keep_small_blocks() == SQLITE_OK;
     (void)configured;
     sqlite3* opened = nullptr;
     int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |

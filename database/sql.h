@@ -28,11 +28,19 @@ public:
     // is until the statement's use ends. A temporary is copied.
     Statement& bind(int index, const std::string& bytes);
     Statement& bind(int index, std::string&& bytes) { return bind(index, std::string_view(bytes)); }
+    // A key as text, read where it lies like a blob above. Under the BINARY
+    // collation text sorts as a blob does (bytes, then length), and SQLite
+    // compares a text first column with a far shorter routine. The length is
+    // given, so every byte, NUL included, is kept; read it back with `blob`.
+    Statement& bind_key(int index, const std::string& bytes);
+    Statement& bind_key(int index, std::string&& bytes); // copied
     // Steps once: true with a row, false when done. A failure is kept in `error()`.
     bool step();
     void reset();
     // Every parameter back to null.
     void clear();
+    // Starts a use: a parameter it leaves unbound is null at its first step.
+    void begin_use();
     int64_t integer(int column) const;
     std::span<const unsigned char> blob(int column) const;
     std::string bytes(int column) const;
@@ -46,8 +54,18 @@ private:
     {
         void operator()(sqlite3_stmt* statement) const;
     };
+    void note_bound(int index);
+    void null_stale_values();
+
     std::unique_ptr<sqlite3_stmt, Finalize> statement_;
     int error_ = 0;
+    // Parameters by bit: those holding a value from an earlier use, and those
+    // this use bound. Nulling only the stale ones is cheaper than clearing
+    // every parameter on each use.
+    uint64_t held_ = 0, bound_ = 0;
+    bool wide_ = false;    // too many parameters to follow: cleared on each use
+    bool stepped_ = false; // since the last reset
+    bool begun_ = false;   // a use whose first step is still to come
 };
 
 // Resets its statement on every path, so no read stays open by accident, and
@@ -56,11 +74,7 @@ private:
 class Use
 {
 public:
-    explicit Use(Statement& statement) : statement_(statement)
-    {
-        statement_.reset();
-        statement_.clear();
-    }
+    explicit Use(Statement& statement) : statement_(statement) { statement_.begin_use(); }
     ~Use() { statement_.reset(); }
     Use(const Use&) = delete;
     Use& operator=(const Use&) = delete;

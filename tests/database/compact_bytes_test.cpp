@@ -102,8 +102,8 @@ void damage_banks(const std::string& file)
         ASSERT_EQ(sqlite3_prepare_v2(raw, statement, -1, &step, &statement), SQLITE_OK);
         auto [first, last] = db::rows_of_archive(Bank::tag);
         auto [entries, entries_end] = db::archive_entries(Bank::tag);
-        sqlite3_bind_blob(step, 1, entries.data(), int(entries.size()), SQLITE_STATIC);
-        sqlite3_bind_blob(step, 2, entries_end.data(), int(entries_end.size()), SQLITE_STATIC);
+        sqlite3_bind_text(step, 1, entries.data(), int(entries.size()), SQLITE_STATIC);
+        sqlite3_bind_text(step, 2, entries_end.data(), int(entries_end.size()), SQLITE_STATIC);
         sqlite3_bind_int64(step, 3, first);
         sqlite3_bind_int64(step, 4, last);
         EXPECT_EQ(sqlite3_step(step), SQLITE_DONE);

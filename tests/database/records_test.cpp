@@ -55,9 +55,9 @@ TEST_F(Records, OnlyACoveringKeysEntriesCarryTheRecord)
     for (int32_t key = 1; key <= 4; ++key) {
         db::EntryList list(banks, 0, key);
         sqlite3_reset(count);
-        sqlite3_bind_blob(count, 1, list.begin().data(), static_cast<int>(list.begin().size()),
+        sqlite3_bind_text(count, 1, list.begin().data(), static_cast<int>(list.begin().size()),
                           SQLITE_TRANSIENT);
-        sqlite3_bind_blob(count, 2, list.end().data(), static_cast<int>(list.end().size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(count, 2, list.end().data(), static_cast<int>(list.end().size()), SQLITE_TRANSIENT);
         carrying.push_back(sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int64(count, 0) : -1);
     }
     sqlite3_finalize(count);
@@ -93,6 +93,32 @@ TEST_F(Records, CodesOfHighBytesStayInTheirOwnKeysList)
     EXPECT_EQ(+exact.rank, 3);
     Bank again = bank("\xFF\xFF\xFF\xFF\xFF\xFF");
     EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &again, sizeof again), db::duplicate_db_key);
+}
+
+// Codes holding NUL bytes are kept whole, however far in the NUL stands, and
+// sort before every other code.
+TEST_F(Records, CodesOfNulBytesAreKeptWholeAndSortFirst)
+{
+    const std::string codes[] = {std::string("\0\0\0\0\0\1", 6), std::string("\0\0\0\0\0\0", 6),
+                                 std::string("B\0\0\0\0\0", 6), std::string("B\0\0\0\0\xFF", 6)};
+    std::vector<int32_t> ids;
+    for (const std::string& code : codes)
+        ids.push_back(add(bank(code, "Nulla")));
+    ids.push_back(add(bank("A00001")));
+    db::Server::instance().unload();
+    load();
+    std::vector<int32_t> walked;
+    Bank read;
+    Result scan = VDXScanOpen(Bank::tag, 1);
+    while (VDXScanNext(Bank::tag, scan, &read, sizeof read) == 0)
+        walked.push_back(read.id);
+    EXPECT_EQ(VDXScanClose(scan), 0);
+    EXPECT_EQ(walked, (std::vector<int32_t>{ids[1], ids[0], ids[4], ids[2], ids[3]}));
+    for (size_t i = 0; i < std::size(codes); ++i) {
+        EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, codes[i].data(), 6), ids[i]) << i;
+        Bank again = bank(codes[i]);
+        EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &again, sizeof again), db::duplicate_db_key) << i;
+    }
 }
 
 TEST_F(Records, AFailedReadLeavesTheBufferAsItWas)

@@ -1,0 +1,158 @@
+#include "database/sql_memory.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace velto::db::sql {
+
+namespace {
+
+// A block's header says its room and, for a small one, its size class. Its
+// width keeps the room aligned for any type.
+struct Header
+{
+    size_t room;
+    size_t size_class;
+};
+constexpr size_t header_width = alignof(std::max_align_t);
+static_assert(sizeof(Header) <= header_width);
+// Rooms of 32 bytes doubling up to 1 KiB. A larger block, such as a cached
+// page, takes its own size from malloc: rounded up, the page cache would
+// nearly double.
+constexpr size_t smallest_room_bits = 5;
+constexpr size_t large = 6; // the class of a block above them, and their count
+// Enough for the blocks a few statements hold at once; past it a block goes
+// back to malloc. A thread keeps at most about 128 KiB so.
+constexpr size_t kept_per_class = 64;
+
+struct FreeBlock
+{
+    FreeBlock* next;
+};
+
+struct ThreadBlocks
+{
+    std::array<FreeBlock*, large> first{};
+    std::array<size_t, large> kept{};
+    ~ThreadBlocks();
+};
+
+// Set once the thread's blocks are gone, so that SQLite memory freed later in
+// the thread's exit goes straight back to malloc.
+thread_local bool thread_ending = false;
+thread_local ThreadBlocks blocks;
+
+Header* header_of(void* room)
+{
+    return reinterpret_cast<Header*>(static_cast<char*>(room) - header_width);
+}
+
+void* room_of(Header* header)
+{
+    return reinterpret_cast<char*>(header) + header_width;
+}
+
+ThreadBlocks::~ThreadBlocks()
+{
+    thread_ending = true;
+    for (FreeBlock* block : first)
+        while (block) {
+            FreeBlock* next = block->next;
+            std::free(header_of(block));
+            block = next;
+        }
+}
+
+size_t class_of(size_t size)
+{
+    size_t bits = std::bit_width((size - 1) | ((size_t{1} << smallest_room_bits) - 1));
+    return std::min(bits - smallest_room_bits, large);
+}
+
+size_t class_room(size_t size_class)
+{
+    return size_t{1} << (size_class + smallest_room_bits);
+}
+
+void* allocate(int wanted)
+{
+    auto size = static_cast<size_t>(wanted > 0 ? wanted : 1);
+    size_t size_class = class_of(size);
+    if (size_class < large && !thread_ending)
+        if (FreeBlock* block = blocks.first[size_class]) {
+            blocks.first[size_class] = block->next;
+            --blocks.kept[size_class];
+            return block;
+        }
+    size_t room = size_class < large ? class_room(size_class) : (size + 7) / 8 * 8;
+    auto* header = static_cast<Header*>(std::malloc(header_width + room));
+    if (!header)
+        return nullptr;
+    *header = {room, size_class};
+    return room_of(header);
+}
+
+void give_back(void* room)
+{
+    if (!room)
+        return;
+    Header* header = header_of(room);
+    size_t size_class = header->size_class;
+    if (size_class < large && !thread_ending && blocks.kept[size_class] < kept_per_class) {
+        auto* block = static_cast<FreeBlock*>(room);
+        block->next = blocks.first[size_class];
+        blocks.first[size_class] = block;
+        ++blocks.kept[size_class];
+        return;
+    }
+    std::free(header);
+}
+
+int room(void* block)
+{
+    return block ? static_cast<int>(header_of(block)->room) : 0;
+}
+
+void* reallocate(void* block, int wanted)
+{
+    if (!block)
+        return allocate(wanted);
+    if (wanted > 0 && static_cast<size_t>(wanted) <= header_of(block)->room)
+        return block;
+    void* moved = wanted > 0 ? allocate(wanted) : nullptr;
+    if (!moved)
+        return nullptr; // the block stays as it was
+    std::memcpy(moved, block, header_of(block)->room);
+    give_back(block);
+    return moved;
+}
+
+int rounded(int wanted)
+{
+    auto size = static_cast<size_t>(wanted > 0 ? wanted : 1);
+    size_t size_class = class_of(size);
+    return static_cast<int>(size_class < large ? class_room(size_class) : (size + 7) / 8 * 8);
+}
+
+int ready(void*)
+{
+    return SQLITE_OK;
+}
+
+void done(void*) {}
+
+} // namespace
+
+int keep_small_blocks()
+{
+    static const sqlite3_mem_methods methods{allocate, give_back, reallocate, room,
+                                             rounded,  ready,     done,       nullptr};
+    return sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
+}
+
+} // namespace velto::db::sql
