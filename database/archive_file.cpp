@@ -14,9 +14,11 @@ namespace {
 
 // An entry's key is text only for SQLite's faster comparison: its bytes are
 // bound with their length and read back as bytes (sql::Statement::bind_key).
+// A key bound as a blob would sort after every other and never be found, so
+// the table refuses one.
 constexpr const char* schema = R"(
 CREATE TABLE records(rid INTEGER PRIMARY KEY, company INTEGER NOT NULL, data BLOB NOT NULL);
-CREATE TABLE entries(k TEXT PRIMARY KEY NOT NULL, data BLOB) WITHOUT ROWID;
+CREATE TABLE entries(k TEXT PRIMARY KEY NOT NULL CHECK(typeof(k) = 'text'), data BLOB) WITHOUT ROWID;
 CREATE TABLE stock(rid INTEGER NOT NULL, warehouse INTEGER NOT NULL, data BLOB NOT NULL,
                    PRIMARY KEY(rid, warehouse)) WITHOUT ROWID;
 CREATE TABLE notes(rid INTEGER PRIMARY KEY, data BLOB NOT NULL);

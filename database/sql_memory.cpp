@@ -148,11 +148,18 @@ void done(void*) {}
 
 } // namespace
 
+// The address sanitizer must see each of SQLite's blocks come and go.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 int keep_small_blocks()
 {
     static const sqlite3_mem_methods methods{allocate, give_back, reallocate, room,
                                              rounded,  ready,     done,       nullptr};
-    return sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
+    return sanitized ? SQLITE_OK : sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
 }
 
 } // namespace velto::db::sql
