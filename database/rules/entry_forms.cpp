@@ -557,9 +557,12 @@ bool is_empty_mirror(const CompanyBasis& basis, const SentEntry& sent)
     StoredEntry entry{header, {}};
     if (Result made = stored_rows(store, maker, sent, entry.rows); failed(made))
         return made;
-    if (card.variant != 0)
-        card.sent = std::make_shared<const Card>(card);
     entry.header.header.id = record_of<JournalEntry>(card.master).header.id; // an import keeps it
+    if (card.variant != 0) // the sent form moves aside: the stored one takes its place
+        card.sent =
+            std::make_shared<const Card>(Card{card.tag, card.id, card.variant, std::move(card.master),
+                                              std::move(card.rows), card.sent, card.nothing_to_store});
+    keep_sent_terms(store, header, terms);
     encode_entry(entry, card);
     return 0;
 }

@@ -501,7 +501,7 @@ Result JournalEntryRule::check(RuleStore& store, const Card& card, const Card* s
         if (Result checked = check_change(store, before, entry); failed(checked))
             return checked;
     }
-    if (Result loaded = load_terms(store, entry.header, terms, &entry); failed(loaded))
+    if (Result loaded = load_checked_terms(store, entry, terms); failed(loaded))
         return loaded;
     if (Result checked = check_new_entry(store, *basis, entry, terms, level); failed(checked))
         return checked;
