@@ -616,7 +616,11 @@ Result Server::assign_number(const Context& context, Bytes& record, int32_t prop
     if (proposed > 0 && in_use(number))
         return duplicate_of(desc.tag);
     bool all_free = false;
-    if (proposed <= 0 && by_number != desc.keys.end() && by_number->other_listings.empty())
+    // Only a key that sorts the number as a signed integer ends with the highest.
+    bool sorts_numbers = by_number != desc.keys.end() && by_number->other_listings.empty() &&
+                         by_number->segments[0].kind == SegmentKind::integer &&
+                         by_number->segments[0].length == sizeof(int32_t);
+    if (proposed <= 0 && sorts_numbers)
         if (Result known = numbers_free_from(context, key_number, number, all_free); failed(known))
             return known;
     for (; proposed <= 0 && !all_free && in_use(number); ++number)
