@@ -111,6 +111,7 @@ void Server::forget_reads(Tag tag)
     cached_records_.erase(tag);
     cached_lookups_.erase(tag);
     cached_revisions_.erase(tag);
+    free_numbers_.erase(tag);
 }
 
 } // namespace velto::db

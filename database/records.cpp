@@ -550,17 +550,51 @@ std::vector<KeyDesc>::const_iterator number_key(const ArchiveDesc& desc)
 
 } // namespace
 
-Result Server::assign_number(const Context& context, Bytes& record, int32_t proposed)
+// Whether no record holds the number or any above it: known from the numbers
+// handed out since the archive last changed otherwise, else from the key's last entry.
+Result Server::numbers_free_from(const Context& context, int32_t key_number, int32_t number, bool& free)
+{
+    free = false;
+    Tag tag = context.desc->tag;
+    if (!reads_cached())
+        return 0;
+    if (auto known = free_numbers_.find(tag); known != free_numbers_.end() &&
+                                              known->second.company == context.company &&
+                                              known->second.word == change_words_[tag]) {
+        free = number >= known->second.from;
+        return 0;
+    }
+    EntryList list(*context.desc, context.company, key_number);
+    sql::Use last(statements_->entry_last_in);
+    if (!last->bind(1, list.begin()).bind(2, list.end()).step()) {
+        free = !last->error();
+        return last->error() ? sql::result_of(last->error()) : 0;
+    }
+    Bytes highest;
+    if (Result loaded = load_record(context, stored_entry_id(last->blob(0)), highest); failed(loaded))
+        return loaded;
+    free = number > load_field<int32_t>(highest, context.desc->number_offset);
+    return 0;
+}
+
+// Kept only when the record numbered was the archive's one change since.
+void Server::note_free_numbers(Tag tag, const FreeNumbers& next)
+{
+    if (next.from > 0 && change_words_[tag] == next.word)
+        free_numbers_[tag] = next;
+}
+
+Result Server::assign_number(const Context& context, Bytes& record, int32_t proposed, FreeNumbers* next)
 {
     const ArchiveDesc& desc = *context.desc;
     if (!desc.is_numbered())
         return 0;
     auto by_number = number_key(desc);
+    auto key_number = static_cast<int32_t>(by_number - desc.keys.begin() + 1);
     Result looked = 0;
     auto in_use = [&](int32_t number) {
         if (by_number == desc.keys.end())
             return false;
-        auto key_number = static_cast<int32_t>(by_number - desc.keys.begin() + 1);
         Bytes prefix =
             search_prefix(*by_number, {reinterpret_cast<unsigned char*>(&number), 4}, Match::exact);
         std::optional<Entry> found;
@@ -581,12 +615,22 @@ Result Server::assign_number(const Context& context, Bytes& record, int32_t prop
     int32_t number = proposed > 0 ? proposed : counter + 1;
     if (proposed > 0 && in_use(number))
         return duplicate_of(desc.tag);
-    for (; proposed <= 0 && in_use(number); ++number)
+    bool all_free = false;
+    // Only a key that sorts the number as a signed integer ends with the highest.
+    bool sorts_numbers = by_number != desc.keys.end() && by_number->other_listings.empty() &&
+                         by_number->segments[0].kind == SegmentKind::integer &&
+                         by_number->segments[0].length == sizeof(int32_t);
+    if (proposed <= 0 && sorts_numbers)
+        if (Result known = numbers_free_from(context, key_number, number, all_free); failed(known))
+            return known;
+    for (; proposed <= 0 && !all_free && in_use(number); ++number)
         if (number == INT32_MAX)
             return storage_failure; // the counter ran out
     if (failed(looked))
         return looked;
     store_field<int32_t>(record, desc.number_offset, number);
+    if (next && all_free && number < INT32_MAX)
+        *next = {context.company, number + 1, change_words_[desc.tag] + 1}; // its own store changes it once
     if (!has_counters || number <= counter)
         return number;
     Bytes old = counters;
@@ -642,8 +686,9 @@ Result Server::add_record(const Context& context, Bytes& record, Fresh fresh)
         fill_header(context, id, record);
     if (context.importing)
         clear_guarded_groups(desc.tag, record);
-    Result number =
-        by_year ? assign_asset_number(context, record, proposed) : assign_number(context, record, proposed);
+    FreeNumbers free;
+    Result number = by_year ? assign_asset_number(context, record, proposed)
+                            : assign_number(context, record, proposed, &free);
     if (failed(number))
         return number;
     if (by_year)
@@ -664,6 +709,8 @@ Result Server::add_record(const Context& context, Bytes& record, Fresh fresh)
     if (Result unique = check_unique(context, id, record, nullptr, fresh); failed(unique))
         return unique;
     Result stored = store_record(context, id, nullptr, record);
+    if (succeeded(stored))
+        note_free_numbers(desc.tag, free);
     if (succeeded(stored) && desc.tag == Company::tag)
         stored = add_company_records(context, id, record);
     return failed(stored) ? stored : id;

@@ -5,6 +5,10 @@
 
 #include "database/server_detail.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 namespace velto::db {
 
 inline Buffer buffer_of(Bytes& bytes)
@@ -41,7 +45,34 @@ struct Server::RequestRun final : RuleStore
     Card prospective(const Card& sent, const Card* stored) const;
     Result checks(const Card& card, const Card* stored, Checks level);
     Result check_blank_code(const Card& card);
-    Result check_links(const Context& context, const Bytes& record, const Bytes* stored);
+    // The codes one check found named, by target archive and key; the values
+    // lie in the card checked. When it is full, codes are looked up again.
+    class NamedCodes
+    {
+    public:
+        bool holds(const Link& link, std::string_view value) const
+        {
+            return std::any_of(codes_.begin(), codes_.begin() + count_, [&](const Named& named) {
+                return named.target == link.target && named.key == link.key && named.value == value;
+            });
+        }
+        void add(const Link& link, std::string_view value)
+        {
+            if (count_ < codes_.size())
+                codes_[count_++] = {link.target, link.key, value};
+        }
+
+    private:
+        struct Named
+        {
+            Tag target;
+            uint8_t key = 0;
+            std::string_view value;
+        };
+        std::array<Named, 16> codes_{};
+        size_t count_ = 0;
+    };
+    Result check_links(const Context& context, const Bytes& record, const Bytes* stored, NamedCodes& named);
     Result check_code_change(const Card& card, const Card& stored);
     bool in_use(const Card& stored);
     Result typed_figures(const Card* stored, Bytes& master);

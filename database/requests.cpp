@@ -270,14 +270,18 @@ Result Server::RequestRun::check_blank_code(const Card& card)
     return by_code && blank(raw_key(keys[0], bytes_of(card.master))) ? blank_code : 0;
 }
 
-// Each code field that is filled in, and new or changed, names a record.
-Result Server::RequestRun::check_links(const Context& context, const Bytes& record, const Bytes* stored)
+// Each code field that is filled in, and new or changed, names a record. The
+// rows of one card name the same few codes again: a code found once in a check
+// is not looked up again.
+Result Server::RequestRun::check_links(const Context& context, const Bytes& record, const Bytes* stored,
+                                       NamedCodes& named)
 {
     if (context.desc->tag == receipts || context.desc->tag == receipt_lines)
         return 0;
     for (const Link& link : context.desc->links) {
         std::string_view value = field_of(record, link.offset, link.length);
-        if (blank(value) || (stored && field_of(*stored, link.offset, link.length) == value))
+        if (blank(value) || (stored && field_of(*stored, link.offset, link.length) == value) ||
+            named.holds(link, value))
             continue;
         Context target;
         const KeyDesc* key = nullptr;
@@ -285,12 +289,13 @@ Result Server::RequestRun::check_links(const Context& context, const Bytes& reco
             continue; // an archive this store does not keep yet
         Bytes prefix = search_prefix(
             *key, {reinterpret_cast<const unsigned char*>(value.data()), value.size()}, Match::exact);
-        std::optional<Entry> named;
-        if (Result looked = server.first_entry(target, link.key, prefix, prefix_end(prefix), named);
+        std::optional<Entry> found;
+        if (Result looked = server.first_entry(target, link.key, prefix, prefix_end(prefix), found);
             failed(looked))
             return looked;
-        if (!named)
+        if (!found)
             return missing_code(link.target, context.importing);
+        named.add(link, value);
     }
     return 0;
 }
@@ -323,11 +328,13 @@ Result Server::RequestRun::checks(const Card& card, const Card* stored, Checks l
         return unique;
     if (Result code = check_blank_code(card); failed(code))
         return code;
-    if (Result named = check_links(ctx, card.master, stored ? &stored->master : nullptr); failed(named))
+    NamedCodes codes;
+    if (Result named = check_links(ctx, card.master, stored ? &stored->master : nullptr, codes);
+        failed(named))
         return named;
     for (size_t i = 0; i < card.rows.size(); ++i) {
         const Bytes* before = stored && i < stored->rows.size() ? &stored->rows[i] : nullptr;
-        if (Result named = check_links(rows, card.rows[i], before); failed(named))
+        if (Result named = check_links(rows, card.rows[i], before, codes); failed(named))
             return named;
     }
     if (stored)

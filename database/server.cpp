@@ -177,6 +177,7 @@ void Server::forget_derived_state()
     cached_records_.clear();
     cached_lookups_.clear();
     cached_revisions_.clear();
+    free_numbers_.clear();
     stored_ids_.clear();
     ++generation_;
     for (auto& [tag, word] : change_words_)

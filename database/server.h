@@ -363,7 +363,19 @@ private:
     // Numbering (records.cpp, asset_numbers.cpp).
     Result next_id(Tag tag);
     Result stored_last_id(Tag tag, int64_t& last);
-    Result assign_number(const Context& context, Bytes& record, int32_t proposed);
+    // Numbers from `from` on that no record of the set holds, while the archive's
+    // change word stays at `word`: a run of adds takes them without a look-up each.
+    struct FreeNumbers
+    {
+        int64_t company = 0;
+        int32_t from = 0;
+        uint32_t word = 0;
+    };
+    // `next`, when given, learns what is free once the record numbered is stored.
+    Result assign_number(const Context& context, Bytes& record, int32_t proposed,
+                         FreeNumbers* next = nullptr);
+    Result numbers_free_from(const Context& context, int32_t key_number, int32_t number, bool& free);
+    void note_free_numbers(Tag tag, const FreeNumbers& next);
     Result assign_asset_number(const Context& context, Bytes& record, int32_t proposed);
     // Stock, figures and warehouses: kept per calling company, whichever set holds the record.
     Result read_stock(const Context& context, int32_t id, Bytes& record);
@@ -498,6 +510,7 @@ private:
     RankMap ranks_, committed_ranks_;
     RankMap* active_ranks_ = &ranks_;
     std::unordered_map<Tag, uint32_t> change_words_;
+    std::unordered_map<Tag, FreeNumbers> free_numbers_; // the writer's view
     std::unordered_map<int32_t, uint16_t> sharing_words_, committed_sharing_words_;
     std::unordered_map<int32_t, uint16_t>* active_sharing_words_ = &sharing_words_;
     std::unordered_map<int32_t, uint16_t> first_warehouses_; // by company, the writer's view

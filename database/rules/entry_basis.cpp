@@ -92,6 +92,37 @@ Result load_terms(RuleStore& store, const JournalEntry& entry, EntryTerms& terms
     return 0;
 }
 
+namespace {
+
+struct SentTerms
+{
+    bool valid = false;
+    FixedText<4> causal_code;
+    EntryKind kind{};
+    FixedText<2> vat_register_code;
+    EntryTerms terms;
+};
+
+} // namespace
+
+void keep_sent_terms(RuleStore& store, const JournalEntry& header, const EntryTerms& terms)
+{
+    store.keep(SentTerms{true, header.causal_code, header.kind, header.vat_register_code, terms});
+}
+
+Result load_checked_terms(RuleStore& store, const StoredEntry& entry, EntryTerms& terms)
+{
+    const JournalEntry& header = entry.header;
+    SentTerms* sent = store.kept<SentTerms>();
+    if (!sent || !sent->valid || sent->causal_code != header.causal_code || sent->kind != header.kind ||
+        sent->vat_register_code != header.vat_register_code)
+        return load_terms(store, header, terms, &entry);
+    sent->valid = false; // later reads may follow writes of the register
+    terms = sent->terms;
+    terms.mirror = is_mirror(entry, terms);
+    return 0;
+}
+
 StoredEntry decode_entry(const Card& card)
 {
     StoredEntry entry{record_of<JournalEntry>(card.master), {}};

@@ -9,7 +9,9 @@
 #include "resources/shell/accounting_messages.h"
 #include "resources/shell/messages.h"
 
-#include <map>
+#include <algorithm>
+#include <array>
+#include <vector>
 
 namespace velto::db {
 
@@ -144,19 +146,30 @@ enum class AccountClass : uint8_t
 };
 
 // What each account named is; an entry names its accounts more than once, and
-// nothing is written while it is checked.
+// nothing is written while it is checked. An entry names a handful of them, so
+// a short list searched in order beats a map.
 struct AccountLookup
 {
+    struct Known
+    {
+        FixedText<10> code;
+        Result result;
+        AccountClass kind;
+    };
+
+    AccountLookup(RuleStore& store, const FixedCodes& fixed) : store(store)
+    {
+        for (int position = 1; position <= 10; ++position)
+            summaries[size_t(position - 1)] = summary_account_code(fixed, position);
+    }
+
     RuleStore& store;
-    const FixedCodes& fixed;
-    mutable std::map<std::string, std::pair<Result, AccountClass>, std::less<>> known{};
+    std::array<FixedText<10>, 10> summaries;
+    mutable std::vector<Known> known{};
 
     bool is_summary(const FixedText<10>& code) const
     {
-        for (int position = 1; position <= 10; ++position)
-            if (summary_account_code(fixed, position) == code)
-                return true;
-        return false;
+        return std::find(summaries.begin(), summaries.end(), code) != summaries.end();
     }
 
     [[nodiscard]] Result classify(const FixedText<10>& code, AccountClass& out) const
@@ -168,11 +181,13 @@ struct AccountLookup
             return 0;
         if (is_summary(code))
             return msg::summary_account_posted;
-        auto found = known.find(code.view());
-        if (found == known.end())
-            found = known.emplace(code.str(), look_up(code)).first;
-        out = found->second.second;
-        return found->second.first;
+        auto found = std::find_if(known.begin(), known.end(), [&](const Known& k) { return k.code == code; });
+        if (found == known.end()) {
+            auto [result, kind] = look_up(code);
+            found = known.insert(known.end(), Known{code, result, kind});
+        }
+        out = found->kind;
+        return found->result;
     }
 
     std::pair<Result, AccountClass> look_up(const FixedText<10>& code) const
@@ -269,7 +284,7 @@ const FixedText<10>& counter_account(const JournalRow& row, bool sale)
     bool needs_rows = entry.header.kind != EntryKind::daily_takings;
     if (needs_rows && sent_row_count(entry) == 0)
         return level == Checks::full ? msg::entry_without_rows : 0;
-    AccountLookup lookup{store, basis.fixed};
+    AccountLookup lookup(store, basis.fixed);
     if (Result checked = check_derived_accounts(lookup, entry); failed(checked))
         return checked;
     std::vector<int> parties;

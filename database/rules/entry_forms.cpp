@@ -247,6 +247,8 @@ struct RowMaker
     const EntryTerms& terms;
     const JournalEntry& header;
     int decimals = 2;
+    // Every row has a few of it: worked out once.
+    Amount zero = business::at(Amount{}, decimals);
 
     Amount money(const Amount& amount) const { return business::at(amount, decimals); }
 
@@ -264,7 +266,7 @@ struct RowMaker
         row.flags.set(RowFlag::credit_side, !general && terms.sale);
         row.flags.set(RowFlag::intra_eu, header.kind == EntryKind::eu_document);
         row.debit_account = row.credit_account = no_account;
-        row.debit_amount = row.credit_amount = money(Amount{});
+        row.debit_amount = row.credit_amount = zero;
         return row;
     }
 
@@ -330,10 +332,10 @@ struct VatDocumentTotals
     bool negate = terms.credit_note;
     Amount taxable = maker.money(negate ? -line.taxable : line.taxable);
     Amount vat = maker.money(negate ? -line.vat : line.vat);
-    Amount non_deductible = terms.sale ? maker.money(Amount{})
+    Amount non_deductible = terms.sale ? maker.zero
                                        : maker.money(business::compute_vat_amount(
                                              maker.basis.settings, code.non_deductible_percentage, vat));
-    Amount not_passing = vat_does_not_pass(terms, maker.header, code) ? vat : maker.money(Amount{});
+    Amount not_passing = vat_does_not_pass(terms, maker.header, code) ? vat : maker.zero;
     row = maker.one_sided(account_of(line.account), taxable + non_deductible, !terms.sale);
     row.flags.set(RowFlag::vat_row);
     row.flags.set(RowFlag::in_party_vat_totals, first);
@@ -353,7 +355,7 @@ struct VatDocumentTotals
 {
     const EntryTerms& terms = maker.terms;
     const FixedCodes& fixed = maker.basis.fixed;
-    VatDocumentTotals totals{maker.money({}), maker.money({}), maker.money({})};
+    VatDocumentTotals totals{maker.zero, maker.zero, maker.zero};
     rows.push_back({}); // the party's, once the totals are known
     for (size_t i = 0; i < sent.rows.size(); ++i)
         if (Result made = vat_document_row(store, maker, sent.rows[i], i == 0, rows.emplace_back(), totals);
@@ -389,7 +391,7 @@ FixedText<10> takings_account(const CompanyBasis& basis, const EntryTerms& terms
 {
     const business::CompanySettings& settings = maker.basis.settings;
     bool euro = settings.working_currency() == business::Currency::euro;
-    Amount gross_total = maker.money({}), vat_total = maker.money({});
+    Amount gross_total = maker.zero, vat_total = maker.zero;
     rows.push_back({});
     for (const SentRow& line : sent.rows) {
         VatCode code{};
@@ -421,7 +423,7 @@ std::vector<JournalRow> daily_takings_rows(const RowMaker& maker, const SentEntr
     row.debit_account = takings_account(maker.basis, maker.terms);
     row.credit_account = maker.terms.causal.proposed_accounts[0].credit_account;
     row.debit_amount = row.credit_amount = row.taxable = maker.money(sent.takings);
-    row.vat = maker.money({});
+    row.vat = maker.zero;
     row.description = sent.takings_description;
     row.flags.set(RowFlag::vat_row);
     row.flags.set(RowFlag::not_in_register);
@@ -557,9 +559,12 @@ bool is_empty_mirror(const CompanyBasis& basis, const SentEntry& sent)
     StoredEntry entry{header, {}};
     if (Result made = stored_rows(store, maker, sent, entry.rows); failed(made))
         return made;
-    if (card.variant != 0)
-        card.sent = std::make_shared<const Card>(card);
     entry.header.header.id = record_of<JournalEntry>(card.master).header.id; // an import keeps it
+    if (card.variant != 0) // the sent form moves aside: the stored one takes its place
+        card.sent =
+            std::make_shared<const Card>(Card{card.tag, card.id, card.variant, std::move(card.master),
+                                              std::move(card.rows), card.sent, card.nothing_to_store});
+    keep_sent_terms(store, header, terms);
     encode_entry(entry, card);
     return 0;
 }

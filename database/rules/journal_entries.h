@@ -80,6 +80,12 @@ bool names_no_account(const FixedText<10>& code);
 // With `entry`, it also knows whether the entry is a mirror.
 [[nodiscard]] Result load_terms(RuleStore& store, const JournalEntry& header, EntryTerms& terms,
                                 const StoredEntry* entry = nullptr);
+// The terms of an entry just turned into its stored form, kept for its checks,
+// which come before anything is written.
+void keep_sent_terms(RuleStore& store, const JournalEntry& header, const EntryTerms& terms);
+// As load_terms with the entry; those kept are taken once, while the header
+// names their causal, kind and register.
+[[nodiscard]] Result load_checked_terms(RuleStore& store, const StoredEntry& entry, EntryTerms& terms);
 // The register alone, once the header names another.
 [[nodiscard]] Result load_register(RuleStore& store, const JournalEntry& header, EntryTerms& terms);
 

@@ -477,13 +477,14 @@ Result JournalEntryRule::show_item_installments(RuleStore& store, const JournalE
 }
 
 // The card as its client sent it: the image kept beside it, else the stored form.
-Card JournalEntryRule::as_sent(RuleStore& store, const Card& card)
+// A card just sent carries it, and it is shared rather than copied.
+std::shared_ptr<const Card> JournalEntryRule::as_sent(RuleStore& store, const Card& card)
 {
     if (card.sent)
-        return *card.sent;
-    Card shown = card;
-    if (failed(as_read(store, shown)))
-        return card;
+        return card.sent;
+    auto shown = std::make_shared<Card>(card);
+    if (failed(as_read(store, *shown)))
+        return std::make_shared<const Card>(card);
     return shown;
 }
 
@@ -501,15 +502,14 @@ Result JournalEntryRule::check(RuleStore& store, const Card& card, const Card* s
         if (Result checked = check_change(store, before, entry); failed(checked))
             return checked;
     }
-    if (Result loaded = load_terms(store, entry.header, terms, &entry); failed(loaded))
+    if (Result loaded = load_checked_terms(store, entry, terms); failed(loaded))
         return loaded;
     if (Result checked = check_new_entry(store, *basis, entry, terms, level); failed(checked))
         return checked;
-    Card sent = as_sent(store, card);
-    std::optional<Card> old_sent;
+    std::shared_ptr<const Card> sent = as_sent(store, card), old_sent;
     if (stored)
         old_sent = as_sent(store, *stored);
-    PostedEntry after{sent, card};
+    PostedEntry after{*sent, card};
     std::optional<PostedEntry> before;
     if (stored)
         before.emplace(PostedEntry{*old_sent, *stored});
@@ -527,18 +527,18 @@ Result JournalEntryRule::keep_image(RuleStore& store, const Card& card)
 
 Result JournalEntryRule::post_effects(RuleStore& store, const Card& card)
 {
-    Card sent = as_sent(store, card);
+    std::shared_ptr<const Card> sent = as_sent(store, card);
     for (const auto& effect : effects_)
-        if (Result posted = effect->post(store, PostedEntry{sent, card}); failed(posted))
+        if (Result posted = effect->post(store, PostedEntry{*sent, card}); failed(posted))
             return posted;
     return 0;
 }
 
 Result JournalEntryRule::undo_effects(RuleStore& store, const Card& card)
 {
-    Card sent = as_sent(store, card);
+    std::shared_ptr<const Card> sent = as_sent(store, card);
     for (auto effect = effects_.rbegin(); effect != effects_.rend(); ++effect)
-        if (Result undone = (*effect)->undo(store, PostedEntry{sent, card}); failed(undone))
+        if (Result undone = (*effect)->undo(store, PostedEntry{*sent, card}); failed(undone))
             return undone;
     return 0;
 }
@@ -560,14 +560,14 @@ Result JournalEntryRule::updated(RuleStore& store, const Card& before, const Car
     if (Result loaded = company_basis(store, basis); failed(loaded))
         return loaded;
     Posting posting(*this, store, *basis);
-    Card old_sent = as_sent(store, before);
+    std::shared_ptr<const Card> old_sent = as_sent(store, before);
     if (Result kept = keep_image(store, after); failed(kept))
         return kept;
-    Card new_sent = as_sent(store, after);
+    std::shared_ptr<const Card> new_sent = as_sent(store, after);
     return posting.run(&before, &after, [&]() -> Result {
         for (const auto& effect : effects_)
             if (Result changed =
-                    effect->update(store, PostedEntry{old_sent, before}, PostedEntry{new_sent, after});
+                    effect->update(store, PostedEntry{*old_sent, before}, PostedEntry{*new_sent, after});
                 failed(changed))
                 return changed;
         return 0;
@@ -582,8 +582,8 @@ Result JournalEntryRule::check_delete(RuleStore& store, const Card& stored)
         return loaded;
     if (Result checked = check_stored_entry(store, *basis, decode_entry(stored)); failed(checked))
         return checked;
-    Card sent = as_sent(store, stored);
-    PostedEntry going{sent, stored};
+    std::shared_ptr<const Card> sent = as_sent(store, stored);
+    PostedEntry going{*sent, stored};
     for (const auto& effect : effects_)
         if (Result checked = effect->check(store, &going, nullptr, Checks::full); failed(checked))
             return checked;

@@ -26,7 +26,7 @@ public:
 
 private:
     class Posting;
-    Card as_sent(RuleStore& store, const Card& card);
+    std::shared_ptr<const Card> as_sent(RuleStore& store, const Card& card);
     Result show_item_installments(RuleStore& store, const JournalEntry& stored, Card& sent);
     Result keep_image(RuleStore& store, const Card& card);
     Result post_effects(RuleStore& store, const Card& card);

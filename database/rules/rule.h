@@ -8,6 +8,7 @@
 #include "platform/core/error.h"
 #include "platform/core/tag.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <span>
@@ -63,22 +64,33 @@ public:
 
     // What a rule reads once and keeps for the rest of the request, by its type.
     // It goes with the request; a rule that writes what it keeps writes the copy too.
+    // A request keeps a few kinds at most: a short list, made without a table.
     template <typename T>
     T* kept()
     {
-        auto found = kept_.find(std::type_index(typeid(T)));
+        auto found = kept_slot(std::type_index(typeid(T)));
         return found == kept_.end() ? nullptr : static_cast<T*>(found->second.get());
     }
     template <typename T>
     T& keep(T value)
     {
         auto made = std::make_shared<T>(std::move(value));
-        kept_[std::type_index(typeid(T))] = made;
+        std::type_index type(typeid(T));
+        if (auto found = kept_slot(type); found != kept_.end())
+            found->second = made;
+        else
+            kept_.emplace_back(type, made);
         return *made;
     }
 
 private:
-    std::unordered_map<std::type_index, std::shared_ptr<void>> kept_;
+    using Kept = std::vector<std::pair<std::type_index, std::shared_ptr<void>>>;
+    Kept::iterator kept_slot(std::type_index type)
+    {
+        return std::find_if(kept_.begin(), kept_.end(), [&](const auto& slot) { return slot.first == type; });
+    }
+
+    Kept kept_;
 };
 
 class Rule

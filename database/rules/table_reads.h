@@ -8,7 +8,10 @@
 #include "records/payment_terms.h"
 #include "records/vat_code.h"
 
-#include <map>
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace velto::db {
@@ -17,6 +20,9 @@ template <class R>
 concept UnwrittenTable =
     std::is_same_v<R, AccountingCausal> || std::is_same_v<R, VatCode> || std::is_same_v<R, PaymentTerms>;
 
+// A request reads a handful of them: a short list searched in order costs less
+// than a map, and codes this short are kept without an allocation. A read
+// stays where it is while others are added.
 struct TableReads
 {
     struct Read
@@ -24,7 +30,14 @@ struct TableReads
         Result result = 0;
         Bytes record;
     };
-    std::map<std::string, Read> reads; // by tag, key number and key
+    struct Slot
+    {
+        Tag tag;
+        int32_t key_number = 0;
+        std::string key;
+        Read read;
+    };
+    std::deque<Slot> reads;
 };
 
 // A failed read is not kept: the next one asks again.
@@ -34,10 +47,15 @@ inline const TableReads::Read& table_read(RuleStore& store, Tag tag, int32_t key
     TableReads* kept = store.kept<TableReads>();
     if (!kept)
         kept = &store.keep(TableReads{});
-    std::string name = integer_key(tag.value) + integer_key(key_number);
-    name.append(reinterpret_cast<const char*>(key.data()), key.size());
-    auto [slot, added] = kept->reads.try_emplace(std::move(name));
-    TableReads::Read& read = slot->second;
+    std::string_view wanted(reinterpret_cast<const char*>(key.data()), key.size());
+    auto slot = std::find_if(kept->reads.begin(), kept->reads.end(), [&](const TableReads::Slot& read) {
+        return read.tag == tag && read.key_number == key_number && read.key == wanted;
+    });
+    bool added = slot == kept->reads.end();
+    if (added)
+        slot =
+            kept->reads.insert(kept->reads.end(), TableReads::Slot{tag, key_number, std::string(wanted), {}});
+    TableReads::Read& read = slot->read;
     if (added || (failed(read.result) && read.result != no_record))
         read.result = store.find(tag, key_number, key, read.record, nullptr);
     return read;

@@ -320,6 +320,29 @@ TEST_F(Records, NumbersComeFromTheCounterAndSkipNumbersInUse)
     EXPECT_EQ(+sent.number, 3);
 }
 
+// In one transaction numbers are handed out in a run; a number written over
+// an entry since must still be skipped.
+TEST_F(Records, ANumberWrittenOverAnEntryIsNotHandedOutAgain)
+{
+    std::vector<unsigned char> status(946, 0);
+    ASSERT_EQ(VDXPutRecordFromRecID(db::status_tag, 0, status.data(), 946), 1);
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    Entry sent;
+    int32_t first = VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent), 0);
+    EXPECT_EQ(+sent.number, 2);
+    Entry moved;
+    ASSERT_EQ(VDXGetRecordFromRecID(Entry::tag, first, &moved, sizeof moved), 0);
+    moved.number = 3; // past the counter
+    ASSERT_EQ(VDXPutRecordFromRecID(Entry::tag, first, &moved, sizeof moved), first);
+    ASSERT_GT(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent), 0);
+    EXPECT_EQ(+sent.number, 4);
+    ASSERT_GT(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent), 0);
+    EXPECT_EQ(+sent.number, 5);
+    ASSERT_EQ(VDXCommitTransaction(), 0);
+}
+
 TEST_F(Records, CompaniesSeeTheirOwnRecordsOfAPerCompanyArchive)
 {
     Entry entry;
