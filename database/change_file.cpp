@@ -215,7 +215,8 @@ Result Server::clear_article_changes()
     auto [first, last] = rows_of_archive(ArticleChange::tag);
     erase.bind(1, first).bind(2, last).step();
     auto [entries_from, entries_end] = archive_entries(ArticleChange::tag);
-    sql::Statement entries(connection_->handle(), "DELETE FROM entries WHERE k>=?1 AND k<?2");
+    sql::Statement entries(connection_->handle(),
+                           "DELETE FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT)");
     entries.bind_key(1, entries_from).bind_key(2, entries_end).step();
     sql::Statement counts(connection_->handle(), "DELETE FROM counts WHERE archive=?1");
     counts.bind(1, ArticleChange::tag.value).step();

@@ -9,7 +9,7 @@ namespace {
 // Every company's records, or those of one company and the shared ones.
 constexpr const char* records_of_archive =
     "SELECT rid, company, data FROM records WHERE rid BETWEEN ?1 AND ?2 AND (?3 = 0 OR company IN (0, ?3))";
-constexpr const char* clear_entries = "DELETE FROM entries WHERE k>=?1 AND k<?2";
+constexpr const char* clear_entries = "DELETE FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT)";
 constexpr const char* clear_counts = "DELETE FROM counts WHERE archive=?1 AND (?2 = 0 OR company IN (0, ?2))";
 constexpr const char* raise_sequence =
     "INSERT INTO sequences(archive, last_id) VALUES(?1, ?2) "

@@ -566,7 +566,7 @@ Result Server::numbers_free_from(const Context& context, int32_t key_number, int
     }
     EntryList list(*context.desc, context.company, key_number);
     sql::Use last(statements_->entry_last_in);
-    if (!last->bind(1, list.begin()).bind(2, list.end()).step()) {
+    if (!last->bind_key(1, list.begin()).bind_key(2, list.end()).step()) {
         free = !last->error();
         return last->error() ? sql::result_of(last->error()) : 0;
     }

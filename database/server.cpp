@@ -25,25 +25,33 @@ thread_local int32_t thread_client = 0;
 
 } // namespace
 
-// Entries are bound as stored entries of one key's list (entry_keys.h), always
-// with `bind_key`: a blob bound against the text column sorts above every
-// entry. The bounds say which list and where in it.
+// Entries are bound as stored entries of one key's list (entry_keys.h), with
+// `bind_key`. A blob compared with the text column would sort above every
+// entry, so the reads cast their bounds, and the table refuses a blob key.
 Server::Statements::Statements(sqlite3* c)
     : record_get(c, "SELECT company, data FROM records WHERE rid=?1"),
       record_put(c, "INSERT OR REPLACE INTO records(rid, company, data) VALUES(?1, ?2, ?3)"),
       record_delete(c, "DELETE FROM records WHERE rid=?1"),
       entry_add(c, "INSERT INTO entries(k, data) VALUES(?1, ?2)"),
-      entry_delete(c, "DELETE FROM entries WHERE k=?1"),
-      entry_other(c, "SELECT k FROM entries WHERE k>=?1 AND k<?2 AND k<>?3 LIMIT 1"),
-      entry_first(c, "SELECT k, data FROM entries WHERE k>=?1 AND k<?2 ORDER BY k LIMIT 1"),
-      entry_after(c, "SELECT k, data FROM entries WHERE k>?1 AND k<?2 ORDER BY k LIMIT ?3"),
-      entry_after_with_record(
-          c, "SELECT e.k, r.data FROM entries e LEFT JOIN records r "
-             "ON r.rid=?4+(entry_id(e.k)<<11) WHERE e.k>?1 AND e.k<?2 ORDER BY e.k LIMIT ?3"),
-      entry_range(c, "SELECT k FROM entries WHERE k>=?1 AND k<?2 ORDER BY k"),
-      entry_last_in(c, "SELECT k FROM entries WHERE k>=?1 AND k<?2 ORDER BY k DESC LIMIT 1"),
-      rank_count(c, "SELECT count(*) FROM entries WHERE k>=?1 AND k<?2"),
-      rank_at(c, "SELECT k FROM entries WHERE k>=?1 AND k<?2 ORDER BY k LIMIT 1 OFFSET ?3"),
+      entry_delete(c, "DELETE FROM entries WHERE k=CAST(?1 AS TEXT)"),
+      entry_other(c, "SELECT k FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT) AND k<>CAST(?3 "
+                     "AS TEXT) LIMIT 1"),
+      entry_first(
+          c,
+          "SELECT k, data FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT) ORDER BY k LIMIT 1"),
+      entry_after(
+          c,
+          "SELECT k, data FROM entries WHERE k>CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT) ORDER BY k LIMIT ?3"),
+      entry_after_with_record(c, "SELECT e.k, r.data FROM entries e LEFT JOIN records r "
+                                 "ON r.rid=?4+(entry_id(e.k)<<11) WHERE e.k>CAST(?1 AS TEXT) AND e.k<CAST(?2 "
+                                 "AS TEXT) ORDER BY e.k LIMIT ?3"),
+      entry_range(c, "SELECT k FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT) ORDER BY k"),
+      entry_last_in(
+          c,
+          "SELECT k FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT) ORDER BY k DESC LIMIT 1"),
+      rank_count(c, "SELECT count(*) FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT)"),
+      rank_at(c, "SELECT k FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT) ORDER BY k LIMIT 1 "
+                 "OFFSET ?3"),
       sequence_get(c, "SELECT last_id FROM sequences WHERE archive=?1"),
       sequence_set(c, "INSERT OR REPLACE INTO sequences(archive, last_id) VALUES(?1, ?2)"),
       count_get(c, "SELECT records FROM counts WHERE archive=?1 AND company=?2"),
