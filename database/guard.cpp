@@ -187,8 +187,7 @@ void for_changed_groups(const Guards& guards, const Bytes& a, const Bytes& b, Ta
         return;
     }
     const auto& parts = guards.by_offset;
-    for (size_t at = first_difference(a.data(), b.data(), 0, guards.end); at < guards.end;
-         at = first_difference(a.data(), b.data(), at + 1, guards.end)) {
+    for (size_t at = first_difference(a.data(), b.data(), 0, guards.end); at < guards.end;) {
         // The parts that may hold `at` begin at most `longest` bytes before it.
         auto past =
             std::upper_bound(parts.begin(), parts.end(), at,
@@ -198,6 +197,9 @@ void for_changed_groups(const Guards& guards, const Bytes& a, const Bytes& b, Ta
             if (at < part->to)
                 take(part->group);
         }
+        // Before the next part begins, a byte lies only in parts that hold `at`
+        // too, whose groups are taken already.
+        at = first_difference(a.data(), b.data(), past == parts.end() ? guards.end : past->from, guards.end);
     }
 }
 
