@@ -245,6 +245,7 @@ Result Server::load_revisions(const Context& context, int32_t id, bool per_wareh
         out = *cached;
         return 0;
     }
+    out.clear();
     Bytes stored;
     Result read = read_part(figures_key(context, id), slot, stored);
     if (read != 0 && read != no_record)
@@ -276,7 +277,7 @@ Result Server::keep_newer_groups(const Context& context, int32_t id, int32_t sen
     if (!guards)
         return 0;
     const std::vector<GuardGroup>* groups = &guards->groups;
-    std::vector<int32_t> revisions;
+    thread_local std::vector<int32_t> revisions; // its memory is reused
     for (bool per_warehouse : {false, true}) {
         if (!guards->of_kind[per_warehouse]) // no revisions to read
             continue;
@@ -303,8 +304,8 @@ Result Server::note_changed_groups(const Context& context, int32_t id, const Byt
     const std::vector<GuardGroup>& groups = guards->groups;
     int32_t revision = load_field<int32_t>(stored, header::revision) + 1;
     store_field<int32_t>(record, header::revision, revision);
-    // The company's revisions, then the warehouse's.
-    std::vector<int32_t> revisions[2];
+    // The company's revisions, then the warehouse's; their memory is reused.
+    thread_local std::vector<int32_t> revisions[2];
     bool touched[2] = {false, false};
     Result loaded = 0;
     for_changed_groups(*guards, stored, record, [&](size_t g) {
