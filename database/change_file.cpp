@@ -145,6 +145,8 @@ Result Server::after_write(const Context& context, int32_t id, const Bytes* befo
     if (std::find(std::begin(unrecorded), std::end(unrecorded), desc.tag) != std::end(unrecorded) ||
         desc.is_rows)
         return 0;
+    if (desc.tag != Article::tag && !change_writer_) // nothing else records the write
+        return 0;
     uint16_t flags = change_flags(context.company_number);
     int change = !before ? 1 : !after ? 3 : 2;
     if (desc.tag == Article::tag && flags & article_log_on)

@@ -3,6 +3,7 @@
 #include "database/results.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -65,6 +66,8 @@ bool blank(char c)
     return c == '\0' || c == ' ';
 }
 
+static_assert(std::endian::native == std::endian::little, "a word's first byte is its lowest");
+
 // Where the run of the byte at `at` ends, eight bytes at a time while it lasts.
 size_t run_end(std::string_view bytes, size_t at)
 {
@@ -72,8 +75,8 @@ size_t run_end(std::string_view bytes, size_t at)
     const uint64_t eight = 0x0101010101010101 * static_cast<unsigned char>(c);
     for (uint64_t word = 0; at + sizeof word <= bytes.size(); at += sizeof word) {
         std::memcpy(&word, bytes.data() + at, sizeof word);
-        if (word != eight)
-            break;
+        if (word != eight) // its first byte that differs ends the run
+            return at + static_cast<size_t>(std::countr_zero(word ^ eight)) / 8;
     }
     while (at < bytes.size() && bytes[at] == c)
         ++at;

@@ -187,8 +187,7 @@ void for_changed_groups(const Guards& guards, const Bytes& a, const Bytes& b, Ta
         return;
     }
     const auto& parts = guards.by_offset;
-    for (size_t at = first_difference(a.data(), b.data(), 0, guards.end); at < guards.end;
-         at = first_difference(a.data(), b.data(), at + 1, guards.end)) {
+    for (size_t at = first_difference(a.data(), b.data(), 0, guards.end); at < guards.end;) {
         // The parts that may hold `at` begin at most `longest` bytes before it.
         auto past =
             std::upper_bound(parts.begin(), parts.end(), at,
@@ -198,6 +197,9 @@ void for_changed_groups(const Guards& guards, const Bytes& a, const Bytes& b, Ta
             if (at < part->to)
                 take(part->group);
         }
+        // Before the next part begins, a byte lies only in parts that hold `at`
+        // too, whose groups are taken already.
+        at = first_difference(a.data(), b.data(), past == parts.end() ? guards.end : past->from, guards.end);
     }
 }
 
@@ -243,6 +245,7 @@ Result Server::load_revisions(const Context& context, int32_t id, bool per_wareh
         out = *cached;
         return 0;
     }
+    out.clear();
     Bytes stored;
     Result read = read_part(figures_key(context, id), slot, stored);
     if (read != 0 && read != no_record)
@@ -274,7 +277,7 @@ Result Server::keep_newer_groups(const Context& context, int32_t id, int32_t sen
     if (!guards)
         return 0;
     const std::vector<GuardGroup>* groups = &guards->groups;
-    std::vector<int32_t> revisions;
+    thread_local std::vector<int32_t> revisions; // its memory is reused
     for (bool per_warehouse : {false, true}) {
         if (!guards->of_kind[per_warehouse]) // no revisions to read
             continue;
@@ -301,8 +304,8 @@ Result Server::note_changed_groups(const Context& context, int32_t id, const Byt
     const std::vector<GuardGroup>& groups = guards->groups;
     int32_t revision = load_field<int32_t>(stored, header::revision) + 1;
     store_field<int32_t>(record, header::revision, revision);
-    // The company's revisions, then the warehouse's.
-    std::vector<int32_t> revisions[2];
+    // The company's revisions, then the warehouse's; their memory is reused.
+    thread_local std::vector<int32_t> revisions[2];
     bool touched[2] = {false, false};
     Result loaded = 0;
     for_changed_groups(*guards, stored, record, [&](size_t g) {

@@ -10,7 +10,8 @@ namespace {
 using Table = WriteBack::Table;
 
 // Enough for the hot records of a transaction that posts entries; beyond it
-// what waits would hold more memory than the writes it saves are worth.
+// what waits would hold more memory than the writes it saves are worth. The
+// records it sets again and again wait beyond it up to as much again.
 constexpr size_t large_kept = size_t{1} << 20;
 
 } // namespace
@@ -154,6 +155,14 @@ Result Server::write_kept()
 
 Result Server::write_kept_if_large()
 {
+    if (kept_.grown() <= large_kept)
+        return 0;
+    if (Result written = kept_.drain_cold([&](const WriteBack::Slot& slot, const WriteBack::Value& value) {
+            return write_slot(slot, value);
+        });
+        failed(written))
+        return written;
+    // What is set again and again stays, unless it grew large itself.
     return kept_.bytes() > large_kept ? write_kept() : 0;
 }
 

@@ -5,7 +5,7 @@ namespace velto::db {
 const WriteBack::Value* WriteBack::find(const Slot& slot) const
 {
     auto found = kept_.find(slot);
-    return found == kept_.end() ? nullptr : &found->second;
+    return found == kept_.end() ? nullptr : &found->second.value;
 }
 
 void WriteBack::remember(const Slot& slot, std::optional<Value> before)
@@ -29,22 +29,25 @@ void WriteBack::dropped(const Slot& slot)
 void WriteBack::set(const Slot& slot, Value value)
 {
     auto [at, added_now] = kept_.try_emplace(slot);
+    Held& held = at->second;
     if (added_now) {
         added(slot);
         remember(slot, std::nullopt);
     } else {
-        bytes_ -= at->second.data.size();
-        remember(slot, std::move(at->second));
+        bytes_ -= held.value.data.size();
+        remember(slot, std::move(held.value));
     }
     bytes_ += value.data.size();
-    at->second = std::move(value);
+    held.value = std::move(value);
+    ++held.writes;
 }
 
 void WriteBack::forget(Kept::iterator at)
 {
-    bytes_ -= at->second.data.size();
+    bytes_ -= at->second.value.data.size();
+    settled_ = std::min(settled_, bytes_);
     dropped(at->first);
-    remember(at->first, std::move(at->second));
+    remember(at->first, std::move(at->second.value));
     kept_.erase(at);
 }
 
@@ -76,14 +79,14 @@ void WriteBack::erase_range(Table table, int64_t low, int64_t high)
 void WriteBack::put_back(const Slot& slot, std::optional<Value> before)
 {
     if (auto found = kept_.find(slot); found != kept_.end()) {
-        bytes_ -= found->second.data.size();
+        bytes_ -= found->second.value.data.size();
         dropped(slot);
         kept_.erase(found);
     }
     if (before) {
         bytes_ += before->data.size();
         added(slot);
-        kept_.emplace(slot, std::move(*before));
+        kept_.emplace(slot, Held{std::move(*before), 1});
     }
 }
 
@@ -117,6 +120,7 @@ void WriteBack::clear()
     kept_.clear();
     ordered_.clear();
     bytes_ = 0;
+    settled_ = 0;
     undo_.clear();
     savepoints_.clear();
 }

@@ -62,22 +62,32 @@ public:
     void erase_range(Table table, int64_t low, int64_t high);
     bool empty() const { return kept_.empty(); }
     size_t bytes() const { return bytes_; }
+    // What was set since the last drain of the cold slots, beyond what it kept.
+    size_t grown() const { return bytes_ > settled_ ? bytes_ - settled_ : 0; }
 
     // Hands every kept write to `write` in slot order, then forgets them; on a
     // failure the rest stay kept.
     template <typename Write>
     Result drain(Write&& write)
     {
-        std::vector<Kept::iterator> order;
-        order.reserve(kept_.size());
-        for (auto at = kept_.begin(); at != kept_.end(); ++at)
-            order.push_back(at);
-        std::sort(order.begin(), order.end(), [](auto a, auto b) { return a->first < b->first; });
-        for (Kept::iterator at : order) {
-            if (Result written = write(at->first, at->second); failed(written))
-                return written;
-            forget(at);
-        }
+        if (Result drained = drain_if([](const Held&) { return true; }, write); failed(drained))
+            return drained;
+        settled_ = 0;
+        return 0;
+    }
+
+    // The same for the slots set at most once since the last such drain: a
+    // slot set again and again, a balance or a counter, waits for the next
+    // one, and for the commit. The one it missed is written the next time.
+    template <typename Write>
+    Result drain_cold(Write&& write)
+    {
+        if (Result drained = drain_if([](const Held& held) { return held.writes < 2; }, write);
+            failed(drained))
+            return drained;
+        for (auto& [slot, held] : kept_)
+            held.writes = 0;
+        settled_ = bytes_;
         return 0;
     }
 
@@ -92,10 +102,33 @@ public:
     void clear();
 
 private:
+    struct Held
+    {
+        Value value;
+        uint32_t writes = 0; // since the last drain of the cold slots
+    };
     // Found by hash: a transaction sets thousands of slots, most of them again
     // and again. Only the slots beside records are kept in order as well, for
     // erasing a range of them.
-    using Kept = std::unordered_map<Slot, Value, SlotHash>;
+    using Kept = std::unordered_map<Slot, Held, SlotHash>;
+
+    template <typename Take, typename Write>
+    Result drain_if(Take take, Write& write)
+    {
+        std::vector<Kept::iterator> order;
+        order.reserve(kept_.size());
+        for (auto at = kept_.begin(); at != kept_.end(); ++at)
+            if (take(at->second))
+                order.push_back(at);
+        std::sort(order.begin(), order.end(), [](auto a, auto b) { return a->first < b->first; });
+        for (Kept::iterator at : order) {
+            if (Result written = write(at->first, at->second.value); failed(written))
+                return written;
+            forget(at);
+        }
+        return 0;
+    }
+
     void remember(const Slot& slot, std::optional<Value> before);
     void forget(Kept::iterator at);
     void put_back(const Slot& slot, std::optional<Value> before);
@@ -105,6 +138,7 @@ private:
     Kept kept_;
     std::set<Slot> ordered_; // the slots of every table but records
     size_t bytes_ = 0;
+    size_t settled_ = 0; // what the last drain of the cold slots kept
     // What each change replaced, while a savepoint could still undo it.
     std::vector<std::pair<Slot, std::optional<Value>>> undo_;
     std::vector<size_t> savepoints_; // where each one's changes start in `undo_`

@@ -58,6 +58,43 @@ TEST(CompactBytes, EveryValueComesBackAsItWas)
     }
 }
 
+// Records of mixed pieces: blanks of both kinds and text, in runs of every length.
+std::vector<std::string> mixed_records()
+{
+    std::vector<std::string> records;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    for (int r = 0; r < 300; ++r) {
+        std::string record;
+        size_t size = next(1500);
+        while (record.size() < size)
+            record += run("\0 a\x80"[next(4)], 1 + next(next(3) == 0 ? 400 : 9));
+        records.push_back(record);
+    }
+    return records;
+}
+
+// What an archive already holds must read the same: the stored forms never change.
+TEST(CompactBytes, TheStoredFormStaysAsArchivesHoldIt)
+{
+    uint64_t digest = 14695981039346656037u;
+    std::string stored, back;
+    auto all = values();
+    for (const std::string& record : mixed_records())
+        all.push_back(record);
+    for (const std::string& value : all) {
+        compact_bytes(value, stored);
+        ASSERT_EQ(expand_bytes(span_of(stored), back), 0);
+        EXPECT_EQ(back, value);
+        for (char c : stored + '|')
+            digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    }
+    EXPECT_EQ(digest, 2750005458678279330u);
+}
+
 TEST(CompactBytes, BlankRecordsTakeAFewBytes)
 {
     EXPECT_LE(compact_bytes(run('\0', 392)).size(), 4u);

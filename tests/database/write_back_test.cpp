@@ -19,14 +19,14 @@ std::string kept(const WriteBack& writes, int64_t rid)
 }
 
 // What reached the store, slot by slot.
-std::map<int64_t, std::string> drained(WriteBack& writes)
+std::map<int64_t, std::string> drained(WriteBack& writes, bool cold_only = false)
 {
     std::map<int64_t, std::string> store;
-    EXPECT_EQ(writes.drain([&](const WriteBack::Slot& slot, const WriteBack::Value& value) {
+    auto write = [&](const WriteBack::Slot& slot, const WriteBack::Value& value) {
         store[slot.first] = value.data;
         return 0;
-    }),
-              0);
+    };
+    EXPECT_EQ(cold_only ? writes.drain_cold(write) : writes.drain(write), 0);
     return store;
 }
 
@@ -61,6 +61,37 @@ TEST(WriteBack, AReleasedSavepointsChangesBelongToTheOneBeneath)
     writes.undo_savepoint();
     EXPECT_EQ(kept(writes, 1), "-");
     EXPECT_EQ(writes.bytes(), 0u);
+}
+
+TEST(WriteBack, ADrainOfTheColdSlotsKeepsWhatIsSetAgainUntilItRests)
+{
+    using Store = std::map<int64_t, std::string>;
+    WriteBack writes;
+    writes.set(record(1), {0, "a1"});
+    writes.set(record(1), {0, "a2"});
+    writes.set(record(2), {0, "b1"});
+    EXPECT_EQ(drained(writes, true), (Store{{2, "b1"}}));
+    EXPECT_EQ(kept(writes, 1), "a2");
+    EXPECT_EQ(writes.grown(), 0u);
+    // Set once more since, it waits again; left alone since, it goes.
+    writes.set(record(1), {0, "a3"});
+    writes.set(record(3), {0, "c1"});
+    EXPECT_EQ(writes.grown(), 2u);
+    EXPECT_EQ(drained(writes, true), (Store{{1, "a3"}, {3, "c1"}}));
+    EXPECT_TRUE(writes.empty());
+
+    // A savepoint undone after such a drain puts back both kinds.
+    writes.set(record(4), {0, "d1"});
+    writes.set_savepoint();
+    writes.set(record(4), {0, "d2"});
+    writes.set(record(4), {0, "d3"});
+    writes.set(record(5), {0, "e1"});
+    EXPECT_EQ(drained(writes, true), (Store{{5, "e1"}}));
+    writes.undo_savepoint();
+    EXPECT_EQ(kept(writes, 4), "d1");
+    EXPECT_EQ(kept(writes, 5), "-");
+    EXPECT_EQ(drained(writes), (Store{{4, "d1"}}));
+    EXPECT_EQ(writes.grown(), 0u);
 }
 
 TEST(WriteBack, ARangeErasesOnlyItsTablesSlotsWithinIt)
