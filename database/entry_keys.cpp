@@ -72,9 +72,12 @@ void entry_id(sqlite3_context* context, int, sqlite3_value** values)
 } // namespace
 
 EntryList::EntryList(const ArchiveDesc& desc, int64_t company, int32_t key_number)
-    : prefix_(set_prefix(desc.tag, company))
 {
-    append_big_endian(prefix_, static_cast<uint32_t>(key_number), key_number_width);
+    uint32_t set = set_word(desc.tag, company);
+    const char prefix[list_prefix_width] = {static_cast<char>(set >> 24), static_cast<char>(set >> 16),
+                                            static_cast<char>(set >> 8), static_cast<char>(set),
+                                            static_cast<char>(key_number)};
+    prefix_.assign(prefix, list_prefix_width);
     if (key_number >= 1 && static_cast<size_t>(key_number) <= desc.keys.size())
         key_length_ = stored_length(desc.keys[static_cast<size_t>(key_number - 1)].segments);
 }
@@ -82,10 +85,15 @@ EntryList::EntryList(const ArchiveDesc& desc, int64_t company, int32_t key_numbe
 Bytes EntryList::entry(const Entry& entry) const
 {
     Bytes stored;
-    stored.reserve(prefix_.size() + entry.key.size() + id_width);
-    stored.append(prefix_).append(entry.key);
-    append_big_endian(stored, static_cast<uint32_t>(entry.id) ^ id_sign, id_width);
+    this->entry(entry.key, entry.id, stored);
     return stored;
+}
+
+void EntryList::entry(std::string_view key, int32_t id, Bytes& out) const
+{
+    out.reserve(prefix_.size() + key.size() + id_width);
+    out.assign(prefix_).append(key);
+    append_big_endian(out, static_cast<uint32_t>(id) ^ id_sign, id_width);
 }
 
 Bytes EntryList::bound(const Entry& entry) const
@@ -95,7 +103,17 @@ Bytes EntryList::bound(const Entry& entry) const
 
 Bytes EntryList::past(const Bytes& key) const
 {
-    return past_prefix(prefix_ + key);
+    Bytes out;
+    past(key, out);
+    return out;
+}
+
+void EntryList::past(std::string_view key, Bytes& out) const
+{
+    from(key, out);
+    size_t size = out.size();
+    if (!to_prefix_end(out))
+        out.assign(size + 1, '\xFF');
 }
 
 void read_entry(std::span<const unsigned char> stored, Entry& out)

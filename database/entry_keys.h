@@ -23,13 +23,17 @@ public:
     EntryList(const ArchiveDesc& desc, int64_t company, int32_t key_number);
     // The stored form of an entry.
     Bytes entry(const Entry& entry) const;
+    // The same into `out`, whose room is reused.
+    void entry(std::string_view key, int32_t id, Bytes& out) const;
     // Where `entry` would sort; a key shorter than the list's own (a search
     // prefix) stands for every key it begins, whatever the id.
     Bytes bound(const Entry& entry) const;
     // At or below every entry whose key is at or above `key`.
     Bytes from(const Bytes& key) const { return prefix_ + key; }
+    void from(std::string_view key, Bytes& out) const { out.assign(prefix_).append(key); }
     // Above every entry whose key begins with `key`.
     Bytes past(const Bytes& key) const;
+    void past(std::string_view key, Bytes& out) const;
     const Bytes& begin() const { return prefix_; }
     Bytes end() const { return past({}); }
 
