@@ -19,8 +19,10 @@ constexpr size_t id_width = 4;
 
 void append_big_endian(Bytes& out, uint32_t value, size_t width)
 {
-    for (size_t i = width; i-- > 0;)
-        out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+    char bytes[sizeof value];
+    for (size_t i = width; i-- > 0; value >>= 8)
+        bytes[i] = static_cast<char>(value & 0xFF);
+    out.append(bytes, width);
 }
 
 uint32_t read_big_endian(const unsigned char* bytes, size_t width)

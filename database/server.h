@@ -519,7 +519,8 @@ private:
     RuleTable rules_;
     WriteBack kept_;
     bool call_unguarded_ = false;
-    std::vector<EntryChange> call_entries_;
+    std::vector<EntryChange> call_entries_; // the first call_entry_count_ are this call's
+    size_t call_entry_count_ = 0;
     // What the key writes and reads work out, in buffers kept from one call to the next.
     struct KeyScratch
     {
