@@ -75,11 +75,11 @@ void entry_id(sqlite3_context* context, int, sqlite3_value** values)
 
 EntryList::EntryList(const ArchiveDesc& desc, int64_t company, int32_t key_number)
 {
+    static_assert(prefix_width == list_prefix_width);
     uint32_t set = set_word(desc.tag, company);
-    const char prefix[list_prefix_width] = {static_cast<char>(set >> 24), static_cast<char>(set >> 16),
-                                            static_cast<char>(set >> 8), static_cast<char>(set),
-                                            static_cast<char>(key_number)};
-    prefix_.assign(prefix, list_prefix_width);
+    for (size_t i = set_width; i-- > 0; set >>= 8)
+        prefix_[i] = static_cast<char>(set & 0xFF);
+    prefix_[set_width] = static_cast<char>(key_number);
     if (key_number >= 1 && static_cast<size_t>(key_number) <= desc.keys.size())
         key_length_ = stored_length(desc.keys[static_cast<size_t>(key_number - 1)].segments);
 }
@@ -93,8 +93,8 @@ Bytes EntryList::entry(const Entry& entry) const
 
 void EntryList::entry(std::string_view key, int32_t id, Bytes& out) const
 {
-    out.reserve(prefix_.size() + key.size() + id_width);
-    out.assign(prefix_).append(key);
+    out.reserve(prefix_width + key.size() + id_width);
+    out.assign(prefix()).append(key);
     append_big_endian(out, static_cast<uint32_t>(id) ^ id_sign, id_width);
 }
 

@@ -102,13 +102,6 @@ unsigned char* write_segment(unsigned char* to, const KeySegment& segment, const
     return to;
 }
 
-void append_segment(Bytes& out, const KeySegment& segment, const unsigned char* field, size_t length)
-{
-    size_t at = out.size();
-    out.resize(at + segment_length(segment, length));
-    write_segment(reinterpret_cast<unsigned char*>(out.data() + at), segment, field, length);
-}
-
 bool is_number(SegmentKind kind)
 {
     return kind != SegmentKind::code && kind != SegmentKind::text;
@@ -262,29 +255,61 @@ bool same_key_bytes(const KeyDesc& key, std::span<const unsigned char> a, std::s
            std::all_of(key.other_listings.begin(), key.other_listings.end(), same_listing);
 }
 
-Bytes search_prefix(const KeyDesc& key, std::span<const unsigned char> search, Match match)
+namespace {
+
+// How a search's bytes give a prefix: the segments it holds whole, then maybe
+// the first bytes of a text or code, blank-filled for an exact match.
+struct SearchCut
 {
-    Bytes out;
+    size_t whole = 0;  // segments
+    size_t part = 0;   // bytes of the next one
+    size_t stored = 0; // the prefix's length
+};
+
+// A constant's bytes in a search are the caller's, compared as an integer.
+KeySegment searched(KeySegment segment)
+{
+    if (segment.kind == SegmentKind::constant)
+        segment.kind = SegmentKind::integer;
+    return segment;
+}
+
+SearchCut search_cut(const KeyDesc& key, size_t size, Match match)
+{
+    SearchCut cut;
     size_t at = 0;
     for (const KeySegment& segment : key.segments) {
-        size_t left = search.size() - at;
-        // A constant's bytes in a search are the caller's, compared as an integer.
-        KeySegment as = segment;
-        if (as.kind == SegmentKind::constant)
-            as.kind = SegmentKind::integer;
+        size_t left = size - at;
         if (left >= segment.length) {
-            append_segment(out, as, search.data() + at, segment.length);
+            cut.stored += segment_length(searched(segment), segment.length);
             at += segment.length;
+            ++cut.whole;
             continue;
         }
         if (left > 0 && !is_number(segment.kind)) {
-            Bytes field(reinterpret_cast<const char*>(search.data() + at), left);
-            if (match == Match::exact)
-                field.resize(segment.length, ' ');
-            append_segment(out, segment, reinterpret_cast<const unsigned char*>(field.data()), field.size());
+            cut.part = left;
+            cut.stored += match == Match::exact ? segment.length : left;
         }
         break;
     }
+    return cut;
+}
+
+} // namespace
+
+Bytes search_prefix(const KeyDesc& key, std::span<const unsigned char> search, Match match)
+{
+    SearchCut cut = search_cut(key, search.size(), match);
+    Bytes out(cut.stored, ' ');
+    auto* to = reinterpret_cast<unsigned char*>(out.data());
+    const unsigned char* field = search.data();
+    for (size_t n = 0; n < cut.whole; ++n) {
+        KeySegment segment = searched(key.segments[n]);
+        to = write_segment(to, segment, field, segment.length);
+        field += segment.length;
+    }
+    if (cut.part)
+        write_segment(to, key.segments[cut.whole], field, cut.part);
     return out;
 }
 

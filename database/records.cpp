@@ -364,13 +364,13 @@ Result Server::check_unique_key(const Context& context, size_t k, int32_t id, co
     keys_of(key, &record, scratch.after);
     EntryList list(*context.desc, context.company, static_cast<int32_t>(k + 1));
     for (size_t n = 0; n < scratch.after.size(); ++n) {
-        std::string_view held = scratch.after[n];
-        if (scratch.before.contains(held))
+        std::string_view listed = scratch.after[n];
+        if (scratch.before.contains(listed))
             continue;
         Bytes &low = scratch.low, &high = scratch.high, &itself = scratch.entry;
-        list.from(held, low);
-        list.past(held, high);
-        list.entry(held, id, itself);
+        list.from(listed, low);
+        list.past(listed, high);
+        list.entry(listed, id, itself);
         sql::Use other(statements_->entry_other);
         if (other->bind(1, low).bind(2, high).bind(3, itself).step())
             return duplicate_of(context.desc->tag);
@@ -420,7 +420,7 @@ Result Server::index_entry(const ListChange& target, std::string_view key, int32
 Result Server::index_record(const Context& context, int32_t id, const Bytes* old_record,
                             const Bytes* new_record)
 {
-    key_scratch_.carried_known = false;
+    key_scratch_.carried_known = key_scratch_.lookups_forgotten = false;
     for (size_t k = 0; k < context.desc->keys.size(); ++k)
         if (Result indexed = index_key(context, k, id, old_record, new_record); failed(indexed))
             return indexed;
@@ -451,7 +451,10 @@ Result Server::index_key(const Context& context, size_t k, int32_t id, const Byt
     bool moved = key.covering && !(new_record && scratch.carried_same);
     if (scratch.before == scratch.after && !moved)
         return 0;
-    cached_lookups_.erase(desc.tag);
+    if (!scratch.lookups_forgotten) {
+        cached_lookups_.erase(desc.tag);
+        scratch.lookups_forgotten = true;
+    }
     auto number = static_cast<int32_t>(k + 1);
     auto found = ranks_.find({desc.tag, context.company, number});
     ListChange change{EntryList(desc, context.company, number), key.covering,

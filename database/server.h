@@ -528,7 +528,8 @@ private:
         Bytes entry, low, high;
         Bytes carried; // the stored record that covering keys carry
         bool carried_known = false;
-        bool carried_same = false; // and their entries already carry it
+        bool carried_same = false;      // and their entries already carry it
+        bool lookups_forgotten = false; // the archive's, once a record's first entry moves
     } key_scratch_;
     struct StatusFiguresCache
     {
