@@ -3,6 +3,7 @@
 #include "database/server_detail.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <sqlite3.h>
 
@@ -93,9 +94,15 @@ Bytes EntryList::entry(const Entry& entry) const
 
 void EntryList::entry(std::string_view key, int32_t id, Bytes& out) const
 {
-    out.reserve(prefix_width + key.size() + id_width);
-    out.assign(prefix()).append(key);
-    append_big_endian(out, static_cast<uint32_t>(id) ^ id_sign, id_width);
+    // Sized once and written in place: every key entry a record gets goes through here.
+    out.resize(prefix_width + key.size() + id_width);
+    char* to = out.data();
+    std::memcpy(to, prefix_, prefix_width);
+    if (!key.empty())
+        std::memcpy(to + prefix_width, key.data(), key.size());
+    auto word = static_cast<uint32_t>(id) ^ id_sign;
+    for (size_t i = out.size(); i-- > prefix_width + key.size(); word >>= 8)
+        out[i] = static_cast<char>(word & 0xFF);
 }
 
 Bytes EntryList::bound(const Entry& entry) const
