@@ -3,6 +3,7 @@
 #include "database/server_detail.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <sqlite3.h>
 
@@ -19,8 +20,10 @@ constexpr size_t id_width = 4;
 
 void append_big_endian(Bytes& out, uint32_t value, size_t width)
 {
-    for (size_t i = width; i-- > 0;)
-        out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+    char bytes[sizeof value];
+    for (size_t i = width; i-- > 0; value >>= 8)
+        bytes[i] = static_cast<char>(value & 0xFF);
+    out.append(bytes, width);
 }
 
 uint32_t read_big_endian(const unsigned char* bytes, size_t width)
@@ -72,9 +75,12 @@ void entry_id(sqlite3_context* context, int, sqlite3_value** values)
 } // namespace
 
 EntryList::EntryList(const ArchiveDesc& desc, int64_t company, int32_t key_number)
-    : prefix_(set_prefix(desc.tag, company))
 {
-    append_big_endian(prefix_, static_cast<uint32_t>(key_number), key_number_width);
+    static_assert(prefix_width == list_prefix_width);
+    uint32_t set = set_word(desc.tag, company);
+    for (size_t i = set_width; i-- > 0; set >>= 8)
+        prefix_[i] = static_cast<char>(set & 0xFF);
+    prefix_[set_width] = static_cast<char>(key_number);
     if (key_number >= 1 && static_cast<size_t>(key_number) <= desc.keys.size())
         key_length_ = stored_length(desc.keys[static_cast<size_t>(key_number - 1)].segments);
 }
@@ -82,10 +88,21 @@ EntryList::EntryList(const ArchiveDesc& desc, int64_t company, int32_t key_numbe
 Bytes EntryList::entry(const Entry& entry) const
 {
     Bytes stored;
-    stored.reserve(prefix_.size() + entry.key.size() + id_width);
-    stored.append(prefix_).append(entry.key);
-    append_big_endian(stored, static_cast<uint32_t>(entry.id) ^ id_sign, id_width);
+    this->entry(entry.key, entry.id, stored);
     return stored;
+}
+
+void EntryList::entry(std::string_view key, int32_t id, Bytes& out) const
+{
+    // Sized once and written in place: every key entry a record gets goes through here.
+    out.resize(prefix_width + key.size() + id_width);
+    char* to = out.data();
+    std::memcpy(to, prefix_, prefix_width);
+    if (!key.empty())
+        std::memcpy(to + prefix_width, key.data(), key.size());
+    auto word = static_cast<uint32_t>(id) ^ id_sign;
+    for (size_t i = out.size(); i-- > prefix_width + key.size(); word >>= 8)
+        out[i] = static_cast<char>(word & 0xFF);
 }
 
 Bytes EntryList::bound(const Entry& entry) const
@@ -95,7 +112,17 @@ Bytes EntryList::bound(const Entry& entry) const
 
 Bytes EntryList::past(const Bytes& key) const
 {
-    return past_prefix(prefix_ + key);
+    Bytes out;
+    past(key, out);
+    return out;
+}
+
+void EntryList::past(std::string_view key, Bytes& out) const
+{
+    from(key, out);
+    size_t size = out.size();
+    if (!to_prefix_end(out))
+        out.assign(size + 1, '\xFF');
 }
 
 void read_entry(std::span<const unsigned char> stored, Entry& out)

@@ -23,18 +23,25 @@ public:
     EntryList(const ArchiveDesc& desc, int64_t company, int32_t key_number);
     // The stored form of an entry.
     Bytes entry(const Entry& entry) const;
+    // The same into `out`, whose room is reused.
+    void entry(std::string_view key, int32_t id, Bytes& out) const;
     // Where `entry` would sort; a key shorter than the list's own (a search
     // prefix) stands for every key it begins, whatever the id.
     Bytes bound(const Entry& entry) const;
     // At or below every entry whose key is at or above `key`.
-    Bytes from(const Bytes& key) const { return prefix_ + key; }
+    Bytes from(const Bytes& key) const { return Bytes(prefix()).append(key); }
+    void from(std::string_view key, Bytes& out) const { out.assign(prefix()).append(key); }
     // Above every entry whose key begins with `key`.
     Bytes past(const Bytes& key) const;
-    const Bytes& begin() const { return prefix_; }
+    void past(std::string_view key, Bytes& out) const;
+    Bytes begin() const { return Bytes(prefix()); }
     Bytes end() const { return past({}); }
 
 private:
-    Bytes prefix_;
+    // The record set's word and the key number: a list's entries begin so.
+    static constexpr size_t prefix_width = 5;
+    std::string_view prefix() const { return {prefix_, prefix_width}; }
+    char prefix_[prefix_width] = {};
     size_t key_length_ = 0;
 };
 

@@ -102,13 +102,6 @@ unsigned char* write_segment(unsigned char* to, const KeySegment& segment, const
     return to;
 }
 
-void append_segment(Bytes& out, const KeySegment& segment, const unsigned char* field, size_t length)
-{
-    size_t at = out.size();
-    out.resize(at + segment_length(segment, length));
-    write_segment(reinterpret_cast<unsigned char*>(out.data() + at), segment, field, length);
-}
-
 bool is_number(SegmentKind kind)
 {
     return kind != SegmentKind::code && kind != SegmentKind::text;
@@ -130,12 +123,17 @@ Bytes raw_of(const Segments& segments, std::span<const unsigned char> record)
     return out;
 }
 
+void write_stored(const Segments& segments, std::span<const unsigned char> record, char* at)
+{
+    auto* to = reinterpret_cast<unsigned char*>(at);
+    for (const KeySegment& segment : segments)
+        to = write_segment(to, segment, record.data() + segment.offset, segment.length);
+}
+
 Bytes stored_of(const Segments& segments, std::span<const unsigned char> record)
 {
     Bytes out(stored_length(segments), '\0');
-    auto* to = reinterpret_cast<unsigned char*>(out.data());
-    for (const KeySegment& segment : segments)
-        to = write_segment(to, segment, record.data() + segment.offset, segment.length);
+    write_stored(segments, record, out.data());
     return out;
 }
 
@@ -191,20 +189,53 @@ size_t stored_length(std::span<const KeySegment> listing)
     return length;
 }
 
+bool StoredKeys::contains(std::string_view key) const
+{
+    for (size_t n = 0; n < size(); ++n)
+        if ((*this)[n] == key)
+            return true;
+    return false;
+}
+
+void stored_keys(const KeyDesc& key, std::span<const unsigned char> record, StoredKeys& out)
+{
+    size_t length = stored_length(key.segments);
+    out.length_ = length;
+    out.bytes_.clear();
+    auto add = [&](const Segments& listing) {
+        if (omitted_by(key, listing, record))
+            return;
+        size_t at = out.bytes_.size();
+        out.bytes_.resize(at + length);
+        write_stored(listing, record, out.bytes_.data() + at);
+        // Kept in order; listings that give the same key list the record once.
+        std::string_view added(out.bytes_.data() + at, length);
+        for (size_t before = 0; before < at; before += length) {
+            int order = std::string_view(out.bytes_.data() + before, length).compare(added);
+            if (order == 0) {
+                out.bytes_.resize(at);
+                return;
+            }
+            if (order > 0) {
+                auto first = out.bytes_.begin();
+                std::rotate(first + static_cast<ptrdiff_t>(before), first + static_cast<ptrdiff_t>(at),
+                            out.bytes_.end());
+                return;
+            }
+        }
+    };
+    add(key.segments);
+    for (const Segments& listing : key.other_listings)
+        add(listing);
+}
+
 std::vector<Bytes> stored_keys(const KeyDesc& key, std::span<const unsigned char> record)
 {
+    StoredKeys keys;
+    stored_keys(key, record, keys);
     std::vector<Bytes> out;
-    out.reserve(1 + key.other_listings.size());
-    if (!omitted_by(key, key.segments, record))
-        out.push_back(stored_of(key.segments, record));
-    if (key.other_listings.empty())
-        return out;
-    for (const Segments& listing : key.other_listings)
-        if (!omitted_by(key, listing, record))
-            out.push_back(stored_of(listing, record));
-    // Listings that give the same key list the record once.
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    for (size_t n = 0; n < keys.size(); ++n)
+        out.emplace_back(keys[n]);
     return out;
 }
 
@@ -224,44 +255,83 @@ bool same_key_bytes(const KeyDesc& key, std::span<const unsigned char> a, std::s
            std::all_of(key.other_listings.begin(), key.other_listings.end(), same_listing);
 }
 
-Bytes search_prefix(const KeyDesc& key, std::span<const unsigned char> search, Match match)
+namespace {
+
+// How a search's bytes give a prefix: the segments it holds whole, then maybe
+// the first bytes of a text or code, blank-filled for an exact match.
+struct SearchCut
 {
-    Bytes out;
+    size_t whole = 0;  // segments
+    size_t part = 0;   // bytes of the next one
+    size_t stored = 0; // the prefix's length
+};
+
+// A constant's bytes in a search are the caller's, compared as an integer.
+KeySegment searched(KeySegment segment)
+{
+    if (segment.kind == SegmentKind::constant)
+        segment.kind = SegmentKind::integer;
+    return segment;
+}
+
+SearchCut search_cut(const KeyDesc& key, size_t size, Match match)
+{
+    SearchCut cut;
     size_t at = 0;
     for (const KeySegment& segment : key.segments) {
-        size_t left = search.size() - at;
-        // A constant's bytes in a search are the caller's, compared as an integer.
-        KeySegment as = segment;
-        if (as.kind == SegmentKind::constant)
-            as.kind = SegmentKind::integer;
+        size_t left = size - at;
         if (left >= segment.length) {
-            append_segment(out, as, search.data() + at, segment.length);
+            cut.stored += segment_length(searched(segment), segment.length);
             at += segment.length;
+            ++cut.whole;
             continue;
         }
         if (left > 0 && !is_number(segment.kind)) {
-            Bytes field(reinterpret_cast<const char*>(search.data() + at), left);
-            if (match == Match::exact)
-                field.resize(segment.length, ' ');
-            append_segment(out, segment, reinterpret_cast<const unsigned char*>(field.data()), field.size());
+            cut.part = left;
+            cut.stored += match == Match::exact ? segment.length : left;
         }
         break;
     }
+    return cut;
+}
+
+} // namespace
+
+Bytes search_prefix(const KeyDesc& key, std::span<const unsigned char> search, Match match)
+{
+    SearchCut cut = search_cut(key, search.size(), match);
+    Bytes out(cut.stored, ' ');
+    auto* to = reinterpret_cast<unsigned char*>(out.data());
+    const unsigned char* field = search.data();
+    for (size_t n = 0; n < cut.whole; ++n) {
+        KeySegment segment = searched(key.segments[n]);
+        to = write_segment(to, segment, field, segment.length);
+        field += segment.length;
+    }
+    if (cut.part)
+        write_segment(to, key.segments[cut.whole], field, cut.part);
     return out;
 }
 
 std::optional<Bytes> prefix_end(const Bytes& prefix)
 {
     Bytes end = prefix;
-    while (!end.empty()) {
-        auto& last = reinterpret_cast<unsigned char&>(end.back());
+    if (!to_prefix_end(end))
+        return std::nullopt;
+    return end;
+}
+
+bool to_prefix_end(Bytes& bytes)
+{
+    while (!bytes.empty()) {
+        auto& last = reinterpret_cast<unsigned char&>(bytes.back());
         if (last != 0xFF) {
             ++last;
-            return end;
+            return true;
         }
-        end.pop_back();
+        bytes.pop_back();
     }
-    return std::nullopt;
+    return false;
 }
 
 } // namespace velto::db

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velto::db {
@@ -24,7 +25,27 @@ Bytes stored_key(const KeyDesc& key, std::span<const unsigned char> record);
 bool omitted(const KeyDesc& key, std::span<const unsigned char> record);
 // The length of every stored key of a listing, which its segments fix.
 size_t stored_length(std::span<const KeySegment> listing);
-// The ordered forms of every listing of the record in the key, those left out excepted.
+// The ordered forms of every listing of the record in the key, those left out
+// excepted, in order and each once. All listings of a key are as long, so
+// they lie one after another in one buffer, which a writer reuses.
+class StoredKeys
+{
+public:
+    size_t size() const { return length_ ? bytes_.size() / length_ : 0; }
+    std::string_view operator[](size_t n) const
+    {
+        return std::string_view(bytes_).substr(n * length_, length_);
+    }
+    bool contains(std::string_view key) const;
+    void clear() { bytes_.clear(); }
+    bool operator==(const StoredKeys& other) const { return bytes_ == other.bytes_; }
+
+private:
+    friend void stored_keys(const KeyDesc& key, std::span<const unsigned char> record, StoredKeys& out);
+    Bytes bytes_;
+    size_t length_ = 0;
+};
+void stored_keys(const KeyDesc& key, std::span<const unsigned char> record, StoredKeys& out);
 std::vector<Bytes> stored_keys(const KeyDesc& key, std::span<const unsigned char> record);
 // Whether two records hold the same bytes wherever any listing of the key reads
 // them, so that they are listed alike without working the keys out.
@@ -41,5 +62,7 @@ enum class Match : uint8_t
 Bytes search_prefix(const KeyDesc& key, std::span<const unsigned char> search, Match match);
 // The least key above every key that begins with `prefix`; none when no bound exists.
 std::optional<Bytes> prefix_end(const Bytes& prefix);
+// The same in place: false, and `bytes` left empty, when no bound exists.
+bool to_prefix_end(Bytes& bytes);
 
 } // namespace velto::db

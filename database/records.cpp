@@ -245,7 +245,12 @@ Result Server::first_entry(const Context& context, int32_t key_number, const Byt
         return 0;
     }
     EntryList list(*context.desc, context.company, key_number);
-    Bytes low = list.from(from), high = end ? list.from(*end) : list.end();
+    Bytes &low = key_scratch_.low, &high = key_scratch_.high;
+    list.from(from, low);
+    if (end)
+        list.from(*end, high);
+    else
+        list.past({}, high);
     sql::Use find(statements_->entry_first);
     find->bind_key(1, low).bind_key(2, high);
     if (find->step())
@@ -323,6 +328,18 @@ Result Server::status(Tag tag, DBStatus* status)
 
 // ---- Writing --------------------------------------------------------------------
 
+namespace {
+
+void keys_of(const KeyDesc& key, const Bytes* record, StoredKeys& out)
+{
+    if (record)
+        stored_keys(key, bytes_of(*record), out);
+    else
+        out.clear();
+}
+
+} // namespace
+
 Result Server::check_unique(const Context& context, int32_t id, const Bytes& record, const Bytes* stored,
                             Fresh fresh)
 {
@@ -331,19 +348,34 @@ Result Server::check_unique(const Context& context, int32_t id, const Bytes& rec
         if (!keys[k].unique || holds_fresh(*context.desc, keys[k], fresh) ||
             (stored && same_key_bytes(keys[k], bytes_of(*stored), bytes_of(record))))
             continue;
-        // A key the record already holds was checked when it got it.
-        std::vector<Bytes> held = stored ? stored_keys(keys[k], bytes_of(*stored)) : std::vector<Bytes>{};
-        EntryList list(*context.desc, context.company, static_cast<int32_t>(k + 1));
-        for (const Bytes& key : stored_keys(keys[k], bytes_of(record))) {
-            if (std::find(held.begin(), held.end(), key) != held.end())
-                continue;
-            Bytes low = list.from(key), high = list.past(key), itself = list.entry({key, id});
-            sql::Use other(statements_->entry_other);
-            if (other->bind_key(1, low).bind_key(2, high).bind_key(3, itself).step())
-                return duplicate_of(context.desc->tag);
-            if (other->error())
-                return sql::result_of(other->error());
-        }
+        if (Result unique = check_unique_key(context, k, id, record, stored); failed(unique))
+            return unique;
+    }
+    return 0;
+}
+
+Result Server::check_unique_key(const Context& context, size_t k, int32_t id, const Bytes& record,
+                                const Bytes* stored)
+{
+    const KeyDesc& key = context.desc->keys[k];
+    KeyScratch& scratch = key_scratch_;
+    // A key the record already holds was checked when it got it.
+    keys_of(key, stored, scratch.before);
+    keys_of(key, &record, scratch.after);
+    EntryList list(*context.desc, context.company, static_cast<int32_t>(k + 1));
+    for (size_t n = 0; n < scratch.after.size(); ++n) {
+        std::string_view listed = scratch.after[n];
+        if (scratch.before.contains(listed))
+            continue;
+        Bytes &low = scratch.low, &high = scratch.high, &itself = scratch.entry;
+        list.from(listed, low);
+        list.past(listed, high);
+        list.entry(listed, id, itself);
+        sql::Use other(statements_->entry_other);
+        if (other->bind_key(1, low).bind_key(2, high).bind_key(3, itself).step())
+            return duplicate_of(context.desc->tag);
+        if (other->error())
+            return sql::result_of(other->error());
     }
     return 0;
 }
@@ -364,63 +396,83 @@ bool Server::holds_fresh(const ArchiveDesc& desc, const KeyDesc& key, Fresh fres
     return by_id || by_row;
 }
 
-Result Server::index_entry(const Context& context, int32_t key_number, const Entry& entry, const Bytes* data,
-                           RankIndex* rank)
+Result Server::index_entry(const ListChange& target, std::string_view key, int32_t id, const Bytes* data)
 {
     // A removed entry that carried its record could not be put back from the list.
-    if (!data && context.desc->keys[static_cast<size_t>(key_number - 1)].covering)
+    if (!data && target.covering)
         if (Result guarded = guard_call(); failed(guarded))
             return guarded;
-    Bytes stored = EntryList(*context.desc, context.company, key_number).entry(entry);
+    Bytes& stored = key_scratch_.entry;
+    target.list.entry(key, id, stored);
     sql::Use change(data ? statements_->entry_add : statements_->entry_delete);
     change->bind_key(1, stored);
     if (data && !data->empty())
-        change->bind(2, compacted(*data));
+        change->bind(2, *data);
     change->step();
-    cached_lookups_.erase(context.desc->tag);
     if (change->error())
         return sql::result_of(change->error());
     note_entry_change(stored, data != nullptr);
-    if (rank)
-        data ? rank->inserted(entry) : rank->erased(entry);
+    if (target.rank)
+        data ? target.rank->inserted(Entry{Bytes(key), id}) : target.rank->erased(Entry{Bytes(key), id});
     return 0;
 }
 
 Result Server::index_record(const Context& context, int32_t id, const Bytes* old_record,
                             const Bytes* new_record)
 {
+    key_scratch_.carried_known = key_scratch_.lookups_forgotten = false;
+    for (size_t k = 0; k < context.desc->keys.size(); ++k)
+        if (Result indexed = index_key(context, k, id, old_record, new_record); failed(indexed))
+            return indexed;
+    return 0;
+}
+
+Result Server::index_key(const Context& context, size_t k, int32_t id, const Bytes* old_record,
+                         const Bytes* new_record)
+{
     const ArchiveDesc& desc = *context.desc;
-    auto keys_of = [&](const KeyDesc& key, const Bytes* record) {
-        return record ? stored_keys(key, bytes_of(*record)) : std::vector<Bytes>{};
-    };
-    for (size_t k = 0; k < desc.keys.size(); ++k) {
-        const KeyDesc& key = desc.keys[k];
-        auto number = static_cast<int32_t>(k + 1);
-        // Most updates move figures, which no key reads.
-        if (!key.covering && old_record && new_record &&
-            same_key_bytes(key, bytes_of(*old_record), bytes_of(*new_record)))
-            continue;
-        auto before = keys_of(key, old_record);
-        auto after = keys_of(key, new_record);
-        if (before == after && !key.covering)
-            continue;
-        auto found = ranks_.find({desc.tag, context.company, number});
-        RankIndex* rank = found == ranks_.end() ? nullptr : found->second.get();
-        // Only the listings that changed move, unless the entries carry the record.
-        auto kept = [&](const Bytes& entry, const std::vector<Bytes>& other) {
-            return !key.covering && std::find(other.begin(), other.end(), entry) != other.end();
-        };
-        for (const Bytes& entry : before)
-            if (!kept(entry, after))
-                if (Result erased = index_entry(context, number, Entry{entry, id}, nullptr, rank);
-                    failed(erased))
-                    return erased;
-        Bytes data = key.covering && new_record ? main_part(desc, *new_record) : Bytes();
-        for (const Bytes& entry : after)
-            if (!kept(entry, before))
-                if (Result added = index_entry(context, number, Entry{entry, id}, &data, rank); failed(added))
-                    return added;
+    const KeyDesc& key = desc.keys[k];
+    KeyScratch& scratch = key_scratch_;
+    // Most updates move figures, which no key reads.
+    if (!key.covering && old_record && new_record &&
+        same_key_bytes(key, bytes_of(*old_record), bytes_of(*new_record)))
+        return 0;
+    keys_of(key, old_record, scratch.before);
+    keys_of(key, new_record, scratch.after);
+    if (key.covering && new_record && !scratch.carried_known) {
+        Bytes main = main_part(desc, *new_record);
+        scratch.carried.clear();
+        if (!main.empty())
+            compact_bytes(main, scratch.carried);
+        scratch.carried_same = old_record && main_part(desc, *old_record) == main;
+        scratch.carried_known = true;
     }
+    // Entries that carry the record move with it, unless nothing they carry changed.
+    bool moved = key.covering && !(new_record && scratch.carried_same);
+    if (scratch.before == scratch.after && !moved)
+        return 0;
+    if (!scratch.lookups_forgotten) {
+        cached_lookups_.erase(desc.tag);
+        scratch.lookups_forgotten = true;
+    }
+    auto number = static_cast<int32_t>(k + 1);
+    auto found = ranks_.find({desc.tag, context.company, number});
+    ListChange change{EntryList(desc, context.company, number), key.covering,
+                      found == ranks_.end() ? nullptr : found->second.get()};
+    // Only the listings that changed move, unless the entries carry the record.
+    auto kept = [&](std::string_view entry, const StoredKeys& other) {
+        return !moved && other.contains(entry);
+    };
+    for (size_t n = 0; n < scratch.before.size(); ++n)
+        if (!kept(scratch.before[n], scratch.after))
+            if (Result erased = index_entry(change, scratch.before[n], id, nullptr); failed(erased))
+                return erased;
+    static const Bytes none;
+    const Bytes& data = key.covering && new_record ? scratch.carried : none;
+    for (size_t n = 0; n < scratch.after.size(); ++n)
+        if (!kept(scratch.after[n], scratch.before))
+            if (Result added = index_entry(change, scratch.after[n], id, &data); failed(added))
+                return added;
     return 0;
 }
 

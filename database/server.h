@@ -337,9 +337,12 @@ private:
     // The ids of the stored entries in [from, end) in order, until `take` answers false.
     Result entry_ids(const Bytes& from, const Bytes& end, const std::function<bool(int32_t)>& take);
     Result index_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes* new_record);
-    // Adds the entry with `data` (empty for a key that carries no record), or erases it without.
-    Result index_entry(const Context& context, int32_t key_number, const Entry& entry, const Bytes* data,
-                       RankIndex* rank);
+    struct ListChange;
+    Result index_key(const Context& context, size_t k, int32_t id, const Bytes* old_record,
+                     const Bytes* new_record);
+    // Adds the entry with `data` (the stored record for a key that carries it, else empty),
+    // or erases it without.
+    Result index_entry(const ListChange& target, std::string_view key, int32_t id, const Bytes* data);
     // What a new record holds that no other record can: an id never handed out before, and
     // for a card's rows, the number the card gave each under a master with no other rows.
     enum class Fresh : uint8_t
@@ -350,6 +353,8 @@ private:
     };
     Result check_unique(const Context& context, int32_t id, const Bytes& record,
                         const Bytes* stored = nullptr, Fresh fresh = Fresh::nothing);
+    Result check_unique_key(const Context& context, size_t k, int32_t id, const Bytes& record,
+                            const Bytes* stored);
     static bool holds_fresh(const ArchiveDesc& desc, const KeyDesc& key, Fresh fresh);
     Result add_record(const Context& context, Bytes& record, Fresh fresh = Fresh::id);
     Result update_record(const Context& context, int32_t id, Buffer sent, Bytes& record);
@@ -528,7 +533,18 @@ private:
     RuleTable rules_;
     WriteBack kept_;
     bool call_unguarded_ = false;
-    std::vector<EntryChange> call_entries_;
+    std::vector<EntryChange> call_entries_; // the first call_entry_count_ are this call's
+    size_t call_entry_count_ = 0;
+    // What the key writes and reads work out, in buffers kept from one call to the next.
+    struct KeyScratch
+    {
+        StoredKeys before, after;
+        Bytes entry, low, high;
+        Bytes carried; // the stored record that covering keys carry
+        bool carried_known = false;
+        bool carried_same = false;      // and their entries already carry it
+        bool lookups_forgotten = false; // the archive's, once a record's first entry moves
+    } key_scratch_;
     struct StatusFiguresCache
     {
         std::vector<uint32_t> words; // the change words of the status and of the sources

@@ -57,6 +57,14 @@ struct Server::Scan
     void drop_ahead() { ahead_size = ahead_next = 0; }
 };
 
+// One key's list as a record's entries move in it.
+struct Server::ListChange
+{
+    EntryList list;
+    bool covering = false;
+    RankIndex* rank = nullptr;
+};
+
 struct Server::Context
 {
     const ArchiveDesc* desc = nullptr;

@@ -33,6 +33,34 @@ TEST(KeyCodec, EachListingGivesItsOwnEntryAndSearchesNameTheSide)
 
     key.other_listings[0][1].offset = 0; // both listings the same side
     EXPECT_EQ(stored_keys(key, bytes("ABAB")).size(), 1u) << "equal listings list the record once";
+
+    // A later listing that sorts first goes before the earlier ones, and a repeat is dropped.
+    key.other_listings = {
+        {{2, 2, SegmentKind::code}}, {{0, 2, SegmentKind::code}}, {{1, 2, SegmentKind::code}}};
+    key.segments = {{2, 2, SegmentKind::code}};
+    EXPECT_EQ(stored_keys(key, bytes("CBAA")), (std::vector<Bytes>{"AA", "BA", "CB"}));
+}
+
+TEST(KeyCodec, ASearchCutShortIsAPrefixOfTheKeysItMatches)
+{
+    KeyDesc key;
+    key.segments = {{0, 2, SegmentKind::integer}, {2, 3, SegmentKind::text}, {5, 2, SegmentKind::code}};
+    std::string record("\x01\x02"
+                       "abcxy",
+                       7);
+    std::string stored = stored_key(key, bytes(record));
+    struct Case
+    {
+        size_t length;
+        Match match;
+        std::string prefix;
+    };
+    for (const auto& [length, match, prefix] :
+         {Case{7, Match::exact, stored}, Case{6, Match::exact, stored.substr(0, 5) + "x "},
+          Case{3, Match::exact, stored.substr(0, 2) + "A  "}, Case{3, Match::locate, stored.substr(0, 3)},
+          Case{1, Match::exact, ""}, Case{0, Match::locate, ""}})
+        EXPECT_EQ(search_prefix(key, bytes(std::string_view(record).substr(0, length)), match), prefix)
+            << length;
 }
 
 TEST(KeyCodec, RecordsAreListedAlikeWhenEveryListingReadsTheSameBytes)
