@@ -880,6 +880,54 @@ TEST_F(OpenItems, ExposureFollowsEveryWriteOfItemsBillsAndDocumentsPutAndKillInc
 
 // ---- Fees --------------------------------------------------------------------------
 
+// Inside one request the watch's moves are seen by every read of the party at
+// once, and kept by every write of it, whether the copy written was read
+// before, between or after them; a request that fails leaves nothing moved.
+TEST_F(OpenItems, ExposureMovedInsideARequestIsSeenAtOnceAndKeptByEveryWriteOfTheParty)
+{
+    auto read_party = [](db::RuleStore& store, CustomerSupplier& out, int32_t& id) {
+        return db::find_record(store, CustomerSupplier::by_code, "C00001", out, &id);
+    };
+    auto open = [](db::RuleStore& store, std::string_view number, double amount) {
+        OpenItem item{};
+        item.party_code.assign_cut("C00001");
+        item.document_number.assign_cut(number);
+        item.total = {{}, euros(amount)};
+        Result written = db::store_open_item(store, item, {}, {});
+        return failed(written) ? written : 0;
+    };
+    std::vector<std::string> seen;
+    ASSERT_EQ(run([&](db::RuleStore& store) -> Result {
+                  CustomerSupplier before{}, between{}, after{};
+                  int32_t id = 0;
+                  Result result = read_party(store, before, id);
+                  result = failed(result) ? result : open(store, "H1", 300);
+                  result = failed(result) ? result : read_party(store, between, id);
+                  result = failed(result) ? result : open(store, "H2", 200);
+                  result = failed(result) ? result : read_party(store, after, id);
+                  seen = {text(before.open_items_exposure), text(between.open_items_exposure),
+                          text(after.open_items_exposure)};
+                  for (CustomerSupplier* copy : {&before, &between, &after}) {
+                      copy->name.assign_cut("Rinominata");
+                      if (succeeded(result))
+                          result = db::write_record(store, id, *copy);
+                  }
+                  result = failed(result) ? result : open(store, "H3", 50);
+                  return failed(result) ? result : Result{0};
+              }),
+              0);
+    EXPECT_EQ(seen, (std::vector<std::string>{text(0), text(300), text(500)}));
+    EXPECT_EQ(exposure("C00001"), text(550));
+    EXPECT_EQ(party("C00001").name.str(), "Rinominata");
+
+    EXPECT_EQ(run([&](db::RuleStore& store) -> Result {
+                  Result opened = open(store, "H4", 70);
+                  return failed(opened) ? opened : msg::open_item_not_found;
+              }),
+              msg::open_item_not_found);
+    EXPECT_EQ(exposure("C00001"), text(550)) << "a failed request moves nothing";
+}
+
 TEST_F(OpenItems, DeletingAPaymentOfWithheldTaxLeavesItsFeesUnpaid)
 {
     FeeOrPayment fee{};
