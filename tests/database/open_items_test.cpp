@@ -494,6 +494,46 @@ TEST_F(OpenItems, AnUpdateKeepsTheItemsNumberAndTheRowsOfOthers)
     EXPECT_EQ(status.records, 0) << "no row is left behind";
 }
 
+// An update writes only what it changes of an item: nothing when it comes out
+// as it was, and a changed row in its own place, the rows of others as they are.
+TEST_F(OpenItems, AnUpdateWritesOnlyWhatItChangesOfAnItem)
+{
+    ASSERT_EQ(post(sale(1)), 0);
+    for (int32_t entry : {2, 3, 4})
+        ASSERT_EQ(post(receipt(entry, "C00001", 100, "251")), 0);
+    int32_t id = item("C00001", "1")->master.header.id;
+    auto revision = [&] {
+        struct
+        {
+            int32_t id, revision;
+            unsigned char rest[sizeof(OpenItem) - 8];
+        } stamp{};
+        EXPECT_EQ(VDXGetRecordFromRecID(OpenItem::tag, id, &stamp, sizeof stamp), 0);
+        return stamp.revision;
+    };
+    auto row_ids = [&] {
+        std::vector<int32_t> ids;
+        for (int16_t number = 1; number <= 3; ++number) {
+            std::string key = db::integer_key(id) + db::integer_key(number);
+            ids.push_back(VDXKey2RecID(OpenItemRow::tag, 1, key.data(), static_cast<int32_t>(key.size())));
+        }
+        return ids;
+    };
+    int32_t written = revision();
+    std::vector<int32_t> rows = row_ids();
+
+    ASSERT_EQ(update(receipt(3, "C00001", 100, "251"), receipt(3, "C00001", 100, "251")), 0);
+    EXPECT_EQ(revision(), written) << "nothing of the item changed";
+    ASSERT_EQ(update(receipt(3, "C00001", 100, "251"), receipt(3, "C00001", 150, "251")), 0);
+    EXPECT_EQ(row_ids(), rows);
+    auto changed = item("C00001", "1");
+    ASSERT_EQ(changed->rows.size(), 3u);
+    EXPECT_EQ(+changed->rows[1].journal_entry_number, 3);
+    EXPECT_EQ(text(changed->rows[1].amount.euro), text(150));
+    EXPECT_EQ(balance("C00001", "1"), text(1420));
+    EXPECT_EQ(exposure("C00001"), text(1420));
+}
+
 // Posts, changes and deletes at random; after each step every residual and
 // every exposure equals what the entries alive at that moment make owing.
 TEST_F(OpenItems, RandomPostsUpdatesAndDeletesKeepResidualsAndExposureInStep)
