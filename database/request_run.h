@@ -31,6 +31,7 @@ struct Server::RequestRun final : RuleStore
     Result any(Tag tag, int32_t key_number, std::span<const unsigned char> key, bool& found) override;
     // The ids whose key begins with the raw bytes, in key order, while `take` asks for more.
     // The archive's context and its key of that number.
+    Result loaded_as_held(const Context& context, int32_t id, Bytes& record);
     Result keyed_context(Tag tag, int32_t key_number, Context& context, const KeyDesc*& desc);
     Result walk_keys(Tag tag, int32_t key_number, std::span<const unsigned char> key,
                      const std::function<bool(int32_t)>& take);
@@ -89,10 +90,13 @@ struct Server::RequestRun final : RuleStore
     template <typename Work>
     Result derive(Work work)
     {
+        HeldWrites* held = server.rules_.held_writes();
+        if (held)
+            held->enter();
         ++server.deriving_;
         Result result = work();
         --server.deriving_;
-        return result;
+        return held ? held->leave(*this, result) : result;
     }
 
     Result process_write();

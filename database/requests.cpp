@@ -59,7 +59,17 @@ Result Server::RequestRun::read(Tag tag, int32_t id, Bytes& record)
     Context context;
     if (Result found = server.context(tag, 0, context); failed(found))
         return found;
-    return server.load_record(context, id, record);
+    return loaded_as_held(context, id, record);
+}
+
+// A record read through the store with what a watch holds back for it.
+Result Server::RequestRun::loaded_as_held(const Context& context, int32_t id, Bytes& record)
+{
+    if (Result loaded = server.load_record(context, id, record); failed(loaded))
+        return loaded;
+    if (HeldWrites* held = server.rules_.held_writes(); held && !held->empty())
+        held->reveal(*this, context.desc->tag, id, record);
+    return 0;
 }
 
 Result Server::RequestRun::keyed_context(Tag tag, int32_t key_number, Context& context, const KeyDesc*& desc)
@@ -85,7 +95,7 @@ Result Server::RequestRun::find(Tag tag, int32_t key_number, std::span<const uns
         return no_record;
     if (id)
         *id = entry->id;
-    return server.load_record(context, entry->id, record);
+    return loaded_as_held(context, entry->id, record);
 }
 
 Result Server::RequestRun::write(Tag tag, int32_t id, Bytes& record)
@@ -100,6 +110,9 @@ Result Server::RequestRun::write(Tag tag, int32_t id, Bytes& record)
     record.resize(context.desc->record_size, '\0');
     if (id == 0)
         return server.add_record(context, record);
+    if (HeldWrites* held = server.rules_.held_writes(); held && !held->empty())
+        if (Result taken = held->before_write(*this, tag, id, record); failed(taken))
+            return taken;
     Bytes sent = record;
     return server.update_record(context, id, buffer_of(sent), record);
 }
@@ -109,6 +122,8 @@ Result Server::RequestRun::remove(Tag tag, int32_t id)
     Context context;
     if (Result found = server.context(tag, 0, context); failed(found))
         return found;
+    if (HeldWrites* held = server.rules_.held_writes(); held && !held->empty())
+        held->forget(*this, tag, id);
     return server.remove_record(context, id);
 }
 
@@ -171,7 +186,7 @@ Result Server::RequestRun::find_last(Tag tag, int32_t key_number, std::span<cons
     int32_t found_id = stored_entry_id(last->blob(0));
     if (id)
         *id = found_id;
-    return server.load_record(context, found_id, record);
+    return loaded_as_held(context, found_id, record);
 }
 
 Result Server::RequestRun::read_aside(Tag tag, int32_t id, Bytes& data)

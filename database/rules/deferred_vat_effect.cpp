@@ -73,11 +73,15 @@ std::optional<DeferredVatRow> falling_row(const EntryView& entry)
 
 Result plan_of(RuleStore& store, const PostedEntry& posted, EntryView& entry, VatPlan& plan)
 {
-    if (Result read = view_entry(store, posted, entry); failed(read))
-        return read;
+    entry.id = posted.stored.id;
+    entry.entry = record_of<JournalEntry>(posted.stored.master);
     Regime regime = entry.regime();
     bool opens = regime == Regime::deferred || regime == Regime::cash_accounting;
     bool falls_due = regime == Regime::deferred_falls_due || regime == Regime::cash_vat_falls_due;
+    if (!opens && !falls_due)
+        return 0; // most entries: nothing more of them is read
+    if (Result read = view_entry(store, posted, entry); failed(read))
+        return read;
     if (opens && entry.is_document())
         if (Result made = opened_record(store, entry, plan.opened); failed(made))
             return made;

@@ -85,7 +85,8 @@ Amount owed_by_entry(const EntryView& entry, std::string_view party)
 {
     Amount owed;
     for (const JournalRow& row : entry.rows)
-        owed += owed_by_row(row, party);
+        if (party_in(row.debit_account.stored()) == party || party_in(row.credit_account.stored()) == party)
+            owed += owed_by_row(row, party); // the other rows add nothing, and an add costs
     return owed;
 }
 

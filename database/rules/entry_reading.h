@@ -5,6 +5,7 @@
 
 #include "business/company_settings.h"
 #include "database/rules/journal_entries.h"
+#include "database/rules/zeroed_record.h"
 #include "records/accounting_causal.h"
 #include "records/journal_entry.h"
 #include "records/journal_row.h"
@@ -18,7 +19,7 @@ namespace velto::db {
 struct EntryView
 {
     int32_t id = 0;
-    JournalEntry entry{};
+    JournalEntry entry = zeroed_record<JournalEntry>(); // read over: cheaper than its defaults
     std::vector<JournalRow> rows;
     ItemHandling handling = ItemHandling::none;
     bool previous_year = false;

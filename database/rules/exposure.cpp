@@ -12,6 +12,11 @@
 #include "records/fiscal_document.h"
 #include "resources/shell/lists.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+
 namespace velto::db {
 
 namespace {
@@ -46,39 +51,167 @@ std::optional<Share> document_share(const Bytes& bytes)
     return Share{std::string(document.customer_code.stored()), document.total};
 }
 
+constexpr std::array<ExposureField, 3> exposure_fields = {&CustomerSupplier::open_items_exposure,
+                                                          &CustomerSupplier::bills_exposure,
+                                                          &CustomerSupplier::uninvoiced_exposure};
+
+void move_pair(AmountPair& total, const AmountPair& amount, bool add)
+{
+    total.lire = add ? total.lire + amount.lire : total.lire - amount.lire;
+    total.euro = add ? total.euro + amount.euro : total.euro - amount.euro;
+}
+
+// A party's stored bytes, read and written a field at a time.
+CustomerSupplier& party_in(Bytes& record)
+{
+    return *reinterpret_cast<CustomerSupplier*>(record.data());
+}
+
+// What the watches moved on one party while a rule runs, field by field.
+struct Moves
+{
+    std::array<AmountPair, exposure_fields.size()> by_field{};
+
+    void add_to(CustomerSupplier& party) const
+    {
+        for (size_t i = 0; i < exposure_fields.size(); ++i) {
+            AmountPair total = get_member(party, exposure_fields[i]);
+            move_pair(total, by_field[i], true);
+            set_member(party, exposure_fields[i], total);
+        }
+    }
+    static void copy_exposure(const CustomerSupplier& from, CustomerSupplier& to)
+    {
+        for (ExposureField field : exposure_fields)
+            set_member(to, field, get_member(from, field));
+    }
+};
+
+// The parties' exposure moved while a rule runs, written with the rule's own
+// write of the party (an entry's ledger posting writes it anyway) or at its end.
+class HeldExposure final : public HeldWrites
+{
+public:
+    void hold(RuleStore& store, int32_t id, ExposureField field, const AmountPair& amount, bool add)
+    {
+        Moves& moves = held_by_party_[{store.company(), id}];
+        size_t at =
+            std::find(exposure_fields.begin(), exposure_fields.end(), field) - exposure_fields.begin();
+        move_pair(moves.by_field[at], amount, add);
+        held_ = static_cast<int32_t>(held_by_party_.size());
+    }
+
+    void reveal(RuleStore& store, Tag tag, int32_t id, Bytes& record) const override
+    {
+        auto found =
+            tag == CustomerSupplier::tag ? held_by_party_.find({store.company(), id}) : held_by_party_.end();
+        if (found != held_by_party_.end() && record.size() >= sizeof(CustomerSupplier))
+            found->second.add_to(party_in(record));
+    }
+
+    // Rules never move a party's exposure themselves: what their write sends of
+    // it is replaced by what it is with the moves held. A copy older than the
+    // record has them written first, since the write keeps the newer groups.
+    Result before_write(RuleStore& store, Tag tag, int32_t id, Bytes& sent) override
+    {
+        std::optional<Moves> moves = take(store, tag, id);
+        if (!moves)
+            return 0;
+        ScratchBytes stored;
+        if (Result read = store.read(tag, id, stored.bytes); failed(read))
+            return read;
+        if (stored.bytes.size() < sizeof(CustomerSupplier) || sent.size() < sizeof(CustomerSupplier))
+            return bad_argument;
+        RecordHeader read_as = get_member(party_in(sent), &CustomerSupplier::header);
+        RecordHeader now = get_member(party_in(stored.bytes), &CustomerSupplier::header);
+        bool older = std::memcmp(&read_as, &now, sizeof now) != 0;
+        moves->add_to(party_in(stored.bytes));
+        if (older)
+            if (Result written = store.write(tag, id, stored.bytes); failed(written))
+                return written;
+        Moves::copy_exposure(party_in(stored.bytes), party_in(sent));
+        return 0;
+    }
+
+    void forget(RuleStore& store, Tag tag, int32_t id) override { (void)take(store, tag, id); }
+
+protected:
+    Result settle(RuleStore& store, Result outcome) override
+    {
+        std::map<PartyKey, Moves> held;
+        held.swap(held_by_party_);
+        held_ = 0;
+        if (failed(outcome))
+            return outcome;
+        for (const auto& [party, moves] : held)
+            if (Result written = write_moves(store, party.second, moves); failed(written))
+                return written;
+        return outcome;
+    }
+
+private:
+    using PartyKey = std::pair<int32_t, int32_t>; // company, party id
+
+    std::optional<Moves> take(RuleStore& store, Tag tag, int32_t id)
+    {
+        auto found =
+            tag == CustomerSupplier::tag ? held_by_party_.find({store.company(), id}) : held_by_party_.end();
+        if (found == held_by_party_.end())
+            return std::nullopt;
+        Moves moves = found->second;
+        held_by_party_.erase(found);
+        held_ = static_cast<int32_t>(held_by_party_.size());
+        return moves;
+    }
+
+    // A party that is gone keeps nothing.
+    static Result write_moves(RuleStore& store, int32_t id, const Moves& moves)
+    {
+        auto party = zeroed_record<CustomerSupplier>(); // read over
+        Result read = read_record(store, id, party);
+        if (read == no_record)
+            return 0;
+        if (failed(read))
+            return read;
+        moves.add_to(party);
+        Result written = write_record(store, id, party);
+        return failed(written) ? written : 0;
+    }
+
+    std::map<PartyKey, Moves> held_by_party_;
+};
+
 // Adds the share to its party's field, or takes it off; a party that is gone keeps nothing.
-Result move_share(RuleStore& store, const Share& share, ExposureField field, bool add)
+Result move_share(RuleStore& store, HeldExposure& held, const Share& share, ExposureField field, bool add)
 {
     std::string_view code = trimmed_code(share.party);
     if (code.empty())
         return 0;
-    auto party = zeroed_record<CustomerSupplier>(); // read over
+    ScratchBytes party;
     int32_t id = 0;
-    Result found = find_record(store, CustomerSupplier::by_code, code, party, &id);
+    auto key = std::span(reinterpret_cast<const unsigned char*>(code.data()), code.size());
+    Result found = store.find(CustomerSupplier::tag, CustomerSupplier::by_code.number, key, party.bytes, &id);
     if (found == no_record)
         return 0;
     if (failed(found))
         return found;
-    AmountPair& total = party.*field;
-    total.lire = add ? total.lire + share.amount.lire : total.lire - share.amount.lire;
-    total.euro = add ? total.euro + share.amount.euro : total.euro - share.amount.euro;
-    Result written = write_record(store, id, party);
-    return failed(written) ? written : 0;
+    held.hold(store, id, field, share.amount, add);
+    return 0;
 }
 
 template <auto share_of>
-RuleTable::WriteWatch exposure_watch(ExposureField field)
+RuleTable::WriteWatch exposure_watch(HeldExposure& held, ExposureField field)
 {
-    return [field](RuleStore& store, const Bytes* before, const Bytes* after) -> Result {
+    return [&held, field](RuleStore& store, const Bytes* before, const Bytes* after) -> Result {
         std::optional<Share> old_share = before ? share_of(*before) : std::nullopt;
         std::optional<Share> new_share = after ? share_of(*after) : std::nullopt;
         if (old_share && new_share && old_share->party == new_share->party &&
             old_share->amount == new_share->amount)
             return 0;
         if (old_share)
-            if (Result taken = move_share(store, *old_share, field, false); failed(taken))
+            if (Result taken = move_share(store, held, *old_share, field, false); failed(taken))
                 return taken;
-        return new_share ? move_share(store, *new_share, field, true) : 0;
+        return new_share ? move_share(store, held, *new_share, field, true) : 0;
     };
 }
 
@@ -96,10 +229,14 @@ public:
 
 void watch_exposure(RuleTable& rules)
 {
-    rules.on_write(OpenItem::tag, exposure_watch<open_item_share>(&CustomerSupplier::open_items_exposure));
-    rules.on_write(Bill::tag, exposure_watch<bill_share>(&CustomerSupplier::bills_exposure));
+    auto owned = std::make_unique<HeldExposure>();
+    HeldExposure& held = *owned;
+    rules.hold_writes(std::move(owned));
+    rules.on_write(OpenItem::tag,
+                   exposure_watch<open_item_share>(held, &CustomerSupplier::open_items_exposure));
+    rules.on_write(Bill::tag, exposure_watch<bill_share>(held, &CustomerSupplier::bills_exposure));
     rules.on_write(FiscalDocument::tag,
-                   exposure_watch<document_share>(&CustomerSupplier::uninvoiced_exposure));
+                   exposure_watch<document_share>(held, &CustomerSupplier::uninvoiced_exposure));
 }
 
 std::unique_ptr<Rule> make_bill_rule()

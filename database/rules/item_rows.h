@@ -35,21 +35,24 @@ Result read_rows(RuleStore& store, int32_t master, std::vector<StoredRow<Row>>& 
     return 0;
 }
 
-// Stores `rows` as the master's rows, in order, over the ones it has now.
+// Stores `rows` as the master's rows, in order, over the ones it has now: a
+// row in the place of one it has is written over it where it differs, those
+// beyond go or are added.
 template <class Row>
 Result write_rows(RuleStore& store, int32_t master, const std::vector<StoredRow<Row>>& now,
                   std::vector<Row> rows)
 {
     for (Row& row : rows)
         row.master_id = master;
-    size_t same = 0;
-    while (same < now.size() && same < rows.size() &&
-           std::memcmp(&now[same].row, &rows[same], sizeof(Row)) == 0)
-        ++same;
-    for (size_t i = now.size(); i-- > same;)
+    size_t kept = std::min(now.size(), rows.size());
+    for (size_t i = 0; i < kept; ++i)
+        if (std::memcmp(&now[i].row, &rows[i], sizeof(Row)) != 0)
+            if (Result written = write_record(store, now[i].id, rows[i]); failed(written))
+                return written;
+    for (size_t i = now.size(); i-- > kept;)
         if (Result removed = store.remove(Row::tag, now[i].id); failed(removed))
             return removed;
-    for (size_t i = same; i < rows.size(); ++i)
+    for (size_t i = kept; i < rows.size(); ++i)
         if (Result added = write_record(store, 0, rows[i]); failed(added))
             return added;
     return 0;
@@ -105,6 +108,18 @@ Result write_with_rows(RuleStore& store, Master& master, const std::vector<Store
         return id;
     Result written = write_rows(store, id, now, rows);
     return failed(written) ? written : id;
+}
+
+// The same for a master read with its rows: a master that comes out as it was is not written again.
+template <class Master, class Row>
+Result rewrite_with_rows(RuleStore& store, const FoundWithRows<Master, Row>& found, Master& master,
+                         const std::vector<Row>& rows)
+{
+    if (std::memcmp(&master, &found.record, sizeof(Master)) != 0)
+        if (Result written = write_record(store, found.id, master); failed(written))
+            return written;
+    Result written = write_rows(store, found.id, found.rows, rows);
+    return failed(written) ? written : found.id;
 }
 
 template <class Row>

@@ -218,38 +218,60 @@ Result find_opened(RuleStore& store, int32_t entry, FoundItem& out)
     return find_with_rows(store, OpenItem::by_journal_entry_number.number, integer_key(entry), out);
 }
 
+// The id of the item with the key, without its rows.
+Result find_item_id(RuleStore& store, std::string_view key, int32_t& id)
+{
+    auto item = zeroed_record<OpenItem>(); // read over
+    return find_record(store, OpenItem::by_party_code_document_year_document_number, key, item, &id);
+}
+
 bool others_rows(const FoundItem& item, const EntryView& entry)
 {
     return has_rows_of_others(item, entry.id, entry.entry.collection_entry_number);
 }
 
+// Items already read with their rows, by key, each taken by the one move that writes it.
+using FoundItems = std::map<std::string, FoundItem>;
+
+Result find_once(RuleStore& store, const std::string& key, FoundItems* known, FoundItem& out)
+{
+    auto found = known ? known->find(key) : FoundItems::iterator{};
+    if (!known || found == known->end())
+        return find_by_document(store, key, out);
+    out = std::move(found->second);
+    known->erase(found);
+    return 0;
+}
+
 // The entry's rows on one item: `made` in place of those it had.
 Result move_item(RuleStore& store, int32_t entry, const std::string& key,
-                 const std::vector<OpenItemRow>& made, bool must_exist)
+                 const std::vector<OpenItemRow>& made, bool must_exist, FoundItems* known = nullptr)
 {
     FoundItem found;
-    Result result = find_by_document(store, key, found);
+    Result result = find_once(store, key, known, found);
     if (result == no_record)
         return must_exist ? msg::open_item_not_found : 0;
     if (failed(result))
         return result;
     std::vector<OpenItemRow> rows = rows_replacing(plain_rows(found.rows), entry, made);
-    return store_open_item(store, found.record, found.rows, rows);
+    return restore_open_item(store, found, found.record, rows);
 }
 
-// Whether any row of the items the entry moved still names it.
-Result moves_linked(RuleStore& store, const EntryView& entry, const ItemPlan& plan, bool& linked)
+// Whether any row of the items the entry moved still names it; the items read stay in `found`.
+Result moves_linked(RuleStore& store, const EntryView& entry, const ItemPlan& plan, FoundItems& found,
+                    bool& linked)
 {
     linked = false;
     for (const auto& [key, rows] : plan.moves) {
-        FoundItem found;
-        Result result = find_by_document(store, key, found);
+        FoundItem item;
+        Result result = find_by_document(store, key, item);
         if (result == no_record)
             continue;
         if (failed(result))
             return result;
-        for (const StoredRow<OpenItemRow>& row : found.rows)
+        for (const StoredRow<OpenItemRow>& row : item.rows)
             linked = linked || row.row.journal_entry_number == entry.id;
+        found.emplace(key, std::move(item));
     }
     return 0;
 }
@@ -272,13 +294,13 @@ Result read_change(RuleStore& store, const PostedEntry* before, const PostedEntr
 
 Result check_free(RuleStore& store, const std::string& key, int32_t own)
 {
-    FoundItem found;
-    Result result = find_by_document(store, key, found);
+    int32_t id = 0;
+    Result result = find_item_id(store, key, id);
     if (result == no_record)
         return 0;
     if (failed(result))
         return result;
-    return found.id == own ? 0 : msg::document_already_open;
+    return id == own ? 0 : msg::document_already_open;
 }
 
 // The item the entry opened may go, or change its key, only while nobody else has rows on it.
@@ -294,17 +316,17 @@ Result check_opened(RuleStore& store, const Change& change, const FoundItem& kep
 Result check_moves(RuleStore& store, const ItemPlan& plan)
 {
     for (const auto& [key, rows] : plan.moves) {
-        FoundItem found;
-        if (Result result = find_by_document(store, key, found); failed(result))
+        int32_t id = 0;
+        if (Result result = find_item_id(store, key, id); failed(result))
             return result == no_record ? msg::open_item_not_found : result;
     }
     return 0;
 }
 
-Result post_moves(RuleStore& store, const EntryView& entry, const ItemPlan& plan)
+Result post_moves(RuleStore& store, const EntryView& entry, const ItemPlan& plan, FoundItems* known = nullptr)
 {
     for (const auto& [key, rows] : plan.moves)
-        if (Result moved = move_item(store, entry.id, key, rows, true); failed(moved))
+        if (Result moved = move_item(store, entry.id, key, rows, true, known); failed(moved))
             return moved;
     return 0;
 }
@@ -312,7 +334,7 @@ Result post_moves(RuleStore& store, const EntryView& entry, const ItemPlan& plan
 Result reopen(RuleStore& store, const FoundItem& found, OpenItem item)
 {
     item.header = found.record.header;
-    return store_open_item(store, item, found.rows, plain_rows(found.rows));
+    return restore_open_item(store, found, item, plain_rows(found.rows));
 }
 
 // The item opened before is rewritten from the entry as it is now, or goes.
@@ -330,16 +352,17 @@ Result update_opened(RuleStore& store, const Change& change, bool& left_alone)
 Result update_moves(RuleStore& store, const Change& change)
 {
     bool linked = true;
+    FoundItems found;
     if (!change.was.moves.empty())
-        if (Result looked = moves_linked(store, change.before, change.was, linked); failed(looked))
+        if (Result looked = moves_linked(store, change.before, change.was, found, linked); failed(looked))
             return looked;
     if (!linked)
         return 0; // its links were cleared: the items are left alone
     for (const auto& [key, rows] : change.was.moves)
         if (!change.will.moves.contains(key))
-            if (Result moved = move_item(store, change.before.id, key, {}, false); failed(moved))
+            if (Result moved = move_item(store, change.before.id, key, {}, false, &found); failed(moved))
                 return moved;
-    return post_moves(store, change.after, change.will);
+    return post_moves(store, change.after, change.will, &found);
 }
 
 class OpenItemEffect final : public EntryEffect
@@ -431,6 +454,13 @@ Result store_open_item(RuleStore& store, OpenItem& item, const std::vector<Store
 {
     item.balance = open_item_balance(item, rows);
     return write_with_rows(store, item, now, rows);
+}
+
+Result restore_open_item(RuleStore& store, const FoundWithRows<OpenItem, OpenItemRow>& found, OpenItem item,
+                         const std::vector<OpenItemRow>& rows)
+{
+    item.balance = open_item_balance(item, rows);
+    return rewrite_with_rows(store, found, item, rows);
 }
 
 std::unique_ptr<EntryEffect> make_open_item_effect()

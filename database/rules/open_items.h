@@ -35,6 +35,9 @@ AmountPair deferred_vat_balance(const DeferredVat& record, const std::vector<Def
 // The record and its rows, its residual recomputed.
 Result store_open_item(RuleStore& store, OpenItem& item, const std::vector<StoredRow<OpenItemRow>>& now,
                        const std::vector<OpenItemRow>& rows);
+// The same for an item read with its rows: what comes out as it was is not written again.
+Result restore_open_item(RuleStore& store, const FoundWithRows<OpenItem, OpenItemRow>& found, OpenItem item,
+                         const std::vector<OpenItemRow>& rows);
 Result store_deferred_vat(RuleStore& store, DeferredVat& record,
                           const std::vector<StoredRow<DeferredVatRow>>& now,
                           const std::vector<DeferredVatRow>& rows);

@@ -117,6 +117,34 @@ public:
     virtual bool in_use(RuleStore&, const Card&) { return false; }
 };
 
+// Writes a watch holds back while a rule runs, since the rule mostly writes the
+// same records again a moment later and can take them along: a read through
+// the store sees them, a write of the record through the store carries them or
+// has them written first, and what is left goes when the outermost rule ends.
+class HeldWrites
+{
+public:
+    virtual ~HeldWrites() = default;
+    bool empty() const { return held_ == 0; }
+    void enter() { ++depth_; }
+    // The end of a rule's work: at the outermost, what is held is written, or dropped with a failure.
+    Result leave(RuleStore& store, Result outcome)
+    {
+        return --depth_ == 0 && !empty() ? settle(store, outcome) : outcome;
+    }
+    // The record as a read through the store finds it.
+    virtual void reveal(RuleStore& store, Tag tag, int32_t id, Bytes& record) const = 0;
+    // Before a write of the record through the store: `sent` made to carry what is held.
+    virtual Result before_write(RuleStore& store, Tag tag, int32_t id, Bytes& sent) = 0;
+    // The record goes: what is held for it goes too.
+    virtual void forget(RuleStore& store, Tag tag, int32_t id) = 0;
+
+protected:
+    virtual Result settle(RuleStore& store, Result outcome) = 0;
+    int32_t held_ = 0; // records held
+    int32_t depth_ = 0;
+};
+
 // One rule per archive tag; an archive without one has only the general rules.
 class RuleTable
 {
@@ -138,6 +166,9 @@ public:
         auto found = write_watches_.find(tag);
         return found == write_watches_.end() || !found->second ? nullptr : &found->second;
     }
+
+    void hold_writes(std::unique_ptr<HeldWrites> held) { held_writes_ = std::move(held); }
+    HeldWrites* held_writes() const { return held_writes_.get(); }
 
     // What clearing a set common flag does (the end of a carry-forward).
     using FlagCleared = std::function<Result(RuleStore&)>;
@@ -163,6 +194,7 @@ private:
     StatusFigures status_figures_;
     std::unordered_map<uint32_t, FlagCleared> flag_cleared_;
     std::unordered_map<Tag, WriteWatch> write_watches_;
+    std::unique_ptr<HeldWrites> held_writes_;
 };
 
 } // namespace velto::db

@@ -494,6 +494,46 @@ TEST_F(OpenItems, AnUpdateKeepsTheItemsNumberAndTheRowsOfOthers)
     EXPECT_EQ(status.records, 0) << "no row is left behind";
 }
 
+// An update writes only what it changes of an item: nothing when it comes out
+// as it was, and a changed row in its own place, the rows of others as they are.
+TEST_F(OpenItems, AnUpdateWritesOnlyWhatItChangesOfAnItem)
+{
+    ASSERT_EQ(post(sale(1)), 0);
+    for (int32_t entry : {2, 3, 4})
+        ASSERT_EQ(post(receipt(entry, "C00001", 100, "251")), 0);
+    int32_t id = item("C00001", "1")->master.header.id;
+    auto revision = [&] {
+        struct
+        {
+            int32_t id, revision;
+            unsigned char rest[sizeof(OpenItem) - 8];
+        } stamp{};
+        EXPECT_EQ(VDXGetRecordFromRecID(OpenItem::tag, id, &stamp, sizeof stamp), 0);
+        return stamp.revision;
+    };
+    auto row_ids = [&] {
+        std::vector<int32_t> ids;
+        for (int16_t number = 1; number <= 3; ++number) {
+            std::string key = db::integer_key(id) + db::integer_key(number);
+            ids.push_back(VDXKey2RecID(OpenItemRow::tag, 1, key.data(), static_cast<int32_t>(key.size())));
+        }
+        return ids;
+    };
+    int32_t written = revision();
+    std::vector<int32_t> rows = row_ids();
+
+    ASSERT_EQ(update(receipt(3, "C00001", 100, "251"), receipt(3, "C00001", 100, "251")), 0);
+    EXPECT_EQ(revision(), written) << "nothing of the item changed";
+    ASSERT_EQ(update(receipt(3, "C00001", 100, "251"), receipt(3, "C00001", 150, "251")), 0);
+    EXPECT_EQ(row_ids(), rows);
+    auto changed = item("C00001", "1");
+    ASSERT_EQ(changed->rows.size(), 3u);
+    EXPECT_EQ(+changed->rows[1].journal_entry_number, 3);
+    EXPECT_EQ(text(changed->rows[1].amount.euro), text(150));
+    EXPECT_EQ(balance("C00001", "1"), text(1420));
+    EXPECT_EQ(exposure("C00001"), text(1420));
+}
+
 // Posts, changes and deletes at random; after each step every residual and
 // every exposure equals what the entries alive at that moment make owing.
 TEST_F(OpenItems, RandomPostsUpdatesAndDeletesKeepResidualsAndExposureInStep)
@@ -879,6 +919,54 @@ TEST_F(OpenItems, ExposureFollowsEveryWriteOfItemsBillsAndDocumentsPutAndKillInc
 }
 
 // ---- Fees --------------------------------------------------------------------------
+
+// Inside one request the watch's moves are seen by every read of the party at
+// once, and kept by every write of it, whether the copy written was read
+// before, between or after them; a request that fails leaves nothing moved.
+TEST_F(OpenItems, ExposureMovedInsideARequestIsSeenAtOnceAndKeptByEveryWriteOfTheParty)
+{
+    auto read_party = [](db::RuleStore& store, CustomerSupplier& out, int32_t& id) {
+        return db::find_record(store, CustomerSupplier::by_code, "C00001", out, &id);
+    };
+    auto open = [](db::RuleStore& store, std::string_view number, double amount) {
+        OpenItem item{};
+        item.party_code.assign_cut("C00001");
+        item.document_number.assign_cut(number);
+        item.total = {{}, euros(amount)};
+        Result written = db::store_open_item(store, item, {}, {});
+        return failed(written) ? written : 0;
+    };
+    std::vector<std::string> seen;
+    ASSERT_EQ(run([&](db::RuleStore& store) -> Result {
+                  CustomerSupplier before{}, between{}, after{};
+                  int32_t id = 0;
+                  Result result = read_party(store, before, id);
+                  result = failed(result) ? result : open(store, "H1", 300);
+                  result = failed(result) ? result : read_party(store, between, id);
+                  result = failed(result) ? result : open(store, "H2", 200);
+                  result = failed(result) ? result : read_party(store, after, id);
+                  seen = {text(before.open_items_exposure), text(between.open_items_exposure),
+                          text(after.open_items_exposure)};
+                  for (CustomerSupplier* copy : {&before, &between, &after}) {
+                      copy->name.assign_cut("Rinominata");
+                      if (succeeded(result))
+                          result = db::write_record(store, id, *copy);
+                  }
+                  result = failed(result) ? result : open(store, "H3", 50);
+                  return failed(result) ? result : Result{0};
+              }),
+              0);
+    EXPECT_EQ(seen, (std::vector<std::string>{text(0), text(300), text(500)}));
+    EXPECT_EQ(exposure("C00001"), text(550));
+    EXPECT_EQ(party("C00001").name.str(), "Rinominata");
+
+    EXPECT_EQ(run([&](db::RuleStore& store) -> Result {
+                  Result opened = open(store, "H4", 70);
+                  return failed(opened) ? opened : msg::open_item_not_found;
+              }),
+              msg::open_item_not_found);
+    EXPECT_EQ(exposure("C00001"), text(550)) << "a failed request moves nothing";
+}
 
 TEST_F(OpenItems, DeletingAPaymentOfWithheldTaxLeavesItsFeesUnpaid)
 {
