@@ -50,7 +50,7 @@ Bytes set_prefix(Tag tag, int64_t company)
     return prefix;
 }
 
-// The least blob above every blob that begins with `prefix`. An archive's code
+// The least entry above every entry that begins with `prefix`. An archive's code
 // takes 21 bits of the first word, so the carry never runs off its front.
 Bytes past_prefix(const Bytes& prefix)
 {

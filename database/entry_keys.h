@@ -1,8 +1,8 @@
 #pragma once
-// A key entry is stored as one blob whose bytes sort as the key's list does:
+// A key entry is stored as one string of bytes that sorts as the key's list does:
 // the archive's code with the record set in one word and the key number, then
 // the stored key, then the id big-endian with its sign flipped. The store then
-// compares one column with memcmp instead of five. The blob keeps the order
+// compares one column with memcmp instead of five. The bytes keep the order
 // (key, id) only while every stored key of one list has the same length,
 // which `even_keys` checks when an archive is described.
 
