@@ -343,6 +343,37 @@ TEST_F(Records, ANumberWrittenOverAnEntryIsNotHandedOutAgain)
     ASSERT_EQ(VDXCommitTransaction(), 0);
 }
 
+// A savepoint undone takes back the numbers it handed out, and a record it
+// numbered over an entry; the next add looks again.
+TEST_F(Records, ASavepointUndoneTakesBackTheNumbersItHandedOut)
+{
+    std::vector<unsigned char> status(946, 0);
+    ASSERT_EQ(VDXPutRecordFromRecID(db::status_tag, 0, status.data(), 946), 1);
+    Entry sent;
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    int32_t first = VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent), 0);
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    ASSERT_GT(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent), 0);
+    EXPECT_EQ(+sent.number, 3);
+    ASSERT_EQ(VDXRollbackTransaction(), 0);
+    ASSERT_GT(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent), 0);
+    EXPECT_EQ(+sent.number, 3) << "the undone number is free again";
+
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    Entry moved;
+    ASSERT_EQ(VDXGetRecordFromRecID(Entry::tag, first, &moved, sizeof moved), 0);
+    moved.number = 4;
+    ASSERT_EQ(VDXPutRecordFromRecID(Entry::tag, first, &moved, sizeof moved), first);
+    ASSERT_EQ(VDXRollbackTransaction(), 0);
+    ASSERT_GT(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent), 0);
+    EXPECT_EQ(+sent.number, 4);
+    ASSERT_GT(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent), 0);
+    EXPECT_EQ(+sent.number, 5);
+    ASSERT_EQ(VDXCommitTransaction(), 0);
+}
+
 TEST_F(Records, CompaniesSeeTheirOwnRecordsOfAPerCompanyArchive)
 {
     Entry entry;

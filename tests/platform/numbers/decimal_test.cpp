@@ -209,7 +209,7 @@ TEST(Decimals, SignsLimitsAndConversions)
 TEST(Decimals, AgreeWithTheByteModel)
 {
     std::mt19937_64 random(20260310);
-    const int sizes[] = {2, 4, 6, 8, 16, 24};
+    const int sizes[] = {2, 3, 4, 5, 6, 7, 8, 16, 24};
     for (int i = 0; i < 20000; ++i) {
         int size = sizes[random() % std::size(sizes)];
         Bytes dst = model::random_decimal(random, size), src = model::random_decimal(random, size);
@@ -249,7 +249,7 @@ TEST(Decimals, AgreeWithTheByteModel)
 TEST(Decimals, RescalingAndComparingAgreeWithTheByteModel)
 {
     std::mt19937_64 random(20261229);
-    const int sizes[] = {2, 4, 6, 8, 16};
+    const int sizes[] = {2, 3, 4, 5, 6, 7, 8, 16};
     for (int i = 0; i < 20000; ++i) {
         int size = sizes[random() % std::size(sizes)];
         Bytes a = model::random_decimal(random, size), b = model::random_decimal(random, size);
