@@ -365,7 +365,7 @@ private:
     Result rows_of(const Context& context, int32_t master, std::vector<int32_t>& ids);
     Result next_row_number(const Context& context, int32_t master);
     void fill_header(const Context& context, int32_t id, Bytes& record);
-    // Numbering (records.cpp, asset_numbers.cpp).
+    // Numbering (numbers.cpp, asset_numbers.cpp).
     Result next_id(Tag tag);
     Result stored_last_id(Tag tag, int64_t& last);
     // Numbers from `from` on that no record of the set holds, while the archive's

@@ -220,6 +220,15 @@ inline ConstBuffer bytes_of(const Bytes& bytes)
 
 // Archives numbered within a year of their own (asset_numbers.cpp).
 bool is_numbered_by_year(Tag tag);
+// The key of the number alone, in which a number must be free to be handed out (numbers.cpp).
+std::vector<KeyDesc>::const_iterator number_key(const ArchiveDesc& desc);
+
+// The refusal of a key another record holds: tables and archives say it apart.
+inline Result duplicate_of(Tag tag)
+{
+    bool table = tag.value >> 16 == (uint32_t{'T'} << 8 | 'B');
+    return table ? duplicate_table_key : duplicate_db_key;
+}
 
 // The one record common to every company.
 inline constexpr Tag common_tag = Tag("CMMN");
