@@ -229,16 +229,6 @@ void stored_keys(const KeyDesc& key, std::span<const unsigned char> record, Stor
         add(listing);
 }
 
-std::vector<Bytes> stored_keys(const KeyDesc& key, std::span<const unsigned char> record)
-{
-    StoredKeys keys;
-    stored_keys(key, record, keys);
-    std::vector<Bytes> out;
-    for (size_t n = 0; n < keys.size(); ++n)
-        out.emplace_back(keys[n]);
-    return out;
-}
-
 bool same_key_bytes(const KeyDesc& key, std::span<const unsigned char> a, std::span<const unsigned char> b)
 {
     auto same_segment = [&](const KeySegment& segment) {

@@ -46,7 +46,6 @@ private:
     size_t length_ = 0;
 };
 void stored_keys(const KeyDesc& key, std::span<const unsigned char> record, StoredKeys& out);
-std::vector<Bytes> stored_keys(const KeyDesc& key, std::span<const unsigned char> record);
 // Whether two records hold the same bytes wherever any listing of the key reads
 // them, so that they are listed alike without working the keys out.
 bool same_key_bytes(const KeyDesc& key, std::span<const unsigned char> a, std::span<const unsigned char> b);

@@ -61,10 +61,24 @@ void move_pair(AmountPair& total, const AmountPair& amount, bool add)
     total.euro = add ? total.euro + amount.euro : total.euro - amount.euro;
 }
 
-// A party's stored bytes, read and written a field at a time.
-CustomerSupplier& party_in(Bytes& record)
+// A party's exposure in its stored bytes, a field at a time.
+AmountPair exposure_in(const Bytes& record, ExposureField field)
 {
-    return *reinterpret_cast<CustomerSupplier*>(record.data());
+    AmountPair value;
+    std::memcpy(&value, record.data() + member_offset(field), sizeof value);
+    return value;
+}
+
+void set_exposure_in(Bytes& record, ExposureField field, const AmountPair& value)
+{
+    std::memcpy(record.data() + member_offset(field), &value, sizeof value);
+}
+
+// Whether two copies of a party stand at the same revision.
+bool same_header(const Bytes& a, const Bytes& b)
+{
+    size_t at = member_offset(&CustomerSupplier::header);
+    return std::memcmp(a.data() + at, b.data() + at, sizeof(RecordHeader)) == 0;
 }
 
 // What the watches moved on one party while a rule runs, field by field.
@@ -72,6 +86,14 @@ struct Moves
 {
     std::array<AmountPair, exposure_fields.size()> by_field{};
 
+    void add_to(Bytes& party) const
+    {
+        for (size_t i = 0; i < exposure_fields.size(); ++i) {
+            AmountPair total = exposure_in(party, exposure_fields[i]);
+            move_pair(total, by_field[i], true);
+            set_exposure_in(party, exposure_fields[i], total);
+        }
+    }
     void add_to(CustomerSupplier& party) const
     {
         for (size_t i = 0; i < exposure_fields.size(); ++i) {
@@ -80,10 +102,10 @@ struct Moves
             set_member(party, exposure_fields[i], total);
         }
     }
-    static void copy_exposure(const CustomerSupplier& from, CustomerSupplier& to)
+    static void copy_exposure(const Bytes& from, Bytes& to)
     {
         for (ExposureField field : exposure_fields)
-            set_member(to, field, get_member(from, field));
+            set_exposure_in(to, field, exposure_in(from, field));
     }
 };
 
@@ -106,7 +128,7 @@ public:
         auto found =
             tag == CustomerSupplier::tag ? held_by_party_.find({store.company(), id}) : held_by_party_.end();
         if (found != held_by_party_.end() && record.size() >= sizeof(CustomerSupplier))
-            found->second.add_to(party_in(record));
+            found->second.add_to(record);
     }
 
     // Rules never move a party's exposure themselves: what their write sends of
@@ -122,14 +144,12 @@ public:
             return read;
         if (stored.bytes.size() < sizeof(CustomerSupplier) || sent.size() < sizeof(CustomerSupplier))
             return bad_argument;
-        RecordHeader read_as = get_member(party_in(sent), &CustomerSupplier::header);
-        RecordHeader now = get_member(party_in(stored.bytes), &CustomerSupplier::header);
-        bool older = std::memcmp(&read_as, &now, sizeof now) != 0;
-        moves->add_to(party_in(stored.bytes));
+        bool older = !same_header(sent, stored.bytes);
+        moves->add_to(stored.bytes);
         if (older)
             if (Result written = store.write(tag, id, stored.bytes); failed(written))
                 return written;
-        Moves::copy_exposure(party_in(stored.bytes), party_in(sent));
+        Moves::copy_exposure(stored.bytes, sent);
         return 0;
     }
 

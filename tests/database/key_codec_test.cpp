@@ -12,6 +12,16 @@ std::span<const unsigned char> bytes(std::string_view text)
     return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
 }
 
+std::vector<Bytes> stored_keys(const KeyDesc& key, std::span<const unsigned char> record)
+{
+    StoredKeys keys;
+    db::stored_keys(key, record, keys);
+    std::vector<Bytes> out;
+    for (size_t n = 0; n < keys.size(); ++n)
+        out.emplace_back(keys[n]);
+    return out;
+}
+
 // A key listed twice: by bytes 0-1 with side 0 and by bytes 2-3 with side 1.
 KeyDesc by_either_side()
 {
