@@ -130,7 +130,7 @@ Result Server::own_step(const std::function<Result()>& work)
     begin->step();
     if (begin->error())
         return sql::result_of(begin->error());
-    kept_.set_savepoint();
+    set_kept_savepoint();
     Result result = work();
     // Outside every transaction and call the step is durable when it ends.
     if (succeeded(result) && depth_ == 0 && kept_.savepoints() == 1)
@@ -138,10 +138,10 @@ Result Server::own_step(const std::function<Result()>& work)
     if (failed(result)) {
         sql::Use undo(statements.rollback_to);
         undo->step();
-        kept_.undo_savepoint();
+        undo_kept_savepoint();
         forget_derived_state();
     } else {
-        kept_.release_savepoint();
+        release_kept_savepoint();
     }
     sql::Use release(statements.release);
     release->step();

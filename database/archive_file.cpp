@@ -12,13 +12,14 @@ namespace velto::db {
 
 namespace {
 
-// An entry's key is text only for SQLite's faster comparison: its bytes are
-// bound with their length and read back as bytes (sql::Statement::bind_key).
-// A key bound as a blob would sort after every other and never be found, so
-// the table refuses one.
+// A row of `entries` is a block of key entries under its first (entry_blocks.h).
+// The key is text only for SQLite's faster comparison: its bytes are bound with
+// their length and read back as bytes (sql::Statement::bind_key). A key bound
+// as a blob would sort after every other and never be found, so the table
+// refuses one.
 constexpr const char* schema = R"(
 CREATE TABLE records(rid INTEGER PRIMARY KEY, company INTEGER NOT NULL, data BLOB NOT NULL);
-CREATE TABLE entries(k TEXT PRIMARY KEY NOT NULL CHECK(typeof(k) = 'text'), data BLOB) WITHOUT ROWID;
+CREATE TABLE entries(k TEXT PRIMARY KEY NOT NULL CHECK(typeof(k) = 'text'), data BLOB NOT NULL) WITHOUT ROWID;
 CREATE TABLE stock(rid INTEGER NOT NULL, warehouse INTEGER NOT NULL, data BLOB NOT NULL,
                    PRIMARY KEY(rid, warehouse)) WITHOUT ROWID;
 CREATE TABLE notes(rid INTEGER PRIMARY KEY, data BLOB NOT NULL);
@@ -133,13 +134,9 @@ Result open_archive_file(const std::string& path, int32_t version, ArchiveConnec
     if (code == SQLITE_OK)
         code = out.writer.run(settings);
     if (code == SQLITE_OK)
-        code = add_entry_functions(out.writer.handle());
-    if (code == SQLITE_OK)
         code = out.reader.open(path, false, true);
     if (code == SQLITE_OK)
         code = out.reader.run(reader_settings);
-    if (code == SQLITE_OK)
-        code = add_entry_functions(out.reader.handle());
     return sql::result_of(code);
 }
 

@@ -208,7 +208,7 @@ Result Server::clear_article_changes()
     Context context;
     if (Result found = this->context(ArticleChange::tag, 0, context); failed(found))
         return call.finish(found);
-    Result written = write_kept();
+    Result written = write_kept_records();
     if (succeeded(written))
         written = guard_call();
     if (failed(written))
@@ -217,15 +217,15 @@ Result Server::clear_article_changes()
     auto [first, last] = rows_of_archive(ArticleChange::tag);
     erase.bind(1, first).bind(2, last).step();
     auto [entries_from, entries_end] = archive_entries(ArticleChange::tag);
-    sql::Statement entries(connection_->handle(),
-                           "DELETE FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT)");
-    entries.bind_key(1, entries_from).bind_key(2, entries_end).step();
+    Result entries = statements_->entries.remove_range(entries_from, entries_end);
     sql::Statement counts(connection_->handle(), "DELETE FROM counts WHERE archive=?1");
     counts.bind(1, ArticleChange::tag.value).step();
     sql::Statement sequence(connection_->handle(), "DELETE FROM sequences WHERE archive=?1");
     sequence.bind(1, ArticleChange::tag.value).step();
     stored_ids_.erase(ArticleChange::tag);
-    for (const sql::Statement* step : {&erase, &entries, &counts, &sequence})
+    if (failed(entries))
+        return call.finish(entries);
+    for (const sql::Statement* step : {&erase, &counts, &sequence})
         if (step->error())
             return call.finish(sql::result_of(step->error()));
     changed(ArticleChange::tag);

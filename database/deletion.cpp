@@ -88,7 +88,7 @@ Result Server::field_names(const Context& context, int32_t id, const ArchiveDesc
 {
     int32_t key_number = 0;
     if (keeps_writes()) // the store's own counts and records answer
-        if (Result written = write_kept(); failed(written))
+        if (Result written = write_kept_records(); failed(written))
             return written;
     if (const KeyDesc* key = key_beginning_with(archive, field, key_number)) {
         Bytes prefix = search_prefix(*key, bytes_of(code), Match::exact);

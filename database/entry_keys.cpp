@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <sqlite3.h>
 
 namespace velto::db {
 
@@ -57,19 +56,10 @@ Bytes past_prefix(const Bytes& prefix)
     return prefix_end(prefix).value_or(Bytes(prefix.size() + 1, '\xFF'));
 }
 
-int32_t id_of(std::span<const unsigned char> stored)
+int32_t id_of(std::string_view stored)
 {
-    return static_cast<int32_t>(read_big_endian(stored.data() + stored.size() - id_width, id_width) ^
-                                id_sign);
-}
-
-void entry_id(sqlite3_context* context, int, sqlite3_value** values)
-{
-    auto size = static_cast<size_t>(sqlite3_value_bytes(values[0]));
-    const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(values[0]));
-    if (!bytes || size < list_prefix_width + id_width)
-        return sqlite3_result_null(context);
-    sqlite3_result_int64(context, id_of({bytes, size}));
+    const auto* end = reinterpret_cast<const unsigned char*>(stored.data() + stored.size());
+    return static_cast<int32_t>(read_big_endian(end - id_width, id_width) ^ id_sign);
 }
 
 } // namespace
@@ -125,23 +115,22 @@ void EntryList::past(std::string_view key, Bytes& out) const
         out.assign(size + 1, '\xFF');
 }
 
-void read_entry(std::span<const unsigned char> stored, Entry& out)
+void read_entry(std::string_view stored, Entry& out)
 {
     if (stored.size() < list_prefix_width + id_width) {
         out = Entry{};
         return;
     }
-    out.key.assign(reinterpret_cast<const char*>(stored.data()) + list_prefix_width,
-                   stored.size() - list_prefix_width - id_width);
+    out.key.assign(stored.substr(list_prefix_width, stored.size() - list_prefix_width - id_width));
     out.id = id_of(stored);
 }
 
-int32_t stored_entry_id(std::span<const unsigned char> stored)
+int32_t stored_entry_id(std::string_view stored)
 {
     return stored.size() < list_prefix_width + id_width ? 0 : id_of(stored);
 }
 
-Entry entry_of(std::span<const unsigned char> stored)
+Entry entry_of(std::string_view stored)
 {
     Entry entry;
     read_entry(stored, entry);
@@ -168,13 +157,6 @@ bool even_keys(const ArchiveDesc& desc)
         return std::all_of(key.other_listings.begin(), key.other_listings.end(),
                            [&](const auto& listing) { return stored_length(listing) == length; });
     });
-}
-
-int add_entry_functions(sqlite3* connection)
-{
-    return sqlite3_create_function_v2(connection, "entry_id", 1,
-                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                      entry_id, nullptr, nullptr, nullptr);
 }
 
 } // namespace velto::db

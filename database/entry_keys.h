@@ -9,10 +9,8 @@
 #include "database/archive_desc.h"
 #include "database/rank_index.h"
 
-#include <span>
+#include <string_view>
 #include <utility>
-
-struct sqlite3;
 
 namespace velto::db {
 
@@ -46,9 +44,9 @@ private:
 };
 
 // The key and id of a stored entry; `out`'s room is reused.
-void read_entry(std::span<const unsigned char> stored, Entry& out);
-Entry entry_of(std::span<const unsigned char> stored);
-int32_t stored_entry_id(std::span<const unsigned char> stored);
+void read_entry(std::string_view stored, Entry& out);
+Entry entry_of(std::string_view stored);
+int32_t stored_entry_id(std::string_view stored);
 
 // The stored entries of every record set of an archive, or of one set: [first, end).
 std::pair<Bytes, Bytes> archive_entries(Tag tag);
@@ -57,9 +55,5 @@ std::pair<Bytes, Bytes> set_entries(Tag tag, int64_t company);
 // Whether the archive's keys can be stored so: every listing of a key as long
 // as its main one, and few enough keys for the key number's byte.
 bool even_keys(const ArchiveDesc& desc);
-
-// Teaches a connection `entry_id(k)`, the id a stored entry ends with, so that
-// a query can join the entries with the records they name.
-int add_entry_functions(sqlite3* connection);
 
 } // namespace velto::db

@@ -147,7 +147,54 @@ Result Server::write_slot(const WriteBack::Slot& slot, const WriteBack::Value& v
     return sql::result_of(put->error());
 }
 
+EntryBlocks* Server::kept_entries()
+{
+    return writer_statements_ ? &writer_statements_->entries : nullptr;
+}
+
+void Server::set_kept_savepoint()
+{
+    kept_.set_savepoint();
+    if (EntryBlocks* entries = kept_entries())
+        entries->set_savepoint();
+}
+
+void Server::release_kept_savepoint()
+{
+    kept_.release_savepoint();
+    if (EntryBlocks* entries = kept_entries())
+        entries->release_savepoint();
+}
+
+void Server::undo_kept_savepoint()
+{
+    kept_.undo_savepoint();
+    if (EntryBlocks* entries = kept_entries())
+        entries->undo_savepoint();
+}
+
+void Server::clear_kept()
+{
+    kept_.clear();
+    if (EntryBlocks* entries = kept_entries())
+        entries->clear();
+}
+
+void Server::end_kept()
+{
+    if (EntryBlocks* entries = kept_entries())
+        entries->forget_unchanged();
+}
+
 Result Server::write_kept()
+{
+    if (Result written = write_kept_records(); failed(written))
+        return written;
+    EntryBlocks* entries = kept_entries();
+    return entries ? entries->write() : 0;
+}
+
+Result Server::write_kept_records()
 {
     return kept_.drain(
         [&](const WriteBack::Slot& slot, const WriteBack::Value& value) { return write_slot(slot, value); });
@@ -162,8 +209,9 @@ Result Server::write_kept_if_large()
         });
         failed(written))
         return written;
-    // What is set again and again stays, unless it grew large itself.
-    return kept_.bytes() > large_kept ? write_kept() : 0;
+    // What is set again and again stays, unless it grew large itself. The
+    // entry blocks keep to a budget of their own.
+    return kept_.bytes() > large_kept ? write_kept_records() : 0;
 }
 
 } // namespace velto::db

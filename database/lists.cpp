@@ -38,26 +38,29 @@ RankIndex* Server::ranks(const Context& context, int32_t key_number)
     EntryList list(*context.desc, context.company, key_number);
     RankSource source;
     source.count = [this, list](const Entry& from, const Entry* to, int64_t& counted) {
-        sql::Use count(statements_->rank_count);
-        count->bind_key(1, list.bound(from)).bind_key(2, to ? list.bound(*to) : list.end());
-        counted = count->step() ? count->integer(0) : 0;
-        return sql::result_of(count->error());
+        counted = 0;
+        return statements_->entries.walk(list.bound(from), to ? list.bound(*to) : list.end(),
+                                         [&](std::string_view, std::string_view) {
+                                             ++counted;
+                                             return true;
+                                         });
     };
     source.at = [this, list](const Entry& from, int64_t offset, Entry& found) {
-        sql::Use at(statements_->rank_at);
-        at->bind_key(1, list.bound(from)).bind_key(2, list.end()).bind(3, offset);
-        found = at->step() ? entry_of(at->blob(0)) : Entry{};
-        return sql::result_of(at->error());
+        found = Entry{};
+        return statements_->entries.walk(list.bound(from), list.end(), [&](std::string_view stored, std::string_view) {
+            if (offset-- > 0)
+                return true;
+            found = entry_of(stored);
+            return false;
+        });
     };
     source.walk = [this, list](const std::function<void(const Entry&)>& visit) {
-        sql::Use walk(statements_->entry_range);
-        walk->bind_key(1, list.begin()).bind_key(2, list.end());
         Entry entry;
-        while (walk->step()) {
-            read_entry(walk->blob(0), entry);
+        return statements_->entries.walk(list.begin(), list.end(), [&](std::string_view stored, std::string_view) {
+            read_entry(stored, entry);
             visit(entry);
-        }
-        return sql::result_of(walk->error());
+            return true;
+        });
     };
     index = std::make_unique<RankIndex>(std::move(source));
     return index.get();
@@ -199,17 +202,16 @@ Result Server::find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result,
     }
     EntryList list(*ctx.desc, ctx.company, key.number);
     Bytes from = begins ? list.from(wanted) : list.begin(), end = begins ? list.past(wanted) : list.end();
-    sql::Use walk(statements_->entry_range);
-    walk->bind_key(1, from).bind_key(2, end);
     Entry entry;
-    while (walk->step()) {
+    Result walked = statements_->entries.walk(from, end, [&](std::string_view stored, std::string_view) {
         ++rank;
-        read_entry(walk->blob(0), entry);
+        read_entry(stored, entry);
         if (begins || entry.key.find(wanted) != Bytes::npos)
             matches.push_back({entry.id, static_cast<int32_t>(rank)});
-    }
-    if (walk->error())
-        return sql::result_of(walk->error());
+        return true;
+    });
+    if (failed(walked))
+        return walked;
     return answer_found(matches, result, first);
 }
 
@@ -239,31 +241,39 @@ Result Server::fill_ahead(Scan& scan, const Context& context)
 {
     const ArchiveDesc& desc = *context.desc;
     bool covering = desc.keys[static_cast<size_t>(scan.key_number - 1)].covering;
-    // Such a record comes with its entry in the same query, rather than by a read of its own.
+    // Such a record is read with its entry, rather than when it is stepped to.
     bool joined = !covering && kept_whole(desc);
-    if (joined && keeps_writes()) // the store itself joins the records
-        if (Result written = write_kept(); failed(written))
-            return written;
     EntryList list(desc, context.company, scan.key_number);
     Bytes from = scan.last ? list.bound(*scan.last) : list.begin(), end = list.end();
-    sql::Use after(joined ? statements_->entry_after_with_record : statements_->entry_after);
-    after->bind_key(1, from).bind_key(2, end).bind(3, scan_batch);
-    if (joined)
-        after->bind(4, row_key(desc.tag, context.company, 0));
     scan.drop_ahead();
-    for (; after->step(); ++scan.ahead_size) {
+    sql::ReadTransaction reading(statements_->entries.connection());
+    Result expanded = 0;
+    Result walked = statements_->entries.walk(from, end, [&](std::string_view stored, std::string_view data) {
+        if (stored == from) // the last one stepped to
+            return true;
         if (scan.ahead.size() <= scan.ahead_size)
             scan.ahead.emplace_back();
-        Scan::Ahead& slot = scan.ahead[scan.ahead_size];
-        read_entry(after->blob(0), slot.entry);
-        if (covering || joined)
-            if (Result expanded = expand_bytes(after->blob(1), slot.data); failed(expanded))
-                return expanded;
-        if (joined && !slot.data.empty())
+        Scan::Ahead& slot = scan.ahead[scan.ahead_size++];
+        read_entry(stored, slot.entry);
+        slot.data.clear();
+        if (covering)
+            expanded = expand_bytes(bytes_of(data), slot.data);
+        return succeeded(expanded) && scan.ahead_size < scan_batch;
+    });
+    if (failed(walked) || failed(expanded))
+        return failed(walked) ? walked : expanded;
+    for (size_t n = 0; joined && n < scan.ahead_size; ++n) {
+        Scan::Ahead& slot = scan.ahead[n];
+        Result read = read_row(row_key(desc.tag, context.company, slot.entry.id), slot.data);
+        if (read == no_record)
+            slot.data.clear();
+        else if (failed(read))
+            return read;
+        else
             slot.data.resize(desc.record_size, '\0');
     }
     scan.generation = generation_;
-    return sql::result_of(after->error());
+    return 0;
 }
 
 Result Server::scan_step(Scan& scan, const Context& context, Buffer out, KeyPosition* position)

@@ -70,13 +70,15 @@ Result Server::numbers_free_from(const Context& context, int32_t key_number, int
         return 0;
     }
     EntryList list(*context.desc, context.company, key_number);
-    sql::Use last(statements_->entry_last_in);
-    if (!last->bind_key(1, list.begin()).bind_key(2, list.end()).step()) {
-        free = !last->error();
-        return last->error() ? sql::result_of(last->error()) : 0;
+    std::optional<Bytes> last;
+    if (Result found = statements_->entries.last(list.begin(), list.end(), last); failed(found))
+        return found;
+    if (!last) {
+        free = true;
+        return 0;
     }
     Bytes highest;
-    if (Result loaded = load_record(context, stored_entry_id(last->blob(0)), highest); failed(loaded))
+    if (Result loaded = load_record(context, stored_entry_id(*last), highest); failed(loaded))
         return loaded;
     free = number > load_field<int32_t>(highest, context.desc->number_offset);
     return 0;

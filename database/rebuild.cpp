@@ -9,7 +9,6 @@ namespace {
 // Every company's records, or those of one company and the shared ones.
 constexpr const char* records_of_archive =
     "SELECT rid, company, data FROM records WHERE rid BETWEEN ?1 AND ?2 AND (?3 = 0 OR company IN (0, ?3))";
-constexpr const char* clear_entries = "DELETE FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT)";
 constexpr const char* clear_counts = "DELETE FROM counts WHERE archive=?1 AND (?2 = 0 OR company IN (0, ?2))";
 constexpr const char* raise_sequence =
     "INSERT INTO sequences(archive, last_id) VALUES(?1, ?2) "
@@ -25,7 +24,7 @@ Result Server::rebuild_indexes(const std::vector<Tag>& tags, bool all_companies)
     if (Result opened = call.open(); failed(opened))
         return opened;
     int64_t company = all_companies ? 0 : current_client()->company;
-    Result result = write_kept(); // the rebuild reads and writes the store itself
+    Result result = write_kept_records(); // the rebuild reads and writes the store itself
     if (succeeded(result))
         result = guard_call();
     for (Tag tag : tags) {
@@ -49,12 +48,9 @@ Result Server::rebuild_archive(const ArchiveDesc& desc, int64_t company)
                                                              : set_entries(desc.tag, 0)};
     if (company != 0)
         ranges.push_back(set_entries(desc.tag, company));
-    for (const auto& [from, end] : ranges) {
-        sql::Statement entries(handle, clear_entries);
-        entries.bind_key(1, from).bind_key(2, end).step();
-        if (entries.error())
-            return sql::result_of(entries.error());
-    }
+    for (const auto& [from, end] : ranges)
+        if (Result cleared = statements_->entries.remove_range(from, end); failed(cleared))
+            return cleared;
     sql::Statement walk(handle, records_of_archive);
     auto [first, last] = rows_of_archive(desc.tag);
     walk.bind(1, first).bind(2, last).bind(3, company);

@@ -240,12 +240,12 @@ Result Server::first_entry(const Context& context, int32_t key_number, const Byt
         list.from(*end, high);
     else
         list.past({}, high);
-    sql::Use find(statements_->entry_first);
-    find->bind_key(1, low).bind_key(2, high);
-    if (find->step())
-        found = entry_of(find->blob(0));
-    else if (find->error())
-        return sql::result_of(find->error());
+    Result walked = statements_->entries.walk(low, high, [&](std::string_view stored, std::string_view) {
+        found = entry_of(stored);
+        return false;
+    });
+    if (failed(walked))
+        return walked;
     cache_lookup(context, key_number, from, end, found);
     return 0;
 }
@@ -360,11 +360,15 @@ Result Server::check_unique_key(const Context& context, size_t k, int32_t id, co
         list.from(listed, low);
         list.past(listed, high);
         list.entry(listed, id, itself);
-        sql::Use other(statements_->entry_other);
-        if (other->bind_key(1, low).bind_key(2, high).bind_key(3, itself).step())
+        bool taken = false;
+        Result walked = statements_->entries.walk(low, high, [&](std::string_view stored, std::string_view) {
+            taken = stored != itself;
+            return !taken;
+        });
+        if (failed(walked))
+            return walked;
+        if (taken)
             return duplicate_of(context.desc->tag);
-        if (other->error())
-            return sql::result_of(other->error());
     }
     return 0;
 }
@@ -387,20 +391,15 @@ bool Server::holds_fresh(const ArchiveDesc& desc, const KeyDesc& key, Fresh fres
 
 Result Server::index_entry(const ListChange& target, std::string_view key, int32_t id, const Bytes* data)
 {
-    // A removed entry that carried its record could not be put back from the list.
-    if (!data && target.covering)
-        if (Result guarded = guard_call(); failed(guarded))
-            return guarded;
     Bytes& stored = key_scratch_.entry;
     target.list.entry(key, id, stored);
-    sql::Use change(data ? statements_->entry_add : statements_->entry_delete);
-    change->bind_key(1, stored);
-    if (data && !data->empty())
-        change->bind(2, *data);
-    change->step();
-    if (change->error())
-        return sql::result_of(change->error());
-    note_entry_change(stored, data != nullptr);
+    EntryBlocks& entries = statements_->entries;
+    if (Result changed = data ? entries.add(stored, *data) : entries.remove(stored); failed(changed))
+        return changed;
+    // Outside a transaction and a call nothing would write what is kept.
+    if (!keeps_writes())
+        if (Result written = entries.write(); failed(written))
+            return written;
     if (target.rank)
         data ? target.rank->inserted(Entry{Bytes(key), id}) : target.rank->erased(Entry{Bytes(key), id});
     return 0;
@@ -693,12 +692,9 @@ Result Server::rows_of(const Context& context, int32_t master, std::vector<int32
 
 Result Server::entry_ids(const Bytes& from, const Bytes& end, const std::function<bool(int32_t)>& take)
 {
-    sql::Use range(statements_->entry_range);
-    range->bind_key(1, from).bind_key(2, end);
-    while (range->step())
-        if (!take(stored_entry_id(range->blob(0))))
-            break;
-    return sql::result_of(range->error());
+    return statements_->entries.walk(from, end, [&](std::string_view stored, std::string_view) {
+        return take(stored_entry_id(stored));
+    });
 }
 
 Result Server::remove_record(const Context& context, int32_t id)

@@ -180,10 +180,12 @@ Result Server::RequestRun::find_last(Tag tag, int32_t key_number, std::span<cons
     Bytes high = search_prefix(*desc, through, Match::exact);
     EntryList list(*context.desc, context.company, key_number);
     Bytes first = list.from(low), end = list.past(high);
-    sql::Use last(server.statements_->entry_last_in);
-    if (!last->bind_key(1, first).bind_key(2, end).step())
-        return last->error() ? sql::result_of(last->error()) : no_record;
-    int32_t found_id = stored_entry_id(last->blob(0));
+    std::optional<Bytes> last;
+    if (Result found = server.statements_->entries.last(first, end, last); failed(found))
+        return found;
+    if (!last)
+        return no_record;
+    int32_t found_id = stored_entry_id(*last);
     if (id)
         *id = found_id;
     return loaded_as_held(context, found_id, record);

@@ -25,33 +25,10 @@ thread_local int32_t thread_client = 0;
 
 } // namespace
 
-// Entries are bound as stored entries of one key's list (entry_keys.h), with
-// `bind_key`. A blob compared with the text column would sort above every
-// entry, so the reads cast their bounds, and the table refuses a blob key.
-Server::Statements::Statements(sqlite3* c)
+Server::Statements::Statements(sqlite3* c, bool writer)
     : record_get(c, "SELECT company, data FROM records WHERE rid=?1"),
       record_put(c, "INSERT OR REPLACE INTO records(rid, company, data) VALUES(?1, ?2, ?3)"),
-      record_delete(c, "DELETE FROM records WHERE rid=?1"),
-      entry_add(c, "INSERT INTO entries(k, data) VALUES(?1, ?2)"),
-      entry_delete(c, "DELETE FROM entries WHERE k=CAST(?1 AS TEXT)"),
-      entry_other(c, "SELECT k FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT) AND k<>CAST(?3 "
-                     "AS TEXT) LIMIT 1"),
-      entry_first(
-          c,
-          "SELECT k, data FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT) ORDER BY k LIMIT 1"),
-      entry_after(
-          c,
-          "SELECT k, data FROM entries WHERE k>CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT) ORDER BY k LIMIT ?3"),
-      entry_after_with_record(c, "SELECT e.k, r.data FROM entries e LEFT JOIN records r "
-                                 "ON r.rid=?4+(entry_id(e.k)<<11) WHERE e.k>CAST(?1 AS TEXT) AND e.k<CAST(?2 "
-                                 "AS TEXT) ORDER BY e.k LIMIT ?3"),
-      entry_range(c, "SELECT k FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT) ORDER BY k"),
-      entry_last_in(
-          c,
-          "SELECT k FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT) ORDER BY k DESC LIMIT 1"),
-      rank_count(c, "SELECT count(*) FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT)"),
-      rank_at(c, "SELECT k FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT) ORDER BY k LIMIT 1 "
-                 "OFFSET ?3"),
+      record_delete(c, "DELETE FROM records WHERE rid=?1"), entries(c, writer),
       sequence_get(c, "SELECT last_id FROM sequences WHERE archive=?1"),
       sequence_set(c, "INSERT OR REPLACE INTO sequences(archive, last_id) VALUES(?1, ?2)"),
       count_get(c, "SELECT records FROM counts WHERE archive=?1 AND company=?2"),
@@ -107,8 +84,9 @@ Result Server::load(const std::string& path)
     auto files = std::make_unique<ArchiveConnections>();
     if (Result opened = open_archive_file(path, schema_version, *files); failed(opened))
         return opened;
-    writer_statements_ = std::make_unique<Statements>(files->writer.handle());
-    reader_statements_ = std::make_unique<Statements>(files->reader.handle());
+    writer_statements_ = std::make_unique<Statements>(files->writer.handle(), true);
+    writer_statements_->entries.set_guard([this] { return guard_call(); });
+    reader_statements_ = std::make_unique<Statements>(files->reader.handle(), false);
     files_ = std::move(files);
     path_ = path;
     connection_ = &files_->writer;
@@ -123,7 +101,7 @@ void Server::unload()
     if (depth_ > 0)
         (void)connection_->run("ROLLBACK");
     depth_ = 0;
-    kept_.clear();
+    clear_kept();
     if (files_)
         (void)write_pending_logs();
     scans_.clear();
@@ -255,7 +233,7 @@ Result Server::WriteCall::open()
         return guarded;
     }
     open_ = true;
-    server_.kept_.set_savepoint();
+    server_.set_kept_savepoint();
     return 0;
 }
 
@@ -279,9 +257,11 @@ Result Server::WriteCall::finish(Result result)
         }
         if (released == 0) {
             server_.end_call();
-            server_.kept_.release_savepoint();
-            if (server_.depth_ == 0)
+            server_.release_kept_savepoint();
+            if (server_.depth_ == 0) {
+                server_.end_kept();
                 (void)server_.move_changes();
+            }
             return result;
         }
         result = sql::result_of(released);
@@ -293,15 +273,12 @@ Result Server::WriteCall::finish(Result result)
         sql::Use release(statements.release);
         release->step();
     }
-    // What the call did before its savepoint, if it set one.
-    if (failed(server_.undo_call()) && server_.depth_ > 0)
-        server_.abandon_transaction();
     server_.end_call();
-    server_.kept_.undo_savepoint();
+    server_.undo_kept_savepoint();
     if (server_.depth_ == 0 && !sqlite3_get_autocommit(server_.connection_->handle()))
         (void)server_.connection_->run("ROLLBACK");
     if (server_.depth_ == 0)
-        server_.kept_.clear();
+        server_.clear_kept();
     server_.forget_derived_state();
     if (result == storage_failure)
         server_.log_storage_failure(cause);
@@ -410,7 +387,7 @@ void Server::abandon_transaction()
 {
     (void)connection_->run("ROLLBACK");
     depth_ = 0;
-    kept_.clear();
+    clear_kept();
     forget_derived_state();
     (void)write_pending_logs();
     idle_.notify_all();
@@ -427,7 +404,7 @@ Result Server::begin()
     if (code != SQLITE_OK)
         return sql::result_of(code);
     if (depth_ > 0)
-        kept_.set_savepoint();
+        set_kept_savepoint();
     if (depth_++ == 0) {
         // The committed state cannot change until this transaction ends.
         committed_ranks_.clear();
@@ -451,8 +428,9 @@ Result Server::commit()
         return failed(written) ? written : sql::result_of(code);
     }
     if (depth_ > 1)
-        kept_.release_savepoint();
+        release_kept_savepoint();
     if (--depth_ == 0) {
+        end_kept();
         ++generation_; // read-ahead taken from the committed state is old now
         (void)write_pending_logs();
         (void)move_changes();
@@ -468,9 +446,9 @@ Result Server::rollback()
         return bad_argument;
     int code = connection_->run(rollback_level(depth_).c_str());
     if (depth_ > 1)
-        kept_.undo_savepoint();
+        undo_kept_savepoint();
     else
-        kept_.clear();
+        clear_kept();
     forget_derived_state();
     if (--depth_ == 0) {
         (void)write_pending_logs();

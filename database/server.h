@@ -84,7 +84,7 @@ using ConstBuffer = std::span<const unsigned char>;
 // 3: a key entry is one ordered blob; the bytes of records, stock, notes and
 // carried records are stored compacted.
 // 4: a key entry's bytes are stored as text, which SQLite compares faster.
-inline constexpr int32_t schema_version = 4;
+inline constexpr int32_t schema_version = 5;
 
 enum class GetMode : int32_t
 {
@@ -99,6 +99,8 @@ namespace starter {
 struct Record;
 struct Table;
 } // namespace starter
+
+class EntryBlocks;
 
 class Server
 {
@@ -290,26 +292,28 @@ private:
     const int64_t* kept_last_id(Tag tag) const;
     Result keep_write(const WriteBack::Slot& slot, WriteBack::Value value);
     Result write_slot(const WriteBack::Slot& slot, const WriteBack::Value& value);
-    // Inside a transaction a call sets its savepoint only before a write that it
-    // cannot take back itself; until then it lists the key entries it adds and
-    // removes (call_undo.cpp).
-    struct EntryChange
-    {
-        bool added = false;
-        Bytes stored; // the entry as the store keeps it
-    };
+    // Inside a transaction a call sets its savepoint only before its first write
+    // to the store: until then what it changes is kept, and undone, in memory
+    // (call_undo.cpp).
     void start_call();
     // Rolls the whole transaction back, as when its end cannot be written.
     void abandon_transaction();
-    // Before a write that the list cannot take back.
+    // Before a write to the store.
     Result guard_call();
     bool call_guarded() const { return !call_unguarded_; }
-    void note_entry_change(const Bytes& stored, bool added);
-    // Takes back the listed changes, latest first.
-    Result undo_call();
     void end_call();
-    // Before a read that the kept writes would escape, and at a commit.
+    // The kept writes and the kept entry blocks, whose savepoints go together.
+    EntryBlocks* kept_entries();
+    void set_kept_savepoint();
+    void release_kept_savepoint();
+    void undo_kept_savepoint();
+    void clear_kept();
+    // After a commit: what was only read of the store is read afresh next time.
+    void end_kept();
+    // At a commit.
     Result write_kept();
+    // Before a read of the store's records that the kept ones would escape.
+    Result write_kept_records();
     // At the end of a call, so that they stay few.
     Result write_kept_if_large();
 
@@ -533,8 +537,6 @@ private:
     RuleTable rules_;
     WriteBack kept_;
     bool call_unguarded_ = false;
-    std::vector<EntryChange> call_entries_; // the first call_entry_count_ are this call's
-    size_t call_entry_count_ = 0;
     // What the key writes and reads work out, in buffers kept from one call to the next.
     struct KeyScratch
     {

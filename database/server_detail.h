@@ -2,6 +2,7 @@
 // The server's inner parts, shared by its source files only.
 
 #include "database/compact_bytes.h"
+#include "database/entry_blocks.h"
 #include "database/entry_keys.h"
 #include "database/server.h"
 #include "records/warehouse.h"
@@ -77,11 +78,10 @@ struct Server::Context
 
 struct Server::Statements
 {
-    explicit Statements(sqlite3* connection);
+    // `writer`: the connection that writes, whose entries keep what they change.
+    Statements(sqlite3* connection, bool writer);
     sql::Statement record_get, record_put, record_delete;
-    sql::Statement entry_add, entry_delete, entry_other, entry_first, entry_after;
-    sql::Statement entry_after_with_record; // the same with the record that each entry names
-    sql::Statement entry_range, entry_last_in, rank_count, rank_at;
+    EntryBlocks entries;
     sql::Statement sequence_get, sequence_set, count_get, count_add;
     sql::Statement stock_get, stock_put, stock_delete, notes_get, notes_put, notes_delete;
     sql::Statement records_of_set, records_of_archive, sets_with_records;
@@ -213,7 +213,7 @@ void store_field(Bytes& record, size_t offset, T value)
         std::memcpy(record.data() + offset, &value, sizeof(T));
 }
 
-inline ConstBuffer bytes_of(const Bytes& bytes)
+inline ConstBuffer bytes_of(std::string_view bytes)
 {
     return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
 }

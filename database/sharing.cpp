@@ -43,7 +43,7 @@ Result Server::copy_shared_set(const ArchiveDesc& desc, int32_t company)
     int64_t own = 0;
     if (Result counted = records_in_set(desc.tag, company, own); failed(counted) || own > 0)
         return counted;
-    if (Result written = write_kept(); failed(written)) // the copy reads and writes the store itself
+    if (Result written = write_kept_records(); failed(written)) // the copy reads and writes the store itself
         return written;
     if (Result guarded = guard_call(); failed(guarded))
         return guarded;

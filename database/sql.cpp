@@ -178,6 +178,19 @@ int Connection::open(const std::string& path, bool create, bool read_only)
     return code;
 }
 
+ReadTransaction::ReadTransaction(sqlite3* connection) : connection_(connection)
+{
+    if (sqlite3_get_autocommit(connection_))
+        began_ = sqlite3_exec(connection_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    // Only read in, so ending it cannot fail to write.
+    if (began_)
+        (void)sqlite3_exec(connection_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 int Connection::run(const char* text)
 {
     int code = sqlite3_exec(connection_.get(), text, nullptr, nullptr, nullptr);

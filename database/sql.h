@@ -85,6 +85,21 @@ private:
     Statement& statement_;
 };
 
+// One read transaction over the statements of its scope, where none is open:
+// each would otherwise take and drop a lock of its own on the file.
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(sqlite3* connection);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    sqlite3* connection_;
+    bool began_ = false;
+};
+
 class Connection
 {
 public:

@@ -30,7 +30,7 @@ Result Server::status_record_id(const Context& context, int32_t& id)
         return 0;
     }
     if (keeps_writes())
-        if (Result written = write_kept(); failed(written))
+        if (Result written = write_kept_records(); failed(written))
             return written;
     sql::Use list(statements_->records_of_set);
     auto [first, last] = rows_of_archive(common_tag);

@@ -1,5 +1,6 @@
 #include "archive_fixture.h"
 #include "database/compact_bytes.h"
+#include "database/entry_blocks.h"
 #include "database/server_detail.h"
 
 #include <sqlite3.h>
@@ -127,26 +128,38 @@ TEST(CompactBytes, ADamagedValueIsRefused)
 
 using CompactRecords = ArchiveTest;
 
-// Damages what the store keeps of every bank, and of the entry that carries it.
+// Damages what the store keeps of every bank, and the records its entries carry.
 void damage_banks(const std::string& file)
 {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
-    const char* damage = "UPDATE records SET data = x'0541' WHERE rid BETWEEN ?3 AND ?4; "
-                         "UPDATE entries SET data = x'0541' WHERE k >= ?1 AND k < ?2 AND data IS NOT NULL";
-    for (const char* statement = damage; *statement;) {
-        sqlite3_stmt* step = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(raw, statement, -1, &step, &statement), SQLITE_OK);
-        auto [first, last] = db::rows_of_archive(Bank::tag);
-        auto [entries, entries_end] = db::archive_entries(Bank::tag);
-        sqlite3_bind_text(step, 1, entries.data(), int(entries.size()), SQLITE_STATIC);
-        sqlite3_bind_text(step, 2, entries_end.data(), int(entries_end.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(step, 3, first);
-        sqlite3_bind_int64(step, 4, last);
-        EXPECT_EQ(sqlite3_step(step), SQLITE_DONE);
-        sqlite3_finalize(step);
-        while (*statement == ' ')
-            ++statement;
+    sqlite3_stmt* step = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "UPDATE records SET data = x'0541' WHERE rid BETWEEN ?1 AND ?2", -1, &step,
+                                 nullptr),
+              SQLITE_OK);
+    auto [first, last] = db::rows_of_archive(Bank::tag);
+    sqlite3_bind_int64(step, 1, first);
+    sqlite3_bind_int64(step, 2, last);
+    EXPECT_EQ(sqlite3_step(step), SQLITE_DONE);
+    sqlite3_finalize(step);
+    {
+        db::EntryBlocks entries(raw, false);
+        auto [from, end] = db::archive_entries(Bank::tag);
+        std::vector<std::string> carrying;
+        EXPECT_EQ(entries.walk(from, end,
+                               [&](std::string_view key, std::string_view data) {
+                                   if (!data.empty())
+                                       carrying.emplace_back(key);
+                                   return true;
+                               }),
+                  0);
+        EXPECT_FALSE(carrying.empty());
+        for (const std::string& key : carrying) {
+            EXPECT_EQ(entries.remove(key), 0);
+            EXPECT_EQ(entries.add(key, "\x05"
+                                       "A"),
+                      0);
+        }
     }
     sqlite3_close(raw);
 }

@@ -9,11 +9,6 @@
 namespace velto::db {
 namespace {
 
-std::span<const unsigned char> as_bytes(const Bytes& bytes)
-{
-    return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
-}
-
 ArchiveDesc two_byte_codes()
 {
     ArchiveDesc desc{Tag("DBKB"), 40, true};
@@ -35,8 +30,8 @@ TEST(EntryKeys, StoredEntriesSortByKeyThenIdWhateverTheBytesAndSigns)
     std::sort(stored.begin(), stored.end());
     std::sort(entries.begin(), entries.end());
     for (size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(entry_of(as_bytes(stored[i])), entries[i]) << i;
-        EXPECT_EQ(stored_entry_id(as_bytes(stored[i])), entries[i].id) << i;
+        EXPECT_EQ(entry_of(stored[i]), entries[i]) << i;
+        EXPECT_EQ(stored_entry_id(stored[i]), entries[i].id) << i;
         EXPECT_TRUE(list.begin() < stored[i] && stored[i] < list.end()) << i;
     }
     EXPECT_LE(list.end(), EntryList(desc, 7, 2).begin()) << "a list ends where the next one begins";

@@ -1,4 +1,5 @@
 #include "archive_fixture.h"
+#include "database/entry_blocks.h"
 #include "database/entry_keys.h"
 #include "hidden_key_lists.h"
 #include "records/article.h"
@@ -45,22 +46,21 @@ TEST_F(Records, OnlyACoveringKeysEntriesCarryTheRecord)
     db::Server::instance().unload();
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
-    sqlite3_stmt* count = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(raw,
-                                 "SELECT count(*) FROM entries WHERE k >= ?1 AND k < ?2 AND data IS NOT NULL",
-                                 -1, &count, nullptr),
-              SQLITE_OK);
-    db::ArchiveDesc banks = test_archives()[0];
     std::vector<int64_t> carrying;
-    for (int32_t key = 1; key <= 4; ++key) {
-        db::EntryList list(banks, 0, key);
-        sqlite3_reset(count);
-        sqlite3_bind_text(count, 1, list.begin().data(), static_cast<int>(list.begin().size()),
-                          SQLITE_TRANSIENT);
-        sqlite3_bind_text(count, 2, list.end().data(), static_cast<int>(list.end().size()), SQLITE_TRANSIENT);
-        carrying.push_back(sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int64(count, 0) : -1);
+    {
+        db::EntryBlocks stored(raw, false);
+        db::ArchiveDesc banks = test_archives()[0];
+        for (int32_t key = 1; key <= 4; ++key) {
+            db::EntryList list(banks, 0, key);
+            int64_t carried = 0;
+            EXPECT_EQ(stored.walk(list.begin(), list.end(), [&](std::string_view, std::string_view data) {
+                carried += !data.empty();
+                return true;
+            }),
+                      0);
+            carrying.push_back(carried);
+        }
     }
-    sqlite3_finalize(count);
     sqlite3_close(raw);
     EXPECT_EQ(carrying, (std::vector<int64_t>{0, 0, 2, 0}));
     load();

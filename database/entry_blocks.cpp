@@ -1,0 +1,581 @@
+#include "database/entry_blocks.h"
+
+#include "database/results.h"
+
+#include <sqlite3.h>
+
+namespace velto::db {
+
+namespace {
+
+// A block's entries stay under this many bytes, so that its row fits in one
+// page of the store; an entry larger than that has a block of its own.
+constexpr size_t block_room = 900;
+// Undo slots kept from one transaction to the next, with their room.
+constexpr size_t kept_images = 1024;
+
+void append_length(Bytes& out, size_t length)
+{
+    for (; length >= 0x80; length >>= 7)
+        out.push_back(static_cast<char>((length & 0x7F) | 0x80));
+    out.push_back(static_cast<char>(length));
+}
+
+bool read_length(std::string_view in, size_t& at, size_t& length)
+{
+    length = 0;
+    for (int shift = 0; shift < 32 && at < in.size(); shift += 7) {
+        auto byte = static_cast<unsigned char>(in[at++]);
+        length |= size_t{byte & 0x7Fu} << shift;
+        if (!(byte & 0x80))
+            return length <= in.size() - at;
+    }
+    return false;
+}
+
+// The entry at `at`, which then moves past it; false where the bytes are damaged.
+bool read_one(std::string_view packed, size_t& at, std::string_view& key, std::string_view& data)
+{
+    size_t length = 0;
+    if (!read_length(packed, at, length))
+        return false;
+    key = packed.substr(at, length);
+    at += length;
+    if (!read_length(packed, at, length))
+        return false;
+    data = packed.substr(at, length);
+    at += length;
+    return true;
+}
+
+void append_one(Bytes& out, std::string_view key, std::string_view data)
+{
+    append_length(out, key.size());
+    out.append(key);
+    append_length(out, data.size());
+    out.append(data);
+}
+
+} // namespace
+
+EntryBlocks::EntryBlocks(sqlite3* connection, bool keeps, size_t budget)
+    : connection_(connection), keeps_(keeps), budget_(budget),
+      at_or_below_(connection, "SELECT k, data FROM entries WHERE k<=CAST(?1 AS TEXT) ORDER BY k DESC LIMIT 1"),
+      after_(connection, "SELECT k, data FROM entries WHERE k>CAST(?1 AS TEXT) ORDER BY k LIMIT 1"),
+      before_(connection, "SELECT k, data FROM entries WHERE k<CAST(?1 AS TEXT) ORDER BY k DESC LIMIT 1"),
+      next_first_(connection, "SELECT k FROM entries WHERE k>CAST(?1 AS TEXT) ORDER BY k LIMIT 1"),
+      put_(connection, "INSERT OR REPLACE INTO entries(k, data) VALUES(?1, ?2)"),
+      erase_(connection, "DELETE FROM entries WHERE k=CAST(?1 AS TEXT)"),
+      erase_range_(connection, "DELETE FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT)")
+{}
+
+// ---- Changes --------------------------------------------------------------------
+
+Result EntryBlocks::before_change()
+{
+    if (changed_blocks_ > budget_)
+        if (Result written = write(); failed(written))
+            return written;
+    if (blocks_.size() - changed_blocks_ > budget_)
+        forget_unchanged();
+    return 0;
+}
+
+Result EntryBlocks::add(std::string_view key, std::string_view data)
+{
+    if (Result ready = before_change(); failed(ready))
+        return ready;
+    Blocks::iterator block;
+    if (Result found = block_for_change(key, block); failed(found))
+        return found;
+    if (block == blocks_.end())
+        if (Result made = new_block(key, block); failed(made))
+            return made;
+    Bytes& packed = block->second.packed;
+    bool there = false;
+    size_t at = position_of(packed, key, there);
+    if (there)
+        return sql::result_of(SQLITE_CONSTRAINT_PRIMARYKEY);
+    image(block);
+    bool at_end = at == packed.size();
+    one_.clear();
+    append_one(one_, key, data);
+    packed.insert(at, one_);
+    mark_changed(block->second);
+    if (packed.size() > block_room)
+        split(block, at_end);
+    return write_through();
+}
+
+Result EntryBlocks::remove(std::string_view key)
+{
+    if (Result ready = before_change(); failed(ready))
+        return ready;
+    Blocks::iterator block;
+    if (Result found = block_for_change(key, block); failed(found))
+        return found;
+    if (block == blocks_.end())
+        return 0;
+    bool there = false;
+    size_t at = position_of(block->second.packed, key, there);
+    if (!there)
+        return 0;
+    image(block);
+    Bytes& packed = block->second.packed;
+    size_t end = at;
+    std::string_view listed, data;
+    read_one(packed, end, listed, data);
+    packed.erase(at, end - at);
+    mark_changed(block->second);
+    return write_through();
+}
+
+// The store deletes the rows that begin within the range; the block before it
+// and the last one within it keep what lies outside.
+Result EntryBlocks::remove_range(std::string_view low, std::string_view high)
+{
+    if (Result written = write(); failed(written))
+        return written;
+    blocks_.clear(); // all written: the store's rows say it all
+    Row& row = row_;
+    if (Result read = read_row(at_or_below_, low, row); failed(read))
+        return read;
+    if (row.found && row.first < low) {
+        Blocks::iterator block;
+        if (Result found = block_for_change(low, block); failed(found))
+            return found;
+        image(block);
+        keep_outside(block->second.packed, low, high);
+        mark_changed(block->second);
+    }
+    if (Result read = read_row(before_, high, row); failed(read))
+        return read;
+    if (row.found && row.first >= low) {
+        keep_outside(row.packed, low, high);
+        std::string_view first, data;
+        size_t at = 0;
+        if (read_one(row.packed, at, first, data)) {
+            Block block;
+            block.packed = std::move(row.packed);
+            block.changed = true;
+            block.imaged = savepoint_serial();
+            image_new(first);
+            blocks_.emplace(Bytes(first), std::move(block));
+            ++changed_blocks_;
+        }
+    }
+    if (guard_)
+        if (Result guarded = guard_(); failed(guarded))
+            return guarded;
+    sql::Use erase(erase_range_);
+    key_.assign(low);
+    erase->bind_key(1, key_).bind_key(2, Bytes(high)).step();
+    return sql::result_of(erase->error());
+}
+
+// What lies past damaged bytes goes too.
+void EntryBlocks::keep_outside(Bytes& packed, std::string_view low, std::string_view high)
+{
+    Bytes kept;
+    for (size_t at = 0; at < packed.size();) {
+        size_t start = at;
+        std::string_view key, data;
+        if (!read_one(packed, at, key, data))
+            break;
+        if (key < low || key >= high)
+            kept.append(packed, start, at - start);
+    }
+    packed = std::move(kept);
+}
+
+Result EntryBlocks::write_through()
+{
+    return keeps_ ? 0 : write();
+}
+
+Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out)
+{
+    auto above = blocks_.upper_bound(key);
+    auto kept = above == blocks_.begin() ? blocks_.end() : std::prev(above);
+    if (kept != blocks_.end() && covers(kept->second, key)) {
+        out = kept;
+        return 0;
+    }
+    Row& row = row_;
+    if (Result read = read_row(at_or_below_, key, row); failed(read))
+        return read;
+    if (kept != blocks_.end() && (!row.found || row.first <= kept->first)) {
+        out = kept;
+        return 0;
+    }
+    if (!row.found) {
+        out = blocks_.end();
+        return 0;
+    }
+    // The stored block, kept from now on, with where the next one begins.
+    Block block;
+    block.packed = std::move(row.packed);
+    block.stored = true;
+    auto next = blocks_.upper_bound(row.first);
+    if (Result bounded = set_reach(block, row.first, next); failed(bounded))
+        return bounded;
+    out = blocks_.emplace_hint(next, std::move(row.first), std::move(block));
+    return 0;
+}
+
+// Below every block: a block of its own, up to the first one.
+Result EntryBlocks::new_block(std::string_view first, Blocks::iterator& out)
+{
+    Block block;
+    auto next = blocks_.begin();
+    if (Result bounded = set_reach(block, first, next); failed(bounded))
+        return bounded;
+    image_new(first);
+    block.imaged = savepoint_serial();
+    out = blocks_.emplace_hint(next, Bytes(first), std::move(block));
+    return 0;
+}
+
+// A block's reach: up to the next kept block or the next stored one, whichever
+// comes first.
+Result EntryBlocks::set_reach(Block& block, std::string_view first, Blocks::const_iterator next_kept)
+{
+    sql::Use next(next_first_);
+    next->bind_key(1, Bytes(first));
+    bool stored = next->step();
+    if (next->error())
+        return sql::result_of(next->error());
+    if (stored)
+        next->bytes_into(0, block.limit);
+    if (next_kept != blocks_.end() && (!stored || next_kept->first < block.limit)) {
+        block.limit = next_kept->first;
+        stored = true;
+    }
+    block.reach = stored ? Reach::to_limit : Reach::to_end;
+    return 0;
+}
+
+bool EntryBlocks::covers(const Block& block, std::string_view key)
+{
+    return block.reach == Reach::to_end || (block.reach == Reach::to_limit && key < block.limit);
+}
+
+size_t EntryBlocks::position_of(std::string_view packed, std::string_view key, bool& there)
+{
+    there = false;
+    for (size_t at = 0; at < packed.size();) {
+        size_t next = at;
+        std::string_view listed, data;
+        if (!read_one(packed, next, listed, data))
+            break;
+        if (listed >= key) {
+            there = listed == key;
+            return at;
+        }
+        at = next;
+    }
+    return packed.size();
+}
+
+// Entries added in order fill a block and start the next; others split it in two.
+void EntryBlocks::split(Blocks::iterator block, bool at_end)
+{
+    Block& left = block->second;
+    size_t cut = 0;
+    for (size_t at = 0; at < left.packed.size();) {
+        size_t next = at;
+        std::string_view key, data;
+        if (!read_one(left.packed, next, key, data))
+            return;
+        if (at > 0 && (at_end ? next == left.packed.size() : at >= left.packed.size() / 2)) {
+            cut = at;
+            break;
+        }
+        at = next;
+    }
+    if (cut == 0)
+        return; // one entry, larger than a block
+    size_t at = cut;
+    std::string_view first, data;
+    read_one(left.packed, at, first, data);
+    Block right;
+    right.packed.assign(left.packed, cut);
+    right.limit = std::move(left.limit);
+    right.reach = left.reach;
+    right.changed = true;
+    right.imaged = savepoint_serial();
+    left.packed.resize(cut);
+    left.limit.assign(first);
+    left.reach = Reach::to_limit;
+    image_new(first);
+    blocks_.emplace_hint(std::next(block), left.limit, std::move(right));
+    ++changed_blocks_;
+}
+
+void EntryBlocks::mark_changed(Block& block)
+{
+    if (!block.changed)
+        ++changed_blocks_;
+    block.changed = true;
+}
+
+// ---- Writing ----------------------------------------------------------------------
+
+Result EntryBlocks::write()
+{
+    if (changed_blocks_ == 0)
+        return 0;
+    if (guard_)
+        if (Result guarded = guard_(); failed(guarded))
+            return guarded;
+    for (auto block = blocks_.begin(); block != blocks_.end();) {
+        Block& kept = block->second;
+        if (!kept.changed) {
+            ++block;
+            continue;
+        }
+        image(block);
+        bool gone = kept.packed.empty();
+        sql::Use step(gone ? erase_ : put_);
+        if (!gone || kept.stored) {
+            step->bind_key(1, block->first);
+            if (!gone)
+                step->bind(2, kept.packed);
+            step->step();
+            if (step->error())
+                return sql::result_of(step->error());
+        }
+        --changed_blocks_;
+        if (gone) {
+            block = blocks_.erase(block);
+            continue;
+        }
+        kept.changed = false;
+        kept.stored = true;
+        ++block;
+    }
+    return 0;
+}
+
+// ---- Savepoints -------------------------------------------------------------------
+
+EntryBlocks::Image& EntryBlocks::next_image(std::string_view first, bool existed)
+{
+    if (images_used_ == images_.size())
+        images_.emplace_back();
+    Image& slot = images_[images_used_++];
+    slot.first.assign(first);
+    slot.existed = existed;
+    return slot;
+}
+
+void EntryBlocks::image(Blocks::iterator block)
+{
+    if (savepoints_.empty() || block->second.imaged == savepoint_serial())
+        return;
+    next_image(block->first, true).block = block->second;
+    block->second.imaged = savepoint_serial();
+}
+
+void EntryBlocks::image_new(std::string_view first)
+{
+    if (!savepoints_.empty())
+        next_image(first, false);
+}
+
+void EntryBlocks::set_savepoint()
+{
+    savepoints_.push_back({images_used_, ++serial_});
+}
+
+void EntryBlocks::release_savepoint()
+{
+    if (savepoints_.empty())
+        return;
+    savepoints_.pop_back();
+    // Beneath the last savepoint lies only the transaction, which undoes all or nothing.
+    if (savepoints_.empty())
+        forget_images();
+}
+
+void EntryBlocks::undo_savepoint()
+{
+    if (savepoints_.empty())
+        return;
+    for (size_t start = savepoints_.back().images; images_used_ > start;) {
+        Image& image = images_[--images_used_];
+        auto block = blocks_.find(image.first);
+        if (block != blocks_.end() && block->second.changed)
+            --changed_blocks_;
+        if (!image.existed) {
+            if (block != blocks_.end())
+                blocks_.erase(block);
+            continue;
+        }
+        if (block == blocks_.end())
+            block = blocks_.emplace(image.first, Block{}).first;
+        std::swap(block->second, image.block);
+        if (block->second.changed)
+            ++changed_blocks_;
+    }
+    savepoints_.pop_back();
+    if (savepoints_.empty())
+        forget_images();
+}
+
+void EntryBlocks::forget_images()
+{
+    images_used_ = 0;
+    if (images_.size() > kept_images)
+        images_.resize(kept_images);
+}
+
+void EntryBlocks::forget_unchanged()
+{
+    std::erase_if(blocks_, [](const auto& block) { return !block.second.changed; });
+}
+
+void EntryBlocks::clear()
+{
+    blocks_.clear();
+    changed_blocks_ = 0;
+    savepoints_.clear();
+    forget_images();
+}
+
+// ---- Reading ----------------------------------------------------------------------
+
+Result EntryBlocks::seek(std::string_view low, Cursor& cursor)
+{
+    cursor.blocks_ = this;
+    cursor.at_ = 0;
+    Row& row = cursor.row_;
+    if (Result read = read_holding(low, row); failed(read))
+        return read;
+    // Every block begins above `low`: from the first.
+    if (!row.found)
+        return read_after({}, row);
+    bool there = false;
+    cursor.at_ = position_of(row.packed, low, there);
+    return 0;
+}
+
+Result EntryBlocks::Cursor::next(bool& found, std::string_view& key, std::string_view& data)
+{
+    for (;;) {
+        found = false;
+        if (!row_.found)
+            return 0;
+        if (at_ < row_.packed.size()) {
+            if (!read_one(row_.packed, at_, key, data))
+                return not_an_archive;
+            found = true;
+            return 0;
+        }
+        std::swap(previous_, row_.first);
+        at_ = 0;
+        if (Result read = blocks_->read_after(previous_, row_); failed(read))
+            return read;
+    }
+}
+
+Result EntryBlocks::last(std::string_view low, std::string_view high, std::optional<Bytes>& key)
+{
+    key.reset();
+    sql::ReadTransaction reading(connection_);
+    Row& row = row_;
+    if (Result read = read_holding(high, row); failed(read))
+        return read;
+    while (row.found) {
+        std::optional<std::string_view> below; // the last entry below `high`
+        for (size_t at = 0; at < row.packed.size();) {
+            std::string_view listed, data;
+            if (!read_one(row.packed, at, listed, data))
+                return not_an_archive;
+            if (listed >= high)
+                break;
+            below = listed;
+        }
+        if (below) {
+            if (*below >= low)
+                key.emplace(*below);
+            return 0;
+        }
+        if (row.first <= low)
+            return 0;
+        Bytes first = std::move(row.first);
+        if (Result read = read_before(first, row); failed(read))
+            return read;
+    }
+    return 0;
+}
+
+Result EntryBlocks::read_holding(std::string_view key, Row& out)
+{
+    auto above = blocks_.upper_bound(key);
+    auto kept = above == blocks_.begin() ? blocks_.end() : std::prev(above);
+    if (kept != blocks_.end() && covers(kept->second, key)) {
+        take(kept, out);
+        return 0;
+    }
+    if (Result read = read_row(at_or_below_, key, out); failed(read))
+        return read;
+    if (kept != blocks_.end() && (!out.found || out.first <= kept->first))
+        take(kept, out);
+    return 0;
+}
+
+Result EntryBlocks::read_after(std::string_view first, Row& out)
+{
+    auto kept = blocks_.upper_bound(first);
+    auto self = blocks_.find(first);
+    if (self != blocks_.end()) {
+        const Block& block = self->second;
+        if (block.reach == Reach::to_end && kept == blocks_.end()) {
+            out.found = false;
+            return 0;
+        }
+        if (block.reach == Reach::to_limit && kept != blocks_.end() && kept->first == block.limit) {
+            take(kept, out);
+            return 0;
+        }
+    }
+    if (Result read = read_row(after_, first, out); failed(read))
+        return read;
+    if (kept != blocks_.end() && (!out.found || kept->first <= out.first))
+        take(kept, out);
+    return 0;
+}
+
+Result EntryBlocks::read_before(std::string_view first, Row& out)
+{
+    auto at = blocks_.lower_bound(first);
+    auto kept = at == blocks_.begin() ? blocks_.end() : std::prev(at);
+    if (Result read = read_row(before_, first, out); failed(read))
+        return read;
+    if (kept != blocks_.end() && (!out.found || kept->first >= out.first))
+        take(kept, out);
+    return 0;
+}
+
+Result EntryBlocks::read_row(sql::Statement& statement, std::string_view key, Row& out)
+{
+    sql::Use read(statement);
+    key_.assign(key);
+    read->bind_key(1, key_);
+    out.found = read->step();
+    if (out.found) {
+        read->bytes_into(0, out.first);
+        read->bytes_into(1, out.packed);
+    }
+    return sql::result_of(read->error());
+}
+
+void EntryBlocks::take(Blocks::const_iterator kept, Row& out)
+{
+    out.found = true;
+    out.first = kept->first;
+    out.packed = kept->second.packed;
+}
+
+} // namespace velto::db

@@ -1,0 +1,183 @@
+#pragma once
+// The store keeps key entries in blocks: a row of `entries` holds a run of
+// consecutive entries under the stored bytes of its first. A year's postings
+// add millions of entries; a row for each cost the store far more than the
+// postings themselves, while a block takes a few dozen in one write.
+//
+// A block holds every entry from its first up to the next block's first.
+// Blocks are only split and emptied, never moved: a first key, once stored,
+// names its block until the block is empty and goes.
+//
+// The writer keeps the blocks a transaction changes in memory until `write`,
+// with savepoints like the write-back's: undoing one puts every block back as
+// it stood when it was set, including those written meanwhile, since the store
+// undoes its own part.
+
+#include "database/key_codec.h"
+#include "database/sql.h"
+#include "platform/core/error.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace velto::db {
+
+class EntryBlocks
+{
+    // What a read finds of one block: a copy of its first and its entries.
+    struct Row
+    {
+        bool found = false;
+        Bytes first, packed;
+    };
+
+public:
+    // Blocks kept: changed ones beyond this are written, unchanged ones dropped.
+    static constexpr size_t default_budget = 16384;
+    // `keeps`: the writer's, which holds the blocks it changes until `write`.
+    EntryBlocks(sqlite3* connection, bool keeps, size_t budget = default_budget);
+
+    // Runs before the store is first written: the call's savepoint.
+    void set_guard(std::function<Result()> guard) { guard_ = std::move(guard); }
+
+    // A failure when the entry is there already.
+    Result add(std::string_view key, std::string_view data);
+    // Nothing to do when it is not there.
+    Result remove(std::string_view key);
+    // Every entry in [low, high).
+    Result remove_range(std::string_view low, std::string_view high);
+
+    // The entries in [low, high) in order, while `visit(key, data)` gives true.
+    template <typename Visit>
+    Result walk(std::string_view low, std::string_view high, Visit&& visit);
+    // The last entry in [low, high), or none.
+    Result last(std::string_view low, std::string_view high, std::optional<Bytes>& key);
+
+    // Writes every changed block.
+    Result write();
+    sqlite3* connection() const { return connection_; }
+    bool changed() const { return changed_blocks_ > 0; }
+
+    void set_savepoint();
+    // Its changes stay, and belong to the savepoint beneath.
+    void release_savepoint();
+    void undo_savepoint();
+    // The transaction ended: nothing stays. Once it is written, what it read
+    // may go too: the next one reads the store afresh.
+    void clear();
+    void forget_unchanged();
+
+    // A copy of one block at a time, read in order.
+    class Cursor
+    {
+    public:
+        // The next entry; none past the last.
+        Result next(bool& found, std::string_view& key, std::string_view& data);
+
+    private:
+        friend EntryBlocks;
+        EntryBlocks* blocks_ = nullptr;
+        Row row_;
+        Bytes previous_;
+        size_t at_ = 0;
+    };
+    // At the first entry at or after `low`.
+    Result seek(std::string_view low, Cursor& cursor);
+
+private:
+    enum class Reach : uint8_t
+    {
+        unknown,  // another block may begin anywhere after this one's first
+        to_limit, // no other block begins before `limit`
+        to_end,   // no other block begins after this one
+    };
+    struct Block
+    {
+        Bytes packed; // entries in order: key length, key, data length, data
+        Bytes limit;
+        Reach reach = Reach::unknown;
+        bool changed = false;
+        bool stored = false; // a row of the store holds it under its first
+        uint32_t imaged = 0; // the savepoint whose undo holds it as it stood
+    };
+    using Blocks = std::map<Bytes, Block, std::less<>>;
+    struct Image
+    {
+        Bytes first;
+        bool existed = false;
+        Block block;
+    };
+    struct Savepoint
+    {
+        size_t images = 0; // where its images start
+        uint32_t serial = 0;
+    };
+
+    // Writes or drops what grew past the blocks kept.
+    Result before_change();
+    // The reader's changes, had it any, go to the store at once.
+    Result write_through();
+    // The block holding `key`, kept for a change; end() when every block begins above it.
+    Result block_for_change(std::string_view key, Blocks::iterator& out);
+    Result new_block(std::string_view first, Blocks::iterator& out);
+    Result set_reach(Block& block, std::string_view first, Blocks::const_iterator next_kept);
+    static bool covers(const Block& block, std::string_view key);
+    // Where `key` lies or would lie among a block's entries.
+    static size_t position_of(std::string_view packed, std::string_view key, bool& there);
+    void split(Blocks::iterator block, bool at_end);
+    static void keep_outside(Bytes& packed, std::string_view low, std::string_view high);
+    void mark_changed(Block& block);
+    uint32_t savepoint_serial() const { return savepoints_.empty() ? 0 : savepoints_.back().serial; }
+    // Before a kept block changes or goes inside a savepoint, and when one is made.
+    void image(Blocks::iterator block);
+    void image_new(std::string_view first);
+    Image& next_image(std::string_view first, bool existed);
+    void forget_images();
+
+    // The kept and the stored blocks as one: the block holding `key`, and the
+    // one after or before the block that begins with `first`.
+    Result read_holding(std::string_view key, Row& out);
+    Result read_after(std::string_view first, Row& out);
+    Result read_before(std::string_view first, Row& out);
+    Result read_row(sql::Statement& statement, std::string_view key, Row& out);
+    static void take(Blocks::const_iterator kept, Row& out);
+
+    sqlite3* connection_;
+    bool keeps_;
+    size_t budget_;
+    std::function<Result()> guard_;
+    sql::Statement at_or_below_, after_, before_, next_first_, put_, erase_, erase_range_;
+    Blocks blocks_;
+    size_t changed_blocks_ = 0;
+    std::vector<Image> images_;
+    size_t images_used_ = 0;
+    std::vector<Savepoint> savepoints_;
+    uint32_t serial_ = 0;
+    Row row_;          // a read of the store, for a change
+    Bytes key_, one_;  // a bound key; an entry as packed
+};
+
+template <typename Visit>
+Result EntryBlocks::walk(std::string_view low, std::string_view high, Visit&& visit)
+{
+    sql::ReadTransaction reading(connection_);
+    Cursor cursor;
+    if (Result sought = seek(low, cursor); failed(sought))
+        return sought;
+    for (;;) {
+        bool found = false;
+        std::string_view key, data;
+        if (Result read = cursor.next(found, key, data); failed(read))
+            return read;
+        if (!found || key >= high || !visit(key, data))
+            return 0;
+    }
+}
+
+} // namespace velto::db

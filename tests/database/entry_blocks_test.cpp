@@ -1,0 +1,238 @@
+#include "database/entry_blocks.h"
+#include "database/results.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <sqlite3.h>
+
+namespace velto::db {
+namespace {
+
+using Model = std::map<std::string, std::string>;
+
+class EntryBlocksTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("velto-entry-blocks-" + std::to_string(::getpid()) + ".sqlite"))
+                    .string();
+        std::filesystem::remove(path_);
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &writer_), SQLITE_OK);
+        ASSERT_EQ(run("PRAGMA journal_mode=WAL; CREATE TABLE entries(k TEXT PRIMARY KEY NOT NULL "
+                      "CHECK(typeof(k) = 'text'), data BLOB NOT NULL) WITHOUT ROWID"),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &reader_), SQLITE_OK);
+    }
+    void TearDown() override
+    {
+        sqlite3_close(reader_);
+        sqlite3_close(writer_);
+        for (const char* end : {"", "-wal", "-shm"})
+            std::filesystem::remove(path_ + end);
+    }
+    int run(const std::string& sql) { return sqlite3_exec(writer_, sql.c_str(), nullptr, nullptr, nullptr); }
+
+    // Every entry the blocks hold in [low, high), in order.
+    static Model listed(EntryBlocks& blocks, std::string_view low = {}, std::string_view high = "\xFF\xFF\xFF")
+    {
+        Model found;
+        EXPECT_EQ(blocks.walk(low, high,
+                              [&](std::string_view key, std::string_view data) {
+                                  found.emplace(key, data);
+                                  return true;
+                              }),
+                  0);
+        return found;
+    }
+
+    std::string path_;
+    sqlite3* writer_ = nullptr;
+    sqlite3* reader_ = nullptr;
+};
+
+std::string random_key(std::mt19937& random)
+{
+    // Few first bytes, so that keys crowd together and split blocks.
+    static const std::string firsts("\x00\x01\x7F\xFF", 4);
+    std::string key(1, firsts[random() % firsts.size()]);
+    size_t length = 1 + random() % 12;
+    for (size_t i = 0; i < length; ++i)
+        key.push_back(static_cast<char>(random() % 4 == 0 ? random() % 256 : 'a' + random() % 3));
+    return key;
+}
+
+std::string random_data(std::mt19937& random)
+{
+    switch (random() % 4) {
+    case 0:
+        return {};
+    case 1:
+        return std::string(1200, static_cast<char>(random())); // a block of its own
+    default:
+        return std::string(random() % 60, static_cast<char>('A' + random() % 26));
+    }
+}
+
+Model between(const Model& model, const std::string& low, const std::string& high)
+{
+    return {model.lower_bound(low), model.lower_bound(high)};
+}
+
+// A seeded run of adds, removes, ranges removed, reads, writes, savepoints set,
+// released and undone, and commits, over a budget small enough that blocks are
+// written and dropped inside savepoints: the blocks always list what a plain
+// map of the same changes holds, and the store, read afresh, what was committed.
+TEST_F(EntryBlocksTest, ListWhatAMapOfTheSameChangesHoldsThroughSavepointsWritesAndCommits)
+{
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        ASSERT_EQ(run("DELETE FROM entries"), SQLITE_OK);
+        std::mt19937 random(seed);
+        EntryBlocks blocks(writer_, true, 6);
+        Model model, committed;
+        std::vector<Model> savepoints;
+        size_t largest = 0; // enough for blocks of many entries, and many blocks
+        ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+        for (int step = 0; step < 6000; ++step) {
+            largest = std::max(largest, model.size());
+            std::string key = random_key(random);
+            switch (random() % 20) {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+            case 6: {
+                std::string data = random_data(random);
+                Result added = blocks.add(key, data);
+                if (model.contains(key)) {
+                    EXPECT_NE(added, 0) << "a second entry of one key is refused";
+                } else {
+                    EXPECT_EQ(added, 0);
+                    model.emplace(key, data);
+                }
+                break;
+            }
+            case 7:
+            case 8:
+            case 9: {
+                // Mostly one that is there.
+                auto at = model.lower_bound(key);
+                std::string gone = at != model.end() && random() % 4 ? at->first : key;
+                EXPECT_EQ(blocks.remove(gone), 0);
+                model.erase(gone);
+                break;
+            }
+            case 10: {
+                std::string high = random_key(random);
+                if (high < key)
+                    std::swap(key, high);
+                if (random() % 3 == 0) {
+                    high = key + "\x80"; // those that begin with the key, mostly
+                    EXPECT_EQ(blocks.remove_range(key, high), 0);
+                    model.erase(model.lower_bound(key), model.lower_bound(high));
+                } else {
+                    ASSERT_EQ(listed(blocks, key, high), between(model, key, high));
+                }
+                break;
+            }
+            case 11: {
+                std::string high = random_key(random);
+                if (high < key)
+                    std::swap(key, high);
+                std::optional<std::string> last;
+                EXPECT_EQ(blocks.last(key, high, last), 0);
+                auto expected = model.lower_bound(high);
+                bool any = expected != model.begin() && (--expected)->first >= key;
+                EXPECT_EQ(last, any ? std::optional(expected->first) : std::nullopt) << step;
+                break;
+            }
+            case 12:
+                EXPECT_EQ(blocks.write(), 0);
+                break;
+            case 13:
+            case 14:
+                if (savepoints.size() < 4) {
+                    ASSERT_EQ(run("SAVEPOINT s"), SQLITE_OK);
+                    blocks.set_savepoint();
+                    savepoints.push_back(model);
+                }
+                break;
+            case 15:
+                if (!savepoints.empty()) {
+                    ASSERT_EQ(run("RELEASE s"), SQLITE_OK);
+                    blocks.release_savepoint();
+                    savepoints.pop_back();
+                }
+                break;
+            case 16:
+                if (!savepoints.empty()) {
+                    ASSERT_EQ(run("ROLLBACK TO s; RELEASE s"), SQLITE_OK);
+                    blocks.undo_savepoint();
+                    model = savepoints.back();
+                    savepoints.pop_back();
+                }
+                break;
+            case 17:
+                if (savepoints.empty()) {
+                    ASSERT_EQ(blocks.write(), 0);
+                    ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+                    blocks.forget_unchanged();
+                    committed = model;
+                    EntryBlocks stored(reader_, false);
+                    ASSERT_EQ(listed(stored), committed) << "the store holds what was committed";
+                    ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+                }
+                break;
+            default:
+                ASSERT_EQ(listed(blocks), model) << step;
+            }
+        }
+        while (!savepoints.empty()) {
+            ASSERT_EQ(run("ROLLBACK TO s; RELEASE s"), SQLITE_OK);
+            blocks.undo_savepoint();
+            model = savepoints.back();
+            savepoints.pop_back();
+        }
+        ASSERT_EQ(blocks.write(), 0);
+        ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+        EntryBlocks stored(reader_, false);
+        EXPECT_EQ(listed(stored), model);
+        EXPECT_GT(largest, 300u);
+    }
+}
+
+TEST_F(EntryBlocksTest, ARollbackLeavesTheStoreAsItWasOnceTheKeptBlocksAreCleared)
+{
+    EntryBlocks blocks(writer_, true, 2);
+    ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+    for (int n = 0; n < 200; ++n)
+        ASSERT_EQ(blocks.add("k" + std::to_string(1000 + n), std::string(40, 'x')), 0);
+    ASSERT_EQ(run("ROLLBACK"), SQLITE_OK);
+    blocks.clear();
+    EXPECT_TRUE(listed(blocks).empty());
+    EXPECT_EQ(blocks.add("k1000", "again"), 0) << "nothing of the undone transaction is left";
+    EXPECT_EQ(blocks.write(), 0);
+    EntryBlocks stored(reader_, false);
+    EXPECT_EQ(listed(stored), (Model{{"k1000", "again"}}));
+}
+
+TEST_F(EntryBlocksTest, ADamagedBlockFailsTheReadsThatMeetIt)
+{
+    EntryBlocks blocks(writer_, false);
+    ASSERT_EQ(blocks.add("a1", "one"), 0);
+    ASSERT_EQ(blocks.add("b1", "two"), 0);
+    ASSERT_EQ(run("UPDATE entries SET data = x'05410a'"), SQLITE_OK);
+    EntryBlocks stored(reader_, false);
+    EXPECT_EQ(stored.walk("a", "c", [](std::string_view, std::string_view) { return true; }), not_an_archive);
+    std::optional<std::string> last;
+    EXPECT_EQ(stored.last("a", "c", last), not_an_archive);
+}
+
+} // namespace
+} // namespace velto::db
