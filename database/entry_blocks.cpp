@@ -91,18 +91,24 @@ Result EntryBlocks::add(std::string_view key, std::string_view data)
     if (block == blocks_.end())
         if (Result made = new_block(key, block); failed(made))
             return made;
-    Bytes& packed = block->second.packed;
+    Block& kept = block->second;
     bool there = false;
-    size_t at = position_of(packed, key, there);
+    size_t at = position_in(kept, key, there);
     if (there)
         return sql::result_of(SQLITE_CONSTRAINT_PRIMARYKEY);
     image(block);
-    bool at_end = at == packed.size();
+    bool at_end = at == kept.packed.size();
     one_.clear();
     append_one(one_, key, data);
-    packed.insert(at, one_);
-    mark_changed(block->second);
-    if (packed.size() > block_room)
+    if (kept.packed.capacity() < block_room)
+        kept.packed.reserve(block_room + one_.size());
+    kept.packed.insert(at, one_);
+    if (at_end)
+        kept.last_at = at;
+    else if (kept.last_at != unknown && at <= kept.last_at)
+        kept.last_at += one_.size();
+    mark_changed(kept);
+    if (kept.packed.size() > block_room)
         split(block, at_end);
     return write_through();
 }
@@ -116,17 +122,21 @@ Result EntryBlocks::remove(std::string_view key)
         return found;
     if (block == blocks_.end())
         return 0;
+    Block& kept = block->second;
     bool there = false;
-    size_t at = position_of(block->second.packed, key, there);
+    size_t at = position_in(kept, key, there);
     if (!there)
         return 0;
     image(block);
-    Bytes& packed = block->second.packed;
     size_t end = at;
     std::string_view listed, data;
-    read_one(packed, end, listed, data);
-    packed.erase(at, end - at);
-    mark_changed(block->second);
+    read_one(kept.packed, end, listed, data);
+    kept.packed.erase(at, end - at);
+    if (kept.last_at == at)
+        kept.last_at = unknown;
+    else if (kept.last_at != unknown && at < kept.last_at)
+        kept.last_at -= end - at;
+    mark_changed(kept);
     return write_through();
 }
 
@@ -137,6 +147,7 @@ Result EntryBlocks::remove_range(std::string_view low, std::string_view high)
     if (Result written = write(); failed(written))
         return written;
     blocks_.clear(); // all written: the store's rows say it all
+    erased();
     Row& row = row_;
     if (Result read = read_row(at_or_below_, low, row); failed(read))
         return read;
@@ -146,6 +157,7 @@ Result EntryBlocks::remove_range(std::string_view low, std::string_view high)
             return found;
         image(block);
         keep_outside(block->second.packed, low, high);
+        block->second.last_at = unknown;
         mark_changed(block->second);
     }
     if (Result read = read_row(before_, high, row); failed(read))
@@ -193,10 +205,30 @@ Result EntryBlocks::write_through()
     return keeps_ ? 0 : write();
 }
 
-Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out)
+EntryBlocks::Hint& EntryBlocks::hint_for(std::string_view key)
 {
+    // The list's prefix: the record set's word and the key number.
+    uint64_t hash = 0;
+    for (size_t i = 0; i < std::min<size_t>(key.size(), 5); ++i)
+        hash = hash * 131 + static_cast<unsigned char>(key[i]);
+    return hints_[(hash ^ hash >> 9) % hints_.size()];
+}
+
+EntryBlocks::Blocks::iterator EntryBlocks::kept_holding(std::string_view key)
+{
+    Hint& hint = hint_for(key);
+    if (hint.generation == generation_ && hint.block->first <= key && covers(hint.block->second, key))
+        return hint.block;
     auto above = blocks_.upper_bound(key);
     auto kept = above == blocks_.begin() ? blocks_.end() : std::prev(above);
+    if (kept != blocks_.end() && covers(kept->second, key))
+        hint = {generation_, kept};
+    return kept;
+}
+
+Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out)
+{
+    auto kept = kept_holding(key);
     if (kept != blocks_.end() && covers(kept->second, key)) {
         out = kept;
         return 0;
@@ -260,7 +292,7 @@ bool EntryBlocks::covers(const Block& block, std::string_view key)
     return block.reach == Reach::to_end || (block.reach == Reach::to_limit && key < block.limit);
 }
 
-size_t EntryBlocks::position_of(std::string_view packed, std::string_view key, bool& there)
+size_t EntryBlocks::position_of(std::string_view packed, std::string_view key, bool& there, size_t* last)
 {
     there = false;
     for (size_t at = 0; at < packed.size();) {
@@ -272,9 +304,29 @@ size_t EntryBlocks::position_of(std::string_view packed, std::string_view key, b
             there = listed == key;
             return at;
         }
+        if (last)
+            *last = at;
         at = next;
     }
     return packed.size();
+}
+
+// Most entries are added in order, past a block's last.
+size_t EntryBlocks::position_in(Block& block, std::string_view key, bool& there)
+{
+    if (block.last_at != unknown) {
+        size_t at = block.last_at;
+        std::string_view last, data;
+        if (read_one(block.packed, at, last, data) && at == block.packed.size() && key > last) {
+            there = false;
+            return block.packed.size();
+        }
+    }
+    size_t last = unknown;
+    size_t at = position_of(block.packed, key, there, &last);
+    if (at == block.packed.size())
+        block.last_at = last;
+    return at;
 }
 
 // Entries added in order fill a block and start the next; others split it in two.
@@ -299,7 +351,10 @@ void EntryBlocks::split(Blocks::iterator block, bool at_end)
     std::string_view first, data;
     read_one(left.packed, at, first, data);
     Block right;
+    right.packed.reserve(block_room);
     right.packed.assign(left.packed, cut);
+    right.last_at = left.last_at != unknown && left.last_at >= cut ? left.last_at - cut : unknown;
+    left.last_at = unknown;
     right.limit = std::move(left.limit);
     right.reach = left.reach;
     right.changed = true;
@@ -347,6 +402,7 @@ Result EntryBlocks::write()
         }
         --changed_blocks_;
         if (gone) {
+            erased();
             block = blocks_.erase(block);
             continue;
         }
@@ -408,8 +464,10 @@ void EntryBlocks::undo_savepoint()
         if (block != blocks_.end() && block->second.changed)
             --changed_blocks_;
         if (!image.existed) {
-            if (block != blocks_.end())
+            if (block != blocks_.end()) {
+                erased();
                 blocks_.erase(block);
+            }
             continue;
         }
         if (block == blocks_.end())
@@ -432,11 +490,13 @@ void EntryBlocks::forget_images()
 
 void EntryBlocks::forget_unchanged()
 {
+    erased();
     std::erase_if(blocks_, [](const auto& block) { return !block.second.changed; });
 }
 
 void EntryBlocks::clear()
 {
+    erased();
     blocks_.clear();
     changed_blocks_ = 0;
     savepoints_.clear();
@@ -512,8 +572,7 @@ Result EntryBlocks::last(std::string_view low, std::string_view high, std::optio
 
 Result EntryBlocks::read_holding(std::string_view key, Row& out)
 {
-    auto above = blocks_.upper_bound(key);
-    auto kept = above == blocks_.begin() ? blocks_.end() : std::prev(above);
+    auto kept = kept_holding(key);
     if (kept != blocks_.end() && covers(kept->second, key)) {
         take(kept, out);
         return 0;
@@ -527,8 +586,8 @@ Result EntryBlocks::read_holding(std::string_view key, Row& out)
 
 Result EntryBlocks::read_after(std::string_view first, Row& out)
 {
-    auto kept = blocks_.upper_bound(first);
-    auto self = blocks_.find(first);
+    auto kept = blocks_.lower_bound(first);
+    auto self = kept != blocks_.end() && kept->first == first ? kept++ : blocks_.end();
     if (self != blocks_.end()) {
         const Block& block = self->second;
         if (block.reach == Reach::to_end && kept == blocks_.end()) {

@@ -17,6 +17,7 @@
 #include "database/sql.h"
 #include "platform/core/error.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -97,9 +98,11 @@ private:
         to_limit, // no other block begins before `limit`
         to_end,   // no other block begins after this one
     };
+    static constexpr size_t unknown = SIZE_MAX;
     struct Block
     {
         Bytes packed; // entries in order: key length, key, data length, data
+        size_t last_at = unknown; // where the last entry begins, once known
         Bytes limit;
         Reach reach = Reach::unknown;
         bool changed = false;
@@ -107,6 +110,13 @@ private:
         uint32_t imaged = 0; // the savepoint whose undo holds it as it stood
     };
     using Blocks = std::map<Bytes, Block, std::less<>>;
+    // The block each list was last found in: the adds of a list mostly go on
+    // in the same block. Erasing a block forgets them all.
+    struct Hint
+    {
+        uint64_t generation = 0;
+        Blocks::iterator block;
+    };
     struct Image
     {
         Bytes first;
@@ -128,8 +138,11 @@ private:
     Result new_block(std::string_view first, Blocks::iterator& out);
     Result set_reach(Block& block, std::string_view first, Blocks::const_iterator next_kept);
     static bool covers(const Block& block, std::string_view key);
-    // Where `key` lies or would lie among a block's entries.
-    static size_t position_of(std::string_view packed, std::string_view key, bool& there);
+    // Where `key` lies or would lie among a block's entries; `last`, when it is
+    // past them all, is where the last begins.
+    static size_t position_of(std::string_view packed, std::string_view key, bool& there,
+                              size_t* last = nullptr);
+    size_t position_in(Block& block, std::string_view key, bool& there);
     void split(Blocks::iterator block, bool at_end);
     static void keep_outside(Bytes& packed, std::string_view low, std::string_view high);
     void mark_changed(Block& block);
@@ -139,6 +152,11 @@ private:
     void image_new(std::string_view first);
     Image& next_image(std::string_view first, bool existed);
     void forget_images();
+
+    // The kept block holding `key`, or end().
+    Blocks::iterator kept_holding(std::string_view key);
+    Hint& hint_for(std::string_view key);
+    void erased() { ++generation_; }
 
     // The kept and the stored blocks as one: the block holding `key`, and the
     // one after or before the block that begins with `first`.
@@ -154,6 +172,8 @@ private:
     std::function<Result()> guard_;
     sql::Statement at_or_below_, after_, before_, next_first_, put_, erase_, erase_range_;
     Blocks blocks_;
+    std::array<Hint, 64> hints_{};
+    uint64_t generation_ = 1;
     size_t changed_blocks_ = 0;
     std::vector<Image> images_;
     size_t images_used_ = 0;
