@@ -2,6 +2,7 @@
 
 #include "database/results.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace velto::db {
@@ -92,21 +93,21 @@ Result EntryBlocks::add(std::string_view key, std::string_view data)
         if (Result made = new_block(key, block); failed(made))
             return made;
     Block& kept = block->second;
-    bool there = false;
-    size_t at = position_in(kept, key, there);
-    if (there)
+    Place place = place_in(kept, key);
+    if (place.damaged)
+        return not_an_archive;
+    if (place.there)
         return sql::result_of(SQLITE_CONSTRAINT_PRIMARYKEY);
     image(block);
-    bool at_end = at == kept.packed.size();
+    bool at_end = place.at == kept.packed.size();
     one_.clear();
     append_one(one_, key, data);
     if (kept.packed.capacity() < block_room)
         kept.packed.reserve(block_room + one_.size());
-    kept.packed.insert(at, one_);
-    if (at_end)
-        kept.last_at = at;
-    else if (kept.last_at != unknown && at <= kept.last_at)
-        kept.last_at += one_.size();
+    kept.packed.insert(place.at, one_);
+    kept.starts.insert(kept.starts.begin() + static_cast<ptrdiff_t>(place.index), static_cast<uint32_t>(place.at));
+    for (size_t n = place.index + 1; n < kept.starts.size(); ++n)
+        kept.starts[n] += static_cast<uint32_t>(one_.size());
     mark_changed(kept);
     if (kept.packed.size() > block_room)
         split(block, at_end);
@@ -123,19 +124,20 @@ Result EntryBlocks::remove(std::string_view key)
     if (block == blocks_.end())
         return 0;
     Block& kept = block->second;
-    bool there = false;
-    size_t at = position_in(kept, key, there);
-    if (!there)
+    Place place = place_in(kept, key);
+    if (place.damaged)
+        return not_an_archive;
+    if (!place.there)
         return 0;
     image(block);
-    size_t end = at;
+    size_t end = place.at;
     std::string_view listed, data;
     read_one(kept.packed, end, listed, data);
-    kept.packed.erase(at, end - at);
-    if (kept.last_at == at)
-        kept.last_at = unknown;
-    else if (kept.last_at != unknown && at < kept.last_at)
-        kept.last_at -= end - at;
+    auto length = static_cast<uint32_t>(end - place.at);
+    kept.packed.erase(place.at, length);
+    kept.starts.erase(kept.starts.begin() + static_cast<ptrdiff_t>(place.index));
+    for (size_t n = place.index; n < kept.starts.size(); ++n)
+        kept.starts[n] -= length;
     mark_changed(kept);
     return write_through();
 }
@@ -157,7 +159,7 @@ Result EntryBlocks::remove_range(std::string_view low, std::string_view high)
             return found;
         image(block);
         keep_outside(block->second.packed, low, high);
-        block->second.last_at = unknown;
+        block->second.indexed = false;
         mark_changed(block->second);
     }
     if (Result read = read_row(before_, high, row); failed(read))
@@ -292,7 +294,7 @@ bool EntryBlocks::covers(const Block& block, std::string_view key)
     return block.reach == Reach::to_end || (block.reach == Reach::to_limit && key < block.limit);
 }
 
-size_t EntryBlocks::position_of(std::string_view packed, std::string_view key, bool& there, size_t* last)
+size_t EntryBlocks::position_of(std::string_view packed, std::string_view key, bool& there)
 {
     there = false;
     for (size_t at = 0; at < packed.size();) {
@@ -304,29 +306,45 @@ size_t EntryBlocks::position_of(std::string_view packed, std::string_view key, b
             there = listed == key;
             return at;
         }
-        if (last)
-            *last = at;
         at = next;
     }
     return packed.size();
 }
 
-// Most entries are added in order, past a block's last.
-size_t EntryBlocks::position_in(Block& block, std::string_view key, bool& there)
+// A kept block knows where each of its entries begins, and is searched by halves.
+EntryBlocks::Place EntryBlocks::place_in(Block& block, std::string_view key)
 {
-    if (block.last_at != unknown) {
-        size_t at = block.last_at;
-        std::string_view last, data;
-        if (read_one(block.packed, at, last, data) && at == block.packed.size() && key > last) {
-            there = false;
-            return block.packed.size();
+    if (!block.indexed) {
+        block.starts.clear();
+        for (size_t at = 0; at < block.packed.size();) {
+            size_t start = at;
+            std::string_view listed, data;
+            if (!read_one(block.packed, at, listed, data)) {
+                block.starts.clear();
+                return Place{0, 0, false, true};
+            }
+            block.starts.push_back(static_cast<uint32_t>(start));
         }
+        block.indexed = true;
     }
-    size_t last = unknown;
-    size_t at = position_of(block.packed, key, there, &last);
-    if (at == block.packed.size())
-        block.last_at = last;
-    return at;
+    size_t low = 0, high = block.starts.size();
+    while (low < high) {
+        size_t middle = (low + high) / 2;
+        if (key_at(block.packed, block.starts[middle]) < key)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    Place place{low, low < block.starts.size() ? block.starts[low] : block.packed.size(), false, false};
+    place.there = low < block.starts.size() && key_at(block.packed, place.at) == key;
+    return place;
+}
+
+std::string_view EntryBlocks::key_at(std::string_view packed, size_t at)
+{
+    std::string_view key, data;
+    read_one(packed, at, key, data);
+    return key;
 }
 
 // Entries added in order fill a block and start the next; others split it in two.
@@ -353,8 +371,13 @@ void EntryBlocks::split(Blocks::iterator block, bool at_end)
     Block right;
     right.packed.reserve(block_room);
     right.packed.assign(left.packed, cut);
-    right.last_at = left.last_at != unknown && left.last_at >= cut ? left.last_at - cut : unknown;
-    left.last_at = unknown;
+    if (left.indexed) {
+        auto first_right = std::lower_bound(left.starts.begin(), left.starts.end(), static_cast<uint32_t>(cut));
+        for (auto start = first_right; start != left.starts.end(); ++start)
+            right.starts.push_back(*start - static_cast<uint32_t>(cut));
+        right.indexed = true;
+        left.starts.erase(first_right, left.starts.end());
+    }
     right.limit = std::move(left.limit);
     right.reach = left.reach;
     right.changed = true;

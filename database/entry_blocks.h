@@ -98,11 +98,11 @@ private:
         to_limit, // no other block begins before `limit`
         to_end,   // no other block begins after this one
     };
-    static constexpr size_t unknown = SIZE_MAX;
     struct Block
     {
         Bytes packed; // entries in order: key length, key, data length, data
-        size_t last_at = unknown; // where the last entry begins, once known
+        std::vector<uint32_t> starts; // where each entry begins, once indexed
+        bool indexed = false;
         Bytes limit;
         Reach reach = Reach::unknown;
         bool changed = false;
@@ -138,11 +138,17 @@ private:
     Result new_block(std::string_view first, Blocks::iterator& out);
     Result set_reach(Block& block, std::string_view first, Blocks::const_iterator next_kept);
     static bool covers(const Block& block, std::string_view key);
-    // Where `key` lies or would lie among a block's entries; `last`, when it is
-    // past them all, is where the last begins.
-    static size_t position_of(std::string_view packed, std::string_view key, bool& there,
-                              size_t* last = nullptr);
-    size_t position_in(Block& block, std::string_view key, bool& there);
+    // Where `key` lies or would lie among a block's entries.
+    static size_t position_of(std::string_view packed, std::string_view key, bool& there);
+    struct Place
+    {
+        size_t index = 0; // among the entries
+        size_t at = 0;    // in the bytes
+        bool there = false;
+        bool damaged = false; // the block's bytes do not read as entries
+    };
+    Place place_in(Block& block, std::string_view key);
+    static std::string_view key_at(std::string_view packed, size_t at);
     void split(Blocks::iterator block, bool at_end);
     static void keep_outside(Bytes& packed, std::string_view low, std::string_view high);
     void mark_changed(Block& block);

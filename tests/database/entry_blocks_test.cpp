@@ -222,7 +222,7 @@ TEST_F(EntryBlocksTest, ARollbackLeavesTheStoreAsItWasOnceTheKeptBlocksAreCleare
     EXPECT_EQ(listed(stored), (Model{{"k1000", "again"}}));
 }
 
-TEST_F(EntryBlocksTest, ADamagedBlockFailsTheReadsThatMeetIt)
+TEST_F(EntryBlocksTest, ADamagedBlockFailsTheReadsAndChangesThatMeetIt)
 {
     EntryBlocks blocks(writer_, false);
     ASSERT_EQ(blocks.add("a1", "one"), 0);
@@ -232,6 +232,9 @@ TEST_F(EntryBlocksTest, ADamagedBlockFailsTheReadsThatMeetIt)
     EXPECT_EQ(stored.walk("a", "c", [](std::string_view, std::string_view) { return true; }), not_an_archive);
     std::optional<std::string> last;
     EXPECT_EQ(stored.last("a", "c", last), not_an_archive);
+    EntryBlocks changing(writer_, true);
+    EXPECT_EQ(changing.add("a2", "three"), not_an_archive) << "nor is an entry added to it";
+    EXPECT_EQ(changing.remove("a1"), not_an_archive);
 }
 
 } // namespace
