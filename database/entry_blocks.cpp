@@ -392,6 +392,7 @@ void EntryBlocks::split(Blocks::iterator block, bool at_end)
 
 void EntryBlocks::mark_changed(Block& block)
 {
+    ++changes_;
     if (!block.changed)
         ++changed_blocks_;
     block.changed = true;
@@ -496,6 +497,7 @@ void EntryBlocks::undo_savepoint()
         if (block == blocks_.end())
             block = blocks_.emplace(image.first, Block{}).first;
         std::swap(block->second, image.block);
+        ++changes_;
         if (block->second.changed)
             ++changed_blocks_;
     }
@@ -531,15 +533,34 @@ void EntryBlocks::clear()
 Result EntryBlocks::seek(std::string_view low, Cursor& cursor)
 {
     cursor.blocks_ = this;
-    cursor.at_ = 0;
-    Row& row = cursor.row_;
-    if (Result read = read_holding(low, row); failed(read))
+    cursor.resume_.assign(low);
+    cursor.resumes_after_ = false;
+    return cursor.seek();
+}
+
+// At the entry to resume from, in the block that holds it now.
+Result EntryBlocks::Cursor::seek()
+{
+    at_ = 0;
+    changes_ = blocks_->changes_;
+    if (Result read = blocks_->read_holding(resume_, row_); failed(read))
         return read;
-    // Every block begins above `low`: from the first.
-    if (!row.found)
-        return read_after({}, row);
+    // Every block begins above it: from the first.
+    if (!row_.found)
+        return blocks_->read_after({}, row_);
     bool there = false;
-    cursor.at_ = position_of(row.packed, low, there);
+    if (row_.kept) {
+        Place place = blocks_->place_in(*row_.kept, resume_);
+        at_ = place.damaged ? 0 : place.at;
+        there = place.there;
+    } else {
+        at_ = position_of(row_.entries, resume_, there);
+    }
+    if (there && resumes_after_) {
+        std::string_view key, data;
+        if (!read_one(row_.entries, at_, key, data))
+            return not_an_archive;
+    }
     return 0;
 }
 
@@ -547,16 +568,25 @@ Result EntryBlocks::Cursor::next(bool& found, std::string_view& key, std::string
 {
     for (;;) {
         found = false;
+        // A kept block read where it lies may have changed since the last entry.
+        if (row_.found && row_.kept && changes_ != blocks_->changes_)
+            if (Result sought = seek(); failed(sought))
+                return sought;
         if (!row_.found)
             return 0;
-        if (at_ < row_.packed.size()) {
-            if (!read_one(row_.packed, at_, key, data))
+        if (at_ < row_.entries.size()) {
+            if (!read_one(row_.entries, at_, key, data))
                 return not_an_archive;
+            if (row_.kept) {
+                resume_.assign(key);
+                resumes_after_ = true;
+            }
             found = true;
             return 0;
         }
         std::swap(previous_, row_.first);
         at_ = 0;
+        changes_ = blocks_->changes_;
         if (Result read = blocks_->read_after(previous_, row_); failed(read))
             return read;
     }
@@ -571,9 +601,9 @@ Result EntryBlocks::last(std::string_view low, std::string_view high, std::optio
         return read;
     while (row.found) {
         std::optional<std::string_view> below; // the last entry below `high`
-        for (size_t at = 0; at < row.packed.size();) {
+        for (size_t at = 0; at < row.entries.size();) {
             std::string_view listed, data;
-            if (!read_one(row.packed, at, listed, data))
+            if (!read_one(row.entries, at, listed, data))
                 return not_an_archive;
             if (listed >= high)
                 break;
@@ -650,14 +680,17 @@ Result EntryBlocks::read_row(sql::Statement& statement, std::string_view key, Ro
         read->bytes_into(0, out.first);
         read->bytes_into(1, out.packed);
     }
+    out.entries = out.found ? std::string_view(out.packed) : std::string_view();
+    out.kept = nullptr;
     return sql::result_of(read->error());
 }
 
-void EntryBlocks::take(Blocks::const_iterator kept, Row& out)
+void EntryBlocks::take(Blocks::iterator kept, Row& out)
 {
     out.found = true;
     out.first = kept->first;
-    out.packed = kept->second.packed;
+    out.entries = kept->second.packed;
+    out.kept = &kept->second;
 }
 
 } // namespace velto::db

@@ -31,11 +31,15 @@ namespace velto::db {
 
 class EntryBlocks
 {
-    // What a read finds of one block: a copy of its first and its entries.
+    struct Block;
+    // What a read finds of one block: a copy of its first, and its entries
+    // where the kept block holds them, or as the store gave them.
     struct Row
     {
         bool found = false;
         Bytes first, packed;
+        std::string_view entries;
+        Block* kept = nullptr;
     };
 
 public:
@@ -74,7 +78,8 @@ public:
     void clear();
     void forget_unchanged();
 
-    // A copy of one block at a time, read in order.
+    // One block at a time, read in order. A change meanwhile (by whoever
+    // visits the entries) sends it on from the last entry it gave.
     class Cursor
     {
     public:
@@ -83,10 +88,14 @@ public:
 
     private:
         friend EntryBlocks;
+        Result seek();
         EntryBlocks* blocks_ = nullptr;
         Row row_;
         Bytes previous_;
+        Bytes resume_; // the last entry given, or where the walk began
+        bool resumes_after_ = false;
         size_t at_ = 0;
+        uint64_t changes_ = 0; // the blocks' changes when the block was read
     };
     // At the first entry at or after `low`.
     Result seek(std::string_view low, Cursor& cursor);
@@ -162,7 +171,11 @@ private:
     // The kept block holding `key`, or end().
     Blocks::iterator kept_holding(std::string_view key);
     Hint& hint_for(std::string_view key);
-    void erased() { ++generation_; }
+    void erased()
+    {
+        ++generation_;
+        ++changes_;
+    }
 
     // The kept and the stored blocks as one: the block holding `key`, and the
     // one after or before the block that begins with `first`.
@@ -170,7 +183,7 @@ private:
     Result read_after(std::string_view first, Row& out);
     Result read_before(std::string_view first, Row& out);
     Result read_row(sql::Statement& statement, std::string_view key, Row& out);
-    static void take(Blocks::const_iterator kept, Row& out);
+    static void take(Blocks::iterator kept, Row& out);
 
     sqlite3* connection_;
     bool keeps_;
@@ -180,6 +193,7 @@ private:
     Blocks blocks_;
     std::array<Hint, 64> hints_{};
     uint64_t generation_ = 1;
+    uint64_t changes_ = 0; // to the kept blocks' entries, or which blocks are kept
     size_t changed_blocks_ = 0;
     std::vector<Image> images_;
     size_t images_used_ = 0;

@@ -207,6 +207,35 @@ TEST_F(EntryBlocksTest, ListWhatAMapOfTheSameChangesHoldsThroughSavepointsWrites
     }
 }
 
+// A walk reads kept blocks where they lie; whoever visits an entry may change
+// the blocks meanwhile, and the walk goes on from the entry it gave last.
+TEST_F(EntryBlocksTest, AWalkGoesOnFromItsLastEntryWhenItsVisitChangesTheBlocks)
+{
+    EntryBlocks blocks(writer_, true, 4);
+    Model model;
+    for (int n = 0; n < 300; ++n) {
+        std::string key = "k" + std::to_string(1000 + n);
+        ASSERT_EQ(blocks.add(key, std::string(n % 7 * 10, 'x')), 0);
+        model.emplace(key, std::string(n % 7 * 10, 'x'));
+    }
+    std::vector<std::string> visited;
+    ASSERT_EQ(blocks.walk("k", "l",
+                          [&](std::string_view key, std::string_view) {
+                              visited.emplace_back(key);
+                              EXPECT_EQ(blocks.remove(key), 0);
+                              // Below the walk: not met again.
+                              EXPECT_EQ(blocks.add("j" + std::string(key), "moved"), 0);
+                              return true;
+                          }),
+              0);
+    std::vector<std::string> keys;
+    for (const auto& [key, data] : model)
+        keys.push_back(key);
+    EXPECT_EQ(visited, keys) << "every entry once, in order";
+    EXPECT_TRUE(listed(blocks, "k", "l").empty());
+    EXPECT_EQ(listed(blocks, "j", "k").size(), 300u);
+}
+
 TEST_F(EntryBlocksTest, ARollbackLeavesTheStoreAsItWasOnceTheKeptBlocksAreCleared)
 {
     EntryBlocks blocks(writer_, true, 2);
