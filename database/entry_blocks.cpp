@@ -239,6 +239,10 @@ Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out
     if (Result read = read_row(at_or_below_, key, row); failed(read))
         return read;
     if (kept != blocks_.end() && (!row.found || row.first <= kept->first)) {
+        // Met again: from now on it is known where it ends.
+        if (kept->second.reach == Reach::unknown)
+            if (Result bounded = set_reach(kept->second, kept->first, std::next(kept)); failed(bounded))
+                return bounded;
         out = kept;
         return 0;
     }
@@ -246,14 +250,12 @@ Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out
         out = blocks_.end();
         return 0;
     }
-    // The stored block, kept from now on, with where the next one begins.
+    // The stored block, kept from now on. Most are changed once: where one
+    // ends is asked only when it is met again.
     Block block;
     block.packed = std::move(row.packed);
     block.stored = true;
-    auto next = blocks_.upper_bound(row.first);
-    if (Result bounded = set_reach(block, row.first, next); failed(bounded))
-        return bounded;
-    out = blocks_.emplace_hint(next, std::move(row.first), std::move(block));
+    out = blocks_.emplace_hint(blocks_.upper_bound(row.first), std::move(row.first), std::move(block));
     return 0;
 }
 
@@ -501,6 +503,10 @@ void EntryBlocks::undo_savepoint()
         if (block->second.changed)
             ++changed_blocks_;
     }
+    // The store's undo may bring back rows a block kept meanwhile had reached over.
+    for (auto& [first, block] : blocks_)
+        block.reach = Reach::unknown;
+    erased();
     savepoints_.pop_back();
     if (savepoints_.empty())
         forget_images();

@@ -133,7 +133,15 @@ TEST_F(EntryBlocksTest, ListWhatAMapOfTheSameChangesHoldsThroughSavepointsWrites
                 if (high < key)
                     std::swap(key, high);
                 if (random() % 3 == 0) {
-                    high = key + "\x80"; // those that begin with the key, mostly
+                    // From an entry, which may begin a block, to one further on.
+                    if (auto from = model.lower_bound(key); from != model.end() && random() % 2) {
+                        key = from->first;
+                        for (int n = 0; n < 8 && from != model.end(); ++n)
+                            ++from;
+                        high = from == model.end() ? key + "\x80" : from->first;
+                    } else {
+                        high = key + "\x80"; // those that begin with the key, mostly
+                    }
                     EXPECT_EQ(blocks.remove_range(key, high), 0);
                     model.erase(model.lower_bound(key), model.lower_bound(high));
                 } else {
@@ -234,6 +242,39 @@ TEST_F(EntryBlocksTest, AWalkGoesOnFromItsLastEntryWhenItsVisitChangesTheBlocks)
     EXPECT_EQ(visited, keys) << "every entry once, in order";
     EXPECT_TRUE(listed(blocks, "k", "l").empty());
     EXPECT_EQ(listed(blocks, "j", "k").size(), 300u);
+}
+
+// Blocks removed in a savepoint come back when it is undone: no block kept
+// meanwhile may still claim their entries.
+TEST_F(EntryBlocksTest, BlocksRemovedInAnUndoneSavepointListTheirEntriesAgain)
+{
+    EntryBlocks blocks(writer_, true);
+    Model model;
+    for (int n = 0; n < 200; ++n) {
+        std::string key = "k" + std::to_string(1000 + n);
+        ASSERT_EQ(blocks.add(key, std::string(30, 'x')), 0);
+        model.emplace(key, std::string(30, 'x'));
+    }
+    ASSERT_EQ(blocks.write(), 0);
+    blocks.forget_unchanged();
+    std::vector<std::string> firsts;
+    sqlite3_stmt* rows = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(writer_, "SELECT k FROM entries ORDER BY k", -1, &rows, nullptr), SQLITE_OK);
+    while (sqlite3_step(rows) == SQLITE_ROW)
+        firsts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_blob(rows, 0)), sqlite3_column_bytes(rows, 0));
+    sqlite3_finalize(rows);
+    ASSERT_GE(firsts.size(), 4u);
+    // From a block's first, so that the block before it is not touched.
+    ASSERT_EQ(run("BEGIN; SAVEPOINT s"), SQLITE_OK);
+    blocks.set_savepoint();
+    ASSERT_EQ(blocks.remove_range(firsts[1], firsts[3]), 0);
+    ASSERT_EQ(blocks.add(firsts[2], "back"), 0) << "kept in the block before the range";
+    ASSERT_EQ(blocks.add(firsts[1] + "0", "again"), 0);
+    ASSERT_EQ(run("ROLLBACK TO s; RELEASE s"), SQLITE_OK);
+    blocks.undo_savepoint();
+    EXPECT_EQ(listed(blocks), model);
+    EXPECT_NE(blocks.add(firsts[2], "twice"), 0) << "the entry is found where it lies";
+    ASSERT_EQ(run("COMMIT"), SQLITE_OK);
 }
 
 TEST_F(EntryBlocksTest, ARollbackLeavesTheStoreAsItWasOnceTheKeptBlocksAreCleared)
