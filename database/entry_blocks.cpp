@@ -66,6 +66,7 @@ EntryBlocks::EntryBlocks(sqlite3* connection, bool keeps, size_t budget)
       before_(connection, "SELECT k, data FROM entries WHERE k<CAST(?1 AS TEXT) ORDER BY k DESC LIMIT 1"),
       next_first_(connection, "SELECT k FROM entries WHERE k>CAST(?1 AS TEXT) ORDER BY k LIMIT 1"),
       put_(connection, "INSERT OR REPLACE INTO entries(k, data) VALUES(?1, ?2)"),
+      update_(connection, "UPDATE entries SET data=?2 WHERE k=CAST(?1 AS TEXT)"),
       erase_(connection, "DELETE FROM entries WHERE k=CAST(?1 AS TEXT)"),
       erase_range_(connection, "DELETE FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT)")
 {}
@@ -417,15 +418,10 @@ Result EntryBlocks::write()
         }
         image(block);
         bool gone = kept.packed.empty();
-        sql::Use step(gone ? erase_ : put_);
-        if (!gone || kept.stored) {
-            step->bind_key(1, block->first);
-            if (!gone)
-                step->bind(2, kept.packed);
-            step->step();
-            if (step->error())
-                return sql::result_of(step->error());
-        }
+        if (gone ? kept.stored : true)
+            if (Result written = write_block(block->first, gone ? nullptr : &kept.packed, kept.stored);
+                failed(written))
+                return written;
         --changed_blocks_;
         if (gone) {
             erased();
@@ -436,6 +432,24 @@ Result EntryBlocks::write()
         kept.stored = true;
         ++block;
     }
+    return 0;
+}
+
+// A stored block is updated where it lies; should its row be missing, it is put.
+Result EntryBlocks::write_block(const Bytes& first, const Bytes* packed, bool stored)
+{
+    sql::Statement& statement = !packed ? erase_ : stored ? update_ : put_;
+    {
+        sql::Use step(statement);
+        step->bind_key(1, first);
+        if (packed)
+            step->bind(2, *packed);
+        step->step();
+        if (step->error())
+            return sql::result_of(step->error());
+    }
+    if (&statement == &update_ && sqlite3_changes(connection_) == 0)
+        return write_block(first, packed, false);
     return 0;
 }
 

@@ -138,6 +138,8 @@ private:
         uint32_t serial = 0;
     };
 
+    // A block's row: put, updated, or erased when `packed` is null.
+    Result write_block(const Bytes& first, const Bytes* packed, bool stored);
     // Writes or drops what grew past the blocks kept.
     Result before_change();
     // The reader's changes, had it any, go to the store at once.
@@ -189,7 +191,7 @@ private:
     bool keeps_;
     size_t budget_;
     std::function<Result()> guard_;
-    sql::Statement at_or_below_, after_, before_, next_first_, put_, erase_, erase_range_;
+    sql::Statement at_or_below_, after_, before_, next_first_, put_, update_, erase_, erase_range_;
     Blocks blocks_;
     std::array<Hint, 64> hints_{};
     uint64_t generation_ = 1;
