@@ -275,6 +275,10 @@ Result Server::WriteCall::finish(Result result)
     }
     server_.end_call();
     server_.undo_kept_savepoint();
+    // A full disk can end the store's transaction with the call; what the
+    // memory keeps of it would then be written, and kept, on its own.
+    if (server_.depth_ > 0 && sqlite3_get_autocommit(server_.connection_->handle()))
+        server_.abandon_transaction();
     if (server_.depth_ == 0 && !sqlite3_get_autocommit(server_.connection_->handle()))
         (void)server_.connection_->run("ROLLBACK");
     if (server_.depth_ == 0)
