@@ -194,8 +194,9 @@ TEST_F(ArchiveFiles, AFullDiskFailsTheCallAndLeavesTheArchiveAsItWas)
 }
 
 // A full disk inside a transaction may end the store's transaction with the
-// call: then all of it is undone, in memory too, and the commit says so rather
-// than storing what the memory kept on its own.
+// call: then all of it is undone, in memory too; what follows is refused rather
+// than stored on its own, and the commit says so rather than storing what the
+// memory kept.
 TEST_F(ArchiveFiles, AFullDiskThatEndsTheStoresTransactionUndoesAllOfIt)
 {
     for (int i = 0; i < 20; ++i)
@@ -227,7 +228,12 @@ TEST_F(ArchiveFiles, AFullDiskThatEndsTheStoresTransactionUndoesAllOfIt)
     };
     check("after the call");
     ASSERT_EQ(db::Server::instance().limit_size(1 << 20), 0);
-    EXPECT_NE(VDXCommitTransaction(), 0);
+    Bank later = bank("C1", "", "C1");
+    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &later, sizeof later), db::disk_full);
+    EXPECT_EQ(VDXBeginTransaction(), db::disk_full) << "an inner level would begin a transaction of its own";
+    check("after a later call");
+    EXPECT_EQ(VDXCommitTransaction(), db::disk_full);
+    EXPECT_EQ(VDXCommitTransaction(), db::bad_argument) << "the transaction is over";
     db::Server::instance().unload();
     load();
     check("loaded again");
