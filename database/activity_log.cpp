@@ -142,6 +142,7 @@ Result Server::own_step(const std::function<Result()>& work)
         undo->step();
         undo_kept_savepoint();
         forget_derived_state();
+        note_lost_transaction(result);
     } else {
         release_kept_savepoint();
     }

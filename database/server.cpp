@@ -278,8 +278,7 @@ Result Server::WriteCall::finish(Result result)
     }
     server_.end_call();
     server_.undo_kept_savepoint();
-    if (server_.depth_ > 0 && sqlite3_get_autocommit(server_.connection_->handle()))
-        server_.lose_transaction(result);
+    server_.note_lost_transaction(result);
     if (server_.depth_ == 0 && !sqlite3_get_autocommit(server_.connection_->handle()))
         (void)server_.connection_->run("ROLLBACK");
     if (server_.depth_ == 0)
@@ -399,8 +398,10 @@ void Server::abandon_transaction()
     idle_.notify_all();
 }
 
-void Server::lose_transaction(Result cause)
+void Server::note_lost_transaction(Result cause)
 {
+    if (depth_ == 0 || !sqlite3_get_autocommit(connection_->handle()))
+        return;
     lost_ = failed(cause) ? cause : storage_failure;
     clear_kept();
     forget_derived_state();

@@ -298,9 +298,10 @@ private:
     void start_call();
     // Rolls the whole transaction back, as when its end cannot be written.
     void abandon_transaction();
-    // The store ended the open transaction itself, as a full disk may: what
-    // memory kept of it goes, and every write until its end fails.
-    void lose_transaction(Result cause);
+    // After a failure: the store may have ended the open transaction itself, as
+    // a full disk may. Then what memory kept of it goes, and every write until
+    // its end fails.
+    void note_lost_transaction(Result cause);
     Result end_lost_level();
     // Before a write to the store.
     Result guard_call();
