@@ -400,7 +400,7 @@ void Server::abandon_transaction()
 
 void Server::note_lost_transaction(Result cause)
 {
-    if (depth_ == 0 || !sqlite3_get_autocommit(connection_->handle()))
+    if (depth_ == 0 || failed(lost_) || !sqlite3_get_autocommit(connection_->handle()))
         return;
     lost_ = failed(cause) ? cause : storage_failure;
     clear_kept();
@@ -425,6 +425,7 @@ Result Server::begin()
         return state;
     if (depth_ > 0 && transaction_client_ != thread_client)
         return locked_elsewhere;
+    note_lost_transaction(storage_failure); // by a failure that no call reported
     if (depth_ > 0 && failed(lost_))
         return lost_; // a savepoint now would begin a transaction of its own
     int code = connection_->run(begin_level(depth_ + 1).c_str());
@@ -447,6 +448,7 @@ Result Server::commit()
     Call call(*this);
     if (depth_ == 0 || transaction_client_ != thread_client)
         return bad_argument;
+    note_lost_transaction(storage_failure);
     if (failed(lost_))
         return end_lost_level();
     Result written = depth_ == 1 ? write_kept() : 0;
