@@ -204,17 +204,25 @@ TEST_F(ArchiveModel, SeededTransactionsAgreeWithTheModel)
 TEST_F(ArchiveModel, NestedLevelsInOneTransactionAgreeWithTheModel)
 {
     std::mt19937 random(20261229);
+    // The key's bytes first, then the other field: a scan of key 1 reads each
+    // record as the transaction left it.
+    auto fields = [](int32_t key, const Bank& b) {
+        std::string code(b.code, 6), abi(b.abi, 6);
+        return key == 1 ? code + abi : abi + code;
+    };
     auto listed = [&](int32_t key) {
         std::vector<std::pair<std::string, int32_t>> found;
         for (const Bank& b : db::scan<Bank>(key))
-            found.emplace_back(key == 1 ? std::string(b.code, 6) : std::string(b.abi, 6), b.id);
+            found.emplace_back(fields(key, b), b.id);
         return found;
     };
     auto expected = [&](int32_t key) {
         std::vector<std::pair<std::string, int32_t>> keys;
         for (const auto& [id, b] : records_)
-            keys.emplace_back(key == 1 ? std::string(b.code, 6) : std::string(b.abi, 6), id);
-        std::sort(keys.begin(), keys.end());
+            keys.emplace_back(fields(key, b), id);
+        std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+            return std::pair(a.first.substr(0, 6), a.second) < std::pair(b.first.substr(0, 6), b.second);
+        });
         return keys;
     };
     auto agree = [&](int level) {
