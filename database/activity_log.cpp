@@ -121,6 +121,8 @@ Result Server::own_step(const std::function<Result()>& work)
 {
     if (!files_)
         return not_loaded;
+    if (depth_ > 0 && failed(lost_))
+        return lost_;
     auto& statements = *writer_statements_;
     statements_ = &statements;
     // A call around the step could not take it back from its list.
@@ -140,6 +142,7 @@ Result Server::own_step(const std::function<Result()>& work)
         undo->step();
         undo_kept_savepoint();
         forget_derived_state();
+        note_lost_transaction(result);
     } else {
         release_kept_savepoint();
     }

@@ -167,15 +167,16 @@ Result EntryBlocks::remove_range(std::string_view low, std::string_view high)
         return read;
     if (row.found && row.first >= low) {
         keep_outside(row.packed, low, high);
-        std::string_view first, data;
+        std::string_view kept_first, data;
         size_t at = 0;
-        if (read_one(row.packed, at, first, data)) {
+        if (read_one(row.packed, at, kept_first, data)) {
+            Bytes first(kept_first); // before the bytes it lies in move
             Block block;
             block.packed = std::move(row.packed);
             block.changed = true;
             block.imaged = savepoint_serial();
             image_new(first);
-            blocks_.emplace(Bytes(first), std::move(block));
+            blocks_.emplace(std::move(first), std::move(block));
             ++changed_blocks_;
         }
     }
@@ -304,7 +305,7 @@ size_t EntryBlocks::position_of(std::string_view packed, std::string_view key, b
         size_t next = at;
         std::string_view listed, data;
         if (!read_one(packed, next, listed, data))
-            break;
+            return damaged;
         if (listed >= key) {
             there = listed == key;
             return at;
@@ -369,8 +370,9 @@ void EntryBlocks::split(Blocks::iterator block, bool at_end)
     if (cut == 0)
         return; // one entry, larger than a block
     size_t at = cut;
-    std::string_view first, data;
-    read_one(left.packed, at, first, data);
+    std::string_view right_first, data;
+    read_one(left.packed, at, right_first, data);
+    Bytes first(right_first); // before the bytes it lies in are cut
     Block right;
     right.packed.reserve(block_room);
     right.packed.assign(left.packed, cut);
@@ -386,7 +388,7 @@ void EntryBlocks::split(Blocks::iterator block, bool at_end)
     right.changed = true;
     right.imaged = savepoint_serial();
     left.packed.resize(cut);
-    left.limit.assign(first);
+    left.limit = first;
     left.reach = Reach::to_limit;
     image_new(first);
     blocks_.emplace_hint(std::next(block), left.limit, std::move(right));
@@ -571,10 +573,14 @@ Result EntryBlocks::Cursor::seek()
     bool there = false;
     if (row_.kept) {
         Place place = blocks_->place_in(*row_.kept, resume_);
-        at_ = place.damaged ? 0 : place.at;
+        if (place.damaged)
+            return not_an_archive;
+        at_ = place.at;
         there = place.there;
     } else {
         at_ = position_of(row_.entries, resume_, there);
+        if (at_ == damaged)
+            return not_an_archive;
     }
     if (there && resumes_after_) {
         std::string_view key, data;

@@ -149,7 +149,9 @@ private:
     Result new_block(std::string_view first, Blocks::iterator& out);
     Result set_reach(Block& block, std::string_view first, Blocks::const_iterator next_kept);
     static bool covers(const Block& block, std::string_view key);
-    // Where `key` lies or would lie among a block's entries.
+    // Where `key` lies or would lie among a block's entries; `damaged` where
+    // the bytes before it do not read as entries.
+    static constexpr size_t damaged = SIZE_MAX;
     static size_t position_of(std::string_view packed, std::string_view key, bool& there);
     struct Place
     {

@@ -101,6 +101,7 @@ void Server::unload()
     if (depth_ > 0)
         (void)connection_->run("ROLLBACK");
     depth_ = 0;
+    lost_ = 0;
     clear_kept();
     if (files_)
         (void)write_pending_logs();
@@ -225,6 +226,8 @@ Result Server::WriteCall::open()
         return state;
     if (server_.depth_ > 0 && server_.transaction_client_ != thread_client)
         return locked_elsewhere;
+    if (server_.depth_ > 0 && failed(server_.lost_))
+        return server_.lost_;
     sql::forget_failure_text();
     // Outside a transaction the call is one, and its savepoint begins it.
     server_.start_call();
@@ -275,6 +278,7 @@ Result Server::WriteCall::finish(Result result)
     }
     server_.end_call();
     server_.undo_kept_savepoint();
+    server_.note_lost_transaction(result);
     if (server_.depth_ == 0 && !sqlite3_get_autocommit(server_.connection_->handle()))
         (void)server_.connection_->run("ROLLBACK");
     if (server_.depth_ == 0)
@@ -387,10 +391,31 @@ void Server::abandon_transaction()
 {
     (void)connection_->run("ROLLBACK");
     depth_ = 0;
+    lost_ = 0;
     clear_kept();
     forget_derived_state();
     (void)write_pending_logs();
     idle_.notify_all();
+}
+
+void Server::note_lost_transaction(Result cause)
+{
+    if (depth_ == 0 || failed(lost_) || !sqlite3_get_autocommit(connection_->handle()))
+        return;
+    lost_ = failed(cause) ? cause : storage_failure;
+    clear_kept();
+    forget_derived_state();
+}
+
+// Each level of a lost transaction ends as its rollback would, and says why.
+Result Server::end_lost_level()
+{
+    Result lost = lost_;
+    if (depth_ == 1)
+        abandon_transaction();
+    else
+        --depth_;
+    return lost;
 }
 
 Result Server::begin()
@@ -400,6 +425,9 @@ Result Server::begin()
         return state;
     if (depth_ > 0 && transaction_client_ != thread_client)
         return locked_elsewhere;
+    note_lost_transaction(storage_failure); // by a failure that no call reported
+    if (depth_ > 0 && failed(lost_))
+        return lost_; // a savepoint now would begin a transaction of its own
     int code = connection_->run(begin_level(depth_ + 1).c_str());
     if (code != SQLITE_OK)
         return sql::result_of(code);
@@ -420,6 +448,9 @@ Result Server::commit()
     Call call(*this);
     if (depth_ == 0 || transaction_client_ != thread_client)
         return bad_argument;
+    note_lost_transaction(storage_failure);
+    if (failed(lost_))
+        return end_lost_level();
     Result written = depth_ == 1 ? write_kept() : 0;
     int code = failed(written) ? SQLITE_FULL : connection_->run(commit_level(depth_).c_str());
     if (code != SQLITE_OK) {
@@ -444,6 +475,10 @@ Result Server::rollback()
     Call call(*this);
     if (depth_ == 0 || transaction_client_ != thread_client)
         return bad_argument;
+    if (failed(lost_)) {
+        (void)end_lost_level(); // nothing of it is stored, as the rollback wants
+        return 0;
+    }
     int code = connection_->run(rollback_level(depth_).c_str());
     if (depth_ > 1)
         undo_kept_savepoint();

@@ -298,6 +298,11 @@ private:
     void start_call();
     // Rolls the whole transaction back, as when its end cannot be written.
     void abandon_transaction();
+    // After a failure: the store may have ended the open transaction itself, as
+    // a full disk may. Then what memory kept of it goes, and every write until
+    // its end fails.
+    void note_lost_transaction(Result cause);
+    Result end_lost_level();
     // Before a write to the store.
     Result guard_call();
     bool call_guarded() const { return !call_unguarded_; }
@@ -568,6 +573,7 @@ private:
     DayNumber backup_tried_;
     std::string path_;
     int32_t depth_ = 0; // open transaction levels
+    Result lost_ = 0;   // why the store ended the open transaction, if it did
     int32_t transaction_client_ = 0;
     std::thread::id transaction_thread_;
 };

@@ -292,6 +292,39 @@ TEST_F(EntryBlocksTest, ARollbackLeavesTheStoreAsItWasOnceTheKeptBlocksAreCleare
     EXPECT_EQ(listed(stored), (Model{{"k1000", "again"}}));
 }
 
+// A block read inside a savepoint learns that none follows it, since the one
+// after was emptied and written there; the undo brings that one back, and once
+// it is dropped as unchanged its entries must still be found.
+TEST_F(EntryBlocksTest, ABlockReadInAnUndoneSavepointDoesNotReachOverTheBlockItBringsBack)
+{
+    EntryBlocks blocks(writer_, true);
+    ASSERT_EQ(blocks.add("d1", "one"), 0);
+    ASSERT_EQ(blocks.add("e1", std::string(1200, 'x')), 0); // a block of its own
+    ASSERT_EQ(blocks.write(), 0);
+    blocks.clear();
+
+    ASSERT_EQ(run("BEGIN; SAVEPOINT s"), SQLITE_OK);
+    blocks.set_savepoint();
+    ASSERT_EQ(blocks.remove("e1"), 0);
+    ASSERT_EQ(blocks.write(), 0);
+    ASSERT_EQ(blocks.remove("d9"), 0); // not there: the block of d1 is only read
+    ASSERT_EQ(run("ROLLBACK TO s; RELEASE s"), SQLITE_OK);
+    blocks.undo_savepoint();
+
+    ASSERT_EQ(blocks.add("d2", "two"), 0);
+    blocks.forget_unchanged(); // as when the blocks kept outgrow their budget
+    Model expected{{"d1", "one"}, {"d2", "two"}, {"e1", std::string(1200, 'x')}};
+    EXPECT_EQ(listed(blocks), expected);
+    std::optional<std::string> last;
+    EXPECT_EQ(blocks.last("e", "f", last), 0);
+    EXPECT_EQ(last, std::optional<std::string>("e1"));
+    EXPECT_EQ(blocks.add("e1", "again"), sql::result_of(SQLITE_CONSTRAINT_PRIMARYKEY)) << "kept once";
+    ASSERT_EQ(blocks.write(), 0);
+    ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+    EntryBlocks stored(reader_, false);
+    EXPECT_EQ(listed(stored), expected);
+}
+
 TEST_F(EntryBlocksTest, ADamagedBlockFailsTheReadsAndChangesThatMeetIt)
 {
     EntryBlocks blocks(writer_, false);
@@ -305,6 +338,25 @@ TEST_F(EntryBlocksTest, ADamagedBlockFailsTheReadsAndChangesThatMeetIt)
     EntryBlocks changing(writer_, true);
     EXPECT_EQ(changing.add("a2", "three"), not_an_archive) << "nor is an entry added to it";
     EXPECT_EQ(changing.remove("a1"), not_an_archive);
+}
+
+// Only the first block damaged: a read that begins inside it, past its first,
+// fails rather than going on to the next block as though the first held nothing.
+TEST_F(EntryBlocksTest, AReadThatBeginsInsideADamagedBlockFails)
+{
+    EntryBlocks blocks(writer_, false);
+    ASSERT_EQ(blocks.add("a1", "one"), 0);
+    ASSERT_EQ(blocks.add("b1", std::string(1200, 'x')), 0); // a block of its own
+    ASSERT_EQ(run("UPDATE entries SET data = x'05410a' WHERE k = 'a1'"), SQLITE_OK);
+    EntryBlocks stored(reader_, false);
+    size_t visited = 0;
+    EXPECT_EQ(stored.walk("a2", "c",
+                          [&](std::string_view, std::string_view) {
+                              ++visited;
+                              return true;
+                          }),
+              not_an_archive);
+    EXPECT_EQ(visited, 0u);
 }
 
 } // namespace

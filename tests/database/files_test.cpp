@@ -193,5 +193,51 @@ TEST_F(ArchiveFiles, AFullDiskFailsTheCallAndLeavesTheArchiveAsItWas)
     EXPECT_EQ(scanned, stored) << "every key holds every record";
 }
 
+// A full disk inside a transaction may end the store's transaction with the
+// call: then all of it is undone, in memory too; what follows is refused rather
+// than stored on its own, and the commit says so rather than storing what the
+// memory kept.
+TEST_F(ArchiveFiles, AFullDiskThatEndsTheStoresTransactionUndoesAllOfIt)
+{
+    for (int i = 0; i < 20; ++i)
+        add(bank("A" + std::to_string(i), "", "A" + std::to_string(i)));
+    ASSERT_EQ(db::Server::instance().limit_size(60), 0);
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    Result result = 0;
+    int added = 20;
+    for (; succeeded(result) && added < 20000; ++added) {
+        Bank b = bank("B" + std::to_string(added), std::string(40, 'x'), std::to_string(added));
+        result = VDXPutRecordFromRecID(Bank::tag, 0, &b, sizeof b);
+    }
+    ASSERT_EQ(result, db::disk_full);
+    ASSERT_GT(added, 100) << "the disk filled in a call that wrote what earlier ones kept";
+    std::string last = std::to_string(added - 2);
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(count(Bank::tag), 20);
+        EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, ("B" + last).c_str(), int32_t(last.size() + 1)), 0);
+        EXPECT_EQ(VDXKey2RecID(Bank::tag, 3, last.c_str(), int32_t(last.size())), 0);
+        for (int32_t key : {1, 2, 3, 4}) {
+            int32_t scanned = 0;
+            for (const Bank& b : db::scan<Bank>(key)) {
+                (void)b;
+                ++scanned;
+            }
+            EXPECT_EQ(scanned, 20) << "key " << key;
+        }
+    };
+    check("after the call");
+    ASSERT_EQ(db::Server::instance().limit_size(1 << 20), 0);
+    Bank later = bank("C1", "", "C1");
+    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &later, sizeof later), db::disk_full);
+    EXPECT_EQ(VDXBeginTransaction(), db::disk_full) << "an inner level would begin a transaction of its own";
+    check("after a later call");
+    EXPECT_EQ(VDXCommitTransaction(), db::disk_full);
+    EXPECT_EQ(VDXCommitTransaction(), db::bad_argument) << "the transaction is over";
+    db::Server::instance().unload();
+    load();
+    check("loaded again");
+}
+
 } // namespace
 } // namespace velto::testing

@@ -114,6 +114,55 @@ TEST_F(Maintenance, ARebuildListsAndCountsTheRecordsAgain)
     EXPECT_NE(status.find("DBBA          3 schede"), std::string::npos) << status;
 }
 
+// A rebuild inside a transaction, after calls whose entries wait in memory and
+// in an inner level that is undone: every key lists the banks of the moment,
+// and the rollback leaves those committed before.
+TEST_F(Maintenance, ARebuildInsideATransactionListsWhatTheTransactionHolds)
+{
+    auto codes = [](int32_t key) {
+        std::string listed;
+        for (const Bank& b : db::scan<Bank>(key))
+            listed += std::string(b.code, 6) + " ";
+        return listed;
+    };
+    auto expect_banks = [&](const std::string& listed, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(codes(1), listed);
+        EXPECT_EQ(codes(3), listed) << "the key that carries the record";
+        EXPECT_EQ(count(Bank::tag), static_cast<int32_t>(listed.size() / 7));
+    };
+    constexpr uint32_t banks = 1u << 2;
+    std::string before, during;
+    for (int i = 0; i < 300; ++i) {
+        std::string code = "A" + std::to_string(10000 + i);
+        add(bank(code, std::string(40, 'x'), code));
+        before += code + " ";
+    }
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    during = before;
+    for (int i = 0; i < 300; ++i) {
+        std::string code = "B" + std::to_string(10000 + i);
+        add(bank(code, std::string(40, 'y'), code));
+        during += code + " ";
+    }
+    ASSERT_EQ(db::rebuild_indexes(banks, true, 1), 0);
+    expect_banks(during, "rebuilt");
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    add(bank("C10000", "", "C10000"));
+    ASSERT_EQ(db::rebuild_indexes(banks, true, 1), 0);
+    add(bank("C10001", "", "C10001"));
+    expect_banks(during + "C10000 C10001 ", "rebuilt in the inner level");
+    ASSERT_EQ(VDXRollbackTransaction(), 0);
+    expect_banks(during, "the inner level undone");
+    add(bank("D10000", "", "D10000"));
+    expect_banks(during + "D10000 ", "added after");
+    ASSERT_EQ(VDXRollbackTransaction(), 0);
+    expect_banks(before, "rolled back");
+    db::Server::instance().unload();
+    load();
+    expect_banks(before, "loaded again");
+}
+
 TEST_F(Maintenance, EachDataUpgradeRunsOnceAndARefusalEndsTheOpen)
 {
     static int runs = 0; // the list of upgrades outlives the test

@@ -197,6 +197,98 @@ TEST_F(ArchiveModel, SeededTransactionsAgreeWithTheModel)
     EXPECT_EQ(VDXScanClose(walk), 0);
 }
 
+// One long transaction with inner levels that commit or roll back, some of them
+// nested in others, over enough banks for the key lists to span many blocks:
+// within it the banks by code and by the key that carries the record are those
+// of the model, and once committed they are what a fresh load finds.
+TEST_F(ArchiveModel, NestedLevelsInOneTransactionAgreeWithTheModel)
+{
+    std::mt19937 random(20261229);
+    // The key's bytes first, then the other field: a scan of key 1 reads each
+    // record as the transaction left it.
+    auto fields = [](int32_t key, const Bank& b) {
+        std::string code(b.code, 6), abi(b.abi, 6);
+        return key == 1 ? code + abi : abi + code;
+    };
+    auto listed = [&](int32_t key) {
+        std::vector<std::pair<std::string, int32_t>> found;
+        for (const Bank& b : db::scan<Bank>(key))
+            found.emplace_back(fields(key, b), b.id);
+        return found;
+    };
+    auto expected = [&](int32_t key) {
+        std::vector<std::pair<std::string, int32_t>> keys;
+        for (const auto& [id, b] : records_)
+            keys.emplace_back(fields(key, b), id);
+        std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+            return std::pair(a.first.substr(0, 6), a.second) < std::pair(b.first.substr(0, 6), b.second);
+        });
+        return keys;
+    };
+    auto agree = [&](int level) {
+        ASSERT_EQ(count(Bank::tag), static_cast<int32_t>(records_.size())) << level;
+        ASSERT_EQ(listed(1), expected(1)) << level;
+        ASSERT_EQ(listed(3), expected(3)) << level;
+    };
+    int32_t next_code = 0;
+    auto fresh = [&] {
+        std::string n = std::to_string(100000 + next_code++);
+        return bank("C" + n.substr(1), std::string(60, 'x'), n.substr(1) + "0");
+    };
+    for (int i = 0; i < 1200; ++i) {
+        Bank b = fresh();
+        records_[add(b)] = b;
+    }
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    std::vector<std::map<int32_t, Bank>> levels;
+    size_t deepest = 0;
+    for (int level = 0; level < 40; ++level) {
+        while (levels.size() < 3 && (levels.empty() || random() % 3 == 0)) {
+            ASSERT_EQ(VDXBeginTransaction(), 0);
+            levels.push_back(records_);
+        }
+        deepest = std::max(deepest, levels.size());
+        for (int step = 0; step < 60; ++step) {
+            auto victim = std::next(records_.begin(), static_cast<ptrdiff_t>(random() % records_.size()));
+            switch (random() % 3) {
+            case 0: {
+                Bank b = fresh();
+                records_[add(b)] = b;
+                break;
+            }
+            case 1: {
+                Bank b = victim->second;
+                set_text(b.abi, sizeof b.abi, std::to_string(random() % 90000 + 10000) + "1");
+                ASSERT_EQ(VDXPutRecordFromRecID(Bank::tag, victim->first, &b, sizeof b), victim->first);
+                victim->second = b;
+                break;
+            }
+            default:
+                ASSERT_EQ(VDXKillArchFromRecID(Bank::tag, victim->first), 0);
+                records_.erase(victim);
+            }
+        }
+        agree(level);
+        if (random() % 2) {
+            ASSERT_EQ(VDXRollbackTransaction(), 0);
+            records_ = levels.back();
+        } else {
+            ASSERT_EQ(VDXCommitTransaction(), 0);
+        }
+        levels.pop_back();
+        agree(level);
+    }
+    while (!levels.empty()) {
+        ASSERT_EQ(VDXCommitTransaction(), 0);
+        levels.pop_back();
+    }
+    ASSERT_EQ(VDXCommitTransaction(), 0);
+    EXPECT_EQ(deepest, 3u);
+    db::Server::instance().unload();
+    load();
+    agree(-1);
+}
+
 TEST_F(ArchiveModel, AScanGoesOnAfterWritesAndDeletesUnderIt)
 {
     for (int i = 0; i < 10; ++i)
