@@ -74,7 +74,12 @@ public:
     template <typename T>
     T& keep(T value)
     {
-        auto made = std::make_shared<T>(std::move(value));
+        return keep(std::make_shared<T>(std::move(value)));
+    }
+    // The same for a value made in place: a large one is not copied again.
+    template <typename T>
+    T& keep(std::shared_ptr<T> made)
+    {
         std::type_index type(typeid(T));
         if (auto found = kept_slot(type); found != kept_.end())
             found->second = made;
