@@ -24,6 +24,9 @@ struct Server::RequestRun final : RuleStore
     Result read(Tag tag, int32_t id, Bytes& record) override;
     Result find(Tag tag, int32_t key_number, std::span<const unsigned char> key, Bytes& record,
                 int32_t* id) override;
+    Result find_id(Tag tag, int32_t key_number, std::span<const unsigned char> key, int32_t& id) override;
+    Result find_id(Tag tag, int32_t key_number, std::span<const unsigned char> key, Context& context,
+                   int32_t& id);
     Result write(Tag tag, int32_t id, Bytes& record) override;
     Result remove(Tag tag, int32_t id) override;
     Result list(Tag tag, int32_t key_number, std::span<const unsigned char> key,

@@ -79,10 +79,9 @@ Result Server::RequestRun::keyed_context(Tag tag, int32_t key_number, Context& c
     return server.key_of(context, key_number, desc);
 }
 
-Result Server::RequestRun::find(Tag tag, int32_t key_number, std::span<const unsigned char> key,
-                                Bytes& record, int32_t* id)
+Result Server::RequestRun::find_id(Tag tag, int32_t key_number, std::span<const unsigned char> key,
+                                   Context& context, int32_t& id)
 {
-    Context context;
     const KeyDesc* desc = nullptr;
     if (Result keyed = keyed_context(tag, key_number, context, desc); failed(keyed))
         return keyed;
@@ -93,9 +92,27 @@ Result Server::RequestRun::find(Tag tag, int32_t key_number, std::span<const uns
         return looked;
     if (!entry)
         return no_record;
+    id = entry->id;
+    return 0;
+}
+
+Result Server::RequestRun::find(Tag tag, int32_t key_number, std::span<const unsigned char> key,
+                                Bytes& record, int32_t* id)
+{
+    Context context;
+    int32_t found = 0;
+    if (Result looked = find_id(tag, key_number, key, context, found); failed(looked))
+        return looked;
     if (id)
-        *id = entry->id;
-    return loaded_as_held(context, entry->id, record);
+        *id = found;
+    return loaded_as_held(context, found, record);
+}
+
+Result Server::RequestRun::find_id(Tag tag, int32_t key_number, std::span<const unsigned char> key,
+                                   int32_t& id)
+{
+    Context context;
+    return find_id(tag, key_number, key, context, id);
 }
 
 Result Server::RequestRun::write(Tag tag, int32_t id, Bytes& record)

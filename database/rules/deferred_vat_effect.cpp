@@ -241,14 +241,14 @@ private:
 
     static Result check_free(RuleStore& store, const std::string& key, int32_t own)
     {
-        FoundRecord found;
-        Result result = find_with_rows(store, DeferredVat::by_party_code_document_year_document_number.number,
-                                       key, found);
+        int32_t id = 0;
+        Result result =
+            find_record_id(store, DeferredVat::by_party_code_document_year_document_number, key, id);
         if (result == no_record)
             return 0;
         if (failed(result))
             return result;
-        return found.id == own ? 0 : msg::document_already_open;
+        return id == own ? 0 : msg::document_already_open;
     }
 
     static Result check_falling(RuleStore& store, int32_t entry, const VatPlan& plan)

@@ -34,8 +34,8 @@ Result company_basis(RuleStore& store, CompanyBasis*& basis)
     basis = store.kept<CompanyBasis>();
     if (basis)
         return 0;
-    CompanyBasis read_now;
-    if (Result read = load_company_basis(store, read_now); failed(read))
+    auto read_now = std::make_shared<CompanyBasis>();
+    if (Result read = load_company_basis(store, *read_now); failed(read))
         return read;
     basis = &store.keep(std::move(read_now));
     return 0;

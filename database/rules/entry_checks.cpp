@@ -193,10 +193,10 @@ struct AccountLookup
     std::pair<Result, AccountClass> look_up(const FixedText<10>& code) const
     {
         if (business::is_party_account(business::classify_account_code(code.view()))) {
-            auto party = zeroed_record<CustomerSupplier>(); // read over
             FixedText<6> party_code;
             party_code.assign_cut(code.view());
-            Result found = find_by_code(store, party_code, party);
+            int32_t id = 0; // a party's record is large, and only its being there counts
+            Result found = find_id_by_code<CustomerSupplier>(store, party_code, id);
             return {found == no_record ? no_such_db_record : found, AccountClass::party};
         }
         LedgerAccount account{};

@@ -218,11 +218,10 @@ Result find_opened(RuleStore& store, int32_t entry, FoundItem& out)
     return find_with_rows(store, OpenItem::by_journal_entry_number.number, integer_key(entry), out);
 }
 
-// The id of the item with the key, without its rows.
+// The id of the item with the key, unread.
 Result find_item_id(RuleStore& store, std::string_view key, int32_t& id)
 {
-    auto item = zeroed_record<OpenItem>(); // read over
-    return find_record(store, OpenItem::by_party_code_document_year_document_number, key, item, &id);
+    return find_record_id(store, OpenItem::by_party_code_document_year_document_number, key, id);
 }
 
 bool others_rows(const FoundItem& item, const EntryView& entry)

@@ -46,6 +46,8 @@ public:
     virtual Result read(Tag tag, int32_t id, Bytes& record) = 0;
     virtual Result find(Tag tag, int32_t key_number, std::span<const unsigned char> key, Bytes& record,
                         int32_t* id) = 0;
+    // The id `find` would give, without reading the record.
+    virtual Result find_id(Tag tag, int32_t key_number, std::span<const unsigned char> key, int32_t& id) = 0;
     // Id 0 adds; gives the id. The record comes back as stored.
     virtual Result write(Tag tag, int32_t id, Bytes& record) = 0;
     virtual Result remove(Tag tag, int32_t id) = 0;
@@ -74,7 +76,12 @@ public:
     template <typename T>
     T& keep(T value)
     {
-        auto made = std::make_shared<T>(std::move(value));
+        return keep(std::make_shared<T>(std::move(value)));
+    }
+    // The same for a value made in place: a large one is not copied again.
+    template <typename T>
+    T& keep(std::shared_ptr<T> made)
+    {
         std::type_index type(typeid(T));
         if (auto found = kept_slot(type); found != kept_.end())
             found->second = made;

@@ -26,6 +26,13 @@ template <typename R, size_t N>
     return 0;
 }
 
+// The id of the record of the code by key 1, its record unread; no_record when none has it.
+template <typename R, size_t N>
+[[nodiscard]] Result find_id_by_code(RuleStore& store, const FixedText<N>& code, int32_t& id)
+{
+    return code.empty() ? no_record : store.find_id(R::tag, 1, key_of_text(code), id);
+}
+
 // Whether any record's key begins with the code, stopping at the first; a blank code names none.
 template <typename R, size_t N>
 [[nodiscard]] Result any_with_code(RuleStore& store, const RecordKey<R>& by, const FixedText<N>& code,

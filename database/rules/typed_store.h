@@ -115,6 +115,15 @@ template <class R>
     return 0;
 }
 
+// The id of that record, without reading it.
+template <class R>
+[[nodiscard]] Result find_record_id(RuleStore& store, const RecordKey<R>& by, std::string_view key,
+                                    int32_t& id)
+{
+    auto raw = std::span(reinterpret_cast<const unsigned char*>(key.data()), key.size());
+    return store.find_id(R::tag, by.number, raw, id);
+}
+
 // A record looked up by its code: none when no record has it, and a failed read
 // as `error`, so that a rule never goes on as if the record were missing.
 template <class R>
