@@ -39,7 +39,8 @@ void WriteBack::set(const Slot& slot, Value value)
     }
     bytes_ += value.data.size();
     held.value = std::move(value);
-    ++held.writes;
+    held.writes = writes_since_drain(held) + 1;
+    held.drain = drains_;
 }
 
 void WriteBack::forget(Kept::iterator at)
@@ -86,7 +87,7 @@ void WriteBack::put_back(const Slot& slot, std::optional<Value> before)
     if (before) {
         bytes_ += before->data.size();
         added(slot);
-        kept_.emplace(slot, Held{std::move(*before), 1});
+        kept_.emplace(slot, Held{std::move(*before), 1, drains_});
     }
 }
 
