@@ -93,7 +93,7 @@ public:
     }
 
     // ---- Savepoints over the transaction
-    void set_savepoint() { savepoints_.push_back(undo_.size()); }
+    void set_savepoint() { savepoints_.push_back({undo_.size(), ++last_savepoint_}); }
     bool in_savepoint() const { return !savepoints_.empty(); }
     size_t savepoints() const { return savepoints_.size(); }
     // Its writes stay, and belong to the savepoint beneath.
@@ -108,6 +108,7 @@ private:
         Value value;
         uint32_t writes = 0; // since drain number `drain` of the cold slots
         uint32_t drain = 0;
+        uint64_t undoable = 0; // the savepoint whose undo list holds what it was before it
     };
     // Found by hash: a transaction sets thousands of slots, most of them again
     // and again. Only the slots beside records are kept in order as well, for
@@ -134,7 +135,7 @@ private:
         return 0;
     }
 
-    void remember(const Slot& slot, std::optional<Value> before);
+    bool remembered(Held& held);
     void forget(Kept::iterator at);
     void put_back(const Slot& slot, std::optional<Value> before);
     void added(const Slot& slot);
@@ -151,7 +152,13 @@ private:
     std::vector<std::pair<Slot, Kept::iterator>> draining_; // its room serves every drain
     // What each change replaced, while a savepoint could still undo it.
     std::vector<std::pair<Slot, std::optional<Value>>> undo_;
-    std::vector<size_t> savepoints_; // where each one's changes start in `undo_`
+    struct Savepoint
+    {
+        size_t start = 0; // where its changes start in `undo_`
+        uint64_t id = 0;
+    };
+    std::vector<Savepoint> savepoints_;
+    uint64_t last_savepoint_ = 0;
 };
 
 } // namespace velto::db

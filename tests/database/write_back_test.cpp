@@ -63,6 +63,36 @@ TEST(WriteBack, AReleasedSavepointsChangesBelongToTheOneBeneath)
     EXPECT_EQ(writes.bytes(), 0u);
 }
 
+// However often a slot changes under nested savepoints, and whether it reached
+// the store meanwhile, each undo puts back what it was when its savepoint began.
+TEST(WriteBack, EachUndoPutsBackWhatASlotChangedOftenWasAtItsSavepoint)
+{
+    WriteBack writes;
+    writes.set(record(1), {0, "a0"});
+    writes.set(record(2), {0, "b0"});
+    writes.set_savepoint();
+    writes.set(record(1), {0, "a1"});
+    writes.set(record(1), {0, "a2"});
+    writes.set_savepoint();
+    writes.set(record(1), {0, "a3"});
+    writes.set(record(1), {0, "a4"});
+    writes.set(record(2), {0, "b1"});
+    EXPECT_EQ(drained(writes), (std::map<int64_t, std::string>{{1, "a4"}, {2, "b1"}}));
+    writes.set(record(2), {0, "b2"});
+    writes.undo_savepoint();
+    EXPECT_EQ(kept(writes, 1), "a2");
+    EXPECT_EQ(kept(writes, 2), "b0");
+    writes.set_savepoint();
+    writes.set(record(1), {0, "a5"});
+    writes.release_savepoint();
+    writes.set(record(1), {0, "a6"});
+    writes.set(record(2), {0, "b3"});
+    writes.undo_savepoint();
+    EXPECT_EQ(kept(writes, 1), "a0");
+    EXPECT_EQ(kept(writes, 2), "b0");
+    EXPECT_EQ(writes.bytes(), 4u);
+}
+
 TEST(WriteBack, ADrainOfTheColdSlotsKeepsWhatIsSetAgainUntilItRests)
 {
     using Store = std::map<int64_t, std::string>;
