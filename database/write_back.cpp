@@ -8,10 +8,15 @@ const WriteBack::Value* WriteBack::find(const Slot& slot) const
     return found == kept_.end() ? nullptr : &found->second.value;
 }
 
-void WriteBack::remember(const Slot& slot, std::optional<Value> before)
+// Undoing a savepoint puts back what each slot's first change under it
+// replaced, over whatever later changes replaced; so only the first is noted,
+// and a record set again and again lets its old bytes go at once.
+bool WriteBack::remembered(Held& held)
 {
-    if (!savepoints_.empty())
-        undo_.emplace_back(slot, std::move(before));
+    if (savepoints_.empty() || held.undoable == savepoints_.back().id)
+        return true;
+    held.undoable = savepoints_.back().id;
+    return false;
 }
 
 void WriteBack::added(const Slot& slot)
@@ -32,14 +37,17 @@ void WriteBack::set(const Slot& slot, Value value)
     Held& held = at->second;
     if (added_now) {
         added(slot);
-        remember(slot, std::nullopt);
+        if (!remembered(held))
+            undo_.emplace_back(slot, std::nullopt);
     } else {
         bytes_ -= held.value.data.size();
-        remember(slot, std::move(held.value));
+        if (!remembered(held))
+            undo_.emplace_back(slot, std::move(held.value));
     }
     bytes_ += value.data.size();
     held.value = std::move(value);
-    ++held.writes;
+    held.writes = writes_since_drain(held) + 1;
+    held.drain = drains_;
 }
 
 void WriteBack::forget(Kept::iterator at)
@@ -47,7 +55,8 @@ void WriteBack::forget(Kept::iterator at)
     bytes_ -= at->second.value.data.size();
     settled_ = std::min(settled_, bytes_);
     dropped(at->first);
-    remember(at->first, std::move(at->second.value));
+    if (!remembered(at->second))
+        undo_.emplace_back(at->first, std::move(at->second.value));
     kept_.erase(at);
 }
 
@@ -86,7 +95,7 @@ void WriteBack::put_back(const Slot& slot, std::optional<Value> before)
     if (before) {
         bytes_ += before->data.size();
         added(slot);
-        kept_.emplace(slot, Held{std::move(*before), 1});
+        kept_.emplace(slot, Held{std::move(*before), 1, drains_, 0});
     }
 }
 
@@ -104,7 +113,7 @@ void WriteBack::undo_savepoint()
 {
     if (savepoints_.empty())
         return;
-    size_t start = savepoints_.back();
+    size_t start = savepoints_.back().start;
     while (undo_.size() > start) {
         auto& [slot, before] = undo_.back();
         put_back(slot, std::move(before));

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <compare>
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -82,17 +83,17 @@ public:
     template <typename Write>
     Result drain_cold(Write&& write)
     {
-        if (Result drained = drain_if([](const Held& held) { return held.writes < 2; }, write);
+        if (Result drained =
+                drain_if([this](const Held& held) { return writes_since_drain(held) < 2; }, write);
             failed(drained))
             return drained;
-        for (auto& [slot, held] : kept_)
-            held.writes = 0;
+        ++drains_; // every slot left has been set none since
         settled_ = bytes_;
         return 0;
     }
 
     // ---- Savepoints over the transaction
-    void set_savepoint() { savepoints_.push_back(undo_.size()); }
+    void set_savepoint() { savepoints_.push_back({undo_.size(), ++last_savepoint_}); }
     bool in_savepoint() const { return !savepoints_.empty(); }
     size_t savepoints() const { return savepoints_.size(); }
     // Its writes stay, and belong to the savepoint beneath.
@@ -105,43 +106,59 @@ private:
     struct Held
     {
         Value value;
-        uint32_t writes = 0; // since the last drain of the cold slots
+        uint32_t writes = 0; // since drain number `drain` of the cold slots
+        uint32_t drain = 0;
+        uint64_t undoable = 0; // the savepoint whose undo list holds what it was before it
     };
     // Found by hash: a transaction sets thousands of slots, most of them again
     // and again. Only the slots beside records are kept in order as well, for
     // erasing a range of them.
-    using Kept = std::unordered_map<Slot, Held, SlotHash>;
+    using Kept = std::pmr::unordered_map<Slot, Held, SlotHash>;
 
+    uint32_t writes_since_drain(const Held& held) const { return held.drain == drains_ ? held.writes : 0; }
+
+    // Sorted by a copy of each slot, which spares the sort a visit to every node.
     template <typename Take, typename Write>
     Result drain_if(Take take, Write& write)
     {
-        std::vector<Kept::iterator> order;
-        order.reserve(kept_.size());
+        draining_.clear();
         for (auto at = kept_.begin(); at != kept_.end(); ++at)
             if (take(at->second))
-                order.push_back(at);
-        std::sort(order.begin(), order.end(), [](auto a, auto b) { return a->first < b->first; });
-        for (Kept::iterator at : order) {
-            if (Result written = write(at->first, at->second.value); failed(written))
+                draining_.emplace_back(at->first, at);
+        std::sort(draining_.begin(), draining_.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto [slot, at] : draining_) {
+            if (Result written = write(slot, at->second.value); failed(written))
                 return written;
             forget(at);
         }
         return 0;
     }
 
-    void remember(const Slot& slot, std::optional<Value> before);
+    bool remembered(Held& held);
     void forget(Kept::iterator at);
     void put_back(const Slot& slot, std::optional<Value> before);
     void added(const Slot& slot);
     void dropped(const Slot& slot);
 
-    Kept kept_;
-    std::set<Slot> ordered_; // the slots of every table but records
+    // The nodes of a drained slot serve the next ones: a large transaction
+    // adds and drains hundreds of thousands.
+    std::pmr::unsynchronized_pool_resource nodes_;
+    Kept kept_{&nodes_};
+    std::pmr::set<Slot> ordered_{&nodes_}; // the slots of every table but records
     size_t bytes_ = 0;
-    size_t settled_ = 0; // what the last drain of the cold slots kept
+    size_t settled_ = 0;  // what the last drain of the cold slots kept
+    uint32_t drains_ = 0; // of the cold slots, so that a drain need not reset every slot's count
+    std::vector<std::pair<Slot, Kept::iterator>> draining_; // its room serves every drain
     // What each change replaced, while a savepoint could still undo it.
     std::vector<std::pair<Slot, std::optional<Value>>> undo_;
-    std::vector<size_t> savepoints_; // where each one's changes start in `undo_`
+    struct Savepoint
+    {
+        size_t start = 0; // where its changes start in `undo_`
+        uint64_t id = 0;
+    };
+    std::vector<Savepoint> savepoints_;
+    uint64_t last_savepoint_ = 0;
 };
 
 } // namespace velto::db

@@ -63,6 +63,36 @@ TEST(WriteBack, AReleasedSavepointsChangesBelongToTheOneBeneath)
     EXPECT_EQ(writes.bytes(), 0u);
 }
 
+// However often a slot changes under nested savepoints, and whether it reached
+// the store meanwhile, each undo puts back what it was when its savepoint began.
+TEST(WriteBack, EachUndoPutsBackWhatASlotChangedOftenWasAtItsSavepoint)
+{
+    WriteBack writes;
+    writes.set(record(1), {0, "a0"});
+    writes.set(record(2), {0, "b0"});
+    writes.set_savepoint();
+    writes.set(record(1), {0, "a1"});
+    writes.set(record(1), {0, "a2"});
+    writes.set_savepoint();
+    writes.set(record(1), {0, "a3"});
+    writes.set(record(1), {0, "a4"});
+    writes.set(record(2), {0, "b1"});
+    EXPECT_EQ(drained(writes), (std::map<int64_t, std::string>{{1, "a4"}, {2, "b1"}}));
+    writes.set(record(2), {0, "b2"});
+    writes.undo_savepoint();
+    EXPECT_EQ(kept(writes, 1), "a2");
+    EXPECT_EQ(kept(writes, 2), "b0");
+    writes.set_savepoint();
+    writes.set(record(1), {0, "a5"});
+    writes.release_savepoint();
+    writes.set(record(1), {0, "a6"});
+    writes.set(record(2), {0, "b3"});
+    writes.undo_savepoint();
+    EXPECT_EQ(kept(writes, 1), "a0");
+    EXPECT_EQ(kept(writes, 2), "b0");
+    EXPECT_EQ(writes.bytes(), 4u);
+}
+
 TEST(WriteBack, ADrainOfTheColdSlotsKeepsWhatIsSetAgainUntilItRests)
 {
     using Store = std::map<int64_t, std::string>;
@@ -70,14 +100,16 @@ TEST(WriteBack, ADrainOfTheColdSlotsKeepsWhatIsSetAgainUntilItRests)
     writes.set(record(1), {0, "a1"});
     writes.set(record(1), {0, "a2"});
     writes.set(record(2), {0, "b1"});
+    writes.set(record(6), {0, "f1"});
+    writes.set(record(6), {0, "f2"});
     EXPECT_EQ(drained(writes, true), (Store{{2, "b1"}}));
     EXPECT_EQ(kept(writes, 1), "a2");
     EXPECT_EQ(writes.grown(), 0u);
-    // Set once more since, it waits again; left alone since, it goes.
+    // Set once since, or left alone since, it goes.
     writes.set(record(1), {0, "a3"});
     writes.set(record(3), {0, "c1"});
     EXPECT_EQ(writes.grown(), 2u);
-    EXPECT_EQ(drained(writes, true), (Store{{1, "a3"}, {3, "c1"}}));
+    EXPECT_EQ(drained(writes, true), (Store{{1, "a3"}, {3, "c1"}, {6, "f2"}}));
     EXPECT_TRUE(writes.empty());
 
     // A savepoint undone after such a drain puts back both kinds.
@@ -92,6 +124,25 @@ TEST(WriteBack, ADrainOfTheColdSlotsKeepsWhatIsSetAgainUntilItRests)
     EXPECT_EQ(kept(writes, 5), "-");
     EXPECT_EQ(drained(writes), (Store{{4, "d1"}}));
     EXPECT_EQ(writes.grown(), 0u);
+}
+
+// A write the store refuses stops the drain: what reached the store is
+// forgotten, the rest stays kept for the next one.
+TEST(WriteBack, AFailedWriteKeepsWhatItDidNotWrite)
+{
+    WriteBack writes;
+    for (int64_t rid : {3, 1, 2})
+        writes.set(record(rid), {0, "v" + std::to_string(rid)});
+    std::vector<int64_t> tried;
+    auto refuse_two = [&](const WriteBack::Slot& slot, const WriteBack::Value&) -> Result {
+        tried.push_back(slot.first);
+        return slot.first == 2 ? -1 : 0;
+    };
+    EXPECT_TRUE(failed(writes.drain_cold(refuse_two)));
+    EXPECT_EQ(tried, (std::vector<int64_t>{1, 2}));
+    EXPECT_EQ(kept(writes, 1), "-");
+    EXPECT_EQ(kept(writes, 2), "v2");
+    EXPECT_EQ(drained(writes), (std::map<int64_t, std::string>{{2, "v2"}, {3, "v3"}}));
 }
 
 TEST(WriteBack, ARangeErasesOnlyItsTablesSlotsWithinIt)
