@@ -61,7 +61,8 @@ void append_one(Bytes& out, std::string_view key, std::string_view data)
 
 EntryBlocks::EntryBlocks(sqlite3* connection, bool keeps, size_t budget)
     : connection_(connection), keeps_(keeps), budget_(budget),
-      at_or_below_(connection, "SELECT k, data FROM entries WHERE k<=CAST(?1 AS TEXT) ORDER BY k DESC LIMIT 1"),
+      at_or_below_(connection,
+                   "SELECT k, data FROM entries WHERE k<=CAST(?1 AS TEXT) ORDER BY k DESC LIMIT 1"),
       after_(connection, "SELECT k, data FROM entries WHERE k>CAST(?1 AS TEXT) ORDER BY k LIMIT 1"),
       before_(connection, "SELECT k, data FROM entries WHERE k<CAST(?1 AS TEXT) ORDER BY k DESC LIMIT 1"),
       next_first_(connection, "SELECT k FROM entries WHERE k>CAST(?1 AS TEXT) ORDER BY k LIMIT 1"),
@@ -85,8 +86,6 @@ Result EntryBlocks::before_change()
 
 Result EntryBlocks::add(std::string_view key, std::string_view data)
 {
-    if (Result ready = before_change(); failed(ready))
-        return ready;
     Blocks::iterator block;
     if (Result found = block_for_change(key, block); failed(found))
         return found;
@@ -106,7 +105,8 @@ Result EntryBlocks::add(std::string_view key, std::string_view data)
     if (kept.packed.capacity() < block_room)
         kept.packed.reserve(block_room + one_.size());
     kept.packed.insert(place.at, one_);
-    kept.starts.insert(kept.starts.begin() + static_cast<ptrdiff_t>(place.index), static_cast<uint32_t>(place.at));
+    kept.starts.insert(kept.starts.begin() + static_cast<ptrdiff_t>(place.index),
+                       static_cast<uint32_t>(place.at));
     for (size_t n = place.index + 1; n < kept.starts.size(); ++n)
         kept.starts[n] += static_cast<uint32_t>(one_.size());
     mark_changed(kept);
@@ -117,8 +117,6 @@ Result EntryBlocks::add(std::string_view key, std::string_view data)
 
 Result EntryBlocks::remove(std::string_view key)
 {
-    if (Result ready = before_change(); failed(ready))
-        return ready;
     Blocks::iterator block;
     if (Result found = block_for_change(key, block); failed(found))
         return found;
@@ -232,6 +230,8 @@ EntryBlocks::Blocks::iterator EntryBlocks::kept_holding(std::string_view key)
 
 Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out)
 {
+    if (Result ready = before_change(); failed(ready))
+        return ready;
     auto kept = kept_holding(key);
     if (kept != blocks_.end() && covers(kept->second, key)) {
         out = kept;
@@ -377,7 +377,8 @@ void EntryBlocks::split(Blocks::iterator block, bool at_end)
     right.packed.reserve(block_room);
     right.packed.assign(left.packed, cut);
     if (left.indexed) {
-        auto first_right = std::lower_bound(left.starts.begin(), left.starts.end(), static_cast<uint32_t>(cut));
+        auto first_right =
+            std::lower_bound(left.starts.begin(), left.starts.end(), static_cast<uint32_t>(cut));
         for (auto start = first_right; start != left.starts.end(); ++start)
             right.starts.push_back(*start - static_cast<uint32_t>(cut));
         right.indexed = true;

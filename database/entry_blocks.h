@@ -109,7 +109,7 @@ private:
     };
     struct Block
     {
-        Bytes packed; // entries in order: key length, key, data length, data
+        Bytes packed;                 // entries in order: key length, key, data length, data
         std::vector<uint32_t> starts; // where each entry begins, once indexed
         bool indexed = false;
         Bytes limit;
@@ -144,7 +144,8 @@ private:
     Result before_change();
     // The reader's changes, had it any, go to the store at once.
     Result write_through();
-    // The block holding `key`, kept for a change; end() when every block begins above it.
+    // The block holding `key`, kept for a change, once what grew past the
+    // budget is written or dropped; end() when every block begins above it.
     Result block_for_change(std::string_view key, Blocks::iterator& out);
     Result new_block(std::string_view first, Blocks::iterator& out);
     Result set_reach(Block& block, std::string_view first, Blocks::const_iterator next_kept);
@@ -203,8 +204,8 @@ private:
     size_t images_used_ = 0;
     std::vector<Savepoint> savepoints_;
     uint32_t serial_ = 0;
-    Row row_;          // a read of the store, for a change
-    Bytes key_, one_;  // a bound key; an entry as packed
+    Row row_;         // a read of the store, for a change
+    Bytes key_, one_; // a bound key; an entry as packed
 };
 
 template <typename Visit>

@@ -47,20 +47,22 @@ RankIndex* Server::ranks(const Context& context, int32_t key_number)
     };
     source.at = [this, list](const Entry& from, int64_t offset, Entry& found) {
         found = Entry{};
-        return statements_->entries.walk(list.bound(from), list.end(), [&](std::string_view stored, std::string_view) {
-            if (offset-- > 0)
-                return true;
-            found = entry_of(stored);
-            return false;
-        });
+        return statements_->entries.walk(list.bound(from), list.end(),
+                                         [&](std::string_view stored, std::string_view) {
+                                             if (offset-- > 0)
+                                                 return true;
+                                             found = entry_of(stored);
+                                             return false;
+                                         });
     };
     source.walk = [this, list](const std::function<void(const Entry&)>& visit) {
         Entry entry;
-        return statements_->entries.walk(list.begin(), list.end(), [&](std::string_view stored, std::string_view) {
-            read_entry(stored, entry);
-            visit(entry);
-            return true;
-        });
+        return statements_->entries.walk(list.begin(), list.end(),
+                                         [&](std::string_view stored, std::string_view) {
+                                             read_entry(stored, entry);
+                                             visit(entry);
+                                             return true;
+                                         });
     };
     index = std::make_unique<RankIndex>(std::move(source));
     return index.get();

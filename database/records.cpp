@@ -692,9 +692,8 @@ Result Server::rows_of(const Context& context, int32_t master, std::vector<int32
 
 Result Server::entry_ids(const Bytes& from, const Bytes& end, const std::function<bool(int32_t)>& take)
 {
-    return statements_->entries.walk(from, end, [&](std::string_view stored, std::string_view) {
-        return take(stored_entry_id(stored));
-    });
+    return statements_->entries.walk(
+        from, end, [&](std::string_view stored, std::string_view) { return take(stored_entry_id(stored)); });
 }
 
 Result Server::remove_record(const Context& context, int32_t id)

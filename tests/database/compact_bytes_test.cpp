@@ -134,8 +134,8 @@ void damage_banks(const std::string& file)
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
     sqlite3_stmt* step = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(raw, "UPDATE records SET data = x'0541' WHERE rid BETWEEN ?1 AND ?2", -1, &step,
-                                 nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "UPDATE records SET data = x'0541' WHERE rid BETWEEN ?1 AND ?2", -1,
+                                 &step, nullptr),
               SQLITE_OK);
     auto [first, last] = db::rows_of_archive(Bank::tag);
     sqlite3_bind_int64(step, 1, first);

@@ -37,7 +37,8 @@ protected:
     int run(const std::string& sql) { return sqlite3_exec(writer_, sql.c_str(), nullptr, nullptr, nullptr); }
 
     // Every entry the blocks hold in [low, high), in order.
-    static Model listed(EntryBlocks& blocks, std::string_view low = {}, std::string_view high = "\xFF\xFF\xFF")
+    static Model listed(EntryBlocks& blocks, std::string_view low = {},
+                        std::string_view high = "\xFF\xFF\xFF")
     {
         Model found;
         EXPECT_EQ(blocks.walk(low, high,
@@ -261,7 +262,8 @@ TEST_F(EntryBlocksTest, BlocksRemovedInAnUndoneSavepointListTheirEntriesAgain)
     sqlite3_stmt* rows = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(writer_, "SELECT k FROM entries ORDER BY k", -1, &rows, nullptr), SQLITE_OK);
     while (sqlite3_step(rows) == SQLITE_ROW)
-        firsts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_blob(rows, 0)), sqlite3_column_bytes(rows, 0));
+        firsts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_blob(rows, 0)),
+                            sqlite3_column_bytes(rows, 0));
     sqlite3_finalize(rows);
     ASSERT_GE(firsts.size(), 4u);
     // From a block's first, so that the block before it is not touched.

@@ -53,10 +53,11 @@ TEST_F(Records, OnlyACoveringKeysEntriesCarryTheRecord)
         for (int32_t key = 1; key <= 4; ++key) {
             db::EntryList list(banks, 0, key);
             int64_t carried = 0;
-            EXPECT_EQ(stored.walk(list.begin(), list.end(), [&](std::string_view, std::string_view data) {
-                carried += !data.empty();
-                return true;
-            }),
+            EXPECT_EQ(stored.walk(list.begin(), list.end(),
+                                  [&](std::string_view, std::string_view data) {
+                                      carried += !data.empty();
+                                      return true;
+                                  }),
                       0);
             carrying.push_back(carried);
         }
