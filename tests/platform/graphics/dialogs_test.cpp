@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace velto {
 namespace {
@@ -56,7 +57,10 @@ protected:
         ASSERT_EQ(OSInitFileTypeList(list, 4), 68);
         ASSERT_EQ(OSAddFileType(list.data(), Tag("TEXT"), "Testo", "txt"), 1);
         ASSERT_EQ(OSAddFileType(list.data(), Tag("CSV "), "", std::nullopt), 2);
-        folder = std::filesystem::path(::testing::TempDir()) / "velto_dialogs";
+        // A folder of its own: ctest runs the tests of this fixture side by side.
+        folder = std::filesystem::path(::testing::TempDir()) /
+                 ("velto_dialogs-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
     }
     void TearDown() override
