@@ -121,8 +121,8 @@ Result Server::own_step(const std::function<Result()>& work)
 {
     if (!files_)
         return not_loaded;
-    if (depth_ > 0 && failed(lost_))
-        return lost_;
+    if (Result lost = lost_transaction(); failed(lost))
+        return lost;
     auto& statements = *writer_statements_;
     statements_ = &statements;
     // A call around the step could not take it back from its list.

@@ -102,13 +102,7 @@ Result EntryBlocks::add(std::string_view key, std::string_view data)
     bool at_end = place.at == kept.packed.size();
     one_.clear();
     append_one(one_, key, data);
-    if (kept.packed.capacity() < block_room)
-        kept.packed.reserve(block_room + one_.size());
-    kept.packed.insert(place.at, one_);
-    kept.starts.insert(kept.starts.begin() + static_cast<ptrdiff_t>(place.index),
-                       static_cast<uint32_t>(place.at));
-    for (size_t n = place.index + 1; n < kept.starts.size(); ++n)
-        kept.starts[n] += static_cast<uint32_t>(one_.size());
+    insert_at(kept, place, one_);
     mark_changed(kept);
     if (kept.packed.size() > block_room)
         split(block, at_end);
@@ -129,14 +123,7 @@ Result EntryBlocks::remove(std::string_view key)
     if (!place.there)
         return 0;
     image(block);
-    size_t end = place.at;
-    std::string_view listed, data;
-    read_one(kept.packed, end, listed, data);
-    auto length = static_cast<uint32_t>(end - place.at);
-    kept.packed.erase(place.at, length);
-    kept.starts.erase(kept.starts.begin() + static_cast<ptrdiff_t>(place.index));
-    for (size_t n = place.index; n < kept.starts.size(); ++n)
-        kept.starts[n] -= length;
+    erase_at(kept, place);
     mark_changed(kept);
     return write_through();
 }
@@ -342,6 +329,30 @@ EntryBlocks::Place EntryBlocks::place_in(Block& block, std::string_view key)
     Place place{low, low < block.starts.size() ? block.starts[low] : block.packed.size(), false, false};
     place.there = low < block.starts.size() && key_at(block.packed, place.at) == key;
     return place;
+}
+
+// The entry's bytes go in at the place, and the starts after it move on.
+void EntryBlocks::insert_at(Block& block, const Place& place, std::string_view entry)
+{
+    if (block.packed.capacity() < block_room)
+        block.packed.reserve(block_room + entry.size());
+    block.packed.insert(place.at, entry);
+    block.starts.insert(block.starts.begin() + static_cast<ptrdiff_t>(place.index),
+                        static_cast<uint32_t>(place.at));
+    for (size_t n = place.index + 1; n < block.starts.size(); ++n)
+        block.starts[n] += static_cast<uint32_t>(entry.size());
+}
+
+void EntryBlocks::erase_at(Block& block, const Place& place)
+{
+    size_t end = place.at;
+    std::string_view key, data;
+    read_one(block.packed, end, key, data);
+    auto length = static_cast<uint32_t>(end - place.at);
+    block.packed.erase(place.at, length);
+    block.starts.erase(block.starts.begin() + static_cast<ptrdiff_t>(place.index));
+    for (size_t n = place.index; n < block.starts.size(); ++n)
+        block.starts[n] -= length;
 }
 
 std::string_view EntryBlocks::key_at(std::string_view packed, size_t at)

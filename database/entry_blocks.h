@@ -162,6 +162,9 @@ private:
         bool damaged = false; // the block's bytes do not read as entries
     };
     Place place_in(Block& block, std::string_view key);
+    // An entry's bytes put in or taken out at a place that `place_in` found.
+    static void insert_at(Block& block, const Place& place, std::string_view entry);
+    static void erase_at(Block& block, const Place& place);
     static std::string_view key_at(std::string_view packed, size_t at);
     void split(Blocks::iterator block, bool at_end);
     static void keep_outside(Bytes& packed, std::string_view low, std::string_view high);

@@ -226,8 +226,8 @@ Result Server::WriteCall::open()
         return state;
     if (server_.depth_ > 0 && server_.transaction_client_ != thread_client)
         return locked_elsewhere;
-    if (server_.depth_ > 0 && failed(server_.lost_))
-        return server_.lost_;
+    if (Result lost = server_.lost_transaction(); failed(lost))
+        return lost;
     sql::forget_failure_text();
     // Outside a transaction the call is one, and its savepoint begins it.
     server_.start_call();
@@ -426,8 +426,8 @@ Result Server::begin()
     if (depth_ > 0 && transaction_client_ != thread_client)
         return locked_elsewhere;
     note_lost_transaction(storage_failure); // by a failure that no call reported
-    if (depth_ > 0 && failed(lost_))
-        return lost_; // a savepoint now would begin a transaction of its own
+    if (Result lost = lost_transaction(); failed(lost))
+        return lost; // a savepoint now would begin a transaction of its own
     int code = connection_->run(begin_level(depth_ + 1).c_str());
     if (code != SQLITE_OK)
         return sql::result_of(code);

@@ -302,6 +302,8 @@ private:
     // a full disk may. Then what memory kept of it goes, and every write until
     // its end fails.
     void note_lost_transaction(Result cause);
+    // Why the open transaction is lost, or 0: what a write or inner level gets then.
+    Result lost_transaction() const { return depth_ > 0 ? lost_ : 0; }
     Result end_lost_level();
     // Before a write to the store.
     Result guard_call();
