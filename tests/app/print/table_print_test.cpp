@@ -181,6 +181,9 @@ TEST_F(TablePrint, NotesPrintWithTheirRecordAndLinesOf80)
     EXPECT_NE(text.find("Rossi Mario"), std::string::npos);
     EXPECT_NE(text.find(std::string(80, 'n') + "\r"), std::string::npos);
     EXPECT_NE(text.find("\n" + std::string(10, 'n') + " "), std::string::npos) << text;
+    // No column heads: the heading's rule comes right under its own lines.
+    size_t under = text.find('\n', text.find("Descrizione:")) + 1;
+    EXPECT_EQ(text.substr(under, 5), "-----") << text;
 }
 
 TEST_F(TablePrint, TheSystemStatusPrintsEachCaptionedFieldWithItsValue)
