@@ -6,6 +6,7 @@
 #include "app/shell/grid_fields.h"
 #include "app/shell/help.h"
 #include "app/shell/member_procs.h"
+#include "app/shell/messages.h"
 #include "app/shell/window_members.h"
 #include "app/shell/window_routines.h"
 #include "ui/forms/form_window.h"
@@ -54,15 +55,25 @@ void open_window(WindowId window, FormRecord* form, const ProcedureWindow& p)
         focus_grid_field(window, form, procedure_grid, 1);
 }
 
+Result refusal(FormRecord* form, const ProcedureWindow& p)
+{
+    Result refused = p.refusal ? p.refusal(form) : 0;
+    if (failed(refused))
+        (void)show_numbered_message(refused);
+    return refused;
+}
+
 void accept(WindowId window, FormRecord* form, const ProcedureWindow& p)
 {
     FormDataResult checked;
     if (FMGetFormData(window, form, &checked) != 0)
         return; // a field refused: its message is shown and the caret is on it
-    Result run = p.run ? p.run(window, form) : command_not_available();
+    bool ran = succeeded(refusal(form, p));
+    if (ran)
+        (void)(p.run ? p.run(window, form) : command_not_available());
     if (takes_input(window, form, p))
         focus_grid_field(window, form, procedure_grid, 1);
-    if ((p.closes_after_run && succeeded(run)) || take_pending_close(p.tag))
+    if ((ran && p.closes_after_run) || take_pending_close(p.tag))
         (void)close_wcda_window(p.member);
 }
 

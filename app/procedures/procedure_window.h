@@ -22,7 +22,10 @@ struct ProcedureWindow
     int32_t member = 0;
     int32_t window = 0;
     bool has_kind = false;         // "Provvisoria" (the default) or "Definitiva"
-    bool closes_after_run = false; // after a run that succeeded
+    bool closes_after_run = false; // whatever the run answered: it has told its outcome itself
+    // What the grid's checks cannot see until "Accetta": a refusal runs nothing
+    // and keeps the window, its message shown and the caret in the grid.
+    Result (*refusal)(FormRecord* form) = nullptr;
     Result (*run)(WindowId window, FormRecord* form) = nullptr;
     void (*opened)(WindowId window, FormRecord* form) = nullptr;
     void (*option_changed)(WindowId window, FormRecord* form, Tag control) = nullptr;

@@ -11,7 +11,6 @@
 #include "app/shell/form_controls.h"
 #include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
-#include "app/shell/messages.h"
 #include "platform/dates/dates.h"
 #include "resources/procedures/procedures.h"
 #include "ui/grid/layout.h"
@@ -50,16 +49,22 @@ void open_carry_forward(WindowId window, FormRecord* form)
         (void)set_grid_field_option(grid, 1, cell_always_check, true);
 }
 
-Result run_carry_forward(WindowId, FormRecord* form)
+DayNumber typed_cut_off(FormRecord* form)
 {
     CarryForwardPageBuffer page{};
     (void)read_grid(form, procedure_grid, page);
-    // The field may not have been left: an untouched empty date is checked here.
-    if (Result refused = cut_off_refusal(page.cut_off); failed(refused)) {
-        (void)show_numbered_message(refused);
-        return refused;
-    }
-    return carry_forward_balances(page.cut_off);
+    return page.cut_off;
+}
+
+// The field may not have been left: an untouched empty date is checked here.
+Result refused_cut_off(FormRecord* form)
+{
+    return cut_off_refusal(typed_cut_off(form));
+}
+
+Result run_carry_forward(WindowId, FormRecord* form)
+{
+    return carry_forward_balances(typed_cut_off(form));
 }
 
 // ---- Verifica dei Saldi
@@ -105,6 +110,7 @@ void register_procedures_area()
                           .member = 103,
                           .window = window::carry_forward,
                           .closes_after_run = true,
+                          .refusal = refused_cut_off,
                           .run = run_carry_forward,
                           .opened = open_carry_forward,
                           .check = check_cut_off});

@@ -209,6 +209,7 @@ private:
     }
 
     // The firm and the date, the title and the page, the section's own lines, the column heads and a rule.
+    // Without column heads the rule closes the lines above it: a gap there would only be blank lines.
     void build_heading(const ReportSource& report, ReportSectionSource& s)
     {
         using enum ReportCell::Kind;
@@ -220,8 +221,10 @@ private:
             {at, {{at, text, report.title}, {at, text, "Pag.", 0, w - 9}, {at, page, "", 0, w - 3}}});
         for (ReportLineSource& own : s.lines)
             lines.push_back(std::move(own));
-        lines.push_back({at, {}});
-        lines.push_back({at, column_heads(report)});
+        if (std::vector<ReportCell> heads = column_heads(report); !heads.empty()) {
+            lines.push_back({at, {}});
+            lines.push_back({at, std::move(heads)});
+        }
         lines.push_back({at, {{at, rule}}});
         s.lines = std::move(lines);
         for (ReportLineSource& line : s.lines)

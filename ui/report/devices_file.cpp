@@ -74,11 +74,12 @@ std::string_view trimmed(std::string_view text)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The text an item exports; nullopt for items that show no text.
+// The text an item exports; nullopt for items that show no text. A blank
+// text only spaces the lines on paper: as a cell it would shift the columns.
 std::optional<std::string> exported_text(ReportJob& job, const ReportItem& item)
 {
     if (item.is(ItemKind::text))
-        return std::string(item.text());
+        return trimmed(item.text()).empty() ? std::nullopt : std::optional<std::string>(item.text());
     bool shows_value = item.is_field() || item.is(ItemKind::page_number) || item.is(ItemKind::job_date) ||
                        item.is(ItemKind::job_time);
     std::string text;

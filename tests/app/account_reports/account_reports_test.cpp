@@ -296,14 +296,14 @@ TEST_F(AccountReports, OnADataFileEachLedgersRowsFollowTheLineNamingItsAccount)
     LedgerOptions options;
     ASSERT_EQ(print_ledgers(options), 0);
     std::string pages = "\r" + folder.read("dati.txt"); // each line after a carriage return
-    EXPECT_EQ(count_of(pages, "\r\tConto:\t"), 5) << pages;
-    size_t cash = pages.find("\r\tConto:\t03.01.001\tCassa contanti\r");
-    size_t customer = pages.find("\r\tConto:\tC00001\tBianchi Mario\r");
+    EXPECT_EQ(count_of(pages, "\rConto:\t"), 5) << pages;
+    size_t cash = pages.find("\rConto:\t03.01.001\tCassa contanti\r");
+    size_t customer = pages.find("\rConto:\tC00001\tBianchi Mario\r");
     size_t payment = pages.find("\r20/03/2026\t");
     ASSERT_NE(cash, std::string::npos) << pages;
     ASSERT_NE(customer, std::string::npos);
     EXPECT_LT(cash, payment);
-    EXPECT_GT(pages.find("\r\tConto:", cash + 1), payment) << "the payment is a row of the cash's own";
+    EXPECT_GT(pages.find("\rConto:", cash + 1), payment) << "the payment is a row of the cash's own";
     EXPECT_EQ(pages.find("Partitari"), std::string::npos) << "no heading";
 
     options.continuous = true;

@@ -175,12 +175,15 @@ TEST_F(TablePrint, ARowIsNotPartedFromTheLinesUnderIt)
 
 TEST_F(TablePrint, NotesPrintWithTheirRecordAndLinesOf80)
 {
-    ASSERT_EQ(print_notes({"Clienti", "C00001", "", "Rossi Mario", std::string(90, 'n')}), 0);
+    ASSERT_EQ(print_notes({"Clienti-Fornitori", "C00001", "", "Rossi Mario", std::string(90, 'n')}), 0);
     std::string text = printed();
-    EXPECT_NE(text.find("Archivio: Clienti"), std::string::npos) << text;
+    EXPECT_NE(text.find("Archivio: Clienti-Fornitori"), std::string::npos) << text;
     EXPECT_NE(text.find("Rossi Mario"), std::string::npos);
     EXPECT_NE(text.find(std::string(80, 'n') + "\r"), std::string::npos);
     EXPECT_NE(text.find("\n" + std::string(10, 'n') + " "), std::string::npos) << text;
+    // No column heads: the heading's rule comes right under its own lines.
+    size_t under = text.find('\n', text.find("Descrizione:")) + 1;
+    EXPECT_EQ(text.substr(under, 5), "-----") << text;
 }
 
 TEST_F(TablePrint, TheSystemStatusPrintsEachCaptionedFieldWithItsValue)

@@ -253,6 +253,7 @@ protected:
     }
 };
 
+// The blank line under the cells spaces the page only and gives no cell.
 TEST_F(FileDevices, AnExportedLineKeepsItsEmptyCellsAndTrimsTheOthers)
 {
     static bool registered = (register_test_resources(), true);
