@@ -1,4 +1,5 @@
 #include "database/request_run.h"
+#include "database/rules/typed_store.h"
 #include "database/typed_figures.h"
 
 #include <algorithm>
@@ -130,8 +131,9 @@ Result Server::RequestRun::write(Tag tag, int32_t id, Bytes& record)
     if (HeldWrites* held = server.rules_.held_writes(); held && !held->empty())
         if (Result taken = held->before_write(*this, tag, id, record); failed(taken))
             return taken;
-    Bytes sent = record;
-    return server.update_record(context, id, buffer_of(sent), record);
+    ScratchBytes sent; // a rule writes many records a request
+    sent.bytes.assign(record);
+    return server.update_record(context, id, buffer_of(sent.bytes), record);
 }
 
 Result Server::RequestRun::remove(Tag tag, int32_t id)
