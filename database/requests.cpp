@@ -513,6 +513,7 @@ void Server::RequestRun::answer(const Card& card)
     SimpleHeader& header = request.header;
     request.answer_master = card.master;
     request.answer_rows.clear();
+    request.answer_rows.reserve(card.rows.empty() ? 0 : card.rows.size() * card.rows[0].size());
     for (const Bytes& row : card.rows)
         request.answer_rows += row;
     header.set_variant(card.variant);

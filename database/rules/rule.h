@@ -88,8 +88,11 @@ public:
         std::type_index type(typeid(T));
         if (auto found = kept_slot(type); found != kept_.end())
             found->second = made;
-        else
+        else {
+            if (kept_.empty())
+                kept_.reserve(4); // a request keeps a few kinds: room for them at once
             kept_.emplace_back(type, made);
+        }
         return *made;
     }
 
