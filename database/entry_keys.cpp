@@ -130,6 +130,13 @@ int32_t stored_entry_id(std::string_view stored)
     return stored.size() < list_prefix_width + id_width ? 0 : id_of(stored);
 }
 
+std::string_view stored_entry_key(std::string_view stored)
+{
+    if (stored.size() < list_prefix_width + id_width)
+        return {};
+    return stored.substr(list_prefix_width, stored.size() - list_prefix_width - id_width);
+}
+
 Entry entry_of(std::string_view stored)
 {
     Entry entry;

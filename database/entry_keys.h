@@ -47,6 +47,8 @@ private:
 void read_entry(std::string_view stored, Entry& out);
 Entry entry_of(std::string_view stored);
 int32_t stored_entry_id(std::string_view stored);
+// The stored key alone, inside `stored`.
+std::string_view stored_entry_key(std::string_view stored);
 
 // The stored entries of every record set of an archive, or of one set: [first, end).
 std::pair<Bytes, Bytes> archive_entries(Tag tag);

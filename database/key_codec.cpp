@@ -303,6 +303,34 @@ Bytes search_prefix(const KeyDesc& key, std::span<const unsigned char> search, M
     return out;
 }
 
+bool search_form(const KeyDesc& key, std::string_view stored, Bytes& out)
+{
+    if (stored.size() != stored_length(key.segments))
+        return false;
+    out.resize(stored.size()); // every segment the search takes is as long as it is stored
+    const char* from = stored.data();
+    char* to = out.data();
+    for (const KeySegment& listed : key.segments) {
+        KeySegment segment = searched(listed);
+        size_t length = segment.length;
+        switch (segment.kind) {
+        case SegmentKind::decimal:
+            return false;
+        case SegmentKind::integer:
+        case SegmentKind::day: // big-endian back to the record's order
+            std::reverse_copy(from, from + length, to);
+            if (segment.kind == SegmentKind::integer && length > 0)
+                to[length - 1] = static_cast<char>(to[length - 1] ^ 0x80);
+            break;
+        default:
+            std::memcpy(to, from, length);
+        }
+        from += length;
+        to += length;
+    }
+    return true;
+}
+
 std::optional<Bytes> prefix_end(const Bytes& prefix)
 {
     Bytes end = prefix;

@@ -59,6 +59,10 @@ enum class Match : uint8_t
 // The ordered form of a caller's search key (raw bytes, maybe short): a prefix
 // of stored keys. An integer segment cut short is left out.
 Bytes search_prefix(const KeyDesc& key, std::span<const unsigned char> search, Match match);
+// A stored key read back into its search form, as `search_prefix` takes it:
+// text comes back as the key folded it. False for a key with a decimal, whose
+// scale the stored form drops, or bytes of another length.
+bool search_form(const KeyDesc& key, std::string_view stored, Bytes& out);
 // The least key above every key that begins with `prefix`; none when no bound exists.
 std::optional<Bytes> prefix_end(const Bytes& prefix);
 // The same in place: false, and `bytes` left empty, when no bound exists.

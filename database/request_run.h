@@ -40,6 +40,11 @@ struct Server::RequestRun final : RuleStore
                      const std::function<bool(int32_t)>& take);
     Result find_last(Tag tag, int32_t key_number, std::span<const unsigned char> from,
                      std::span<const unsigned char> through, Bytes& record, int32_t* id) override;
+    Result find_last_key(Tag tag, int32_t key_number, std::span<const unsigned char> from,
+                         std::span<const unsigned char> through, Bytes& key, int32_t* id) override;
+    Result last_entry(Tag tag, int32_t key_number, std::span<const unsigned char> from,
+                      std::span<const unsigned char> through, Context& context, const KeyDesc*& desc,
+                      std::optional<Bytes>& last);
     Result read_aside(Tag tag, int32_t id, Bytes& data) override;
     Result write_aside(Tag tag, int32_t id, const Bytes& data) override;
     int32_t company() const override { return ctx.company_number; }

@@ -1,4 +1,5 @@
 #include "database/request_run.h"
+#include "database/rules/typed_store.h"
 #include "database/typed_figures.h"
 
 #include <algorithm>
@@ -130,8 +131,9 @@ Result Server::RequestRun::write(Tag tag, int32_t id, Bytes& record)
     if (HeldWrites* held = server.rules_.held_writes(); held && !held->empty())
         if (Result taken = held->before_write(*this, tag, id, record); failed(taken))
             return taken;
-    Bytes sent = record;
-    return server.update_record(context, id, buffer_of(sent), record);
+    ScratchBytes sent; // a rule writes many records a request
+    sent.bytes.assign(record);
+    return server.update_record(context, id, buffer_of(sent.bytes), record);
 }
 
 Result Server::RequestRun::remove(Tag tag, int32_t id)
@@ -186,26 +188,47 @@ Result Server::RequestRun::any(Tag tag, int32_t key_number, std::span<const unsi
     });
 }
 
-Result Server::RequestRun::find_last(Tag tag, int32_t key_number, std::span<const unsigned char> from,
-                                     std::span<const unsigned char> through, Bytes& record, int32_t* id)
+// The last entry from `from` through the keys that begin with `through`.
+Result Server::RequestRun::last_entry(Tag tag, int32_t key_number, std::span<const unsigned char> from,
+                                      std::span<const unsigned char> through, Context& context,
+                                      const KeyDesc*& desc, std::optional<Bytes>& last)
 {
-    Context context;
-    const KeyDesc* desc = nullptr;
     if (Result keyed = keyed_context(tag, key_number, context, desc); failed(keyed))
         return keyed;
     Bytes low = search_prefix(*desc, from, Match::locate);
     Bytes high = search_prefix(*desc, through, Match::exact);
     EntryList list(*context.desc, context.company, key_number);
     Bytes first = list.from(low), end = list.past(high);
-    std::optional<Bytes> last;
     if (Result found = server.statements_->entries.last(first, end, last); failed(found))
         return found;
-    if (!last)
-        return no_record;
+    return last ? 0 : no_record;
+}
+
+Result Server::RequestRun::find_last(Tag tag, int32_t key_number, std::span<const unsigned char> from,
+                                     std::span<const unsigned char> through, Bytes& record, int32_t* id)
+{
+    Context context;
+    const KeyDesc* desc = nullptr;
+    std::optional<Bytes> last;
+    if (Result found = last_entry(tag, key_number, from, through, context, desc, last); failed(found))
+        return found;
     int32_t found_id = stored_entry_id(*last);
     if (id)
         *id = found_id;
     return loaded_as_held(context, found_id, record);
+}
+
+Result Server::RequestRun::find_last_key(Tag tag, int32_t key_number, std::span<const unsigned char> from,
+                                         std::span<const unsigned char> through, Bytes& key, int32_t* id)
+{
+    Context context;
+    const KeyDesc* desc = nullptr;
+    std::optional<Bytes> last;
+    if (Result found = last_entry(tag, key_number, from, through, context, desc, last); failed(found))
+        return found;
+    if (id)
+        *id = stored_entry_id(*last);
+    return search_form(*desc, stored_entry_key(*last), key) ? 0 : bad_argument;
 }
 
 Result Server::RequestRun::read_aside(Tag tag, int32_t id, Bytes& data)
@@ -490,6 +513,7 @@ void Server::RequestRun::answer(const Card& card)
     SimpleHeader& header = request.header;
     request.answer_master = card.master;
     request.answer_rows.clear();
+    request.answer_rows.reserve(card.rows.empty() ? 0 : card.rows.size() * card.rows[0].size());
     for (const Bytes& row : card.rows)
         request.answer_rows += row;
     header.set_variant(card.variant);

@@ -126,6 +126,7 @@ Result load_checked_terms(RuleStore& store, const StoredEntry& entry, EntryTerms
 StoredEntry decode_entry(const Card& card)
 {
     StoredEntry entry{record_of<JournalEntry>(card.master), {}};
+    entry.rows.reserve(card.rows.size());
     for (const Bytes& row : card.rows)
         entry.rows.push_back(record_of<JournalRow>(row));
     return entry;
@@ -136,6 +137,7 @@ void encode_entry(const StoredEntry& entry, Card& card)
     card.variant = 0;
     card.master = bytes_of_record(entry.header);
     card.rows.clear();
+    card.rows.reserve(entry.rows.size());
     for (const JournalRow& row : entry.rows)
         card.rows.push_back(bytes_of_record(row));
 }

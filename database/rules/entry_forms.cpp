@@ -356,7 +356,8 @@ struct VatDocumentTotals
     const EntryTerms& terms = maker.terms;
     const FixedCodes& fixed = maker.basis.fixed;
     VatDocumentTotals totals{maker.zero, maker.zero, maker.zero};
-    rows.push_back({}); // the party's, once the totals are known
+    rows.reserve(sent.rows.size() + 3); // the party's, the VAT's and the mirror customer's besides
+    rows.push_back({});                 // the party's, once the totals are known
     for (size_t i = 0; i < sent.rows.size(); ++i)
         if (Result made = vat_document_row(store, maker, sent.rows[i], i == 0, rows.emplace_back(), totals);
             failed(made))

@@ -207,10 +207,9 @@ Result move_share(RuleStore& store, HeldExposure& held, const Share& share, Expo
     std::string_view code = trimmed_code(share.party);
     if (code.empty())
         return 0;
-    ScratchBytes party;
-    int32_t id = 0;
+    int32_t id = 0; // only the party's id is held: its record is large
     auto key = std::span(reinterpret_cast<const unsigned char*>(code.data()), code.size());
-    Result found = store.find(CustomerSupplier::tag, CustomerSupplier::by_code.number, key, party.bytes, &id);
+    Result found = store.find_id(CustomerSupplier::tag, CustomerSupplier::by_code.number, key, id);
     if (found == no_record)
         return 0;
     if (failed(found))

@@ -162,7 +162,8 @@ Result LedgerPosting::post(const StoredEntry& entry, int sign)
 }
 
 // The date of the account's latest row that year, else its starting line's.
-// Asked of the journal: the dates on the record may have been typed over.
+// Asked of the journal: the dates on the record may have been typed over. The
+// rows' key carries the date, so no row is read.
 Result LedgerPosting::settle_last_date(Account& account, int year)
 {
     struct
@@ -177,12 +178,12 @@ Result LedgerPosting::settle_last_date(Account& account, int year)
     BalanceLine* lines = account.lines();
     lines[2 * year].last_date = lines[2 * year + 1].last_date;
     Result found =
-        store_.find_last(JournalRow::tag, JournalRow::by_account.number, bytes, bytes, last, nullptr);
+        store_.find_last_key(JournalRow::tag, JournalRow::by_account.number, bytes, bytes, last, nullptr);
     if (found == no_record)
         return 0;
     if (failed(found))
         return found;
-    DayNumber latest = record_of<JournalRow>(last).registration_date;
+    DayNumber latest = record_of_key(JournalRow::by_account, last).registration_date;
     if (latest.count() > lines[2 * year].last_date.count())
         lines[2 * year].last_date = latest;
     return 0;

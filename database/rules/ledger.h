@@ -22,7 +22,10 @@ namespace velto::db {
 class LedgerPosting
 {
 public:
-    LedgerPosting(RuleStore& store, const CompanyBasis& basis) : store_(store), basis_(basis) {}
+    LedgerPosting(RuleStore& store, const CompanyBasis& basis) : store_(store), basis_(basis)
+    {
+        accounts_.reserve(8); // a sale's party, its summary account and a few others
+    }
     // Adds the entry's rows (sign 1) or takes them off (-1).
     [[nodiscard]] Result post(const StoredEntry& entry, int sign);
     // Writes every account moved, with its balances and last dates as the rows now stand.

@@ -63,7 +63,9 @@ void scale_instalments(const EntryView& entry, std::vector<Installment>& list, c
 
 Result take_instalments(RuleStore& store, const EntryView& entry, OpenItem& item)
 {
-    auto terms = find_table_record(store, PaymentTerms::by_code, entry.entry.payment_terms_code.stored());
+    const auto& code = entry.entry.payment_terms_code; // a blank code names no terms: no code is stored blank
+    auto terms = code.empty() ? FoundByCode<PaymentTerms>{}
+                              : find_table_record(store, PaymentTerms::by_code, code.stored());
     if (failed(terms.error))
         return terms.error;
     bool preset = terms && terms->interval_kind == PaymentTerms::IntervalKind::custom;

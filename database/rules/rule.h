@@ -59,6 +59,9 @@ public:
     // The last record whose key lies from `from` through the keys that begin with `through`.
     virtual Result find_last(Tag tag, int32_t key_number, std::span<const unsigned char> from,
                              std::span<const unsigned char> through, Bytes& record, int32_t* id) = 0;
+    // The same key alone, in the search form `find` takes, the record unread.
+    virtual Result find_last_key(Tag tag, int32_t key_number, std::span<const unsigned char> from,
+                                 std::span<const unsigned char> through, Bytes& key, int32_t* id) = 0;
     // Bytes a rule keeps beside a record of its archive; they go with the record.
     virtual Result read_aside(Tag tag, int32_t id, Bytes& data) = 0;
     virtual Result write_aside(Tag tag, int32_t id, const Bytes& data) = 0;
@@ -85,8 +88,11 @@ public:
         std::type_index type(typeid(T));
         if (auto found = kept_slot(type); found != kept_.end())
             found->second = made;
-        else
+        else {
+            if (kept_.empty())
+                kept_.reserve(4); // a request keeps a few kinds: room for them at once
             kept_.emplace_back(type, made);
+        }
         return *made;
     }
 

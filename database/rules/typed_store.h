@@ -82,6 +82,22 @@ private:
     }
 };
 
+// The fields a key's search form holds (`find_last_key` gives it), as its first
+// listing places them in a record; the rest zero.
+template <class R>
+requires std::is_trivially_copyable_v<R> R record_of_key(const RecordKey<R>& by, std::string_view raw)
+{
+    std::array<unsigned char, sizeof(R)> bytes{};
+    size_t at = 0;
+    for (const KeyPart& part : by.parts()) {
+        if (at + part.size > raw.size() || size_t{part.offset} + part.size > bytes.size())
+            break;
+        std::memcpy(bytes.data() + part.offset, raw.data() + at, part.size);
+        at += part.size;
+    }
+    return std::bit_cast<R>(bytes);
+}
+
 template <class R>
 std::vector<R> rows_of_card(const Card& card)
 {

@@ -51,6 +51,40 @@ TEST(KeyCodec, EachListingGivesItsOwnEntryAndSearchesNameTheSide)
     EXPECT_EQ(stored_keys(key, bytes("CBAA")), (std::vector<Bytes>{"AA", "BA", "CB"}));
 }
 
+TEST(KeyCodec, AStoredKeyReadsBackAsTheSearchThatFindsIt)
+{
+    KeyDesc key;
+    key.segments = {{0, 2, SegmentKind::integer},
+                    {2, 2, SegmentKind::day},
+                    {4, 2, SegmentKind::text},
+                    {0, 2, SegmentKind::constant}};
+    key.other_listings = {{{0, 2, SegmentKind::integer},
+                           {2, 2, SegmentKind::day},
+                           {6, 2, SegmentKind::code},
+                           {1, 2, SegmentKind::constant}}};
+    std::string record("\xFE\xFF\x10\x27"
+                       "abCD",
+                       8); // -2, day 10000
+    for (const Bytes& entry : stored_keys(key, bytes(record))) {
+        Bytes raw;
+        ASSERT_TRUE(search_form(key, entry, raw));
+        EXPECT_EQ(search_prefix(key, bytes(raw), Match::exact), entry);
+        if (raw.substr(4, 2) == "CD")
+            EXPECT_EQ(raw, raw_key(key, bytes(record), entry)) << "numbers and codes come back as they were";
+        else
+            EXPECT_EQ(raw, std::string("\xFE\xFF\x10\x27"
+                                       "AB\0\0",
+                                       8))
+                << "text comes back folded";
+    }
+
+    Bytes raw;
+    EXPECT_FALSE(search_form(key, "short", raw));
+    key.segments = {{0, 4, SegmentKind::decimal}};
+    EXPECT_FALSE(search_form(key, Bytes(stored_length(key.segments), '\1'), raw))
+        << "a decimal's scale is not stored";
+}
+
 TEST(KeyCodec, ASearchCutShortIsAPrefixOfTheKeysItMatches)
 {
     KeyDesc key;
