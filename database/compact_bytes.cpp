@@ -21,18 +21,28 @@ constexpr unsigned char length_bits = 0x3F;
 constexpr size_t max_literal = run_flag;
 constexpr size_t min_run = 3; // a shorter run costs as much as its bytes
 constexpr size_t max_run = min_run + length_bits + 0xFF;
+// Most literals are a field's few bytes: copied as this many at once, they cost no call.
+constexpr size_t short_literal = 16;
 
-// Writes a stored form into room made beforehand for the longest one: a
-// literal costs one byte more for each max_literal bytes, and a run at least
-// min_run - 1 bytes fewer than it stands for, which pays for the next literal's.
+// Writes a stored form into room made beforehand for the longest one, and
+// short_literal bytes beyond: a literal costs one byte more for each
+// max_literal bytes, and a run at least min_run - 1 bytes fewer than it
+// stands for, which pays for the next literal's.
 class Writer
 {
 public:
     explicit Writer(char* to) : to_(to) {}
     char* end() const { return to_; }
 
-    void literal(std::string_view bytes)
+    // `readable`: how many bytes lie from where the literal begins.
+    void literal(std::string_view bytes, size_t readable)
     {
+        if (!bytes.empty() && bytes.size() <= short_literal && readable >= short_literal) {
+            put(bytes.size() - 1);
+            std::memcpy(to_, bytes.data(), short_literal);
+            to_ += bytes.size();
+            return;
+        }
         for (size_t at = 0; at < bytes.size(); at += max_literal) {
             size_t length = std::min(max_literal, bytes.size() - at);
             put(length - 1);
@@ -111,7 +121,7 @@ Piece piece_at(std::span<const unsigned char> stored, size_t at)
 
 void compact_bytes(std::string_view bytes, std::string& out)
 {
-    out.resize(bytes.size() + bytes.size() / max_literal + 1);
+    out.resize(bytes.size() + bytes.size() / max_literal + 1 + short_literal);
     Writer writer(out.data());
     size_t literal = 0; // where the bytes not yet stored begin
     // Every run worth storing holds one of every min_run-th byte, so only
@@ -129,11 +139,11 @@ void compact_bytes(std::string_view bytes, std::string& out)
             at += min_run;
             continue;
         }
-        writer.literal(bytes.substr(literal, begin - literal));
+        writer.literal(bytes.substr(literal, begin - literal), bytes.size() - literal);
         writer.run(bytes[at] == ' ', end - begin);
         literal = at = end;
     }
-    writer.literal(bytes.substr(literal));
+    writer.literal(bytes.substr(literal), bytes.size() - literal);
     out.resize(static_cast<size_t>(writer.end() - out.data()));
 }
 

@@ -263,7 +263,9 @@ Result Server::save_revisions(const Context& context, int32_t id, bool per_wareh
 {
     int64_t slot = revisions_slot(context, per_warehouse);
     Bytes stored(reinterpret_cast<const char*>(revisions.data()), revisions.size() * sizeof(int32_t));
-    if (Result kept = keep_part(figures_key(context, id), slot, std::move(stored)); failed(kept))
+    // Only an update changes groups, so the record is stored; its revisions mostly are too.
+    if (Result kept = keep_part(figures_key(context, id), slot, std::move(stored), Row::replaced);
+        failed(kept))
         return kept;
     cache_revisions(context, id, slot, revisions);
     return 0;

@@ -10,9 +10,11 @@ namespace {
 using Table = WriteBack::Table;
 
 // Enough for the hot records of a transaction that posts entries; beyond it
-// what waits would hold more memory than the writes it saves are worth. The
-// records it sets again and again wait beyond it up to as much again.
+// what waits would hold more memory than the writes it saves are worth.
 constexpr size_t large_kept = size_t{1} << 20;
+// The stored rows it replaces wait beyond it up to this, which holds a few
+// thousand parties and accounts, each posted every few drains.
+constexpr size_t replaced_kept = 12 * large_kept;
 
 } // namespace
 
@@ -36,17 +38,17 @@ Result Server::read_row(int64_t rid, Bytes& data)
     return expand_bytes(get->blob(1), data);
 }
 
-Result Server::keep_write(const WriteBack::Slot& slot, WriteBack::Value value)
+Result Server::keep_write(const WriteBack::Slot& slot, WriteBack::Value value, Row row)
 {
     if (!keeps_writes())
         return write_slot(slot, value);
-    kept_.set(slot, std::move(value));
+    kept_.set(slot, std::move(value), row);
     return 0;
 }
 
-Result Server::keep_row(int64_t rid, int64_t company, Bytes data)
+Result Server::keep_row(int64_t rid, int64_t company, Bytes data, Row row)
 {
-    return keep_write({Table::records, rid, 0}, {company, std::move(data)});
+    return keep_write({Table::records, rid, 0}, {company, std::move(data)}, row);
 }
 
 Result Server::remove_row(int64_t rid)
@@ -72,9 +74,9 @@ Result Server::read_part(int64_t rid, int64_t slot, Bytes& data)
     return expand_bytes(get->blob(0), data);
 }
 
-Result Server::keep_part(int64_t rid, int64_t slot, Bytes data)
+Result Server::keep_part(int64_t rid, int64_t slot, Bytes data, Row row)
 {
-    return keep_write({Table::stock, rid, slot}, {0, std::move(data)});
+    return keep_write({Table::stock, rid, slot}, {0, std::move(data)}, row);
 }
 
 Result Server::remove_parts(int64_t first, int64_t last)
@@ -204,14 +206,14 @@ Result Server::write_kept_if_large()
 {
     if (kept_.grown() <= large_kept)
         return 0;
-    if (Result written = kept_.drain_cold([&](const WriteBack::Slot& slot, const WriteBack::Value& value) {
-            return write_slot(slot, value);
-        });
-        failed(written))
+    auto write = [&](const WriteBack::Slot& slot, const WriteBack::Value& value) {
+        return write_slot(slot, value);
+    };
+    if (Result written = kept_.drain_cold(write, replaced_kept); failed(written))
         return written;
     // What is set again and again stays, unless it grew large itself. The
     // entry blocks keep to a budget of their own.
-    return kept_.bytes() > large_kept ? write_kept_records() : 0;
+    return kept_.bytes() > large_kept + replaced_kept ? write_kept_records() : 0;
 }
 
 } // namespace velto::db

@@ -178,12 +178,12 @@ Result Server::read_figures(const Context& context, int32_t id, Bytes& record)
     return read;
 }
 
-Result Server::write_figures(const Context& context, int32_t id, const Bytes& record)
+Result Server::write_figures(const Context& context, int32_t id, const Bytes& record, Row row)
 {
     Bytes figures;
     for (const RecordPart& part : context.desc->company_parts)
         figures.append(record, part.offset, part.length);
-    return keep_part(figures_key(context, id), company_figures_slot, std::move(figures));
+    return keep_part(figures_key(context, id), company_figures_slot, std::move(figures), row);
 }
 
 // Figures and stock belong to the calling company, whichever set holds the record.
@@ -469,10 +469,10 @@ Result Server::adjust_count(const Context& context, int64_t delta)
     return count_records(context.desc->tag, context.company, delta);
 }
 
-Result Server::write_stock(const Context& context, int32_t id, const Bytes& record)
+Result Server::write_stock(const Context& context, int32_t id, const Bytes& record, Row row)
 {
     return keep_part(figures_key(context, id), context.warehouse,
-                     record.substr(context.desc->warehouse_offset));
+                     record.substr(context.desc->warehouse_offset), row);
 }
 
 // The status record's checksum covers its first bytes, header included, and sits in a word of its own.
@@ -514,15 +514,17 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
     }
     if (Result indexed = index_record(context, id, old_record, &record); failed(indexed))
         return indexed;
+    // An update's row lies in the store, unless the transaction added it and keeps it still.
+    Row row = old_record ? Row::replaced : Row::added;
     if (Result kept =
-            keep_row(row_key(desc.tag, context.company, id), context.company, main_part(desc, record));
+            keep_row(row_key(desc.tag, context.company, id), context.company, main_part(desc, record), row);
         failed(kept))
         return kept;
     if (desc.warehouse_offset)
-        if (Result stored = write_stock(context, id, record); failed(stored))
+        if (Result stored = write_stock(context, id, record, row); failed(stored))
             return stored;
     if (!desc.company_parts.empty())
-        if (Result stored = write_figures(context, id, record); failed(stored))
+        if (Result stored = write_figures(context, id, record, row); failed(stored))
             return stored;
     if (!old_record)
         if (Result counted = adjust_count(context, 1); failed(counted))

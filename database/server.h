@@ -280,17 +280,18 @@ private:
     bool keeps_writes() const;
     // 0, no_record or a failure.
     Result read_row(int64_t rid, Bytes& data);
-    Result keep_row(int64_t rid, int64_t company, Bytes data);
+    using Row = WriteBack::Row;
+    Result keep_row(int64_t rid, int64_t company, Bytes data, Row row);
     Result remove_row(int64_t rid);
     Result read_part(int64_t rid, int64_t slot, Bytes& data);
-    Result keep_part(int64_t rid, int64_t slot, Bytes data);
+    Result keep_part(int64_t rid, int64_t slot, Bytes data, Row row = Row::added);
     // Every slot of the rows in [first, last].
     Result remove_parts(int64_t first, int64_t last);
     Result count_records(Tag tag, int64_t company, int64_t delta);
     Result counted_records(Tag tag, int64_t company, int64_t& count);
     Result keep_last_id(Tag tag, int64_t last);
     const int64_t* kept_last_id(Tag tag) const;
-    Result keep_write(const WriteBack::Slot& slot, WriteBack::Value value);
+    Result keep_write(const WriteBack::Slot& slot, WriteBack::Value value, Row row = Row::added);
     Result write_slot(const WriteBack::Slot& slot, const WriteBack::Value& value);
     // Inside a transaction a call sets its savepoint only before its first write
     // to the store: until then what it changes is kept, and undone, in memory
@@ -395,9 +396,9 @@ private:
     Result assign_asset_number(const Context& context, Bytes& record, int32_t proposed);
     // Stock, figures and warehouses: kept per calling company, whichever set holds the record.
     Result read_stock(const Context& context, int32_t id, Bytes& record);
-    Result write_stock(const Context& context, int32_t id, const Bytes& record);
+    Result write_stock(const Context& context, int32_t id, const Bytes& record, Row row);
     Result read_figures(const Context& context, int32_t id, Bytes& record);
-    Result write_figures(const Context& context, int32_t id, const Bytes& record);
+    Result write_figures(const Context& context, int32_t id, const Bytes& record, Row row);
     int64_t figures_key(const Context& context, int32_t id) const;
     Result first_warehouse(int32_t company, uint16_t& first);
     Result look_up_first_warehouse(int32_t company, uint16_t& first);

@@ -31,12 +31,13 @@ void WriteBack::dropped(const Slot& slot)
         ordered_.erase(slot);
 }
 
-void WriteBack::set(const Slot& slot, Value value)
+void WriteBack::set(const Slot& slot, Value value, Row row)
 {
     auto [at, added_now] = kept_.try_emplace(slot);
     Held& held = at->second;
     if (added_now) {
         added(slot);
+        held.replaced = row == Row::replaced; // a row added and set again is still new to the store
         if (!remembered(held))
             undo_.emplace_back(slot, std::nullopt);
     } else {

@@ -13,6 +13,7 @@
 #include "platform/core/error.h"
 
 #include <algorithm>
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <memory_resource>
@@ -56,8 +57,17 @@ public:
         Bytes data;
     };
 
+    // What a write does to the store's row. A row it replaces mostly belongs to
+    // a record that is posted again and again, a party or an account, but
+    // less often than the new rows between two drains of the cold slots.
+    enum class Row : uint8_t
+    {
+        added,
+        replaced, // one the store holds, from before the transaction or a drain in it
+    };
+
     const Value* find(const Slot& slot) const;
-    void set(const Slot& slot, Value value);
+    void set(const Slot& slot, Value value, Row row = Row::added);
     void erase(const Slot& slot);
     // Every slot of `table` whose first part lies in [low, high].
     void erase_range(Table table, int64_t low, int64_t high);
@@ -71,7 +81,10 @@ public:
     template <typename Write>
     Result drain(Write&& write)
     {
-        if (Result drained = drain_if([](const Held&) { return true; }, write); failed(drained))
+        draining_.clear();
+        for (auto at = kept_.begin(); at != kept_.end(); ++at)
+            draining_.emplace_back(at->first, at);
+        if (Result drained = write_draining(write); failed(drained))
             return drained;
         settled_ = 0;
         return 0;
@@ -80,12 +93,28 @@ public:
     // The same for the slots set at most once since the last such drain: a
     // slot set again and again, a balance or a counter, waits for the next
     // one, and for the commit. The one it missed is written the next time.
+    // Replaced rows wait too, the most recently set first, up to `replaced`
+    // bytes of them: a party posted once in a while is written once, and a
+    // transaction that replaces a million rows still lets them out.
     template <typename Write>
-    Result drain_cold(Write&& write)
+    Result drain_cold(Write&& write, size_t replaced = 0)
     {
-        if (Result drained =
-                drain_if([this](const Held& held) { return writes_since_drain(held) < 2; }, write);
-            failed(drained))
+        std::array<size_t, ages> replaced_by_age{};
+        draining_.clear();
+        for (auto at = kept_.begin(); at != kept_.end(); ++at) {
+            const Held& held = at->second;
+            if (writes_since_drain(held) > 1)
+                continue;
+            if (held.replaced)
+                replaced_by_age[age_of(held)] += held.value.data.size();
+            draining_.emplace_back(at->first, at);
+        }
+        uint32_t waiting = ages_within(replaced_by_age, replaced);
+        std::erase_if(draining_, [&](const auto& slot) {
+            const Held& held = slot.second->second;
+            return held.replaced && age_of(held) < waiting;
+        });
+        if (Result drained = write_draining(write); failed(drained))
             return drained;
         ++drains_; // every slot left has been set none since
         settled_ = bytes_;
@@ -109,6 +138,7 @@ private:
         uint32_t writes = 0; // since drain number `drain` of the cold slots
         uint32_t drain = 0;
         uint64_t undoable = 0; // the savepoint whose undo list holds what it was before it
+        bool replaced = false; // a row the store held when this slot began to be kept
     };
     // Found by hash: a transaction sets thousands of slots, most of them again
     // and again. Only the slots beside records are kept in order as well, for
@@ -117,14 +147,23 @@ private:
 
     uint32_t writes_since_drain(const Held& held) const { return held.drain == drains_ ? held.writes : 0; }
 
-    // Sorted by a copy of each slot, which spares the sort a visit to every node.
-    template <typename Take, typename Write>
-    Result drain_if(Take take, Write& write)
+    // Drains of the cold slots since a slot was last set, the last few apart.
+    static constexpr uint32_t ages = 64;
+    uint32_t age_of(const Held& held) const { return std::min(drains_ - held.drain, ages - 1); }
+    // How many of the youngest ages hold at most `room` bytes together.
+    static uint32_t ages_within(const std::array<size_t, ages>& by_age, size_t room)
     {
-        draining_.clear();
-        for (auto at = kept_.begin(); at != kept_.end(); ++at)
-            if (take(at->second))
-                draining_.emplace_back(at->first, at);
+        size_t held = 0;
+        for (uint32_t age = 0; age < ages; ++age)
+            if ((held += by_age[age]) > room)
+                return age;
+        return ages;
+    }
+
+    // Sorted by a copy of each slot, which spares the sort a visit to every node.
+    template <typename Write>
+    Result write_draining(Write& write)
+    {
         std::sort(draining_.begin(), draining_.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto [slot, at] : draining_) {

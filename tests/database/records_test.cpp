@@ -7,6 +7,8 @@
 #include "records/system_status.h"
 #include "records/warehouse.h"
 
+#include <map>
+
 namespace velto::testing {
 namespace {
 
@@ -470,6 +472,64 @@ TEST_F(Records, TransactionsNestAndOnlyTheOutermostCommitCounts)
     load();
     EXPECT_EQ(VDXKeyExists(Bank::tag, 1, "E", 1), 1) << "a commit is durable";
     EXPECT_EQ(VDXCommitTransaction(), db::bad_argument);
+}
+
+// Stored records updated in a long transaction wait in memory while the
+// records added after them reach the store: they read, undo and commit as
+// they were last written.
+TEST_F(Records, StoredRecordsUpdatedInALongTransactionReadUndoAndCommitAsLastWritten)
+{
+    int32_t first = add(bank("A0000", "Prima"));
+    int32_t second = add(bank("B0000", "Prima"));
+    auto describe = [&](int32_t id, std::string_view text) {
+        Bank sent;
+        ASSERT_EQ(VDXGetRecordFromRecID(Bank::tag, id, &sent, sizeof sent), 0);
+        set_text(sent.description, sizeof sent.description, text);
+        ASSERT_EQ(VDXPutRecordFromRecID(Bank::tag, id, &sent, sizeof sent), id);
+    };
+    auto described = [&](int32_t id) {
+        Bank read;
+        EXPECT_EQ(VDXGetRecordFromRecID(Bank::tag, id, &read, sizeof read), 0);
+        std::string text(read.description, sizeof read.description);
+        return text.substr(0, text.find(' '));
+    };
+    int added = 0;
+    std::map<int32_t, std::string> codes;
+    auto add_past_a_drain = [&] { // more than a megabyte of new records
+        for (int n = 0; n < 5000; ++n) {
+            std::string code = std::to_string(100000 + ++added);
+            codes[add(bank(code, "Filiale " + code))] = code;
+        }
+    };
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    describe(second, "Seconda"); // and never again
+    describe(first, "Seconda");
+    add_past_a_drain();
+    EXPECT_EQ(described(first), "Seconda");
+    auto codes_outside = codes;
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    describe(first, "Terza");
+    add_past_a_drain();
+    EXPECT_EQ(described(first), "Terza");
+    ASSERT_EQ(VDXRollbackTransaction(), 0);
+    EXPECT_EQ(described(first), "Seconda") << "the inner level's update is undone";
+    codes = codes_outside;
+    add_past_a_drain();
+    ASSERT_EQ(VDXCommitTransaction(), 0);
+    db::Server::instance().unload();
+    load();
+    EXPECT_EQ(described(first), "Seconda");
+    EXPECT_EQ(described(second), "Seconda");
+    EXPECT_EQ(VDXKey2RecID(Bank::tag, 2, "SECONDA", 7), first);
+    EXPECT_EQ(count(Bank::tag), 2 + 2 * 5000) << "the inner level's records went with it";
+    size_t same = 0; // the drains wrote each record's own bytes
+    for (const auto& [id, code] : codes) {
+        Bank read;
+        same += VDXGetRecordFromRecID(Bank::tag, id, &read, sizeof read) == 0 &&
+                std::string_view(read.code, 6) == code &&
+                std::string_view(read.description, 14) == "Filiale " + code;
+    }
+    EXPECT_EQ(same, codes.size());
 }
 
 TEST_F(Records, TypedReadsTellNotFoundFromFailure)

@@ -18,15 +18,16 @@ std::string kept(const WriteBack& writes, int64_t rid)
     return value ? value->data : "-";
 }
 
-// What reached the store, slot by slot.
-std::map<int64_t, std::string> drained(WriteBack& writes, bool cold_only = false)
+// What reached the store, slot by slot; a cold drain keeps up to `replaced`
+// bytes of the rows the store held.
+std::map<int64_t, std::string> drained(WriteBack& writes, bool cold_only = false, size_t replaced = 0)
 {
     std::map<int64_t, std::string> store;
     auto write = [&](const WriteBack::Slot& slot, const WriteBack::Value& value) {
         store[slot.first] = value.data;
         return 0;
     };
-    EXPECT_EQ(cold_only ? writes.drain_cold(write) : writes.drain(write), 0);
+    EXPECT_EQ(cold_only ? writes.drain_cold(write, replaced) : writes.drain(write), 0);
     return store;
 }
 
@@ -124,6 +125,30 @@ TEST(WriteBack, ADrainOfTheColdSlotsKeepsWhatIsSetAgainUntilItRests)
     EXPECT_EQ(kept(writes, 5), "-");
     EXPECT_EQ(drained(writes), (Store{{4, "d1"}}));
     EXPECT_EQ(writes.grown(), 0u);
+}
+
+// Rows that replace what the store holds wait in the cold drains, those set
+// most recently first, as long as they fit their room; a row the transaction
+// added stays new to the store however it is set again.
+TEST(WriteBack, ReplacedRowsWaitInTheColdDrainsTheLatestSetFirst)
+{
+    using Store = std::map<int64_t, std::string>;
+    using Row = WriteBack::Row;
+    WriteBack writes;
+    writes.set(record(1), {0, "a1"}, Row::replaced);
+    writes.set(record(2), {0, "b1"});
+    EXPECT_EQ(drained(writes, true, 4), (Store{{2, "b1"}}));
+    writes.set(record(3), {0, "c1"}, Row::replaced);
+    writes.set(record(4), {0, "d1"}, Row::replaced);
+    EXPECT_EQ(drained(writes, true, 4), (Store{{1, "a1"}})) << "the oldest no longer fits";
+    writes.set(record(3), {0, "c2"}, Row::replaced);
+    writes.set(record(5), {0, "e1"});
+    writes.set(record(5), {0, "e2"}, Row::replaced);
+    EXPECT_EQ(drained(writes, true, 2), (Store{{4, "d1"}})) << "the one set twice waits as ever";
+    EXPECT_EQ(drained(writes, true, 2), (Store{{5, "e2"}}));
+    EXPECT_EQ(kept(writes, 3), "c2");
+    EXPECT_EQ(drained(writes, true), (Store{{3, "c2"}})) << "with no room every replaced row goes";
+    EXPECT_TRUE(writes.empty());
 }
 
 // A write the store refuses stops the drain: what reached the store is
