@@ -3,6 +3,7 @@
 #include "database/results.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace velto::db {
@@ -76,11 +77,37 @@ EntryBlocks::EntryBlocks(sqlite3* connection, bool keeps, size_t budget)
 
 Result EntryBlocks::before_change()
 {
-    if (changed_blocks_ > budget_)
-        if (Result written = write(); failed(written))
-            return written;
-    if (blocks_.size() - changed_blocks_ > budget_)
-        forget_unchanged();
+    return blocks_.size() > budget_ ? make_room() : 0;
+}
+
+// The blocks used least lately go, a quarter at a time, those changed written
+// first. The hot ones (a party's list, an account's last rows, an open item's
+// balance key) stay, changed or not, from one transaction to the next: only
+// this connection writes the store, so what it kept is still what it holds.
+Result EntryBlocks::make_room()
+{
+    stamps_.clear();
+    for (const auto& [first, block] : blocks_)
+        stamps_.push_back(block.used);
+    auto coldest = stamps_.begin() + static_cast<ptrdiff_t>(stamps_.size() / 4);
+    std::nth_element(stamps_.begin(), coldest, stamps_.end());
+    uint64_t cold = *coldest;
+    erased();
+    // Until every cold one is written, the changed ones are found as before.
+    still_dirty_.clear();
+    for (auto block = blocks_.begin(); block != blocks_.end();) {
+        if (block->second.used > cold) {
+            if (block->second.changed)
+                still_dirty_.push_back(block->first);
+            ++block;
+            continue;
+        }
+        if (block->second.changed)
+            if (Result written = write_one(block); failed(written))
+                return written;
+        block = blocks_.erase(block);
+    }
+    std::swap(dirty_, still_dirty_);
     return 0;
 }
 
@@ -103,7 +130,7 @@ Result EntryBlocks::add(std::string_view key, std::string_view data)
     one_.clear();
     append_one(one_, key, data);
     insert_at(kept, place, one_);
-    mark_changed(kept);
+    mark_changed(block);
     if (kept.packed.size() > block_room)
         split(block, at_end);
     return write_through();
@@ -124,7 +151,7 @@ Result EntryBlocks::remove(std::string_view key)
         return 0;
     image(block);
     erase_at(kept, place);
-    mark_changed(kept);
+    mark_changed(block);
     return write_through();
 }
 
@@ -146,7 +173,7 @@ Result EntryBlocks::remove_range(std::string_view low, std::string_view high)
         image(block);
         keep_outside(block->second.packed, low, high);
         block->second.indexed = false;
-        mark_changed(block->second);
+        mark_changed(block);
     }
     if (Result read = read_row(before_, high, row); failed(read))
         return read;
@@ -161,8 +188,8 @@ Result EntryBlocks::remove_range(std::string_view low, std::string_view high)
             block.changed = true;
             block.imaged = savepoint_serial();
             image_new(first);
+            now_changed(first);
             blocks_.emplace(std::move(first), std::move(block));
-            ++changed_blocks_;
         }
     }
     if (guard_)
@@ -194,24 +221,40 @@ Result EntryBlocks::write_through()
     return keeps_ ? 0 : write();
 }
 
-EntryBlocks::Hint& EntryBlocks::hint_for(std::string_view key)
+template <size_t size>
+EntryBlocks::Hint& EntryBlocks::hint_for(std::array<Hint, size>& hints, std::string_view key, size_t length)
 {
-    // The list's prefix: the record set's word and the key number.
-    uint64_t hash = 0;
-    for (size_t i = 0; i < std::min<size_t>(key.size(), 5); ++i)
-        hash = hash * 131 + static_cast<unsigned char>(key[i]);
-    return hints_[(hash ^ hash >> 9) % hints_.size()];
+    length = std::min(key.size(), length);
+    uint64_t hash = length;
+    for (size_t at = 0; at < length; at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, key.data() + at, std::min<size_t>(8, length - at));
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
+    }
+    return hints[(hash >> 40) % size];
+}
+
+bool EntryBlocks::holds(const Hint& hint, std::string_view key) const
+{
+    return hint.generation == generation_ && hint.block->first <= key && covers(hint.block->second, key);
 }
 
 EntryBlocks::Blocks::iterator EntryBlocks::kept_holding(std::string_view key)
 {
-    Hint& hint = hint_for(key);
-    if (hint.generation == generation_ && hint.block->first <= key && covers(hint.block->second, key))
-        return hint.block;
+    // The list's prefix (the record set's word and the key number), then with
+    // the first bytes of the key after it, such as a party's or an account's code.
+    Hint& list = hint_for(list_hints_, key, 5);
+    if (holds(list, key))
+        return list.block;
+    Hint& near = hint_for(near_hints_, key, 16);
+    if (holds(near, key)) {
+        list = near;
+        return near.block;
+    }
     auto above = blocks_.upper_bound(key);
     auto kept = above == blocks_.begin() ? blocks_.end() : std::prev(above);
     if (kept != blocks_.end() && covers(kept->second, key))
-        hint = {generation_, kept};
+        near = list = {generation_, kept};
     return kept;
 }
 
@@ -221,7 +264,7 @@ Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out
         return ready;
     auto kept = kept_holding(key);
     if (kept != blocks_.end() && covers(kept->second, key)) {
-        out = kept;
+        out = used(kept);
         return 0;
     }
     Row& row = row_;
@@ -232,7 +275,7 @@ Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out
         if (kept->second.reach == Reach::unknown)
             if (Result bounded = set_reach(kept->second, kept->first, std::next(kept)); failed(bounded))
                 return bounded;
-        out = kept;
+        out = used(kept);
         return 0;
     }
     if (!row.found) {
@@ -244,7 +287,7 @@ Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out
     Block block;
     block.packed = std::move(row.packed);
     block.stored = true;
-    out = blocks_.emplace_hint(blocks_.upper_bound(row.first), std::move(row.first), std::move(block));
+    out = used(blocks_.emplace_hint(blocks_.upper_bound(row.first), std::move(row.first), std::move(block)));
     return 0;
 }
 
@@ -257,7 +300,7 @@ Result EntryBlocks::new_block(std::string_view first, Blocks::iterator& out)
         return bounded;
     image_new(first);
     block.imaged = savepoint_serial();
-    out = blocks_.emplace_hint(next, Bytes(first), std::move(block));
+    out = used(blocks_.emplace_hint(next, Bytes(first), std::move(block)));
     return 0;
 }
 
@@ -399,20 +442,27 @@ void EntryBlocks::split(Blocks::iterator block, bool at_end)
     right.reach = left.reach;
     right.changed = true;
     right.imaged = savepoint_serial();
+    right.used = left.used;
     left.packed.resize(cut);
     left.limit = first;
     left.reach = Reach::to_limit;
     image_new(first);
+    now_changed(first);
     blocks_.emplace_hint(std::next(block), left.limit, std::move(right));
-    ++changed_blocks_;
 }
 
-void EntryBlocks::mark_changed(Block& block)
+void EntryBlocks::mark_changed(Blocks::iterator block)
 {
     ++changes_;
-    if (!block.changed)
-        ++changed_blocks_;
-    block.changed = true;
+    if (!block->second.changed)
+        now_changed(block->first);
+    block->second.changed = true;
+}
+
+void EntryBlocks::now_changed(std::string_view first)
+{
+    ++changed_blocks_;
+    dirty_.emplace_back(first);
 }
 
 // ---- Writing ----------------------------------------------------------------------
@@ -421,31 +471,40 @@ Result EntryBlocks::write()
 {
     if (changed_blocks_ == 0)
         return 0;
+    // In order, each once: some named there were written or dropped since.
+    std::sort(dirty_.begin(), dirty_.end());
+    dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+    for (const Bytes& first : dirty_) {
+        auto block = blocks_.find(first);
+        if (block == blocks_.end() || !block->second.changed)
+            continue;
+        if (Result written = write_one(block); failed(written))
+            return written;
+        if (block->second.packed.empty()) {
+            erased();
+            blocks_.erase(block);
+        }
+    }
+    dirty_.clear();
+    return 0;
+}
+
+// Written, the block is as the store holds it; an empty one is no longer stored.
+Result EntryBlocks::write_one(Blocks::iterator block)
+{
     if (guard_)
         if (Result guarded = guard_(); failed(guarded))
             return guarded;
-    for (auto block = blocks_.begin(); block != blocks_.end();) {
-        Block& kept = block->second;
-        if (!kept.changed) {
-            ++block;
-            continue;
-        }
-        image(block);
-        bool gone = kept.packed.empty();
-        if (gone ? kept.stored : true)
-            if (Result written = write_block(block->first, gone ? nullptr : &kept.packed, kept.stored);
-                failed(written))
-                return written;
-        --changed_blocks_;
-        if (gone) {
-            erased();
-            block = blocks_.erase(block);
-            continue;
-        }
-        kept.changed = false;
-        kept.stored = true;
-        ++block;
-    }
+    Block& kept = block->second;
+    image(block);
+    bool gone = kept.packed.empty();
+    if (gone ? kept.stored : true)
+        if (Result written = write_block(block->first, gone ? nullptr : &kept.packed, kept.stored);
+            failed(written))
+            return written;
+    --changed_blocks_;
+    kept.changed = false;
+    kept.stored = !gone;
     return 0;
 }
 
@@ -529,7 +588,7 @@ void EntryBlocks::undo_savepoint()
         std::swap(block->second, image.block);
         ++changes_;
         if (block->second.changed)
-            ++changed_blocks_;
+            now_changed(block->first);
     }
     // The store's undo may bring back rows a block kept meanwhile had reached over.
     for (auto& [first, block] : blocks_)
@@ -558,6 +617,7 @@ void EntryBlocks::clear()
     erased();
     blocks_.clear();
     changed_blocks_ = 0;
+    dirty_.clear();
     savepoints_.clear();
     forget_images();
 }

@@ -180,11 +180,9 @@ void Server::clear_kept()
         entries->clear();
 }
 
-void Server::end_kept()
-{
-    if (EntryBlocks* entries = kept_entries())
-        entries->forget_unchanged();
-}
+// The entry blocks, all written, stay for the next transaction: the writer's
+// connection is the only one that changes them.
+void Server::end_kept() {}
 
 Result Server::write_kept()
 {
