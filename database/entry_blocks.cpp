@@ -70,13 +70,37 @@ EntryBlocks::EntryBlocks(sqlite3* connection, bool keeps, size_t budget)
       put_(connection, "INSERT OR REPLACE INTO entries(k, data) VALUES(?1, ?2)"),
       update_(connection, "UPDATE entries SET data=?2 WHERE k=CAST(?1 AS TEXT)"),
       erase_(connection, "DELETE FROM entries WHERE k=CAST(?1 AS TEXT)"),
-      erase_range_(connection, "DELETE FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT)")
+      erase_range_(connection, "DELETE FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT)"),
+      data_version_(connection, "PRAGMA data_version")
 {}
+
+// The version moves only with the commits of other connections, which cannot
+// commit while this one writes; within one call it is asked once.
+Result EntryBlocks::check_store()
+{
+    if (blocks_.empty() || sqlite3_txn_state(connection_, "main") == SQLITE_TXN_WRITE)
+        return 0;
+    uint32_t call = savepoint_serial();
+    if (call != 0 && call == asked_in_)
+        return 0;
+    sql::Use ask(data_version_);
+    bool answered = ask->step();
+    if (ask->error())
+        return sql::result_of(ask->error());
+    int64_t version = answered ? ask->integer(0) : -1;
+    if (version != store_version_)
+        forget_unchanged();
+    store_version_ = version;
+    asked_in_ = call;
+    return 0;
+}
 
 // ---- Changes --------------------------------------------------------------------
 
 Result EntryBlocks::before_change()
 {
+    if (Result checked = check_store(); failed(checked))
+        return checked;
     return blocks_.size() > budget_ ? make_room() : 0;
 }
 
@@ -362,6 +386,9 @@ EntryBlocks::Place EntryBlocks::place_in(Block& block, std::string_view key)
         block.indexed = true;
     }
     size_t low = 0, high = block.starts.size();
+    // Most lists take their entries at the end.
+    if (high > 0 && key_at(block.packed, block.starts[high - 1]) < key)
+        return Place{high, block.packed.size(), false, false};
     while (low < high) {
         size_t middle = (low + high) / 2;
         if (key_at(block.packed, block.starts[middle]) < key)
@@ -400,9 +427,8 @@ void EntryBlocks::erase_at(Block& block, const Place& place)
 
 std::string_view EntryBlocks::key_at(std::string_view packed, size_t at)
 {
-    std::string_view key, data;
-    read_one(packed, at, key, data);
-    return key;
+    size_t length = 0;
+    return read_length(packed, at, length) ? packed.substr(at, length) : std::string_view();
 }
 
 // Entries added in order fill a block and start the next; others split it in two.
@@ -626,6 +652,8 @@ void EntryBlocks::clear()
 
 Result EntryBlocks::seek(std::string_view low, Cursor& cursor)
 {
+    if (Result checked = check_store(); failed(checked))
+        return checked;
     cursor.blocks_ = this;
     cursor.resume_.assign(low);
     cursor.resumes_after_ = false;
@@ -694,19 +722,15 @@ Result EntryBlocks::last(std::string_view low, std::string_view high, std::optio
 {
     key.reset();
     sql::ReadTransaction reading(connection_);
+    if (Result checked = check_store(); failed(checked))
+        return checked;
     Row& row = row_;
     if (Result read = read_holding(high, row); failed(read))
         return read;
     while (row.found) {
         std::optional<std::string_view> below; // the last entry below `high`
-        for (size_t at = 0; at < row.entries.size();) {
-            std::string_view listed, data;
-            if (!read_one(row.entries, at, listed, data))
-                return not_an_archive;
-            if (listed >= high)
-                break;
-            below = listed;
-        }
+        if (Result found = last_below(row, high, below); failed(found))
+            return found;
         if (below) {
             if (*below >= low)
                 key.emplace(*below);
@@ -717,6 +741,28 @@ Result EntryBlocks::last(std::string_view low, std::string_view high, std::optio
         Bytes first = std::move(row.first);
         if (Result read = read_before(first, row); failed(read))
             return read;
+    }
+    return 0;
+}
+
+// A kept block is searched by halves, a stored one read from its first entry.
+Result EntryBlocks::last_below(Row& row, std::string_view high, std::optional<std::string_view>& below)
+{
+    if (row.kept) {
+        Place place = place_in(*row.kept, high);
+        if (place.damaged)
+            return not_an_archive;
+        if (place.index > 0)
+            below = key_at(row.entries, row.kept->starts[place.index - 1]);
+        return 0;
+    }
+    for (size_t at = 0; at < row.entries.size();) {
+        std::string_view listed, data;
+        if (!read_one(row.entries, at, listed, data))
+            return not_an_archive;
+        if (listed >= high)
+            break;
+        below = listed;
     }
     return 0;
 }

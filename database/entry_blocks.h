@@ -12,8 +12,8 @@
 // with savepoints like the write-back's: undoing one puts every block back as
 // it stood when it was set, including those written meanwhile, since the store
 // undoes its own part. Written, they stay for the next transactions, up to a
-// budget, the ones used least lately going first: no other connection writes
-// the store.
+// budget, the ones used least lately going first, unless another connection
+// wrote the store meanwhile.
 
 #include "database/key_codec.h"
 #include "database/sql.h"
@@ -144,6 +144,9 @@ private:
 
     // A block's row: put, updated, or erased when `packed` is null.
     Result write_block(const Bytes& first, const Bytes* packed, bool stored);
+    // Forgets what is kept when another connection wrote the store since it
+    // was last asked.
+    Result check_store();
     // Writes or drops what grew past the blocks kept.
     Result before_change();
     Result make_room();
@@ -206,12 +209,14 @@ private:
     Result read_before(std::string_view first, Row& out);
     Result read_row(sql::Statement& statement, std::string_view key, Row& out);
     static void take(Blocks::iterator kept, Row& out);
+    Result last_below(Row& row, std::string_view high, std::optional<std::string_view>& below);
 
     sqlite3* connection_;
     bool keeps_;
     size_t budget_;
     std::function<Result()> guard_;
-    sql::Statement at_or_below_, after_, before_, next_first_, put_, update_, erase_, erase_range_;
+    sql::Statement at_or_below_, after_, before_, next_first_, put_, update_, erase_, erase_range_,
+        data_version_;
     Blocks blocks_;
     std::array<Hint, 64> list_hints_{};
     std::array<Hint, 4096> near_hints_{};
@@ -220,6 +225,8 @@ private:
     size_t changed_blocks_ = 0;
     std::vector<Bytes> dirty_, still_dirty_; // the firsts of blocks changed since they were written
     uint64_t uses_ = 0;
+    int64_t store_version_ = -1; // as other connections' commits left it
+    uint32_t asked_in_ = 0;      // the savepoint of the call that asked it last
     std::vector<uint64_t> stamps_;
     std::vector<Image> images_;
     size_t images_used_ = 0;

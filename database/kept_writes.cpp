@@ -180,8 +180,8 @@ void Server::clear_kept()
         entries->clear();
 }
 
-// The entry blocks, all written, stay for the next transaction: the writer's
-// connection is the only one that changes them.
+// The entry blocks, all written, stay for the next transaction: their first
+// use there asks whether another connection wrote the store meanwhile.
 void Server::end_kept() {}
 
 Result Server::write_kept()

@@ -319,6 +319,22 @@ TEST_F(EntryBlocksTest, BlocksChangedBeforeASavepointWhoseWritesFailAreWrittenAt
     EXPECT_EQ(listed(stored), model);
 }
 
+// The blocks kept stay from one transaction to the next, but not past a write
+// of another connection.
+TEST_F(EntryBlocksTest, BlocksKeptAfterACommitGoWhenAnotherConnectionWritesTheStore)
+{
+    EntryBlocks blocks(writer_, true);
+    ASSERT_EQ(blocks.add("a1", "one"), 0);
+    ASSERT_EQ(blocks.write(), 0);
+    EXPECT_EQ(listed(blocks), (Model{{"a1", "one"}}));
+    ASSERT_EQ(blocks.add("a3", "three"), 0);
+    ASSERT_EQ(blocks.write(), 0);
+    EntryBlocks other(reader_, false);
+    ASSERT_EQ(other.add("a2", "two"), 0); // in the block the writer keeps
+    EXPECT_EQ(listed(blocks), (Model{{"a1", "one"}, {"a2", "two"}, {"a3", "three"}}));
+    EXPECT_EQ(blocks.add("a2", "again"), sql::result_of(SQLITE_CONSTRAINT_PRIMARYKEY));
+}
+
 TEST_F(EntryBlocksTest, ARollbackLeavesTheStoreAsItWasOnceTheKeptBlocksAreCleared)
 {
     EntryBlocks blocks(writer_, true, 2);
