@@ -78,10 +78,11 @@ EntryBlocks::EntryBlocks(sqlite3* connection, bool keeps, size_t budget)
 // commit while this one writes; within one call it is asked once.
 Result EntryBlocks::check_store()
 {
-    if (blocks_.empty() || sqlite3_txn_state(connection_, "main") == SQLITE_TXN_WRITE)
-        return 0;
     uint32_t call = savepoint_serial();
     if (call != 0 && call == asked_in_)
+        return 0;
+    asked_in_ = call;
+    if (blocks_.empty() || sqlite3_txn_state(connection_, "main") == SQLITE_TXN_WRITE)
         return 0;
     sql::Use ask(data_version_);
     bool answered = ask->step();
@@ -91,7 +92,6 @@ Result EntryBlocks::check_store()
     if (version != store_version_)
         forget_unchanged();
     store_version_ = version;
-    asked_in_ = call;
     return 0;
 }
 

@@ -46,7 +46,7 @@ class EntryBlocks
 
 public:
     // Blocks kept, changed or not; beyond it the coldest are written and dropped.
-    static constexpr size_t default_budget = 16384;
+    static constexpr size_t default_budget = 32768;
     // `keeps`: the writer's, which holds the blocks it changes until `write`.
     EntryBlocks(sqlite3* connection, bool keeps, size_t budget = default_budget);
 
