@@ -69,10 +69,11 @@ Result check_header(const std::string& path, int32_t version)
 
 // Each call is a savepoint, whose undo pages go to a journal held in memory (a
 // temporary file costs a system call per page). The cache holds a large
-// transaction's hot index pages so that it spills little. Pages are read into
-// the cache, not mapped: a report that walks a large archive through a map
-// would keep all of it resident, and reads no faster for it.
-constexpr const char* settings = "PRAGMA synchronous=FULL; PRAGMA cache_size=-65536; "
+// transaction's hot index pages so that it spills little; the hot key entries
+// the writer keeps itself (entry_blocks.h). Pages are read into the cache, not
+// mapped: a report that walks a large archive through a map would keep all of
+// it resident, and reads no faster for it.
+constexpr const char* settings = "PRAGMA synchronous=FULL; PRAGMA cache_size=-32768; "
                                  "PRAGMA temp_store=MEMORY; PRAGMA mmap_size=0";
 // The reader serves other threads only while a transaction is open.
 constexpr const char* reader_settings = "PRAGMA cache_size=-8192; PRAGMA mmap_size=0";

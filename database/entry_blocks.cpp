@@ -3,6 +3,7 @@
 #include "database/results.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace velto::db {
@@ -69,18 +70,68 @@ EntryBlocks::EntryBlocks(sqlite3* connection, bool keeps, size_t budget)
       put_(connection, "INSERT OR REPLACE INTO entries(k, data) VALUES(?1, ?2)"),
       update_(connection, "UPDATE entries SET data=?2 WHERE k=CAST(?1 AS TEXT)"),
       erase_(connection, "DELETE FROM entries WHERE k=CAST(?1 AS TEXT)"),
-      erase_range_(connection, "DELETE FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT)")
+      erase_range_(connection, "DELETE FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT)"),
+      data_version_(connection, "PRAGMA data_version")
 {}
+
+// The version moves only with the commits of other connections, which cannot
+// commit while this one writes; within one call it is asked once.
+Result EntryBlocks::check_store()
+{
+    uint32_t call = savepoint_serial();
+    if (call != 0 && call == asked_in_)
+        return 0;
+    asked_in_ = call;
+    if (blocks_.empty() || sqlite3_txn_state(connection_, "main") == SQLITE_TXN_WRITE)
+        return 0;
+    sql::Use ask(data_version_);
+    bool answered = ask->step();
+    if (ask->error())
+        return sql::result_of(ask->error());
+    int64_t version = answered ? ask->integer(0) : -1;
+    if (version != store_version_)
+        forget_unchanged();
+    store_version_ = version;
+    return 0;
+}
 
 // ---- Changes --------------------------------------------------------------------
 
 Result EntryBlocks::before_change()
 {
-    if (changed_blocks_ > budget_)
-        if (Result written = write(); failed(written))
-            return written;
-    if (blocks_.size() - changed_blocks_ > budget_)
-        forget_unchanged();
+    if (Result checked = check_store(); failed(checked))
+        return checked;
+    return blocks_.size() > budget_ ? make_room() : 0;
+}
+
+// The blocks used least lately go, a quarter at a time, those changed written
+// first. The hot ones (a party's list, an account's last rows, an open item's
+// balance key) stay, changed or not, from one transaction to the next: only
+// this connection writes the store, so what it kept is still what it holds.
+Result EntryBlocks::make_room()
+{
+    stamps_.clear();
+    for (const auto& [first, block] : blocks_)
+        stamps_.push_back(block.used);
+    auto coldest = stamps_.begin() + static_cast<ptrdiff_t>(stamps_.size() / 4);
+    std::nth_element(stamps_.begin(), coldest, stamps_.end());
+    uint64_t cold = *coldest;
+    erased();
+    // Until every cold one is written, the changed ones are found as before.
+    still_dirty_.clear();
+    for (auto block = blocks_.begin(); block != blocks_.end();) {
+        if (block->second.used > cold) {
+            if (block->second.changed)
+                still_dirty_.push_back(block->first);
+            ++block;
+            continue;
+        }
+        if (block->second.changed)
+            if (Result written = write_one(block); failed(written))
+                return written;
+        block = blocks_.erase(block);
+    }
+    std::swap(dirty_, still_dirty_);
     return 0;
 }
 
@@ -103,7 +154,7 @@ Result EntryBlocks::add(std::string_view key, std::string_view data)
     one_.clear();
     append_one(one_, key, data);
     insert_at(kept, place, one_);
-    mark_changed(kept);
+    mark_changed(block);
     if (kept.packed.size() > block_room)
         split(block, at_end);
     return write_through();
@@ -124,7 +175,7 @@ Result EntryBlocks::remove(std::string_view key)
         return 0;
     image(block);
     erase_at(kept, place);
-    mark_changed(kept);
+    mark_changed(block);
     return write_through();
 }
 
@@ -146,7 +197,7 @@ Result EntryBlocks::remove_range(std::string_view low, std::string_view high)
         image(block);
         keep_outside(block->second.packed, low, high);
         block->second.indexed = false;
-        mark_changed(block->second);
+        mark_changed(block);
     }
     if (Result read = read_row(before_, high, row); failed(read))
         return read;
@@ -161,8 +212,8 @@ Result EntryBlocks::remove_range(std::string_view low, std::string_view high)
             block.changed = true;
             block.imaged = savepoint_serial();
             image_new(first);
+            now_changed(first);
             blocks_.emplace(std::move(first), std::move(block));
-            ++changed_blocks_;
         }
     }
     if (guard_)
@@ -194,24 +245,40 @@ Result EntryBlocks::write_through()
     return keeps_ ? 0 : write();
 }
 
-EntryBlocks::Hint& EntryBlocks::hint_for(std::string_view key)
+template <size_t size>
+EntryBlocks::Hint& EntryBlocks::hint_for(std::array<Hint, size>& hints, std::string_view key, size_t length)
 {
-    // The list's prefix: the record set's word and the key number.
-    uint64_t hash = 0;
-    for (size_t i = 0; i < std::min<size_t>(key.size(), 5); ++i)
-        hash = hash * 131 + static_cast<unsigned char>(key[i]);
-    return hints_[(hash ^ hash >> 9) % hints_.size()];
+    length = std::min(key.size(), length);
+    uint64_t hash = length;
+    for (size_t at = 0; at < length; at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, key.data() + at, std::min<size_t>(8, length - at));
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
+    }
+    return hints[(hash >> 40) % size];
+}
+
+bool EntryBlocks::holds(const Hint& hint, std::string_view key) const
+{
+    return hint.generation == generation_ && hint.block->first <= key && covers(hint.block->second, key);
 }
 
 EntryBlocks::Blocks::iterator EntryBlocks::kept_holding(std::string_view key)
 {
-    Hint& hint = hint_for(key);
-    if (hint.generation == generation_ && hint.block->first <= key && covers(hint.block->second, key))
-        return hint.block;
+    // The list's prefix (the record set's word and the key number), then with
+    // the first bytes of the key after it, such as a party's or an account's code.
+    Hint& list = hint_for(list_hints_, key, 5);
+    if (holds(list, key))
+        return list.block;
+    Hint& near = hint_for(near_hints_, key, 16);
+    if (holds(near, key)) {
+        list = near;
+        return near.block;
+    }
     auto above = blocks_.upper_bound(key);
     auto kept = above == blocks_.begin() ? blocks_.end() : std::prev(above);
     if (kept != blocks_.end() && covers(kept->second, key))
-        hint = {generation_, kept};
+        near = list = {generation_, kept};
     return kept;
 }
 
@@ -221,7 +288,7 @@ Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out
         return ready;
     auto kept = kept_holding(key);
     if (kept != blocks_.end() && covers(kept->second, key)) {
-        out = kept;
+        out = used(kept);
         return 0;
     }
     Row& row = row_;
@@ -232,7 +299,7 @@ Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out
         if (kept->second.reach == Reach::unknown)
             if (Result bounded = set_reach(kept->second, kept->first, std::next(kept)); failed(bounded))
                 return bounded;
-        out = kept;
+        out = used(kept);
         return 0;
     }
     if (!row.found) {
@@ -244,7 +311,7 @@ Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out
     Block block;
     block.packed = std::move(row.packed);
     block.stored = true;
-    out = blocks_.emplace_hint(blocks_.upper_bound(row.first), std::move(row.first), std::move(block));
+    out = used(blocks_.emplace_hint(blocks_.upper_bound(row.first), std::move(row.first), std::move(block)));
     return 0;
 }
 
@@ -257,7 +324,7 @@ Result EntryBlocks::new_block(std::string_view first, Blocks::iterator& out)
         return bounded;
     image_new(first);
     block.imaged = savepoint_serial();
-    out = blocks_.emplace_hint(next, Bytes(first), std::move(block));
+    out = used(blocks_.emplace_hint(next, Bytes(first), std::move(block)));
     return 0;
 }
 
@@ -319,6 +386,9 @@ EntryBlocks::Place EntryBlocks::place_in(Block& block, std::string_view key)
         block.indexed = true;
     }
     size_t low = 0, high = block.starts.size();
+    // Most lists take their entries at the end.
+    if (high > 0 && key_at(block.packed, block.starts[high - 1]) < key)
+        return Place{high, block.packed.size(), false, false};
     while (low < high) {
         size_t middle = (low + high) / 2;
         if (key_at(block.packed, block.starts[middle]) < key)
@@ -357,9 +427,8 @@ void EntryBlocks::erase_at(Block& block, const Place& place)
 
 std::string_view EntryBlocks::key_at(std::string_view packed, size_t at)
 {
-    std::string_view key, data;
-    read_one(packed, at, key, data);
-    return key;
+    size_t length = 0;
+    return read_length(packed, at, length) ? packed.substr(at, length) : std::string_view();
 }
 
 // Entries added in order fill a block and start the next; others split it in two.
@@ -399,20 +468,27 @@ void EntryBlocks::split(Blocks::iterator block, bool at_end)
     right.reach = left.reach;
     right.changed = true;
     right.imaged = savepoint_serial();
+    right.used = left.used;
     left.packed.resize(cut);
     left.limit = first;
     left.reach = Reach::to_limit;
     image_new(first);
+    now_changed(first);
     blocks_.emplace_hint(std::next(block), left.limit, std::move(right));
-    ++changed_blocks_;
 }
 
-void EntryBlocks::mark_changed(Block& block)
+void EntryBlocks::mark_changed(Blocks::iterator block)
 {
     ++changes_;
-    if (!block.changed)
-        ++changed_blocks_;
-    block.changed = true;
+    if (!block->second.changed)
+        now_changed(block->first);
+    block->second.changed = true;
+}
+
+void EntryBlocks::now_changed(std::string_view first)
+{
+    ++changed_blocks_;
+    dirty_.emplace_back(first);
 }
 
 // ---- Writing ----------------------------------------------------------------------
@@ -421,31 +497,40 @@ Result EntryBlocks::write()
 {
     if (changed_blocks_ == 0)
         return 0;
+    // In order, each once: some named there were written or dropped since.
+    std::sort(dirty_.begin(), dirty_.end());
+    dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+    for (const Bytes& first : dirty_) {
+        auto block = blocks_.find(first);
+        if (block == blocks_.end() || !block->second.changed)
+            continue;
+        if (Result written = write_one(block); failed(written))
+            return written;
+        if (block->second.packed.empty()) {
+            erased();
+            blocks_.erase(block);
+        }
+    }
+    dirty_.clear();
+    return 0;
+}
+
+// Written, the block is as the store holds it; an empty one is no longer stored.
+Result EntryBlocks::write_one(Blocks::iterator block)
+{
     if (guard_)
         if (Result guarded = guard_(); failed(guarded))
             return guarded;
-    for (auto block = blocks_.begin(); block != blocks_.end();) {
-        Block& kept = block->second;
-        if (!kept.changed) {
-            ++block;
-            continue;
-        }
-        image(block);
-        bool gone = kept.packed.empty();
-        if (gone ? kept.stored : true)
-            if (Result written = write_block(block->first, gone ? nullptr : &kept.packed, kept.stored);
-                failed(written))
-                return written;
-        --changed_blocks_;
-        if (gone) {
-            erased();
-            block = blocks_.erase(block);
-            continue;
-        }
-        kept.changed = false;
-        kept.stored = true;
-        ++block;
-    }
+    Block& kept = block->second;
+    image(block);
+    bool gone = kept.packed.empty();
+    if (gone ? kept.stored : true)
+        if (Result written = write_block(block->first, gone ? nullptr : &kept.packed, kept.stored);
+            failed(written))
+            return written;
+    --changed_blocks_;
+    kept.changed = false;
+    kept.stored = !gone;
     return 0;
 }
 
@@ -529,7 +614,7 @@ void EntryBlocks::undo_savepoint()
         std::swap(block->second, image.block);
         ++changes_;
         if (block->second.changed)
-            ++changed_blocks_;
+            now_changed(block->first);
     }
     // The store's undo may bring back rows a block kept meanwhile had reached over.
     for (auto& [first, block] : blocks_)
@@ -558,6 +643,7 @@ void EntryBlocks::clear()
     erased();
     blocks_.clear();
     changed_blocks_ = 0;
+    dirty_.clear();
     savepoints_.clear();
     forget_images();
 }
@@ -566,6 +652,8 @@ void EntryBlocks::clear()
 
 Result EntryBlocks::seek(std::string_view low, Cursor& cursor)
 {
+    if (Result checked = check_store(); failed(checked))
+        return checked;
     cursor.blocks_ = this;
     cursor.resume_.assign(low);
     cursor.resumes_after_ = false;
@@ -634,19 +722,15 @@ Result EntryBlocks::last(std::string_view low, std::string_view high, std::optio
 {
     key.reset();
     sql::ReadTransaction reading(connection_);
+    if (Result checked = check_store(); failed(checked))
+        return checked;
     Row& row = row_;
     if (Result read = read_holding(high, row); failed(read))
         return read;
     while (row.found) {
         std::optional<std::string_view> below; // the last entry below `high`
-        for (size_t at = 0; at < row.entries.size();) {
-            std::string_view listed, data;
-            if (!read_one(row.entries, at, listed, data))
-                return not_an_archive;
-            if (listed >= high)
-                break;
-            below = listed;
-        }
+        if (Result found = last_below(row, high, below); failed(found))
+            return found;
         if (below) {
             if (*below >= low)
                 key.emplace(*below);
@@ -657,6 +741,28 @@ Result EntryBlocks::last(std::string_view low, std::string_view high, std::optio
         Bytes first = std::move(row.first);
         if (Result read = read_before(first, row); failed(read))
             return read;
+    }
+    return 0;
+}
+
+// A kept block is searched by halves, a stored one read from its first entry.
+Result EntryBlocks::last_below(Row& row, std::string_view high, std::optional<std::string_view>& below)
+{
+    if (row.kept) {
+        Place place = place_in(*row.kept, high);
+        if (place.damaged)
+            return not_an_archive;
+        if (place.index > 0)
+            below = key_at(row.entries, row.kept->starts[place.index - 1]);
+        return 0;
+    }
+    for (size_t at = 0; at < row.entries.size();) {
+        std::string_view listed, data;
+        if (!read_one(row.entries, at, listed, data))
+            return not_an_archive;
+        if (listed >= high)
+            break;
+        below = listed;
     }
     return 0;
 }

@@ -11,7 +11,9 @@
 // The writer keeps the blocks a transaction changes in memory until `write`,
 // with savepoints like the write-back's: undoing one puts every block back as
 // it stood when it was set, including those written meanwhile, since the store
-// undoes its own part.
+// undoes its own part. Written, they stay for the next transactions, up to a
+// budget, the ones used least lately going first, unless another connection
+// wrote the store meanwhile.
 
 #include "database/key_codec.h"
 #include "database/sql.h"
@@ -43,8 +45,8 @@ class EntryBlocks
     };
 
 public:
-    // Blocks kept: changed ones beyond this are written, unchanged ones dropped.
-    static constexpr size_t default_budget = 16384;
+    // Blocks kept, changed or not; beyond it the coldest are written and dropped.
+    static constexpr size_t default_budget = 32768;
     // `keeps`: the writer's, which holds the blocks it changes until `write`.
     EntryBlocks(sqlite3* connection, bool keeps, size_t budget = default_budget);
 
@@ -73,8 +75,8 @@ public:
     // Its changes stay, and belong to the savepoint beneath.
     void release_savepoint();
     void undo_savepoint();
-    // The transaction ended: nothing stays. Once it is written, what it read
-    // may go too: the next one reads the store afresh.
+    // The transaction was undone: nothing stays. The blocks only read may go
+    // at any time too.
     void clear();
     void forget_unchanged();
 
@@ -117,10 +119,12 @@ private:
         bool changed = false;
         bool stored = false; // a row of the store holds it under its first
         uint32_t imaged = 0; // the savepoint whose undo holds it as it stood
+        uint64_t used = 0;   // when a change last asked for it
     };
     using Blocks = std::map<Bytes, Block, std::less<>>;
-    // The block each list was last found in: the adds of a list mostly go on
-    // in the same block. Erasing a block forgets them all.
+    // The block each list, and each run of keys that begin alike, was last
+    // found in: the adds of a list mostly go on in the same block, or in one
+    // for each party or account. Erasing a block forgets them all.
     struct Hint
     {
         uint64_t generation = 0;
@@ -140,8 +144,13 @@ private:
 
     // A block's row: put, updated, or erased when `packed` is null.
     Result write_block(const Bytes& first, const Bytes* packed, bool stored);
+    // Forgets what is kept when another connection wrote the store since it
+    // was last asked.
+    Result check_store();
     // Writes or drops what grew past the blocks kept.
     Result before_change();
+    Result make_room();
+    Result write_one(Blocks::iterator block);
     // The reader's changes, had it any, go to the store at once.
     Result write_through();
     // The block holding `key`, kept for a change, once what grew past the
@@ -168,7 +177,13 @@ private:
     static std::string_view key_at(std::string_view packed, size_t at);
     void split(Blocks::iterator block, bool at_end);
     static void keep_outside(Bytes& packed, std::string_view low, std::string_view high);
-    void mark_changed(Block& block);
+    void mark_changed(Blocks::iterator block);
+    void now_changed(std::string_view first);
+    Blocks::iterator used(Blocks::iterator block)
+    {
+        block->second.used = ++uses_;
+        return block;
+    }
     uint32_t savepoint_serial() const { return savepoints_.empty() ? 0 : savepoints_.back().serial; }
     // Before a kept block changes or goes inside a savepoint, and when one is made.
     void image(Blocks::iterator block);
@@ -178,7 +193,9 @@ private:
 
     // The kept block holding `key`, or end().
     Blocks::iterator kept_holding(std::string_view key);
-    Hint& hint_for(std::string_view key);
+    template <size_t size>
+    static Hint& hint_for(std::array<Hint, size>& hints, std::string_view key, size_t length);
+    bool holds(const Hint& hint, std::string_view key) const;
     void erased()
     {
         ++generation_;
@@ -192,17 +209,25 @@ private:
     Result read_before(std::string_view first, Row& out);
     Result read_row(sql::Statement& statement, std::string_view key, Row& out);
     static void take(Blocks::iterator kept, Row& out);
+    Result last_below(Row& row, std::string_view high, std::optional<std::string_view>& below);
 
     sqlite3* connection_;
     bool keeps_;
     size_t budget_;
     std::function<Result()> guard_;
-    sql::Statement at_or_below_, after_, before_, next_first_, put_, update_, erase_, erase_range_;
+    sql::Statement at_or_below_, after_, before_, next_first_, put_, update_, erase_, erase_range_,
+        data_version_;
     Blocks blocks_;
-    std::array<Hint, 64> hints_{};
+    std::array<Hint, 64> list_hints_{};
+    std::array<Hint, 4096> near_hints_{};
     uint64_t generation_ = 1;
     uint64_t changes_ = 0; // to the kept blocks' entries, or which blocks are kept
     size_t changed_blocks_ = 0;
+    std::vector<Bytes> dirty_, still_dirty_; // the firsts of blocks changed since they were written
+    uint64_t uses_ = 0;
+    int64_t store_version_ = -1; // as other connections' commits left it
+    uint32_t asked_in_ = 0;      // the savepoint of the call that asked it last
+    std::vector<uint64_t> stamps_;
     std::vector<Image> images_;
     size_t images_used_ = 0;
     std::vector<Savepoint> savepoints_;

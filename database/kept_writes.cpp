@@ -182,11 +182,9 @@ void Server::clear_kept()
         entries->clear();
 }
 
-void Server::end_kept()
-{
-    if (EntryBlocks* entries = kept_entries())
-        entries->forget_unchanged();
-}
+// The entry blocks, all written, stay for the next transaction: their first
+// use there asks whether another connection wrote the store meanwhile.
+void Server::end_kept() {}
 
 Result Server::write_kept()
 {

@@ -84,9 +84,10 @@ Model between(const Model& model, const std::string& low, const std::string& hig
 }
 
 // A seeded run of adds, removes, ranges removed, reads, writes, savepoints set,
-// released and undone, and commits, over a budget small enough that blocks are
-// written and dropped inside savepoints: the blocks always list what a plain
-// map of the same changes holds, and the store, read afresh, what was committed.
+// released and undone, commits and rollbacks, over a budget small enough that
+// blocks are written and dropped inside savepoints: the blocks always list what
+// a plain map of the same changes holds, and the store, read afresh, what was
+// committed. The blocks kept stay from one transaction to the next.
 TEST_F(EntryBlocksTest, ListWhatAMapOfTheSameChangesHoldsThroughSavepointsWritesAndCommits)
 {
     for (uint32_t seed : {1u, 2u, 3u, 4u}) {
@@ -191,10 +192,19 @@ TEST_F(EntryBlocksTest, ListWhatAMapOfTheSameChangesHoldsThroughSavepointsWrites
                 if (savepoints.empty()) {
                     ASSERT_EQ(blocks.write(), 0);
                     ASSERT_EQ(run("COMMIT"), SQLITE_OK);
-                    blocks.forget_unchanged();
+                    if (random() % 4 == 0)
+                        blocks.forget_unchanged();
                     committed = model;
                     EntryBlocks stored(reader_, false);
                     ASSERT_EQ(listed(stored), committed) << "the store holds what was committed";
+                    ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+                }
+                break;
+            case 18:
+                if (savepoints.empty() && random() % 6 == 0) {
+                    ASSERT_EQ(run("ROLLBACK"), SQLITE_OK);
+                    blocks.clear();
+                    model = committed;
                     ASSERT_EQ(run("BEGIN"), SQLITE_OK);
                 }
                 break;
@@ -212,7 +222,7 @@ TEST_F(EntryBlocksTest, ListWhatAMapOfTheSameChangesHoldsThroughSavepointsWrites
         ASSERT_EQ(run("COMMIT"), SQLITE_OK);
         EntryBlocks stored(reader_, false);
         EXPECT_EQ(listed(stored), model);
-        EXPECT_GT(largest, 300u);
+        EXPECT_GT(largest, 250u);
     }
 }
 
@@ -277,6 +287,52 @@ TEST_F(EntryBlocksTest, BlocksRemovedInAnUndoneSavepointListTheirEntriesAgain)
     EXPECT_EQ(listed(blocks), model);
     EXPECT_NE(blocks.add(firsts[2], "twice"), 0) << "the entry is found where it lies";
     ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+}
+
+// The store refuses the writes that would make room for a savepoint's changes:
+// its undo leaves the blocks changed before it, unwritten, for the commit.
+TEST_F(EntryBlocksTest, BlocksChangedBeforeASavepointWhoseWritesFailAreWrittenAtTheCommit)
+{
+    EntryBlocks blocks(writer_, true, 8);
+    bool refuse = false;
+    blocks.set_guard([&] { return refuse ? storage_failure : 0; });
+    Model model;
+    ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+    for (int n = 0; n < 400; ++n) {
+        std::string key = "k" + std::to_string(1000 + n);
+        ASSERT_EQ(blocks.add(key, std::string(40, 'x')), 0);
+        model.emplace(key, std::string(40, 'x'));
+    }
+    ASSERT_EQ(run("SAVEPOINT s"), SQLITE_OK);
+    blocks.set_savepoint();
+    refuse = true;
+    Result added = 0;
+    for (int n = 0; n < 400 && succeeded(added); ++n)
+        added = blocks.add("m" + std::to_string(1000 + n), std::string(40, 'y'));
+    EXPECT_EQ(added, storage_failure);
+    ASSERT_EQ(run("ROLLBACK TO s; RELEASE s"), SQLITE_OK);
+    blocks.undo_savepoint();
+    refuse = false;
+    ASSERT_EQ(blocks.write(), 0);
+    ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+    EntryBlocks stored(reader_, false);
+    EXPECT_EQ(listed(stored), model);
+}
+
+// The blocks kept stay from one transaction to the next, but not past a write
+// of another connection.
+TEST_F(EntryBlocksTest, BlocksKeptAfterACommitGoWhenAnotherConnectionWritesTheStore)
+{
+    EntryBlocks blocks(writer_, true);
+    ASSERT_EQ(blocks.add("a1", "one"), 0);
+    ASSERT_EQ(blocks.write(), 0);
+    EXPECT_EQ(listed(blocks), (Model{{"a1", "one"}}));
+    ASSERT_EQ(blocks.add("a3", "three"), 0);
+    ASSERT_EQ(blocks.write(), 0);
+    EntryBlocks other(reader_, false);
+    ASSERT_EQ(other.add("a2", "two"), 0); // in the block the writer keeps
+    EXPECT_EQ(listed(blocks), (Model{{"a1", "one"}, {"a2", "two"}, {"a3", "three"}}));
+    EXPECT_EQ(blocks.add("a2", "again"), sql::result_of(SQLITE_CONSTRAINT_PRIMARYKEY));
 }
 
 TEST_F(EntryBlocksTest, ARollbackLeavesTheStoreAsItWasOnceTheKeptBlocksAreCleared)
