@@ -75,14 +75,19 @@ EntryBlocks::EntryBlocks(sqlite3* connection, bool keeps, size_t budget)
 {}
 
 // The version moves only with the commits of other connections, which cannot
-// commit while this one writes; within one call it is asked once.
+// commit while this one writes: it is asked once in a write transaction, once
+// a call outside one, and at every read outside a call.
 Result EntryBlocks::check_store()
 {
+    bool writing = sqlite3_txn_state(connection_, "main") == SQLITE_TXN_WRITE;
+    if (writing && asked_writing_)
+        return 0;
     uint32_t call = savepoint_serial();
-    if (call != 0 && call == asked_in_)
+    if (!writing && call != 0 && call == asked_in_)
         return 0;
     asked_in_ = call;
-    if (blocks_.empty() || sqlite3_txn_state(connection_, "main") == SQLITE_TXN_WRITE)
+    asked_writing_ = writing;
+    if (blocks_.empty())
         return 0;
     sql::Use ask(data_version_);
     bool answered = ask->step();
@@ -640,6 +645,7 @@ void EntryBlocks::forget_unchanged()
 
 void EntryBlocks::clear()
 {
+    asked_writing_ = false;
     erased();
     blocks_.clear();
     changed_blocks_ = 0;

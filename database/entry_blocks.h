@@ -78,6 +78,8 @@ public:
     // The transaction was undone: nothing stays. The blocks only read may go
     // at any time too.
     void clear();
+    // The transaction was committed: what it kept stays.
+    void ended() { asked_writing_ = false; }
     void forget_unchanged();
 
     // One block at a time, read in order. A change meanwhile (by whoever
@@ -227,6 +229,7 @@ private:
     uint64_t uses_ = 0;
     int64_t store_version_ = -1; // as other connections' commits left it
     uint32_t asked_in_ = 0;      // the savepoint of the call that asked it last
+    bool asked_writing_ = false; // in the write transaction still open
     std::vector<uint64_t> stamps_;
     std::vector<Image> images_;
     size_t images_used_ = 0;

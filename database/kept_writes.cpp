@@ -184,7 +184,11 @@ void Server::clear_kept()
 
 // The entry blocks, all written, stay for the next transaction: their first
 // use there asks whether another connection wrote the store meanwhile.
-void Server::end_kept() {}
+void Server::end_kept()
+{
+    if (EntryBlocks* entries = kept_entries())
+        entries->ended();
+}
 
 Result Server::write_kept()
 {

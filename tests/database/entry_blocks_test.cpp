@@ -335,6 +335,30 @@ TEST_F(EntryBlocksTest, BlocksKeptAfterACommitGoWhenAnotherConnectionWritesTheSt
     EXPECT_EQ(blocks.add("a2", "again"), sql::result_of(SQLITE_CONSTRAINT_PRIMARYKEY));
 }
 
+// A write transaction begun after another connection's commit must not trust
+// what was kept before it: a duplicate would pass, and the block's write lose
+// the other's entry.
+TEST_F(EntryBlocksTest, BlocksKeptBeforeAWriteTransactionGoWhenAnotherConnectionWroteFirst)
+{
+    EntryBlocks blocks(writer_, true);
+    ASSERT_EQ(blocks.add("a1", "one"), 0);
+    ASSERT_EQ(blocks.write(), 0);
+    for (int round = 0; round < 2; ++round) {
+        std::string key = round == 0 ? "a2" : "a3";
+        EntryBlocks other(reader_, false);
+        ASSERT_EQ(other.add(key, "theirs"), 0);
+        ASSERT_EQ(run("BEGIN IMMEDIATE"), SQLITE_OK);
+        EXPECT_EQ(blocks.add(key, "ours"), sql::result_of(SQLITE_CONSTRAINT_PRIMARYKEY)) << key;
+        ASSERT_EQ(blocks.add("b" + key, "ours"), 0);
+        ASSERT_EQ(blocks.write(), 0);
+        ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+        blocks.ended();
+    }
+    EntryBlocks stored(reader_, false);
+    EXPECT_EQ(listed(stored),
+              (Model{{"a1", "one"}, {"a2", "theirs"}, {"a3", "theirs"}, {"ba2", "ours"}, {"ba3", "ours"}}));
+}
+
 TEST_F(EntryBlocksTest, ARollbackLeavesTheStoreAsItWasOnceTheKeptBlocksAreCleared)
 {
     EntryBlocks blocks(writer_, true, 2);
