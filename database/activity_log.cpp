@@ -133,9 +133,10 @@ Result Server::own_step(const std::function<Result()>& work)
     if (begin->error())
         return sql::result_of(begin->error());
     set_kept_savepoint();
+    // Outside every transaction and call the step is one, durable when it ends.
+    bool alone = depth_ == 0 && kept_.savepoints() == 1;
     Result result = work();
-    // Outside every transaction and call the step is durable when it ends.
-    if (succeeded(result) && depth_ == 0 && kept_.savepoints() == 1)
+    if (succeeded(result) && alone)
         result = write_kept();
     if (failed(result)) {
         sql::Use undo(statements.rollback_to);
@@ -148,7 +149,10 @@ Result Server::own_step(const std::function<Result()>& work)
     }
     sql::Use release(statements.release);
     release->step();
-    return failed(result) ? result : sql::result_of(release->error());
+    Result released = sql::result_of(release->error());
+    if (alone)
+        end_own_transaction(released);
+    return failed(result) ? result : released;
 }
 
 // A log line in a step of its own, outside any transaction.

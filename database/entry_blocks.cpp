@@ -85,18 +85,18 @@ Result EntryBlocks::check_store()
     uint32_t call = savepoint_serial();
     if (!writing && call != 0 && call == asked_in_)
         return 0;
+    if (!blocks_.empty()) {
+        sql::Use ask(data_version_);
+        bool answered = ask->step();
+        if (ask->error())
+            return sql::result_of(ask->error()); // asked again next time
+        int64_t version = answered ? ask->integer(0) : -1;
+        if (version != store_version_)
+            forget_unchanged();
+        store_version_ = version;
+    }
     asked_in_ = call;
     asked_writing_ = writing;
-    if (blocks_.empty())
-        return 0;
-    sql::Use ask(data_version_);
-    bool answered = ask->step();
-    if (ask->error())
-        return sql::result_of(ask->error());
-    int64_t version = answered ? ask->integer(0) : -1;
-    if (version != store_version_)
-        forget_unchanged();
-    store_version_ = version;
     return 0;
 }
 

@@ -398,6 +398,20 @@ void Server::abandon_transaction()
     idle_.notify_all();
 }
 
+// A step alone is its transaction: once it has ended what the memory kept
+// stays, and if its commit failed nothing of it may.
+void Server::end_own_transaction(Result committed)
+{
+    if (succeeded(committed)) {
+        end_kept();
+        return;
+    }
+    if (!sqlite3_get_autocommit(connection_->handle()))
+        (void)connection_->run("ROLLBACK");
+    clear_kept();
+    forget_derived_state();
+}
+
 void Server::note_lost_transaction(Result cause)
 {
     if (depth_ == 0 || failed(lost_) || !sqlite3_get_autocommit(connection_->handle()))

@@ -315,6 +315,7 @@ private:
     void set_kept_savepoint();
     void release_kept_savepoint();
     void undo_kept_savepoint();
+    void end_own_transaction(Result committed);
     void clear_kept();
     // After a commit: what was only read of the store is read afresh next time.
     void end_kept();

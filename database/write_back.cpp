@@ -88,7 +88,9 @@ void WriteBack::erase_range(Table table, int64_t low, int64_t high)
 
 void WriteBack::put_back(const Slot& slot, std::optional<Value> before)
 {
+    bool replaced = false; // a row the store held stays one
     if (auto found = kept_.find(slot); found != kept_.end()) {
+        replaced = found->second.replaced;
         bytes_ -= found->second.value.data.size();
         dropped(slot);
         kept_.erase(found);
@@ -96,7 +98,7 @@ void WriteBack::put_back(const Slot& slot, std::optional<Value> before)
     if (before) {
         bytes_ += before->data.size();
         added(slot);
-        kept_.emplace(slot, Held{std::move(*before), 1, drains_, 0});
+        kept_.emplace(slot, Held{std::move(*before), 1, drains_, 0, replaced});
     }
 }
 
