@@ -111,8 +111,8 @@ Result EntryBlocks::before_change()
 
 // The blocks used least lately go, a quarter at a time, those changed written
 // first. The hot ones (a party's list, an account's last rows, an open item's
-// balance key) stay, changed or not, from one transaction to the next: only
-// this connection writes the store, so what it kept is still what it holds.
+// balance key) stay, changed or not, from one transaction to the next, until
+// the store says another connection wrote it (check_store).
 Result EntryBlocks::make_room()
 {
     stamps_.clear();

@@ -279,11 +279,10 @@ Result Server::WriteCall::finish(Result result)
     server_.end_call();
     server_.undo_kept_savepoint();
     server_.note_lost_transaction(result);
-    if (server_.depth_ == 0 && !sqlite3_get_autocommit(server_.connection_->handle()))
-        (void)server_.connection_->run("ROLLBACK");
     if (server_.depth_ == 0)
-        server_.clear_kept();
-    server_.forget_derived_state();
+        server_.end_own_transaction(result);
+    else
+        server_.forget_derived_state();
     if (result == storage_failure)
         server_.log_storage_failure(cause);
     return result;
@@ -398,8 +397,8 @@ void Server::abandon_transaction()
     idle_.notify_all();
 }
 
-// A step alone is its transaction: once it has ended what the memory kept
-// stays, and if its commit failed nothing of it may.
+// A call or step alone is its transaction: once it has ended what the memory
+// kept stays, and if it failed nothing of it may.
 void Server::end_own_transaction(Result committed)
 {
     if (succeeded(committed)) {
