@@ -27,6 +27,14 @@ int32_t grid_fields_height(int32_t grid_id)
     return bottom;
 }
 
+int32_t grid_list_height(int32_t grid_id)
+{
+    std::unique_ptr<GridLayout> layout = GRLoadLayout(grid_id);
+    int32_t height = layout ? layout->outer_rect.bottom : 0;
+    GRFreeLayout(layout, false);
+    return height;
+}
+
 void place_card_item(const ArchiveDesc& desc, Tag item, Rect at)
 {
     Member* member = desc.card_member > 0 ? FMGetMember(desc.card_member) : nullptr;

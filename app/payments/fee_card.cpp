@@ -448,9 +448,11 @@ void place_pages(const ArchiveDesc& desc, bool payment)
     constexpr int32_t margin = 8, header_top = 36, rows_bottom = -72, scroller = 16;
     int32_t top = payment ? header_top + grid_fields_height(PaymentPage::id) + 4 * margin + 4
                           : rows_bottom - grid_fields_height(FeePaymentPage::id) - margin;
+    // The fees' list ends with its last row, and so does its scroll bar.
+    int32_t bottom = payment ? top + grid_list_height(PaymentFeeRows::id) : rows_bottom;
     place_card_item(desc, card_page_tag(1), {margin, header_top, -margin, top - 6});
-    place_card_item(desc, card_page_tag(2), {margin, top, -(margin + scroller + 2), rows_bottom});
-    place_card_item(desc, control::vsfm, {-(margin + scroller), top, -margin, rows_bottom});
+    place_card_item(desc, card_page_tag(2), {margin, top, -(margin + scroller + 2), bottom});
+    place_card_item(desc, control::vsfm, {-(margin + scroller), top, -margin, bottom});
 }
 
 // ---- The handler
