@@ -1,11 +1,102 @@
 #include "database/write_back.h"
 
+#include <bit>
+
 namespace velto::db {
+
+namespace {
+
+// Entries fill at most this share of the table.
+constexpr size_t fill_num = 3, fill_den = 4;
+// A cleared table this small is marked empty; a larger one goes, since a
+// transaction that grew it is done and the next is most often short.
+constexpr size_t kept_room = 256;
+
+} // namespace
+
+WriteBack::Entry* WriteBack::Kept::find(const Slot& slot)
+{
+    if (held_ == 0)
+        return nullptr;
+    uint64_t hash = hash_of(slot);
+    uint8_t mark = mark_of(hash);
+    for (size_t mask = marks_.size() - 1, at = home(hash);; at = (at + 1) & mask) {
+        if (marks_[at] == empty_mark)
+            return nullptr;
+        if (marks_[at] == mark && entries_[at].slot == slot)
+            return &entries_[at];
+    }
+}
+
+std::pair<WriteBack::Entry*, bool> WriteBack::Kept::try_emplace(const Slot& slot)
+{
+    if ((held_ + 1) * fill_den > marks_.size() * fill_num)
+        grow();
+    uint64_t hash = hash_of(slot);
+    uint8_t mark = mark_of(hash);
+    size_t mask = marks_.size() - 1, at = home(hash);
+    for (; marks_[at] != empty_mark; at = (at + 1) & mask)
+        if (marks_[at] == mark && entries_[at].slot == slot)
+            return {&entries_[at], false};
+    marks_[at] = mark;
+    ++held_;
+    entries_[at] = Entry{slot, Held{}};
+    return {&entries_[at], true};
+}
+
+// The entries after it move back while it lies between their home and them.
+void WriteBack::Kept::erase(Entry* entry)
+{
+    size_t mask = marks_.size() - 1, hole = static_cast<size_t>(entry - entries_.data());
+    for (size_t at = (hole + 1) & mask; marks_[at] != empty_mark; at = (at + 1) & mask) {
+        size_t from_home = (at - home(hash_of(entries_[at].slot))) & mask;
+        if (from_home < ((at - hole) & mask))
+            continue;
+        marks_[hole] = marks_[at];
+        entries_[hole] = std::move(entries_[at]);
+        hole = at;
+    }
+    marks_[hole] = empty_mark;
+    entries_[hole].held.value.data = Bytes(); // its room goes now, not when the place is taken again
+    --held_;
+}
+
+void WriteBack::Kept::grow()
+{
+    size_t room = std::max<size_t>(16, marks_.size() * 2);
+    std::vector<Entry> entries(room);
+    std::vector<uint8_t> marks(room, empty_mark);
+    entries.swap(entries_);
+    marks.swap(marks_);
+    shift_ = 64 - std::countr_zero(room);
+    for (size_t from = 0; from < marks.size(); ++from)
+        if (marks[from] != empty_mark) {
+            size_t mask = room - 1, to = home(hash_of(entries[from].slot));
+            while (marks_[to] != empty_mark)
+                to = (to + 1) & mask;
+            marks_[to] = marks[from];
+            entries_[to] = std::move(entries[from]);
+        }
+}
+
+void WriteBack::Kept::clear()
+{
+    if (marks_.size() > kept_room) {
+        entries_ = {};
+        marks_ = {};
+        shift_ = 64;
+    } else {
+        std::fill(marks_.begin(), marks_.end(), empty_mark);
+        for (Entry& entry : entries_)
+            entry.held.value.data = Bytes();
+    }
+    held_ = 0;
+}
 
 const WriteBack::Value* WriteBack::find(const Slot& slot) const
 {
-    auto found = kept_.find(slot);
-    return found == kept_.end() ? nullptr : &found->second.value;
+    const Entry* found = kept_.find(slot);
+    return found ? &found->held.value : nullptr;
 }
 
 // Undoing a savepoint puts back what each slot's first change under it
@@ -34,7 +125,7 @@ void WriteBack::dropped(const Slot& slot)
 void WriteBack::set(const Slot& slot, Value value, Row row)
 {
     auto [at, added_now] = kept_.try_emplace(slot);
-    Held& held = at->second;
+    Held& held = at->held;
     if (added_now) {
         added(slot);
         held.replaced = row == Row::replaced; // a row added and set again is still new to the store
@@ -51,19 +142,24 @@ void WriteBack::set(const Slot& slot, Value value, Row row)
     held.drain = drains_;
 }
 
-void WriteBack::forget(Kept::iterator at)
+void WriteBack::let_go(Entry* at)
 {
-    bytes_ -= at->second.value.data.size();
+    bytes_ -= at->held.value.data.size();
     settled_ = std::min(settled_, bytes_);
-    dropped(at->first);
-    if (!remembered(at->second))
-        undo_.emplace_back(at->first, std::move(at->second.value));
+    dropped(at->slot);
+    if (!remembered(at->held))
+        undo_.emplace_back(at->slot, std::move(at->held.value));
+}
+
+void WriteBack::forget(Entry* at)
+{
+    let_go(at);
     kept_.erase(at);
 }
 
 void WriteBack::erase(const Slot& slot)
 {
-    if (auto found = kept_.find(slot); found != kept_.end())
+    if (Entry* found = kept_.find(slot))
         forget(found);
 }
 
@@ -74,9 +170,10 @@ void WriteBack::erase_range(Table table, int64_t low, int64_t high)
     };
     std::vector<Slot> erased;
     if (table == Table::records) {
-        for (const auto& [slot, value] : kept_)
-            if (within(slot))
-                erased.push_back(slot);
+        kept_.for_each([&](const Entry& entry) {
+            if (within(entry.slot))
+                erased.push_back(entry.slot);
+        });
     } else {
         for (auto at = ordered_.lower_bound(Slot{table, low, INT64_MIN}); at != ordered_.end() && within(*at);
              ++at)
@@ -89,16 +186,16 @@ void WriteBack::erase_range(Table table, int64_t low, int64_t high)
 void WriteBack::put_back(const Slot& slot, std::optional<Value> before)
 {
     bool replaced = false; // a row the store held stays one
-    if (auto found = kept_.find(slot); found != kept_.end()) {
-        replaced = found->second.replaced;
-        bytes_ -= found->second.value.data.size();
+    if (Entry* found = kept_.find(slot)) {
+        replaced = found->held.replaced;
+        bytes_ -= found->held.value.data.size();
         dropped(slot);
         kept_.erase(found);
     }
     if (before) {
         bytes_ += before->data.size();
         added(slot);
-        kept_.emplace(slot, Held{std::move(*before), 1, drains_, 0, replaced});
+        kept_.try_emplace(slot).first->held = Held{std::move(*before), 1, drains_, 0, replaced};
     }
 }
 

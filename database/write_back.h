@@ -19,7 +19,6 @@
 #include <memory_resource>
 #include <optional>
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 namespace velto::db {
@@ -66,6 +65,7 @@ public:
         replaced, // one the store holds, from before the transaction or a drain in it
     };
 
+    // Valid until the next change.
     const Value* find(const Slot& slot) const;
     void set(const Slot& slot, Value value, Row row = Row::added);
     void erase(const Slot& slot);
@@ -82,8 +82,7 @@ public:
     Result drain(Write&& write)
     {
         draining_.clear();
-        for (auto at = kept_.begin(); at != kept_.end(); ++at)
-            draining_.emplace_back(at->first, at);
+        kept_.for_each([&](Entry& entry) { draining_.emplace_back(entry.slot, &entry); });
         if (Result drained = write_draining(write); failed(drained))
             return drained;
         settled_ = 0;
@@ -101,17 +100,17 @@ public:
     {
         std::array<size_t, ages> replaced_by_age{};
         draining_.clear();
-        for (auto at = kept_.begin(); at != kept_.end(); ++at) {
-            const Held& held = at->second;
+        kept_.for_each([&](Entry& entry) {
+            const Held& held = entry.held;
             if (writes_since_drain(held) > 1)
-                continue;
+                return;
             if (held.replaced)
                 replaced_by_age[age_of(held)] += held.value.data.size();
-            draining_.emplace_back(at->first, at);
-        }
+            draining_.emplace_back(entry.slot, &entry);
+        });
         uint32_t waiting = ages_within(replaced_by_age, replaced);
         std::erase_if(draining_, [&](const auto& slot) {
-            const Held& held = slot.second->second;
+            const Held& held = slot.second->held;
             return held.replaced && age_of(held) < waiting;
         });
         if (Result drained = write_draining(write); failed(drained))
@@ -140,10 +139,48 @@ private:
         uint64_t undoable = 0; // the savepoint whose undo list holds what it was before it
         bool replaced = false; // a row the store held when this slot began to be kept
     };
-    // Found by hash: a transaction sets thousands of slots, most of them again
-    // and again. Only the slots beside records are kept in order as well, for
-    // erasing a range of them.
-    using Kept = std::pmr::unordered_map<Slot, Held, SlotHash>;
+    struct Entry
+    {
+        Slot slot;
+        Held held;
+    };
+    // Found by hash, by open addressing: a transaction sets thousands of slots,
+    // most of them again and again. A lookup reads a run of one-byte marks,
+    // each with a few bits of the hash, and only the entries whose bits match:
+    // no node to chase. An erased entry's place goes to the entries behind it
+    // that belong before it, so no lookup passes over erased ones; entries
+    // move, so a pointer to one lasts until the next erasure or addition.
+    class Kept
+    {
+    public:
+        Entry* find(const Slot& slot);
+        const Entry* find(const Slot& slot) const { return const_cast<Kept*>(this)->find(slot); }
+        // The slot's entry, and whether it was added now with a value-initialised Held.
+        std::pair<Entry*, bool> try_emplace(const Slot& slot);
+        void erase(Entry* entry);
+        bool empty() const { return held_ == 0; }
+        void clear();
+        template <typename Visit>
+        void for_each(Visit&& visit)
+        {
+            for (size_t at = 0; at < marks_.size(); ++at)
+                if (marks_[at] != empty_mark)
+                    visit(entries_[at]);
+        }
+
+    private:
+        // A held entry's mark is held_mark and the low bits of its hash.
+        static constexpr uint8_t empty_mark = 0, held_mark = 0x80;
+        static uint64_t hash_of(const Slot& slot) { return 0x9E3779B97F4A7C15u * SlotHash{}(slot); }
+        size_t home(uint64_t hash) const { return static_cast<size_t>(hash >> shift_); }
+        static uint8_t mark_of(uint64_t hash) { return held_mark | (hash & 0x7F); }
+        void grow();
+
+        std::vector<Entry> entries_;
+        std::vector<uint8_t> marks_;
+        size_t held_ = 0;
+        int shift_ = 64;
+    };
 
     uint32_t writes_since_drain(const Held& held) const { return held.drain == drains_ ? held.writes : 0; }
 
@@ -160,35 +197,44 @@ private:
         return ages;
     }
 
-    // Sorted by a copy of each slot, which spares the sort a visit to every node.
+    // Sorted by a copy of each slot, which spares the sort a visit to every
+    // entry. A write sets no slot, and the entries written are erased only
+    // once the writes end, so every entry stays where it is meanwhile.
     template <typename Write>
     Result write_draining(Write& write)
     {
         std::sort(draining_.begin(), draining_.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto [slot, at] : draining_) {
-            if (Result written = write(slot, at->second.value); failed(written))
-                return written;
-            forget(at);
+        size_t written = 0;
+        Result result = 0;
+        for (; written < draining_.size(); ++written) {
+            auto [slot, at] = draining_[written];
+            if (failed(result = write(slot, at->held.value)))
+                break;
+            let_go(at);
         }
-        return 0;
+        for (size_t at = 0; at < written; ++at)
+            kept_.erase(kept_.find(draining_[at].first));
+        return result;
     }
 
     bool remembered(Held& held);
-    void forget(Kept::iterator at);
+    void forget(Entry* at);
+    // All of forgetting but the entry's erasure.
+    void let_go(Entry* at);
     void put_back(const Slot& slot, std::optional<Value> before);
     void added(const Slot& slot);
     void dropped(const Slot& slot);
 
-    // The nodes of a drained slot serve the next ones: a large transaction
-    // adds and drains hundreds of thousands.
+    Kept kept_;
+    // The slots of every table but records, in order; the nodes of a drained
+    // slot serve the next ones.
     std::pmr::unsynchronized_pool_resource nodes_;
-    Kept kept_{&nodes_};
-    std::pmr::set<Slot> ordered_{&nodes_}; // the slots of every table but records
+    std::pmr::set<Slot> ordered_{&nodes_};
     size_t bytes_ = 0;
     size_t settled_ = 0;  // what the last drain of the cold slots kept
     uint32_t drains_ = 0; // of the cold slots, so that a drain need not reset every slot's count
-    std::vector<std::pair<Slot, Kept::iterator>> draining_; // its room serves every drain
+    std::vector<std::pair<Slot, Entry*>> draining_; // its room serves every drain
     // What each change replaced, while a savepoint could still undo it.
     std::vector<std::pair<Slot, std::optional<Value>>> undo_;
     struct Savepoint

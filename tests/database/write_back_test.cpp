@@ -1,6 +1,8 @@
 #include "database/write_back.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
 
 namespace velto::db {
 namespace {
@@ -183,6 +185,90 @@ TEST(WriteBack, ARangeErasesOnlyItsTablesSlotsWithinIt)
     EXPECT_NE(writes.find({Table::stock, 10, 1}), nullptr);
     EXPECT_NE(writes.find({Table::stock, 12, -3}), nullptr);
     EXPECT_EQ(kept(writes, 11), "r");
+}
+
+// Random sets, erasures, drains, failed ones too, and savepoints against a map
+// of what each slot should hold: the table grows, its entries move as others
+// are erased, and every undo puts back what stood at its savepoint.
+TEST(WriteBack, KeepsWhatAMapOfItsSlotsKeepsThroughDrainsAndSavepoints)
+{
+    using Slot = WriteBack::Slot;
+    WriteBack writes;
+    std::map<Slot, std::string> model;
+    std::vector<std::map<Slot, std::string>> at_savepoints;
+    std::mt19937 random(7);
+    auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+    auto slot_of = [&](int key) {
+        return key % 4 == 0 ? Slot{Table::stock, key / 4 % 50, key % 3 - 1}
+                            : record(int64_t{key} << 40 | key);
+    };
+    auto same = [&](const Slot& slot) {
+        auto expected = model.find(slot);
+        const WriteBack::Value* found = writes.find(slot);
+        ASSERT_EQ(found != nullptr, expected != model.end()) << slot.first;
+        if (found) {
+            ASSERT_EQ(found->data, expected->second) << slot.first;
+        }
+    };
+    auto forget_drained = [&](const Slot& slot, const WriteBack::Value& value) -> Result {
+        EXPECT_EQ(model[slot], value.data);
+        model.erase(slot);
+        return 0;
+    };
+    for (int step = 0; step < 30000; ++step) {
+        int keys = step < 15000 ? 3000 : 200, op = pick(100);
+        Slot slot = slot_of(pick(keys));
+        if (op < 60) {
+            std::string data(static_cast<size_t>(pick(4)), static_cast<char>('a' + pick(26)));
+            writes.set(slot, {0, data}, pick(2) ? WriteBack::Row::replaced : WriteBack::Row::added);
+            model[slot] = data;
+        } else if (op < 75) {
+            writes.erase(slot);
+            model.erase(slot);
+        } else if (op < 76) {
+            int64_t low = pick(50);
+            writes.erase_range(Table::stock, low, low + 3);
+            std::erase_if(model, [&](const auto& kept) {
+                return kept.first.table == Table::stock && kept.first.first >= low &&
+                       kept.first.first <= low + 3;
+            });
+        } else if (op < 79) {
+            ASSERT_EQ(writes.drain_cold(forget_drained, static_cast<size_t>(pick(200))), 0);
+        } else if (op < 80 && pick(2)) {
+            ASSERT_EQ(writes.drain(forget_drained), 0);
+            ASSERT_TRUE(writes.empty());
+        } else if (op < 80) {
+            int refused = pick(50);
+            auto refuse = [&](const Slot& slot, const WriteBack::Value& value) -> Result {
+                return refused-- == 0 ? -1 : forget_drained(slot, value);
+            };
+            writes.drain(refuse);
+        } else if (op < 83 && at_savepoints.size() < 4) {
+            writes.set_savepoint();
+            at_savepoints.push_back(model);
+        } else if (op < 85 && !at_savepoints.empty()) {
+            writes.release_savepoint();
+            at_savepoints.pop_back();
+        } else if (op < 88 && !at_savepoints.empty()) {
+            writes.undo_savepoint();
+            model = std::move(at_savepoints.back());
+            at_savepoints.pop_back();
+        } else if (op < 89 && at_savepoints.empty() && pick(20) == 0) {
+            writes.clear();
+            model.clear();
+        }
+        same(slot);
+        if (step % 500 == 0 || (op >= 76 && op < 80) || (op >= 85 && op < 88)) {
+            size_t bytes = 0;
+            for (const auto& [kept, data] : model)
+                bytes += data.size();
+            ASSERT_EQ(writes.bytes(), bytes) << "step " << step;
+            for (int key = 0; key < keys; ++key)
+                same(slot_of(key));
+        }
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 } // namespace
