@@ -63,13 +63,33 @@ Result LedgerPosting::account(const FixedText<10>& code, Account*& found)
     return 0;
 }
 
-// A code short enough for a party is first looked for among them.
+// One the checks found as what the look-up below would find it: a code short
+// enough for a party is first looked for among them.
+const FoundAccounts::Found* LedgerPosting::found_by_checks(const FixedText<10>& code, bool may_be_party)
+{
+    const FoundAccounts* found = store_.kept<FoundAccounts>();
+    if (!found)
+        return nullptr;
+    for (const FoundAccounts::Found& each : found->accounts)
+        if (each.code == code)
+            return each.party == may_be_party ? &each : nullptr;
+    return nullptr;
+}
+
 Result LedgerPosting::read_account(const FixedText<10>& code, Account& taken)
 {
     FixedText<6> party_code;
     party_code.assign_cut(code.view());
+    bool may_be_party = code.length() <= party_code.capacity;
+    if (const FoundAccounts::Found* checked = found_by_checks(code, may_be_party)) {
+        taken.id = checked->id;
+        taken.party = checked->party;
+        return taken.party
+                   ? read_record(store_, taken.id, taken.customer.emplace(zeroed_record<CustomerSupplier>()))
+                   : read_record(store_, taken.id, taken.ledger.emplace(zeroed_record<LedgerAccount>()));
+    }
     Result read = no_record;
-    if (code.length() <= party_code.capacity) {
+    if (may_be_party) {
         read = find_by_code(store_, party_code, taken.customer.emplace(zeroed_record<CustomerSupplier>()),
                             &taken.id);
         taken.party = succeeded(read);
