@@ -216,8 +216,8 @@ Result LedgerPosting::write(Account& account)
             if (Result settled = settle_last_date(account, year); failed(settled))
                 return settled;
     settle_balances(account.lines());
-    Result written = account.party ? write_record(store_, account.id, *account.customer)
-                                   : write_record(store_, account.id, *account.ledger);
+    Result written = account.party ? write_record_once(store_, account.id, *account.customer)
+                                   : write_record_once(store_, account.id, *account.ledger);
     return failed(written) ? written : 0;
 }
 
@@ -247,7 +247,7 @@ Result add_to_summary(RuleStore& store, const FixedCodes& fixed, int position, c
             summary.balances[i].last_date = lines[i].last_date;
     }
     settle_balances(summary.balances.data());
-    Result written = write_record(store, id, summary);
+    Result written = write_record_once(store, id, summary);
     return failed(written) ? written : 0;
 }
 

@@ -176,6 +176,15 @@ template <class R>
     return written;
 }
 
+// The same for a record the rule is done with: what the store made of it is not copied back.
+template <class R>
+[[nodiscard]] Result write_record_once(RuleStore& store, int32_t id, const R& record)
+{
+    ScratchBytes scratch;
+    scratch.bytes.assign(reinterpret_cast<const char*>(&record), sizeof record);
+    return store.write(R::tag, id, scratch.bytes);
+}
+
 // A key's integer as its search bytes.
 template <class Integer>
 requires std::is_integral_v<Integer> std::string integer_key(Integer value)
