@@ -160,6 +160,7 @@ struct AccountLookup
 
     AccountLookup(RuleStore& store, const FixedCodes& fixed) : store(store)
     {
+        known.reserve(4); // a sale names its party, the VAT account and a revenue account or two
         for (int position = 1; position <= 10; ++position)
             summaries[size_t(position - 1)] = summary_account_code(fixed, position);
     }
@@ -304,6 +305,7 @@ const FixedText<10>& counter_account(const JournalRow& row, bool sale)
     if (Result checked = check_derived_accounts(lookup, entry); failed(checked))
         return checked;
     std::vector<int> parties;
+    parties.reserve(entry.rows.size());
     Amount debits, credits;
     size_t first = first_checked_row(entry);
     for (size_t i = first; i < entry.rows.size(); ++i) {

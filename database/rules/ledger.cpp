@@ -194,16 +194,16 @@ Result LedgerPosting::settle_last_date(Account& account, int year)
     key.code.assign_cut(account.code());
     key.year = static_cast<int16_t>(year);
     auto bytes = std::span(reinterpret_cast<const unsigned char*>(&key), sizeof key.code + sizeof key.year);
-    Bytes last;
+    ScratchBytes last;
     BalanceLine* lines = account.lines();
     lines[2 * year].last_date = lines[2 * year + 1].last_date;
-    Result found =
-        store_.find_last_key(JournalRow::tag, JournalRow::by_account.number, bytes, bytes, last, nullptr);
+    Result found = store_.find_last_key(JournalRow::tag, JournalRow::by_account.number, bytes, bytes,
+                                        last.bytes, nullptr);
     if (found == no_record)
         return 0;
     if (failed(found))
         return found;
-    DayNumber latest = record_of_key(JournalRow::by_account, last).registration_date;
+    DayNumber latest = record_of_key(JournalRow::by_account, last.bytes).registration_date;
     if (latest.count() > lines[2 * year].last_date.count())
         lines[2 * year].last_date = latest;
     return 0;

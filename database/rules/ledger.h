@@ -63,7 +63,7 @@ private:
         {
             return party ? customer->year_balances.data() : ledger->year_balances.data();
         }
-        std::string code() const { return party ? customer->code.str() : ledger->code.str(); }
+        std::string_view code() const { return party ? customer->code.view() : ledger->code.view(); }
     };
 
     [[nodiscard]] Result account(const FixedText<10>& code, Account*& found);
