@@ -110,6 +110,13 @@ void keep_sent_terms(RuleStore& store, const JournalEntry& header, const EntryTe
     store.keep(SentTerms{true, header.causal_code, header.kind, header.vat_register_code, terms});
 }
 
+int32_t sent_register_id(RuleStore& store, const FixedText<2>& code)
+{
+    const SentTerms* sent = store.kept<SentTerms>();
+    bool same = sent && sent->terms.vat_register && sent->vat_register_code == code;
+    return same ? sent->terms.register_id : 0;
+}
+
 Result load_checked_terms(RuleStore& store, const StoredEntry& entry, EntryTerms& terms)
 {
     const JournalEntry& header = entry.header;

@@ -155,10 +155,12 @@ struct AccountLookup
         FixedText<10> code;
         Result result;
         AccountClass kind;
+        int32_t id = 0;
     };
 
     AccountLookup(RuleStore& store, const FixedCodes& fixed) : store(store)
     {
+        known.reserve(4); // a sale names its party, the VAT account and a revenue account or two
         for (int position = 1; position <= 10; ++position)
             summaries[size_t(position - 1)] = summary_account_code(fixed, position);
     }
@@ -179,31 +181,46 @@ struct AccountLookup
             return msg::account_not_postable;
         if (code.view().front() == '#')
             return 0;
-        if (is_summary(code))
-            return msg::summary_account_posted;
+        // What is known passed the summaries' test already: an entry names each account a few times.
         auto found = std::find_if(known.begin(), known.end(), [&](const Known& k) { return k.code == code; });
         if (found == known.end()) {
-            auto [result, kind] = look_up(code);
-            found = known.insert(known.end(), Known{code, result, kind});
+            if (is_summary(code))
+                return msg::summary_account_posted;
+            found = known.insert(known.end(), look_up(code));
         }
         out = found->kind;
         return found->result;
     }
 
-    std::pair<Result, AccountClass> look_up(const FixedText<10>& code) const
+    Known look_up(const FixedText<10>& code) const
     {
+        Known looked{code, 0, AccountClass::party};
         if (business::is_party_account(business::classify_account_code(code.view()))) {
             FixedText<6> party_code;
             party_code.assign_cut(code.view());
-            int32_t id = 0; // a party's record is large, and only its being there counts
-            Result found = find_id_by_code<CustomerSupplier>(store, party_code, id);
-            return {found == no_record ? no_such_db_record : found, AccountClass::party};
+            // A party's record is large, and only its being there counts.
+            Result found = find_id_by_code<CustomerSupplier>(store, party_code, looked.id);
+            looked.result = found == no_record ? no_such_db_record : found;
+            return looked;
         }
         LedgerAccount account{};
-        if (Result found = find_by_code(store, code, account); failed(found))
-            return {found == no_record ? no_such_db_record : found, AccountClass::none};
-        Result postable = account.level == LedgerAccount::Level::sub_account ? 0 : msg::account_not_postable;
-        return {postable, AccountClass::sub_account};
+        if (Result found = find_by_code(store, code, account, &looked.id); failed(found))
+            return {code, found == no_record ? no_such_db_record : found, AccountClass::none};
+        looked.kind = AccountClass::sub_account;
+        looked.result = account.level == LedgerAccount::Level::sub_account ? 0 : msg::account_not_postable;
+        return looked;
+    }
+
+    // For the posting that follows the checks.
+    void keep_found() const
+    {
+        FoundAccounts* kept = store.kept<FoundAccounts>();
+        if (!kept)
+            kept = &store.keep(FoundAccounts{});
+        kept->accounts.clear();
+        for (const Known& each : known)
+            if (succeeded(each.result) && each.kind != AccountClass::none)
+                kept->accounts.push_back({each.code, each.id, each.kind == AccountClass::party});
     }
 };
 
@@ -288,6 +305,7 @@ const FixedText<10>& counter_account(const JournalRow& row, bool sale)
     if (Result checked = check_derived_accounts(lookup, entry); failed(checked))
         return checked;
     std::vector<int> parties;
+    parties.reserve(entry.rows.size());
     Amount debits, credits;
     size_t first = first_checked_row(entry);
     for (size_t i = first; i < entry.rows.size(); ++i) {
@@ -297,6 +315,7 @@ const FixedText<10>& counter_account(const JournalRow& row, bool sale)
         debits += row.debit_amount;
         credits += row.credit_amount;
     }
+    lookup.keep_found();
     if (first == 0 && debits != credits)
         return msg::entry_not_balanced;
     return entry.header.kind == EntryKind::general ? check_item_parties(terms, parties) : 0;

@@ -622,7 +622,9 @@ Bytes image_of(const Card& sent)
     ImageHead head{sent.variant, static_cast<int32_t>(sent.master.size()),
                    sent.rows.empty() ? 0 : static_cast<int32_t>(sent.rows[0].size()),
                    static_cast<int32_t>(sent.rows.size())};
-    Bytes image(reinterpret_cast<const char*>(&head), sizeof head);
+    Bytes image;
+    image.reserve(sizeof head + sent.master.size() + size_t(head.row_length) * sent.rows.size());
+    image.assign(reinterpret_cast<const char*>(&head), sizeof head);
     image += sent.master;
     for (const Bytes& row : sent.rows)
         image += row;

@@ -81,13 +81,17 @@ Amount owed_by_row(const JournalRow& row, std::string_view party)
     return party.starts_with('F') ? -owed : owed;
 }
 
+// The rows' sum, turned once for a supplier: each side is asked for its party once.
 Amount owed_by_entry(const EntryView& entry, std::string_view party)
 {
     Amount owed;
-    for (const JournalRow& row : entry.rows)
-        if (party_in(row.debit_account.stored()) == party || party_in(row.credit_account.stored()) == party)
-            owed += owed_by_row(row, party); // the other rows add nothing, and an add costs
-    return owed;
+    for (const JournalRow& row : entry.rows) {
+        if (party_in(row.debit_account.stored()) == party)
+            owed += row.debit_amount;
+        if (party_in(row.credit_account.stored()) == party)
+            owed -= row.credit_amount;
+    }
+    return party.starts_with('F') ? -owed : owed;
 }
 
 Amount vat_rows_taxable(const EntryView& entry)

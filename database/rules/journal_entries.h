@@ -83,6 +83,9 @@ bool names_no_account(const FixedText<10>& code);
 // The terms of an entry just turned into its stored form, kept for its checks,
 // which come before anything is written.
 void keep_sent_terms(RuleStore& store, const JournalEntry& header, const EntryTerms& terms);
+// The id of the register the request's entry was turned into its stored form
+// with, while `code` names it, else 0: a register keeps its id.
+int32_t sent_register_id(RuleStore& store, const FixedText<2>& code);
 // As load_terms with the entry; those kept are taken once, while the header
 // names their causal, kind and register.
 [[nodiscard]] Result load_checked_terms(RuleStore& store, const StoredEntry& entry, EntryTerms& terms);

@@ -95,7 +95,9 @@ DayNumber year_end(DayNumber date)
 [[nodiscard]] Result read_register(RuleStore& store, const JournalEntry& entry, VatRegister& book,
                                    int32_t& id)
 {
-    Result found = find_by_code(store, entry.vat_register_code, book, &id);
+    id = sent_register_id(store, entry.vat_register_code);
+    Result found =
+        id > 0 ? read_record(store, id, book) : find_by_code(store, entry.vat_register_code, book, &id);
     return found == no_record ? no_such_table_record : found;
 }
 

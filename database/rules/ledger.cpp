@@ -63,13 +63,33 @@ Result LedgerPosting::account(const FixedText<10>& code, Account*& found)
     return 0;
 }
 
-// A code short enough for a party is first looked for among them.
+// One the checks found as what the look-up below would find it: a code short
+// enough for a party is first looked for among them.
+const FoundAccounts::Found* LedgerPosting::found_by_checks(const FixedText<10>& code, bool may_be_party)
+{
+    const FoundAccounts* found = store_.kept<FoundAccounts>();
+    if (!found)
+        return nullptr;
+    for (const FoundAccounts::Found& each : found->accounts)
+        if (each.code == code)
+            return each.party == may_be_party ? &each : nullptr;
+    return nullptr;
+}
+
 Result LedgerPosting::read_account(const FixedText<10>& code, Account& taken)
 {
     FixedText<6> party_code;
     party_code.assign_cut(code.view());
+    bool may_be_party = code.length() <= party_code.capacity;
+    if (const FoundAccounts::Found* checked = found_by_checks(code, may_be_party)) {
+        taken.id = checked->id;
+        taken.party = checked->party;
+        return taken.party
+                   ? read_record(store_, taken.id, taken.customer.emplace(zeroed_record<CustomerSupplier>()))
+                   : read_record(store_, taken.id, taken.ledger.emplace(zeroed_record<LedgerAccount>()));
+    }
     Result read = no_record;
-    if (code.length() <= party_code.capacity) {
+    if (may_be_party) {
         read = find_by_code(store_, party_code, taken.customer.emplace(zeroed_record<CustomerSupplier>()),
                             &taken.id);
         taken.party = succeeded(read);
@@ -174,16 +194,16 @@ Result LedgerPosting::settle_last_date(Account& account, int year)
     key.code.assign_cut(account.code());
     key.year = static_cast<int16_t>(year);
     auto bytes = std::span(reinterpret_cast<const unsigned char*>(&key), sizeof key.code + sizeof key.year);
-    Bytes last;
+    ScratchBytes last;
     BalanceLine* lines = account.lines();
     lines[2 * year].last_date = lines[2 * year + 1].last_date;
-    Result found =
-        store_.find_last_key(JournalRow::tag, JournalRow::by_account.number, bytes, bytes, last, nullptr);
+    Result found = store_.find_last_key(JournalRow::tag, JournalRow::by_account.number, bytes, bytes,
+                                        last.bytes, nullptr);
     if (found == no_record)
         return 0;
     if (failed(found))
         return found;
-    DayNumber latest = record_of_key(JournalRow::by_account, last).registration_date;
+    DayNumber latest = record_of_key(JournalRow::by_account, last.bytes).registration_date;
     if (latest.count() > lines[2 * year].last_date.count())
         lines[2 * year].last_date = latest;
     return 0;
@@ -196,8 +216,8 @@ Result LedgerPosting::write(Account& account)
             if (Result settled = settle_last_date(account, year); failed(settled))
                 return settled;
     settle_balances(account.lines());
-    Result written = account.party ? write_record(store_, account.id, *account.customer)
-                                   : write_record(store_, account.id, *account.ledger);
+    Result written = account.party ? write_record_once(store_, account.id, *account.customer)
+                                   : write_record_once(store_, account.id, *account.ledger);
     return failed(written) ? written : 0;
 }
 
@@ -227,7 +247,7 @@ Result add_to_summary(RuleStore& store, const FixedCodes& fixed, int position, c
             summary.balances[i].last_date = lines[i].last_date;
     }
     settle_balances(summary.balances.data());
-    Result written = write_record(store, id, summary);
+    Result written = write_record_once(store, id, summary);
     return failed(written) ? written : 0;
 }
 

@@ -19,6 +19,20 @@
 
 namespace velto::db {
 
+// The accounts an entry's checks found, kept for the rest of the request: its
+// posting reads them by id instead of looking their codes up again. A record
+// keeps its id while it lives, and nothing removes an account meanwhile.
+struct FoundAccounts
+{
+    struct Found
+    {
+        FixedText<10> code;
+        int32_t id = 0;
+        bool party = false;
+    };
+    std::vector<Found> accounts;
+};
+
 class LedgerPosting
 {
 public:
@@ -49,10 +63,11 @@ private:
         {
             return party ? customer->year_balances.data() : ledger->year_balances.data();
         }
-        std::string code() const { return party ? customer->code.str() : ledger->code.str(); }
+        std::string_view code() const { return party ? customer->code.view() : ledger->code.view(); }
     };
 
     [[nodiscard]] Result account(const FixedText<10>& code, Account*& found);
+    const FoundAccounts::Found* found_by_checks(const FixedText<10>& code, bool may_be_party);
     [[nodiscard]] Result read_account(const FixedText<10>& code, Account& taken);
     [[nodiscard]] Result summary_of(const CustomerSupplier& party, Account*& found);
     [[nodiscard]] Result post_side(const JournalRow& row, bool debit, bool opening, int sign);

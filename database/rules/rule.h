@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -73,7 +72,7 @@ public:
     template <typename T>
     T* kept()
     {
-        auto found = kept_slot(std::type_index(typeid(T)));
+        auto found = kept_slot(kind_of<T>());
         return found == kept_.end() ? nullptr : static_cast<T*>(found->second.get());
     }
     template <typename T>
@@ -85,7 +84,7 @@ public:
     template <typename T>
     T& keep(std::shared_ptr<T> made)
     {
-        std::type_index type(typeid(T));
+        const void* type = kind_of<T>();
         if (auto found = kept_slot(type); found != kept_.end())
             found->second = made;
         else {
@@ -97,8 +96,18 @@ public:
     }
 
 private:
-    using Kept = std::vector<std::pair<std::type_index, std::shared_ptr<void>>>;
-    Kept::iterator kept_slot(std::type_index type)
+    // A kind is told by the address of a variable of its own: comparing type names cost a string
+    // compare for every kind passed over, and the rules ask for what they keep many times a request.
+    template <typename T>
+    static inline char kind_mark = 0; // not const: constants may be folded into one
+    template <typename T>
+    static const void* kind_of()
+    {
+        return &kind_mark<T>;
+    }
+
+    using Kept = std::vector<std::pair<const void*, std::shared_ptr<void>>>;
+    Kept::iterator kept_slot(const void* type)
     {
         return std::find_if(kept_.begin(), kept_.end(), [&](const auto& slot) { return slot.first == type; });
     }

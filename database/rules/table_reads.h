@@ -45,8 +45,8 @@ inline const TableReads::Read& table_read(RuleStore& store, Tag tag, int32_t key
                                           std::span<const unsigned char> key)
 {
     TableReads* kept = store.kept<TableReads>();
-    if (!kept)
-        kept = &store.keep(TableReads{});
+    if (!kept) // made in place: a deque moved from leaves a new empty one behind
+        kept = &store.keep(std::make_shared<TableReads>());
     std::string_view wanted(reinterpret_cast<const char*>(key.data()), key.size());
     auto slot = std::find_if(kept->reads.begin(), kept->reads.end(), [&](const TableReads::Slot& read) {
         return read.tag == tag && read.key_number == key_number && read.key == wanted;

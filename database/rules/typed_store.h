@@ -176,6 +176,15 @@ template <class R>
     return written;
 }
 
+// The same for a record the rule is done with: what the store made of it is not copied back.
+template <class R>
+[[nodiscard]] Result write_record_once(RuleStore& store, int32_t id, const R& record)
+{
+    ScratchBytes scratch;
+    scratch.bytes.assign(reinterpret_cast<const char*>(&record), sizeof record);
+    return store.write(R::tag, id, scratch.bytes);
+}
+
 // A key's integer as its search bytes.
 template <class Integer>
 requires std::is_integral_v<Integer> std::string integer_key(Integer value)
@@ -194,8 +203,10 @@ requires std::is_trivially_copyable_v<Key> std::span<const unsigned char> key_by
 // A code as stored, without the blanks or zero bytes after it.
 inline std::string_view trimmed_code(std::string_view stored)
 {
-    size_t end = stored.find_last_not_of(std::string_view(" \0", 2));
-    return end == std::string_view::npos ? std::string_view() : stored.substr(0, end + 1);
+    size_t end = stored.size(); // codes are short: a plain loop beats a search of a set of two
+    while (end > 0 && (stored[end - 1] == ' ' || stored[end - 1] == '\0'))
+        --end;
+    return stored.substr(0, end);
 }
 
 } // namespace velto::db

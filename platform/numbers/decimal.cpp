@@ -315,9 +315,15 @@ int DNSetScaleNibble(uint8_t* d, int scale)
     return old;
 }
 
+// The magnitude reads as a signed integer here, its top bit a minus, as it always has.
 int DNSignDecimal(int size, const uint8_t* d)
 {
-    return is_negative(d) ? -1 : DNSignBig(size - 1, d + 1);
+    if (is_negative(d))
+        return -1;
+    if (size > narrow_bytes)
+        return DNSignBig(size - 1, d + 1);
+    uint64_t m = narrow_magnitude(d, size);
+    return m == 0 ? 0 : m >> (8 * size - 9) ? -1 : 1;
 }
 
 int DNNegateDecimal(int size, uint8_t* d)

@@ -1,6 +1,7 @@
 #include "platform/numbers/byte_model.h"
 #include "platform/numbers/decimal.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -269,6 +270,9 @@ TEST(Decimals, RescalingAndComparingAgreeWithTheByteModel)
         int sign = model::is_zero(difference) ? 0 : model::negative(difference) ? -1 : 1;
         ASSERT_EQ(DNCompareDecimal(size, a.data(), b.data()), sign)
             << ::testing::PrintToString(a) << " against " << ::testing::PrintToString(b);
+        bool magnitude_zero = std::all_of(a.begin() + 1, a.end(), [](uint8_t byte) { return byte == 0; });
+        int sign_read = (a[0] & 0x80) || (a.back() & 0x80) ? -1 : magnitude_zero ? 0 : 1;
+        ASSERT_EQ(DNSignDecimal(size, a.data()), sign_read) << ::testing::PrintToString(a);
 
         Bytes integer = model::from_int(static_cast<int64_t>(random()), 8);
         integer.resize(size_t(1) << random() % 4); // 1 to 8 bytes, cut
