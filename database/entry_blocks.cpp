@@ -79,10 +79,15 @@ EntryBlocks::EntryBlocks(sqlite3* connection, bool keeps, size_t budget)
 // a call outside one, and at every read outside a call.
 Result EntryBlocks::check_store()
 {
-    bool writing = sqlite3_txn_state(connection_, "main") == SQLITE_TXN_WRITE;
-    if (writing && asked_writing_)
-        return 0;
+    // Asked in this call, writing: whether it still writes makes no difference.
     uint32_t call = savepoint_serial();
+    if (call != 0 && call == asked_in_ && asked_writing_)
+        return 0;
+    bool writing = sqlite3_txn_state(connection_, "main") == SQLITE_TXN_WRITE;
+    if (writing && asked_writing_) {
+        asked_in_ = call;
+        return 0;
+    }
     if (!writing && call != 0 && call == asked_in_)
         return 0;
     if (!blocks_.empty()) {
@@ -390,13 +395,21 @@ EntryBlocks::Place EntryBlocks::place_in(Block& block, std::string_view key)
         }
         block.indexed = true;
     }
+    auto below = [&](size_t index) { return key_at(block.packed, block.starts[index]) < key; };
     size_t low = 0, high = block.starts.size();
     // Most lists take their entries at the end.
-    if (high > 0 && key_at(block.packed, block.starts[high - 1]) < key)
+    if (high > 0 && below(high - 1))
         return Place{high, block.packed.size(), false, false};
+    // Others mostly where the last one went in: a party's or an account's run.
+    if (block.placed < high) {
+        if (!below(block.placed))
+            high = block.placed;
+        else if (low = block.placed + 1; !below(low))
+            high = low;
+    }
     while (low < high) {
         size_t middle = (low + high) / 2;
-        if (key_at(block.packed, block.starts[middle]) < key)
+        if (below(middle))
             low = middle + 1;
         else
             high = middle;
@@ -412,6 +425,7 @@ void EntryBlocks::insert_at(Block& block, const Place& place, std::string_view e
     if (block.packed.capacity() < block_room)
         block.packed.reserve(block_room + entry.size());
     block.packed.insert(place.at, entry);
+    block.placed = static_cast<uint32_t>(place.index);
     block.starts.insert(block.starts.begin() + static_cast<ptrdiff_t>(place.index),
                         static_cast<uint32_t>(place.at));
     for (size_t n = place.index + 1; n < block.starts.size(); ++n)
@@ -467,6 +481,8 @@ void EntryBlocks::split(Blocks::iterator block, bool at_end)
         for (auto start = first_right; start != left.starts.end(); ++start)
             right.starts.push_back(*start - static_cast<uint32_t>(cut));
         right.indexed = true;
+        auto moved = static_cast<uint32_t>(first_right - left.starts.begin());
+        right.placed = left.placed >= moved ? left.placed - moved : 0;
         left.starts.erase(first_right, left.starts.end());
     }
     right.limit = std::move(left.limit);

@@ -116,6 +116,7 @@ private:
         Bytes packed;                 // entries in order: key length, key, data length, data
         std::vector<uint32_t> starts; // where each entry begins, once indexed
         bool indexed = false;
+        uint32_t placed = 0; // the index the last entry went in at
         Bytes limit;
         Reach reach = Reach::unknown;
         bool changed = false;
