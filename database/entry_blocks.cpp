@@ -14,7 +14,7 @@ namespace {
 // page of the store; an entry larger than that has a block of its own.
 constexpr size_t block_room = 900;
 // Undo slots kept from one transaction to the next, with their room.
-constexpr size_t kept_images = 1024;
+constexpr size_t kept_undos = 1024;
 
 void append_length(Bytes& out, size_t length)
 {
@@ -159,11 +159,11 @@ Result EntryBlocks::add(std::string_view key, std::string_view data)
         return not_an_archive;
     if (place.there)
         return sql::result_of(SQLITE_CONSTRAINT_PRIMARYKEY);
-    image(block);
     bool at_end = place.at == kept.packed.size();
     one_.clear();
     append_one(one_, key, data);
     insert_at(kept, place, one_);
+    note(Undo::Kind::added, key);
     mark_changed(block);
     if (kept.packed.size() > block_room)
         split(block, at_end);
@@ -183,7 +183,8 @@ Result EntryBlocks::remove(std::string_view key)
         return not_an_archive;
     if (!place.there)
         return 0;
-    image(block);
+    if (!savepoints_.empty())
+        next_undo(Undo::Kind::removed, entry_at(kept.packed, place.at));
     erase_at(kept, place);
     mark_changed(block);
     return write_through();
@@ -220,8 +221,7 @@ Result EntryBlocks::remove_range(std::string_view low, std::string_view high)
             Block block;
             block.packed = std::move(row.packed);
             block.changed = true;
-            block.imaged = savepoint_serial();
-            image_new(first);
+            note(Undo::Kind::created, first);
             now_changed(first);
             blocks_.emplace(std::move(first), std::move(block));
         }
@@ -332,8 +332,7 @@ Result EntryBlocks::new_block(std::string_view first, Blocks::iterator& out)
     auto next = blocks_.begin();
     if (Result bounded = set_reach(block, first, next); failed(bounded))
         return bounded;
-    image_new(first);
-    block.imaged = savepoint_serial();
+    note(Undo::Kind::created, first);
     out = used(blocks_.emplace_hint(next, Bytes(first), std::move(block)));
     return 0;
 }
@@ -434,14 +433,19 @@ void EntryBlocks::insert_at(Block& block, const Place& place, std::string_view e
 
 void EntryBlocks::erase_at(Block& block, const Place& place)
 {
-    size_t end = place.at;
-    std::string_view key, data;
-    read_one(block.packed, end, key, data);
-    auto length = static_cast<uint32_t>(end - place.at);
+    auto length = static_cast<uint32_t>(entry_at(block.packed, place.at).size());
     block.packed.erase(place.at, length);
     block.starts.erase(block.starts.begin() + static_cast<ptrdiff_t>(place.index));
     for (size_t n = place.index; n < block.starts.size(); ++n)
         block.starts[n] -= length;
+}
+
+std::string_view EntryBlocks::entry_at(std::string_view packed, size_t at)
+{
+    size_t end = at;
+    std::string_view key, data;
+    read_one(packed, end, key, data);
+    return packed.substr(at, end - at);
 }
 
 std::string_view EntryBlocks::key_at(std::string_view packed, size_t at)
@@ -488,12 +492,11 @@ void EntryBlocks::split(Blocks::iterator block, bool at_end)
     right.limit = std::move(left.limit);
     right.reach = left.reach;
     right.changed = true;
-    right.imaged = savepoint_serial();
     right.used = left.used;
     left.packed.resize(cut);
     left.limit = first;
     left.reach = Reach::to_limit;
-    image_new(first);
+    note(Undo::Kind::split, first);
     now_changed(first);
     blocks_.emplace_hint(std::next(block), left.limit, std::move(right));
 }
@@ -501,8 +504,10 @@ void EntryBlocks::split(Blocks::iterator block, bool at_end)
 void EntryBlocks::mark_changed(Blocks::iterator block)
 {
     ++changes_;
-    if (!block->second.changed)
+    if (!block->second.changed) {
+        note(Undo::Kind::marked, block->first);
         now_changed(block->first);
+    }
     block->second.changed = true;
 }
 
@@ -575,33 +580,25 @@ Result EntryBlocks::write_block(const Bytes& first, const Bytes* packed, bool st
 
 // ---- Savepoints -------------------------------------------------------------------
 
-EntryBlocks::Image& EntryBlocks::next_image(std::string_view first, bool existed)
+EntryBlocks::Undo& EntryBlocks::next_undo(Undo::Kind kind, std::string_view bytes)
 {
-    if (images_used_ == images_.size())
-        images_.emplace_back();
-    Image& slot = images_[images_used_++];
-    slot.first.assign(first);
-    slot.existed = existed;
+    if (undos_used_ == undos_.size())
+        undos_.emplace_back();
+    Undo& slot = undos_[undos_used_++];
+    slot.kind = kind;
+    slot.bytes.assign(bytes);
     return slot;
 }
 
 void EntryBlocks::image(Blocks::iterator block)
 {
-    if (savepoints_.empty() || block->second.imaged == savepoint_serial())
-        return;
-    next_image(block->first, true).block = block->second;
-    block->second.imaged = savepoint_serial();
-}
-
-void EntryBlocks::image_new(std::string_view first)
-{
     if (!savepoints_.empty())
-        next_image(first, false);
+        next_undo(Undo::Kind::image, block->first).block = block->second;
 }
 
 void EntryBlocks::set_savepoint()
 {
-    savepoints_.push_back({images_used_, ++serial_});
+    savepoints_.push_back({undos_used_, ++serial_});
 }
 
 void EntryBlocks::release_savepoint()
@@ -611,46 +608,99 @@ void EntryBlocks::release_savepoint()
     savepoints_.pop_back();
     // Beneath the last savepoint lies only the transaction, which undoes all or nothing.
     if (savepoints_.empty())
-        forget_images();
+        forget_undos();
 }
 
 void EntryBlocks::undo_savepoint()
 {
     if (savepoints_.empty())
         return;
-    for (size_t start = savepoints_.back().images; images_used_ > start;) {
-        Image& image = images_[--images_used_];
-        auto block = blocks_.find(image.first);
-        if (block != blocks_.end() && block->second.changed)
-            --changed_blocks_;
-        if (!image.existed) {
-            if (block != blocks_.end()) {
-                erased();
-                blocks_.erase(block);
-            }
-            continue;
-        }
-        if (block == blocks_.end())
-            block = blocks_.emplace(image.first, Block{}).first;
-        std::swap(block->second, image.block);
-        ++changes_;
-        if (block->second.changed)
-            now_changed(block->first);
-    }
+    for (size_t start = savepoints_.back().undos; undos_used_ > start;)
+        undo(undos_[--undos_used_]);
     // The store's undo may bring back rows a block kept meanwhile had reached over.
     for (auto& [first, block] : blocks_)
         block.reach = Reach::unknown;
     erased();
     savepoints_.pop_back();
     if (savepoints_.empty())
-        forget_images();
+        forget_undos();
 }
 
-void EntryBlocks::forget_images()
+// A block a later change wrote and dropped is back by now, put back by the
+// image its write noted.
+void EntryBlocks::undo(Undo& step)
 {
-    images_used_ = 0;
-    if (images_.size() > kept_images)
-        images_.resize(kept_images);
+    ++changes_;
+    if (step.kind == Undo::Kind::added || step.kind == Undo::Kind::removed) {
+        std::string_view key = step.kind == Undo::Kind::added ? step.bytes : key_at(step.bytes, 0);
+        auto block = holding(key);
+        if (block == blocks_.end())
+            return;
+        Place place = place_in(block->second, key);
+        if (place.damaged || place.there != (step.kind == Undo::Kind::added))
+            return;
+        if (place.there)
+            erase_at(block->second, place);
+        else
+            insert_at(block->second, place, step.bytes);
+        return;
+    }
+    auto block = blocks_.find(step.bytes);
+    if (step.kind == Undo::Kind::image) {
+        if (block == blocks_.end())
+            block = blocks_.emplace(step.bytes, Block{}).first;
+        else if (block->second.changed)
+            --changed_blocks_;
+        std::swap(block->second, step.block);
+        if (block->second.changed)
+            now_changed(block->first);
+        return;
+    }
+    if (block == blocks_.end())
+        return;
+    if (step.kind == Undo::Kind::split) {
+        merge_into_previous(block);
+        return;
+    }
+    if (block->second.changed)
+        --changed_blocks_;
+    block->second.changed = false;
+    if (step.kind == Undo::Kind::created)
+        blocks_.erase(block);
+}
+
+// The block split off goes back to the end of the one it came from.
+void EntryBlocks::merge_into_previous(Blocks::iterator right)
+{
+    if (right == blocks_.begin())
+        return;
+    Block& left = std::prev(right)->second;
+    Block& gone = right->second;
+    auto offset = static_cast<uint32_t>(left.packed.size());
+    left.packed.append(gone.packed);
+    if (left.indexed && gone.indexed)
+        for (uint32_t start : gone.starts)
+            left.starts.push_back(start + offset);
+    else
+        left.indexed = false;
+    left.limit = std::move(gone.limit);
+    left.reach = gone.reach;
+    if (gone.changed)
+        --changed_blocks_;
+    blocks_.erase(right);
+}
+
+EntryBlocks::Blocks::iterator EntryBlocks::holding(std::string_view key)
+{
+    auto above = blocks_.upper_bound(key);
+    return above == blocks_.begin() ? blocks_.end() : std::prev(above);
+}
+
+void EntryBlocks::forget_undos()
+{
+    undos_used_ = 0;
+    if (undos_.size() > kept_undos)
+        undos_.resize(kept_undos);
 }
 
 void EntryBlocks::forget_unchanged()
@@ -667,7 +717,7 @@ void EntryBlocks::clear()
     changed_blocks_ = 0;
     dirty_.clear();
     savepoints_.clear();
-    forget_images();
+    forget_undos();
 }
 
 // ---- Reading ----------------------------------------------------------------------
