@@ -268,9 +268,18 @@ EntryBlocks::Hint& EntryBlocks::hint_for(std::array<Hint, size>& hints, std::str
     return hints[(hash >> 40) % size];
 }
 
-bool EntryBlocks::holds(const Hint& hint, std::string_view key) const
+// The block hinted, or the one after it: a split sends the list's next entries there.
+bool EntryBlocks::holds(Hint& hint, std::string_view key) const
 {
-    return hint.generation == generation_ && hint.block->first <= key && covers(hint.block->second, key);
+    if (hint.generation != generation_ || key < hint.block->first)
+        return false;
+    if (covers(hint.block->second, key))
+        return true;
+    auto next = std::next(hint.block);
+    if (next == blocks_.end() || key < next->first || !covers(next->second, key))
+        return false;
+    hint.block = next;
+    return true;
 }
 
 EntryBlocks::Blocks::iterator EntryBlocks::kept_holding(std::string_view key)

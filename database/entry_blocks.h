@@ -217,7 +217,7 @@ private:
     Blocks::iterator kept_holding(std::string_view key);
     template <size_t size>
     static Hint& hint_for(std::array<Hint, size>& hints, std::string_view key, size_t length);
-    bool holds(const Hint& hint, std::string_view key) const;
+    bool holds(Hint& hint, std::string_view key) const;
     void erased()
     {
         ++generation_;
@@ -240,7 +240,7 @@ private:
     sql::Statement at_or_below_, after_, before_, next_first_, put_, update_, erase_, erase_range_,
         data_version_;
     Blocks blocks_;
-    std::array<Hint, 64> list_hints_{};
+    std::array<Hint, 256> list_hints_{};
     std::array<Hint, 4096> near_hints_{};
     uint64_t generation_ = 1;
     uint64_t changes_ = 0; // to the kept blocks' entries, or which blocks are kept
