@@ -463,41 +463,30 @@ std::string_view EntryBlocks::key_at(std::string_view packed, size_t at)
     return read_length(packed, at, length) ? packed.substr(at, length) : std::string_view();
 }
 
-// Entries added in order fill a block and start the next; others split it in two.
+// Entries added in order fill a block and start the next; others split it in
+// two. The add has indexed the block.
 void EntryBlocks::split(Blocks::iterator block, bool at_end)
 {
     Block& left = block->second;
-    size_t cut = 0;
-    for (size_t at = 0; at < left.packed.size();) {
-        size_t next = at;
-        std::string_view key, data;
-        if (!read_one(left.packed, next, key, data))
-            return;
-        if (at > 0 && (at_end ? next == left.packed.size() : at >= left.packed.size() / 2)) {
-            cut = at;
-            break;
-        }
-        at = next;
-    }
-    if (cut == 0)
+    std::vector<uint32_t>& starts = left.starts;
+    if (!left.indexed || starts.size() < 2)
         return; // one entry, larger than a block
-    size_t at = cut;
-    std::string_view right_first, data;
-    read_one(left.packed, at, right_first, data);
-    Bytes first(right_first); // before the bytes it lies in are cut
+    auto half = static_cast<uint32_t>(left.packed.size() / 2);
+    auto first_right = at_end ? starts.end() - 1 : std::lower_bound(starts.begin() + 1, starts.end(), half);
+    if (first_right == starts.end())
+        return;
+    uint32_t cut = *first_right;
+    Bytes first(key_at(left.packed, cut)); // before the bytes it lies in are cut
     Block right;
     right.packed.reserve(block_room);
     right.packed.assign(left.packed, cut);
-    if (left.indexed) {
-        auto first_right =
-            std::lower_bound(left.starts.begin(), left.starts.end(), static_cast<uint32_t>(cut));
-        for (auto start = first_right; start != left.starts.end(); ++start)
-            right.starts.push_back(*start - static_cast<uint32_t>(cut));
-        right.indexed = true;
-        auto moved = static_cast<uint32_t>(first_right - left.starts.begin());
-        right.placed = left.placed >= moved ? left.placed - moved : 0;
-        left.starts.erase(first_right, left.starts.end());
-    }
+    right.starts.reserve(static_cast<size_t>(starts.end() - first_right));
+    for (auto start = first_right; start != starts.end(); ++start)
+        right.starts.push_back(*start - cut);
+    right.indexed = true;
+    auto moved = static_cast<uint32_t>(first_right - starts.begin());
+    right.placed = left.placed >= moved ? left.placed - moved : 0;
+    starts.erase(first_right, starts.end());
     right.limit = std::move(left.limit);
     right.reach = left.reach;
     right.changed = true;
@@ -507,7 +496,7 @@ void EntryBlocks::split(Blocks::iterator block, bool at_end)
     left.reach = Reach::to_limit;
     note(Undo::Kind::split, first);
     now_changed(first);
-    blocks_.emplace_hint(std::next(block), left.limit, std::move(right));
+    blocks_.emplace_hint(std::next(block), std::move(first), std::move(right));
 }
 
 void EntryBlocks::mark_changed(Blocks::iterator block)
