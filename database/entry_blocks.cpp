@@ -282,8 +282,9 @@ bool EntryBlocks::holds(Hint& hint, std::string_view key) const
     return true;
 }
 
-EntryBlocks::Blocks::iterator EntryBlocks::kept_holding(std::string_view key)
+EntryBlocks::Blocks::iterator EntryBlocks::kept_holding(std::string_view key, bool& holds_key)
 {
+    holds_key = true;
     // The list's prefix (the record set's word and the key number), then with
     // the first bytes of the key after it, such as a party's or an account's code.
     Hint& list = hint_for(list_hints_, key, 5);
@@ -296,7 +297,8 @@ EntryBlocks::Blocks::iterator EntryBlocks::kept_holding(std::string_view key)
     }
     auto above = blocks_.upper_bound(key);
     auto kept = above == blocks_.begin() ? blocks_.end() : std::prev(above);
-    if (kept != blocks_.end() && covers(kept->second, key))
+    holds_key = kept != blocks_.end() && covers(kept->second, key);
+    if (holds_key)
         near = list = {generation_, kept};
     return kept;
 }
@@ -305,8 +307,9 @@ Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out
 {
     if (Result ready = before_change(); failed(ready))
         return ready;
-    auto kept = kept_holding(key);
-    if (kept != blocks_.end() && covers(kept->second, key)) {
+    bool holds_key = false;
+    auto kept = kept_holding(key, holds_key);
+    if (holds_key) {
         out = used(kept);
         return 0;
     }
@@ -430,9 +433,17 @@ EntryBlocks::Place EntryBlocks::place_in(Block& block, std::string_view key)
 // The entry's bytes go in at the place, and the starts after it move on.
 void EntryBlocks::insert_at(Block& block, const Place& place, std::string_view entry)
 {
-    if (block.packed.capacity() < block_room)
-        block.packed.reserve(block_room + entry.size());
-    block.packed.insert(place.at, entry);
+    Bytes& packed = block.packed;
+    if (packed.capacity() < block_room)
+        packed.reserve(block_room + entry.size());
+    // Appended, then moved into place: the string's own insert costs more.
+    size_t after = packed.size() - place.at;
+    packed.append(entry);
+    if (after > 0) {
+        char* at = packed.data() + place.at;
+        std::memmove(at + entry.size(), at, after);
+        std::memcpy(at, entry.data(), entry.size());
+    }
     block.placed = static_cast<uint32_t>(place.index);
     block.starts.insert(block.starts.begin() + static_cast<ptrdiff_t>(place.index),
                         static_cast<uint32_t>(place.at));
@@ -839,8 +850,9 @@ Result EntryBlocks::last_below(Row& row, std::string_view high, std::optional<st
 
 Result EntryBlocks::read_holding(std::string_view key, Row& out)
 {
-    auto kept = kept_holding(key);
-    if (kept != blocks_.end() && covers(kept->second, key)) {
+    bool holds_key = false;
+    auto kept = kept_holding(key, holds_key);
+    if (holds_key) {
         take(kept, out);
         return 0;
     }

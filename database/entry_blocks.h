@@ -213,8 +213,8 @@ private:
     Blocks::iterator holding(std::string_view key);
     void forget_undos();
 
-    // The kept block holding `key`, or end().
-    Blocks::iterator kept_holding(std::string_view key);
+    // The kept block holding `key`, or else the one below it, or end().
+    Blocks::iterator kept_holding(std::string_view key, bool& holds_key);
     template <size_t size>
     static Hint& hint_for(std::array<Hint, size>& hints, std::string_view key, size_t length);
     bool holds(Hint& hint, std::string_view key) const;
