@@ -260,9 +260,16 @@ EntryBlocks::Hint& EntryBlocks::hint_for(std::array<Hint, size>& hints, std::str
 {
     length = std::min(key.size(), length);
     uint64_t hash = length;
-    for (size_t at = 0; at < length; at += 8) {
+    size_t at = 0;
+    for (; at + 8 <= length; at += 8) {
         uint64_t word = 0;
-        std::memcpy(&word, key.data() + at, std::min<size_t>(8, length - at));
+        std::memcpy(&word, key.data() + at, 8); // a load, where a length that varies makes a call
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
+    }
+    if (at < length) {
+        uint64_t word = 0;
+        for (; at < length; ++at)
+            word = word << 8 | static_cast<unsigned char>(key[at]);
         hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
     }
     return hints[(hash >> 40) % size];
