@@ -413,28 +413,31 @@ EntryBlocks::Place EntryBlocks::place_in(Block& block, std::string_view key)
         }
         block.indexed = true;
     }
-    auto below = [&](size_t index) { return key_at(block.packed, block.starts[index]) < key; };
-    size_t low = 0, high = block.starts.size();
+    auto order = [&](size_t index) { return key_at(block.packed, block.starts[index]).compare(key); };
+    size_t count = block.starts.size();
     // Most lists take their entries at the end.
-    if (high > 0 && below(high - 1))
-        return Place{high, block.packed.size(), false, false};
+    int at_high = count > 0 ? order(count - 1) : -1;
+    if (at_high < 0)
+        return Place{count, block.packed.size(), false, false};
+    // The first entry not below the key lies in [low, high]; `at_high` is how
+    // the one at `high` compares.
+    size_t low = 0, high = count - 1;
     // Others mostly where the last one went in: a party's or an account's run.
     if (block.placed < high) {
-        if (!below(block.placed))
-            high = block.placed;
-        else if (low = block.placed + 1; !below(low))
-            high = low;
+        if (int at = order(block.placed); at >= 0)
+            high = block.placed, at_high = at;
+        else if (low = block.placed + 1; low < high)
+            if (int next = order(low); next >= 0)
+                high = low, at_high = next;
     }
     while (low < high) {
         size_t middle = (low + high) / 2;
-        if (below(middle))
+        if (int at = order(middle); at < 0)
             low = middle + 1;
         else
-            high = middle;
+            high = middle, at_high = at;
     }
-    Place place{low, low < block.starts.size() ? block.starts[low] : block.packed.size(), false, false};
-    place.there = low < block.starts.size() && key_at(block.packed, place.at) == key;
-    return place;
+    return Place{high, block.starts[high], at_high == 0, false};
 }
 
 // The entry's bytes go in at the place, and the starts after it move on.
@@ -477,6 +480,12 @@ std::string_view EntryBlocks::entry_at(std::string_view packed, size_t at)
 
 std::string_view EntryBlocks::key_at(std::string_view packed, size_t at)
 {
+    // Mostly a key's length is its one byte.
+    if (at < packed.size() && static_cast<unsigned char>(packed[at]) < 0x80) {
+        size_t length = static_cast<unsigned char>(packed[at]);
+        return length < packed.size() - at ? std::string_view(packed.data() + at + 1, length)
+                                           : std::string_view();
+    }
     size_t length = 0;
     return read_length(packed, at, length) ? packed.substr(at, length) : std::string_view();
 }
