@@ -455,10 +455,12 @@ void EntryBlocks::insert_at(Block& block, const Place& place, std::string_view e
         std::memcpy(at, entry.data(), entry.size());
     }
     block.placed = static_cast<uint32_t>(place.index);
-    block.starts.insert(block.starts.begin() + static_cast<ptrdiff_t>(place.index),
-                        static_cast<uint32_t>(place.at));
-    for (size_t n = place.index + 1; n < block.starts.size(); ++n)
-        block.starts[n] += static_cast<uint32_t>(entry.size());
+    std::vector<uint32_t>& starts = block.starts;
+    auto length = static_cast<uint32_t>(entry.size());
+    starts.push_back(0);
+    for (size_t n = starts.size() - 1; n > place.index; --n)
+        starts[n] = starts[n - 1] + length;
+    starts[place.index] = static_cast<uint32_t>(place.at);
 }
 
 void EntryBlocks::erase_at(Block& block, const Place& place)
