@@ -16,11 +16,20 @@ constexpr size_t block_room = 900;
 // Undo slots kept from one transaction to the next, with their room.
 constexpr size_t kept_undos = 1024;
 
-void append_length(Bytes& out, size_t length)
+size_t length_size(size_t length)
+{
+    size_t size = 1;
+    for (; length >= 0x80; length >>= 7)
+        ++size;
+    return size;
+}
+
+char* put_length(char* out, size_t length)
 {
     for (; length >= 0x80; length >>= 7)
-        out.push_back(static_cast<char>((length & 0x7F) | 0x80));
-    out.push_back(static_cast<char>(length));
+        *out++ = static_cast<char>((length & 0x7F) | 0x80);
+    *out++ = static_cast<char>(length);
+    return out;
 }
 
 bool read_length(std::string_view in, size_t& at, size_t& length)
@@ -50,12 +59,17 @@ bool read_one(std::string_view packed, size_t& at, std::string_view& key, std::s
     return true;
 }
 
-void append_one(Bytes& out, std::string_view key, std::string_view data)
+size_t entry_size(std::string_view key, std::string_view data)
 {
-    append_length(out, key.size());
-    out.append(key);
-    append_length(out, data.size());
-    out.append(data);
+    return length_size(key.size()) + key.size() + length_size(data.size()) + data.size();
+}
+
+void put_one(char* out, std::string_view key, std::string_view data)
+{
+    out = put_length(out, key.size());
+    out = std::copy(key.begin(), key.end(), out);
+    out = put_length(out, data.size());
+    std::copy(data.begin(), data.end(), out);
 }
 
 } // namespace
@@ -160,9 +174,7 @@ Result EntryBlocks::add(std::string_view key, std::string_view data)
     if (place.there)
         return sql::result_of(SQLITE_CONSTRAINT_PRIMARYKEY);
     bool at_end = place.at == kept.packed.size();
-    one_.clear();
-    append_one(one_, key, data);
-    insert_at(kept, place, one_);
+    put_one(room_at(kept, place, entry_size(key, data)), key, data);
     note(Undo::Kind::added, key);
     mark_changed(block);
     if (kept.packed.size() > block_room)
@@ -441,26 +453,30 @@ EntryBlocks::Place EntryBlocks::place_in(Block& block, std::string_view key)
 }
 
 // The entry's bytes go in at the place, and the starts after it move on.
-void EntryBlocks::insert_at(Block& block, const Place& place, std::string_view entry)
+// Room for an entry of `size` bytes at the place, and the starts after it
+// move on; the string's own insert costs more.
+char* EntryBlocks::room_at(Block& block, const Place& place, size_t size)
 {
     Bytes& packed = block.packed;
     if (packed.capacity() < block_room)
-        packed.reserve(block_room + entry.size());
-    // Appended, then moved into place: the string's own insert costs more.
+        packed.reserve(block_room + size);
     size_t after = packed.size() - place.at;
-    packed.append(entry);
-    if (after > 0) {
-        char* at = packed.data() + place.at;
-        std::memmove(at + entry.size(), at, after);
-        std::memcpy(at, entry.data(), entry.size());
-    }
+    packed.resize(packed.size() + size);
+    char* at = packed.data() + place.at;
+    if (after > 0)
+        std::memmove(at + size, at, after);
     block.placed = static_cast<uint32_t>(place.index);
     std::vector<uint32_t>& starts = block.starts;
-    auto length = static_cast<uint32_t>(entry.size());
     starts.push_back(0);
     for (size_t n = starts.size() - 1; n > place.index; --n)
-        starts[n] = starts[n - 1] + length;
+        starts[n] = starts[n - 1] + static_cast<uint32_t>(size);
     starts[place.index] = static_cast<uint32_t>(place.at);
+    return at;
+}
+
+void EntryBlocks::insert_at(Block& block, const Place& place, std::string_view entry)
+{
+    std::memcpy(room_at(block, place, entry.size()), entry.data(), entry.size());
 }
 
 void EntryBlocks::erase_at(Block& block, const Place& place)

@@ -185,6 +185,7 @@ private:
     };
     Place place_in(Block& block, std::string_view key);
     // An entry's bytes put in or taken out at a place that `place_in` found.
+    static char* room_at(Block& block, const Place& place, size_t size);
     static void insert_at(Block& block, const Place& place, std::string_view entry);
     static void erase_at(Block& block, const Place& place);
     static std::string_view key_at(std::string_view packed, size_t at);
@@ -255,8 +256,8 @@ private:
     size_t undos_used_ = 0;
     std::vector<Savepoint> savepoints_;
     uint32_t serial_ = 0;
-    Row row_;         // a read of the store, for a change
-    Bytes key_, one_; // a bound key; an entry as packed
+    Row row_;   // a read of the store, for a change
+    Bytes key_; // a bound key
 };
 
 template <typename Visit>
