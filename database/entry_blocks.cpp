@@ -14,13 +14,22 @@ namespace {
 // page of the store; an entry larger than that has a block of its own.
 constexpr size_t block_room = 900;
 // Undo slots kept from one transaction to the next, with their room.
-constexpr size_t kept_images = 1024;
+constexpr size_t kept_undos = 1024;
 
-void append_length(Bytes& out, size_t length)
+size_t length_size(size_t length)
+{
+    size_t size = 1;
+    for (; length >= 0x80; length >>= 7)
+        ++size;
+    return size;
+}
+
+char* put_length(char* out, size_t length)
 {
     for (; length >= 0x80; length >>= 7)
-        out.push_back(static_cast<char>((length & 0x7F) | 0x80));
-    out.push_back(static_cast<char>(length));
+        *out++ = static_cast<char>((length & 0x7F) | 0x80);
+    *out++ = static_cast<char>(length);
+    return out;
 }
 
 bool read_length(std::string_view in, size_t& at, size_t& length)
@@ -50,12 +59,17 @@ bool read_one(std::string_view packed, size_t& at, std::string_view& key, std::s
     return true;
 }
 
-void append_one(Bytes& out, std::string_view key, std::string_view data)
+size_t entry_size(std::string_view key, std::string_view data)
 {
-    append_length(out, key.size());
-    out.append(key);
-    append_length(out, data.size());
-    out.append(data);
+    return length_size(key.size()) + key.size() + length_size(data.size()) + data.size();
+}
+
+void put_one(char* out, std::string_view key, std::string_view data)
+{
+    out = put_length(out, key.size());
+    out = std::copy(key.begin(), key.end(), out);
+    out = put_length(out, data.size());
+    std::copy(data.begin(), data.end(), out);
 }
 
 } // namespace
@@ -79,10 +93,15 @@ EntryBlocks::EntryBlocks(sqlite3* connection, bool keeps, size_t budget)
 // a call outside one, and at every read outside a call.
 Result EntryBlocks::check_store()
 {
-    bool writing = sqlite3_txn_state(connection_, "main") == SQLITE_TXN_WRITE;
-    if (writing && asked_writing_)
-        return 0;
+    // Asked in this call, writing: whether it still writes makes no difference.
     uint32_t call = savepoint_serial();
+    if (call != 0 && call == asked_in_ && asked_writing_)
+        return 0;
+    bool writing = sqlite3_txn_state(connection_, "main") == SQLITE_TXN_WRITE;
+    if (writing && asked_writing_) {
+        asked_in_ = call;
+        return 0;
+    }
     if (!writing && call != 0 && call == asked_in_)
         return 0;
     if (!blocks_.empty()) {
@@ -154,11 +173,9 @@ Result EntryBlocks::add(std::string_view key, std::string_view data)
         return not_an_archive;
     if (place.there)
         return sql::result_of(SQLITE_CONSTRAINT_PRIMARYKEY);
-    image(block);
     bool at_end = place.at == kept.packed.size();
-    one_.clear();
-    append_one(one_, key, data);
-    insert_at(kept, place, one_);
+    put_one(room_at(kept, place, entry_size(key, data)), key, data);
+    note(Undo::Kind::added, key);
     mark_changed(block);
     if (kept.packed.size() > block_room)
         split(block, at_end);
@@ -178,7 +195,8 @@ Result EntryBlocks::remove(std::string_view key)
         return not_an_archive;
     if (!place.there)
         return 0;
-    image(block);
+    if (!savepoints_.empty())
+        next_undo(Undo::Kind::removed, entry_at(kept.packed, place.at));
     erase_at(kept, place);
     mark_changed(block);
     return write_through();
@@ -215,8 +233,7 @@ Result EntryBlocks::remove_range(std::string_view low, std::string_view high)
             Block block;
             block.packed = std::move(row.packed);
             block.changed = true;
-            block.imaged = savepoint_serial();
-            image_new(first);
+            note(Undo::Kind::created, first);
             now_changed(first);
             blocks_.emplace(std::move(first), std::move(block));
         }
@@ -255,21 +272,38 @@ EntryBlocks::Hint& EntryBlocks::hint_for(std::array<Hint, size>& hints, std::str
 {
     length = std::min(key.size(), length);
     uint64_t hash = length;
-    for (size_t at = 0; at < length; at += 8) {
+    size_t at = 0;
+    for (; at + 8 <= length; at += 8) {
         uint64_t word = 0;
-        std::memcpy(&word, key.data() + at, std::min<size_t>(8, length - at));
+        std::memcpy(&word, key.data() + at, 8); // a load, where a length that varies makes a call
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
+    }
+    if (at < length) {
+        uint64_t word = 0;
+        for (; at < length; ++at)
+            word = word << 8 | static_cast<unsigned char>(key[at]);
         hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
     }
     return hints[(hash >> 40) % size];
 }
 
-bool EntryBlocks::holds(const Hint& hint, std::string_view key) const
+// The block hinted, or the one after it: a split sends the list's next entries there.
+bool EntryBlocks::holds(Hint& hint, std::string_view key) const
 {
-    return hint.generation == generation_ && hint.block->first <= key && covers(hint.block->second, key);
+    if (hint.generation != generation_ || key < hint.block->first)
+        return false;
+    if (covers(hint.block->second, key))
+        return true;
+    auto next = std::next(hint.block);
+    if (next == blocks_.end() || key < next->first || !covers(next->second, key))
+        return false;
+    hint.block = next;
+    return true;
 }
 
-EntryBlocks::Blocks::iterator EntryBlocks::kept_holding(std::string_view key)
+EntryBlocks::Blocks::iterator EntryBlocks::kept_holding(std::string_view key, bool& holds_key)
 {
+    holds_key = true;
     // The list's prefix (the record set's word and the key number), then with
     // the first bytes of the key after it, such as a party's or an account's code.
     Hint& list = hint_for(list_hints_, key, 5);
@@ -282,7 +316,8 @@ EntryBlocks::Blocks::iterator EntryBlocks::kept_holding(std::string_view key)
     }
     auto above = blocks_.upper_bound(key);
     auto kept = above == blocks_.begin() ? blocks_.end() : std::prev(above);
-    if (kept != blocks_.end() && covers(kept->second, key))
+    holds_key = kept != blocks_.end() && covers(kept->second, key);
+    if (holds_key)
         near = list = {generation_, kept};
     return kept;
 }
@@ -291,8 +326,9 @@ Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out
 {
     if (Result ready = before_change(); failed(ready))
         return ready;
-    auto kept = kept_holding(key);
-    if (kept != blocks_.end() && covers(kept->second, key)) {
+    bool holds_key = false;
+    auto kept = kept_holding(key, holds_key);
+    if (holds_key) {
         out = used(kept);
         return 0;
     }
@@ -327,8 +363,7 @@ Result EntryBlocks::new_block(std::string_view first, Blocks::iterator& out)
     auto next = blocks_.begin();
     if (Result bounded = set_reach(block, first, next); failed(bounded))
         return bounded;
-    image_new(first);
-    block.imaged = savepoint_serial();
+    note(Undo::Kind::created, first);
     out = used(blocks_.emplace_hint(next, Bytes(first), std::move(block)));
     return 0;
 }
@@ -390,103 +425,132 @@ EntryBlocks::Place EntryBlocks::place_in(Block& block, std::string_view key)
         }
         block.indexed = true;
     }
-    size_t low = 0, high = block.starts.size();
+    auto order = [&](size_t index) { return key_at(block.packed, block.starts[index]).compare(key); };
+    size_t count = block.starts.size();
     // Most lists take their entries at the end.
-    if (high > 0 && key_at(block.packed, block.starts[high - 1]) < key)
-        return Place{high, block.packed.size(), false, false};
+    int at_high = count > 0 ? order(count - 1) : -1;
+    if (at_high < 0)
+        return Place{count, block.packed.size(), false, false};
+    // The first entry not below the key lies in [low, high]; `at_high` is how
+    // the one at `high` compares.
+    size_t low = 0, high = count - 1;
+    // Others mostly where the last one went in: a party's or an account's run.
+    if (block.placed < high) {
+        if (int at = order(block.placed); at >= 0)
+            high = block.placed, at_high = at;
+        else if (low = block.placed + 1; low < high)
+            if (int next = order(low); next >= 0)
+                high = low, at_high = next;
+    }
     while (low < high) {
         size_t middle = (low + high) / 2;
-        if (key_at(block.packed, block.starts[middle]) < key)
+        if (int at = order(middle); at < 0)
             low = middle + 1;
         else
-            high = middle;
+            high = middle, at_high = at;
     }
-    Place place{low, low < block.starts.size() ? block.starts[low] : block.packed.size(), false, false};
-    place.there = low < block.starts.size() && key_at(block.packed, place.at) == key;
-    return place;
+    return Place{high, block.starts[high], at_high == 0, false};
 }
 
 // The entry's bytes go in at the place, and the starts after it move on.
+// Room for an entry of `size` bytes at the place, and the starts after it
+// move on; the string's own insert costs more.
+char* EntryBlocks::room_at(Block& block, const Place& place, size_t size)
+{
+    Bytes& packed = block.packed;
+    if (packed.capacity() < block_room)
+        packed.reserve(block_room + size);
+    size_t after = packed.size() - place.at;
+    packed.resize(packed.size() + size);
+    char* at = packed.data() + place.at;
+    if (after > 0)
+        std::memmove(at + size, at, after);
+    block.placed = static_cast<uint32_t>(place.index);
+    std::vector<uint32_t>& starts = block.starts;
+    starts.push_back(0);
+    for (size_t n = starts.size() - 1; n > place.index; --n)
+        starts[n] = starts[n - 1] + static_cast<uint32_t>(size);
+    starts[place.index] = static_cast<uint32_t>(place.at);
+    return at;
+}
+
 void EntryBlocks::insert_at(Block& block, const Place& place, std::string_view entry)
 {
-    if (block.packed.capacity() < block_room)
-        block.packed.reserve(block_room + entry.size());
-    block.packed.insert(place.at, entry);
-    block.starts.insert(block.starts.begin() + static_cast<ptrdiff_t>(place.index),
-                        static_cast<uint32_t>(place.at));
-    for (size_t n = place.index + 1; n < block.starts.size(); ++n)
-        block.starts[n] += static_cast<uint32_t>(entry.size());
+    std::memcpy(room_at(block, place, entry.size()), entry.data(), entry.size());
 }
 
 void EntryBlocks::erase_at(Block& block, const Place& place)
 {
-    size_t end = place.at;
-    std::string_view key, data;
-    read_one(block.packed, end, key, data);
-    auto length = static_cast<uint32_t>(end - place.at);
+    auto length = static_cast<uint32_t>(entry_at(block.packed, place.at).size());
     block.packed.erase(place.at, length);
     block.starts.erase(block.starts.begin() + static_cast<ptrdiff_t>(place.index));
     for (size_t n = place.index; n < block.starts.size(); ++n)
         block.starts[n] -= length;
 }
 
+std::string_view EntryBlocks::entry_at(std::string_view packed, size_t at)
+{
+    size_t end = at;
+    std::string_view key, data;
+    read_one(packed, end, key, data);
+    return packed.substr(at, end - at);
+}
+
 std::string_view EntryBlocks::key_at(std::string_view packed, size_t at)
 {
+    // Mostly a key's length is its one byte.
+    if (at < packed.size() && static_cast<unsigned char>(packed[at]) < 0x80) {
+        size_t length = static_cast<unsigned char>(packed[at]);
+        return length < packed.size() - at ? std::string_view(packed.data() + at + 1, length)
+                                           : std::string_view();
+    }
     size_t length = 0;
     return read_length(packed, at, length) ? packed.substr(at, length) : std::string_view();
 }
 
-// Entries added in order fill a block and start the next; others split it in two.
+// Entries added in order fill a block and start the next; others split it in
+// two. The add has indexed the block.
 void EntryBlocks::split(Blocks::iterator block, bool at_end)
 {
     Block& left = block->second;
-    size_t cut = 0;
-    for (size_t at = 0; at < left.packed.size();) {
-        size_t next = at;
-        std::string_view key, data;
-        if (!read_one(left.packed, next, key, data))
-            return;
-        if (at > 0 && (at_end ? next == left.packed.size() : at >= left.packed.size() / 2)) {
-            cut = at;
-            break;
-        }
-        at = next;
-    }
-    if (cut == 0)
+    std::vector<uint32_t>& starts = left.starts;
+    if (!left.indexed || starts.size() < 2)
         return; // one entry, larger than a block
-    size_t at = cut;
-    std::string_view right_first, data;
-    read_one(left.packed, at, right_first, data);
-    Bytes first(right_first); // before the bytes it lies in are cut
+    auto half = static_cast<uint32_t>(left.packed.size() / 2);
+    auto first_right = at_end ? starts.end() - 1 : std::lower_bound(starts.begin() + 1, starts.end(), half);
+    if (first_right == starts.end())
+        return;
+    uint32_t cut = *first_right;
+    Bytes first(key_at(left.packed, cut)); // before the bytes it lies in are cut
     Block right;
     right.packed.reserve(block_room);
     right.packed.assign(left.packed, cut);
-    if (left.indexed) {
-        auto first_right =
-            std::lower_bound(left.starts.begin(), left.starts.end(), static_cast<uint32_t>(cut));
-        for (auto start = first_right; start != left.starts.end(); ++start)
-            right.starts.push_back(*start - static_cast<uint32_t>(cut));
-        right.indexed = true;
-        left.starts.erase(first_right, left.starts.end());
-    }
+    right.starts.reserve(static_cast<size_t>(starts.end() - first_right));
+    for (auto start = first_right; start != starts.end(); ++start)
+        right.starts.push_back(*start - cut);
+    right.indexed = true;
+    auto moved = static_cast<uint32_t>(first_right - starts.begin());
+    right.placed = left.placed >= moved ? left.placed - moved : 0;
+    starts.erase(first_right, starts.end());
     right.limit = std::move(left.limit);
     right.reach = left.reach;
     right.changed = true;
-    right.imaged = savepoint_serial();
     right.used = left.used;
     left.packed.resize(cut);
     left.limit = first;
     left.reach = Reach::to_limit;
-    image_new(first);
+    note(Undo::Kind::split, first);
     now_changed(first);
-    blocks_.emplace_hint(std::next(block), left.limit, std::move(right));
+    blocks_.emplace_hint(std::next(block), std::move(first), std::move(right));
 }
 
 void EntryBlocks::mark_changed(Blocks::iterator block)
 {
     ++changes_;
-    if (!block->second.changed)
+    if (!block->second.changed) {
+        note(Undo::Kind::marked, block->first);
         now_changed(block->first);
+    }
     block->second.changed = true;
 }
 
@@ -559,33 +623,25 @@ Result EntryBlocks::write_block(const Bytes& first, const Bytes* packed, bool st
 
 // ---- Savepoints -------------------------------------------------------------------
 
-EntryBlocks::Image& EntryBlocks::next_image(std::string_view first, bool existed)
+EntryBlocks::Undo& EntryBlocks::next_undo(Undo::Kind kind, std::string_view bytes)
 {
-    if (images_used_ == images_.size())
-        images_.emplace_back();
-    Image& slot = images_[images_used_++];
-    slot.first.assign(first);
-    slot.existed = existed;
+    if (undos_used_ == undos_.size())
+        undos_.emplace_back();
+    Undo& slot = undos_[undos_used_++];
+    slot.kind = kind;
+    slot.bytes.assign(bytes);
     return slot;
 }
 
 void EntryBlocks::image(Blocks::iterator block)
 {
-    if (savepoints_.empty() || block->second.imaged == savepoint_serial())
-        return;
-    next_image(block->first, true).block = block->second;
-    block->second.imaged = savepoint_serial();
-}
-
-void EntryBlocks::image_new(std::string_view first)
-{
     if (!savepoints_.empty())
-        next_image(first, false);
+        next_undo(Undo::Kind::image, block->first).block = block->second;
 }
 
 void EntryBlocks::set_savepoint()
 {
-    savepoints_.push_back({images_used_, ++serial_});
+    savepoints_.push_back({undos_used_, ++serial_});
 }
 
 void EntryBlocks::release_savepoint()
@@ -595,46 +651,99 @@ void EntryBlocks::release_savepoint()
     savepoints_.pop_back();
     // Beneath the last savepoint lies only the transaction, which undoes all or nothing.
     if (savepoints_.empty())
-        forget_images();
+        forget_undos();
 }
 
 void EntryBlocks::undo_savepoint()
 {
     if (savepoints_.empty())
         return;
-    for (size_t start = savepoints_.back().images; images_used_ > start;) {
-        Image& image = images_[--images_used_];
-        auto block = blocks_.find(image.first);
-        if (block != blocks_.end() && block->second.changed)
-            --changed_blocks_;
-        if (!image.existed) {
-            if (block != blocks_.end()) {
-                erased();
-                blocks_.erase(block);
-            }
-            continue;
-        }
-        if (block == blocks_.end())
-            block = blocks_.emplace(image.first, Block{}).first;
-        std::swap(block->second, image.block);
-        ++changes_;
-        if (block->second.changed)
-            now_changed(block->first);
-    }
+    for (size_t start = savepoints_.back().undos; undos_used_ > start;)
+        undo(undos_[--undos_used_]);
     // The store's undo may bring back rows a block kept meanwhile had reached over.
     for (auto& [first, block] : blocks_)
         block.reach = Reach::unknown;
     erased();
     savepoints_.pop_back();
     if (savepoints_.empty())
-        forget_images();
+        forget_undos();
 }
 
-void EntryBlocks::forget_images()
+// A block a later change wrote and dropped is back by now, put back by the
+// image its write noted.
+void EntryBlocks::undo(Undo& step)
 {
-    images_used_ = 0;
-    if (images_.size() > kept_images)
-        images_.resize(kept_images);
+    ++changes_;
+    if (step.kind == Undo::Kind::added || step.kind == Undo::Kind::removed) {
+        std::string_view key = step.kind == Undo::Kind::added ? step.bytes : key_at(step.bytes, 0);
+        auto block = holding(key);
+        if (block == blocks_.end())
+            return;
+        Place place = place_in(block->second, key);
+        if (place.damaged || place.there != (step.kind == Undo::Kind::added))
+            return;
+        if (place.there)
+            erase_at(block->second, place);
+        else
+            insert_at(block->second, place, step.bytes);
+        return;
+    }
+    auto block = blocks_.find(step.bytes);
+    if (step.kind == Undo::Kind::image) {
+        if (block == blocks_.end())
+            block = blocks_.emplace(step.bytes, Block{}).first;
+        else if (block->second.changed)
+            --changed_blocks_;
+        std::swap(block->second, step.block);
+        if (block->second.changed)
+            now_changed(block->first);
+        return;
+    }
+    if (block == blocks_.end())
+        return;
+    if (step.kind == Undo::Kind::split) {
+        merge_into_previous(block);
+        return;
+    }
+    if (block->second.changed)
+        --changed_blocks_;
+    block->second.changed = false;
+    if (step.kind == Undo::Kind::created)
+        blocks_.erase(block);
+}
+
+// The block split off goes back to the end of the one it came from.
+void EntryBlocks::merge_into_previous(Blocks::iterator right)
+{
+    if (right == blocks_.begin())
+        return;
+    Block& left = std::prev(right)->second;
+    Block& gone = right->second;
+    auto offset = static_cast<uint32_t>(left.packed.size());
+    left.packed.append(gone.packed);
+    if (left.indexed && gone.indexed)
+        for (uint32_t start : gone.starts)
+            left.starts.push_back(start + offset);
+    else
+        left.indexed = false;
+    left.limit = std::move(gone.limit);
+    left.reach = gone.reach;
+    if (gone.changed)
+        --changed_blocks_;
+    blocks_.erase(right);
+}
+
+EntryBlocks::Blocks::iterator EntryBlocks::holding(std::string_view key)
+{
+    auto above = blocks_.upper_bound(key);
+    return above == blocks_.begin() ? blocks_.end() : std::prev(above);
+}
+
+void EntryBlocks::forget_undos()
+{
+    undos_used_ = 0;
+    if (undos_.size() > kept_undos)
+        undos_.resize(kept_undos);
 }
 
 void EntryBlocks::forget_unchanged()
@@ -651,7 +760,7 @@ void EntryBlocks::clear()
     changed_blocks_ = 0;
     dirty_.clear();
     savepoints_.clear();
-    forget_images();
+    forget_undos();
 }
 
 // ---- Reading ----------------------------------------------------------------------
@@ -775,8 +884,9 @@ Result EntryBlocks::last_below(Row& row, std::string_view high, std::optional<st
 
 Result EntryBlocks::read_holding(std::string_view key, Row& out)
 {
-    auto kept = kept_holding(key);
-    if (kept != blocks_.end() && covers(kept->second, key)) {
+    bool holds_key = false;
+    auto kept = kept_holding(key, holds_key);
+    if (holds_key) {
         take(kept, out);
         return 0;
     }

@@ -116,11 +116,11 @@ private:
         Bytes packed;                 // entries in order: key length, key, data length, data
         std::vector<uint32_t> starts; // where each entry begins, once indexed
         bool indexed = false;
+        uint32_t placed = 0; // the index the last entry went in at
         Bytes limit;
         Reach reach = Reach::unknown;
         bool changed = false;
         bool stored = false; // a row of the store holds it under its first
-        uint32_t imaged = 0; // the savepoint whose undo holds it as it stood
         uint64_t used = 0;   // when a change last asked for it
     };
     using Blocks = std::map<Bytes, Block, std::less<>>;
@@ -132,15 +132,26 @@ private:
         uint64_t generation = 0;
         Blocks::iterator block;
     };
-    struct Image
+    // What undoes one change inside a savepoint; the newest is undone first,
+    // so each finds the blocks as they stood just after it.
+    struct Undo
     {
-        Bytes first;
-        bool existed = false;
+        enum class Kind : uint8_t
+        {
+            added,   // the entry under `bytes` goes
+            removed, // `bytes`, an entry as packed, goes back
+            marked,  // the block under `bytes` was unchanged
+            created, // the block under `bytes` goes
+            split,   // the block under `bytes` goes back into the one before it
+            image,   // `block` goes back under `bytes` as it stood
+        };
+        Kind kind = Kind::added;
+        Bytes bytes;
         Block block;
     };
     struct Savepoint
     {
-        size_t images = 0; // where its images start
+        size_t undos = 0; // where its undos start
         uint32_t serial = 0;
     };
 
@@ -174,9 +185,11 @@ private:
     };
     Place place_in(Block& block, std::string_view key);
     // An entry's bytes put in or taken out at a place that `place_in` found.
+    static char* room_at(Block& block, const Place& place, size_t size);
     static void insert_at(Block& block, const Place& place, std::string_view entry);
     static void erase_at(Block& block, const Place& place);
     static std::string_view key_at(std::string_view packed, size_t at);
+    static std::string_view entry_at(std::string_view packed, size_t at);
     void split(Blocks::iterator block, bool at_end);
     static void keep_outside(Bytes& packed, std::string_view low, std::string_view high);
     void mark_changed(Blocks::iterator block);
@@ -187,17 +200,25 @@ private:
         return block;
     }
     uint32_t savepoint_serial() const { return savepoints_.empty() ? 0 : savepoints_.back().serial; }
-    // Before a kept block changes or goes inside a savepoint, and when one is made.
+    // Inside a savepoint, each change notes what undoes it; a block about to
+    // be written or changed as a whole is copied.
+    void note(Undo::Kind kind, std::string_view bytes)
+    {
+        if (!savepoints_.empty())
+            next_undo(kind, bytes);
+    }
     void image(Blocks::iterator block);
-    void image_new(std::string_view first);
-    Image& next_image(std::string_view first, bool existed);
-    void forget_images();
+    Undo& next_undo(Undo::Kind kind, std::string_view bytes);
+    void undo(Undo& step);
+    void merge_into_previous(Blocks::iterator right);
+    Blocks::iterator holding(std::string_view key);
+    void forget_undos();
 
-    // The kept block holding `key`, or end().
-    Blocks::iterator kept_holding(std::string_view key);
+    // The kept block holding `key`, or else the one below it, or end().
+    Blocks::iterator kept_holding(std::string_view key, bool& holds_key);
     template <size_t size>
     static Hint& hint_for(std::array<Hint, size>& hints, std::string_view key, size_t length);
-    bool holds(const Hint& hint, std::string_view key) const;
+    bool holds(Hint& hint, std::string_view key) const;
     void erased()
     {
         ++generation_;
@@ -220,7 +241,7 @@ private:
     sql::Statement at_or_below_, after_, before_, next_first_, put_, update_, erase_, erase_range_,
         data_version_;
     Blocks blocks_;
-    std::array<Hint, 64> list_hints_{};
+    std::array<Hint, 256> list_hints_{};
     std::array<Hint, 4096> near_hints_{};
     uint64_t generation_ = 1;
     uint64_t changes_ = 0; // to the kept blocks' entries, or which blocks are kept
@@ -231,12 +252,12 @@ private:
     uint32_t asked_in_ = 0;      // the savepoint of the call that asked it last
     bool asked_writing_ = false; // in the write transaction still open
     std::vector<uint64_t> stamps_;
-    std::vector<Image> images_;
-    size_t images_used_ = 0;
+    std::vector<Undo> undos_;
+    size_t undos_used_ = 0;
     std::vector<Savepoint> savepoints_;
     uint32_t serial_ = 0;
-    Row row_;         // a read of the store, for a change
-    Bytes key_, one_; // a bound key; an entry as packed
+    Row row_;   // a read of the store, for a change
+    Bytes key_; // a bound key
 };
 
 template <typename Visit>

@@ -90,11 +90,13 @@ Model between(const Model& model, const std::string& low, const std::string& hig
 // committed. The blocks kept stay from one transaction to the next.
 TEST_F(EntryBlocksTest, ListWhatAMapOfTheSameChangesHoldsThroughSavepointsWritesAndCommits)
 {
-    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    // A budget of two drops blocks at nearly every change; one of 64 keeps most,
+    // so that an undo meets the splits and adds themselves rather than writes.
+    for (auto [seed, budget] : {std::pair{1u, 6u}, {2u, 6u}, {3u, 6u}, {4u, 6u}, {5u, 2u}, {6u, 64u}}) {
         SCOPED_TRACE(seed);
         ASSERT_EQ(run("DELETE FROM entries"), SQLITE_OK);
         std::mt19937 random(seed);
-        EntryBlocks blocks(writer_, true, 6);
+        EntryBlocks blocks(writer_, true, budget);
         Model model, committed;
         std::vector<Model> savepoints;
         size_t largest = 0; // enough for blocks of many entries, and many blocks
@@ -162,9 +164,13 @@ TEST_F(EntryBlocksTest, ListWhatAMapOfTheSameChangesHoldsThroughSavepointsWrites
                 EXPECT_EQ(last, any ? std::optional(expected->first) : std::nullopt) << step;
                 break;
             }
-            case 12:
-                EXPECT_EQ(blocks.write(), 0);
+            case 12: {
+                // Every change not undone reaches the store, inside the transaction.
+                ASSERT_EQ(blocks.write(), 0);
+                EntryBlocks stored(writer_, false);
+                ASSERT_EQ(listed(stored), model) << step;
                 break;
+            }
             case 13:
             case 14:
                 if (savepoints.size() < 4) {
@@ -186,6 +192,7 @@ TEST_F(EntryBlocksTest, ListWhatAMapOfTheSameChangesHoldsThroughSavepointsWrites
                     blocks.undo_savepoint();
                     model = savepoints.back();
                     savepoints.pop_back();
+                    ASSERT_EQ(listed(blocks), model) << step;
                 }
                 break;
             case 17:
