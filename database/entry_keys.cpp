@@ -72,7 +72,7 @@ EntryList::EntryList(const ArchiveDesc& desc, int64_t company, int32_t key_numbe
         prefix_[i] = static_cast<char>(set & 0xFF);
     prefix_[set_width] = static_cast<char>(key_number);
     if (key_number >= 1 && static_cast<size_t>(key_number) <= desc.keys.size())
-        key_length_ = stored_length(desc.keys[static_cast<size_t>(key_number - 1)].segments);
+        key_ = &desc.keys[static_cast<size_t>(key_number - 1)];
 }
 
 Bytes EntryList::entry(const Entry& entry) const
@@ -97,7 +97,8 @@ void EntryList::entry(std::string_view key, int32_t id, Bytes& out) const
 
 Bytes EntryList::bound(const Entry& entry) const
 {
-    return entry.key.size() < key_length_ ? from(entry.key) : this->entry(entry);
+    size_t key_length = key_ ? stored_length(key_->segments) : 0;
+    return entry.key.size() < key_length ? from(entry.key) : this->entry(entry);
 }
 
 Bytes EntryList::past(const Bytes& key) const

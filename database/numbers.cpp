@@ -105,7 +105,7 @@ Result Server::assign_number(const Context& context, Bytes& record, int32_t prop
         Bytes prefix =
             search_prefix(*by_number, {reinterpret_cast<unsigned char*>(&number), 4}, Match::exact);
         std::optional<Entry> found;
-        looked = first_entry(context, key_number, prefix, prefix_end(prefix), found);
+        looked = first_listed(context, key_number, prefix, found);
         return found.has_value();
     };
     auto status = archives_.find(desc.counter_in_common ? common_tag : status_tag);

@@ -71,38 +71,41 @@ void Server::cache_revisions(const Context& context, int32_t id, int64_t slot,
 namespace {
 
 // The record set, the key and the range, unambiguous as one string.
-void build_lookup_slot(Bytes& slot, int64_t company, int32_t key_number, const Bytes& from,
-                       const std::optional<Bytes>& end)
+// A range that ends past its prefix needs no bound: `from` says it all.
+void build_lookup_slot(Bytes& slot, int64_t company, int32_t key_number, const Bytes& from, char until,
+                       const Bytes* bound)
 {
     auto from_length = static_cast<uint32_t>(from.size());
     slot.assign(reinterpret_cast<const char*>(&company), sizeof company);
     slot.append(reinterpret_cast<const char*>(&key_number), sizeof key_number);
     slot.append(reinterpret_cast<const char*>(&from_length), sizeof from_length);
     slot += from;
-    slot += end ? '\1' : '\0';
-    if (end)
-        slot += *end;
+    slot += until;
+    if (bound)
+        slot += *bound;
 }
 
 } // namespace
 
 const std::optional<Entry>* Server::cached_lookup(const Context& context, int32_t key_number,
-                                                  const Bytes& from, const std::optional<Bytes>& end) const
+                                                  const Bytes& from, RangeEnd until, const Bytes* bound) const
 {
     auto archive = cached_lookups_.find(context.desc->tag);
     if (!reads_cached() || archive == cached_lookups_.end())
         return nullptr;
-    build_lookup_slot(lookup_slot_, context.company, key_number, from, end);
+    build_lookup_slot(lookup_slot_, context.company, key_number, from, static_cast<char>(until),
+                      until == RangeEnd::bound ? bound : nullptr);
     auto found = archive->second.find(lookup_slot_);
     return found == archive->second.end() ? nullptr : &found->second;
 }
 
-void Server::cache_lookup(const Context& context, int32_t key_number, const Bytes& from,
-                          const std::optional<Bytes>& end, const std::optional<Entry>& found)
+void Server::cache_lookup(const Context& context, int32_t key_number, const Bytes& from, RangeEnd until,
+                          const Bytes* bound, const std::optional<Entry>& found)
 {
     if (!reads_cached())
         return;
-    build_lookup_slot(lookup_slot_, context.company, key_number, from, end);
+    build_lookup_slot(lookup_slot_, context.company, key_number, from, static_cast<char>(until),
+                      until == RangeEnd::bound ? bound : nullptr);
     keep(cached_lookups_[context.desc->tag], lookup_slot_, found);
 }
 

@@ -1,3 +1,4 @@
+#include "database/rules/typed_store.h"
 #include "database/server_detail.h"
 #include "platform/dates/clock.h"
 #include "platform/text/checksum.h"
@@ -18,14 +19,16 @@ int32_t now_in_milliseconds()
 
 // The bytes kept in the records table: all but the warehouse part, with the
 // company's figures cleared, since they are kept apart.
-Bytes main_part(const ArchiveDesc& desc, const Bytes& record)
+void main_part(const ArchiveDesc& desc, const Bytes& record, Bytes& main)
 {
-    Bytes main = desc.warehouse_offset ? record.substr(0, desc.warehouse_offset) : record;
+    if (desc.warehouse_offset)
+        main.assign(record, 0, desc.warehouse_offset);
+    else
+        main.assign(record);
     for (const RecordPart& part : desc.company_parts)
         if (part.offset < main.size())
             std::fill_n(main.begin() + part.offset, std::min<size_t>(part.length, main.size() - part.offset),
                         '\0');
-    return main;
 }
 
 bool is_blank_reference(uint16_t ref)
@@ -110,7 +113,7 @@ bool Server::warehouse_exists(const Context& context)
     Bytes prefix = search_prefix(*key, code, Match::exact);
     std::optional<Entry> found;
     // A failed read is no proof that the warehouse is missing; the write meets the failure itself.
-    return failed(first_entry(ctx, 1, prefix, prefix_end(prefix), found)) || found.has_value();
+    return failed(first_listed(ctx, 1, prefix, found)) || found.has_value();
 }
 
 Result Server::enter(const Call& call, Tag tag, uint16_t ref, Context& out)
@@ -228,25 +231,38 @@ Result Server::deliver(const Context& context, int32_t id, const Bytes* stored, 
 Result Server::first_entry(const Context& context, int32_t key_number, const Bytes& from,
                            const std::optional<Bytes>& end, std::optional<Entry>& found)
 {
+    return end ? first_in(context, key_number, from, RangeEnd::bound, &*end, found)
+               : first_in(context, key_number, from, RangeEnd::list, nullptr, found);
+}
+
+Result Server::first_listed(const Context& context, int32_t key_number, const Bytes& prefix,
+                            std::optional<Entry>& found)
+{
+    return first_in(context, key_number, prefix, RangeEnd::prefix, nullptr, found);
+}
+
+Result Server::first_in(const Context& context, int32_t key_number, const Bytes& from, RangeEnd until,
+                        const Bytes* bound, std::optional<Entry>& found)
+{
     found.reset();
-    if (const std::optional<Entry>* cached = cached_lookup(context, key_number, from, end)) {
+    if (const std::optional<Entry>* cached = cached_lookup(context, key_number, from, until, bound)) {
         found = *cached;
         return 0;
     }
     EntryList list(*context.desc, context.company, key_number);
     Bytes &low = key_scratch_.low, &high = key_scratch_.high;
     list.from(from, low);
-    if (end)
-        list.from(*end, high);
-    else
-        list.past({}, high);
+    if (until == RangeEnd::bound)
+        list.from(*bound, high);
+    else // past the prefix, which the list's own end is for an empty one
+        list.past(until == RangeEnd::prefix ? std::string_view(from) : std::string_view(), high);
     Result walked = statements_->entries.walk(low, high, [&](std::string_view stored, std::string_view) {
         found = entry_of(stored);
         return false;
     });
     if (failed(walked))
         return walked;
-    cache_lookup(context, key_number, from, end, found);
+    cache_lookup(context, key_number, from, until, bound, found);
     return 0;
 }
 
@@ -261,7 +277,7 @@ Result Server::read_by_key(Tag tag, KeyArg key, uint16_t ref, Buffer out, int32_
         return valid;
     Bytes prefix = search_prefix(*desc, key.bytes, Match::exact);
     std::optional<Entry> entry;
-    if (Result looked = first_entry(ctx, key.number, prefix, prefix_end(prefix), entry); failed(looked))
+    if (Result looked = first_listed(ctx, key.number, prefix, entry); failed(looked))
         return looked;
     if (!entry)
         return no_record;
@@ -406,9 +422,10 @@ Result Server::index_entry(const ListChange& target, std::string_view key, int32
 }
 
 Result Server::index_record(const Context& context, int32_t id, const Bytes* old_record,
-                            const Bytes* new_record)
+                            const Bytes* new_record, const Bytes* new_main)
 {
     key_scratch_.carried_known = key_scratch_.lookups_forgotten = false;
+    key_scratch_.new_main = new_main;
     for (size_t k = 0; k < context.desc->keys.size(); ++k)
         if (Result indexed = index_key(context, k, id, old_record, new_record); failed(indexed))
             return indexed;
@@ -428,11 +445,17 @@ Result Server::index_key(const Context& context, size_t k, int32_t id, const Byt
     keys_of(key, old_record, scratch.before);
     keys_of(key, new_record, scratch.after);
     if (key.covering && new_record && !scratch.carried_known) {
-        Bytes main = main_part(desc, *new_record);
+        const Bytes* main = scratch.new_main;
+        if (!main) {
+            main_part(desc, *new_record, scratch.main);
+            main = &scratch.main;
+        }
         scratch.carried.clear();
-        if (!main.empty())
-            compact_bytes(main, scratch.carried);
-        scratch.carried_same = old_record && main_part(desc, *old_record) == main;
+        if (!main->empty())
+            compact_bytes(*main, scratch.carried);
+        if (old_record)
+            main_part(desc, *old_record, scratch.old_main);
+        scratch.carried_same = old_record && scratch.old_main == *main;
         scratch.carried_known = true;
     }
     // Entries that carry the record move with it, unless nothing they carry changed.
@@ -496,8 +519,14 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
     forget_record(desc.tag, id);
     Bytes guarded;
     if (old_record && guarded_groups(desc.tag)) {
-        guarded = sent;
-        if (Result noted = note_changed_groups(context, id, *old_record, guarded); failed(noted))
+        // An update has set the revision already; a copy only for a writer that did not.
+        int32_t revision = next_revision(*old_record);
+        if (load_field<int32_t>(sent, header::revision) != revision) {
+            guarded = sent;
+            store_field<int32_t>(guarded, header::revision, revision);
+        }
+        if (Result noted = note_changed_groups(context, id, *old_record, guarded.empty() ? sent : guarded);
+            failed(noted))
             return noted;
     }
     if (desc.tag == status_tag) { // sealed as stored: its header is the server's
@@ -512,12 +541,14 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
             failed(shared))
             return shared;
     }
-    if (Result indexed = index_record(context, id, old_record, &record); failed(indexed))
+    // Worked out once: the keys that carry the record carry this, and the row keeps it.
+    Bytes main;
+    main_part(desc, record, main);
+    if (Result indexed = index_record(context, id, old_record, &record, &main); failed(indexed))
         return indexed;
     // An update's row lies in the store, unless the transaction added it and keeps it still.
     Row row = old_record ? Row::replaced : Row::added;
-    if (Result kept =
-            keep_row(row_key(desc.tag, context.company, id), context.company, main_part(desc, record), row);
+    if (Result kept = keep_row(row_key(desc.tag, context.company, id), context.company, std::move(main), row);
         failed(kept))
         return kept;
     if (desc.warehouse_offset)
@@ -602,8 +633,9 @@ Result Server::add_record(const Context& context, Bytes& record, Fresh fresh)
 Result Server::update_record(const Context& context, int32_t id, Buffer sent, Bytes& record)
 {
     const ArchiveDesc& desc = *context.desc;
-    Bytes old;
-    if (Result loaded = load_record(context, id, old); failed(loaded))
+    ScratchBytes before; // a watch's write of another record nests inside this one
+    const Bytes& old = before.bytes;
+    if (Result loaded = load_record(context, id, before.bytes); failed(loaded))
         return loaded;
     record = old;
     size_t end = std::min(sent.size(), record.size());

@@ -88,8 +88,7 @@ Result Server::RequestRun::find_id(Tag tag, int32_t key_number, std::span<const 
         return keyed;
     Bytes prefix = search_prefix(*desc, key, Match::exact);
     std::optional<Entry> entry;
-    if (Result looked = server.first_entry(context, key_number, prefix, prefix_end(prefix), entry);
-        failed(looked))
+    if (Result looked = server.first_listed(context, key_number, prefix, entry); failed(looked))
         return looked;
     if (!entry)
         return no_record;
@@ -347,8 +346,7 @@ Result Server::RequestRun::check_links(const Context& context, const Bytes& reco
         Bytes prefix = search_prefix(
             *key, {reinterpret_cast<const unsigned char*>(value.data()), value.size()}, Match::exact);
         std::optional<Entry> found;
-        if (Result looked = server.first_entry(target, link.key, prefix, prefix_end(prefix), found);
-            failed(looked))
+        if (Result looked = server.first_listed(target, link.key, prefix, found); failed(looked))
             return looked;
         if (!found)
             return missing_code(link.target, context.importing);
