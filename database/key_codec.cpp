@@ -340,8 +340,15 @@ SearchCut search_cut(const KeyDesc& key, size_t size, Match match)
 
 Bytes search_prefix(const KeyDesc& key, std::span<const unsigned char> search, Match match)
 {
+    Bytes out;
+    search_prefix(key, search, match, out);
+    return out;
+}
+
+void search_prefix(const KeyDesc& key, std::span<const unsigned char> search, Match match, Bytes& out)
+{
     SearchCut cut = search_cut(key, search.size(), match);
-    Bytes out(cut.stored, ' ');
+    out.assign(cut.stored, ' ');
     auto* to = reinterpret_cast<unsigned char*>(out.data());
     const unsigned char* field = search.data();
     for (size_t n = 0; n < cut.whole; ++n) {
@@ -351,7 +358,6 @@ Bytes search_prefix(const KeyDesc& key, std::span<const unsigned char> search, M
     }
     if (cut.part)
         write_segment(to, key.segments[cut.whole], field, cut.part);
-    return out;
 }
 
 bool search_form(const KeyDesc& key, std::string_view stored, Bytes& out)

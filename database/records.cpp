@@ -184,6 +184,10 @@ Result Server::read_figures(const Context& context, int32_t id, Bytes& record)
 Result Server::write_figures(const Context& context, int32_t id, const Bytes& record, Row row)
 {
     Bytes figures;
+    size_t length = 0;
+    for (const RecordPart& part : context.desc->company_parts)
+        length += part.length;
+    figures.reserve(length); // once, not at every part
     for (const RecordPart& part : context.desc->company_parts)
         figures.append(record, part.offset, part.length);
     return keep_part(figures_key(context, id), company_figures_slot, std::move(figures), row);
@@ -535,10 +539,12 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
         seal_status_record(guarded);
     }
     const Bytes& record = guarded.empty() ? sent : guarded;
+    bool sharing_moved = false;
     if (desc.tag == status_tag) {
         auto before = old_record ? load_field<uint16_t>(*old_record, sharing_word_offset) : uint16_t{0};
-        if (Result shared = change_sharing(id, before, load_field<uint16_t>(record, sharing_word_offset));
-            failed(shared))
+        auto after = load_field<uint16_t>(record, sharing_word_offset);
+        sharing_moved = !old_record || before != after;
+        if (Result shared = change_sharing(id, before, after); failed(shared))
             return shared;
     }
     // Worked out once: the keys that carry the record carry this, and the row keeps it.
@@ -560,8 +566,11 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
     if (!old_record)
         if (Result counted = adjust_count(context, 1); failed(counted))
             return counted;
-    if (desc.tag == status_tag)
+    // The counters move at every posting; the record sets only when the word does.
+    if (sharing_moved) {
         sharing_words_.erase(id);
+        ++context_epoch_;
+    }
     note_change(desc.tag);
     // An update as the next read would find it, before a watch writes it again;
     // a new record waits for a read, since most get none in their transaction.

@@ -21,6 +21,8 @@ struct Server::RequestRun final : RuleStore
     RequestRun(Server& server, Request& request) : server(server), request(request) {}
 
     Result prepare(Tag tag);
+    // The archive's context as the request first entered it.
+    Result entered(Tag tag, Context& context);
     Result read(Tag tag, int32_t id, Bytes& record) override;
     Result find(Tag tag, int32_t key_number, std::span<const unsigned char> key, Bytes& record,
                 int32_t* id) override;
@@ -51,7 +53,7 @@ struct Server::RequestRun final : RuleStore
 
     Result sent_card(Card& card);
     Result stored_card(int32_t id, Card& card);
-    Card prospective(const Card& sent, const Card* stored) const;
+    Card prospective(Card sent, const Card* stored) const;
     Result checks(const Card& card, const Card* stored, Checks level);
     Result check_blank_code(const Card& card);
     // The codes one check found named, by target archive and key; the values
@@ -123,6 +125,11 @@ struct Server::RequestRun final : RuleStore
     Context ctx, rows;
     Rule* rule = nullptr;
     bool notes_attached = false;
+    // A posted sale enters some fifteen archives.
+    std::array<Tag, 24> entered_tags{};
+    std::array<Context, 24> entered_contexts{};
+    size_t entered_count = 0;
+    uint64_t entered_epoch = 0;
 };
 
 } // namespace velto::db

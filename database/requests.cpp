@@ -55,10 +55,32 @@ Result Server::RequestRun::prepare(Tag tag)
 
 // ---- The store a rule sees ------------------------------------------------------
 
+// A rule enters the same few archives again and again in one request. What it
+// entered holds until the record sets or the first warehouses may have moved.
+Result Server::RequestRun::entered(Tag tag, Context& context)
+{
+    if (entered_epoch != server.context_epoch_) {
+        entered_count = 0;
+        entered_epoch = server.context_epoch_;
+    }
+    for (size_t n = 0; n < entered_count; ++n)
+        if (entered_tags[n] == tag) {
+            context = entered_contexts[n];
+            return 0;
+        }
+    if (Result found = server.context(tag, 0, context); failed(found))
+        return found;
+    if (entered_count < entered_contexts.size()) {
+        entered_tags[entered_count] = tag;
+        entered_contexts[entered_count++] = context;
+    }
+    return 0;
+}
+
 Result Server::RequestRun::read(Tag tag, int32_t id, Bytes& record)
 {
     Context context;
-    if (Result found = server.context(tag, 0, context); failed(found))
+    if (Result found = entered(tag, context); failed(found))
         return found;
     return loaded_as_held(context, id, record);
 }
@@ -75,7 +97,7 @@ Result Server::RequestRun::loaded_as_held(const Context& context, int32_t id, By
 
 Result Server::RequestRun::keyed_context(Tag tag, int32_t key_number, Context& context, const KeyDesc*& desc)
 {
-    if (Result found = server.context(tag, 0, context); failed(found))
+    if (Result found = entered(tag, context); failed(found))
         return found;
     return server.key_of(context, key_number, desc);
 }
@@ -118,7 +140,7 @@ Result Server::RequestRun::find_id(Tag tag, int32_t key_number, std::span<const 
 Result Server::RequestRun::write(Tag tag, int32_t id, Bytes& record)
 {
     Context context;
-    if (Result found = server.context(tag, 0, context); failed(found))
+    if (Result found = entered(tag, context); failed(found))
         return found;
     if (id < 0)
         return bad_argument;
@@ -138,7 +160,7 @@ Result Server::RequestRun::write(Tag tag, int32_t id, Bytes& record)
 Result Server::RequestRun::remove(Tag tag, int32_t id)
 {
     Context context;
-    if (Result found = server.context(tag, 0, context); failed(found))
+    if (Result found = entered(tag, context); failed(found))
         return found;
     if (HeldWrites* held = server.rules_.held_writes(); held && !held->empty())
         held->forget(*this, tag, id);
@@ -194,11 +216,14 @@ Result Server::RequestRun::last_entry(Tag tag, int32_t key_number, std::span<con
 {
     if (Result keyed = keyed_context(tag, key_number, context, desc); failed(keyed))
         return keyed;
-    Bytes low = search_prefix(*desc, from, Match::locate);
-    Bytes high = search_prefix(*desc, through, Match::exact);
+    // The bounds in the server's buffers: a rule asks for last entries at every posting.
+    KeyScratch& scratch = server.key_scratch_;
     EntryList list(*context.desc, context.company, key_number);
-    Bytes first = list.from(low), end = list.past(high);
-    if (Result found = server.statements_->entries.last(first, end, last); failed(found))
+    search_prefix(*desc, from, Match::locate, scratch.search);
+    list.from(scratch.search, scratch.low);
+    search_prefix(*desc, through, Match::exact, scratch.search);
+    list.past(scratch.search, scratch.high);
+    if (Result found = server.statements_->entries.last(scratch.low, scratch.high, last); failed(found))
         return found;
     return last ? 0 : no_record;
 }
@@ -233,7 +258,7 @@ Result Server::RequestRun::find_last_key(Tag tag, int32_t key_number, std::span<
 Result Server::RequestRun::read_aside(Tag tag, int32_t id, Bytes& data)
 {
     Context context;
-    if (Result found = server.context(tag, 0, context); failed(found))
+    if (Result found = entered(tag, context); failed(found))
         return found;
     data.clear();
     Result read = server.read_part(server.figures_key(context, id), rule_aside_slot, data);
@@ -243,7 +268,7 @@ Result Server::RequestRun::read_aside(Tag tag, int32_t id, Bytes& data)
 Result Server::RequestRun::write_aside(Tag tag, int32_t id, const Bytes& data)
 {
     Context context;
-    if (Result found = server.context(tag, 0, context); failed(found))
+    if (Result found = entered(tag, context); failed(found))
         return found;
     return server.keep_part(server.figures_key(context, id), rule_aside_slot, data);
 }
@@ -291,20 +316,27 @@ Result Server::RequestRun::stored_card(int32_t id, Card& card)
 }
 
 // The card as a write would store it, for the checks: a new one blank where
-// nothing was sent, a stored one keeping what was not sent.
-Card Server::RequestRun::prospective(const Card& sent, const Card* stored) const
+// nothing was sent, a stored one keeping what was not sent. Built in the room
+// of the sent card, which the caller no longer needs.
+Card Server::RequestRun::prospective(Card card, const Card* stored) const
 {
     const ArchiveDesc& desc = *ctx.desc;
-    Card card = sent;
-    size_t from = desc.has_header ? header_size : 0;
-    if (stored)
-        card.master.assign(stored->master); // into the room of the sent one
-    else
-        card.master.assign(desc.record_size, '\0');
-    card.master.resize(desc.record_size, '\0');
-    size_t end = std::min(sent.master.size(), card.master.size());
-    if (from < end)
-        card.master.replace(from, end - from, sent.master, from, end - from);
+    size_t size = desc.record_size;
+    size_t from = std::min<size_t>(desc.has_header ? header_size : 0, size);
+    size_t end = std::max(from, std::min(card.master.size(), size)); // what was sent: [from, end)
+    card.master.resize(size, '\0');
+    // Bytes [at, to) as stored, blank past its end; blank for a new card.
+    auto as_stored = [&](size_t at, size_t to) {
+        auto first = card.master.begin();
+        size_t held = stored ? std::clamp(stored->master.size(), at, to) : at;
+        if (stored)
+            std::copy(stored->master.begin() + static_cast<ptrdiff_t>(at),
+                      stored->master.begin() + static_cast<ptrdiff_t>(held),
+                      first + static_cast<ptrdiff_t>(at));
+        std::fill(first + static_cast<ptrdiff_t>(held), first + static_cast<ptrdiff_t>(to), '\0');
+    };
+    as_stored(0, from);
+    as_stored(end, size);
     // A new card has no id yet, whatever its header says: else its unique keys
     // would be checked against every record but the one whose id it carries.
     card.id = stored ? stored->id : 0;
@@ -341,7 +373,7 @@ Result Server::RequestRun::check_links(const Context& context, const Bytes& reco
             continue;
         Context target;
         const KeyDesc* key = nullptr;
-        if (failed(server.context(link.target, 0, target)) || failed(server.key_of(target, link.key, key)))
+        if (failed(entered(link.target, target)) || failed(server.key_of(target, link.key, key)))
             continue; // an archive this store does not keep yet
         Bytes prefix = search_prefix(
             *key, {reinterpret_cast<const unsigned char*>(value.data()), value.size()}, Match::exact);
@@ -590,13 +622,15 @@ Result Server::RequestRun::write_card()
         if (Result loaded = stored_card(sent.id, stored); failed(loaded))
             return loaded;
     }
-    Card card = prospective(sent, adding ? nullptr : &stored);
+    ScratchBytes sent_master; // the checks see the card as it would be stored, the write what was sent
+    sent_master.bytes.assign(sent.master);
+    Card card = prospective(std::move(sent), adding ? nullptr : &stored);
     bool keeps_rows = single || (ctx.importing && !adding && ctx.desc->tag == articles);
     if (keeps_rows)
         card.rows = stored.rows;
     if (Result checked = checks(card, adding ? nullptr : &stored, Checks::full); failed(checked))
         return checked;
-    card.master = sent.master; // the store decides what of it is kept
+    card.master.assign(sent_master.bytes); // the store decides what of it is kept
     if (adding)
         card.master.resize(ctx.desc->record_size, '\0');
     if (Result typed = typed_figures(adding ? nullptr : &stored, card.master); failed(typed))
@@ -667,7 +701,7 @@ Result Server::RequestRun::check_card()
         if (Result loaded = stored_card(sent.id, stored); failed(loaded))
             return loaded;
     }
-    Card card = prospective(sent, adding ? nullptr : &stored);
+    Card card = prospective(std::move(sent), adding ? nullptr : &stored);
     Checks level = request.header.code() & check_only ? Checks::full : Checks::while_typing;
     return checks(card, adding ? nullptr : &stored, level);
 }

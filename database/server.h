@@ -557,6 +557,9 @@ private:
     using RevisionSlot = std::pair<int64_t, int64_t>; // figures, slot
     std::unordered_map<Tag, RecentReads<RevisionSlot, std::vector<int32_t>>> cached_revisions_;
     uint64_t generation_ = 0;
+    // Moves whenever a context worked out before may not hold: a record set's
+    // sharing or a company's first warehouse changed, or the view read through.
+    uint64_t context_epoch_ = 0;
     RuleTable rules_;
     WriteBack kept_;
     bool call_unguarded_ = false;
@@ -564,7 +567,7 @@ private:
     struct KeyScratch
     {
         StoredKeys before, after;
-        Bytes entry, low, high;
+        Bytes entry, low, high, search;
         Bytes carried;                   // the stored record that covering keys carry
         const Bytes* new_main = nullptr; // the new record's main part, when the writer has it
         Bytes main, old_main;
