@@ -3,6 +3,7 @@
 #include "database/server_detail.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -90,9 +91,9 @@ void EntryList::entry(std::string_view key, int32_t id, Bytes& out) const
     std::memcpy(to, prefix_, prefix_width);
     if (!key.empty())
         std::memcpy(to + prefix_width, key.data(), key.size());
-    auto word = static_cast<uint32_t>(id) ^ id_sign;
-    for (size_t i = out.size(); i-- > prefix_width + key.size(); word >>= 8)
-        out[i] = static_cast<char>(word & 0xFF);
+    static_assert(std::endian::native == std::endian::little);
+    uint32_t word = __builtin_bswap32(static_cast<uint32_t>(id) ^ id_sign); // big-endian
+    std::memcpy(to + prefix_width + key.size(), &word, id_width);
 }
 
 Bytes EntryList::bound(const Entry& entry) const

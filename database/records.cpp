@@ -31,6 +31,22 @@ void main_part(const ArchiveDesc& desc, const Bytes& record, Bytes& main)
                         '\0');
 }
 
+// The stored record with bytes [from, end) as sent. `sent` may lie in the
+// record's own room, whose bytes then stay where they are.
+void lay_over(const Bytes& stored, ConstBuffer sent, size_t from, size_t end, Bytes& record)
+{
+    if (sent.data() != reinterpret_cast<const unsigned char*>(record.data()) || from >= end) {
+        record = stored;
+        if (from < end)
+            std::memcpy(record.data() + from, sent.data() + from, end - from);
+        return;
+    }
+    record.resize(stored.size(), '\0');
+    std::copy_n(stored.begin(), from, record.begin());
+    std::copy(stored.begin() + static_cast<ptrdiff_t>(end), stored.end(),
+              record.begin() + static_cast<ptrdiff_t>(end));
+}
+
 bool is_blank_reference(uint16_t ref)
 {
     return ref == 0 || ref == 0x2020;
@@ -175,8 +191,13 @@ Result Server::read_figures(const Context& context, int32_t id, Bytes& record)
         read = 0;
     size_t at = 0;
     for (const RecordPart& part : context.desc->company_parts) {
-        for (size_t i = 0; i < part.length && part.offset + i < record.size(); ++i, ++at)
-            record[part.offset + i] = at < figures.size() ? figures[at] : '\0';
+        size_t length =
+            part.offset < record.size() ? std::min<size_t>(part.length, record.size() - part.offset) : 0;
+        size_t given = at < figures.size() ? std::min(length, figures.size() - at) : 0;
+        auto to = record.begin() + part.offset;
+        std::copy_n(figures.begin() + static_cast<ptrdiff_t>(at), given, to);
+        std::fill_n(to + static_cast<ptrdiff_t>(given), length - given, '\0');
+        at += length;
     }
     return read;
 }
@@ -471,7 +492,8 @@ Result Server::index_key(const Context& context, size_t k, int32_t id, const Byt
         scratch.lookups_forgotten = true;
     }
     auto number = static_cast<int32_t>(k + 1);
-    auto found = ranks_.find({desc.tag, context.company, number});
+    // Positions are kept only for the lists a window shows.
+    auto found = ranks_.empty() ? ranks_.end() : ranks_.find({desc.tag, context.company, number});
     ListChange change{EntryList(desc, context.company, number), key.covering,
                       found == ranks_.end() ? nullptr : found->second.get()};
     // Only the listings that changed move, unless the entries carry the record.
@@ -646,30 +668,33 @@ Result Server::update_record(const Context& context, int32_t id, Buffer sent, By
     const Bytes& old = before.bytes;
     if (Result loaded = load_record(context, id, before.bytes); failed(loaded))
         return loaded;
-    record = old;
-    size_t end = std::min(sent.size(), record.size());
+    // What the sent header says, read before the record is laid over it: a
+    // rule's write sends the record in its own room.
     int16_t sent_warehouse = 0;
     if (sent.size() >= header::warehouse + 2)
         std::memcpy(&sent_warehouse, sent.data() + header::warehouse, 2);
+    int32_t sent_revision = load_field<int32_t>(old, header::revision);
+    if (sent.size() >= header::revision + 4)
+        std::memcpy(&sent_revision, sent.data() + header::revision, 4);
+    std::array<unsigned char, 6> sent_time{};
+    bool time_sent = desc.has_header && desc.header_time_is_data && sent.size() >= header::added_at + 6;
+    if (time_sent)
+        std::copy_n(sent.begin() + header::added_at, sent_time.size(), sent_time.begin());
+    size_t end = std::min(sent.size(), old.size());
     // A warehouse record read for another warehouse leaves this one's part alone.
     bool other_warehouse = desc.warehouse_offset && sent_warehouse != 0 &&
                            sent_warehouse != static_cast<int16_t>(context.warehouse);
     if (other_warehouse)
         end = std::min<size_t>(end, desc.warehouse_offset);
-    size_t from = desc.has_header ? header_size : 0;
-    if (from < end)
-        std::memcpy(record.data() + from, sent.data() + from, end - from);
+    lay_over(old, sent, desc.has_header ? header_size : 0, end, record);
     if (desc.is_rows) // a row stays with its master and keeps its number
         std::copy_n(old.begin(), std::min<size_t>(row_prefix_size, old.size()), record.begin());
-    int32_t sent_revision = load_field<int32_t>(old, header::revision);
-    if (sent.size() >= header::revision + 4)
-        std::memcpy(&sent_revision, sent.data() + header::revision, 4);
     if (context.importing) // an import never carries figures
         sent_revision = INT32_MIN;
     if (Result kept = keep_newer_groups(context, id, sent_revision, old, record); failed(kept))
         return kept;
-    if (desc.has_header && desc.header_time_is_data && sent.size() >= header::added_at + 6)
-        std::copy_n(sent.begin() + header::added_at, 6, record.begin() + header::added_at);
+    if (time_sent)
+        std::copy_n(sent_time.begin(), sent_time.size(), record.begin() + header::added_at);
     // A guarded record without a header keeps its revision where a header would.
     if (desc.has_header || guarded_groups(desc.tag))
         store_field<int32_t>(record, header::revision, load_field<int32_t>(old, header::revision) + 1);

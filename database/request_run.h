@@ -96,7 +96,7 @@ struct Server::RequestRun final : RuleStore
     Result mark_for_deletion(const Card& stored);
     Result undeletable(int32_t id);
     Result remove_card(int32_t id);
-    void answer(const Card& card);
+    void answer(Card& card);
     template <typename Work>
     Result derive(Work work)
     {

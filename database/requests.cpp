@@ -152,9 +152,8 @@ Result Server::RequestRun::write(Tag tag, int32_t id, Bytes& record)
     if (HeldWrites* held = server.rules_.held_writes(); held && !held->empty())
         if (Result taken = held->before_write(*this, tag, id, record); failed(taken))
             return taken;
-    ScratchBytes sent; // a rule writes many records a request
-    sent.bytes.assign(record);
-    return server.update_record(context, id, buffer_of(sent.bytes), record);
+    // The record is what it sends, and what it gets back as stored.
+    return server.update_record(context, id, buffer_of(record), record);
 }
 
 Result Server::RequestRun::remove(Tag tag, int32_t id)
@@ -538,17 +537,18 @@ Result Server::RequestRun::locked(int32_t id) const
     return lock != server.locks_.end() && lock->second != ctx.client ? locked_elsewhere : 0;
 }
 
-void Server::RequestRun::answer(const Card& card)
+// The card's master moves into the answer: the request ends with it.
+void Server::RequestRun::answer(Card& card)
 {
     SimpleHeader& header = request.header;
-    request.answer_master = card.master;
+    header.set_master_length(static_cast<int32_t>(card.master.size()));
+    request.answer_master = std::move(card.master);
     request.answer_rows.clear();
     request.answer_rows.reserve(card.rows.empty() ? 0 : card.rows.size() * card.rows[0].size());
     for (const Bytes& row : card.rows)
         request.answer_rows += row;
     header.set_variant(card.variant);
     header.set_masters(1);
-    header.set_master_length(static_cast<int32_t>(card.master.size()));
     header.set_rows(static_cast<int16_t>(card.rows.size()));
     header.set_row_length(card.rows.empty() ? 0 : static_cast<int32_t>(card.rows[0].size()));
 }
