@@ -126,9 +126,9 @@ struct Server::RequestRun final : RuleStore
     Rule* rule = nullptr;
     bool notes_attached = false;
     // A posted sale enters some fifteen archives.
-    std::array<Tag, 24> entered_tags{};
-    std::array<Context, 24> entered_contexts{};
-    size_t entered_count = 0;
+    static constexpr int entered_bits = 5;
+    std::array<Tag, size_t{1} << entered_bits> entered_tags{};
+    std::array<Context, size_t{1} << entered_bits> entered_contexts{};
     uint64_t entered_epoch = 0;
 };
 

@@ -60,20 +60,19 @@ Result Server::RequestRun::prepare(Tag tag)
 Result Server::RequestRun::entered(Tag tag, Context& context)
 {
     if (entered_epoch != server.context_epoch_) {
-        entered_count = 0;
+        entered_tags.fill(Tag{});
         entered_epoch = server.context_epoch_;
     }
-    for (size_t n = 0; n < entered_count; ++n)
-        if (entered_tags[n] == tag) {
-            context = entered_contexts[n];
-            return 0;
-        }
+    // A slot a tag, by a multiplicative hash: a tag that meets another takes its place.
+    size_t slot = (tag.value * 0x9E3779B1u) >> (32 - entered_bits);
+    if (entered_tags[slot] == tag && tag != Tag{}) {
+        context = entered_contexts[slot];
+        return 0;
+    }
     if (Result found = server.context(tag, 0, context); failed(found))
         return found;
-    if (entered_count < entered_contexts.size()) {
-        entered_tags[entered_count] = tag;
-        entered_contexts[entered_count++] = context;
-    }
+    entered_tags[slot] = tag;
+    entered_contexts[slot] = context;
     return 0;
 }
 
