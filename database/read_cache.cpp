@@ -76,13 +76,19 @@ void build_lookup_slot(Bytes& slot, int64_t company, int32_t key_number, const B
                        const Bytes* bound)
 {
     auto from_length = static_cast<uint32_t>(from.size());
-    slot.assign(reinterpret_cast<const char*>(&company), sizeof company);
-    slot.append(reinterpret_cast<const char*>(&key_number), sizeof key_number);
-    slot.append(reinterpret_cast<const char*>(&from_length), sizeof from_length);
-    slot += from;
-    slot += until;
-    if (bound)
-        slot += *bound;
+    constexpr size_t fixed = sizeof company + sizeof key_number + sizeof from_length;
+    // Sized once and written in place: every look-up of the rules builds one.
+    slot.resize(fixed + from.size() + 1 + (bound ? bound->size() : 0));
+    char* at = slot.data();
+    std::memcpy(at, &company, sizeof company);
+    std::memcpy(at + sizeof company, &key_number, sizeof key_number);
+    std::memcpy(at + sizeof company + sizeof key_number, &from_length, sizeof from_length);
+    at += fixed;
+    if (!from.empty())
+        std::memcpy(at, from.data(), from.size());
+    at[from.size()] = until;
+    if (bound && !bound->empty())
+        std::memcpy(at + from.size() + 1, bound->data(), bound->size());
 }
 
 } // namespace
