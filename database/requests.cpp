@@ -107,7 +107,8 @@ Result Server::RequestRun::find_id(Tag tag, int32_t key_number, std::span<const 
     const KeyDesc* desc = nullptr;
     if (Result keyed = keyed_context(tag, key_number, context, desc); failed(keyed))
         return keyed;
-    Bytes prefix = search_prefix(*desc, key, Match::exact);
+    Bytes& prefix = server.key_scratch_.search; // a rule finds records by code at every posting
+    search_prefix(*desc, key, Match::exact, prefix);
     std::optional<Entry> entry;
     if (Result looked = server.first_listed(context, key_number, prefix, entry); failed(looked))
         return looked;
@@ -373,8 +374,9 @@ Result Server::RequestRun::check_links(const Context& context, const Bytes& reco
         const KeyDesc* key = nullptr;
         if (failed(entered(link.target, target)) || failed(server.key_of(target, link.key, key)))
             continue; // an archive this store does not keep yet
-        Bytes prefix = search_prefix(
-            *key, {reinterpret_cast<const unsigned char*>(value.data()), value.size()}, Match::exact);
+        Bytes& prefix = server.key_scratch_.search;
+        search_prefix(*key, {reinterpret_cast<const unsigned char*>(value.data()), value.size()},
+                      Match::exact, prefix);
         std::optional<Entry> found;
         if (Result looked = server.first_listed(target, link.key, prefix, found); failed(looked))
             return looked;
