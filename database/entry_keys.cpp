@@ -3,6 +3,7 @@
 #include "database/server_detail.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -72,7 +73,7 @@ EntryList::EntryList(const ArchiveDesc& desc, int64_t company, int32_t key_numbe
         prefix_[i] = static_cast<char>(set & 0xFF);
     prefix_[set_width] = static_cast<char>(key_number);
     if (key_number >= 1 && static_cast<size_t>(key_number) <= desc.keys.size())
-        key_length_ = stored_length(desc.keys[static_cast<size_t>(key_number - 1)].segments);
+        key_ = &desc.keys[static_cast<size_t>(key_number - 1)];
 }
 
 Bytes EntryList::entry(const Entry& entry) const
@@ -90,14 +91,15 @@ void EntryList::entry(std::string_view key, int32_t id, Bytes& out) const
     std::memcpy(to, prefix_, prefix_width);
     if (!key.empty())
         std::memcpy(to + prefix_width, key.data(), key.size());
-    auto word = static_cast<uint32_t>(id) ^ id_sign;
-    for (size_t i = out.size(); i-- > prefix_width + key.size(); word >>= 8)
-        out[i] = static_cast<char>(word & 0xFF);
+    static_assert(std::endian::native == std::endian::little);
+    uint32_t word = __builtin_bswap32(static_cast<uint32_t>(id) ^ id_sign); // big-endian
+    std::memcpy(to + prefix_width + key.size(), &word, id_width);
 }
 
 Bytes EntryList::bound(const Entry& entry) const
 {
-    return entry.key.size() < key_length_ ? from(entry.key) : this->entry(entry);
+    size_t key_length = key_ ? stored_length(key_->segments) : 0;
+    return entry.key.size() < key_length ? from(entry.key) : this->entry(entry);
 }
 
 Bytes EntryList::past(const Bytes& key) const

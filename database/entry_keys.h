@@ -40,7 +40,7 @@ private:
     static constexpr size_t prefix_width = 5;
     std::string_view prefix() const { return {prefix_, prefix_width}; }
     char prefix_[prefix_width] = {};
-    size_t key_length_ = 0;
+    const KeyDesc* key_ = nullptr; // its length is worked out only where a bound needs it
 };
 
 // The key and id of a stored entry; `out`'s room is reused.

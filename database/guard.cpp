@@ -296,16 +296,21 @@ Result Server::keep_newer_groups(const Context& context, int32_t id, int32_t sen
     return 0;
 }
 
-// Every write, the server's own included, gives the record a new revision and
-// the groups it changes that revision.
-Result Server::note_changed_groups(const Context& context, int32_t id, const Bytes& stored, Bytes& record)
+int32_t next_revision(const Bytes& stored)
+{
+    return load_field<int32_t>(stored, header::revision) + 1;
+}
+
+// Every write, the server's own included, gives the record a new revision
+// (`record` holds it already) and the groups it changes that revision.
+Result Server::note_changed_groups(const Context& context, int32_t id, const Bytes& stored,
+                                   const Bytes& record)
 {
     const Guards* guards = guards_of(context.desc->tag);
     if (!guards)
         return 0;
     const std::vector<GuardGroup>& groups = guards->groups;
-    int32_t revision = load_field<int32_t>(stored, header::revision) + 1;
-    store_field<int32_t>(record, header::revision, revision);
+    int32_t revision = next_revision(stored);
     // The company's revisions, then the warehouse's; their memory is reused.
     thread_local std::vector<int32_t> revisions[2];
     bool touched[2] = {false, false};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace velto::db {
@@ -11,8 +12,35 @@ namespace velto::db {
 namespace {
 
 // Each kind of field is written where its key's room for it begins, and gives back where it ends.
+// Ids, numbers and days are mostly of two or four bytes: one swap of the word.
+template <typename Word>
+unsigned char* write_word(unsigned char* to, const unsigned char* field, bool is_signed)
+{
+    Word word;
+    std::memcpy(&word, field, sizeof word);
+    if constexpr (sizeof word == 2)
+        word = __builtin_bswap16(word);
+    else if constexpr (sizeof word == 4)
+        word = __builtin_bswap32(word);
+    else
+        word = __builtin_bswap64(word);
+    if (is_signed) // the sign lies in the first byte written, the word's lowest once swapped
+        word ^= Word{0x80};
+    std::memcpy(to, &word, sizeof word);
+    return to + sizeof word;
+}
+
 unsigned char* write_integer(unsigned char* to, const unsigned char* field, size_t length, bool is_signed)
 {
+    static_assert(std::endian::native == std::endian::little);
+    switch (length) {
+    case 2:
+        return write_word<uint16_t>(to, field, is_signed);
+    case 4:
+        return write_word<uint32_t>(to, field, is_signed);
+    case 8:
+        return write_word<uint64_t>(to, field, is_signed);
+    }
     for (size_t i = length; i-- > 0;)
         *to++ = field[i];
     if (is_signed && length > 0)
@@ -20,13 +48,36 @@ unsigned char* write_integer(unsigned char* to, const unsigned char* field, size
     return to;
 }
 
+unsigned char fold(unsigned char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+// Eight bytes at a time: a byte gets 0x20 off when it lies in a-z, which
+// leaves its high bit clear and its low seven bits at 'a' or above and at
+// 'z' or below. No sum carries into the next byte.
+uint64_t fold_word(uint64_t word)
+{
+    constexpr uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    uint64_t low7 = word & ~highs;
+    uint64_t from_a = low7 + ones * (0x80 - 'a');
+    uint64_t past_z = low7 + ones * (0x80 - 'z' - 1);
+    uint64_t lower = from_a & ~past_z & ~word & highs;
+    return word - (lower >> 2);
+}
+
 unsigned char* write_folded(unsigned char* to, const unsigned char* field, size_t length)
 {
-    for (size_t i = 0; i < length; ++i) {
-        unsigned char c = field[i];
-        *to++ = c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+    size_t i = 0;
+    for (; i + sizeof(uint64_t) <= length; i += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, field + i, sizeof word);
+        word = fold_word(word);
+        std::memcpy(to + i, &word, sizeof word);
     }
-    return to;
+    for (; i < length; ++i)
+        to[i] = fold(field[i]);
+    return to + length;
 }
 
 __extension__ using uint128 = unsigned __int128;
@@ -289,8 +340,15 @@ SearchCut search_cut(const KeyDesc& key, size_t size, Match match)
 
 Bytes search_prefix(const KeyDesc& key, std::span<const unsigned char> search, Match match)
 {
+    Bytes out;
+    search_prefix(key, search, match, out);
+    return out;
+}
+
+void search_prefix(const KeyDesc& key, std::span<const unsigned char> search, Match match, Bytes& out)
+{
     SearchCut cut = search_cut(key, search.size(), match);
-    Bytes out(cut.stored, ' ');
+    out.assign(cut.stored, ' ');
     auto* to = reinterpret_cast<unsigned char*>(out.data());
     const unsigned char* field = search.data();
     for (size_t n = 0; n < cut.whole; ++n) {
@@ -300,7 +358,6 @@ Bytes search_prefix(const KeyDesc& key, std::span<const unsigned char> search, M
     }
     if (cut.part)
         write_segment(to, key.segments[cut.whole], field, cut.part);
-    return out;
 }
 
 bool search_form(const KeyDesc& key, std::string_view stored, Bytes& out)

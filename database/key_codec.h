@@ -59,6 +59,8 @@ enum class Match : uint8_t
 // The ordered form of a caller's search key (raw bytes, maybe short): a prefix
 // of stored keys. An integer segment cut short is left out.
 Bytes search_prefix(const KeyDesc& key, std::span<const unsigned char> search, Match match);
+// The same into `out`, whose room is reused.
+void search_prefix(const KeyDesc& key, std::span<const unsigned char> search, Match match, Bytes& out);
 // A stored key read back into its search form, as `search_prefix` takes it:
 // text comes back as the key folded it. False for a key with a decimal, whose
 // scale the stored form drops, or bytes of another length.

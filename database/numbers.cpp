@@ -1,4 +1,5 @@
 // Numbering: record ids, the numbers a numbered archive hands out, and row numbers.
+#include "database/rules/typed_store.h"
 #include "database/server_detail.h"
 #include "records/article_change.h"
 #include "records/system_status.h"
@@ -105,7 +106,7 @@ Result Server::assign_number(const Context& context, Bytes& record, int32_t prop
         Bytes prefix =
             search_prefix(*by_number, {reinterpret_cast<unsigned char*>(&number), 4}, Match::exact);
         std::optional<Entry> found;
-        looked = first_entry(context, key_number, prefix, prefix_end(prefix), found);
+        looked = first_listed(context, key_number, prefix, found);
         return found.has_value();
     };
     auto status = archives_.find(desc.counter_in_common ? common_tag : status_tag);
@@ -115,7 +116,8 @@ Result Server::assign_number(const Context& context, Bytes& record, int32_t prop
     if (status_context.desc && desc.counter_in_common)
         if (Result found = status_record_id(status_context, counters_id); failed(found))
             return found;
-    Bytes counters;
+    ScratchBytes counted, before; // the counters' record, read and written at every add
+    Bytes& counters = counted.bytes;
     bool has_counters =
         status_context.desc && counters_id && succeeded(load_record(status_context, counters_id, counters));
     int32_t counter = has_counters ? load_field<int32_t>(counters, desc.counter_offset) : 0;
@@ -140,7 +142,8 @@ Result Server::assign_number(const Context& context, Bytes& record, int32_t prop
         *next = {context.company, number + 1, change_words_[desc.tag] + 1}; // its own store changes it once
     if (!has_counters || number <= counter)
         return number;
-    Bytes old = counters;
+    Bytes& old = before.bytes;
+    old = counters;
     store_field<int32_t>(counters, desc.counter_offset, number);
     if (status_context.desc->has_header)
         store_field<int32_t>(counters, header::revision, load_field<int32_t>(counters, header::revision) + 1);

@@ -71,38 +71,47 @@ void Server::cache_revisions(const Context& context, int32_t id, int64_t slot,
 namespace {
 
 // The record set, the key and the range, unambiguous as one string.
-void build_lookup_slot(Bytes& slot, int64_t company, int32_t key_number, const Bytes& from,
-                       const std::optional<Bytes>& end)
+// A range that ends past its prefix needs no bound: `from` says it all.
+void build_lookup_slot(Bytes& slot, int64_t company, int32_t key_number, const Bytes& from, char until,
+                       const Bytes* bound)
 {
     auto from_length = static_cast<uint32_t>(from.size());
-    slot.assign(reinterpret_cast<const char*>(&company), sizeof company);
-    slot.append(reinterpret_cast<const char*>(&key_number), sizeof key_number);
-    slot.append(reinterpret_cast<const char*>(&from_length), sizeof from_length);
-    slot += from;
-    slot += end ? '\1' : '\0';
-    if (end)
-        slot += *end;
+    constexpr size_t fixed = sizeof company + sizeof key_number + sizeof from_length;
+    // Sized once and written in place: every look-up of the rules builds one.
+    slot.resize(fixed + from.size() + 1 + (bound ? bound->size() : 0));
+    char* at = slot.data();
+    std::memcpy(at, &company, sizeof company);
+    std::memcpy(at + sizeof company, &key_number, sizeof key_number);
+    std::memcpy(at + sizeof company + sizeof key_number, &from_length, sizeof from_length);
+    at += fixed;
+    if (!from.empty())
+        std::memcpy(at, from.data(), from.size());
+    at[from.size()] = until;
+    if (bound && !bound->empty())
+        std::memcpy(at + from.size() + 1, bound->data(), bound->size());
 }
 
 } // namespace
 
 const std::optional<Entry>* Server::cached_lookup(const Context& context, int32_t key_number,
-                                                  const Bytes& from, const std::optional<Bytes>& end) const
+                                                  const Bytes& from, RangeEnd until, const Bytes* bound) const
 {
     auto archive = cached_lookups_.find(context.desc->tag);
     if (!reads_cached() || archive == cached_lookups_.end())
         return nullptr;
-    build_lookup_slot(lookup_slot_, context.company, key_number, from, end);
+    build_lookup_slot(lookup_slot_, context.company, key_number, from, static_cast<char>(until),
+                      until == RangeEnd::bound ? bound : nullptr);
     auto found = archive->second.find(lookup_slot_);
     return found == archive->second.end() ? nullptr : &found->second;
 }
 
-void Server::cache_lookup(const Context& context, int32_t key_number, const Bytes& from,
-                          const std::optional<Bytes>& end, const std::optional<Entry>& found)
+void Server::cache_lookup(const Context& context, int32_t key_number, const Bytes& from, RangeEnd until,
+                          const Bytes* bound, const std::optional<Entry>& found)
 {
     if (!reads_cached())
         return;
-    build_lookup_slot(lookup_slot_, context.company, key_number, from, end);
+    build_lookup_slot(lookup_slot_, context.company, key_number, from, static_cast<char>(until),
+                      until == RangeEnd::bound ? bound : nullptr);
     keep(cached_lookups_[context.desc->tag], lookup_slot_, found);
 }
 

@@ -1,3 +1,4 @@
+#include "database/rules/typed_store.h"
 #include "database/server_detail.h"
 #include "platform/dates/clock.h"
 #include "platform/text/checksum.h"
@@ -18,14 +19,32 @@ int32_t now_in_milliseconds()
 
 // The bytes kept in the records table: all but the warehouse part, with the
 // company's figures cleared, since they are kept apart.
-Bytes main_part(const ArchiveDesc& desc, const Bytes& record)
+void main_part(const ArchiveDesc& desc, const Bytes& record, Bytes& main)
 {
-    Bytes main = desc.warehouse_offset ? record.substr(0, desc.warehouse_offset) : record;
+    if (desc.warehouse_offset)
+        main.assign(record, 0, desc.warehouse_offset);
+    else
+        main.assign(record);
     for (const RecordPart& part : desc.company_parts)
         if (part.offset < main.size())
             std::fill_n(main.begin() + part.offset, std::min<size_t>(part.length, main.size() - part.offset),
                         '\0');
-    return main;
+}
+
+// The stored record with bytes [from, end) as sent. `sent` may lie in the
+// record's own room, whose bytes then stay where they are.
+void lay_over(const Bytes& stored, ConstBuffer sent, size_t from, size_t end, Bytes& record)
+{
+    if (sent.data() != reinterpret_cast<const unsigned char*>(record.data()) || from >= end) {
+        record = stored;
+        if (from < end)
+            std::memcpy(record.data() + from, sent.data() + from, end - from);
+        return;
+    }
+    record.resize(stored.size(), '\0');
+    std::copy_n(stored.begin(), from, record.begin());
+    std::copy(stored.begin() + static_cast<ptrdiff_t>(end), stored.end(),
+              record.begin() + static_cast<ptrdiff_t>(end));
 }
 
 bool is_blank_reference(uint16_t ref)
@@ -110,7 +129,7 @@ bool Server::warehouse_exists(const Context& context)
     Bytes prefix = search_prefix(*key, code, Match::exact);
     std::optional<Entry> found;
     // A failed read is no proof that the warehouse is missing; the write meets the failure itself.
-    return failed(first_entry(ctx, 1, prefix, prefix_end(prefix), found)) || found.has_value();
+    return failed(first_listed(ctx, 1, prefix, found)) || found.has_value();
 }
 
 Result Server::enter(const Call& call, Tag tag, uint16_t ref, Context& out)
@@ -172,8 +191,14 @@ Result Server::read_figures(const Context& context, int32_t id, Bytes& record)
         read = 0;
     size_t at = 0;
     for (const RecordPart& part : context.desc->company_parts) {
-        for (size_t i = 0; i < part.length && part.offset + i < record.size(); ++i, ++at)
-            record[part.offset + i] = at < figures.size() ? figures[at] : '\0';
+        size_t length =
+            part.offset < record.size() ? std::min<size_t>(part.length, record.size() - part.offset) : 0;
+        size_t given = at < figures.size() ? std::min(length, figures.size() - at) : 0;
+        auto to = record.begin() + part.offset;
+        if (given)
+            std::copy_n(figures.begin() + static_cast<ptrdiff_t>(at), given, to);
+        std::fill_n(to + static_cast<ptrdiff_t>(given), length - given, '\0');
+        at += length;
     }
     return read;
 }
@@ -181,6 +206,10 @@ Result Server::read_figures(const Context& context, int32_t id, Bytes& record)
 Result Server::write_figures(const Context& context, int32_t id, const Bytes& record, Row row)
 {
     Bytes figures;
+    size_t length = 0;
+    for (const RecordPart& part : context.desc->company_parts)
+        length += part.length;
+    figures.reserve(length); // once, not at every part
     for (const RecordPart& part : context.desc->company_parts)
         figures.append(record, part.offset, part.length);
     return keep_part(figures_key(context, id), company_figures_slot, std::move(figures), row);
@@ -228,25 +257,38 @@ Result Server::deliver(const Context& context, int32_t id, const Bytes* stored, 
 Result Server::first_entry(const Context& context, int32_t key_number, const Bytes& from,
                            const std::optional<Bytes>& end, std::optional<Entry>& found)
 {
+    return end ? first_in(context, key_number, from, RangeEnd::bound, &*end, found)
+               : first_in(context, key_number, from, RangeEnd::list, nullptr, found);
+}
+
+Result Server::first_listed(const Context& context, int32_t key_number, const Bytes& prefix,
+                            std::optional<Entry>& found)
+{
+    return first_in(context, key_number, prefix, RangeEnd::prefix, nullptr, found);
+}
+
+Result Server::first_in(const Context& context, int32_t key_number, const Bytes& from, RangeEnd until,
+                        const Bytes* bound, std::optional<Entry>& found)
+{
     found.reset();
-    if (const std::optional<Entry>* cached = cached_lookup(context, key_number, from, end)) {
+    if (const std::optional<Entry>* cached = cached_lookup(context, key_number, from, until, bound)) {
         found = *cached;
         return 0;
     }
     EntryList list(*context.desc, context.company, key_number);
     Bytes &low = key_scratch_.low, &high = key_scratch_.high;
     list.from(from, low);
-    if (end)
-        list.from(*end, high);
-    else
-        list.past({}, high);
+    if (until == RangeEnd::bound)
+        list.from(*bound, high);
+    else // past the prefix, which the list's own end is for an empty one
+        list.past(until == RangeEnd::prefix ? std::string_view(from) : std::string_view(), high);
     Result walked = statements_->entries.walk(low, high, [&](std::string_view stored, std::string_view) {
         found = entry_of(stored);
         return false;
     });
     if (failed(walked))
         return walked;
-    cache_lookup(context, key_number, from, end, found);
+    cache_lookup(context, key_number, from, until, bound, found);
     return 0;
 }
 
@@ -261,7 +303,7 @@ Result Server::read_by_key(Tag tag, KeyArg key, uint16_t ref, Buffer out, int32_
         return valid;
     Bytes prefix = search_prefix(*desc, key.bytes, Match::exact);
     std::optional<Entry> entry;
-    if (Result looked = first_entry(ctx, key.number, prefix, prefix_end(prefix), entry); failed(looked))
+    if (Result looked = first_listed(ctx, key.number, prefix, entry); failed(looked))
         return looked;
     if (!entry)
         return no_record;
@@ -406,9 +448,10 @@ Result Server::index_entry(const ListChange& target, std::string_view key, int32
 }
 
 Result Server::index_record(const Context& context, int32_t id, const Bytes* old_record,
-                            const Bytes* new_record)
+                            const Bytes* new_record, const Bytes* new_main)
 {
     key_scratch_.carried_known = key_scratch_.lookups_forgotten = false;
+    key_scratch_.new_main = new_main;
     for (size_t k = 0; k < context.desc->keys.size(); ++k)
         if (Result indexed = index_key(context, k, id, old_record, new_record); failed(indexed))
             return indexed;
@@ -428,11 +471,17 @@ Result Server::index_key(const Context& context, size_t k, int32_t id, const Byt
     keys_of(key, old_record, scratch.before);
     keys_of(key, new_record, scratch.after);
     if (key.covering && new_record && !scratch.carried_known) {
-        Bytes main = main_part(desc, *new_record);
+        const Bytes* main = scratch.new_main;
+        if (!main) {
+            main_part(desc, *new_record, scratch.main);
+            main = &scratch.main;
+        }
         scratch.carried.clear();
-        if (!main.empty())
-            compact_bytes(main, scratch.carried);
-        scratch.carried_same = old_record && main_part(desc, *old_record) == main;
+        if (!main->empty())
+            compact_bytes(*main, scratch.carried);
+        if (old_record)
+            main_part(desc, *old_record, scratch.old_main);
+        scratch.carried_same = old_record && scratch.old_main == *main;
         scratch.carried_known = true;
     }
     // Entries that carry the record move with it, unless nothing they carry changed.
@@ -444,7 +493,8 @@ Result Server::index_key(const Context& context, size_t k, int32_t id, const Byt
         scratch.lookups_forgotten = true;
     }
     auto number = static_cast<int32_t>(k + 1);
-    auto found = ranks_.find({desc.tag, context.company, number});
+    // Positions are kept only for the lists a window shows.
+    auto found = ranks_.empty() ? ranks_.end() : ranks_.find({desc.tag, context.company, number});
     ListChange change{EntryList(desc, context.company, number), key.covering,
                       found == ranks_.end() ? nullptr : found->second.get()};
     // Only the listings that changed move, unless the entries carry the record.
@@ -496,8 +546,14 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
     forget_record(desc.tag, id);
     Bytes guarded;
     if (old_record && guarded_groups(desc.tag)) {
-        guarded = sent;
-        if (Result noted = note_changed_groups(context, id, *old_record, guarded); failed(noted))
+        // An update has set the revision already; a copy only for a writer that did not.
+        int32_t revision = next_revision(*old_record);
+        if (load_field<int32_t>(sent, header::revision) != revision) {
+            guarded = sent;
+            store_field<int32_t>(guarded, header::revision, revision);
+        }
+        if (Result noted = note_changed_groups(context, id, *old_record, guarded.empty() ? sent : guarded);
+            failed(noted))
             return noted;
     }
     if (desc.tag == status_tag) { // sealed as stored: its header is the server's
@@ -506,18 +562,22 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
         seal_status_record(guarded);
     }
     const Bytes& record = guarded.empty() ? sent : guarded;
+    bool sharing_moved = false;
     if (desc.tag == status_tag) {
         auto before = old_record ? load_field<uint16_t>(*old_record, sharing_word_offset) : uint16_t{0};
-        if (Result shared = change_sharing(id, before, load_field<uint16_t>(record, sharing_word_offset));
-            failed(shared))
+        auto after = load_field<uint16_t>(record, sharing_word_offset);
+        sharing_moved = !old_record || before != after;
+        if (Result shared = change_sharing(id, before, after); failed(shared))
             return shared;
     }
-    if (Result indexed = index_record(context, id, old_record, &record); failed(indexed))
+    // Worked out once: the keys that carry the record carry this, and the row keeps it.
+    Bytes main;
+    main_part(desc, record, main);
+    if (Result indexed = index_record(context, id, old_record, &record, &main); failed(indexed))
         return indexed;
     // An update's row lies in the store, unless the transaction added it and keeps it still.
     Row row = old_record ? Row::replaced : Row::added;
-    if (Result kept =
-            keep_row(row_key(desc.tag, context.company, id), context.company, main_part(desc, record), row);
+    if (Result kept = keep_row(row_key(desc.tag, context.company, id), context.company, std::move(main), row);
         failed(kept))
         return kept;
     if (desc.warehouse_offset)
@@ -529,8 +589,11 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
     if (!old_record)
         if (Result counted = adjust_count(context, 1); failed(counted))
             return counted;
-    if (desc.tag == status_tag)
+    // The counters move at every posting; the record sets only when the word does.
+    if (sharing_moved) {
         sharing_words_.erase(id);
+        ++context_epoch_;
+    }
     note_change(desc.tag);
     // An update as the next read would find it, before a watch writes it again;
     // a new record waits for a read, since most get none in their transaction.
@@ -602,33 +665,37 @@ Result Server::add_record(const Context& context, Bytes& record, Fresh fresh)
 Result Server::update_record(const Context& context, int32_t id, Buffer sent, Bytes& record)
 {
     const ArchiveDesc& desc = *context.desc;
-    Bytes old;
-    if (Result loaded = load_record(context, id, old); failed(loaded))
+    ScratchBytes before; // a watch's write of another record nests inside this one
+    const Bytes& old = before.bytes;
+    if (Result loaded = load_record(context, id, before.bytes); failed(loaded))
         return loaded;
-    record = old;
-    size_t end = std::min(sent.size(), record.size());
+    // What the sent header says, read before the record is laid over it: a
+    // rule's write sends the record in its own room.
     int16_t sent_warehouse = 0;
     if (sent.size() >= header::warehouse + 2)
         std::memcpy(&sent_warehouse, sent.data() + header::warehouse, 2);
+    int32_t sent_revision = load_field<int32_t>(old, header::revision);
+    if (sent.size() >= header::revision + 4)
+        std::memcpy(&sent_revision, sent.data() + header::revision, 4);
+    std::array<unsigned char, 6> sent_time{};
+    bool time_sent = desc.has_header && desc.header_time_is_data && sent.size() >= header::added_at + 6;
+    if (time_sent)
+        std::copy_n(sent.begin() + header::added_at, sent_time.size(), sent_time.begin());
+    size_t end = std::min(sent.size(), old.size());
     // A warehouse record read for another warehouse leaves this one's part alone.
     bool other_warehouse = desc.warehouse_offset && sent_warehouse != 0 &&
                            sent_warehouse != static_cast<int16_t>(context.warehouse);
     if (other_warehouse)
         end = std::min<size_t>(end, desc.warehouse_offset);
-    size_t from = desc.has_header ? header_size : 0;
-    if (from < end)
-        std::memcpy(record.data() + from, sent.data() + from, end - from);
+    lay_over(old, sent, desc.has_header ? header_size : 0, end, record);
     if (desc.is_rows) // a row stays with its master and keeps its number
         std::copy_n(old.begin(), std::min<size_t>(row_prefix_size, old.size()), record.begin());
-    int32_t sent_revision = load_field<int32_t>(old, header::revision);
-    if (sent.size() >= header::revision + 4)
-        std::memcpy(&sent_revision, sent.data() + header::revision, 4);
     if (context.importing) // an import never carries figures
         sent_revision = INT32_MIN;
     if (Result kept = keep_newer_groups(context, id, sent_revision, old, record); failed(kept))
         return kept;
-    if (desc.has_header && desc.header_time_is_data && sent.size() >= header::added_at + 6)
-        std::copy_n(sent.begin() + header::added_at, 6, record.begin() + header::added_at);
+    if (time_sent)
+        std::copy_n(sent_time.begin(), sent_time.size(), record.begin() + header::added_at);
     // A guarded record without a header keeps its revision where a header would.
     if (desc.has_header || guarded_groups(desc.tag))
         store_field<int32_t>(record, header::revision, load_field<int32_t>(old, header::revision) + 1);

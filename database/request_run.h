@@ -21,6 +21,8 @@ struct Server::RequestRun final : RuleStore
     RequestRun(Server& server, Request& request) : server(server), request(request) {}
 
     Result prepare(Tag tag);
+    // The archive's context as the request first entered it.
+    Result entered(Tag tag, Context& context);
     Result read(Tag tag, int32_t id, Bytes& record) override;
     Result find(Tag tag, int32_t key_number, std::span<const unsigned char> key, Bytes& record,
                 int32_t* id) override;
@@ -51,7 +53,7 @@ struct Server::RequestRun final : RuleStore
 
     Result sent_card(Card& card);
     Result stored_card(int32_t id, Card& card);
-    Card prospective(const Card& sent, const Card* stored) const;
+    Card prospective(Card sent, const Card* stored) const;
     Result checks(const Card& card, const Card* stored, Checks level);
     Result check_blank_code(const Card& card);
     // The codes one check found named, by target archive and key; the values
@@ -94,7 +96,7 @@ struct Server::RequestRun final : RuleStore
     Result mark_for_deletion(const Card& stored);
     Result undeletable(int32_t id);
     Result remove_card(int32_t id);
-    void answer(const Card& card);
+    void answer(Card& card);
     template <typename Work>
     Result derive(Work work)
     {
@@ -123,6 +125,11 @@ struct Server::RequestRun final : RuleStore
     Context ctx, rows;
     Rule* rule = nullptr;
     bool notes_attached = false;
+    // A posted sale enters some fifteen archives.
+    static constexpr int entered_bits = 5;
+    std::array<Tag, size_t{1} << entered_bits> entered_tags{};
+    std::array<Context, size_t{1} << entered_bits> entered_contexts{};
+    uint64_t entered_epoch = 0;
 };
 
 } // namespace velto::db

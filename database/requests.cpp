@@ -55,10 +55,31 @@ Result Server::RequestRun::prepare(Tag tag)
 
 // ---- The store a rule sees ------------------------------------------------------
 
+// A rule enters the same few archives again and again in one request. What it
+// entered holds until the record sets or the first warehouses may have moved.
+Result Server::RequestRun::entered(Tag tag, Context& context)
+{
+    if (entered_epoch != server.context_epoch_) {
+        entered_tags.fill(Tag{});
+        entered_epoch = server.context_epoch_;
+    }
+    // A slot a tag, by a multiplicative hash: a tag that meets another takes its place.
+    size_t slot = (tag.value * 0x9E3779B1u) >> (32 - entered_bits);
+    if (entered_tags[slot] == tag && tag != Tag{}) {
+        context = entered_contexts[slot];
+        return 0;
+    }
+    if (Result found = server.context(tag, 0, context); failed(found))
+        return found;
+    entered_tags[slot] = tag;
+    entered_contexts[slot] = context;
+    return 0;
+}
+
 Result Server::RequestRun::read(Tag tag, int32_t id, Bytes& record)
 {
     Context context;
-    if (Result found = server.context(tag, 0, context); failed(found))
+    if (Result found = entered(tag, context); failed(found))
         return found;
     return loaded_as_held(context, id, record);
 }
@@ -75,7 +96,7 @@ Result Server::RequestRun::loaded_as_held(const Context& context, int32_t id, By
 
 Result Server::RequestRun::keyed_context(Tag tag, int32_t key_number, Context& context, const KeyDesc*& desc)
 {
-    if (Result found = server.context(tag, 0, context); failed(found))
+    if (Result found = entered(tag, context); failed(found))
         return found;
     return server.key_of(context, key_number, desc);
 }
@@ -86,10 +107,10 @@ Result Server::RequestRun::find_id(Tag tag, int32_t key_number, std::span<const 
     const KeyDesc* desc = nullptr;
     if (Result keyed = keyed_context(tag, key_number, context, desc); failed(keyed))
         return keyed;
-    Bytes prefix = search_prefix(*desc, key, Match::exact);
+    Bytes& prefix = server.key_scratch_.search; // a rule finds records by code at every posting
+    search_prefix(*desc, key, Match::exact, prefix);
     std::optional<Entry> entry;
-    if (Result looked = server.first_entry(context, key_number, prefix, prefix_end(prefix), entry);
-        failed(looked))
+    if (Result looked = server.first_listed(context, key_number, prefix, entry); failed(looked))
         return looked;
     if (!entry)
         return no_record;
@@ -119,7 +140,7 @@ Result Server::RequestRun::find_id(Tag tag, int32_t key_number, std::span<const 
 Result Server::RequestRun::write(Tag tag, int32_t id, Bytes& record)
 {
     Context context;
-    if (Result found = server.context(tag, 0, context); failed(found))
+    if (Result found = entered(tag, context); failed(found))
         return found;
     if (id < 0)
         return bad_argument;
@@ -131,15 +152,14 @@ Result Server::RequestRun::write(Tag tag, int32_t id, Bytes& record)
     if (HeldWrites* held = server.rules_.held_writes(); held && !held->empty())
         if (Result taken = held->before_write(*this, tag, id, record); failed(taken))
             return taken;
-    ScratchBytes sent; // a rule writes many records a request
-    sent.bytes.assign(record);
-    return server.update_record(context, id, buffer_of(sent.bytes), record);
+    // The record is what it sends, and what it gets back as stored.
+    return server.update_record(context, id, buffer_of(record), record);
 }
 
 Result Server::RequestRun::remove(Tag tag, int32_t id)
 {
     Context context;
-    if (Result found = server.context(tag, 0, context); failed(found))
+    if (Result found = entered(tag, context); failed(found))
         return found;
     if (HeldWrites* held = server.rules_.held_writes(); held && !held->empty())
         held->forget(*this, tag, id);
@@ -195,11 +215,14 @@ Result Server::RequestRun::last_entry(Tag tag, int32_t key_number, std::span<con
 {
     if (Result keyed = keyed_context(tag, key_number, context, desc); failed(keyed))
         return keyed;
-    Bytes low = search_prefix(*desc, from, Match::locate);
-    Bytes high = search_prefix(*desc, through, Match::exact);
+    // The bounds in the server's buffers: a rule asks for last entries at every posting.
+    KeyScratch& scratch = server.key_scratch_;
     EntryList list(*context.desc, context.company, key_number);
-    Bytes first = list.from(low), end = list.past(high);
-    if (Result found = server.statements_->entries.last(first, end, last); failed(found))
+    search_prefix(*desc, from, Match::locate, scratch.search);
+    list.from(scratch.search, scratch.low);
+    search_prefix(*desc, through, Match::exact, scratch.search);
+    list.past(scratch.search, scratch.high);
+    if (Result found = server.statements_->entries.last(scratch.low, scratch.high, last); failed(found))
         return found;
     return last ? 0 : no_record;
 }
@@ -234,7 +257,7 @@ Result Server::RequestRun::find_last_key(Tag tag, int32_t key_number, std::span<
 Result Server::RequestRun::read_aside(Tag tag, int32_t id, Bytes& data)
 {
     Context context;
-    if (Result found = server.context(tag, 0, context); failed(found))
+    if (Result found = entered(tag, context); failed(found))
         return found;
     data.clear();
     Result read = server.read_part(server.figures_key(context, id), rule_aside_slot, data);
@@ -244,7 +267,7 @@ Result Server::RequestRun::read_aside(Tag tag, int32_t id, Bytes& data)
 Result Server::RequestRun::write_aside(Tag tag, int32_t id, const Bytes& data)
 {
     Context context;
-    if (Result found = server.context(tag, 0, context); failed(found))
+    if (Result found = entered(tag, context); failed(found))
         return found;
     return server.keep_part(server.figures_key(context, id), rule_aside_slot, data);
 }
@@ -292,20 +315,27 @@ Result Server::RequestRun::stored_card(int32_t id, Card& card)
 }
 
 // The card as a write would store it, for the checks: a new one blank where
-// nothing was sent, a stored one keeping what was not sent.
-Card Server::RequestRun::prospective(const Card& sent, const Card* stored) const
+// nothing was sent, a stored one keeping what was not sent. Built in the room
+// of the sent card, which the caller no longer needs.
+Card Server::RequestRun::prospective(Card card, const Card* stored) const
 {
     const ArchiveDesc& desc = *ctx.desc;
-    Card card = sent;
-    size_t from = desc.has_header ? header_size : 0;
-    if (stored)
-        card.master.assign(stored->master); // into the room of the sent one
-    else
-        card.master.assign(desc.record_size, '\0');
-    card.master.resize(desc.record_size, '\0');
-    size_t end = std::min(sent.master.size(), card.master.size());
-    if (from < end)
-        card.master.replace(from, end - from, sent.master, from, end - from);
+    size_t size = desc.record_size;
+    size_t from = std::min<size_t>(desc.has_header ? header_size : 0, size);
+    size_t end = std::max(from, std::min(card.master.size(), size)); // what was sent: [from, end)
+    card.master.resize(size, '\0');
+    // Bytes [at, to) as stored, blank past its end; blank for a new card.
+    auto as_stored = [&](size_t at, size_t to) {
+        auto first = card.master.begin();
+        size_t held = stored ? std::clamp(stored->master.size(), at, to) : at;
+        if (stored)
+            std::copy(stored->master.begin() + static_cast<ptrdiff_t>(at),
+                      stored->master.begin() + static_cast<ptrdiff_t>(held),
+                      first + static_cast<ptrdiff_t>(at));
+        std::fill(first + static_cast<ptrdiff_t>(held), first + static_cast<ptrdiff_t>(to), '\0');
+    };
+    as_stored(0, from);
+    as_stored(end, size);
     // A new card has no id yet, whatever its header says: else its unique keys
     // would be checked against every record but the one whose id it carries.
     card.id = stored ? stored->id : 0;
@@ -342,13 +372,13 @@ Result Server::RequestRun::check_links(const Context& context, const Bytes& reco
             continue;
         Context target;
         const KeyDesc* key = nullptr;
-        if (failed(server.context(link.target, 0, target)) || failed(server.key_of(target, link.key, key)))
+        if (failed(entered(link.target, target)) || failed(server.key_of(target, link.key, key)))
             continue; // an archive this store does not keep yet
-        Bytes prefix = search_prefix(
-            *key, {reinterpret_cast<const unsigned char*>(value.data()), value.size()}, Match::exact);
+        Bytes& prefix = server.key_scratch_.search;
+        search_prefix(*key, {reinterpret_cast<const unsigned char*>(value.data()), value.size()},
+                      Match::exact, prefix);
         std::optional<Entry> found;
-        if (Result looked = server.first_entry(target, link.key, prefix, prefix_end(prefix), found);
-            failed(looked))
+        if (Result looked = server.first_listed(target, link.key, prefix, found); failed(looked))
             return looked;
         if (!found)
             return missing_code(link.target, context.importing);
@@ -508,17 +538,18 @@ Result Server::RequestRun::locked(int32_t id) const
     return lock != server.locks_.end() && lock->second != ctx.client ? locked_elsewhere : 0;
 }
 
-void Server::RequestRun::answer(const Card& card)
+// The card's master moves into the answer: the request ends with it.
+void Server::RequestRun::answer(Card& card)
 {
     SimpleHeader& header = request.header;
-    request.answer_master = card.master;
+    header.set_master_length(static_cast<int32_t>(card.master.size()));
+    request.answer_master = std::move(card.master);
     request.answer_rows.clear();
     request.answer_rows.reserve(card.rows.empty() ? 0 : card.rows.size() * card.rows[0].size());
     for (const Bytes& row : card.rows)
         request.answer_rows += row;
     header.set_variant(card.variant);
     header.set_masters(1);
-    header.set_master_length(static_cast<int32_t>(card.master.size()));
     header.set_rows(static_cast<int16_t>(card.rows.size()));
     header.set_row_length(card.rows.empty() ? 0 : static_cast<int32_t>(card.rows[0].size()));
 }
@@ -592,13 +623,15 @@ Result Server::RequestRun::write_card()
         if (Result loaded = stored_card(sent.id, stored); failed(loaded))
             return loaded;
     }
-    Card card = prospective(sent, adding ? nullptr : &stored);
+    ScratchBytes sent_master; // the checks see the card as it would be stored, the write what was sent
+    sent_master.bytes.assign(sent.master);
+    Card card = prospective(std::move(sent), adding ? nullptr : &stored);
     bool keeps_rows = single || (ctx.importing && !adding && ctx.desc->tag == articles);
     if (keeps_rows)
         card.rows = stored.rows;
     if (Result checked = checks(card, adding ? nullptr : &stored, Checks::full); failed(checked))
         return checked;
-    card.master = sent.master; // the store decides what of it is kept
+    card.master.assign(sent_master.bytes); // the store decides what of it is kept
     if (adding)
         card.master.resize(ctx.desc->record_size, '\0');
     if (Result typed = typed_figures(adding ? nullptr : &stored, card.master); failed(typed))
@@ -669,7 +702,7 @@ Result Server::RequestRun::check_card()
         if (Result loaded = stored_card(sent.id, stored); failed(loaded))
             return loaded;
     }
-    Card card = prospective(sent, adding ? nullptr : &stored);
+    Card card = prospective(std::move(sent), adding ? nullptr : &stored);
     Checks level = request.header.code() & check_only ? Checks::full : Checks::while_typing;
     return checks(card, adding ? nullptr : &stored, level);
 }

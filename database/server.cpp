@@ -139,6 +139,7 @@ Result Server::describe(ArchiveDesc desc)
     Tag tag = desc.tag;
     if (archive_code(tag)) // the store keeps tags of capitals and digits
         archives_[tag] = std::move(desc);
+    ++context_epoch_;
     forget_reads(tag);
     return 0;
 }
@@ -148,6 +149,7 @@ void Server::use_committed(bool committed)
     statements_ = committed ? reader_statements_.get() : writer_statements_.get();
     active_ranks_ = committed ? &committed_ranks_ : &ranks_;
     active_sharing_words_ = committed ? &committed_sharing_words_ : &sharing_words_;
+    ++context_epoch_;
 }
 
 sqlite3* Server::reading_connection() const
@@ -167,6 +169,7 @@ void Server::forget_derived_state()
     free_numbers_.clear();
     stored_ids_.clear();
     ++generation_;
+    ++context_epoch_;
     for (auto& [tag, word] : change_words_)
         ++word;
 }
@@ -179,8 +182,10 @@ void Server::changed(Tag tag)
 
 void Server::note_change(Tag tag)
 {
-    if (tag == warehouse_tag)
+    if (tag == warehouse_tag) {
         first_warehouses_.clear();
+        ++context_epoch_;
+    }
     ++change_words_[tag];
     ++generation_;
 }

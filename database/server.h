@@ -347,9 +347,23 @@ private:
     // none; a failed read is the result, never an empty answer.
     Result first_entry(const Context& context, int32_t key_number, const Bytes& from,
                        const std::optional<Bytes>& end, std::optional<Entry>& found);
+    // The same for the first entry whose key begins with `prefix`: a look-up by code.
+    Result first_listed(const Context& context, int32_t key_number, const Bytes& prefix,
+                        std::optional<Entry>& found);
+    // How a look-up's range ends: with the list, before a bound, or past the keys that begin as it does.
+    enum class RangeEnd : uint8_t
+    {
+        list,
+        bound,
+        prefix,
+    };
+    Result first_in(const Context& context, int32_t key_number, const Bytes& from, RangeEnd until,
+                    const Bytes* bound, std::optional<Entry>& found);
     // The ids of the stored entries in [from, end) in order, until `take` answers false.
     Result entry_ids(const Bytes& from, const Bytes& end, const std::function<bool(int32_t)>& take);
-    Result index_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes* new_record);
+    // `new_main`, when given, is the new record's main part, which its covering keys carry.
+    Result index_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes* new_record,
+                        const Bytes* new_main = nullptr);
     struct ListChange;
     Result index_key(const Context& context, size_t k, int32_t id, const Bytes* old_record,
                      const Bytes* new_record);
@@ -423,7 +437,7 @@ private:
                           const std::vector<int32_t>& revisions);
     Result keep_newer_groups(const Context& context, int32_t id, int32_t sent_revision, const Bytes& stored,
                              Bytes& record);
-    Result note_changed_groups(const Context& context, int32_t id, const Bytes& stored, Bytes& record);
+    Result note_changed_groups(const Context& context, int32_t id, const Bytes& stored, const Bytes& record);
     // Record sets (sharing.cpp).
     Result records_in_set(Tag tag, int64_t company, int64_t& count);
     Result change_sharing(int32_t company, uint16_t before, uint16_t after);
@@ -467,9 +481,9 @@ private:
     void forget_record(Tag tag, int32_t id);
     void forget_revisions(Tag tag, int32_t id);
     const std::optional<Entry>* cached_lookup(const Context& context, int32_t key_number, const Bytes& from,
-                                              const std::optional<Bytes>& end) const;
-    void cache_lookup(const Context& context, int32_t key_number, const Bytes& from,
-                      const std::optional<Bytes>& end, const std::optional<Entry>& found);
+                                              RangeEnd until, const Bytes* bound) const;
+    void cache_lookup(const Context& context, int32_t key_number, const Bytes& from, RangeEnd until,
+                      const Bytes* bound, const std::optional<Entry>& found);
     const std::vector<int32_t>* cached_revisions(const Context& context, int32_t id, int64_t slot) const;
     void cache_revisions(const Context& context, int32_t id, int64_t slot,
                          const std::vector<int32_t>& revisions);
@@ -543,6 +557,9 @@ private:
     using RevisionSlot = std::pair<int64_t, int64_t>; // figures, slot
     std::unordered_map<Tag, RecentReads<RevisionSlot, std::vector<int32_t>>> cached_revisions_;
     uint64_t generation_ = 0;
+    // Moves whenever a context worked out before may not hold: a record set's
+    // sharing or a company's first warehouse changed, or the view read through.
+    uint64_t context_epoch_ = 0;
     RuleTable rules_;
     WriteBack kept_;
     bool call_unguarded_ = false;
@@ -550,8 +567,10 @@ private:
     struct KeyScratch
     {
         StoredKeys before, after;
-        Bytes entry, low, high;
-        Bytes carried; // the stored record that covering keys carry
+        Bytes entry, low, high, search;
+        Bytes carried;                   // the stored record that covering keys carry
+        const Bytes* new_main = nullptr; // the new record's main part, when the writer has it
+        Bytes main, old_main;
         bool carried_known = false;
         bool carried_same = false;      // and their entries already carry it
         bool lookups_forgotten = false; // the archive's, once a record's first entry moves

@@ -7,6 +7,7 @@
 #include "database/server.h"
 #include "records/warehouse.h"
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -130,19 +131,26 @@ private:
 // when given; the count, or no_memory.
 Result answer_found(std::span<const ListEntry> matches, DDSBuffer* result, ListEntry* first);
 
+// A character's digit in an archive's code, or 0xFF for one a tag may not hold.
+inline constexpr auto archive_digits = [] {
+    std::array<uint8_t, 256> digits{};
+    digits.fill(0xFF);
+    for (int c = 'A'; c <= 'Z'; ++c)
+        digits[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'A');
+    for (int c = '0'; c <= '9'; ++c)
+        digits[static_cast<size_t>(c)] = static_cast<uint8_t>(26 + c - '0');
+    return digits;
+}();
+
 // A tag of capitals and digits as a number below 36^4, which fits 21 bits.
+// Every row key and key entry works one out, so it takes a table, not tests.
 inline std::optional<uint32_t> archive_code(Tag tag)
 {
-    uint32_t code = 0;
-    for (char c : tag.chars()) {
-        if (c >= 'A' && c <= 'Z')
-            code = code * 36 + static_cast<uint32_t>(c - 'A');
-        else if (c >= '0' && c <= '9')
-            code = code * 36 + 26 + static_cast<uint32_t>(c - '0');
-        else
-            return std::nullopt;
-    }
-    return code;
+    uint32_t a = archive_digits[tag.value >> 24], b = archive_digits[tag.value >> 16 & 0xFF],
+             c = archive_digits[tag.value >> 8 & 0xFF], d = archive_digits[tag.value & 0xFF];
+    if ((a | b | c | d) & 0x80)
+        return std::nullopt;
+    return ((a * 36 + b) * 36 + c) * 36 + d;
 }
 
 // Companies are numbered below this; the record sets of one record lie together.
@@ -196,6 +204,8 @@ struct GuardGroup
 const std::vector<GuardGroup>* guarded_groups(Tag tag);
 // Zeros them: what an import adds carries no figures.
 void clear_guarded_groups(Tag tag, Bytes& record);
+// The revision a write of a guarded record gives it: the stored one's next.
+int32_t next_revision(const Bytes& stored);
 
 template <typename T>
 T load_field(const Bytes& record, size_t offset)

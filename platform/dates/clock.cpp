@@ -15,8 +15,17 @@ CalendarTime read_system_clock()
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     auto millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    LocalTimeFields local{1970, 1, 1, 4, 0, 0, 0};
-    static_cast<void>(host_local_time(seconds, local));
+    // A server stamps several records a posting, mostly within one second:
+    // the local fields of that second are worked out once.
+    thread_local std::time_t known_second = -1;
+    thread_local LocalTimeFields known{1970, 1, 1, 4, 0, 0, 0};
+    if (seconds != known_second) {
+        LocalTimeFields local{1970, 1, 1, 4, 0, 0, 0};
+        bool read = host_local_time(seconds, local);
+        known = local;
+        known_second = read ? seconds : -1;
+    }
+    const LocalTimeFields& local = known;
     CalendarTime time;
     time.year = static_cast<int16_t>(local.year);
     time.month = static_cast<int16_t>(local.month);

@@ -163,6 +163,42 @@ TEST(KeyCodec, NumbersAreListedInTheOrderOfTheirValues)
     EXPECT_LT(stored_key(by_day, bytes(integer(255))), stored_key(by_day, bytes(integer(256))));
 }
 
+// Wide numbers and long text are written a word at a time: each byte must come
+// out as a byte-by-byte reading would give it.
+TEST(KeyCodec, WideNumbersAndLongTextAreWrittenAsByteByByte)
+{
+    auto reversed = [](std::string_view raw, bool is_signed) {
+        std::string out(raw.rbegin(), raw.rend());
+        if (is_signed)
+            out[0] = static_cast<char>(out[0] ^ 0x80);
+        return out;
+    };
+    std::string all_bytes(256, '\0');
+    for (size_t i = 0; i < all_bytes.size(); ++i)
+        all_bytes[i] = static_cast<char>(i);
+    for (uint16_t length : {1, 2, 3, 4, 8}) {
+        for (size_t at = 0; at + length <= all_bytes.size(); at += 37) {
+            std::string_view raw = std::string_view(all_bytes).substr(at, length);
+            for (SegmentKind kind : {SegmentKind::integer, SegmentKind::day}) {
+                KeyDesc key;
+                key.segments = {{0, length, kind}};
+                EXPECT_EQ(stored_key(key, bytes(raw)), reversed(raw, kind == SegmentKind::integer))
+                    << length << " bytes from " << at;
+            }
+        }
+    }
+    // Around each end of a-z, and bytes with the high bit whose low bits are a letter.
+    std::string text = "`abyz{@AZ[\xE0\xE1\xFA\xFB\x80\x61\xC1mixedCase 12";
+    std::string folded;
+    for (char c : text)
+        folded += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    for (size_t length = 1; length <= text.size(); ++length) {
+        KeyDesc key;
+        key.segments = {{0, static_cast<uint16_t>(length), SegmentKind::text}};
+        EXPECT_EQ(stored_key(key, bytes(text)), folded.substr(0, length)) << length;
+    }
+}
+
 TEST(KeyCodec, TextIsFoldedAndALinkKeyLeavesOutAnEmptyCode)
 {
     KeyDesc by_name;

@@ -243,6 +243,49 @@ TEST_F(DeclaredArchives, ASharingBitGivesTheCompanyACopyAndClearingItSharesAgain
     EXPECT_EQ(VDXKeyExists(CustomerSupplier::tag, 1, "C00002", 6), 1) << "and found again as they were";
 }
 
+// Inside one request: looks the parties up, gives company 2 its own, then adds one.
+class OwnPartiesRule : public db::Rule
+{
+public:
+    Result added(db::RuleStore& store, const db::Card&) override
+    {
+        bool found = false;
+        const auto* code = reinterpret_cast<const unsigned char*>("C00001");
+        if (Result looked = store.any(CustomerSupplier::tag, 1, {code, 6}, found); failed(looked) || !found)
+            return failed(looked) ? looked : db::no_record;
+        db::Bytes status;
+        if (Result read = store.read(SystemStatus::tag, 2, status); failed(read))
+            return read;
+        SystemStatus own{};
+        std::memcpy(&own, status.data(), std::min(status.size(), sizeof own));
+        own.per_company_archives.set_bits(
+            static_cast<uint16_t>(SystemStatus::PerCompanyArchives::own_parties));
+        status.assign(reinterpret_cast<const char*>(&own), sizeof own);
+        if (Result written = store.write(SystemStatus::tag, 2, status); failed(written))
+            return written;
+        CustomerSupplier party{};
+        party.code.assign_cut("C00009");
+        db::Bytes record(reinterpret_cast<const char*>(&party), sizeof party);
+        return store.write(CustomerSupplier::tag, 0, record);
+    }
+};
+
+TEST_F(DeclaredArchives, ARequestThatGivesTheCompanyItsOwnSetWritesIntoItAtOnce)
+{
+    add_status(1);
+    add_status(2);
+    ASSERT_GT(add_party("C00001", "Rossi"), 0);
+    ASSERT_EQ(VDXClientSetCurrentAzienda(2), 0);
+    db::Server::instance().rules().add(Bank::tag, std::make_unique<OwnPartiesRule>());
+    db::CardOf<Bank, BankRow> card{bank("B00001"), {}};
+    Result added = db::add_card(card);
+    db::Server::instance().rules().remove(Bank::tag);
+    ASSERT_GT(added, 0);
+    EXPECT_EQ(VDXKeyExists(CustomerSupplier::tag, 1, "C00009", 6), 1);
+    ASSERT_EQ(VDXClientSetCurrentAzienda(1), 0);
+    EXPECT_EQ(VDXKeyExists(CustomerSupplier::tag, 1, "C00009", 6), 0) << "it went to company 2's own set";
+}
+
 TEST_F(DeclaredArchives, SharingCannotChangeOnceTheCompanyHasPosted)
 {
     add_status(1);
