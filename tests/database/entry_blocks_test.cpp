@@ -233,6 +233,159 @@ TEST_F(EntryBlocksTest, ListWhatAMapOfTheSameChangesHoldsThroughSavepointsWrites
     }
 }
 
+// A key of one of a few lists that take their keys in order, as a party's
+// postings do; or one too long for a one-byte length.
+std::string listed_or_long_key(std::mt19937& random, int& next)
+{
+    if (random() % 8 == 0)
+        return random_key(random) + std::string(100 + random() % 200, 'a') + random_key(random);
+    next += 1 + static_cast<int>(random() % 2);
+    return std::string("\x01p") + static_cast<char>('0' + random() % 3) + std::to_string(100000 + next);
+}
+
+// Calls the store refuses half way, each undone at once as the server does;
+// the blocks kept unchanged forgotten after an undo, so that they are read
+// again from the store; another connection's changes between transactions;
+// budgets from one block to every block. The blocks list what a map of the
+// same changes holds, and a write leaves nothing changed that the store lacks.
+TEST_F(EntryBlocksTest, ListWhatAMapHoldsThroughCallsRefusedHalfWayAndAnotherConnectionsCommits)
+{
+    const std::string far(16, '\xFF'); // above every key, however long
+    for (auto [seed, budget] : {std::pair{11u, 1u}, {12u, 3u}, {13u, 8u}, {14u, 64u}, {15u, 100000u}}) {
+        SCOPED_TRACE(seed);
+        ASSERT_EQ(run("DELETE FROM entries"), SQLITE_OK);
+        std::mt19937 random(seed);
+        EntryBlocks blocks(writer_, true, budget);
+        bool refuse = false;
+        blocks.set_guard([&] { return refuse ? storage_failure : 0; });
+        Model model, committed;
+        std::vector<Model> savepoints;
+        int next = 0;
+        auto undo = [&] {
+            ASSERT_EQ(run("ROLLBACK TO s; RELEASE s"), SQLITE_OK);
+            blocks.undo_savepoint();
+            model = savepoints.back();
+            savepoints.pop_back();
+            if (random() % 3 == 0)
+                blocks.forget_unchanged();
+            ASSERT_EQ(listed(blocks, {}, far), model);
+        };
+        ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+        for (int step = 0; step < 4000; ++step) {
+            SCOPED_TRACE(step);
+            std::string key = random() % 2 ? random_key(random) : listed_or_long_key(random, next);
+            refuse = !savepoints.empty() && random() % 40 == 0;
+            Result result = 0;
+            switch (random() % 16) {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 5: {
+                std::string data = random_data(random);
+                result = blocks.add(key, data);
+                if (result != storage_failure) {
+                    EXPECT_EQ(result == 0, !model.contains(key));
+                    model.emplace(key, data);
+                }
+                break;
+            }
+            case 6:
+            case 7:
+            case 8: {
+                auto at = model.lower_bound(key);
+                std::string gone = at != model.end() && random() % 4 ? at->first : key;
+                result = blocks.remove(gone);
+                if (result != storage_failure) {
+                    EXPECT_EQ(result, 0);
+                    model.erase(gone);
+                }
+                break;
+            }
+            case 9: {
+                std::string high = key + "\x80";
+                if (auto from = model.lower_bound(key); from != model.end() && random() % 2) {
+                    key = from->first;
+                    for (int n = 0; n < 8 && from != model.end(); ++n)
+                        ++from;
+                    high = from == model.end() ? key + "\x80" : from->first;
+                }
+                result = blocks.remove_range(key, high);
+                if (result != storage_failure) {
+                    EXPECT_EQ(result, 0);
+                    model.erase(model.lower_bound(key), model.lower_bound(high));
+                }
+                break;
+            }
+            case 10:
+                result = blocks.write();
+                if (result != storage_failure) {
+                    ASSERT_EQ(result, 0);
+                    EXPECT_FALSE(blocks.changed());
+                    EntryBlocks stored(writer_, false);
+                    ASSERT_EQ(listed(stored, {}, far), model);
+                }
+                break;
+            case 11:
+            case 12:
+                if (savepoints.size() < 6) {
+                    ASSERT_EQ(run("SAVEPOINT s"), SQLITE_OK);
+                    blocks.set_savepoint();
+                    savepoints.push_back(model);
+                }
+                break;
+            case 13:
+                if (!savepoints.empty() && random() % 2) {
+                    ASSERT_EQ(run("RELEASE s"), SQLITE_OK);
+                    blocks.release_savepoint();
+                    savepoints.pop_back();
+                } else if (!savepoints.empty()) {
+                    undo();
+                }
+                break;
+            case 14:
+                if (savepoints.empty()) {
+                    ASSERT_EQ(blocks.write(), 0);
+                    ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+                    blocks.ended();
+                    // The other connection adds and removes in blocks this one keeps.
+                    EntryBlocks other(reader_, false);
+                    for (int n = 0; n < 4; ++n) {
+                        std::string theirs = model.empty() || random() % 2 ? random_key(random)
+                                                                           : std::prev(model.end())->first;
+                        if (model.erase(theirs)) {
+                            ASSERT_EQ(other.remove(theirs), 0);
+                        } else if (model.emplace(theirs, "theirs").second) {
+                            ASSERT_EQ(other.add(theirs, "theirs"), 0);
+                        }
+                    }
+                    committed = model;
+                    ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+                }
+                break;
+            default: {
+                std::string high = random_key(random);
+                if (high < key)
+                    std::swap(key, high);
+                ASSERT_EQ(listed(blocks, key, high), between(model, key, high));
+            }
+            }
+            refuse = false;
+            if (result == storage_failure) // the call fails, and its savepoint with it
+                undo();
+            if (HasFatalFailure())
+                return;
+        }
+        while (!savepoints.empty())
+            undo();
+        ASSERT_EQ(blocks.write(), 0);
+        ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+        EntryBlocks stored(reader_, false);
+        EXPECT_EQ(listed(stored, {}, far), model);
+    }
+}
+
 // A walk reads kept blocks where they lie; whoever visits an entry may change
 // the blocks meanwhile, and the walk goes on from the entry it gave last.
 TEST_F(EntryBlocksTest, AWalkGoesOnFromItsLastEntryWhenItsVisitChangesTheBlocks)
