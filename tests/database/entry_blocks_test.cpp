@@ -415,6 +415,54 @@ TEST_F(EntryBlocksTest, AWalkGoesOnFromItsLastEntryWhenItsVisitChangesTheBlocks)
     EXPECT_EQ(listed(blocks, "j", "k").size(), 300u);
 }
 
+// A visit may add an entry from the data it was given, which lies in the
+// block the entry goes into: the entry holds that data as it was.
+// Disabled: add writes the entry after moving the block's bytes, so it copies data already moved.
+TEST_F(EntryBlocksTest, DISABLED_AnEntryAddedFromTheDataAWalkGivesHoldsThatData)
+{
+    EntryBlocks blocks(writer_, true);
+    Model model;
+    for (int n = 0; n < 20; ++n) {
+        std::string key = "k" + std::to_string(1000 + n) + "a", data(20 + n, static_cast<char>('A' + n));
+        ASSERT_EQ(blocks.add(key, data), 0);
+        model.emplace(key, data);
+    }
+    ASSERT_EQ(blocks.walk("k", "l",
+                          [&](std::string_view key, std::string_view data) {
+                              // Just below the one visited, and shorter: not met again.
+                              std::string copy(key.substr(0, key.size() - 1));
+                              model.emplace(copy, data);
+                              EXPECT_EQ(blocks.add(copy, data), 0);
+                              return true;
+                          }),
+              0);
+    EXPECT_EQ(model.size(), 40u);
+    EXPECT_EQ(listed(blocks), model);
+}
+
+// The data a walk gives lies in a kept block, which the budget may write and
+// drop to make room for the visit's add elsewhere: the add holds that data.
+// Disabled: add reads data that make_room freed (the address sanitizer reports it).
+TEST_F(EntryBlocksTest, DISABLED_DataFromAWalkOutlivesTheRoomItsVisitsAddsMake)
+{
+    EntryBlocks blocks(writer_, true, 1);
+    Model model;
+    for (int n = 0; n < 20; ++n) {
+        std::string key = "k" + std::to_string(1000 + n), data(20 + n, static_cast<char>('A' + n));
+        ASSERT_EQ(blocks.add(key, data), 0);
+        model.emplace(key, data);
+    }
+    ASSERT_EQ(blocks.walk("k", "l",
+                          [&](std::string_view key, std::string_view data) {
+                              std::string copy = "a" + std::string(key); // another block
+                              model.emplace(copy, data);
+                              EXPECT_EQ(blocks.add(copy, data), 0);
+                              return true;
+                          }),
+              0);
+    EXPECT_EQ(listed(blocks), model);
+}
+
 // Blocks removed in a savepoint come back when it is undone: no block kept
 // meanwhile may still claim their entries.
 TEST_F(EntryBlocksTest, BlocksRemovedInAnUndoneSavepointListTheirEntriesAgain)
