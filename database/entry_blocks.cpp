@@ -161,6 +161,8 @@ Result EntryBlocks::make_room()
 
 Result EntryBlocks::add(std::string_view key, std::string_view data)
 {
+    key = changing_key_.assign(key);
+    data = changing_data_.assign(data);
     Blocks::iterator block;
     if (Result found = block_for_change(key, block); failed(found))
         return found;
@@ -184,6 +186,7 @@ Result EntryBlocks::add(std::string_view key, std::string_view data)
 
 Result EntryBlocks::remove(std::string_view key)
 {
+    key = changing_key_.assign(key);
     Blocks::iterator block;
     if (Result found = block_for_change(key, block); failed(found))
         return found;

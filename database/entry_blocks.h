@@ -258,6 +258,9 @@ private:
     uint32_t serial_ = 0;
     Row row_;   // a read of the store, for a change
     Bytes key_; // a bound key
+    // What a change puts in or takes out, copied first: a caller may hand views
+    // of a kept block (a walk's visit), which the change moves or drops.
+    Bytes changing_key_, changing_data_;
 };
 
 template <typename Visit>

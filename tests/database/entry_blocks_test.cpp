@@ -417,8 +417,7 @@ TEST_F(EntryBlocksTest, AWalkGoesOnFromItsLastEntryWhenItsVisitChangesTheBlocks)
 
 // A visit may add an entry from the data it was given, which lies in the
 // block the entry goes into: the entry holds that data as it was.
-// Disabled: add writes the entry after moving the block's bytes, so it copies data already moved.
-TEST_F(EntryBlocksTest, DISABLED_AnEntryAddedFromTheDataAWalkGivesHoldsThatData)
+TEST_F(EntryBlocksTest, AnEntryAddedFromTheDataAWalkGivesHoldsThatData)
 {
     EntryBlocks blocks(writer_, true);
     Model model;
@@ -442,8 +441,7 @@ TEST_F(EntryBlocksTest, DISABLED_AnEntryAddedFromTheDataAWalkGivesHoldsThatData)
 
 // The data a walk gives lies in a kept block, which the budget may write and
 // drop to make room for the visit's add elsewhere: the add holds that data.
-// Disabled: add reads data that make_room freed (the address sanitizer reports it).
-TEST_F(EntryBlocksTest, DISABLED_DataFromAWalkOutlivesTheRoomItsVisitsAddsMake)
+TEST_F(EntryBlocksTest, DataFromAWalkOutlivesTheRoomItsVisitsAddsMake)
 {
     EntryBlocks blocks(writer_, true, 1);
     Model model;
