@@ -122,7 +122,7 @@ void WriteBack::dropped(const Slot& slot)
         ordered_.erase(slot);
 }
 
-void WriteBack::set(const Slot& slot, Value value, Row row)
+void WriteBack::set(const Slot& slot, Value&& value, Row row)
 {
     auto [at, added_now] = kept_.try_emplace(slot);
     Held& held = at->held;

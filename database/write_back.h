@@ -67,7 +67,7 @@ public:
 
     // Valid until the next change.
     const Value* find(const Slot& slot) const;
-    void set(const Slot& slot, Value value, Row row = Row::added);
+    void set(const Slot& slot, Value&& value, Row row = Row::added);
     void erase(const Slot& slot);
     // Every slot of `table` whose first part lies in [low, high].
     void erase_range(Table table, int64_t low, int64_t high);
