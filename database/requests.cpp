@@ -254,6 +254,11 @@ Result Server::RequestRun::find_last_key(Tag tag, int32_t key_number, std::span<
     return search_form(*desc, stored_entry_key(*last), key) ? 0 : bad_argument;
 }
 
+std::shared_ptr<void>* Server::RequestRun::lasting_slot(const void* kind, std::span<const Tag> sources)
+{
+    return server.lasting_slot(kind, ctx.company_number, sources);
+}
+
 Result Server::RequestRun::read_aside(Tag tag, int32_t id, Bytes& data)
 {
     Context context;

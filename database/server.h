@@ -488,6 +488,16 @@ private:
     void cache_revisions(const Context& context, int32_t id, int64_t slot,
                          const std::vector<int32_t>& revisions);
     void forget_reads(Tag tag);
+    // What a rule keeps from one request to the next (read_cache.cpp), by kind and
+    // company: it lasts while the change words of the archives it was read from stay.
+    struct Lasting
+    {
+        const void* kind = nullptr;
+        int64_t company = 0;
+        std::vector<std::pair<Tag, uint32_t>> words;
+        std::shared_ptr<void> value;
+    };
+    std::shared_ptr<void>* lasting_slot(const void* kind, int64_t company, std::span<const Tag> sources);
     // Logs (activity_log.cpp); a card's write leaves its line in the journal.
     Result record_card_change(const Context& context, CardChange change, const Card& card);
     void describe_own_archives();
@@ -556,6 +566,7 @@ private:
     mutable Bytes lookup_slot_;                       // the last one's, built in place
     using RevisionSlot = std::pair<int64_t, int64_t>; // figures, slot
     std::unordered_map<Tag, RecentReads<RevisionSlot, std::vector<int32_t>>> cached_revisions_;
+    std::vector<Lasting> lasting_; // a few kinds: a short list
     uint64_t generation_ = 0;
     // Moves whenever a context worked out before may not hold: a record set's
     // sharing or a company's first warehouse changed, or the view read through.
