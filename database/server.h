@@ -350,6 +350,8 @@ private:
     // The same for the first entry whose key begins with `prefix`: a look-up by code.
     Result first_listed(const Context& context, int32_t key_number, const Bytes& prefix,
                         std::optional<Entry>& found);
+    // Its id alone, 0 for none: what a code's check or a search by code needs.
+    Result first_listed_id(const Context& context, int32_t key_number, const Bytes& prefix, int32_t& id);
     // How a look-up's range ends: with the list, before a bound, or past the keys that begin as it does.
     enum class RangeEnd : uint8_t
     {
@@ -359,6 +361,9 @@ private:
     };
     Result first_in(const Context& context, int32_t key_number, const Bytes& from, RangeEnd until,
                     const Bytes* bound, std::optional<Entry>& found);
+    // The same read from the store, past the look-ups kept.
+    Result first_stored(const Context& context, int32_t key_number, const Bytes& from, RangeEnd until,
+                        const Bytes* bound, std::optional<Entry>& found);
     // The ids of the stored entries in [from, end) in order, until `take` answers false.
     Result entry_ids(const Bytes& from, const Bytes& end, const std::function<bool(int32_t)>& take);
     // `new_main`, when given, is the new record's main part, which its covering keys carry.
