@@ -407,6 +407,16 @@ Result Server::check_unique(const Context& context, int32_t id, const Bytes& rec
     return 0;
 }
 
+// A look-up kept since the key's list last changed that found none: a rule's
+// check for its message has just searched the same key.
+bool Server::known_free(const Context& context, int32_t key_number, std::string_view listed)
+{
+    Bytes& from = key_scratch_.unique;
+    from.assign(listed);
+    const std::optional<Entry>* cached = cached_lookup(context, key_number, from, RangeEnd::prefix, nullptr);
+    return cached && !*cached;
+}
+
 Result Server::check_unique_key(const Context& context, size_t k, int32_t id, const Bytes& record,
                                 const Bytes* stored)
 {
@@ -419,6 +429,8 @@ Result Server::check_unique_key(const Context& context, size_t k, int32_t id, co
     for (size_t n = 0; n < scratch.after.size(); ++n) {
         std::string_view listed = scratch.after[n];
         if (scratch.before.contains(listed))
+            continue;
+        if (known_free(context, static_cast<int32_t>(k + 1), listed))
             continue;
         Bytes &low = scratch.low, &high = scratch.high, &itself = scratch.entry;
         list.from(listed, low);

@@ -385,6 +385,7 @@ private:
     };
     Result check_unique(const Context& context, int32_t id, const Bytes& record,
                         const Bytes* stored = nullptr, Fresh fresh = Fresh::nothing);
+    bool known_free(const Context& context, int32_t key_number, std::string_view listed);
     Result check_unique_key(const Context& context, size_t k, int32_t id, const Bytes& record,
                             const Bytes* stored);
     static bool holds_fresh(const ArchiveDesc& desc, const KeyDesc& key, Fresh fresh);
@@ -584,6 +585,7 @@ private:
     {
         StoredKeys before, after;
         Bytes entry, low, high, search;
+        Bytes unique;                    // a key checked unique, as a look-up's range
         Bytes carried;                   // the stored record that covering keys carry
         const Bytes* new_main = nullptr; // the new record's main part, when the writer has it
         Bytes main, old_main;
