@@ -105,9 +105,9 @@ Result Server::assign_number(const Context& context, Bytes& record, int32_t prop
             return false;
         Bytes prefix =
             search_prefix(*by_number, {reinterpret_cast<unsigned char*>(&number), 4}, Match::exact);
-        std::optional<Entry> found;
-        looked = first_listed(context, key_number, prefix, found);
-        return found.has_value();
+        int32_t found = 0;
+        looked = first_listed_id(context, key_number, prefix, found);
+        return found != 0;
     };
     auto status = archives_.find(desc.counter_in_common ? common_tag : status_tag);
     Context status_context{status == archives_.end() ? nullptr : &status->second, 0, context.company_number,

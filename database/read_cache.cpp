@@ -115,6 +115,37 @@ void Server::cache_lookup(const Context& context, int32_t key_number, const Byte
     keep(cached_lookups_[context.desc->tag], lookup_slot_, found);
 }
 
+namespace {
+
+uint32_t word_in(const std::unordered_map<Tag, uint32_t>& words, Tag tag)
+{
+    auto found = words.find(tag);
+    return found == words.end() ? 0 : found->second;
+}
+
+} // namespace
+
+std::shared_ptr<void>* Server::lasting_slot(const void* kind, int64_t company, std::span<const Tag> sources)
+{
+    if (!reads_cached())
+        return nullptr;
+    auto slot = std::find_if(lasting_.begin(), lasting_.end(), [&](const Lasting& lasting) {
+        return lasting.kind == kind && lasting.company == company;
+    });
+    if (slot == lasting_.end())
+        slot = lasting_.insert(lasting_.end(), Lasting{kind, company, {}, nullptr});
+    bool same = slot->words.size() == sources.size();
+    for (size_t n = 0; same && n < sources.size(); ++n)
+        same = slot->words[n] == std::pair{sources[n], word_in(change_words_, sources[n])};
+    if (!same) {
+        slot->value.reset();
+        slot->words.clear();
+        for (Tag source : sources)
+            slot->words.emplace_back(source, word_in(change_words_, source));
+    }
+    return &slot->value;
+}
+
 void Server::forget_reads(Tag tag)
 {
     cached_records_.erase(tag);

@@ -127,9 +127,9 @@ bool Server::warehouse_exists(const Context& context)
     if (failed(key_of(ctx, 1, key)))
         return true;
     Bytes prefix = search_prefix(*key, code, Match::exact);
-    std::optional<Entry> found;
+    int32_t found = 0;
     // A failed read is no proof that the warehouse is missing; the write meets the failure itself.
-    return failed(first_listed(ctx, 1, prefix, found)) || found.has_value();
+    return failed(first_listed_id(ctx, 1, prefix, found)) || found != 0;
 }
 
 Result Server::enter(const Call& call, Tag tag, uint16_t ref, Context& out)
@@ -267,6 +267,21 @@ Result Server::first_listed(const Context& context, int32_t key_number, const By
     return first_in(context, key_number, prefix, RangeEnd::prefix, nullptr, found);
 }
 
+// A hit of the look-ups copies no key.
+Result Server::first_listed_id(const Context& context, int32_t key_number, const Bytes& prefix, int32_t& id)
+{
+    const std::optional<Entry>* cached =
+        cached_lookup(context, key_number, prefix, RangeEnd::prefix, nullptr);
+    if (cached) {
+        id = *cached ? (*cached)->id : 0;
+        return 0;
+    }
+    std::optional<Entry> found;
+    Result looked = first_stored(context, key_number, prefix, RangeEnd::prefix, nullptr, found);
+    id = found ? found->id : 0;
+    return looked;
+}
+
 Result Server::first_in(const Context& context, int32_t key_number, const Bytes& from, RangeEnd until,
                         const Bytes* bound, std::optional<Entry>& found)
 {
@@ -275,6 +290,13 @@ Result Server::first_in(const Context& context, int32_t key_number, const Bytes&
         found = *cached;
         return 0;
     }
+    return first_stored(context, key_number, from, until, bound, found);
+}
+
+Result Server::first_stored(const Context& context, int32_t key_number, const Bytes& from, RangeEnd until,
+                            const Bytes* bound, std::optional<Entry>& found)
+{
+    found.reset();
     EntryList list(*context.desc, context.company, key_number);
     Bytes &low = key_scratch_.low, &high = key_scratch_.high;
     list.from(from, low);
@@ -385,6 +407,16 @@ Result Server::check_unique(const Context& context, int32_t id, const Bytes& rec
     return 0;
 }
 
+// A look-up kept since the key's list last changed that found none: a rule's
+// check for its message has just searched the same key.
+bool Server::known_free(const Context& context, int32_t key_number, std::string_view listed)
+{
+    Bytes& from = key_scratch_.unique;
+    from.assign(listed);
+    const std::optional<Entry>* cached = cached_lookup(context, key_number, from, RangeEnd::prefix, nullptr);
+    return cached && !*cached;
+}
+
 Result Server::check_unique_key(const Context& context, size_t k, int32_t id, const Bytes& record,
                                 const Bytes* stored)
 {
@@ -397,6 +429,8 @@ Result Server::check_unique_key(const Context& context, size_t k, int32_t id, co
     for (size_t n = 0; n < scratch.after.size(); ++n) {
         std::string_view listed = scratch.after[n];
         if (scratch.before.contains(listed))
+            continue;
+        if (known_free(context, static_cast<int32_t>(k + 1), listed))
             continue;
         Bytes &low = scratch.low, &high = scratch.high, &itself = scratch.entry;
         list.from(listed, low);

@@ -50,6 +50,7 @@ struct Server::RequestRun final : RuleStore
     Result read_aside(Tag tag, int32_t id, Bytes& data) override;
     Result write_aside(Tag tag, int32_t id, const Bytes& data) override;
     int32_t company() const override { return ctx.company_number; }
+    std::shared_ptr<void>* lasting_slot(const void* kind, std::span<const Tag> sources) override;
 
     Result sent_card(Card& card);
     Result stored_card(int32_t id, Card& card);

@@ -109,12 +109,12 @@ Result Server::RequestRun::find_id(Tag tag, int32_t key_number, std::span<const 
         return keyed;
     Bytes& prefix = server.key_scratch_.search; // a rule finds records by code at every posting
     search_prefix(*desc, key, Match::exact, prefix);
-    std::optional<Entry> entry;
-    if (Result looked = server.first_listed(context, key_number, prefix, entry); failed(looked))
+    int32_t found = 0;
+    if (Result looked = server.first_listed_id(context, key_number, prefix, found); failed(looked))
         return looked;
-    if (!entry)
+    if (found == 0)
         return no_record;
-    id = entry->id;
+    id = found;
     return 0;
 }
 
@@ -254,6 +254,11 @@ Result Server::RequestRun::find_last_key(Tag tag, int32_t key_number, std::span<
     return search_form(*desc, stored_entry_key(*last), key) ? 0 : bad_argument;
 }
 
+std::shared_ptr<void>* Server::RequestRun::lasting_slot(const void* kind, std::span<const Tag> sources)
+{
+    return server.lasting_slot(kind, ctx.company_number, sources);
+}
+
 Result Server::RequestRun::read_aside(Tag tag, int32_t id, Bytes& data)
 {
     Context context;
@@ -377,10 +382,10 @@ Result Server::RequestRun::check_links(const Context& context, const Bytes& reco
         Bytes& prefix = server.key_scratch_.search;
         search_prefix(*key, {reinterpret_cast<const unsigned char*>(value.data()), value.size()},
                       Match::exact, prefix);
-        std::optional<Entry> found;
-        if (Result looked = server.first_listed(target, link.key, prefix, found); failed(looked))
+        int32_t found = 0;
+        if (Result looked = server.first_listed_id(target, link.key, prefix, found); failed(looked))
             return looked;
-        if (!found)
+        if (found == 0)
             return missing_code(link.target, context.importing);
         named.add(link, value);
     }

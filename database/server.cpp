@@ -141,6 +141,7 @@ Result Server::describe(ArchiveDesc desc)
         archives_[tag] = std::move(desc);
     ++context_epoch_;
     forget_reads(tag);
+    lasting_.clear();
     return 0;
 }
 
@@ -168,6 +169,7 @@ void Server::forget_derived_state()
     cached_revisions_.clear();
     free_numbers_.clear();
     stored_ids_.clear();
+    lasting_.clear();
     ++generation_;
     ++context_epoch_;
     for (auto& [tag, word] : change_words_)

@@ -350,6 +350,8 @@ private:
     // The same for the first entry whose key begins with `prefix`: a look-up by code.
     Result first_listed(const Context& context, int32_t key_number, const Bytes& prefix,
                         std::optional<Entry>& found);
+    // Its id alone, 0 for none: what a code's check or a search by code needs.
+    Result first_listed_id(const Context& context, int32_t key_number, const Bytes& prefix, int32_t& id);
     // How a look-up's range ends: with the list, before a bound, or past the keys that begin as it does.
     enum class RangeEnd : uint8_t
     {
@@ -359,6 +361,9 @@ private:
     };
     Result first_in(const Context& context, int32_t key_number, const Bytes& from, RangeEnd until,
                     const Bytes* bound, std::optional<Entry>& found);
+    // The same read from the store, past the look-ups kept.
+    Result first_stored(const Context& context, int32_t key_number, const Bytes& from, RangeEnd until,
+                        const Bytes* bound, std::optional<Entry>& found);
     // The ids of the stored entries in [from, end) in order, until `take` answers false.
     Result entry_ids(const Bytes& from, const Bytes& end, const std::function<bool(int32_t)>& take);
     // `new_main`, when given, is the new record's main part, which its covering keys carry.
@@ -380,6 +385,7 @@ private:
     };
     Result check_unique(const Context& context, int32_t id, const Bytes& record,
                         const Bytes* stored = nullptr, Fresh fresh = Fresh::nothing);
+    bool known_free(const Context& context, int32_t key_number, std::string_view listed);
     Result check_unique_key(const Context& context, size_t k, int32_t id, const Bytes& record,
                             const Bytes* stored);
     static bool holds_fresh(const ArchiveDesc& desc, const KeyDesc& key, Fresh fresh);
@@ -488,6 +494,16 @@ private:
     void cache_revisions(const Context& context, int32_t id, int64_t slot,
                          const std::vector<int32_t>& revisions);
     void forget_reads(Tag tag);
+    // What a rule keeps from one request to the next (read_cache.cpp), by kind and
+    // company: it lasts while the change words of the archives it was read from stay.
+    struct Lasting
+    {
+        const void* kind = nullptr;
+        int64_t company = 0;
+        std::vector<std::pair<Tag, uint32_t>> words;
+        std::shared_ptr<void> value;
+    };
+    std::shared_ptr<void>* lasting_slot(const void* kind, int64_t company, std::span<const Tag> sources);
     // Logs (activity_log.cpp); a card's write leaves its line in the journal.
     Result record_card_change(const Context& context, CardChange change, const Card& card);
     void describe_own_archives();
@@ -556,6 +572,7 @@ private:
     mutable Bytes lookup_slot_;                       // the last one's, built in place
     using RevisionSlot = std::pair<int64_t, int64_t>; // figures, slot
     std::unordered_map<Tag, RecentReads<RevisionSlot, std::vector<int32_t>>> cached_revisions_;
+    std::vector<Lasting> lasting_; // a few kinds: a short list
     uint64_t generation_ = 0;
     // Moves whenever a context worked out before may not hold: a record set's
     // sharing or a company's first warehouse changed, or the view read through.
@@ -568,6 +585,7 @@ private:
     {
         StoredKeys before, after;
         Bytes entry, low, high, search;
+        Bytes unique;                    // a key checked unique, as a look-up's range
         Bytes carried;                   // the stored record that covering keys carry
         const Bytes* new_main = nullptr; // the new record's main part, when the writer has it
         Bytes main, old_main;

@@ -3,6 +3,7 @@
 #include "database/rules/journal_entries.h"
 #include "database/rules/rule_records.h"
 #include "database/rules/table_reads.h"
+#include "records/currency.h"
 #include "resources/shell/accounting_messages.h"
 
 namespace velto::db {
@@ -29,14 +30,41 @@ Result load_company_basis(RuleStore& store, CompanyBasis& basis)
     return company_settings_of(store, basis.status, basis.settings);
 }
 
+namespace {
+
+// The status alone changes at every numbered record's add: it is not among them.
+constexpr Tag lasting_sources[] = {FixedCodes::tag, Company::tag, Currency::tag};
+
+Result reload_status(RuleStore& store, CompanyBasis& basis)
+{
+    if (Result read = read_record(store, store.company(), basis.status); failed(read))
+        return read;
+    status_settings_of(basis.status, basis.settings);
+    return 0;
+}
+
+} // namespace
+
 Result company_basis(RuleStore& store, CompanyBasis*& basis)
 {
     basis = store.kept<CompanyBasis>();
     if (basis)
         return 0;
-    auto read_now = std::make_shared<CompanyBasis>();
-    if (Result read = load_company_basis(store, *read_now); failed(read))
-        return read;
+    std::shared_ptr<void>* lasting = store.lasting<CompanyBasis>(lasting_sources);
+    std::shared_ptr<CompanyBasis> read_now;
+    if (lasting && *lasting) {
+        read_now = std::static_pointer_cast<CompanyBasis>(*lasting);
+        if (Result read = reload_status(store, *read_now); failed(read)) {
+            lasting->reset();
+            return read;
+        }
+    } else {
+        read_now = std::make_shared<CompanyBasis>();
+        if (Result read = load_company_basis(store, *read_now); failed(read))
+            return read;
+        if (lasting)
+            *lasting = read_now;
+    }
     basis = &store.keep(std::move(read_now));
     return 0;
 }

@@ -24,7 +24,7 @@ AmountPair EntryView::pair(const Amount& amount) const
     return business::set_amount_pair(settings, amount); // the settings work in the entry's year
 }
 
-Result company_settings_of(RuleStore& store, const SystemStatus& status, business::CompanySettings& out)
+void status_settings_of(const SystemStatus& status, business::CompanySettings& out)
 {
     auto currency_of = [](uint16_t word) {
         return word == static_cast<uint16_t>(business::Currency::euro) ? business::Currency::euro
@@ -35,6 +35,11 @@ Result company_settings_of(RuleStore& store, const SystemStatus& status, busines
     out.current_year = currency_of(status.current_year_currency);
     out.previous_year = currency_of(status.previous_year_currency);
     out.day_after_skipped_month = status.excluded_month_due_day;
+}
+
+Result company_settings_of(RuleStore& store, const SystemStatus& status, business::CompanySettings& out)
+{
+    status_settings_of(status, out);
     auto euro = find_by_code(store, Currency::by_code, "EU");
     if (euro && !euro->lire_rate.is_zero())
         out.euro_rate = euro->lire_rate;

@@ -46,10 +46,14 @@ inline Amount half_in(const AmountPair& pair, business::Currency currency)
     return currency == business::Currency::euro ? pair.euro : pair.lire;
 }
 // The request's basis: read by the first entry rule or effect that asks, kept for the others.
+// The codes, the company and the euro's rate last from one request to the next while
+// they are not written; the status is read again each request.
 [[nodiscard]] Result company_basis(RuleStore& store, CompanyBasis*& basis);
 // The decimals and currencies of the company, by its status.
 [[nodiscard]] Result company_settings_of(RuleStore& store, const SystemStatus& status,
                                          business::CompanySettings& out);
+// The same but the euro's rate, which is left as it is.
+void status_settings_of(const SystemStatus& status, business::CompanySettings& out);
 
 // An entry's causal and register, and what they make of it.
 struct EntryTerms

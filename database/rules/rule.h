@@ -95,6 +95,21 @@ public:
         return *made;
     }
 
+    // What a rule keeps from one request to the next, by its type: the slot is
+    // emptied once any of `sources` was written or undone since it was last
+    // asked. Null where nothing may last (a read of the committed state).
+    template <typename T>
+    std::shared_ptr<void>* lasting(std::span<const Tag> sources)
+    {
+        return lasting_slot(kind_of<T>(), sources);
+    }
+
+protected:
+    virtual std::shared_ptr<void>* lasting_slot(const void* /*kind*/, std::span<const Tag> /*sources*/)
+    {
+        return nullptr;
+    }
+
 private:
     // A kind is told by the address of a variable of its own: comparing type names cost a string
     // compare for every kind passed over, and the rules ask for what they keep many times a request.

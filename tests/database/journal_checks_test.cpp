@@ -385,5 +385,47 @@ TEST_F(JournalChecks, DeletingAPaymentLeavesItsFeesUnpaid)
     EXPECT_TRUE(fee.tribute_code.empty());
 }
 
+// What a sale reads of the company lasts from one sale to the next: a change of
+// the fixed codes, or of the status, stored or rolled back, reaches the next sale.
+TEST_F(JournalChecks, ASaleReadsTheCompanyAsItStandsNow)
+{
+    constexpr std::string_view sales_vat = "05.02.001", takings_vat = "05.02.002";
+    auto vat_to = [&](std::string_view account) {
+        change<FixedCodes>(1, [&](FixedCodes& f) { f.sales_vat_account.assign_cut(account); });
+    };
+    auto post_sale = [&](std::string_view number, DayNumber date = jan(10)) {
+        return add(vat_document("FV", "C00001", date, number, {{sales, "100", "22", "22"}}));
+    };
+    ASSERT_GT(post_sale("1"), 0);
+    vat_to(takings_vat);
+    ASSERT_GT(post_sale("2"), 0);
+    EXPECT_EQ(totals(sales_vat), (Totals{"0,00", "22,00"}));
+    EXPECT_EQ(totals(takings_vat), (Totals{"0,00", "22,00"})) << "the codes as another request left them";
+
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    vat_to(sales_vat);
+    ASSERT_GT(post_sale("3"), 0);
+    ASSERT_EQ(VDXRollbackTransaction(), 0);
+    ASSERT_GT(post_sale("4"), 0);
+    EXPECT_EQ(totals(takings_vat), (Totals{"0,00", "44,00"})) << "a transaction's change rolled back";
+
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    vat_to(sales_vat);
+    ASSERT_GT(post_sale("5"), 0);
+    ASSERT_EQ(VDXRollbackTransaction(), 0);
+    ASSERT_GT(post_sale("6"), 0);
+    ASSERT_EQ(VDXCommitTransaction(), 0);
+    EXPECT_EQ(totals(takings_vat), (Totals{"0,00", "66,00"})) << "a savepoint's change rolled back";
+    EXPECT_EQ(totals(sales_vat), (Totals{"0,00", "22,00"}));
+
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    ASSERT_GT(post_sale("7", jan(20)), 0);
+    EXPECT_EQ(status().last_registration_date, jan(20));
+    ASSERT_EQ(VDXRollbackTransaction(), 0);
+    ASSERT_GT(post_sale("8", jan(15)), 0);
+    EXPECT_EQ(status().last_registration_date, jan(15)) << "the status as the rollback left it";
+}
+
 } // namespace
 } // namespace velto::testing

@@ -124,6 +124,21 @@ TEST_F(Records, CodesOfNulBytesAreKeptWholeAndSortFirst)
     }
 }
 
+// A code looked up and found missing is taken by the add that follows, and
+// only by it, whether the add stays or is rolled back.
+TEST_F(Records, ACodeFoundMissingIsTakenOnce)
+{
+    Bank code = bank("B00009");
+    EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B00009", 6), 0);
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    EXPECT_GT(VDXPutRecordFromRecID(Bank::tag, 0, &code, sizeof code), 0);
+    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &code, sizeof code), db::duplicate_db_key);
+    ASSERT_EQ(VDXRollbackTransaction(), 0);
+    EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B00009", 6), 0);
+    EXPECT_GT(VDXPutRecordFromRecID(Bank::tag, 0, &code, sizeof code), 0) << "free again after the rollback";
+    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &code, sizeof code), db::duplicate_db_key);
+}
+
 TEST_F(Records, AFailedReadLeavesTheBufferAsItWas)
 {
     add(bank("B00001"));
