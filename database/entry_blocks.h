@@ -34,13 +34,15 @@ namespace velto::db {
 class EntryBlocks
 {
     struct Block;
-    // What a read finds of one block: a copy of its first, and its entries
-    // where the kept block holds them, or as the store gave them.
+    // What a read finds of one block: its first and its entries where the
+    // kept block holds them, or as the store gave them. A kept block's stay
+    // valid until the blocks' changes move on. A read may be given the row's
+    // own first: it is bound before the row is filled.
     struct Row
     {
         bool found = false;
-        Bytes first, packed;
-        std::string_view entries;
+        std::string_view first, entries;
+        Bytes stored_first, packed;
         Block* kept = nullptr;
     };
 
@@ -65,6 +67,8 @@ public:
     Result walk(std::string_view low, std::string_view high, Visit&& visit);
     // The last entry in [low, high), or none.
     Result last(std::string_view low, std::string_view high, std::optional<Bytes>& key);
+    // The same into `key`, whose room is reused; `found` says whether there is one.
+    Result last(std::string_view low, std::string_view high, bool& found, Bytes& key);
 
     // Writes every changed block.
     Result write();
@@ -95,7 +99,6 @@ public:
         Result seek();
         EntryBlocks* blocks_ = nullptr;
         Row row_;
-        Bytes previous_;
         Bytes resume_; // the last entry given, or where the walk began
         bool resumes_after_ = false;
         size_t at_ = 0;
