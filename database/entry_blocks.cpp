@@ -394,11 +394,6 @@ Result EntryBlocks::set_reach(Block& block, std::string_view first, Blocks::cons
     return 0;
 }
 
-bool EntryBlocks::covers(const Block& block, std::string_view key)
-{
-    return block.reach == Reach::to_end || (block.reach == Reach::to_limit && key < block.limit);
-}
-
 size_t EntryBlocks::position_of(std::string_view packed, std::string_view key, bool& there)
 {
     there = false;

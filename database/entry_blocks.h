@@ -174,7 +174,10 @@ private:
     Result block_for_change(std::string_view key, Blocks::iterator& out);
     Result new_block(std::string_view first, Blocks::iterator& out);
     Result set_reach(Block& block, std::string_view first, Blocks::const_iterator next_kept);
-    static bool covers(const Block& block, std::string_view key);
+    static bool covers(const Block& block, std::string_view key)
+    {
+        return block.reach == Reach::to_end || (block.reach == Reach::to_limit && key < block.limit);
+    }
     // Where `key` lies or would lie among a block's entries; `damaged` where
     // the bytes before it do not read as entries.
     static constexpr size_t damaged = SIZE_MAX;
@@ -261,13 +264,25 @@ private:
     uint32_t serial_ = 0;
     Row row_;   // a read of the store, for a change
     Bytes key_; // a bound key
+    Cursor cursor_;
+    bool walking_ = false;
 };
 
 template <typename Visit>
 Result EntryBlocks::walk(std::string_view low, std::string_view high, Visit&& visit)
 {
     sql::ReadTransaction reading(connection_);
-    Cursor cursor;
+    // The kept cursor keeps its room from one walk to the next; a walk inside
+    // another's visit takes one of its own.
+    Cursor own;
+    Cursor& cursor = walking_ ? own : cursor_;
+    struct Walking
+    {
+        bool& flag;
+        bool outer = !flag;
+        explicit Walking(bool& walking) : flag(walking) { flag = true; }
+        ~Walking() { flag = !outer; }
+    } walking(walking_);
     if (Result sought = seek(low, cursor); failed(sought))
         return sought;
     for (;;) {
