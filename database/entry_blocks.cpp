@@ -283,6 +283,12 @@ EntryBlocks::Hint& EntryBlocks::hint_for(std::array<Hint, size>& hints, std::str
     }
     if (at < length) {
         uint64_t word = 0;
+        if (length - at >= 4) { // a list's prefix is five bytes
+            uint32_t half = 0;
+            std::memcpy(&half, key.data() + at, 4);
+            word = half;
+            at += 4;
+        }
         for (; at < length; ++at)
             word = word << 8 | static_cast<unsigned char>(key[at]);
         hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
@@ -355,7 +361,8 @@ Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out
     Block block;
     block.packed = std::move(row.packed);
     block.stored = true;
-    out = used(blocks_.emplace_hint(blocks_.upper_bound(row.first), std::move(row.first), std::move(block)));
+    out = used(
+        blocks_.emplace_hint(blocks_.upper_bound(row.first), std::move(row.stored_first), std::move(block)));
     return 0;
 }
 
@@ -388,11 +395,6 @@ Result EntryBlocks::set_reach(Block& block, std::string_view first, Blocks::cons
     }
     block.reach = stored ? Reach::to_limit : Reach::to_end;
     return 0;
-}
-
-bool EntryBlocks::covers(const Block& block, std::string_view key)
-{
-    return block.reach == Reach::to_end || (block.reach == Reach::to_limit && key < block.limit);
 }
 
 size_t EntryBlocks::position_of(std::string_view packed, std::string_view key, bool& there)
@@ -828,17 +830,27 @@ Result EntryBlocks::Cursor::next(bool& found, std::string_view& key, std::string
             found = true;
             return 0;
         }
-        std::swap(previous_, row_.first);
         at_ = 0;
         changes_ = blocks_->changes_;
-        if (Result read = blocks_->read_after(previous_, row_); failed(read))
+        if (Result read = blocks_->read_after(row_.first, row_); failed(read))
             return read;
     }
 }
 
 Result EntryBlocks::last(std::string_view low, std::string_view high, std::optional<Bytes>& key)
 {
+    bool found = false;
+    Bytes last_key;
+    Result read = last(low, high, found, last_key);
     key.reset();
+    if (found)
+        key.emplace(std::move(last_key));
+    return read;
+}
+
+Result EntryBlocks::last(std::string_view low, std::string_view high, bool& found, Bytes& key)
+{
+    found = false;
     sql::ReadTransaction reading(connection_);
     if (Result checked = check_store(); failed(checked))
         return checked;
@@ -850,14 +862,15 @@ Result EntryBlocks::last(std::string_view low, std::string_view high, std::optio
         if (Result found = last_below(row, high, below); failed(found))
             return found;
         if (below) {
-            if (*below >= low)
-                key.emplace(*below);
+            if (*below >= low) {
+                key.assign(*below);
+                found = true;
+            }
             return 0;
         }
         if (row.first <= low)
             return 0;
-        Bytes first = std::move(row.first);
-        if (Result read = read_before(first, row); failed(read))
+        if (Result read = read_before(row.first, row); failed(read))
             return read;
     }
     return 0;
@@ -940,9 +953,10 @@ Result EntryBlocks::read_row(sql::Statement& statement, std::string_view key, Ro
     read->bind_key(1, key_);
     out.found = read->step();
     if (out.found) {
-        read->bytes_into(0, out.first);
+        read->bytes_into(0, out.stored_first);
         read->bytes_into(1, out.packed);
     }
+    out.first = out.found ? std::string_view(out.stored_first) : std::string_view();
     out.entries = out.found ? std::string_view(out.packed) : std::string_view();
     out.kept = nullptr;
     return sql::result_of(read->error());

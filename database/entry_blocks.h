@@ -34,13 +34,15 @@ namespace velto::db {
 class EntryBlocks
 {
     struct Block;
-    // What a read finds of one block: a copy of its first, and its entries
-    // where the kept block holds them, or as the store gave them.
+    // What a read finds of one block: its first and its entries where the
+    // kept block holds them, or as the store gave them. A kept block's stay
+    // valid until the blocks' changes move on. A read may be given the row's
+    // own first: it is bound before the row is filled.
     struct Row
     {
         bool found = false;
-        Bytes first, packed;
-        std::string_view entries;
+        std::string_view first, entries;
+        Bytes stored_first, packed;
         Block* kept = nullptr;
     };
 
@@ -65,6 +67,8 @@ public:
     Result walk(std::string_view low, std::string_view high, Visit&& visit);
     // The last entry in [low, high), or none.
     Result last(std::string_view low, std::string_view high, std::optional<Bytes>& key);
+    // The same into `key`, whose room is reused; `found` says whether there is one.
+    Result last(std::string_view low, std::string_view high, bool& found, Bytes& key);
 
     // Writes every changed block.
     Result write();
@@ -95,7 +99,6 @@ public:
         Result seek();
         EntryBlocks* blocks_ = nullptr;
         Row row_;
-        Bytes previous_;
         Bytes resume_; // the last entry given, or where the walk began
         bool resumes_after_ = false;
         size_t at_ = 0;
@@ -171,7 +174,10 @@ private:
     Result block_for_change(std::string_view key, Blocks::iterator& out);
     Result new_block(std::string_view first, Blocks::iterator& out);
     Result set_reach(Block& block, std::string_view first, Blocks::const_iterator next_kept);
-    static bool covers(const Block& block, std::string_view key);
+    static bool covers(const Block& block, std::string_view key)
+    {
+        return block.reach == Reach::to_end || (block.reach == Reach::to_limit && key < block.limit);
+    }
     // Where `key` lies or would lie among a block's entries; `damaged` where
     // the bytes before it do not read as entries.
     static constexpr size_t damaged = SIZE_MAX;
@@ -261,13 +267,25 @@ private:
     // What a change puts in or takes out, copied first: a caller may hand views
     // of a kept block (a walk's visit), which the change moves or drops.
     Bytes changing_key_, changing_data_;
+    Cursor cursor_;
+    bool walking_ = false;
 };
 
 template <typename Visit>
 Result EntryBlocks::walk(std::string_view low, std::string_view high, Visit&& visit)
 {
     sql::ReadTransaction reading(connection_);
-    Cursor cursor;
+    // The kept cursor keeps its room from one walk to the next; a walk inside
+    // another's visit takes one of its own.
+    Cursor own;
+    Cursor& cursor = walking_ ? own : cursor_;
+    struct Walking
+    {
+        bool& flag;
+        bool outer = !flag;
+        explicit Walking(bool& walking) : flag(walking) { flag = true; }
+        ~Walking() { flag = !outer; }
+    } walking(walking_);
     if (Result sought = seek(low, cursor); failed(sought))
         return sought;
     for (;;) {

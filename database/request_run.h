@@ -46,7 +46,7 @@ struct Server::RequestRun final : RuleStore
                          std::span<const unsigned char> through, Bytes& key, int32_t* id) override;
     Result last_entry(Tag tag, int32_t key_number, std::span<const unsigned char> from,
                       std::span<const unsigned char> through, Context& context, const KeyDesc*& desc,
-                      std::optional<Bytes>& last);
+                      std::string_view& last);
     Result read_aside(Tag tag, int32_t id, Bytes& data) override;
     Result write_aside(Tag tag, int32_t id, const Bytes& data) override;
     int32_t company() const override { return ctx.company_number; }

@@ -211,7 +211,7 @@ Result Server::RequestRun::any(Tag tag, int32_t key_number, std::span<const unsi
 // The last entry from `from` through the keys that begin with `through`.
 Result Server::RequestRun::last_entry(Tag tag, int32_t key_number, std::span<const unsigned char> from,
                                       std::span<const unsigned char> through, Context& context,
-                                      const KeyDesc*& desc, std::optional<Bytes>& last)
+                                      const KeyDesc*& desc, std::string_view& last)
 {
     if (Result keyed = keyed_context(tag, key_number, context, desc); failed(keyed))
         return keyed;
@@ -222,9 +222,13 @@ Result Server::RequestRun::last_entry(Tag tag, int32_t key_number, std::span<con
     list.from(scratch.search, scratch.low);
     search_prefix(*desc, through, Match::exact, scratch.search);
     list.past(scratch.search, scratch.high);
-    if (Result found = server.statements_->entries.last(scratch.low, scratch.high, last); failed(found))
-        return found;
-    return last ? 0 : no_record;
+    // The entry found goes in the search's buffer, free by then.
+    bool found = false;
+    if (Result read = server.statements_->entries.last(scratch.low, scratch.high, found, scratch.search);
+        failed(read))
+        return read;
+    last = scratch.search;
+    return found ? 0 : no_record;
 }
 
 Result Server::RequestRun::find_last(Tag tag, int32_t key_number, std::span<const unsigned char> from,
@@ -232,10 +236,10 @@ Result Server::RequestRun::find_last(Tag tag, int32_t key_number, std::span<cons
 {
     Context context;
     const KeyDesc* desc = nullptr;
-    std::optional<Bytes> last;
+    std::string_view last;
     if (Result found = last_entry(tag, key_number, from, through, context, desc, last); failed(found))
         return found;
-    int32_t found_id = stored_entry_id(*last);
+    int32_t found_id = stored_entry_id(last);
     if (id)
         *id = found_id;
     return loaded_as_held(context, found_id, record);
@@ -246,12 +250,12 @@ Result Server::RequestRun::find_last_key(Tag tag, int32_t key_number, std::span<
 {
     Context context;
     const KeyDesc* desc = nullptr;
-    std::optional<Bytes> last;
+    std::string_view last;
     if (Result found = last_entry(tag, key_number, from, through, context, desc, last); failed(found))
         return found;
     if (id)
-        *id = stored_entry_id(*last);
-    return search_form(*desc, stored_entry_key(*last), key) ? 0 : bad_argument;
+        *id = stored_entry_id(last);
+    return search_form(*desc, stored_entry_key(last), key) ? 0 : bad_argument;
 }
 
 std::shared_ptr<void>* Server::RequestRun::lasting_slot(const void* kind, std::span<const Tag> sources)

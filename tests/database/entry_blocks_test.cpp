@@ -461,6 +461,32 @@ TEST_F(EntryBlocksTest, DataFromAWalkOutlivesTheRoomItsVisitsAddsMake)
     EXPECT_EQ(listed(blocks), model);
 }
 
+// Walks reuse their cursor: one inside another's visit must leave the outer
+// where it was, through stored blocks and kept ones.
+TEST_F(EntryBlocksTest, AWalkInsideAnotherWalksVisitLeavesTheOuterWhereItWas)
+{
+    EntryBlocks blocks(writer_, true, 4);
+    std::vector<std::string> keys;
+    for (int n = 0; n < 200; ++n) {
+        keys.push_back("k" + std::to_string(1000 + n));
+        ASSERT_EQ(blocks.add(keys.back(), std::string(n % 5 * 20, 'x')), 0);
+        if (n == 120) {
+            ASSERT_EQ(blocks.write(), 0); // the rest stay kept
+        }
+    }
+    std::vector<std::string> visited;
+    size_t inner = 0;
+    ASSERT_EQ(blocks.walk("k", "l",
+                          [&](std::string_view key, std::string_view) {
+                              visited.emplace_back(key);
+                              inner += listed(blocks, "k1150", "k1160").size();
+                              return true;
+                          }),
+              0);
+    EXPECT_EQ(visited, keys);
+    EXPECT_EQ(inner, 200u * 10);
+}
+
 // Blocks removed in a savepoint come back when it is undone: no block kept
 // meanwhile may still claim their entries.
 TEST_F(EntryBlocksTest, BlocksRemovedInAnUndoneSavepointListTheirEntriesAgain)
