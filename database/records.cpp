@@ -194,7 +194,9 @@ Result Server::read_figures(const Context& context, int32_t id, Bytes& record)
         size_t length =
             part.offset < record.size() ? std::min<size_t>(part.length, record.size() - part.offset) : 0;
         size_t given = at < figures.size() ? std::min(length, figures.size() - at) : 0;
-        auto to = record.begin() + part.offset;
+        if (length == 0)
+            continue; // the part lies past a short record's end
+        auto to = record.begin() + static_cast<ptrdiff_t>(part.offset);
         if (given)
             std::copy_n(figures.begin() + static_cast<ptrdiff_t>(at), given, to);
         std::fill_n(to + static_cast<ptrdiff_t>(given), length - given, '\0');
