@@ -126,6 +126,10 @@ private:
         WindowInfo info;
         if (window == no_window || !SHGetWindowInfo(window, &info))
             return;
+        // A message box shows its buttons just after it comes to the front; a step taken
+        // in between would find nothing to press.
+        if (is_message_box(info) && visible_buttons(window).isEmpty())
+            return;
         if (is_message_box(info) && (steps_.empty() || steps_.front().tag != message_box_tag))
             return close_unexpected(window);
         if (steps_.empty() || info.tag != steps_.front().tag)
