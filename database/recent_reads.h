@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velto::db {
@@ -30,13 +31,18 @@ public:
                 return &kept.value;
         return nullptr;
     }
-
-    void keep(int32_t id, const Slot& slot, const Value& value)
+    Value* find(int32_t id, const Slot& slot)
     {
-        if (Kept* kept = place(id, slot)) {
-            kept->value = value; // into the buffer it had
-            kept->valid = true;
-        }
+        return const_cast<Value*>(std::as_const(*this).find(id, slot));
+    }
+
+    // The value as kept, where it stays until the next `keep` of another slot.
+    Value* keep(int32_t id, const Slot& slot, const Value& value)
+    {
+        Kept* kept = place(id, slot);
+        kept->value = value; // into the buffer it had
+        kept->valid = true;
+        return &kept->value;
     }
 
     // Every slot of the id.
