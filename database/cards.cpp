@@ -1,6 +1,7 @@
 #include "database/cards.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace velto::db {
 
@@ -12,24 +13,31 @@ struct Destroy
 };
 using OwnedRequest = std::unique_ptr<VDXRequest, Destroy>;
 
-// The answer's master and rows, as the answered header counts them.
-CardAnswer answer_of(const VDXRequest& request)
+// The answer's master and rows, as the answered header counts them. The master
+// moves out of the request, which ends with the answer.
+CardAnswer answer_of(VDXRequest& request)
 {
     const SimpleHeader& header = request.header;
-    CardAnswer answer{header.status(), header.new_id(), header.variant(), request.answer_master, {}};
+    CardAnswer answer{
+        header.status(), header.new_id(), header.variant(), std::move(request.answer_master), {}};
     auto row_size = static_cast<size_t>(std::max(header.row_length(), 0));
-    for (size_t i = 0; row_size > 0 && (i + 1) * row_size <= request.answer_rows.size(); ++i)
+    size_t rows = row_size > 0 ? request.answer_rows.size() / row_size : 0;
+    answer.rows.reserve(rows);
+    for (size_t i = 0; i < rows; ++i)
         answer.rows.push_back(request.answer_rows.substr(i * row_size, row_size));
     return answer;
 }
 
-CardAnswer run(SimpleHeader& header, ConstBuffer data, ConstBuffer raw)
+// The request's data is the blocks in turn.
+CardAnswer run(SimpleHeader& header, std::initializer_list<ConstBuffer> data, ConstBuffer raw)
 {
     OwnedRequest request(VDXInitNewReq(&header));
     if (!request)
         return {no_memory};
-    if (!data.empty() && !VDXAppendData2Req(request.get(), data.data(), static_cast<int32_t>(data.size())))
-        return {no_memory};
+    for (ConstBuffer block : data)
+        if (!block.empty() &&
+            !VDXAppendData2Req(request.get(), block.data(), static_cast<int32_t>(block.size())))
+            return {no_memory};
     if (!raw.empty() && !VDXAppendRAWData2Req(request.get(), raw.data(), static_cast<int32_t>(raw.size())))
         return {no_memory};
     (void)VDXProcessReq(request.get());
@@ -51,9 +59,7 @@ CardAnswer send_card(RequestCode code, bool check_only_flag, const CardBytes& ca
         header.set_rows(card.row_count);
         header.set_row_length(card.row_size);
     }
-    Bytes data(reinterpret_cast<const char*>(card.master.data()), card.master.size());
-    data.append(reinterpret_cast<const char*>(card.rows.data()), card.rows.size());
-    return run(header, {reinterpret_cast<const unsigned char*>(data.data()), data.size()}, {});
+    return run(header, {card.master, card.rows}, {});
 }
 
 CardAnswer read_card_bytes(Tag tag, int32_t id)

@@ -237,37 +237,24 @@ int64_t Server::revisions_slot(const Context& context, bool per_warehouse) const
     return per_warehouse ? warehouse_revisions_slot - context.warehouse : company_revisions_slot;
 }
 
-Result Server::load_revisions(const Context& context, int32_t id, bool per_warehouse,
-                              std::vector<int32_t>& out)
+Result Server::revisions_of(const Context& context, int32_t id, bool per_warehouse,
+                            std::vector<int32_t>& spare, std::vector<int32_t>*& out)
 {
     int64_t slot = revisions_slot(context, per_warehouse);
-    if (const std::vector<int32_t>* cached = cached_revisions(context, id, slot)) {
-        out = *cached;
+    if ((out = cached_revisions(context, id, slot)))
         return 0;
-    }
-    out.clear();
+    spare.clear();
     Bytes stored;
     Result read = read_part(figures_key(context, id), slot, stored);
     if (read != 0 && read != no_record)
         return read;
     if (read == 0) {
-        out.resize(stored.size() / sizeof(int32_t));
-        std::memcpy(out.data(), stored.data(), out.size() * sizeof(int32_t));
+        spare.resize(stored.size() / sizeof(int32_t));
+        std::memcpy(spare.data(), stored.data(), spare.size() * sizeof(int32_t));
     }
-    cache_revisions(context, id, slot, out);
-    return 0;
-}
-
-Result Server::save_revisions(const Context& context, int32_t id, bool per_warehouse,
-                              const std::vector<int32_t>& revisions)
-{
-    int64_t slot = revisions_slot(context, per_warehouse);
-    Bytes stored(reinterpret_cast<const char*>(revisions.data()), revisions.size() * sizeof(int32_t));
-    // Only an update changes groups, so the record is stored; its revisions mostly are too.
-    if (Result kept = keep_part(figures_key(context, id), slot, std::move(stored), Row::replaced);
-        failed(kept))
-        return kept;
-    cache_revisions(context, id, slot, revisions);
+    out = cache_revisions(context, id, slot, spare);
+    if (!out)
+        out = &spare;
     return 0;
 }
 
@@ -276,22 +263,21 @@ Result Server::keep_newer_groups(const Context& context, int32_t id, int32_t sen
                                  const Bytes& stored, Bytes& record)
 {
     const Guards* guards = guards_of(context.desc->tag);
-    if (!guards)
+    // A group takes the revision of the write that changes it, which the record
+    // takes too: a writer that read the record as it stands is stale in no group.
+    if (!guards || sent_revision >= load_field<int32_t>(stored, header::revision))
         return 0;
-    const std::vector<GuardGroup>* groups = &guards->groups;
-    thread_local std::vector<int32_t> revisions; // its memory is reused
+    const std::vector<GuardGroup>& groups = guards->groups;
+    thread_local std::vector<int32_t> spare; // its memory is reused
     for (bool per_warehouse : {false, true}) {
         if (!guards->of_kind[per_warehouse]) // no revisions to read
             continue;
-        revisions.clear();
-        if (Result loaded = load_revisions(context, id, per_warehouse, revisions); failed(loaded))
+        std::vector<int32_t>* revisions = nullptr;
+        if (Result loaded = revisions_of(context, id, per_warehouse, spare, revisions); failed(loaded))
             return loaded;
-        revisions.resize(groups->size(), 0);
-        for (size_t g = 0; g < groups->size(); ++g) {
-            const GuardGroup& group = (*groups)[g];
-            if (group.per_warehouse == per_warehouse && revisions[g] > sent_revision)
-                restore_group(group, stored, record);
-        }
+        for (size_t g = 0; g < groups.size() && g < revisions->size(); ++g)
+            if (groups[g].per_warehouse == per_warehouse && (*revisions)[g] > sent_revision)
+                restore_group(groups[g], stored, record);
     }
     return 0;
 }
@@ -310,31 +296,34 @@ Result Server::note_changed_groups(const Context& context, int32_t id, const Byt
     if (!guards)
         return 0;
     const std::vector<GuardGroup>& groups = guards->groups;
+    // Their memory is reused.
+    thread_local std::vector<size_t> changed;
+    thread_local std::vector<int32_t> spare;
+    changed.clear();
+    for_changed_groups(*guards, stored, record, [&](size_t g) { changed.push_back(g); });
     int32_t revision = next_revision(stored);
-    // The company's revisions, then the warehouse's; their memory is reused.
-    thread_local std::vector<int32_t> revisions[2];
-    bool touched[2] = {false, false};
-    Result loaded = 0;
-    for_changed_groups(*guards, stored, record, [&](size_t g) {
-        bool per_warehouse = groups[g].per_warehouse;
-        if (!touched[per_warehouse]) {
-            if (failed(loaded))
-                return;
-            loaded = load_revisions(context, id, per_warehouse, revisions[per_warehouse]);
-            if (failed(loaded))
-                return;
-            revisions[per_warehouse].resize(groups.size(), 0);
-            touched[per_warehouse] = true;
+    // The company's revisions, then the warehouse's: one kind is saved before the
+    // other is read, which may make room in the kept ones.
+    for (bool per_warehouse : {false, true}) {
+        auto of_kind = [&](size_t g) { return groups[g].per_warehouse == per_warehouse; };
+        if (std::none_of(changed.begin(), changed.end(), of_kind))
+            continue;
+        std::vector<int32_t>* revisions = nullptr;
+        if (Result loaded = revisions_of(context, id, per_warehouse, spare, revisions); failed(loaded))
+            return loaded;
+        revisions->resize(groups.size(), 0);
+        for (size_t g : changed)
+            if (of_kind(g))
+                (*revisions)[g] = revision;
+        int64_t slot = revisions_slot(context, per_warehouse);
+        Bytes saved(reinterpret_cast<const char*>(revisions->data()), revisions->size() * sizeof(int32_t));
+        // Only an update changes groups, so the record is stored; its revisions mostly are too.
+        if (Result kept = keep_part(figures_key(context, id), slot, std::move(saved), Row::replaced);
+            failed(kept)) {
+            forget_revisions(context.desc->tag, id); // the kept ones hold what the store refused
+            return kept;
         }
-        revisions[per_warehouse][g] = revision;
-    });
-    if (failed(loaded))
-        return loaded;
-    for (bool per_warehouse : {false, true})
-        if (touched[per_warehouse])
-            if (Result saved = save_revisions(context, id, per_warehouse, revisions[per_warehouse]);
-                failed(saved))
-                return saved;
+    }
     return 0;
 }
 

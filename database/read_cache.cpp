@@ -53,7 +53,7 @@ void Server::forget_revisions(Tag tag, int32_t id)
         archive->second.forget(id);
 }
 
-const std::vector<int32_t>* Server::cached_revisions(const Context& context, int32_t id, int64_t slot) const
+std::vector<int32_t>* Server::cached_revisions(const Context& context, int32_t id, int64_t slot)
 {
     auto archive = cached_revisions_.find(context.desc->tag);
     if (!reads_cached() || archive == cached_revisions_.end())
@@ -61,11 +61,12 @@ const std::vector<int32_t>* Server::cached_revisions(const Context& context, int
     return archive->second.find(id, {figures_key(context, id), slot});
 }
 
-void Server::cache_revisions(const Context& context, int32_t id, int64_t slot,
-                             const std::vector<int32_t>& revisions)
+std::vector<int32_t>* Server::cache_revisions(const Context& context, int32_t id, int64_t slot,
+                                              const std::vector<int32_t>& revisions)
 {
-    if (reads_cached())
-        cached_revisions_[context.desc->tag].keep(id, {figures_key(context, id), slot}, revisions);
+    if (!reads_cached())
+        return nullptr;
+    return cached_revisions_[context.desc->tag].keep(id, {figures_key(context, id), slot}, revisions);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velto::db {
@@ -25,26 +26,36 @@ public:
         auto found = by_id_.find(id);
         if (found == by_id_.end())
             return nullptr;
-        for (const Kept& kept : found->second)
+        const Slots& slots = found->second;
+        if (slots.first.valid && slots.first.slot == slot)
+            return &slots.first.value;
+        for (const Kept& kept : slots.more)
             if (kept.valid && kept.slot == slot)
                 return &kept.value;
         return nullptr;
     }
-
-    void keep(int32_t id, const Slot& slot, const Value& value)
+    Value* find(int32_t id, const Slot& slot)
     {
-        if (Kept* kept = place(id, slot)) {
-            kept->value = value; // into the buffer it had
-            kept->valid = true;
-        }
+        return const_cast<Value*>(std::as_const(*this).find(id, slot));
+    }
+
+    // The value as kept, where it stays until the next `keep` of another slot.
+    Value* keep(int32_t id, const Slot& slot, const Value& value)
+    {
+        Kept* kept = place(id, slot);
+        kept->value = value; // into the buffer it had
+        kept->valid = true;
+        return &kept->value;
     }
 
     // Every slot of the id.
     void forget(int32_t id)
     {
-        if (auto found = by_id_.find(id); found != by_id_.end())
-            for (Kept& kept : found->second)
+        if (auto found = by_id_.find(id); found != by_id_.end()) {
+            found->second.first.valid = false;
+            for (Kept& kept : found->second.more)
                 kept.valid = false;
+        }
     }
 
     void clear()
@@ -60,20 +71,36 @@ private:
         bool valid = false;
         Value value;
     };
+    // Most ids are read in one slot, which lies in the map's own node: a read
+    // finds it without another hop through memory.
+    struct Slots
+    {
+        Kept first;
+        std::vector<Kept> more;
+    };
 
     Kept* place(int32_t id, const Slot& slot)
     {
-        if (auto found = by_id_.find(id); found != by_id_.end())
-            for (Kept& kept : found->second)
+        auto found = by_id_.find(id);
+        if (found != by_id_.end()) {
+            Slots& slots = found->second;
+            if (slots.first.slot == slot)
+                return &slots.first;
+            for (Kept& kept : slots.more)
                 if (kept.slot == slot)
                     return &kept;
-        if (slots_ >= most_kept)
+        }
+        if (slots_ >= most_kept) {
             clear();
+            found = by_id_.end();
+        }
         ++slots_;
-        return &by_id_[id].emplace_back(Kept{slot, false, {}});
+        if (found == by_id_.end())
+            return &by_id_.emplace(id, Slots{Kept{slot, false, {}}, {}}).first->second.first;
+        return &found->second.more.emplace_back(Kept{slot, false, {}});
     }
 
-    std::unordered_map<int32_t, std::vector<Kept>> by_id_;
+    std::unordered_map<int32_t, Slots> by_id_;
     size_t slots_ = 0; // forgotten ones included: they hold their buffers
 };
 

@@ -592,12 +592,15 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
             failed(noted))
             return noted;
     }
-    if (desc.tag == status_tag) { // sealed as stored: its header is the server's
-        if (guarded.empty())
-            guarded = sent;
-        seal_status_record(guarded);
+    // The status record is sealed as stored, since its header is the server's: in a
+    // reused buffer, as every counter it holds moves it.
+    std::optional<ScratchBytes> sealed;
+    if (desc.tag == status_tag) {
+        sealed.emplace();
+        sealed->bytes.assign(guarded.empty() ? sent : guarded);
+        seal_status_record(sealed->bytes);
     }
-    const Bytes& record = guarded.empty() ? sent : guarded;
+    const Bytes& record = sealed ? sealed->bytes : guarded.empty() ? sent : guarded;
     bool sharing_moved = false;
     if (desc.tag == status_tag) {
         auto before = old_record ? load_field<uint16_t>(*old_record, sharing_word_offset) : uint16_t{0};

@@ -438,9 +438,10 @@ private:
     Result store_field_of(const Context& context, int32_t id, size_t offset, int32_t value);
     // Stale records (guard.cpp).
     int64_t revisions_slot(const Context& context, bool per_warehouse) const;
-    Result load_revisions(const Context& context, int32_t id, bool per_warehouse, std::vector<int32_t>& out);
-    Result save_revisions(const Context& context, int32_t id, bool per_warehouse,
-                          const std::vector<int32_t>& revisions);
+    // A record's revisions of one kind: the writer's kept ones, which a write changes
+    // in place, or when it keeps none, as read into `spare`.
+    Result revisions_of(const Context& context, int32_t id, bool per_warehouse, std::vector<int32_t>& spare,
+                        std::vector<int32_t>*& out);
     Result keep_newer_groups(const Context& context, int32_t id, int32_t sent_revision, const Bytes& stored,
                              Bytes& record);
     Result note_changed_groups(const Context& context, int32_t id, const Bytes& stored, const Bytes& record);
@@ -490,9 +491,10 @@ private:
                                               RangeEnd until, const Bytes* bound) const;
     void cache_lookup(const Context& context, int32_t key_number, const Bytes& from, RangeEnd until,
                       const Bytes* bound, const std::optional<Entry>& found);
-    const std::vector<int32_t>* cached_revisions(const Context& context, int32_t id, int64_t slot) const;
-    void cache_revisions(const Context& context, int32_t id, int64_t slot,
-                         const std::vector<int32_t>& revisions);
+    std::vector<int32_t>* cached_revisions(const Context& context, int32_t id, int64_t slot);
+    // The kept copy, or none when the call's reads are not kept.
+    std::vector<int32_t>* cache_revisions(const Context& context, int32_t id, int64_t slot,
+                                          const std::vector<int32_t>& revisions);
     void forget_reads(Tag tag);
     // What a rule keeps from one request to the next (read_cache.cpp), by kind and
     // company: it lasts while the change words of the archives it was read from stay.

@@ -470,6 +470,33 @@ TEST_F(StaleRecords, ALastByteWrittenSinceGuardsItsWholeGroup)
         << "the whole group stays as written since";
 }
 
+// A write notes its groups' revisions where the writer keeps them; a rollback
+// takes the note back with the write.
+TEST_F(StaleRecords, AGroupWrittenInARolledBackTransactionGuardsNothing)
+{
+    int32_t id = add_party("C00001", "Rossi");
+    CustomerSupplier stale{}, fresh{};
+    ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, id, &stale, sizeof stale), 0);
+    ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, id, &fresh, sizeof fresh), 0);
+    fill(fresh.balances[0], 0x11);
+    ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, id, &fresh, sizeof fresh), id);
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    fill(fresh.balances[1], 0x33);
+    ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, id, &fresh, sizeof fresh), id);
+    ASSERT_EQ(VDXRollbackTransaction(), 0);
+
+    fill(stale.balances[0], 0x44);
+    fill(stale.balances[1], 0x22);
+    ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, id, &stale, sizeof stale), id);
+    CustomerSupplier running{}, starting{};
+    fill(running.balances[0], 0x11);
+    fill(starting.balances[1], 0x22);
+    EXPECT_EQ(std::memcmp(&stale.balances[0], &running.balances[0], sizeof running.balances[0]), 0)
+        << "the running line written since stays";
+    EXPECT_EQ(std::memcmp(&stale.balances[1], &starting.balances[1], sizeof starting.balances[1]), 0)
+        << "the starting line was written only in the rolled back transaction";
+}
+
 TEST_F(StaleRecords, TheCommonRecordIsGuardedToo)
 {
     add_status(1);
