@@ -30,7 +30,34 @@ void settle_balances(BalanceLine* lines)
         lines[i].balance = lines[i].debit - lines[i].credit;
 }
 
+// What is kept of the rows' dates lasts while no row is written or undone, and a
+// posting carries it over the rows its own entry adds.
+constexpr Tag row_date_sources[] = {JournalRow::tag};
+
+// For the request's one posting, which takes it over.
+struct TakenRowDates
+{
+    std::shared_ptr<LatestRowDates> dates;
+};
+
 } // namespace
+
+void take_latest_row_dates(RuleStore& store)
+{
+    std::shared_ptr<void>* lasting = store.lasting<LatestRowDates>(row_date_sources);
+    if (!lasting)
+        return;
+    if (!*lasting)
+        *lasting = std::make_shared<LatestRowDates>();
+    store.keep(TakenRowDates{std::static_pointer_cast<LatestRowDates>(*lasting)});
+}
+
+LedgerPosting::LedgerPosting(RuleStore& store, const CompanyBasis& basis) : store_(store), basis_(basis)
+{
+    accounts_.reserve(8); // a sale's party, its summary account and a few others
+    if (TakenRowDates* taken = store.kept<TakenRowDates>())
+        row_dates_ = std::move(taken->dates);
+}
 
 FixedText<10> summary_account_code(const FixedCodes& fixed, int position)
 {
@@ -59,6 +86,7 @@ Result LedgerPosting::account(const FixedText<10>& code, Account*& found)
     taken->name = taken->looked_up.view();
     if (Result read = read_account(code, *taken); failed(read))
         return read == no_record ? no_such_db_record : read;
+    taken->journal_code.assign_cut(taken->code());
     found = accounts_.insert(place, std::move(taken))->get();
     return 0;
 }
@@ -120,6 +148,7 @@ Result LedgerPosting::post_side(const JournalRow& row, bool debit, bool opening,
         return found;
     const Amount& amount = debit ? row.debit_amount : row.credit_amount;
     int year = year_of(row);
+    note_row(*moved, debit ? row.debit_account : row.credit_account, row, sign);
     move_line(moved->lines()[2 * year], amount, debit, sign);
     moved->years_moved[size_t(year)] = true;
     if (opening) {
@@ -181,29 +210,57 @@ Result LedgerPosting::post(const StoredEntry& entry, int sign)
     return 0;
 }
 
+// A row this request added raises what is kept of its account's dates. One
+// taken off, or listed under other bytes than its account's code, could change
+// them in a way only the key knows: they are asked of it again from now on.
+void LedgerPosting::note_row(const Account& account, const FixedText<10>& named, const JournalRow& row,
+                             int sign)
+{
+    if (!row_dates_)
+        return;
+    if (sign < 0 || named != account.journal_code || (row.year_selector != 0 && row.year_selector != 1)) {
+        if (std::shared_ptr<void>* lasting = store_.lasting<LatestRowDates>(row_date_sources))
+            lasting->reset();
+        row_dates_.reset();
+        return;
+    }
+    auto kept = row_dates_->latest.find({account.journal_code, row.year_selector});
+    if (kept != row_dates_->latest.end() && kept->second.count() < row.registration_date.count())
+        kept->second = row.registration_date;
+}
+
+// The date of the account's latest row that year as the rows' key lists it, or null for none.
+Result LedgerPosting::latest_row_date(const LatestRowDates::Key& key, DayNumber& latest)
+{
+    if (row_dates_)
+        if (auto kept = row_dates_->latest.find(key); kept != row_dates_->latest.end()) {
+            latest = kept->second;
+            return 0;
+        }
+    auto bytes = std::span(reinterpret_cast<const unsigned char*>(&key), sizeof key);
+    ScratchBytes last;
+    Result found = store_.find_last_key(JournalRow::tag, JournalRow::by_account.number, bytes, bytes,
+                                        last.bytes, nullptr);
+    if (failed(found) && found != no_record)
+        return found;
+    latest = found == no_record ? DayNumber{}
+                                : record_of_key(JournalRow::by_account, last.bytes).registration_date;
+    if (row_dates_)
+        row_dates_->latest.emplace(key, latest);
+    return 0;
+}
+
 // The date of the account's latest row that year, else its starting line's.
 // Asked of the journal: the dates on the record may have been typed over. The
 // rows' key carries the date, so no row is read.
 Result LedgerPosting::settle_last_date(Account& account, int year)
 {
-    struct
-    {
-        FixedText<10> code;
-        int16_t year;
-    } key{};
-    key.code.assign_cut(account.code());
-    key.year = static_cast<int16_t>(year);
-    auto bytes = std::span(reinterpret_cast<const unsigned char*>(&key), sizeof key.code + sizeof key.year);
-    ScratchBytes last;
+    DayNumber latest;
+    if (Result found = latest_row_date({account.journal_code, static_cast<int16_t>(year)}, latest);
+        failed(found))
+        return found;
     BalanceLine* lines = account.lines();
     lines[2 * year].last_date = lines[2 * year + 1].last_date;
-    Result found = store_.find_last_key(JournalRow::tag, JournalRow::by_account.number, bytes, bytes,
-                                        last.bytes, nullptr);
-    if (found == no_record)
-        return 0;
-    if (failed(found))
-        return found;
-    DayNumber latest = record_of_key(JournalRow::by_account, last.bytes).registration_date;
     if (latest.count() > lines[2 * year].last_date.count())
         lines[2 * year].last_date = latest;
     return 0;
@@ -227,7 +284,19 @@ Result LedgerPosting::finish()
         if (Result written = write(*account); failed(written))
             return written;
     accounts_.clear();
+    keep_latest_row_dates();
     return 0;
+}
+
+// The dates as the rows now stand, kept for the next entry. A later posting of
+// this request asks the key again: rows may change before it that it never sees.
+void LedgerPosting::keep_latest_row_dates()
+{
+    if (!row_dates_)
+        return;
+    if (std::shared_ptr<void>* lasting = store_.lasting<LatestRowDates>(row_date_sources))
+        *lasting = std::move(row_dates_);
+    row_dates_.reset();
 }
 
 Result add_to_summary(RuleStore& store, const FixedCodes& fixed, int position, const BalanceLines& lines,

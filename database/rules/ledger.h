@@ -11,10 +11,13 @@
 #include "records/vat_code.h"
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace velto::db {
@@ -33,13 +36,41 @@ struct FoundAccounts
     std::vector<Found> accounts;
 };
 
+// The date of the latest journal row of each account and fiscal year, as the
+// rows' key lists them, kept from one entry to the next: asking the key costs
+// a walk to its cold end for every account an entry posts. It lasts while the
+// rows change only by entries that a posting saw added.
+struct LatestRowDates
+{
+    struct Key
+    {
+        FixedText<10> code; // as the rows' key is searched
+        int16_t year = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct Hash
+    {
+        size_t operator()(const Key& key) const
+        {
+            static_assert(sizeof(Key) == 12 && std::has_unique_object_representations_v<Key>);
+            uint64_t head = 0;
+            uint32_t tail = 0;
+            std::memcpy(&head, &key, sizeof head);
+            std::memcpy(&tail, reinterpret_cast<const char*>(&key) + sizeof head, sizeof tail);
+            return size_t((head ^ uint64_t{tail} << 21) * 0x9e3779b97f4a7c15ULL >> 16);
+        }
+    };
+    // A null date for none: it moves no last date, as a row of no date does not.
+    std::unordered_map<Key, DayNumber, Hash> latest;
+};
+// Before the request writes any journal row: the dates kept since the last
+// entry, or none once any row changed otherwise.
+void take_latest_row_dates(RuleStore& store);
+
 class LedgerPosting
 {
 public:
-    LedgerPosting(RuleStore& store, const CompanyBasis& basis) : store_(store), basis_(basis)
-    {
-        accounts_.reserve(8); // a sale's party, its summary account and a few others
-    }
+    LedgerPosting(RuleStore& store, const CompanyBasis& basis);
     // Adds the entry's rows (sign 1) or takes them off (-1).
     [[nodiscard]] Result post(const StoredEntry& entry, int sign);
     // Writes every account moved, with its balances and last dates as the rows now stand.
@@ -48,8 +79,9 @@ public:
 private:
     struct Account
     {
-        FixedText<10> looked_up; // the code the rows give
-        std::string_view name;   // of looked_up, without its padding
+        FixedText<10> looked_up;    // the code the rows give
+        std::string_view name;      // of looked_up, without its padding
+        FixedText<10> journal_code; // its own code, as the rows' key is searched
         int32_t id = 0;
         bool party = false;
         bool summary = false;
@@ -71,13 +103,18 @@ private:
     [[nodiscard]] Result read_account(const FixedText<10>& code, Account& taken);
     [[nodiscard]] Result summary_of(const CustomerSupplier& party, Account*& found);
     [[nodiscard]] Result post_side(const JournalRow& row, bool debit, bool opening, int sign);
+    void note_row(const Account& account, const FixedText<10>& named, const JournalRow& row, int sign);
     [[nodiscard]] Result post_party_vat(const JournalRow& row, DayNumber document_date, int sign);
     [[nodiscard]] Result list_kind(const FixedText<4>& code, int& kind);
     [[nodiscard]] Result settle_last_date(Account& account, int year);
+    [[nodiscard]] Result latest_row_date(const LatestRowDates::Key& key, DayNumber& latest);
     [[nodiscard]] Result write(Account& account);
+    void keep_latest_row_dates();
 
     RuleStore& store_;
     const CompanyBasis& basis_;
+    // Taken as the request began; null once a row changed that this posting cannot account for.
+    std::shared_ptr<LatestRowDates> row_dates_;
     // An entry moves a few accounts, kept in the order of their codes, which is the order they are written
     // in.
     std::vector<std::unique_ptr<Account>> accounts_;

@@ -5,7 +5,9 @@
 #include "resources/cards/open_items.h"
 #include "resources/shell/accounting_messages.h"
 
+#include <functional>
 #include <random>
+#include <thread>
 
 namespace velto::testing {
 namespace {
@@ -498,6 +500,66 @@ TEST_F(JournalEntries, UpdatesAndDeletesRestoreEveryFigureExactly)
         if (stored(entry.id).master.vat_register_code == "01")
             protocols = std::max(protocols, +stored(entry.id).master.vat_protocol);
     EXPECT_GE(+vat_register("01").last_protocol, protocols);
+}
+
+// A posting knows the dates of the rows its entries add; whatever else moves
+// the rows between two entries, the next one finds its accounts' latest row.
+TEST_F(JournalEntries, ALastDateIsTheLatestRowsWhateverMovedTheRowsBetweenEntries)
+{
+    int number = 0;
+    auto sale = [&](DayNumber date) {
+        return post(
+            vat_document("FV", "C00001", date, std::to_string(++number), {{sales, "100", "22", "22"}}));
+    };
+    auto date_party_row = [](int32_t entry, DayNumber date) {
+        struct
+        {
+            int32_t master;
+            int16_t number;
+        } key{entry, 1}; // the party's row
+        int32_t id = VDXKey2RecID(JournalRow::tag, 1, &key, sizeof key.master + sizeof key.number);
+        ASSERT_GT(id, 0);
+        JournalRow row{};
+        ASSERT_EQ(VDXGetRecordFromRecID(JournalRow::tag, id, &row, sizeof row), 0);
+        row.registration_date = date;
+        ASSERT_GT(db::put(row, id), 0);
+    };
+    sale(jan(10));
+    int32_t latest = sale(jan(12));
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        DayNumber expected;
+    };
+    for (const Step& step : std::initializer_list<Step>{
+             {"a row's date edited", [&] { date_party_row(latest, jan(25)); }, jan(25)},
+             {"another client's edit",
+              [&] {
+                  std::thread([&] {
+                      ASSERT_GT(VDXInternalLogin(0, 0, 0, nullptr), 0);
+                      ASSERT_EQ(VDXClientSetCurrentAzienda(1), 0);
+                      date_party_row(latest, jan(13));
+                      EXPECT_EQ(VDXLogout(), 0);
+                  }).join();
+              },
+              jan(13)},
+             {"an undone entry",
+              [&] {
+                  db::Transaction outer;
+                  {
+                      db::Transaction inner;
+                      sale(jan(28));
+                  }
+                  EXPECT_EQ(outer.commit(), 0);
+              },
+              jan(13)},
+             {"a deleted entry", [&] { ASSERT_EQ(VDXDeleteArc(JournalEntry::tag, latest), 0); }, jan(11)},
+         }) {
+        step.change();
+        sale(jan(11));
+        EXPECT_EQ(party("C00001").balances[0].last_date, step.expected) << step.what;
+    }
 }
 
 // What is refused leaves nothing behind: no entry, no balance, no counter.
