@@ -59,6 +59,38 @@ LedgerPosting::LedgerPosting(RuleStore& store, const CompanyBasis& basis) : stor
         row_dates_ = std::move(taken->dates);
 }
 
+LedgerPosting::~LedgerPosting()
+{
+    give_back_accounts();
+}
+
+std::vector<std::unique_ptr<LedgerPosting::Account>>& LedgerPosting::spare_accounts()
+{
+    thread_local std::vector<std::unique_ptr<Account>> spare;
+    return spare;
+}
+
+std::unique_ptr<LedgerPosting::Account> LedgerPosting::new_account()
+{
+    std::vector<std::unique_ptr<Account>>& spare = spare_accounts();
+    if (spare.empty())
+        return std::make_unique_for_overwrite<Account>(); // the records are large, and read over
+    std::unique_ptr<Account> taken = std::move(spare.back());
+    spare.pop_back();
+    *taken = Account{}; // its records disengaged: they are read over
+    return taken;
+}
+
+void LedgerPosting::give_back_accounts()
+{
+    constexpr size_t most_spare = 16; // a few entries' worth
+    std::vector<std::unique_ptr<Account>>& spare = spare_accounts();
+    for (std::unique_ptr<Account>& account : accounts_)
+        if (spare.size() < most_spare)
+            spare.push_back(std::move(account));
+    accounts_.clear();
+}
+
 FixedText<10> summary_account_code(const FixedCodes& fixed, int position)
 {
     if (position >= 1 && position <= customer_positions)
@@ -81,7 +113,7 @@ Result LedgerPosting::account(const FixedText<10>& code, Account*& found)
         found = place->get();
         return 0;
     }
-    auto taken = std::make_unique_for_overwrite<Account>(); // the records are large, and read over
+    std::unique_ptr<Account> taken = new_account();
     taken->looked_up = code;
     taken->name = taken->looked_up.view();
     if (Result read = read_account(code, *taken); failed(read))
@@ -283,7 +315,7 @@ Result LedgerPosting::finish()
     for (const auto& account : accounts_)
         if (Result written = write(*account); failed(written))
             return written;
-    accounts_.clear();
+    give_back_accounts();
     keep_latest_row_dates();
     return 0;
 }

@@ -71,6 +71,9 @@ class LedgerPosting
 {
 public:
     LedgerPosting(RuleStore& store, const CompanyBasis& basis);
+    ~LedgerPosting();
+    LedgerPosting(const LedgerPosting&) = delete;
+    LedgerPosting& operator=(const LedgerPosting&) = delete;
     // Adds the entry's rows (sign 1) or takes them off (-1).
     [[nodiscard]] Result post(const StoredEntry& entry, int sign);
     // Writes every account moved, with its balances and last dates as the rows now stand.
@@ -99,6 +102,10 @@ private:
     };
 
     [[nodiscard]] Result account(const FixedText<10>& code, Account*& found);
+    // An account is large, and every entry takes a few: the room of those done with is taken again.
+    static std::vector<std::unique_ptr<Account>>& spare_accounts();
+    static std::unique_ptr<Account> new_account();
+    void give_back_accounts();
     const FoundAccounts::Found* found_by_checks(const FixedText<10>& code, bool may_be_party);
     [[nodiscard]] Result read_account(const FixedText<10>& code, Account& taken);
     [[nodiscard]] Result summary_of(const CustomerSupplier& party, Account*& found);
