@@ -6,6 +6,8 @@
 #include "resources/shell/accounting_messages.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace velto::db {
 
@@ -41,6 +43,56 @@ struct TakenRowDates
 };
 
 } // namespace
+
+size_t LatestRowDates::first_slot(const Key& key) const
+{
+    static_assert(sizeof(Key) == 12 && std::has_unique_object_representations_v<Key>);
+    uint64_t head = 0;
+    uint32_t tail = 0;
+    std::memcpy(&head, &key, sizeof head);
+    std::memcpy(&tail, reinterpret_cast<const char*>(&key) + sizeof head, sizeof tail);
+    // Codes differ in their last characters: every byte must reach the bits the mask keeps.
+    uint64_t mixed = head ^ static_cast<uint64_t>(tail) * 0xc2b2ae3d27d4eb4fULL;
+    mixed = (mixed ^ mixed >> 30) * 0xbf58476d1ce4e5b9ULL;
+    mixed = (mixed ^ mixed >> 27) * 0x94d049bb133111ebULL;
+    return size_t(mixed ^ mixed >> 31) & (slots_.size() - 1);
+}
+
+DayNumber* LatestRowDates::find(const Key& key)
+{
+    if (slots_.empty())
+        return nullptr;
+    for (size_t at = first_slot(key); slots_[at].used; at = (at + 1) & (slots_.size() - 1))
+        if (slots_[at].key == key)
+            return &slots_[at].date;
+    return nullptr;
+}
+
+void LatestRowDates::keep(const Key& key, DayNumber date)
+{
+    if (DayNumber* kept = find(key)) {
+        *kept = date;
+        return;
+    }
+    if (2 * (used_ + 1) > slots_.size())
+        grow();
+    size_t at = first_slot(key);
+    while (slots_[at].used)
+        at = (at + 1) & (slots_.size() - 1);
+    slots_[at] = {key, date, true};
+    ++used_;
+}
+
+// Twice the slots, at most half of them used.
+void LatestRowDates::grow()
+{
+    std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    used_ = 0;
+    for (const Slot& slot : old)
+        if (slot.used)
+            keep(slot.key, slot.date);
+}
 
 void take_latest_row_dates(RuleStore& store)
 {
@@ -256,19 +308,18 @@ void LedgerPosting::note_row(const Account& account, const FixedText<10>& named,
         row_dates_.reset();
         return;
     }
-    auto kept = row_dates_->latest.find({account.journal_code, row.year_selector});
-    if (kept != row_dates_->latest.end() && kept->second.count() < row.registration_date.count())
-        kept->second = row.registration_date;
+    DayNumber* kept = row_dates_->find({account.journal_code, row.year_selector});
+    if (kept && kept->count() < row.registration_date.count())
+        *kept = row.registration_date;
 }
 
 // The date of the account's latest row that year as the rows' key lists it, or null for none.
 Result LedgerPosting::latest_row_date(const LatestRowDates::Key& key, DayNumber& latest)
 {
-    if (row_dates_)
-        if (auto kept = row_dates_->latest.find(key); kept != row_dates_->latest.end()) {
-            latest = kept->second;
-            return 0;
-        }
+    if (DayNumber* kept = row_dates_ ? row_dates_->find(key) : nullptr) {
+        latest = *kept;
+        return 0;
+    }
     auto bytes = std::span(reinterpret_cast<const unsigned char*>(&key), sizeof key);
     ScratchBytes last;
     Result found = store_.find_last_key(JournalRow::tag, JournalRow::by_account.number, bytes, bytes,
@@ -278,7 +329,7 @@ Result LedgerPosting::latest_row_date(const LatestRowDates::Key& key, DayNumber&
     latest = found == no_record ? DayNumber{}
                                 : record_of_key(JournalRow::by_account, last.bytes).registration_date;
     if (row_dates_)
-        row_dates_->latest.emplace(key, latest);
+        row_dates_->keep(key, latest);
     return 0;
 }
 

@@ -11,13 +11,10 @@
 #include "records/vat_code.h"
 
 #include <array>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 namespace velto::db {
@@ -40,28 +37,34 @@ struct FoundAccounts
 // rows' key lists them, kept from one entry to the next: asking the key costs
 // a walk to its cold end for every account an entry posts. It lasts while the
 // rows change only by entries that a posting saw added.
-struct LatestRowDates
+class LatestRowDates
 {
+public:
     struct Key
     {
         FixedText<10> code; // as the rows' key is searched
         int16_t year = 0;
         bool operator==(const Key&) const = default;
     };
-    struct Hash
+    // The kept date, or no pointer when none is kept. A null date says the key
+    // lists no row: it moves no last date, as a row without one would not.
+    DayNumber* find(const Key& key);
+    void keep(const Key& key, DayNumber date);
+
+private:
+    // Open slots, a key found from its hash on: an entry's look-ups touch a line
+    // of memory each, where a map's bucket and node were two cold reads.
+    struct Slot
     {
-        size_t operator()(const Key& key) const
-        {
-            static_assert(sizeof(Key) == 12 && std::has_unique_object_representations_v<Key>);
-            uint64_t head = 0;
-            uint32_t tail = 0;
-            std::memcpy(&head, &key, sizeof head);
-            std::memcpy(&tail, reinterpret_cast<const char*>(&key) + sizeof head, sizeof tail);
-            return size_t((head ^ uint64_t{tail} << 21) * 0x9e3779b97f4a7c15ULL >> 16);
-        }
+        Key key;
+        DayNumber date;
+        bool used = false;
     };
-    // A null date for none: it moves no last date, as a row of no date does not.
-    std::unordered_map<Key, DayNumber, Hash> latest;
+    size_t first_slot(const Key& key) const;
+    void grow();
+
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
 };
 // Before the request writes any journal row: the dates kept since the last
 // entry, or none once any row changed otherwise.

@@ -1,3 +1,4 @@
+#include "database/rules/ledger.h"
 #include "journal_fixture.h"
 #include "records/deferred_vat.h"
 #include "records/deferred_vat_row.h"
@@ -560,6 +561,25 @@ TEST_F(JournalEntries, ALastDateIsTheLatestRowsWhateverMovedTheRowsBetweenEntrie
         sale(jan(11));
         EXPECT_EQ(party("C00001").balances[0].last_date, step.expected) << step.what;
     }
+}
+
+// The kept dates of a year's accounts, many more than the table starts with.
+TEST(LatestRowDates, EveryAccountAndYearKeptIsFoundWithItsDate)
+{
+    db::LatestRowDates dates;
+    auto key = [](int n, int16_t year) { return db::LatestRowDates::Key{code<10>(std::to_string(n)), year}; };
+    for (int n = 0; n < 3000; ++n)
+        for (int16_t year : {0, 1})
+            dates.keep(key(n, year), DayNumber(uint16_t(n + year)));
+    dates.keep(key(7, 1), jan(1));
+    for (int n = 0; n < 3000; ++n)
+        for (int16_t year : {0, 1}) {
+            DayNumber* kept = dates.find(key(n, year));
+            ASSERT_TRUE(kept) << n << " " << year;
+            EXPECT_EQ(*kept, n == 7 && year == 1 ? jan(1) : DayNumber(uint16_t(n + year))) << n;
+        }
+    EXPECT_FALSE(dates.find(key(3000, 0))) << "never kept";
+    EXPECT_FALSE(dates.find(key(5, 2))) << "another year";
 }
 
 // What is refused leaves nothing behind: no entry, no balance, no counter.
