@@ -3,6 +3,7 @@
 #include "records/deferred_vat.h"
 #include "records/deferred_vat_row.h"
 #include "records/open_item.h"
+#include "records/vat_code.h"
 #include "resources/cards/open_items.h"
 #include "resources/shell/accounting_messages.h"
 
@@ -561,6 +562,31 @@ TEST_F(JournalEntries, ALastDateIsTheLatestRowsWhateverMovedTheRowsBetweenEntrie
         sale(jan(11));
         EXPECT_EQ(party("C00001").balances[0].last_date, step.expected) << step.what;
     }
+}
+
+// Entries read a VAT code once for many; its rate as it now stands is what the next takings use.
+TEST_F(JournalEntries, TakingsUseTheVatRateAsItStandsWhateverChangedItBetweenEntries)
+{
+    auto set_rate = [](std::string_view rate) {
+        auto found = db::find<VatCode>(1, key_of(code<4>("22")));
+        ASSERT_TRUE(found);
+        VatCode vat = *found;
+        vat.rate = Percent::from_text(rate, 2);
+        ASSERT_GT(db::put(vat, vat.header.id), 0);
+    };
+    auto takings_vat = [&] {
+        int32_t id = post(takings(jan(17), {{sales, "110", "22", ""}}));
+        return stored(id).rows.at(1).vat.text();
+    };
+    EXPECT_EQ(takings_vat(), "19,84");
+    set_rate("10");
+    EXPECT_EQ(takings_vat(), "10,00") << "a rate edited";
+    {
+        db::Transaction undone;
+        set_rate("4");
+        EXPECT_EQ(takings_vat(), "4,23");
+    }
+    EXPECT_EQ(takings_vat(), "10,00") << "a rate undone with its transaction";
 }
 
 // The kept dates of a year's accounts, many more than the table starts with.
