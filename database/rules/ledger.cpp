@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <type_traits>
 
 namespace velto::db {
@@ -129,7 +131,9 @@ std::unique_ptr<LedgerPosting::Account> LedgerPosting::new_account()
         return std::make_unique_for_overwrite<Account>(); // the records are large, and read over
     std::unique_ptr<Account> taken = std::move(spare.back());
     spare.pop_back();
-    *taken = Account{}; // its records disengaged: they are read over
+    // As new, without clearing its records' room first, which is read over.
+    std::destroy_at(taken.get());
+    ::new (static_cast<void*>(taken.get())) Account;
     return taken;
 }
 
