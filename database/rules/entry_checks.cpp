@@ -64,9 +64,9 @@ bool register_fits(EntryKind kind, bool sale, RegisterKind book)
 
 [[nodiscard]] Result check_collection_causal(RuleStore& store, const JournalEntry& header)
 {
-    AccountingCausal causal{};
     if (header.collection_causal_code.empty())
         return 0;
+    AccountingCausal causal{}; // large: made only when it is read
     if (Result found = find_table_record(store, header.collection_causal_code, causal); failed(found))
         return found == no_record ? no_such_table_record : found;
     return causal.kind == CausalKind::general ? 0 : msg::causal_unfit;

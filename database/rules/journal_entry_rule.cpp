@@ -436,6 +436,7 @@ JournalEntryRule::~JournalEntryRule() = default;
 Result JournalEntryRule::to_stored(RuleStore& store, Card& card)
 {
     CompanyBasis* basis = nullptr;
+    take_latest_row_dates(store); // first thing: nothing of the request is written yet
     if (Result loaded = company_basis(store, basis); failed(loaded))
         return loaded;
     return entry_to_stored(store, *basis, card);

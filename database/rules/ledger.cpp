@@ -6,6 +6,10 @@
 #include "resources/shell/accounting_messages.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 namespace velto::db {
 
@@ -30,7 +34,118 @@ void settle_balances(BalanceLine* lines)
         lines[i].balance = lines[i].debit - lines[i].credit;
 }
 
+// What is kept of the rows' dates lasts while no row is written or undone, and a
+// posting carries it over the rows its own entry adds.
+constexpr Tag row_date_sources[] = {JournalRow::tag};
+
+// For the request's one posting, which takes it over.
+struct TakenRowDates
+{
+    std::shared_ptr<LatestRowDates> dates;
+};
+
 } // namespace
+
+size_t LatestRowDates::first_slot(const Key& key) const
+{
+    static_assert(sizeof(Key) == 12 && std::has_unique_object_representations_v<Key>);
+    uint64_t head = 0;
+    uint32_t tail = 0;
+    std::memcpy(&head, &key, sizeof head);
+    std::memcpy(&tail, reinterpret_cast<const char*>(&key) + sizeof head, sizeof tail);
+    // Codes differ in their last characters: every byte must reach the bits the mask keeps.
+    uint64_t mixed = head ^ static_cast<uint64_t>(tail) * 0xc2b2ae3d27d4eb4fULL;
+    mixed = (mixed ^ mixed >> 30) * 0xbf58476d1ce4e5b9ULL;
+    mixed = (mixed ^ mixed >> 27) * 0x94d049bb133111ebULL;
+    return size_t(mixed ^ mixed >> 31) & (slots_.size() - 1);
+}
+
+DayNumber* LatestRowDates::find(const Key& key)
+{
+    if (slots_.empty())
+        return nullptr;
+    for (size_t at = first_slot(key); slots_[at].used; at = (at + 1) & (slots_.size() - 1))
+        if (slots_[at].key == key)
+            return &slots_[at].date;
+    return nullptr;
+}
+
+void LatestRowDates::keep(const Key& key, DayNumber date)
+{
+    if (DayNumber* kept = find(key)) {
+        *kept = date;
+        return;
+    }
+    if (2 * (used_ + 1) > slots_.size())
+        grow();
+    size_t at = first_slot(key);
+    while (slots_[at].used)
+        at = (at + 1) & (slots_.size() - 1);
+    slots_[at] = {key, date, true};
+    ++used_;
+}
+
+// Twice the slots, at most half of them used.
+void LatestRowDates::grow()
+{
+    std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    used_ = 0;
+    for (const Slot& slot : old)
+        if (slot.used)
+            keep(slot.key, slot.date);
+}
+
+void take_latest_row_dates(RuleStore& store)
+{
+    std::shared_ptr<void>* lasting = store.lasting<LatestRowDates>(row_date_sources);
+    if (!lasting)
+        return;
+    if (!*lasting)
+        *lasting = std::make_shared<LatestRowDates>();
+    store.keep(TakenRowDates{std::static_pointer_cast<LatestRowDates>(*lasting)});
+}
+
+LedgerPosting::LedgerPosting(RuleStore& store, const CompanyBasis& basis) : store_(store), basis_(basis)
+{
+    accounts_.reserve(8); // a sale's party, its summary account and a few others
+    if (TakenRowDates* taken = store.kept<TakenRowDates>())
+        row_dates_ = std::move(taken->dates);
+}
+
+LedgerPosting::~LedgerPosting()
+{
+    give_back_accounts();
+}
+
+std::vector<std::unique_ptr<LedgerPosting::Account>>& LedgerPosting::spare_accounts()
+{
+    thread_local std::vector<std::unique_ptr<Account>> spare;
+    return spare;
+}
+
+std::unique_ptr<LedgerPosting::Account> LedgerPosting::new_account()
+{
+    std::vector<std::unique_ptr<Account>>& spare = spare_accounts();
+    if (spare.empty())
+        return std::make_unique_for_overwrite<Account>(); // the records are large, and read over
+    std::unique_ptr<Account> taken = std::move(spare.back());
+    spare.pop_back();
+    // As new, without clearing its records' room first, which is read over.
+    std::destroy_at(taken.get());
+    ::new (static_cast<void*>(taken.get())) Account;
+    return taken;
+}
+
+void LedgerPosting::give_back_accounts()
+{
+    constexpr size_t most_spare = 16; // a few entries' worth
+    std::vector<std::unique_ptr<Account>>& spare = spare_accounts();
+    for (std::unique_ptr<Account>& account : accounts_)
+        if (spare.size() < most_spare)
+            spare.push_back(std::move(account));
+    accounts_.clear();
+}
 
 FixedText<10> summary_account_code(const FixedCodes& fixed, int position)
 {
@@ -54,11 +169,12 @@ Result LedgerPosting::account(const FixedText<10>& code, Account*& found)
         found = place->get();
         return 0;
     }
-    auto taken = std::make_unique_for_overwrite<Account>(); // the records are large, and read over
+    std::unique_ptr<Account> taken = new_account();
     taken->looked_up = code;
     taken->name = taken->looked_up.view();
     if (Result read = read_account(code, *taken); failed(read))
         return read == no_record ? no_such_db_record : read;
+    taken->journal_code.assign_cut(taken->code());
     found = accounts_.insert(place, std::move(taken))->get();
     return 0;
 }
@@ -120,6 +236,7 @@ Result LedgerPosting::post_side(const JournalRow& row, bool debit, bool opening,
         return found;
     const Amount& amount = debit ? row.debit_amount : row.credit_amount;
     int year = year_of(row);
+    note_row(*moved, debit ? row.debit_account : row.credit_account, row, sign);
     move_line(moved->lines()[2 * year], amount, debit, sign);
     moved->years_moved[size_t(year)] = true;
     if (opening) {
@@ -181,29 +298,56 @@ Result LedgerPosting::post(const StoredEntry& entry, int sign)
     return 0;
 }
 
+// A row this request added raises what is kept of its account's dates. One
+// taken off, or listed under other bytes than its account's code, could change
+// them in a way only the key knows: they are asked of it again from now on.
+void LedgerPosting::note_row(const Account& account, const FixedText<10>& named, const JournalRow& row,
+                             int sign)
+{
+    if (!row_dates_)
+        return;
+    if (sign < 0 || named != account.journal_code || (row.year_selector != 0 && row.year_selector != 1)) {
+        if (std::shared_ptr<void>* lasting = store_.lasting<LatestRowDates>(row_date_sources))
+            lasting->reset();
+        row_dates_.reset();
+        return;
+    }
+    DayNumber* kept = row_dates_->find({account.journal_code, row.year_selector});
+    if (kept && kept->count() < row.registration_date.count())
+        *kept = row.registration_date;
+}
+
+// The date of the account's latest row that year as the rows' key lists it, or null for none.
+Result LedgerPosting::latest_row_date(const LatestRowDates::Key& key, DayNumber& latest)
+{
+    if (DayNumber* kept = row_dates_ ? row_dates_->find(key) : nullptr) {
+        latest = *kept;
+        return 0;
+    }
+    auto bytes = std::span(reinterpret_cast<const unsigned char*>(&key), sizeof key);
+    ScratchBytes last;
+    Result found = store_.find_last_key(JournalRow::tag, JournalRow::by_account.number, bytes, bytes,
+                                        last.bytes, nullptr);
+    if (failed(found) && found != no_record)
+        return found;
+    latest = found == no_record ? DayNumber{}
+                                : record_of_key(JournalRow::by_account, last.bytes).registration_date;
+    if (row_dates_)
+        row_dates_->keep(key, latest);
+    return 0;
+}
+
 // The date of the account's latest row that year, else its starting line's.
 // Asked of the journal: the dates on the record may have been typed over. The
 // rows' key carries the date, so no row is read.
 Result LedgerPosting::settle_last_date(Account& account, int year)
 {
-    struct
-    {
-        FixedText<10> code;
-        int16_t year;
-    } key{};
-    key.code.assign_cut(account.code());
-    key.year = static_cast<int16_t>(year);
-    auto bytes = std::span(reinterpret_cast<const unsigned char*>(&key), sizeof key.code + sizeof key.year);
-    ScratchBytes last;
+    DayNumber latest;
+    if (Result found = latest_row_date({account.journal_code, static_cast<int16_t>(year)}, latest);
+        failed(found))
+        return found;
     BalanceLine* lines = account.lines();
     lines[2 * year].last_date = lines[2 * year + 1].last_date;
-    Result found = store_.find_last_key(JournalRow::tag, JournalRow::by_account.number, bytes, bytes,
-                                        last.bytes, nullptr);
-    if (found == no_record)
-        return 0;
-    if (failed(found))
-        return found;
-    DayNumber latest = record_of_key(JournalRow::by_account, last.bytes).registration_date;
     if (latest.count() > lines[2 * year].last_date.count())
         lines[2 * year].last_date = latest;
     return 0;
@@ -226,8 +370,20 @@ Result LedgerPosting::finish()
     for (const auto& account : accounts_)
         if (Result written = write(*account); failed(written))
             return written;
-    accounts_.clear();
+    give_back_accounts();
+    keep_latest_row_dates();
     return 0;
+}
+
+// The dates as the rows now stand, kept for the next entry. A later posting of
+// this request asks the key again: rows may change before it that it never sees.
+void LedgerPosting::keep_latest_row_dates()
+{
+    if (!row_dates_)
+        return;
+    if (std::shared_ptr<void>* lasting = store_.lasting<LatestRowDates>(row_date_sources))
+        *lasting = std::move(row_dates_);
+    row_dates_.reset();
 }
 
 Result add_to_summary(RuleStore& store, const FixedCodes& fixed, int position, const BalanceLines& lines,

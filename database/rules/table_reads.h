@@ -1,7 +1,7 @@
 #pragma once
-// Causals, VAT codes and payment terms as the rules of a request read them:
-// no rule writes them, and one entry asks for the same few many times over, so
-// each is looked up once and kept on the store for the rest of the request.
+// Causals, VAT codes and payment terms as the rules read them: no rule writes
+// them, and every entry asks for the same few many times over, so each is
+// looked up once and kept from one request to the next while none is written.
 
 #include "database/rules/rule_records.h"
 #include "records/accounting_causal.h"
@@ -40,13 +40,28 @@ struct TableReads
     std::deque<Slot> reads;
 };
 
+// The reads the requests before kept, or new ones; made in place, since a
+// deque moved from leaves a new empty one behind.
+inline TableReads& lasting_table_reads(RuleStore& store)
+{
+    constexpr Tag sources[] = {AccountingCausal::tag, VatCode::tag, PaymentTerms::tag};
+    constexpr size_t most_kept = 256; // codes asked for once and no more stop piling up
+    std::shared_ptr<void>* lasting = store.lasting<TableReads>(sources);
+    if (lasting && *lasting && static_cast<TableReads*>(lasting->get())->reads.size() < most_kept)
+        return store.keep(std::static_pointer_cast<TableReads>(*lasting));
+    auto made = std::make_shared<TableReads>();
+    if (lasting)
+        *lasting = made;
+    return store.keep(std::move(made));
+}
+
 // A failed read is not kept: the next one asks again.
 inline const TableReads::Read& table_read(RuleStore& store, Tag tag, int32_t key_number,
                                           std::span<const unsigned char> key)
 {
     TableReads* kept = store.kept<TableReads>();
-    if (!kept) // made in place: a deque moved from leaves a new empty one behind
-        kept = &store.keep(std::make_shared<TableReads>());
+    if (!kept)
+        kept = &lasting_table_reads(store);
     std::string_view wanted(reinterpret_cast<const char*>(key.data()), key.size());
     auto slot = std::find_if(kept->reads.begin(), kept->reads.end(), [&](const TableReads::Slot& read) {
         return read.tag == tag && read.key_number == key_number && read.key == wanted;

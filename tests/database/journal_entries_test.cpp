@@ -1,11 +1,15 @@
+#include "database/rules/ledger.h"
 #include "journal_fixture.h"
 #include "records/deferred_vat.h"
 #include "records/deferred_vat_row.h"
 #include "records/open_item.h"
+#include "records/vat_code.h"
 #include "resources/cards/open_items.h"
 #include "resources/shell/accounting_messages.h"
 
+#include <functional>
 #include <random>
+#include <thread>
 
 namespace velto::testing {
 namespace {
@@ -498,6 +502,110 @@ TEST_F(JournalEntries, UpdatesAndDeletesRestoreEveryFigureExactly)
         if (stored(entry.id).master.vat_register_code == "01")
             protocols = std::max(protocols, +stored(entry.id).master.vat_protocol);
     EXPECT_GE(+vat_register("01").last_protocol, protocols);
+}
+
+// A posting knows the dates of the rows its entries add; whatever else moves
+// the rows between two entries, the next one finds its accounts' latest row.
+TEST_F(JournalEntries, ALastDateIsTheLatestRowsWhateverMovedTheRowsBetweenEntries)
+{
+    int number = 0;
+    auto sale = [&](DayNumber date) {
+        return post(
+            vat_document("FV", "C00001", date, std::to_string(++number), {{sales, "100", "22", "22"}}));
+    };
+    auto date_party_row = [](int32_t entry, DayNumber date) {
+        struct
+        {
+            int32_t master;
+            int16_t number;
+        } key{entry, 1}; // the party's row
+        int32_t id = VDXKey2RecID(JournalRow::tag, 1, &key, sizeof key.master + sizeof key.number);
+        ASSERT_GT(id, 0);
+        JournalRow row{};
+        ASSERT_EQ(VDXGetRecordFromRecID(JournalRow::tag, id, &row, sizeof row), 0);
+        row.registration_date = date;
+        ASSERT_GT(db::put(row, id), 0);
+    };
+    sale(jan(10));
+    int32_t latest = sale(jan(12));
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        DayNumber expected;
+    };
+    for (const Step& step : std::initializer_list<Step>{
+             {"a row's date edited", [&] { date_party_row(latest, jan(25)); }, jan(25)},
+             {"another client's edit",
+              [&] {
+                  std::thread([&] {
+                      ASSERT_GT(VDXInternalLogin(0, 0, 0, nullptr), 0);
+                      ASSERT_EQ(VDXClientSetCurrentAzienda(1), 0);
+                      date_party_row(latest, jan(13));
+                      EXPECT_EQ(VDXLogout(), 0);
+                  }).join();
+              },
+              jan(13)},
+             {"an undone entry",
+              [&] {
+                  db::Transaction outer;
+                  {
+                      db::Transaction inner;
+                      sale(jan(28));
+                  }
+                  EXPECT_EQ(outer.commit(), 0);
+              },
+              jan(13)},
+             {"a deleted entry", [&] { ASSERT_EQ(VDXDeleteArc(JournalEntry::tag, latest), 0); }, jan(11)},
+         }) {
+        step.change();
+        sale(jan(11));
+        EXPECT_EQ(party("C00001").balances[0].last_date, step.expected) << step.what;
+    }
+}
+
+// Entries read a VAT code once for many; its rate as it now stands is what the next takings use.
+TEST_F(JournalEntries, TakingsUseTheVatRateAsItStandsWhateverChangedItBetweenEntries)
+{
+    auto set_rate = [](std::string_view rate) {
+        auto found = db::find<VatCode>(1, key_of(code<4>("22")));
+        ASSERT_TRUE(found);
+        VatCode vat = *found;
+        vat.rate = Percent::from_text(rate, 2);
+        ASSERT_GT(db::put(vat, vat.header.id), 0);
+    };
+    auto takings_vat = [&] {
+        int32_t id = post(takings(jan(17), {{sales, "110", "22", ""}}));
+        return stored(id).rows.at(1).vat.text();
+    };
+    EXPECT_EQ(takings_vat(), "19,84");
+    set_rate("10");
+    EXPECT_EQ(takings_vat(), "10,00") << "a rate edited";
+    {
+        db::Transaction undone;
+        set_rate("4");
+        EXPECT_EQ(takings_vat(), "4,23");
+    }
+    EXPECT_EQ(takings_vat(), "10,00") << "a rate undone with its transaction";
+}
+
+// The kept dates of a year's accounts, many more than the table starts with.
+TEST(LatestRowDates, EveryAccountAndYearKeptIsFoundWithItsDate)
+{
+    db::LatestRowDates dates;
+    auto key = [](int n, int16_t year) { return db::LatestRowDates::Key{code<10>(std::to_string(n)), year}; };
+    for (int n = 0; n < 3000; ++n)
+        for (int16_t year : {0, 1})
+            dates.keep(key(n, year), DayNumber(uint16_t(n + year)));
+    dates.keep(key(7, 1), jan(1));
+    for (int n = 0; n < 3000; ++n)
+        for (int16_t year : {0, 1}) {
+            DayNumber* kept = dates.find(key(n, year));
+            ASSERT_TRUE(kept) << n << " " << year;
+            EXPECT_EQ(*kept, n == 7 && year == 1 ? jan(1) : DayNumber(uint16_t(n + year))) << n;
+        }
+    EXPECT_FALSE(dates.find(key(3000, 0))) << "never kept";
+    EXPECT_FALSE(dates.find(key(5, 2))) << "another year";
 }
 
 // What is refused leaves nothing behind: no entry, no balance, no counter.
