@@ -11,8 +11,8 @@ constexpr size_t fill_num = 3, fill_den = 4;
 // A cleared table this small is marked empty; a larger one goes, since a
 // transaction that grew it is done and the next is most often short.
 constexpr size_t kept_room = 256;
-// An undo list this long keeps its room when the transaction ends.
-constexpr size_t undo_room = 1024;
+// An undo list keeps the room of this many entries from one request to the next.
+constexpr size_t undo_room = 256;
 
 } // namespace
 
@@ -221,7 +221,15 @@ void WriteBack::release_savepoint()
     savepoints_.pop_back();
     // Beneath the last savepoint lies only the transaction, which undoes all or nothing.
     if (savepoints_.empty())
-        undos_used_ = 0;
+        forget_undos();
+}
+
+// The room of a long list goes: a request that changed that much is rare.
+void WriteBack::forget_undos()
+{
+    if (undo_.size() > undo_room)
+        undo_.resize(undo_room);
+    undos_used_ = 0;
 }
 
 void WriteBack::undo_savepoint()
@@ -235,7 +243,7 @@ void WriteBack::undo_savepoint()
     }
     savepoints_.pop_back();
     if (savepoints_.empty())
-        undos_used_ = 0;
+        forget_undos();
 }
 
 void WriteBack::clear()
@@ -244,9 +252,7 @@ void WriteBack::clear()
     ordered_.clear();
     bytes_ = 0;
     settled_ = 0;
-    if (undo_.size() > undo_room)
-        undo_ = {};
-    undos_used_ = 0;
+    forget_undos();
     savepoints_.clear();
 }
 

@@ -249,6 +249,7 @@ private:
     // The next entry of the undo list, for a change of `slot`; the caller fills
     // in what it held when `held`.
     Undo& note_undo(const Slot& slot, bool held);
+    void forget_undos();
     struct Savepoint
     {
         size_t start = 0; // where its changes start in `undo_`
