@@ -11,8 +11,10 @@ constexpr size_t fill_num = 3, fill_den = 4;
 // A cleared table this small is marked empty; a larger one goes, since a
 // transaction that grew it is done and the next is most often short.
 constexpr size_t kept_room = 256;
-// An undo list keeps the room of this many entries from one request to the next.
-constexpr size_t undo_room = 256;
+// An undo list keeps the room of this many entries from one request to the
+// next: enough for a drain's, whose bytes then serve the next drain's slots
+// (about 2 MB at most). A request that changed more is rare.
+constexpr size_t undo_room = 4096;
 
 } // namespace
 
@@ -163,7 +165,7 @@ void WriteBack::let_go(Entry* at)
     settled_ = std::min(settled_, bytes_);
     dropped(at->slot);
     if (!remembered(at->held))
-        std::swap(note_undo(at->slot, true).before, at->held.value);
+        note_undo(at->slot, true).before = std::move(at->held.value);
 }
 
 void WriteBack::forget(Entry* at)
@@ -224,7 +226,6 @@ void WriteBack::release_savepoint()
         forget_undos();
 }
 
-// The room of a long list goes: a request that changed that much is rare.
 void WriteBack::forget_undos()
 {
     if (undo_.size() > undo_room)
