@@ -12,8 +12,8 @@ constexpr size_t fill_num = 3, fill_den = 4;
 // transaction that grew it is done and the next is most often short.
 constexpr size_t kept_room = 256;
 // An undo list keeps the room of this many entries from one request to the
-// next: enough for a drain's, whose bytes then serve the next drain's slots
-// (about 2 MB at most). A request that changed more is rare.
+// next: enough for a drain's (about 2 MB at most), so that its release gives
+// back nothing at once. A request that changed more is rare.
 constexpr size_t undo_room = 4096;
 
 } // namespace
