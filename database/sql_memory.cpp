@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sqlite3.h>
+#include <utility>
 
 namespace velto::db::sql {
 
@@ -30,6 +31,12 @@ constexpr size_t large = 6; // the class of a block above them, and their count
 // back to malloc. A thread keeps at most about 128 KiB so.
 constexpr size_t kept_per_class = 64;
 
+// Large blocks (a page read apart, a balance's scratch) come and go in a few
+// sizes, one statement after another: a few kept serve the next of about
+// their size, which may waste up to an eighth of it. They hold at most
+// half a megabyte more.
+constexpr size_t kept_large = 8, largest_kept = 64 * 1024;
+
 struct FreeBlock
 {
     FreeBlock* next;
@@ -39,6 +46,8 @@ struct ThreadBlocks
 {
     std::array<FreeBlock*, large> first{};
     std::array<size_t, large> kept{};
+    std::array<Header*, kept_large> large_blocks{};
+    size_t next_large = 0; // the place a large block takes when none is free
     ~ThreadBlocks();
 };
 
@@ -66,6 +75,34 @@ ThreadBlocks::~ThreadBlocks()
             std::free(header_of(block));
             block = next;
         }
+    for (Header* block : large_blocks)
+        std::free(block);
+}
+
+size_t large_room(size_t size)
+{
+    return (size + 7) / 8 * 8;
+}
+
+Header* kept_large_block(size_t room)
+{
+    for (Header*& block : blocks.large_blocks)
+        if (block && block->room >= room && block->room - room <= room / 8)
+            return std::exchange(block, nullptr);
+    return nullptr;
+}
+
+void keep_large_block(Header* header)
+{
+    for (Header*& block : blocks.large_blocks)
+        if (!block) {
+            block = header;
+            return;
+        }
+    // Blocks kept a while make way for the sizes in use now.
+    Header*& replaced = blocks.large_blocks[blocks.next_large++ % kept_large];
+    std::free(replaced);
+    replaced = header;
 }
 
 size_t class_of(size_t size)
@@ -89,7 +126,10 @@ void* allocate(int wanted)
             --blocks.kept[size_class];
             return block;
         }
-    size_t room = size_class < large ? class_room(size_class) : (size + 7) / 8 * 8;
+    size_t room = size_class < large ? class_room(size_class) : large_room(size);
+    if (size_class == large && !thread_ending)
+        if (Header* kept = kept_large_block(room))
+            return room_of(kept);
     auto* header = static_cast<Header*>(std::malloc(header_width + room));
     if (!header)
         return nullptr;
@@ -108,6 +148,10 @@ void give_back(void* room)
         block->next = blocks.first[size_class];
         blocks.first[size_class] = block;
         ++blocks.kept[size_class];
+        return;
+    }
+    if (size_class == large && !thread_ending && header->room <= largest_kept) {
+        keep_large_block(header);
         return;
     }
     std::free(header);
@@ -136,7 +180,7 @@ int rounded(int wanted)
 {
     auto size = static_cast<size_t>(wanted > 0 ? wanted : 1);
     size_t size_class = class_of(size);
-    return static_cast<int>(size_class < large ? class_room(size_class) : (size + 7) / 8 * 8);
+    return static_cast<int>(size_class < large ? class_room(size_class) : large_room(size));
 }
 
 int ready(void*)

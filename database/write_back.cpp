@@ -11,6 +11,10 @@ constexpr size_t fill_num = 3, fill_den = 4;
 // A cleared table this small is marked empty; a larger one goes, since a
 // transaction that grew it is done and the next is most often short.
 constexpr size_t kept_room = 256;
+// An undo list keeps the room of this many entries from one request to the
+// next: enough for a drain's (about 2 MB at most), so that its release gives
+// back nothing at once. A request that changed more is rare.
+constexpr size_t undo_room = 4096;
 
 } // namespace
 
@@ -110,6 +114,16 @@ bool WriteBack::remembered(Held& held)
     return false;
 }
 
+WriteBack::Undo& WriteBack::note_undo(const Slot& slot, bool held)
+{
+    if (undos_used_ == undo_.size())
+        undo_.emplace_back();
+    Undo& undo = undo_[undos_used_++];
+    undo.slot = slot;
+    undo.held = held;
+    return undo;
+}
+
 void WriteBack::added(const Slot& slot)
 {
     if (slot.table != Table::records)
@@ -130,14 +144,17 @@ void WriteBack::set(const Slot& slot, Value&& value, Row row)
         added(slot);
         held.replaced = row == Row::replaced; // a row added and set again is still new to the store
         if (!remembered(held))
-            undo_.emplace_back(slot, std::nullopt);
+            note_undo(slot, false);
+        held.value = std::move(value);
+    } else if (!remembered(held)) {
+        bytes_ -= held.value.data.size();
+        std::swap(note_undo(slot, true).before, held.value);
+        held.value = value; // a copy into the room the undo list gave back
     } else {
         bytes_ -= held.value.data.size();
-        if (!remembered(held))
-            undo_.emplace_back(slot, std::move(held.value));
+        held.value = std::move(value);
     }
-    bytes_ += value.data.size();
-    held.value = std::move(value);
+    bytes_ += held.value.data.size();
     held.writes = writes_since_drain(held) + 1;
     held.drain = drains_;
 }
@@ -148,7 +165,7 @@ void WriteBack::let_go(Entry* at)
     settled_ = std::min(settled_, bytes_);
     dropped(at->slot);
     if (!remembered(at->held))
-        undo_.emplace_back(at->slot, std::move(at->held.value));
+        note_undo(at->slot, true).before = std::move(at->held.value);
 }
 
 void WriteBack::forget(Entry* at)
@@ -183,7 +200,7 @@ void WriteBack::erase_range(Table table, int64_t low, int64_t high)
         erase(slot);
 }
 
-void WriteBack::put_back(const Slot& slot, std::optional<Value> before)
+void WriteBack::put_back(const Slot& slot, Value* before)
 {
     bool replaced = false; // a row the store held stays one
     if (Entry* found = kept_.find(slot)) {
@@ -206,7 +223,14 @@ void WriteBack::release_savepoint()
     savepoints_.pop_back();
     // Beneath the last savepoint lies only the transaction, which undoes all or nothing.
     if (savepoints_.empty())
-        undo_.clear();
+        forget_undos();
+}
+
+void WriteBack::forget_undos()
+{
+    if (undo_.size() > undo_room)
+        undo_.resize(undo_room);
+    undos_used_ = 0;
 }
 
 void WriteBack::undo_savepoint()
@@ -214,14 +238,13 @@ void WriteBack::undo_savepoint()
     if (savepoints_.empty())
         return;
     size_t start = savepoints_.back().start;
-    while (undo_.size() > start) {
-        auto& [slot, before] = undo_.back();
-        put_back(slot, std::move(before));
-        undo_.pop_back();
+    while (undos_used_ > start) {
+        Undo& undo = undo_[--undos_used_];
+        put_back(undo.slot, undo.held ? &undo.before : nullptr);
     }
     savepoints_.pop_back();
     if (savepoints_.empty())
-        undo_.clear();
+        forget_undos();
 }
 
 void WriteBack::clear()
@@ -230,7 +253,7 @@ void WriteBack::clear()
     ordered_.clear();
     bytes_ = 0;
     settled_ = 0;
-    undo_.clear();
+    forget_undos();
     savepoints_.clear();
 }
 

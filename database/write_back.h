@@ -17,7 +17,6 @@
 #include <compare>
 #include <cstdint>
 #include <memory_resource>
-#include <optional>
 #include <set>
 #include <vector>
 
@@ -121,7 +120,7 @@ public:
     }
 
     // ---- Savepoints over the transaction
-    void set_savepoint() { savepoints_.push_back({undo_.size(), ++last_savepoint_}); }
+    void set_savepoint() { savepoints_.push_back({undos_used_, ++last_savepoint_}); }
     bool in_savepoint() const { return !savepoints_.empty(); }
     size_t savepoints() const { return savepoints_.size(); }
     // Its writes stay, and belong to the savepoint beneath.
@@ -222,7 +221,7 @@ private:
     void forget(Entry* at);
     // All of forgetting but the entry's erasure.
     void let_go(Entry* at);
-    void put_back(const Slot& slot, std::optional<Value> before);
+    void put_back(const Slot& slot, Value* before);
     void added(const Slot& slot);
     void dropped(const Slot& slot);
 
@@ -235,8 +234,22 @@ private:
     size_t settled_ = 0;  // what the last drain of the cold slots kept
     uint32_t drains_ = 0; // of the cold slots, so that a drain need not reset every slot's count
     std::vector<std::pair<Slot, Entry*>> draining_; // its room serves every drain
-    // What each change replaced, while a savepoint could still undo it.
-    std::vector<std::pair<Slot, std::optional<Value>>> undo_;
+    // What each change replaced, while a savepoint could still undo it. The
+    // entries past `undos_used_` keep their room for the next request's
+    // changes: a slot's old bytes are swapped into it, and its new ones copied
+    // into the room it gives back, so no request frees what the last one set.
+    struct Undo
+    {
+        Slot slot;
+        bool held = false; // whether `before` holds a value: none for a slot the change added
+        Value before;
+    };
+    std::vector<Undo> undo_;
+    size_t undos_used_ = 0;
+    // The next entry of the undo list, for a change of `slot`; the caller fills
+    // in what it held when `held`.
+    Undo& note_undo(const Slot& slot, bool held);
+    void forget_undos();
     struct Savepoint
     {
         size_t start = 0; // where its changes start in `undo_`

@@ -1,5 +1,6 @@
 #include "database/sql.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <numeric>
@@ -113,6 +114,51 @@ TEST_F(Statements, SqlitesBlocksKeepTheirBytesWhateverThreadGivesThemBack)
     giver.join();
     Statement check(connection.handle(), "SELECT count(*) FROM t");
     EXPECT_FALSE(!check.step());
+}
+
+// Large blocks given back serve later ones of about their size: never one
+// smaller than asked for, nor one still in use, whose bytes stay its own.
+TEST_F(Statements, LargeBlocksGivenBackServeOnlyWhatTheyHold)
+{
+    struct Taken
+    {
+        unsigned char* block;
+        int size;
+        unsigned char mark;
+    };
+    std::vector<Taken> live;
+    auto take = [&](int size) {
+        auto* block = static_cast<unsigned char*>(sqlite3_malloc(size));
+        ASSERT_NE(block, nullptr);
+        EXPECT_GE(sqlite3_msize(block), static_cast<sqlite3_uint64>(size));
+        auto mark = static_cast<unsigned char>(live.size() * 7 + 1);
+        std::memset(block, mark, static_cast<size_t>(size));
+        live.push_back({block, size, mark});
+    };
+    auto intact = [](const Taken& taken) {
+        return std::all_of(taken.block, taken.block + taken.size,
+                           [&](unsigned char byte) { return byte == taken.mark; });
+    };
+    for (int round = 0; round < 60; ++round) {
+        int size = 1025 + round * 1777 % 9000;
+        take(size);
+        take(size + round % 5 * 300);
+        if (round % 3 == 2)
+            for (int give = 0; give < 3; ++give) {
+                ASSERT_TRUE(intact(live.front())) << round;
+                sqlite3_free(live.front().block);
+                live.erase(live.begin());
+            }
+    }
+    for (const Taken& taken : live)
+        EXPECT_TRUE(intact(taken)) << taken.size;
+    // A block grown keeps its bytes, whichever kept block it moves to.
+    Taken& grown = live.back();
+    grown.block = static_cast<unsigned char*>(sqlite3_realloc(grown.block, grown.size + 4000));
+    ASSERT_NE(grown.block, nullptr);
+    EXPECT_TRUE(intact(grown));
+    for (const Taken& taken : live)
+        sqlite3_free(taken.block);
 }
 
 } // namespace

@@ -66,6 +66,37 @@ TEST(WriteBack, AReleasedSavepointsChangesBelongToTheOneBeneath)
     EXPECT_EQ(writes.bytes(), 0u);
 }
 
+// The undo list keeps its room from one savepoint to the next: what an undo
+// puts back is what the slot held, never bytes or numbers an earlier
+// savepoint's changes left in that room.
+TEST(WriteBack, AnUndoInTheRoomOfAnEarlierSavepointPutsBackOnlyWhatItsSlotsHeld)
+{
+    WriteBack::Slot count{Table::counts, 9, 1};
+    WriteBack writes;
+    writes.set(record(1), {0, "a-long-first-value"});
+    writes.set(record(2), {0, "b-long-first-value"});
+    writes.set(count, {5, {}});
+    writes.set_savepoint();
+    writes.set(record(1), {0, "a2"});
+    writes.set(record(2), {0, "b2"});
+    writes.set(count, {6, {}});
+    writes.release_savepoint();
+
+    writes.set_savepoint();
+    writes.set(record(3), {0, "c1"});
+    writes.set(count, {7, "x"});
+    writes.set(record(2), {0, ""});
+    writes.set(record(1), {0, "a3-longer-than-the-room-it-took"});
+    writes.undo_savepoint();
+    EXPECT_EQ(kept(writes, 1), "a2");
+    EXPECT_EQ(kept(writes, 2), "b2");
+    EXPECT_EQ(kept(writes, 3), "-");
+    ASSERT_NE(writes.find(count), nullptr);
+    EXPECT_EQ(writes.find(count)->number, 6);
+    EXPECT_EQ(writes.find(count)->data, "");
+    EXPECT_EQ(writes.bytes(), 4u);
+}
+
 // However often a slot changes under nested savepoints, and whether it reached
 // the store meanwhile, each undo puts back what it was when its savepoint began.
 TEST(WriteBack, EachUndoPutsBackWhatASlotChangedOftenWasAtItsSavepoint)
@@ -219,7 +250,8 @@ TEST(WriteBack, KeepsWhatAMapOfItsSlotsKeepsThroughDrainsAndSavepoints)
         int keys = step < 15000 ? 3000 : 200, op = pick(100);
         Slot slot = slot_of(pick(keys));
         if (op < 60) {
-            std::string data(static_cast<size_t>(pick(4)), static_cast<char>('a' + pick(26)));
+            // Past a dozen bytes a value takes room of its own, which the undo list reuses.
+            std::string data(static_cast<size_t>(pick(4) * 9), static_cast<char>('a' + pick(26)));
             writes.set(slot, {0, data}, pick(2) ? WriteBack::Row::replaced : WriteBack::Row::added);
             model[slot] = data;
         } else if (op < 75) {
