@@ -224,10 +224,11 @@ Result read_backup_header(const std::string& backup, BackupHeader& out)
                 out.format == BackupHeader::current_format && out.header_crc == header_crc_of(out);
     if (!ours || out.length < 0)
         return not_an_archive;
-    // A copy of an earlier layout would put in place an archive that cannot be opened.
-    if (out.archive_version >= 1 && out.archive_version < schema_version)
-        return older_archive;
-    return out.archive_version == schema_version ? 0 : not_an_archive;
+    // A copy of an earlier layout would put in place an archive that cannot be
+    // opened; one whose records share a table is converted when it is.
+    if (out.archive_version == schema_version || out.archive_version == one_records_table_version)
+        return 0;
+    return out.archive_version >= 1 && out.archive_version < schema_version ? older_archive : not_an_archive;
 }
 
 Result restore_backup_file(const std::string& backup, const std::string& target, bool replace)

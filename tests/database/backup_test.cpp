@@ -116,10 +116,12 @@ TEST_F(Backups, ADamagedCopyIsRefusedAndTheFileItWouldReplaceIsUntouched)
         std::string bytes;
     };
     std::string flipped = good, truncated = good.substr(0, good.size() - 10), marked = good, newer = good;
-    flipped[good.size() / 2] ^= 0x20;
+    // A few bytes, not one: one bit of a compressed stream may decode to the same bytes.
+    for (size_t i = good.size() / 2; i < good.size() / 2 + 8; ++i)
+        flipped[i] = static_cast<char>(flipped[i] ^ 0xFF);
     marked[0] = 'X';
     newer[8] = 99; // the archive's version
-    Case cases[] = {{"a byte of the stream changed", flipped},
+    Case cases[] = {{"bytes of the stream changed", flipped},
                     {"cut short", truncated},
                     {"not our mark", marked},
                     {"a later version", newer},
@@ -136,7 +138,7 @@ TEST_F(Backups, ADamagedCopyIsRefusedAndTheFileItWouldReplaceIsUntouched)
     std::string older = good;
     db::BackupHeader header;
     std::memcpy(&header, older.data(), sizeof header);
-    header.archive_version = db::schema_version - 1;
+    header.archive_version = db::one_records_table_version - 1;
     header.header_crc = UTCrc32(0, &header, offsetof(db::BackupHeader, header_crc));
     std::memcpy(older.data(), &header, sizeof header);
     write_bytes(folder_ / "older.bkp", older);
