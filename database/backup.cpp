@@ -75,6 +75,19 @@ Result snapshot(const std::string& archive, const std::string& image)
     return sql::result_of(code == SQLITE_DONE ? finished : code);
 }
 
+// The layout the copy holds: a closed archive may be of an earlier one.
+Result image_version(const std::string& image, int32_t& version)
+{
+    sql::Connection connection;
+    if (int code = connection.open(image, false, true); code != SQLITE_OK)
+        return sql::result_of(code);
+    sql::Statement stamp(connection.handle(), "PRAGMA user_version");
+    if (!stamp.step())
+        return stamp.error() ? sql::result_of(stamp.error()) : not_an_archive;
+    version = static_cast<int32_t>(stamp.integer(0));
+    return 0;
+}
+
 // Compresses `image` after a header of its own, which is written last.
 Result compress(const std::string& image, const std::string& part, BackupHeader& header)
 {
@@ -193,12 +206,13 @@ Result write_backup(const std::string& archive, const std::string& target)
     std::string image = target + ".image", part = target + ".part";
     remove_quietly(image);
     BackupHeader header;
-    header.archive_version = schema_version;
     std::string name = fs::path(archive).filename().string();
     std::memcpy(header.name, name.data(), std::min(name.size(), sizeof header.name - 1));
     header.day = DTGetToday().count();
     header.time = DTGetTimeOfDay();
     Result result = snapshot(archive, image);
+    if (succeeded(result))
+        result = image_version(image, header.archive_version);
     if (succeeded(result))
         result = compress(image, part, header);
     remove_quietly(image);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <sqlite3.h>
 #include <thread>
 
 namespace velto::testing {
@@ -213,7 +214,7 @@ TEST_F(Backups, AFailedAutomaticBackupIsLoggedToldAndNotRetriedThatDay)
     (void)VDXDestroyReq(request);
 }
 
-TEST_F(Backups, AClosedArchiveCanBeCopiedToo)
+TEST_F(Backups, AClosedArchiveCanBeCopiedTooAndItsCopySaysItsLayout)
 {
     ASSERT_GT(add_bank_with_rows(1), 0);
     db::Server::instance().unload();
@@ -223,6 +224,21 @@ TEST_F(Backups, AClosedArchiveCanBeCopiedToo)
     ASSERT_EQ(db::restore_backup_file(copy, restored, false), 0);
     open_instead(restored);
     EXPECT_EQ(count(BankRow::tag), 3);
+
+    // One of a layout no longer read is refused at the restore, not at the opening.
+    db::Server::instance().unload();
+    std::string older = (folder_ / "older.vtq").string();
+    fs::copy_file(file_, older);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(older.c_str(), &raw), SQLITE_OK);
+    std::string stamp = "PRAGMA user_version = " + std::to_string(db::one_records_table_version - 1);
+    EXPECT_EQ(sqlite3_exec(raw, stamp.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    std::string older_copy = (folder_ / "older.bkp").string();
+    ASSERT_EQ(db::write_backup(older, older_copy), 0);
+    EXPECT_EQ(db::restore_backup_file(older_copy, (folder_ / "put_back.vtq").string(), false),
+              db::older_archive);
+    load();
 }
 
 } // namespace
