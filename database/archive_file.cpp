@@ -1,6 +1,7 @@
 #include "database/archive_file.h"
 
 #include "database/entry_keys.h"
+#include "database/record_tables.h"
 #include "database/results.h"
 
 #include <array>
@@ -18,7 +19,6 @@ namespace {
 // as a blob would sort after every other and never be found, so the table
 // refuses one.
 constexpr const char* schema = R"(
-CREATE TABLE records(rid INTEGER PRIMARY KEY, company INTEGER NOT NULL, data BLOB NOT NULL);
 CREATE TABLE entries(k TEXT PRIMARY KEY NOT NULL CHECK(typeof(k) = 'text'), data BLOB NOT NULL) WITHOUT ROWID;
 CREATE TABLE stock(rid INTEGER NOT NULL, warehouse INTEGER NOT NULL, data BLOB NOT NULL,
                    PRIMARY KEY(rid, warehouse)) WITHOUT ROWID;
@@ -37,7 +37,8 @@ uint32_t big_endian(const std::array<unsigned char, 100>& bytes, size_t at, size
 }
 
 // The file header says what the file is; SQLite would take a short or foreign file for an empty one.
-Result check_header(const std::string& path, int32_t version)
+// `stored` learns the version the file holds.
+Result check_header(const std::string& path, int32_t version, int32_t& stored)
 {
     std::error_code error;
     auto size = std::filesystem::file_size(path, error);
@@ -53,9 +54,10 @@ Result check_header(const std::string& path, int32_t version)
     if (big_endian(head, 68, 4) != static_cast<uint32_t>(archive_application_id))
         return not_an_archive;
     auto stored_version = static_cast<int32_t>(big_endian(head, 60, 4));
-    // No earlier layout is still read: its rows and keys are stored otherwise.
-    if (stored_version != version)
+    // Earlier layouts store their rows and keys otherwise, all but the last one's records.
+    if (stored_version != version && stored_version != one_records_table_version)
         return stored_version >= 1 && stored_version < version ? older_archive : not_an_archive;
+    stored = stored_version;
     uint32_t page_size = big_endian(head, 16, 2) == 1 ? 65536 : big_endian(head, 16, 2);
     bool count_valid = big_endian(head, 24, 4) == big_endian(head, 92, 4);
     // A checkpoint cut short may have written the first page and not yet the
@@ -122,7 +124,8 @@ Result create_archive_file(const std::string& path, int32_t version)
 
 Result open_archive_file(const std::string& path, int32_t version, ArchiveConnections& out)
 {
-    if (Result checked = check_header(path, version); failed(checked))
+    int32_t stored = 0;
+    if (Result checked = check_header(path, version, stored); failed(checked))
         return checked;
     if (Result owned = take_ownership(path, out.owner); failed(owned))
         return owned;
@@ -134,8 +137,13 @@ Result open_archive_file(const std::string& path, int32_t version, ArchiveConnec
     code = out.writer.run("PRAGMA journal_mode=WAL");
     if (code == SQLITE_OK)
         code = out.writer.run(settings);
-    if (code == SQLITE_OK)
-        code = out.reader.open(path, false, true);
+    if (code != SQLITE_OK)
+        return sql::result_of(code);
+    // Converted while this process alone holds the file, before anything reads it.
+    if (stored != version)
+        if (Result split = split_records_table(out.writer, version); failed(split))
+            return split;
+    code = out.reader.open(path, false, true);
     if (code == SQLITE_OK)
         code = out.reader.run(reader_settings);
     return sql::result_of(code);

@@ -75,6 +75,19 @@ Result snapshot(const std::string& archive, const std::string& image)
     return sql::result_of(code == SQLITE_DONE ? finished : code);
 }
 
+// The layout the copy holds: a closed archive may be of an earlier one.
+Result image_version(const std::string& image, int32_t& version)
+{
+    sql::Connection connection;
+    if (int code = connection.open(image, false, true); code != SQLITE_OK)
+        return sql::result_of(code);
+    sql::Statement stamp(connection.handle(), "PRAGMA user_version");
+    if (!stamp.step())
+        return stamp.error() ? sql::result_of(stamp.error()) : not_an_archive;
+    version = static_cast<int32_t>(stamp.integer(0));
+    return 0;
+}
+
 // Compresses `image` after a header of its own, which is written last.
 Result compress(const std::string& image, const std::string& part, BackupHeader& header)
 {
@@ -193,12 +206,13 @@ Result write_backup(const std::string& archive, const std::string& target)
     std::string image = target + ".image", part = target + ".part";
     remove_quietly(image);
     BackupHeader header;
-    header.archive_version = schema_version;
     std::string name = fs::path(archive).filename().string();
     std::memcpy(header.name, name.data(), std::min(name.size(), sizeof header.name - 1));
     header.day = DTGetToday().count();
     header.time = DTGetTimeOfDay();
     Result result = snapshot(archive, image);
+    if (succeeded(result))
+        result = image_version(image, header.archive_version);
     if (succeeded(result))
         result = compress(image, part, header);
     remove_quietly(image);
@@ -224,10 +238,11 @@ Result read_backup_header(const std::string& backup, BackupHeader& out)
                 out.format == BackupHeader::current_format && out.header_crc == header_crc_of(out);
     if (!ours || out.length < 0)
         return not_an_archive;
-    // A copy of an earlier layout would put in place an archive that cannot be opened.
-    if (out.archive_version >= 1 && out.archive_version < schema_version)
-        return older_archive;
-    return out.archive_version == schema_version ? 0 : not_an_archive;
+    // A copy of an earlier layout would put in place an archive that cannot be
+    // opened; one whose records share a table is converted when it is.
+    if (out.archive_version == schema_version || out.archive_version == one_records_table_version)
+        return 0;
+    return out.archive_version >= 1 && out.archive_version < schema_version ? older_archive : not_an_archive;
 }
 
 Result restore_backup_file(const std::string& backup, const std::string& target, bool replace)

@@ -213,9 +213,10 @@ Result Server::clear_article_changes()
         written = guard_call();
     if (failed(written))
         return call.finish(written);
-    sql::Statement erase(connection_->handle(), "DELETE FROM records WHERE rid BETWEEN ?1 AND ?2");
     auto [first, last] = rows_of_archive(ArticleChange::tag);
-    erase.bind(1, first).bind(2, last).step();
+    sql::Use erase(statements_->records.erase_range(first));
+    erase->bind(1, first).bind(2, last).step();
+    int erased = erase->error();
     auto [entries_from, entries_end] = archive_entries(ArticleChange::tag);
     Result entries = statements_->entries.remove_range(entries_from, entries_end);
     sql::Statement counts(connection_->handle(), "DELETE FROM counts WHERE archive=?1");
@@ -225,9 +226,9 @@ Result Server::clear_article_changes()
     stored_ids_.erase(ArticleChange::tag);
     if (failed(entries))
         return call.finish(entries);
-    for (const sql::Statement* step : {&erase, &counts, &sequence})
-        if (step->error())
-            return call.finish(sql::result_of(step->error()));
+    for (int error : {erased, counts.error(), sequence.error()})
+        if (error)
+            return call.finish(sql::result_of(error));
     changed(ArticleChange::tag);
     ranks_.clear();
     return call.finish(0);

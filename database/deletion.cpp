@@ -130,8 +130,8 @@ Result Server::scan_names(const Context& context, int32_t id, const ArchiveDesc&
 {
     // A shared record is named from any company; a company's own only from what that company sees.
     bool any_company = context.company == 0;
-    sql::Use list(any_company ? statements_->records_of_archive : statements_->records_of_set);
     auto [first, last] = rows_of_archive(archive.tag);
+    sql::Use list(any_company ? statements_->records.of_archive(first) : statements_->records.of_set(first));
     list->bind(1, first).bind(2, last);
     if (!any_company)
         list->bind(3, company_of(archive, context.company_number));

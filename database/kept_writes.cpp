@@ -32,7 +32,7 @@ Result Server::read_row(int64_t rid, Bytes& data)
             data = kept->data;
             return 0;
         }
-    sql::Use get(statements_->record_get);
+    sql::Use get(statements_->records.get(rid));
     if (!get->bind(1, rid).step())
         return get->error() ? sql::result_of(get->error()) : no_record;
     return expand_bytes(get->blob(1), data);
@@ -56,7 +56,7 @@ Result Server::remove_row(int64_t rid)
     if (Result guarded = guard_call(); failed(guarded))
         return guarded;
     kept_.erase({Table::records, rid, 0});
-    sql::Use erase(statements_->record_delete);
+    sql::Use erase(statements_->records.erase(rid));
     erase->bind(1, rid).step();
     return sql::result_of(erase->error());
 }
@@ -125,7 +125,7 @@ Result Server::write_slot(const WriteBack::Slot& slot, const WriteBack::Value& v
     auto statement_of = [&](Table table) -> sql::Statement& {
         switch (table) {
         case Table::records:
-            return statements.record_put;
+            return statements.records.put(slot.first);
         case Table::stock:
             return statements.stock_put;
         case Table::counts:

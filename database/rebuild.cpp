@@ -6,9 +6,6 @@ namespace velto::db {
 
 namespace {
 
-// Every company's records, or those of one company and the shared ones.
-constexpr const char* records_of_archive =
-    "SELECT rid, company, data FROM records WHERE rid BETWEEN ?1 AND ?2 AND (?3 = 0 OR company IN (0, ?3))";
 constexpr const char* clear_counts = "DELETE FROM counts WHERE archive=?1 AND (?2 = 0 OR company IN (0, ?2))";
 constexpr const char* raise_sequence =
     "INSERT INTO sequences(archive, last_id) VALUES(?1, ?2) "
@@ -51,16 +48,17 @@ Result Server::rebuild_archive(const ArchiveDesc& desc, int64_t company)
     for (const auto& [from, end] : ranges)
         if (Result cleared = statements_->entries.remove_range(from, end); failed(cleared))
             return cleared;
-    sql::Statement walk(handle, records_of_archive);
+    // Every company's records, or those of one company and the shared ones.
     auto [first, last] = rows_of_archive(desc.tag);
-    walk.bind(1, first).bind(2, last).bind(3, company);
+    sql::Use walk(statements_->records.of_company(first));
+    walk->bind(1, first).bind(2, last).bind(3, company);
     int32_t last_id = 0;
-    while (walk.step()) {
-        int32_t id = id_of_row_key(walk.integer(0));
-        Context context{&desc, walk.integer(1), static_cast<int32_t>(std::max<int64_t>(walk.integer(1), 1)),
+    while (walk->step()) {
+        int32_t id = id_of_row_key(walk->integer(0));
+        Context context{&desc, walk->integer(1), static_cast<int32_t>(std::max<int64_t>(walk->integer(1), 1)),
                         0, 0};
         Bytes record;
-        if (Result expanded = expand_bytes(walk.blob(2), record); failed(expanded))
+        if (Result expanded = expand_bytes(walk->blob(2), record); failed(expanded))
             return expanded;
         if (Result indexed = index_record(context, id, nullptr, &record); failed(indexed))
             return indexed;
@@ -68,8 +66,8 @@ Result Server::rebuild_archive(const ArchiveDesc& desc, int64_t company)
             return counted;
         last_id = std::max(last_id, id);
     }
-    if (walk.error())
-        return sql::result_of(walk.error());
+    if (walk->error())
+        return sql::result_of(walk->error());
     sql::Statement sequence(handle, raise_sequence);
     sequence.bind(1, desc.tag.value).bind(2, last_id).step();
     stored_ids_.erase(desc.tag);

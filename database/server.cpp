@@ -26,10 +26,7 @@ thread_local int32_t thread_client = 0;
 } // namespace
 
 Server::Statements::Statements(sqlite3* c, bool writer)
-    : record_get(c, "SELECT company, data FROM records WHERE rid=?1"),
-      record_put(c, "INSERT OR REPLACE INTO records(rid, company, data) VALUES(?1, ?2, ?3)"),
-      record_delete(c, "DELETE FROM records WHERE rid=?1"), entries(c, writer),
-      sequence_get(c, "SELECT last_id FROM sequences WHERE archive=?1"),
+    : records(c), entries(c, writer), sequence_get(c, "SELECT last_id FROM sequences WHERE archive=?1"),
       sequence_set(c, "INSERT OR REPLACE INTO sequences(archive, last_id) VALUES(?1, ?2)"),
       count_get(c, "SELECT records FROM counts WHERE archive=?1 AND company=?2"),
       count_add(c, "INSERT INTO counts(archive, company, records) VALUES(?1, ?2, ?3) "
@@ -40,8 +37,6 @@ Server::Statements::Statements(sqlite3* c, bool writer)
       notes_get(c, "SELECT data FROM notes WHERE rid=?1"),
       notes_put(c, "INSERT OR REPLACE INTO notes(rid, data) VALUES(?1, ?2)"),
       notes_delete(c, "DELETE FROM notes WHERE rid=?1"),
-      records_of_set(c, "SELECT rid, data FROM records WHERE rid BETWEEN ?1 AND ?2 AND company=?3"),
-      records_of_archive(c, "SELECT rid, data FROM records WHERE rid BETWEEN ?1 AND ?2"),
       sets_with_records(c, "SELECT company FROM counts WHERE archive=?1 AND records>0"),
       savepoint(c, "SAVEPOINT velto_call"), release(c, "RELEASE velto_call"),
       rollback_to(c, "ROLLBACK TO velto_call")
@@ -84,6 +79,11 @@ Result Server::load(const std::string& path)
     auto files = std::make_unique<ArchiveConnections>();
     if (Result opened = open_archive_file(path, schema_version, *files); failed(opened))
         return opened;
+    std::vector<uint32_t> codes;
+    for (Tag tag : archives_ | std::views::keys)
+        codes.push_back(*archive_code(tag));
+    if (Result made = make_record_tables(files->writer, codes); failed(made))
+        return made;
     writer_statements_ = std::make_unique<Statements>(files->writer.handle(), true);
     writer_statements_->entries.set_guard([this] { return guard_call(); });
     reader_statements_ = std::make_unique<Statements>(files->reader.handle(), false);
@@ -137,8 +137,12 @@ Result Server::describe(ArchiveDesc desc)
     if (!even_keys(desc))
         return bad_argument;
     Tag tag = desc.tag;
-    if (archive_code(tag)) // the store keeps tags of capitals and digits
+    if (std::optional<uint32_t> code = archive_code(tag)) { // the store keeps tags of capitals and digits
+        if (files_)
+            if (Result made = make_record_tables(*connection_, std::span(&*code, 1)); failed(made))
+                return made;
         archives_[tag] = std::move(desc);
+    }
     ++context_epoch_;
     forget_reads(tag);
     lasting_.clear();

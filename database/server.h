@@ -84,7 +84,8 @@ using ConstBuffer = std::span<const unsigned char>;
 // 3: a key entry is one ordered blob; the bytes of records, stock, notes and
 // carried records are stored compacted.
 // 4: a key entry's bytes are stored as text, which SQLite compares faster.
-inline constexpr int32_t schema_version = 5;
+// 6: each archive's records lie in a table of their own (record_tables.h).
+inline constexpr int32_t schema_version = 6;
 
 enum class GetMode : int32_t
 {

@@ -4,6 +4,7 @@
 #include "database/compact_bytes.h"
 #include "database/entry_blocks.h"
 #include "database/entry_keys.h"
+#include "database/record_tables.h"
 #include "database/server.h"
 #include "records/warehouse.h"
 
@@ -81,11 +82,11 @@ struct Server::Statements
 {
     // `writer`: the connection that writes, whose entries keep what they change.
     Statements(sqlite3* connection, bool writer);
-    sql::Statement record_get, record_put, record_delete;
+    RecordStatements records;
     EntryBlocks entries;
     sql::Statement sequence_get, sequence_set, count_get, count_add;
     sql::Statement stock_get, stock_put, stock_delete, notes_get, notes_put, notes_delete;
-    sql::Statement records_of_set, records_of_archive, sets_with_records;
+    sql::Statement sets_with_records;
     sql::Statement savepoint, release, rollback_to;
 };
 

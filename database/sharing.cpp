@@ -49,8 +49,8 @@ Result Server::copy_shared_set(const ArchiveDesc& desc, int32_t company)
         return guarded;
     std::vector<std::pair<int32_t, Bytes>> shared;
     {
-        sql::Use list(statements_->records_of_set);
         auto [first, last] = rows_of_archive(desc.tag);
+        sql::Use list(statements_->records.of_set(first));
         list->bind(1, first).bind(2, last).bind(3, 0);
         while (list->step()) {
             Bytes& record = shared.emplace_back(id_of_row_key(list->integer(0)), Bytes()).second;
@@ -65,8 +65,9 @@ Result Server::copy_shared_set(const ArchiveDesc& desc, int32_t company)
         record.resize(desc.record_size, '\0');
         if (Result indexed = index_record(ctx, id, nullptr, &record); failed(indexed))
             return indexed;
-        sql::Use put(statements_->record_put);
-        put->bind(1, row_key(desc.tag, company, id)).bind(2, company).bind(3, compacted(record)).step();
+        int64_t rid = row_key(desc.tag, company, id);
+        sql::Use put(statements_->records.put(rid));
+        put->bind(1, rid).bind(2, company).bind(3, compacted(record)).step();
         if (put->error())
             return sql::result_of(put->error());
         if (Result noted = copy_notes(row_key(desc.tag, 0, id), row_key(desc.tag, company, id));

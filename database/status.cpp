@@ -32,8 +32,8 @@ Result Server::status_record_id(const Context& context, int32_t& id)
     if (keeps_writes())
         if (Result written = write_kept_records(); failed(written))
             return written;
-    sql::Use list(statements_->records_of_set);
     auto [first, last] = rows_of_archive(common_tag);
+    sql::Use list(statements_->records.of_set(first));
     list->bind(1, first).bind(2, last).bind(3, 0);
     id = list->step() ? id_of_row_key(list->integer(0)) : 0;
     return sql::result_of(list->error());

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <sqlite3.h>
 #include <thread>
 
 namespace velto::testing {
@@ -116,10 +117,12 @@ TEST_F(Backups, ADamagedCopyIsRefusedAndTheFileItWouldReplaceIsUntouched)
         std::string bytes;
     };
     std::string flipped = good, truncated = good.substr(0, good.size() - 10), marked = good, newer = good;
-    flipped[good.size() / 2] ^= 0x20;
+    // A few bytes, not one: one bit of a compressed stream may decode to the same bytes.
+    for (size_t i = good.size() / 2; i < good.size() / 2 + 8; ++i)
+        flipped[i] = static_cast<char>(flipped[i] ^ 0xFF);
     marked[0] = 'X';
     newer[8] = 99; // the archive's version
-    Case cases[] = {{"a byte of the stream changed", flipped},
+    Case cases[] = {{"bytes of the stream changed", flipped},
                     {"cut short", truncated},
                     {"not our mark", marked},
                     {"a later version", newer},
@@ -136,7 +139,7 @@ TEST_F(Backups, ADamagedCopyIsRefusedAndTheFileItWouldReplaceIsUntouched)
     std::string older = good;
     db::BackupHeader header;
     std::memcpy(&header, older.data(), sizeof header);
-    header.archive_version = db::schema_version - 1;
+    header.archive_version = db::one_records_table_version - 1;
     header.header_crc = UTCrc32(0, &header, offsetof(db::BackupHeader, header_crc));
     std::memcpy(older.data(), &header, sizeof header);
     write_bytes(folder_ / "older.bkp", older);
@@ -211,7 +214,7 @@ TEST_F(Backups, AFailedAutomaticBackupIsLoggedToldAndNotRetriedThatDay)
     (void)VDXDestroyReq(request);
 }
 
-TEST_F(Backups, AClosedArchiveCanBeCopiedToo)
+TEST_F(Backups, AClosedArchiveCanBeCopiedTooAndItsCopySaysItsLayout)
 {
     ASSERT_GT(add_bank_with_rows(1), 0);
     db::Server::instance().unload();
@@ -221,6 +224,21 @@ TEST_F(Backups, AClosedArchiveCanBeCopiedToo)
     ASSERT_EQ(db::restore_backup_file(copy, restored, false), 0);
     open_instead(restored);
     EXPECT_EQ(count(BankRow::tag), 3);
+
+    // One of a layout no longer read is refused at the restore, not at the opening.
+    db::Server::instance().unload();
+    std::string older = (folder_ / "older.vtq").string();
+    fs::copy_file(file_, older);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(older.c_str(), &raw), SQLITE_OK);
+    std::string stamp = "PRAGMA user_version = " + std::to_string(db::one_records_table_version - 1);
+    EXPECT_EQ(sqlite3_exec(raw, stamp.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    std::string older_copy = (folder_ / "older.bkp").string();
+    ASSERT_EQ(db::write_backup(older, older_copy), 0);
+    EXPECT_EQ(db::restore_backup_file(older_copy, (folder_ / "put_back.vtq").string(), false),
+              db::older_archive);
+    load();
 }
 
 } // namespace

@@ -134,10 +134,10 @@ void damage_banks(const std::string& file)
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
     sqlite3_stmt* step = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(raw, "UPDATE records SET data = x'0541' WHERE rid BETWEEN ?1 AND ?2", -1,
-                                 &step, nullptr),
-              SQLITE_OK);
     auto [first, last] = db::rows_of_archive(Bank::tag);
+    std::string damage = "UPDATE " + db::records_table(db::archive_of_row(first)) +
+                         " SET data = x'0541' WHERE rid BETWEEN ?1 AND ?2";
+    ASSERT_EQ(sqlite3_prepare_v2(raw, damage.c_str(), -1, &step, nullptr), SQLITE_OK);
     sqlite3_bind_int64(step, 1, first);
     sqlite3_bind_int64(step, 2, last);
     EXPECT_EQ(sqlite3_step(step), SQLITE_DONE);

@@ -1,7 +1,10 @@
 #include "archive_fixture.h"
+#include "database/server_detail.h"
 
 #include <fstream>
 #include <functional>
+#include <sqlite3.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,7 +55,7 @@ TEST_F(ArchiveFiles, FilesThatAreNoArchiveOfOursAreRefusedAndLeftAlone)
         EXPECT_EQ(contents(path), c.bytes) << c.what;
     }
     std::string older = good;
-    older[63] = db::schema_version - 1;
+    older[63] = db::one_records_table_version - 1;
     write_file(path, older);
     EXPECT_EQ(VDXServerLoadCompanyEx(path.c_str(), 0, 0, 0), db::older_archive)
         << "said apart from a foreign file";
@@ -93,6 +96,104 @@ TEST_F(ArchiveFiles, AnArchiveKilledInACheckpointOpensFromItsLog)
     EXPECT_EQ(VDXServerLoadCompanyEx(copy.c_str(), 0, 0, 0), db::not_an_archive)
         << "without its log it is cut short";
     load();
+}
+
+// Runs SQL on a file that the server has not open, with the answer's first column.
+std::string run_raw(const std::string& path, const std::string& sql)
+{
+    sqlite3* raw = nullptr;
+    std::string answer;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    auto first = [](void* out, int, char** values, char**) {
+        if (static_cast<std::string*>(out)->empty() && values[0])
+            *static_cast<std::string*>(out) = values[0];
+        return 0;
+    };
+    EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), first, &answer, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(raw);
+    return answer;
+}
+
+// The records of every archive back in the one table of the earlier layout.
+void to_one_records_table(const std::string& path)
+{
+    std::string tables = run_raw(path, "SELECT group_concat(name, ' ') FROM sqlite_schema "
+                                       "WHERE type = 'table' AND name LIKE 'records_%'");
+    std::string sql = "BEGIN; CREATE TABLE records(rid INTEGER PRIMARY KEY, company INTEGER NOT NULL, "
+                      "data BLOB NOT NULL);";
+    std::istringstream names(tables);
+    for (std::string table; names >> table;)
+        sql += "INSERT INTO records SELECT * FROM " + table + "; DROP TABLE " + table + ";";
+    run_raw(path,
+            sql + "PRAGMA user_version = " + std::to_string(db::one_records_table_version) + "; COMMIT");
+}
+
+TEST_F(ArchiveFiles, AnArchiveOfTheOneRecordsTableIsConvertedOnceWithItsRecords)
+{
+    for (int i = 0; i < 200; ++i)
+        add(bank("B" + std::to_string(i), "Banca " + std::to_string(i)));
+    ASSERT_EQ(VDXClientSetCurrentAzienda(2), 0);
+    Entry entry;
+    ASSERT_EQ(VDXPutRecordFromRecID(Entry::tag, 0, &entry, sizeof entry), 1);
+    db::Server::instance().unload();
+    to_one_records_table(file_);
+    std::string rows = run_raw(file_, "SELECT count(*) FROM records");
+    ASSERT_GE(std::stoi(rows), 201) << "the banks and the entry at least";
+
+    // A conversion that fails leaves the file as it was: here a table in its way.
+    std::string blocked = (folder_ / "blocked.vtq").string();
+    std::filesystem::copy_file(file_, blocked);
+    auto [first, last] = db::rows_of_archive(Bank::tag);
+    std::string bank_table = db::records_table(db::archive_of_row(first));
+    run_raw(blocked, "CREATE TABLE " + bank_table + "(rid INTEGER PRIMARY KEY, company, data); INSERT INTO " +
+                         bank_table + " SELECT * FROM records WHERE rid BETWEEN " + std::to_string(first) +
+                         " AND " + std::to_string(last) + " LIMIT 1");
+    EXPECT_TRUE(failed(VDXServerLoadCompanyEx(blocked.c_str(), 0, 0, 0)));
+    EXPECT_EQ(run_raw(blocked, "PRAGMA user_version"), std::to_string(db::one_records_table_version));
+    EXPECT_EQ(run_raw(blocked, "SELECT count(*) FROM records"), rows);
+    EXPECT_EQ(run_raw(blocked, "SELECT count(*) FROM " + bank_table), "1");
+
+    for (int opening = 0; opening < 2; ++opening) {
+        load();
+        EXPECT_EQ(run_raw(file_, "PRAGMA user_version"), std::to_string(db::schema_version));
+        EXPECT_EQ(run_raw(file_, "SELECT count(*) FROM sqlite_schema WHERE name = 'records'"), "0");
+        EXPECT_EQ(count(Bank::tag), 200);
+        EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B199  ", 6), 200);
+        Bank read;
+        ASSERT_EQ(VDXGetRecordFromRecID(Bank::tag, 200, &read, sizeof read), 0);
+        EXPECT_EQ(std::string(read.description, 9), "Banca 199");
+        int32_t scanned = 0;
+        for (const Bank& b : db::scan<Bank>(2))
+            scanned += b.description[0] == 'B';
+        EXPECT_EQ(scanned, 200);
+        ASSERT_EQ(VDXClientSetCurrentAzienda(2), 0);
+        EXPECT_EQ(VDXGetRecordFromRecID(Entry::tag, 1, &entry, sizeof entry), 0) << "in its company's set";
+        EXPECT_EQ(db::Server::instance().check_store(true), 0);
+        db::Server::instance().unload();
+    }
+    load();
+}
+
+// A rollback would take a table made inside a transaction away again, and
+// leave an archive described that has nowhere to keep its records.
+TEST_F(ArchiveFiles, AnArchiveNewToTheFileIsDescribedOutsideATransaction)
+{
+    // Described archives stay so for the process: a tag of its own each run.
+    static int run = 0;
+    std::string name = {'T', 'Z', char('A' + run / 26 % 26), char('A' + run % 26)};
+    ++run;
+    Tag tag = Tag::from_text(name);
+    db::ArchiveDesc codes{tag, 60, true};
+    codes.keys = {{{db::KeySegment{26, 4, db::SegmentKind::code}}, true}};
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    EXPECT_EQ(db::Server::instance().describe(codes), db::bad_argument);
+    EXPECT_EQ(db::Server::instance().describe(test_archives()[0]), 0) << "one the file has";
+    ASSERT_EQ(VDXRollbackTransaction(), 0);
+    ASSERT_EQ(db::Server::instance().describe(codes), 0);
+    std::string record(60, '\0');
+    record.replace(26, 4, "AB01");
+    EXPECT_EQ(VDXPutRecordFromRecID(tag, 0, record.data(), 60), 1);
+    EXPECT_EQ(VDXKeyExists(tag, 1, "AB01", 4), 1);
 }
 
 // Runs `check` in a child process; under root the child gives up its rights,

@@ -1,4 +1,5 @@
 #include "archive_fixture.h"
+#include "database/server_detail.h"
 #include "platform/text/checksum.h"
 #include "records/archive_catalog.h"
 #include "records/article.h"
@@ -14,6 +15,8 @@
 #include "records/system_status.h"
 #include "records/user.h"
 #include "records/warehouse.h"
+
+#include <sqlite3.h>
 
 namespace velto::testing {
 namespace {
@@ -84,6 +87,44 @@ TEST_F(DeclaredArchives, EveryDeclaredArchiveIsKnownWithoutBeingDescribed)
         EXPECT_EQ(VDXGetDBStatus(layout->tag, 0, &status), 0) << layout->tag.text();
     }
     EXPECT_EQ(VDXGetDBStatus(Tag("DBZZ"), 0, nullptr), db::no_archive);
+}
+
+// Every statement finds an archive's records in the table of its own: the
+// write, the reads, the rebuild of the keys that walks them and the removal.
+TEST_F(DeclaredArchives, EachArchiveKeepsItsRecordsInATableOfItsOwn)
+{
+    add_status(1);
+    std::vector<std::pair<const ArchiveLayout*, int32_t>> added;
+    for (const ArchiveLayout* layout : stored_archives()) {
+        std::string record(layout->record_size, '\0');
+        // The warehouses and the fixed assets refuse a blank record.
+        if (Result id = VDXPutRecordFromRecID(layout->tag, 0, record.data(), int32_t(record.size())); id > 0)
+            added.emplace_back(layout, id);
+    }
+    EXPECT_GE(added.size() + 2, stored_archives().size());
+    ASSERT_EQ(VDXRebuildIndexes(), 0);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
+    auto stored_rows = [&](Tag tag) {
+        auto [first, last] = db::rows_of_archive(tag);
+        std::string sql = "SELECT count(*) FROM " + db::records_table(db::archive_of_row(first));
+        sqlite3_stmt* step = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(raw, sql.c_str(), -1, &step, nullptr), SQLITE_OK) << sql;
+        int32_t rows = sqlite3_step(step) == SQLITE_ROW ? sqlite3_column_int(step, 0) : -1;
+        sqlite3_finalize(step);
+        return rows;
+    };
+    for (auto [layout, id] : added) {
+        Tag tag = layout->tag;
+        std::string read(layout->record_size, 'x');
+        EXPECT_EQ(VDXGetRecordFromRecID(tag, id, read.data(), int32_t(read.size())), 0) << tag.text();
+        EXPECT_EQ(stored_rows(tag), count(tag)) << tag.text();
+        EXPECT_EQ(VDXKillArchFromRecID(tag, id), 0) << tag.text();
+        EXPECT_EQ(VDXGetRecordFromRecID(tag, id, read.data(), int32_t(read.size())), db::no_record)
+            << tag.text();
+        EXPECT_EQ(stored_rows(tag), count(tag)) << tag.text();
+    }
+    sqlite3_close(raw);
 }
 
 TEST_F(DeclaredArchives, EntryNumbersFollowEachCompanysCounter)
