@@ -26,10 +26,10 @@ public:
         auto found = by_id_.find(id);
         if (found == by_id_.end())
             return nullptr;
-        const Slots& slots = found->second;
-        if (slots.first.valid && slots.first.slot == slot)
-            return &slots.first.value;
-        for (const Kept& kept : slots.more)
+        const Slots& of_id = found->second;
+        if (of_id.first.valid && of_id.first.slot == slot)
+            return &of_id.first.value;
+        for (const Kept& kept : of_id.more)
             if (kept.valid && kept.slot == slot)
                 return &kept.value;
         return nullptr;
@@ -83,10 +83,10 @@ private:
     {
         auto found = by_id_.find(id);
         if (found != by_id_.end()) {
-            Slots& slots = found->second;
-            if (slots.first.slot == slot)
-                return &slots.first;
-            for (Kept& kept : slots.more)
+            Slots& of_id = found->second;
+            if (of_id.first.slot == slot)
+                return &of_id.first;
+            for (Kept& kept : of_id.more)
                 if (kept.slot == slot)
                     return &kept;
         }
