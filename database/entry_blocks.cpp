@@ -13,8 +13,8 @@ namespace {
 // A block's entries stay under this many bytes, so that its row fits in one
 // page of the store; an entry larger than that has a block of its own.
 constexpr size_t block_room = 900;
-// Undo slots kept from one transaction to the next, with their room.
-constexpr size_t kept_undos = 1024;
+// The undo notes' room kept from one transaction to the next, and the images'.
+constexpr size_t kept_undos = 1024, kept_undo_bytes = 64 * 1024, kept_images = 64;
 
 size_t length_size(size_t length)
 {
@@ -628,25 +628,30 @@ Result EntryBlocks::write_block(const Bytes& first, const Bytes* packed, bool st
 
 // ---- Savepoints -------------------------------------------------------------------
 
-EntryBlocks::Undo& EntryBlocks::next_undo(Undo::Kind kind, std::string_view bytes)
+void EntryBlocks::next_undo(Undo::Kind kind, std::string_view bytes)
 {
-    if (undos_used_ == undos_.size())
-        undos_.emplace_back();
-    Undo& slot = undos_[undos_used_++];
-    slot.kind = kind;
-    slot.bytes.assign(bytes);
-    return slot;
+    undos_.push_back({kind, static_cast<uint32_t>(undo_bytes_.size()), static_cast<uint32_t>(bytes.size())});
+    undo_bytes_.append(bytes);
+}
+
+// The slot keeps the room of the image it last held.
+EntryBlocks::Block& EntryBlocks::next_image(std::string_view first)
+{
+    next_undo(Undo::Kind::image, first);
+    if (images_used_ == images_.size())
+        images_.emplace_back();
+    return images_[images_used_++];
 }
 
 void EntryBlocks::image(Blocks::iterator block)
 {
     if (!savepoints_.empty())
-        next_undo(Undo::Kind::image, block->first).block = block->second;
+        next_image(block->first) = block->second;
 }
 
 void EntryBlocks::set_savepoint()
 {
-    savepoints_.push_back({undos_used_, ++serial_});
+    savepoints_.push_back({undos_.size(), ++serial_});
 }
 
 void EntryBlocks::release_savepoint()
@@ -663,8 +668,11 @@ void EntryBlocks::undo_savepoint()
 {
     if (savepoints_.empty())
         return;
-    for (size_t start = savepoints_.back().undos; undos_used_ > start;)
-        undo(undos_[--undos_used_]);
+    for (size_t start = savepoints_.back().undos; undos_.size() > start;) {
+        undo(undos_.back());
+        undo_bytes_.resize(undos_.back().at);
+        undos_.pop_back();
+    }
     // The store's undo may bring back rows a block kept meanwhile had reached over.
     for (auto& [first, block] : blocks_)
         block.reach = Reach::unknown;
@@ -676,11 +684,12 @@ void EntryBlocks::undo_savepoint()
 
 // A block a later change wrote and dropped is back by now, put back by the
 // image its write noted.
-void EntryBlocks::undo(Undo& step)
+void EntryBlocks::undo(const Undo& step)
 {
     ++changes_;
+    std::string_view bytes = bytes_of(step);
     if (step.kind == Undo::Kind::added || step.kind == Undo::Kind::removed) {
-        std::string_view key = step.kind == Undo::Kind::added ? step.bytes : key_at(step.bytes, 0);
+        std::string_view key = step.kind == Undo::Kind::added ? bytes : key_at(bytes, 0);
         auto block = holding(key);
         if (block == blocks_.end())
             return;
@@ -690,16 +699,16 @@ void EntryBlocks::undo(Undo& step)
         if (place.there)
             erase_at(block->second, place);
         else
-            insert_at(block->second, place, step.bytes);
+            insert_at(block->second, place, bytes);
         return;
     }
-    auto block = blocks_.find(step.bytes);
+    auto block = blocks_.find(bytes);
     if (step.kind == Undo::Kind::image) {
         if (block == blocks_.end())
-            block = blocks_.emplace(step.bytes, Block{}).first;
+            block = blocks_.emplace(bytes, Block{}).first;
         else if (block->second.changed)
             --changed_blocks_;
-        std::swap(block->second, step.block);
+        std::swap(block->second, images_[--images_used_]);
         if (block->second.changed)
             now_changed(block->first);
         return;
@@ -746,9 +755,16 @@ EntryBlocks::Blocks::iterator EntryBlocks::holding(std::string_view key)
 
 void EntryBlocks::forget_undos()
 {
-    undos_used_ = 0;
-    if (undos_.size() > kept_undos)
-        undos_.resize(kept_undos);
+    undos_.clear();
+    undo_bytes_.clear();
+    images_used_ = 0;
+    // What a long savepoint grew goes.
+    if (undos_.capacity() > kept_undos)
+        std::vector<Undo>().swap(undos_);
+    if (undo_bytes_.capacity() > kept_undo_bytes)
+        Bytes().swap(undo_bytes_);
+    if (images_.size() > kept_images)
+        images_.resize(kept_images);
 }
 
 void EntryBlocks::forget_unchanged()

@@ -136,7 +136,9 @@ private:
         Blocks::iterator block;
     };
     // What undoes one change inside a savepoint; the newest is undone first,
-    // so each finds the blocks as they stood just after it.
+    // so each finds the blocks as they stood just after it. A note's bytes lie
+    // in one buffer for all, and the blocks that images keep in a stack of
+    // their own: a long savepoint's notes cost little more than their keys.
     struct Undo
     {
         enum class Kind : uint8_t
@@ -146,11 +148,10 @@ private:
             marked,  // the block under `bytes` was unchanged
             created, // the block under `bytes` goes
             split,   // the block under `bytes` goes back into the one before it
-            image,   // `block` goes back under `bytes` as it stood
+            image,   // the newest image goes back under `bytes` as it stood
         };
         Kind kind = Kind::added;
-        Bytes bytes;
-        Block block;
+        uint32_t at = 0, size = 0; // its bytes in `undo_bytes_`
     };
     struct Savepoint
     {
@@ -214,8 +215,13 @@ private:
             next_undo(kind, bytes);
     }
     void image(Blocks::iterator block);
-    Undo& next_undo(Undo::Kind kind, std::string_view bytes);
-    void undo(Undo& step);
+    Block& next_image(std::string_view first);
+    void next_undo(Undo::Kind kind, std::string_view bytes);
+    std::string_view bytes_of(const Undo& step) const
+    {
+        return std::string_view(undo_bytes_).substr(step.at, step.size);
+    }
+    void undo(const Undo& step);
     void merge_into_previous(Blocks::iterator right);
     Blocks::iterator holding(std::string_view key);
     void forget_undos();
@@ -259,7 +265,9 @@ private:
     bool asked_writing_ = false; // in the write transaction still open
     std::vector<uint64_t> stamps_;
     std::vector<Undo> undos_;
-    size_t undos_used_ = 0;
+    Bytes undo_bytes_;
+    std::vector<Block> images_; // beyond `images_used_`, room for the next
+    size_t images_used_ = 0;
     std::vector<Savepoint> savepoints_;
     uint32_t serial_ = 0;
     Row row_;   // a read of the store, for a change
