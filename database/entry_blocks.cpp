@@ -3,6 +3,7 @@
 #include "database/results.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -180,7 +181,9 @@ Result EntryBlocks::add(std::string_view key, std::string_view data)
     note(Undo::Kind::added, key);
     mark_changed(block);
     if (kept.packed.size() > block_room)
-        split(block, at_end);
+        // The list's next keys mostly follow this one, wherever it now lies.
+        if (auto right = split(block, at_end); right != blocks_.end())
+            hint_at(key, key < right->first ? block : right);
     return write_through();
 }
 
@@ -296,38 +299,73 @@ EntryBlocks::Hint& EntryBlocks::hint_for(std::array<Hint, size>& hints, std::str
     return hints[(hash >> 40) % size];
 }
 
-// The block hinted, or the one after it: a split sends the list's next entries there.
-bool EntryBlocks::holds(Hint& hint, std::string_view key) const
+EntryBlocks::Head EntryBlocks::head_of(std::string_view key)
 {
-    if (hint.generation != generation_ || key < hint.block->first)
+    std::array<char, 16> bytes{};
+    std::memcpy(bytes.data(), key.data(), std::min(key.size(), bytes.size()));
+    Head head;
+    std::memcpy(&head.high, bytes.data(), 8);
+    std::memcpy(&head.low, bytes.data() + 8, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        head.high = __builtin_bswap64(head.high);
+        head.low = __builtin_bswap64(head.low);
+    }
+    return head;
+}
+
+// The block's own keys are read only for a key that begins as a bound does.
+bool EntryBlocks::holds(const Hint& hint, std::string_view key, const Head& head) const
+{
+    if (hint.generation != generation_ || hint.reach == Reach::unknown || head < hint.first)
         return false;
-    if (covers(hint.block->second, key))
-        return true;
-    auto next = std::next(hint.block);
-    if (next == blocks_.end() || key < next->first || !covers(next->second, key))
+    bool below_limit = hint.reach == Reach::to_end || head < hint.limit;
+    if (!below_limit && head > hint.limit)
         return false;
-    hint.block = next;
-    return true;
+    const Block& block = hint.block->second;
+    if (block.splits != hint.splits)
+        return false;
+    return (head > hint.first || key >= hint.block->first) && (below_limit || key < block.limit);
+}
+
+void EntryBlocks::point(Hint& hint, Blocks::iterator block) const
+{
+    const Block& kept = block->second;
+    hint.generation = generation_;
+    hint.block = block;
+    hint.first = head_of(block->first);
+    hint.limit = kept.reach == Reach::to_limit ? head_of(kept.limit) : Head{};
+    hint.splits = kept.splits;
+    hint.reach = kept.reach;
+}
+
+void EntryBlocks::hint_at(std::string_view key, Blocks::iterator block)
+{
+    Hint& near = hint_for(near_hints_, key, 16);
+    point(near, block);
+    hint_for(list_hints_, key, 5) = near;
 }
 
 EntryBlocks::Blocks::iterator EntryBlocks::kept_holding(std::string_view key, bool& holds_key)
 {
     holds_key = true;
+    Head head = head_of(key);
     // The list's prefix (the record set's word and the key number), then with
     // the first bytes of the key after it, such as a party's or an account's code.
     Hint& list = hint_for(list_hints_, key, 5);
-    if (holds(list, key))
+    if (holds(list, key, head))
         return list.block;
     Hint& near = hint_for(near_hints_, key, 16);
-    if (holds(near, key)) {
+    if (holds(near, key, head)) {
         list = near;
         return near.block;
     }
     auto above = blocks_.upper_bound(key);
     auto kept = above == blocks_.begin() ? blocks_.end() : std::prev(above);
     holds_key = kept != blocks_.end() && covers(kept->second, key);
-    if (holds_key)
-        near = list = {generation_, kept};
+    if (holds_key) {
+        point(near, kept);
+        list = near;
+    }
     return kept;
 }
 
@@ -515,16 +553,16 @@ std::string_view EntryBlocks::key_at(std::string_view packed, size_t at)
 
 // Entries added in order fill a block and start the next; others split it in
 // two. The add has indexed the block.
-void EntryBlocks::split(Blocks::iterator block, bool at_end)
+EntryBlocks::Blocks::iterator EntryBlocks::split(Blocks::iterator block, bool at_end)
 {
     Block& left = block->second;
     std::vector<uint32_t>& starts = left.starts;
     if (!left.indexed || starts.size() < 2)
-        return; // one entry, larger than a block
+        return blocks_.end(); // one entry, larger than a block
     auto half = static_cast<uint32_t>(left.packed.size() / 2);
     auto first_right = at_end ? starts.end() - 1 : std::lower_bound(starts.begin() + 1, starts.end(), half);
     if (first_right == starts.end())
-        return;
+        return blocks_.end();
     uint32_t cut = *first_right;
     Bytes first(key_at(left.packed, cut)); // before the bytes it lies in are cut
     Block right;
@@ -544,9 +582,10 @@ void EntryBlocks::split(Blocks::iterator block, bool at_end)
     left.packed.resize(cut);
     left.limit = first;
     left.reach = Reach::to_limit;
+    ++left.splits;
     note(Undo::Kind::split, first);
     now_changed(first);
-    blocks_.emplace_hint(std::next(block), std::move(first), std::move(right));
+    return blocks_.emplace_hint(std::next(block), std::move(first), std::move(right));
 }
 
 void EntryBlocks::mark_changed(Blocks::iterator block)

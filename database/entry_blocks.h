@@ -20,6 +20,7 @@
 #include "platform/core/error.h"
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -124,16 +125,30 @@ private:
         Reach reach = Reach::unknown;
         bool changed = false;
         bool stored = false; // a row of the store holds it under its first
+        uint32_t splits = 0; // each cuts its reach
         uint64_t used = 0;   // when a change last asked for it
     };
     using Blocks = std::map<Bytes, Block, std::less<>>;
+    // A key's first sixteen bytes as two words that order as the bytes do.
+    // Shorter keys end in NULs, so that equal heads leave the bytes to decide.
+    struct Head
+    {
+        uint64_t high = 0, low = 0;
+        auto operator<=>(const Head&) const = default;
+    };
+    static Head head_of(std::string_view key);
     // The block each list, and each run of keys that begin alike, was last
     // found in: the adds of a list mostly go on in the same block, or in one
-    // for each party or account. Erasing a block forgets them all.
+    // for each party or account. With it go the heads of its bounds, which
+    // place most keys without the cold memory of the block and its keys.
+    // Erasing a block forgets them all; a split, those of the block it cuts.
     struct Hint
     {
         uint64_t generation = 0;
         Blocks::iterator block;
+        Head first, limit;
+        uint32_t splits = 0;
+        Reach reach = Reach::unknown;
     };
     // What undoes one change inside a savepoint; the newest is undone first,
     // so each finds the blocks as they stood just after it. A note's bytes lie
@@ -197,7 +212,8 @@ private:
     static void erase_at(Block& block, const Place& place);
     static std::string_view key_at(std::string_view packed, size_t at);
     static std::string_view entry_at(std::string_view packed, size_t at);
-    void split(Blocks::iterator block, bool at_end);
+    // The block split off, or end() when there is none.
+    Blocks::iterator split(Blocks::iterator block, bool at_end);
     static void keep_outside(Bytes& packed, std::string_view low, std::string_view high);
     void mark_changed(Blocks::iterator block);
     void now_changed(std::string_view first);
@@ -230,7 +246,9 @@ private:
     Blocks::iterator kept_holding(std::string_view key, bool& holds_key);
     template <size_t size>
     static Hint& hint_for(std::array<Hint, size>& hints, std::string_view key, size_t length);
-    bool holds(Hint& hint, std::string_view key) const;
+    bool holds(const Hint& hint, std::string_view key, const Head& head) const;
+    void point(Hint& hint, Blocks::iterator block) const;
+    void hint_at(std::string_view key, Blocks::iterator block);
     void erased()
     {
         ++generation_;
