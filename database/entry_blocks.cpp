@@ -241,7 +241,7 @@ Result EntryBlocks::remove_range(std::string_view low, std::string_view high)
             block.changed = true;
             note(Undo::Kind::created, first);
             now_changed(first);
-            blocks_.emplace(std::move(first), std::move(block));
+            blocks_.emplace(First(std::move(first)), std::move(block));
         }
     }
     if (guard_)
@@ -332,7 +332,7 @@ void EntryBlocks::point(Hint& hint, Blocks::iterator block) const
     const Block& kept = block->second;
     hint.generation = generation_;
     hint.block = block;
-    hint.first = head_of(block->first);
+    hint.first = block->first.head;
     hint.limit = kept.reach == Reach::to_limit ? head_of(kept.limit) : Head{};
     hint.splits = kept.splits;
     hint.reach = kept.reach;
@@ -359,7 +359,7 @@ EntryBlocks::Blocks::iterator EntryBlocks::kept_holding(std::string_view key, bo
         list = near;
         return near.block;
     }
-    auto above = blocks_.upper_bound(key);
+    auto above = blocks_.upper_bound(Probe(head, key));
     auto kept = above == blocks_.begin() ? blocks_.end() : std::prev(above);
     holds_key = kept != blocks_.end() && covers(kept->second, key);
     if (holds_key) {
@@ -399,8 +399,8 @@ Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out
     Block block;
     block.packed = std::move(row.packed);
     block.stored = true;
-    out = used(
-        blocks_.emplace_hint(blocks_.upper_bound(row.first), std::move(row.stored_first), std::move(block)));
+    out = used(blocks_.emplace_hint(blocks_.upper_bound(Probe(row.first)), First(std::move(row.stored_first)),
+                                    std::move(block)));
     return 0;
 }
 
@@ -412,7 +412,7 @@ Result EntryBlocks::new_block(std::string_view first, Blocks::iterator& out)
     if (Result bounded = set_reach(block, first, next); failed(bounded))
         return bounded;
     note(Undo::Kind::created, first);
-    out = used(blocks_.emplace_hint(next, Bytes(first), std::move(block)));
+    out = used(blocks_.emplace_hint(next, First(first), std::move(block)));
     return 0;
 }
 
@@ -585,7 +585,7 @@ EntryBlocks::Blocks::iterator EntryBlocks::split(Blocks::iterator block, bool at
     ++left.splits;
     note(Undo::Kind::split, first);
     now_changed(first);
-    return blocks_.emplace_hint(std::next(block), std::move(first), std::move(right));
+    return blocks_.emplace_hint(std::next(block), First(std::move(first)), std::move(right));
 }
 
 void EntryBlocks::mark_changed(Blocks::iterator block)
@@ -614,7 +614,7 @@ Result EntryBlocks::write()
     std::sort(dirty_.begin(), dirty_.end());
     dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
     for (const Bytes& first : dirty_) {
-        auto block = blocks_.find(first);
+        auto block = blocks_.find(Probe(first));
         if (block == blocks_.end() || !block->second.changed)
             continue;
         if (Result written = write_one(block); failed(written))
@@ -741,10 +741,10 @@ void EntryBlocks::undo(const Undo& step)
             insert_at(block->second, place, bytes);
         return;
     }
-    auto block = blocks_.find(bytes);
+    auto block = blocks_.find(Probe(bytes));
     if (step.kind == Undo::Kind::image) {
         if (block == blocks_.end())
-            block = blocks_.emplace(bytes, Block{}).first;
+            block = blocks_.emplace(First(bytes), Block{}).first;
         else if (block->second.changed)
             --changed_blocks_;
         std::swap(block->second, images_[--images_used_]);
@@ -788,7 +788,7 @@ void EntryBlocks::merge_into_previous(Blocks::iterator right)
 
 EntryBlocks::Blocks::iterator EntryBlocks::holding(std::string_view key)
 {
-    auto above = blocks_.upper_bound(key);
+    auto above = blocks_.upper_bound(Probe(key));
     return above == blocks_.begin() ? blocks_.end() : std::prev(above);
 }
 
@@ -970,7 +970,7 @@ Result EntryBlocks::read_holding(std::string_view key, Row& out)
 
 Result EntryBlocks::read_after(std::string_view first, Row& out)
 {
-    auto kept = blocks_.lower_bound(first);
+    auto kept = blocks_.lower_bound(Probe(first));
     auto self = kept != blocks_.end() && kept->first == first ? kept++ : blocks_.end();
     if (self != blocks_.end()) {
         const Block& block = self->second;
@@ -992,7 +992,7 @@ Result EntryBlocks::read_after(std::string_view first, Row& out)
 
 Result EntryBlocks::read_before(std::string_view first, Row& out)
 {
-    auto at = blocks_.lower_bound(first);
+    auto at = blocks_.lower_bound(Probe(first));
     auto kept = at == blocks_.begin() ? blocks_.end() : std::prev(at);
     if (Result read = read_row(before_, first, out); failed(read))
         return read;

@@ -128,7 +128,6 @@ private:
         uint32_t splits = 0; // each cuts its reach
         uint64_t used = 0;   // when a change last asked for it
     };
-    using Blocks = std::map<Bytes, Block, std::less<>>;
     // A key's first sixteen bytes as two words that order as the bytes do.
     // Shorter keys end in NULs, so that equal heads leave the bytes to decide.
     struct Head
@@ -137,6 +136,34 @@ private:
         auto operator<=>(const Head&) const = default;
     };
     static Head head_of(std::string_view key);
+    // A block's first with its head beside it, in the map's node: most steps
+    // of a search are decided there, without the key's own bytes.
+    struct First : Bytes
+    {
+        explicit First(Bytes bytes) : Bytes(std::move(bytes)), head(head_of(*this)) {}
+        explicit First(std::string_view bytes) : First(Bytes(bytes)) {}
+        std::string_view view() const { return *this; }
+        Head head;
+    };
+    // What the blocks are searched for.
+    struct Probe
+    {
+        explicit Probe(std::string_view key) : head(head_of(key)), key(key) {}
+        Probe(const Head& head, std::string_view key) : head(head), key(key) {}
+        std::string_view view() const { return key; }
+        Head head;
+        std::string_view key;
+    };
+    struct FirstOrder
+    {
+        using is_transparent = void;
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const
+        {
+            return a.head != b.head ? a.head < b.head : a.view() < b.view();
+        }
+    };
+    using Blocks = std::map<First, Block, FirstOrder>;
     // The block each list, and each run of keys that begin alike, was last
     // found in: the adds of a list mostly go on in the same block, or in one
     // for each party or account. With it go the heads of its bounds, which
