@@ -14,6 +14,9 @@ namespace {
 // A block's entries stay under this many bytes, so that its row fits in one
 // page of the store; an entry larger than that has a block of its own.
 constexpr size_t block_room = 900;
+// A block's bytes are reserved once, for the add that splits it as well:
+// most entries take less than this.
+constexpr size_t split_room = block_room + 96;
 // The undo notes' room kept from one transaction to the next, and the images'.
 constexpr size_t kept_undos = 1024, kept_undo_bytes = 64 * 1024, kept_images = 64;
 
@@ -495,14 +498,13 @@ EntryBlocks::Place EntryBlocks::place_in(Block& block, std::string_view key)
     return Place{high, block.starts[high], at_high == 0, false};
 }
 
-// The entry's bytes go in at the place, and the starts after it move on.
 // Room for an entry of `size` bytes at the place, and the starts after it
 // move on; the string's own insert costs more.
 char* EntryBlocks::room_at(Block& block, const Place& place, size_t size)
 {
     Bytes& packed = block.packed;
-    if (packed.capacity() < block_room)
-        packed.reserve(block_room + size);
+    if (packed.capacity() < packed.size() + size)
+        packed.reserve(std::max(split_room, packed.size() + size));
     size_t after = packed.size() - place.at;
     packed.resize(packed.size() + size);
     char* at = packed.data() + place.at;
@@ -566,7 +568,7 @@ EntryBlocks::Blocks::iterator EntryBlocks::split(Blocks::iterator block, bool at
     uint32_t cut = *first_right;
     Bytes first(key_at(left.packed, cut)); // before the bytes it lies in are cut
     Block right;
-    right.packed.reserve(block_room);
+    right.packed.reserve(split_room);
     right.packed.assign(left.packed, cut);
     right.starts.reserve(static_cast<size_t>(starts.end() - first_right));
     for (auto start = first_right; start != starts.end(); ++start)
