@@ -912,7 +912,7 @@ Result EntryBlocks::last(std::string_view low, std::string_view high, bool& foun
     if (Result checked = check_store(); failed(checked))
         return checked;
     Row& row = row_;
-    if (Result read = read_holding(high, row); failed(read))
+    if (Result read = read_holding(high, row, keeps_); failed(read))
         return read;
     while (row.found) {
         std::optional<std::string_view> below; // the last entry below `high`
@@ -955,7 +955,7 @@ Result EntryBlocks::last_below(Row& row, std::string_view high, std::optional<st
     return 0;
 }
 
-Result EntryBlocks::read_holding(std::string_view key, Row& out)
+Result EntryBlocks::read_holding(std::string_view key, Row& out, bool keep)
 {
     bool holds_key = false;
     auto kept = kept_holding(key, holds_key);
@@ -965,9 +965,21 @@ Result EntryBlocks::read_holding(std::string_view key, Row& out)
     }
     if (Result read = read_row(at_or_below_, key, out); failed(read))
         return read;
-    if (kept != blocks_.end() && (!out.found || out.first <= kept->first))
+    if (kept != blocks_.end() && (!out.found || out.first <= kept->first)) {
         take(kept, out);
-    return 0;
+        if (keep && kept->second.reach == Reach::unknown)
+            return set_reach(kept->second, kept->first, std::next(kept));
+        return 0;
+    }
+    if (!keep || !out.found || blocks_.size() >= budget_)
+        return 0;
+    Block block;
+    block.packed = std::move(out.packed);
+    block.stored = true;
+    auto read = used(blocks_.emplace_hint(blocks_.upper_bound(Probe(out.first)),
+                                          First(std::move(out.stored_first)), std::move(block)));
+    take(read, out);
+    return set_reach(read->second, read->first, std::next(read));
 }
 
 Result EntryBlocks::read_after(std::string_view first, Row& out)

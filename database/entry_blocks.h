@@ -284,7 +284,9 @@ private:
 
     // The kept and the stored blocks as one: the block holding `key`, and the
     // one after or before the block that begins with `first`.
-    Result read_holding(std::string_view key, Row& out);
+    // `keep`: a block the store gives is kept, unchanged, while the budget has
+    // room. An account's or a party's last entry is asked again and again.
+    Result read_holding(std::string_view key, Row& out, bool keep = false);
     Result read_after(std::string_view first, Row& out);
     Result read_before(std::string_view first, Row& out);
     Result read_row(sql::Statement& statement, std::string_view key, Row& out);
