@@ -305,7 +305,8 @@ EntryBlocks::Hint& EntryBlocks::hint_for(std::array<Hint, size>& hints, std::str
 EntryBlocks::Head EntryBlocks::head_of(std::string_view key)
 {
     std::array<char, 16> bytes{};
-    std::memcpy(bytes.data(), key.data(), std::min(key.size(), bytes.size()));
+    if (!key.empty()) // an empty view may have no data at all
+        std::memcpy(bytes.data(), key.data(), std::min(key.size(), bytes.size()));
     Head head;
     std::memcpy(&head.high, bytes.data(), 8);
     std::memcpy(&head.low, bytes.data() + 8, 8);
