@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <sqlite3.h>
+#include <utility>
 
 namespace velto::db {
 
@@ -387,8 +388,9 @@ Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out
     if (Result read = read_row(at_or_below_, key, row); failed(read))
         return read;
     if (kept != blocks_.end() && (!row.found || row.first <= kept->first)) {
-        // Met again: from now on it is known where it ends.
-        if (kept->second.reach == Reach::unknown)
+        // Met again: from now on it is known where it ends. A block a read
+        // kept counts as met at its first change only.
+        if (kept->second.reach == Reach::unknown && !std::exchange(kept->second.read, false))
             if (Result bounded = set_reach(kept->second, kept->first, std::next(kept)); failed(bounded))
                 return bounded;
         out = used(kept);
@@ -968,19 +970,23 @@ Result EntryBlocks::read_holding(std::string_view key, Row& out, bool keep)
         return read;
     if (kept != blocks_.end() && (!out.found || out.first <= kept->first)) {
         take(kept, out);
+        // Met again: from now on it is known where it ends.
         if (keep && kept->second.reach == Reach::unknown)
             return set_reach(kept->second, kept->first, std::next(kept));
         return 0;
     }
     if (!keep || !out.found || blocks_.size() >= budget_)
         return 0;
+    // Kept from now on; where it ends is asked only if it is read again, as
+    // many are read once only (a transaction of one entry).
     Block block;
     block.packed = std::move(out.packed);
     block.stored = true;
+    block.read = true;
     auto read = used(blocks_.emplace_hint(blocks_.upper_bound(Probe(out.first)),
                                           First(std::move(out.stored_first)), std::move(block)));
     take(read, out);
-    return set_reach(read->second, read->first, std::next(read));
+    return 0;
 }
 
 Result EntryBlocks::read_after(std::string_view first, Row& out)

@@ -125,6 +125,7 @@ private:
         Reach reach = Reach::unknown;
         bool changed = false;
         bool stored = false; // a row of the store holds it under its first
+        bool read = false;   // kept by a read, and not yet changed
         uint32_t splits = 0; // each cuts its reach
         uint64_t used = 0;   // when a change last asked for it
     };
