@@ -3,8 +3,10 @@
 #include "database/results.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <sqlite3.h>
+#include <utility>
 
 namespace velto::db {
 
@@ -13,8 +15,11 @@ namespace {
 // A block's entries stay under this many bytes, so that its row fits in one
 // page of the store; an entry larger than that has a block of its own.
 constexpr size_t block_room = 900;
-// Undo slots kept from one transaction to the next, with their room.
-constexpr size_t kept_undos = 1024;
+// A block's bytes are reserved once, for the add that splits it as well:
+// most entries take less than this.
+constexpr size_t split_room = block_room + 96;
+// The undo notes' room kept from one transaction to the next, and the images'.
+constexpr size_t kept_undos = 1024, kept_undo_bytes = 64 * 1024, kept_images = 64;
 
 size_t length_size(size_t length)
 {
@@ -180,7 +185,9 @@ Result EntryBlocks::add(std::string_view key, std::string_view data)
     note(Undo::Kind::added, key);
     mark_changed(block);
     if (kept.packed.size() > block_room)
-        split(block, at_end);
+        // The list's next keys mostly follow this one, wherever it now lies.
+        if (auto right = split(block, at_end); right != blocks_.end())
+            hint_at(key, key < right->first ? block : right);
     return write_through();
 }
 
@@ -238,7 +245,7 @@ Result EntryBlocks::remove_range(std::string_view low, std::string_view high)
             block.changed = true;
             note(Undo::Kind::created, first);
             now_changed(first);
-            blocks_.emplace(std::move(first), std::move(block));
+            blocks_.emplace(First(std::move(first)), std::move(block));
         }
     }
     if (guard_)
@@ -296,38 +303,74 @@ EntryBlocks::Hint& EntryBlocks::hint_for(std::array<Hint, size>& hints, std::str
     return hints[(hash >> 40) % size];
 }
 
-// The block hinted, or the one after it: a split sends the list's next entries there.
-bool EntryBlocks::holds(Hint& hint, std::string_view key) const
+EntryBlocks::Head EntryBlocks::head_of(std::string_view key)
 {
-    if (hint.generation != generation_ || key < hint.block->first)
+    std::array<char, 16> bytes{};
+    if (!key.empty()) // an empty view may have no data at all
+        std::memcpy(bytes.data(), key.data(), std::min(key.size(), bytes.size()));
+    Head head;
+    std::memcpy(&head.high, bytes.data(), 8);
+    std::memcpy(&head.low, bytes.data() + 8, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        head.high = __builtin_bswap64(head.high);
+        head.low = __builtin_bswap64(head.low);
+    }
+    return head;
+}
+
+// The block's own keys are read only for a key that begins as a bound does.
+bool EntryBlocks::holds(const Hint& hint, std::string_view key, const Head& head) const
+{
+    if (hint.generation != generation_ || hint.reach == Reach::unknown || head < hint.first)
         return false;
-    if (covers(hint.block->second, key))
-        return true;
-    auto next = std::next(hint.block);
-    if (next == blocks_.end() || key < next->first || !covers(next->second, key))
+    bool below_limit = hint.reach == Reach::to_end || head < hint.limit;
+    if (!below_limit && head > hint.limit)
         return false;
-    hint.block = next;
-    return true;
+    const Block& block = hint.block->second;
+    if (block.splits != hint.splits)
+        return false;
+    return (head > hint.first || key >= hint.block->first) && (below_limit || key < block.limit);
+}
+
+void EntryBlocks::point(Hint& hint, Blocks::iterator block) const
+{
+    const Block& kept = block->second;
+    hint.generation = generation_;
+    hint.block = block;
+    hint.first = block->first.head;
+    hint.limit = kept.reach == Reach::to_limit ? head_of(kept.limit) : Head{};
+    hint.splits = kept.splits;
+    hint.reach = kept.reach;
+}
+
+void EntryBlocks::hint_at(std::string_view key, Blocks::iterator block)
+{
+    Hint& near = hint_for(near_hints_, key, 16);
+    point(near, block);
+    hint_for(list_hints_, key, 5) = near;
 }
 
 EntryBlocks::Blocks::iterator EntryBlocks::kept_holding(std::string_view key, bool& holds_key)
 {
     holds_key = true;
+    Head head = head_of(key);
     // The list's prefix (the record set's word and the key number), then with
     // the first bytes of the key after it, such as a party's or an account's code.
     Hint& list = hint_for(list_hints_, key, 5);
-    if (holds(list, key))
+    if (holds(list, key, head))
         return list.block;
     Hint& near = hint_for(near_hints_, key, 16);
-    if (holds(near, key)) {
+    if (holds(near, key, head)) {
         list = near;
         return near.block;
     }
-    auto above = blocks_.upper_bound(key);
+    auto above = blocks_.upper_bound(Probe(head, key));
     auto kept = above == blocks_.begin() ? blocks_.end() : std::prev(above);
     holds_key = kept != blocks_.end() && covers(kept->second, key);
-    if (holds_key)
-        near = list = {generation_, kept};
+    if (holds_key) {
+        point(near, kept);
+        list = near;
+    }
     return kept;
 }
 
@@ -345,8 +388,9 @@ Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out
     if (Result read = read_row(at_or_below_, key, row); failed(read))
         return read;
     if (kept != blocks_.end() && (!row.found || row.first <= kept->first)) {
-        // Met again: from now on it is known where it ends.
-        if (kept->second.reach == Reach::unknown)
+        // Met again: from now on it is known where it ends. A block a read
+        // kept counts as met at its first change only.
+        if (kept->second.reach == Reach::unknown && !std::exchange(kept->second.read, false))
             if (Result bounded = set_reach(kept->second, kept->first, std::next(kept)); failed(bounded))
                 return bounded;
         out = used(kept);
@@ -361,8 +405,8 @@ Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out
     Block block;
     block.packed = std::move(row.packed);
     block.stored = true;
-    out = used(
-        blocks_.emplace_hint(blocks_.upper_bound(row.first), std::move(row.stored_first), std::move(block)));
+    out = used(blocks_.emplace_hint(blocks_.upper_bound(Probe(row.first)), First(std::move(row.stored_first)),
+                                    std::move(block)));
     return 0;
 }
 
@@ -374,7 +418,7 @@ Result EntryBlocks::new_block(std::string_view first, Blocks::iterator& out)
     if (Result bounded = set_reach(block, first, next); failed(bounded))
         return bounded;
     note(Undo::Kind::created, first);
-    out = used(blocks_.emplace_hint(next, Bytes(first), std::move(block)));
+    out = used(blocks_.emplace_hint(next, First(first), std::move(block)));
     return 0;
 }
 
@@ -457,14 +501,13 @@ EntryBlocks::Place EntryBlocks::place_in(Block& block, std::string_view key)
     return Place{high, block.starts[high], at_high == 0, false};
 }
 
-// The entry's bytes go in at the place, and the starts after it move on.
 // Room for an entry of `size` bytes at the place, and the starts after it
 // move on; the string's own insert costs more.
 char* EntryBlocks::room_at(Block& block, const Place& place, size_t size)
 {
     Bytes& packed = block.packed;
-    if (packed.capacity() < block_room)
-        packed.reserve(block_room + size);
+    if (packed.capacity() < packed.size() + size)
+        packed.reserve(std::max(split_room, packed.size() + size));
     size_t after = packed.size() - place.at;
     packed.resize(packed.size() + size);
     char* at = packed.data() + place.at;
@@ -515,20 +558,20 @@ std::string_view EntryBlocks::key_at(std::string_view packed, size_t at)
 
 // Entries added in order fill a block and start the next; others split it in
 // two. The add has indexed the block.
-void EntryBlocks::split(Blocks::iterator block, bool at_end)
+EntryBlocks::Blocks::iterator EntryBlocks::split(Blocks::iterator block, bool at_end)
 {
     Block& left = block->second;
     std::vector<uint32_t>& starts = left.starts;
     if (!left.indexed || starts.size() < 2)
-        return; // one entry, larger than a block
+        return blocks_.end(); // one entry, larger than a block
     auto half = static_cast<uint32_t>(left.packed.size() / 2);
     auto first_right = at_end ? starts.end() - 1 : std::lower_bound(starts.begin() + 1, starts.end(), half);
     if (first_right == starts.end())
-        return;
+        return blocks_.end();
     uint32_t cut = *first_right;
     Bytes first(key_at(left.packed, cut)); // before the bytes it lies in are cut
     Block right;
-    right.packed.reserve(block_room);
+    right.packed.reserve(split_room);
     right.packed.assign(left.packed, cut);
     right.starts.reserve(static_cast<size_t>(starts.end() - first_right));
     for (auto start = first_right; start != starts.end(); ++start)
@@ -544,9 +587,10 @@ void EntryBlocks::split(Blocks::iterator block, bool at_end)
     left.packed.resize(cut);
     left.limit = first;
     left.reach = Reach::to_limit;
+    ++left.splits;
     note(Undo::Kind::split, first);
     now_changed(first);
-    blocks_.emplace_hint(std::next(block), std::move(first), std::move(right));
+    return blocks_.emplace_hint(std::next(block), First(std::move(first)), std::move(right));
 }
 
 void EntryBlocks::mark_changed(Blocks::iterator block)
@@ -575,7 +619,7 @@ Result EntryBlocks::write()
     std::sort(dirty_.begin(), dirty_.end());
     dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
     for (const Bytes& first : dirty_) {
-        auto block = blocks_.find(first);
+        auto block = blocks_.find(Probe(first));
         if (block == blocks_.end() || !block->second.changed)
             continue;
         if (Result written = write_one(block); failed(written))
@@ -628,25 +672,30 @@ Result EntryBlocks::write_block(const Bytes& first, const Bytes* packed, bool st
 
 // ---- Savepoints -------------------------------------------------------------------
 
-EntryBlocks::Undo& EntryBlocks::next_undo(Undo::Kind kind, std::string_view bytes)
+void EntryBlocks::next_undo(Undo::Kind kind, std::string_view bytes)
 {
-    if (undos_used_ == undos_.size())
-        undos_.emplace_back();
-    Undo& slot = undos_[undos_used_++];
-    slot.kind = kind;
-    slot.bytes.assign(bytes);
-    return slot;
+    undos_.push_back({kind, static_cast<uint32_t>(undo_bytes_.size()), static_cast<uint32_t>(bytes.size())});
+    undo_bytes_.append(bytes);
+}
+
+// The slot keeps the room of the image it last held.
+EntryBlocks::Block& EntryBlocks::next_image(std::string_view first)
+{
+    next_undo(Undo::Kind::image, first);
+    if (images_used_ == images_.size())
+        images_.emplace_back();
+    return images_[images_used_++];
 }
 
 void EntryBlocks::image(Blocks::iterator block)
 {
     if (!savepoints_.empty())
-        next_undo(Undo::Kind::image, block->first).block = block->second;
+        next_image(block->first) = block->second;
 }
 
 void EntryBlocks::set_savepoint()
 {
-    savepoints_.push_back({undos_used_, ++serial_});
+    savepoints_.push_back({undos_.size(), ++serial_});
 }
 
 void EntryBlocks::release_savepoint()
@@ -663,8 +712,11 @@ void EntryBlocks::undo_savepoint()
 {
     if (savepoints_.empty())
         return;
-    for (size_t start = savepoints_.back().undos; undos_used_ > start;)
-        undo(undos_[--undos_used_]);
+    for (size_t start = savepoints_.back().undos; undos_.size() > start;) {
+        undo(undos_.back());
+        undo_bytes_.resize(undos_.back().at);
+        undos_.pop_back();
+    }
     // The store's undo may bring back rows a block kept meanwhile had reached over.
     for (auto& [first, block] : blocks_)
         block.reach = Reach::unknown;
@@ -676,11 +728,12 @@ void EntryBlocks::undo_savepoint()
 
 // A block a later change wrote and dropped is back by now, put back by the
 // image its write noted.
-void EntryBlocks::undo(Undo& step)
+void EntryBlocks::undo(const Undo& step)
 {
     ++changes_;
+    std::string_view bytes = bytes_of(step);
     if (step.kind == Undo::Kind::added || step.kind == Undo::Kind::removed) {
-        std::string_view key = step.kind == Undo::Kind::added ? step.bytes : key_at(step.bytes, 0);
+        std::string_view key = step.kind == Undo::Kind::added ? bytes : key_at(bytes, 0);
         auto block = holding(key);
         if (block == blocks_.end())
             return;
@@ -690,16 +743,16 @@ void EntryBlocks::undo(Undo& step)
         if (place.there)
             erase_at(block->second, place);
         else
-            insert_at(block->second, place, step.bytes);
+            insert_at(block->second, place, bytes);
         return;
     }
-    auto block = blocks_.find(step.bytes);
+    auto block = blocks_.find(Probe(bytes));
     if (step.kind == Undo::Kind::image) {
         if (block == blocks_.end())
-            block = blocks_.emplace(step.bytes, Block{}).first;
+            block = blocks_.emplace(First(bytes), Block{}).first;
         else if (block->second.changed)
             --changed_blocks_;
-        std::swap(block->second, step.block);
+        std::swap(block->second, images_[--images_used_]);
         if (block->second.changed)
             now_changed(block->first);
         return;
@@ -740,15 +793,22 @@ void EntryBlocks::merge_into_previous(Blocks::iterator right)
 
 EntryBlocks::Blocks::iterator EntryBlocks::holding(std::string_view key)
 {
-    auto above = blocks_.upper_bound(key);
+    auto above = blocks_.upper_bound(Probe(key));
     return above == blocks_.begin() ? blocks_.end() : std::prev(above);
 }
 
 void EntryBlocks::forget_undos()
 {
-    undos_used_ = 0;
-    if (undos_.size() > kept_undos)
-        undos_.resize(kept_undos);
+    undos_.clear();
+    undo_bytes_.clear();
+    images_used_ = 0;
+    // What a long savepoint grew goes.
+    if (undos_.capacity() > kept_undos)
+        std::vector<Undo>().swap(undos_);
+    if (undo_bytes_.capacity() > kept_undo_bytes)
+        Bytes().swap(undo_bytes_);
+    if (images_.size() > kept_images)
+        images_.resize(kept_images);
 }
 
 void EntryBlocks::forget_unchanged()
@@ -855,7 +915,7 @@ Result EntryBlocks::last(std::string_view low, std::string_view high, bool& foun
     if (Result checked = check_store(); failed(checked))
         return checked;
     Row& row = row_;
-    if (Result read = read_holding(high, row); failed(read))
+    if (Result read = read_holding(high, row, keeps_); failed(read))
         return read;
     while (row.found) {
         std::optional<std::string_view> below; // the last entry below `high`
@@ -898,7 +958,7 @@ Result EntryBlocks::last_below(Row& row, std::string_view high, std::optional<st
     return 0;
 }
 
-Result EntryBlocks::read_holding(std::string_view key, Row& out)
+Result EntryBlocks::read_holding(std::string_view key, Row& out, bool keep)
 {
     bool holds_key = false;
     auto kept = kept_holding(key, holds_key);
@@ -908,14 +968,30 @@ Result EntryBlocks::read_holding(std::string_view key, Row& out)
     }
     if (Result read = read_row(at_or_below_, key, out); failed(read))
         return read;
-    if (kept != blocks_.end() && (!out.found || out.first <= kept->first))
+    if (kept != blocks_.end() && (!out.found || out.first <= kept->first)) {
         take(kept, out);
+        // Met again: from now on it is known where it ends.
+        if (keep && kept->second.reach == Reach::unknown)
+            return set_reach(kept->second, kept->first, std::next(kept));
+        return 0;
+    }
+    if (!keep || !out.found || blocks_.size() >= budget_)
+        return 0;
+    // Kept from now on; where it ends is asked only if it is read again, as
+    // many are read once only (a transaction of one entry).
+    Block block;
+    block.packed = std::move(out.packed);
+    block.stored = true;
+    block.read = true;
+    auto read = used(blocks_.emplace_hint(blocks_.upper_bound(Probe(out.first)),
+                                          First(std::move(out.stored_first)), std::move(block)));
+    take(read, out);
     return 0;
 }
 
 Result EntryBlocks::read_after(std::string_view first, Row& out)
 {
-    auto kept = blocks_.lower_bound(first);
+    auto kept = blocks_.lower_bound(Probe(first));
     auto self = kept != blocks_.end() && kept->first == first ? kept++ : blocks_.end();
     if (self != blocks_.end()) {
         const Block& block = self->second;
@@ -937,7 +1013,7 @@ Result EntryBlocks::read_after(std::string_view first, Row& out)
 
 Result EntryBlocks::read_before(std::string_view first, Row& out)
 {
-    auto at = blocks_.lower_bound(first);
+    auto at = blocks_.lower_bound(Probe(first));
     auto kept = at == blocks_.begin() ? blocks_.end() : std::prev(at);
     if (Result read = read_row(before_, first, out); failed(read))
         return read;

@@ -20,6 +20,7 @@
 #include "platform/core/error.h"
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -124,19 +125,63 @@ private:
         Reach reach = Reach::unknown;
         bool changed = false;
         bool stored = false; // a row of the store holds it under its first
+        bool read = false;   // kept by a read, and not yet changed
+        uint32_t splits = 0; // each cuts its reach
         uint64_t used = 0;   // when a change last asked for it
     };
-    using Blocks = std::map<Bytes, Block, std::less<>>;
+    // A key's first sixteen bytes as two words that order as the bytes do.
+    // Shorter keys end in NULs, so that equal heads leave the bytes to decide.
+    struct Head
+    {
+        uint64_t high = 0, low = 0;
+        auto operator<=>(const Head&) const = default;
+    };
+    static Head head_of(std::string_view key);
+    // A block's first with its head beside it, in the map's node: most steps
+    // of a search are decided there, without the key's own bytes.
+    struct First : Bytes
+    {
+        explicit First(Bytes bytes) : Bytes(std::move(bytes)), head(head_of(*this)) {}
+        explicit First(std::string_view bytes) : First(Bytes(bytes)) {}
+        std::string_view view() const { return *this; }
+        Head head;
+    };
+    // What the blocks are searched for.
+    struct Probe
+    {
+        explicit Probe(std::string_view key) : head(head_of(key)), key(key) {}
+        Probe(const Head& head, std::string_view key) : head(head), key(key) {}
+        std::string_view view() const { return key; }
+        Head head;
+        std::string_view key;
+    };
+    struct FirstOrder
+    {
+        using is_transparent = void;
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const
+        {
+            return a.head != b.head ? a.head < b.head : a.view() < b.view();
+        }
+    };
+    using Blocks = std::map<First, Block, FirstOrder>;
     // The block each list, and each run of keys that begin alike, was last
     // found in: the adds of a list mostly go on in the same block, or in one
-    // for each party or account. Erasing a block forgets them all.
+    // for each party or account. With it go the heads of its bounds, which
+    // place most keys without the cold memory of the block and its keys.
+    // Erasing a block forgets them all; a split, those of the block it cuts.
     struct Hint
     {
         uint64_t generation = 0;
         Blocks::iterator block;
+        Head first, limit;
+        uint32_t splits = 0;
+        Reach reach = Reach::unknown;
     };
     // What undoes one change inside a savepoint; the newest is undone first,
-    // so each finds the blocks as they stood just after it.
+    // so each finds the blocks as they stood just after it. A note's bytes lie
+    // in one buffer for all, and the blocks that images keep in a stack of
+    // their own: a long savepoint's notes cost little more than their keys.
     struct Undo
     {
         enum class Kind : uint8_t
@@ -146,11 +191,10 @@ private:
             marked,  // the block under `bytes` was unchanged
             created, // the block under `bytes` goes
             split,   // the block under `bytes` goes back into the one before it
-            image,   // `block` goes back under `bytes` as it stood
+            image,   // the newest image goes back under `bytes` as it stood
         };
         Kind kind = Kind::added;
-        Bytes bytes;
-        Block block;
+        uint32_t at = 0, size = 0; // its bytes in `undo_bytes_`
     };
     struct Savepoint
     {
@@ -196,7 +240,8 @@ private:
     static void erase_at(Block& block, const Place& place);
     static std::string_view key_at(std::string_view packed, size_t at);
     static std::string_view entry_at(std::string_view packed, size_t at);
-    void split(Blocks::iterator block, bool at_end);
+    // The block split off, or end() when there is none.
+    Blocks::iterator split(Blocks::iterator block, bool at_end);
     static void keep_outside(Bytes& packed, std::string_view low, std::string_view high);
     void mark_changed(Blocks::iterator block);
     void now_changed(std::string_view first);
@@ -214,8 +259,13 @@ private:
             next_undo(kind, bytes);
     }
     void image(Blocks::iterator block);
-    Undo& next_undo(Undo::Kind kind, std::string_view bytes);
-    void undo(Undo& step);
+    Block& next_image(std::string_view first);
+    void next_undo(Undo::Kind kind, std::string_view bytes);
+    std::string_view bytes_of(const Undo& step) const
+    {
+        return std::string_view(undo_bytes_).substr(step.at, step.size);
+    }
+    void undo(const Undo& step);
     void merge_into_previous(Blocks::iterator right);
     Blocks::iterator holding(std::string_view key);
     void forget_undos();
@@ -224,7 +274,9 @@ private:
     Blocks::iterator kept_holding(std::string_view key, bool& holds_key);
     template <size_t size>
     static Hint& hint_for(std::array<Hint, size>& hints, std::string_view key, size_t length);
-    bool holds(Hint& hint, std::string_view key) const;
+    bool holds(const Hint& hint, std::string_view key, const Head& head) const;
+    void point(Hint& hint, Blocks::iterator block) const;
+    void hint_at(std::string_view key, Blocks::iterator block);
     void erased()
     {
         ++generation_;
@@ -233,7 +285,9 @@ private:
 
     // The kept and the stored blocks as one: the block holding `key`, and the
     // one after or before the block that begins with `first`.
-    Result read_holding(std::string_view key, Row& out);
+    // `keep`: a block the store gives is kept, unchanged, while the budget has
+    // room. An account's or a party's last entry is asked again and again.
+    Result read_holding(std::string_view key, Row& out, bool keep = false);
     Result read_after(std::string_view first, Row& out);
     Result read_before(std::string_view first, Row& out);
     Result read_row(sql::Statement& statement, std::string_view key, Row& out);
@@ -259,7 +313,9 @@ private:
     bool asked_writing_ = false; // in the write transaction still open
     std::vector<uint64_t> stamps_;
     std::vector<Undo> undos_;
-    size_t undos_used_ = 0;
+    Bytes undo_bytes_;
+    std::vector<Block> images_; // beyond `images_used_`, room for the next
+    size_t images_used_ = 0;
     std::vector<Savepoint> savepoints_;
     uint32_t serial_ = 0;
     Row row_;   // a read of the store, for a change

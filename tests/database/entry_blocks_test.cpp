@@ -246,7 +246,7 @@ std::string listed_or_long_key(std::mt19937& random, int& next)
 // Calls the store refuses half way, each undone at once as the server does;
 // the blocks kept unchanged forgotten after an undo, so that they are read
 // again from the store; another connection's changes between transactions;
-// budgets from one block to every block. The blocks list what a map of the
+// budgets from one block to every block; last entries asked between them. The blocks list what a map of the
 // same changes holds, and a write leaves nothing changed that the store lacks.
 TEST_F(EntryBlocksTest, ListWhatAMapHoldsThroughCallsRefusedHalfWayAndAnotherConnectionsCommits)
 {
@@ -368,7 +368,13 @@ TEST_F(EntryBlocksTest, ListWhatAMapHoldsThroughCallsRefusedHalfWayAndAnotherCon
                 std::string high = random_key(random);
                 if (high < key)
                     std::swap(key, high);
-                ASSERT_EQ(listed(blocks, key, high), between(model, key, high));
+                // A last entry keeps the block it reads, which the next changes,
+                // undos and the other connection's commits must not leave stale.
+                Model range = between(model, key, high);
+                std::optional<std::string> last;
+                ASSERT_EQ(blocks.last(key, high, last), 0);
+                EXPECT_EQ(last, range.empty() ? std::nullopt : std::optional(range.rbegin()->first));
+                ASSERT_EQ(listed(blocks, key, high), range);
             }
             }
             refuse = false;
