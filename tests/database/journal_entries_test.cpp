@@ -603,7 +603,7 @@ TEST_F(JournalEntries, AnEntryReadsTheCausalsOfTheSetTheCompanyNowUses)
     };
     using Items = AccountingCausal::OpenItemManagement;
     add_causal_like("FV", "OWN", Items::none); // shared: no open items
-    constexpr uint16_t own_accounts = 0x2;
+    auto own_accounts = static_cast<uint16_t>(SystemStatus::PerCompanyArchives::own_accounts);
     set_sharing(own_accounts);
     auto copy = db::find<AccountingCausal>(1, key_of(code<4>("OWN")));
     ASSERT_TRUE(copy);
