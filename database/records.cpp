@@ -629,9 +629,11 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
         if (Result counted = adjust_count(context, 1); failed(counted))
             return counted;
     // The counters move at every posting; the record sets only when the word does.
+    // What the rules keep was read from the sets the company used until now.
     if (sharing_moved) {
         sharing_words_.erase(id);
         ++context_epoch_;
+        lasting_.clear();
     }
     note_change(desc.tag);
     // An update as the next read would find it, before a watch writes it again;

@@ -285,9 +285,12 @@ TEST_F(EntryBlocksTest, ListWhatAMapHoldsThroughCallsRefusedHalfWayAndAnotherCon
             case 5: {
                 std::string data = random_data(random);
                 result = blocks.add(key, data);
-                if (result != storage_failure) {
+                // A second entry of one key is refused as the store refuses it,
+                // which fails no call that was not refused.
+                if (result != storage_failure || !refuse) {
                     EXPECT_EQ(result == 0, !model.contains(key));
                     model.emplace(key, data);
+                    result = 0;
                 }
                 break;
             }

@@ -589,6 +589,35 @@ TEST_F(JournalEntries, TakingsUseTheVatRateAsItStandsWhateverChangedItBetweenEnt
     EXPECT_EQ(takings_vat(), "10,00") << "a rate undone with its transaction";
 }
 
+// A company that gives up its own causals reads the shared ones from its next entry on.
+TEST_F(JournalEntries, AnEntryReadsTheCausalsOfTheSetTheCompanyNowUses)
+{
+    auto set_sharing = [](uint16_t sharing) {
+        SystemStatus status{};
+        ASSERT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 0);
+        status.per_company_archives.set_bits(sharing);
+        ASSERT_EQ(VDXPutRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 1);
+    };
+    auto sale = [](std::string_view number) {
+        return vat_document("OWN", "C00001", jan(10), number, {{sales, "100", "22", "22"}});
+    };
+    using Items = AccountingCausal::OpenItemManagement;
+    add_causal_like("FV", "OWN", Items::none); // shared: no open items
+    auto own_accounts = static_cast<uint16_t>(SystemStatus::PerCompanyArchives::own_accounts);
+    set_sharing(own_accounts);
+    auto copy = db::find<AccountingCausal>(1, key_of(code<4>("OWN")));
+    ASSERT_TRUE(copy);
+    AccountingCausal causal = *copy;
+    causal.open_item_management = Items::new_item; // the company's own makes them
+    ASSERT_GT(db::put(causal, causal.header.id), 0);
+    int32_t own = post(sale("7"));
+    ASSERT_TRUE(open_item("C00001", "257"));
+    ASSERT_EQ(VDXDeleteArc(JournalEntry::tag, own), 0); // sharing may change once nothing is posted
+    set_sharing(0);
+    post(sale("8"));
+    EXPECT_FALSE(open_item("C00001", "258")) << "the shared causal makes no open item";
+}
+
 // The kept dates of a year's accounts, many more than the table starts with.
 TEST(LatestRowDates, EveryAccountAndYearKeptIsFoundWithItsDate)
 {
