@@ -75,16 +75,17 @@ Result snapshot(const std::string& archive, const std::string& image)
     return sql::result_of(code == SQLITE_DONE ? finished : code);
 }
 
-// The layout the copy holds: a closed archive may be of an earlier one.
+// The layout the copy holds: a closed archive may be of an earlier one. It is
+// read from the file's first page, which the copy wrote whole: a connection
+// would leave a log and an index of the copy's beside it.
 Result image_version(const std::string& image, int32_t& version)
 {
-    sql::Connection connection;
-    if (int code = connection.open(image, false, true); code != SQLITE_OK)
-        return sql::result_of(code);
-    sql::Statement stamp(connection.handle(), "PRAGMA user_version");
-    if (!stamp.step())
-        return stamp.error() ? sql::result_of(stamp.error()) : not_an_archive;
-    version = static_cast<int32_t>(stamp.integer(0));
+    std::array<unsigned char, 64> head{};
+    std::ifstream in(image, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(head.data()), head.size()))
+        return not_an_archive;
+    version = static_cast<int32_t>(uint32_t{head[60]} << 24 | uint32_t{head[61]} << 16 |
+                                   uint32_t{head[62]} << 8 | uint32_t{head[63]});
     return 0;
 }
 

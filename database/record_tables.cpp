@@ -113,6 +113,20 @@ Result split_records_table(sql::Connection& connection, int32_t version)
 {
     if (int began = connection.run("BEGIN IMMEDIATE"); began != SQLITE_OK)
         return sql::result_of(began);
+    // The file's first page may be older than its log, which a crash kept
+    // from being written back after the conversion committed.
+    int64_t stored = 0;
+    {
+        sql::Statement stamp(connection.handle(), "PRAGMA user_version");
+        if (stamp.step())
+            stored = stamp.integer(0);
+        else if (stamp.error()) {
+            (void)connection.run("ROLLBACK");
+            return sql::result_of(stamp.error());
+        }
+    }
+    if (stored == version)
+        return sql::result_of(connection.run("COMMIT"));
     Result result = move_rows(connection.handle());
     std::string stamp = "DROP TABLE records; PRAGMA user_version=" + std::to_string(version) + "; COMMIT";
     if (succeeded(result))

@@ -7,9 +7,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sqlite3.h>
 #include <thread>
+#include <vector>
 
 namespace velto::testing {
 namespace {
@@ -220,6 +222,12 @@ TEST_F(Backups, AClosedArchiveCanBeCopiedTooAndItsCopySaysItsLayout)
     db::Server::instance().unload();
     std::string copy = (folder_ / "closed.bkp").string();
     ASSERT_EQ(db::write_backup(file_, copy), 0);
+    std::vector<std::string> beside;
+    for (const auto& file : fs::directory_iterator(folder_))
+        if (file.path().filename().string().starts_with("closed.bkp"))
+            beside.push_back(file.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"closed.bkp"})
+        << "nothing of the work is left beside the copy";
     std::string restored = (folder_ / "restored.vtq").string();
     ASSERT_EQ(db::restore_backup_file(copy, restored, false), 0);
     open_instead(restored);

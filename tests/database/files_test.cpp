@@ -174,6 +174,30 @@ TEST_F(ArchiveFiles, AnArchiveOfTheOneRecordsTableIsConvertedOnceWithItsRecords)
     load();
 }
 
+// A crash before the first checkpoint leaves the conversion in the log alone,
+// under a first page that still names the earlier layout.
+TEST_F(ArchiveFiles, AnArchiveConvertedAndKilledBeforeItsCheckpointOpensFromItsLog)
+{
+    for (int i = 0; i < 20; ++i)
+        add(bank("B" + std::to_string(i), "Banca " + std::to_string(i)));
+    db::Server::instance().unload();
+    to_one_records_table(file_);
+    load();
+    std::string copy = (folder_ / "killed.vtq").string();
+    std::filesystem::copy_file(file_, copy);
+    std::filesystem::copy_file(file_ + "-wal", copy + "-wal");
+    db::Server::instance().unload();
+    ASSERT_EQ(contents(copy)[63], db::one_records_table_version) << "the first page as it was";
+
+    ASSERT_EQ(VDXServerLoadCompanyEx(copy.c_str(), 0, 0, 0), 0);
+    int32_t client = 0;
+    ASSERT_GT(VDXInternalLogin(0, 0, 0, &client), 0);
+    EXPECT_EQ(count(Bank::tag), 20);
+    EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B19   ", 6), 20);
+    db::Server::instance().unload();
+    load();
+}
+
 // A rollback would take a table made inside a transaction away again, and
 // leave an archive described that has nowhere to keep its records.
 TEST_F(ArchiveFiles, AnArchiveNewToTheFileIsDescribedOutsideATransaction)
