@@ -402,12 +402,18 @@ Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out
     }
     // The stored block, kept from now on. Most are changed once: where one
     // ends is asked only when it is met again.
+    out = keep_stored(row, false);
+    return 0;
+}
+
+EntryBlocks::Blocks::iterator EntryBlocks::keep_stored(Row& row, bool read)
+{
     Block block;
     block.packed = std::move(row.packed);
     block.stored = true;
-    out = used(blocks_.emplace_hint(blocks_.upper_bound(Probe(row.first)), First(std::move(row.stored_first)),
-                                    std::move(block)));
-    return 0;
+    block.read = read;
+    auto above = blocks_.upper_bound(Probe(row.first)); // before the first's bytes move
+    return used(blocks_.emplace_hint(above, First(std::move(row.stored_first)), std::move(block)));
 }
 
 // Below every block: a block of its own, up to the first one.
@@ -979,13 +985,7 @@ Result EntryBlocks::read_holding(std::string_view key, Row& out, bool keep)
         return 0;
     // Kept from now on; where it ends is asked only if it is read again, as
     // many are read once only (a transaction of one entry).
-    Block block;
-    block.packed = std::move(out.packed);
-    block.stored = true;
-    block.read = true;
-    auto read = used(blocks_.emplace_hint(blocks_.upper_bound(Probe(out.first)),
-                                          First(std::move(out.stored_first)), std::move(block)));
-    take(read, out);
+    take(keep_stored(out, true), out);
     return 0;
 }
 

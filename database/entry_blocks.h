@@ -216,6 +216,8 @@ private:
     // The block holding `key`, kept for a change, once what grew past the
     // budget is written or dropped; end() when every block begins above it.
     Result block_for_change(std::string_view key, Blocks::iterator& out);
+    // A block the store gave, kept from now on; `read` when a read keeps it, unchanged.
+    Blocks::iterator keep_stored(Row& row, bool read);
     Result new_block(std::string_view first, Blocks::iterator& out);
     Result set_reach(Block& block, std::string_view first, Blocks::const_iterator next_kept);
     static bool covers(const Block& block, std::string_view key)
