@@ -45,8 +45,8 @@ bool has_table(sqlite3* connection, uint32_t code)
 // The row keys of an archive: [first, last].
 std::pair<int64_t, int64_t> rows_of_code(uint32_t code)
 {
-    uint64_t first = uint64_t{code} << 43;
-    return {static_cast<int64_t>(first), static_cast<int64_t>(first | ((uint64_t{1} << 43) - 1))};
+    uint64_t first = uint64_t{code} << archive_shift;
+    return {static_cast<int64_t>(first), static_cast<int64_t>(first | ((uint64_t{1} << archive_shift) - 1))};
 }
 
 // Each archive's rows of the one table into a table of its own, archive by

@@ -15,10 +15,13 @@
 
 namespace velto::db {
 
+// A row key holds its archive's code above this bit (row_key in server_detail.h).
+inline constexpr unsigned archive_shift = 43;
+
 // The archive a row key belongs to (archive_code).
 inline uint32_t archive_of_row(int64_t rid)
 {
-    return static_cast<uint32_t>(static_cast<uint64_t>(rid) >> 43);
+    return static_cast<uint32_t>(static_cast<uint64_t>(rid) >> archive_shift);
 }
 
 // The name of the table of the archive numbered `code`: "records_" and its tag.

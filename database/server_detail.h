@@ -163,7 +163,7 @@ inline constexpr int64_t company_limit = 2048;
 inline int64_t row_key(Tag tag, int64_t company, int32_t id)
 {
     uint64_t code = archive_code(tag).value_or(0);
-    return static_cast<int64_t>(code << 43 | uint64_t{static_cast<uint32_t>(id)} << 11 |
+    return static_cast<int64_t>(code << archive_shift | uint64_t{static_cast<uint32_t>(id)} << 11 |
                                 static_cast<uint64_t>(company));
 }
 
