@@ -118,8 +118,9 @@ Result Server::assign_number(const Context& context, Bytes& record, int32_t prop
             return found;
     ScratchBytes counted, before; // the counters' record, read and written at every add
     Bytes& counters = counted.bytes;
-    bool has_counters =
-        status_context.desc && counters_id && succeeded(load_record(status_context, counters_id, counters));
+    bool held = false;
+    bool has_counters = status_context.desc && counters_id &&
+                        succeeded(counters_record(status_context, counters_id, counters, held));
     int32_t counter = has_counters ? load_field<int32_t>(counters, desc.counter_offset) : 0;
     int32_t number = proposed > 0 ? proposed : counter + 1;
     if (proposed > 0 && in_use(number))
@@ -145,10 +146,49 @@ Result Server::assign_number(const Context& context, Bytes& record, int32_t prop
     Bytes& old = before.bytes;
     old = counters;
     store_field<int32_t>(counters, desc.counter_offset, number);
-    if (status_context.desc->has_header)
+    // Held ones carry the revision of the one write they wait for.
+    if (status_context.desc->has_header && !held)
         store_field<int32_t>(counters, header::revision, load_field<int32_t>(counters, header::revision) + 1);
+    if (held) {
+        held_counters_->record = counters;
+        return number;
+    }
+    if (holding_counters_ > 0) {
+        if (Result written = write_held_counters(); failed(written)) // another record's
+            return written;
+        held_counters_ = HeldCounters{status_context.desc,
+                                      status_context.company,
+                                      status_context.company_number,
+                                      status_context.client,
+                                      counters_id,
+                                      std::move(old),
+                                      counters};
+        return number;
+    }
     Result stored = store_record(status_context, counters_id, &old, counters);
     return failed(stored) ? stored : number;
+}
+
+// The counters as the last add left them: held, or as stored.
+Result Server::counters_record(const Context& context, int32_t id, Bytes& record, bool& held)
+{
+    held = held_counters_ && held_counters_->desc == context.desc && held_counters_->id == id &&
+           held_counters_->company == context.company;
+    if (held) {
+        record = held_counters_->record;
+        return 0;
+    }
+    return load_record(context, id, record);
+}
+
+Result Server::write_held_counters()
+{
+    if (!held_counters_)
+        return 0;
+    HeldCounters counters = std::move(*held_counters_);
+    held_counters_.reset(); // the store's own read of the record must not come back here
+    Context context{counters.desc, counters.company, counters.company_number, 0, counters.client};
+    return store_record(context, counters.id, &counters.before, counters.record);
 }
 
 // A row added alone follows its master's last row.

@@ -225,6 +225,8 @@ int64_t Server::figures_key(const Context& context, int32_t id) const
 
 Result Server::load_record(const Context& context, int32_t id, Bytes& record, Remember remember)
 {
+    if (Result written = write_held_counters(*context.desc); failed(written))
+        return written;
     if (const Bytes* cached = cached_record(context, id)) {
         record = *cached;
         return 0;
@@ -579,6 +581,8 @@ void seal_status_record(Bytes& record)
 Result Server::store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& sent)
 {
     const ArchiveDesc& desc = *context.desc;
+    if (Result written = write_held_counters(desc); failed(written))
+        return written;
     forget_record(desc.tag, id);
     Bytes guarded;
     if (old_record && guarded_groups(desc.tag)) {

@@ -88,6 +88,24 @@ struct Server::RequestRun final : RuleStore
     Result check_code_change(const Card& card, const Card& stored);
     bool in_use(const Card& stored);
     Result typed_figures(const Card* stored, Bytes& master);
+    // While a card is added, the counters its numbers move wait to be written once;
+    // a failed add drops them with the rest of what it did.
+    class CountersHeld
+    {
+    public:
+        explicit CountersHeld(Server& server) : server_(server) { ++server_.holding_counters_; }
+        ~CountersHeld()
+        {
+            if (--server_.holding_counters_ == 0)
+                server_.held_counters_.reset();
+        }
+        CountersHeld(const CountersHeld&) = delete;
+        CountersHeld& operator=(const CountersHeld&) = delete;
+        Result write() { return server_.holding_counters_ == 1 ? server_.write_held_counters() : 0; }
+
+    private:
+        Server& server_;
+    };
     Result add(Card& card);
     Result update(Card& card, const Card& stored, bool with_rows);
     Result add_rows(Card& card);

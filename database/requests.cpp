@@ -470,6 +470,7 @@ Result Server::RequestRun::remove_rows(const Card& stored)
 
 Result Server::RequestRun::add(Card& card)
 {
+    CountersHeld held(server);
     Result id = server.add_record(ctx, card.master);
     if (failed(id))
         return id;
@@ -480,6 +481,8 @@ Result Server::RequestRun::add(Card& card)
         return noted;
     if (Result derived = rule ? derive([&] { return rule->added(*this, card); }) : 0; failed(derived))
         return derived;
+    if (Result written = held.write(); failed(written))
+        return written;
     if (Result recorded = server.record_card_change(ctx, CardChange::added, card); failed(recorded))
         return recorded;
     return id;

@@ -414,6 +414,23 @@ private:
     Result assign_number(const Context& context, Bytes& record, int32_t proposed,
                          FreeNumbers* next = nullptr);
     Result numbers_free_from(const Context& context, int32_t key_number, int32_t number, bool& free);
+    // The counters a card's add moves: a sale numbers its entry and its open item, and each
+    // would write the whole status record. While a card is added they wait here and reach
+    // the store once, at its end, or before anything else reads or writes that record.
+    struct HeldCounters
+    {
+        const ArchiveDesc* desc = nullptr; // of the status or common archive
+        int64_t company = 0;
+        int32_t company_number = 0, client = 0, id = 0;
+        Bytes before, record;
+    };
+    Result counters_record(const Context& context, int32_t id, Bytes& record, bool& held);
+    // Before the record is read or written otherwise.
+    Result write_held_counters(const ArchiveDesc& desc)
+    {
+        return held_counters_ && held_counters_->desc == &desc ? write_held_counters() : 0;
+    }
+    Result write_held_counters();
     void note_free_numbers(Tag tag, const FreeNumbers& next);
     Result assign_asset_number(const Context& context, Bytes& record, int32_t proposed);
     // Stock, figures and warehouses: kept per calling company, whichever set holds the record.
@@ -562,6 +579,8 @@ private:
     RankMap* active_ranks_ = &ranks_;
     std::unordered_map<Tag, uint32_t> change_words_;
     std::unordered_map<Tag, FreeNumbers> free_numbers_; // the writer's view
+    std::optional<HeldCounters> held_counters_;
+    int32_t holding_counters_ = 0; // cards being added
     std::unordered_map<int32_t, uint16_t> sharing_words_, committed_sharing_words_;
     std::unordered_map<int32_t, uint16_t>* active_sharing_words_ = &sharing_words_;
     std::unordered_map<int32_t, uint16_t> first_warehouses_; // by company, the writer's view

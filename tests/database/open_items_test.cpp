@@ -731,6 +731,46 @@ TEST_F(OpenItems, VatThatFallsDueInASettledPeriodIsRefused)
     EXPECT_EQ(text(deferred(number)->master.balance), text(8));
 }
 
+// A sale numbers its entry and its item and raises the latest registration
+// date: the status holds all three. Inside an add a read sees the counters it
+// moved, and an add that fails after numbering leaves them as they were.
+TEST_F(OpenItems, TheStatusKeepsWhatAnAddNumberedAndLosesItWithAFailedAdd)
+{
+    auto status = [] {
+        SystemStatus read{};
+        EXPECT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, 1, &read, sizeof read), 0);
+        return read;
+    };
+    SystemStatus before = status();
+    ASSERT_EQ(enter(vat_document("FV", "C00001", day(10), "1", {{"08.01.001", "1000", "22", "220"}})), 1);
+    SystemStatus after = status();
+    EXPECT_EQ(after.last_journal_number, before.last_journal_number + 1);
+    EXPECT_EQ(after.last_open_item_number, before.last_open_item_number + 1);
+    EXPECT_EQ(after.last_registration_date, day(10));
+
+    int32_t seen = 0;
+    auto open_one = [&](db::RuleStore& store) -> Result {
+        OpenItem opened{};
+        opened.party_code.assign_cut("C00002");
+        opened.document_year.assign_cut("25");
+        opened.document_number.assign_cut("X1");
+        if (Result written = db::write_record(store, 0, opened); failed(written))
+            return written;
+        SystemStatus read{};
+        if (Result got = db::read_record(store, store.company(), read); failed(got))
+            return got;
+        seen = read.last_open_item_number;
+        return db::bad_argument;
+    };
+    EXPECT_EQ(run(open_one), db::bad_argument);
+    EXPECT_EQ(seen, after.last_open_item_number + 1);
+    EXPECT_EQ(status().last_open_item_number, after.last_open_item_number);
+    EXPECT_FALSE(item("C00002", "X1"));
+    ASSERT_EQ(enter(vat_document("FV", "C00002", day(11), "2", {{"08.01.001", "100", "22", "22"}})), 2);
+    EXPECT_EQ(+item("C00002", "2")->master.header.id, after.last_open_item_number + 1);
+    EXPECT_EQ(status().last_open_item_number, after.last_open_item_number + 1);
+}
+
 // ---- The cards ---------------------------------------------------------------------
 
 using ItemCard = db::CardOf<OpenItem, OpenItemRow>;
