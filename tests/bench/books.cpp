@@ -480,6 +480,8 @@ int main()
     auto path = [&](const char* name) { return (folder / name).string(); };
     // The program's settings and logs stay in the run's folder.
     setenv("VELTO_HOME", (folder.string() + "/").c_str(), 1);
+    if (!prepare_printing())
+        return velto::bench::stopped("books", "opening the program's texts");
     Archive archive{path("books.vtqm")};
     for (const ArchiveLayout* layout : stored_archives())
         if (failed(db::Server::instance().describe(db::stored_archive_desc(*layout))))
@@ -505,8 +507,6 @@ int main()
         return velto::bench::stopped("books", "a durable entry in the full archive");
     double archive_mb = double(std::filesystem::file_size(archive.file)) / (1024 * 1024);
 
-    if (!prepare_printing())
-        return velto::bench::stopped("books", "opening the program's texts");
     FileSpec archive_spec;
     if (failed(FAPathToFileSpec(&archive_spec, archive.file, true)))
         return velto::bench::stopped("books", "naming the archive");
