@@ -44,12 +44,20 @@ void add_row_to_line(BalanceLine& totals, const JournalRow& row, RowSide side)
     totals.last_date = row.registration_date;
 }
 
+// Found by a row's code in place, without a string made for each row.
+struct CodeHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view code) const { return std::hash<std::string_view>{}(code); }
+};
+
 struct AccountRows::Gathered
 {
     DayNumber from, to;
     int16_t year = 0;
     bool skip_special_rows = false;
-    std::unordered_map<std::string, BalanceLine> totals; // by account code, as the rows name it
+    // By account code, as the rows name it.
+    std::unordered_map<std::string, BalanceLine, CodeHash, std::equal_to<>> totals;
 
     bool answers(const BalanceQuery& query) const
     {
@@ -58,7 +66,11 @@ struct AccountRows::Gathered
     }
     void add(const FixedText<10>& account, const JournalRow& row, RowSide side)
     {
-        add_row_to_line(totals[std::string(account.view())], row, side);
+        std::string_view code = account.view();
+        auto found = totals.find(code);
+        if (found == totals.end())
+            found = totals.emplace(code, BalanceLine{}).first;
+        add_row_to_line(found->second, row, side);
     }
 };
 
@@ -107,7 +119,7 @@ bool AccountRows::add_gathered(const BalanceQuery& query) const
     if (!gathered_ || !gathered_->answers(query))
         return false;
     std::string_view code = query.code.substr(0, query.code.find_last_not_of(' ') + 1);
-    if (auto found = gathered_->totals.find(std::string(code)); found != gathered_->totals.end()) {
+    if (auto found = gathered_->totals.find(code); found != gathered_->totals.end()) {
         query.totals->debit += found->second.debit;
         query.totals->credit += found->second.credit;
         query.totals->last_date = found->second.last_date;

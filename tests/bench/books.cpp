@@ -210,7 +210,6 @@ std::vector<Result>& shown_messages()
 bool prepare_printing()
 {
     register_program_resources();
-    auto take = [](Result code) { shown_messages().push_back(code); };
     set_error_reporter([](Result code, Tag, std::string_view, int) {
         shown_messages().push_back(code);
         return code;
@@ -219,7 +218,7 @@ bool prepare_printing()
         shown_messages().push_back(code);
         return 1;
     });
-    prompts().show_message = take;
+    prompts().show_message = [](Result code) { shown_messages().push_back(code); };
     return succeeded(open_data_dictionary());
 }
 
