@@ -534,6 +534,11 @@ int main()
     double ledger_peak = peak_mb(RUSAGE_CHILDREN);
     if (ledger_read < 0)
         return 1;
+    // Ledger's balance gives each account's net total: our trial balances must
+    // print each of its top-level accounts (the sub-accounts, and the customers'
+    // summary account with its customers' rows) at that balance to the cent, no
+    // other, and a grand total that nets to ledger's. Our ledger must have the
+    // rows of ledger's register and end at its last running total.
     for (auto [report, differs] : {
              std::pair{"the trial balance from the kept totals",
                        trial_balances_differ(path("balance.txt"), path("ledger-balance.txt"))},
