@@ -4,6 +4,8 @@
 #include "records/customer_supplier.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace velto::db {
 
@@ -42,6 +44,36 @@ void add_row_to_line(BalanceLine& totals, const JournalRow& row, RowSide side)
     totals.last_date = row.registration_date;
 }
 
+// Found by a row's code in place, without a string made for each row.
+struct CodeHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view code) const { return std::hash<std::string_view>{}(code); }
+};
+
+struct AccountRows::Gathered
+{
+    DayNumber from, to;
+    int16_t year = 0;
+    bool skip_special_rows = false;
+    // By account code, as the rows name it.
+    std::unordered_map<std::string, BalanceLine, CodeHash, std::equal_to<>> totals;
+
+    bool answers(const BalanceQuery& query) const
+    {
+        return query.from == from && query.to == to && query.year == year &&
+               query.skip_special_rows == skip_special_rows;
+    }
+    void add(const FixedText<10>& account, const JournalRow& row, RowSide side)
+    {
+        std::string_view code = account.view();
+        auto found = totals.find(code);
+        if (found == totals.end())
+            found = totals.emplace(code, BalanceLine{}).first;
+        add_row_to_line(found->second, row, side);
+    }
+};
+
 AccountRows::AccountRows() : scan_(VDXScanOpen(JournalRow::tag, JournalRow::by_account.number))
 {
     if (failed(scan_))
@@ -52,6 +84,47 @@ AccountRows::~AccountRows()
 {
     if (succeeded(scan_))
         (void)VDXScanClose(scan_);
+}
+
+// Key 3 lists the rows of both years by date: each row is read once, and the
+// walk ends at the period's last day.
+void AccountRows::gather(const BalanceQuery& period)
+{
+    auto sums = std::make_unique<Gathered>();
+    sums->from = period.from;
+    sums->to = period.to;
+    sums->year = period.year;
+    sums->skip_special_rows = period.skip_special_rows;
+    auto from = std::span(reinterpret_cast<const unsigned char*>(&period.from), sizeof period.from);
+    auto rows = scan<JournalRow>(JournalRow::by_registration_date.number, from);
+    for (const JournalRow& row : rows) {
+        if (row.registration_date > period.to)
+            break;
+        if (period.row_read)
+            period.row_read();
+        if (row.year_selector != period.year ||
+            (period.skip_special_rows && row.flags.has(JournalRow::Flags::special_mark)))
+            continue;
+        sums->add(row.debit_account, row, RowSide::debit);
+        sums->add(row.credit_account, row, RowSide::credit);
+    }
+    if (failed(rows.error()) && rows.error() != no_record)
+        error_ = rows.error();
+    else
+        gathered_ = std::move(sums);
+}
+
+bool AccountRows::add_gathered(const BalanceQuery& query) const
+{
+    if (!gathered_ || !gathered_->answers(query))
+        return false;
+    std::string_view code = query.code.substr(0, query.code.find_last_not_of(' ') + 1);
+    if (auto found = gathered_->totals.find(code); found != gathered_->totals.end()) {
+        query.totals->debit += found->second.debit;
+        query.totals->credit += found->second.credit;
+        query.totals->last_date = found->second.last_date;
+    }
+    return true;
 }
 
 Result AccountRows::walk(std::string_view code, int16_t year, DayNumber from, DayNumber to,
@@ -85,6 +158,8 @@ bool AccountRows::add_balance(const BalanceQuery& query)
     if (query.summaries)
         if (int position = business::find_cf_summary_account(*query.summaries, query.code); position != 0)
             return add_parties(query, position);
+    if (add_gathered(query))
+        return true;
     (void)walk(query.code, query.year, query.from, query.to, [&](const JournalRow& row, RowSide side) {
         if (query.row_read)
             query.row_read();

@@ -14,6 +14,7 @@
 #include "records/journal_row.h"
 
 #include <functional>
+#include <memory>
 #include <string_view>
 
 namespace velto::db {
@@ -40,7 +41,9 @@ struct BalanceQuery
     std::function<void()> row_read;
 };
 
-// One scan of the rows' key 2, positioned afresh for each account.
+// One scan of the rows' key 2, positioned afresh for each account; or, for a
+// report that wants the balances of every account, one walk of the rows by
+// date that adds them all up at once (`gather`).
 class AccountRows
 {
 public:
@@ -60,11 +63,21 @@ public:
     // Adds the account's rows to the totals; false when the caller stopped it.
     bool add_balance(const BalanceQuery& query);
 
+    // Adds up every account's rows of the query's year and period in one walk
+    // by date, calling its `row_read` for each; from then on add_balance
+    // answers a query of that period from these sums. A failed read is kept
+    // in error(), and the sums are not used.
+    void gather(const BalanceQuery& period);
+
 private:
+    struct Gathered;
+
     bool add_parties(const BalanceQuery& query, int position);
+    bool add_gathered(const BalanceQuery& query) const;
 
     Result scan_ = 0;
     Result error_ = 0;
+    std::unique_ptr<Gathered> gathered_;
 };
 
 // The row's amount on that side into the totals, dated by the row.

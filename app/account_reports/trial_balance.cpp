@@ -493,15 +493,21 @@ bool BalanceSource::totals(const BalanceLine* lines, std::string_view code, Bala
         break;
     }
     bool between = options_.basis == BalanceBasis::between_dates;
-    return rows_->add_balance({.code = code,
-                               .totals = &out,
-                               .from = between ? options_.from : DayNumber(),
-                               .to = options_.to.is_null() ? DayNumber(DayNumber::last) : options_.to,
-                               .year = year_,
-                               .summaries = &summaries_,
-                               .skip_special_rows = trial_balance_special_switch(),
-                               .party_walked = party_walked,
-                               .row_read = row_read});
+    db::BalanceQuery query{.code = code,
+                           .totals = &out,
+                           .from = between ? options_.from : DayNumber(),
+                           .to = options_.to.is_null() ? DayNumber(DayNumber::last) : options_.to,
+                           .year = year_,
+                           .summaries = &summaries_,
+                           .skip_special_rows = trial_balance_special_switch(),
+                           .party_walked = party_walked,
+                           .row_read = row_read};
+    // Every account's balance is wanted: the rows are read once for them all.
+    if (!gathered_) {
+        rows_->gather(query);
+        gathered_ = true;
+    }
+    return rows_->add_balance(query);
 }
 
 Result print_trial_balance(const TrialBalanceOptions& options)

@@ -64,6 +64,7 @@ private:
     int16_t year_;
     business::SummaryAccounts summaries_;
     std::optional<db::AccountRows> rows_;
+    bool gathered_ = false;
 };
 
 // 0, print_stopped, or why nothing or not all was printed.

@@ -1,15 +1,24 @@
 // The books of a busy year against Debian's `ledger` on the same entries: a
 // hundred thousand sales of three rows over two hundred revenue accounts and
-// two thousand customers, loaded with every rule, then the trial balance, one
-// account's ledger and a trial balance up to a date, each from opening the
-// archive to its report in a text file.
-//
-// The reports here are small functions over the stored totals and rows; the
-// trial balance and ledger reports take their place once they read the same.
+// two thousand customers, loaded with every rule, then three of the program's
+// own reports, each timed from opening the archive as the program does to its
+// text file written and closed: the trial balance of sub-accounts from the
+// kept totals (the customers come in through their summary account), one
+// revenue account's ledger of the year, and the same trial balance worked out
+// from the rows up to a date. Each is read back against ledger's answer to the
+// same question, so that a fast wrong report cannot pass.
 
+#include "app/account_reports/ledgers.h"
+#include "app/account_reports/trial_balance.h"
+#include "app/print/destination.h"
+#include "app/shell/company.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
+#include "app/shell/prompts.h"
 #include "bench/bench.h"
 #include "database/db.h"
 #include "database/new_archive.h"
+#include "platform/core/report.h"
 #include "records/archive_catalog.h"
 #include "records/customer_supplier.h"
 #include "records/fixed_codes.h"
@@ -18,14 +27,19 @@
 #include "records/journal_row.h"
 #include "records/journal_row_forms.h"
 #include "records/ledger_account.h"
+#include "resources/program_resources.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <sys/resource.h>
-#include <unordered_map>
+#include <vector>
 
 using namespace velto;
 using velto::bench::report;
@@ -39,6 +53,8 @@ constexpr int entries = 100000, accounts = 200, customers = 2000;
 constexpr std::string_view sales_vat = "05.02.001", customers_account = "02.01.001";
 // A revenue account of the 200, with 500 rows.
 constexpr std::string_view ledger_account = "08.01.150";
+const DayNumber year_start = DayNumber::from_date(1, 1, 2025).value();
+const DayNumber year_end = DayNumber::from_date(31, 12, 2025).value();
 const DayNumber up_to = DayNumber::from_date(30, 6, 2025).value();
 
 std::string numbered(const char* format, int n)
@@ -60,7 +76,7 @@ std::string account_code(int n)
 
 DayNumber date_of(int n)
 {
-    return DayNumber::from_date(1, 1, 2025).value().plus_days(int32_t(int64_t(n) * 365 / entries));
+    return year_start.plus_days(int32_t(int64_t(n) * 365 / entries));
 }
 
 int64_t taxable_cents(int n)
@@ -180,136 +196,235 @@ double bare_commit_ms(const std::string& path, int count)
     return ms;
 }
 
-// ---- Our reports, until the real ones take over ----
+// ---- The program's reports ----
 
-struct BalanceRow
+// What a report showed or reported in place of printing; any of it fails the bench.
+std::vector<Result>& shown_messages()
 {
-    std::string code, description;
-    Amount debit = Amount(0, 2), credit = Amount(0, 2);
+    static std::vector<Result> shown;
+    return shown;
+}
+
+// The program's layouts and texts, its messages taken, and every print
+// answered with a text file, as a person would choose it.
+bool prepare_printing()
+{
+    register_program_resources();
+    set_error_reporter([](Result code, Tag, std::string_view, int) {
+        shown_messages().push_back(code);
+        return code;
+    });
+    set_numbered_message_box([](Result code) {
+        shown_messages().push_back(code);
+        return 1;
+    });
+    prompts().show_message = [](Result code) { shown_messages().push_back(code); };
+    return succeeded(open_data_dictionary());
+}
+
+// Seconds from opening the archive as the program does to the report's text
+// file written and closed; negative when either fails.
+template <typename Print>
+double timed_report(const FileSpec& archive, const std::string& output, Print print)
+{
+    FileSpec file;
+    if (failed(FAPathToFileSpec(&file, output, true)))
+        return -1;
+    answer_destination_with_text_file(file);
+    auto start = Clock::now();
+    if (failed(open_archive(false, &archive)))
+        return -1;
+    Result printed = print();
+    (void)unload_archive();
+    db::Server::instance().unload();
+    return failed(printed) || !shown_messages().empty() ? -1 : seconds_since(start);
+}
+
+Result print_kept_trial_balance()
+{
+    return print_trial_balance(
+        {.kind = TrialBalanceKind::sub_accounts, .basis = BalanceBasis::last_registration});
+}
+
+Result print_trial_balance_up_to(DayNumber last)
+{
+    return print_trial_balance(
+        {.kind = TrialBalanceKind::sub_accounts, .basis = BalanceBasis::up_to_date, .to = last});
+}
+
+Result print_year_ledger(std::string_view code)
+{
+    LedgerOptions options;
+    options.range.from_code.assign_cut(code);
+    options.range.to_code.assign_cut(code);
+    options.range.from_date = year_start;
+    options.range.to_date = year_end;
+    return print_ledgers(options);
+}
+
+// ---- Our reports against ledger's ----
+
+std::vector<std::string> lines_of(const std::string& file)
+{
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(0, line.find_last_not_of(" \r") + 1));
+    return lines;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string_view column(std::string_view line, size_t at, size_t width)
+{
+    return at < line.size() ? trimmed(line.substr(at, width)) : std::string_view();
+}
+
+// Cents of an amount as printed: ledger's "-1234.5", ours "1.234,50"; blank is zero.
+std::optional<int64_t> cents_of(std::string_view text, char decimal_mark)
+{
+    bool negative = text.starts_with('-');
+    if (negative)
+        text.remove_prefix(1);
+    int64_t whole = 0, cents = 0;
+    int decimals = -1;
+    for (char c : text) {
+        if (c == decimal_mark && decimals < 0)
+            decimals = 0;
+        else if (c >= '0' && c <= '9' && decimals < 0)
+            whole = whole * 10 + (c - '0');
+        else if (c >= '0' && c <= '9' && ++decimals <= 2)
+            cents = cents * 10 + (c - '0');
+        else if (c != (decimal_mark == ',' ? '.' : ','))
+            return std::nullopt;
+    }
+    int64_t value = whole * 100 + (decimals == 1 ? cents * 10 : cents);
+    return negative ? -value : value;
+}
+
+// Balances in cents, debit positive, by account, and the total of them all.
+struct Balances
+{
+    std::map<std::string, int64_t, std::less<>> accounts;
+    std::optional<int64_t> total;
 };
 
-void write_balance(const std::string& path, const std::vector<BalanceRow>& rows)
+// Ledger's balance: an amount twenty wide, then the account indented by its
+// depth; after the rule, the total. Only the top-level accounts are ours (a
+// customer is a sub-account of the customers' summary account).
+Balances ledger_balances(const std::string& file)
 {
-    std::ofstream out(path);
-    Amount debit(0, 2), credit(0, 2);
-    for (const BalanceRow& row : rows) {
-        out << row.code << '\t' << row.description << '\t' << row.debit.text() << '\t' << row.credit.text()
-            << '\t' << (row.debit - row.credit).text() << '\n';
-        debit += row.debit;
-        credit += row.credit;
-    }
-    out << "Totale\t\t" << debit.text() << '\t' << credit.text() << '\n';
-}
-
-// The year's running totals that every sub-account and party keeps.
-std::vector<BalanceRow> kept_trial_balance()
-{
-    std::vector<BalanceRow> rows;
-    for (const LedgerAccount& account : db::scan<LedgerAccount>(1))
-        if (account.level == LedgerAccount::Level::sub_account)
-            rows.push_back({account.code.str(), account.description.str(), account.balances[0].debit,
-                            account.balances[0].credit});
-    for (const CustomerSupplier& party : db::scan<CustomerSupplier>(1))
-        rows.push_back(
-            {party.code.str(), party.name.str(), party.balances[0].debit, party.balances[0].credit});
-    return rows;
-}
-
-// The starting balances and the current year's rows up to `last`, in one pass
-// over the rows by date; a party's figures go to its summary account too.
-std::vector<BalanceRow> trial_balance_up_to(DayNumber last)
-{
-    std::vector<BalanceRow> rows;
-    std::unordered_map<std::string, size_t> at;
-    std::vector<std::string> summary_of; // by row: the summary account a party adds to
-    auto fixed = db::find_by_id<FixedCodes>(1);
-    for (const LedgerAccount& account : db::scan<LedgerAccount>(1))
-        if (account.level == LedgerAccount::Level::sub_account) {
-            at[account.code.str()] = rows.size();
-            rows.push_back({account.code.str(), account.description.str(), account.balances[1].debit,
-                            account.balances[1].credit});
-            summary_of.emplace_back();
-        }
-    for (const CustomerSupplier& party : db::scan<CustomerSupplier>(1)) {
-        at[party.code.str()] = rows.size();
-        rows.push_back(
-            {party.code.str(), party.name.str(), party.balances[1].debit, party.balances[1].credit});
-        int position = party.summary_account_position;
-        summary_of.push_back(
-            !fixed                            ? ""
-            : position >= 1 && position <= 5  ? fixed->customer_summary_accounts[position - 1].str()
-            : position >= 6 && position <= 10 ? fixed->supplier_summary_accounts[position - 6].str()
-                                              : "");
-    }
-    auto add = [&](const auto& code, const Amount& debit, const Amount& credit) {
-        auto found = at.find(code.str());
-        if (found == at.end())
-            return;
-        rows[found->second].debit += debit;
-        rows[found->second].credit += credit;
-        if (const std::string& summary = summary_of[found->second]; !summary.empty())
-            if (auto parent = at.find(summary); parent != at.end()) {
-                rows[parent->second].debit += debit;
-                rows[parent->second].credit += credit;
-            }
-    };
-    for (const JournalRow& row : db::scan<JournalRow>(3)) {
-        if (row.registration_date > last)
-            break;
-        if (row.year_selector != 0)
+    Balances out;
+    bool ruled = false;
+    for (const std::string& line : lines_of(file)) {
+        std::string_view text = trimmed(line);
+        if (text.starts_with("---")) {
+            ruled = true;
             continue;
-        add(row.debit_account, row.debit_amount, Amount(0, 2));
-        add(row.credit_account, Amount(0, 2), row.credit_amount);
+        }
+        std::string_view amount = text.substr(0, text.find(' '));
+        std::optional<int64_t> cents = cents_of(amount, '.');
+        if (!cents)
+            continue;
+        if (ruled)
+            out.total = cents;
+        else if (std::string_view rest = text.substr(amount.size()); rest.starts_with("  ") && rest[2] != ' ')
+            out.accounts.emplace(rest.substr(2), *cents);
     }
-    return rows;
+    return out;
 }
 
-// The current year's rows of one account in date order, with the running balance.
-void write_account_ledger(const std::string& path, std::string_view code)
+bool is_sub_account_code(std::string_view line)
 {
-    std::ofstream out(path);
-    FixedText<10> account;
-    account.assign_cut(code);
-    std::string_view key = account.stored();
-    int32_t scan = VDXScanOpen(JournalRow::tag, JournalRow::by_account.number);
-    if (failed(scan))
-        return;
-    JournalRow row{};
-    db::KeyPosition position;
-    Amount balance(0, 2);
-    int32_t last_master = 0, last_row = 0;
-    for (Result read = VDXScanLocateKey(JournalRow::tag, scan, key.data(), int32_t(key.size()), &row,
-                                        sizeof row, &position);
-         succeeded(read); read = VDXScanNextKey(JournalRow::tag, scan, &row, sizeof row, &position)) {
-        if (std::memcmp(position.key, key.data(), key.size()) != 0 || row.year_selector != 0)
-            break;
-        // A row with the account on both sides comes twice, its debit first.
-        bool again = row.master_id == last_master && row.row_number == last_row;
-        bool debit = row.debit_account == code && !again;
-        last_master = row.master_id;
-        last_row = row.row_number;
-        Amount amount = debit ? row.debit_amount : row.credit_amount;
-        balance += debit ? amount : -amount;
-        CalendarDate date = row.registration_date.date();
-        char head[32];
-        std::snprintf(head, sizeof head, "%02d/%02d/%04d\t%d\t", date.day, date.month, date.year,
-                      row.master_id);
-        out << head << row.description.str() << '\t' << (debit ? amount.text() : "") << '\t'
-            << (debit ? "" : amount.text()) << '\t' << balance.text() << '\n';
-    }
-    (void)VDXScanClose(scan);
+    auto digits = [&](std::initializer_list<size_t> at) {
+        return std::all_of(at.begin(), at.end(), [&](size_t i) { return std::isdigit(uint8_t(line[i])); });
+    };
+    return line.size() > 10 && line[2] == '.' && line[5] == '.' && line[9] == ' ' &&
+           digits({0, 1, 3, 4, 6, 7, 8});
 }
 
-// Seconds from opening the archive to the report written.
-template <typename Report>
-double timed_report(const Archive& archive, Report&& write)
+// Our trial balance: the sub-accounts' lines, their balance on the debit or
+// the credit side at columns 87 and 102, and the grand total's debit and
+// credit at 57 and 72.
+Balances our_balances(const std::string& file)
 {
-    auto start = Clock::now();
-    if (!archive.open())
-        return -1;
-    write();
-    archive.close();
-    return seconds_since(start);
+    Balances out;
+    auto amount = [](std::string_view line, size_t at) { return cents_of(column(line, at, 14), ','); };
+    for (const std::string& line : lines_of(file)) {
+        if (is_sub_account_code(line)) {
+            auto debit = amount(line, 87), credit = amount(line, 102);
+            if (debit && credit)
+                out.accounts.emplace(line.substr(0, 9), *debit - *credit);
+        } else if (trimmed(line).starts_with("Totale generale")) {
+            auto debit = amount(line, 57), credit = amount(line, 72);
+            if (debit && credit)
+                out.total = *debit - *credit;
+        }
+    }
+    return out;
+}
+
+std::string euros(int64_t cents)
+{
+    return Amount(cents, 2).text();
+}
+
+// Where our trial balance and ledger's differ: each of ledger's accounts must
+// print with its balance to the cent, no other, and both totals be the same.
+std::string trial_balances_differ(const std::string& ours_file, const std::string& ledgers_file)
+{
+    Balances ours = our_balances(ours_file), ledgers = ledger_balances(ledgers_file);
+    if (ledgers.accounts.empty() || !ledgers.total)
+        return "cannot be read from ledger's balance";
+    for (const auto& [code, cents] : ledgers.accounts) {
+        auto found = ours.accounts.find(code);
+        if (found == ours.accounts.end())
+            return "has no line for " + code;
+        if (found->second != cents)
+            return "has " + euros(found->second) + " for " + code + ", ledger " + euros(cents);
+    }
+    if (ours.accounts.size() != ledgers.accounts.size())
+        return "has " + std::to_string(ours.accounts.size()) + " sub-accounts, ledger " +
+               std::to_string(ledgers.accounts.size());
+    if (ours.total != ledgers.total)
+        return "has a grand total of " + (ours.total ? euros(*ours.total) : "none") + ", ledger " +
+               euros(*ledgers.total);
+    return "";
+}
+
+bool is_date(std::string_view line)
+{
+    return line.size() >= 10 && line[2] == '/' && line[5] == '/' && std::isdigit(uint8_t(line[0])) &&
+           std::isdigit(uint8_t(line[9]));
+}
+
+// Where our account's ledger and ledger's register differ: the same rows, and
+// our final balance (at column 103, its side at 118) ledger's last running total.
+std::string ledgers_differ(const std::string& ours_file, const std::string& register_file)
+{
+    int rows = 0;
+    std::optional<int64_t> balance;
+    for (const std::string& line : lines_of(ours_file))
+        if (is_date(line) && column(line, 35, 14) != "Saldo iniziale")
+            ++rows;
+        else if (column(line, 35, 12) == "Saldo finale")
+            if (auto cents = cents_of(column(line, 103, 14), ','))
+                balance = column(line, 118, 2) == "A" ? -*cents : *cents;
+    std::vector<std::string> lines = lines_of(register_file);
+    if (rows != int(lines.size()))
+        return "has " + std::to_string(rows) + " rows, ledger's register " + std::to_string(lines.size());
+    std::string_view last = lines.empty() ? "" : std::string_view(lines.back());
+    std::optional<int64_t> running = cents_of(last.substr(last.find_last_of(' ') + 1), '.');
+    if (!running || balance != running)
+        return "ends at " + (balance ? euros(*balance) : "no balance") + ", ledger's register at " +
+               std::string(last.substr(last.find_last_of(' ') + 1));
+    return "";
 }
 
 // ---- Ledger ----
@@ -344,15 +459,6 @@ double timed_ledger(const std::string& journal, const std::string& arguments, co
     return status == 0 ? seconds_since(start) : -1;
 }
 
-int lines_of(const std::string& file)
-{
-    std::ifstream in(file);
-    int count = 0;
-    for (std::string line; std::getline(in, line);)
-        ++count;
-    return count;
-}
-
 double peak_mb(int who)
 {
     rusage usage{};
@@ -371,6 +477,10 @@ int main()
     }
     auto folder = velto::bench::scratch_folder("velto-bench-books");
     auto path = [&](const char* name) { return (folder / name).string(); };
+    // The program's settings and logs stay in the run's folder.
+    setenv("VELTO_HOME", (folder.string() + "/").c_str(), 1);
+    if (!prepare_printing())
+        return velto::bench::stopped("books", "opening the program's texts");
     Archive archive{path("books.vtqm")};
     for (const ArchiveLayout* layout : stored_archives())
         if (failed(db::Server::instance().describe(db::stored_archive_desc(*layout))))
@@ -396,27 +506,50 @@ int main()
         return velto::bench::stopped("books", "a durable entry in the full archive");
     double archive_mb = double(std::filesystem::file_size(archive.file)) / (1024 * 1024);
 
-    double kept = timed_report(archive, [&] { write_balance(path("balance.txt"), kept_trial_balance()); });
-    double account = timed_report(archive, [&] { write_account_ledger(path("ledger.txt"), ledger_account); });
+    FileSpec archive_spec;
+    if (failed(FAPathToFileSpec(&archive_spec, archive.file, true)))
+        return velto::bench::stopped("books", "naming the archive");
+    double kept = timed_report(archive_spec, path("balance.txt"), print_kept_trial_balance);
+    double account =
+        timed_report(archive_spec, path("ledger.txt"), [] { return print_year_ledger(ledger_account); });
     double dated =
-        timed_report(archive, [&] { write_balance(path("dated.txt"), trial_balance_up_to(up_to)); });
+        timed_report(archive_spec, path("dated.txt"), [] { return print_trial_balance_up_to(up_to); });
     double our_peak = peak_mb(RUSAGE_SELF);
+    if (kept < 0)
+        return velto::bench::stopped("books", "the trial balance from the kept totals");
+    if (account < 0)
+        return velto::bench::stopped("books", "the account's ledger");
+    if (dated < 0)
+        return velto::bench::stopped("books", "the trial balance to a date");
 
     std::string journal = path("books.ledger");
     write_journal(journal, entries + 2 * durable);
     double ledger_balance = timed_ledger(journal, "balance", path("ledger-balance.txt"));
-    double ledger_register = timed_ledger(journal, "register '^" + std::string(ledger_account) + "$'",
-                                          path("ledger-register.txt"));
+    // The year's dates, as our ledger is asked; the durable entries run into the next year.
+    double ledger_register =
+        timed_ledger(journal, "register --end 2026/01/01 '^" + std::string(ledger_account) + "$'",
+                     path("ledger-register.txt"));
     double ledger_dated = timed_ledger(journal, "balance --end 2025/07/01", path("ledger-dated.txt"));
     double ledger_read = std::min({ledger_balance, ledger_register, ledger_dated});
     double ledger_peak = peak_mb(RUSAGE_CHILDREN);
     if (ledger_read < 0)
         return 1;
-    if (lines_of(path("ledger.txt")) != lines_of(path("ledger-register.txt"))) {
-        std::printf("books: the account's ledger has %d rows, ledger's register %d\n",
-                    lines_of(path("ledger.txt")), lines_of(path("ledger-register.txt")));
-        return 1;
-    }
+    // Ledger's balance gives each account's net total: our trial balances must
+    // print each of its top-level accounts (the sub-accounts, and the customers'
+    // summary account with its customers' rows) at that balance to the cent, no
+    // other, and a grand total that nets to ledger's. Our ledger must have the
+    // rows of ledger's register and end at its last running total.
+    for (auto [report, differs] : {
+             std::pair{"the trial balance from the kept totals",
+                       trial_balances_differ(path("balance.txt"), path("ledger-balance.txt"))},
+             {"the account's ledger", ledgers_differ(path("ledger.txt"), path("ledger-register.txt"))},
+             {"the trial balance to a date",
+              trial_balances_differ(path("dated.txt"), path("ledger-dated.txt"))},
+         })
+        if (!differs.empty()) {
+            std::printf("books: %s %s\n", report, differs.c_str());
+            return 1;
+        }
 
     bool ok = true;
     ok &= report("books: trial balance from the kept totals, s", kept, ledger_balance / 10);

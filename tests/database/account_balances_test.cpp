@@ -127,6 +127,73 @@ TEST_F(AccountBalances, ASummaryAccountAddsItsCustomersRows)
         {.code = first, .totals = &stopped, .summaries = &accounts, .party_walked = [] { return false; }}));
 }
 
+// A report that wants every balance reads the rows once by date: its sums must
+// be what the walk of each account adds, for every period, year and mark.
+TEST_F(AccountBalances, RowsGatheredByDateAddUpAsEachAccountsWalk)
+{
+    SystemStatus status{};
+    ASSERT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 0);
+    status.flags.set(SystemStatus::Flags::two_years_open);
+    ASSERT_EQ(VDXPutRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 1);
+    Company company{};
+    ASSERT_EQ(VDXGetRecordFromRecID(Company::tag, 1, &company, sizeof company), 0);
+    company.previous_year_start = jan(1, 2024);
+    ASSERT_EQ(VDXPutRecordFromRecID(Company::tag, 1, &company, sizeof company), 1);
+    GeneralCard previous = general_entry("GIRO", jan(20, 2024), {{"03.01.001", "08.01.001", "40"}});
+    previous.master.flags = 0x1;
+    post(previous);
+    add_party("C00001", 1);
+    post(general_entry("GIRO", jan(8), {{"C00001", "08.01.001", "200"}}));
+    int32_t marked = post(general_entry("GIRO", jan(25), {{"03.01.001", "07.01.001", "7"}}));
+    JournalRow row = stored(marked).rows.at(0);
+    row.flags.set(JournalRow::Flags::special_mark);
+    int32_t row_id = VDXKey2RecID(JournalRow::tag, 1, &row, sizeof row.master_id + sizeof row.row_number);
+    ASSERT_GE(VDXPutRecordFromRecID(JournalRow::tag, row_id, &row, sizeof row), 0);
+    business::SummaryAccounts accounts = summaries();
+    std::string summary = accounts.customers[0].str();
+
+    struct Case
+    {
+        const char* what;
+        db::BalanceQuery period;
+    };
+    for (const Case& c : {
+             Case{"the whole year", {}},
+             Case{"up to a date", {.to = jan(20)}},
+             Case{"a period", {.from = jan(8), .to = jan(25)}},
+             Case{"without the marked rows", {.skip_special_rows = true}},
+             Case{"the previous year", {.year = 1}},
+         }) {
+        db::AccountRows gathered;
+        gathered.gather(c.period);
+        for (std::string_view code :
+             {std::string_view("03.01.001"), std::string_view("07.01.001"), std::string_view("08.01.001"),
+              std::string_view("C00001"), std::string_view(summary)}) {
+            db::BalanceQuery query = c.period;
+            query.code = code;
+            query.summaries = &accounts;
+            BalanceLine by_date, walked;
+            query.totals = &by_date;
+            ASSERT_TRUE(gathered.add_balance(query));
+            query.totals = &walked;
+            db::AccountRows each;
+            ASSERT_TRUE(each.add_balance(query));
+            EXPECT_EQ(Totals(by_date.debit, by_date.credit), Totals(walked.debit, walked.credit))
+                << c.what << ": " << query.code;
+            EXPECT_EQ(by_date.last_date, walked.last_date) << c.what << ": " << query.code;
+        }
+        EXPECT_EQ(gathered.error(), 0);
+    }
+
+    db::AccountRows gathered;
+    gathered.gather({.to = jan(20)});
+    EXPECT_EQ(added({.code = "03.01.001", .to = jan(31)}), Totals("1057", "650"))
+        << "another period is walked";
+    BalanceLine line;
+    ASSERT_TRUE(gathered.add_balance({.code = "03.01.001", .totals = &line, .to = jan(31)}));
+    EXPECT_EQ(Totals(line.debit, line.credit), Totals("1057", "650"));
+}
+
 // The date a posting keeps as an account's latest, whether it worked it out
 // from the rows it added or asked the journal, is the journal's: the starting
 // line's date, or its latest row's in that fiscal year.
