@@ -291,16 +291,38 @@ Result EntryBlocks::set_reach(Block& block, std::string_view first, Blocks::cons
     return 0;
 }
 
-// Entries added in order fill a block and start the next; others split it in
-// two. The add has indexed the block.
+// The index of the first entry that a full block gives the block split off.
+// Entries added in order fill a block and start the next. One that goes on a
+// run of keys that begin alike (a party's or an account's, ids rising), with
+// another run after it, ends the block it was added to, so that the run's next
+// entries fill a block of their own, where halves would leave both half empty.
+// Others split it in halves. The add has indexed the block and placed its entry.
+size_t EntryBlocks::cut_of(const Block& block, bool at_end)
+{
+    const std::vector<uint32_t>& starts = block.starts;
+    if (at_end)
+        return starts.size() - 1;
+    size_t added = block.placed;
+    if (added > 0 && added + 1 < starts.size() && starts[added + 1] <= block_room) {
+        auto shared = [&](size_t a, size_t b) {
+            std::string_view one = key_at(block.packed, starts[a]), other = key_at(block.packed, starts[b]);
+            return std::mismatch(one.begin(), one.end(), other.begin(), other.end()).first - one.begin();
+        };
+        if (shared(added - 1, added) > shared(added, added + 1))
+            return added + 1;
+    }
+    auto half = static_cast<uint32_t>(block.packed.size() / 2);
+    return static_cast<size_t>(std::lower_bound(starts.begin() + 1, starts.end(), half) - starts.begin());
+}
+
+// The add has indexed the block.
 EntryBlocks::Blocks::iterator EntryBlocks::split(Blocks::iterator block, bool at_end)
 {
     Block& left = block->second;
     std::vector<uint32_t>& starts = left.starts;
     if (!left.indexed || starts.size() < 2)
         return blocks_.end(); // one entry, larger than a block
-    auto half = static_cast<uint32_t>(left.packed.size() / 2);
-    auto first_right = at_end ? starts.end() - 1 : std::lower_bound(starts.begin() + 1, starts.end(), half);
+    auto first_right = starts.begin() + static_cast<ptrdiff_t>(cut_of(left, at_end));
     if (first_right == starts.end())
         return blocks_.end();
     uint32_t cut = *first_right;

@@ -244,6 +244,7 @@ private:
     static std::string_view entry_at(std::string_view packed, size_t at);
     // The block split off, or end() when there is none.
     Blocks::iterator split(Blocks::iterator block, bool at_end);
+    static size_t cut_of(const Block& block, bool at_end);
     static void keep_outside(Bytes& packed, std::string_view low, std::string_view high);
     void mark_changed(Blocks::iterator block);
     void now_changed(std::string_view first);
