@@ -80,26 +80,29 @@ Result EntryBlocks::before_change()
 // the store says another connection wrote it (check_store).
 Result EntryBlocks::make_room()
 {
+    // One walk of the map: the second goes through its blocks in the same order.
+    in_order_.clear();
     stamps_.clear();
-    for (const auto& [first, block] : blocks_)
-        stamps_.push_back(block.used);
+    for (auto block = blocks_.begin(); block != blocks_.end(); ++block) {
+        in_order_.push_back(block);
+        stamps_.push_back(block->second.used);
+    }
     auto coldest = stamps_.begin() + static_cast<ptrdiff_t>(stamps_.size() / 4);
     std::nth_element(stamps_.begin(), coldest, stamps_.end());
     uint64_t cold = *coldest;
     erased();
     // Until every cold one is written, the changed ones are found as before.
     still_dirty_.clear();
-    for (auto block = blocks_.begin(); block != blocks_.end();) {
+    for (Blocks::iterator block : in_order_) {
         if (block->second.used > cold) {
             if (block->second.changed)
                 still_dirty_.push_back(block->first);
-            ++block;
             continue;
         }
         if (block->second.changed)
-            if (Result written = write_one(block); failed(written))
+            if (Result written = write_one(block, true); failed(written))
                 return written;
-        block = blocks_.erase(block);
+        blocks_.erase(block);
     }
     std::swap(dirty_, still_dirty_);
     return 0;
@@ -391,19 +394,26 @@ Result EntryBlocks::write()
 }
 
 // Written, the block is as the store holds it; an empty one is no longer stored.
-Result EntryBlocks::write_one(Blocks::iterator block)
+// One about to be dropped gives its image its own room, as it stood.
+Result EntryBlocks::write_one(Blocks::iterator block, bool dropped)
 {
     if (guard_)
         if (Result guarded = guard_(); failed(guarded))
             return guarded;
     Block& kept = block->second;
-    image(block);
+    if (!dropped)
+        image(block);
     bool gone = kept.packed.empty();
     if (gone ? kept.stored : true)
         if (Result written = write_block(block->first, gone ? nullptr : &kept.packed, kept.stored);
             failed(written))
             return written;
     --changed_blocks_;
+    if (dropped) {
+        if (!savepoints_.empty())
+            next_image(block->first) = std::move(kept);
+        return 0;
+    }
     kept.changed = false;
     kept.stored = !gone;
     return 0;

@@ -210,7 +210,7 @@ private:
     // Writes or drops what grew past the blocks kept.
     Result before_change();
     Result make_room();
-    Result write_one(Blocks::iterator block);
+    Result write_one(Blocks::iterator block, bool dropped = false);
     // The reader's changes, had it any, go to the store at once.
     Result write_through();
     // The block holding `key`, kept for a change, once what grew past the
@@ -315,6 +315,7 @@ private:
     uint32_t asked_in_ = 0;      // the savepoint of the call that asked it last
     bool asked_writing_ = false; // in the write transaction still open
     std::vector<uint64_t> stamps_;
+    std::vector<Blocks::iterator> in_order_;
     std::vector<Undo> undos_;
     Bytes undo_bytes_;
     std::vector<Block> images_; // beyond `images_used_`, room for the next
