@@ -314,6 +314,10 @@ size_t EntryBlocks::cut_of(const Block& block, bool at_end)
         if (shared(added - 1, added) > shared(added, added + 1))
             return added + 1;
     }
+    // A list that grows at its end, a little out of order there (an entry's
+    // rows), keeps the block full and its tail apart.
+    if (added > 0 && block.packed.size() - starts[added] <= block_room / 4)
+        return added;
     auto half = static_cast<uint32_t>(block.packed.size() / 2);
     return static_cast<size_t>(std::lower_bound(starts.begin() + 1, starts.end(), half) - starts.begin());
 }
