@@ -100,7 +100,7 @@ Result EntryBlocks::make_room()
             continue;
         }
         if (block->second.changed)
-            if (Result written = write_one(block, true); failed(written))
+            if (Result written = write_one(block); failed(written))
                 return written;
         blocks_.erase(block);
     }
@@ -398,26 +398,19 @@ Result EntryBlocks::write()
 }
 
 // Written, the block is as the store holds it; an empty one is no longer stored.
-// One about to be dropped gives its image its own room, as it stood.
-Result EntryBlocks::write_one(Blocks::iterator block, bool dropped)
+Result EntryBlocks::write_one(Blocks::iterator block)
 {
     if (guard_)
         if (Result guarded = guard_(); failed(guarded))
             return guarded;
     Block& kept = block->second;
-    if (!dropped)
-        image(block);
+    image(block);
     bool gone = kept.packed.empty();
     if (gone ? kept.stored : true)
         if (Result written = write_block(block->first, gone ? nullptr : &kept.packed, kept.stored);
             failed(written))
             return written;
     --changed_blocks_;
-    if (dropped) {
-        if (!savepoints_.empty())
-            next_image(block->first) = std::move(kept);
-        return 0;
-    }
     kept.changed = false;
     kept.stored = !gone;
     return 0;

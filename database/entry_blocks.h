@@ -210,7 +210,7 @@ private:
     // Writes or drops what grew past the blocks kept.
     Result before_change();
     Result make_room();
-    Result write_one(Blocks::iterator block, bool dropped = false);
+    Result write_one(Blocks::iterator block);
     // The reader's changes, had it any, go to the store at once.
     Result write_through();
     // The block holding `key`, kept for a change, once what grew past the
