@@ -6,7 +6,9 @@
 //
 // A block holds every entry from its first up to the next block's first.
 // Blocks are only split and emptied, never moved: a first key, once stored,
-// names its block until the block is empty and goes.
+// names its block until the block is empty and goes. A full block is split
+// where its list grows, so that the blocks left behind stay full: most lists
+// grow at their end, or at the end of a party's or an account's run.
 //
 // The writer keeps the blocks a transaction changes in memory until `write`,
 // with savepoints like the write-back's: undoing one puts every block back as
