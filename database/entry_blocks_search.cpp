@@ -40,8 +40,11 @@ EntryBlocks::Hint& EntryBlocks::hint_for(std::array<Hint, size>& hints, std::str
 EntryBlocks::Head EntryBlocks::head_of(std::string_view key)
 {
     std::array<char, 16> bytes{};
-    if (!key.empty()) // an empty view may have no data at all
-        std::memcpy(bytes.data(), key.data(), std::min(key.size(), bytes.size()));
+    // A copy of a fixed length is two loads, where one that varies makes a call.
+    if (key.size() >= bytes.size())
+        std::memcpy(bytes.data(), key.data(), bytes.size());
+    else if (!key.empty()) // an empty view may have no data at all
+        std::memcpy(bytes.data(), key.data(), key.size());
     Head head;
     std::memcpy(&head.high, bytes.data(), 8);
     std::memcpy(&head.low, bytes.data() + 8, 8);
