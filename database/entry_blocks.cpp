@@ -1,5 +1,6 @@
 #include "database/entry_blocks.h"
 
+#include "database/packed_entries.h"
 #include "database/results.h"
 
 #include <algorithm>
@@ -10,72 +11,12 @@
 
 namespace velto::db {
 
+using namespace packed;
+
 namespace {
 
-// A block's entries stay under this many bytes, so that its row fits in one
-// page of the store; an entry larger than that has a block of its own.
-constexpr size_t block_room = 900;
-// A block's bytes are reserved once, for the add that splits it as well:
-// most entries take less than this.
-constexpr size_t split_room = block_room + 96;
 // The undo notes' room kept from one transaction to the next, and the images'.
 constexpr size_t kept_undos = 1024, kept_undo_bytes = 64 * 1024, kept_images = 64;
-
-size_t length_size(size_t length)
-{
-    size_t size = 1;
-    for (; length >= 0x80; length >>= 7)
-        ++size;
-    return size;
-}
-
-char* put_length(char* out, size_t length)
-{
-    for (; length >= 0x80; length >>= 7)
-        *out++ = static_cast<char>((length & 0x7F) | 0x80);
-    *out++ = static_cast<char>(length);
-    return out;
-}
-
-bool read_length(std::string_view in, size_t& at, size_t& length)
-{
-    length = 0;
-    for (int shift = 0; shift < 32 && at < in.size(); shift += 7) {
-        auto byte = static_cast<unsigned char>(in[at++]);
-        length |= size_t{byte & 0x7Fu} << shift;
-        if (!(byte & 0x80))
-            return length <= in.size() - at;
-    }
-    return false;
-}
-
-// The entry at `at`, which then moves past it; false where the bytes are damaged.
-bool read_one(std::string_view packed, size_t& at, std::string_view& key, std::string_view& data)
-{
-    size_t length = 0;
-    if (!read_length(packed, at, length))
-        return false;
-    key = packed.substr(at, length);
-    at += length;
-    if (!read_length(packed, at, length))
-        return false;
-    data = packed.substr(at, length);
-    at += length;
-    return true;
-}
-
-size_t entry_size(std::string_view key, std::string_view data)
-{
-    return length_size(key.size()) + key.size() + length_size(data.size()) + data.size();
-}
-
-void put_one(char* out, std::string_view key, std::string_view data)
-{
-    out = put_length(out, key.size());
-    out = std::copy(key.begin(), key.end(), out);
-    out = put_length(out, data.size());
-    std::copy(data.begin(), data.end(), out);
-}
 
 } // namespace
 
@@ -139,26 +80,29 @@ Result EntryBlocks::before_change()
 // the store says another connection wrote it (check_store).
 Result EntryBlocks::make_room()
 {
+    // One walk of the map: the second goes through its blocks in the same order.
+    in_order_.clear();
     stamps_.clear();
-    for (const auto& [first, block] : blocks_)
-        stamps_.push_back(block.used);
+    for (auto block = blocks_.begin(); block != blocks_.end(); ++block) {
+        in_order_.push_back(block);
+        stamps_.push_back(block->second.used);
+    }
     auto coldest = stamps_.begin() + static_cast<ptrdiff_t>(stamps_.size() / 4);
     std::nth_element(stamps_.begin(), coldest, stamps_.end());
     uint64_t cold = *coldest;
     erased();
     // Until every cold one is written, the changed ones are found as before.
     still_dirty_.clear();
-    for (auto block = blocks_.begin(); block != blocks_.end();) {
+    for (Blocks::iterator block : in_order_) {
         if (block->second.used > cold) {
             if (block->second.changed)
                 still_dirty_.push_back(block->first);
-            ++block;
             continue;
         }
         if (block->second.changed)
             if (Result written = write_one(block); failed(written))
                 return written;
-        block = blocks_.erase(block);
+        blocks_.erase(block);
     }
     std::swap(dirty_, still_dirty_);
     return 0;
@@ -277,103 +221,6 @@ Result EntryBlocks::write_through()
     return keeps_ ? 0 : write();
 }
 
-template <size_t size>
-EntryBlocks::Hint& EntryBlocks::hint_for(std::array<Hint, size>& hints, std::string_view key, size_t length)
-{
-    length = std::min(key.size(), length);
-    uint64_t hash = length;
-    size_t at = 0;
-    for (; at + 8 <= length; at += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, key.data() + at, 8); // a load, where a length that varies makes a call
-        hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
-    }
-    if (at < length) {
-        uint64_t word = 0;
-        if (length - at >= 4) { // a list's prefix is five bytes
-            uint32_t half = 0;
-            std::memcpy(&half, key.data() + at, 4);
-            word = half;
-            at += 4;
-        }
-        for (; at < length; ++at)
-            word = word << 8 | static_cast<unsigned char>(key[at]);
-        hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
-    }
-    return hints[(hash >> 40) % size];
-}
-
-EntryBlocks::Head EntryBlocks::head_of(std::string_view key)
-{
-    std::array<char, 16> bytes{};
-    if (!key.empty()) // an empty view may have no data at all
-        std::memcpy(bytes.data(), key.data(), std::min(key.size(), bytes.size()));
-    Head head;
-    std::memcpy(&head.high, bytes.data(), 8);
-    std::memcpy(&head.low, bytes.data() + 8, 8);
-    if constexpr (std::endian::native == std::endian::little) {
-        head.high = __builtin_bswap64(head.high);
-        head.low = __builtin_bswap64(head.low);
-    }
-    return head;
-}
-
-// The block's own keys are read only for a key that begins as a bound does.
-bool EntryBlocks::holds(const Hint& hint, std::string_view key, const Head& head) const
-{
-    if (hint.generation != generation_ || hint.reach == Reach::unknown || head < hint.first)
-        return false;
-    bool below_limit = hint.reach == Reach::to_end || head < hint.limit;
-    if (!below_limit && head > hint.limit)
-        return false;
-    const Block& block = hint.block->second;
-    if (block.splits != hint.splits)
-        return false;
-    return (head > hint.first || key >= hint.block->first) && (below_limit || key < block.limit);
-}
-
-void EntryBlocks::point(Hint& hint, Blocks::iterator block) const
-{
-    const Block& kept = block->second;
-    hint.generation = generation_;
-    hint.block = block;
-    hint.first = block->first.head;
-    hint.limit = kept.reach == Reach::to_limit ? head_of(kept.limit) : Head{};
-    hint.splits = kept.splits;
-    hint.reach = kept.reach;
-}
-
-void EntryBlocks::hint_at(std::string_view key, Blocks::iterator block)
-{
-    Hint& near = hint_for(near_hints_, key, 16);
-    point(near, block);
-    hint_for(list_hints_, key, 5) = near;
-}
-
-EntryBlocks::Blocks::iterator EntryBlocks::kept_holding(std::string_view key, bool& holds_key)
-{
-    holds_key = true;
-    Head head = head_of(key);
-    // The list's prefix (the record set's word and the key number), then with
-    // the first bytes of the key after it, such as a party's or an account's code.
-    Hint& list = hint_for(list_hints_, key, 5);
-    if (holds(list, key, head))
-        return list.block;
-    Hint& near = hint_for(near_hints_, key, 16);
-    if (holds(near, key, head)) {
-        list = near;
-        return near.block;
-    }
-    auto above = blocks_.upper_bound(Probe(head, key));
-    auto kept = above == blocks_.begin() ? blocks_.end() : std::prev(above);
-    holds_key = kept != blocks_.end() && covers(kept->second, key);
-    if (holds_key) {
-        point(near, kept);
-        list = near;
-    }
-    return kept;
-}
-
 Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out)
 {
     if (Result ready = before_change(); failed(ready))
@@ -447,131 +294,42 @@ Result EntryBlocks::set_reach(Block& block, std::string_view first, Blocks::cons
     return 0;
 }
 
-size_t EntryBlocks::position_of(std::string_view packed, std::string_view key, bool& there)
+// The index of the first entry that a full block gives the block split off.
+// Entries added in order fill a block and start the next. One that goes on a
+// run of keys that begin alike (a party's or an account's, ids rising), with
+// another run after it, ends the block it was added to, so that the run's next
+// entries fill a block of their own, where halves would leave both half empty.
+// Others split it in halves. The add has indexed the block and placed its entry.
+size_t EntryBlocks::cut_of(const Block& block, bool at_end)
 {
-    there = false;
-    for (size_t at = 0; at < packed.size();) {
-        size_t next = at;
-        std::string_view listed, data;
-        if (!read_one(packed, next, listed, data))
-            return damaged;
-        if (listed >= key) {
-            there = listed == key;
-            return at;
-        }
-        at = next;
+    const std::vector<uint32_t>& starts = block.starts;
+    if (at_end)
+        return starts.size() - 1;
+    size_t added = block.placed;
+    if (added > 0 && added + 1 < starts.size() && starts[added + 1] <= block_room) {
+        auto shared = [&](size_t a, size_t b) {
+            std::string_view one = key_at(block.packed, starts[a]), other = key_at(block.packed, starts[b]);
+            return std::mismatch(one.begin(), one.end(), other.begin(), other.end()).first - one.begin();
+        };
+        if (shared(added - 1, added) > shared(added, added + 1))
+            return added + 1;
     }
-    return packed.size();
+    // A list that grows at its end, a little out of order there (an entry's
+    // rows), keeps the block full and its tail apart.
+    if (added > 0 && block.packed.size() - starts[added] <= block_room / 4)
+        return added;
+    auto half = static_cast<uint32_t>(block.packed.size() / 2);
+    return static_cast<size_t>(std::lower_bound(starts.begin() + 1, starts.end(), half) - starts.begin());
 }
 
-// A kept block knows where each of its entries begins, and is searched by halves.
-EntryBlocks::Place EntryBlocks::place_in(Block& block, std::string_view key)
-{
-    if (!block.indexed) {
-        block.starts.clear();
-        for (size_t at = 0; at < block.packed.size();) {
-            size_t start = at;
-            std::string_view listed, data;
-            if (!read_one(block.packed, at, listed, data)) {
-                block.starts.clear();
-                return Place{0, 0, false, true};
-            }
-            block.starts.push_back(static_cast<uint32_t>(start));
-        }
-        block.indexed = true;
-    }
-    auto order = [&](size_t index) { return key_at(block.packed, block.starts[index]).compare(key); };
-    size_t count = block.starts.size();
-    // Most lists take their entries at the end.
-    int at_high = count > 0 ? order(count - 1) : -1;
-    if (at_high < 0)
-        return Place{count, block.packed.size(), false, false};
-    // The first entry not below the key lies in [low, high]; `at_high` is how
-    // the one at `high` compares.
-    size_t low = 0, high = count - 1;
-    // Others mostly where the last one went in: a party's or an account's run.
-    if (block.placed < high) {
-        if (int at = order(block.placed); at >= 0)
-            high = block.placed, at_high = at;
-        else if (low = block.placed + 1; low < high)
-            if (int next = order(low); next >= 0)
-                high = low, at_high = next;
-    }
-    while (low < high) {
-        size_t middle = (low + high) / 2;
-        if (int at = order(middle); at < 0)
-            low = middle + 1;
-        else
-            high = middle, at_high = at;
-    }
-    return Place{high, block.starts[high], at_high == 0, false};
-}
-
-// Room for an entry of `size` bytes at the place, and the starts after it
-// move on; the string's own insert costs more.
-char* EntryBlocks::room_at(Block& block, const Place& place, size_t size)
-{
-    Bytes& packed = block.packed;
-    if (packed.capacity() < packed.size() + size)
-        packed.reserve(std::max(split_room, packed.size() + size));
-    size_t after = packed.size() - place.at;
-    packed.resize(packed.size() + size);
-    char* at = packed.data() + place.at;
-    if (after > 0)
-        std::memmove(at + size, at, after);
-    block.placed = static_cast<uint32_t>(place.index);
-    std::vector<uint32_t>& starts = block.starts;
-    starts.push_back(0);
-    for (size_t n = starts.size() - 1; n > place.index; --n)
-        starts[n] = starts[n - 1] + static_cast<uint32_t>(size);
-    starts[place.index] = static_cast<uint32_t>(place.at);
-    return at;
-}
-
-void EntryBlocks::insert_at(Block& block, const Place& place, std::string_view entry)
-{
-    std::memcpy(room_at(block, place, entry.size()), entry.data(), entry.size());
-}
-
-void EntryBlocks::erase_at(Block& block, const Place& place)
-{
-    auto length = static_cast<uint32_t>(entry_at(block.packed, place.at).size());
-    block.packed.erase(place.at, length);
-    block.starts.erase(block.starts.begin() + static_cast<ptrdiff_t>(place.index));
-    for (size_t n = place.index; n < block.starts.size(); ++n)
-        block.starts[n] -= length;
-}
-
-std::string_view EntryBlocks::entry_at(std::string_view packed, size_t at)
-{
-    size_t end = at;
-    std::string_view key, data;
-    read_one(packed, end, key, data);
-    return packed.substr(at, end - at);
-}
-
-std::string_view EntryBlocks::key_at(std::string_view packed, size_t at)
-{
-    // Mostly a key's length is its one byte.
-    if (at < packed.size() && static_cast<unsigned char>(packed[at]) < 0x80) {
-        size_t length = static_cast<unsigned char>(packed[at]);
-        return length < packed.size() - at ? std::string_view(packed.data() + at + 1, length)
-                                           : std::string_view();
-    }
-    size_t length = 0;
-    return read_length(packed, at, length) ? packed.substr(at, length) : std::string_view();
-}
-
-// Entries added in order fill a block and start the next; others split it in
-// two. The add has indexed the block.
+// The add has indexed the block.
 EntryBlocks::Blocks::iterator EntryBlocks::split(Blocks::iterator block, bool at_end)
 {
     Block& left = block->second;
     std::vector<uint32_t>& starts = left.starts;
     if (!left.indexed || starts.size() < 2)
         return blocks_.end(); // one entry, larger than a block
-    auto half = static_cast<uint32_t>(left.packed.size() / 2);
-    auto first_right = at_end ? starts.end() - 1 : std::lower_bound(starts.begin() + 1, starts.end(), half);
+    auto first_right = starts.begin() + static_cast<ptrdiff_t>(cut_of(left, at_end));
     if (first_right == starts.end())
         return blocks_.end();
     uint32_t cut = *first_right;
@@ -795,12 +553,6 @@ void EntryBlocks::merge_into_previous(Blocks::iterator right)
     if (gone.changed)
         --changed_blocks_;
     blocks_.erase(right);
-}
-
-EntryBlocks::Blocks::iterator EntryBlocks::holding(std::string_view key)
-{
-    auto above = blocks_.upper_bound(Probe(key));
-    return above == blocks_.begin() ? blocks_.end() : std::prev(above);
 }
 
 void EntryBlocks::forget_undos()

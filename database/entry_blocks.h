@@ -6,7 +6,9 @@
 //
 // A block holds every entry from its first up to the next block's first.
 // Blocks are only split and emptied, never moved: a first key, once stored,
-// names its block until the block is empty and goes.
+// names its block until the block is empty and goes. A full block is split
+// where its list grows, so that the blocks left behind stay full: most lists
+// grow at their end, or at the end of a party's or an account's run.
 //
 // The writer keeps the blocks a transaction changes in memory until `write`,
 // with savepoints like the write-back's: undoing one puts every block back as
@@ -244,6 +246,7 @@ private:
     static std::string_view entry_at(std::string_view packed, size_t at);
     // The block split off, or end() when there is none.
     Blocks::iterator split(Blocks::iterator block, bool at_end);
+    static size_t cut_of(const Block& block, bool at_end);
     static void keep_outside(Bytes& packed, std::string_view low, std::string_view high);
     void mark_changed(Blocks::iterator block);
     void now_changed(std::string_view first);
@@ -314,6 +317,7 @@ private:
     uint32_t asked_in_ = 0;      // the savepoint of the call that asked it last
     bool asked_writing_ = false; // in the write transaction still open
     std::vector<uint64_t> stamps_;
+    std::vector<Blocks::iterator> in_order_;
     std::vector<Undo> undos_;
     Bytes undo_bytes_;
     std::vector<Block> images_; // beyond `images_used_`, room for the next

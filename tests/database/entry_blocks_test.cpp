@@ -66,6 +66,17 @@ std::string random_key(std::mt19937& random)
     return key;
 }
 
+// One of a few runs of keys that begin alike, ids rising with `id`, as a
+// party's entries come: such a run fills blocks of its own.
+std::string run_key(std::mt19937& random, uint32_t id)
+{
+    std::string key("\x01run", 4);
+    key.push_back(static_cast<char>('a' + random() % 5));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        key.push_back(static_cast<char>(id >> shift));
+    return key;
+}
+
 std::string random_data(std::mt19937& random)
 {
     switch (random() % 4) {
@@ -103,7 +114,8 @@ TEST_F(EntryBlocksTest, ListWhatAMapOfTheSameChangesHoldsThroughSavepointsWrites
         ASSERT_EQ(run("BEGIN"), SQLITE_OK);
         for (int step = 0; step < 6000; ++step) {
             largest = std::max(largest, model.size());
-            std::string key = random_key(random);
+            std::string key =
+                random() % 3 ? random_key(random) : run_key(random, static_cast<uint32_t>(step));
             switch (random() % 20) {
             case 0:
             case 1:
