@@ -149,6 +149,74 @@ Result Server::write_slot(const WriteBack::Slot& slot, const WriteBack::Value& v
     return sql::result_of(put->error());
 }
 
+namespace {
+
+// How many of `slots`, from the first, one statement can write at once: stock,
+// or records of one archive.
+size_t run_at_start(std::span<const WriteBack::Drained> slots)
+{
+    const WriteBack::Slot& first = slots.front().slot;
+    auto joins = [&](const WriteBack::Slot& slot) {
+        return slot.table == first.table &&
+               (first.table == Table::stock ||
+                (first.table == Table::records && archive_of_row(slot.first) == archive_of_row(first.first)));
+    };
+    size_t run = 1;
+    while (run < std::min(slots.size(), put_run_rows) && joins(slots[run].slot))
+        ++run;
+    return run;
+}
+
+} // namespace
+
+// SQLite undoes a run it fails to write as one statement, and keeps the
+// transaction open where a single write's failure, a full disk above all, would
+// end it. The run's rows then go one at a time, so that the failure is met and
+// reported as a single write meets it.
+Result Server::write_slots(std::span<const WriteBack::Drained> slots, size_t& written)
+{
+    size_t singly_until = 0;
+    for (written = 0; written < slots.size();) {
+        size_t run = written < singly_until ? 1 : run_at_start(slots.subspan(written));
+        if (run == put_run_rows) {
+            Result stored = write_run(slots.subspan(written, run));
+            if (succeeded(stored)) {
+                written += run;
+                continue;
+            }
+            if (!connection_->in_transaction())
+                return stored;
+            singly_until = written + run;
+        }
+        if (Result stored = write_slot(slots[written].slot, *slots[written].value); failed(stored))
+            return stored;
+        ++written;
+    }
+    return 0;
+}
+
+// One statement, so a failure leaves none of its rows written.
+Result Server::write_run(std::span<const WriteBack::Drained> run)
+{
+    if (Result guarded = guard_call(); failed(guarded))
+        return guarded;
+    // Bound where they lie, so each row needs a stored form of its own.
+    thread_local std::array<std::string, put_run_rows> forms;
+    bool stock = run.front().slot.table == Table::stock;
+    sql::Use put(stock ? writer_statements_->stock_put_run
+                       : writer_statements_->records.put_run(run.front().slot.first));
+    for (size_t row = 0; row < run.size(); ++row) {
+        auto first = static_cast<int>(row * 3 + 1);
+        const WriteBack::Drained& drained = run[row];
+        compact_bytes(drained.value->data, forms[row]);
+        put->bind(first, drained.slot.first)
+            .bind(first + 1, stock ? drained.slot.second : drained.value->number)
+            .bind(first + 2, forms[row]);
+    }
+    put->step();
+    return sql::result_of(put->error());
+}
+
 EntryBlocks* Server::kept_entries()
 {
     return writer_statements_ ? &writer_statements_->entries : nullptr;
@@ -200,16 +268,17 @@ Result Server::write_kept()
 
 Result Server::write_kept_records()
 {
-    return kept_.drain(
-        [&](const WriteBack::Slot& slot, const WriteBack::Value& value) { return write_slot(slot, value); });
+    return kept_.drain([&](std::span<const WriteBack::Drained> slots, size_t& written) {
+        return write_slots(slots, written);
+    });
 }
 
 Result Server::write_kept_if_large()
 {
     if (kept_.grown() <= large_kept)
         return 0;
-    auto write = [&](const WriteBack::Slot& slot, const WriteBack::Value& value) {
-        return write_slot(slot, value);
+    auto write = [&](std::span<const WriteBack::Drained> slots, size_t& written) {
+        return write_slots(slots, written);
     };
     if (Result written = kept_.drain_cold(write, replaced_kept); failed(written))
         return written;

@@ -12,6 +12,7 @@ namespace {
 constexpr const char* texts[] = {
     "SELECT company, data FROM $ WHERE rid=?1",
     "INSERT OR REPLACE INTO $(rid, company, data) VALUES(?1, ?2, ?3)",
+    nullptr, // put_run: the text of put with a row of values for each
     "DELETE FROM $ WHERE rid=?1",
     "DELETE FROM $ WHERE rid BETWEEN ?1 AND ?2",
     "SELECT rid, data FROM $ WHERE rid BETWEEN ?1 AND ?2 AND company=?3",
@@ -25,6 +26,13 @@ std::string with_table(std::string_view text, uint32_t code)
     std::string out(text);
     out.replace(out.find('$'), 1, records_table(code));
     return out;
+}
+
+// The put of put_run_rows rows: one statement keeps SQLite's cursor on the
+// table from each row to the next, and pays its start and end once.
+std::string put_run_text()
+{
+    return "INSERT OR REPLACE INTO $(rid, company, data) VALUES" + sql::values_rows(put_run_rows, 3);
 }
 
 std::string create_table(uint32_t code)
@@ -150,7 +158,8 @@ sql::Statement& RecordStatements::prepared(int64_t rid, Kind kind)
     sql::Statement& statement = last_->statements[index];
     // One that failed is prepared again: its table may have been made since.
     if (!statement)
-        statement = sql::Statement(connection_, with_table(texts[index], code).c_str());
+        statement = sql::Statement(
+            connection_, with_table(kind == Kind::put_run ? put_run_text() : texts[index], code).c_str());
     return statement;
 }
 

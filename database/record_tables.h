@@ -36,6 +36,9 @@ std::string records_table(uint32_t code);
 // transaction, so that a failure leaves the file as it was.
 [[nodiscard]] Result split_records_table(sql::Connection& connection, int32_t version);
 
+// The rows one statement of `put_run` writes.
+inline constexpr size_t put_run_rows = 16;
+
 // The statements over the archives' tables on one connection, each prepared
 // when first used. Each is the one for the archive whose rows `rid` lies among.
 class RecordStatements
@@ -47,6 +50,8 @@ public:
     sql::Statement& get(int64_t rid) { return prepared(rid, Kind::get); }
     // ?1 the row, ?2 company, ?3 data.
     sql::Statement& put(int64_t rid) { return prepared(rid, Kind::put); }
+    // The same for put_run_rows rows, ?1 to ?3 the first's, ?4 to ?6 the next's.
+    sql::Statement& put_run(int64_t rid) { return prepared(rid, Kind::put_run); }
     // ?1 the row.
     sql::Statement& erase(int64_t rid) { return prepared(rid, Kind::erase); }
     // ?1 to ?2 the rows.
@@ -63,6 +68,7 @@ private:
     {
         get,
         put,
+        put_run,
         erase,
         erase_range,
         of_set,

@@ -37,6 +37,9 @@ Server::Statements::Statements(sqlite3* c, bool writer)
       notes_get(c, "SELECT data FROM notes WHERE rid=?1"),
       notes_put(c, "INSERT OR REPLACE INTO notes(rid, data) VALUES(?1, ?2)"),
       notes_delete(c, "DELETE FROM notes WHERE rid=?1"),
+      stock_put_run(
+          c, ("INSERT OR REPLACE INTO stock(rid, warehouse, data) VALUES" + sql::values_rows(put_run_rows, 3))
+                 .c_str()),
       sets_with_records(c, "SELECT company FROM counts WHERE archive=?1 AND records>0"),
       savepoint(c, "SAVEPOINT velto_call"), release(c, "RELEASE velto_call"),
       rollback_to(c, "ROLLBACK TO velto_call")

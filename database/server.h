@@ -294,6 +294,9 @@ private:
     const int64_t* kept_last_id(Tag tag) const;
     Result keep_write(const WriteBack::Slot& slot, WriteBack::Value value, Row row = Row::added);
     Result write_slot(const WriteBack::Slot& slot, const WriteBack::Value& value);
+    // A drain's slots, runs of stock or of one archive's records in one statement each.
+    Result write_slots(std::span<const WriteBack::Drained> slots, size_t& written);
+    Result write_run(std::span<const WriteBack::Drained> run);
     // Inside a transaction a call sets its savepoint only before its first write
     // to the store: until then what it changes is kept, and undone, in memory
     // (call_undo.cpp).

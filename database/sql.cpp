@@ -204,6 +204,23 @@ bool Connection::read_only() const
     return sqlite3_db_readonly(connection_.get(), "main") == 1;
 }
 
+std::string values_rows(size_t rows, size_t columns)
+{
+    std::string text;
+    for (size_t row = 0, index = 1; row < rows; ++row) {
+        text += row ? ", (" : "(";
+        for (size_t column = 0; column < columns; ++column, ++index)
+            text += (column ? ", ?" : "?") + std::to_string(index);
+        text += ")";
+    }
+    return text;
+}
+
+bool Connection::in_transaction() const
+{
+    return !sqlite3_get_autocommit(connection_.get());
+}
+
 Result result_of(int sqlite_code)
 {
     switch (sqlite_code & 0xFF) {

@@ -109,6 +109,8 @@ public:
     // Runs constant SQL; gives the SQLite code.
     int run(const char* text);
     bool read_only() const;
+    // Whether a transaction is open, the connection's own or one a savepoint began.
+    bool in_transaction() const;
 
 private:
     struct Close
@@ -117,6 +119,9 @@ private:
     };
     std::unique_ptr<sqlite3, Close> connection_;
 };
+
+// The rows of parameters of a multi-row VALUES: "(?1, ?2), (?3, ?4)" for 2 of 2.
+std::string values_rows(size_t rows, size_t columns);
 
 // A SQLite code as an archive result.
 Result result_of(int sqlite_code);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory_resource>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace velto::db {
@@ -54,6 +55,12 @@ public:
         int64_t number = 0;
         Bytes data;
     };
+    // A kept write as a drain hands it out.
+    struct Drained
+    {
+        Slot slot;
+        const Value* value = nullptr;
+    };
 
     // What a write does to the store's row. A row it replaces mostly belongs to
     // a record that is posted again and again, a party or an account, but
@@ -75,8 +82,11 @@ public:
     // What was set since the last drain of the cold slots, beyond what it kept.
     size_t grown() const { return bytes_ > settled_ ? bytes_ - settled_ : 0; }
 
-    // Hands every kept write to `write` in slot order, then forgets them; on a
-    // failure the rest stay kept.
+    // Hands every kept write to `write` in slot order, as one span, then
+    // forgets those it wrote. `write(slots, written)` sets how many from the
+    // span's start reached the store, every one unless it fails; on a failure
+    // the rest stay kept. So a writer may store a run of slots at once, and a
+    // run it fails to store stays kept whole.
     template <typename Write>
     Result drain(Write&& write)
     {
@@ -204,14 +214,14 @@ private:
     {
         std::sort(draining_.begin(), draining_.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
+        drained_.clear();
+        for (const auto& [slot, at] : draining_)
+            drained_.push_back({slot, &at->held.value});
         size_t written = 0;
-        Result result = 0;
-        for (; written < draining_.size(); ++written) {
-            auto [slot, at] = draining_[written];
-            if (failed(result = write(slot, at->held.value)))
-                break;
-            let_go(at);
-        }
+        Result result = write(std::span<const Drained>(drained_), written);
+        written = succeeded(result) ? drained_.size() : std::min(written, drained_.size());
+        for (size_t at = 0; at < written; ++at)
+            let_go(draining_[at].second);
         for (size_t at = 0; at < written; ++at)
             kept_.erase(kept_.find(draining_[at].first));
         return result;
@@ -234,6 +244,7 @@ private:
     size_t settled_ = 0;  // what the last drain of the cold slots kept
     uint32_t drains_ = 0; // of the cold slots, so that a drain need not reset every slot's count
     std::vector<std::pair<Slot, Entry*>> draining_; // its room serves every drain
+    std::vector<Drained> drained_;                  // the same, as handed out
     // What each change replaced, while a savepoint could still undo it. The
     // entries past `undos_used_` keep their room for the next request's
     // changes: a slot's old bytes are swapped into it, and its new ones copied

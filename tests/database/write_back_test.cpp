@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
+#include <span>
 
 namespace velto::db {
 namespace {
@@ -20,15 +21,27 @@ std::string kept(const WriteBack& writes, int64_t rid)
     return value ? value->data : "-";
 }
 
+// A drain's writer that stores one slot at a time with `write`.
+template <typename Write>
+auto one_by_one(Write write)
+{
+    return [write](std::span<const WriteBack::Drained> slots, size_t& written) mutable -> Result {
+        for (written = 0; written < slots.size(); ++written)
+            if (Result stored = write(slots[written].slot, *slots[written].value); failed(stored))
+                return stored;
+        return 0;
+    };
+}
+
 // What reached the store, slot by slot; a cold drain keeps up to `replaced`
 // bytes of the rows the store held.
 std::map<int64_t, std::string> drained(WriteBack& writes, bool cold_only = false, size_t replaced = 0)
 {
     std::map<int64_t, std::string> store;
-    auto write = [&](const WriteBack::Slot& slot, const WriteBack::Value& value) {
+    auto write = one_by_one([&](const WriteBack::Slot& slot, const WriteBack::Value& value) {
         store[slot.first] = value.data;
         return 0;
-    };
+    });
     EXPECT_EQ(cold_only ? writes.drain_cold(write, replaced) : writes.drain(write), 0);
     return store;
 }
@@ -192,10 +205,10 @@ TEST(WriteBack, AFailedWriteKeepsWhatItDidNotWrite)
     for (int64_t rid : {3, 1, 2})
         writes.set(record(rid), {0, "v" + std::to_string(rid)});
     std::vector<int64_t> tried;
-    auto refuse_two = [&](const WriteBack::Slot& slot, const WriteBack::Value&) -> Result {
+    auto refuse_two = one_by_one([&](const WriteBack::Slot& slot, const WriteBack::Value&) -> Result {
         tried.push_back(slot.first);
         return slot.first == 2 ? -1 : 0;
-    };
+    });
     EXPECT_TRUE(failed(writes.drain_cold(refuse_two)));
     EXPECT_EQ(tried, (std::vector<int64_t>{1, 2}));
     EXPECT_EQ(kept(writes, 1), "-");
@@ -241,9 +254,14 @@ TEST(WriteBack, KeepsWhatAMapOfItsSlotsKeepsThroughDrainsAndSavepoints)
             ASSERT_EQ(found->data, expected->second) << slot.first;
         }
     };
-    auto forget_drained = [&](const Slot& slot, const WriteBack::Value& value) -> Result {
+    auto forget_one = [&](const Slot& slot, const WriteBack::Value& value) {
         EXPECT_EQ(model[slot], value.data);
         model.erase(slot);
+    };
+    auto forget_drained = [&](std::span<const WriteBack::Drained> slots, size_t& written) -> Result {
+        for (const WriteBack::Drained& drained : slots)
+            forget_one(drained.slot, *drained.value);
+        written = slots.size();
         return 0;
     };
     for (int step = 0; step < 30000; ++step) {
@@ -270,9 +288,17 @@ TEST(WriteBack, KeepsWhatAMapOfItsSlotsKeepsThroughDrainsAndSavepoints)
             ASSERT_EQ(writes.drain(forget_drained), 0);
             ASSERT_TRUE(writes.empty());
         } else if (op < 80) {
-            int refused = pick(50);
-            auto refuse = [&](const Slot& slot, const WriteBack::Value& value) -> Result {
-                return refused-- == 0 ? -1 : forget_drained(slot, value);
+            // Stored in runs, of which the one refused is stored none of.
+            size_t refused = static_cast<size_t>(pick(50)), run = static_cast<size_t>(1 + pick(5));
+            auto refuse = [&](std::span<const WriteBack::Drained> slots, size_t& written) -> Result {
+                for (written = 0; written < slots.size(); written += run) {
+                    auto stored = slots.subspan(written, std::min(run, slots.size() - written));
+                    if (refused < written + stored.size())
+                        return -1;
+                    for (const WriteBack::Drained& drained : stored)
+                        forget_one(drained.slot, *drained.value);
+                }
+                return 0;
             };
             writes.drain(refuse);
         } else if (op < 83 && at_savepoints.size() < 4) {
