@@ -149,8 +149,19 @@ TEST_F(AccountBalances, RowsGatheredByDateAddUpAsEachAccountsWalk)
     row.flags.set(JournalRow::Flags::special_mark);
     int32_t row_id = VDXKey2RecID(JournalRow::tag, 1, &row, sizeof row.master_id + sizeof row.row_number);
     ASSERT_GE(VDXPutRecordFromRecID(JournalRow::tag, row_id, &row, sizeof row), 0);
+    LedgerAccount longer = account("03.01.001");
+    longer.header = {};
+    longer.code.assign_cut("03.01.0011");
+    db::CardOf<LedgerAccount> card{longer};
+    ASSERT_GT(db::add_card(card), 0);
+    post(general_entry("GIRO", jan(7), {{"03.01.0011", "08.01.001", "5"}}));
     business::SummaryAccounts accounts = summaries();
     std::string summary = accounts.customers[0].str();
+    // What the caller starts from, as a report's starting balance.
+    BalanceLine start;
+    start.debit = eur("100");
+    start.credit = eur("30");
+    start.last_date = jan(1);
 
     struct Case
     {
@@ -163,16 +174,19 @@ TEST_F(AccountBalances, RowsGatheredByDateAddUpAsEachAccountsWalk)
              Case{"a period", {.from = jan(8), .to = jan(25)}},
              Case{"without the marked rows", {.skip_special_rows = true}},
              Case{"the previous year", {.year = 1}},
+             Case{"the previous year before its row", {.to = jan(19, 2024), .year = 1}},
+             Case{"a date before the year", {.to = DayNumber::from_date(31, 12, 2024).value()}},
          }) {
         db::AccountRows gathered;
         gathered.gather(c.period);
         for (std::string_view code :
-             {std::string_view("03.01.001"), std::string_view("07.01.001"), std::string_view("08.01.001"),
-              std::string_view("C00001"), std::string_view(summary)}) {
+             {std::string_view("03.01.001"), std::string_view("03.01.0011"), std::string_view("03.01.002"),
+              std::string_view("07.01.001"), std::string_view("08.01.001"), std::string_view("C00001"),
+              std::string_view(summary)}) {
             db::BalanceQuery query = c.period;
             query.code = code;
             query.summaries = &accounts;
-            BalanceLine by_date, walked;
+            BalanceLine by_date = start, walked = start;
             query.totals = &by_date;
             ASSERT_TRUE(gathered.add_balance(query));
             query.totals = &walked;
