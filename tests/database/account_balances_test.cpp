@@ -25,6 +25,17 @@ protected:
         post(general_entry("GIRO", jan(31), {{"03.01.001", "03.01.001", "50"}}));
     }
 
+    // An account whose code begins with cash's, with a row of 5 on the 7th.
+    void add_longer_account()
+    {
+        LedgerAccount longer = account("03.01.001");
+        longer.header = {};
+        longer.code.assign_cut("03.01.0011");
+        db::CardOf<LedgerAccount> card{longer};
+        ASSERT_GT(db::add_card(card), 0);
+        post(general_entry("GIRO", jan(7), {{"03.01.0011", "08.01.001", "5"}}));
+    }
+
     static Totals added(db::BalanceQuery query, BalanceLine start = {})
     {
         db::AccountRows rows;
@@ -84,12 +95,7 @@ TEST_F(AccountBalances, RowsAddOntoWhatTheCallerStartsFrom)
 
 TEST_F(AccountBalances, AnAccountIsNotAPrefixOfAnother)
 {
-    LedgerAccount longer = account("03.01.001");
-    longer.header = {};
-    longer.code.assign_cut("03.01.0011");
-    db::CardOf<LedgerAccount> card{longer};
-    ASSERT_GT(db::add_card(card), 0);
-    post(general_entry("GIRO", jan(7), {{"03.01.0011", "08.01.001", "5"}}));
+    ASSERT_NO_FATAL_FAILURE(add_longer_account());
     EXPECT_EQ(added({.code = "03.01.001"}), Totals("1050", "650"));
     EXPECT_EQ(added({.code = "03.01.001", .year = 1}), Totals("0", "0")) << "the previous year has no rows";
 }
@@ -149,12 +155,7 @@ TEST_F(AccountBalances, RowsGatheredByDateAddUpAsEachAccountsWalk)
     row.flags.set(JournalRow::Flags::special_mark);
     int32_t row_id = VDXKey2RecID(JournalRow::tag, 1, &row, sizeof row.master_id + sizeof row.row_number);
     ASSERT_GE(VDXPutRecordFromRecID(JournalRow::tag, row_id, &row, sizeof row), 0);
-    LedgerAccount longer = account("03.01.001");
-    longer.header = {};
-    longer.code.assign_cut("03.01.0011");
-    db::CardOf<LedgerAccount> card{longer};
-    ASSERT_GT(db::add_card(card), 0);
-    post(general_entry("GIRO", jan(7), {{"03.01.0011", "08.01.001", "5"}}));
+    ASSERT_NO_FATAL_FAILURE(add_longer_account());
     business::SummaryAccounts accounts = summaries();
     std::string summary = accounts.customers[0].str();
     // What the caller starts from, as a report's starting balance.
