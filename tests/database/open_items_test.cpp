@@ -744,8 +744,8 @@ TEST_F(OpenItems, TheStatusKeepsWhatAnAddNumberedAndLosesItWithAFailedAdd)
     SystemStatus before = status();
     ASSERT_EQ(enter(vat_document("FV", "C00001", day(10), "1", {{"08.01.001", "1000", "22", "220"}})), 1);
     SystemStatus after = status();
-    EXPECT_EQ(after.last_journal_number, before.last_journal_number + 1);
-    EXPECT_EQ(after.last_open_item_number, before.last_open_item_number + 1);
+    EXPECT_EQ(+after.last_journal_number, before.last_journal_number + 1);
+    EXPECT_EQ(+after.last_open_item_number, before.last_open_item_number + 1);
     EXPECT_EQ(after.last_registration_date, day(10));
 
     int32_t seen = 0;
@@ -764,11 +764,11 @@ TEST_F(OpenItems, TheStatusKeepsWhatAnAddNumberedAndLosesItWithAFailedAdd)
     };
     EXPECT_EQ(run(open_one), db::bad_argument);
     EXPECT_EQ(seen, after.last_open_item_number + 1);
-    EXPECT_EQ(status().last_open_item_number, after.last_open_item_number);
+    EXPECT_EQ(+status().last_open_item_number, after.last_open_item_number);
     EXPECT_FALSE(item("C00002", "X1"));
     ASSERT_EQ(enter(vat_document("FV", "C00002", day(11), "2", {{"08.01.001", "100", "22", "22"}})), 2);
     EXPECT_EQ(+item("C00002", "2")->master.header.id, after.last_open_item_number + 1);
-    EXPECT_EQ(status().last_open_item_number, after.last_open_item_number + 1);
+    EXPECT_EQ(+status().last_open_item_number, after.last_open_item_number + 1);
 }
 
 // ---- The cards ---------------------------------------------------------------------
