@@ -129,9 +129,16 @@ Result EntryBlocks::add(std::string_view key, std::string_view data)
     note(Undo::Kind::added, key);
     mark_changed(block);
     if (kept.packed.size() > block_room)
-        // The list's next keys mostly follow this one, wherever it now lies.
-        if (auto right = split(block, at_end); right != blocks_.end())
-            hint_at(key, key < right->first ? block : right);
+        if (auto right = split(block, at_end); right != blocks_.end()) {
+            Blocks::iterator holder = key < right->first ? block : right;
+            // A large entry among others may leave one side too large still:
+            // a second cut gives it a block of its own.
+            if (Blocks::iterator over = kept.packed.size() > block_room ? block : right;
+                over->second.packed.size() > block_room && split(over, false) != blocks_.end())
+                holder = holding(key);
+            // The list's next keys mostly follow this one, wherever it now lies.
+            hint_at(key, holder);
+        }
     return write_through();
 }
 
@@ -316,10 +323,17 @@ size_t EntryBlocks::cut_of(const Block& block, bool at_end)
     }
     // A list that grows at its end, a little out of order there (an entry's
     // rows), keeps the block full and its tail apart.
-    if (added > 0 && block.packed.size() - starts[added] <= block_room / 4)
+    if (added > 0 && added < starts.size() && block.packed.size() - starts[added] <= block_room / 4)
         return added;
-    auto half = static_cast<uint32_t>(block.packed.size() / 2);
-    return static_cast<size_t>(std::lower_bound(starts.begin() + 1, starts.end(), half) - starts.begin());
+    // Of the cuts either side of the half, the one that leaves the larger side
+    // smaller: where one entry is most of the block, it goes alone.
+    size_t size = block.packed.size();
+    auto half = static_cast<uint32_t>(size / 2);
+    auto cut = static_cast<size_t>(std::lower_bound(starts.begin() + 1, starts.end(), half) - starts.begin());
+    auto larger = [&](size_t at) { return std::max<size_t>(starts[at], size - starts[at]); };
+    if (cut == starts.size() || (cut > 1 && larger(cut - 1) < larger(cut)))
+        --cut;
+    return cut;
 }
 
 // The add has indexed the block.

@@ -1,9 +1,11 @@
 #include "database/entry_blocks.h"
+#include "database/packed_entries.h"
 #include "database/results.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <random>
 #include <sqlite3.h>
 
@@ -243,6 +245,144 @@ TEST_F(EntryBlocksTest, ListWhatAMapOfTheSameChangesHoldsThroughSavepointsWrites
         EXPECT_EQ(listed(stored), model);
         EXPECT_GT(largest, 250u);
     }
+}
+
+// The store's rows, each its first and its bytes, in order.
+std::vector<std::pair<std::string, std::string>> rows_of(sqlite3* store)
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    sqlite3_stmt* read = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(store, "SELECT k, data FROM entries ORDER BY k", -1, &read, nullptr),
+              SQLITE_OK);
+    auto column = [&](int at) {
+        auto bytes = static_cast<const char*>(sqlite3_column_blob(read, at));
+        return bytes ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(read, at)))
+                     : std::string();
+    };
+    while (sqlite3_step(read) == SQLITE_ROW)
+        rows.emplace_back(column(0), column(1));
+    sqlite3_finalize(read);
+    return rows;
+}
+
+// Each row a run of entries in order, from its first up to the next row's,
+// within a block's room unless it is a single entry; none empty.
+void expect_sound(const std::vector<std::pair<std::string, std::string>>& rows)
+{
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const auto& [first, bytes] = rows[row];
+        SCOPED_TRACE(row);
+        size_t entries = 0;
+        std::string_view key, data, last;
+        for (size_t at = 0; at < bytes.size(); ++entries) {
+            ASSERT_TRUE(packed::read_one(bytes, at, key, data));
+            EXPECT_TRUE(entries == 0 ? key >= first : key > last);
+            last = key;
+        }
+        EXPECT_GT(entries, 0u) << "an empty block is no longer stored";
+        if (row + 1 < rows.size()) {
+            EXPECT_LT(last, rows[row + 1].first);
+        }
+        EXPECT_TRUE(bytes.size() <= packed::block_room || entries == 1) << bytes.size() << " in " << entries;
+    }
+}
+
+// Runs of keys that begin alike, each taking entries at its end, now and then
+// one below its first or among its own, with data from none to more than a
+// block, and losing the first entries of some blocks. One writer undoes a
+// savepoint of changes now and then, mostly adds at the end of a run just
+// after a split there; the other never sees them. Both store the same rows,
+// byte for byte, each a sound block.
+TEST_F(EntryBlocksTest, SplitsOfGrowingRunsOfLargeEntriesLeaveSoundBlocksThatAnUndoPutsBack)
+{
+    std::string twin_path = path_ + "-twin";
+    std::filesystem::remove(twin_path);
+    sqlite3* twin = nullptr;
+    ASSERT_EQ(sqlite3_open(twin_path.c_str(), &twin), SQLITE_OK);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> closed(twin, sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(twin,
+                           "CREATE TABLE entries(k TEXT PRIMARY KEY NOT NULL CHECK(typeof(k) = 'text'), "
+                           "data BLOB NOT NULL) WITHOUT ROWID",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    auto both = [&](const char* sql) {
+        ASSERT_EQ(run(sql), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(twin, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    };
+    // Data sizes: small, above a quarter block, near a block, past it.
+    const std::pair<size_t, size_t> sizes[] = {{0, 60}, {230, 450}, {450, 890}, {1000, 1400}};
+    // Where blocks are dropped to keep a budget, the two drop different ones, and
+    // the range of one emptied and dropped goes to the block before it: their
+    // rows are then alike in what they hold, not in where it lies.
+    constexpr unsigned every_block = 100000;
+    for (auto [seed, budget] : {std::pair{21u, 3u}, {22u, 64u}, {23u, every_block}, {24u, every_block}}) {
+        SCOPED_TRACE(seed);
+        both("DELETE FROM entries");
+        std::mt19937 random(seed);
+        EntryBlocks blocks(writer_, true, budget), plain(twin, true, budget);
+        std::array<std::pair<uint32_t, uint32_t>, 4> runs; // each run's lowest id and highest
+        runs.fill({1u << 20, 1u << 20});
+        auto entry = [&](std::string& key, std::string& data) {
+            size_t of = random() % runs.size();
+            auto& [low, high] = runs[of];
+            uint32_t id = random() % 8 ? ++high : random() % 2 ? --low : low + random() % (high - low + 1);
+            key = std::string("\x01r") + static_cast<char>('a' + of);
+            for (int shift = 24; shift >= 0; shift -= 8)
+                key.push_back(static_cast<char>(id >> shift));
+            auto [least, most] = sizes[random() % 10 < 5 ? 0 : 1 + random() % 3];
+            data.assign(least + random() % (most - least + 1), static_cast<char>('A' + random() % 26));
+        };
+        Model model;
+        both("BEGIN");
+        for (int step = 0; step < 3000; ++step) {
+            std::string key, data;
+            entry(key, data);
+            Result added = blocks.add(key, data);
+            ASSERT_EQ(added, plain.add(key, data)) << step;
+            if (succeeded(added))
+                model.emplace(key, data);
+            if (random() % 6 == 0) {
+                // Some blocks lose their first entries, some every entry.
+                auto gone = model.lower_bound(key.substr(0, 3 + random() % 5));
+                if (gone != model.end()) {
+                    ASSERT_EQ(blocks.remove(gone->first), 0);
+                    ASSERT_EQ(plain.remove(gone->first), 0);
+                    model.erase(gone);
+                }
+            }
+            if (random() % 10 == 0) {
+                ASSERT_EQ(run("SAVEPOINT s"), SQLITE_OK);
+                blocks.set_savepoint();
+                for (int n = 1 + random() % 3; n > 0; --n) {
+                    entry(key, data);
+                    (void)blocks.add(key, data);
+                }
+                if (random() % 2) {
+                    ASSERT_EQ(blocks.write(), 0);
+                }
+                ASSERT_EQ(run("ROLLBACK TO s; RELEASE s"), SQLITE_OK);
+                blocks.undo_savepoint();
+                // The ids the undone adds took stay taken.
+            }
+            if (step % 150 == 149) {
+                ASSERT_EQ(blocks.write(), 0);
+                ASSERT_EQ(plain.write(), 0);
+                auto rows = rows_of(writer_);
+                if (budget == every_block) {
+                    ASSERT_EQ(rows, rows_of(twin)) << step;
+                } else {
+                    ASSERT_EQ(listed(plain), model) << step;
+                }
+                expect_sound(rows);
+                ASSERT_EQ(listed(blocks), model) << step;
+                if (HasFailure())
+                    return;
+            }
+        }
+        both("COMMIT");
+    }
+    closed.reset();
+    std::filesystem::remove(twin_path);
 }
 
 // A key of one of a few lists that take their keys in order, as a party's

@@ -364,5 +364,48 @@ TEST_F(ArchiveFiles, AFullDiskThatEndsTheStoresTransactionUndoesAllOfIt)
     check("loaded again");
 }
 
+// A commit writes what its transaction kept, records many at a time; a full
+// disk met half way fails it, and the records committed before read as they
+// were, their changes in the transaction undone, loaded again too.
+TEST_F(ArchiveFiles, ACommitThatFillsTheDiskHalfWayLeavesWhatWasCommittedBefore)
+{
+    auto text = [](int i, const char* when) {
+        return std::string(when) + std::to_string(i) + std::string(30, '.');
+    };
+    std::vector<int32_t> ids;
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    for (int i = 0; i < 100; ++i)
+        ids.push_back(add(bank("A" + std::to_string(i), text(i, "first"), "A" + std::to_string(i))));
+    ASSERT_EQ(VDXCommitTransaction(), 0);
+    ASSERT_EQ(db::Server::instance().limit_size(1), 0) << "no room beyond the pages it has";
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        Bank b = bank("A" + std::to_string(i), text(int(i), "again"), "A" + std::to_string(i));
+        ASSERT_EQ(VDXPutRecordFromRecID(Bank::tag, ids[i], &b, sizeof b), ids[i]);
+    }
+    for (int i = 0; i < 400; ++i) {
+        Bank b = bank("B" + std::to_string(i), text(i, "added"), "B" + std::to_string(i));
+        ASSERT_GT(VDXPutRecordFromRecID(Bank::tag, 0, &b, sizeof b), 0) << "kept until the commit";
+    }
+    EXPECT_EQ(VDXCommitTransaction(), db::disk_full);
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(count(Bank::tag), 100);
+        for (size_t i = 0; i < ids.size(); ++i) {
+            auto found = db::find_by_id<Bank>(ids[i]);
+            ASSERT_TRUE(found) << i;
+            EXPECT_EQ(std::string(found->description, sizeof found->description).find(text(int(i), "first")),
+                      0u)
+                << i;
+        }
+        EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B1", 3), 0);
+    };
+    check("after the commit");
+    ASSERT_EQ(db::Server::instance().limit_size(1 << 20), 0);
+    db::Server::instance().unload();
+    load();
+    check("loaded again");
+}
+
 } // namespace
 } // namespace velto::testing
