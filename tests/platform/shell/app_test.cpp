@@ -58,6 +58,7 @@ TEST_F(Program, ARefusedInitAsksToQuitAndAFailedStoreStopsTheStart)
     EXPECT_EQ(hook_events, (std::vector<int32_t>{APP_EV_PREINIT, APP_EV_INIT, APP_EV_QUIT}));
 
     static int closes = 0;
+    closes = 0;
     set_shell_store_hooks({[] { return Result{GEN_ERR_NO_MEMORY}; }, [] { ++closes; }});
     hook_events.clear();
     EXPECT_EQ(SHRunProgram(hook, {}), 0);
