@@ -71,6 +71,22 @@ TEST_F(Program, ARefusedInitAsksToQuitAndAFailedStoreStopsTheStart)
     EXPECT_EQ(closes, 1);
 }
 
+TEST_F(Program, AQuitAgreedWhileTheDocumentsOpenEndsTheProgramWithoutItsLoop)
+{
+    static bool looped = false;
+    looped = false;
+    desktop.in_loop = [] { looped = true; };
+    int result = SHRunProgram(
+        [](int32_t event, AppRecord&) -> int32_t {
+            if (event == APP_EV_OPEN_DOCUMENTS)
+                SHRequestQuit(0);
+            return 1;
+        },
+        {"/tmp/Ditta Prova.vtqm"});
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(looped) << "a loop started after the quit was posted would never end";
+}
+
 TEST_F(Program, AQuitAskedWhileOneIsDecidedIsIgnored)
 {
     static int asked = 0;
