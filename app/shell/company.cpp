@@ -11,6 +11,7 @@
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
 #include "app/shell/users.h"
+#include "app/shell/window_openers.h"
 #include "database/db.h"
 #include "platform/core/flip.h"
 #include "platform/core/report.h"
@@ -696,6 +697,7 @@ Result unload_archive()
         report(dumped, Tag("DUJO"));
     set_error_log(nullptr);
     free_archive_descs(false);
+    clear_code_lists(); // they hold this company's codes
     (void)VDXServerUnloadCompany(0, 0);
     program.archive_open = false;
     return 0;

@@ -141,7 +141,9 @@ int SHRunProgram(AppEventHook hook, std::vector<std::string> arguments)
     ShellEvents events;
     desktop->set_event_sink(&events);
     int started = start_program();
-    int result = started == 1 ? desktop->run_loop() : started;
+    // A quit agreed while the start still ran (a command-line document opening) was posted
+    // before there was a loop to end: the loop would never end.
+    int result = started != 1 ? started : shell.quit_agreed ? 0 : desktop->run_loop();
     // The frame goes away with the loop; it must not ask the application again.
     shell.quit_agreed = true;
     desktop->set_event_sink(nullptr);

@@ -34,6 +34,7 @@ protected:
     {
         set_destination_answer(nullptr);
         set_numbered_message_box(nullptr);
+        close_data_dictionary();
         StarterTest::TearDown();
     }
     std::string printed() const { return folder.read("stampa.txt"); }

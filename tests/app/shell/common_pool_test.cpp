@@ -75,6 +75,7 @@ protected:
     {
         free_common_pool();
         follow_working_currency();
+        close_data_dictionary();
         StarterTest::TearDown();
     }
 

@@ -4,7 +4,9 @@
 #include "database/vdx.h"
 #include "platform/files/buffer.h"
 #include "platform/host/dialogs.h"
+#include "platform/shell/fake_desktop.h"
 #include "records/activity_log.h"
+#include "resources/program_resources.h"
 #include "shell_fixture.h"
 
 #include <future>
@@ -323,6 +325,9 @@ TEST_F(CompanyOpen, TheYearQuestionPicksThePreviousYearWhenTwoAreOpen)
 
 TEST_F(CompanyOpen, AnArchiveOtherClientsStillUseStaysOpen)
 {
+    // The refusal opens the clients window, which needs its description and a screen.
+    register_program_resources();
+    test::FakeDesktop desktop;
     ASSERT_EQ(open(), 0);
     std::promise<int32_t> logged_in;
     std::promise<void> done;

@@ -4,6 +4,7 @@
 // and the warehouse "01". The shell's state is reset around each test, and
 // reports and questions are recorded instead of shown.
 
+#include "app/shell/common_pool.h"
 #include "app/shell/company.h"
 #include "app/shell/connection.h"
 #include "app/shell/idle.h"
@@ -122,6 +123,7 @@ protected:
         idle_jobs() = IdleJobs{};
         set_default_program_config(program_config());
         column_settings() = ColumnSettings{};
+        follow_working_currency(); // an opened card shows its own currency
         for (auto& line : xopl_config())
             line.fill(' ');
         backup_prefs().reset();

@@ -84,7 +84,15 @@ TEST_F(SelectorLists, ListsAreBuiltFromTheirArchives)
     EXPECT_EQ(get_code_list_index(Tag("l_td"), document_type), 1) << "codes compare in either case";
     EXPECT_FALSE(get_code_list_code(Tag("latt"), 1).empty());
     EXPECT_TRUE(get_code_list_code(Tag("latt"), 2).empty()); // one activity
-    clear_code_lists();
+}
+
+TEST_F(SelectorLists, ClosingTheCompanyDropsItsLists)
+{
+    ASSERT_EQ(build_code_lists(), 0);
+    ASSERT_EQ(get_code_list_index(Tag("lmag"), "01"), 1);
+    ASSERT_EQ(close_archive(), 0);
+    EXPECT_LT(get_code_list_index(Tag("lmag"), "01"), 0);
+    EXPECT_EQ(get_code_list_code(Tag("lazi"), 1), "");
 }
 
 } // namespace

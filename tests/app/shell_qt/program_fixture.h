@@ -13,6 +13,7 @@
 #include "platform/host/dialogs.h"
 #include "platform/host/qt/qt_desktop.h"
 
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -44,12 +45,18 @@ inline std::function<void()>& program_steps()
     return steps;
 }
 
-// The steps play once the start is over: not inside a box that the start
-// itself shows (opening the archive on the command line asks questions).
+// The steps play once the start is over and the program's loop runs: not
+// inside a box that the start itself shows, nor in the events the start lets
+// through as it opens the archive on the command line.
+inline bool start_still_running()
+{
+    return boxes_open() > 0 || QThread::currentThread()->loopLevel() == 0;
+}
+
 inline void play_steps_when_idle()
 {
-    QTimer::singleShot(boxes_open() > 0 ? 20 : 0, [] {
-        if (boxes_open() > 0)
+    QTimer::singleShot(start_still_running() ? 20 : 0, [] {
+        if (start_still_running())
             return play_steps_when_idle();
         if (program_steps())
             program_steps()();

@@ -154,13 +154,15 @@ TEST(Locations, AContainerTakesItsMembersOnceRegistered)
     dir.write("archivio.bjm", "*BJM....");
     set_container_ops(&fake_ops);
     std::vector<std::pair<int, Result>> journal;
-    static std::vector<std::pair<int, Result>>* noted = &journal;
+    static std::vector<std::pair<int, Result>>* noted = nullptr;
+    noted = &journal;
     set_location_journal([](Tag source, int kind, Result value) {
         EXPECT_EQ(source, Tag("FILS"));
         noted->emplace_back(kind, value);
         return Result{0};
     });
 
+    calls.clear();
     FILocation location;
     FileSpec archive = dir.spec("archivio.bjm");
     ASSERT_EQ(FIOpenContainer(&location, &archive, 5, false), 1);

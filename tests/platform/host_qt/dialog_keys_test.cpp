@@ -70,6 +70,7 @@ int32_t hook(int32_t event, AppRecord& app)
 
 TEST(DialogKeys, ADialogsKeysStayTheDialogsAndTheProgramsWindowsGoToTheShell)
 {
+    typed = Typed{};
     int argc = 0;
     host::QtDesktop desktop(argc, nullptr);
     (void)SHRunProgram(hook, {});

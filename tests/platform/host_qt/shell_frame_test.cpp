@@ -72,6 +72,7 @@ int32_t hook(int32_t event, AppRecord& app)
 
 TEST(ShellFrame, TheCloseBoxIsRefusableAndCleansUpOnceWhenAgreed)
 {
+    run = {};
     int argc = 0;
     {
         host::QtDesktop desktop(argc, nullptr);

@@ -58,6 +58,7 @@ TEST_F(Program, ARefusedInitAsksToQuitAndAFailedStoreStopsTheStart)
     EXPECT_EQ(hook_events, (std::vector<int32_t>{APP_EV_PREINIT, APP_EV_INIT, APP_EV_QUIT}));
 
     static int closes = 0;
+    closes = 0;
     set_shell_store_hooks({[] { return Result{GEN_ERR_NO_MEMORY}; }, [] { ++closes; }});
     hook_events.clear();
     EXPECT_EQ(SHRunProgram(hook, {}), 0);
@@ -68,6 +69,22 @@ TEST_F(Program, ARefusedInitAsksToQuitAndAFailedStoreStopsTheStart)
     init_answer = 1;
     (void)SHRunProgram(hook, {});
     EXPECT_EQ(closes, 1);
+}
+
+TEST_F(Program, AQuitAgreedWhileTheDocumentsOpenEndsTheProgramWithoutItsLoop)
+{
+    static bool looped = false;
+    looped = false;
+    desktop.in_loop = [] { looped = true; };
+    int result = SHRunProgram(
+        [](int32_t event, AppRecord&) -> int32_t {
+            if (event == APP_EV_OPEN_DOCUMENTS)
+                SHRequestQuit(0);
+            return 1;
+        },
+        {"/tmp/Ditta Prova.vtqm"});
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(looped) << "a loop started after the quit was posted would never end";
 }
 
 TEST_F(Program, AQuitAskedWhileOneIsDecidedIsIgnored)
