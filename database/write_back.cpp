@@ -148,8 +148,8 @@ void WriteBack::set(const Slot& slot, Value&& value, Row row)
         held.value = std::move(value);
     } else if (!remembered(held)) {
         bytes_ -= held.value.data.size();
-        std::swap(note_undo(slot, true).before, held.value);
-        held.value = value; // a copy into the room the undo list gave back
+        note_undo(slot, true).before = std::move(held.value);
+        held.value = std::move(value); // the writer's bytes are its own: no copy
     } else {
         bytes_ -= held.value.data.size();
         held.value = std::move(value);
