@@ -240,7 +240,7 @@ AmountPair pair_in(const CompanySettings& company, const Amount& amount, Currenc
 
 AmountPair set_amount_pair(const CompanySettings& company, const Amount& amount)
 {
-    return pair_in(company, amount, company.working_currency());
+    return pair_in(company, amount, company.get_working_currency());
 }
 
 AmountPair set_amount_pair_prev_year(const CompanySettings& company, const Amount& amount)
@@ -251,7 +251,7 @@ AmountPair set_amount_pair_prev_year(const CompanySettings& company, const Amoun
 Result set_decimal_settings(const CompanySettings& company)
 {
     const CompanyDecimals& d = company.decimals;
-    bool euro_year = company.working_currency() == Currency::euro;
+    bool euro_year = company.get_working_currency() == Currency::euro;
     const std::pair<Tag, int> settings[] = {
         {Tag("pcl1"), euro_year ? d.euro_amounts : d.lire_prices},
         {Tag("pcl2"), d.quantities},
@@ -325,14 +325,14 @@ Amount compute_price_percent_euro(const CompanySettings& company, const Percent&
 Amount compute_percent_of_price(const CompanySettings& company, const Percent& percent, const Amount& amount,
                                 bool prices)
 {
-    if (company.working_currency() == Currency::euro)
+    if (company.get_working_currency() == Currency::euro)
         return compute_price_percent_euro(company, percent, amount, prices);
     return compute_price_percent_lire(company, percent, amount, prices);
 }
 
 Amount compute_percent_of_amount(const CompanySettings& company, const Percent& percent, const Amount& amount)
 {
-    if (company.working_currency() == Currency::euro)
+    if (company.get_working_currency() == Currency::euro)
         return compute_percent_euro(company, percent, amount);
     return compute_percent_lire(company, percent, amount);
 }

@@ -67,7 +67,7 @@ struct CompanySettings
     std::array<StampBracket, 5> stamp_brackets{};
     std::array<TransportBracket, 4> transport_brackets{};
 
-    Currency working_currency() const { return working_in_previous_year ? previous_year : current_year; }
+    Currency get_working_currency() const { return working_in_previous_year ? previous_year : current_year; }
     int amount_decimals(Currency c) const
     {
         return c == Currency::euro ? decimals.euro_amounts : decimals.lire_amounts;
@@ -76,8 +76,8 @@ struct CompanySettings
     {
         return c == Currency::euro ? decimals.euro_prices : decimals.lire_prices;
     }
-    int working_amount_decimals() const { return amount_decimals(working_currency()); }
-    int working_price_decimals() const { return price_decimals(working_currency()); }
+    int working_amount_decimals() const { return amount_decimals(get_working_currency()); }
+    int working_price_decimals() const { return price_decimals(get_working_currency()); }
 };
 
 } // namespace velto::business

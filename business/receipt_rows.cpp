@@ -37,7 +37,7 @@ void rebuild_totals(Receipt& receipt)
 
 Quantity weighed_quantity(const CompanySettings& company, const AmountPair& amount, const Amount& price)
 {
-    const Amount& paid = company.working_currency() == Currency::euro ? amount.euro : amount.lire;
+    const Amount& paid = company.get_working_currency() == Currency::euro ? amount.euro : amount.lire;
     return resize<6>(over(paid, price, company.decimals.quantities, Rounding::half_up));
 }
 

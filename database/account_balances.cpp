@@ -153,7 +153,7 @@ Result AccountRows::walk(std::string_view code, int16_t year, DayNumber from, Da
     return read == end_of_scan || read == no_record ? 0 : read;
 }
 
-bool AccountRows::add_balance(const BalanceQuery& query)
+bool AccountRows::add_account_balance(const BalanceQuery& query)
 {
     if (query.summaries)
         if (int position = business::find_cf_summary_account(*query.summaries, query.code); position != 0)
@@ -185,7 +185,7 @@ bool AccountRows::add_parties(const BalanceQuery& query, int position)
         if (query.party_walked && !query.party_walked())
             return false;
         party.code = found.code.stored();
-        (void)add_balance(party);
+        (void)add_account_balance(party);
     }
     if (failed(parties.error()))
         error_ = parties.error();

@@ -6,7 +6,7 @@
 //
 //     db::AccountRows rows;
 //     BalanceLine line = account.balances[1];            // the starting balance
-//     rows.add_balance({.code = account.code.view(), .totals = &line, .to = date});
+//     rows.add_account_balance({.code = account.code.view(), .totals = &line, .to = date});
 
 #include "business/codes.h"
 #include "platform/dates/day_number.h"
@@ -61,10 +61,10 @@ public:
                 const std::function<bool(const JournalRow&, RowSide)>& each);
 
     // Adds the account's rows to the totals; false when the caller stopped it.
-    bool add_balance(const BalanceQuery& query);
+    bool add_account_balance(const BalanceQuery& query);
 
     // Adds up every account's rows of the query's year and period in one walk
-    // by date, calling its `row_read` for each; from then on add_balance
+    // by date, calling its `row_read` for each; from then on add_account_balance
     // answers a query of that period from these sums. A failed read is kept
     // in error(), and the sums are not used.
     void gather(const BalanceQuery& period);

@@ -492,10 +492,14 @@ void unlink_from_entry(const RecordKey<Record>& key, int32_t entry, int32_t erro
     }
 }
 
-void unlink_entry(int32_t entry)
+void clear_deferred_vat_links(int32_t entry)
 {
     unlink_from_entry(DeferredVat::by_journal_entry_number, entry, 19004);
     unlink_from_entry(DeferredVatRow::by_journal_entry_number, entry, 19005);
+}
+
+void clear_open_item_links(int32_t entry)
+{
     unlink_from_entry(OpenItem::by_journal_entry_number, entry, 19000);
     unlink_from_entry(OpenItemRow::by_journal_entry_number, entry, 19001);
 }
@@ -518,8 +522,10 @@ Result update_journal_links(DayNumber from, DayNumber last_printed, int32_t entr
     Result result = scan.error();
     if (succeeded(result)) {
         db::Transaction transaction;
-        for (int32_t entry : entries)
-            unlink_entry(entry);
+        for (int32_t entry : entries) {
+            clear_deferred_vat_links(entry);
+            clear_open_item_links(entry);
+        }
         result = transaction.commit();
     }
     close_status_box(box);

@@ -79,7 +79,7 @@ public:
     EntryBlock(PrintRun& run, Lookups& lookups, FlatFile* flat) : run_(run), lookups_(lookups), flat_(flat) {}
 
     // False once stopped.
-    bool print(const JournalEntry& entry);
+    bool print_entry_block(const JournalEntry& entry);
 
 private:
     bool header(const JournalEntry& entry);
@@ -177,13 +177,13 @@ bool EntryBlock::row(const JournalEntry& entry, const JournalRow& row)
         if (!run_.print(credit ? Sections::credit_side : Sections::debit_side))
             return false;
         if (flat_ && written < records.size())
-            flat_->write(records[written++]);
+            flat_->write_flat_file_record(records[written++]);
     }
     add_to_totals(row);
     return true;
 }
 
-bool EntryBlock::print(const JournalEntry& entry)
+bool EntryBlock::print_entry_block(const JournalEntry& entry)
 {
     if (!header(entry))
         return false;
@@ -348,7 +348,7 @@ Result print_selected(PrintRun& run, const JournalEntrySelection& selection, Fla
             break;
         if (verdict == Verdict::skip)
             continue;
-        if (!block.print(entry))
+        if (!block.print_entry_block(entry))
             return print_stopped;
         printed_any = true;
     }
@@ -485,12 +485,12 @@ Result print_journal_entry(int32_t record_id)
     fill_heading(run, "");
     Lookups lookups;
     EntryBlock block(run, lookups, nullptr);
-    if (block.print(*entry))
+    if (block.print_entry_block(*entry))
         (void)print_cost_movement(run, lookups, entry->header.id);
     return run.finish();
 }
 
-bool& journal_entries_special_switch()
+bool& lipn_special_switch()
 {
     return special_switch;
 }

@@ -40,7 +40,7 @@ Result print_journal_entry(int32_t record_id);
 
 // Toggled by right Alt and '*' in the print's window: only the entries that
 // carry the special mark are printed then.
-bool& journal_entries_special_switch();
+bool& lipn_special_switch();
 
 void register_journal_entries_window();
 

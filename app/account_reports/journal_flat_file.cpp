@@ -35,6 +35,12 @@ size_t width_of(FlatField field)
     return flat_field_widths[static_cast<size_t>(field)];
 }
 
+// The entry's number as the file shows it: plain decimal, cut to its field by the record.
+std::string put_number_text(int32_t number)
+{
+    return std::to_string(number);
+}
+
 bool is_party(std::string_view account)
 {
     return business::is_party_account(business::classify_account_code(account));
@@ -44,7 +50,7 @@ bool is_party(std::string_view account)
 FlatFileRecord entry_record(const JournalEntry& entry, const JournalRow& row)
 {
     FlatFileRecord record;
-    record.set(FlatField::entry, std::to_string(get_member(entry.header, &RecordHeader::id)));
+    record.set(FlatField::entry, put_number_text(get_member(entry.header, &RecordHeader::id)));
     record.set(FlatField::document, entry.document_number.view());
     record.set(FlatField::accrual_date, flat_date_text(entry.registration_date));
     record.set(FlatField::registration_date, flat_date_text(entry.registration_date));
@@ -87,7 +93,7 @@ std::string flat_file_heading()
     return out;
 }
 
-std::string flat_amount_text(const Amount& amount)
+std::string put_amount_text(const Amount& amount)
 {
     std::string text = amount.text();
     return text.substr(0, std::min(text.size(), amount_room));
@@ -113,11 +119,11 @@ std::vector<FlatFileRecord> flat_file_records(const JournalEntry& entry, const J
         record.set(FlatField::account, account);
         if (is_party(account))
             record.set(FlatField::party, account);
-        record.set(credit ? FlatField::credit : FlatField::debit, flat_amount_text(amount));
+        record.set(credit ? FlatField::credit : FlatField::debit, put_amount_text(amount));
         record.set(credit ? FlatField::debit : FlatField::credit, "0");
         // A debit is positive and a credit negative, the other way round on costs and revenues.
         bool reversed = !is_party(account) && cost_or_revenue(account);
-        record.set(FlatField::balance, flat_amount_text(credit != reversed ? -amount : amount));
+        record.set(FlatField::balance, put_amount_text(credit != reversed ? -amount : amount));
         records.push_back(record);
     };
     if (!row.debit_amount.is_zero())
@@ -138,7 +144,7 @@ FlatFile::FlatFile()
         return;
     }
     file_ = open_report_file(spec);
-    if (failed(write_report_line(*file_, flat_file_heading())))
+    if (failed(write_flat_file_heading()))
         file_.reset();
 }
 
@@ -147,7 +153,12 @@ FlatFile::~FlatFile()
     close_report_file(std::move(file_));
 }
 
-void FlatFile::write(const FlatFileRecord& record)
+Result FlatFile::write_flat_file_heading()
+{
+    return write_report_line(*file_, flat_file_heading());
+}
+
+void FlatFile::write_flat_file_record(const FlatFileRecord& record)
 {
     if (file_)
         (void)write_report_line(*file_, record.line());

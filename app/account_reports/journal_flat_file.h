@@ -57,7 +57,7 @@ private:
 
 std::string flat_file_heading();
 // "-1234,56" with the decimal separator of the settings, no thousands, cut to 15.
-std::string flat_amount_text(const Amount& amount);
+std::string put_amount_text(const Amount& amount);
 // DDMMYYYY; blank for no date.
 std::string flat_date_text(DayNumber day);
 
@@ -78,9 +78,11 @@ public:
     FlatFile(const FlatFile&) = delete;
     FlatFile& operator=(const FlatFile&) = delete;
 
-    void write(const FlatFileRecord& record);
+    void write_flat_file_record(const FlatFileRecord& record);
 
 private:
+    Result write_flat_file_heading();
+
     std::unique_ptr<ReportFile> file_;
 };
 

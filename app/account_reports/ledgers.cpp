@@ -89,8 +89,9 @@ public:
           to_(options.range.to_date.is_null() ? DayNumber(DayNumber::last) : options.range.to_date)
     {}
 
-    Result accounts();
-    Result parties();
+    // The ledgers of the sub-accounts, or of the customers and suppliers.
+    template <class Record>
+    Result print_ledger_archive();
     bool printed_any() const { return printed_any_; }
 
 private:
@@ -99,12 +100,13 @@ private:
     Result account(std::string_view code, std::string_view description, const BalanceLine* lines, bool party,
                    int master_type);
     void open(AccountLedger& ledger, const BalanceLine* lines, bool party, int master_type);
+    void add_opening_balance(std::string_view code, BalanceLine& line);
     Result gather_rows(AccountLedger& ledger);
     const JournalEntry* entry_of(const JournalRow& row);
     LedgerRow row_of(std::string_view account, const JournalRow& row, db::RowSide side,
                      const JournalEntry& entry);
     std::string causal_description(const FixedText<4>& code);
-    Result print(AccountLedger& ledger);
+    Result print_ledger_rows(AccountLedger& ledger);
     Result print_on_pages(const AccountLedger& ledger);
     Result print_continuous(const AccountLedger& ledger);
     template <class Record>
@@ -139,7 +141,8 @@ bool LedgerPrint::wanted(const Record& record) const
     return business::passes_selections(record, options_.extra);
 }
 
-Result LedgerPrint::accounts()
+template <>
+Result LedgerPrint::print_ledger_archive<LedgerAccount>()
 {
     CodeRange range(options_.range, 10);
     auto from = db::key_bytes(range.from);
@@ -161,7 +164,8 @@ Result LedgerPrint::accounts()
     return accounts.error();
 }
 
-Result LedgerPrint::parties()
+template <>
+Result LedgerPrint::print_ledger_archive<CustomerSupplier>()
 {
     CodeRange range(options_.range, 6);
     auto from = db::key_bytes(range.from);
@@ -190,7 +194,7 @@ Result LedgerPrint::account(std::string_view code, std::string_view description,
         failed(gathered) || (ledger.rows.empty() && !options_.with_empty))
         return gathered;
     open(ledger, lines, party, master_type);
-    return print(ledger);
+    return print_ledger_rows(ledger);
 }
 
 // The balance brought forward: the year's starting balance and the rows
@@ -199,11 +203,7 @@ void LedgerPrint::open(AccountLedger& ledger, const BalanceLine* lines, bool par
 {
     BalanceLine line = lines[2 * year_ + 1];
     if (!from_.is_null())
-        (void)rows_.add_balance({.code = ledger.code.view(),
-                                 .totals = &line,
-                                 .to = from_.plus_days(-1),
-                                 .year = year_,
-                                 .skip_special_rows = trial_balance_special_switch()});
+        add_opening_balance(ledger.code.view(), line);
     if (party || carried_over(master_type))
         if (std::optional<Amount> previous = added_previous_balance(lines[2]))
             add_signed(line, *previous);
@@ -220,6 +220,16 @@ void LedgerPrint::open(AccountLedger& ledger, const BalanceLine* lines, bool par
         ledger.totals.credit += row.credit;
     }
     show_balance(balance, ledger.totals.balance, ledger.totals.side);
+}
+
+// The rows dated before the period onto the year's starting balance.
+void LedgerPrint::add_opening_balance(std::string_view code, BalanceLine& line)
+{
+    (void)rows_.add_account_balance({.code = code,
+                                     .totals = &line,
+                                     .to = from_.plus_days(-1),
+                                     .year = year_,
+                                     .skip_special_rows = bilv_special_switch()});
 }
 
 Result LedgerPrint::gather_rows(AccountLedger& ledger)
@@ -294,7 +304,7 @@ bool LedgerPrint::fits(std::initializer_list<Tag> sections)
     return RPCountSectionFits(run_.job(), ids) >= 1;
 }
 
-Result LedgerPrint::print(AccountLedger& ledger)
+Result LedgerPrint::print_ledger_rows(AccountLedger& ledger)
 {
     Result printed = options_.continuous ? print_continuous(ledger) : print_on_pages(ledger);
     printed_any_ = true;
@@ -414,9 +424,9 @@ Result run_ledgers(const LedgerOptions& options, Tag busy, std::optional<PrintDe
     else
         fill_ledger_heading<LedgerPagesHeading>(run, LedgerPages::sections::heading, options);
     LedgerPrint ledgers(run, options);
-    Result printed = ledgers.accounts();
+    Result printed = ledgers.print_ledger_archive<LedgerAccount>();
     if (succeeded(printed))
-        printed = ledgers.parties();
+        printed = ledgers.print_ledger_archive<CustomerSupplier>();
     if (succeeded(printed) && !ledgers.printed_any())
         (void)run.print(options.continuous ? LedgerContinuous::sections::empty
                                            : LedgerPages::sections::empty);

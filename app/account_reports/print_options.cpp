@@ -179,7 +179,7 @@ void register_accounting_print_window(const AccountingPrintWindow& window)
                      [=] { return open_member_window(window.member, window.window); });
 }
 
-bool& trial_balance_special_switch()
+bool& bilv_special_switch()
 {
     return trial_balance_switch;
 }

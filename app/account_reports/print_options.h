@@ -42,7 +42,7 @@ void register_accounting_print_window(const AccountingPrintWindow& window);
 
 // Toggled by right Alt and '*' in the trial balance's window: the balances
 // then leave out the rows that carry the special mark.
-bool& trial_balance_special_switch();
+bool& bilv_special_switch();
 
 // A field of a window's grid that the user may or may not fill.
 void set_grid_field_available(WindowId window, FormRecord* form, int32_t field, bool available);

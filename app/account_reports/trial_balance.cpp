@@ -109,6 +109,7 @@ private:
     void keep_alive();
     bool print(Tag section, const TrialBalanceLine& line);
     bool close_account();
+    void add_group_totals(int master_type, const Totals& totals);
     bool close_master();
     bool find_previous_result();
     bool sub_account(const LedgerAccount& account);
@@ -167,13 +168,19 @@ bool TrialBalancePrint::close_account()
                  line_of(account_.code.view(), account_.description.view(), account_.totals));
 }
 
+// A master's totals into those of its kind of master, for the recapitulation.
+void TrialBalancePrint::add_group_totals(int master_type, const Totals& totals)
+{
+    if (master_type >= 1 && master_type <= static_cast<int>(master_types))
+        types_[static_cast<size_t>(master_type - 1)].add(totals);
+}
+
 bool TrialBalancePrint::close_master()
 {
     if (!master_.pending)
         return true;
     master_.pending = false;
-    if (master_.master_type >= 1 && master_.master_type <= static_cast<int>(master_types))
-        types_[static_cast<size_t>(master_.master_type - 1)].add(master_.totals);
+    add_group_totals(master_.master_type, master_.totals);
     grand_.add(master_.totals);
     return print(Sections::master, line_of(master_.code.view(), master_.description.view(), master_.totals));
 }
@@ -499,7 +506,7 @@ bool BalanceSource::totals(const BalanceLine* lines, std::string_view code, Bala
                            .to = options_.to.is_null() ? DayNumber(DayNumber::last) : options_.to,
                            .year = year_,
                            .summaries = &summaries_,
-                           .skip_special_rows = trial_balance_special_switch(),
+                           .skip_special_rows = bilv_special_switch(),
                            .party_walked = party_walked,
                            .row_read = row_read};
     // Every account's balance is wanted: the rows are read once for them all.
@@ -507,7 +514,7 @@ bool BalanceSource::totals(const BalanceLine* lines, std::string_view code, Bala
         rows_->gather(query);
         gathered_ = true;
     }
-    return rows_->add_balance(query);
+    return rows_->add_account_balance(query);
 }
 
 Result print_trial_balance(const TrialBalanceOptions& options)
@@ -538,7 +545,7 @@ void register_trial_balance_window()
     register_accounting_print_window({.tag = trial_balance_report,
                                       .member = trial_balance_member,
                                       .window = window::trial_balance,
-                                      .special_switch = &trial_balance_special_switch(),
+                                      .special_switch = &bilv_special_switch(),
                                       .grid_check = check_dates,
                                       .shown = trial_balance_shown,
                                       .changed = trial_balance_changed,

@@ -204,7 +204,7 @@ const LoadedCard& last_loaded_card()
 void open_card(ArchiveDesc& desc, CardView& view)
 {
     attach_card_view(desc, &view);
-    bool euro = company_settings().working_currency() == business::Currency::euro;
+    bool euro = company_settings().get_working_currency() == business::Currency::euro;
     desc.set(ADF_SECOND_CURRENCY, euro);
     set_shown_currency_euro(euro);
     (void)prepare_paged_rows(desc);

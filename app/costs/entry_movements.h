@@ -58,13 +58,13 @@ Allocation read_side_allocation(int32_t entry_number, int16_t journal_row, Movem
 // The movement of an entry written by code rather than typed: each row posting to a cost or
 // revenue sub-account allocated by that account's rule, or by the rule and centres the row
 // carries when `row_presets` (imports). The entry as stored, with the number it was given.
-[[nodiscard]] Result make_entry_movement(const GeneralEntryHeader& entry,
-                                         std::span<const GeneralEntryRow> rows, bool row_presets);
-[[nodiscard]] Result make_entry_movement(const VatEntryHeader& entry, std::span<const VatEntryRow> rows,
-                                         bool row_presets);
-[[nodiscard]] Result make_entry_movement(const EuEntryHeader& entry, std::span<const EuEntryRow> rows,
-                                         bool row_presets);
-[[nodiscard]] Result make_entry_movement(const TakingsEntryHeader& entry,
-                                         std::span<const TakingsEntryRow> rows, bool row_presets);
+[[nodiscard]] Result create_mc_from_pn(const GeneralEntryHeader& entry, std::span<const GeneralEntryRow> rows,
+                                       bool row_presets);
+[[nodiscard]] Result create_mc_from_pn(const VatEntryHeader& entry, std::span<const VatEntryRow> rows,
+                                       bool row_presets);
+[[nodiscard]] Result create_mc_from_pn(const EuEntryHeader& entry, std::span<const EuEntryRow> rows,
+                                       bool row_presets);
+[[nodiscard]] Result create_mc_from_pn(const TakingsEntryHeader& entry, std::span<const TakingsEntryRow> rows,
+                                       bool row_presets);
 
 } // namespace velto

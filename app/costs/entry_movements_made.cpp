@@ -129,24 +129,24 @@ Result make_movement(const Header& entry, std::span<const Row> rows, bool row_pr
 
 } // namespace
 
-Result make_entry_movement(const GeneralEntryHeader& entry, std::span<const GeneralEntryRow> rows,
-                           bool row_presets)
+Result create_mc_from_pn(const GeneralEntryHeader& entry, std::span<const GeneralEntryRow> rows,
+                         bool row_presets)
 {
     return make_movement(entry, rows, row_presets, 1);
 }
 
-Result make_entry_movement(const VatEntryHeader& entry, std::span<const VatEntryRow> rows, bool row_presets)
+Result create_mc_from_pn(const VatEntryHeader& entry, std::span<const VatEntryRow> rows, bool row_presets)
 {
     return make_movement(entry, rows, row_presets, 2);
 }
 
-Result make_entry_movement(const EuEntryHeader& entry, std::span<const EuEntryRow> rows, bool row_presets)
+Result create_mc_from_pn(const EuEntryHeader& entry, std::span<const EuEntryRow> rows, bool row_presets)
 {
     return make_movement(entry, rows, row_presets, 3);
 }
 
-Result make_entry_movement(const TakingsEntryHeader& entry, std::span<const TakingsEntryRow> rows,
-                           bool row_presets)
+Result create_mc_from_pn(const TakingsEntryHeader& entry, std::span<const TakingsEntryRow> rows,
+                         bool row_presets)
 {
     return make_movement(entry, rows, row_presets, 4);
 }

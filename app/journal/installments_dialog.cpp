@@ -182,7 +182,7 @@ void drop_undated_amounts(PresetInstallments& preset)
 // The other currency's half is converted piece by piece: its rounding is no imbalance.
 Result check_preset_balance(const business::CompanySettings& company, const PresetInstallments& preset)
 {
-    bool euro = company.working_currency() == business::Currency::euro;
+    bool euro = company.get_working_currency() == business::Currency::euro;
     const Amount& left = euro ? preset.imbalance.euro : preset.imbalance.lire;
     return left.is_zero() ? 0 : msg::installments_unbalanced;
 }

@@ -189,7 +189,7 @@ RowVat split_row_vat(const business::CompanySettings& company, const Percent& ra
 {
     if (!typed_with_vat)
         return {taxable, business::compute_percent_of_amount(company, rate, taxable)};
-    bool euro = company.working_currency() == business::Currency::euro;
+    bool euro = company.get_working_currency() == business::Currency::euro;
     Amount vat = business::compute_vat_from_gross(company, rate, taxable, euro, false);
     return {subtract(taxable, vat, company.working_amount_decimals(), Rounding::half_up), vat};
 }
@@ -199,7 +199,7 @@ Amount foreign_in_working_currency(const business::CompanySettings& company, con
                                    const Amount& foreign)
 {
     int decimals = company.working_amount_decimals();
-    if (currency && company.working_currency() == business::Currency::lire)
+    if (currency && company.get_working_currency() == business::Currency::lire)
         return multiply(foreign, currency->lire_rate, decimals, Rounding::half_up);
     if (!currency || currency->euro_rate.is_zero())
         return subtract(foreign, Amount{}, decimals, Rounding::half_up);

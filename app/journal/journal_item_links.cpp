@@ -33,7 +33,7 @@ db::Found<OpenItem> find_item(std::string_view party, std::string_view reference
 
 Amount working_half(const AmountPair& pair)
 {
-    return company_settings().working_currency() == business::Currency::lire ? pair.lire : pair.euro;
+    return company_settings().get_working_currency() == business::Currency::lire ? pair.lire : pair.euro;
 }
 
 Amount working_balance(const OpenItem& item)

@@ -62,7 +62,7 @@ void add_to_line(PaymentSummaryLine& line, const AmountPair& amount, const Amoun
     line.total = business::add_amount_pair_to(company, line.total, amount);
     line.total = business::add_amount_pair_to(company, line.total, interest);
     // Lire were paid in whole thousands; in a company working in euro that half only follows.
-    if (round && company.working_currency() == business::Currency::lire) {
+    if (round && company.get_working_currency() == business::Currency::lire) {
         line.amount = rounded_lire(line.amount);
         line.interest = rounded_lire(line.interest);
         line.total = rounded_lire(line.total);

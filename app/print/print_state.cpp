@@ -54,7 +54,8 @@ bool working_in_euro()
 {
     if (!program_state().archive_open)
         return true;
-    return company_settings(company_state(), program_state()).working_currency() == business::Currency::euro;
+    return company_settings(company_state(), program_state()).get_working_currency() ==
+           business::Currency::euro;
 }
 
 std::string report_title(Tag report)

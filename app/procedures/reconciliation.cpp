@@ -80,7 +80,7 @@ private:
 
     PartyDifference current_;
     bool readable_ = false;
-    bool lire_ = company_settings().working_currency() == business::Currency::lire;
+    bool lire_ = company_settings().get_working_currency() == business::Currency::lire;
     std::vector<PartyDifference> out_;
 };
 

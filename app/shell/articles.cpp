@@ -61,7 +61,7 @@ Result pad_to_lines(DDSBuffer& buffer)
 
 Amount working_half(const AmountPair& pair)
 {
-    return company_settings().working_currency() == business::Currency::euro ? pair.euro : pair.lire;
+    return company_settings().get_working_currency() == business::Currency::euro ? pair.euro : pair.lire;
 }
 
 std::optional<business::SoldArticle> sold_article(const business::ArticleCode& typed)

@@ -472,7 +472,7 @@ bool shown_currency_euro()
 {
     if (pool().euro_shown)
         return *pool().euro_shown;
-    return company_settings().working_currency() == business::Currency::euro;
+    return company_settings().get_working_currency() == business::Currency::euro;
 }
 
 } // namespace velto

@@ -391,7 +391,7 @@ FixedText<10> takings_account(const CompanyBasis& basis, const EntryTerms& terms
                                   std::vector<JournalRow>& rows)
 {
     const business::CompanySettings& settings = maker.basis.settings;
-    bool euro = settings.working_currency() == business::Currency::euro;
+    bool euro = settings.get_working_currency() == business::Currency::euro;
     Amount gross_total = maker.zero, vat_total = maker.zero;
     rows.push_back({});
     for (const SentRow& line : sent.rows) {

@@ -39,7 +39,7 @@ std::string item_key_of(const OpenItem& item)
 
 Amount working_half(const EntryView& entry, const AmountPair& pair)
 {
-    return half_in(pair, entry.settings.working_currency());
+    return half_in(pair, entry.settings.get_working_currency());
 }
 
 // Instalments sent that miss the total are scaled to it, the last taking the rounding.

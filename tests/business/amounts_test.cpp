@@ -28,7 +28,7 @@ TEST(Amounts, PairsTakeTheWorkingCurrencyAndConvertTheOtherHalf)
     EXPECT_TRUE(is_euro_changeover_year(company));
     EXPECT_EQ(set_amount_pair_prev_year(company, money("1000000")), pair("1000000", "516,46"));
     company.working_in_previous_year = true;
-    EXPECT_EQ(company.working_currency(), Currency::lire);
+    EXPECT_EQ(company.get_working_currency(), Currency::lire);
     EXPECT_EQ(set_amount_pair(company, money("1000000")), pair("1000000", "516,46"));
 }
 

@@ -41,7 +41,7 @@ protected:
         db::AccountRows rows;
         EXPECT_EQ(rows.error(), 0);
         query.totals = &start;
-        EXPECT_TRUE(rows.add_balance(query));
+        EXPECT_TRUE(rows.add_account_balance(query));
         return {start.debit, start.credit};
     }
 
@@ -88,7 +88,7 @@ TEST_F(AccountBalances, RowsAddOntoWhatTheCallerStartsFrom)
     start.debit = eur("100");
     start.credit = eur("30");
     db::AccountRows rows;
-    ASSERT_TRUE(rows.add_balance({.code = "03.01.001", .totals = &start, .to = jan(20)}));
+    ASSERT_TRUE(rows.add_account_balance({.code = "03.01.001", .totals = &start, .to = jan(20)}));
     EXPECT_EQ(Totals(start.debit, start.credit), Totals("1100", "630"));
     EXPECT_EQ(start.last_date, jan(20)) << "the date of the last row added";
 }
@@ -129,7 +129,7 @@ TEST_F(AccountBalances, ASummaryAccountAddsItsCustomersRows)
 
     db::AccountRows rows;
     BalanceLine stopped;
-    EXPECT_FALSE(rows.add_balance(
+    EXPECT_FALSE(rows.add_account_balance(
         {.code = first, .totals = &stopped, .summaries = &accounts, .party_walked = [] { return false; }}));
 }
 
@@ -189,10 +189,10 @@ TEST_F(AccountBalances, RowsGatheredByDateAddUpAsEachAccountsWalk)
             query.summaries = &accounts;
             BalanceLine by_date = start, walked = start;
             query.totals = &by_date;
-            ASSERT_TRUE(gathered.add_balance(query));
+            ASSERT_TRUE(gathered.add_account_balance(query));
             query.totals = &walked;
             db::AccountRows each;
-            ASSERT_TRUE(each.add_balance(query));
+            ASSERT_TRUE(each.add_account_balance(query));
             EXPECT_EQ(Totals(by_date.debit, by_date.credit), Totals(walked.debit, walked.credit))
                 << c.what << ": " << query.code;
             EXPECT_EQ(by_date.last_date, walked.last_date) << c.what << ": " << query.code;
@@ -205,7 +205,7 @@ TEST_F(AccountBalances, RowsGatheredByDateAddUpAsEachAccountsWalk)
     EXPECT_EQ(added({.code = "03.01.001", .to = jan(31)}), Totals("1057", "650"))
         << "another period is walked";
     BalanceLine line;
-    ASSERT_TRUE(gathered.add_balance({.code = "03.01.001", .totals = &line, .to = jan(31)}));
+    ASSERT_TRUE(gathered.add_account_balance({.code = "03.01.001", .totals = &line, .to = jan(31)}));
     EXPECT_EQ(Totals(line.debit, line.credit), Totals("1057", "650"));
 }
 
@@ -273,7 +273,7 @@ TEST_F(AccountBalances, TheKeptLastDateIsTheLatestRowsDate)
                 LedgerAccount kept = account(code);
                 BalanceLine read = kept.balances[size_t(2 * year + 1)];
                 db::AccountRows rows;
-                ASSERT_TRUE(rows.add_balance({.code = code, .totals = &read, .year = year}));
+                ASSERT_TRUE(rows.add_account_balance({.code = code, .totals = &read, .year = year}));
                 EXPECT_EQ(kept.balances[size_t(2 * year)].last_date, read.last_date)
                     << step.what << ": " << code << ", year " << year;
             }

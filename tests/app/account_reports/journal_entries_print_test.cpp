@@ -21,7 +21,7 @@ protected:
         sale = post(vat_document("FV", "C00001", day(5, 3), "12", {{sales, "1000", "22", "220"}}));
         purchase = post(vat_document("FA", "F00001", day(10, 3), "A7", {{costs, "500", "22", "110"}}));
         payment = post(general_entry("INC", day(20, 3), {{bank, "C00001", "1220", "2612"}}));
-        journal_entries_special_switch() = false;
+        lipn_special_switch() = false;
     }
 
     // The entry numbers the print shows, in its order.
@@ -129,9 +129,9 @@ TEST_F(JournalEntriesPrint, TheSpecialSwitchPrintsOnlyTheMarkedEntries)
     marked.flags.set(JournalEntry::Flags::special_mark, true);
     ASSERT_GE(db::put(marked, purchase), 0);
 
-    journal_entries_special_switch() = true;
+    lipn_special_switch() = true;
     ASSERT_EQ(print_journal_entries({}), 0);
-    journal_entries_special_switch() = false;
+    lipn_special_switch() = false;
     EXPECT_EQ(printed_entries(), std::vector<int32_t>{purchase});
 }
 
@@ -216,7 +216,7 @@ TEST(JournalFlatFile, FieldsKeepTheirWidthsAndAmountsTheirSign)
     FlatFileRecord record;
     record.set(FlatField::entry, "123");
     record.set(FlatField::account, "07.01.001XYZ");
-    record.set(FlatField::debit, flat_amount_text(-Amount::from_text("1234,5", 2)));
+    record.set(FlatField::debit, put_amount_text(-Amount::from_text("1234,5", 2)));
     record.set(FlatField::party, "C00001");
     std::string line = record.line();
     EXPECT_EQ(line.size(), 125u + 11u);

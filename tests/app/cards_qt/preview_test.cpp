@@ -515,7 +515,7 @@ TEST_F(PreviewWindow, APrintFromACardShowsItsPairsInTheCardsCurrency)
     }
     detach_card_view(*desc);
     desc->set(ADF_SECOND_CURRENCY, false);
-    bool working_euro = company_settings().working_currency() == business::Currency::euro;
+    bool working_euro = company_settings().get_working_currency() == business::Currency::euro;
     EXPECT_EQ(currency_column(), working_euro ? 2 : 1);
 }
 

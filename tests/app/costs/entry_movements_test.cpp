@@ -148,7 +148,7 @@ TEST_F(EntryMovementsTest, AnImportedEntryGivesEachCostAndRevenueTheCentresItCar
     row.preset_cost_centres[0].amount = euro("70,00");
     row.preset_cost_centres[1].cost_centre_code.assign_cut("COMM");
     row.preset_cost_centres[1].amount = euro("30,00");
-    ASSERT_EQ(make_entry_movement(entry, std::span(&row, 1), true), 0);
+    ASSERT_EQ(create_mc_from_pn(entry, std::span(&row, 1), true), 0);
 
     Allocation cost = read_side_allocation(5, 1, MovementSide::debit, euro("100,00"), true);
     ASSERT_EQ(cost.size(), 2u);
@@ -173,7 +173,7 @@ TEST_F(EntryMovementsTest, AnEntryBeforeTheStartOfCostCentresMakesNoMovement)
     row.debit_amount = euro("100,00");
     row.preset_cost_centres[0].cost_centre_code.assign_cut("PROD");
     row.preset_cost_centres[0].amount = euro("100,00");
-    ASSERT_EQ(make_entry_movement(entry, std::span(&row, 1), true), 0);
+    ASSERT_EQ(create_mc_from_pn(entry, std::span(&row, 1), true), 0);
     EXPECT_EQ(movement_of_entry(6), 0);
 }
 
