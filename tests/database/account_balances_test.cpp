@@ -12,6 +12,9 @@
 namespace velto::testing {
 namespace {
 
+// An entry's flags as a general entry's form carries them.
+constexpr auto previous_year_flag = static_cast<uint32_t>(JournalEntry::Flags::previous_year);
+
 class AccountBalances : public JournalTest
 {
 protected:
@@ -23,6 +26,19 @@ protected:
         post(general_entry("GIRO", jan(5), {{"03.01.001", "08.01.001", "1000"}}));
         post(general_entry("GIRO", jan(20), {{"07.01.001", "03.01.001", "600"}}));
         post(general_entry("GIRO", jan(31), {{"03.01.001", "03.01.001", "50"}}));
+    }
+
+    // Two years open, the previous one from 1 January 2024.
+    static void open_previous_year()
+    {
+        SystemStatus status{};
+        ASSERT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 0);
+        status.flags.set(SystemStatus::Flags::two_years_open);
+        ASSERT_EQ(VDXPutRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 1);
+        Company company{};
+        ASSERT_EQ(VDXGetRecordFromRecID(Company::tag, 1, &company, sizeof company), 0);
+        company.previous_year_start = jan(1, 2024);
+        ASSERT_EQ(VDXPutRecordFromRecID(Company::tag, 1, &company, sizeof company), 1);
     }
 
     // An account whose code begins with cash's, with a row of 5 on the 7th.
@@ -137,16 +153,9 @@ TEST_F(AccountBalances, ASummaryAccountAddsItsCustomersRows)
 // be what the walk of each account adds, for every period, year and mark.
 TEST_F(AccountBalances, RowsGatheredByDateAddUpAsEachAccountsWalk)
 {
-    SystemStatus status{};
-    ASSERT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 0);
-    status.flags.set(SystemStatus::Flags::two_years_open);
-    ASSERT_EQ(VDXPutRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 1);
-    Company company{};
-    ASSERT_EQ(VDXGetRecordFromRecID(Company::tag, 1, &company, sizeof company), 0);
-    company.previous_year_start = jan(1, 2024);
-    ASSERT_EQ(VDXPutRecordFromRecID(Company::tag, 1, &company, sizeof company), 1);
+    ASSERT_NO_FATAL_FAILURE(open_previous_year());
     GeneralCard previous = general_entry("GIRO", jan(20, 2024), {{"03.01.001", "08.01.001", "40"}});
-    previous.master.flags = 0x1;
+    previous.master.flags = previous_year_flag;
     post(previous);
     add_party("C00001", 1);
     post(general_entry("GIRO", jan(8), {{"C00001", "08.01.001", "200"}}));
@@ -219,7 +228,7 @@ TEST_F(AccountBalances, TheKeptLastDateIsTheLatestRowsDate)
     auto general = [](DayNumber date, std::string_view debit, std::string_view credit,
                       bool previous = false) {
         GeneralCard card = general_entry("GIRO", date, {{debit, credit, "10"}});
-        card.master.flags = previous ? 0x1 : 0;
+        card.master.flags = previous ? previous_year_flag : 0;
         return card;
     };
     auto type_date = [&](std::string_view code, DayNumber date, std::optional<DayNumber> start = {}) {
@@ -229,14 +238,7 @@ TEST_F(AccountBalances, TheKeptLastDateIsTheLatestRowsDate)
             card.master.balances[1].last_date = *start;
         ASSERT_EQ(db::update_card(card, card.master.header.id), 0);
     };
-    SystemStatus status{};
-    ASSERT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 0);
-    status.flags.set(SystemStatus::Flags::two_years_open);
-    ASSERT_EQ(VDXPutRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 1);
-    Company company{};
-    ASSERT_EQ(VDXGetRecordFromRecID(Company::tag, 1, &company, sizeof company), 0);
-    company.previous_year_start = jan(1, 2024);
-    ASSERT_EQ(VDXPutRecordFromRecID(Company::tag, 1, &company, sizeof company), 1);
+    ASSERT_NO_FATAL_FAILURE(open_previous_year());
 
     int32_t later = 0, same_day = 0;
     struct Step
