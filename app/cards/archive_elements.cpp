@@ -152,10 +152,7 @@ void select_key(WindowId window, FormRecord* form, int32_t key)
 std::string typed_text(WindowId window, FormRecord* form)
 {
     (void)FMSendItemMessage(window, form, items::srch, WGet, 0, 0);
-    if (!form->record || form->record_size < items::strn_offset + static_cast<int32_t>(search_width))
-        return {};
-    const char* text = reinterpret_cast<const char*>(form->record + items::strn_offset);
-    return std::string(text, strnlen(text, search_width));
+    return form->field_text(items::strn_offset, search_width);
 }
 
 // The list shows only what a search found: it starts empty.

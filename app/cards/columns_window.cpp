@@ -14,7 +14,7 @@
 #include "ui/forms/members.h"
 #include "ui/items/control_items.h"
 
-#include <cstring>
+#include <algorithm>
 #include <memory>
 
 namespace velto {
@@ -152,11 +152,10 @@ OptionsWindow& options_window()
 
 void put_text(FormRecord* form, int32_t offset, size_t width, const std::string& text)
 {
-    if (!form->record || form->record_size < offset + static_cast<int32_t>(width))
-        return;
-    std::string value = text.substr(0, width);
-    value.resize(width, ' ');
-    std::memcpy(form->record + offset, value.data(), width);
+    std::span<uint8_t> field = form->field(offset, width);
+    std::string value = text.substr(0, field.size());
+    value.resize(field.size(), ' ');
+    std::copy(value.begin(), value.end(), field.begin());
 }
 
 void options_opened(WindowId window, FormRecord* form)
@@ -176,11 +175,8 @@ void options_opened(WindowId window, FormRecord* form)
 int32_t typed_width(WindowId window, FormRecord* form)
 {
     (void)FMSendItemMessage(window, form, options::opts, WGet, 0, 0);
-    if (!form->record || form->record_size < options::widt_offset + 3)
-        return 0;
-    std::string text(reinterpret_cast<const char*>(form->record + options::widt_offset), 3);
     int32_t width = 0;
-    for (char c : text)
+    for (uint8_t c : form->field(options::widt_offset, 3))
         if (c >= '0' && c <= '9')
             width = width * 10 + (c - '0');
     return width;

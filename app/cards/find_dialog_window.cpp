@@ -15,8 +15,6 @@
 #include "ui/forms/members.h"
 #include "ui/items/control_items.h"
 
-#include <cstring>
-
 namespace velto {
 
 namespace items = item::find_dialog;
@@ -76,10 +74,7 @@ void select_key(WindowId window, FormRecord* form, int32_t key)
 std::string typed_text(WindowId window, FormRecord* form)
 {
     (void)FMSendItemMessage(window, form, items::srch, WGet, 0, 0);
-    if (!form->record || form->record_size < items::strn_offset + 40)
-        return {};
-    const char* text = reinterpret_cast<const char*>(form->record + items::strn_offset);
-    return std::string(text, strnlen(text, 40));
+    return form->field_text(items::strn_offset, 40);
 }
 
 void show_found(ArchiveDesc& desc)

@@ -19,7 +19,6 @@
 #include "ui/items/button_group.h"
 #include "ui/items/control_items.h"
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,9 +84,8 @@ std::string typed_text(WindowId window, FormRecord* form)
 {
     constexpr size_t width = 30; // the longest code of a table is 16
     (void)FMSendItemMessage(window, form, items::srch, WGet, 0, 0);
-    if (!form->record || form->record_size < items::strn_offset + static_cast<int32_t>(width))
-        return {};
-    return std::string(reinterpret_cast<const char*>(form->record + items::strn_offset), width);
+    std::span<uint8_t> text = form->field(items::strn_offset, width);
+    return std::string(text.begin(), text.end());
 }
 
 void search(WindowId window, FormRecord* form)

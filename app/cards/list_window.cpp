@@ -41,7 +41,6 @@
 #include "ui/items/popup.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace velto {
 
@@ -232,10 +231,10 @@ void show_header_cursor(WindowId window, FormRecord* form)
 void put_count(FormRecord* form, int32_t offset, int32_t count)
 {
     constexpr size_t width = 9;
-    if (!form->record || form->record_size < offset + static_cast<int32_t>(width))
-        return;
-    std::string text = list_count_text(count, width);
-    std::memcpy(form->record + offset, text.data(), width);
+    if (std::span<uint8_t> field = form->field(offset, width); !field.empty()) {
+        std::string text = list_count_text(count, width);
+        std::copy(text.begin(), text.end(), field.begin());
+    }
 }
 
 void show_counts(WindowId window, FormRecord* form, ArchiveDesc& desc)

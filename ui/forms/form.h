@@ -195,6 +195,20 @@ struct FormRecord
     std::vector<FormItem> items; // items[0] is item 1
 
     int16_t item_count() const { return static_cast<int16_t>(items.size()); }
+    // The record's `width` bytes at `offset`: empty when the record is shorter.
+    std::span<uint8_t> field(int32_t offset, size_t width)
+    {
+        if (!record || offset < 0 || record_size < offset || size_t(record_size - offset) < width)
+            return {};
+        return {record + offset, width};
+    }
+    // A text field of the record, up to its first NUL; empty when the record is shorter.
+    std::string field_text(int32_t offset, size_t width)
+    {
+        std::span<uint8_t> bytes = field(offset, width);
+        std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return text.substr(0, text.find('\0'));
+    }
     FormItem* item(int32_t number)
     {
         return number >= 1 && number <= item_count() ? &items[static_cast<size_t>(number - 1)] : nullptr;
