@@ -114,9 +114,28 @@ std::string run_raw(const std::string& path, const std::string& sql)
     return answer;
 }
 
+// The key entries back in the table ordered by their key alone, of the earlier layouts.
+void to_key_ordered_entries(const std::string& path)
+{
+    run_raw(path,
+            "BEGIN; ALTER TABLE entries RENAME TO by_id; CREATE TABLE entries(k TEXT PRIMARY KEY NOT NULL "
+            "CHECK(typeof(k) = 'text'), data BLOB NOT NULL) WITHOUT ROWID; "
+            "INSERT INTO entries SELECT k, data FROM by_id; DROP TABLE by_id; PRAGMA user_version = " +
+                std::to_string(db::key_ordered_entries_version) + "; COMMIT");
+}
+
+bool entries_by_key_alone(const std::string& path)
+{
+    return run_raw(
+               path,
+               "SELECT count(*) FROM sqlite_schema WHERE name = 'entries' AND sql LIKE '%WITHOUT ROWID%'") ==
+           "1";
+}
+
 // The records of every archive back in the one table of the earlier layout.
 void to_one_records_table(const std::string& path)
 {
+    to_key_ordered_entries(path);
     std::string tables = run_raw(path, "SELECT group_concat(name, ' ') FROM sqlite_schema "
                                        "WHERE type = 'table' AND name LIKE 'records_%'");
     std::string sql = "BEGIN; CREATE TABLE records(rid INTEGER PRIMARY KEY, company INTEGER NOT NULL, "
@@ -157,6 +176,7 @@ TEST_F(ArchiveFiles, AnArchiveOfTheOneRecordsTableIsConvertedOnceWithItsRecords)
         load();
         EXPECT_EQ(run_raw(file_, "PRAGMA user_version"), std::to_string(db::schema_version));
         EXPECT_EQ(run_raw(file_, "SELECT count(*) FROM sqlite_schema WHERE name = 'records'"), "0");
+        EXPECT_FALSE(entries_by_key_alone(file_));
         EXPECT_EQ(count(Bank::tag), 200);
         EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B199  ", 6), 200);
         Bank read;
@@ -172,6 +192,40 @@ TEST_F(ArchiveFiles, AnArchiveOfTheOneRecordsTableIsConvertedOnceWithItsRecords)
         db::Server::instance().unload();
     }
     load();
+}
+
+TEST_F(ArchiveFiles, AnArchiveOfKeyOrderedEntriesIsConvertedOnceWithItsKeys)
+{
+    for (int i = 0; i < 300; ++i)
+        add(bank("B" + std::to_string(i), "Banca " + std::to_string(i)));
+    db::Server::instance().unload();
+    std::string blocks = run_raw(file_, "SELECT count(*) FROM entries");
+    to_key_ordered_entries(file_);
+    ASSERT_TRUE(entries_by_key_alone(file_));
+
+    // A conversion that fails leaves the file as it was: here a table in its way.
+    std::string blocked = (folder_ / "blocked.vtq").string();
+    std::filesystem::copy_file(file_, blocked);
+    run_raw(blocked, "CREATE TABLE key_ordered_entries(k)");
+    EXPECT_TRUE(failed(VDXServerLoadCompanyEx(blocked.c_str(), 0, 0, 0)));
+    EXPECT_EQ(run_raw(blocked, "PRAGMA user_version"), std::to_string(db::key_ordered_entries_version));
+    EXPECT_TRUE(entries_by_key_alone(blocked));
+    EXPECT_EQ(run_raw(blocked, "SELECT count(*) FROM entries"), blocks);
+
+    for (int opening = 0; opening < 2; ++opening) {
+        load();
+        EXPECT_EQ(run_raw(file_, "PRAGMA user_version"), std::to_string(db::schema_version));
+        EXPECT_FALSE(entries_by_key_alone(file_));
+        EXPECT_EQ(run_raw(file_, "SELECT count(*) FROM entries"), blocks);
+        EXPECT_EQ(count(Bank::tag), 300 + opening);
+        EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B299  ", 6), 300);
+        EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B0    ", 6), 1);
+        add(bank("C" + std::to_string(opening)));
+        EXPECT_EQ(db::Server::instance().check_store(true), 0);
+        db::Server::instance().unload();
+    }
+    load();
+    EXPECT_EQ(count(Bank::tag), 302);
 }
 
 // A crash before the first checkpoint leaves the conversion in the log alone,
