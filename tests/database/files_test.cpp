@@ -1,5 +1,6 @@
 #include "archive_fixture.h"
 #include "database/server_detail.h"
+#include "platform/dates/clock.h"
 
 #include <fstream>
 #include <functional>
@@ -236,6 +237,63 @@ TEST_F(ArchiveFiles, AnArchiveOfKeyOrderedEntriesIsConvertedOnceWithItsKeys)
     }
     load();
     EXPECT_EQ(count(Bank::tag), 302);
+}
+
+// The same writes on a converted file and on the file it came from: the same
+// blocks, answers and checks.
+TEST_F(ArchiveFiles, AConvertedArchiveStoresAndAnswersAsTheOneItCameFrom)
+{
+    auto code = [](int i) { return "B" + std::to_string(i); };
+    for (int i = 0; i < 300; ++i)
+        add(bank(code(i), "Banca " + std::to_string(300 - i), std::to_string(i % 7)));
+    db::Server::instance().unload();
+    std::string made = (folder_ / "made.vtq").string();
+    std::filesystem::copy_file(file_, made);
+    to_key_ordered_entries(file_);
+
+    struct Seen
+    {
+        std::string blocks;
+        std::vector<int32_t> answers;
+        Result checked = 0;
+    };
+    // The records carry the time of their writes.
+    set_local_clock([] { return CalendarTime{2026, 3, 1, 2, 9, 0, 0, 0}; });
+    auto work = [&](const std::string& path) {
+        Seen seen;
+        EXPECT_EQ(VDXServerLoadCompanyEx(path.c_str(), 0, 0, 0), 0);
+        for (db::ArchiveDesc& desc : test_archives())
+            EXPECT_EQ(db::Server::instance().describe(std::move(desc)), 0);
+        int32_t client = 0;
+        EXPECT_GT(VDXInternalLogin(0, 0, 0, &client), 0);
+        for (int id = 1; id <= 300; id += 5)
+            EXPECT_EQ(VDXDeleteArc(Bank::tag, id), 0);
+        for (int id = 3; id <= 300; id += 5) {
+            Bank renamed = bank(code(id - 1) + "R", "Rinominata " + std::to_string(id), "R");
+            EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, id, &renamed, sizeof renamed), id);
+        }
+        for (int i = 300; i < 400; ++i)
+            add(bank(code(i), "Banca " + std::to_string(i), std::to_string(i % 3)));
+        for (int32_t key : {1, 2, 3, 4})
+            for (const Bank& b : db::scan<Bank>(key))
+                seen.answers.push_back(b.id);
+        for (int i = 0; i < 400; i += 3)
+            seen.answers.push_back(VDXKey2RecID(Bank::tag, 1, (code(i) + "     ").c_str(), 6));
+        seen.checked = db::Server::instance().check_store(true);
+        db::Server::instance().unload();
+        seen.blocks = run_raw(path, "SELECT group_concat(hex(k) || ':' || hex(data), ',') "
+                                    "FROM (SELECT k, data FROM entries ORDER BY k)");
+        return seen;
+    };
+    Seen made_new = work(made), converted = work(file_);
+    EXPECT_FALSE(entries_by_key_alone(file_));
+    EXPECT_EQ(converted.checked, 0);
+    EXPECT_EQ(converted.answers, made_new.answers);
+    EXPECT_GT(made_new.answers.size(), 4 * 300u);
+    EXPECT_TRUE(converted.blocks == made_new.blocks);
+    EXPECT_EQ(run_raw(file_, "SELECT count(*) = count(DISTINCT k) FROM entries"), "1") << "one row a key";
+    set_local_clock(nullptr);
+    load();
 }
 
 // Every table of a file with its rows, in the order the file keeps them, and its version.
