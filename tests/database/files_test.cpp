@@ -1,5 +1,6 @@
 #include "archive_fixture.h"
 #include "database/server_detail.h"
+#include "earlier_layouts.h"
 #include "platform/dates/clock.h"
 
 #include <fstream>
@@ -114,24 +115,6 @@ std::string run_raw(const std::string& path, const std::string& sql)
     EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), first, &answer, nullptr), SQLITE_OK) << sql;
     sqlite3_close(raw);
     return answer;
-}
-
-// The key entries back in the table ordered by their key alone, of the earlier layouts.
-void to_key_ordered_entries(const std::string& path)
-{
-    run_raw(path,
-            "BEGIN; ALTER TABLE entries RENAME TO by_id; CREATE TABLE entries(k TEXT PRIMARY KEY NOT NULL "
-            "CHECK(typeof(k) = 'text'), data BLOB NOT NULL) WITHOUT ROWID; "
-            "INSERT INTO entries SELECT k, data FROM by_id; DROP TABLE by_id; PRAGMA user_version = " +
-                std::to_string(db::key_ordered_entries_version) + "; COMMIT");
-}
-
-bool entries_by_key_alone(const std::string& path)
-{
-    return run_raw(
-               path,
-               "SELECT count(*) FROM sqlite_schema WHERE name = 'entries' AND sql LIKE '%WITHOUT ROWID%'") ==
-           "1";
 }
 
 // The records of every archive back in the one table of the earlier layout.
