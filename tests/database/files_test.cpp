@@ -308,15 +308,21 @@ std::string dump(const std::string& path)
     return out;
 }
 
-// A disk whose reads and writes fail from the nth on, as one that fills up or
-// goes away would, until it is mended. It stands in for the default one.
+// A disk whose nth read or write fails, and those after it too if the failure
+// lasts, as a disk that fills up or goes away would. It stands in for the
+// default one.
 namespace failing_disk {
 
 int64_t left = -1;
+bool lasts = true, failed = false;
 
 bool fails()
 {
-    return left == 0 || (left > 0 && --left == 0);
+    if (left < 0 || (left > 0 && --left > 0))
+        return false;
+    failed = true;
+    left = lasts ? 0 : -1;
+    return true;
 }
 
 struct File
@@ -381,7 +387,7 @@ int open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int*
 class FailingDisk
 {
 public:
-    explicit FailingDisk(int64_t nth) : base_(sqlite3_vfs_find(nullptr))
+    FailingDisk(int64_t nth, bool lasts) : base_(sqlite3_vfs_find(nullptr))
     {
         vfs_ = *base_;
         vfs_.zName = "failing-disk";
@@ -389,6 +395,8 @@ public:
         vfs_.xOpen = failing_disk::open;
         vfs_.pAppData = base_;
         failing_disk::left = nth;
+        failing_disk::lasts = lasts;
+        failing_disk::failed = false;
         EXPECT_EQ(sqlite3_vfs_register(&vfs_, 1), SQLITE_OK);
     }
     ~FailingDisk()
@@ -398,16 +406,16 @@ public:
         sqlite3_vfs_unregister(&vfs_);
     }
     // Whether a read or a write has failed.
-    bool failed() const { return failing_disk::left == 0; }
+    bool failed() const { return failing_disk::failed; }
 
 private:
     sqlite3_vfs* base_;
     sqlite3_vfs vfs_{};
 };
 
-// Every read or write of the opening failing in turn, from there on, for each
-// earlier layout: a failed opening leaves the file as it was, and the next one
-// converts it.
+// Every read or write of the opening failing in turn, once or from there on,
+// for each earlier layout: a failed opening leaves the file as it was, or
+// converted whole once past the commit, and the next one converts it.
 TEST_F(ArchiveFiles, AConversionThatFailsAtAnyReadOrWriteLeavesTheFileAsItWas)
 {
     for (int i = 0; i < 100; ++i)
@@ -424,38 +432,43 @@ TEST_F(ArchiveFiles, AConversionThatFailsAtAnyReadOrWriteLeavesTheFileAsItWas)
         std::string before = dump(older), bytes = contents(older);
         std::set<Result> results;
         int kept = 0;
-        for (int64_t nth = 1;; ++nth) {
-            SCOPED_TRACE("failing from the read or write " + std::to_string(nth));
-            std::filesystem::remove(file_);
-            std::filesystem::copy_file(older, file_);
-            Result opened = 0;
-            bool hit = false;
-            {
-                FailingDisk disk(nth);
-                opened = VDXServerLoadCompanyEx(file_.c_str(), 0, 0, 0);
-                hit = disk.failed();
-                db::Server::instance().unload();
-            }
-            if (succeeded(opened)) {
-                ASSERT_TRUE(dump(file_) == converted);
-                if (!hit) {
-                    EXPECT_GT(nth, 20) << "the opening reads and writes";
-                    break;
+        for (bool lasts : {true, false}) {
+            SCOPED_TRACE(lasts ? "a lasting failure" : "a failure once");
+            for (int64_t nth = 1;; ++nth) {
+                SCOPED_TRACE("failing at the read or write " + std::to_string(nth));
+                std::filesystem::remove(file_);
+                std::filesystem::copy_file(older, file_);
+                Result opened = 0;
+                bool hit = false;
+                {
+                    FailingDisk disk(nth, lasts);
+                    opened = VDXServerLoadCompanyEx(file_.c_str(), 0, 0, 0);
+                    hit = disk.failed();
+                    db::Server::instance().unload();
                 }
-                continue;
+                if (succeeded(opened)) {
+                    ASSERT_TRUE(dump(file_) == converted);
+                    if (!hit) {
+                        EXPECT_GT(nth, 20) << "the opening reads and writes";
+                        break;
+                    }
+                    continue;
+                }
+                results.insert(opened);
+                // Failing after the conversion's commit, the opening leaves it whole.
+                bool untouched = contents(file_) == bytes;
+                if (dump(file_) == before) {
+                    ASSERT_TRUE(untouched);
+                    ++kept;
+                } else
+                    ASSERT_EQ(run_raw(file_, "PRAGMA user_version"), std::to_string(db::schema_version));
+                ASSERT_EQ(VDXServerLoadCompanyEx(file_.c_str(), 0, 0, 0), 0)
+                    << "the next opening converts it";
+                db::Server::instance().unload();
+                ASSERT_TRUE(dump(file_) == converted);
             }
-            results.insert(opened);
-            ASSERT_TRUE(contents(file_) == bytes);
-            // Failing after the conversion's commit, the opening leaves it whole.
-            if (dump(file_) == before)
-                ++kept;
-            else
-                ASSERT_EQ(run_raw(file_, "PRAGMA user_version"), std::to_string(db::schema_version));
-            ASSERT_EQ(VDXServerLoadCompanyEx(file_.c_str(), 0, 0, 0), 0) << "the next opening converts it";
-            db::Server::instance().unload();
-            ASSERT_TRUE(dump(file_) == converted);
         }
-        EXPECT_GT(kept, 20) << "failures inside the conversion";
+        EXPECT_GT(kept, 40) << "failures inside the conversion";
         for (Result result : results)
             EXPECT_TRUE(result == db::storage_failure || result == db::disk_full) << result;
     }
