@@ -48,7 +48,7 @@ Result check_header(const std::string& path, int32_t version, int32_t& stored)
     if (big_endian(head, 68, 4) != static_cast<uint32_t>(archive_application_id))
         return not_an_archive;
     auto stored_version = static_cast<int32_t>(big_endian(head, 60, 4));
-    // Earlier layouts store their rows and keys otherwise, all but the last ones' records.
+    // Earlier layouts store their rows and keys otherwise; only the last ones are converted.
     if (!opens_as(stored_version, version))
         return stored_version >= 1 && stored_version < version ? older_archive : not_an_archive;
     stored = stored_version;
