@@ -3,6 +3,7 @@
 #include "earlier_layouts.h"
 #include "platform/dates/clock.h"
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -313,8 +314,9 @@ std::string dump(const std::string& path)
 // default one.
 namespace failing_disk {
 
-int64_t left = -1;
-bool lasts = true, failed = false;
+// The server's own threads may read too.
+std::atomic<int64_t> left = -1;
+std::atomic<bool> lasts = true, failed = false;
 
 bool fails()
 {
