@@ -13,13 +13,7 @@ namespace velto::db {
 
 namespace {
 
-// A row of `entries` is a block of key entries under its first (entry_blocks.h).
-// The key is text only for SQLite's faster comparison: its bytes are bound with
-// their length and read back as bytes (sql::Statement::bind_key). A key bound
-// as a blob would sort after every other and never be found, so the table
-// refuses one.
-constexpr const char* schema = R"(
-CREATE TABLE entries(k TEXT PRIMARY KEY NOT NULL CHECK(typeof(k) = 'text'), data BLOB NOT NULL) WITHOUT ROWID;
+constexpr const char* other_tables = R"(
 CREATE TABLE stock(rid INTEGER NOT NULL, warehouse INTEGER NOT NULL, data BLOB NOT NULL,
                    PRIMARY KEY(rid, warehouse)) WITHOUT ROWID;
 CREATE TABLE notes(rid INTEGER PRIMARY KEY, data BLOB NOT NULL);
@@ -54,8 +48,8 @@ Result check_header(const std::string& path, int32_t version, int32_t& stored)
     if (big_endian(head, 68, 4) != static_cast<uint32_t>(archive_application_id))
         return not_an_archive;
     auto stored_version = static_cast<int32_t>(big_endian(head, 60, 4));
-    // Earlier layouts store their rows and keys otherwise, all but the last one's records.
-    if (stored_version != version && stored_version != one_records_table_version)
+    // Earlier layouts store their rows and keys otherwise; only the last ones are converted.
+    if (!opens_as(stored_version, version))
         return stored_version >= 1 && stored_version < version ? older_archive : not_an_archive;
     stored = stored_version;
     uint32_t page_size = big_endian(head, 16, 2) == 1 ? 65536 : big_endian(head, 16, 2);
@@ -102,6 +96,48 @@ Result take_ownership(const std::string& path, sql::Connection& owner)
     return sql::result_of(code);
 }
 
+// The key entries' blocks, ordered by their key alone, into the table of their ids.
+Result move_entries_to_their_ids(sqlite3* connection)
+{
+    std::string move = std::string("ALTER TABLE entries RENAME TO key_ordered_entries;") + entries_table +
+                       "INSERT INTO entries(k, data) SELECT k, data FROM key_ordered_entries ORDER BY k;"
+                       "DROP TABLE key_ordered_entries;";
+    return sql::result_of(sqlite3_exec(connection, move.c_str(), nullptr, nullptr, nullptr));
+}
+
+// Brings a file of an earlier layout to `version` in one transaction, so that
+// a failure leaves it as it was.
+Result convert_layout(sql::Connection& connection, int32_t version)
+{
+    if (int began = connection.run("BEGIN IMMEDIATE"); began != SQLITE_OK)
+        return sql::result_of(began);
+    // The file's first page may be older than its log, which a crash kept
+    // from being written back after the conversion committed.
+    int64_t stored = 0;
+    {
+        sql::Statement stamp(connection.handle(), "PRAGMA user_version");
+        if (stamp.step())
+            stored = stamp.integer(0);
+        else if (stamp.error()) {
+            (void)connection.run("ROLLBACK");
+            return sql::result_of(stamp.error());
+        }
+    }
+    if (stored == version)
+        return sql::result_of(connection.run("COMMIT"));
+    Result result = 0;
+    if (stored <= one_records_table_version)
+        result = split_records_table(connection.handle());
+    if (succeeded(result) && stored <= key_ordered_entries_version)
+        result = move_entries_to_their_ids(connection.handle());
+    std::string stamp = "PRAGMA user_version=" + std::to_string(version) + "; COMMIT";
+    if (succeeded(result))
+        result = sql::result_of(connection.run(stamp.c_str()));
+    if (failed(result) && !sqlite3_get_autocommit(connection.handle()))
+        (void)connection.run("ROLLBACK");
+    return result;
+}
+
 } // namespace
 
 Result create_archive_file(const std::string& path, int32_t version)
@@ -114,7 +150,9 @@ Result create_archive_file(const std::string& path, int32_t version)
     if (code == SQLITE_OK)
         code = connection.run("PRAGMA page_size=4096; PRAGMA encoding='UTF-8'; PRAGMA journal_mode=WAL");
     if (code == SQLITE_OK)
-        code = connection.run(schema);
+        code = connection.run(entries_table);
+    if (code == SQLITE_OK)
+        code = connection.run(other_tables);
     std::string stamp = "PRAGMA application_id=" + std::to_string(archive_application_id) +
                         "; PRAGMA user_version=" + std::to_string(version);
     if (code == SQLITE_OK)
@@ -141,8 +179,8 @@ Result open_archive_file(const std::string& path, int32_t version, ArchiveConnec
         return sql::result_of(code);
     // Converted while this process alone holds the file, before anything reads it.
     if (stored != version)
-        if (Result split = split_records_table(out.writer, version); failed(split))
-            return split;
+        if (Result converted = convert_layout(out.writer, version); failed(converted))
+            return converted;
     code = out.reader.open(path, false, true);
     if (code == SQLITE_OK)
         code = out.reader.run(reader_settings);

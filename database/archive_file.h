@@ -11,9 +11,30 @@ namespace velto::db {
 // 'VTQM' in the file's application id.
 inline constexpr int32_t archive_application_id = 0x5654514D;
 
-// An archive of this version keeps every archive's records in one table; its
-// opening moves them into a table for each (record_tables.h).
+// Earlier layouts that an opening converts. Up to the first, every archive's
+// records share one table, which the opening splits into a table for each
+// (record_tables.h); up to the second, the key entries' blocks are ordered by
+// their key alone, and the opening moves them into a table of their own ids.
 inline constexpr int32_t one_records_table_version = 5;
+inline constexpr int32_t key_ordered_entries_version = 6;
+
+// Whether a file stamped `stored` opens as a file of `version`, converted if older.
+inline bool opens_as(int32_t stored, int32_t version)
+{
+    return stored >= one_records_table_version && stored <= version;
+}
+
+// A row of `entries` is a block of key entries under its first (entry_blocks.h).
+// The key is text only for SQLite's faster comparison: its bytes are bound with
+// their length and read back as bytes (sql::Statement::bind_key). A key bound
+// as a blob would sort after every other and never be found, so the table
+// refuses one.
+// The blocks sit in a table of their own ids, found through the index on the
+// key. Ordered by the key alone, the tree would copy whole blocks into its
+// inner pages, a few to a page: deep, and rewritten with many a block written.
+inline constexpr const char* entries_table = R"(
+CREATE TABLE entries(k TEXT PRIMARY KEY NOT NULL CHECK(typeof(k) = 'text'), data BLOB NOT NULL);
+)";
 
 // Creates a new, empty archive; never overwrites a file. The records' tables
 // are made as the archives are described.
@@ -27,8 +48,8 @@ struct ArchiveConnections
     sql::Connection reader;
 };
 
-// Opens an archive for this process alone; one of the earlier layout above
-// is converted first.
+// Opens an archive for this process alone; one of an earlier layout above is
+// converted first, whole or not at all.
 [[nodiscard]] Result open_archive_file(const std::string& path, int32_t version, ArchiveConnections& out);
 
 } // namespace velto::db

@@ -240,8 +240,8 @@ Result read_backup_header(const std::string& backup, BackupHeader& out)
     if (!ours || out.length < 0)
         return not_an_archive;
     // A copy of an earlier layout would put in place an archive that cannot be
-    // opened; one whose records share a table is converted when it is.
-    if (out.archive_version == schema_version || out.archive_version == one_records_table_version)
+    // opened; the layouts that an opening converts are taken.
+    if (opens_as(out.archive_version, schema_version))
         return 0;
     return out.archive_version >= 1 && out.archive_version < schema_version ? older_archive : not_an_archive;
 }

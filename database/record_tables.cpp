@@ -117,30 +117,11 @@ Result make_record_tables(sql::Connection& connection, std::span<const uint32_t>
     return sql::result_of(code);
 }
 
-Result split_records_table(sql::Connection& connection, int32_t version)
+Result split_records_table(sqlite3* connection)
 {
-    if (int began = connection.run("BEGIN IMMEDIATE"); began != SQLITE_OK)
-        return sql::result_of(began);
-    // The file's first page may be older than its log, which a crash kept
-    // from being written back after the conversion committed.
-    int64_t stored = 0;
-    {
-        sql::Statement stamp(connection.handle(), "PRAGMA user_version");
-        if (stamp.step())
-            stored = stamp.integer(0);
-        else if (stamp.error()) {
-            (void)connection.run("ROLLBACK");
-            return sql::result_of(stamp.error());
-        }
-    }
-    if (stored == version)
-        return sql::result_of(connection.run("COMMIT"));
-    Result result = move_rows(connection.handle());
-    std::string stamp = "DROP TABLE records; PRAGMA user_version=" + std::to_string(version) + "; COMMIT";
+    Result result = move_rows(connection);
     if (succeeded(result))
-        result = sql::result_of(connection.run(stamp.c_str()));
-    if (failed(result) && !sqlite3_get_autocommit(connection.handle()))
-        (void)connection.run("ROLLBACK");
+        result = sql::result_of(sqlite3_exec(connection, "DROP TABLE records", nullptr, nullptr, nullptr));
     return result;
 }
 

@@ -32,9 +32,8 @@ std::string records_table(uint32_t code);
 [[nodiscard]] Result make_record_tables(sql::Connection& connection, std::span<const uint32_t> codes);
 
 // Moves the records of an archive of the earlier layout, all in one table,
-// each archive's into its own, and stamps the file with `version`: all in one
-// transaction, so that a failure leaves the file as it was.
-[[nodiscard]] Result split_records_table(sql::Connection& connection, int32_t version);
+// each archive's into its own, inside the caller's transaction.
+[[nodiscard]] Result split_records_table(sqlite3* connection);
 
 // The rows one statement of `put_run` writes.
 inline constexpr size_t put_run_rows = 16;

@@ -85,7 +85,9 @@ using ConstBuffer = std::span<const unsigned char>;
 // carried records are stored compacted.
 // 4: a key entry's bytes are stored as text, which SQLite compares faster.
 // 6: each archive's records lie in a table of their own (record_tables.h).
-inline constexpr int32_t schema_version = 6;
+// 7: the key entries' blocks lie in a table of their own ids, found through
+// the index on their key (archive_file.cpp).
+inline constexpr int32_t schema_version = 7;
 
 enum class GetMode : int32_t
 {

@@ -1,5 +1,6 @@
 #include "archive_fixture.h"
 #include "database/backup.h"
+#include "earlier_layouts.h"
 #include "platform/dates/clock.h"
 #include "platform/text/checksum.h"
 #include "records/common_data.h"
@@ -246,7 +247,20 @@ TEST_F(Backups, AClosedArchiveCanBeCopiedTooAndItsCopySaysItsLayout)
     ASSERT_EQ(db::write_backup(older, older_copy), 0);
     EXPECT_EQ(db::restore_backup_file(older_copy, (folder_ / "put_back.vtq").string(), false),
               db::older_archive);
-    load();
+
+    // One of the layout before is put back as it was and converted at its opening.
+    std::string before = (folder_ / "before.vtq").string(), before_copy = (folder_ / "before.bkp").string();
+    fs::copy_file(file_, before);
+    to_key_ordered_entries(before);
+    ASSERT_EQ(db::write_backup(before, before_copy), 0);
+    std::string put_back = (folder_ / "put_back.vtq").string();
+    ASSERT_EQ(db::restore_backup_file(before_copy, put_back, false), 0);
+    EXPECT_TRUE(entries_by_key_alone(put_back));
+    open_instead(put_back);
+    EXPECT_FALSE(entries_by_key_alone(put_back));
+    EXPECT_EQ(count(BankRow::tag), 3);
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 1, "B00001", 6), 1);
+    EXPECT_EQ(db::Server::instance().check_store(true), 0);
 }
 
 } // namespace

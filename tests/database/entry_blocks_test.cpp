@@ -1,3 +1,4 @@
+#include "database/archive_file.h"
 #include "database/entry_blocks.h"
 #include "database/packed_entries.h"
 #include "database/results.h"
@@ -24,9 +25,8 @@ protected:
                     .string();
         std::filesystem::remove(path_);
         ASSERT_EQ(sqlite3_open(path_.c_str(), &writer_), SQLITE_OK);
-        ASSERT_EQ(run("PRAGMA journal_mode=WAL; CREATE TABLE entries(k TEXT PRIMARY KEY NOT NULL "
-                      "CHECK(typeof(k) = 'text'), data BLOB NOT NULL) WITHOUT ROWID"),
-                  SQLITE_OK);
+        ASSERT_EQ(run("PRAGMA journal_mode=WAL"), SQLITE_OK);
+        ASSERT_EQ(run(db::entries_table), SQLITE_OK);
         ASSERT_EQ(sqlite3_open(path_.c_str(), &reader_), SQLITE_OK);
     }
     void TearDown() override
@@ -300,11 +300,7 @@ TEST_F(EntryBlocksTest, SplitsOfGrowingRunsOfLargeEntriesLeaveSoundBlocksThatAnU
     sqlite3* twin = nullptr;
     ASSERT_EQ(sqlite3_open(twin_path.c_str(), &twin), SQLITE_OK);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> closed(twin, sqlite3_close);
-    ASSERT_EQ(sqlite3_exec(twin,
-                           "CREATE TABLE entries(k TEXT PRIMARY KEY NOT NULL CHECK(typeof(k) = 'text'), "
-                           "data BLOB NOT NULL) WITHOUT ROWID",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(twin, db::entries_table, nullptr, nullptr, nullptr), SQLITE_OK);
     auto both = [&](const char* sql) {
         ASSERT_EQ(run(sql), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(twin, sql, nullptr, nullptr, nullptr), SQLITE_OK);

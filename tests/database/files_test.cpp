@@ -1,8 +1,12 @@
 #include "archive_fixture.h"
 #include "database/server_detail.h"
+#include "earlier_layouts.h"
+#include "platform/dates/clock.h"
 
+#include <atomic>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sqlite3.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -117,6 +121,7 @@ std::string run_raw(const std::string& path, const std::string& sql)
 // The records of every archive back in the one table of the earlier layout.
 void to_one_records_table(const std::string& path)
 {
+    to_key_ordered_entries(path);
     std::string tables = run_raw(path, "SELECT group_concat(name, ' ') FROM sqlite_schema "
                                        "WHERE type = 'table' AND name LIKE 'records_%'");
     std::string sql = "BEGIN; CREATE TABLE records(rid INTEGER PRIMARY KEY, company INTEGER NOT NULL, "
@@ -127,6 +132,15 @@ void to_one_records_table(const std::string& path)
     run_raw(path,
             sql + "PRAGMA user_version = " + std::to_string(db::one_records_table_version) + "; COMMIT");
 }
+
+// The layouts an opening converts, each made from a file of the current one.
+struct Layout
+{
+    const char* what;
+    void (*to)(const std::string&);
+};
+constexpr Layout earlier_layouts[] = {{"key-ordered entries", to_key_ordered_entries},
+                                      {"one records table", to_one_records_table}};
 
 TEST_F(ArchiveFiles, AnArchiveOfTheOneRecordsTableIsConvertedOnceWithItsRecords)
 {
@@ -157,6 +171,7 @@ TEST_F(ArchiveFiles, AnArchiveOfTheOneRecordsTableIsConvertedOnceWithItsRecords)
         load();
         EXPECT_EQ(run_raw(file_, "PRAGMA user_version"), std::to_string(db::schema_version));
         EXPECT_EQ(run_raw(file_, "SELECT count(*) FROM sqlite_schema WHERE name = 'records'"), "0");
+        EXPECT_FALSE(entries_by_key_alone(file_));
         EXPECT_EQ(count(Bank::tag), 200);
         EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B199  ", 6), 200);
         Bank read;
@@ -174,6 +189,296 @@ TEST_F(ArchiveFiles, AnArchiveOfTheOneRecordsTableIsConvertedOnceWithItsRecords)
     load();
 }
 
+TEST_F(ArchiveFiles, AnArchiveOfKeyOrderedEntriesIsConvertedOnceWithItsKeys)
+{
+    for (int i = 0; i < 300; ++i)
+        add(bank("B" + std::to_string(i), "Banca " + std::to_string(i)));
+    db::Server::instance().unload();
+    std::string blocks = run_raw(file_, "SELECT count(*) FROM entries");
+    to_key_ordered_entries(file_);
+    ASSERT_TRUE(entries_by_key_alone(file_));
+
+    // A conversion that fails leaves the file as it was: here a table in its way.
+    std::string blocked = (folder_ / "blocked.vtq").string();
+    std::filesystem::copy_file(file_, blocked);
+    run_raw(blocked, "CREATE TABLE key_ordered_entries(k)");
+    EXPECT_TRUE(failed(VDXServerLoadCompanyEx(blocked.c_str(), 0, 0, 0)));
+    EXPECT_EQ(run_raw(blocked, "PRAGMA user_version"), std::to_string(db::key_ordered_entries_version));
+    EXPECT_TRUE(entries_by_key_alone(blocked));
+    EXPECT_EQ(run_raw(blocked, "SELECT count(*) FROM entries"), blocks);
+
+    for (int opening = 0; opening < 2; ++opening) {
+        load();
+        EXPECT_EQ(run_raw(file_, "PRAGMA user_version"), std::to_string(db::schema_version));
+        EXPECT_FALSE(entries_by_key_alone(file_));
+        EXPECT_EQ(run_raw(file_, "SELECT count(*) FROM entries"), blocks);
+        EXPECT_EQ(count(Bank::tag), 300 + opening);
+        EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B299  ", 6), 300);
+        EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B0    ", 6), 1);
+        add(bank("C" + std::to_string(opening)));
+        EXPECT_EQ(db::Server::instance().check_store(true), 0);
+        db::Server::instance().unload();
+    }
+    load();
+    EXPECT_EQ(count(Bank::tag), 302);
+}
+
+// The same writes on a converted file and on the file it came from: the same
+// blocks, answers and checks.
+TEST_F(ArchiveFiles, AConvertedArchiveStoresAndAnswersAsTheOneItCameFrom)
+{
+    auto code = [](int i) { return "B" + std::to_string(i); };
+    for (int i = 0; i < 300; ++i)
+        add(bank(code(i), "Banca " + std::to_string(300 - i), std::to_string(i % 7)));
+    db::Server::instance().unload();
+    std::string made = (folder_ / "made.vtq").string();
+    std::filesystem::copy_file(file_, made);
+    to_key_ordered_entries(file_);
+
+    struct Seen
+    {
+        std::string blocks;
+        std::vector<int32_t> answers;
+        Result checked = 0;
+    };
+    // The records carry the time of their writes.
+    set_local_clock([] { return CalendarTime{2026, 3, 1, 2, 9, 0, 0, 0}; });
+    auto work = [&](const std::string& path) {
+        Seen seen;
+        EXPECT_EQ(VDXServerLoadCompanyEx(path.c_str(), 0, 0, 0), 0);
+        for (db::ArchiveDesc& desc : test_archives())
+            EXPECT_EQ(db::Server::instance().describe(std::move(desc)), 0);
+        int32_t client = 0;
+        EXPECT_GT(VDXInternalLogin(0, 0, 0, &client), 0);
+        for (int id = 1; id <= 300; id += 5)
+            EXPECT_EQ(VDXDeleteArc(Bank::tag, id), 0);
+        for (int id = 3; id <= 300; id += 5) {
+            Bank renamed = bank(code(id - 1) + "R", "Rinominata " + std::to_string(id), "R");
+            EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, id, &renamed, sizeof renamed), id);
+        }
+        for (int i = 300; i < 400; ++i)
+            add(bank(code(i), "Banca " + std::to_string(i), std::to_string(i % 3)));
+        for (int32_t key : {1, 2, 3, 4})
+            for (const Bank& b : db::scan<Bank>(key))
+                seen.answers.push_back(b.id);
+        for (int i = 0; i < 400; i += 3)
+            seen.answers.push_back(VDXKey2RecID(Bank::tag, 1, (code(i) + "     ").c_str(), 6));
+        seen.checked = db::Server::instance().check_store(true);
+        db::Server::instance().unload();
+        seen.blocks = run_raw(path, "SELECT group_concat(hex(k) || ':' || hex(data), ',') "
+                                    "FROM (SELECT k, data FROM entries ORDER BY k)");
+        return seen;
+    };
+    Seen made_new = work(made), converted = work(file_);
+    EXPECT_FALSE(entries_by_key_alone(file_));
+    EXPECT_EQ(converted.checked, 0);
+    EXPECT_EQ(converted.answers, made_new.answers);
+    EXPECT_GT(made_new.answers.size(), 4 * 300u);
+    EXPECT_TRUE(converted.blocks == made_new.blocks);
+    EXPECT_EQ(run_raw(file_, "SELECT count(*) = count(DISTINCT k) FROM entries"), "1") << "one row a key";
+    set_local_clock(nullptr);
+    load();
+}
+
+// Every table of a file with its rows, in the order the file keeps them, and its version.
+std::string dump(const std::string& path)
+{
+    sqlite3* raw = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    std::string out;
+    auto rows = [&](const std::string& sql) {
+        sqlite3_stmt* read = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(raw, sql.c_str(), -1, &read, nullptr), SQLITE_OK) << sql;
+        std::vector<std::string> firsts;
+        while (sqlite3_step(read) == SQLITE_ROW)
+            for (int column = 0; column < sqlite3_column_count(read); ++column) {
+                auto bytes = static_cast<const char*>(sqlite3_column_blob(read, column));
+                std::string value(bytes ? bytes : "", size_t(sqlite3_column_bytes(read, column)));
+                if (column == 0)
+                    firsts.push_back(value);
+                out += std::to_string(sqlite3_column_type(read, column)) + ":" + value + "|";
+            }
+        sqlite3_finalize(read);
+        return firsts;
+    };
+    rows("PRAGMA user_version");
+    for (const std::string& table :
+         rows("SELECT name, sql FROM sqlite_schema WHERE type = 'table' ORDER BY name"))
+        rows("SELECT * FROM \"" + table + "\" ORDER BY 1, 2");
+    sqlite3_close(raw);
+    return out;
+}
+
+// A disk whose nth read or write fails, and those after it too if the failure
+// lasts, as a disk that fills up or goes away would. It stands in for the
+// default one.
+namespace failing_disk {
+
+// The server's own threads may read too.
+std::atomic<int64_t> left = -1;
+std::atomic<bool> lasts = true, failed = false;
+
+bool fails()
+{
+    if (left < 0 || (left > 0 && --left > 0))
+        return false;
+    failed = true;
+    left = lasts ? 0 : -1;
+    return true;
+}
+
+struct File
+{
+    sqlite3_file base;
+    sqlite3_file* real;
+};
+
+sqlite3_file* real(sqlite3_file* file)
+{
+    return reinterpret_cast<File*>(file)->real;
+}
+
+constexpr sqlite3_io_methods methods = {
+    3,
+    [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); },
+    [](sqlite3_file* f, void* to, int n, sqlite3_int64 at) {
+        return fails() ? SQLITE_IOERR_READ : real(f)->pMethods->xRead(real(f), to, n, at);
+    },
+    [](sqlite3_file* f, const void* from, int n, sqlite3_int64 at) {
+        return fails() ? SQLITE_FULL : real(f)->pMethods->xWrite(real(f), from, n, at);
+    },
+    [](sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); },
+    [](sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); },
+    [](sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); },
+    [](sqlite3_file* f, int lock) { return real(f)->pMethods->xLock(real(f), lock); },
+    [](sqlite3_file* f, int lock) { return real(f)->pMethods->xUnlock(real(f), lock); },
+    [](sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); },
+    [](sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); },
+    [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); },
+    [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); },
+    [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+        return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
+    },
+    [](sqlite3_file* f, int at, int n, int flags) {
+        return real(f)->pMethods->xShmLock(real(f), at, n, flags);
+    },
+    [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); },
+    [](sqlite3_file* f, int remove) { return real(f)->pMethods->xShmUnmap(real(f), remove); },
+    [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
+        return real(f)->pMethods->xFetch(real(f), at, n, out);
+    },
+    [](sqlite3_file* f, sqlite3_int64 at, void* page) {
+        return real(f)->pMethods->xUnfetch(real(f), at, page);
+    },
+};
+
+int open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* out_flags)
+{
+    auto* base = static_cast<sqlite3_vfs*>(vfs->pAppData);
+    auto* wrapped = reinterpret_cast<File*>(file);
+    wrapped->real = reinterpret_cast<sqlite3_file*>(wrapped + 1);
+    wrapped->base.pMethods = nullptr;
+    int code = base->xOpen(base, name, wrapped->real, flags, out_flags);
+    if (wrapped->real->pMethods)
+        wrapped->base.pMethods = &methods;
+    return code;
+}
+
+} // namespace failing_disk
+
+class FailingDisk
+{
+public:
+    FailingDisk(int64_t nth, bool lasts) : base_(sqlite3_vfs_find(nullptr))
+    {
+        vfs_ = *base_;
+        vfs_.zName = "failing-disk";
+        vfs_.szOsFile = int(sizeof(failing_disk::File)) + base_->szOsFile;
+        vfs_.xOpen = failing_disk::open;
+        vfs_.pAppData = base_;
+        failing_disk::left = nth;
+        failing_disk::lasts = lasts;
+        failing_disk::failed = false;
+        EXPECT_EQ(sqlite3_vfs_register(&vfs_, 1), SQLITE_OK);
+    }
+    ~FailingDisk()
+    {
+        failing_disk::left = -1;
+        sqlite3_vfs_register(base_, 1);
+        sqlite3_vfs_unregister(&vfs_);
+    }
+    // Whether a read or a write has failed.
+    bool failed() const { return failing_disk::failed; }
+
+private:
+    sqlite3_vfs* base_;
+    sqlite3_vfs vfs_{};
+};
+
+// Every read or write of the opening failing in turn, once or from there on,
+// for each earlier layout: a failed opening leaves the file as it was, or
+// converted whole once past the commit, and the next one converts it.
+TEST_F(ArchiveFiles, AConversionThatFailsAtAnyReadOrWriteLeavesTheFileAsItWas)
+{
+    for (int i = 0; i < 100; ++i)
+        add(bank("B" + std::to_string(i), "Banca " + std::to_string(i)));
+    db::Server::instance().unload();
+    std::string made = (folder_ / "made.vtq").string(), older = (folder_ / "older.vtq").string();
+    std::filesystem::copy_file(file_, made);
+    std::string converted = dump(made);
+    for (const Layout& layout : earlier_layouts) {
+        SCOPED_TRACE(layout.what);
+        std::filesystem::remove(older);
+        std::filesystem::copy_file(made, older);
+        layout.to(older);
+        std::string before = dump(older), bytes = contents(older);
+        std::set<Result> results;
+        int kept = 0;
+        for (bool lasts : {true, false}) {
+            SCOPED_TRACE(lasts ? "a lasting failure" : "a failure once");
+            for (int64_t nth = 1;; ++nth) {
+                SCOPED_TRACE("failing at the read or write " + std::to_string(nth));
+                std::filesystem::remove(file_);
+                std::filesystem::copy_file(older, file_);
+                Result opened = 0;
+                bool hit = false;
+                {
+                    FailingDisk disk(nth, lasts);
+                    opened = VDXServerLoadCompanyEx(file_.c_str(), 0, 0, 0);
+                    hit = disk.failed();
+                    db::Server::instance().unload();
+                }
+                if (succeeded(opened)) {
+                    ASSERT_TRUE(dump(file_) == converted);
+                    if (!hit) {
+                        EXPECT_GT(nth, 20) << "the opening reads and writes";
+                        break;
+                    }
+                    continue;
+                }
+                results.insert(opened);
+                // Failing after the conversion's commit, the opening leaves it whole.
+                bool untouched = contents(file_) == bytes;
+                if (dump(file_) == before) {
+                    ASSERT_TRUE(untouched);
+                    ++kept;
+                } else
+                    ASSERT_EQ(run_raw(file_, "PRAGMA user_version"), std::to_string(db::schema_version));
+                ASSERT_EQ(VDXServerLoadCompanyEx(file_.c_str(), 0, 0, 0), 0)
+                    << "the next opening converts it";
+                db::Server::instance().unload();
+                ASSERT_TRUE(dump(file_) == converted);
+            }
+        }
+        EXPECT_GT(kept, 40) << "failures inside the conversion";
+        for (Result result : results)
+            EXPECT_TRUE(result == db::storage_failure || result == db::disk_full) << result;
+    }
+    std::filesystem::remove(file_);
+    std::filesystem::copy_file(made, file_);
+    load();
+}
+
 // A crash before the first checkpoint leaves the conversion in the log alone,
 // under a first page that still names the earlier layout.
 TEST_F(ArchiveFiles, AnArchiveConvertedAndKilledBeforeItsCheckpointOpensFromItsLog)
@@ -181,20 +486,31 @@ TEST_F(ArchiveFiles, AnArchiveConvertedAndKilledBeforeItsCheckpointOpensFromItsL
     for (int i = 0; i < 20; ++i)
         add(bank("B" + std::to_string(i), "Banca " + std::to_string(i)));
     db::Server::instance().unload();
-    to_one_records_table(file_);
-    load();
-    std::string copy = (folder_ / "killed.vtq").string();
-    std::filesystem::copy_file(file_, copy);
-    std::filesystem::copy_file(file_ + "-wal", copy + "-wal");
-    db::Server::instance().unload();
-    ASSERT_EQ(contents(copy)[63], db::one_records_table_version) << "the first page as it was";
+    std::string made = (folder_ / "made.vtq").string(), copy = (folder_ / "killed.vtq").string();
+    std::filesystem::copy_file(file_, made);
+    for (const Layout& layout : earlier_layouts) {
+        SCOPED_TRACE(layout.what);
+        for (const std::string& path : {file_, copy})
+            std::filesystem::remove(path);
+        std::filesystem::copy_file(made, file_);
+        layout.to(file_);
+        int32_t version = contents(file_)[63];
+        load();
+        std::filesystem::copy_file(file_, copy);
+        std::filesystem::copy_file(file_ + "-wal", copy + "-wal");
+        db::Server::instance().unload();
+        ASSERT_EQ(contents(copy)[63], version) << "the first page as it was";
 
-    ASSERT_EQ(VDXServerLoadCompanyEx(copy.c_str(), 0, 0, 0), 0);
-    int32_t client = 0;
-    ASSERT_GT(VDXInternalLogin(0, 0, 0, &client), 0);
-    EXPECT_EQ(count(Bank::tag), 20);
-    EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B19   ", 6), 20);
-    db::Server::instance().unload();
+        ASSERT_EQ(VDXServerLoadCompanyEx(copy.c_str(), 0, 0, 0), 0);
+        int32_t client = 0;
+        ASSERT_GT(VDXInternalLogin(0, 0, 0, &client), 0);
+        EXPECT_EQ(count(Bank::tag), 20);
+        EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B19   ", 6), 20);
+        db::Server::instance().unload();
+        // Converted again, the blocks would lie in a table made anew.
+        std::string where = "SELECT rootpage FROM sqlite_schema WHERE name = 'entries'";
+        EXPECT_EQ(run_raw(copy, where), run_raw(file_, where)) << "converted once";
+    }
     load();
 }
 
