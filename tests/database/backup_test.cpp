@@ -3,6 +3,7 @@
 #include "earlier_layouts.h"
 #include "platform/dates/clock.h"
 #include "platform/text/checksum.h"
+#include "raw_sql.h"
 #include "records/common_data.h"
 
 #include <atomic>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sqlite3.h>
 #include <thread>
 #include <vector>
 
@@ -238,11 +238,7 @@ TEST_F(Backups, AClosedArchiveCanBeCopiedTooAndItsCopySaysItsLayout)
     db::Server::instance().unload();
     std::string older = (folder_ / "older.vtq").string();
     fs::copy_file(file_, older);
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(older.c_str(), &raw), SQLITE_OK);
-    std::string stamp = "PRAGMA user_version = " + std::to_string(db::one_records_table_version - 1);
-    EXPECT_EQ(sqlite3_exec(raw, stamp.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(raw);
+    run_raw(older, "PRAGMA user_version = " + std::to_string(db::one_records_table_version - 1));
     std::string older_copy = (folder_ / "older.bkp").string();
     ASSERT_EQ(db::write_backup(older, older_copy), 0);
     EXPECT_EQ(db::restore_backup_file(older_copy, (folder_ / "put_back.vtq").string(), false),

@@ -2,6 +2,7 @@
 #include "database/server_detail.h"
 #include "earlier_layouts.h"
 #include "platform/dates/clock.h"
+#include "raw_sql.h"
 
 #include <atomic>
 #include <fstream>
@@ -100,22 +101,6 @@ TEST_F(ArchiveFiles, AnArchiveKilledInACheckpointOpensFromItsLog)
     EXPECT_EQ(VDXServerLoadCompanyEx(copy.c_str(), 0, 0, 0), db::not_an_archive)
         << "without its log it is cut short";
     load();
-}
-
-// Runs SQL on a file that the server has not open, with the answer's first column.
-std::string run_raw(const std::string& path, const std::string& sql)
-{
-    sqlite3* raw = nullptr;
-    std::string answer;
-    EXPECT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
-    auto first = [](void* out, int, char** values, char**) {
-        if (static_cast<std::string*>(out)->empty() && values[0])
-            *static_cast<std::string*>(out) = values[0];
-        return 0;
-    };
-    EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), first, &answer, nullptr), SQLITE_OK) << sql;
-    sqlite3_close(raw);
-    return answer;
 }
 
 // The records of every archive back in the one table of the earlier layout.

@@ -1,13 +1,13 @@
 #include "archive_fixture.h"
 #include "database/maintenance.h"
 #include "platform/dates/clock.h"
+#include "raw_sql.h"
 #include "records/common_data.h"
 #include "records/company.h"
 #include "records/fixed_codes.h"
 #include "records/system_status.h"
 
 #include <fstream>
-#include <sqlite3.h>
 
 namespace velto::testing {
 namespace {
@@ -91,15 +91,7 @@ TEST_F(Maintenance, ARebuildListsAndCountsTheRecordsAgain)
     db::CardOf<Bank, BankRow> card{bank("B00001", "Banca di Prova"), {BankRow{}, BankRow{}}};
     ASSERT_GT(db::add_card(card), 0);
     add(bank("B00002"));
-    {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(raw,
-                               "DELETE FROM entries; DELETE FROM sequences; UPDATE counts SET records=99",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(raw);
-    }
+    run_raw(file_, "DELETE FROM entries; DELETE FROM sequences; UPDATE counts SET records=99");
     constexpr uint32_t banks = 1u << 2;
     ASSERT_EQ(db::rebuild_indexes(banks, true, 1), 0);
     EXPECT_EQ(count(Bank::tag), 2);
