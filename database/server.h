@@ -84,6 +84,7 @@ using ConstBuffer = std::span<const unsigned char>;
 // 3: a key entry is one ordered blob; the bytes of records, stock, notes and
 // carried records are stored compacted.
 // 4: a key entry's bytes are stored as text, which SQLite compares faster.
+// 5: the key entries are stored in blocks of consecutive entries (entry_blocks.h).
 // 6: each archive's records lie in a table of their own (record_tables.h).
 // 7: the key entries' blocks lie in a table of their own ids, found through
 // the index on their key (archive_file.cpp).
