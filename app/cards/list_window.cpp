@@ -402,9 +402,10 @@ void list_idle(WindowId window, FormRecord* form, ArchiveDesc& desc)
         desc.last_refresh = static_cast<int32_t>(now);
         show_counts(window, form, desc);
     }
-    update_buttons(window, form, desc);
+    // The row a search finds is one the buttons already work on.
     if (list_search_due(now))
         search_typed(window, form, desc);
+    update_buttons(window, form, desc);
     show_header_cursor(window, form);
 }
 

@@ -23,6 +23,7 @@
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/members.h"
 #include "ui/grid/grid_item.h"
+#include "ui/items/button_group.h"
 #include "ui/items/items.h"
 #include "ui/items/popup.h"
 
@@ -113,11 +114,21 @@ TEST_F(ListWindow, ShowsTheArchiveAndTypingInTheListFindsIt)
     // With all its buttons the list fits an 800-pixel desktop.
     EXPECT_LE(desktop.window_rect(window).width(), 800);
 
+    // "Apri" waits for a row, and takes the one found at the same pause.
+    FormRecord* form = FMGetMember(desc->list_member)->form;
+    auto open_enabled = [&] {
+        auto* group =
+            dynamic_cast<ButtonGroupState*>(FMGetItemRecord(form, item::archive_list::idx)->state.get());
+        return group && (group->enabled_mask & 0b10) != 0;
+    };
+    (void)SHSendWindowEvent(window, window_event_idle, 0, 0);
+    EXPECT_FALSE(open_enabled());
     type(window, "01,02");
     list_search().last_key = 0; // the keys paused
     (void)SHSendWindowEvent(window, window_event_idle, 0, 0);
     ASSERT_GT(desc->list_pos, 0);
     EXPECT_EQ(code_at(desc->list_pos), "01.02");
+    EXPECT_TRUE(open_enabled());
     shoot(window, "archive_list_found");
 
     // Copy takes the row's code; the arrows move the row the list works on.
