@@ -1,6 +1,7 @@
 #include "app/procedures/exposure_check.h"
 
 #include "app/procedures/procedure_support.h"
+#include "app/shell/company.h"
 #include "app/shell/export_writers.h"
 #include "app/shell/lookups.h"
 #include "app/shell/progress.h"
@@ -103,6 +104,14 @@ bool log_differences(const CustomerSupplier& party, const Totals& counted, std::
     return differs;
 }
 
+// The customer's card holds the record locked for its edit: the lock is the
+// card's to release, so that no other workstation edits it meanwhile.
+bool held_by_card(int32_t id)
+{
+    const ArchiveDesc* card = get_archive_desc(CustomerSupplier::tag);
+    return card && card->edit_state == CARD_LOCKED && card->record_id == id;
+}
+
 Result write_log(const std::string& text)
 {
     FileSpec spec;
@@ -132,7 +141,8 @@ ExposureCheck correct_customer_exposure()
     int32_t position = 0;
     for (const CustomerSupplier& stored : parties) {
         step_status_box(++position);
-        if (failed(VDXLock(CustomerSupplier::tag, stored.header.id)))
+        bool ours = held_by_card(stored.header.id);
+        if (!ours && failed(VDXLock(CustomerSupplier::tag, stored.header.id)))
             continue; // another user holds it
         CustomerSupplier party = stored;
         auto billed = bills.find(party.code.str());
@@ -151,7 +161,8 @@ ExposureCheck correct_customer_exposure()
             else
                 ++check.corrected;
         }
-        (void)VDXUnlock(CustomerSupplier::tag, stored.header.id);
+        if (!ours)
+            (void)VDXUnlock(CustomerSupplier::tag, stored.header.id);
     }
     if (failed(parties.error()))
         check.error = parties.error();
