@@ -42,9 +42,12 @@ std::map<std::string, AmountPair> bills_by_customer(Result& error)
 {
     std::map<std::string, AmountPair> totals;
     auto bills = db::scan<Bill>(1);
-    for (const Bill& bill : bills)
+    int32_t position = 0;
+    for (const Bill& bill : bills) {
+        step_status_box(++position);
         if (business::bill_in_exposure(bill))
             add(totals[bill.customer_code.str()], bill.amount);
+    }
     error = bills.error();
     return totals;
 }
@@ -137,6 +140,7 @@ ExposureCheck correct_customer_exposure()
     std::map<std::string, AmountPair> bills = bills_by_customer(check.error);
     if (failed(check.error))
         return check; // without the bills every customer would look wrong
+    set_status_box_total(archive_records(CustomerSupplier::tag));
     auto parties = db::scan<CustomerSupplier>(1);
     int32_t position = 0;
     for (const CustomerSupplier& stored : parties) {
@@ -173,7 +177,7 @@ ExposureCheck correct_customer_exposure()
 
 Result check_customer_exposure()
 {
-    show_status_box(procedure_text(text::exposure_running), archive_records(CustomerSupplier::tag));
+    show_status_box(procedure_text(text::exposure_running), archive_records(Bill::tag));
     ExposureCheck check = correct_customer_exposure();
     close_default_status_box();
     if (failed(check.error))
