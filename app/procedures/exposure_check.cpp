@@ -1,6 +1,7 @@
 #include "app/procedures/exposure_check.h"
 
 #include "app/procedures/procedure_support.h"
+#include "app/shell/company.h"
 #include "app/shell/export_writers.h"
 #include "app/shell/lookups.h"
 #include "app/shell/progress.h"
@@ -41,9 +42,12 @@ std::map<std::string, AmountPair> bills_by_customer(Result& error)
 {
     std::map<std::string, AmountPair> totals;
     auto bills = db::scan<Bill>(1);
-    for (const Bill& bill : bills)
+    int32_t position = 0;
+    for (const Bill& bill : bills) {
+        step_status_box(++position);
         if (business::bill_in_exposure(bill))
             add(totals[bill.customer_code.str()], bill.amount);
+    }
     error = bills.error();
     return totals;
 }
@@ -103,6 +107,14 @@ bool log_differences(const CustomerSupplier& party, const Totals& counted, std::
     return differs;
 }
 
+// The customer's card holds the record locked for its edit: the lock is the
+// card's to release, so that no other workstation edits it meanwhile.
+bool held_by_card(int32_t id)
+{
+    const ArchiveDesc* card = get_archive_desc(CustomerSupplier::tag);
+    return card && card->edit_state == CARD_LOCKED && card->record_id == id;
+}
+
 Result write_log(const std::string& text)
 {
     FileSpec spec;
@@ -128,11 +140,13 @@ ExposureCheck correct_customer_exposure()
     std::map<std::string, AmountPair> bills = bills_by_customer(check.error);
     if (failed(check.error))
         return check; // without the bills every customer would look wrong
+    set_status_box_total(archive_records(CustomerSupplier::tag));
     auto parties = db::scan<CustomerSupplier>(1);
     int32_t position = 0;
     for (const CustomerSupplier& stored : parties) {
         step_status_box(++position);
-        if (failed(VDXLock(CustomerSupplier::tag, stored.header.id)))
+        bool ours = held_by_card(stored.header.id);
+        if (!ours && failed(VDXLock(CustomerSupplier::tag, stored.header.id)))
             continue; // another user holds it
         CustomerSupplier party = stored;
         auto billed = bills.find(party.code.str());
@@ -151,7 +165,8 @@ ExposureCheck correct_customer_exposure()
             else
                 ++check.corrected;
         }
-        (void)VDXUnlock(CustomerSupplier::tag, stored.header.id);
+        if (!ours)
+            (void)VDXUnlock(CustomerSupplier::tag, stored.header.id);
     }
     if (failed(parties.error()))
         check.error = parties.error();
@@ -162,7 +177,7 @@ ExposureCheck correct_customer_exposure()
 
 Result check_customer_exposure()
 {
-    show_status_box(procedure_text(text::exposure_running), archive_records(CustomerSupplier::tag));
+    show_status_box(procedure_text(text::exposure_running), archive_records(Bill::tag));
     ExposureCheck check = correct_customer_exposure();
     close_default_status_box();
     if (failed(check.error))

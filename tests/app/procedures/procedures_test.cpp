@@ -8,6 +8,7 @@
 #include "app/procedures/open_item_check.h"
 #include "app/procedures/posting.h"
 #include "app/procedures/reconciliation.h"
+#include "app/shell/company.h"
 #include "app/shell/counters.h"
 #include "procedures_fixture.h"
 #include "records/allocation_rule.h"
@@ -15,6 +16,8 @@
 #include "records/bill.h"
 #include "records/cost_centre.h"
 #include "records/open_item_row.h"
+
+#include <thread>
 
 namespace velto {
 namespace {
@@ -237,6 +240,29 @@ TEST_F(Procedures, TheExposureCheckCorrectsAStoredTotalAndSaysSo)
     EXPECT_EQ(check.log, "EF: C00002 - 5,00 - ok: 0\nPA: C00002 - " + items.lire.text() +
                              " - ok: " + corrected.open_items_exposure.lire.text() + "\n");
     EXPECT_EQ(correct_customer_exposure().corrected, 0);
+}
+
+// A customer being edited on its card is corrected, and its card keeps the
+// lock that holds off the other workstations.
+TEST_F(Procedures, TheExposureCheckLeavesTheLockOfACustomersCard)
+{
+    CustomerSupplier party = record<CustomerSupplier>("C00001");
+    ArchiveDesc& card = company_state().descs.emplace_back();
+    card.tag = CustomerSupplier::tag;
+    ASSERT_EQ(VDXLock(CustomerSupplier::tag, party.header.id), 0);
+    card.record_id = party.header.id;
+    card.edit_state = CARD_LOCKED;
+    damage<CustomerSupplier>("C00001", [](CustomerSupplier& p) { p.bills_exposure = {eur("9"), eur("9")}; });
+
+    EXPECT_EQ(correct_customer_exposure().corrected, 1);
+    std::thread([&] {
+        int32_t other = 0;
+        ASSERT_GT(VDXInternalLogin(0, 0, 0, &other), 0);
+        EXPECT_EQ(VDXLock(CustomerSupplier::tag, party.header.id), db::locked_elsewhere);
+        EXPECT_EQ(VDXLogout(), 0);
+    }).join();
+    company_state().descs.pop_back();
+    EXPECT_EQ(VDXUnlock(CustomerSupplier::tag, party.header.id), 0);
 }
 
 // A payment run may make an entry as long as it needs.
