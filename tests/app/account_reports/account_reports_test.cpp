@@ -472,6 +472,7 @@ TEST_F(AccountReports, APrintThatCannotReadARecordReportsItAndDoesNotEndAsPrinte
         EXPECT_TRUE(failed(printed) && printed != print_stopped) << printed << "\n" << this->printed();
         EXPECT_FALSE(reports().empty()) << "the failure is told";
     }
+    EXPECT_EQ(print_ledgers(cash), 0) << "the records mended";
 }
 
 } // namespace
