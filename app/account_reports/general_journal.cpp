@@ -88,7 +88,7 @@ public:
     DayNumber last_date() const { return last_date_; }
 
 private:
-    bool entry(const JournalEntry& entry);
+    Result entry(const JournalEntry& entry);
     bool side(const JournalEntry& entry, const JournalRow& row, bool credit);
     bool print_line(Tag section, const JournalLine& line);
     void number_from_page();
@@ -127,8 +127,8 @@ Result JournalPrint::entries()
             continue;
         if (!options_.to.is_null() && entry.registration_date > options_.to)
             break;
-        if (!this->entry(entry))
-            return print_stopped;
+        if (Result printed = this->entry(entry); failed(printed))
+            return printed;
     }
     return scan.error();
 }
@@ -152,20 +152,24 @@ bool JournalPrint::start_month(DayNumber date)
     return true;
 }
 
-bool JournalPrint::entry(const JournalEntry& entry)
+// A row that cannot be read ends the print: the register may not go on without it.
+Result JournalPrint::entry(const JournalEntry& entry)
 {
     if (!start_month(entry.registration_date))
-        return false;
+        return print_stopped;
     last_date_ = entry.registration_date;
-    JournalRow row{};
-    for (int32_t n = 1; succeeded(VDXGetNthDetail(JournalRow::tag, entry.header.id, n, &row, sizeof row));
-         ++n) {
+    for (int32_t n = 1;; ++n) {
+        JournalRow row{};
+        Result read = VDXGetNthDetail(JournalRow::tag, entry.header.id, n, &row, sizeof row);
+        if (read == db::no_record)
+            return 0;
+        if (failed(read))
+            return read;
         if (run_.stop_asked())
-            return false;
+            return print_stopped;
         if (!side(entry, row, false) || !side(entry, row, true))
-            return false;
+            return print_stopped;
     }
-    return true;
 }
 
 // The lines are numbered on each page: from 1 again where a line would not fit,
@@ -309,6 +313,7 @@ struct JournalPrinted
     bool any = false;
     bool stopped = false;
     bool reprint = false;
+    Result failure = 0; // a read that failed on the way
     DayNumber last_date;
     int32_t last_page = 0;
 };
@@ -332,8 +337,10 @@ JournalPrinted run_journal(const GeneralJournalOptions& options, bool reprint)
     Result result = journal.entries();
     if (succeeded(result) && !journal.printed_any())
         (void)run.print(Sections::empty);
-    if (failed(result) && result != print_stopped)
+    if (failed(result) && result != print_stopped) {
         report_generic_error(result);
+        printed.failure = result;
+    }
     printed.last_page = run.job().page_number;
     Result finished = run.finish(finish_rule);
     printed.any = journal.printed_any();
@@ -455,6 +462,8 @@ Result print_general_journal(const GeneralJournalOptions& options)
     if (failed(result))
         report_generic_error(result);
     note_in_activity_journal(options, updated && succeeded(result), printed.stopped);
+    if (failed(printed.failure))
+        return printed.failure;
     return printed.stopped ? print_stopped : result;
 }
 

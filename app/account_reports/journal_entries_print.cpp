@@ -78,8 +78,8 @@ class EntryBlock
 public:
     EntryBlock(PrintRun& run, Lookups& lookups, FlatFile* flat) : run_(run), lookups_(lookups), flat_(flat) {}
 
-    // False once stopped.
-    bool print_entry_block(const JournalEntry& entry);
+    // 0, print_stopped, or the failure of a row that could not be read.
+    Result print_entry_block(const JournalEntry& entry);
 
 private:
     bool header(const JournalEntry& entry);
@@ -183,16 +183,20 @@ bool EntryBlock::row(const JournalEntry& entry, const JournalRow& row)
     return true;
 }
 
-bool EntryBlock::print_entry_block(const JournalEntry& entry)
+Result EntryBlock::print_entry_block(const JournalEntry& entry)
 {
     if (!header(entry))
-        return false;
-    JournalRow row{};
-    for (int32_t n = 1; succeeded(VDXGetNthDetail(JournalRow::tag, entry.header.id, n, &row, sizeof row));
-         ++n)
+        return print_stopped;
+    for (int32_t n = 1;; ++n) {
+        JournalRow row{};
+        Result read = VDXGetNthDetail(JournalRow::tag, entry.header.id, n, &row, sizeof row);
+        if (read == db::no_record)
+            return 0;
+        if (failed(read))
+            return read;
         if (!this->row(entry, row))
-            return false;
-    return true;
+            return print_stopped;
+    }
 }
 
 // ---- The selection
@@ -348,8 +352,8 @@ Result print_selected(PrintRun& run, const JournalEntrySelection& selection, Fla
             break;
         if (verdict == Verdict::skip)
             continue;
-        if (!block.print_entry_block(entry))
-            return print_stopped;
+        if (Result printed = block.print_entry_block(entry); failed(printed))
+            return printed;
         printed_any = true;
     }
     if (succeeded(scan.error()) && !printed_any)
@@ -485,9 +489,13 @@ Result print_journal_entry(int32_t record_id)
     fill_heading(run, "");
     Lookups lookups;
     EntryBlock block(run, lookups, nullptr);
-    if (block.print_entry_block(*entry))
+    Result printed = block.print_entry_block(*entry);
+    if (succeeded(printed))
         (void)print_cost_movement(run, lookups, entry->header.id);
-    return run.finish();
+    else if (printed != print_stopped)
+        report_generic_error(printed);
+    Result finished = run.finish();
+    return failed(printed) && printed != print_stopped ? printed : finished;
 }
 
 bool& lipn_special_switch()

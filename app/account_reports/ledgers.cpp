@@ -99,10 +99,10 @@ private:
     bool wanted(const Record& record) const;
     Result account(std::string_view code, std::string_view description, const BalanceLine* lines, bool party,
                    int master_type);
-    void open(AccountLedger& ledger, const BalanceLine* lines, bool party, int master_type);
-    void add_opening_balance(std::string_view code, BalanceLine& line);
+    Result open(AccountLedger& ledger, const BalanceLine* lines, bool party, int master_type);
+    Result add_opening_balance(std::string_view code, BalanceLine& line);
     Result gather_rows(AccountLedger& ledger);
-    const JournalEntry* entry_of(const JournalRow& row);
+    const JournalEntry* entry_of(const JournalRow& row, Result& read);
     LedgerRow row_of(std::string_view account, const JournalRow& row, db::RowSide side,
                      const JournalEntry& entry);
     std::string causal_description(const FixedText<4>& code);
@@ -193,17 +193,19 @@ Result LedgerPrint::account(std::string_view code, std::string_view description,
     if (Result gathered = gather_rows(ledger);
         failed(gathered) || (ledger.rows.empty() && !options_.with_empty))
         return gathered;
-    open(ledger, lines, party, master_type);
+    if (Result opened = open(ledger, lines, party, master_type); failed(opened))
+        return opened;
     return print_ledger_rows(ledger);
 }
 
 // The balance brought forward: the year's starting balance and the rows
 // before the period, with the previous year's balance where the company adds it.
-void LedgerPrint::open(AccountLedger& ledger, const BalanceLine* lines, bool party, int master_type)
+Result LedgerPrint::open(AccountLedger& ledger, const BalanceLine* lines, bool party, int master_type)
 {
     BalanceLine line = lines[2 * year_ + 1];
     if (!from_.is_null())
-        add_opening_balance(ledger.code.view(), line);
+        if (Result added = add_opening_balance(ledger.code.view(), line); failed(added))
+            return added;
     if (party || carried_over(master_type))
         if (std::optional<Amount> previous = added_previous_balance(lines[2]))
             add_signed(line, *previous);
@@ -220,40 +222,51 @@ void LedgerPrint::open(AccountLedger& ledger, const BalanceLine* lines, bool par
         ledger.totals.credit += row.credit;
     }
     show_balance(balance, ledger.totals.balance, ledger.totals.side);
+    return 0;
 }
 
-// The rows dated before the period onto the year's starting balance.
-void LedgerPrint::add_opening_balance(std::string_view code, BalanceLine& line)
+// The rows dated before the period onto the year's starting balance; a row
+// that cannot be read leaves a balance that is not to be printed.
+Result LedgerPrint::add_opening_balance(std::string_view code, BalanceLine& line)
 {
     (void)rows_.add_account_balance({.code = code,
                                      .totals = &line,
                                      .to = from_.plus_days(-1),
                                      .year = year_,
                                      .skip_special_rows = bilv_special_switch()});
+    return rows_.error();
 }
 
 Result LedgerPrint::gather_rows(AccountLedger& ledger)
 {
-    bool stopped = false;
+    Result failure = 0;
     Result walked =
         rows_.walk(ledger.code.view(), year_, from_, to_, [&](const JournalRow& row, db::RowSide side) {
             if (++rows_read_ % rows_between_events == 0)
                 run_.step(position_);
-            if (run_.stop_asked())
-                return !(stopped = true);
-            const JournalEntry* entry = entry_of(row);
+            if (run_.stop_asked()) {
+                failure = print_stopped;
+                return false;
+            }
+            // A row without its entry is left out; one whose entry cannot be read ends the ledger.
+            const JournalEntry* entry = entry_of(row, failure);
+            if (failed(failure))
+                return false;
             if (entry && wanted(*entry))
                 ledger.rows.push_back(row_of(ledger.code.view(), row, side, *entry));
             return true;
         });
-    return stopped ? print_stopped : walked;
+    return failed(failure) ? failure : walked;
 }
 
 // A row's entry; the rows of one entry come together, so it is read once for them.
-const JournalEntry* LedgerPrint::entry_of(const JournalRow& row)
+const JournalEntry* LedgerPrint::entry_of(const JournalRow& row, Result& read)
 {
-    if (!entry_ || entry_->header.id != row.master_id)
-        entry_ = db::find_by_id<JournalEntry>(row.master_id).record;
+    if (!entry_ || entry_->header.id != row.master_id) {
+        db::Found<JournalEntry> found = db::find_by_id<JournalEntry>(row.master_id);
+        read = found.error;
+        entry_ = found.record;
+    }
     return entry_ ? &*entry_ : nullptr;
 }
 

@@ -3,13 +3,16 @@
 // a customer owes 300 from 12 March.
 #include "../print/archive_print_fixture.h"
 #include "app/account_reports/general_journal.h"
+#include "app/account_reports/journal_entries_print.h"
 #include "app/account_reports/ledgers.h"
 #include "app/account_reports/trial_balance.h"
 #include "app/print/print_area.h"
+#include "app/print/print_run.h"
 #include "app/shell/lookups.h"
 #include "app/shell/settings.h"
 #include "database/cards.h"
 #include "database/journal_fixture.h"
+#include "database/raw_sql.h"
 #include "records/customer_supplier.h"
 #include "records/journal_entry.h"
 #include "records/journal_entry_forms.h"
@@ -410,6 +413,66 @@ TEST_F(AccountReports, AnEntryOfThePreviousYearInLirePrintsInEuroOverALireLine)
     EXPECT_NE(line_of("importo in lire").find("1.000,00"), std::string::npos);
     EXPECT_NE(line_of("08.01.001").find("0,52"), std::string::npos) << "1.000 lire";
     EXPECT_NE(line_of("Progressivi del mese").find("900,52"), std::string::npos);
+}
+
+// The first record of an archive left unreadable on disk, as a damaged sector
+// would leave it, until the end of the scope.
+class DamagedRecord
+{
+public:
+    DamagedRecord(std::string path, Tag tag)
+        : path_(std::move(path)), table_("records_" + tag.text()),
+          rid_(run_raw(path_, "SELECT min(rid) FROM " + table_)),
+          data_(run_raw(path_, "SELECT hex(data) FROM " + table_ + " WHERE rid = " + rid_))
+    {
+        run_raw(path_, "UPDATE " + table_ + " SET data = x'00' WHERE rid = " + rid_);
+    }
+    ~DamagedRecord()
+    {
+        run_raw(path_, "UPDATE " + table_ + " SET data = x'" + data_ + "' WHERE rid = " + rid_);
+    }
+
+private:
+    std::string path_, table_, rid_, data_;
+};
+
+// A print that meets a record it cannot read says so and ends, rather than
+// leave an entry or a row out of its figures without a word.
+TEST_F(AccountReports, APrintThatCannotReadARecordReportsItAndDoesNotEndAsPrinted)
+{
+    // A second sale gives the sales a row in the period, after the unreadable first.
+    post(day(25, 3), "03.01.001", "08.01.001", 50);
+    LedgerOptions cash;
+    cash.range.from_code.assign_cut("03.01.001");
+    cash.range.to_code.assign_cut("03.01.001");
+    LedgerOptions sales_after_first;
+    sales_after_first.range.from_code.assign_cut("08.01.001");
+    sales_after_first.range.to_code.assign_cut("08.01.001");
+    sales_after_first.range.from_date = day(10, 3);
+    struct Case
+    {
+        const char* what;
+        Tag damaged; // the first record: the sale of 5 March, or its row
+        std::function<Result()> print;
+    };
+    for (const Case& c : {
+             Case{"a ledger's row whose entry cannot be read", JournalEntry::tag,
+                  [&] { return print_ledgers(cash); }},
+             Case{"a row brought forward into a ledger", JournalRow::tag,
+                  [&] { return print_ledgers(sales_after_first); }},
+             Case{"a row of the general journal", JournalRow::tag,
+                  [] { return print_general_journal({.from = day(1, 3), .to = day(31, 3)}); }},
+             Case{"a row of the journal-entry print", JournalRow::tag,
+                  [] { return print_journal_entries({}); }},
+         }) {
+        SCOPED_TRACE(c.what);
+        reports().clear();
+        DamagedRecord damaged(archive_path, c.damaged);
+        Result printed = c.print();
+        EXPECT_TRUE(failed(printed) && printed != print_stopped) << printed << "\n" << this->printed();
+        EXPECT_FALSE(reports().empty()) << "the failure is told";
+    }
+    EXPECT_EQ(print_ledgers(cash), 0) << "the records mended";
 }
 
 } // namespace
