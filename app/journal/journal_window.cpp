@@ -70,7 +70,6 @@ namespace velto::journal {
 namespace {
 
 inline constexpr int32_t margin = 8, scroller_width = 16;
-inline constexpr int32_t header_top = 52, rows_bottom = -94;
 
 } // namespace
 
