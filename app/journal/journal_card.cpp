@@ -44,8 +44,8 @@ void JournalCard::pages_ready(ArchiveDesc& desc)
 {
     auto kind = static_cast<size_t>(kind_of(desc));
     desc.page_form_ids[0] = header_grid_of[kind];
-    place_rows_under_header(desc, header_grid_of[kind]);
     desc.page_form_ids[1] = rows_grid_of[kind] != 0 ? rows_grid_of[kind] : rows_grid_of[1];
+    place_kind_pages(desc, desc.page_form_ids[1]);
     desc.paged_row_len = page_row_len_of[kind];
     desc.set(ADF_FM02_SCROLLER, kind_of(desc) != EntryKind::daily_takings);
     // A day's takings are one total: no rows to show.

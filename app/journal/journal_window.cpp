@@ -69,24 +69,24 @@ namespace velto::journal {
 
 namespace {
 
-inline constexpr int32_t rows_grid_height = 204, margin = 8, scroller_width = 16;
-inline constexpr int32_t header_top = 58;
+inline constexpr int32_t margin = 8, scroller_width = 16;
 
 } // namespace
 
-void place_rows_under_header(const ArchiveDesc& desc, int32_t header_grid)
+void place_kind_pages(const ArchiveDesc& desc, int32_t rows_grid)
 {
-    int32_t height = grid_fields_height(header_grid);
-    if (!card_window_member(desc) || height == 0)
+    Member* member = card_window_member(desc);
+    std::unique_ptr<GridLayout> layout = member ? GRLoadLayout(rows_grid) : nullptr;
+    if (!layout)
         return;
-    // Below the frame of the header's last group, the rows as wide as the window, their pages under them.
-    int32_t top = header_top + height + 2 * margin + 4;
-    place_card_item(desc, card_page_tag(1), {margin, header_top, -margin, top - 2});
-    int32_t rows_bottom = top + rows_grid_height;
+    int32_t top = rows_bottom - layout->outer_rect.bottom;
+    int32_t hidden_rows = std::max<int32_t>(layout->row_count - layout->visible_rows, 0);
+    GRFreeLayout(layout, false);
+    place_card_item(desc, card_page_tag(1), {margin, header_top, -margin, top});
     place_card_item(desc, card_page_tag(2), {margin, top, -(2 * margin + scroller_width), rows_bottom});
     place_card_item(desc, Tag("VSFM"), {-(margin + scroller_width), top, -margin, rows_bottom});
-    place_card_item(desc, Tag("PAGS"), {margin, rows_bottom + 8, 150, rows_bottom + 28});
-    place_card_item(desc, Tag("SCBT"), {160, rows_bottom + 6, 610, rows_bottom + 30});
+    // Each kind shows its own number of rows: the scroller reaches the last of them all the same.
+    (void)FMSendItemMessage(member->window, member->form, Tag("VSFM"), WSetMax, 0, hidden_rows);
 }
 
 } // namespace velto::journal

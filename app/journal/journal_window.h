@@ -120,9 +120,12 @@ void set_page_field_option(const ArchiveDesc& desc, int page, Tag field, uint16_
 void refresh_page(const ArchiveDesc& desc, int page);
 // Tab from the field being accepted goes on to `to`, passing the fields between.
 void tab_on_to(const ArchiveDesc& desc, int page, Tag from, Tag to);
-// The header page as tall as the kind's, and the rows page with its scroller and page buttons right
-// under it, before the kind's pages open.
-void place_rows_under_header(const ArchiveDesc& desc, int32_t header_grid);
+// Before the kind's pages open: its rows page, with its scroller, over the page buttons at the foot of the
+// window, and the header in the room above, which holds every kind's header whole at the card's size.
+void place_kind_pages(const ArchiveDesc& desc, int32_t rows_grid);
+// Where the header begins, under the kind popup and the entry's marks, and where the rows end, counted
+// from the foot of the window.
+inline constexpr int32_t header_top = 52, rows_bottom = -94;
 // The customer or supplier whose open items the reference cell of a general row lists:
 // its one account that is one; none when both or neither are.
 std::string open_items_party_of_row(const FieldGrid& grid);

@@ -354,12 +354,17 @@ std::pair<int, int> window_size(const WindowSource& window)
 // Every window opens whole on the desktop of the smallest screen, its far buttons within reach.
 void check_window_fits(const WindowSource& window, Diagnostics& diagnostics)
 {
-    int width = window_size(window).first;
-    if (width > metrics::max_window_width)
+    auto [width, height] = window_size(window);
+    auto past = [&](int size, const char* across, int most, const char* screen) {
         diagnostics.error(window.where, "window " + std::to_string(window.number) + " is " +
-                                            std::to_string(width) + " pixels wide, past the " +
-                                            std::to_string(metrics::max_window_width) +
-                                            " that the desktop of an 800-pixel screen gives it");
+                                            std::to_string(size) + " pixels " + across + ", past the " +
+                                            std::to_string(most) + " that the desktop of " + screen +
+                                            " gives it");
+    };
+    if (width > metrics::max_window_width)
+        past(width, "wide", metrics::max_window_width, "an 800-pixel screen");
+    if (height > metrics::max_window_height)
+        past(height, "high", metrics::max_window_height, "an 800 by 600 screen");
 }
 
 // A grid does not scroll sideways: its fields or columns must fit the place that the window gives it, though

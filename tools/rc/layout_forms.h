@@ -24,9 +24,12 @@ inline constexpr int max_row_width = 760;               // what a window shows w
 inline constexpr int edit_pitch = 24, edit_height = 20; // the fields of a text item
 inline constexpr int scroll_width = 16;
 inline constexpr int list_button_width = 16; // the grid adds it to a cell with a list button
-inline constexpr int max_grid_height = 520;  // so that a window fits a 1366 x 768 screen
+inline constexpr int max_grid_height = 420;  // so that a window fits an 800 x 600 screen
 // The desktop of an 800-pixel screen is 796 wide; a window's border takes 8 of them.
 inline constexpr int max_window_width = 788;
+// A window this high, with its title bar and border (28 pixels more), opens whole on the desktop of an
+// 800 by 600 screen, under the frame's title and menu bar.
+inline constexpr int max_window_height = 510;
 inline constexpr int value_width(int characters)
 {
     return (characters + 1) * char_width - 3;

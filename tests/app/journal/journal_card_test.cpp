@@ -20,6 +20,9 @@
 #include "records/payment_terms.h"
 #include "records/system_status.h"
 #include "records/vat_register.h"
+#include "resources/program_resources.h"
+#include "ui/forms/form_resources.h"
+#include "ui/grid/layout.h"
 
 #include <gtest/gtest.h>
 
@@ -696,6 +699,25 @@ TEST(JournalRows, FiguresWithoutAnAccountStopTheSave)
     EXPECT_EQ(rows_have_accounts<GeneralPageRow>(std::vector{paid, left_over}), 0)
         << "a proposed credit account left unused is dropped";
     EXPECT_EQ(rows_have_accounts<GeneralPageRow>(std::vector{paid, one_sided}), msg::account_not_postable);
+}
+
+// A field added to a header must find its room: every kind's header stands whole over its rows in the
+// window at its own size.
+TEST(JournalWindow, EveryKindsHeaderStandsWholeOverItsRows)
+{
+    register_program_resources();
+    WindowDesc window;
+    ASSERT_EQ(FMLoadWindowDesc(window::journal_card, &window), 0);
+    for (int kind = 1; kind <= entry_kinds; ++kind) {
+        std::unique_ptr<GridLayout> header = GRLoadLayout(journal::header_grid_of[kind]);
+        std::unique_ptr<GridLayout> rows = GRLoadLayout(
+            journal::rows_grid_of[kind] != 0 ? journal::rows_grid_of[kind] : journal::rows_grid_of[1]);
+        ASSERT_TRUE(header && rows);
+        int32_t rows_top = window.rect.height() + journal::rows_bottom - rows->outer_rect.bottom;
+        EXPECT_LE(journal::header_top + header->outer_rect.bottom, rows_top) << "kind " << kind;
+        GRFreeLayout(header, false);
+        GRFreeLayout(rows, false);
+    }
 }
 
 } // namespace

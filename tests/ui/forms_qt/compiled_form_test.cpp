@@ -111,7 +111,7 @@ TEST_F(CompiledWindow, ACardOfAHundredFieldsShowsEveryLabelAndValue)
     expect_cells_apart();
     WindowDesc desc;
     ASSERT_EQ(FMLoadWindowDesc(window::customer_card, &desc), 0);
-    EXPECT_LE(desc.rect.height(), 768 - 160) << "the window fits a small screen; the card scrolls in it";
+    EXPECT_LE(desc.rect.height(), 510) << "the window fits an 800 by 600 screen; the card scrolls in it";
     paint(desc.rect);
 
     // Below its item the card shows nothing: not a label, not a frame.
