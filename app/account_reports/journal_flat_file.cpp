@@ -144,8 +144,10 @@ FlatFile::FlatFile()
         return;
     }
     file_ = open_report_file(spec);
-    if (failed(write_flat_file_heading()))
-        file_.reset();
+    if (!file_->file)
+        file_.reset(); // reported by the open
+    else if (Result written = write_flat_file_heading(); failed(written))
+        drop(written);
 }
 
 FlatFile::~FlatFile()
@@ -161,7 +163,18 @@ Result FlatFile::write_flat_file_heading()
 void FlatFile::write_flat_file_record(const FlatFileRecord& record)
 {
     if (file_)
-        (void)write_report_line(*file_, record.line());
+        if (Result written = write_report_line(*file_, record.line()); failed(written))
+            drop(written);
+}
+
+// The program that imports the file would take one cut short for whole: it
+// goes, and the print goes on without it.
+void FlatFile::drop(Result failure)
+{
+    (void)report_error(failure, Tag("WRFE"), {}, 0);
+    FileSpec spec = file_->spec;
+    file_.reset();
+    (void)FADeleteFile(&spec);
 }
 
 } // namespace velto

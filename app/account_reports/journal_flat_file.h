@@ -72,7 +72,7 @@ std::vector<FlatFileRecord> flat_file_records(const JournalEntry& entry, const J
 class FlatFile
 {
 public:
-    // A file that cannot be made is reported, and the print goes on without it.
+    // A file that cannot be made or written is reported, and the print goes on without it.
     FlatFile();
     ~FlatFile();
     FlatFile(const FlatFile&) = delete;
@@ -82,6 +82,7 @@ public:
 
 private:
     Result write_flat_file_heading();
+    void drop(Result failure);
 
     std::unique_ptr<ReportFile> file_;
 };

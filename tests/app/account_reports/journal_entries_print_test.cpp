@@ -7,7 +7,9 @@
 #include "app/shell/settings.h"
 #include "platform/files/whole_file.h"
 
+#include <csignal>
 #include <set>
+#include <sys/resource.h>
 
 namespace velto::testing {
 namespace {
@@ -208,6 +210,45 @@ TEST_F(JournalEntriesPrint, TheSwitchCausalWritesTheFlatFileOfThePrintedRows)
     FileSpec written = flat_file();
     ASSERT_EQ(FADeleteFile(&written), 0);
     ASSERT_EQ(print_journal_entries({}), 0);
+    EXPECT_NE(read_file_text(flat_file(), file), 0);
+}
+
+// Past this size the system refuses to write a file, as a full disk would.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes) : ignored_(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        rlimit limit = before_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, ignored_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit before_{};
+    void (*ignored_)(int);
+};
+
+TEST_F(JournalEntriesPrint, AFlatFileThatCannotBeWrittenWholeIsReportedAndNotLeftCutShort)
+{
+    // The print itself goes where no size limit applies.
+    FileSpec nowhere;
+    ASSERT_EQ(FAPathToFileSpec(&nowhere, "/dev/null", true), 0);
+    answer_destination_with_text_file(nowhere);
+    {
+        FileSizeLimit limit(flat_file_heading().size() + 2 + 200); // the heading and a line
+        EXPECT_EQ(print_journal_entries({.from_number = purchase, .causal = std::string(flat_file_switch)}), 0);
+    }
+    EXPECT_TRUE(reported(Tag("WRFE")));
+    std::string file;
     EXPECT_NE(read_file_text(flat_file(), file), 0);
 }
 
