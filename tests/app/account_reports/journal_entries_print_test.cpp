@@ -245,7 +245,8 @@ TEST_F(JournalEntriesPrint, AFlatFileThatCannotBeWrittenWholeIsReportedAndNotLef
     answer_destination_with_text_file(nowhere);
     {
         FileSizeLimit limit(flat_file_heading().size() + 2 + 200); // the heading and a line
-        EXPECT_EQ(print_journal_entries({.from_number = purchase, .causal = std::string(flat_file_switch)}), 0);
+        EXPECT_EQ(print_journal_entries({.from_number = purchase, .causal = std::string(flat_file_switch)}),
+                  0);
     }
     EXPECT_TRUE(reported(Tag("WRFE")));
     std::string file;
