@@ -249,7 +249,8 @@ Result Server::fill_ahead(Scan& scan, const Context& context)
     Bytes from = scan.last ? list.bound(*scan.last) : list.begin(), end = list.end();
     scan.drop_ahead();
     sql::ReadTransaction reading(statements_->entries.connection());
-    Result expanded = 0;
+    // A record read ahead that cannot be read ends the batch: the step that
+    // reaches it fails, not those to the records before it.
     Result walked = statements_->entries.walk(from, end, [&](std::string_view stored, std::string_view data) {
         if (stored == from) // the last one stepped to
             return true;
@@ -258,21 +259,22 @@ Result Server::fill_ahead(Scan& scan, const Context& context)
         Scan::Ahead& slot = scan.ahead[scan.ahead_size++];
         read_entry(stored, slot.entry);
         slot.data.clear();
-        if (covering)
-            expanded = expand_bytes(bytes_of(data), slot.data);
-        return succeeded(expanded) && scan.ahead_size < scan_batch;
+        slot.failure = covering ? expand_bytes(bytes_of(data), slot.data) : 0;
+        return succeeded(slot.failure) && scan.ahead_size < scan_batch;
     });
-    if (failed(walked) || failed(expanded))
-        return failed(walked) ? walked : expanded;
-    for (size_t n = 0; joined && n < scan.ahead_size; ++n) {
+    if (failed(walked))
+        return walked;
+    for (size_t n = 0; joined && n < scan.ahead_size && succeeded(scan.ahead[n].failure); ++n) {
         Scan::Ahead& slot = scan.ahead[n];
         Result read = read_row(row_key(desc.tag, context.company, slot.entry.id), slot.data);
-        if (read == no_record)
+        if (read == no_record) {
             slot.data.clear();
-        else if (failed(read))
-            return read;
-        else
+        } else if (failed(read)) {
+            slot.failure = read;
+            scan.ahead_size = n + 1;
+        } else {
             slot.data.resize(desc.record_size, '\0');
+        }
     }
     scan.generation = generation_;
     return 0;
@@ -287,7 +289,10 @@ Result Server::scan_step(Scan& scan, const Context& context, Buffer out, KeyPosi
             return filled;
     if (scan.ahead_next == scan.ahead_size)
         return end_of_scan;
-    Scan::Ahead& next = scan.ahead[scan.ahead_next++];
+    Scan::Ahead& next = scan.ahead[scan.ahead_next];
+    if (failed(next.failure))
+        return next.failure; // and again if asked again
+    ++scan.ahead_next;
     const KeyDesc& key = context.desc->keys[static_cast<size_t>(scan.key_number - 1)];
     Bytes loaded;
     // An entry carries the main record only: stock and a company's figures are kept apart.

@@ -50,7 +50,8 @@ struct Server::Scan
     struct Ahead
     {
         Entry entry;
-        Bytes data; // the record, when the key carries it
+        Bytes data;         // the record, when the key carries it
+        Result failure = 0; // its record could not be read: the step to it fails
     };
     std::vector<Ahead> ahead;
     size_t ahead_size = 0;

@@ -1,6 +1,7 @@
 #include "archive_fixture.h"
 #include "database/compact_bytes.h"
 #include "database/entry_blocks.h"
+#include "database/entry_keys.h"
 #include "database/server_detail.h"
 
 #include <sqlite3.h>
@@ -128,8 +129,9 @@ TEST(CompactBytes, ADamagedValueIsRefused)
 
 using CompactRecords = ArchiveTest;
 
-// Damages what the store keeps of every bank, and the records its entries carry.
-void damage_banks(const std::string& file)
+// Damages what the store keeps of every bank, or of the one with the id, and
+// the records its entries carry.
+void damage_banks(const std::string& file, int32_t only = 0)
 {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
@@ -137,6 +139,8 @@ void damage_banks(const std::string& file)
     auto [first, last] = db::rows_of_archive(Bank::tag);
     std::string damage = "UPDATE " + db::records_table(db::archive_of_row(first)) +
                          " SET data = x'0541' WHERE rid BETWEEN ?1 AND ?2";
+    if (only != 0)
+        damage += " AND ((rid >> 11) & 4294967295) = " + std::to_string(only); // the id, as row keys hold it
     ASSERT_EQ(sqlite3_prepare_v2(raw, damage.c_str(), -1, &step, nullptr), SQLITE_OK);
     sqlite3_bind_int64(step, 1, first);
     sqlite3_bind_int64(step, 2, last);
@@ -148,7 +152,7 @@ void damage_banks(const std::string& file)
         std::vector<std::string> carrying;
         EXPECT_EQ(entries.walk(from, end,
                                [&](std::string_view key, std::string_view data) {
-                                   if (!data.empty())
+                                   if (!data.empty() && (only == 0 || db::stored_entry_id(key) == only))
                                        carrying.emplace_back(key);
                                    return true;
                                }),
@@ -181,6 +185,33 @@ TEST_F(CompactRecords, ADamagedRecordFailsItsReadAndTheScanThatMeetsIt)
         EXPECT_EQ(VDXScanClose(scan), 0);
     }
     EXPECT_EQ(std::string_view(read.code, 6), "XXXXXX");
+}
+
+// The scan reads records ahead in batches: one it cannot read fails the step
+// to it, and only that one.
+TEST_F(CompactRecords, ADamagedRecordFailsTheScanOnlyWhereItIsMet)
+{
+    add(bank("B00001", "Prima", "03069"));
+    add(bank("B00002", "Seconda", "03069"));
+    int32_t last = add(bank("B00003", "Terza", "03069"));
+    db::Server::instance().unload();
+    damage_banks(file_, last);
+    load();
+    for (int32_t key_number : {1, 3}) {
+        int32_t scan = VDXScanOpen(Bank::tag, key_number);
+        ASSERT_GT(scan, 0);
+        Bank read = bank("XXXXXX");
+        KeyPosition position{};
+        for (std::string_view code : {"B00001", "B00002"}) {
+            ASSERT_EQ(VDXScanNextKey(Bank::tag, scan, &read, sizeof read, &position), 0)
+                << "key " << key_number;
+            EXPECT_EQ(std::string_view(read.code, 6), code);
+        }
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(VDXScanNextKey(Bank::tag, scan, &read, sizeof read, &position), db::not_an_archive)
+                << "key " << key_number;
+        EXPECT_EQ(VDXScanClose(scan), 0);
+    }
 }
 
 } // namespace
