@@ -5,10 +5,10 @@
 #include "app/shell/commands.h"
 #include "app/shell/grid_fields.h"
 #include "app/shell/help.h"
+#include "app/shell/keys.h"
 #include "app/shell/member_procs.h"
 #include "app/shell/window_members.h"
 #include "app/shell/window_routines.h"
-#include "platform/graphics/cursors.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/grid/grid_input.h"
@@ -83,7 +83,7 @@ void window_shown(WindowId window, FormRecord* form, const AccountingPrintWindow
 // Right Alt and '*' switch the special rows in or out of the report.
 bool toggle_special_switch(WindowId window, FormRecord* form, const AccountingPrintWindow& print, Param key)
 {
-    if (!print.special_switch || key != '*' || (OSGetModifierKeys() & modifier_right_alt) == 0)
+    if (!print.special_switch || !is_altgr_letter(static_cast<uint32_t>(key), '*'))
         return false;
     *print.special_switch = !*print.special_switch;
     show_item(window, form, special_mark, *print.special_switch);

@@ -86,6 +86,8 @@ private:
 
 Result check_entry_date(DayNumber date)
 {
+    if (date.is_null())
+        return msg::date_invalid;
     YearDates year = get_year_dates(company_state().previous_year);
     if (date < year.start)
         return msg::registration_before_fiscal_year;

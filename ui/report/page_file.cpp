@@ -256,7 +256,11 @@ Result play_loaded(PageFile& pages, const Rect* update)
     Result first = 0;
     for (RecordedSection& recorded : pages.loaded) {
         Result drawn = 0;
-        if (recorded.id == rule_id) {
+        if (recorded.id == rule_id && !(recorded.section.spec == Rect{})) {
+            ReportSection rule = recorded.section;
+            rule.placed = rule.spec;
+            drawn = RPDrawSection(job, rule, update, 0);
+        } else if (recorded.id == rule_id) {
             drawn = print_at_place(job, rule_id, 0);
         } else {
             ReportSection s = replay_section(pages, recorded);
@@ -349,6 +353,9 @@ Result RPWritePageFileSection(PageFile& pages, ReportJob& job, ReportSection& se
     RecordedSection recorded{static_cast<int32_t>(section.id.value), mode, {}};
     ReportSection& s = recorded.section;
     s.flags = section.flags, s.spec = section.spec, s.font = section.font, s.carried = section.carried;
+    // A rule is placed by the page it ends, which a replay cannot work out again: it keeps its place.
+    if (recorded.id == rule_id)
+        s.spec = section.placed;
     s.data = section.data;
     for (const ReportItem& item : section.items) {
         job.item = &item;

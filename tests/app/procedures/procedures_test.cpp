@@ -160,8 +160,9 @@ TEST_F(Procedures, TheReconciliationFindsItemsOutOfStepAndEvensThemOut)
     EXPECT_EQ(messages(), std::vector<Result>{});
 }
 
-TEST_F(Procedures, ADefinitiveReconciliationRefusesADateOutsideTheYear)
+TEST_F(Procedures, ADefinitiveReconciliationRefusesADateOutsideTheYearOrNone)
 {
+    EXPECT_EQ(reconcile_cf_balances(true, DayNumber()), msg::date_invalid);
     EXPECT_EQ(reconcile_cf_balances(true, day(31, 12, 2025)), msg::registration_before_fiscal_year);
     EXPECT_EQ(reconcile_cf_balances(true, day(1, 1, 2027)), msg::registration_after_fiscal_year);
     EXPECT_EQ(printed(), "") << "nothing printed";

@@ -12,6 +12,7 @@
 #include "ui/report/printer_setup.h"
 
 #include <QDir>
+#include <QImage>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -253,6 +254,44 @@ TEST_F(Spool, AFieldIsRecordedAsItsTextAndKeepsItsAlignment)
     ASSERT_TRUE(own);
     EXPECT_EQ(amount.format & format_alignment_bits, own->format & format_alignment_bits);
     EXPECT_NE(amount.format & format_alignment_bits, 0u);
+}
+
+// A register strikes out the rest of its last page: played back from the spool
+// file, the stroke runs from below the last row down to the footer, as printed.
+TEST_F(Spool, TheStrokeOfAPageEndIsReplayedWhereItWasPrinted)
+{
+    OutputFileDesc out = file_named(spool, output_disk_file | output_close_at_end);
+    auto layout = movement_layout();
+    {
+        ReportJob job;
+        (void)RPInitJob(job, "Registro");
+        RPSetJobRects(job, nullptr, &pdf_body);
+        ASSERT_EQ(RPStartJob(job, RPPageFileDevice, true, reinterpret_cast<Param>(&out)), 0);
+        ASSERT_EQ(RPSetJobLayout(job, layout.get()), 0);
+        ASSERT_EQ(RPBeginPage(job), 0);
+        for (const Row& row : movements(3)) {
+            RecordImage record;
+            ASSERT_EQ(RPClearSectionRecord(job, body_section, &record), 0);
+            Movement m;
+            m.day = *DayNumber::from_date(row.day, 12, 2026);
+            m.amount = Amount(row.cents, 2);
+            std::memcpy(record.data, &m, sizeof m);
+            ASSERT_FALSE(failed(RPPrintSection(job, body_section, 0)));
+        }
+        ASSERT_EQ(RPFinishPage(job, finish_rule, 0), 0);
+        ASSERT_EQ(RPEndPage(job), 0);
+        ASSERT_EQ(RPEndJob(job), 0);
+    }
+    (void)spool_to_pdf();
+    ASSERT_EQ(std::system(("pdftoppm -r 72 -gray -png '" + pdf + "' '" + folder + "/registro'").c_str()), 0);
+    QImage page(QString::fromStdString(folder + "/registro-1.png"));
+    ASSERT_FALSE(page.isNull());
+    // The middle of the body, well below the rows and above the footer: only the stroke crosses it.
+    int inked = 0;
+    for (int y = page.height() * 35 / 100; y < page.height() * 65 / 100; ++y)
+        for (int x = page.width() / 4; x < page.width() * 3 / 4; ++x)
+            inked += qGray(page.pixel(x, y)) < 230 ? 1 : 0;
+    EXPECT_GT(inked, 100);
 }
 
 TEST_F(Spool, TheIndexLiesAtTheEndBeforeThePictureTable)
