@@ -85,6 +85,24 @@ Found<R> find_by_id(int32_t id)
     return {record, 0};
 }
 
+// Each detail row of the master record `master`, in order, to `visit`, whose
+// failure (or stop) ends them and is given back, as a failed read is. None is
+// no failure.
+template <StoredRecord R, typename Visit>
+Result for_each_detail(int32_t master, Visit&& visit)
+{
+    for (int32_t n = 1;; ++n) {
+        R row{};
+        Result read = VDXGetNthDetail(R::tag, master, n, &row, sizeof row);
+        if (read == no_record)
+            return 0;
+        if (failed(read))
+            return read;
+        if (Result visited = visit(row); failed(visited))
+            return visited;
+    }
+}
+
 // The records of one key from a start key on, in key order; closes itself.
 // A failure ends the walk and stays in `error()`.
 template <StoredRecord R>

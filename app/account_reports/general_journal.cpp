@@ -158,18 +158,10 @@ Result JournalPrint::entry(const JournalEntry& entry)
     if (!start_month(entry.registration_date))
         return print_stopped;
     last_date_ = entry.registration_date;
-    for (int32_t n = 1;; ++n) {
-        JournalRow row{};
-        Result read = VDXGetNthDetail(JournalRow::tag, entry.header.id, n, &row, sizeof row);
-        if (read == db::no_record)
-            return 0;
-        if (failed(read))
-            return read;
-        if (run_.stop_asked())
-            return print_stopped;
-        if (!side(entry, row, false) || !side(entry, row, true))
-            return print_stopped;
-    }
+    return db::for_each_detail<JournalRow>(entry.header.id, [&](const JournalRow& row) {
+        bool printed = !run_.stop_asked() && side(entry, row, false) && side(entry, row, true);
+        return printed ? 0 : print_stopped;
+    });
 }
 
 // The lines are numbered on each page: from 1 again where a line would not fit,

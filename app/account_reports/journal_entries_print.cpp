@@ -187,16 +187,8 @@ Result EntryBlock::print_entry_block(const JournalEntry& entry)
 {
     if (!header(entry))
         return print_stopped;
-    for (int32_t n = 1;; ++n) {
-        JournalRow row{};
-        Result read = VDXGetNthDetail(JournalRow::tag, entry.header.id, n, &row, sizeof row);
-        if (read == db::no_record)
-            return 0;
-        if (failed(read))
-            return read;
-        if (!this->row(entry, row))
-            return print_stopped;
-    }
+    return db::for_each_detail<JournalRow>(
+        entry.header.id, [&](const JournalRow& row) { return this->row(entry, row) ? 0 : print_stopped; });
 }
 
 // ---- The selection

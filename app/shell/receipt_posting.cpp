@@ -9,6 +9,7 @@
 #include "records/receipt_line.h"
 #include "records/system_status.h"
 
+#include <utility>
 #include <vector>
 
 namespace velto {
@@ -57,17 +58,12 @@ business::ReceiptHeaderWords header_words(const Receipt& receipt)
 Result rebuild(const Receipt& receipt, business::Receipt& built)
 {
     business::ReceiptHeaderWords header = header_words(receipt);
-    for (int16_t n = 1;; ++n) {
-        ReceiptLine line{};
-        Result read = VDXGetNthDetail(ReceiptLine::tag, receipt.header.id, n, &line, sizeof line);
-        if (read == db::no_record)
-            return 0;
-        if (failed(read))
-            return read;
-        auto mode = n == 1 ? business::ReceiptMode::start : business::ReceiptMode::next;
-        if (Result row = build_receipt_row(mode, register_row(line), header, built); failed(row))
-            return row;
-    }
+    auto mode = business::ReceiptMode::start;
+    return db::for_each_detail<ReceiptLine>(receipt.header.id, [&](const ReceiptLine& line) {
+        Result row = build_receipt_row(std::exchange(mode, business::ReceiptMode::next), register_row(line),
+                                       header, built);
+        return failed(row) ? row : 0;
+    });
 }
 
 Result post_side(std::span<const business::ReceiptRow> rows, const Receipt& receipt, StockSide side)

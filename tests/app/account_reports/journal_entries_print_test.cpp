@@ -1,15 +1,14 @@
 // The journal-entry print over a small year: a sale to C00001 of 1.000 plus
 // VAT on 5 March, a purchase from F00001 of 500 plus VAT on 10 March, and the
 // customer's payment into the bank on 20 March.
+#include "../../platform/files/file_size_limit.h"
 #include "../procedures/procedures_fixture.h"
 #include "app/account_reports/journal_entries_print.h"
 #include "app/account_reports/journal_flat_file.h"
 #include "app/shell/settings.h"
 #include "platform/files/whole_file.h"
 
-#include <csignal>
 #include <set>
-#include <sys/resource.h>
 
 namespace velto::testing {
 namespace {
@@ -212,30 +211,6 @@ TEST_F(JournalEntriesPrint, TheSwitchCausalWritesTheFlatFileOfThePrintedRows)
     ASSERT_EQ(print_journal_entries({}), 0);
     EXPECT_NE(read_file_text(flat_file(), file), 0);
 }
-
-// Past this size the system refuses to write a file, as a full disk would.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes) : ignored_(std::signal(SIGXFSZ, SIG_IGN))
-    {
-        getrlimit(RLIMIT_FSIZE, &before_);
-        rlimit limit = before_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &before_);
-        std::signal(SIGXFSZ, ignored_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit before_{};
-    void (*ignored_)(int);
-};
 
 TEST_F(JournalEntriesPrint, AFlatFileThatCannotBeWrittenWholeIsReportedAndNotLeftCutShort)
 {

@@ -1,3 +1,4 @@
+#include "file_size_limit.h"
 #include "platform/dates/clock.h"
 #include "platform/files/log_file.h"
 #include "platform/files/temp_folder.h"
@@ -42,30 +43,7 @@ std::span<const std::byte> bytes_of(std::string_view text)
     return std::as_bytes(std::span(text.data(), text.size()));
 }
 
-// Writes past `size` bytes fail while it lives, as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t size)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = size;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
+using testing::FileSizeLimit;
 
 // A fresh journal in its own folder, opened.
 class Journal : public ::testing::Test
