@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTimer>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <string>
@@ -42,18 +43,29 @@ public:
     // from its frame, which answers what goes no further.
     const std::vector<std::string>& unexpected() const { return unexpected_; }
 
-    // The visible button with that label, pressed.
+    // The visible button with that label, pressed. A box just brought to the
+    // front may show its buttons before it enables them: a loaded machine
+    // is given a moment.
     static bool press(WindowId window, const char* label)
     {
-        QWidget* view = host::qt_desktop()->outer(window);
-        if (!view)
-            return false;
-        for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
-            if (button->isVisible() && button->isEnabled() && button->text() == QString::fromUtf8(label)) {
-                button->click();
-                return true;
-            }
-        return false;
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        for (;;) {
+            QWidget* view = host::qt_desktop()->outer(window);
+            if (!view)
+                return false;
+            for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
+                if (button->isVisible() && button->isEnabled() &&
+                    button->text() == QString::fromUtf8(label)) {
+                    waiting_to_press() = false; // a box the click opens is the next step's
+                    button->click();
+                    return true;
+                }
+            if (std::chrono::steady_clock::now() >= give_up)
+                return waiting_to_press() = false;
+            // Meanwhile no other step takes the box, nor closes it as unexpected.
+            waiting_to_press() = true;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
     }
 
     static QStringList visible_buttons(WindowId window)
@@ -97,6 +109,12 @@ private:
 
     static constexpr Tag message_box_tag{"ALRT"};
 
+    static bool& waiting_to_press()
+    {
+        static bool waiting = false;
+        return waiting;
+    }
+
     // Status boxes share the tag; only a message box has a text to answer.
     static bool is_message_box(const WindowInfo& info)
     {
@@ -120,7 +138,7 @@ private:
 
     void poll()
     {
-        if (pending_)
+        if (pending_ || waiting_to_press())
             return;
         WindowId window = OSGetActiveWindow();
         WindowInfo info;
