@@ -89,8 +89,9 @@ const BadCase bad_cases[] = {
      "window 10 a \"A\" form page\n",
      8, "window 10 is 903 pixels wide, past the 788"},
     {"a window taller than the smallest desktop",
-     "form 10 page PAGE\n    buttons bar\n        BUT1 \"Registra\"\nwindow 10 a \"A\" form page size 700 511\n", 4,
-     "window 10 is 511 pixels high, past the 510"},
+     "form 10 page PAGE\n    buttons bar\n        BUT1 \"Registra\"\nwindow 10 a \"A\" form page size 700 "
+     "511\n",
+     4, "window 10 is 511 pixels high, past the 510"},
     {"rows shown beyond the rows", "grid 10 Rows of A rows 4 shown 9\n    row code\n", 1, "rows N shown M"},
     {"a rows grid too big for its offsets",
      "group R size 2\n    n i16 RRNN\ngrid 10 Rows of R rows 3000 shown 10\n    row n\n", 3,
