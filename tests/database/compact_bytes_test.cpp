@@ -136,11 +136,10 @@ void damage_banks(const std::string& file, int32_t only = 0)
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
     sqlite3_stmt* step = nullptr;
-    auto [first, last] = db::rows_of_archive(Bank::tag);
+    auto [first, last] =
+        only != 0 ? db::row_keys_of_all_companies(Bank::tag, only) : db::rows_of_archive(Bank::tag);
     std::string damage = "UPDATE " + db::records_table(db::archive_of_row(first)) +
                          " SET data = x'0541' WHERE rid BETWEEN ?1 AND ?2";
-    if (only != 0)
-        damage += " AND ((rid >> 11) & 4294967295) = " + std::to_string(only); // the id, as row keys hold it
     ASSERT_EQ(sqlite3_prepare_v2(raw, damage.c_str(), -1, &step, nullptr), SQLITE_OK);
     sqlite3_bind_int64(step, 1, first);
     sqlite3_bind_int64(step, 2, last);
