@@ -79,9 +79,9 @@ struct Field
     std::string export_name;
     std::string default_text;   // a text, a choice's name or a number
     std::vector<Entry> entries; // inline choices or flag bits
-    // A page's field that names only a field of the record its page takes its fields from:
-    // tag, type, width, caption and choices come from there.
-    bool inherited = false;
+    // A page's field that names only a field of the record its page takes its fields from
+    // (its own name, or another after `=`): tag, type, width, caption and choices come from there.
+    std::string inherits;
 
     // Resolved:
     int offset = 0;

@@ -276,7 +276,7 @@ bool read_type(Cursor& cursor, Field& field)
 bool names_field_alone(const Cursor& cursor)
 {
     const Token* token = cursor.peek();
-    return !token || token->quoted || token->text == "default";
+    return !token || token->quoted || token->text == "default" || token->text == "=";
 }
 
 bool read_default(Cursor& cursor, Field& field)
@@ -290,10 +290,16 @@ bool read_default(Cursor& cursor, Field& field)
     return true;
 }
 
-// `[offset] name ["caption"] [default value]`: the rest comes from the record, once resolved.
+// `[offset] name [= field] ["caption"] [default value]`: the rest comes from the record, once resolved.
 void read_inherited(Cursor& cursor, const Line& line, Record& record, Field field, Diagnostics& diagnostics)
 {
-    field.inherited = true;
+    field.inherits = field.name;
+    if (cursor.take_word("=")) {
+        auto name = cursor.take_if(is_name);
+        if (!name)
+            return (void)cursor.fail("the name of the field of " + record.fields_from + " after =");
+        field.inherits = *name;
+    }
     if (auto caption = cursor.take_text())
         field.caption = *caption;
     if (cursor.take_word("default") && !read_default(cursor, field))

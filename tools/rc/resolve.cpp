@@ -276,7 +276,7 @@ private:
         if (!from || from == &page)
             return diagnostics_.error(page.where, "unknown record '" + page.fields_from + "'");
         for (Field& field : page.fields) {
-            if (field.inherited)
+            if (!field.inherits.empty())
                 inherit(field, *from);
             else if (const Field* stored = field_tagged(*from, field.tag))
                 check_agrees(field, *stored, *from);
@@ -285,9 +285,9 @@ private:
 
     void inherit(Field& field, const Record& from)
     {
-        const Field* stored = from.field(field.name);
+        const Field* stored = from.field(field.inherits);
         if (!stored || stored->kind == Kind::spare)
-            return diagnostics_.error(field.where, "'" + field.name + "' is no field of " + from.name);
+            return diagnostics_.error(field.where, "'" + field.inherits + "' is no field of " + from.name);
         field.kind = stored->kind;
         field.width = stored->width;
         field.target = stored->target;
@@ -329,9 +329,10 @@ private:
     {
         if (shown_as_number(field, stored))
             return;
+        // A single value under an array's tag is its first element.
         bool same_type =
             field.kind == stored.kind && field.own_code == stored.own_code && field.width == stored.width &&
-            field.count == stored.count && field.code_key == stored.code_key &&
+            (field.count == stored.count || field.count == 1) && field.code_key == stored.code_key &&
             (field.kind == Kind::choice ? same_choices(field, stored) : field.target == stored.target);
         if (!same_type)
             diagnostics_.error(field.where, "the tag " + field.tag + " is " + from.name + "." + stored.name +
