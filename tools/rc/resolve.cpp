@@ -273,7 +273,7 @@ private:
     void take_fields_from(Record& page)
     {
         const Record* from = record_named(page.fields_from);
-        if (!from || from == &page)
+        if (!from)
             return diagnostics_.error(page.where, "unknown record '" + page.fields_from + "'");
         for (Field& field : page.fields) {
             if (!field.inherits.empty())
