@@ -74,6 +74,7 @@ struct Grid
     int number = 0;
     std::string name;          // CamelCase
     std::string of;            // the record or group it edits; empty: its own fields
+    std::string from;          // the record its own fields may name alone
     Record* own = nullptr;     // the record of its own fields, kept in Build::records
     Record* display = nullptr; // fields a grid of a record only shows, after the record in its buffer
     int rows = 1, shown = 1;   // a rows grid repeats one line of cells

@@ -230,16 +230,6 @@ void read_grid_body(const Line& head, Grid& grid, std::vector<Line>& own_fields,
     flush();
 }
 
-// The grid's own fields make a record of its own, read as any record is.
-Record* declare_own_record(const Line& head, const std::string& name, std::vector<Line> fields,
-                           const std::string& unit, Build& build, Diagnostics& diagnostics)
-{
-    Line record{head.where, 0, {{"record"}, {name}, {"headerless"}}, std::move(fields)};
-    size_t before = build.records.size();
-    parse_unit({record}, unit, build, diagnostics);
-    return build.records.size() > before ? build.records.back().get() : nullptr;
-}
-
 std::optional<std::array<int, 4>> read_rect(Words& words)
 {
     std::array<int, 4> rect{};
@@ -254,7 +244,7 @@ std::optional<std::array<int, 4>> read_rect(Words& words)
     return rect;
 }
 
-// `grid N Name [of Record] [rows N shown N] [nowrap] [return_stays]`
+// `grid N Name [of Record | from Record] [rows N shown N] [nowrap] [return_stays]`
 void read_grid(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
 {
     auto grid = std::make_unique<Grid>();
@@ -272,6 +262,8 @@ void read_grid(const Line& line, const std::string& unit, Build& build, Diagnost
     while (!words.done()) {
         if (words.take("of")) {
             grid->of = words.take();
+        } else if (words.take("from")) {
+            grid->from = words.take();
         } else if (words.take("rows")) {
             auto rows = words.number();
             auto shown = rows && words.take("shown") ? words.number() : std::nullopt;
@@ -291,23 +283,34 @@ void read_grid(const Line& line, const std::string& unit, Build& build, Diagnost
         } else if (words.take("return_stays")) {
             grid->flags |= 0x0800;
         } else {
-            return (void)words.fail("of, rows, nowrap or return_stays");
+            return (void)words.fail("of, from, rows, nowrap or return_stays");
         }
     }
     std::vector<Line> own_fields, shown_fields;
     read_grid_body(line, *grid, own_fields, shown_fields, diagnostics);
-    if (!own_fields.empty() && !grid->of.empty())
+    if (!grid->of.empty() && !grid->from.empty())
+        diagnostics.error(line.where,
+                          "a grid shows a record (of) or keeps its own buffer of a record's fields "
+                          "(from), not both");
+    else if (!grid->from.empty() && own_fields.empty())
+        diagnostics.error(line.where, "a grid from " + grid->from +
+                                          " declares its buffer's fields, a line each; one that shows the "
+                                          "record as it is says of");
+    else if (!grid->from.empty() && !shown_fields.empty())
+        diagnostics.error(shown_fields.front().where,
+                          "a grid from " + grid->from + " declares every field of its buffer: no display");
+    else if (!own_fields.empty() && !grid->of.empty())
         diagnostics.error(own_fields.front().where,
                           "a grid of " + grid->of +
                               " shows its fields; fields it only shows go under display");
     else if (!shown_fields.empty() && grid->of.empty())
         diagnostics.error(shown_fields.front().where, "display adds fields to a grid of a record (of Name)");
     else if (!own_fields.empty())
-        grid->own =
-            declare_own_record(line, grid->name + "Buffer", std::move(own_fields), unit, build, diagnostics);
+        grid->own = parse_buffer(line, grid->name + "Buffer", std::move(own_fields), grid->from, unit, build,
+                                 diagnostics);
     else if (!shown_fields.empty())
-        grid->display = declare_own_record(line, grid->name + "Display", std::move(shown_fields), unit, build,
-                                           diagnostics);
+        grid->display =
+            parse_buffer(line, grid->name + "Display", std::move(shown_fields), {}, unit, build, diagnostics);
     else if (grid->of.empty())
         diagnostics.error(line.where, "a grid shows the fields of a record (of Name) or declares its own");
     if (grid->sections.empty())

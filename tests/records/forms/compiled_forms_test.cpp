@@ -108,6 +108,30 @@ TEST_F(CompiledForms, ShownFieldsFollowTheRecordOnItsPage)
     EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&page) + sizeof(Lender), "Banche popolari", 15), 0);
 }
 
+TEST_F(CompiledForms, APageFromARecordTakesTheFieldsItNames)
+{
+    using Buffer = LenderNotePage::Buffer;
+    static_assert(!std::is_base_of_v<Lender, Buffer>);
+    static_assert(std::is_same_v<decltype(Buffer::code), decltype(Lender::code)>);
+    static_assert(std::is_same_v<decltype(Buffer::place), decltype(Lender::town)>);
+    static_assert(std::is_same_v<decltype(Buffer::kind), BankKind>);
+    static_assert(offsetof(Buffer, note) == 0 && sizeof(Buffer) == 16 + 30 + 2 + 6 + 1);
+    EXPECT_EQ(LenderNotePage::tags::place, Tag("BALO"));
+    EXPECT_EQ(LenderNotePage::tags::kind, Tag("BAKI"));
+    EXPECT_EQ(LenderNotePage::tags::checked, Tag("LNCK"));
+    EXPECT_EQ(Buffer::info[0].caption, "Note");
+    EXPECT_EQ(Buffer::info[1].caption, "Comune");
+
+    // The choice is shown through the record's code list, as on the record's own page.
+    auto own = GRLoadLayout(grid::lender_page);
+    auto layout = GRLoadLayout(grid::lender_note_page);
+    ASSERT_TRUE(own && layout);
+    size_t kind = LenderNotePage::kind - 1;
+    EXPECT_EQ(layout->fields[kind].type_word, uint16_t(FieldType::coded_number));
+    EXPECT_EQ(layout->formats[kind], own->formats[LenderPage::kind - 1]);
+    EXPECT_EQ(layout->fields[LenderNotePage::code - 1].offset, offsetof(Buffer, code));
+}
+
 // A look-up and a code list are shown through rules of the pool, whose
 // offsets are the high halves of the format words.
 TEST_F(CompiledForms, CodedFieldsPointIntoThePool)
