@@ -107,13 +107,15 @@ void notify(CardHandler& handler, ArchiveDesc& desc, CardEvent event, Param a, P
 
 } // namespace
 
-CardDescription card_of_archive(Tag archive, int32_t card_window, int32_t sort_menu)
+CardDescription card_of_archive(Tag archive)
 {
     const ArchiveWindows* windows = archive_windows_of(archive);
-    return {.list_member = windows ? windows->list_member : 0,
-            .card_member = windows ? windows->card_member : 0,
-            .card_window_id = card_window,
-            .sort_menu_id = windows ? windows->list_window : sort_menu};
+    if (!windows)
+        return {};
+    return {.list_member = windows->list_member,
+            .card_member = windows->card_member,
+            .card_window_id = windows->card_window,
+            .sort_menu_id = windows->list_window};
 }
 
 void describe_card(ArchiveDesc& desc, const CardDescription& description)
