@@ -114,8 +114,7 @@ CardDescription card_of_archive(Tag archive)
         return {};
     return {.list_member = windows->list_member,
             .card_member = windows->card_member,
-            .card_window_id = windows->card_window,
-            .sort_menu_id = windows->list_window};
+            .card_window_id = windows->card_window};
 }
 
 void describe_card(ArchiveDesc& desc, const CardDescription& description)
@@ -126,7 +125,6 @@ void describe_card(ArchiveDesc& desc, const CardDescription& description)
     desc.list_member = description.list_member;
     desc.card_member = description.card_member;
     desc.card_window_id = description.card_window_id;
-    desc.sort_menu_id = description.sort_menu_id;
     desc.copy_form_tag = description.copy_form_tag;
     desc.page_form_ids = description.page_form_ids;
     desc.flags = description.flags;
