@@ -276,7 +276,8 @@ Result undelete_card_record(ArchiveDesc& desc, int32_t id)
 int32_t ask_card_question(Tag question, Tag archive)
 {
     std::string detail = archive.value != 0 ? archive_title(archive) + ": " : std::string();
-    return ask_user(question, buttons::no_yes, detail);
+    // Sì leaves the card's changes unsaved: Return must not.
+    return ask_user(question, buttons::no_yes_keeping, detail);
 }
 
 void collect_card_form(ArchiveDesc& desc, CardView& view)

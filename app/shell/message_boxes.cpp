@@ -30,8 +30,9 @@ struct SetAnswers
 };
 
 constexpr SetAnswers set_answers[] = {
-    {buttons::ok, {0, -1, -1}}, {buttons::no_yes, {1, 0, -1}}, {buttons::fiscal_year, {3, 2, -1}},
-    {Tag("pnce"), {2, 3, 1}},   {Tag("pnp2"), {2, 3, 1}},      {Tag("pnpe"), {2, 1, -1}},
+    {buttons::ok, {0, -1, -1}},         {buttons::no_yes, {1, 0, -1}}, {buttons::no_yes_keeping, {1, 0, -1}},
+    {buttons::fiscal_year, {3, 2, -1}}, {Tag("pnce"), {2, 3, 1}},      {Tag("pnp2"), {2, 3, 1}},
+    {Tag("pnpe"), {2, 1, -1}},
 };
 constexpr int32_t other_answers[] = {0, 1, -1};
 
@@ -86,7 +87,7 @@ std::string fill_parts(std::string text, std::string_view detail)
 // The window closed from its frame: the answer that goes no further.
 int32_t closed_answer(Tag set)
 {
-    if (set == buttons::no_yes)
+    if (set == buttons::no_yes || set == buttons::no_yes_keeping)
         return message_box_answer(set, 1);
     for (int32_t button = 3; button > 1; --button)
         if (int32_t answer = message_box_answer(set, button); answer >= 0)

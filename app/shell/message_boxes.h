@@ -19,9 +19,11 @@ namespace velto {
 
 // The button sets.
 namespace buttons {
-inline constexpr Tag ok("fmbt");          // an error: OK
-inline constexpr Tag accept("fmwa");      // a warning: OK 0, Annulla 1
-inline constexpr Tag no_yes("nosi");      // No 1, Sì 0
+inline constexpr Tag ok("fmbt");     // an error: OK
+inline constexpr Tag accept("fmwa"); // a warning: OK 0, Annulla 1
+inline constexpr Tag no_yes("nosi"); // No 1, Sì 0
+// The same, for a question whose Sì throws work away: Return answers No.
+inline constexpr Tag no_yes_keeping("nosk");
 inline constexpr Tag fiscal_year("eser"); // Precedente 3, Corrente 2
 inline constexpr Tag go_on("cont");       // Continua 0
 inline constexpr Tag cancel("annu");      // Annulla 0
