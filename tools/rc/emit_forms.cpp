@@ -1,8 +1,11 @@
 // Names for the code: each grid's buffer, field numbers and tags; the ids of
-// forms, windows, control lists and members; the items' tags and slots.
+// forms, windows, control lists and members; the items' tags and slots, and
+// the bits of their buttons.
 #include "emit_support.h"
 #include "layout_forms.h"
 #include "menus.h"
+
+#include <cstdio>
 
 namespace velto::rc {
 
@@ -85,6 +88,26 @@ void emit_grid(const Grid& grid, std::ostream& out, std::set<std::string>& inclu
         << ";\n}\n";
 }
 
+// A group's value is a mask with a bit for each button, in order: a radio
+// group's that of the button pressed, a check group's those checked.
+void write_button_bits(const ItemSource& item, std::set<std::string>& named, std::ostream& out)
+{
+    if (item.kind != ItemKind::buttons || item.bar || item.buttons.empty() || item.buttons.size() > 32)
+        return;
+    auto write = [&](const std::string& name, uint32_t mask) {
+        char value[16];
+        std::snprintf(value, sizeof value, "0x%X", mask);
+        if (named.insert(name).second)
+            out << "inline constexpr uint32_t " << name << " = " << value << ";\n";
+    };
+    uint32_t all = 0;
+    for (size_t i = 0; i < item.buttons.size(); ++i) {
+        write(tag_name(item.buttons[i].tag) + "_bit", uint32_t{1} << i);
+        all |= uint32_t{1} << i;
+    }
+    write(tag_name(item.tag) + "_all", all);
+}
+
 void emit_form(const FormSource& form, std::ostream& out)
 {
     out << "\nnamespace form {\ninline constexpr int32_t " << form.name << " = " << form.number << ";\n}\n"
@@ -97,6 +120,7 @@ void emit_form(const FormSource& form, std::ostream& out)
         for (const ButtonSource& button : item.buttons)
             if (named.insert(button.tag).second)
                 out << "inline constexpr Tag " << tag_name(button.tag) << "{\"" << button.tag << "\"};\n";
+        write_button_bits(item, named, out);
         for (const EditFieldSource& field : item.fields)
             if (named.insert(field.tag).second)
                 out << "inline constexpr Tag " << tag_name(field.tag) << "{\"" << field.tag << "\"};\n";
