@@ -159,7 +159,8 @@ void show_total(ArchiveDesc& desc, const Lines& lines)
 void show_from_journal(const ArchiveDesc& desc, bool from_journal)
 {
     if (CardView* view = card_view_of(desc); view && view->window_form())
-        set_control_value(view->window_id(), view->window_form(), from_journal_mark, from_journal ? 1 : 0);
+        set_control_value(view->window_id(), view->window_form(), from_journal_mark,
+                          from_journal ? item::movement_card::auto_bit : 0);
 }
 
 // ---- The rows' checks

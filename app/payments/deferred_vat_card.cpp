@@ -108,7 +108,8 @@ void show_balance(CardView& view, const Parts& parts)
 void show_from_journal(const ArchiveDesc& desc, bool from_journal)
 {
     if (CardView* view = view_of(desc); view && view->window_form())
-        set_control_value(view->window_id(), view->window_form(), from_journal_mark, from_journal ? 1 : 0);
+        set_control_value(view->window_id(), view->window_form(), from_journal_mark,
+                          from_journal ? item::deferred_vat_card::auto_bit : 0);
 }
 
 // ---- Rows between the record and the page

@@ -167,7 +167,7 @@ void show_from_journal(const ArchiveDesc& desc, int32_t journal_entry)
 {
     if (CardView* view = view_of(desc); view && view->window_form())
         set_control_value(view->window_id(), view->window_form(), from_journal_mark,
-                          journal_entry != 0 ? 1 : 0);
+                          journal_entry != 0 ? item::open_item_card::auto_bit : 0);
 }
 
 void enable_kind_popup(const ArchiveDesc& desc, bool enabled)

@@ -138,7 +138,7 @@ bool register_described(const ProgramConfig& config)
 
 void show_plu_choice(WindowId window, FormRecord* form)
 {
-    bool external = control_value(form, plu_mode_control) == plu_external_button;
+    bool external = control_value(form, plu_mode_control) == pitem::pest_bit;
     enable_item(window, form, plu_tables_control, external);
     enable_item(window, form, pitem::rsba, !external);
 }

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace velto {
 
@@ -195,11 +196,15 @@ void enable_controls(ArchiveDesc& desc, bool rights, bool password)
     CardForm card = card_form(desc);
     if (!card)
         return;
-    constexpr uint32_t every_button = 0xF;
-    for (Tag item : {control::archive_rights, control::command_right, control::field_kind,
-                     control::enable_all, control::disable_all})
-        enable_buttons(card.window, card.form, item, rights ? every_button : 0);
-    enable_buttons(card.window, card.form, control::password, password ? every_button : 0);
+    namespace form_item = item::tbpu_card;
+    const std::pair<Tag, uint32_t> right_groups[] = {{control::archive_rights, form_item::aopt_all},
+                                                     {control::command_right, form_item::bopt_all},
+                                                     {control::field_kind, form_item::fopt_all},
+                                                     {control::enable_all, form_item::xbu1_all},
+                                                     {control::disable_all, form_item::xbu2_all}};
+    for (auto [group, every_button] : right_groups)
+        enable_buttons(card.window, card.form, group, rights ? every_button : 0);
+    enable_buttons(card.window, card.form, control::password, password ? form_item::xbut_all : 0);
 }
 
 // ---- The handler

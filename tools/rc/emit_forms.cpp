@@ -100,12 +100,17 @@ void write_button_bits(const ItemSource& item, std::set<std::string>& named, std
         if (named.insert(name).second)
             out << "inline constexpr uint32_t " << name << " = " << value << ";\n";
     };
+    // With a suffix, a tag such as AUTO needs no underscore of its own.
+    auto base = [](std::string_view tag) {
+        std::string name = tag_name(tag);
+        return name.ends_with('_') ? name.substr(0, name.size() - 1) : name;
+    };
     uint32_t all = 0;
     for (size_t i = 0; i < item.buttons.size(); ++i) {
-        write(tag_name(item.buttons[i].tag) + "_bit", uint32_t{1} << i);
+        write(base(item.buttons[i].tag) + "_bit", uint32_t{1} << i);
         all |= uint32_t{1} << i;
     }
-    write(tag_name(item.tag) + "_all", all);
+    write(base(item.tag) + "_all", all);
 }
 
 void emit_form(const FormSource& form, std::ostream& out)
