@@ -323,7 +323,7 @@ void AccountCard::show_balances(const SubEdit& edit, const LedgerAccount& shown)
     page.previous_label.clear();
     int type = get_mastro_type(page.code.view());
     bool carried_type = type == 1 || type == 2 || type == 5;
-    if (std::optional<Amount> added = added_previous_balance(shown.balances[2]); added && carried_type) {
+    if (std::optional<Amount> added = added_previous_balance(shown.year_totals(1)); added && carried_type) {
         page.previous_label.assign_cut(previous_balance_label());
         page.previous_balance = *added;
     }
@@ -355,8 +355,8 @@ void AccountCard::collect_balances(ArchiveDesc& desc, LedgerAccount& record) con
     RecordImage image = view->page_image(1);
     std::memcpy(static_cast<void*>(&page), image.data, std::min<size_t>(sizeof page, image.length));
     size_t year = worked_year();
-    BalanceLine& current = record.balances[2 * year];
-    BalanceLine& carried = record.balances[2 * year + 1];
+    BalanceLine& current = record.year_totals(year);
+    BalanceLine& carried = record.year_start(year);
     current.debit = page.current_debit;
     current.credit = page.current_credit;
     set_member(current, &BalanceLine::last_date, get_member(page, &SubAccountPageBuffer::current_date));

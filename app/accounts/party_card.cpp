@@ -577,7 +577,7 @@ void PartyCard::show_balances(const PartyEdit& edit, const Party& read)
     show_vat_totals(page, read.vat_totals[0], read.vat_totals[2]);
     page.previous_label.clear();
     page.previous_balance = Amount{};
-    if (std::optional<Amount> added = added_previous_balance(read.balances[2])) {
+    if (std::optional<Amount> added = added_previous_balance(read.year_totals(1))) {
         page.previous_label.assign_cut(previous_balance_label());
         page.previous_balance = *added;
     }
@@ -618,9 +618,9 @@ void PartyCard::collected(ArchiveDesc& desc, Party& record)
     RecordImage image = view->page_image(1);
     std::memcpy(static_cast<void*>(&page), image.data, std::min<size_t>(sizeof page, image.length));
     size_t year = worked_year();
-    collect_balance_line(record.balances[2 * year], page.current_debit, page.current_credit,
+    collect_balance_line(record.year_totals(year), page.current_debit, page.current_credit,
                          get_member(page, &CustomerPageBuffer::current_date));
-    collect_balance_line(record.balances[2 * year + 1], page.carried_debit, page.carried_credit,
+    collect_balance_line(record.year_start(year), page.carried_debit, page.carried_credit,
                          get_member(page, &CustomerPageBuffer::carried_date));
     record.year_balances[year].opening_balance = page.opening_balance;
     collect_vat_totals(page, record.vat_totals[0], record.vat_totals[2]);

@@ -199,8 +199,8 @@ TEST_F(JournalEntries, TheWorkedExamplesPostTheirRowsBalancesAndVatTotals)
             << "a mirror opens no item";
     }
     EXPECT_FALSE(open_item("C00001", "252")) << "the note pays back on the invoice";
-    EXPECT_EQ(party("C00001").balances[0].last_date, jan(13)) << "the date of its latest row";
-    EXPECT_EQ(party("C00001").balances[0].balance.text(), "1000,00");
+    EXPECT_EQ(party("C00001").year_totals(0).last_date, jan(13)) << "the date of its latest row";
+    EXPECT_EQ(party("C00001").year_totals(0).balance.text(), "1000,00");
     EXPECT_EQ(status().last_registration_date, jan(19));
 }
 
@@ -478,10 +478,10 @@ TEST_F(JournalEntries, UpdatesAndDeletesRestoreEveryFigureExactly)
         std::string code_text(party_code);
         auto [debit, credit] = expected[code_text];
         CustomerSupplier figures = party(party_code);
-        EXPECT_EQ(figures.balances[0].debit, debit) << party_code;
-        EXPECT_EQ(figures.balances[0].credit, credit) << party_code;
-        EXPECT_EQ(figures.balances[0].balance, debit - credit) << party_code;
-        EXPECT_EQ(figures.balances[0].last_date, latest[code_text]) << party_code;
+        EXPECT_EQ(figures.year_totals(0).debit, debit) << party_code;
+        EXPECT_EQ(figures.year_totals(0).credit, credit) << party_code;
+        EXPECT_EQ(figures.year_totals(0).balance, debit - credit) << party_code;
+        EXPECT_EQ(figures.year_totals(0).last_date, latest[code_text]) << party_code;
         EXPECT_EQ(figures.vat_totals[0].vat, vat_of[code_text]) << party_code;
         EXPECT_EQ(figures.vat_totals[0].document_count, documents[code_text]) << party_code;
         std::string summary(party_code.front() == 'C' ? customers : suppliers);
@@ -490,12 +490,12 @@ TEST_F(JournalEntries, UpdatesAndDeletesRestoreEveryFigureExactly)
         expected.erase(code_text);
     }
     for (const auto& [account_code, sides] : expected) {
-        BalanceLine line = account(account_code).balances[0];
+        BalanceLine line = account(account_code).year_totals(0);
         EXPECT_EQ(line.debit, sides.first) << account_code;
         EXPECT_EQ(line.credit, sides.second) << account_code;
     }
     for (std::string_view sub_account : {sales, costs, bank, cash})
-        EXPECT_EQ(account(sub_account).balances[0].last_date, latest[std::string(sub_account)])
+        EXPECT_EQ(account(sub_account).year_totals(0).last_date, latest[std::string(sub_account)])
             << sub_account;
     int32_t protocols = 0;
     for (const Live& entry : live)
@@ -560,7 +560,7 @@ TEST_F(JournalEntries, ALastDateIsTheLatestRowsWhateverMovedTheRowsBetweenEntrie
          }) {
         step.change();
         sale(jan(11));
-        EXPECT_EQ(party("C00001").balances[0].last_date, step.expected) << step.what;
+        EXPECT_EQ(party("C00001").year_totals(0).last_date, step.expected) << step.what;
     }
 }
 
@@ -642,7 +642,7 @@ TEST_F(JournalEntries, ARefusedEntryLeavesNothing)
 {
     VatCard unbalanced = vat_document("FV", "C00001", jan(10), "1", {{sales, "1000", "22", "220"}});
     unbalanced.rows[0].vat_code.assign_cut("XX");
-    EXPECT_EQ(db::add_card(unbalanced), db::no_such_table_record);
+    EXPECT_EQ(db::add_card(unbalanced), msg::table_code_not_found);
     GeneralCard uneven = general_entry("GIRO", jan(10), {{bank, "#", "100"}, {"#", cash, "90"}});
     EXPECT_EQ(db::add_card(uneven), msg::entry_not_balanced);
     DBStatus entries{};

@@ -87,7 +87,7 @@ TEST_F(AccountCardTest, ASaveKeepsThePostingsMadeWhileTheCardWasOpen)
     account("01.05", LedgerAccount::Level::account, "Impianti");
     int32_t id = account("01.05.001", LedgerAccount::Level::sub_account, "Macchinari");
     LedgerAccount posted = stored<LedgerAccount>(id);
-    posted.balances[0].debit = euros(50000);
+    posted.year_totals(0).debit = euros(50000);
     ASSERT_TRUE(succeeded(db::put(posted, id)));
 
     auto& view = open_view<SubAccountPageBuffer>(LedgerAccount::tag);
@@ -97,7 +97,7 @@ TEST_F(AccountCardTest, ASaveKeepsThePostingsMadeWhileTheCardWasOpen)
     EXPECT_EQ(view.page.account.view(), "Impianti");
 
     posted = stored<LedgerAccount>(id);
-    posted.balances[0].credit = euros(20000);
+    posted.year_totals(0).credit = euros(20000);
     ASSERT_TRUE(succeeded(db::put(posted, id)));
     view.page.description.assign_cut("Macchinari e impianti");
     view.changed = true;
@@ -105,8 +105,8 @@ TEST_F(AccountCardTest, ASaveKeepsThePostingsMadeWhileTheCardWasOpen)
 
     LedgerAccount saved = stored<LedgerAccount>(id);
     EXPECT_EQ(saved.description.view(), "Macchinari e impianti");
-    EXPECT_EQ(saved.balances[0].debit, euros(50000));
-    EXPECT_EQ(saved.balances[0].credit, euros(20000));
+    EXPECT_EQ(saved.year_totals(0).debit, euros(50000));
+    EXPECT_EQ(saved.year_totals(0).credit, euros(20000));
     EXPECT_EQ(get_member(saved, &LedgerAccount::level), LedgerAccount::Level::sub_account);
 }
 
@@ -116,7 +116,7 @@ TEST_F(AccountCardTest, ACopyOfASubAccountHasNoBalances)
     account("01.05", LedgerAccount::Level::account, "Impianti");
     int32_t id = account("01.05.001", LedgerAccount::Level::sub_account, "Macchinari");
     LedgerAccount posted = stored<LedgerAccount>(id);
-    posted.balances[0].debit = euros(50000);
+    posted.year_totals(0).debit = euros(50000);
     posted.year_balances[0].opening_balance = euros(1000);
     ASSERT_TRUE(succeeded(db::put(posted, id)));
     auto& view = open_view<SubAccountPageBuffer>(LedgerAccount::tag);
@@ -132,8 +132,8 @@ TEST_F(AccountCardTest, WhileThePreviousYearIsWorkedInItsLinesAreShownAndWritten
     account("01.05", LedgerAccount::Level::account, "Impianti");
     int32_t id = account("01.05.001", LedgerAccount::Level::sub_account, "Macchinari");
     LedgerAccount posted = stored<LedgerAccount>(id);
-    posted.balances[0].debit = euros(10000);
-    posted.balances[2].debit = euros(30000);
+    posted.year_totals(0).debit = euros(10000);
+    posted.year_totals(1).debit = euros(30000);
     posted.year_balances[0].opening_balance = euros(100);
     posted.year_balances[1].opening_balance = euros(200);
     ASSERT_TRUE(succeeded(db::put(posted, id)));
@@ -148,8 +148,8 @@ TEST_F(AccountCardTest, WhileThePreviousYearIsWorkedInItsLinesAreShownAndWritten
     save_card(*desc, view);
 
     LedgerAccount saved = stored<LedgerAccount>(id);
-    EXPECT_EQ(saved.balances[2].debit, euros(35000));
-    EXPECT_EQ(saved.balances[0].debit, euros(10000));
+    EXPECT_EQ(saved.year_totals(1).debit, euros(35000));
+    EXPECT_EQ(saved.year_totals(0).debit, euros(10000));
     EXPECT_EQ(saved.year_balances[0].opening_balance, euros(100));
     company_state().previous_year = false;
 }

@@ -106,7 +106,7 @@ TEST(Records, CustomerGroupsAreReachedByPath)
     EXPECT_EQ(offsetof(CustomerSupplier, vat_totals), 1600u);
     CustomerSupplier party;
     RecordImage image = record_image(party);
-    party.balances[2].credit = Amount(12550, 2);
+    party.year_totals(1).credit = Amount(12550, 2);
 
     FieldDesc group;
     Result position = RLFindField(image, Tag("DARE").value, &group);
@@ -120,7 +120,7 @@ TEST(Records, CustomerGroupsAreReachedByPath)
     FieldDesc credit;
     ASSERT_GT(RLFindFieldPath(image, path, &credit), 0);
     EXPECT_EQ(credit.offset, 1464 + 2 * 26 + 8);
-    EXPECT_EQ(std::memcmp(image.data + credit.offset, party.balances[2].credit.data(), 8), 0);
+    EXPECT_EQ(std::memcmp(image.data + credit.offset, party.year_totals(1).credit.data(), 8), 0);
 }
 
 TEST(Records, KeysOfSeveralFields)
