@@ -380,7 +380,7 @@ void save_card(ArchiveDesc& desc, CardView& view)
 void duplicate_card(ArchiveDesc& desc, CardView& view)
 {
     if (fixed_table(desc.tag)) {
-        show_message(archive_cannot_duplicate);
+        show_message(msg::cannot_duplicate_or_delete);
         return;
     }
     if (!right_granted(desc, Right::add) || !leave_card_record(desc, view, Tag("ULMO")))

@@ -16,11 +16,9 @@
 
 namespace velto::testing {
 
-inline constexpr Result code_must_be_filled = -2014;
-
 inline Result bank_code_check(const Bank& bank)
 {
-    return bank.code.empty() ? code_must_be_filled : 0;
+    return bank.code.empty() ? msg::code_not_found : 0;
 }
 
 inline constexpr FieldCheck<Bank> bank_checks[] = {{Tag("BACD"), bank_code_check}};

@@ -156,7 +156,8 @@ TEST_F(FixedCodesSave, LeavingAPageAsksWhetherTheRecordWouldBeTakenAndWritesNoth
     page.opening_causal.assign_cut("ZZ"); // no such causal
     std::vector<uint8_t> before = desc->master_buf;
     for (int32_t operation : {cell_leaving, cell_final_check})
-        EXPECT_EQ(check_fixed_codes_field(1, record_image(page), Tag(), operation), db::no_such_table_record);
+        EXPECT_EQ(check_fixed_codes_field(1, record_image(page), Tag(), operation),
+                  msg::table_code_not_found);
     EXPECT_EQ(desc->master_buf, before) << "the shown record stays as it was read";
     EXPECT_EQ(stored().opening_causal_code, shown.opening_causal_code);
 
