@@ -197,7 +197,7 @@ void load_label_window(WindowId window, FormRecord* form)
     LabelRangePageBuffer range;
     range.labels = 1;
     show_grid(form, litem::fm01, range);
-    set_control_value(window, form, litem::sort, 1);
+    set_control_value(window, form, litem::sort, litem::sort_lsco);
     set_control_value(window, form, litem::nume, litem::nfix_bit);
     focus_grid_field(window, form, litem::fm01, LabelRangePage::from_code);
 }

@@ -5,6 +5,7 @@
 #include "layout_forms.h"
 #include "menus.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace velto::rc {
@@ -113,7 +114,33 @@ void write_button_bits(const ItemSource& item, std::set<std::string>& named, std
     write(base(item.tag) + "_all", all);
 }
 
-void emit_form(const FormSource& form, std::ostream& out)
+// A popup's value is the position of the entry chosen, from 1; named after the
+// entries' tags where its menu is a plain list of them.
+void write_popup_choices(const ItemSource& item, const Build& build, std::set<std::string>& named,
+                         std::ostream& out)
+{
+    if (item.kind != ItemKind::popup)
+        return;
+    auto menu = std::find_if(build.menus.menus.begin(), build.menus.menus.end(), [&](const MenuSource& m) {
+        return !m.is_list && (item.menu_name.empty() ? m.number == item.menu : m.name == item.menu_name);
+    });
+    if (menu == build.menus.menus.end() || menu->lines.empty() ||
+        std::any_of(menu->lines.begin(), menu->lines.end(),
+                    [](const MenuLine& line) { return line.kind != MenuLine::Kind::item; }))
+        return;
+    std::string popup = tag_name(item.tag);
+    if (popup.ends_with('_'))
+        popup.pop_back();
+    for (size_t i = 0; i < menu->lines.size(); ++i) {
+        std::string name = popup + "_" + tag_name(menu->lines[i].tag);
+        if (name.ends_with('_'))
+            name.pop_back();
+        if (named.insert(name).second)
+            out << "inline constexpr uint32_t " << name << " = " << i + 1 << ";\n";
+    }
+}
+
+void emit_form(const FormSource& form, const Build& build, std::ostream& out)
 {
     out << "\nnamespace form {\ninline constexpr int32_t " << form.name << " = " << form.number << ";\n}\n"
         << "namespace item::" << form.name << " {\ninline constexpr int32_t record_size = " << form.record
@@ -126,6 +153,7 @@ void emit_form(const FormSource& form, std::ostream& out)
             if (named.insert(button.tag).second)
                 out << "inline constexpr Tag " << tag_name(button.tag) << "{\"" << button.tag << "\"};\n";
         write_button_bits(item, named, out);
+        write_popup_choices(item, build, named, out);
         for (const EditFieldSource& field : item.fields)
             if (named.insert(field.tag).second)
                 out << "inline constexpr Tag " << tag_name(field.tag) << "{\"" << field.tag << "\"};\n";
@@ -155,7 +183,7 @@ void emit_forms(const Build& build, const std::string& unit, std::ostream& out,
             emit_grid(*grid, out, includes);
     for (const FormSource& form : forms.forms)
         if (form.unit == unit)
-            emit_form(form, out);
+            emit_form(form, build, out);
     for (const WindowSource& window : forms.windows)
         if (window.unit == unit)
             out << "namespace window {\ninline constexpr int32_t " << window.name << " = " << window.number
