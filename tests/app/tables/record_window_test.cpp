@@ -8,6 +8,7 @@
 #include "app/tables/record_window.h"
 #include "records/record_support.h"
 #include "records/system_status.h"
+#include "resources/cards/cards.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ protected:
 
 TEST_F(RecordWindowSave, AFailedOrDeclinedSaveKeepsThePageChanged)
 {
-    for (Result answer : {Result{-2021}, Result{1}}) {
+    for (Result answer : {msg::card_held_elsewhere, Result{1}}) {
         save_answer = answer;
         save_record_page(spec, *desc, view, 2);
         EXPECT_TRUE(view.modified()) << answer;
