@@ -73,12 +73,19 @@ void show_marks(const ArchiveDesc& desc, FlagSet<Flag> state)
     CardView* view = card_view_of(desc);
     if (!view || !view->window_form())
         return;
-    const std::pair<Tag, Flag> marks[] = {{control::dist, Flag::presented},
-                                          {control::defi, Flag::issued},
-                                          {control::paga, Flag::paid},
-                                          {control::ins, Flag::unpaid}};
-    for (auto [mark, flag] : marks)
-        set_control_value(view->window_id(), view->window_form(), mark, state.has(flag) ? 1 : 0);
+    struct Mark
+    {
+        Tag box;
+        uint32_t checked;
+        Flag flag;
+    };
+    const Mark marks[] = {{control::dist, control::dist_bit, Flag::presented},
+                          {control::defi, control::defi_bit, Flag::issued},
+                          {control::paga, control::paga_bit, Flag::paid},
+                          {control::ins, control::ins_bit, Flag::unpaid}};
+    for (const Mark& mark : marks)
+        set_control_value(view->window_id(), view->window_form(), mark.box,
+                          state.has(mark.flag) ? mark.checked : 0);
 }
 
 void enable_buttons(const ArchiveDesc& desc, bool paid, bool unpaid)
@@ -87,9 +94,9 @@ void enable_buttons(const ArchiveDesc& desc, bool paid, bool unpaid)
     if (!view || !view->window_form())
         return;
     (void)FMSendItemMessage(view->window_id(), view->window_form(), control::xbut, WEnableParts, 0,
-                            paid ? 1 : 0);
+                            paid ? control::pagb_bit : 0);
     (void)FMSendItemMessage(view->window_id(), view->window_form(), control::xbu2, WEnableParts, 0,
-                            unpaid ? 1 : 0);
+                            unpaid ? control::insb_bit : 0);
 }
 
 // ---- Amounts

@@ -347,7 +347,8 @@ std::vector<WithholdingPaymentRow> stored_rows(int32_t number, const PaymentFees
 
 void show_confirmed(const ArchiveDesc& desc)
 {
-    set_card_control_value(desc, control::stpt, shown_payment_flags().has(Flag::confirmed) ? 1 : 0);
+    set_card_control_value(desc, control::stpt,
+                           shown_payment_flags().has(Flag::confirmed) ? control::stpt_bit : 0);
 }
 
 void show_payment(ArchiveDesc& desc, bool copy)

@@ -89,7 +89,7 @@ void show_dialog(WindowId window, FormRecord* form)
     PrintJobState& job = print_engine().job;
     set_control_value(window, form, pitem::prnr, job.slot);
     set_control_value(window, form, pitem::dimo, static_cast<uint32_t>(DiskKind::spool));
-    set_control_value(window, form, pitem::dest, 1);
+    set_control_value(window, form, pitem::dest, pitem::stam_bit);
     set_control_value(window, form, pitem::valu, job.euro ? 0 : pitem::lire_bit);
     if (job.no_currency_choice)
         (void)FMSendItemMessage(window, form, pitem::valu, WHide, 0, 0);
