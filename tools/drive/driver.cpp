@@ -188,6 +188,27 @@ bool Driver::print_running(const Step& step)
     return true;
 }
 
+// The questions of a first open, answered as most scenarios would, so that
+// only a scenario about them need spell them out.
+bool Driver::answer_first_open()
+{
+    if (!answering_first_open_)
+        return false;
+    std::optional<OpenMessage> message = open_message();
+    if (!message)
+        return false;
+    for (const FirstOpenAnswer& answer : program_.first_open_answers) {
+        if (message->text.find(answer.text) == std::string::npos)
+            continue;
+        for (QAbstractButton* button : message->buttons)
+            if (host::from_qt(menu_text(button->text())) == answer.button) {
+                input_.click(button, button->rect().center());
+                return true;
+            }
+    }
+    return false;
+}
+
 // As a person types the name into the dialog and presses Return.
 void Driver::offer_file()
 {
@@ -228,7 +249,7 @@ void Driver::tick()
             finish();
         return;
     }
-    if (activate_frame_after_dialogs())
+    if (activate_frame_after_dialogs() || answer_first_open())
         return;
     // The window in front has its idle pass before each step, as between a person's actions, however
     // busy the machine is: its buttons and counts are up to date, a search typed into a list is made.

@@ -73,6 +73,13 @@ bool is_printing()
     return static_cast<bool>(print_engine().busy);
 }
 
+// A new company keeps the general accounts; the reminder of a first backup is let go.
+std::vector<FirstOpenAnswer> first_open_answers()
+{
+    using namespace literals;
+    return {{"Azienda nuova", std::string("Sì"_w)}, {"copia di sicurezza", "Continua"}};
+}
+
 } // namespace
 
 const Program& driven_program()
@@ -80,8 +87,9 @@ const Program& driven_program()
     static const bool registered = (register_program_areas(), true);
     (void)registered;
     static const Program program{
-        handle_app_event, nullptr,          nullptr,    desk_lines,         make_archive, open_archive,
-        make_demo,        message_box_text, print_into, answer_prints_with, is_printing,  printed_text_at};
+        handle_app_event,    nullptr,          nullptr,    desk_lines,         make_archive, open_archive,
+        make_demo,           message_box_text, print_into, answer_prints_with, is_printing,  printed_text_at,
+        first_open_answers()};
     return program;
 }
 
