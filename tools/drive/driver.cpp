@@ -6,6 +6,7 @@
 #include "tools/drive/front.h"
 #include "tools/drive/words.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
