@@ -10,6 +10,7 @@
 #include "app/shell/menus.h"
 #include "app/shell/message_boxes.h"
 #include "database/new_archive.h"
+#include "platform/core/text.h"
 #include "platform/files/file_spec.h"
 #include "print_answers.h"
 #include "tools/demo/demo_company.h"
