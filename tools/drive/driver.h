@@ -112,6 +112,7 @@ private:
     bool finished_ = false;
     bool trace_ = false;                // each step on the error output as it runs
     bool answering_first_open_ = false; // while an archive the driver made opens
+    size_t first_open_after_ = 0;       // the step after that archive's
     std::string pending_file_;
     std::optional<std::chrono::steady_clock::time_point> print_wait_; // since a step waits for a print
     std::string folder_; // of the scenario, for the files it names
