@@ -191,14 +191,15 @@ bool Driver::print_running(const Step& step)
 }
 
 // The questions of a first open, answered as most scenarios would, so that
-// only a scenario about them need spell them out: one whose coming step looks
-// at a message sees them.
+// only a scenario about them need spell them out: one whose coming step
+// expects or answers a message sees them.
 bool Driver::answer_first_open()
 {
     if (!answering_first_open_)
         return false;
     size_t coming = std::max(next_, first_open_after_);
-    if (coming < script_.steps.size() && deals_with_messages(script_.steps[coming].verb))
+    if (coming < script_.steps.size() &&
+        (script_.steps[coming].verb == "expect-message" || script_.steps[coming].verb == "answer"))
         return false;
     std::optional<OpenMessage> message = open_message();
     if (!message)

@@ -67,7 +67,7 @@ std::string Driver::print_file()
 // the home folder, "archive demo" the demonstration archive of this year up to today; "archive PATH" copies
 // that archive there. Either way the program then opens it as the user would, and the scenario's own file is
 // never touched. The driver answers the first open's questions of an archive it made, unless the step ends
-// with "asking" or the coming step looks at a message.
+// with "asking" or the coming step expects or answers a message.
 Driver::Outcome Driver::archive(const Step& step, int)
 {
     if (!program_.make_archive || !program_.open_archive)
