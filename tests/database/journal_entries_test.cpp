@@ -271,6 +271,69 @@ TEST_F(JournalEntries, AFirstSaleTakesNumberAndProtocolOne)
     EXPECT_EQ(vat_register("01").last_protocol_date, jan(11)) << "the latest remaining date";
 }
 
+// A register's protocol counter and its date.
+struct Counter
+{
+    int32_t last;
+    DayNumber date;
+    friend bool operator==(const Counter&, const Counter&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Counter& c)
+    {
+        return out << c.last << " on day " << c.date.count();
+    }
+};
+
+// A change that takes an entry off its register, protocol or VAT year is, for the
+// counters, a delete and an addition: the old counter is given back as a delete
+// gives it, and the new one counts the entry as an addition does.
+TEST_F(JournalEntries, AChangedEntryGivesItsOldCounterBack)
+{
+    auto counter = [&](std::string_view code) {
+        VatRegister book = vat_register(code);
+        return Counter{book.last_protocol, book.last_protocol_date};
+    };
+    auto next_year = [&](std::string_view code) {
+        VatRegister book = vat_register(code);
+        return Counter{book.next_year_last_protocol, book.next_year_last_protocol_date};
+    };
+    auto protocol = [&](int32_t id) { return int32_t{stored(id).master.vat_protocol}; };
+    post(vat_document("FV", "C00001", jan(10), "1", {{sales, "100", "22", "22"}}));
+    VatCard moved = vat_document("FV", "C00002", jan(11), "2", {{sales, "100", "22", "22"}});
+    int32_t id = post(moved);
+    ASSERT_EQ(counter("01"), (Counter{2, jan(11)}));
+
+    moved.master.vat_register_code.assign_cut("05");
+    moved.master.vat_protocol = 0;
+    ASSERT_EQ(update(moved, id), 0);
+    EXPECT_EQ(protocol(id), 1) << "numbered by the other register";
+    EXPECT_EQ(counter("01"), (Counter{1, jan(10)})) << "to another register";
+    EXPECT_EQ(counter("05"), (Counter{1, jan(11)}));
+
+    moved.master.vat_register_code.assign_cut("01");
+    moved.master.vat_protocol = 1;
+    ASSERT_EQ(update(moved, id), 0);
+    EXPECT_EQ(protocol(id), 2) << "back, where 1 is taken";
+    EXPECT_EQ(counter("05"), (Counter{0, DayNumber{}}));
+    EXPECT_EQ(counter("01"), (Counter{2, jan(11)}));
+
+    moved.master.vat_protocol = 0;
+    ASSERT_EQ(update(moved, id), 0);
+    EXPECT_EQ(protocol(id), 2) << "numbered anew on its own register, it takes back the number it gives up";
+    EXPECT_EQ(counter("01"), (Counter{2, jan(11)}));
+
+    moved.master.registration_date = jan(11, 2026);
+    moved.master.vat_protocol = 2;
+    ASSERT_EQ(update(moved, id), 0);
+    EXPECT_EQ(protocol(id), 2) << "free in the next VAT year";
+    EXPECT_EQ(counter("01"), (Counter{1, jan(10)})) << "into the next VAT year";
+    EXPECT_EQ(next_year("01"), (Counter{2, jan(11, 2026)}));
+
+    moved.master.vat_protocol = 5;
+    ASSERT_EQ(update(moved, id), 0);
+    EXPECT_EQ(next_year("01"), (Counter{5, jan(11, 2026)})) << "another protocol";
+    EXPECT_EQ(counter("01"), (Counter{1, jan(10)}));
+}
+
 // A full read answers the entry in the form it was sent in, with its number and protocol.
 TEST_F(JournalEntries, AFullReadAnswersTheEntryAsSent)
 {

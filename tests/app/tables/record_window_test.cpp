@@ -1,5 +1,4 @@
-#include "../cards/test_card_view.h"
-#include "../shell/shell_fixture.h"
+#include "../cards/card_test.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_requests.h"
 #include "app/cards/card_view.h"
@@ -36,15 +35,17 @@ const RecordWindowSpec spec{.archive = SystemStatus::tag,
                                 return save_answer;
                             }};
 
-class RecordWindowSave : public testing::ShellTest
+class RecordWindowSave : public testing::CardFixture
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        register_archive_proc(SystemStatus::tag,
-                              [](ArchiveDesc&, CardEvent, Param, Param) -> Result { return 0; });
-        ASSERT_EQ(open(), 0);
+        CardFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        open_with({}, [] { register_archive_proc(SystemStatus::tag, testing::ignore_card_events); });
+        if (HasFatalFailure())
+            return;
         desc = get_archive_desc(SystemStatus::tag);
         ASSERT_NE(desc, nullptr);
         ASSERT_EQ(read_card_master(*desc, company_state().company_index + 1), 0);
@@ -53,7 +54,6 @@ protected:
         ASSERT_EQ(desc->edit_state, CARD_LOCKED);
         saves = 0;
     }
-    ArchiveDesc* desc = nullptr;
     OnePage view;
 };
 

@@ -36,20 +36,21 @@ bool same(const Percent& a, const Percent& b)
     return subtract(a, b, 2, Rounding::half_up).is_zero();
 }
 
-class TableChecksTest : public ShellTest
+class TableChecksTest : public CardFixture
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        for (const ArchiveLayout& layout :
-             {Zone::archive, WarehouseCausal::archive, DiscountCode::archive, CostCentre::archive,
-              FeeCausal::archive, PartyGroup::archive, EuBalanceItem::archive, ProductCategory::archive,
-              DocumentType::archive, CombinedNomenclature::archive, AccountingCausal::archive,
-              VatReturn::archive})
-            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
-        register_tables_area();
-        ASSERT_EQ(open(), 0);
+        CardFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        open_with({Zone::archive, WarehouseCausal::archive, DiscountCode::archive, CostCentre::archive,
+                   FeeCausal::archive, PartyGroup::archive, EuBalanceItem::archive, ProductCategory::archive,
+                   DocumentType::archive, CombinedNomenclature::archive, AccountingCausal::archive,
+                   VatReturn::archive},
+                  register_tables_area);
+        if (HasFatalFailure())
+            return;
         Zone north = blank_record<Zone>();
         north.code.assign_cut("N1");
         ASSERT_GT(db::put(north, 0), 0);
@@ -62,7 +63,7 @@ protected:
     {
         for (ArchiveDesc* desc : attached)
             detach_card_view(*desc);
-        ShellTest::TearDown();
+        CardFixture::TearDown();
     }
 
     // The page as the grid holds it: an operation on one field, or the preset (0) and final check (-1).
