@@ -2,11 +2,8 @@
 // whose values the card works out from the rows.
 #include "app/assets/asset_card.h"
 
-#include "app/accounts/page_card.h"
-#include "app/cards/card_handler.h"
-#include "app/cards/card_view.h"
+#include "app/cards/archive_card.h"
 #include "app/cards/rows_beyond_page.h"
-#include "app/payments/card_pages.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
@@ -254,7 +251,7 @@ int16_t year_of_fiscal_year_end()
 
 // ---- The handler
 
-class AssetCardHandler : public CardHandler
+class AssetCardHandler : public ArchiveCard<FixedAsset, FixedAsset, FixedAssetRow>
 {
 public:
     CardDescription description() const override

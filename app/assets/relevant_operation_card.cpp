@@ -2,8 +2,7 @@
 // agency. Its section decides which particulars may be typed.
 #include "app/assets/relevant_operation_card.h"
 
-#include "app/accounts/page_card.h"
-#include "app/cards/card_handler.h"
+#include "app/cards/archive_card.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
@@ -168,7 +167,7 @@ int32_t get_next_dbil_number()
     return company_state().status.last_relevant_operation_number + 1;
 }
 
-class RelevantOperationCard : public CardHandler
+class RelevantOperationCard : public ArchiveCard<RelevantVatOperation>
 {
 public:
     CardDescription description() const override

@@ -1,8 +1,6 @@
 #include "app/tables/user_rights_card.h"
 
-#include "app/cards/card_handler.h"
-#include "app/cards/card_state.h"
-#include "app/cards/card_view.h"
+#include "app/cards/archive_card.h"
 #include "app/cards/columns.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
@@ -86,9 +84,9 @@ std::vector<FieldRightRow> archive_fields(Tag archive)
 struct RightsCard
 {
     std::unique_ptr<RightsEditor> editor;
-    std::vector<FieldOption> entries; // of the notes, as they will be saved
-    std::array<char, 16> password{};  // as stored, or as newly set
-    bool starred = false;             // only the password may be changed
+    std::vector<FieldOption> entries;    // of the notes, as they will be saved
+    decltype(User::password) password{}; // as stored, or as newly set
+    bool starred = false;                // only the password may be changed
     int32_t company = 0;
 };
 
@@ -204,7 +202,7 @@ void enable_controls(ArchiveDesc& desc, bool rights, bool password)
 
 // ---- The handler
 
-class RightsCardHandler : public CardHandler
+class RightsCardHandler : public ArchiveCard<User, Page>
 {
 public:
     CardDescription description() const override
@@ -249,8 +247,8 @@ public:
     void record_shown(ArchiveDesc& desc) override
     {
         RightsCard& state = rights_card();
-        User user = Card<User>(desc).master();
-        std::memcpy(state.password.data(), &user.password, state.password.size());
+        User user = master(desc);
+        state.password = user.password;
         state.starred = user.name.view().starts_with('*');
         state.editor->apply_user(user);
         state.entries = read_entries(desc.record_id);
@@ -276,25 +274,23 @@ public:
     void form_collected(ArchiveDesc& desc) override
     {
         RightsCard& state = rights_card();
-        Card<User> card(desc);
-        User user = card.master();
+        User user = master(desc);
         state.editor->store_in(user);
-        std::memcpy(static_cast<void*>(&user.password), state.password.data(), state.password.size());
-        card.set_master(user);
+        user.password = state.password;
+        set_master(desc, user);
     }
 
     void closing_window(ArchiveDesc&) override { rights_card() = RightsCard{}; }
 
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override
     {
-        if (page != 1)
+        std::optional<Page> typed = page == 1 ? read_image<Page>(record) : std::nullopt;
+        if (!typed)
             return 0;
-        Page typed{};
-        std::memcpy(static_cast<void*>(&typed), record.data, std::min(sizeof typed, size_t{record.length}));
         if (field == UserRightsPage::tags::company)
-            rights_card().company = typed.company;
-        else if (field == UserRightsPage::tags::copy_from && typed.copy_from >= 1)
-            copy_rights_of(desc, typed.copy_from);
+            rights_card().company = typed->company;
+        else if (field == UserRightsPage::tags::copy_from && typed->copy_from >= 1)
+            copy_rights_of(desc, typed->copy_from);
         return 0;
     }
 
@@ -302,23 +298,23 @@ public:
     {
         if (page != 1)
             return;
-        Page typed{};
-        std::memcpy(static_cast<void*>(&typed), record.data, std::min(sizeof typed, size_t{record.length}));
-        // A new user is proposed the number after the last one given, as the server has it now.
-        if (desc.record_id == 0)
-            if (db::Found<CommonData> common = db::find_by_id<CommonData>(1))
-                typed.number = common->last_user_number + 1;
-        typed.company = static_cast<int16_t>(rights_card().company);
-        std::memcpy(record.data, &typed, std::min(sizeof typed, size_t{record.length}));
+        (void)edit_image<Page>(record, [&](Page& typed) {
+            // A new user is proposed the number after the last one given, as the server has it now.
+            if (desc.record_id == 0)
+                if (db::Found<CommonData> common = db::find_by_id<CommonData>(1))
+                    typed.number = common->last_user_number + 1;
+            typed.company = static_cast<int16_t>(rights_card().company);
+            return Result{0};
+        });
         // The first user's name is the administrator's. A user's number is its record's id, known
         // before the page shows the record's values.
-        lock_table_field(desc, UserRightsPage::tags::name, desc.record_id == 1);
+        lock_card_field(desc, UserRightsPage::tags::name, desc.record_id == 1);
     }
 
 private:
     static std::vector<FieldOption> read_entries(int32_t record_id);
     static void copy_rights_of(ArchiveDesc& desc, int32_t number);
-    static void show_page_values(ArchiveDesc& desc) { redisplay_table_page(desc); }
+    static void show_page_values(ArchiveDesc& desc) { redisplay_card_page(desc); }
     void set_password(ArchiveDesc& desc);
 };
 
@@ -365,7 +361,7 @@ void RightsCardHandler::set_password(ArchiveDesc& desc)
     User user = Card<User>(desc).master();
     set_user_password(user, typed);
     RightsCard& state = rights_card();
-    std::memcpy(state.password.data(), &user.password, state.password.size());
+    state.password = user.password;
     // The header says whether the stored password is a derived key.
     desc.header.flags = user.header.flags;
     desc.set(ADF_CHANGED);

@@ -3,8 +3,8 @@
 // view of the card's one page that stands in for the window.
 
 #include "../shell/shell_fixture.h"
+#include "app/cards/archive_card.h"
 #include "app/cards/card_flows.h"
-#include "app/cards/card_handler.h"
 #include "app/cards/card_view.h"
 #include "app/shell/prompts.h"
 #include "records/bank.h"
@@ -18,14 +18,14 @@ namespace velto::testing {
 
 inline constexpr Result code_must_be_filled = -2014;
 
-inline Result bank_code_check(const Bank& bank)
+inline Result bank_code_check(const PageEdit<Bank>& edit)
 {
-    return bank.code.empty() ? code_must_be_filled : 0;
+    return edit.page.code.empty() ? code_must_be_filled : 0;
 }
 
-inline constexpr FieldCheck<Bank> bank_checks[] = {{Tag("BACD"), bank_code_check}};
+inline constexpr PageCheck<Bank> bank_checks[] = {{Tag("BACD"), bank_code_check}};
 
-class BankCard : public RecordCard<Bank>
+class BankCard : public ArchiveCard<Bank>
 {
 public:
     CardDescription description() const override
@@ -43,8 +43,8 @@ public:
     int32_t form_kind = 1;
 
 protected:
-    std::span<const FieldCheck<Bank>> checks() const override { return bank_checks; }
-    void defaults(Bank& bank) override { bank.iban_country.assign_cut("IT"); }
+    std::span<const PageCheck<Bank>> checks() const override { return bank_checks; }
+    void defaults(const PageEdit<Bank>& edit) override { edit.page.iban_country.assign_cut("IT"); }
 };
 
 inline std::vector<CardEvent>& events()
