@@ -28,6 +28,7 @@
 #include "storage/layout/record.h"
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <type_traits>
