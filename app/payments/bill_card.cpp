@@ -151,8 +151,9 @@ void mark_unpaid(ArchiveDesc& desc, FlagSet<Flag>& state)
 
 // ---- Checks
 
-Result customer_changed(Bill& bill)
+Result customer_changed(const PageEdit<Bill>& edit)
 {
+    Bill& bill = edit.page;
     CustomerSupplier customer{};
     if (!get_cf_payment_code(bill.customer_code.view(), &customer))
         return 0;
@@ -162,6 +163,20 @@ Result customer_changed(Bill& bill)
         bill.company_bank_code = customer.company_bank_code;
     return kind_allowed(bill, customer);
 }
+
+Result kind_chosen(const PageEdit<Bill>& edit)
+{
+    CustomerSupplier customer{};
+    if (edit.page.kind == BillKind::direct_debit &&
+        get_cf_payment_code(edit.page.customer_code.view(), &customer))
+        return kind_allowed(edit.page, customer);
+    return 0;
+}
+
+constexpr PageCheck<Bill> bill_checks[] = {
+    {BillPage::tags::customer_code, customer_changed},
+    {BillPage::tags::kind, kind_chosen},
+};
 
 class BillCard : public ArchiveCard<Bill>
 {
@@ -220,17 +235,14 @@ public:
                 return Result{0};
             });
     }
+    // The pages are checked only in their window.
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override
     {
         CardView* view = card_view_of(desc);
-        if (!view)
-            return 0;
-        Result result = 0;
-        if (page == header_page)
-            result = edit_image<Bill>(record, [&](Bill& bill) { return check_header(bill, field); });
-        else if (page == documents_page)
-            result = edit_image<Documents>(
-                record, [&](Documents& documents) { return check_documents(*view, documents, field); });
+        if (!view || page != documents_page)
+            return view ? ArchiveCard::check_field(desc, page, record, field) : 0;
+        Result result = edit_image<Documents>(
+            record, [&](Documents& documents) { return check_documents(*view, documents, field); });
         view->redisplay_page(page);
         return result;
     }
@@ -239,18 +251,10 @@ public:
         return page == documents_page ? CardHandler::final_check(desc, page, record) : 0;
     }
 
+protected:
+    std::span<const PageCheck<Bill>> checks() const override { return bill_checks; }
+
 private:
-    static Result check_header(Bill& bill, Tag field)
-    {
-        if (field == BillPage::tags::customer_code)
-            return customer_changed(bill);
-        if (field == BillPage::tags::kind && bill.kind == BillKind::direct_debit) {
-            CustomerSupplier customer{};
-            if (get_cf_payment_code(bill.customer_code.view(), &customer))
-                return kind_allowed(bill, customer);
-        }
-        return 0;
-    }
     // A document's total is what falls due until another amount is typed.
     static Result check_documents(CardView& view, Documents& documents, Tag field)
     {
