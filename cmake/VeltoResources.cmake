@@ -10,7 +10,7 @@ function(velto_resources layer)
   set(generated ${out}/resources/texts.cpp ${out}/resources/program_resources.cpp ${out}/records/archive_catalog.cpp)
   set(byproducts ${out}/resources/texts.h ${out}/resources/texts.cpp
     ${out}/resources/program_resources.h ${out}/resources/program_resources.cpp
-    ${out}/records/archive_catalog.cpp)
+    ${out}/records/archive_catalog.cpp ${out}/resources/archive_windows.h)
   foreach(source ${sources})
     file(RELATIVE_PATH unit ${CMAKE_SOURCE_DIR} ${source})
     string(REGEX REPLACE "\\.vr$" "" unit ${unit})

@@ -167,14 +167,11 @@ class AccountCard : public ArchiveCard<LedgerAccount>
 public:
     CardDescription description() const override
     {
-        const ArchiveWindows* windows = archive_windows_of(LedgerAccount::tag);
-        return {.list_member = windows ? windows->list_member : 0,
-                .card_member = windows ? windows->card_member : 0,
-                .card_window_id = window::account_card,
-                .sort_menu_id = 4510,
-                .page_form_ids = {grid::master_account_page},
-                .flags = ADF_PAGE1 | ADF_READ_FULL,
-                .notes_code_len = code_length};
+        CardDescription card = card_of_archive(LedgerAccount::tag);
+        card.page_form_ids = {grid::master_account_page};
+        card.flags = ADF_PAGE1 | ADF_READ_FULL;
+        card.notes_code_len = code_length;
+        return card;
     }
     void created(ArchiveDesc& desc, Param) override
     {

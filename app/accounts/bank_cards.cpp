@@ -31,7 +31,7 @@ class BankCard : public ArchiveCard<Bank>
 public:
     CardDescription description() const override
     {
-        CardDescription card = card_of_archive(Bank::tag, window::bank_card);
+        CardDescription card = card_of_archive(Bank::tag);
         card.page_form_ids[0] = grid::bank_page;
         card.notes_code_len = 6;
         return card;
@@ -134,7 +134,7 @@ class CompanyBankCard : public ArchiveCard<CompanyBank, CompanyBankPageBuffer>
 public:
     CardDescription description() const override
     {
-        CardDescription card = card_of_archive(CompanyBank::tag, window::company_bank_card);
+        CardDescription card = card_of_archive(CompanyBank::tag);
         card.page_form_ids[0] = grid::company_bank_page;
         card.notes_code_len = 6;
         return card;

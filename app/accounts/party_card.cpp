@@ -385,7 +385,7 @@ class PartyCard : public ArchiveCard<Party, CustomerPageBuffer>
 public:
     CardDescription description() const override
     {
-        CardDescription card = card_of_archive(Party::tag, window::customer_card, 2500);
+        CardDescription card = card_of_archive(Party::tag);
         card.copy_form_tag = Tag("KOCF");
         card.page_form_ids = {grid::customer_page};
         card.flags = ADF_PAGE1 | ADF_READ_FULL;

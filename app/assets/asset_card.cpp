@@ -257,14 +257,12 @@ class AssetCardHandler : public ArchiveCard<FixedAsset, FixedAsset, FixedAssetRo
 public:
     CardDescription description() const override
     {
-        return {.list_member = 15,
-                .card_member = 140,
-                .card_window_id = window::asset_card,
-                .sort_menu_id = 2550,
-                .copy_form_tag = Tag("KOCE"),
-                .page_form_ids = {AssetPage::id, AssetMovementRows::id, 0, 0},
-                .flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS,
-                .rows_tag = FixedAssetRow::tag};
+        CardDescription card = card_of_archive(FixedAsset::tag);
+        card.copy_form_tag = Tag("KOCE");
+        card.page_form_ids = {AssetPage::id, AssetMovementRows::id, 0, 0};
+        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS;
+        card.rows_tag = FixedAssetRow::tag;
+        return card;
     }
     void created(ArchiveDesc&, Param) override { refresh_local_fixed_codes(); }
     void new_record(ArchiveDesc&, Param) override { state_ = {}; }

@@ -172,13 +172,11 @@ class RelevantOperationCard : public ArchiveCard<RelevantVatOperation, Page>
 public:
     CardDescription description() const override
     {
-        return {.list_member = 261,
-                .card_member = 262,
-                .card_window_id = window::relevant_operation_card,
-                .sort_menu_id = 3000,
-                .copy_form_tag = Tag("KOIL"),
-                .page_form_ids = {RelevantOperationPage::id, 0, 0, 0},
-                .flags = ADF_PAGE1};
+        CardDescription card = card_of_archive(RelevantVatOperation::tag);
+        card.copy_form_tag = Tag("KOIL");
+        card.page_form_ids = {RelevantOperationPage::id, 0, 0, 0};
+        card.flags = ADF_PAGE1;
+        return card;
     }
     // The locks follow the values of the record shown, which reach the page after its preset.
     void record_shown(ArchiveDesc& desc) override

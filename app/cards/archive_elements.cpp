@@ -286,7 +286,7 @@ void open_new_record(Tag tag)
     ArchiveDesc* archive = get_archive_desc(tag);
     if (!archive)
         return;
-    (void)open_archive_window(archive->list_member, archive->card_window_id - 10000, archive->card_member);
+    (void)open_archive_window(archive->list_member, list_window_of(*archive), archive->card_member);
     (void)open_card_window(*archive);
     if (archive_window_hooks().tell_card)
         archive_window_hooks().tell_card(*archive, card_msg_new_record, 0);

@@ -107,13 +107,14 @@ void notify(CardHandler& handler, ArchiveDesc& desc, CardEvent event, Param a, P
 
 } // namespace
 
-CardDescription card_of_archive(Tag archive, int32_t card_window, int32_t sort_menu)
+CardDescription card_of_archive(Tag archive)
 {
     const ArchiveWindows* windows = archive_windows_of(archive);
-    return {.list_member = windows ? windows->list_member : 0,
-            .card_member = windows ? windows->card_member : 0,
-            .card_window_id = card_window,
-            .sort_menu_id = windows ? windows->list_window : sort_menu};
+    if (!windows)
+        return {};
+    return {.list_member = windows->list_member,
+            .card_member = windows->card_member,
+            .card_window_id = windows->card_window};
 }
 
 void describe_card(ArchiveDesc& desc, const CardDescription& description)
@@ -124,7 +125,6 @@ void describe_card(ArchiveDesc& desc, const CardDescription& description)
     desc.list_member = description.list_member;
     desc.card_member = description.card_member;
     desc.card_window_id = description.card_window_id;
-    desc.sort_menu_id = description.sort_menu_id;
     desc.copy_form_tag = description.copy_form_tag;
     desc.page_form_ids = description.page_form_ids;
     desc.flags = description.flags;

@@ -23,7 +23,6 @@ struct CardDescription
     int32_t list_member = 0;
     int32_t card_member = 0;
     int32_t card_window_id = 0;
-    int32_t sort_menu_id = 4510; // code and description
     Tag copy_form_tag;
     std::array<int32_t, card_pages> page_form_ids{};
     uint32_t flags = ADF_PAGE1;
@@ -34,9 +33,9 @@ struct CardDescription
     int32_t paged_row_stride = 0;
 };
 void describe_card(ArchiveDesc& desc, const CardDescription& description);
-// The card of an archive with windows of its own: its list and card members,
-// its card window, and its list's sort menu (`sort_menu` when it has no list window).
-CardDescription card_of_archive(Tag archive, int32_t card_window, int32_t sort_menu = 4510);
+// An archive's card as its resources declare it: its list and card members and
+// its card window; none for an archive without windows.
+CardDescription card_of_archive(Tag archive);
 
 // An archive's card handler as a class: each event is a function that does nothing by default.
 class CardHandler

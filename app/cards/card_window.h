@@ -13,10 +13,6 @@
 
 namespace velto {
 
-// The procedure table's slots of the card window and of the card members.
-inline constexpr int32_t card_window_slot = 41;
-inline constexpr int32_t card_member_slot = 9;
-
 int32_t card_window_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event, Param p1,
                          Param p2);
 // Record messages (1024 to 1027, p2 the descriptor or 0); any other goes to the member's class.

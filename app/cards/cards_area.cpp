@@ -12,8 +12,8 @@ namespace velto {
 
 void register_cards_area()
 {
-    set_form_proc(card_window_slot, card_window_proc);
-    set_member_proc(card_member_slot, card_member_proc);
+    set_form_proc(proc_slot::card_window, card_window_proc);
+    set_member_proc(proc_slot::card_member, card_member_proc);
     register_card_dialogs();
     set_grid_key_service(grid_lookup_key);
     // The list and the openers tell an open card what to show through its member.

@@ -558,7 +558,7 @@ void windows_of(ArchiveDesc& desc)
     if (const ArchiveWindows* windows = archive_windows_of(desc.tag)) {
         desc.list_member = windows->list_member;
         desc.card_member = windows->card_member;
-        desc.card_window_id = windows->list_window + 10000;
+        desc.card_window_id = windows->card_window;
     }
 }
 
@@ -697,7 +697,7 @@ void install_list_windows()
     ArchiveOpenSteps& steps = archive_open_steps();
     steps.desc_built = company_opened;
     steps.descs_closing = company_closing;
-    set_form_proc(archive_list_slot, archive_list_proc);
+    set_form_proc(proc_slot::archive_list, archive_list_proc);
     set_form_proc(find_dialog_slot, find_dialog_proc);
     set_form_proc(column_chooser_slot, column_chooser_proc);
     set_form_proc(column_options_slot, column_options_proc);

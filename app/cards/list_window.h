@@ -8,9 +8,6 @@
 
 namespace velto {
 
-// Form procedure slot of the list windows.
-inline constexpr int32_t archive_list_slot = 17;
-
 int32_t archive_list_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event, Param p1,
                           Param p2);
 // Rows of INDX: the header, each record in its columns, header clicks.

@@ -137,7 +137,7 @@ class AggregationCardHandler
 public:
     CardDescription description() const override
     {
-        CardDescription card = card_of_archive(CostCentreAggregation::tag, window::aggregation_card);
+        CardDescription card = card_of_archive(CostCentreAggregation::tag);
         card.copy_form_tag = Tag("KOCA");
         card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS;
         card.rows_tag = CostCentreAggregationRow::tag;

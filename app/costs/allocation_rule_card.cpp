@@ -158,7 +158,7 @@ class AllocationRuleCard : public ArchiveCard<AllocationRule, AllocationRule, Al
 public:
     CardDescription description() const override
     {
-        CardDescription card = card_of_archive(AllocationRule::tag, window::allocation_rule_card);
+        CardDescription card = card_of_archive(AllocationRule::tag);
         card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_PAGE3 | ADF_ROWS;
         card.rows_tag = AllocationRuleRow::tag;
         card.page_form_ids = {grid::allocation_rule_page, grid::allocation_rule_lines,

@@ -243,7 +243,7 @@ class MovementCardHandler : public ArchiveCard<CostCentreMovement, CostCentreMov
 public:
     CardDescription description() const override
     {
-        CardDescription card = card_of_archive(CostCentreMovement::tag, window::movement_card);
+        CardDescription card = card_of_archive(CostCentreMovement::tag);
         card.copy_form_tag = Tag("KOMC");
         card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_PAGE3 | ADF_ROWS | ADF_PAGED;
         card.rows_tag = CostCentreMovementRow::tag;

@@ -13,14 +13,13 @@ namespace journal {
 
 CardDescription JournalCard::description() const
 {
-    return {.list_member = 13,
-            .card_member = 138,
-            .card_window_id = window::journal_card,
-            .copy_form_tag = Tag("KOPN"),
-            .flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS | ADF_PAGED,
-            .rows_tag = Tag("DBRN"),
-            .paged_row_len = page_row_len_of[1],
-            .paged_row_stride = page_row_stride};
+    CardDescription card = card_of_archive(JournalEntry::tag);
+    card.copy_form_tag = Tag("KOPN");
+    card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS | ADF_PAGED;
+    card.rows_tag = Tag("DBRN");
+    card.paged_row_len = page_row_len_of[1];
+    card.paged_row_stride = page_row_stride;
+    return card;
 }
 
 Result JournalCard::described(ArchiveDesc& desc)

@@ -183,13 +183,11 @@ class BillCard : public ArchiveCard<Bill>
 public:
     CardDescription description() const override
     {
-        return {.list_member = 12,
-                .card_member = 134,
-                .card_window_id = window::bill_card,
-                .sort_menu_id = 4540,
-                .copy_form_tag = Tag("KOEF"),
-                .page_form_ids = {BillPage::id, BillDocumentRows::id, 0, 0},
-                .flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2};
+        CardDescription card = card_of_archive(Bill::tag);
+        card.copy_form_tag = Tag("KOEF");
+        card.page_form_ids = {BillPage::id, BillDocumentRows::id, 0, 0};
+        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2;
+        return card;
     }
     void cleared(ArchiveDesc& desc) override
     {

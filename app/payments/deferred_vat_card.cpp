@@ -222,7 +222,7 @@ class DeferredVatCard : public ArchiveCard<DeferredVat, Header, DeferredVatRow>
 public:
     CardDescription description() const override
     {
-        CardDescription card = card_of_archive(DeferredVat::tag, window::deferred_vat_card);
+        CardDescription card = card_of_archive(DeferredVat::tag);
         card.copy_form_tag = Tag("KOFD");
         card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS;
         card.rows_tag = DeferredVatRow::tag;

@@ -459,14 +459,12 @@ class FeeCardHandler : public ArchiveCard<FeeOrPayment, FeeOrPayment, Withholdin
 public:
     CardDescription description() const override
     {
-        return {.list_member = 25,
-                .card_member = 152,
-                .card_window_id = window::fee_card,
-                .sort_menu_id = 2560,
-                .copy_form_tag = Tag("KOPM"),
-                .page_form_ids = {FeePage::id, FeePaymentPage::id, 0, 0},
-                .flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS,
-                .rows_tag = WithholdingPaymentRow::tag};
+        CardDescription card = card_of_archive(FeeOrPayment::tag);
+        card.copy_form_tag = Tag("KOPM");
+        card.page_form_ids = {FeePage::id, FeePaymentPage::id, 0, 0};
+        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS;
+        card.rows_tag = WithholdingPaymentRow::tag;
+        return card;
     }
     void created(ArchiveDesc& desc, Param form_data) override
     {

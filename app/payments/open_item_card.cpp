@@ -373,13 +373,11 @@ class OpenItemCardHandler : public ArchiveCard<OpenItem, Header, OpenItemRow>
 public:
     CardDescription description() const override
     {
-        return {.list_member = 5,
-                .card_member = 130,
-                .card_window_id = window::open_item_card,
-                .sort_menu_id = 2540,
-                .copy_form_tag = Tag("KOPA"),
-                .flags = card_flags,
-                .rows_tag = OpenItemRow::tag};
+        CardDescription card = card_of_archive(OpenItem::tag);
+        card.copy_form_tag = Tag("KOPA");
+        card.flags = card_flags;
+        card.rows_tag = OpenItemRow::tag;
+        return card;
     }
 
     void created(ArchiveDesc& desc, Param form_data) override

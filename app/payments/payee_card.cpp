@@ -129,15 +129,12 @@ class PayeeCard : public ArchiveCard<Payee>
 public:
     CardDescription description() const override
     {
-        return {.list_member = 24,
-                .card_member = 151,
-                .card_window_id = window::payee_card,
-                .sort_menu_id = 2505,
-                .copy_form_tag = Tag("KOPE"),
-                .page_form_ids = {PayeePage::id, 0, 0, 0},
-                .flags = ADF_PAGE1,
-                .notes_code_len = static_cast<int32_t>(sizeof(Payee::code)),
-                .notes_code_offset = 0};
+        CardDescription card = card_of_archive(Payee::tag);
+        card.copy_form_tag = Tag("KOPE");
+        card.page_form_ids = {PayeePage::id, 0, 0, 0};
+        card.flags = ADF_PAGE1;
+        card.notes_code_len = static_cast<int32_t>(sizeof(Payee::code));
+        return card;
     }
     void new_record(ArchiveDesc& desc, Param) override { protect_code(desc, false); }
     void record_shown(ArchiveDesc& desc) override { protect_code(desc, true); }

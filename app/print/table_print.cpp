@@ -7,6 +7,7 @@
 #include "app/print/vat_summary_print.h"
 #include "app/shell/company.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/window_openers.h"
 #include "platform/core/report.h"
 #include "platform/text/format.h"
 #include "records/accounting_causal.h"
@@ -72,10 +73,8 @@ std::string column_heads(std::span<const ListColumn> columns)
 
 std::string table_name(const ArchiveDesc& table)
 {
-    WindowDesc window;
-    if (table.card_window_id > 0 && succeeded(FMLoadWindowDesc(table.card_window_id - 10000, &window)))
-        return window.title;
-    return table.tag.text();
+    const ArchiveWindows* windows = archive_windows_of(table.tag);
+    return windows ? std::string(windows->title) : table.tag.text();
 }
 
 std::vector<std::string> causal_lines(const AccountingCausal& causal)

@@ -183,8 +183,7 @@ struct ArchiveDesc
     // Windows and pages.
     int32_t list_member = 0;
     int32_t card_member = 0;
-    int32_t card_window_id = 0; // the list window's is this less 10000
-    int32_t sort_menu_id = 0;
+    int32_t card_window_id = 0;
     Tag copy_form_tag; // none: no copy window
     std::array<int32_t, card_pages> page_form_ids{};
     int32_t kind = 1;

@@ -31,8 +31,13 @@ void paint(Param p1)
 {
     if (const auto* info = reinterpret_cast<const PaintInfo*>(p1))
         OSEraseRect(Rect{info->area.left, info->area.top, info->area.right, info->area.bottom});
-    draw_line(margin, margin, desk_archive_line());
-    draw_line(margin, margin + line_gap, desk_year_line());
+    int32_t y = margin;
+    if (std::string firm = desk_company_line(); !firm.empty()) {
+        draw_line(margin, y, firm);
+        y += line_gap;
+    }
+    draw_line(margin, y, desk_archive_line());
+    draw_line(margin, y + line_gap, desk_year_line());
 }
 
 int32_t desk_handler(WindowId, const WindowInfo&, int32_t event, Param p1, Param)

@@ -5,6 +5,7 @@
 #include "app/shell/prompts.h"
 #include "database/clients.h"
 #include "database/vdx.h"
+#include "platform/core/text.h"
 #include "platform/files/file_spec.h"
 #include "platform/files/folders.h"
 #include "platform/graphics/dialogs.h"
@@ -14,6 +15,8 @@
 #include "resources/shell/messages.h"
 
 namespace velto {
+
+using namespace literals;
 
 namespace {
 
@@ -52,6 +55,48 @@ std::string page_path(HelpCommand kind)
     return help_folder(help + name) + name + std::string(page_extension);
 }
 
+// The page the program ships for a page of the help folder that holds none: the same name under
+// share/velto/Help beside the program's folder, empty when it ships none either.
+std::string shipped_page(const std::string& page)
+{
+    std::string help = program_folder() + "Help/";
+    std::string program = host::program_path();
+    size_t bin = program.find_last_of('/');
+    if (page.compare(0, help.size(), help) != 0 || bin == std::string::npos)
+        return {};
+    std::string installed = program.substr(0, bin);
+    installed = installed.substr(0, installed.find_last_of('/') + 1) + "share/velto/Help/";
+    std::string shipped = installed + page.substr(help.size());
+    return host::file_exists(shipped) ? shipped : std::string();
+}
+
+// What the user is told when the machine has nothing that opens the address.
+std::string_view nothing_opens(HelpCommand kind)
+{
+    switch (kind) {
+    case HelpCommand::support_mail:
+        return "Su questo computer nessun programma di posta è pronto a scrivere a %s: scrivere "
+               "all'indirizzo "
+               "dal proprio programma di posta."_w;
+    case HelpCommand::web_page:
+        return "Su questo computer nessun browser è pronto ad aprire %s: aprire l'indirizzo dal proprio browser."_w;
+    default:
+        return "Su questo computer nessun browser è pronto ad aprire la guida (%s): installarne uno, o "
+               "aprire "
+               "la pagina dal proprio browser."_w;
+    }
+}
+
+std::string address_shown(HelpCommand kind, const std::string& address)
+{
+    constexpr std::string_view mail_prefix = "mailto:", file_prefix = "file://";
+    if (kind == HelpCommand::support_mail)
+        return address.substr(mail_prefix.size());
+    if (address.starts_with(file_prefix))
+        return address.substr(file_prefix.size());
+    return address;
+}
+
 } // namespace
 
 void set_help_context(Tag tag)
@@ -71,7 +116,9 @@ std::string help_address(HelpCommand kind)
     if (kind == HelpCommand::support_mail)
         return "mailto:" + std::string(support_mail_address);
     std::string path = page_path(kind);
-    return host::file_exists(path) ? "file://" + path : std::string();
+    if (!host::file_exists(path))
+        path = shipped_page(path);
+    return path.empty() ? std::string() : "file://" + path;
 }
 
 Result show_help(HelpCommand kind)
@@ -84,8 +131,10 @@ Result show_help(HelpCommand kind)
         return 0;
     if (host::desktop())
         host::desktop()->beep();
-    std::string shown = address.empty() ? page_path(kind) : address;
-    (void)OSAlert(alert_stop, "Impossibile accedere a: <%s> errore: %d", shown, opened);
+    if (address.empty())
+        (void)OSAlert(alert_stop, "Impossibile accedere a: <%s> errore: %d", page_path(kind), opened);
+    else
+        (void)OSAlert(alert_stop, nothing_opens(kind), address_shown(kind, address));
     return opened;
 }
 

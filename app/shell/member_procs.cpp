@@ -3,6 +3,7 @@
 #include "app/shell/app_hook.h"
 #include "app/shell/dictionary.h"
 #include "platform/files/file_spec.h"
+#include "resources/archive_windows.h"
 
 #include <array>
 
@@ -12,17 +13,18 @@ namespace {
 
 constexpr int32_t member_table_id = 1;
 
-// Slots that only forward: the archive and table lists, the dialogs, the
-// reports and procedures, and the small members (not the cards, slot 9).
-constexpr std::array<int32_t, 14> forwarding_slots = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15};
+// Slots below this only forward, but the cards' member's: the archive and
+// table lists, the dialogs, the reports and procedures, and the small members.
+constexpr int32_t forwarding_slots_end = 16;
 
 std::array<ProcSlot, form_proc_slots>& slots()
 {
     static std::array<ProcSlot, form_proc_slots> table = [] {
         std::array<ProcSlot, form_proc_slots> made{};
         made[0].member = base_member_proc;
-        for (int32_t slot : forwarding_slots)
-            made[static_cast<size_t>(slot)].member = forward_member_proc;
+        for (int32_t slot = 1; slot < forwarding_slots_end; ++slot)
+            if (slot != proc_slot::card_member)
+                made[static_cast<size_t>(slot)].member = forward_member_proc;
         return made;
     }();
     return table;

@@ -382,6 +382,7 @@ void update_desk_fields(int32_t state)
         fields.archive = open_archive_label();
         fields.show_hint = false;
         fields.company = company_state().company_index + 1;
+        fields.company_name = company_state().company.name.str();
         fields.warehouse = 1;
         show_fiscal_year_fields();
         fields.show_company = true;
@@ -424,6 +425,12 @@ Result choose_desk_warehouse(int32_t number)
     desk().warehouse = number;
     refresh_desk();
     return 0;
+}
+
+std::string desk_company_line()
+{
+    const DeskFields& fields = desk();
+    return fields.show_company ? fields.company_name : std::string();
 }
 
 std::string desk_archive_line()

@@ -64,7 +64,8 @@ struct DeskFields
     std::string archive = "NESSUNO";
     bool show_hint = true; // how to begin, while no archive is open
     bool show_company = false;
-    int32_t company = 0;   // from 1
+    int32_t company = 0; // from 1
+    std::string company_name;
     int32_t warehouse = 0; // from 1
     std::string year;      // which fiscal year is selected
     DayNumber first_day{};
@@ -79,6 +80,8 @@ void show_fiscal_year_fields();
 [[nodiscard]] Result choose_desk_company(int32_t number);
 [[nodiscard]] Result choose_desk_warehouse(int32_t number);
 // The desk's lines of text, as the desk window draws them.
+// The open firm's name, empty while no archive is open.
+std::string desk_company_line();
 std::string desk_archive_line();
 std::string desk_year_line();
 std::string_view desk_hint();

@@ -22,29 +22,6 @@ using namespace velto::literals;
 
 namespace {
 
-struct WindowPair
-{
-    Tag tag;
-    int16_t list;
-    int16_t card;
-};
-
-constexpr WindowPair window_pairs[] = {
-    {"DBCF", 3, 128},   {"DBBA", 4, 129},   {"DBPA", 5, 130},   {"DBBZ", 6, 131},   {"DBAG", 7, 135},
-    {"DBPR", 8, 136},   {"DBSN", 9, 137},   {"DBCS", 10, 132},  {"DBLI", 11, 133},  {"DBEF", 12, 134},
-    {"DBPN", 13, 138},  {"DBSK", 14, 139},  {"DBCE", 15, 140},  {"DBMV", 16, 141},  {"DBMG", 17, 142},
-    {"DBLO", 18, 145},  {"DBML", 19, 146},  {"DBDF", 20, 147},  {"DBIN", 21, 148},  {"DBOR", 22, 149},
-    {"DBAQ", 23, 150},  {"DBPE", 24, 151},  {"DBPM", 25, 152},  {"TBUT", 26, 154},  {"TBAI", 27, 155},
-    {"TBPG", 28, 156},  {"TBRG", 29, 157},  {"TBRV", 30, 158},  {"TBCC", 31, 159},  {"TBCO", 32, 160},
-    {"TBXE", 33, 161},  {"TBCB", 34, 162},  {"TBCM", 35, 165},  {"TBCT", 36, 166},  {"TBTP", 37, 167},
-    {"TBMA", 38, 168},  {"TBDE", 39, 169},  {"TBOL", 40, 170},  {"TBZO", 41, 171},  {"TBVE", 42, 172},
-    {"TBSC", 43, 173},  {"TBVA", 44, 174},  {"TBTD", 45, 175},  {"TBCP", 46, 176},  {"DBAC", 47, 153},
-    {"TBQA", 48, 163},  {"TBQC", 49, 164},  {"TBPI", 50, 179},  {"TBDP", 51, 180},  {"TBIC", 52, 181},
-    {"TBPU", 53, 182},  {"DBFD", 201, 202}, {"TBMF", 223, 224}, {"TBCR", 226, 227}, {"DBMC", 228, 229},
-    {"TBLQ", 241, 242}, {"TBNC", 248, 249}, {"DBDI", 250, 251}, {"DBOF", 253, 254}, {"TBTC", 257, 258},
-    {"DBIL", 261, 262}, {"TBMM", 264, 265}, {"DBPP", 266, 267},
-};
-
 std::string blank_filled(std::string_view text, size_t width)
 {
     std::string out(text.substr(0, width));
@@ -81,10 +58,6 @@ std::string windows_user_name()
 
 Tag get_window_archive_tag(int32_t window_id)
 {
-    for (const WindowPair& pair : window_pairs)
-        if (window_id == pair.list || window_id == pair.card)
-            return pair.tag;
-    // The archives that joined later are known by the table that opens their windows.
     for (const ArchiveWindows& windows : archive_windows())
         if (window_id == windows.list_member || window_id == windows.card_member)
             return windows.archive;

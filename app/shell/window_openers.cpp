@@ -24,77 +24,6 @@ using namespace literals;
 
 namespace {
 
-// clang-format off
-constexpr ArchiveWindows windows_table[] = {
-    {"DBCF", "DBCF", 3, 2500, "Clienti-Fornitori", 128, 12500},
-    {"DBBA", "DBBA", 4, 4510, "Banche", 129, 14510},
-    {"DBBZ", "DBBZ", 6, 4515, "Banche dell'Azienda", 131, 14515},
-    {"DBAG", "DBAG", 7, 4580, "Agenti", 135, 14580},
-    {"DBPR", "DBPR", 8, 4600, "Provvigioni", 136, 14600},
-    {"DBSN", "DBSN", 9, 4610, "Scontrini", 137, 14610},
-    {Tag(), "DBCS", 10, 4590, "Classi di Sconto", 132, 14590},
-    {Tag(), "DBLO", 18, 4620, "Lotti", 145, 14620},
-    {Tag(), "DBML", 19, 4630, "Movimenti dei Lotti", 146, 14630},
-    {"DBLI", "DBLI", 11, 4570, "Listini", 133, 14570},
-    {"DBEF", "DBEF", 12, 4540, "Portafoglio Effetti", 134, 14540},
-    {"DBOF", "DBOF", 253, 5550, "Offerte a Clienti", 254, 15550},
-    {"DBOR", "DBOR", 22, 5560, "Ordini da Clienti", 149, 15560},
-    {"DBAQ", "DBAQ", 23, 5595, "Ordini a Fornitori", 150, 15595},
-    {"DBPA", "DBPA", 5, 2540, "Partite Aperte", 130, 12540},
-    {"DBFD", "DBFD", 201, 2570, "IVA Differita", 202, 12570},
-    {"DBIL", "DBIL", 261, 3000, "Operazioni IVA Rilevanti", 262, 13000},
-    {"DBPP", "DBPP", 266, 3010, "Movimenti Fidelity", 267, 13010},
-    {"DBSK", "DBSK", 14, 2510, "Schede Contabili", 139, 12510},
-    {"TCDC", "TBCR", 226, 4022, "Centri di Costo", 227, 14022},
-    {"TCMM", "TBMM", 264, 4034, "Commesse (Beni)", 265, 14034},
-    {"TBTC", "TBTC", 257, 4028, "Condizioni di Consegna", 258, 14028},
-    {"DBMC", "DBMC", 228, 2580, "Movimenti Centri Costo", 229, 12580},
-    {"DBMG", "DBMG", 17, 4500, "Articoli di Magazzino", 142, 14500},
-    {"DBPN", "DBPN", 13, 2520, "Registrazioni di Primanota", 138, 12520},
-    {"DBCE", "DBCE", 15, 2650, "Cespiti", 140, 12650},
-    {"DBPE", "DBPE", 24, 2505, "Percipienti", 151, 12505},
-    {"DBPM", "DBPM", 25, 2560, "Compensi a Terzi", 152, 12560},
-    {"DBMV", "DBMV", 16, 4520, "Movimenti di Magazzino", 141, 14520},
-    {"DBDF", "DBDF", 20, 4560, "Documenti Fiscali", 147, 14560},
-    {"DBIN", "DBIN", 21, 4550, "Dati Inventario", 148, 14550},
-    {Tag(), "DBDI", 250, 4080, "Dati Intrastat", 251, 14080},
-    {"TUTE", "TBUT", 26, 2001, "Azienda", 154, 12001},
-    {"TALI", "TBAI", 27, 2002, "Aliquote IVA", 155, 12002},
-    {"TPAG", "TBPG", 28, 2006, "Condizioni di Pagamento", 156, 12006},
-    {"TGRC", "TBRG", 29, 4014, "Raggruppamento Clienti-Fornitori", 157, 14014},
-    {"TREG", "TBRV", 30, 2003, "Registri IVA", 158, 12003},
-    {"TCAC", "TBCC", 31, 2005, "Causali Contabili", 159, 12005},
-    {"TRAG", "TBCO", 32, 2008, "Raggruppamento Conti", 160, 12008},
-    {"TGCE", "TBXE", 33, 4015, "Raggruppamento CEE", 161, 14015},
-    {"TCES", "TBCB", 34, 2009, "Categorie dei Cespiti", 162, 12009},
-    {"TCAM", "TBCM", 35, 4003, "Causali di Magazzino", 165, 14003},
-    {"TCAT", "TBCT", 36, 4004, "Categorie Merceologiche", 166, 14004},
-    {"TTIP", "TBTP", 37, 4016, "Tipologie Prodotti", 167, 14016},
-    {"TDEP", "TBDE", 39, 4005, "Titoli di Deposito", 169, 14005},
-    {"TOLC", "TBOL", 40, 4020, "Categorie ReviVudu", 170, 14020},
-    {"TNCO", "TBNC", 248, 4024, "Nomenclature Combinate", 249, 14024},
-    {"TMAG", "TBMA", 38, 4006, "Magazzini", 168, 14006},
-    {"TZON", "TBZO", 41, 4007, "Zone", 171, 14007},
-    {"TVET", "TBVE", 42, 4012, "Vettori", 172, 14012},
-    {"TSCO", "TBSC", 43, 4009, "Sconti", 173, 14009},
-    {"TVAL", "TBVA", 44, 4013, "Valute", 174, 14013},
-    {"TTPD", "TBTD", 45, 4019, "Tipologie Documenti Fiscali", 175, 14019},
-    {"TMIS", "TBMF", 223, 4021, "Misuratori Fiscali", 224, 14021},
-    {Tag(), "DBAC", 47, 4030, "Accordi Quadro", 153, 14030},
-    {Tag(), "DBMI", 231, 2590, "Articoli Indesiderati", 232, 12590},
-    {"TCPV", "TBCP", 46, 4008, "Categorie Provvigionali", 176, 14008},
-    {"TALQ", "TBQA", 48, 4017, "Aliquote Compensi a Terzi", 163, 14017},
-    {"TCQC", "TBQC", 49, 4018, "Causali Compensi a Terzi", 164, 14018},
-    {"DBDR", "DBDR", 233, 4023, "Ripartizioni Centri di Costo", 234, 14023},
-    {"DBCA", "DBCA", 244, 4026, "Aggregazioni Centri di Costo", 245, 14026},
-    {"PRIV", "TBPU", 53, 2303, "Permessi di Accesso", 182, 12303},
-    {"TLIQ", "TBLQ", 241, 2306, "Liquidazioni IVA", 242, 12306},
-    {"TDIP", "TBDP", 51, 2304, "Modelli IVA", 180, 12304},
-    {Tag(), "TBPI", 50, 2301, "Riepiloghi IVA", 179, 12301},
-    {Tag(), "TBIC", 52, 2302, "Imponibili", 181, 12302},
-};
-// clang-format on
-
 // The archive right that opening a list asks for: any of its four.
 constexpr int32_t list_right_mask = 15;
 
@@ -245,14 +174,16 @@ Result activity_list(Tag list)
 
 std::span<const ArchiveWindows> archive_windows()
 {
-    return windows_table;
+    // The last row only keeps the table from being empty.
+    return std::span(archive_windows_table).first(std::size(archive_windows_table) - 1);
 }
 
 const ArchiveWindows* archive_windows_of(Tag archive)
 {
-    auto found = std::find_if(std::begin(windows_table), std::end(windows_table),
+    auto rows = archive_windows();
+    auto found = std::find_if(rows.begin(), rows.end(),
                               [&](const ArchiveWindows& row) { return row.archive == archive; });
-    return found == std::end(windows_table) ? nullptr : found;
+    return found == rows.end() ? nullptr : &*found;
 }
 
 std::optional<Rect> saved_window_rect(int32_t member, const Rect& client)
@@ -326,10 +257,16 @@ void choose_list_key(ArchiveDesc& desc, int32_t key_number)
         archive_window_hooks().show_count(desc, 2);
 }
 
+int32_t list_window_of(const ArchiveDesc& desc)
+{
+    const ArchiveWindows* windows = archive_windows_of(desc.tag);
+    return windows ? windows->list_window : 0;
+}
+
 int32_t show_list_record(ArchiveDesc& desc, int32_t key_number, const ListEntry& entry)
 {
     choose_list_key(desc, key_number);
-    (void)open_archive_window(desc.list_member, desc.card_window_id - 10000, desc.card_member);
+    (void)open_archive_window(desc.list_member, list_window_of(desc), desc.card_member);
     (void)open_card_window(desc);
     desc.list_pos = entry.rank;
     if (archive_window_hooks().select_row)
@@ -344,7 +281,7 @@ int32_t open_archive_at_record(Tag archive, int32_t key_number, const void* key,
     if (VDXKey2RecSpec(archive, key_number, key, length, &entry) <= 0)
         return 0;
     ArchiveDesc* desc = get_archive_desc(archive);
-    if (!desc || open_archive_window(desc->list_member, desc->card_window_id - 10000, desc->card_member) == 0)
+    if (!desc || open_archive_window(desc->list_member, list_window_of(*desc), desc->card_member) == 0)
         return 0;
     (void)show_list_record(*desc, key_number, entry);
     return -1;

@@ -7,6 +7,7 @@
 #include "app/shell/archive_desc.h"
 #include "database/vdx.h"
 #include "platform/graphics/geometry.h"
+#include "resources/archive_windows.h"
 #include "ui/forms/form.h"
 
 #include <functional>
@@ -16,17 +17,7 @@
 
 namespace velto {
 
-// One archive's windows: the list's and the card's members and window descriptions.
-struct ArchiveWindows
-{
-    Tag command; // none: opened only from elsewhere
-    Tag archive;
-    int32_t list_member = 0;
-    int32_t list_window = 0;
-    std::string_view title;
-    int32_t card_member = 0;
-    int32_t card_window = 0; // 0: the archive has no card window
-};
+// Every archive's windows, as the areas' card declarations state them.
 std::span<const ArchiveWindows> archive_windows();
 const ArchiveWindows* archive_windows_of(Tag archive);
 
@@ -40,6 +31,8 @@ Rect card_window_rect(const Rect& described, const std::optional<Rect>& saved, c
 // -1 when an open card or list window came to the front; else the user's right
 // when the list opened, 0 when it was refused or its window is missing.
 int32_t open_archive_window(int32_t list_member, int32_t list_window, int32_t card_member);
+// The archive's list window; 0 when it has none.
+int32_t list_window_of(const ArchiveDesc& desc);
 // The member's answer; 0 when the archive has no card window.
 int32_t open_card_window(ArchiveDesc& desc);
 // -1 when the record was found and shown in the list and the card, else 0.
@@ -69,8 +62,6 @@ enum CardRecordMessage : int32_t
     card_msg_show_record = 1026,
     card_msg_edit_template = 1027,
 };
-
-// ---- The program's form procedures, by slot, and its member tree
 
 // ---- Selector lists: numbered texts from archives, by position from 1.
 

@@ -244,25 +244,24 @@ void register_accounting_tables()
 {
     // The company's code is given when the company is made; Alt with the up arrow opens it.
     static TableCard<Company> company{
-        {.card_window_id = window::company_card,
-         .notes_code_len = 10,
+        {.notes_code_len = 10,
          .code_field = CompanyTags::code,
          .code_fixed_when_stored = false,
          .code_opens_with_alt_up = true},
         {.checks = company_checks, .preset = company_preset, .after_save = refresh_company_record}};
     static TableCard<VatRegister> registers{
-        table_spec<VatRegisterPage>(window::vat_register_card, 2),
+        table_spec<VatRegisterPage>(2),
         {.checks = register_checks, .preset = register_preset, .after_save = refresh_selector_lists}};
-    static TableCard<AccountingCausal> causals{
-        table_spec<AccountingCausalPage>(window::accounting_causal_card, 4), {.checks = causal_checks}};
+    static TableCard<AccountingCausal> causals{table_spec<AccountingCausalPage>(4),
+                                               {.checks = causal_checks}};
     static TableCard<EuBalanceItem, EuPage> eu_items{
-        table_spec<EuBalanceItemPage>(window::eu_balance_item_card, 12, EuBalanceItemPage::tags::level),
+        table_spec<EuBalanceItemPage>(12, EuBalanceItemPage::tags::level),
         {.checks = eu_item_checks,
          .defaults = eu_item_defaults,
          .preset = lock_eu_item_formula,
          .shown = eu_item_shown}};
-    static TableCard<PaymentTerms, PaymentTermsPageBuffer> payment_terms{
-        table_spec<PaymentTermsPage>(window::payment_terms_card, 8), payment_terms_rules()};
+    static TableCard<PaymentTerms, PaymentTermsPageBuffer> payment_terms{table_spec<PaymentTermsPage>(8),
+                                                                         payment_terms_rules()};
     register_table(company);
     register_table(registers);
     register_table(causals);

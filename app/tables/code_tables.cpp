@@ -20,11 +20,10 @@ template <class Master, class Page>
 constexpr PageCheck<Master> code_checks[] = {{Page::tags::code, code_free<Master>}};
 
 template <class Master, class Page>
-void register_code_table(int32_t card_window, int32_t notes_code_len)
+void register_code_table(int32_t notes_code_len)
 {
-    static TableCard<Master> card{
-        {.card_window_id = card_window, .notes_code_len = notes_code_len, .code_field = Page::tags::code},
-        {.checks = code_checks<Master, Page>}};
+    static TableCard<Master> card{{.notes_code_len = notes_code_len, .code_field = Page::tags::code},
+                                  {.checks = code_checks<Master, Page>}};
     register_table(card);
 }
 
@@ -32,22 +31,20 @@ void register_code_table(int32_t card_window, int32_t notes_code_len)
 
 void register_code_tables()
 {
-    register_code_table<Zone, ZonePage>(window::zone_card, 2);
-    register_code_table<Carrier, CarrierPage>(window::carrier_card, 2);
-    register_code_table<ProductType, ProductTypePage>(window::product_type_card, 2);
-    register_code_table<AccountGroup, AccountGroupPage>(window::account_group_card, 2);
-    register_code_table<AssetCategory, AssetCategoryPage>(window::asset_category_card, 2);
-    register_code_table<VatCode, VatCodePage>(window::vat_code_card, 4);
-    register_code_table<WithholdingRate, WithholdingRatePage>(window::withholding_rate_card, 4);
-    register_code_table<FiscalMeter, FiscalMeterPage>(window::fiscal_meter_card, 4);
-    register_code_table<DeliveryTerms, DeliveryTermsPage>(window::delivery_terms_card, 4);
-    register_code_table<Job, JobPage>(window::job_card, 8);
+    register_code_table<Zone, ZonePage>(2);
+    register_code_table<Carrier, CarrierPage>(2);
+    register_code_table<ProductType, ProductTypePage>(2);
+    register_code_table<AccountGroup, AccountGroupPage>(2);
+    register_code_table<AssetCategory, AssetCategoryPage>(2);
+    register_code_table<VatCode, VatCodePage>(4);
+    register_code_table<WithholdingRate, WithholdingRatePage>(4);
+    register_code_table<FiscalMeter, FiscalMeterPage>(4);
+    register_code_table<DeliveryTerms, DeliveryTermsPage>(4);
+    register_code_table<Job, JobPage>(8);
 
     // Deposit titles are fixed in number: their codes are not checked here.
-    static TableCard<DepositTitle> deposit_titles{{.card_window_id = window::deposit_title_card,
-                                                   .notes_code_len = 2,
-                                                   .code_field = DepositTitlePage::tags::code},
-                                                  {}};
+    static TableCard<DepositTitle> deposit_titles{
+        {.notes_code_len = 2, .code_field = DepositTitlePage::tags::code}, {}};
     register_table(deposit_titles);
 }
 

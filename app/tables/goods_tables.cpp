@@ -219,25 +219,22 @@ constexpr auto commission_checks = commission_checks_of(std::make_index_sequence
 void register_goods_tables()
 {
     static TableCard<ProductCategory, CategoryPage> categories{
-        table_spec<ProductCategoryPage>(window::product_category_card, 6, ProductCategoryPage::tags::kind),
+        table_spec<ProductCategoryPage>(6, ProductCategoryPage::tags::kind),
         {.checks = category_checks,
          .defaults = category_defaults,
          .preset = show_group,
          .final_check = category_final}};
-    static TableCard<DocumentType, DocumentPage> documents{
-        table_spec<DocumentTypePage>(window::document_type_card, 2),
-        {.checks = document_checks,
-         .defaults = document_defaults,
-         .collected = document_collected,
-         .shown = document_shown,
-         .after_save = refresh_selector_lists}};
-    static TableCard<CommissionCategory> commissions{
-        table_spec<CommissionCategoryPage>(window::commission_category_card, 4),
-        {.checks = commission_checks}};
+    static TableCard<DocumentType, DocumentPage> documents{table_spec<DocumentTypePage>(2),
+                                                           {.checks = document_checks,
+                                                            .defaults = document_defaults,
+                                                            .collected = document_collected,
+                                                            .shown = document_shown,
+                                                            .after_save = refresh_selector_lists}};
+    static TableCard<CommissionCategory> commissions{table_spec<CommissionCategoryPage>(4),
+                                                     {.checks = commission_checks}};
     // The nomenclature's code is composed of its parts, which stay open.
     static TableCard<CombinedNomenclature, CombinedNomenclaturePageBuffer> nomenclature{
-        {.card_window_id = window::combined_nomenclature_card,
-         .code_field = CombinedNomenclaturePage::tags::chapter,
+        {.code_field = CombinedNomenclaturePage::tags::chapter,
          .code_fixed_when_stored = false,
          .kind_field = CombinedNomenclaturePage::tags::level},
         nomenclature_rules()};

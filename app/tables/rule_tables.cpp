@@ -175,24 +175,20 @@ void party_group_defaults(const PageEdit<PartyGroup>& edit)
 
 void register_rule_tables()
 {
-    static TableCard<WarehouseCausal> causals{
-        table_spec<WarehouseCausalPage>(window::warehouse_causal_card, 4), {.checks = causal_checks}};
-    static TableCard<DiscountCode> discounts{table_spec<DiscountCodePage>(window::discount_code_card, 2),
-                                             {.checks = discount_checks}};
-    static TableCard<Currency> currencies{table_spec<CurrencyPage>(window::currency_card, 2),
+    static TableCard<WarehouseCausal> causals{table_spec<WarehouseCausalPage>(4), {.checks = causal_checks}};
+    static TableCard<DiscountCode> discounts{table_spec<DiscountCodePage>(2), {.checks = discount_checks}};
+    static TableCard<Currency> currencies{table_spec<CurrencyPage>(2),
                                           {.checks = currency_checks, .after_save = load_euro_rate}};
     static TableCard<Warehouse> warehouses{
-        table_spec<WarehousePage>(window::warehouse_card, 2),
-        {.checks = warehouse_checks, .final_check = warehouse_never_saved}};
-    static TableCard<CostCentre> cost_centres{table_spec<CostCentrePage>(window::cost_centre_card, 16),
+        table_spec<WarehousePage>(2), {.checks = warehouse_checks, .final_check = warehouse_never_saved}};
+    static TableCard<CostCentre> cost_centres{table_spec<CostCentrePage>(16),
                                               {.checks = cost_centre_checks, .preset = cost_centre_preset}};
-    static TableCard<FeeCausal> fee_causals{table_spec<FeeCausalPage>(window::fee_causal_card, 4),
+    static TableCard<FeeCausal> fee_causals{table_spec<FeeCausalPage>(4),
                                             {.checks = fee_causal_checks, .preset = lock_inps_fields}};
-    static TableCard<DistributorCategory> distributors{
-        table_spec<DistributorCategoryPage>(window::distributor_category_card, 12),
-        {.checks = distributor_checks}};
+    static TableCard<DistributorCategory> distributors{table_spec<DistributorCategoryPage>(12),
+                                                       {.checks = distributor_checks}};
     static TableCard<PartyGroup> party_groups{
-        table_spec<PartyGroupPage>(window::party_group_card, 4, PartyGroupPage::tags::kind),
+        table_spec<PartyGroupPage>(4, PartyGroupPage::tags::kind),
         {.checks = party_group_checks, .defaults = party_group_defaults, .final_check = party_group_final}};
     register_table(party_groups);
     register_table(causals);

@@ -23,7 +23,6 @@ namespace velto {
 // What differs between one table's card and another's.
 struct TableSpec
 {
-    int32_t card_window_id = 0;
     int32_t notes_code_len = 0; // 0: the record id keys the notes
     Tag code_field;             // the page's first field
     bool code_fixed_when_stored = true;
@@ -33,12 +32,9 @@ struct TableSpec
 
 // The spec of a table whose page's first field is its code.
 template <class Page>
-TableSpec table_spec(int32_t card_window, int32_t notes_code_len, Tag kind_field = Tag())
+TableSpec table_spec(int32_t notes_code_len, Tag kind_field = Tag())
 {
-    return {.card_window_id = card_window,
-            .notes_code_len = notes_code_len,
-            .code_field = Page::tags::code,
-            .kind_field = kind_field};
+    return {.notes_code_len = notes_code_len, .code_field = Page::tags::code, .kind_field = kind_field};
 }
 
 // The selector lists that forms build from the tables, built again after a save; a failure is reported.
@@ -97,13 +93,11 @@ public:
 
     CardDescription description() const override
     {
-        const ArchiveWindows* windows = archive_windows_of(Master::tag);
-        return {.list_member = windows ? windows->list_member : 0,
-                .card_member = windows ? windows->card_member : 0,
-                .card_window_id = spec_.card_window_id,
-                .flags = ADF_PAGE1 | ADF_TABLE,
-                .notes_code_len = spec_.notes_code_len,
-                .notes_code_offset = notes_code_offset()};
+        CardDescription card = card_of_archive(Master::tag);
+        card.flags = ADF_PAGE1 | ADF_TABLE;
+        card.notes_code_len = spec_.notes_code_len;
+        card.notes_code_offset = notes_code_offset();
+        return card;
     }
     void new_record(ArchiveDesc& desc, Param) override
     {

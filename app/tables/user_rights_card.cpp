@@ -203,12 +203,9 @@ class RightsCardHandler : public ArchiveCard<User, Page>
 public:
     CardDescription description() const override
     {
-        const ArchiveWindows* windows = archive_windows_of(User::tag);
-        return {.list_member = windows ? windows->list_member : 0,
-                .card_member = windows ? windows->card_member : 0,
-                .card_window_id = window::tbpu_card,
-                .sort_menu_id = 4570,
-                .flags = ADF_PAGE1 | ADF_TABLE};
+        CardDescription card = card_of_archive(User::tag);
+        card.flags = ADF_PAGE1 | ADF_TABLE;
+        return card;
     }
 
     void created(ArchiveDesc& desc, Param) override

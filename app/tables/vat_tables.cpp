@@ -15,9 +15,9 @@ namespace velto {
 namespace {
 
 // Their records are numbered or keyed by the procedures that write them.
-TableSpec numbered_spec(int32_t card_window, Tag kind_field = Tag())
+TableSpec numbered_spec(Tag kind_field = Tag())
 {
-    return {.card_window_id = card_window, .code_fixed_when_stored = false, .kind_field = kind_field};
+    return {.code_fixed_when_stored = false, .kind_field = kind_field};
 }
 
 // ---- VAT settlements: a final one is shown locked, and its copy is not final.
@@ -180,14 +180,14 @@ void return_defaults(const PageEdit<VatReturn>& edit)
 
 void register_vat_tables()
 {
-    static TableCard<VatRegisterSummary> summaries{numbered_spec(window::vat_register_summary_card), {}};
-    static TableCard<ResalePurchases> resale{numbered_spec(window::resale_purchases_card), {}};
-    static TableCard<VatSettlement, SettlementPage> settlements{numbered_spec(window::vat_settlement_card),
+    static TableCard<VatRegisterSummary> summaries{numbered_spec(), {}};
+    static TableCard<ResalePurchases> resale{numbered_spec(), {}};
+    static TableCard<VatSettlement, SettlementPage> settlements{numbered_spec(),
                                                                 {.checks = settlement_checks,
                                                                  .preset = show_credit_left,
                                                                  .duplicated = settlement_duplicated,
                                                                  .after_show = settlement_shown}};
-    static TableCard<VatReturn> returns{numbered_spec(window::vat_return_card, VatReturnPage::tags::kind),
+    static TableCard<VatReturn> returns{numbered_spec(VatReturnPage::tags::kind),
                                         {.checks = return_checks, .defaults = return_defaults}};
     register_table(summaries);
     register_table(resale);

@@ -1,5 +1,6 @@
 #include "platform/shell/app.h"
 
+#include <filesystem>
 #include <new>
 
 namespace velto {
@@ -24,6 +25,15 @@ Result check_document(DocumentEntry& entry)
     return 0;
 }
 
+// A relative path names a file of the folder the program was started in, whatever folder it reads
+// from later.
+std::string whole_path(const std::string& argument)
+{
+    std::error_code error;
+    std::filesystem::path whole = std::filesystem::absolute(argument, error);
+    return error ? argument : whole.lexically_normal().string();
+}
+
 } // namespace
 
 // The last 64 arguments that can be paths; an argument too long for a file
@@ -35,7 +45,8 @@ Result SHCollectDocuments(const std::vector<std::string>& arguments)
     try {
         for (size_t i = skip; i < arguments.size(); ++i) {
             DocumentEntry entry;
-            if (!arguments[i].empty() && succeeded(FAPathToFileSpec(&entry.spec, arguments[i], true)))
+            if (!arguments[i].empty() &&
+                succeeded(FAPathToFileSpec(&entry.spec, whole_path(arguments[i]), true)))
                 documents.push_back(entry);
         }
     } catch (const std::bad_alloc&) {

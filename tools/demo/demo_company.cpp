@@ -2,15 +2,18 @@
 
 #include "database/archive_desc.h"
 #include "database/cards.h"
+#include "database/db.h"
 #include "database/new_archive.h"
 #include "database/server.h"
 #include "database/vdx.h"
 #include "platform/core/text.h"
 #include "records/accounting_causal.h"
 #include "records/archive_catalog.h"
+#include "records/common_data.h"
 #include "records/customer_supplier.h"
 #include "records/journal_entry_forms.h"
 #include "records/journal_row_forms.h"
+#include "records/system_status.h"
 #include "resources/shell/lists.h"
 
 #include <algorithm>
@@ -381,6 +384,26 @@ Result add_parties()
     return 0;
 }
 
+// The firm has been opened and copied before, as a real one would have been: it opens onto its desk,
+// keeping its accounts, with no question of a first opening and no reminder of a copy.
+Result finish_first_opening(DayNumber until)
+{
+    constexpr int32_t company = 1, common_id = 1;
+    db::Found<SystemStatus> status = db::find_by_id<SystemStatus>(company);
+    db::Found<CommonData> common = db::find_by_id<CommonData>(common_id);
+    if (!status || !common)
+        return failed(status.error) ? status.error : failed(common.error) ? common.error : db::no_record;
+    SystemStatus opened = *status;
+    opened.flags.set(SystemStatus::Flags::new_company_handled);
+    opened.flags.set(SystemStatus::Flags::keeps_accounts);
+    if (Result written = db::put(opened, company); failed(written))
+        return written;
+    CommonData copied = *common;
+    copied.last_backup_date = until;
+    Result written = db::put(copied, common_id);
+    return failed(written) ? written : 0;
+}
+
 Result play(const std::string& path, int year, DayNumber until)
 {
     if (Result loaded = VDXServerLoadCompanyEx(path.c_str(), 0, 0, 0); failed(loaded))
@@ -401,7 +424,7 @@ Result play(const std::string& path, int year, DayNumber until)
                          d.day, d.month, d.year, int(posted));
             return posted;
         }
-    return 0;
+    return finish_first_opening(until);
 }
 
 } // namespace

@@ -23,6 +23,8 @@ constexpr int settle_ticks = 3;
 constexpr int tick_milliseconds = 5;
 // How long the program may take to end when asked, in ticks.
 constexpr int ending_limit = 400;
+// How long a step waits for a print under way before the scenario fails.
+constexpr std::chrono::seconds print_limit{120};
 
 // The off-screen desktop has no window manager to give the frame back its
 // activation when a dialog over it closes; a person's desktop does.
@@ -171,6 +173,21 @@ bool Driver::guard_dialogs(const Step& step)
     return false;
 }
 
+bool Driver::print_running(const Step& step)
+{
+    if (!program_.printing || !program_.printing()) {
+        print_wait_.reset();
+        return false;
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (!print_wait_)
+        print_wait_ = now;
+    else if (now - *print_wait_ > print_limit)
+        fail(step.where,
+             "a print is still under way after " + std::to_string(print_limit.count()) + " seconds");
+    return true;
+}
+
 // As a person types the name into the dialog and presses Return.
 void Driver::offer_file()
 {
@@ -226,6 +243,10 @@ void Driver::take_step()
     const Step& step = script_.steps[mine];
     int phase = phase_;
     if (phase == 0 && guard_dialogs(step))
+        return;
+    // A step waits for a print under way, so that it neither starts another nor acts on what the print
+    // has yet to show; only the print's own questions are answered meanwhile.
+    if (phase == 0 && step.verb != "expect-print" && !open_message() && print_running(step))
         return;
     // Taken as unfinished before the step runs: a step that waits in a dialog's
     // or a menu's loop lets its next phase, or the next step, run inside it.

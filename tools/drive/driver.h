@@ -8,7 +8,9 @@
 #include "tools/drive/script.h"
 
 #include <QObject>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,8 @@ private:
     void watch_ending();
     void take_step();
     bool guard_dialogs(const Step& step);
+    // True while a print is under way; one that outlasts the limit fails the step.
+    bool print_running(const Step& step);
     void finish();
     void end_program(bool again);
     Outcome run_step(const Step& step, int phase);
@@ -107,6 +111,7 @@ private:
     bool finished_ = false;
     bool trace_ = false; // each step on the error output as it runs
     std::string pending_file_;
+    std::optional<std::chrono::steady_clock::time_point> print_wait_; // since a step waits for a print
     std::string folder_; // of the scenario, for the files it names
 };
 

@@ -116,13 +116,12 @@ Driver::Outcome Driver::expect_text(const Step& step, int)
                          (said.empty() ? ", it shows no lines" : "; it shows:" + said));
 }
 
-Driver::Outcome Driver::expect_print(const Step& step, int phase)
+Driver::Outcome Driver::expect_print(const Step& step, int)
 {
     if (!program_.print_into)
         fail(step.where, "\"expect-print\" needs a program that prints");
     // A long print goes on across idle passes; a slow machine must not see it half written.
-    constexpr int print_wait_ticks = 3000;
-    if (program_.printing && program_.printing() && phase < print_wait_ticks)
+    if (print_running(step))
         return Outcome::more;
     std::optional<std::string> printed = read_whole(print_file());
     if (!printed)

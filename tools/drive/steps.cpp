@@ -187,7 +187,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"expect-rows", 1, 2, &Driver::expect_rows},
         {"wait-rows", 1, 2, &Driver::wait_rows, true},
         {"expect-text", 1, 1, &Driver::expect_text},
-        {"expect-print", 1, 1, &Driver::expect_print},
+        {"expect-print", 1, 1, &Driver::expect_print, true},
         {"print-to", 1, 2, &Driver::print_to},
     };
     for (const StepKind& kind : kinds)

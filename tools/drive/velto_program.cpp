@@ -22,7 +22,10 @@ std::vector<std::string> desk_lines(WindowId window)
 {
     if (window == no_window || window != desk_window())
         return {};
-    return {desk_archive_line(), desk_year_line()};
+    std::vector<std::string> lines{desk_archive_line(), desk_year_line()};
+    if (std::string firm = desk_company_line(); !firm.empty())
+        lines.insert(lines.begin(), firm);
+    return lines;
 }
 
 Result make_archive(const std::string& path, const std::string& company, int year)

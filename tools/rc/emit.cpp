@@ -1,3 +1,4 @@
+#include "archive_cards.h"
 #include "emit_support.h"
 #include "menus.h"
 #include "model_reports.h"
@@ -230,6 +231,9 @@ std::vector<OutputFile> emit(const Build& build)
     files.push_back(emit_program_resources_header(build));
     files.push_back(emit_program_resources_source(build));
     files.push_back(emit_archive_catalog_source(build));
+    // A test program's resources keep to their own windows; the openers read the program's.
+    if (build.resources_name == "program_resources")
+        files.push_back(emit_archive_windows(build));
     return files;
 }
 

@@ -3,6 +3,7 @@
 // the button bar in the bottom-right corner.
 #include "layout_forms.h"
 
+#include "archive_cards.h"
 #include "platform/core/text.h"
 
 #include <algorithm>
@@ -428,6 +429,8 @@ void compile_forms(Build& build, Diagnostics& diagnostics)
     if (!build.forms)
         return;
     Forms& forms = *build.forms;
+    expand_archive_cards(build, diagnostics);
+    resolve_procedure_slots(forms, diagnostics);
     PoolWriter& pool = pool_of(build);
     GridResolver grids(build, diagnostics, pool);
     Taken grid_numbers("grid", diagnostics);

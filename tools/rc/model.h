@@ -79,6 +79,9 @@ struct Field
     std::string export_name;
     std::string default_text;   // a text, a choice's name or a number
     std::vector<Entry> entries; // inline choices or flag bits
+    // A page's field that names only a field of the record its page takes its fields from
+    // (its own name, or another after `=`): tag, type, width, caption and choices come from there.
+    std::string inherits;
 
     // Resolved:
     int offset = 0;
@@ -139,6 +142,9 @@ struct Record
     std::string sharing_flag; // a flag of the status record's sharing word
     std::optional<int> stated_size;
     std::vector<Field> fields;
+    // A page's own buffer: the record whose fields its lines may name alone, and whose
+    // tags its other fields may reuse only with the same type, width and choices.
+    std::string fields_from;
     std::vector<Key> keys;
     std::vector<std::string> columns;
     Where columns_where;
@@ -275,6 +281,11 @@ const Entry* default_entry(const Field& field);
 
 void parse_unit(const std::vector<Line>& lines, const std::string& unit, Build& build,
                 Diagnostics& diagnostics);
+// A page's own buffer: a headerless record of the field lines under the page's head, which may
+// name fields of the record `fields_from` alone; nullptr when it could not be read.
+Record* parse_buffer(const Line& head, const std::string& name, std::vector<Line> fields,
+                     const std::string& fields_from, const std::string& unit, Build& build,
+                     Diagnostics& diagnostics);
 // Resolves names, lays the fields out and checks everything stated.
 void resolve(Build& build, Diagnostics& diagnostics);
 

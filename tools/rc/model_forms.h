@@ -74,6 +74,7 @@ struct Grid
     int number = 0;
     std::string name;          // CamelCase
     std::string of;            // the record or group it edits; empty: its own fields
+    std::string from;          // the record its own fields may name alone
     Record* own = nullptr;     // the record of its own fields, kept in Build::records
     Record* display = nullptr; // fields a grid of a record only shows, after the record in its buffer
     int rows = 1, shown = 1;   // a rows grid repeats one line of cells
@@ -189,6 +190,7 @@ struct WindowSource
     std::string title;
     std::string form;
     int proc_slot = 0;
+    std::string proc_name; // or a procedure of the compiler's, which gives it its slot
     bool modal = false, fixed = false;
     std::optional<Pixel> at;
     std::optional<Pixel> size; // pinned, for a window whose form its code draws
@@ -222,9 +224,10 @@ struct MemberSource
     std::string id;
     std::string name;
     int member_class = 2;
-    int handler_slot = -1; // none named: the member's class handles it
-    int depth = 0;         // from its indentation under the table
-    int parent = 0;        // resolved
+    int handler_slot = -1;    // none named: the member's class handles it
+    std::string handler_name; // or a procedure of the compiler's
+    int depth = 0;            // from its indentation under the table
+    int parent = 0;           // resolved
 };
 
 struct MemberTableSource
@@ -235,6 +238,39 @@ struct MemberTableSource
     std::vector<MemberSource> members;
 };
 
+// An archive's windows, declared once: its list window and member, its card
+// member, the card window (when its card is built) and the menu command that
+// opens them. The compiler makes the windows, the members and the openers'
+// table from it.
+struct ArchiveCardSource
+{
+    Where where;
+    std::string unit;
+    std::string archive; // its tag
+    std::string name;    // the card window's and its form's; empty while the card is not built
+    std::string title;   // the card's
+    std::string list_title;
+    int list_window = 0, list_member = 0, card_member = 0;
+    std::string command;      // the menu item's tag; empty: opened only from elsewhere
+    WindowSource card_window; // its options, as a window line states them
+};
+
+// The procedures whose slots are the compiler's: the archives' list and card
+// windows and the cards' member. The program puts its functions in them by
+// these names (`proc_slot::card_window`).
+struct NamedProcedure
+{
+    std::string_view name;
+    int slot;
+    bool member_handler = false; // else a form procedure: a slot holds one of each
+};
+inline constexpr NamedProcedure named_procedures[] = {
+    {"archive_list", 1},
+    {"card_window", 2},
+    {"card_member", 3, true},
+};
+std::optional<int> named_procedure_slot(std::string_view name, bool member_handler);
+
 struct Forms
 {
     std::vector<std::unique_ptr<Grid>> grids;
@@ -242,6 +278,7 @@ struct Forms
     std::vector<WindowSource> windows;
     std::vector<ControlListSource> lists;
     std::vector<MemberTableSource> members;
+    std::vector<ArchiveCardSource> cards;
     std::string pool; // the coded-field rules, as stored
 };
 

@@ -271,6 +271,47 @@ bool read_type(Cursor& cursor, Field& field)
                        "bytes N, choice, flags16, flags32, code:TAG, a group's name)");
 }
 
+// A page's line that names a field of its record with no type: what follows may only be
+// a caption and a default.
+bool names_field_alone(const Cursor& cursor)
+{
+    const Token* token = cursor.peek();
+    return !token || token->quoted || token->text == "default" || token->text == "=";
+}
+
+bool read_default(Cursor& cursor, Field& field)
+{
+    auto value = cursor.take_text();
+    if (!value && !cursor.done())
+        value = cursor.next_word(); // a choice's name or a number, checked once resolved
+    if (!value)
+        return cursor.fail("the default: a text in double quotes, a choice's name or a number");
+    field.default_text = *value;
+    return true;
+}
+
+// `[offset] name [= field] ["caption"] [default value]`: the rest comes from the record, once resolved.
+void read_inherited(Cursor& cursor, const Line& line, Record& record, Field field, Diagnostics& diagnostics)
+{
+    field.inherits = field.name;
+    if (cursor.take_word("=")) {
+        auto name = cursor.take_if(is_name);
+        if (!name)
+            return (void)cursor.fail("the name of the field of " + record.fields_from + " after =");
+        field.inherits = *name;
+    }
+    if (auto caption = cursor.take_text())
+        field.caption = *caption;
+    if (cursor.take_word("default") && !read_default(cursor, field))
+        return;
+    if (!cursor.finish())
+        return;
+    if (!line.children.empty())
+        return diagnostics.error(line.children.front().where,
+                                 field.name + " takes its entries and tags from " + record.fields_from);
+    record.fields.push_back(std::move(field));
+}
+
 // `[offset] name[count] type [TAG] ["caption"] [export Name] [default value]`, or `[offset] spare N`.
 void read_field(const Line& line, Record& record, Diagnostics& diagnostics)
 {
@@ -299,6 +340,8 @@ void read_field(const Line& line, Record& record, Diagnostics& diagnostics)
     if (!is_name(name))
         return diagnostics.error(line.where, "'" + name + "' is not a field name");
     field.name = name;
+    if (!record.fields_from.empty() && field.count == 1 && names_field_alone(cursor))
+        return read_inherited(cursor, line, record, std::move(field), diagnostics);
     if (!read_type(cursor, field))
         return;
     if (auto tag = cursor.take_if(is_any_tag))
@@ -318,12 +361,8 @@ void read_field(const Line& line, Record& record, Diagnostics& diagnostics)
                 return (void)cursor.fail("the export name");
             field.export_name = *exported;
         } else if (cursor.take_word("default")) {
-            auto value = cursor.take_text();
-            if (!value && !cursor.done())
-                value = cursor.next_word(); // a choice's name or a number, checked once resolved
-            if (!value)
-                return (void)cursor.fail("the default: a text in double quotes, a choice's name or a number");
-            field.default_text = *value;
+            if (!read_default(cursor, field))
+                return;
         } else {
             return (void)cursor.fail("export or default");
         }
@@ -563,11 +602,13 @@ void read_record_body(const Line& head, Record& record, Diagnostics& diagnostics
 
 // `record Name [TAG] "caption" [shared [unless flag]] [headerless] [variant N [description TAG]] [size N]` or
 // `group Name ["caption"] [size N]`
-void read_record(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
+void read_record(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics,
+                 const std::string& fields_from = {})
 {
     auto record = std::make_unique<Record>();
     record->where = line.where;
     record->unit = unit;
+    record->fields_from = fields_from;
     Cursor cursor(line, diagnostics);
     record->is_group = cursor.next_word() == "group";
     auto name = cursor.take_if(is_any_name);
@@ -685,6 +726,16 @@ void read_message(const Line& line, const std::string& unit, Build& build, Diagn
 }
 
 } // namespace
+
+Record* parse_buffer(const Line& head, const std::string& name, std::vector<Line> fields,
+                     const std::string& fields_from, const std::string& unit, Build& build,
+                     Diagnostics& diagnostics)
+{
+    Line record{head.where, 0, {{"record"}, {name}, {"headerless"}}, std::move(fields)};
+    size_t before = build.records.size();
+    read_record(record, unit, build, diagnostics, fields_from);
+    return build.records.size() > before ? build.records.back().get() : nullptr;
+}
 
 void parse_unit(const std::vector<Line>& lines, const std::string& unit, Build& build,
                 Diagnostics& diagnostics)

@@ -230,16 +230,6 @@ void read_grid_body(const Line& head, Grid& grid, std::vector<Line>& own_fields,
     flush();
 }
 
-// The grid's own fields make a record of its own, read as any record is.
-Record* declare_own_record(const Line& head, const std::string& name, std::vector<Line> fields,
-                           const std::string& unit, Build& build, Diagnostics& diagnostics)
-{
-    Line record{head.where, 0, {{"record"}, {name}, {"headerless"}}, std::move(fields)};
-    size_t before = build.records.size();
-    parse_unit({record}, unit, build, diagnostics);
-    return build.records.size() > before ? build.records.back().get() : nullptr;
-}
-
 std::optional<std::array<int, 4>> read_rect(Words& words)
 {
     std::array<int, 4> rect{};
@@ -254,7 +244,7 @@ std::optional<std::array<int, 4>> read_rect(Words& words)
     return rect;
 }
 
-// `grid N Name [of Record] [rows N shown N] [nowrap] [return_stays]`
+// `grid N Name [of Record | from Record] [rows N shown N] [nowrap] [return_stays]`
 void read_grid(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
 {
     auto grid = std::make_unique<Grid>();
@@ -272,6 +262,8 @@ void read_grid(const Line& line, const std::string& unit, Build& build, Diagnost
     while (!words.done()) {
         if (words.take("of")) {
             grid->of = words.take();
+        } else if (words.take("from")) {
+            grid->from = words.take();
         } else if (words.take("rows")) {
             auto rows = words.number();
             auto shown = rows && words.take("shown") ? words.number() : std::nullopt;
@@ -291,23 +283,34 @@ void read_grid(const Line& line, const std::string& unit, Build& build, Diagnost
         } else if (words.take("return_stays")) {
             grid->flags |= 0x0800;
         } else {
-            return (void)words.fail("of, rows, nowrap or return_stays");
+            return (void)words.fail("of, from, rows, nowrap or return_stays");
         }
     }
     std::vector<Line> own_fields, shown_fields;
     read_grid_body(line, *grid, own_fields, shown_fields, diagnostics);
-    if (!own_fields.empty() && !grid->of.empty())
+    if (!grid->of.empty() && !grid->from.empty())
+        diagnostics.error(line.where,
+                          "a grid shows a record (of) or keeps its own buffer of a record's fields "
+                          "(from), not both");
+    else if (!grid->from.empty() && own_fields.empty())
+        diagnostics.error(line.where, "a grid from " + grid->from +
+                                          " declares its buffer's fields, a line each; one that shows the "
+                                          "record as it is says of");
+    else if (!grid->from.empty() && !shown_fields.empty())
+        diagnostics.error(shown_fields.front().where,
+                          "a grid from " + grid->from + " declares every field of its buffer: no display");
+    else if (!own_fields.empty() && !grid->of.empty())
         diagnostics.error(own_fields.front().where,
                           "a grid of " + grid->of +
                               " shows its fields; fields it only shows go under display");
     else if (!shown_fields.empty() && grid->of.empty())
         diagnostics.error(shown_fields.front().where, "display adds fields to a grid of a record (of Name)");
     else if (!own_fields.empty())
-        grid->own =
-            declare_own_record(line, grid->name + "Buffer", std::move(own_fields), unit, build, diagnostics);
+        grid->own = parse_buffer(line, grid->name + "Buffer", std::move(own_fields), grid->from, unit, build,
+                                 diagnostics);
     else if (!shown_fields.empty())
-        grid->display = declare_own_record(line, grid->name + "Display", std::move(shown_fields), unit, build,
-                                           diagnostics);
+        grid->display =
+            parse_buffer(line, grid->name + "Display", std::move(shown_fields), {}, unit, build, diagnostics);
     else if (grid->of.empty())
         diagnostics.error(line.where, "a grid shows the fields of a record (of Name) or declares its own");
     if (grid->sections.empty())
@@ -595,7 +598,51 @@ void read_form(const Line& line, const std::string& unit, Build& build, Diagnost
     forms_of(build).forms.push_back(std::move(form));
 }
 
-// `window N name "title" form name [proc N] [modal] [fixed] [at X Y] [size W H] [background N] [tag TAG]`
+// A window's options after its head; false once one is wrong, with the complaint made.
+bool read_window_options(Words& words, WindowSource& window)
+{
+    while (!words.done()) {
+        if (words.take("form")) {
+            window.form = words.take();
+        } else if (words.take("proc")) {
+            if (!words.quoted() && !words.done() && is_snake(words.peek())) {
+                window.proc_name = words.take();
+                continue;
+            }
+            auto slot = words.number();
+            if (!slot || *slot < 0)
+                return words.fail("the form procedure's slot or name");
+            window.proc_slot = *slot;
+        } else if (words.take("modal")) {
+            window.modal = true;
+        } else if (words.take("fixed")) {
+            window.fixed = true;
+        } else if (words.take("at")) {
+            window.at = words.pixel("the window's place");
+            if (!window.at)
+                return false;
+        } else if (words.take("size")) {
+            window.size = words.pixel("the window's width and height");
+            if (!window.size)
+                return false;
+        } else if (words.take("background")) {
+            auto colour = words.number();
+            if (!colour || (*colour != 7 && *colour != 10 && *colour != -1))
+                return words.fail("the background: 10 grey, 7 white or -1 none");
+            window.background = *colour;
+        } else if (words.take("tag")) {
+            window.tag = words.take();
+            if (!is_item_tag(window.tag))
+                return words.fail("the window's tag");
+        } else {
+            return words.fail("form, proc, modal, fixed, at, size, background or tag");
+        }
+    }
+    return true;
+}
+
+// `window N name "title" form name [proc N|name] [modal] [fixed] [at X Y] [size W H] [background N] [tag
+// TAG]`
 void read_window(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
 {
     Words words(line, diagnostics);
@@ -610,42 +657,84 @@ void read_window(const Line& line, const std::string& unit, Build& build, Diagno
     window.name = words.take();
     if (auto title = words.text())
         window.title = *title;
-    while (!words.done()) {
-        if (words.take("form")) {
-            window.form = words.take();
-        } else if (words.take("proc")) {
-            auto slot = words.number();
-            if (!slot || *slot < 0)
-                return (void)words.fail("the form procedure's slot");
-            window.proc_slot = *slot;
-        } else if (words.take("modal")) {
-            window.modal = true;
-        } else if (words.take("fixed")) {
-            window.fixed = true;
-        } else if (words.take("at")) {
-            window.at = words.pixel("the window's place");
-            if (!window.at)
-                return;
-        } else if (words.take("size")) {
-            window.size = words.pixel("the window's width and height");
-            if (!window.size)
-                return;
-        } else if (words.take("background")) {
-            auto colour = words.number();
-            if (!colour || (*colour != 7 && *colour != 10 && *colour != -1))
-                return (void)words.fail("the background: 10 grey, 7 white or -1 none");
-            window.background = *colour;
-        } else if (words.take("tag")) {
-            window.tag = words.take();
-            if (!is_item_tag(window.tag))
-                return (void)words.fail("the window's tag");
-        } else {
-            return (void)words.fail("form, proc, modal, fixed, at, size, background or tag");
-        }
-    }
+    if (!read_window_options(words, window))
+        return;
     if (window.form.empty())
         return diagnostics.error(line.where, "a window names its form: form name");
     forms_of(build).windows.push_back(std::move(window));
+}
+
+// `list window N member N ["title"]`, `card member N` and `menu TAG` under a card.
+bool read_card_line(const Line& line, ArchiveCardSource& card, Diagnostics& diagnostics)
+{
+    Words words(line, diagnostics);
+    auto pinned = [&](const char* what) {
+        auto number = words.number();
+        if (!number || *number < 1) {
+            words.fail(what);
+            return 0;
+        }
+        return *number;
+    };
+    if (words.take("list")) {
+        if (!words.take("window"))
+            return words.fail("window");
+        if (!(card.list_window = pinned("the list window's number")))
+            return false;
+        if (!words.take("member"))
+            return words.fail("member");
+        if (!(card.list_member = pinned("the list member's number")))
+            return false;
+        if (auto title = words.text())
+            card.list_title = *title;
+    } else if (words.take("card")) {
+        if (!words.take("member"))
+            return words.fail("member");
+        if (!(card.card_member = pinned("the card member's number")))
+            return false;
+    } else if (words.take("menu")) {
+        card.command = words.take();
+        if (!is_tag(card.command))
+            return words.fail("the tag of the menu item that opens the archive");
+    } else {
+        return words.fail("list window, card member or menu");
+    }
+    return words.done() || words.fail("the end of the line");
+}
+
+// `card TAG [name] "title" [window options]` with its windows' lines under it;
+// without a name the archive's card is not built yet, only its list.
+void read_card(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
+{
+    Words words(line, diagnostics);
+    words.take();
+    ArchiveCardSource card{line.where, unit};
+    card.archive = words.take();
+    if (!is_tag(card.archive))
+        return (void)words.fail("the archive's tag");
+    if (!words.quoted() && !words.done() && is_snake(words.peek()))
+        card.name = words.take();
+    auto title = words.text();
+    if (!title)
+        return (void)words.fail("the archive's title");
+    card.title = card.list_title = *title;
+    card.card_window.where = line.where;
+    if (!read_window_options(words, card.card_window))
+        return;
+    const WindowSource& options = card.card_window;
+    if (!options.form.empty() || options.proc_slot || !options.proc_name.empty() || options.tag != "page")
+        return diagnostics.error(line.where,
+                                 "a card's window takes its form, procedure and tag from the card");
+    if (card.name.empty() && (options.modal || options.fixed || options.at || options.size))
+        return diagnostics.error(line.where, "a card that is not built has no card window to place");
+    bool fine = true;
+    for (const Line& child : line.children)
+        fine = read_card_line(child, card, diagnostics) && fine;
+    if (!fine)
+        return;
+    if (!card.list_window || !card.card_member)
+        return diagnostics.error(line.where, "a card states its list window and member and its card member");
+    forms_of(build).cards.push_back(std::move(card));
 }
 
 // `enable|disable|show|hide TAG...`
@@ -706,7 +795,7 @@ void read_control_list(const Line& line, const std::string& unit, Build& build, 
     forms_of(build).lists.push_back(std::move(list));
 }
 
-// `N ID [name] [class N] [handler N]`, children indented under their parent.
+// `N ID [name] [class N] [handler N|name]`, children indented under their parent.
 void read_members(const std::vector<Line>& lines, int depth, MemberTableSource& table,
                   Diagnostics& diagnostics)
 {
@@ -735,6 +824,10 @@ void read_members(const std::vector<Line>& lines, int depth, MemberTableSource& 
                 fine = value.has_value() || words.fail("the member's class");
                 member.member_class = value.value_or(0);
             } else if (words.take("handler")) {
+                if (!words.quoted() && !words.done() && is_snake(words.peek())) {
+                    member.handler_name = words.take();
+                    continue;
+                }
                 auto value = words.number();
                 fine = (value && *value >= 0) || words.fail("the handler's slot");
                 member.handler_slot = value.value_or(0);
@@ -778,6 +871,8 @@ bool parse_forms_declaration(const Line& line, const std::string& unit, Build& b
         read_control_list(line, unit, build, diagnostics);
     else if (kind == "members")
         read_member_table(line, unit, build, diagnostics);
+    else if (kind == "card")
+        read_card(line, unit, build, diagnostics);
     else
         return false;
     return true;

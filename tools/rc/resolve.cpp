@@ -165,6 +165,9 @@ public:
     void run()
     {
         declare();
+        for (auto& record : build_.records)
+            if (!record->fields_from.empty())
+                take_fields_from(*record);
         for (auto& list : build_.lists)
             check_entries(list->entries, false, 0);
         for (auto& record : build_.records)
@@ -255,6 +258,119 @@ private:
                                    "records need the group RecordHeader, which no source declares");
                 break;
             }
+    }
+
+    const Record* record_named(const std::string& name) const
+    {
+        for (const auto& record : build_.records)
+            if (record->name == name)
+                return record.get();
+        return nullptr;
+    }
+
+    // A page's buffer names fields of its record alone and takes them whole; a field it
+    // declares under one of the record's tags must be the record's field under it.
+    void take_fields_from(Record& page)
+    {
+        const Record* from = record_named(page.fields_from);
+        if (!from)
+            return diagnostics_.error(page.where, "unknown record '" + page.fields_from + "'");
+        for (Field& field : page.fields) {
+            if (!field.inherits.empty())
+                inherit(field, *from);
+            else if (const Field* stored = field_tagged(*from, field.tag))
+                check_agrees(field, *stored, *from);
+        }
+    }
+
+    void inherit(Field& field, const Record& from)
+    {
+        const Field* stored = from.field(field.inherits);
+        if (!stored || stored->kind == Kind::spare)
+            return diagnostics_.error(field.where, "'" + field.inherits + "' is no field of " + from.name);
+        field.kind = stored->kind;
+        field.width = stored->width;
+        field.target = stored->target;
+        field.code_key = stored->code_key;
+        field.own_code = stored->own_code;
+        field.count = stored->count;
+        field.tag = stored->tag;
+        field.element_tags = stored->element_tags;
+        field.entries = stored->entries;
+        if (field.caption.empty())
+            field.caption = stored->caption;
+    }
+
+    static const Field* field_tagged(const Record& record, const std::string& tag)
+    {
+        if (tag.empty())
+            return nullptr;
+        for (const Field& field : record.fields)
+            if (field.tag == tag)
+                return &field;
+        return nullptr;
+    }
+
+    // A page may show a record's own entries through a list of texts for the user, which
+    // may leave out values that are only stored; but two shared lists are two lists.
+    static bool same_choices(const Field& page, const Field& stored)
+    {
+        return page.target.empty() || stored.target.empty() || page.target == stored.target;
+    }
+
+    // A page may show a choice of its record's own entries as the number it is (a code
+    // that the record names a value of), but not a shared list's.
+    static bool shown_as_number(const Field& page, const Field& stored)
+    {
+        return page.kind == Kind::i16 && stored.kind == Kind::choice && stored.target.empty();
+    }
+
+    void check_agrees(const Field& field, const Field& stored, const Record& from)
+    {
+        if (shown_as_number(field, stored))
+            return;
+        // A single value under an array's tag is its first element.
+        bool same_type =
+            field.kind == stored.kind && field.own_code == stored.own_code && field.width == stored.width &&
+            (field.count == stored.count || field.count == 1) && field.code_key == stored.code_key &&
+            (field.kind == Kind::choice ? same_choices(field, stored) : field.target == stored.target);
+        if (!same_type)
+            diagnostics_.error(field.where, "the tag " + field.tag + " is " + from.name + "." + stored.name +
+                                                "'s, " + type_text(stored) + ", not " + type_text(field) +
+                                                ": name the field alone to take it as it is");
+    }
+
+    static std::string type_text(const Field& field)
+    {
+        std::string count = field.count == 1 ? "" : "[" + std::to_string(field.count) + "] ";
+        auto with_target = [&](std::string word) {
+            return field.target.empty() ? word : word + ":" + field.target;
+        };
+        switch (field.kind) {
+        case Kind::text:
+            return count + (field.own_code ? "code " : "text ") + std::to_string(field.width);
+        case Kind::decimal:
+            return count + "decimal " + std::to_string(field.width);
+        case Kind::bytes:
+            return count + "bytes " + std::to_string(field.width);
+        case Kind::code:
+            return count + with_target("code") +
+                   (field.code_key == 1 ? "" : " key " + std::to_string(field.code_key));
+        case Kind::choice:
+            if (!field.target.empty() || field.entries.empty())
+                return count + with_target("choice");
+            return count + "choice of its own entries";
+        case Kind::group:
+            return count + field.target;
+        default:
+            break;
+        }
+        static const std::map<Kind, std::string> plain = {
+            {Kind::i16, "i16"},         {Kind::i32, "i32"},         {Kind::day, "day"},
+            {Kind::time, "time"},       {Kind::amount, "amount"},   {Kind::pair, "pair"},
+            {Kind::qty, "qty"},         {Kind::percent, "percent"}, {Kind::flags16, "flags16"},
+            {Kind::flags32, "flags32"}, {Kind::spare, "spare"}};
+        return count + plain.at(field.kind);
     }
 
     // A group is laid out before the first record that repeats it.

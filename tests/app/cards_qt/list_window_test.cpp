@@ -14,6 +14,7 @@
 #include "platform/graphics/cursors.h"
 #include "platform/host/qt/qt_desktop.h"
 #include "platform/shell/shell_events.h"
+#include "resources/accounts/ledger_accounts.h"
 #include "resources/cards/columns.h"
 #include "resources/cards/elements.h"
 #include "resources/cards/find.h"
@@ -39,10 +40,10 @@
 namespace velto::testing {
 namespace {
 
-std::array<ProcSlot, archive_list_slot + 1> proc_table()
+std::array<ProcSlot, proc_slot::archive_list + 1> proc_table()
 {
-    std::array<ProcSlot, archive_list_slot + 1> table{};
-    table[archive_list_slot].form = archive_list_proc;
+    std::array<ProcSlot, proc_slot::archive_list + 1> table{};
+    table[proc_slot::archive_list].form = archive_list_proc;
     return table;
 }
 
@@ -98,7 +99,7 @@ protected:
             (void)SHSendWindowEvent(window, window_event_key, 0, static_cast<unsigned char>(c));
     }
 
-    std::array<ProcSlot, archive_list_slot + 1> procs = proc_table();
+    std::array<ProcSlot, proc_slot::archive_list + 1> procs = proc_table();
     int argc = 0;
     host::QtDesktop desktop{argc, nullptr};
     ShellEvents events;
@@ -230,7 +231,7 @@ protected:
         reset_cascade_slots();
         desc->list_member = 14;
         desc->card_member = 139;
-        desc->card_window_id = window::dbsk_list + 10000;
+        desc->card_window_id = window::account_card;
     }
 
     Rect open_and_close()

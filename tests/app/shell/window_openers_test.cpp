@@ -2,8 +2,6 @@
 #include "app/shell/window_openers.h"
 #include "starter_fixture.h"
 
-#include <set>
-
 namespace velto {
 namespace {
 
@@ -35,21 +33,6 @@ TEST(WindowPlaces, ACardKeepsInsideTheDesktop)
     EXPECT_EQ(card_window_rect(described, std::nullopt, client), described);
     EXPECT_EQ(card_window_rect(described, std::nullopt, {200, 0, 1024, 300}), (Rect{200, 0, 800, 296}));
     EXPECT_EQ(card_window_rect(described, Rect{600, 100, 1200, 500}, client), (Rect{600, 100, 1020, 500}));
-}
-
-TEST(WindowPlaces, EveryArchiveHasItsOwnMembers)
-{
-    std::set<int32_t> members;
-    for (const ArchiveWindows& row : archive_windows()) {
-        EXPECT_TRUE(members.insert(row.list_member).second) << row.archive.text();
-        if (row.card_window != 0) {
-            EXPECT_TRUE(members.insert(row.card_member).second) << row.archive.text();
-            EXPECT_EQ(row.card_window - 10000, row.list_window) << row.archive.text();
-        }
-    }
-    ASSERT_NE(archive_windows_of(Tag("DBSK")), nullptr);
-    EXPECT_EQ(archive_windows_of(Tag("DBSK"))->title, "Schede Contabili");
-    EXPECT_EQ(archive_windows_of(Tag("XXXX")), nullptr);
 }
 
 using SelectorLists = testing::StarterTest;

@@ -201,6 +201,18 @@ TEST(Documents, CheckedEntriesTellFilesFoldersAndFailures)
     EXPECT_EQ(SHDocumentAt(kept, 65), nullptr);
     DocumentEntry out;
     EXPECT_EQ(SHGetDocument(&kept, 0, &out), GEN_ERR_OUT_OF_RANGE);
+
+    // A relative path names the file of the folder the program started in, as its whole path does.
+    std::filesystem::path started_in = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    Result relative = SHCollectDocuments({"ditta.vtqm", "./sub/../ditta.vtqm"});
+    std::filesystem::current_path(started_in);
+    ASSERT_EQ(relative, 0);
+    DocumentList named;
+    ASSERT_EQ(SHTakeDocumentList(&named), 2);
+    std::string whole = (std::filesystem::path(folder) / "ditta.vtqm").lexically_normal().string();
+    EXPECT_EQ(file_spec_path(named[0].spec), whole);
+    EXPECT_EQ(file_spec_path(named[1].spec), whole);
 }
 
 TEST(Keys, ArrowsAndControlKeysReachWindowsAsCharacters)

@@ -3,6 +3,7 @@
 #include "compile.h"
 
 #include <gtest/gtest.h>
+#include <span>
 
 namespace {
 
@@ -59,6 +60,28 @@ const BadCase bad_cases[] = {
      "OWNA\n"
      "    row n\n",
      3, "it takes no display"},
+    {"a page's field under a record's tag with another width",
+     "grid 10 Page from A\n    code\n    name text 40 AANA\n    row code, name\n", 3,
+     "the tag AANA is A.name's, text 60, not text 40"},
+    {"a page's field under a record's tag with another type",
+     "grid 10 Page from A\n    link code 6 AALI\n    row link\n", 2, "A.link's, code:DBAA, not code 6"},
+    {"a page's choice of another shared list",
+     "list 7 Kinds\n    one\nlist 8 Others\n    first\nrecord K DBKK size 28\n    26 kind choice:Kinds "
+     "KKKI\ngrid 10 Page from K\n    kind choice:Others KKKI\n    row kind\n",
+     8, "K.kind's, choice:Kinds, not choice:Others"},
+    {"a page naming a field its record lacks", "grid 10 Page from A\n    nome\n    row nome\n", 2,
+     "'nome' is no field of A"},
+    {"a page renaming a field its record lacks", "grid 10 Page from A\n    place = town\n    row place\n", 2,
+     "'town' is no field of A"},
+    {"a page from an unknown record", "grid 10 Page from B\n    code\n    row code\n", 1,
+     "unknown record 'B'"},
+    {"a page both of and from a record", "grid 10 Page of A from A\n    code\n    row code\n", 1, "not both"},
+    {"a page from a record with shown fields",
+     "grid 10 Page from A\n    code\n    display\n        own text 2 OWNA\n    row code, own\n", 4,
+     "no display"},
+    {"entries under a field the page takes whole",
+     "grid 10 Page from A\n    code\n        1 one\n    row code\n", 3,
+     "code takes its entries and tags from A"},
     {"a pinned place that overlaps", "grid 10 Page of A\n    row code at 10 5 value 60 5, note at 70 5\n", 2,
      "note overlaps code"},
     {"a row too wide", "grid 10 Page of A\n    row name note code link\n", 2, "past the row's 760"},
@@ -138,16 +161,63 @@ const BadCase bad_cases[] = {
     {"a view without its rectangle", "form 10 page PAGE\n    view PMVW\n", 2, "the item needs its rectangle"},
 };
 
-TEST(FormsCompiler, EveryFaultNamesItsFileAndLine)
+// What an archive's card declaration needs beside it: the member table, the list form and its own form.
+constexpr const char* card_base = "members\n    1 APPL class -1\n        2 MBAS\n"
+                                  "form 20 archive_list MXLS\n    text TITL \"T\"\n"
+                                  "form 21 a_card PAGE\n    text TITL \"T\"\n";
+constexpr int card_base_lines = 7;
+
+const BadCase bad_cards[] = {
+    {"an unknown archive", "card DBZZ \"Zeta\"\n    list window 10 member 3\n    card member 4\n", 1,
+     "unknown archive 'DBZZ'"},
+    {"a card without its card member", "card DBAA a_card \"A\"\n    list window 10 member 3\n", 1,
+     "states its list window and member and its card member"},
+    {"a card's member on another member's number",
+     "card DBAA a_card \"A\"\n    list window 10 member 3\n    card member 2\n", 1,
+     "member 2 is declared twice"},
+    {"a list window on another window's number",
+     "window 10 other \"B\" form a_card\ncard DBAA a_card \"A\"\n    list window 10 member 3\n"
+     "    card member 4\n",
+     2, "window 10 is declared twice"},
+    {"an archive's windows twice",
+     "card DBAA \"A\"\n    list window 10 member 3\n    card member 4\n"
+     "card DBAA \"A\"\n    list window 11 member 5\n    card member 6\n",
+     4, "the windows of DBAA are declared twice"},
+    {"a card window that names its own form", "card DBAA a_card \"A\" form other\n", 1,
+     "takes its form, procedure and tag from the card"},
+    {"a place for a card that is not built", "card DBAA \"A\" size 300 200\n", 1, "no card window to place"},
+    {"a card without its card window's form",
+     "card DBAA b_card \"A\"\n    list window 10 member 3\n    card member 4\n", 1, "unknown form 'b_card'"},
+    {"a stray line under a card", "card DBAA \"A\"\n    list window 10 member 3\n    menu\n", 3,
+     "the tag of the menu item"},
+    {"a numbered slot that a named procedure takes",
+     "window 30 other \"B\" form a_card proc 2\ncard DBAA \"A\"\n    list window 10 member 3\n"
+     "    card member 4\n",
+     1, "form procedure 2 is card_window's"},
+    {"an unknown procedure", "window 30 other \"B\" form a_card proc nobody\n", 1,
+     "unknown procedure 'nobody'"},
+};
+
+void expect_faults(std::span<const BadCase> cases, const std::string& before, int lines_before)
 {
-    for (const BadCase& bad : bad_cases) {
-        Outcome run = compile(std::string(base) + bad.source);
+    for (const BadCase& bad : cases) {
+        Outcome run = compile(before + bad.source);
         EXPECT_NE(run.status, 0) << bad.what;
-        std::string where = "bad.vr:" + std::to_string(bad.line + base_lines) + ": ";
+        std::string where = "bad.vr:" + std::to_string(bad.line + lines_before) + ": ";
         size_t at = run.errors.find(where);
         EXPECT_NE(at, std::string::npos) << bad.what << "\n" << run.errors;
         EXPECT_NE(run.errors.find(bad.message, at), std::string::npos) << bad.what << "\n" << run.errors;
     }
+}
+
+TEST(FormsCompiler, EveryFaultNamesItsFileAndLine)
+{
+    expect_faults(bad_cases, base, base_lines);
+}
+
+TEST(FormsCompiler, ACardsFaultsNameTheirLine)
+{
+    expect_faults(bad_cards, std::string(base) + card_base, base_lines + card_base_lines);
 }
 
 TEST(FormsCompiler, ValidGridsPass)

@@ -4,6 +4,7 @@
 #include "lender_texts.h"
 #include "platform/core/text.h"
 #include "platform/shell/window_table.h"
+#include "resources/archive_windows.h"
 #include "resources/test_resources.h"
 #include "ui/forms/form_resources.h"
 #include "ui/grid/grid_item.h"
@@ -106,6 +107,30 @@ TEST_F(CompiledForms, ShownFieldsFollowTheRecordOnItsPage)
     LenderGroupPage::Buffer page{};
     page.group_name.assign_cut("Banche popolari");
     EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&page) + sizeof(Lender), "Banche popolari", 15), 0);
+}
+
+TEST_F(CompiledForms, APageFromARecordTakesTheFieldsItNames)
+{
+    using Buffer = LenderNotePage::Buffer;
+    static_assert(!std::is_base_of_v<Lender, Buffer>);
+    static_assert(std::is_same_v<decltype(Buffer::code), decltype(Lender::code)>);
+    static_assert(std::is_same_v<decltype(Buffer::place), decltype(Lender::town)>);
+    static_assert(std::is_same_v<decltype(Buffer::kind), BankKind>);
+    static_assert(offsetof(Buffer, note) == 0 && sizeof(Buffer) == 16 + 30 + 2 + 6 + 1);
+    EXPECT_EQ(LenderNotePage::tags::place, Tag("BALO"));
+    EXPECT_EQ(LenderNotePage::tags::kind, Tag("BAKI"));
+    EXPECT_EQ(LenderNotePage::tags::checked, Tag("LNCK"));
+    EXPECT_EQ(Buffer::info[0].caption, "Note");
+    EXPECT_EQ(Buffer::info[1].caption, "Comune");
+
+    // The choice is shown through the record's code list, as on the record's own page.
+    auto own = GRLoadLayout(grid::lender_page);
+    auto layout = GRLoadLayout(grid::lender_note_page);
+    ASSERT_TRUE(own && layout);
+    size_t kind = LenderNotePage::kind - 1;
+    EXPECT_EQ(layout->fields[kind].type_word, uint16_t(FieldType::coded_number));
+    EXPECT_EQ(layout->formats[kind], own->formats[LenderPage::kind - 1]);
+    EXPECT_EQ(layout->fields[LenderNotePage::code - 1].offset, offsetof(Buffer, code));
 }
 
 // A look-up and a code list are shown through rules of the pool, whose
@@ -290,9 +315,9 @@ TEST_F(CompiledForms, MembersStandAtTheirNumbers)
 {
     auto table = parse_member_table(program_resource_bytes(member_table_type, 1));
     ASSERT_TRUE(table);
-    ASSERT_EQ(table->slot_count, 6);
+    ASSERT_EQ(table->slot_count, 130); // the bank groups' card member is the last
     EXPECT_EQ(table->first_top, 1);
-    EXPECT_EQ(table->free_count, 1);
+    EXPECT_EQ(table->free_count, 130 - 7);
     EXPECT_EQ(table->free_head, 5);
     const auto& m = table->members;
     EXPECT_EQ(m[0].id, Tag("APPL"));
@@ -304,9 +329,40 @@ TEST_F(CompiledForms, MembersStandAtTheirNumbers)
     EXPECT_EQ(m[2].previous, 2);
     EXPECT_EQ(m[2].next, 6);
     EXPECT_EQ(m[3].parent, 2);
-    EXPECT_EQ(m[3].handler_offset, 3 * 4);
+    EXPECT_EQ(m[3].handler_offset, 4 * 4);
     EXPECT_EQ(m[4].parent, -1); // the free slot
     EXPECT_EQ(m[5].previous, 3);
+}
+
+// One declaration makes an archive's list window on the shared list form, its
+// card window and its two members under the root, with the slots the compiler gives.
+TEST_F(CompiledForms, ACardDeclarationMakesItsWindowsAndMembers)
+{
+    EXPECT_EQ(window::dbgb_list, 4600);
+    EXPECT_EQ(window::lender_group_card, 14600);
+    WindowDesc list, card;
+    ASSERT_EQ(FMLoadWindowDesc(window::dbgb_list, &list), 0);
+    ASSERT_EQ(FMLoadWindowDesc(window::lender_group_card, &card), 0);
+    EXPECT_EQ(list.template_id, form::archive_list);
+    EXPECT_EQ(list.title, "Elenco dei gruppi bancari");
+    EXPECT_EQ(list.tag, Tag("MXGB"));
+    EXPECT_EQ(list.proc_offset, proc_slot::archive_list * 4);
+    EXPECT_EQ(card.template_id, form::lender_group_card);
+    EXPECT_EQ(card.title, "Gruppi bancari");
+    EXPECT_EQ(card.rect.width(), 400);
+    EXPECT_EQ(card.proc_offset, proc_slot::card_window * 4);
+
+    auto table = parse_member_table(program_resource_bytes(member_table_type, 1));
+    ASSERT_TRUE(table);
+    const StoredMember& list_member = table->members[8 - 1];
+    const StoredMember& card_member = table->members[130 - 1];
+    EXPECT_EQ(list_member.id, Tag("MXGB"));
+    EXPECT_EQ(list_member.parent, 1);
+    EXPECT_EQ(list_member.previous, 6) << "after the root's declared children";
+    EXPECT_EQ(list_member.next, 130);
+    EXPECT_EQ(card_member.id, Tag("FMGB"));
+    EXPECT_EQ(card_member.parent, 1);
+    EXPECT_EQ(card_member.handler_offset, proc_slot::card_member * 4);
 }
 
 } // namespace

@@ -238,6 +238,8 @@ void on_menu(Tag tag, Tag, uint16_t, uint16_t)
         ask_question();
     else if (tag == Tag("STAM"))
         print_import_outcome_list();
+    else if (tag == Tag("STLU"))
+        print_long_import_outcome_list();
     else if (tag == Tag("APST"))
         (void)open_spool_file_command();
     else if (tag == Tag("ESCI"))
@@ -260,6 +262,7 @@ void build_menus(AppRecord& app)
                        {Tag("IMPO"), "Importa..."},
                        {Tag("DOMA"), "Conferma..."},
                        {Tag("STAM"), "Stampa esito importazione..."},
+                       {Tag("STLU"), "Stampa esito lungo..."},
                        {Tag("APST"), "Apri Stampa..."},
                        {separator_tag, ""},
                        {Tag("FINE"), "Termina subito"},
@@ -332,7 +335,8 @@ const Program& driven_program()
                                  .stopped = sample::stopped,
                                  .figures = sample::current_figures,
                                  .print_into = sample::print_into,
-                                 .print_to = answer_prints_with};
+                                 .print_to = answer_prints_with,
+                                 .printing = sample::printing};
     return program;
 }
 
