@@ -2,12 +2,9 @@
 // payment of the tax withheld on the fees paid in one month.
 #include "app/payments/fee_card.h"
 
-#include "app/accounts/page_card.h"
+#include "app/cards/archive_card.h"
 #include "app/cards/card_flows.h"
-#include "app/cards/card_handler.h"
 #include "app/cards/card_placement.h"
-#include "app/cards/card_view.h"
-#include "app/payments/card_pages.h"
 #include "app/payments/withholding_payment.h"
 #include "app/shell/charges.h"
 #include "app/shell/company_settings.h"
@@ -458,7 +455,7 @@ void place_pages(const ArchiveDesc& desc, bool payment)
 
 // ---- The handler
 
-class FeeCardHandler : public CardHandler
+class FeeCardHandler : public ArchiveCard<FeeOrPayment, FeeOrPayment, WithholdingPaymentRow>
 {
 public:
     CardDescription description() const override

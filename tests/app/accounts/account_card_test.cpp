@@ -53,7 +53,8 @@ TEST_F(AccountCardTest, EachLevelHasTheFormOfItsCode)
         {3, "01.05", msg::account_code_unfit},
     };
     for (const Case& c : cases) {
-        auto& view = at_level<AccountPageBuffer>(c.level); // every page begins with its code
+        auto& view =
+            at_level<SubAccountPageBuffer>(c.level); // the largest page; every page begins with its code
         view.page.code.assign_cut(c.code);
         EXPECT_EQ(view.leave(AccountPage::tags::code), c.answer) << c.code;
     }

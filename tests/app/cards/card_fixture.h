@@ -2,8 +2,8 @@
 // A company with banks, a bank card whose handler notes every event, and a
 // view of the card's one page that stands in for the window.
 
+#include "app/cards/archive_card.h"
 #include "app/cards/card_flows.h"
-#include "app/cards/card_handler.h"
 #include "app/cards/card_view.h"
 #include "app/shell/prompts.h"
 #include "card_test.h"
@@ -15,14 +15,14 @@
 
 namespace velto::testing {
 
-inline Result bank_code_check(const Bank& bank)
+inline Result bank_code_check(const PageEdit<Bank>& edit)
 {
-    return bank.code.empty() ? msg::code_not_found : 0;
+    return edit.page.code.empty() ? msg::code_not_found : 0;
 }
 
-inline constexpr FieldCheck<Bank> bank_checks[] = {{Tag("BACD"), bank_code_check}};
+inline constexpr PageCheck<Bank> bank_checks[] = {{Tag("BACD"), bank_code_check}};
 
-class BankCard : public RecordCard<Bank>
+class BankCard : public ArchiveCard<Bank>
 {
 public:
     CardDescription description() const override
@@ -40,8 +40,8 @@ public:
     int32_t form_kind = 1;
 
 protected:
-    std::span<const FieldCheck<Bank>> checks() const override { return bank_checks; }
-    void defaults(Bank& bank) override { bank.iban_country.assign_cut("IT"); }
+    std::span<const PageCheck<Bank>> checks() const override { return bank_checks; }
+    void defaults(const PageEdit<Bank>& edit) override { edit.page.iban_country.assign_cut("IT"); }
 };
 
 inline std::vector<CardEvent>& events()

@@ -374,6 +374,11 @@ TEST_F(TableChecksTest, an_eu_balance_item_has_a_dot_for_each_level_above_it)
 
 TEST_F(TableChecksTest, a_product_category_takes_its_group_from_its_first_two_characters)
 {
+    // The card's page holds the record and the group's description beside it.
+    auto operate_page = [&](ProductCategoryPageBuffer& page, Tag field) {
+        RecordImage image{ProductCategory::fields, sizeof page, reinterpret_cast<uint8_t*>(&page)};
+        return card_page_operation(*card(ProductCategory::tag), 1, image, field, 1);
+    };
     ProductCategory group = blank_record<ProductCategory>();
     group.code.assign_cut("01");
     group.markup_formula.assign_cut("30");
@@ -386,18 +391,20 @@ TEST_F(TableChecksTest, a_product_category_takes_its_group_from_its_first_two_ch
         Result answer;
     };
     for (Case c : {Case{"01AB", 0}, Case{"03", msg::subcode_too_short}, Case{"09AB", msg::group_not_found}}) {
-        ProductCategory category = blank_record<ProductCategory>();
+        ProductCategoryPageBuffer category{};
+        static_cast<ProductCategory&>(category) = blank_record<ProductCategory>();
         category.code.assign_cut(c.code);
         set_member(category, &ProductCategory::kind, ProductCategory::Kind::subgroup);
-        EXPECT_EQ(operate(category, Tag("CTCD"), 1), c.answer) << c.code;
+        EXPECT_EQ(operate_page(category, Tag("CTCD")), c.answer) << c.code;
         if (c.answer == 0) {
             EXPECT_EQ(trimmed_field(category.markup_formula.view()), "30");
             EXPECT_EQ(get_member(category, &ProductCategory::department), 7);
         }
     }
-    ProductCategory category = blank_record<ProductCategory>();
+    ProductCategoryPageBuffer category{};
+    static_cast<ProductCategory&>(category) = blank_record<ProductCategory>();
     set_member(category, &ProductCategory::department, int16_t{1000});
-    EXPECT_EQ(operate(category, Tag("CTRP"), 1), msg::department_out_of_range);
+    EXPECT_EQ(operate_page(category, Tag("CTRP")), msg::department_out_of_range);
 }
 
 TEST_F(TableChecksTest, a_document_type_posts_with_a_customer_causal_and_prints_one_to_ninety_nine_copies)
