@@ -120,7 +120,7 @@ VatPeriod get_vat_period(DayNumber date, bool monthly);
 // Whole units, half away from zero, scale 0: amounts filed in whole euros.
 Amount round_amount_to_units(const Amount& amount);
 
-// -2335 when direct-debit terms meet a customer not enabled for them; the
+// msg::direct_debit_not_enabled when direct-debit terms meet a customer not enabled for them; the
 // customer's direct-debit field is absent when the customer was not found.
 [[nodiscard]] Result check_rid_payment(int payment_kind, std::optional<int> customer_direct_debit);
 

@@ -109,7 +109,7 @@ ParsedFormula parse_discount_formula(const CompanySettings& company, std::string
         return parse_text(company, text, static_cast<Result>(FormulaKind::percentage));
     std::optional<std::string> entry = table ? table(text.substr(1, 2)) : std::nullopt;
     if (!entry)
-        return {msg::discount_entry_not_found, {}, {}};
+        return {msg::table_code_not_found, {}, {}};
     ParsedFormula out =
         parse_text(company, formula_text(*entry), static_cast<Result>(FormulaKind::table_entry));
     out.entry_formula = *entry;

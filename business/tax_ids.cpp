@@ -2,6 +2,7 @@
 
 #include "resources/shell/messages.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -15,6 +16,10 @@ std::string_view without_trailing_blanks(std::string_view text)
     size_t end = text.find_last_not_of(' ');
     return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
 }
+
+// The IBANs of all countries run from 15 to 34 characters; Italy's and San
+// Marino's are 27: country, check digits, CIN, ABI, CAB and a 12-character account.
+constexpr size_t shortest_iban = 15, longest_iban = 34, national_iban_length = 27;
 
 bool is_digit(char c)
 {
@@ -111,7 +116,14 @@ Result check_bban(std::string_view bban)
 
 Result check_iban(std::string_view iban)
 {
-    return iban.size() == 27 ? check_bban(iban.substr(4)) : -1;
+    iban = without_trailing_blanks(iban);
+    if (iban.size() < shortest_iban || iban.size() > longest_iban || !is_upper(iban[0]) ||
+        !is_upper(iban[1]) || !is_digit(iban[2]) || !is_digit(iban[3]))
+        return -1;
+    std::string_view bban = iban.substr(4);
+    if (iban.starts_with("IT") || iban.starts_with("SM"))
+        return iban.size() == national_iban_length ? check_bban(bban) : -1;
+    return std::all_of(bban.begin(), bban.end(), [](char c) { return is_digit(c) || is_upper(c); }) ? 0 : -1;
 }
 
 } // namespace velto::business

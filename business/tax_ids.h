@@ -21,7 +21,10 @@ namespace velto::business {
 char compute_cin(std::string_view bank_code);
 // 0 for 23 characters, upper case, whose first is the check letter of the rest; else -1.
 [[nodiscard]] Result check_bban(std::string_view bban);
-// The BBAN of a 27-character Italian IBAN; its own two check digits are not tested.
+// 0 for an IBAN of its country's form, else -1: an Italian or San Marino one has
+// 27 characters and a BBAN that checks; another country's, 15 to 34 characters,
+// is letters and digits after its country and check digits. Those two digits are
+// not tested: the cards take them as typed.
 [[nodiscard]] Result check_iban(std::string_view iban);
 
 } // namespace velto::business

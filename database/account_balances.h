@@ -5,7 +5,7 @@
 // rows of a period are a single ranged walk of the index.
 //
 //     db::AccountRows rows;
-//     BalanceLine line = account.balances[1];            // the starting balance
+//     BalanceLine line = account.year_start(0);
 //     rows.add_account_balance({.code = account.code.view(), .totals = &line, .to = date});
 
 #include "business/codes.h"

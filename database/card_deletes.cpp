@@ -112,18 +112,18 @@ Result Server::RequestRun::undeletable(int32_t id)
     Tag tag = ctx.desc->tag;
     int32_t records = 0;
     if (single_record(tag) || (tag == users && id == administrator))
-        return cannot_delete;
+        return msg::cannot_duplicate_or_delete;
     if (tag != warehouses)
         return 0;
     if (Result counted = count_of(ctx, records); failed(counted))
         return counted;
-    return records <= 1 ? cannot_delete : 0;
+    return records <= 1 ? msg::cannot_duplicate_or_delete : 0;
 }
 
 Result Server::RequestRun::mark_for_deletion(const Card& stored)
 {
     if (!ctx.desc->has_header)
-        return record_in_use;
+        return msg::fixed_while_in_use;
     Bytes marked = stored.master;
     change_header_flags(marked, header::marked_for_deletion, 0);
     return server.store_record(ctx, stored.id, &stored.master, marked);

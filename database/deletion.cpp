@@ -172,14 +172,14 @@ Result Server::deletion_check(const Context& context, int32_t id)
 {
     Tag tag = context.desc->tag;
     if (contains(kept_archives, tag) || (tag == User::tag && id == first_user))
-        return cannot_delete;
+        return msg::cannot_duplicate_or_delete;
     Bytes record;
     if (Result loaded = load_record(context, id, record); failed(loaded))
         return loaded;
     if (tag == warehouse_tag) {
         int64_t count = 0;
         if (Result counted = records_in_set(tag, context.company, count); failed(counted) || count <= 1)
-            return failed(counted) ? counted : cannot_delete;
+            return failed(counted) ? counted : msg::cannot_duplicate_or_delete;
     }
     if (has_figures(tag, record))
         return in_use_answer;

@@ -14,7 +14,7 @@ Result Server::lock(Tag tag, int32_t id, int32_t* holder)
     auto [slot, added] = locks_.try_emplace({tag, id}, current_client()->id);
     if (holder)
         *holder = slot->second;
-    return slot->second == current_client()->id ? 0 : locked_elsewhere;
+    return slot->second == current_client()->id ? 0 : msg::record_in_use;
 }
 
 Result Server::unlock(Tag tag, int32_t id)

@@ -102,7 +102,7 @@ Result Server::add_numbered_by_company(const Context& context, int32_t company, 
 Result Server::add_unless_kept(const Context& context, Bytes& record)
 {
     Result id = add_record(context, record);
-    return id == duplicate_db_key || id == duplicate_table_key ? 0 : id;
+    return id == msg::duplicate_code || id == msg::code_in_table ? 0 : id;
 }
 
 Result Server::add_first_warehouse(const Context& context, int32_t company)

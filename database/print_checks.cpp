@@ -8,15 +8,6 @@ namespace velto::db {
 
 namespace {
 
-#pragma pack(push, 1)
-// Where key 5 of the entries begins for a register from a date.
-struct RegisterKey
-{
-    FixedText<2> register_code;
-    DayNumber date;
-};
-#pragma pack(pop)
-
 template <class Key>
 std::span<const unsigned char> bytes_of(const Key& key)
 {
@@ -28,14 +19,15 @@ std::span<const unsigned char> bytes_of(const Key& key)
 NumberingCheck check_register_numbering(std::string_view register_code, DayNumber from, DayNumber to,
                                         const std::function<bool()>& step)
 {
-    RegisterKey start;
-    start.register_code.assign_cut(register_code);
-    start.date = from;
+    // Where the register's entries begin from the date.
+    JournalEntry::keys::by_vat_register_code_registration_date_vat_protocol start;
+    start.vat_register_code.assign_cut(register_code);
+    start.registration_date = from;
     NumberingCheck out;
     int32_t expected = 0;
     for (const JournalEntry& entry : scan<JournalEntry>(
-             JournalEntry::by_vat_register_code_registration_date_vat_protocol.number, bytes_of(start))) {
-        if (entry.vat_register_code != start.register_code || entry.registration_date > to || !step())
+             JournalEntry::by_vat_register_code_registration_date_vat_protocol.number, start.first(2))) {
+        if (entry.vat_register_code != start.vat_register_code || entry.registration_date > to || !step())
             break;
         ++out.checked;
         if (out.checked > 1 && entry.vat_protocol != expected) {

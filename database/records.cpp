@@ -761,7 +761,7 @@ Result Server::put(Tag tag, int32_t id, uint16_t ref, Buffer sent)
     if (id < 0)
         return call.finish(bad_argument);
     if (ctx.desc->warehouse_offset && !warehouse_exists(ctx))
-        return call.finish(no_such_table_record);
+        return call.finish(msg::table_code_not_found);
     Bytes record;
     Result result = 0;
     // A password as typed is enciphered in a copy, so that a refusal leaves the caller's as it was.

@@ -38,7 +38,7 @@ Result missing_code(Tag target, bool importing)
     constexpr Result import_missing_code = -0x20000;
     if (importing)
         return import_missing_code + static_cast<Result>(target.value & 0xFFFF);
-    return is_table(target) ? no_such_table_record : no_such_db_record;
+    return is_table(target) ? msg::table_code_not_found : msg::code_not_found;
 }
 
 } // namespace
@@ -363,7 +363,7 @@ Result Server::RequestRun::check_blank_code(const Card& card)
     bool by_code = std::all_of(keys[0].segments.begin(), keys[0].segments.end(), [](const KeySegment& s) {
         return s.kind == SegmentKind::code || s.kind == SegmentKind::text;
     });
-    return by_code && blank(raw_key(keys[0], bytes_of(card.master))) ? blank_code : 0;
+    return by_code && blank(raw_key(keys[0], bytes_of(card.master))) ? msg::blank_code : 0;
 }
 
 // Each code field that is filled in, and new or changed, names a record. The
@@ -411,7 +411,7 @@ Result Server::RequestRun::check_code_change(const Card& card, const Card& store
     const KeyDesc& key = ctx.desc->keys[0];
     if (raw_key(key, bytes_of(card.master)) == raw_key(key, bytes_of(stored.master)))
         return 0;
-    return in_use(stored) ? record_in_use : 0;
+    return in_use(stored) ? msg::fixed_while_in_use : 0;
 }
 
 // The general tests, in the order an import relies on, then the archive's own.
@@ -547,7 +547,7 @@ Result Server::RequestRun::typed_figures(const Card* stored, Bytes& master)
 Result Server::RequestRun::locked(int32_t id) const
 {
     auto lock = server.locks_.find({ctx.desc->tag, id});
-    return lock != server.locks_.end() && lock->second != ctx.client ? locked_elsewhere : 0;
+    return lock != server.locks_.end() && lock->second != ctx.client ? msg::record_in_use : 0;
 }
 
 // The card's master moves into the answer: the request ends with it.

@@ -19,21 +19,21 @@ std::string_view result_text(Result code)
         return "Memoria insufficiente: i dati non sono stati aggiunti.";
     case not_loaded:
         return "Nessun archivio aperto. Aprire un archivio e riprovare.";
-    case duplicate_db_key:
-    case duplicate_table_key:
+    case msg::duplicate_code:
+    case msg::code_in_table:
         return "Codice già esistente."_w;
-    case no_such_db_record:
-    case no_such_table_record:
+    case msg::code_not_found:
+    case msg::table_code_not_found:
         return "Il codice indicato non esiste in archivio.";
-    case blank_code:
+    case msg::blank_code:
         return "Il codice non può essere vuoto."_w;
-    case cannot_delete:
+    case msg::cannot_duplicate_or_delete:
         return "Questa scheda non può essere cancellata."_w;
-    case locked_elsewhere:
+    case msg::record_in_use:
         return "La scheda è in uso da un altro utente. Riprovare più tardi."_w;
     case posting_not_available:
         return "La cancellazione di registrazioni, movimenti, documenti e ordini non è ancora disponibile."_w;
-    case record_in_use:
+    case msg::fixed_while_in_use:
         return "La scheda è in uso: questo dato non può cambiare."_w;
     case open_elsewhere:
         return "L'archivio è già aperto in un altro programma. Chiuderlo e riprovare."_w;

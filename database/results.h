@@ -3,6 +3,7 @@
 // gives a count, an id or a handle; the server never answers a warning.
 
 #include "platform/core/error.h"
+#include "resources/shell/messages.h"
 
 #include <string_view>
 
@@ -13,14 +14,6 @@ inline constexpr Result end_of_scan = static_cast<Result>(0xFDFFFFFE);
 inline constexpr Result no_archive = -7001;
 inline constexpr Result no_memory = -7003;
 inline constexpr Result not_loaded = -7005;
-inline constexpr Result duplicate_db_key = -2017;
-inline constexpr Result duplicate_table_key = -2018;
-inline constexpr Result locked_elsewhere = -2020;
-inline constexpr Result no_such_db_record = -2014;    // a code field names no record of a DB archive
-inline constexpr Result no_such_table_record = -2015; // of a TB table
-inline constexpr Result blank_code = -2019;
-inline constexpr Result cannot_delete = -2193;
-inline constexpr Result record_in_use = -2501; // this field cannot change while the record is in use
 // VDXAskDelete: the record is in use, and a delete only marks it.
 inline constexpr Result in_use_answer = 3;
 inline constexpr Result open_elsewhere = -7101;

@@ -239,7 +239,7 @@ Result Server::WriteCall::open()
     if (Result state = ready(); failed(state))
         return state;
     if (server_.depth_ > 0 && server_.transaction_client_ != thread_client)
-        return locked_elsewhere;
+        return msg::record_in_use;
     if (Result lost = server_.lost_transaction(); failed(lost))
         return lost;
     sql::forget_failure_text();
@@ -451,7 +451,7 @@ Result Server::begin()
     if (Result state = call.ready(); failed(state))
         return state;
     if (depth_ > 0 && transaction_client_ != thread_client)
-        return locked_elsewhere;
+        return msg::record_in_use;
     note_lost_transaction(storage_failure); // by a failure that no call reported
     if (Result lost = lost_transaction(); failed(lost))
         return lost; // a savepoint now would begin a transaction of its own

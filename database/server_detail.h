@@ -240,7 +240,7 @@ std::vector<KeyDesc>::const_iterator number_key(const ArchiveDesc& desc);
 inline Result duplicate_of(Tag tag)
 {
     bool table = tag.value >> 16 == (uint32_t{'T'} << 8 | 'B');
-    return table ? duplicate_table_key : duplicate_db_key;
+    return table ? msg::code_in_table : msg::duplicate_code;
 }
 
 // The one record common to every company.

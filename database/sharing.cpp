@@ -25,7 +25,7 @@ Result Server::change_sharing(int32_t company, uint16_t before, uint16_t after)
         if (Result counted = records_in_set(tag, company, count); failed(counted))
             return counted;
         if (count > 0)
-            return record_in_use;
+            return msg::fixed_while_in_use;
     }
     auto newly_own = static_cast<uint16_t>(after & ~before);
     for (auto& [tag, desc] : archives_)

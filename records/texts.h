@@ -13,7 +13,7 @@ namespace velto {
 
 struct MessageText
 {
-    Result code; // -2017
+    Result code; // negative, as msg::duplicate_code
     std::string_view name;
     std::string_view text; // Windows-1252
 };

@@ -38,7 +38,6 @@ namespace velto {
 namespace {
 
 constexpr Tag general_journal_report("GIOR");
-constexpr uint32_t final_button = 0x2;
 // The activity journal's marks of a general-journal print.
 constexpr int32_t books_updated = 0x8000000;
 constexpr int32_t print_ended = 0x40000000, print_broken = static_cast<int32_t>(0xc0000000);
@@ -400,7 +399,8 @@ GeneralJournalOptions options_of(FormRecord* form)
 {
     GeneralJournalPageBuffer page{};
     (void)read_grid(form, item::general_journal::fm01, page);
-    return {.final_print = control_value(form, item::general_journal::tist) == final_button,
+    return {.final_print =
+                control_value(form, item::general_journal::tist) == item::general_journal::defi_bit,
             .from = page.from_date,
             .to = page.to_date};
 }
@@ -425,7 +425,7 @@ Result check_period(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, 
 
 void general_journal_shown(WindowId window, FormRecord* form)
 {
-    set_control_value(window, form, item::general_journal::tist, 0x1);
+    set_control_value(window, form, item::general_journal::tist, item::general_journal::prov_bit);
     set_grid_field_available(window, form, GeneralJournalPage::printed_date, false);
 }
 

@@ -25,7 +25,6 @@ namespace velto {
 namespace {
 
 constexpr Tag journal_entries_report("LIPN");
-constexpr uint32_t by_date_button = 0x2;
 
 using Sections = JournalEntriesPrint::sections;
 using EntryFlag = JournalEntry::Flags;
@@ -411,7 +410,7 @@ JournalEntrySelection selection_of(FormRecord* form, const business::SelectionFi
     JournalEntriesRangePageBuffer page{};
     (void)read_grid(form, item::journal_entries::fm01, page);
     JournalEntrySelection selection;
-    selection.order = control_value(form, item::journal_entries::sort) == by_date_button
+    selection.order = control_value(form, item::journal_entries::sort) == item::journal_entries::data_bit
                           ? JournalEntrySelection::Order::by_date
                           : JournalEntrySelection::Order::by_number;
     selection.causal_kinds = control_value(form, item::journal_entries::tire);
@@ -426,7 +425,7 @@ JournalEntrySelection selection_of(FormRecord* form, const business::SelectionFi
 
 void journal_entries_shown(WindowId window, FormRecord* form)
 {
-    set_control_value(window, form, item::journal_entries::sort, 0x1);
+    set_control_value(window, form, item::journal_entries::sort, item::journal_entries::nume_bit);
     set_control_value(window, form, item::journal_entries::tire, all_causal_kinds);
 }
 

@@ -30,7 +30,6 @@ namespace velto {
 namespace {
 
 constexpr Tag ledgers_report("PART"), account_ledger_busy("PAFF");
-constexpr uint32_t final_button = 0x2, continuous_box = 0x1;
 constexpr int32_t rows_between_events = 64;
 
 // The lines of a page by the ledgers' page-length setting; 0 the layout's own.
@@ -202,12 +201,13 @@ Result LedgerPrint::account(std::string_view code, std::string_view description,
 // before the period, with the previous year's balance where the company adds it.
 Result LedgerPrint::open(AccountLedger& ledger, const BalanceLine* lines, bool party, int master_type)
 {
-    BalanceLine line = lines[2 * year_ + 1];
+    BalanceLine line = lines[LedgerAccount::year_start_slot(year_)];
     if (!from_.is_null())
         if (Result added = add_opening_balance(ledger.code.view(), line); failed(added))
             return added;
     if (party || carried_over(master_type))
-        if (std::optional<Amount> previous = added_previous_balance(lines[2]))
+        if (std::optional<Amount> previous =
+                added_previous_balance(lines[LedgerAccount::year_totals_slot(1)]))
             add_signed(line, *previous);
     ledger.opening.registration_date =
         line.last_date.is_null() ? get_year_dates(year_ == 1).start : line.last_date;
@@ -409,15 +409,15 @@ LedgerOptions options_of(FormRecord* form, const business::SelectionFilter* extr
 {
     LedgerOptions options;
     (void)read_grid(form, item::ledgers::fm01, options.range);
-    options.final_print = control_value(form, item::ledgers::tipo) == final_button;
-    options.continuous = (control_value(form, item::ledgers::sapa) & continuous_box) != 0;
+    options.final_print = control_value(form, item::ledgers::tipo) == item::ledgers::defi_bit;
+    options.continuous = (control_value(form, item::ledgers::sapa) & item::ledgers::sapa_bit) != 0;
     options.extra = extra;
     return options;
 }
 
 void ledgers_shown(WindowId window, FormRecord* form)
 {
-    set_control_value(window, form, item::ledgers::tipo, 0x1);
+    set_control_value(window, form, item::ledgers::tipo, item::ledgers::prov_bit);
 }
 
 Result run_ledgers(const LedgerOptions& options, Tag busy, std::optional<PrintDestination> without_dialog)

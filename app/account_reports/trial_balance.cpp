@@ -200,7 +200,7 @@ bool TrialBalancePrint::find_previous_result()
         if (account.level == LedgerAccount::Level::master)
             master_type = static_cast<int>(account.master_type);
         else if (account.level == LedgerAccount::Level::sub_account && carried_over(master_type)) {
-            std::optional<Amount> carried = added_previous_balance(account.balances[2]);
+            std::optional<Amount> carried = added_previous_balance(account.year_totals(1));
             if (!carried)
                 return true; // the company adds no previous balances
             result += *carried;
@@ -232,7 +232,7 @@ bool TrialBalancePrint::sub_account(const LedgerAccount& account)
         add_signed(totals, -result);
     }
     if (options_.basis != BalanceBasis::between_dates && carried_over(master_.master_type))
-        if (std::optional<Amount> carried = added_previous_balance(account.balances[2]))
+        if (std::optional<Amount> carried = added_previous_balance(account.year_totals(1)))
             add_signed(totals, *carried);
     account_.totals.add(totals);
     return add_line(account.code.view(), account.description.view(), account.group_code.stored(), totals,
@@ -277,7 +277,7 @@ bool TrialBalancePrint::party(const CustomerSupplier& party)
     if (!source_.totals(party.balances.data(), party.code.view(), totals))
         return false;
     if (options_.basis != BalanceBasis::between_dates)
-        if (std::optional<Amount> carried = added_previous_balance(party.balances[2]))
+        if (std::optional<Amount> carried = added_previous_balance(party.year_totals(1)))
             add_signed(totals, *carried);
     grand_.add(totals);
     return add_line(party.code.view(), party.name.view(), party.group_code.stored(), totals, true);
@@ -431,8 +431,8 @@ void enable_dates(WindowId window, FormRecord* form)
 
 void trial_balance_shown(WindowId window, FormRecord* form)
 {
-    set_control_value(window, form, bitem::tipo, 1);
-    set_control_value(window, form, bitem::updt, 1);
+    set_control_value(window, form, bitem::tipo, static_cast<uint32_t>(TrialBalanceKind::sub_accounts));
+    set_control_value(window, form, bitem::updt, static_cast<uint32_t>(BalanceBasis::last_registration));
     enable_dates(window, form);
 }
 
@@ -487,13 +487,13 @@ bool BalanceSource::totals(const BalanceLine* lines, std::string_view code, Bala
 {
     switch (options_.basis) {
     case BalanceBasis::last_registration:
-        out = lines[2 * year_];
+        out = lines[LedgerAccount::year_totals_slot(year_)];
         return true;
     case BalanceBasis::last_carry_forward:
-        out = lines[2 * year_ + 1];
+        out = lines[LedgerAccount::year_start_slot(year_)];
         return true;
     case BalanceBasis::up_to_date:
-        out = lines[2 * year_ + 1];
+        out = lines[LedgerAccount::year_start_slot(year_)];
         break;
     case BalanceBasis::between_dates:
         out = BalanceLine{};

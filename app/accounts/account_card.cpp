@@ -5,7 +5,7 @@
 #include "app/account_reports/ledgers.h"
 #include "app/accounts/accounts_area.h"
 #include "app/accounts/balances.h"
-#include "app/accounts/page_card.h"
+#include "app/cards/archive_card.h"
 #include "app/shell/commands.h"
 #include "app/shell/lookups.h"
 #include "app/shell/users.h"
@@ -133,15 +133,14 @@ Result eu_item_typed(const SubEdit& edit)
     db::Found<EuBalanceItem> item = find_by_code(EuBalanceItem::by_code, edit.page.eu_item_code.view());
     if (!item)
         return 0;
-    if (get_member(*item, &EuBalanceItem::level) != EuBalanceItem::Level::detail)
+    if ((*item).level != EuBalanceItem::Level::detail)
         return msg::eu_item_not_detail;
     db::Found<LedgerAccount> master = find_parent(edit.page.code.view(), 1);
     if (!master)
         return 0;
     std::string_view code = item->code.view();
     db::Found<EuBalanceItem> top = find_by_code(EuBalanceItem::by_code, code.substr(0, code.find('.')));
-    if (top && static_cast<int>(get_member(*top, &EuBalanceItem::section)) !=
-                   static_cast<int>(get_member(*master, &LedgerAccount::master_type)))
+    if (top && static_cast<int>((*top).section) != static_cast<int>((*master).master_type))
         return msg::eu_item_other_type;
     return 0;
 }
@@ -163,7 +162,7 @@ constexpr RightOnField balance_rights[] = {
 
 // ---- The card
 
-class AccountCard : public CardHandler
+class AccountCard : public ArchiveCard<LedgerAccount>
 {
 public:
     CardDescription description() const override
@@ -184,10 +183,7 @@ public:
         desc.kind = kind;
         set_card_control_value(desc, kind_popup, static_cast<uint32_t>(kind));
     }
-    int32_t kind_of_record(ArchiveDesc& desc) override
-    {
-        return static_cast<int32_t>(get_member(Card<LedgerAccount>(desc).master(), &LedgerAccount::level));
-    }
+    int32_t kind_of_record(ArchiveDesc& desc) override { return static_cast<int32_t>((master(desc)).level); }
     int32_t kind_in_form(ArchiveDesc& desc, Param) override
     {
         auto kind = static_cast<int32_t>(card_control_value(desc, kind_popup));
@@ -199,37 +195,35 @@ public:
     }
     void new_record(ArchiveDesc& desc, Param) override
     {
-        read_ = cleared_record<LedgerAccount>();
+        ArchiveCard::new_record(desc, 0);
         send_card_control(desc, kind_popup, WEnableParts, 0, all_kinds);
         enable_ledger(desc, false);
-        lock_card_field(desc, MasterAccountPage::tags::code, false);
     }
     void record_shown(ArchiveDesc& desc) override
     {
-        read_ = Card<LedgerAccount>(desc).master();
+        ArchiveCard::record_shown(desc);
         // The level of a stored account never changes.
         send_card_control(desc, kind_popup, WEnableParts, 0, 0);
         enable_ledger(desc, desc.kind == 3);
-        lock_card_field(desc, MasterAccountPage::tags::code, true);
-        show_parents_and_balances(desc, read_);
+        show_parents_and_balances(desc, read());
     }
     // A copy starts with no balances.
     void duplicated(ArchiveDesc& desc) override
     {
-        read_ = cleared_record<LedgerAccount>();
-        show_parents_and_balances(desc, read_);
+        ArchiveCard::duplicated(desc);
+        show_parents_and_balances(desc, read());
     }
     void form_collected(ArchiveDesc& desc) override
     {
-        LedgerAccount record = desc.record_id != 0 ? read_ : cleared_record<LedgerAccount>();
+        LedgerAccount record = desc.record_id != 0 ? read() : cleared_record<LedgerAccount>();
         LedgerAccount as_read = record;
         collect_page_over(desc, record);
         // The page's per-year figures carry the tags of the first year's: only the year worked in takes them.
         record.year_balances = as_read.year_balances;
-        set_member(record, &LedgerAccount::level, static_cast<Level>(desc.kind));
+        record.level = static_cast<Level>(desc.kind);
         if (desc.kind == 3)
             collect_balances(desc, record);
-        Card<LedgerAccount>(desc).set_master(record);
+        set_master(desc, record);
     }
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override;
     void command(ArchiveDesc& desc, Tag control, int32_t) override
@@ -241,13 +235,8 @@ public:
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
-        LedgerAccount account = Card<LedgerAccount>(desc).master();
+        LedgerAccount account = master(desc);
         set_notes_title(title, account.code.view(), account.description.view());
-    }
-    int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
-    {
-        Result id = VDXKey2RecID(LedgerAccount::tag, 1, image + offsetof(LedgerAccount, code), code_length);
-        return id > 0 ? id : 0;
     }
 
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override
@@ -282,7 +271,7 @@ private:
     {
         if (check_user_right(Tag("PART"), static_cast<int32_t>(Right::enabled)) == 0)
             return;
-        (void)print_account_ledger(Card<LedgerAccount>(desc).master().code.view());
+        (void)print_account_ledger(master(desc).code.view());
     }
 
     static void preset_sub_account(const SubEdit& edit);
@@ -290,7 +279,8 @@ private:
     static void show_parents_and_balances(ArchiveDesc& desc, const LedgerAccount& shown);
     void collect_balances(ArchiveDesc& desc, LedgerAccount& record) const;
 
-    LedgerAccount read_ = cleared_record<LedgerAccount>();
+protected:
+    Tag stored_code_field() const override { return MasterAccountPage::tags::code; }
 };
 
 // Every preset of a sub-account's page: its balances worked out, its
@@ -301,8 +291,8 @@ void AccountCard::preset_sub_account(const SubEdit& edit)
     page.current_balance = shown_balance(page.current_debit, page.current_credit, page.previous_balance);
     page.carried_balance = shown_balance(page.carried_debit, page.carried_credit, Amount{});
     if (edit.is_new() && !edit.desc.has(ADF_COPY)) {
-        set_member(page, &SubAccountPageBuffer::posting_side, AccountPostingSide::either_side);
-        set_member(page, &SubAccountPageBuffer::moves_fixed_assets, YesNo::no);
+        page.posting_side = AccountPostingSide::either_side;
+        page.moves_fixed_assets = YesNo::no;
     }
     edit.lock(S::moves_fixed_assets, true);
     edit.lock(S::allocation_rule_code, true);
@@ -320,7 +310,7 @@ void AccountCard::show_balances(const SubEdit& edit, const LedgerAccount& shown)
     page.previous_label.clear();
     int type = get_mastro_type(page.code.view());
     bool carried_type = type == 1 || type == 2 || type == 5;
-    if (std::optional<Amount> added = added_previous_balance(shown.balances[2]); added && carried_type) {
+    if (std::optional<Amount> added = added_previous_balance(shown.year_totals(1)); added && carried_type) {
         page.previous_label.assign_cut(previous_balance_label());
         page.previous_balance = *added;
     }
@@ -345,22 +335,20 @@ void AccountCard::show_parents_and_balances(ArchiveDesc& desc, const LedgerAccou
 // The shown lines go back into the lines of the year worked in; the others stay as read.
 void AccountCard::collect_balances(ArchiveDesc& desc, LedgerAccount& record) const
 {
-    CardView* view = card_view_of(desc);
-    if (!view || !view->has_page(1))
+    std::optional<SubAccountPageBuffer> shown = page<SubAccountPageBuffer>(desc, 1);
+    if (!shown)
         return;
-    SubAccountPageBuffer page{};
-    RecordImage image = view->page_image(1);
-    std::memcpy(static_cast<void*>(&page), image.data, std::min<size_t>(sizeof page, image.length));
+    const SubAccountPageBuffer& page = *shown;
     size_t year = worked_year();
-    BalanceLine& current = record.balances[2 * year];
-    BalanceLine& carried = record.balances[2 * year + 1];
+    BalanceLine& current = record.year_totals(year);
+    BalanceLine& carried = record.year_start(year);
     current.debit = page.current_debit;
     current.credit = page.current_credit;
-    set_member(current, &BalanceLine::last_date, get_member(page, &SubAccountPageBuffer::current_date));
+    current.last_date = page.current_date;
     current.balance = page.current_debit - page.current_credit;
     carried.debit = page.carried_debit;
     carried.credit = page.carried_credit;
-    set_member(carried, &BalanceLine::last_date, get_member(page, &SubAccountPageBuffer::carried_date));
+    carried.last_date = page.carried_date;
     carried.balance = page.carried_debit - page.carried_credit;
     record.year_balances[year].prior_year_balance = page.prior_year_balance;
     record.year_balances[year].opening_balance = page.opening_balance;

@@ -18,7 +18,7 @@ std::optional<Amount> added_previous_balance(const BalanceLine& previous_year_li
 {
     const SystemStatus& status = company_state().status;
     if (!status.flags.has(SystemStatus::Flags::two_years_open) || worked_year() != 0 ||
-        get_member(status, &SystemStatus::add_previous_balance) == 0)
+        status.add_previous_balance == 0)
         return std::nullopt;
     Amount balance = previous_year_line.debit - previous_year_line.credit;
     business::CompanySettings settings = company_settings();

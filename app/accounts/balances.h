@@ -30,14 +30,14 @@ template <class Page, class Record>
 void show_year_lines(Page& page, const Record& record)
 {
     size_t year = worked_year();
-    const BalanceLine& current = record.balances[2 * year];
-    const BalanceLine& carried = record.balances[2 * year + 1];
+    const BalanceLine& current = record.year_totals(year);
+    const BalanceLine& carried = record.year_start(year);
     page.current_debit = current.debit;
     page.current_credit = current.credit;
-    set_member(page, &Page::current_date, get_member(current, &BalanceLine::last_date));
+    page.current_date = current.last_date;
     page.carried_debit = carried.debit;
     page.carried_credit = carried.credit;
-    set_member(page, &Page::carried_date, get_member(carried, &BalanceLine::last_date));
+    page.carried_date = carried.last_date;
 }
 
 } // namespace velto

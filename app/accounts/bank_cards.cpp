@@ -2,7 +2,7 @@
 // card shows the bank's branch and works out the IBAN and the credit left.
 #include "app/accounts/accounts_area.h"
 #include "app/accounts/bank_codes.h"
-#include "app/accounts/page_card.h"
+#include "app/cards/archive_card.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
 #include "business/amounts.h"
@@ -26,7 +26,7 @@ Result bank_code_free(const PageEdit<Bank>& edit)
 
 constexpr PageCheck<Bank> bank_checks[] = {{BankPage::tags::code, bank_code_free}};
 
-class BankCard : public PageCard<Bank, BankPage>
+class BankCard : public ArchiveCard<Bank>
 {
 public:
     CardDescription description() const override
@@ -38,11 +38,12 @@ public:
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
-        Bank bank = Card<Bank>(desc).master();
+        Bank bank = master(desc);
         set_notes_title(title, bank.code.view(), bank.description.view());
     }
 
 protected:
+    PageCollect page_collect() const override { return PageCollect::over_record_read; }
     std::span<const PageCheck<Bank>> checks() const override { return bank_checks; }
     void defaults(const PageEdit<Bank>& edit) override { edit.page.iban_country.assign_cut("IT"); }
 };
@@ -128,7 +129,7 @@ constexpr PageCheck<CompanyBankPageBuffer> company_bank_checks[] = {
     {B::discount_used, accepting<show_available>},
 };
 
-class CompanyBankCard : public PageCard<CompanyBank, CompanyBankPage>
+class CompanyBankCard : public ArchiveCard<CompanyBank, CompanyBankPageBuffer>
 {
 public:
     CardDescription description() const override
@@ -140,17 +141,19 @@ public:
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
-        CompanyBank bank = Card<CompanyBank>(desc).master();
+        CompanyBank bank = master(desc);
         set_notes_title(title, bank.code.view(), bank.description.view());
     }
 
 protected:
+    PageCollect page_collect() const override { return PageCollect::over_record_read; }
+    Tag stored_code_field() const override { return B::code; }
     std::span<const PageCheck<CompanyBankPageBuffer>> checks() const override { return company_bank_checks; }
     void preset(const CompanyBankEdit& edit) override { show_worked_out(edit.page); }
     // A stored record's page shows its bank's branch too, once the record is on it.
     void record_shown(ArchiveDesc& desc) override
     {
-        PageCard::record_shown(desc);
+        ArchiveCard::record_shown(desc);
         edit_card_page<CompanyBankPageBuffer>(desc,
                                               [](const CompanyBankEdit& e) { show_worked_out(e.page); });
     }

@@ -2,8 +2,8 @@
 // whole finds its bank, or proposes a free code for a new one; on "Accetta"
 // the card takes the bank and the account.
 #include "app/accounts/bank_codes.h"
-#include "app/accounts/page_card.h"
 #include "app/accounts/party_card.h"
+#include "app/cards/archive_card.h"
 #include "app/cards/card_dialogs.h"
 #include "app/cards/card_state.h"
 #include "app/shell/dictionary.h"
@@ -67,23 +67,23 @@ void propose_bank(NewIbanPageBuffer& buffer)
 
 NewIbanPageBuffer read_page(FormRecord* form)
 {
-    NewIbanPageBuffer buffer{};
     RecordImage image;
     if (FieldGrid* grid = FMGetItemGrid(form, page)) {
         GRGetImage(grid, &image);
-        std::memcpy(static_cast<void*>(&buffer), image.data, std::min<size_t>(sizeof buffer, image.length));
+        return read_image<NewIbanPageBuffer>(image).value_or(NewIbanPageBuffer{});
     }
-    return buffer;
+    return NewIbanPageBuffer{};
 }
 
 Result iban_field_check(FieldGrid* grid, uint8_t* record, Tag field, int32_t operation, Param, int32_t)
 {
     if (operation < 1 || field != NewIbanPage::tags::iban)
         return 0;
-    NewIbanPageBuffer buffer{};
-    std::memcpy(static_cast<void*>(&buffer), record, sizeof buffer);
-    propose_bank(buffer);
-    std::memcpy(record, &buffer, sizeof buffer);
+    (void)edit_image<NewIbanPageBuffer>({.length = sizeof(NewIbanPageBuffer), .data = record},
+                                        [](NewIbanPageBuffer& buffer) {
+                                            propose_bank(buffer);
+                                            return Result{0};
+                                        });
     GRRefreshFields(grid);
     return 0;
 }
@@ -102,7 +102,7 @@ void dialog_opened(WindowId window, FormRecord* form)
         buffer.bank_code.assign_cut(*code);
         buffer.description.assign_cut("Banca " + trimmed(*code));
     }
-    std::memcpy(image.data, &buffer, std::min<size_t>(sizeof buffer, image.length));
+    (void)write_image(image, buffer);
     (void)FMSendItemMessage(window, form, page, WMFORM_MSG_UPDATE_FIELD, 0, 0);
     (void)FMSetFormModified(form, 0);
     (void)FMMoveFocus(window, form, page, 1);

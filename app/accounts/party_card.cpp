@@ -7,7 +7,7 @@
 #include "app/accounts/accounts_area.h"
 #include "app/accounts/balances.h"
 #include "app/accounts/bank_codes.h"
-#include "app/accounts/page_card.h"
+#include "app/cards/archive_card.h"
 #include "app/cards/card_dialogs.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
@@ -89,15 +89,9 @@ struct PartyState
     FixedText<6> typed_code; // and the one it had before
 };
 
-PartyState& state()
-{
-    static PartyState party;
-    return party;
-}
-
 bool automatic_codes()
 {
-    return get_member(company_state().status, &SystemStatus::automatic_party_codes) != 0;
+    return company_state().status.automatic_party_codes != 0;
 }
 
 bool is_supplier(std::string_view code)
@@ -113,14 +107,13 @@ Result code_typed(const PartyEdit& edit)
     if (!business::is_party_account(business::classify_account_code(code)))
         return msg::party_code_unfit;
     edit.lock(T::subject_to_withholding, false);
-    edit.lock(T::payee_code,
-              get_member(edit.page, &CustomerPageBuffer::subject_to_withholding) != YesNo::yes);
+    edit.lock(T::payee_code, edit.page.subject_to_withholding != YesNo::yes);
     return refuse_taken_code(Party::by_code, code, msg::duplicate_code);
 }
 
 void lock_natural_person_fields(const PartyEdit& edit)
 {
-    bool natural = get_member(edit.page, &CustomerPageBuffer::natural_person) == YesNo::yes;
+    bool natural = edit.page.natural_person == YesNo::yes;
     for (Tag field : {T::surname, T::first_name, T::birth_date, T::sex, T::birth_town, T::birth_province,
                       T::birth_state_code})
         edit.lock(field, !natural);
@@ -129,9 +122,8 @@ void lock_natural_person_fields(const PartyEdit& edit)
 // A private person is a natural person.
 Result private_subject_chosen(const PartyEdit& edit)
 {
-    auto subject = get_member(edit.page, &CustomerPageBuffer::private_subject);
-    set_member(edit.page, &CustomerPageBuffer::natural_person,
-               subject == PartyPrivateSubject::private_person ? YesNo::yes : YesNo::no);
+    auto subject = edit.page.private_subject;
+    edit.page.natural_person = subject == PartyPrivateSubject::private_person ? YesNo::yes : YesNo::no;
     lock_natural_person_fields(edit);
     return 0;
 }
@@ -153,27 +145,24 @@ Result first_name_typed(const PartyEdit& edit)
 // A home-country party's VAT number is checked, and only it has a region.
 void apply_eu_country(const PartyEdit& edit)
 {
-    bool home =
-        static_cast<int>(get_member(edit.page, &CustomerPageBuffer::eu_country)) == home_country_index;
+    bool home = static_cast<int>(edit.page.eu_country) == home_country_index;
     set_card_field_syntax(edit.desc, T::vat_number, home ? kind_vat_number : 0);
     if (home && get_card_state(edit.desc) != card_state_stored)
-        set_member(edit.page, &CustomerPageBuffer::region, CustomerPageBuffer::Region::not_specified);
+        edit.page.region = CustomerPageBuffer::Region::not_specified;
     edit.lock(T::region, !home);
 }
 
 Result eu_country_chosen(const PartyEdit& edit)
 {
-    if (static_cast<int>(get_member(edit.page, &CustomerPageBuffer::eu_country)) == home_country_index)
-        set_member(edit.page, &CustomerPageBuffer::region, CustomerPageBuffer::Region::not_specified);
+    if (static_cast<int>(edit.page.eu_country) == home_country_index)
+        edit.page.region = CustomerPageBuffer::Region::not_specified;
     apply_eu_country(edit);
     return 0;
 }
 
 Result country_typed(const PartyEdit& edit)
 {
-    set_member(
-        edit.page, &CustomerPageBuffer::eu_country,
-        static_cast<EuCountry>(eu_index_of_country(get_member(edit.page, &CustomerPageBuffer::country))));
+    edit.page.eu_country = static_cast<EuCountry>(eu_index_of_country(edit.page.country));
     return eu_country_chosen(edit);
 }
 
@@ -189,24 +178,21 @@ Result zone_typed(const PartyEdit& edit)
 
 void lock_payee(const PartyEdit& edit)
 {
-    edit.lock(T::payee_code,
-              get_member(edit.page, &CustomerPageBuffer::subject_to_withholding) != YesNo::yes);
+    edit.lock(T::payee_code, edit.page.subject_to_withholding != YesNo::yes);
 }
 
 void lock_vehicle(const PartyEdit& edit)
 {
-    edit.lock(T::vehicle_type, get_member(edit.page, &CustomerPageBuffer::leasing) == YesNo::no);
+    edit.lock(T::vehicle_type, edit.page.leasing == YesNo::no);
 }
 
 void lock_vat_section(const PartyEdit& edit)
 {
-    edit.lock(T::vat_operations_section,
-              get_member(edit.page, &CustomerPageBuffer::excluded_from_vat_operations) != YesNo::no);
+    edit.lock(T::vat_operations_section, edit.page.excluded_from_vat_operations != YesNo::no);
 }
 
-void show_mail_button(const PartyEdit& edit)
+void show_mail_button(const PartyEdit& edit, int32_t& buttons)
 {
-    int32_t& buttons = state().buttons;
     buttons = edit.page.email.empty() ? buttons & ~bit(mail_button) : buttons | bit(mail_button);
     enable_extra_buttons(edit.desc, buttons);
 }
@@ -221,7 +207,7 @@ void update_credit(const PartyEdit& edit)
         left = business::subtract_amount_pair_from(company, left, *used);
     page.residual_credit = left;
     constexpr uint16_t lire_currency = 1;
-    bool lire = get_member(company_state().status, &SystemStatus::reference_currency) == lire_currency;
+    bool lire = company_state().status.reference_currency == lire_currency;
     const Amount& shown = lire ? left.lire : left.euro;
     send_card_control(edit.desc, credit_label, shown.sign() < 0 ? WShow : WHide);
 }
@@ -280,7 +266,6 @@ constexpr PageCheck<CustomerPageBuffer> party_checks[] = {
     {T::subject_to_withholding, accepting<lock_payee>},
     {T::leasing, accepting<lock_vehicle>},
     {T::excluded_from_vat_operations, accepting<lock_vat_section>},
-    {T::email, accepting<show_mail_button>},
     {T::credit_limit, accepting<update_credit>},
     {T::current_debit, accepting<update_balance>},
     {T::current_credit, accepting<update_balance>},
@@ -334,27 +319,26 @@ Result addresses_checked(const CustomerPageBuffer& p)
 }
 
 // A new record with automatic codes takes the next free number at its save.
-void draw_automatic_code(const PartyEdit& edit)
+void draw_automatic_code(const PartyEdit& edit, PartyState& party)
 {
     if (!automatic_codes() || !edit.is_new())
         return;
-    (void)VDXUpdateULXX(state().next_number, 0);
+    (void)VDXUpdateULXX(party.next_number, 0);
     refresh_local_status();
     (void)VDXUpdate_Local_CmmnData(&company_state().common, sizeof company_state().common);
     std::string drawn = make_auto_cf_code(get_last_cf_number());
-    state().typed_code = edit.page.code;
+    party.typed_code = edit.page.code;
     std::string code(edit.page.code.view());
     code.resize(6, ' ');
     if (code.substr(1) != drawn.substr(1))
         edit.page.code.assign_cut(code.substr(0, 1) + drawn.substr(1));
-    state().drawn_code = edit.page.code;
+    party.drawn_code = edit.page.code;
 }
 
 // A supplier with fees subject to withholding gets its payee when the user agrees.
 Result offer_payee(CustomerPageBuffer& page)
 {
-    if (get_member(page, &CustomerPageBuffer::subject_to_withholding) != YesNo::yes ||
-        !page.payee_code.empty())
+    if (page.subject_to_withholding != YesNo::yes || !page.payee_code.empty())
         return 0;
     std::string question = dictionary_text(text::create_payee_question).value_or("");
     if (ask_text(question, buttons::no_yes) != 0)
@@ -396,7 +380,7 @@ Result party_final(const PartyEdit& edit)
 
 // ---- The card
 
-class PartyCard : public PageCard<Party, CustomerPage>
+class PartyCard : public ArchiveCard<Party, CustomerPageBuffer>
 {
 public:
     CardDescription description() const override
@@ -413,7 +397,7 @@ public:
         Result standard = code_found(DeliveryTerms::by_code, "01");
         if (failed(standard))
             report_read_failure(standard, DeliveryTerms::tag);
-        state().delivery_terms.assign_cut(standard > 0 ? "01  " : "    ");
+        party_.delivery_terms.assign_cut(standard > 0 ? "01  " : "    ");
     }
     void cleared(ArchiveDesc& desc) override
     {
@@ -422,7 +406,7 @@ public:
     }
     void record_shown(ArchiveDesc& desc) override
     {
-        PageCard::record_shown(desc);
+        ArchiveCard::record_shown(desc);
         show_buttons(desc, stored_buttons);
         edit_card_page<CustomerPageBuffer>(desc, [&](const PartyEdit& e) {
             show_balances(e, read());
@@ -432,7 +416,7 @@ public:
     void locked(ArchiveDesc& desc) override { show_buttons(desc, stored_buttons | bit(iban_button)); }
     void duplicated(ArchiveDesc& desc) override
     {
-        PageCard::duplicated(desc);
+        ArchiveCard::duplicated(desc);
         edit_card_page<CustomerPageBuffer>(desc, [&](const PartyEdit& e) {
             clear_figures(e);
             follow_choices(e);
@@ -455,7 +439,7 @@ public:
     {
         if (new_record)
             offer_payee_of_new_supplier(desc);
-        PartyState& party = state();
+        PartyState& party = party_;
         if (new_record && automatic_codes() && party.drawn_code.view() != party.typed_code.view()) {
             std::string notice = format_text(dictionary_text(text::party_code_changed).value_or(""),
                                              party.typed_code.str(), party.drawn_code.str());
@@ -468,19 +452,31 @@ public:
     Result final_check(ArchiveDesc& desc, int page, const RecordImage& record) override
     {
         if (page == 1)
-            (void)edit_page<CustomerPageBuffer>(desc, record, [](const PartyEdit& e) {
-                draw_automatic_code(e);
+            (void)edit_page<CustomerPageBuffer>(desc, record, [this](const PartyEdit& e) {
+                draw_automatic_code(e, party_);
                 return Result{0};
             });
-        return PageCard::final_check(desc, page, record);
+        return ArchiveCard::final_check(desc, page, record);
+    }
+    // The mail button follows the address typed.
+    Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override
+    {
+        if (page == 1 && field == T::email)
+            return edit_page<CustomerPageBuffer>(desc, record, [this](const PartyEdit& e) {
+                show_mail_button(e, party_.buttons);
+                return Result{0};
+            });
+        return ArchiveCard::check_field(desc, page, record, field);
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
-        Party party = Card<Party>(desc).master();
+        Party party = master(desc);
         set_notes_title(title, party.code.view(), party.name.view());
     }
 
 protected:
+    PageCollect page_collect() const override { return PageCollect::over_record_read; }
+    Tag stored_code_field() const override { return T::code; }
     std::span<const PageCheck<CustomerPageBuffer>> checks() const override { return party_checks; }
     void defaults(const PartyEdit& edit) override;
     void preset(const PartyEdit& edit) override;
@@ -488,14 +484,17 @@ protected:
     void collected(ArchiveDesc& desc, Party& record) override;
 
 private:
-    static void show_buttons(ArchiveDesc& desc, int32_t buttons)
+    void show_buttons(ArchiveDesc& desc, int32_t buttons)
     {
-        state().buttons = buttons;
-        edit_card_page<CustomerPageBuffer>(desc, [](const PartyEdit& e) { show_mail_button(e); });
+        party_.buttons = buttons;
+        edit_card_page<CustomerPageBuffer>(
+            desc, [this](const PartyEdit& e) { show_mail_button(e, party_.buttons); });
     }
     static void show_balances(const PartyEdit& edit, const Party& read);
     static void follow_choices(const PartyEdit& edit);
     static void clear_figures(const PartyEdit& edit);
+
+    PartyState party_;
 };
 
 // A new record's defaults, after the page was cleared.
@@ -505,30 +504,30 @@ void PartyCard::defaults(const PartyEdit& edit)
     if (automatic_codes()) {
         refresh_local_status();
         (void)VDXUpdate_Local_CmmnData(&company_state().common, sizeof company_state().common);
-        state().next_number = get_last_cf_number() + 1;
-        page.code.assign_cut(make_auto_cf_code(state().next_number));
+        party_.next_number = get_last_cf_number() + 1;
+        page.code.assign_cut(make_auto_cf_code(party_.next_number));
     }
     if (edit.desc.has(ADF_COPY))
         return;
-    set_member(page, &CustomerPageBuffer::summary_account_position, int16_t{1});
-    set_member(page, &CustomerPageBuffer::private_subject, PartyPrivateSubject::vat_subject);
-    set_member(page, &CustomerPageBuffer::natural_person, YesNo::no);
-    set_member(page, &CustomerPageBuffer::in_vat_lists, PartyVatLists::listed);
-    set_member(page, &CustomerPageBuffer::country, int16_t{italy});
-    set_member(page, &CustomerPageBuffer::eu_country, static_cast<EuCountry>(home_country_index));
-    set_member(page, &CustomerPageBuffer::credit_rating, PartyCreditRating::normal);
-    set_member(page, &CustomerPageBuffer::subject_to_withholding, YesNo::no);
-    set_member(page, &CustomerPageBuffer::group_delivery_notes, YesNo::yes);
-    page.delivery_terms_code = state().delivery_terms;
-    set_member(page, &CustomerPageBuffer::ebusiness_enabled, YesNo::no);
+    page.summary_account_position = int16_t{1};
+    page.private_subject = PartyPrivateSubject::vat_subject;
+    page.natural_person = YesNo::no;
+    page.in_vat_lists = PartyVatLists::listed;
+    page.country = int16_t{italy};
+    page.eu_country = static_cast<EuCountry>(home_country_index);
+    page.credit_rating = PartyCreditRating::normal;
+    page.subject_to_withholding = YesNo::no;
+    page.group_delivery_notes = YesNo::yes;
+    page.delivery_terms_code = party_.delivery_terms;
+    page.ebusiness_enabled = YesNo::no;
     page.company_bank_code = company_state().company.company_bank_code;
     for (YesNo CustomerPageBuffer::*choice :
          {&CustomerPageBuffer::excluded_from_vat_operations, &CustomerPageBuffer::leasing,
           &CustomerPageBuffer::privacy_consent, &CustomerPageBuffer::email_consent,
           &CustomerPageBuffer::sms_consent, &CustomerPageBuffer::card_consent})
-        set_member(page, choice, YesNo::no);
-    set_member(page, &CustomerPageBuffer::vat_operations_section, PartyVatSection::by_causal);
-    set_member(page, &CustomerPageBuffer::vehicle_type, PartyVehicleType::a);
+        (page.*choice) = YesNo::no;
+    page.vat_operations_section = PartyVatSection::by_causal;
+    page.vehicle_type = PartyVehicleType::a;
 }
 
 // Every preset: the locks that follow the page's choices, the years of the
@@ -539,15 +538,14 @@ void PartyCard::preset(const PartyEdit& edit)
     const SystemStatus& status = company_state().status;
     // A stored record's buttons follow once it is shown.
     if (edit.is_new()) {
-        state().buttons = bit(iban_button);
-        show_mail_button(edit);
+        party_.buttons = bit(iban_button);
+        show_mail_button(edit, party_.buttons);
     }
-    auto vat_year = get_member(status, &SystemStatus::vat_year);
-    set_member(page, &CustomerPageBuffer::first_vat_year, vat_year);
-    set_member(page, &CustomerPageBuffer::second_vat_year, static_cast<int16_t>(vat_year + 1));
-    set_member(page, &CustomerPageBuffer::vat_lists_year, get_member(status, &SystemStatus::vat_lists_year));
-    set_member(page, &CustomerPageBuffer::vat_lists_update_date,
-               get_member(status, &SystemStatus::vat_lists_update_date));
+    auto vat_year = status.vat_year;
+    page.first_vat_year = vat_year;
+    page.second_vat_year = static_cast<int16_t>(vat_year + 1);
+    page.vat_lists_year = status.vat_lists_year;
+    page.vat_lists_update_date = status.vat_lists_update_date;
     follow_choices(edit);
     apply_rights_to_fields(edit.desc, balance_rights);
 }
@@ -577,14 +575,14 @@ void PartyCard::show_balances(const PartyEdit& edit, const Party& read)
     show_vat_totals(page, read.vat_totals[0], read.vat_totals[2]);
     page.previous_label.clear();
     page.previous_balance = Amount{};
-    if (std::optional<Amount> added = added_previous_balance(read.balances[2])) {
+    if (std::optional<Amount> added = added_previous_balance(read.year_totals(1))) {
         page.previous_label.assign_cut(previous_balance_label());
         page.previous_balance = *added;
     }
-    auto position = get_member(read, &Party::summary_account_position);
+    auto position = read.summary_account_position;
     if (is_supplier(read.code.view()))
         position = static_cast<int16_t>(position - supplier_positions);
-    set_member(page, &CustomerPageBuffer::summary_account_position, position);
+    page.summary_account_position = position;
     update_balance(page);
     page.carried_balance = page.carried_debit - page.carried_credit;
     update_credit(edit);
@@ -611,30 +609,26 @@ void PartyCard::clear_figures(const PartyEdit& edit)
 // lines and blocks stay as read, and the server keeps any it changed since.
 void PartyCard::collected(ArchiveDesc& desc, Party& record)
 {
-    CardView* view = card_view_of(desc);
-    if (!view || !view->has_page(1))
+    std::optional<CustomerPageBuffer> shown = page<CustomerPageBuffer>(desc, 1);
+    if (!shown)
         return;
-    CustomerPageBuffer page{};
-    RecordImage image = view->page_image(1);
-    std::memcpy(static_cast<void*>(&page), image.data, std::min<size_t>(sizeof page, image.length));
+    const CustomerPageBuffer& page = *shown;
     size_t year = worked_year();
-    collect_balance_line(record.balances[2 * year], page.current_debit, page.current_credit,
-                         get_member(page, &CustomerPageBuffer::current_date));
-    collect_balance_line(record.balances[2 * year + 1], page.carried_debit, page.carried_credit,
-                         get_member(page, &CustomerPageBuffer::carried_date));
+    collect_balance_line(record.year_totals(year), page.current_debit, page.current_credit,
+                         page.current_date);
+    collect_balance_line(record.year_start(year), page.carried_debit, page.carried_credit, page.carried_date);
     record.year_balances[year].opening_balance = page.opening_balance;
     collect_vat_totals(page, record.vat_totals[0], record.vat_totals[2]);
     if (is_supplier(record.code.view()))
-        set_member(
-            record, &Party::summary_account_position,
-            static_cast<int16_t>(get_member(record, &Party::summary_account_position) + supplier_positions));
+        record.summary_account_position =
+            static_cast<int16_t>(record.summary_account_position + supplier_positions);
 }
 
 void PartyCard::command(ArchiveDesc& desc, Tag control, int32_t)
 {
     int button = extra_button_of(control);
     // A button the card's state does not offer does nothing, however it looks.
-    if (button == 0 || (state().buttons & bit(static_cast<ExtraButton>(button))) == 0)
+    if (button == 0 || (party_.buttons & bit(static_cast<ExtraButton>(button))) == 0)
         return;
     switch (button) {
     case ledger_button:

@@ -86,7 +86,7 @@ void show_members(CustomerPageBuffer& page, const std::array<VatMember<T>, N>& m
                   const VatTotals& totals)
 {
     for (const VatMember<T>& member : members)
-        set_member(page, member.page, get_member(totals, member.totals));
+        (page.*member.page) = (totals.*member.totals);
 }
 
 template <class T, size_t N>
@@ -94,7 +94,7 @@ void collect_members(const CustomerPageBuffer& page, const std::array<VatMember<
                      VatTotals& totals)
 {
     for (const VatMember<T>& member : members)
-        set_member(totals, member.totals, get_member(page, member.page));
+        (totals.*member.totals) = (page.*member.page);
 }
 
 void show_vat_block(CustomerPageBuffer& page, const VatBlock& block, const VatTotals& totals)
@@ -127,7 +127,7 @@ void collect_balance_line(BalanceLine& line, const Amount& debit, const Amount& 
 {
     line.debit = debit;
     line.credit = credit;
-    set_member(line, &BalanceLine::last_date, date);
+    line.last_date = date;
     line.balance = debit - credit;
 }
 
@@ -147,14 +147,14 @@ Result create_payee_from_cf(const CustomerPageBuffer& page)
     payee.town = page.town;
     payee.province = page.province;
     payee.tax_code = page.tax_code;
-    set_member(payee, &Payee::natural_person, get_member(page, &CustomerPageBuffer::natural_person));
+    payee.natural_person = page.natural_person;
     payee.vat_number = page.vat_number;
     payee.phone.assign_cut(page.phone.view());
     payee.fax.assign_cut(page.fax.view());
     payee.bank_code = page.bank_code;
     payee.bank_account.assign_cut(page.bank_account.view());
     payee.supplier_code = page.code;
-    set_member(payee, &Payee::eu_country, get_member(page, &CustomerPageBuffer::eu_country));
+    payee.eu_country = page.eu_country;
     if (Result checked = db::check_card(card, db::CheckFor::new_card); is_error_code(checked))
         return checked;
     Result added = db::add_card(card);

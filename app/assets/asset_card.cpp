@@ -2,11 +2,8 @@
 // whose values the card works out from the rows.
 #include "app/assets/asset_card.h"
 
-#include "app/accounts/page_card.h"
-#include "app/cards/card_handler.h"
-#include "app/cards/card_view.h"
+#include "app/cards/archive_card.h"
 #include "app/cards/rows_beyond_page.h"
-#include "app/payments/card_pages.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
@@ -43,12 +40,6 @@ struct AssetCardState
     RowsBeyondPage<FixedAssetRow> beyond; // of the movements page
 };
 
-AssetCardState& card_state()
-{
-    static AssetCardState state;
-    return state;
-}
-
 // ---- Rows between the record and the page
 
 AssetMovement movement_of(const FixedAssetRow& row)
@@ -80,13 +71,14 @@ FixedAssetRow row_of(const AssetMovement& movement)
 }
 
 // The dated rows of the page, each with its own link, then those beyond it.
-std::vector<FixedAssetRow> collected_rows(int32_t asset, const Movements& movements)
+std::vector<FixedAssetRow> collected_rows(const AssetCardState& state, int32_t asset,
+                                          const Movements& movements)
 {
     std::vector<FixedAssetRow> rows;
     for (const AssetMovement& movement : movements)
         if (!movement.date.is_null())
             rows.push_back(row_of(movement));
-    return card_state().beyond.after(std::move(rows), asset);
+    return state.beyond.after(std::move(rows), asset);
 }
 
 // A movement a save would drop with something typed in it.
@@ -118,10 +110,11 @@ void total_rate(Header& header)
         business::sum_of_rates(header.normal_rate, header.anticipated_rate, header.accelerated_rate);
 }
 
-void update_values(Header& header, const Movements& movements)
+// The figures of every movement, those beyond the page too.
+void update_values(const AssetCardState& state, Header& header, const Movements& movements)
 {
     std::vector<business::AssetMovementFigures> figures;
-    for (const FixedAssetRow& row : collected_rows(0, movements))
+    for (const FixedAssetRow& row : collected_rows(state, 0, movements))
         figures.push_back(figures_of(row));
     Percent minimum =
         business::scale_percentage(company_state().fixed.minimum_depreciation_percent, header.fiscal_rate);
@@ -134,11 +127,11 @@ void update_values(Header& header, const Movements& movements)
     header.residual_value = values.residual;
 }
 
-void show_values(CardView& view, const Movements& movements)
+void show_values(const AssetCardState& state, CardView& view, const Movements& movements)
 {
     if (std::optional<Header> header = read_page<Header>(view, header_page)) {
         total_rate(*header);
-        update_values(*header, movements);
+        update_values(state, *header, movements);
         write_page(view, header_page, *header);
     }
 }
@@ -158,21 +151,26 @@ Result category_changed(const HeaderEdit& edit)
     return 0;
 }
 
-void recompute(const HeaderEdit& edit)
+void recompute(const AssetCardState& state, const HeaderEdit& edit)
 {
     if (CardView* view = card_view_of(edit.desc))
-        update_values(edit.page, movements_of(*view));
+        update_values(state, edit.page, movements_of(*view));
+}
+
+Percent deductible_share(std::string_view category_code)
+{
+    AssetCategory category{};
+    return read_asset_category(category_code, &category) ? category.deductible_percentage : Percent{};
 }
 
 // The share of the total value the category lets depreciate.
-Result total_value_changed(const HeaderEdit& edit)
+Result total_value_changed(const AssetCardState& state, const HeaderEdit& edit)
 {
-    const Percent& deductible = card_state().deductible;
-    if (deductible.is_zero())
+    if (state.deductible.is_zero())
         return 0;
     edit.page.depreciable_value =
-        business::percent_of_pair(company_settings(), deductible, edit.page.total_value);
-    recompute(edit);
+        business::percent_of_pair(company_settings(), state.deductible, edit.page.total_value);
+    recompute(state, edit);
     return 0;
 }
 
@@ -185,10 +183,10 @@ Result purchase_date_changed(const HeaderEdit& edit)
 }
 
 constexpr PageCheck<Header> header_checks[] = {
-    {tags::category_code, category_changed},         {tags::normal_rate, accepting<total_rate>},
-    {tags::anticipated_rate, accepting<total_rate>}, {tags::accelerated_rate, accepting<total_rate>},
-    {tags::total_value, total_value_changed},        {tags::depreciable_value, accepting<recompute>},
-    {tags::fiscal_rate, accepting<recompute>},       {tags::purchase_date, purchase_date_changed},
+    {tags::normal_rate, accepting<total_rate>},
+    {tags::anticipated_rate, accepting<total_rate>},
+    {tags::accelerated_rate, accepting<total_rate>},
+    {tags::purchase_date, purchase_date_changed},
 };
 
 // ---- Row checks
@@ -211,13 +209,14 @@ bool is_rate(Tag field)
            field == row_tags::accelerated_rate;
 }
 
-Result check_movement(CardView& view, const RecordImage& record, Tag field, int32_t cell)
+Result check_movement(const AssetCardState& state, CardView& view, const RecordImage& record, Tag field,
+                      int32_t cell)
 {
     Result result = edit_image<Movements>(record, [&](Movements& movements) {
         auto row = static_cast<size_t>((cell - 1) / AssetMovementRows::fields_per_row);
         if (is_rate(field) && cell > 0 && row < movements.size())
             depreciate_row(view, movements[row]);
-        show_values(view, movements);
+        show_values(state, view, movements);
         return Result{0};
     });
     view.redisplay_page(rows_page);
@@ -226,9 +225,8 @@ Result check_movement(CardView& view, const RecordImage& record, Tag field, int3
 
 // ---- Loading
 
-void load_pages(ArchiveDesc& desc, bool copy)
+void load_pages(AssetCardState& state, ArchiveDesc& desc, bool copy)
 {
-    AssetCardState& state = card_state();
     AssetCard card(desc);
     FixedAsset asset = card.master();
     std::vector<FixedAssetRow> rows = card.rows();
@@ -237,13 +235,13 @@ void load_pages(ArchiveDesc& desc, bool copy)
         card.set_master(asset);
     }
     state.journal_entry = asset.journal_entry_number;
-    (void)read_asset_category(asset.category_code.view(), nullptr);
+    state.deductible = deductible_share(asset.category_code.view());
     CardView* view = card_view_of(desc);
     if (!view)
         return;
     Movements movements = state.beyond.page_of<Movements>(rows, copy, movement_of);
     write_page(*view, rows_page, movements);
-    show_values(*view, movements);
+    show_values(state, *view, movements);
 }
 
 int16_t year_of_fiscal_year_end()
@@ -254,7 +252,7 @@ int16_t year_of_fiscal_year_end()
 
 // ---- The handler
 
-class AssetCardHandler : public CardHandler
+class AssetCardHandler : public ArchiveCard<FixedAsset, FixedAsset, FixedAssetRow>
 {
 public:
     CardDescription description() const override
@@ -267,20 +265,19 @@ public:
         return card;
     }
     void created(ArchiveDesc&, Param) override { refresh_local_fixed_codes(); }
-    void new_record(ArchiveDesc&, Param) override { card_state() = {}; }
-    void cleared(ArchiveDesc&) override { card_state() = {}; }
-    void record_shown(ArchiveDesc& desc) override { load_pages(desc, false); }
-    void duplicated(ArchiveDesc& desc) override { load_pages(desc, true); }
+    void new_record(ArchiveDesc&, Param) override { state_ = {}; }
+    void cleared(ArchiveDesc&) override { state_ = {}; }
+    void record_shown(ArchiveDesc& desc) override { load_pages(state_, desc, false); }
+    void duplicated(ArchiveDesc& desc) override { load_pages(state_, desc, true); }
     // An asset with more rows than its page is only consulted, so that no save can lose them.
-    void locked(ArchiveDesc& desc) override { card_state().beyond.lock(desc, msg::too_many_asset_rows); }
+    void locked(ArchiveDesc& desc) override { state_.beyond.lock(desc, msg::too_many_asset_rows); }
     void form_collected(ArchiveDesc& desc) override
     {
-        AssetCard card(desc);
-        FixedAsset asset = card.master();
-        asset.journal_entry_number = card_state().journal_entry;
-        card.set_master(asset);
+        FixedAsset asset = master(desc);
+        asset.journal_entry_number = state_.journal_entry;
+        set_master(desc, asset);
         if (CardView* view = card_view_of(desc))
-            (void)card.set_rows(collected_rows(asset.header.id, movements_of(*view)));
+            (void)set_rows(desc, collected_rows(state_, asset.header.id, movements_of(*view)));
     }
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
     {
@@ -288,7 +285,7 @@ public:
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
-        FixedAsset asset = AssetCard(desc).master();
+        FixedAsset asset = master(desc);
         set_notes_title(title, std::to_string(asset.header.id), asset.description.view());
     }
 
@@ -299,8 +296,9 @@ public:
         if (!view)
             return 0;
         if (page == header_page)
-            return run_page_check<Header>(desc, record, field, header_checks);
-        return page == rows_page ? check_movement(*view, record, field, cell) : 0;
+            return edit_page<Header>(desc, record,
+                                     [&](const HeaderEdit& edit) { return check_header(edit, field); });
+        return page == rows_page ? check_movement(state_, *view, record, field, cell) : 0;
     }
     void put_defaults(ArchiveDesc& desc, int page, const RecordImage& record) override
     {
@@ -321,7 +319,7 @@ public:
     {
         if (page == rows_page)
             if (CardView* view = card_view_of(desc))
-                show_values(*view, movements_of(*view));
+                show_values(state_, *view, movements_of(*view));
     }
     Result final_check(ArchiveDesc& desc, int page, const RecordImage& record) override
     {
@@ -338,6 +336,28 @@ public:
                    ? msg::movement_without_date
                    : 0;
     }
+
+private:
+    // The checks that need what the card keeps; the others are the table's.
+    Result check_header(const HeaderEdit& edit, Tag field)
+    {
+        if (field == tags::category_code) {
+            state_.deductible = deductible_share(edit.page.category_code.view());
+            return category_changed(edit);
+        }
+        if (field == tags::total_value)
+            return total_value_changed(state_, edit);
+        if (field == tags::depreciable_value || field == tags::fiscal_rate) {
+            recompute(state_, edit);
+            return 0;
+        }
+        for (const PageCheck<Header>& entry : header_checks)
+            if (entry.field == field)
+                return entry.check(edit);
+        return 0;
+    }
+
+    AssetCardState state_;
 };
 
 } // namespace
@@ -356,7 +376,6 @@ int32_t get_next_asset_number(DayNumber date)
 bool read_asset_category(std::string_view code, AssetCategory* copy)
 {
     db::Found<AssetCategory> category = find_by_code(AssetCategory::by_code, code);
-    card_state().deductible = category ? category->deductible_percentage : Percent{};
     if (category && copy)
         *copy = *category;
     return static_cast<bool>(category);

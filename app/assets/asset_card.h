@@ -12,7 +12,7 @@ namespace velto {
 // (year - 1900) x 10000 + the year's counter + 1: the VAT year's counter, or
 // the following year's for any other year; the VAT year without a date.
 int32_t get_next_asset_number(DayNumber purchase_date);
-// Also keeps the category's deductible share for the card; false when not found.
+// The category with that code; false when not found.
 bool read_asset_category(std::string_view code, AssetCategory* copy);
 
 void register_asset_card();

@@ -2,8 +2,7 @@
 // agency. Its section decides which particulars may be typed.
 #include "app/assets/relevant_operation_card.h"
 
-#include "app/accounts/page_card.h"
-#include "app/cards/card_handler.h"
+#include "app/cards/archive_card.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
@@ -168,7 +167,7 @@ int32_t get_next_dbil_number()
     return company_state().status.last_relevant_operation_number + 1;
 }
 
-class RelevantOperationCard : public CardHandler
+class RelevantOperationCard : public ArchiveCard<RelevantVatOperation, Page>
 {
 public:
     CardDescription description() const override
@@ -191,11 +190,10 @@ public:
     // The record keeps its amounts twice, and both copies are written alike.
     void form_collected(ArchiveDesc& desc) override
     {
-        Card<RelevantVatOperation> card(desc);
-        RelevantVatOperation operation = card.master();
+        RelevantVatOperation operation = master(desc);
         operation.taxable_copy = operation.taxable;
         operation.vat_copy = operation.vat;
-        card.set_master(operation);
+        set_master(desc, operation);
     }
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
     {
@@ -203,29 +201,13 @@ public:
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
-        set_notes_title(title, std::to_string(Card<RelevantVatOperation>(desc).master().header.id), "");
+        set_notes_title(title, std::to_string(master(desc).header.id), "");
     }
 
-    Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override
-    {
-        return page == 1 ? run_page_check<Page>(desc, record, field, checks_table) : 0;
-    }
-    void put_defaults(ArchiveDesc& desc, int page, const RecordImage& record) override
-    {
-        if (page == 1)
-            (void)edit_page<Page>(desc, record, [](const Edit& edit) {
-                new_operation(edit.page);
-                return Result{0};
-            });
-    }
-    void page_preset(ArchiveDesc& desc, int page, const RecordImage& record) override
-    {
-        if (page == 1)
-            (void)edit_page<Page>(desc, record, [](const Edit& edit) {
-                apply_locks(edit);
-                return Result{0};
-            });
-    }
+protected:
+    std::span<const PageCheck<Page>> checks() const override { return checks_table; }
+    void defaults(const Edit& edit) override { new_operation(edit.page); }
+    void preset(const Edit& edit) override { apply_locks(edit); }
 
 private:
     static void new_operation(Page& page)

@@ -225,7 +225,7 @@ void disable_supplier_flags(WindowId window, FormRecord* form)
 
 int quantity_scale()
 {
-    return std::max<int>(get_member(company_state().status, &SystemStatus::quantity_decimals), 0);
+    return std::max<int>(company_state().status.quantity_decimals, 0);
 }
 
 void set_area(WindowId window, FormRecord* form, const AreaQuantityBuffer& buffer)

@@ -131,7 +131,7 @@ void show_after_save(ArchiveDesc& desc, CardView& view, bool new_record)
 {
     bool next_new = new_record && !desc.has(ADF_SHOW_SAVED);
     if (numbered_document(desc.tag) && !next_new) {
-        int32_t number = get_member(desc.header, &RecordHeader::id);
+        int32_t number = desc.header.id;
         Result found = VDXKey2RecID(desc.tag, 1, &number, sizeof number);
         card_message(desc, view, found > 0 ? card_show_record : card_new_record, std::max(found, 0));
         return;
@@ -165,7 +165,7 @@ bool write_saved_card(ArchiveDesc& desc, CardView& view, bool new_record)
 
 std::string trimmed_company_name()
 {
-    std::string name(get_member(company_state().company, &Company::name).view());
+    std::string name(company_state().company.name.view());
     return name.substr(0, name.find_last_not_of(' ') + 1);
 }
 
@@ -280,7 +280,7 @@ Result load_card_record(ArchiveDesc& desc, CardView& view, int32_t id)
     for_each_page(view, &CardView::preset_page);
     size_paged_rows(desc);
     show_card_record(desc, view);
-    int32_t last_word = get_member(desc.header, &RecordHeader::user_number);
+    int32_t last_word = desc.header.user_number;
     loaded() = LoadedCard{desc.record_id, desc.row_count, last_word, desc.tag};
     return 0;
 }
@@ -380,7 +380,7 @@ void save_card(ArchiveDesc& desc, CardView& view)
 void duplicate_card(ArchiveDesc& desc, CardView& view)
 {
     if (fixed_table(desc.tag)) {
-        show_message(archive_cannot_duplicate);
+        show_message(msg::cannot_duplicate_or_delete);
         return;
     }
     if (!right_granted(desc, Right::add) || !leave_card_record(desc, view, Tag("ULMO")))
@@ -394,7 +394,7 @@ void duplicate_card(ArchiveDesc& desc, CardView& view)
     for_each_page(view, &CardView::redisplay_page);
     set_header_marks(desc, header_marks(desc) & ~(header_has_notes | header_marked_for_deletion));
     // The copy is a record of its own: nothing of it may be kept under the source's id.
-    set_member(desc.header, &RecordHeader::id, 0);
+    desc.header.id = 0;
     start_card_editing(desc, view);
 }
 

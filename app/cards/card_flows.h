@@ -6,6 +6,7 @@
 
 #include "app/cards/card_locks.h"
 #include "app/shell/archive_desc.h"
+#include "resources/shell/messages.h"
 
 namespace velto {
 
@@ -26,8 +27,6 @@ constexpr int32_t card_button_bit(CardButton button)
 {
     return 1 << (button - 1);
 }
-
-inline constexpr Result archive_cannot_duplicate = -2193;
 
 // The window was created: currency, paged rows, handler, pages, title, template.
 void open_card(ArchiveDesc& desc, CardView& view);

@@ -1,17 +1,8 @@
 #pragma once
-// Writing an archive's card: describe it as data, check its fields with
-// small named functions, and answer only the events it cares about.
-//
-//     class BankCard : public RecordCard<Bank>
-//     {
-//         CardDescription description() const override { return card_of_archive(Bank::tag); }
-//         std::span<const FieldCheck<Bank>> checks() const override { return bank_checks; }
-//         void defaults(Bank& bank) override { bank.iban_country.assign_cut("IT"); }
-//     };
-//     register_card_handler(Bank::tag, bank_card(), Bank::caption);
-//
-// The generic card installs the page callbacks, keeps the descriptor and
-// sends the events; `Card<Master, Row>` reads and writes its record typed.
+// An archive's card handler: the events of the card machinery, each a
+// function that does nothing by default, and the card's description as data.
+// Cards derive `ArchiveCard` (archive_card.h), which checks and presets their
+// pages typed; `Card<Master, Row>` reads and writes the card's record typed.
 
 #include "app/cards/card_state.h"
 #include "database/cards.h"
@@ -114,14 +105,6 @@ Result run_card_handler(CardHandler& handler, ArchiveDesc& desc, CardEvent event
 Result card_page_operation(ArchiveDesc& desc, int page, const RecordImage& record, Tag field,
                            int32_t operation);
 
-// A named check of one field of a page.
-template <class Page>
-struct FieldCheck
-{
-    Tag field;
-    Result (*check)(const Page& page);
-};
-
 // A typed view of the card's record in the descriptor; the record is copied in and out.
 template <class Master, class Row = db::NoRows>
 class Card
@@ -170,44 +153,6 @@ public:
 
 private:
     ArchiveDesc& desc_;
-};
-
-// A handler over one record type whose master page is laid out as `Page`:
-// its field checks are a table, its defaults one function.
-template <class Master, class Page = Master>
-class RecordCard : public CardHandler
-{
-public:
-    Result check_field(ArchiveDesc&, int page, const RecordImage& record, Tag field) override
-    {
-        if (page != 1)
-            return 0;
-        Page typed = page_of(record);
-        for (const FieldCheck<Page>& entry : checks())
-            if (entry.field == field)
-                return entry.check(typed);
-        return 0;
-    }
-    void put_defaults(ArchiveDesc&, int page, const RecordImage& record) override
-    {
-        if (page != 1)
-            return;
-        Page typed = page_of(record);
-        defaults(typed);
-        std::memcpy(record.data, &typed, std::min<size_t>(sizeof typed, record.length));
-    }
-
-protected:
-    virtual std::span<const FieldCheck<Page>> checks() const { return {}; }
-    virtual void defaults(Page&) {}
-
-private:
-    static Page page_of(const RecordImage& record)
-    {
-        Page typed{};
-        std::memcpy(static_cast<void*>(&typed), record.data, std::min<size_t>(sizeof typed, record.length));
-        return typed;
-    }
 };
 
 } // namespace velto

@@ -56,7 +56,7 @@ void set_card_lock_message(ArchiveDesc& desc, CardView& view, Result code)
         desc.lock_code = code;
     Result effective = desc.lock_code;
     if (desc.edit_state == CARD_EDITING)
-        effective = may_modify_records(desc) ? record_in_use : only_consult;
+        effective = may_modify_records(desc) ? msg::card_held_elsewhere : msg::right_missing;
     lock_card_pages(desc, view, effective);
 }
 

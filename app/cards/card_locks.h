@@ -4,14 +4,11 @@
 // message that says why.
 
 #include "app/shell/archive_desc.h"
+#include "resources/cards/cards.h"
 
 namespace velto {
 
 class CardView;
-
-// A stored record shown without this user's lock, and a record this user may only consult.
-inline constexpr Result record_in_use = -2021;
-inline constexpr Result only_consult = -2151;
 
 // Whether the current user may change stored records of the archive.
 bool may_modify_records(const ArchiveDesc& desc);

@@ -51,7 +51,7 @@ int32_t notes_number(const ArchiveDesc& desc, CardView& view)
             std::memcpy(&number, page.data, sizeof number);
         return number;
     }
-    return get_member(desc.header, &RecordHeader::id);
+    return desc.header.id;
 }
 
 std::string notes_key(const ArchiveDesc& desc, CardView& view)

@@ -156,7 +156,7 @@ Result send_card_request(ArchiveDesc& desc, int32_t id, uint16_t code)
     (void)VDXProcessReq(request.get());
     Result status = request->header.status();
     if (status >= 0 && code == static_cast<uint16_t>(db::RequestCode::add_record)) {
-        set_member(desc.header, &RecordHeader::id, request->header.new_id());
+        desc.header.id = request->header.new_id();
         return request->header.new_id();
     }
     return status;

@@ -135,14 +135,14 @@ bool CardKey::closes() const
 
 uint16_t header_marks(const ArchiveDesc& desc)
 {
-    return get_member(desc.header, &RecordHeader::flags).bits();
+    return desc.header.flags.bits();
 }
 
 void set_header_marks(ArchiveDesc& desc, uint16_t marks)
 {
-    auto flags = get_member(desc.header, &RecordHeader::flags);
+    auto flags = desc.header.flags;
     flags.set_bits(marks);
-    set_member(desc.header, &RecordHeader::flags, flags);
+    desc.header.flags = flags;
 }
 
 } // namespace velto

@@ -1,12 +1,9 @@
 // The card of a cost-centre aggregation: its code and description, and its
 // members, each a cost centre or another aggregation with a share. An
 // aggregation may not contain itself, however deep.
-#include "app/accounts/page_card.h"
-#include "app/cards/card_handler.h"
-#include "app/cards/card_view.h"
+#include "app/cards/archive_card.h"
 #include "app/costs/aggregations.h"
 #include "app/costs/costs_area.h"
-#include "app/payments/card_pages.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
 #include "database/vdx.h"
@@ -134,7 +131,8 @@ Result check_member(AggregationMember& member, Tag field, std::string_view kept_
     return result;
 }
 
-class AggregationCardHandler : public CardHandler
+class AggregationCardHandler
+    : public ArchiveCard<CostCentreAggregation, CostCentreAggregation, CostCentreAggregationRow>
 {
 public:
     CardDescription description() const override

@@ -77,7 +77,7 @@ std::optional<std::vector<AggregationPart>> read_stored_aggregation(std::string_
     if (!found)
         return std::nullopt;
     std::vector<AggregationPart> parts;
-    int32_t id = get_member(found->header, &RecordHeader::id);
+    int32_t id = found->header.id;
     CostCentreAggregationRow row{};
     for (int32_t n = 1; succeeded(VDXGetNthDetail(CostCentreAggregationRow::tag, id, n, &row, sizeof row));
          ++n) {

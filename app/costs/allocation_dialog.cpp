@@ -2,6 +2,7 @@
 
 #include "app/cards/card_dialogs.h"
 #include "app/cards/card_state.h"
+#include "app/cards/page_images.h"
 #include "app/costs/stored_rules.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
@@ -234,12 +235,12 @@ Result rows_cell(FieldGrid* grid, uint8_t* record, Tag field, int32_t operation,
     if (operation < 1)
         return 0;
     auto index = static_cast<size_t>((operation - 1) / AllocationDialogRows::fields_per_row);
-    Rows rows{};
-    std::memcpy(static_cast<void*>(&rows), record, sizeof rows);
+    RecordImage image{.length = sizeof(Rows), .data = record};
+    Rows rows = read_image<Rows>(image).value_or(Rows{});
     if (index >= rows.size())
         return 0;
     Result result = row_cell(rows, index, field);
-    std::memcpy(record, &rows, sizeof rows);
+    (void)write_image(image, rows);
     GRRefreshFields(grid);
     show_totals(rows);
     return result;
@@ -248,8 +249,8 @@ Result rows_cell(FieldGrid* grid, uint8_t* record, Tag field, int32_t operation,
 // A rule chosen replaces the rows shown; the journal row keeps its own allocation until "Accetta".
 Result header_cell(FieldGrid*, uint8_t* record, Tag field, int32_t operation, Param, int32_t)
 {
-    Header header{};
-    std::memcpy(static_cast<void*>(&header), record, sizeof header);
+    RecordImage image{.length = sizeof(Header), .data = record};
+    Header header = read_image<Header>(image).value_or(Header{});
     if (operation < 1 || field != AllocationDialogPage::tags::rule || blank(header.rule.view()))
         return 0;
     Allocation expanded;
@@ -258,7 +259,7 @@ Result header_cell(FieldGrid*, uint8_t* record, Tag field, int32_t operation, Pa
         return msg::code_not_found;
     show_allocation(expanded);
     put_totals(header, read_grid<Rows>(rows_page));
-    std::memcpy(record, &header, sizeof header);
+    (void)write_image(image, header);
     return 0;
 }
 

@@ -1,8 +1,6 @@
 // The card of an allocation rule: its code and description, and the cost
 // centres with their shares, which must total 100.
-#include "app/accounts/page_card.h"
-#include "app/cards/card_handler.h"
-#include "app/cards/card_view.h"
+#include "app/cards/archive_card.h"
 #include "app/costs/costs_area.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
@@ -34,21 +32,14 @@ constexpr int total_page = 3;
 template <class Buffer>
 Buffer page_of(const RecordImage& image)
 {
-    Buffer typed{};
-    std::memcpy(static_cast<void*>(&typed), image.data, std::min<size_t>(sizeof typed, image.length));
-    return typed;
+    return read_image<Buffer>(image).value_or(Buffer{});
 }
 
 template <class Buffer>
 void put_page(CardView& view, int page, const Buffer& typed)
 {
-    if (!view.has_page(page))
-        return;
-    RecordImage image = view.page_image(page);
-    if (!image.data)
-        return;
-    std::memcpy(image.data, &typed, std::min<size_t>(sizeof typed, image.length));
-    view.redisplay_page(page);
+    if (view.has_page(page) && write_image(view.page_image(page), typed))
+        view.redisplay_page(page);
 }
 
 std::string centre_description(std::string_view code)
@@ -130,7 +121,7 @@ void propose_account_description(Header& header)
     if (!header.description.empty())
         return;
     db::Found<LedgerAccount> account = find_by_code(LedgerAccount::by_code, header.code.view());
-    if (account && get_member(*account, &LedgerAccount::level) == LedgerAccount::Level::sub_account)
+    if (account && (*account).level == LedgerAccount::Level::sub_account)
         header.description.assign_cut(account->description.view());
 }
 
@@ -140,7 +131,7 @@ Result check_header(ArchiveDesc& desc, const RecordImage& image, Tag field)
         return 0;
     Header header = page_of<Header>(image);
     propose_account_description(header);
-    std::memcpy(image.data, &header, std::min<size_t>(sizeof header, image.length));
+    (void)write_image(image, header);
     redisplay_card_page(desc);
     return refuse_taken_code(AllocationRule::by_code, header.code.view(), msg::duplicate_code);
 }
@@ -149,7 +140,7 @@ Result check_lines(ArchiveDesc& desc, const RecordImage& image)
 {
     Lines lines = page_of<Lines>(image);
     Result result = settle_lines(lines);
-    std::memcpy(image.data, &lines, std::min<size_t>(sizeof lines, image.length));
+    (void)write_image(image, lines);
     if (CardView* view = card_view_of(desc))
         view->redisplay_page(lines_page);
     if (result == 0)
@@ -162,7 +153,7 @@ Result check_whole(const RecordImage& image)
     return lines_total(page_of<Lines>(image)) == Percent(10000, 2) ? 0 : msg::shares_not_whole;
 }
 
-class AllocationRuleCard : public CardHandler
+class AllocationRuleCard : public ArchiveCard<AllocationRule, AllocationRule, AllocationRuleRow>
 {
 public:
     CardDescription description() const override
@@ -212,8 +203,7 @@ public:
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
         AllocationRule rule = RuleCard(desc).master();
-        set_notes_title(title, std::to_string(get_member(rule.header, &RecordHeader::id)),
-                        rule.description.view());
+        set_notes_title(title, std::to_string(rule.header.id), rule.description.view());
     }
 
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override
@@ -226,9 +216,10 @@ public:
     {
         if (page != header_page)
             return;
-        Header header = page_of<Header>(image);
-        header.number = next_number();
-        std::memcpy(image.data, &header, std::min<size_t>(sizeof header, image.length));
+        (void)edit_image<Header>(image, [](Header& header) {
+            header.number = next_number();
+            return Result{0};
+        });
     }
     void page_preset(ArchiveDesc& desc, int page, const RecordImage& image) override
     {
@@ -251,7 +242,7 @@ private:
     {
         SystemStatus& status = company_state().status;
         (void)VDXUpdate_Local_Systatus(&status, sizeof status);
-        return get_member(status, &SystemStatus::last_allocation_rule_number) + 1;
+        return status.last_allocation_rule_number + 1;
     }
     void show_rule(ArchiveDesc& desc)
     {
@@ -262,7 +253,7 @@ private:
         AllocationRule rule = card.master();
         if (view->has_page(header_page)) {
             Header header = page_of<Header>(view->page_image(header_page));
-            header.number = desc.record_id != 0 ? get_member(rule.header, &RecordHeader::id) : next_number();
+            header.number = desc.record_id != 0 ? rule.header.id : next_number();
             put_page(*view, header_page, header);
         }
         Lines lines = lines_of_rows(card.rows());

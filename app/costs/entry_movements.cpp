@@ -77,7 +77,7 @@ db::Found<CostCentreMovement> stored_movement(int32_t entry_number)
 
 int32_t movement_number(const CostCentreMovement& movement)
 {
-    return get_member(movement.header, &RecordHeader::id);
+    return movement.header.id;
 }
 
 Result record_id_of(int32_t number)
@@ -106,7 +106,7 @@ void complete_shares(Allocation& allocation, const Amount& amount)
 bool cost_centres_managed()
 {
     constexpr uint16_t on = 0x1;
-    return (get_member(company_state().status, &SystemStatus::use_cost_centres) & on) != 0;
+    return (company_state().status.use_cost_centres & on) != 0;
 }
 
 bool cost_centres_apply(DayNumber registration_date)
@@ -145,7 +145,7 @@ Result write_entry_movement(const CostCentreMovement& header, std::span<const En
     if (card.rows.empty())
         return stored ? delete_movement(movement_number(*stored)) : 0;
     if (!stored) {
-        set_member(card.master.header, &RecordHeader::id, 0);
+        card.master.header.id = 0;
         if (Result checked = db::check_card(card, db::CheckFor::new_card); failed(checked))
             return checked;
         Result added = db::add_card(card);

@@ -84,7 +84,7 @@ CostCentreMovement movement_header(const Header& entry, int kind)
     CostCentreMovement header{};
     RLClearRecord(record_image(header));
     header.registration_date = entry.registration_date;
-    header.journal_entry_number = get_member(entry.header, &RecordHeader::id);
+    header.journal_entry_number = entry.header.id;
     header.causal_code.assign_cut(entry.causal_code.view());
     if constexpr (requires { entry.document_date; }) {
         header.document_date = entry.document_date;

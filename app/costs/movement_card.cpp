@@ -3,14 +3,11 @@
 // keeps the stored row beside what the pages show, so that a save writes
 // back what the card does not show (the journal row and side a journal entry
 // finds its allocation by) as it was read.
-#include "app/accounts/page_card.h"
-#include "app/cards/card_handler.h"
+#include "app/cards/archive_card.h"
 #include "app/cards/card_locks.h"
 #include "app/cards/card_pages.h"
-#include "app/cards/card_view.h"
 #include "app/costs/costs_area.h"
 #include "app/costs/movement_rows.h"
-#include "app/payments/card_pages.h"
 #include "app/shell/company.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
@@ -43,18 +40,6 @@ using line_tags = MovementLines::tags;
 constexpr int header_page = 1, lines_page = 2, details_page = 3;
 constexpr Tag from_journal_mark = item::movement_card::auto_;
 
-// What the card keeps between its events.
-struct MovementCardState
-{
-    size_t details_row = 0; // the work row the details page shows, from 0
-};
-
-MovementCardState& card_state()
-{
-    static MovementCardState state;
-    return state;
-}
-
 int32_t get_next_dbmc_number()
 {
     refresh_local_status();
@@ -63,24 +48,7 @@ int32_t get_next_dbmc_number()
 
 // ---- Work rows
 
-size_t work_row_count(const ArchiveDesc& desc)
-{
-    return desc.paged_rows.size() / sizeof(MovementWorkRow);
-}
-
-MovementWorkRow work_row(const ArchiveDesc& desc, size_t index)
-{
-    MovementWorkRow row{};
-    if (index < work_row_count(desc))
-        std::memcpy(static_cast<void*>(&row), desc.paged_rows.data() + index * sizeof row, sizeof row);
-    return row;
-}
-
-void put_work_row(ArchiveDesc& desc, size_t index, const MovementWorkRow& row)
-{
-    if (index < work_row_count(desc))
-        std::memcpy(desc.paged_rows.data() + index * sizeof row, &row, sizeof row);
-}
+using WorkRows = PagedRows<MovementWorkRow>;
 
 size_t first_row_shown(const ArchiveDesc& desc)
 {
@@ -90,10 +58,11 @@ size_t first_row_shown(const ArchiveDesc& desc)
 // The rows page's lines go back into the work rows of the page shown.
 void keep_lines(ArchiveDesc& desc, const Lines& lines)
 {
+    WorkRows rows(desc);
     for (size_t n = 0; n < lines.size(); ++n) {
-        MovementWorkRow row = work_row(desc, first_row_shown(desc) + n);
+        MovementWorkRow row = rows.at(first_row_shown(desc) + n);
         row.line = lines[n];
-        put_work_row(desc, first_row_shown(desc) + n, row);
+        rows.put(first_row_shown(desc) + n, row);
     }
 }
 
@@ -139,9 +108,8 @@ void take_details(MovementWorkRow& row, const Details& details)
 
 void show_details(ArchiveDesc& desc, size_t index)
 {
-    card_state().details_row = index;
     if (CardView* view = card_view_of(desc))
-        write_page(*view, details_page, details_of(work_row(desc, index), index));
+        write_page(*view, details_page, details_of(WorkRows(desc).at(index), index));
 }
 
 // ---- The header
@@ -159,7 +127,8 @@ void show_total(ArchiveDesc& desc, const Lines& lines)
 void show_from_journal(const ArchiveDesc& desc, bool from_journal)
 {
     if (CardView* view = card_view_of(desc); view && view->window_form())
-        set_control_value(view->window_id(), view->window_form(), from_journal_mark, from_journal ? 1 : 0);
+        set_control_value(view->window_id(), view->window_form(), from_journal_mark,
+                          from_journal ? item::movement_card::auto_bit : 0);
 }
 
 // ---- The rows' checks
@@ -202,12 +171,13 @@ Result check_line(ArchiveDesc& desc, Lines& lines, size_t row, Tag field)
         result = centre_typed(lines[row]);
     else if (field == line_tags::account_code)
         result = account_typed(lines[row]);
-    MovementWorkRow work = work_row(desc, first_row_shown(desc) + row);
+    WorkRows rows(desc);
+    MovementWorkRow work = rows.at(first_row_shown(desc) + row);
     work.line = lines[row];
     // A row without a centre is emptied whole, its details too.
     if (work.line.cost_centre_code.empty() && field == line_tags::cost_centre_code)
         clear_work_row(work);
-    put_work_row(desc, first_row_shown(desc) + row, work);
+    rows.put(first_row_shown(desc) + row, work);
     if (field == line_tags::amount || field == line_tags::cost_centre_code)
         show_total(desc, lines);
     return result;
@@ -225,10 +195,11 @@ FieldGrid* lines_grid(const ArchiveDesc& desc)
 void show_rows(ArchiveDesc& desc, bool copy)
 {
     std::vector<CostCentreMovementRow> rows = MovementCard(desc).rows();
-    for (size_t n = 0; n < rows.size() && n < work_row_count(desc); ++n) {
+    WorkRows work(desc);
+    for (size_t n = 0; n < rows.size() && n < work.size(); ++n) {
         if (copy)
             detach_from_journal(rows[n]);
-        put_work_row(desc, n, work_row_of(rows[n]));
+        work.put(n, work_row_of(rows[n]));
     }
     if (CardView* view = card_view_of(desc)) {
         show_detail_page(desc, *view, true);
@@ -259,15 +230,16 @@ void show_movement(ArchiveDesc& desc, bool copy)
     show_rows(desc, copy);
 }
 
-std::vector<CostCentreMovementRow> collected_rows(const ArchiveDesc& desc)
+std::vector<CostCentreMovementRow> collected_rows(ArchiveDesc& desc)
 {
-    std::vector<MovementWorkRow> work(work_row_count(desc));
+    WorkRows rows(desc);
+    std::vector<MovementWorkRow> work(rows.size());
     for (size_t n = 0; n < work.size(); ++n)
-        work[n] = work_row(desc, n);
+        work[n] = rows.at(n);
     return stored_rows_of(work, desc.record_id);
 }
 
-class MovementCardHandler : public CardHandler
+class MovementCardHandler : public ArchiveCard<CostCentreMovement, CostCentreMovement, CostCentreMovementRow>
 {
 public:
     CardDescription description() const override
@@ -276,8 +248,7 @@ public:
         card.copy_form_tag = Tag("KOMC");
         card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_PAGE3 | ADF_ROWS | ADF_PAGED;
         card.rows_tag = CostCentreMovementRow::tag;
-        card.paged_row_len = static_cast<int32_t>(sizeof(MovementLine));
-        card.paged_row_stride = static_cast<int32_t>(sizeof(MovementWorkRow));
+        keep_paged_rows<MovementLine, MovementWorkRow>(card);
         card.page_form_ids = {grid::movement_page, grid::movement_lines, grid::movement_row_details, 0};
         return card;
     }
@@ -288,19 +259,28 @@ public:
         if (CardView* view = card_view_of(desc))
             if (std::optional<Lines> lines = read_page<Lines>(*view, lines_page))
                 show_total(desc, *lines);
-        show_details(desc, first_row_shown(desc));
+        show_row_details(desc, first_row_shown(desc));
     }
     void cleared(ArchiveDesc& desc) override
     {
-        card_state() = {};
+        details_row_ = 0;
         show_from_journal(desc, false);
         desc.page1_lock_code = 0;
         if (CardView* view = card_view_of(desc))
             set_card_lock_message(desc, *view, 0);
     }
-    void new_record(ArchiveDesc& desc, Param) override { show_details(desc, 0); }
-    void record_shown(ArchiveDesc& desc) override { show_movement(desc, false); }
-    void duplicated(ArchiveDesc& desc) override { show_movement(desc, true); }
+    void new_record(ArchiveDesc& desc, Param) override { show_row_details(desc, 0); }
+    // The details shown are the first row's.
+    void record_shown(ArchiveDesc& desc) override
+    {
+        details_row_ = 0;
+        show_movement(desc, false);
+    }
+    void duplicated(ArchiveDesc& desc) override
+    {
+        details_row_ = 0;
+        show_movement(desc, true);
+    }
     void form_collected(ArchiveDesc& desc) override
     {
         keep_shown_lines(desc);
@@ -317,8 +297,7 @@ public:
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
         CostCentreMovement movement = MovementCard(desc).master();
-        set_notes_title(title, std::to_string(get_member(movement.header, &RecordHeader::id)),
-                        movement.document_number.view());
+        set_notes_title(title, std::to_string(movement.header.id), movement.document_number.view());
     }
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
     {
@@ -329,7 +308,7 @@ public:
     {
         MovementWorkRow cleared{};
         clear_work_row(cleared);
-        std::memcpy(row, &cleared, sizeof cleared);
+        WorkRows::fill(row, cleared);
     }
 
     Result check_cell(ArchiveDesc& desc, int page, const RecordImage& image, Tag field, int32_t cell) override
@@ -367,32 +346,40 @@ public:
         if (page != lines_page || !grid || GRGetCurrentFieldIndex(grid) < 0)
             return;
         size_t index = first_row_shown(desc) + static_cast<size_t>(GRGetCurrentRow(grid));
-        if (index != card_state().details_row)
-            show_details(desc, index);
+        if (index != details_row_)
+            show_row_details(desc, index);
     }
 
     // A row that will be dropped, on any page, is pointed out.
     Result check_before_save(ArchiveDesc& desc) override
     {
         keep_shown_lines(desc);
-        for (size_t n = 0; n < work_row_count(desc); ++n)
-            if (holds_data_without_centre(work_row(desc, n)))
+        WorkRows rows(desc);
+        for (size_t n = 0; n < rows.size(); ++n)
+            if (holds_data_without_centre(rows.at(n)))
                 return msg::line_without_centre;
         return 0;
     }
 
 private:
-    static Result details_typed(ArchiveDesc& desc, const RecordImage& image)
+    void show_row_details(ArchiveDesc& desc, size_t index)
+    {
+        details_row_ = index;
+        show_details(desc, index);
+    }
+    Result details_typed(ArchiveDesc& desc, const RecordImage& image) const
     {
         std::optional<Details> details = read_image<Details>(image);
         if (!details)
             return 0;
-        size_t index = card_state().details_row;
-        MovementWorkRow row = work_row(desc, index);
+        WorkRows rows(desc);
+        MovementWorkRow row = rows.at(details_row_);
         take_details(row, *details);
-        put_work_row(desc, index, row);
+        rows.put(details_row_, row);
         return 0;
     }
+
+    size_t details_row_ = 0; // the work row the details page shows, from 0
 };
 
 MovementCardHandler& handler()

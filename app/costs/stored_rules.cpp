@@ -18,7 +18,7 @@ std::optional<std::vector<StoredShare>> read_rule_shares(std::string_view rule_c
     if (!rule)
         return std::nullopt;
     std::vector<StoredShare> shares;
-    int32_t id = get_member(rule->header, &RecordHeader::id);
+    int32_t id = rule->header.id;
     AllocationRuleRow row{};
     for (int32_t n = 1; succeeded(VDXGetNthDetail(AllocationRuleRow::tag, id, n, &row, sizeof row)); ++n) {
         db::Found<CostCentre> centre = find_by_code(CostCentre::by_code, row.cost_centre_code.view());

@@ -14,8 +14,9 @@ namespace {
 template <class Record>
 Amount balance_shown(const Record& record, bool adds_previous)
 {
-    std::optional<Amount> added = adds_previous ? added_previous_balance(record.balances[2]) : std::nullopt;
-    return shown_balance(record.balances[2 * worked_year()].balance, Amount{}, added.value_or(Amount{}));
+    std::optional<Amount> added =
+        adds_previous ? added_previous_balance(record.year_totals(1)) : std::nullopt;
+    return shown_balance(record.year_totals(worked_year()).balance, Amount{}, added.value_or(Amount{}));
 }
 
 // Only balance-sheet accounts carry the previous year on.

@@ -1,9 +1,7 @@
 #include "app/payments/bill_card.h"
 
+#include "app/cards/archive_card.h"
 #include "app/cards/card_flows.h"
-#include "app/cards/card_handler.h"
-#include "app/cards/card_view.h"
-#include "app/payments/card_pages.h"
 #include "app/payments/open_items.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
@@ -45,17 +43,6 @@ constexpr int header_page = 1, documents_page = 2;
 // The customer edition lists the open items a bill moved.
 constexpr uint16_t customer_edition = 0x100;
 
-struct BillCard
-{
-    FlagSet<Flag> state; // of the bill shown, and what its buttons set
-};
-
-BillCard& card_state()
-{
-    static BillCard state;
-    return state;
-}
-
 bool answered_yes(Tag question)
 {
     return ask_user(question, buttons::no_yes) == 0;
@@ -73,12 +60,19 @@ void show_marks(const ArchiveDesc& desc, FlagSet<Flag> state)
     CardView* view = card_view_of(desc);
     if (!view || !view->window_form())
         return;
-    const std::pair<Tag, Flag> marks[] = {{control::dist, Flag::presented},
-                                          {control::defi, Flag::issued},
-                                          {control::paga, Flag::paid},
-                                          {control::ins, Flag::unpaid}};
-    for (auto [mark, flag] : marks)
-        set_control_value(view->window_id(), view->window_form(), mark, state.has(flag) ? 1 : 0);
+    struct Mark
+    {
+        Tag box;
+        uint32_t checked;
+        Flag flag;
+    };
+    const Mark marks[] = {{control::dist, control::dist_bit, Flag::presented},
+                          {control::defi, control::defi_bit, Flag::issued},
+                          {control::paga, control::paga_bit, Flag::paid},
+                          {control::ins, control::ins_bit, Flag::unpaid}};
+    for (const Mark& mark : marks)
+        set_control_value(view->window_id(), view->window_form(), mark.box,
+                          state.has(mark.flag) ? mark.checked : 0);
 }
 
 void enable_buttons(const ArchiveDesc& desc, bool paid, bool unpaid)
@@ -87,9 +81,9 @@ void enable_buttons(const ArchiveDesc& desc, bool paid, bool unpaid)
     if (!view || !view->window_form())
         return;
     (void)FMSendItemMessage(view->window_id(), view->window_form(), control::xbut, WEnableParts, 0,
-                            paid ? 1 : 0);
+                            paid ? control::pagb_bit : 0);
     (void)FMSendItemMessage(view->window_id(), view->window_form(), control::xbu2, WEnableParts, 0,
-                            unpaid ? 1 : 0);
+                            unpaid ? control::insb_bit : 0);
 }
 
 // ---- Amounts
@@ -117,17 +111,17 @@ std::array<BillDocument, 30> packed_documents(const Documents& page)
 // ---- Saving a state
 
 // The card's Save with the state bit set; a save that did not store it leaves the bit clear.
-bool save_with(ArchiveDesc& desc, Flag flag)
+bool save_with(ArchiveDesc& desc, FlagSet<Flag>& state, Flag flag)
 {
     CardView* view = card_view_of(desc);
     if (!view || desc.record_id == 0)
         return false;
     int32_t id = desc.record_id;
-    card_state().state.set(flag);
+    state.set(flag);
     save_card(desc, *view);
     db::Found<Bill> stored = db::find_by_id<Bill>(id);
     bool saved = stored && stored->flags.has(flag);
-    card_state().state.set(flag, saved);
+    state.set(flag, saved);
     return saved;
 }
 
@@ -139,13 +133,13 @@ std::string moved_list(const std::vector<MovedOpenItem>& moved)
     return text;
 }
 
-void mark_paid(ArchiveDesc& desc)
+void mark_paid(ArchiveDesc& desc, FlagSet<Flag>& state)
 {
     if (answered_yes(Tag(text::confirm_bill_paid.key)))
-        (void)save_with(desc, Flag::paid);
+        (void)save_with(desc, state, Flag::paid);
 }
 
-void mark_unpaid(ArchiveDesc& desc)
+void mark_unpaid(ArchiveDesc& desc, FlagSet<Flag>& state)
 {
     refresh_local_fixed_codes();
     FixedText<4> causal = company_state().fixed.unpaid_bill_causal_code;
@@ -153,7 +147,7 @@ void mark_unpaid(ArchiveDesc& desc)
         show_message(msg::no_unpaid_bill_causal);
         return;
     }
-    if (!answered_yes(Tag(text::confirm_bill_unpaid.key)) || !save_with(desc, Flag::unpaid))
+    if (!answered_yes(Tag(text::confirm_bill_unpaid.key)) || !save_with(desc, state, Flag::unpaid))
         return;
     std::vector<MovedOpenItem> moved =
         move_open_items_for_bill(Card<Bill>(desc).master(), causal.view(), "insoluto del ");
@@ -164,8 +158,9 @@ void mark_unpaid(ArchiveDesc& desc)
 
 // ---- Checks
 
-Result customer_changed(Bill& bill)
+Result customer_changed(const PageEdit<Bill>& edit)
 {
+    Bill& bill = edit.page;
     CustomerSupplier customer{};
     if (!get_cf_payment_code(bill.customer_code.view(), &customer))
         return 0;
@@ -176,7 +171,21 @@ Result customer_changed(Bill& bill)
     return kind_allowed(bill, customer);
 }
 
-class BillCardHandler : public CardHandler
+Result kind_chosen(const PageEdit<Bill>& edit)
+{
+    CustomerSupplier customer{};
+    if (edit.page.kind == BillKind::direct_debit &&
+        get_cf_payment_code(edit.page.customer_code.view(), &customer))
+        return kind_allowed(edit.page, customer);
+    return 0;
+}
+
+constexpr PageCheck<Bill> bill_checks[] = {
+    {BillPage::tags::customer_code, customer_changed},
+    {BillPage::tags::kind, kind_chosen},
+};
+
+class BillCard : public ArchiveCard<Bill>
 {
 public:
     CardDescription description() const override
@@ -189,7 +198,7 @@ public:
     }
     void cleared(ArchiveDesc& desc) override
     {
-        card_state() = {};
+        state_ = {};
         show_marks(desc, {});
         enable_buttons(desc, false, false);
     }
@@ -197,24 +206,22 @@ public:
     void duplicated(ArchiveDesc& desc) override { show_bill(desc, true); }
     void form_collected(ArchiveDesc& desc) override
     {
-        Card<Bill> card(desc);
-        Bill bill = card.master();
-        bill.flags = card_state().state;
-        if (CardView* view = card_view_of(desc))
-            bill.documents =
-                packed_documents(read_page<Documents>(*view, documents_page).value_or(Documents{}));
-        card.set_master(bill);
+        Bill bill = master(desc);
+        bill.flags = state_;
+        if (card_view_of(desc))
+            bill.documents = packed_documents(page<Documents>(desc, documents_page).value_or(Documents{}));
+        set_master(desc, bill);
     }
     void command(ArchiveDesc& desc, Tag control, int32_t) override
     {
         if (control == control::xbut)
-            mark_paid(desc);
+            mark_paid(desc, state_);
         else if (control == control::xbu2)
-            mark_unpaid(desc);
+            mark_unpaid(desc, state_);
     }
     void after_save(ArchiveDesc& desc, bool new_record) override
     {
-        Bill bill = Card<Bill>(desc).master();
+        Bill bill = master(desc);
         if (new_record && customer_edition_on() && bill.kind == BillKind::promissory_note &&
             answered_yes(Tag(text::move_note_items.key)))
             (void)move_open_items_for_bill(bill, "VP  ", "paghero' del ");
@@ -233,17 +240,14 @@ public:
                 return Result{0};
             });
     }
+    // The pages are checked only in their window.
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override
     {
         CardView* view = card_view_of(desc);
-        if (!view)
-            return 0;
-        Result result = 0;
-        if (page == header_page)
-            result = edit_image<Bill>(record, [&](Bill& bill) { return check_header(bill, field); });
-        else if (page == documents_page)
-            result = edit_image<Documents>(
-                record, [&](Documents& documents) { return check_documents(*view, documents, field); });
+        if (!view || page != documents_page)
+            return view ? ArchiveCard::check_field(desc, page, record, field) : 0;
+        Result result = edit_image<Documents>(
+            record, [&](Documents& documents) { return check_documents(*view, documents, field); });
         view->redisplay_page(page);
         return result;
     }
@@ -252,18 +256,10 @@ public:
         return page == documents_page ? CardHandler::final_check(desc, page, record) : 0;
     }
 
+protected:
+    std::span<const PageCheck<Bill>> checks() const override { return bill_checks; }
+
 private:
-    static Result check_header(Bill& bill, Tag field)
-    {
-        if (field == BillPage::tags::customer_code)
-            return customer_changed(bill);
-        if (field == BillPage::tags::kind && bill.kind == BillKind::direct_debit) {
-            CustomerSupplier customer{};
-            if (get_cf_payment_code(bill.customer_code.view(), &customer))
-                return kind_allowed(bill, customer);
-        }
-        return 0;
-    }
     // A document's total is what falls due until another amount is typed.
     static Result check_documents(CardView& view, Documents& documents, Tag field)
     {
@@ -280,16 +276,16 @@ private:
         }
         return 0;
     }
-    static void show_bill(ArchiveDesc& desc, bool copy)
+    void show_bill(ArchiveDesc& desc, bool copy)
     {
-        Bill bill = Card<Bill>(desc).master();
-        card_state().state = copy ? FlagSet<Flag>{} : bill.flags;
-        FlagSet<Flag> state = card_state().state;
-        enable_buttons(desc, !state.has(Flag::paid), !state.has(Flag::unpaid));
-        show_marks(desc, state);
-        if (CardView* view = card_view_of(desc))
-            write_page(*view, documents_page, bill.documents);
+        Bill bill = master(desc);
+        state_ = copy ? FlagSet<Flag>{} : bill.flags;
+        enable_buttons(desc, !state_.has(Flag::paid), !state_.has(Flag::unpaid));
+        show_marks(desc, state_);
+        show_page(desc, documents_page, bill.documents);
     }
+
+    FlagSet<Flag> state_; // of the bill shown, and what its buttons set
 };
 
 } // namespace
@@ -374,8 +370,8 @@ std::string two_digit_year(DayNumber date)
 
 void register_bill_card()
 {
-    static BillCardHandler handler;
-    register_card_handler(Bill::tag, handler, Bill::caption);
+    static BillCard card;
+    register_card_handler(Bill::tag, card, Bill::caption);
 }
 
 } // namespace velto

@@ -1,11 +1,9 @@
 #include "app/payments/deferred_vat_card.h"
 
-#include "app/cards/card_handler.h"
+#include "app/cards/archive_card.h"
 #include "app/cards/card_locks.h"
-#include "app/cards/card_view.h"
 #include "app/cards/rows_beyond_page.h"
 #include "app/payments/bill_card.h"
-#include "app/payments/card_pages.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/form_controls.h"
@@ -53,12 +51,6 @@ struct DeferredVatCardState
     RowsBeyondPage<DeferredVatRow> beyond;
 };
 
-DeferredVatCardState& card_state()
-{
-    static DeferredVatCardState state;
-    return state;
-}
-
 int32_t get_next_dbfd_number()
 {
     refresh_local_status();
@@ -74,14 +66,15 @@ bool fits_kind(Management management, DeferredVat::Kind kind)
     return management == Management::deferred_vat || management == Management::deferred_vat_due;
 }
 
-AmountPair balance_of(const AmountPair& vat, const Parts& parts)
+// The rows beyond the page are counted too.
+AmountPair balance_of(const DeferredVatCardState& state, const AmountPair& vat, const Parts& parts)
 {
     business::CompanySettings company = company_settings();
     AmountPair balance = vat;
     for (const DeferredVatPart& part : parts)
         if (!part.payable_date.is_null())
             balance = business::subtract_amount_pair_from(company, balance, part.vat);
-    for (const DeferredVatRow& row : card_state().beyond.rows)
+    for (const DeferredVatRow& row : state.beyond.rows)
         if (!row.payable_date.is_null())
             balance = business::subtract_amount_pair_from(company, balance, row.vat);
     return balance;
@@ -97,10 +90,10 @@ Parts parts_of(CardView& view)
     return read_page<Parts>(view, parts_page).value_or(Parts{});
 }
 
-void show_balance(CardView& view, const Parts& parts)
+void show_balance(const DeferredVatCardState& state, CardView& view, const Parts& parts)
 {
     if (std::optional<Header> header = read_page<Header>(view, header_page)) {
-        header->balance = balance_of(header->vat, parts);
+        header->balance = balance_of(state, header->vat, parts);
         write_page(view, header_page, *header);
     }
 }
@@ -108,7 +101,8 @@ void show_balance(CardView& view, const Parts& parts)
 void show_from_journal(const ArchiveDesc& desc, bool from_journal)
 {
     if (CardView* view = view_of(desc); view && view->window_form())
-        set_control_value(view->window_id(), view->window_form(), from_journal_mark, from_journal ? 1 : 0);
+        set_control_value(view->window_id(), view->window_form(), from_journal_mark,
+                          from_journal ? item::deferred_vat_card::auto_bit : 0);
 }
 
 // ---- Rows between the record and the page
@@ -138,17 +132,15 @@ DeferredVatRow row_of(const DeferredVatPart& part, const DeferredVatRow* stored)
     return row;
 }
 
-void load_rows(std::vector<DeferredVatRow> rows, bool copy, CardView& view)
+void load_rows(DeferredVatCardState& state, std::vector<DeferredVatRow> rows, bool copy, CardView& view)
 {
-    DeferredVatCardState& state = card_state();
     Parts parts = state.beyond.page_of<Parts>(rows, copy, part_of);
     state.stored_rows = std::move(rows);
     write_page(view, parts_page, parts);
 }
 
-void load_pages(ArchiveDesc& desc, bool copy)
+void load_pages(DeferredVatCardState& state, ArchiveDesc& desc, bool copy)
 {
-    DeferredVatCardState& state = card_state();
     VatCard card(desc);
     DeferredVat record = card.master();
     if (copy) {
@@ -161,7 +153,7 @@ void load_pages(ArchiveDesc& desc, bool copy)
     CardView* view = view_of(desc);
     if (!view)
         return;
-    load_rows(card.rows(), copy, *view);
+    load_rows(state, card.rows(), copy, *view);
     if (copy)
         if (std::optional<Header> header = read_page<Header>(*view, header_page)) {
             header->number = get_next_dbfd_number();
@@ -170,9 +162,9 @@ void load_pages(ArchiveDesc& desc, bool copy)
 }
 
 // Rows without a payability date are dropped.
-std::vector<DeferredVatRow> collected_rows(int32_t number, const Parts& parts)
+std::vector<DeferredVatRow> collected_rows(const DeferredVatCardState& state, int32_t number,
+                                           const Parts& parts)
 {
-    const DeferredVatCardState& state = card_state();
     std::vector<DeferredVatRow> rows;
     for (size_t i = 0; i < parts.size(); ++i)
         if (!parts[i].payable_date.is_null())
@@ -200,7 +192,7 @@ bool holds_data(const DeferredVatPart& part)
 
 // ---- Checks
 
-Result check_header(CardView& view, Header& header, Tag field)
+Result check_header(const DeferredVatCardState& state, CardView& view, Header& header, Tag field)
 {
     using tags = DeferredVatPage::tags;
     Result result = 0;
@@ -210,7 +202,7 @@ Result check_header(CardView& view, Header& header, Tag field)
     else if (field == tags::document_date)
         header.document_year.assign_cut(two_digit_year(header.document_date));
     if (field == tags::vat || field == tags::causal_code || field == tags::document_date)
-        header.balance = balance_of(header.vat, parts_of(view));
+        header.balance = balance_of(state, header.vat, parts_of(view));
     return result;
 }
 
@@ -226,7 +218,7 @@ bool automatic_rows_locked()
     return (program_config().flags & automatic_rows_editable) == 0;
 }
 
-class DeferredVatCardHandler : public CardHandler
+class DeferredVatCard : public ArchiveCard<DeferredVat, Header, DeferredVatRow>
 {
 public:
     CardDescription description() const override
@@ -239,32 +231,31 @@ public:
         return card;
     }
 
-    void new_record(ArchiveDesc&, Param) override { card_state() = {}; }
-    void record_shown(ArchiveDesc& desc) override { load_pages(desc, false); }
-    void duplicated(ArchiveDesc& desc) override { load_pages(desc, true); }
+    void new_record(ArchiveDesc&, Param) override { state_ = {}; }
+    void record_shown(ArchiveDesc& desc) override { load_pages(state_, desc, false); }
+    void duplicated(ArchiveDesc& desc) override { load_pages(state_, desc, true); }
     void cleared(ArchiveDesc& desc) override
     {
         show_from_journal(desc, false);
         desc.page1_lock_code = 0;
-        card_state() = {};
+        state_ = {};
         if (CardView* view = view_of(desc))
             set_card_lock_message(desc, *view, 0);
     }
     // A record with more rows than its page is only consulted, so that no save can lose them.
-    void locked(ArchiveDesc& desc) override { card_state().beyond.lock(desc, msg::too_many_deferred_rows); }
+    void locked(ArchiveDesc& desc) override { state_.beyond.lock(desc, msg::too_many_deferred_rows); }
     void form_collected(ArchiveDesc& desc) override
     {
-        VatCard card(desc);
-        DeferredVat record = card.master();
-        record.journal_entry_number = card_state().journal_entry;
+        DeferredVat record = master(desc);
+        record.journal_entry_number = state_.journal_entry;
         take_register(record);
-        card.set_master(record);
+        set_master(desc, record);
         if (CardView* view = view_of(desc))
-            (void)card.set_rows(collected_rows(record.header.id, parts_of(*view)));
+            (void)set_rows(desc, collected_rows(state_, record.header.id, parts_of(*view)));
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
-        DeferredVat record = VatCard(desc).master();
+        DeferredVat record = master(desc);
         set_notes_title(title, std::to_string(record.header.id), record.document_number.view());
     }
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
@@ -280,14 +271,14 @@ public:
             return 0;
         if (page == header_page) {
             Result result = edit_image<Header>(
-                record, [&](Header& header) { return check_header(*view, header, field); });
+                record, [&](Header& header) { return check_header(state_, *view, header, field); });
             view->redisplay_page(header_page);
             return result;
         }
         using tags = DeferredVatParts::tags;
         if (page == parts_page && (field == tags::payable_date || field == tags::vat))
             if (std::optional<Parts> parts = read_image<Parts>(record))
-                show_balance(*view, *parts);
+                show_balance(state_, *view, *parts);
         return 0;
     }
     void put_defaults(ArchiveDesc&, int page, const RecordImage& record) override
@@ -303,7 +294,7 @@ public:
     {
         CardView* view = view_of(desc);
         if (page == parts_page && view)
-            show_balance(*view, read_image<Parts>(record).value_or(Parts{}));
+            show_balance(state_, *view, read_image<Parts>(record).value_or(Parts{}));
     }
     // Rows that an entry made change only with it, unless the program's settings allow it.
     void caret_moved(ArchiveDesc& desc, int page, const RecordImage& record) override
@@ -325,8 +316,8 @@ public:
     Result check_before_save(ArchiveDesc& desc) override
     {
         CardView* view = view_of(desc);
-        std::optional<Header> header = view ? read_page<Header>(*view, header_page) : std::nullopt;
-        if (!header)
+        std::optional<Header> header = page<Header>(desc, header_page);
+        if (!view || !header)
             return 0;
         if (Result causal = causal_fits_kind(desc, *header); failed(causal))
             return causal;
@@ -347,6 +338,8 @@ private:
             return part.payable_date.is_null() && holds_data(part);
         });
     }
+
+    DeferredVatCardState state_;
 };
 
 } // namespace
@@ -361,8 +354,8 @@ Result check_deferred_causal(std::string_view code, DeferredVat::Kind kind)
 
 void register_deferred_vat_card()
 {
-    static DeferredVatCardHandler handler;
-    register_card_handler(DeferredVat::tag, handler, DeferredVat::caption);
+    static DeferredVatCard card;
+    register_card_handler(DeferredVat::tag, card, DeferredVat::caption);
 }
 
 } // namespace velto

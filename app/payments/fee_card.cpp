@@ -2,12 +2,9 @@
 // payment of the tax withheld on the fees paid in one month.
 #include "app/payments/fee_card.h"
 
-#include "app/accounts/page_card.h"
+#include "app/cards/archive_card.h"
 #include "app/cards/card_flows.h"
-#include "app/cards/card_handler.h"
 #include "app/cards/card_placement.h"
-#include "app/cards/card_view.h"
-#include "app/payments/card_pages.h"
 #include "app/payments/withholding_payment.h"
 #include "app/shell/charges.h"
 #include "app/shell/company_settings.h"
@@ -347,7 +344,8 @@ std::vector<WithholdingPaymentRow> stored_rows(int32_t number, const PaymentFees
 
 void show_confirmed(const ArchiveDesc& desc)
 {
-    set_card_control_value(desc, control::stpt, shown_payment_flags().has(Flag::confirmed) ? 1 : 0);
+    set_card_control_value(desc, control::stpt,
+                           shown_payment_flags().has(Flag::confirmed) ? control::stpt_bit : 0);
 }
 
 void show_payment(ArchiveDesc& desc, bool copy)
@@ -457,7 +455,7 @@ void place_pages(const ArchiveDesc& desc, bool payment)
 
 // ---- The handler
 
-class FeeCardHandler : public CardHandler
+class FeeCardHandler : public ArchiveCard<FeeOrPayment, FeeOrPayment, WithholdingPaymentRow>
 {
 public:
     CardDescription description() const override

@@ -1,12 +1,10 @@
 #include "app/payments/open_item_card.h"
 
+#include "app/cards/archive_card.h"
 #include "app/cards/card_flows.h"
-#include "app/cards/card_handler.h"
 #include "app/cards/card_locks.h"
-#include "app/cards/card_view.h"
 #include "app/cards/rows_beyond_page.h"
 #include "app/payments/bill_card.h"
-#include "app/payments/card_pages.h"
 #include "app/payments/open_items.h"
 #include "app/shell/charges.h"
 #include "app/shell/company_settings.h"
@@ -56,12 +54,6 @@ struct OpenItemCard
     RowsBeyondPage<OpenItemRow> beyond; // of the movements page
 };
 
-OpenItemCard& card_state()
-{
-    static OpenItemCard state;
-    return state;
-}
-
 bool preset_kind(const ArchiveDesc& desc)
 {
     return desc.kind == static_cast<int32_t>(Kind::preset);
@@ -85,7 +77,8 @@ void set_sign(OpenItemMovement& row, int sign)
 }
 
 // Total = taxable + VAT; balance = total less the subtracting rows plus the adding ones.
-void update_totals(Header& header, const Movements& movements)
+// The rows beyond the page count in the balance too.
+void update_totals(const OpenItemCard& state, Header& header, const Movements& movements)
 {
     business::CompanySettings company = company_settings();
     header.total = business::add_amount_pair_to(company, header.taxable, header.vat);
@@ -99,7 +92,7 @@ void update_totals(Header& header, const Movements& movements)
     for (const OpenItemMovement& row : movements)
         if (!row.date.is_null())
             apply(subtracts(row), adds(row), row.amount);
-    for (const OpenItemRow& row : card_state().beyond.rows)
+    for (const OpenItemRow& row : state.beyond.rows)
         apply(row.flags.has(OpenItemRow::Flags::subtracts), true, row.amount);
 }
 
@@ -155,9 +148,9 @@ Instalments instalments_of(CardView& view)
 }
 
 // Totals, imbalance and due dates of a header page, with the other pages as they stand.
-void refresh_header(ArchiveDesc& desc, CardView& view, Header& header)
+void refresh_header(const OpenItemCard& state, ArchiveDesc& desc, CardView& view, Header& header)
 {
-    update_totals(header, movements_of(view));
+    update_totals(state, header, movements_of(view));
     if (preset_kind(desc))
         update_imbalance(header, instalments_of(view));
     update_due_dates(desc, header);
@@ -167,7 +160,7 @@ void show_from_journal(const ArchiveDesc& desc, int32_t journal_entry)
 {
     if (CardView* view = view_of(desc); view && view->window_form())
         set_control_value(view->window_id(), view->window_form(), from_journal_mark,
-                          journal_entry != 0 ? 1 : 0);
+                          journal_entry != 0 ? item::open_item_card::auto_bit : 0);
 }
 
 void enable_kind_popup(const ArchiveDesc& desc, bool enabled)
@@ -219,14 +212,13 @@ OpenItemRow row_of(const OpenItemMovement& movement)
     return row;
 }
 
-void load_rows(std::vector<OpenItemRow> rows, bool copy, CardView& view)
+void load_rows(OpenItemCard& state, std::vector<OpenItemRow> rows, bool copy, CardView& view)
 {
-    write_page(view, movements_page, card_state().beyond.page_of<Movements>(rows, copy, movement_of));
+    write_page(view, movements_page, state.beyond.page_of<Movements>(rows, copy, movement_of));
 }
 
-void load_pages(ArchiveDesc& desc, bool copy)
+void load_pages(OpenItemCard& state, ArchiveDesc& desc, bool copy)
 {
-    OpenItemCard& state = card_state();
     Card<OpenItem, OpenItemRow> card(desc);
     OpenItem item = card.master();
     if (copy) {
@@ -243,16 +235,17 @@ void load_pages(ArchiveDesc& desc, bool copy)
         write_page(*view, instalments_page, item.installments);
     else
         write_page(*view, instalments_page, Registration{.registration = state.journal_entry});
-    load_rows(card.rows(), copy, *view);
+    load_rows(state, card.rows(), copy, *view);
 }
 
-std::vector<OpenItemRow> collected_rows(int32_t item_number, const Movements& movements)
+std::vector<OpenItemRow> collected_rows(const OpenItemCard& state, int32_t item_number,
+                                        const Movements& movements)
 {
     std::vector<OpenItemRow> rows;
     for (const OpenItemMovement& movement : movements)
         if (!movement.date.is_null())
             rows.push_back(row_of(movement));
-    return card_state().beyond.after(std::move(rows), item_number);
+    return state.beyond.after(std::move(rows), item_number);
 }
 
 // The instalments with a due date, packed to the front.
@@ -304,7 +297,7 @@ void amounts_changed(ArchiveDesc& desc, CardView& view, const Header& header)
                                          terms_of(header.payment_terms_code.view())));
 }
 
-Result check_header(ArchiveDesc& desc, CardView& view, Header& header, Tag field)
+Result check_header(const OpenItemCard& state, ArchiveDesc& desc, CardView& view, Header& header, Tag field)
 {
     using tags = OpenItemComputedPage::tags;
     Result result = 0;
@@ -318,7 +311,7 @@ Result check_header(ArchiveDesc& desc, CardView& view, Header& header, Tag field
         result = terms_changed(desc, header);
     else if (field == tags::taxable || field == tags::vat)
         amounts_changed(desc, view, header);
-    refresh_header(desc, view, header);
+    refresh_header(state, desc, view, header);
     return result;
 }
 
@@ -351,7 +344,8 @@ Result causal_of_row(Movements& movements, int row)
     return 0;
 }
 
-Result check_movement(ArchiveDesc& desc, CardView& view, Movements& movements, Tag field)
+Result check_movement(const OpenItemCard& state, ArchiveDesc& desc, CardView& view, Movements& movements,
+                      Tag field)
 {
     using tags = OpenItemMovementRows::tags;
     Result result = 0;
@@ -359,7 +353,7 @@ Result check_movement(ArchiveDesc& desc, CardView& view, Movements& movements, T
         result = causal_of_row(movements, current_row(desc));
     if (field == tags::causal_code || field == tags::date || field == tags::amount) {
         if (std::optional<Header> header = read_page<Header>(view, header_page)) {
-            update_totals(*header, movements);
+            update_totals(state, *header, movements);
             write_page(view, header_page, *header);
         }
     }
@@ -374,7 +368,7 @@ bool holds_data(const OpenItemMovement& row)
 
 // ---- The handler
 
-class OpenItemCardHandler : public CardHandler
+class OpenItemCardHandler : public ArchiveCard<OpenItem, Header, OpenItemRow>
 {
 public:
     CardDescription description() const override
@@ -415,30 +409,30 @@ public:
     {
         show_instalments_scroller(desc);
         enable_kind_popup(desc, true);
-        card_state() = {};
+        state_ = {};
     }
     void record_shown(ArchiveDesc& desc) override
     {
         show_instalments_scroller(desc);
         enable_kind_popup(desc, false);
-        load_pages(desc, false);
+        load_pages(state_, desc, false);
     }
-    void duplicated(ArchiveDesc& desc) override { load_pages(desc, true); }
+    void duplicated(ArchiveDesc& desc) override { load_pages(state_, desc, true); }
     void cleared(ArchiveDesc& desc) override
     {
         show_from_journal(desc, 0);
         desc.page1_lock_code = 0;
-        card_state() = {};
+        state_ = {};
         if (CardView* view = view_of(desc))
             set_card_lock_message(desc, *view, 0);
     }
     // An item with more rows than its page is only consulted, so that no save can lose them.
-    void locked(ArchiveDesc& desc) override { card_state().beyond.lock(desc, msg::too_many_item_rows); }
+    void locked(ArchiveDesc& desc) override { state_.beyond.lock(desc, msg::too_many_item_rows); }
     void form_collected(ArchiveDesc& desc) override;
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override;
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
-        OpenItem item = Card<OpenItem, OpenItemRow>(desc).master();
+        OpenItem item = master(desc);
         std::string described =
             item.party_code.str() + "-" + item.document_year.str() + "-" + item.document_number.str();
         set_notes_title(title, std::to_string(item.header.id), described);
@@ -460,22 +454,23 @@ private:
             reinterpret_cast<uint8_t*>(form_data)[item::open_item_card::tipo_offset] =
                 static_cast<uint8_t>(kind);
     }
+
+    OpenItemCard state_;
 };
 
 void OpenItemCardHandler::form_collected(ArchiveDesc& desc)
 {
-    Card<OpenItem, OpenItemRow> card(desc);
-    OpenItem item = card.master();
+    OpenItem item = master(desc);
     item.due_date_kind = static_cast<Kind>(desc.kind);
-    item.journal_entry_number = card_state().journal_entry;
+    item.journal_entry_number = state_.journal_entry;
     CardView* view = view_of(desc);
     if (!view)
         return;
     if (preset_kind(desc))
         item.installments = packed_instalments(instalments_of(*view));
-    card.set_master(item);
-    std::vector<OpenItemRow> rows = collected_rows(item.header.id, movements_of(*view));
-    (void)card.set_rows(rows);
+    set_master(desc, item);
+    std::vector<OpenItemRow> rows = collected_rows(state_, item.header.id, movements_of(*view));
+    (void)set_rows(desc, rows);
 }
 
 void OpenItemCardHandler::key(ArchiveDesc& desc, int32_t modifiers, int32_t character)
@@ -495,7 +490,7 @@ void OpenItemCardHandler::key(ArchiveDesc& desc, int32_t modifiers, int32_t char
          down = pressed.alt_with(static_cast<char>(char_down));
     if (!up && !down)
         return;
-    int32_t entry = card_state().journal_entry;
+    int32_t entry = state_.journal_entry;
     if (down) {
         int row = current_row(desc);
         Movements movements = movements_of(*view);
@@ -514,13 +509,14 @@ Result OpenItemCardHandler::check_field(ArchiveDesc& desc, int page, const Recor
         return 0;
     if (page == header_page) {
         Result result = edit_image<Header>(
-            record, [&](Header& header) { return check_header(desc, *view, header, field); });
+            record, [&](Header& header) { return check_header(state_, desc, *view, header, field); });
         view->redisplay_page(header_page);
         return result;
     }
     if (page == movements_page) {
-        Result result = edit_image<Movements>(
-            record, [&](Movements& movements) { return check_movement(desc, *view, movements, field); });
+        Result result = edit_image<Movements>(record, [&](Movements& movements) {
+            return check_movement(state_, desc, *view, movements, field);
+        });
         view->redisplay_page(movements_page);
         return result;
     }
@@ -542,7 +538,7 @@ void OpenItemCardHandler::page_preset(ArchiveDesc& desc, int page, const RecordI
     // Emptied rows leave the totals of the record before them behind.
     if (page == movements_page && get_card_state(desc) != card_state_stored) {
         if (std::optional<Header> header = read_page<Header>(*view, header_page)) {
-            update_totals(*header, read_image<Movements>(record).value_or(Movements{}));
+            update_totals(state_, *header, read_image<Movements>(record).value_or(Movements{}));
             write_page(*view, header_page, *header);
         }
     }
@@ -554,7 +550,7 @@ void OpenItemCardHandler::page_preset(ArchiveDesc& desc, int page, const RecordI
             header.number = get_next_pa_number();
         if (state == card_state_new)
             header.payment_state = PaymentState::normal;
-        refresh_header(desc, *view, header);
+        refresh_header(state_, desc, *view, header);
         return Result{0};
     });
 }

@@ -1,8 +1,6 @@
 #include "app/payments/payee_card.h"
 
-#include "app/cards/card_handler.h"
-#include "app/cards/card_view.h"
-#include "app/payments/card_pages.h"
+#include "app/cards/archive_card.h"
 #include "app/shell/lookups.h"
 #include "business/codes.h"
 #include "database/db.h"
@@ -55,8 +53,11 @@ void apply_vat_number_check(CardView& view, const Payee& payee)
                               payee.eu_country == EuCountry::it ? italian_vat_number_check : 0, -1);
 }
 
-Result code_changed(const Payee& payee)
+using PayeeEdit = PageEdit<Payee>;
+
+Result code_changed(const PayeeEdit& edit)
 {
+    const Payee& payee = edit.page;
     if (!payee.code.view().starts_with('P'))
         return msg::payee_code_without_p;
     return refuse_taken_code(Payee::by_code, payee.code.view(), msg::duplicate_code);
@@ -81,8 +82,9 @@ void take_supplier(Payee& payee, const CustomerSupplier& supplier)
     payee.bank_account.assign_cut(supplier.bank_account.view());
 }
 
-Result supplier_changed(Payee& payee)
+Result supplier_changed(const PayeeEdit& edit)
 {
+    Payee& payee = edit.page;
     if (!payee.supplier_code.empty() &&
         business::classify_account_code(payee.supplier_code.view()) != business::AccountKind::supplier)
         return msg::linked_code_not_supplier;
@@ -100,7 +102,29 @@ void causal_changed(Payee& payee)
         payee.certificate_kind = CertificateKind::with_inps_and_inail;
 }
 
-class PayeeCardHandler : public CardHandler
+// The locks and checks that follow a choice; a card without a window has none.
+void follow_person(const PayeeEdit& edit)
+{
+    if (CardView* view = card_view_of(edit.desc))
+        apply_locks(*view, edit.page);
+}
+
+void follow_country(const PayeeEdit& edit)
+{
+    if (CardView* view = card_view_of(edit.desc))
+        apply_vat_number_check(*view, edit.page);
+}
+
+constexpr PageCheck<Payee> payee_checks[] = {
+    {tags::code, code_changed},
+    {tags::supplier_code, supplier_changed},
+    {tags::natural_person, accepting<follow_person>},
+    {tags::resident_abroad, accepting<follow_person>},
+    {tags::eu_country, accepting<follow_country>},
+    {tags::causal_code, accepting<causal_changed>},
+};
+
+class PayeeCard : public ArchiveCard<Payee>
 {
 public:
     CardDescription description() const override
@@ -114,68 +138,34 @@ public:
     }
     void new_record(ArchiveDesc& desc, Param) override { protect_code(desc, false); }
     void record_shown(ArchiveDesc& desc) override { protect_code(desc, true); }
-    int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
-    {
-        if (!image)
-            return 0;
-        Payee payee{};
-        std::memcpy(static_cast<void*>(&payee), image, sizeof payee);
-        return VDXKey2RecID(Payee::tag, Payee::by_code.number, payee.code.view().data(),
-                            static_cast<int32_t>(sizeof payee.code));
-    }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
-        Payee payee = Card<Payee>(desc).master();
+        Payee payee = master(desc);
         set_notes_title(title, payee.code.view(), payee.name.view());
     }
-
-    void put_defaults(ArchiveDesc&, int page_number, const RecordImage& record) override
-    {
-        if (page_number != page)
-            return;
-        (void)edit_image<Payee>(record, [](Payee& payee) {
-            payee.natural_person = YesNo::yes;
-            payee.eu_country = EuCountry::it;
-            payee.resident_abroad = YesNo::no;
-            payee.certificate_kind = CertificateKind::plain;
-            return Result{0};
-        });
-    }
-    void page_preset(ArchiveDesc& desc, int page_number, const RecordImage& record) override
-    {
-        CardView* view = card_view_of(desc);
-        std::optional<Payee> payee = read_image<Payee>(record);
-        if (page_number != page || !view || !payee)
-            return;
-        apply_locks(*view, *payee);
-        apply_vat_number_check(*view, *payee);
-    }
+    // The page is checked only in its window.
     Result check_field(ArchiveDesc& desc, int page_number, const RecordImage& record, Tag field) override
     {
-        CardView* view = card_view_of(desc);
-        if (page_number != page || !view)
-            return 0;
-        Result result =
-            edit_image<Payee>(record, [&](Payee& payee) { return check_payee(*view, payee, field); });
-        view->redisplay_page(page);
-        return result;
+        return card_view_of(desc) ? ArchiveCard::check_field(desc, page_number, record, field) : 0;
+    }
+
+protected:
+    std::span<const PageCheck<Payee>> checks() const override { return payee_checks; }
+    void defaults(const PayeeEdit& edit) override
+    {
+        Payee& payee = edit.page;
+        payee.natural_person = YesNo::yes;
+        payee.eu_country = EuCountry::it;
+        payee.resident_abroad = YesNo::no;
+        payee.certificate_kind = CertificateKind::plain;
+    }
+    void preset(const PayeeEdit& edit) override
+    {
+        follow_person(edit);
+        follow_country(edit);
     }
 
 private:
-    static Result check_payee(CardView& view, Payee& payee, Tag field)
-    {
-        if (field == tags::code)
-            return code_changed(payee);
-        if (field == tags::supplier_code)
-            return supplier_changed(payee);
-        if (field == tags::natural_person || field == tags::resident_abroad)
-            apply_locks(view, payee);
-        else if (field == tags::eu_country)
-            apply_vat_number_check(view, payee);
-        else if (field == tags::causal_code)
-            causal_changed(payee);
-        return 0;
-    }
     static void protect_code(ArchiveDesc& desc, bool stored)
     {
         if (CardView* view = card_view_of(desc))
@@ -187,8 +177,8 @@ private:
 
 void register_payee_card()
 {
-    static PayeeCardHandler handler;
-    register_card_handler(Payee::tag, handler, Payee::caption);
+    static PayeeCard card;
+    register_card_handler(Payee::tag, card, Payee::caption);
 }
 
 } // namespace velto

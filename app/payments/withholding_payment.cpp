@@ -3,7 +3,7 @@
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_view.h"
-#include "app/payments/card_pages.h"
+#include "app/cards/page_images.h"
 #include "app/print/print_run.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
@@ -281,15 +281,13 @@ Result print_withholding_payment(const PaymentPageBuffer& payment)
     if (!run)
         return run.result();
     RecordImage heading = run.heading(WithholdingPaymentPrint::sections::heading);
-    if (heading.data && heading.length >= sizeof(WithholdingPaymentPrintHeading)) {
-        WithholdingPaymentPrintHeading fields;
-        std::memcpy(&fields, heading.data, sizeof fields);
+    (void)edit_image<WithholdingPaymentPrintHeading>(heading, [](WithholdingPaymentPrintHeading& fields) {
         const Company& company = company_state().company;
         fields.firm_name.assign_cut(company.natural_person == YesNo::yes
                                         ? company.surname.str() + " " + company.first_name.str()
                                         : company.name.str());
-        std::memcpy(heading.data, &fields, sizeof fields);
-    }
+        return Result{0};
+    });
     // The amounts in the currency chosen for the print.
     bool euro = print_engine().job.euro;
     auto in_currency = [euro](const AmountPair& pair) { return euro ? pair.euro : pair.lire; };

@@ -89,8 +89,8 @@ void show_dialog(WindowId window, FormRecord* form)
     PrintJobState& job = print_engine().job;
     set_control_value(window, form, pitem::prnr, job.slot);
     set_control_value(window, form, pitem::dimo, static_cast<uint32_t>(DiskKind::spool));
-    set_control_value(window, form, pitem::dest, 1);
-    set_control_value(window, form, pitem::valu, job.euro ? 0 : 1);
+    set_control_value(window, form, pitem::dest, pitem::stam_bit);
+    set_control_value(window, form, pitem::valu, job.euro ? 0 : pitem::lire_bit);
     if (job.no_currency_choice)
         (void)FMSendItemMessage(window, form, pitem::valu, WHide, 0, 0);
     show_message(window, form, text::align_paper);
@@ -105,7 +105,7 @@ void take_choices(FormRecord* form)
     uint32_t kind = control_value(form, pitem::dimo);
     job.disk_kind = kind >= 1 && kind <= 4 ? static_cast<DiskKind>(kind) : DiskKind::spool;
     job.destination = destination_of_button(control_value(form, pitem::dest));
-    job.euro = job.no_currency_choice ? job.euro : control_value(form, pitem::valu) == 0;
+    job.euro = job.no_currency_choice ? job.euro : (control_value(form, pitem::valu) & pitem::lire_bit) == 0;
 }
 
 void press(WindowId window, FormRecord* form, int32_t button)

@@ -187,7 +187,8 @@ LabelRequest request_of(FormRecord* form)
     (void)read_grid(form, litem::fm01, request.range);
     uint32_t order = control_value(form, litem::sort);
     request.order = order >= 1 && order <= 6 ? static_cast<LabelOrder>(order) : LabelOrder::code;
-    request.count = control_value(form, litem::nume) == 0x2 ? LabelCount::stock : LabelCount::typed;
+    request.count =
+        control_value(form, litem::nume) == litem::ngia_bit ? LabelCount::stock : LabelCount::typed;
     return request;
 }
 
@@ -196,8 +197,8 @@ void load_label_window(WindowId window, FormRecord* form)
     LabelRangePageBuffer range;
     range.labels = 1;
     show_grid(form, litem::fm01, range);
-    set_control_value(window, form, litem::sort, 1);
-    set_control_value(window, form, litem::nume, 0x1);
+    set_control_value(window, form, litem::sort, litem::sort_lsco);
+    set_control_value(window, form, litem::nume, litem::nfix_bit);
     focus_grid_field(window, form, litem::fm01, LabelRangePage::from_code);
 }
 

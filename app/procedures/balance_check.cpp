@@ -156,15 +156,15 @@ BalanceLines counted_lines(const BalanceLines& stored, const std::array<BalanceL
 {
     BalanceLines out = stored;
     for (size_t year = 0; year < 2; ++year) {
-        BalanceLine start = rescaled(stored[2 * year + 1], decimals[year]);
+        BalanceLine start = rescaled(stored[LedgerAccount::year_start_slot(year)], decimals[year]);
         BalanceLine running = start;
         running.debit += rows[year].debit;
         running.credit += rows[year].credit;
         running.balance = running.debit - running.credit;
-        running.last_date =
-            keep_dates ? stored[2 * year].last_date : std::max(start.last_date, rows[year].last_date);
-        out[2 * year + 1] = start;
-        out[2 * year] = running;
+        running.last_date = keep_dates ? stored[LedgerAccount::year_totals_slot(year)].last_date
+                                       : std::max(start.last_date, rows[year].last_date);
+        out[LedgerAccount::year_start_slot(year)] = start;
+        out[LedgerAccount::year_totals_slot(year)] = running;
     }
     return out;
 }
@@ -364,15 +364,17 @@ BalanceVerification::Rows difference_row(const AccountDifference& d)
     }
     if (!d.lines_differ)
         row.marker.assign_cut("A");
-    row.stored_debit = d.stored[0].debit;
-    row.stored_credit = d.stored[0].credit;
-    row.stored_balance = d.stored[0].debit - d.stored[0].credit;
+    const BalanceLine& stored = d.stored[LedgerAccount::year_totals_slot(0)];
+    row.stored_debit = stored.debit;
+    row.stored_credit = stored.credit;
+    row.stored_balance = stored.debit - stored.credit;
     row.counted_debit = d.counted[0].debit;
     row.counted_credit = d.counted[0].credit;
     row.counted_balance = d.counted[0].debit - d.counted[0].credit;
-    row.prior_stored_debit = d.stored[2].debit;
-    row.prior_stored_credit = d.stored[2].credit;
-    row.prior_stored_balance = d.stored[2].debit - d.stored[2].credit;
+    const BalanceLine& prior = d.stored[LedgerAccount::year_totals_slot(1)];
+    row.prior_stored_debit = prior.debit;
+    row.prior_stored_credit = prior.credit;
+    row.prior_stored_balance = prior.debit - prior.credit;
     row.prior_counted_debit = d.counted[2].debit;
     row.prior_counted_credit = d.counted[2].credit;
     row.prior_counted_balance = d.counted[2].debit - d.counted[2].credit;

@@ -123,7 +123,7 @@ private:
         if (!found)
             return found.error ? found.error : db::no_record;
         record = *found;
-        add_to_line(record.balances[size_t(2 * year_ + 1)], fold);
+        add_to_line(record.year_start(year_), fold);
         return writes_.put(tag, record.header.id, &record, sizeof record);
     }
 

@@ -27,9 +27,9 @@ constexpr int32_t journal_start = 0x10000000, journal_definitive = 0x8000000, jo
 
 Amount ledger_balance(const CustomerSupplier& party)
 {
-    const BalanceLine& line = party.balances[company_state().previous_year ? 2 : 0];
+    const BalanceLine& line = party.year_totals(company_state().previous_year ? 1 : 0);
     Amount balance = line.debit - line.credit;
-    if (std::optional<Amount> previous = added_previous_balance(party.balances[2]))
+    if (std::optional<Amount> previous = added_previous_balance(party.year_totals(1)))
         balance = balance + *previous;
     return balance;
 }

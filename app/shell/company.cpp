@@ -62,8 +62,9 @@ struct LoginMessage
     Result message;
 };
 constexpr LoginMessage login_messages[] = {
-    {GEN_ERR_DUPLICATE, -2227}, {GEN_ERR_BROKEN_CHAIN, -2202}, {GEN_ERR_IN_USE, -2226},
-    {clients_refused, -2249},   {db::not_loaded, -2198},
+    {GEN_ERR_DUPLICATE, msg::client_already_connected}, {GEN_ERR_BROKEN_CHAIN, msg::connection_broken},
+    {GEN_ERR_IN_USE, msg::archive_held_exclusively},    {clients_refused, msg::clients_not_accepted},
+    {db::not_loaded, msg::archive_not_loaded},
 };
 
 Result login_message(Result code)
@@ -730,8 +731,8 @@ Result select_company(int32_t number)
     if (number == 0)
         number = state.company_index + 1;
     if (int32_t bound = bound_company(); bound > 0 && number != bound) {
-        show_message(company_not_allowed);
-        return company_not_allowed;
+        show_message(msg::company_not_allowed);
+        return msg::company_not_allowed;
     }
     if (number - 1 == state.company_index)
         return 0;

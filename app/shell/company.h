@@ -13,6 +13,7 @@
 #include "records/fixed_codes.h"
 #include "records/system_status.h"
 #include "records/user.h"
+#include "resources/shell/messages.h"
 
 #include <functional>
 #include <string>
@@ -105,9 +106,8 @@ int32_t add_company_table_specs(std::vector<ArchiveSpec>& specs, int32_t company
 void free_archive_descs(bool keep_login);
 
 // The desk's company and warehouse fields. A user bound to one company
-// cannot leave it (-2353); a window that refuses to close keeps the old
+// cannot leave it (msg::company_not_allowed); a window that refuses to close keeps the old
 // choice (-54321).
-inline constexpr Result company_not_allowed = -2353;
 inline constexpr Result windows_kept_open = -54321;
 [[nodiscard]] Result select_company(int32_t number);
 [[nodiscard]] Result select_warehouse(std::string_view code);

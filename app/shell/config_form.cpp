@@ -69,13 +69,14 @@ namespace {
 
 uint32_t kind_entry(const PrintSlot& slot)
 {
-    return get_member(slot, &PrintSlot::kind) == PrintSlot::Kind::system_printer ? 1 : 2;
+    return get_member(slot, &PrintSlot::kind) == PrintSlot::Kind::system_printer ? pitem::prty_stan
+                                                                                 : pitem::prty_dire;
 }
 
 // A direct printer's definition and port mean nothing for the system printer.
 void enable_direct_printer_fields(FormRecord* form)
 {
-    bool direct = control_value(form, pitem::prty) == 2;
+    bool direct = control_value(form, pitem::prty) == pitem::prty_dire;
     FieldGrid* grid = FMGetItemGrid(form, pitem::fm02);
     if (!grid)
         return;
@@ -100,7 +101,8 @@ PrintSlot collect_slot(FormRecord* form, PrintSlot slot)
 {
     (void)read_grid(form, pitem::fm02, slot);
     set_member(slot, &PrintSlot::kind,
-               control_value(form, pitem::prty) == 1 ? PrintSlot::Kind::system_printer : PrintSlot::Kind{2});
+               control_value(form, pitem::prty) == pitem::prty_stan ? PrintSlot::Kind::system_printer
+                                                                    : PrintSlot::Kind{2});
     set_member(slot, &PrintSlot::lines_code, static_cast<int16_t>(control_value(form, pitem::mnor)));
     set_member(slot, &PrintSlot::width_code,
                static_cast<PrintSlot::WidthCode>(control_value(form, pitem::stmp)));
@@ -138,7 +140,7 @@ bool register_described(const ProgramConfig& config)
 
 void show_plu_choice(WindowId window, FormRecord* form)
 {
-    bool external = control_value(form, plu_mode_control) == plu_external_button;
+    bool external = control_value(form, plu_mode_control) == pitem::pest_bit;
     enable_item(window, form, plu_tables_control, external);
     enable_item(window, form, pitem::rsba, !external);
 }

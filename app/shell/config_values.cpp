@@ -1,5 +1,7 @@
 #include "app/shell/config_values.h"
 
+#include "resources/shell/config.h"
+
 #include <functional>
 #include <initializer_list>
 #include <type_traits>
@@ -359,7 +361,7 @@ ControlKind control_kind(Tag control)
 bool plu_tables_missing(const ControlValues& values)
 {
     auto mode = values.find(plu_mode_control), tables = values.find(plu_tables_control);
-    return mode != values.end() && mode->second == plu_external_button &&
+    return mode != values.end() && mode->second == item::program_config::pest_bit &&
            (tables == values.end() || tables->second == 0);
 }
 

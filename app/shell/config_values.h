@@ -43,7 +43,6 @@ ControlKind control_kind(Tag control);
 // The cash register's PLU choices: "Esterni" with neither table ticked is refused.
 inline constexpr Tag plu_mode_control{"PLUM"};
 inline constexpr Tag plu_tables_control{"PLUE"};
-inline constexpr uint32_t plu_external_button = 0x2;
 bool plu_tables_missing(const ControlValues& values);
 
 } // namespace velto

@@ -33,9 +33,9 @@ Result show_help(HelpCommand kind);
 
 // The database clients besides this program.
 int32_t count_other_clients();
-// 0 when this program runs the server and no one else is connected; else -2144, shown.
+// 0 when this program runs the server and no one else is connected; else msg::other_clients_connected, shown.
 [[nodiscard]] Result require_sole_client();
-// 0 when at most one client is connected; else -2351, shown.
+// 0 when at most one client is connected; else msg::single_client_only, shown.
 [[nodiscard]] Result require_single_client();
 
 } // namespace velto

@@ -22,7 +22,6 @@ namespace {
 namespace ritem = item::index_rebuild;
 
 constexpr uint32_t start_cancel = 1, start_confirm = 2;
-constexpr uint32_t every_company_button = 0x2;
 // The columns hold 11, 11 and 10 archives.
 constexpr int second_column = 11, third_column = 22;
 
@@ -36,7 +35,7 @@ Result run_rebuild(FormRecord* form)
 {
     uint32_t archives = chosen_archives(control_value(form, ritem::modu), control_value(form, ritem::mod2),
                                         control_value(form, ritem::mod3));
-    bool every_company = control_value(form, ritem::mazi) == every_company_button;
+    bool every_company = control_value(form, ritem::mazi) == ritem::maz2_bit;
     auto check_level = static_cast<int32_t>(control_value(form, ritem::veri)) - 1;
     Result rebuilt = db::rebuild_indexes(archives, every_company, std::max(check_level, 0));
     if (failed(rebuilt))

@@ -377,13 +377,16 @@ void register_input_hooks()
     GRSetKeyFilter(numeric_key_filter);
     GRRegisterClasses(grid_app_callback, eval_app_name);
     register_barcode_items();
-    (void)CKSetSyntaxCheck(kind_date, SyntaxCheckEntry::of_procedure(check_date_text, -5), nullptr);
+    (void)CKSetSyntaxCheck(kind_date, SyntaxCheckEntry::of_procedure(check_date_text, date_syntax_refused),
+                           nullptr);
     (void)CKSetCharCheck(kind_code, CharCheckEntry::of_procedure(map_code_char), nullptr);
     (void)CKSetCharCheck(kind_signed_amount, CharCheckEntry::of_procedure(decimal_char_signed), nullptr);
     (void)CKSetCharCheck(kind_unsigned_amount, CharCheckEntry::of_procedure(decimal_char_unsigned), nullptr);
-    (void)CKSetSyntaxCheck(kind_vat_number, SyntaxCheckEntry::of_procedure(check_vat_number_text, -4013),
+    (void)CKSetSyntaxCheck(kind_vat_number,
+                           SyntaxCheckEntry::of_procedure(check_vat_number_text, msg::invalid_vat_number),
                            nullptr);
-    (void)CKSetSyntaxCheck(kind_fiscal_code, SyntaxCheckEntry::of_procedure(check_fiscal_code_text, -4014),
+    (void)CKSetSyntaxCheck(kind_fiscal_code,
+                           SyntaxCheckEntry::of_procedure(check_fiscal_code_text, msg::invalid_fiscal_code),
                            nullptr);
     for (int32_t kind : {kind_integer, kind_long_integer})
         (void)CKSetAdjustProc(kind, adjust_integer, nullptr);

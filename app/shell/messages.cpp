@@ -4,6 +4,8 @@
 #include "platform/core/report.h"
 #include "platform/graphics/dialogs.h"
 #include "platform/host/dialogs.h"
+#include "resources/shell/messages.h"
+#include "storage/check/check.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -12,8 +14,6 @@ namespace velto {
 namespace {
 
 constexpr int64_t first_error = 2001, first_warning = 4001, last_warning = 5999;
-constexpr Result out_of_memory = -5; // shown as the dictionary's own out-of-memory message
-constexpr Result out_of_memory_message = -2007;
 constexpr Tag unknown_message("UNKN");
 constexpr Tag shutdown_closing("SHUT");
 constexpr Tag continue_closing("ERRW");
@@ -22,6 +22,12 @@ constexpr Tag no_context("none");
 std::atomic<ErrorLog> error_log{nullptr};
 std::atomic<bool> report_shown{false};
 std::atomic<NumberedMessageBox> message_box{nullptr};
+
+// A wrong date's syntax check answers a bare code of its own.
+Result shown_code(Result code)
+{
+    return code == date_syntax_refused ? msg::date_invalid : code;
+}
 
 int64_t magnitude(Result code)
 {
@@ -88,8 +94,7 @@ bool is_numbered_message(Result code)
 
 std::string numbered_message_text(Result code)
 {
-    if (code == out_of_memory)
-        code = out_of_memory_message;
+    code = shown_code(code);
     if (std::optional<std::string> text = message_entry(code))
         return *text;
     return closing_text(unknown_message) + std::to_string(code);
@@ -105,7 +110,7 @@ int32_t show_numbered_message(Result code)
     if (NumberedMessageBox box = message_box.load())
         return box(code);
     std::string text = numbered_message_text(code);
-    if (!is_warning(code == out_of_memory ? out_of_memory_message : code)) {
+    if (!is_warning(shown_code(code))) {
         (void)OSAlert(alert_beep | alert_stop, std::string_view(text));
         return 1;
     }

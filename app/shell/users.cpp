@@ -44,7 +44,7 @@ bool& rights_switched_off()
 int32_t refused_unless_granted(int32_t right)
 {
     if (right == 0)
-        show_message(right_refused);
+        show_message(msg::right_missing);
     return right;
 }
 
@@ -132,7 +132,7 @@ std::string LoginForm::alert() const
 int32_t NewPasswordForm::submit(std::string_view password, std::string_view confirmation)
 {
     if (blank_filled(password, 16) != blank_filled(confirmation, 16))
-        return passwords_differ;
+        return msg::passwords_differ;
     password_ = password.substr(0, 16);
     return 0;
 }
@@ -242,8 +242,8 @@ Result change_password()
     if (id <= 0)
         return failed(id) ? id : db::no_record;
     if (failed(VDXLock(User::tag, id))) {
-        show_message(record_locked);
-        return record_locked;
+        show_message(msg::record_in_use);
+        return msg::record_in_use;
     }
     Result written = store_new_password(id, password);
     (void)VDXUnlock(User::tag, id);

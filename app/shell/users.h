@@ -9,6 +9,7 @@
 #include "platform/core/error.h"
 #include "platform/core/tag.h"
 #include "records/user.h"
+#include "resources/shell/messages.h"
 
 #include <span>
 #include <string>
@@ -28,9 +29,6 @@ enum class Right : int16_t
     all = 0xF,
 };
 
-inline constexpr Result right_refused = -2151;
-inline constexpr Result passwords_differ = -2152;
-inline constexpr Result record_locked = -2020;
 inline constexpr Result login_cancelled = -7009;
 
 // The archive a list or card window shows; any other value is taken as a tag.
@@ -38,7 +36,7 @@ Tag get_window_archive_tag(int32_t window_id);
 
 // The tag's right word AND mask; -1 when the tag is not listed.
 int32_t get_user_right(const User& user, Tag tag, int32_t mask);
-// The current user's; these two show -2151 on a refusal.
+// The current user's; these two show msg::right_missing on a refusal.
 int32_t get_user_right(Tag tag, int32_t mask);
 int32_t check_user_right(Tag tag, int32_t mask);
 int32_t check_archive_right(int32_t window_id, int32_t mask);
@@ -88,7 +86,7 @@ private:
 class NewPasswordForm
 {
 public:
-    // 0, or -2152 when the confirmation differs.
+    // 0, or msg::passwords_differ when the confirmation differs.
     int32_t submit(std::string_view password, std::string_view confirmation);
     const std::string& password() const { return password_; }
 

@@ -20,55 +20,53 @@ namespace {
 
 using CompanyTags = CompanyPage::tags;
 
-void lock_person_fields(const TableEdit<Company>& edit)
+void lock_person_fields(const PageEdit<Company>& edit)
 {
-    bool person = get_member(edit.page, &Company::natural_person) == YesNo::yes;
+    bool person = edit.page.natural_person == YesNo::yes;
     for (Tag field : {CompanyTags::surname, CompanyTags::first_name, CompanyTags::birth_date,
                       CompanyTags::sex, CompanyTags::birth_town, CompanyTags::birth_province})
         edit.lock(field, !person);
 }
 
-void lock_activity_fields(const TableEdit<Company>& edit)
+void lock_activity_fields(const PageEdit<Company>& edit)
 {
-    bool several = get_member(edit.page, &Company::several_activities) == YesNo::yes;
+    bool several = edit.page.several_activities == YesNo::yes;
     for (Tag field : {CompanyTags::activity_codes_1, CompanyTags::activity_codes_2,
                       CompanyTags::activity_codes_3, CompanyTags::activity_descriptions_1,
                       CompanyTags::activity_descriptions_2, CompanyTags::activity_descriptions_3})
         edit.lock(field, !several);
 }
 
-void company_preset(const TableEdit<Company>& edit)
+void company_preset(const PageEdit<Company>& edit)
 {
     lock_person_fields(edit);
     lock_activity_fields(edit);
 }
 
-Result natural_person_chosen(const TableEdit<Company>& edit)
+Result natural_person_chosen(const PageEdit<Company>& edit)
 {
     lock_person_fields(edit);
     return 0;
 }
 
-Result activities_chosen(const TableEdit<Company>& edit)
+Result activities_chosen(const PageEdit<Company>& edit)
 {
     lock_activity_fields(edit);
     return 0;
 }
 
-Result company_years_typed(const TableEdit<Company>& edit)
+Result company_years_typed(const PageEdit<Company>& edit)
 {
     const Company& company = edit.page;
-    if (Result current = check_period_span(get_member(company, &Company::current_year_start),
-                                           get_member(company, &Company::current_year_end));
+    if (Result current = check_period_span(company.current_year_start, company.current_year_end);
         failed(current))
         return current;
-    return check_period_span(get_member(company, &Company::previous_year_start),
-                             get_member(company, &Company::previous_year_end));
+    return check_period_span(company.previous_year_start, company.previous_year_end);
 }
 
 // The orders' recipient is copied from its customer or supplier card; a
 // recipient that cannot be read leaves the fields as they are.
-Result destination_typed(const TableEdit<Company>& edit)
+Result destination_typed(const PageEdit<Company>& edit)
 {
     Company& company = edit.page;
     if (trimmed_field(company.destination_code.view()).empty()) {
@@ -92,7 +90,7 @@ Result destination_typed(const TableEdit<Company>& edit)
     return 0;
 }
 
-constexpr TableCheck<Company> company_checks[] = {
+constexpr PageCheck<Company> company_checks[] = {
     {CompanyTags::natural_person, natural_person_chosen},
     {CompanyTags::several_activities, activities_chosen},
     {CompanyTags::current_year_start, company_years_typed},
@@ -104,7 +102,7 @@ constexpr TableCheck<Company> company_checks[] = {
 
 // ---- VAT registers: the activity is one of the company's.
 
-Result register_activity_typed(const TableEdit<VatRegister>& edit)
+Result register_activity_typed(const PageEdit<VatRegister>& edit)
 {
     std::string_view activity = trimmed_field(edit.page.activity_code.view());
     if (activity.empty())
@@ -117,38 +115,37 @@ Result register_activity_typed(const TableEdit<VatRegister>& edit)
 }
 
 // With one activity only the register has nothing to choose.
-void register_preset(const TableEdit<VatRegister>& edit)
+void register_preset(const PageEdit<VatRegister>& edit)
 {
-    if (get_member(current_company_record(), &Company::several_activities) != YesNo::yes)
+    if (current_company_record().several_activities != YesNo::yes)
         edit.lock(VatRegisterPage::tags::activity_code, true);
 }
 
-constexpr TableCheck<VatRegister> register_checks[] = {
+constexpr PageCheck<VatRegister> register_checks[] = {
     {VatRegisterPage::tags::code, code_free<VatRegister>},
     {VatRegisterPage::tags::activity_code, register_activity_typed},
 };
 
 // ---- Accounting causals: the kind proposes the VAT management, accounts are sub-accounts.
 
-Result causal_kind_chosen(const TableEdit<AccountingCausal>& edit)
+Result causal_kind_chosen(const PageEdit<AccountingCausal>& edit)
 {
-    auto kind = static_cast<int>(get_member(edit.page, &AccountingCausal::kind));
-    set_member(edit.page, &AccountingCausal::vat_management,
-               kind >= 2 && kind <= 6 ? AccountingCausal::VatManagement::normal
-                                      : AccountingCausal::VatManagement::none);
+    auto kind = static_cast<int>(edit.page.kind);
+    edit.page.vat_management = kind >= 2 && kind <= 6 ? AccountingCausal::VatManagement::normal
+                                                      : AccountingCausal::VatManagement::none;
     return 0;
 }
 
 // The proposed debit accounts are the even fields, the credit accounts the odd ones after them.
 template <size_t Pair, bool Debit>
-Result proposed_account_typed(const TableEdit<AccountingCausal>& edit)
+Result proposed_account_typed(const PageEdit<AccountingCausal>& edit)
 {
     const CausalAccountPair& pair = edit.page.proposed_accounts[Pair];
     return check_proposed_account(Debit ? pair.debit_account.view() : pair.credit_account.view(), Debit);
 }
 
 template <size_t... Pairs>
-constexpr std::array<TableCheck<AccountingCausal>, 2 + 2 * sizeof...(Pairs)>
+constexpr std::array<PageCheck<AccountingCausal>, 2 + 2 * sizeof...(Pairs)>
 causal_checks_of(std::index_sequence<Pairs...>)
 {
     using Tags = AccountingCausalPage::tags;
@@ -164,10 +161,10 @@ causal_checks_of(std::index_sequence<Pairs...>)
         Tags::proposed_accounts_4_credit_account, Tags::proposed_accounts_5_credit_account,
         Tags::proposed_accounts_6_credit_account, Tags::proposed_accounts_7_credit_account,
         Tags::proposed_accounts_8_credit_account, Tags::proposed_accounts_9_credit_account};
-    return {TableCheck<AccountingCausal>{Tags::code, code_free<AccountingCausal>},
-            TableCheck<AccountingCausal>{Tags::kind, causal_kind_chosen},
-            TableCheck<AccountingCausal>{debit[Pairs], proposed_account_typed<Pairs, true>}...,
-            TableCheck<AccountingCausal>{credit[Pairs], proposed_account_typed<Pairs, false>}...};
+    return {PageCheck<AccountingCausal>{Tags::code, code_free<AccountingCausal>},
+            PageCheck<AccountingCausal>{Tags::kind, causal_kind_chosen},
+            PageCheck<AccountingCausal>{debit[Pairs], proposed_account_typed<Pairs, true>}...,
+            PageCheck<AccountingCausal>{credit[Pairs], proposed_account_typed<Pairs, false>}...};
 }
 
 constexpr auto causal_checks = causal_checks_of(std::make_index_sequence<10>{});
@@ -182,7 +179,7 @@ void show_upper_levels(EuPage& page)
     FixedText<60>* shown[] = {&page.group_description, &page.heading_description,
                               &page.subheading_description};
     std::string_view code = trimmed_field(page.code.view());
-    auto level = static_cast<size_t>(std::clamp(static_cast<int>(get_member(page, &EuPage::level)), 1, 4));
+    auto level = static_cast<size_t>(std::clamp(static_cast<int>(page.level), 1, 4));
     size_t dot = std::string_view::npos;
     for (size_t upper = 0; upper < std::size(shown); ++upper) {
         shown[upper]->assign_cut("");
@@ -196,44 +193,44 @@ void show_upper_levels(EuPage& page)
     }
 }
 
-Result eu_item_code_typed(const TableEdit<EuPage>& edit)
+Result eu_item_code_typed(const PageEdit<EuPage>& edit)
 {
     if (Result taken = page_code_free<EuBalanceItem>(edit); failed(taken))
         return taken;
     show_upper_levels(edit.page);
-    return check_eu_item_code(edit.page.code.view(), static_cast<int>(get_member(edit.page, &EuPage::level)));
+    return check_eu_item_code(edit.page.code.view(), static_cast<int>(edit.page.level));
 }
 
-Result eu_item_level_chosen(const TableEdit<EuPage>& edit)
+Result eu_item_level_chosen(const PageEdit<EuPage>& edit)
 {
     if (trimmed_field(edit.page.code.view()).empty())
         return 0;
     return eu_item_code_typed(edit);
 }
 
-void lock_eu_item_formula(const TableEdit<EuPage>& edit)
+void lock_eu_item_formula(const PageEdit<EuPage>& edit)
 {
-    bool by_formula = get_member(edit.page, &EuPage::composition) == EuComposition::by_formula;
+    bool by_formula = edit.page.composition == EuComposition::by_formula;
     edit.lock(EuBalanceItemPage::tags::formula, !by_formula);
 }
 
-Result eu_item_composition_chosen(const TableEdit<EuPage>& edit)
+Result eu_item_composition_chosen(const PageEdit<EuPage>& edit)
 {
     lock_eu_item_formula(edit);
     return 0;
 }
 
-constexpr TableCheck<EuPage> eu_item_checks[] = {
+constexpr PageCheck<EuPage> eu_item_checks[] = {
     {EuBalanceItemPage::tags::code, eu_item_code_typed},
     {EuBalanceItemPage::tags::level, eu_item_level_chosen},
     {EuBalanceItemPage::tags::composition, eu_item_composition_chosen},
 };
 
-void eu_item_defaults(const TableEdit<EuPage>& edit)
+void eu_item_defaults(const PageEdit<EuPage>& edit)
 {
-    set_member(edit.page, &EuPage::level, EuItemLevel::group);
-    set_member(edit.page, &EuPage::printed, YesNo::yes);
-    set_member(edit.page, &EuPage::composition, EuComposition::automatic);
+    edit.page.level = EuItemLevel::group;
+    edit.page.printed = YesNo::yes;
+    edit.page.composition = EuComposition::automatic;
 }
 
 void eu_item_shown(const EuBalanceItem&, EuPage& page)

@@ -17,7 +17,7 @@ namespace velto {
 namespace {
 
 template <class Master, class Page>
-constexpr TableCheck<Master> code_checks[] = {{Page::tags::code, code_free<Master>}};
+constexpr PageCheck<Master> code_checks[] = {{Page::tags::code, code_free<Master>}};
 
 template <class Master, class Page>
 void register_code_table(int32_t notes_code_len)

@@ -2,6 +2,7 @@
 
 #include "app/cards/card_handler.h"
 #include "app/cards/card_requests.h"
+#include "app/cards/page_images.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
 #include "app/shell/prompts.h"
@@ -57,9 +58,7 @@ std::string_view code_of(const RecordImage& image, Tag tag)
 template <class Page>
 Page page_of(const RecordImage& image)
 {
-    Page page{};
-    std::memcpy(static_cast<void*>(&page), image.data, std::min(sizeof page, size_t{image.length}));
-    return page;
+    return read_image<Page>(image).value_or(Page{});
 }
 
 // ---- The rules of single fields
@@ -331,9 +330,10 @@ FixedText<12> income_rounding_item(const SystemStatus& status)
 template <class Page>
 void edit_page(const RecordImage& typed, void (*edit)(Page&, const FixedCodes&), const FixedCodes& record)
 {
-    Page page = page_of<Page>(typed);
-    edit(page, record);
-    std::memcpy(typed.data, &page, std::min(sizeof page, size_t{typed.length}));
+    (void)edit_image<Page>(typed, [&](Page& page) {
+        edit(page, record);
+        return Result{0};
+    });
 }
 
 void explicit_copies_to_page(int page, const FixedCodes& record, const RecordImage& typed)
@@ -439,9 +439,7 @@ Result check_whole_page(int page, const RecordImage& typed)
 void show_fixed_codes_page(int page, const RecordImage& record, const RecordImage& typed)
 {
     RLCopyFieldsByTag(record, typed);
-    FixedCodes fixed{};
-    std::memcpy(static_cast<void*>(&fixed), record.data, std::min(sizeof fixed, size_t{record.length}));
-    explicit_copies_to_page(page, fixed, typed);
+    explicit_copies_to_page(page, page_of<FixedCodes>(record), typed);
 }
 
 Result check_fixed_codes_field(int page, const RecordImage& typed, Tag field, int32_t operation)

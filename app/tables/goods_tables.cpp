@@ -24,7 +24,7 @@ using CategoryPage = ProductCategoryPage::Buffer;
 
 bool is_category(const ProductCategory& page)
 {
-    return get_member(page, &ProductCategory::kind) == ProductCategory::Kind::subgroup;
+    return page.kind == ProductCategory::Kind::subgroup;
 }
 
 db::Found<ProductCategory> group_of(const ProductCategory& category)
@@ -44,22 +44,21 @@ Result take_from_group(CategoryPage& page)
         return group.error != 0 ? group.error : msg::group_not_found;
     page.group_description = group->description;
     page.sales_account = group->sales_account;
-    set_member(page, &ProductCategory::commission_percentage,
-               get_member(*group, &ProductCategory::commission_percentage));
+    page.commission_percentage = (*group).commission_percentage;
     page.markup_formula = group->markup_formula;
-    set_member(page, &ProductCategory::department, get_member(*group, &ProductCategory::department));
-    set_member(page, &ProductCategory::lot_management, get_member(*group, &ProductCategory::lot_management));
+    page.department = (*group).department;
+    page.lot_management = (*group).lot_management;
     return 0;
 }
 
-Result category_code_typed(const TableEdit<CategoryPage>& edit)
+Result category_code_typed(const PageEdit<CategoryPage>& edit)
 {
     if (Result taken = page_code_free<ProductCategory>(edit); failed(taken))
         return taken;
     return is_category(edit.page) ? take_from_group(edit.page) : 0;
 }
 
-Result category_kind_chosen(const TableEdit<CategoryPage>& edit)
+Result category_kind_chosen(const PageEdit<CategoryPage>& edit)
 {
     if (!is_category(edit.page))
         edit.page.group_description = {}; // a group belongs to no group
@@ -72,13 +71,13 @@ business::SummaryAccounts company_summary_accounts()
 {
     const FixedCodes& fixed = company_state().fixed;
     business::SummaryAccounts summaries;
-    summaries.customers = get_member(fixed, &FixedCodes::customer_summary_accounts);
-    summaries.suppliers = get_member(fixed, &FixedCodes::supplier_summary_accounts);
+    summaries.customers = fixed.customer_summary_accounts;
+    summaries.suppliers = fixed.supplier_summary_accounts;
     return summaries;
 }
 
 // Sales go to a sub-account of its own, never to a customers' or suppliers' summary.
-Result sales_account_typed(const TableEdit<CategoryPage>& edit)
+Result sales_account_typed(const PageEdit<CategoryPage>& edit)
 {
     std::string_view account = trimmed_field(edit.page.sales_account.view());
     if (account.empty())
@@ -90,18 +89,18 @@ Result sales_account_typed(const TableEdit<CategoryPage>& edit)
                : 0;
 }
 
-Result department_typed(const TableEdit<CategoryPage>& edit)
+Result department_typed(const PageEdit<CategoryPage>& edit)
 {
-    int16_t department = get_member(edit.page, &ProductCategory::department);
+    int16_t department = edit.page.department;
     return department < 0 || department > most_department ? msg::department_out_of_range : 0;
 }
 
-Result markup_typed(const TableEdit<CategoryPage>& edit)
+Result markup_typed(const PageEdit<CategoryPage>& edit)
 {
     return discount_formula_typed(edit.page.markup_formula);
 }
 
-constexpr TableCheck<CategoryPage> category_checks[] = {
+constexpr PageCheck<CategoryPage> category_checks[] = {
     {ProductCategoryPage::tags::code, category_code_typed},
     {ProductCategoryPage::tags::kind, category_kind_chosen},
     {ProductCategoryPage::tags::sales_account, sales_account_typed},
@@ -109,13 +108,13 @@ constexpr TableCheck<CategoryPage> category_checks[] = {
     {ProductCategoryPage::tags::markup_formula, markup_typed},
 };
 
-void category_defaults(const TableEdit<CategoryPage>& edit)
+void category_defaults(const PageEdit<CategoryPage>& edit)
 {
-    set_member(edit.page, &ProductCategory::kind, ProductCategory::Kind::group);
+    edit.page.kind = ProductCategory::Kind::group;
 }
 
 // A category shows the description of its group as the group has it now.
-void show_group(const TableEdit<CategoryPage>& edit)
+void show_group(const PageEdit<CategoryPage>& edit)
 {
     db::Found<ProductCategory> group =
         is_category(edit.page) ? group_of(edit.page) : db::Found<ProductCategory>{};
@@ -136,20 +135,20 @@ Result category_final(ArchiveDesc& desc, const CategoryPage& page)
 using DocumentPage = DocumentTypePageBuffer;
 inline constexpr int16_t most_copies = 99;
 
-Result copies_typed(const TableEdit<DocumentPage>& edit)
+Result copies_typed(const PageEdit<DocumentPage>& edit)
 {
-    int16_t copies = get_member(edit.page, &DocumentPage::copies);
+    int16_t copies = edit.page.copies;
     return copies < 1 || copies > most_copies ? msg::copies_out_of_range : 0;
 }
 
-Result warehouse_causal_typed(const TableEdit<DocumentPage>& edit)
+Result warehouse_causal_typed(const PageEdit<DocumentPage>& edit)
 {
     return refuse_missing_code(WarehouseCausal::by_code, edit.page.warehouse_causal_code.view(),
                                msg::code_not_found);
 }
 
 // A document posts as a customer invoice or credit note.
-Result accounting_causal_typed(const TableEdit<DocumentPage>& edit)
+Result accounting_causal_typed(const PageEdit<DocumentPage>& edit)
 {
     int kind = get_tbcc_kind(edit.page.accounting_causal_code.view());
     if (kind == 0)
@@ -160,47 +159,47 @@ Result accounting_causal_typed(const TableEdit<DocumentPage>& edit)
                : msg::causal_not_for_documents;
 }
 
-Result document_code_typed(const TableEdit<DocumentPage>& edit)
+Result document_code_typed(const PageEdit<DocumentPage>& edit)
 {
     return page_code_free<DocumentType>(edit);
 }
 
-constexpr TableCheck<DocumentPage> document_checks[] = {
+constexpr PageCheck<DocumentPage> document_checks[] = {
     {DocumentTypePage::tags::code, document_code_typed},
     {DocumentTypePage::tags::copies, copies_typed},
     {DocumentTypePage::tags::warehouse_causal_code, warehouse_causal_typed},
     {DocumentTypePage::tags::accounting_causal_code, accounting_causal_typed},
 };
 
-void document_defaults(const TableEdit<DocumentPage>& edit)
+void document_defaults(const PageEdit<DocumentPage>& edit)
 {
-    set_member(edit.page, &DocumentPage::kind, DocumentTypeKind::delivery_note);
+    edit.page.kind = DocumentTypeKind::delivery_note;
 }
 
 // The layout is kept as a tag, its first letter in the most significant byte; blank is 0.
 void document_collected(const DocumentPage& page, DocumentType& type)
 {
     std::string_view letters = trimmed_field(page.layout.view());
-    set_member(type, &DocumentType::layout_tag,
-               letters.empty() ? int32_t{0} : static_cast<int32_t>(Tag::from_text(page.layout.view()).value));
+    type.layout_tag =
+        letters.empty() ? int32_t{0} : static_cast<int32_t>(Tag::from_text(page.layout.view()).value);
 }
 
 void document_shown(const DocumentType& type, DocumentPage& page)
 {
-    auto layout = static_cast<uint32_t>(get_member(type, &DocumentType::layout_tag));
+    auto layout = static_cast<uint32_t>(type.layout_tag);
     page.layout.assign_cut(layout == 0 ? std::string() : Tag(layout).text());
 }
 
 // ---- Commission categories: each bracket's discount is a formula.
 
 template <size_t Bracket>
-Result bracket_typed(const TableEdit<CommissionCategory>& edit)
+Result bracket_typed(const PageEdit<CommissionCategory>& edit)
 {
     return discount_formula_typed(edit.page.brackets[Bracket].discount_formula);
 }
 
 template <size_t... Brackets>
-constexpr std::array<TableCheck<CommissionCategory>, 1 + sizeof...(Brackets)>
+constexpr std::array<PageCheck<CommissionCategory>, 1 + sizeof...(Brackets)>
 commission_checks_of(std::index_sequence<Brackets...>)
 {
     using Tags = CommissionCategoryPage::tags;
@@ -209,8 +208,8 @@ commission_checks_of(std::index_sequence<Brackets...>)
                                 Tags::brackets_4_discount_formula, Tags::brackets_5_discount_formula,
                                 Tags::brackets_6_discount_formula, Tags::brackets_7_discount_formula,
                                 Tags::brackets_8_discount_formula, Tags::brackets_9_discount_formula};
-    return {TableCheck<CommissionCategory>{Tags::code, code_free<CommissionCategory>},
-            TableCheck<CommissionCategory>{formulas[Brackets], bracket_typed<Brackets>}...};
+    return {PageCheck<CommissionCategory>{Tags::code, code_free<CommissionCategory>},
+            PageCheck<CommissionCategory>{formulas[Brackets], bracket_typed<Brackets>}...};
 }
 
 constexpr auto commission_checks = commission_checks_of(std::make_index_sequence<10>{});

@@ -12,14 +12,14 @@ namespace {
 
 using Page = CombinedNomenclaturePageBuffer;
 using Tags = CombinedNomenclaturePage::tags;
-using Edit = TableEdit<Page>;
+using Edit = PageEdit<Page>;
 
 inline constexpr size_t part_length = 2, parts = 4;
 inline constexpr int detail_level = 4;
 
 int level_of(const Page& page)
 {
-    return std::clamp(static_cast<int>(get_member(page, &Page::level)), 1, detail_level);
+    return std::clamp(static_cast<int>(page.level), 1, detail_level);
 }
 
 std::array<std::string, parts> parts_of(const Page& page)
@@ -90,7 +90,7 @@ Result part_check(const Edit& edit)
     return part_typed(edit, Number);
 }
 
-constexpr TableCheck<Page> checks[] = {
+constexpr PageCheck<Page> checks[] = {
     {Tags::chapter, part_check<1>},
     {Tags::heading, part_check<2>},
     {Tags::subheading, part_check<3>},
@@ -119,8 +119,7 @@ void collected(const Page& page, CombinedNomenclature& record)
     Page composed = page;
     compose_code(composed);
     record.code = composed.code;
-    set_member(record, &CombinedNomenclature::level,
-               static_cast<CombinedNomenclature::Level>(level_of(page)));
+    record.level = static_cast<CombinedNomenclature::Level>(level_of(page));
 }
 
 // The parts come from the stored code, the descriptions above from their records.
@@ -139,7 +138,7 @@ void shown(const CombinedNomenclature& record, Page& page)
 
 void defaults(const Edit& edit)
 {
-    set_member(edit.page, &Page::level, NomenclatureLevel::chapter);
+    edit.page.level = NomenclatureLevel::chapter;
 }
 
 } // namespace

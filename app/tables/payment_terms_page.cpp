@@ -8,7 +8,7 @@ namespace {
 
 using Page = PaymentTermsPageBuffer;
 using Tags = PaymentTermsPage::tags;
-using Edit = TableEdit<Page>;
+using Edit = PageEdit<Page>;
 
 // The split kinds: evenly, VAT apart (from 2 to 7), and the total by percentages.
 constexpr int split_even = 1, split_by_percentages = 8;
@@ -28,12 +28,12 @@ constexpr Tag percent_tags[] = {Tags::percentages_0, Tags::percentages_1,  Tags:
 
 void lock_fixed_day(const Edit& edit)
 {
-    edit.lock(Tags::fixed_day, get_member(edit.page, &Page::due_day_rule) != TermsDueDay::fixed_day);
+    edit.lock(Tags::fixed_day, edit.page.due_day_rule != TermsDueDay::fixed_day);
 }
 
 void lock_instalment_fields(const Edit& edit)
 {
-    bool periodic = get_member(edit.page, &Page::interval_kind) != TermsInterval::custom;
+    bool periodic = edit.page.interval_kind != TermsInterval::custom;
     edit.lock(Tags::first_days, !periodic);
     edit.lock(Tags::interval, !periodic);
     for (Tag day : day_tags)
@@ -49,15 +49,15 @@ void lock_percentages(const Edit& edit, bool open)
 // Percentages count for the total by percentages, or the taxable by percentages with VAT apart.
 void lock_computation_fields(const Edit& edit, bool changed)
 {
-    auto computation = get_member(edit.page, &Page::computation);
+    auto computation = edit.page.computation;
     bool vat_apart = computation == TermsComputation::vat_apart;
     if (vat_apart && changed) {
-        set_member(edit.page, &Page::vat_spread, TermsVatSpread::first);
-        set_member(edit.page, &Page::taxable_spread, TermsTaxableSpread::even);
+        edit.page.vat_spread = TermsVatSpread::first;
+        edit.page.taxable_spread = TermsTaxableSpread::even;
     }
     edit.lock(Tags::vat_spread, !vat_apart);
     edit.lock(Tags::taxable_spread, !vat_apart);
-    bool by_percentages = get_member(edit.page, &Page::taxable_spread) == TermsTaxableSpread::by_percentages;
+    bool by_percentages = edit.page.taxable_spread == TermsTaxableSpread::by_percentages;
     lock_percentages(edit, computation == TermsComputation::by_percentages || (vat_apart && by_percentages));
 }
 
@@ -87,7 +87,7 @@ Result interval_kind_chosen(const Edit& edit)
 
 Result computation_chosen(const Edit& edit)
 {
-    auto computation = get_member(edit.page, &Page::computation);
+    auto computation = edit.page.computation;
     bool changed = computation != remembered_computation();
     remembered_computation() = computation;
     lock_computation_fields(edit, changed);
@@ -96,8 +96,7 @@ Result computation_chosen(const Edit& edit)
 
 Result taxable_spread_chosen(const Edit& edit)
 {
-    lock_percentages(edit,
-                     get_member(edit.page, &Page::taxable_spread) == TermsTaxableSpread::by_percentages);
+    lock_percentages(edit, edit.page.taxable_spread == TermsTaxableSpread::by_percentages);
     return 0;
 }
 
@@ -106,7 +105,7 @@ Result discount_typed(const Edit& edit)
     return discount_formula_typed(edit.page.discount_formula);
 }
 
-constexpr TableCheck<Page> checks[] = {
+constexpr PageCheck<Page> checks[] = {
     {Tags::code, code_typed},
     {Tags::due_day_rule, due_day_rule_chosen},
     {Tags::interval_kind, interval_kind_chosen},
@@ -117,16 +116,16 @@ constexpr TableCheck<Page> checks[] = {
 
 void defaults(const Edit& edit)
 {
-    set_member(edit.page, &Page::due_day_rule, TermsDueDay::document_date);
-    set_member(edit.page, &Page::skipped_month_1, Month::none);
-    set_member(edit.page, &Page::skipped_month_2, Month::none);
-    set_member(edit.page, &Page::interval_kind, TermsInterval::periodic);
-    set_member(edit.page, &Page::computation, TermsComputation::even);
+    edit.page.due_day_rule = TermsDueDay::document_date;
+    edit.page.skipped_month_1 = Month::none;
+    edit.page.skipped_month_2 = Month::none;
+    edit.page.interval_kind = TermsInterval::periodic;
+    edit.page.computation = TermsComputation::even;
 }
 
 void preset(const Edit& edit)
 {
-    remembered_computation() = get_member(edit.page, &Page::computation);
+    remembered_computation() = edit.page.computation;
     lock_fixed_day(edit);
     lock_instalment_fields(edit);
     lock_computation_fields(edit, false);
@@ -159,42 +158,41 @@ SplitChoice decode_split_kind(int kind)
 
 void pack_payment_terms(const PaymentTermsPageBuffer& page, PaymentTerms& terms)
 {
-    SplitChoice split{static_cast<int>(get_member(page, &Page::computation)),
-                      static_cast<int>(get_member(page, &Page::vat_spread)),
-                      static_cast<int>(get_member(page, &Page::taxable_spread))};
-    set_member(terms, &PaymentTerms::split_kind, static_cast<uint16_t>(encode_split_kind(split)));
+    SplitChoice split{static_cast<int>(page.computation), static_cast<int>(page.vat_spread),
+                      static_cast<int>(page.taxable_spread)};
+    terms.split_kind = static_cast<uint16_t>(encode_split_kind(split));
     std::array<int16_t, 12> days{};
     std::array<Percent, 12> percentages{};
-    if (get_member(page, &Page::interval_kind) == TermsInterval::custom) {
-        std::array<int16_t, 12> typed = get_member(page, &Page::days);
+    if (page.interval_kind == TermsInterval::custom) {
+        std::array<int16_t, 12> typed = page.days;
         std::ranges::copy_if(typed, days.begin(), [](int16_t day) { return day != 0; });
     } else {
-        days[0] = get_member(page, &Page::first_days);
-        days[1] = get_member(page, &Page::interval);
+        days[0] = page.first_days;
+        days[1] = page.interval;
     }
-    std::array<Percent, 12> typed_percentages = get_member(page, &Page::percentages);
+    std::array<Percent, 12> typed_percentages = page.percentages;
     std::ranges::copy_if(typed_percentages, percentages.begin(),
                          [](const Percent& p) { return !p.is_zero(); });
-    set_member(terms, &PaymentTerms::days, days);
-    set_member(terms, &PaymentTerms::percentages, percentages);
+    terms.days = days;
+    terms.percentages = percentages;
 }
 
 void unpack_payment_terms(const PaymentTerms& terms, PaymentTermsPageBuffer& page)
 {
-    SplitChoice split = decode_split_kind(get_member(terms, &PaymentTerms::split_kind));
-    set_member(page, &Page::computation, static_cast<TermsComputation>(split.computation));
-    set_member(page, &Page::vat_spread, static_cast<TermsVatSpread>(split.vat_spread));
-    set_member(page, &Page::taxable_spread, static_cast<TermsTaxableSpread>(split.taxable_spread));
-    std::array<int16_t, 12> days = get_member(terms, &PaymentTerms::days);
+    SplitChoice split = decode_split_kind(terms.split_kind);
+    page.computation = static_cast<TermsComputation>(split.computation);
+    page.vat_spread = static_cast<TermsVatSpread>(split.vat_spread);
+    page.taxable_spread = static_cast<TermsTaxableSpread>(split.taxable_spread);
+    std::array<int16_t, 12> days = terms.days;
     std::array<int16_t, 12> shown{};
-    if (get_member(terms, &PaymentTerms::interval_kind) == PaymentTerms::IntervalKind::custom) {
+    if (terms.interval_kind == PaymentTerms::IntervalKind::custom) {
         shown = days;
     } else {
-        set_member(page, &Page::first_days, days[0]);
-        set_member(page, &Page::interval, days[1]);
+        page.first_days = days[0];
+        page.interval = days[1];
     }
-    set_member(page, &Page::days, shown);
-    set_member(page, &Page::percentages, get_member(terms, &PaymentTerms::percentages));
+    page.days = shown;
+    page.percentages = terms.percentages;
 }
 
 TableRules<PaymentTerms, PaymentTermsPageBuffer> payment_terms_rules()

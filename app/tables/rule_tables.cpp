@@ -29,21 +29,20 @@ YesNo invoiced_by_type(WarehouseCausal::Type type)
                                                                                                  : YesNo::no;
 }
 
-Result causal_type_chosen(const TableEdit<WarehouseCausal>& edit)
+Result causal_type_chosen(const PageEdit<WarehouseCausal>& edit)
 {
-    set_member(edit.page, &WarehouseCausal::to_be_invoiced,
-               invoiced_by_type(get_member(edit.page, &WarehouseCausal::type)));
+    edit.page.to_be_invoiced = invoiced_by_type(edit.page.type);
     return 0;
 }
 
-constexpr TableCheck<WarehouseCausal> causal_checks[] = {
+constexpr PageCheck<WarehouseCausal> causal_checks[] = {
     {WarehouseCausalPage::tags::code, code_free<WarehouseCausal>},
     {WarehouseCausalPage::tags::type, causal_type_chosen},
 };
 
 // ---- Discounts: a code that no formula could mistake for a number.
 
-Result discount_code_free(const TableEdit<DiscountCode>& edit)
+Result discount_code_free(const PageEdit<DiscountCode>& edit)
 {
     if (Result taken = code_free(edit); failed(taken))
         return taken;
@@ -51,36 +50,35 @@ Result discount_code_free(const TableEdit<DiscountCode>& edit)
     return first >= '0' && first <= '9' ? msg::discount_code_digit : 0;
 }
 
-Result discount_formula_checked(const TableEdit<DiscountCode>& edit)
+Result discount_formula_checked(const PageEdit<DiscountCode>& edit)
 {
     return discount_formula_typed(edit.page.discount_formula);
 }
 
-constexpr TableCheck<DiscountCode> discount_checks[] = {
+constexpr PageCheck<DiscountCode> discount_checks[] = {
     {DiscountCodePage::tags::code, discount_code_free},
     {DiscountCodePage::tags::discount_formula, discount_formula_checked},
 };
 
 // ---- Currencies: the rate for one euro gives the rate in lire.
 
-Result euro_rate_typed(const TableEdit<Currency>& edit)
+Result euro_rate_typed(const PageEdit<Currency>& edit)
 {
-    Decimal<8> euro_rate = get_member(edit.page, &Currency::euro_rate);
+    Decimal<8> euro_rate = edit.page.euro_rate;
     if (euro_rate.is_zero())
         return 0;
-    set_member(edit.page, &Currency::lire_rate,
-               divide(program_state().exchange_rate, euro_rate, 4, Rounding::half_up));
+    edit.page.lire_rate = divide(program_state().exchange_rate, euro_rate, 4, Rounding::half_up);
     return 0;
 }
 
-constexpr TableCheck<Currency> currency_checks[] = {
+constexpr PageCheck<Currency> currency_checks[] = {
     {CurrencyPage::tags::code, code_free<Currency>},
     {CurrencyPage::tags::euro_rate, euro_rate_typed},
 };
 
 // ---- Warehouses: a company's warehouses are made with the company, never here.
 
-constexpr TableCheck<Warehouse> warehouse_checks[] = {{WarehousePage::tags::code, code_free<Warehouse>}};
+constexpr PageCheck<Warehouse> warehouse_checks[] = {{WarehousePage::tags::code, code_free<Warehouse>}};
 
 Result warehouse_never_saved(ArchiveDesc&, const Warehouse&)
 {
@@ -89,37 +87,37 @@ Result warehouse_never_saved(ArchiveDesc&, const Warehouse&)
 
 // ---- Cost centres: a new record or a copy starts as a direct cost.
 
-constexpr TableCheck<CostCentre> cost_centre_checks[] = {{CostCentrePage::tags::code, code_free<CostCentre>}};
+constexpr PageCheck<CostCentre> cost_centre_checks[] = {{CostCentrePage::tags::code, code_free<CostCentre>}};
 
-void cost_centre_preset(const TableEdit<CostCentre>& edit)
+void cost_centre_preset(const PageEdit<CostCentre>& edit)
 {
     if (get_card_state(edit.desc) != card_state_stored)
-        set_member(edit.page, &CostCentre::cost_type, CostCentre::CostType::direct);
+        edit.page.cost_type = CostCentre::CostType::direct;
 }
 
 // ---- Fee causals: the INPS figures count only when INPS is managed.
 
-void lock_inps_fields(const TableEdit<FeeCausal>& edit)
+void lock_inps_fields(const PageEdit<FeeCausal>& edit)
 {
-    bool managed = get_member(edit.page, &FeeCausal::inps_managed) == YesNo::yes;
+    bool managed = edit.page.inps_managed == YesNo::yes;
     edit.lock(FeeCausalPage::tags::inps_taxable_percentage, !managed);
     edit.lock(FeeCausalPage::tags::inps_rate, !managed);
 }
 
-Result inps_managed_chosen(const TableEdit<FeeCausal>& edit)
+Result inps_managed_chosen(const PageEdit<FeeCausal>& edit)
 {
     lock_inps_fields(edit);
     return 0;
 }
 
-constexpr TableCheck<FeeCausal> fee_causal_checks[] = {
+constexpr PageCheck<FeeCausal> fee_causal_checks[] = {
     {FeeCausalPage::tags::code, code_free<FeeCausal>},
     {FeeCausalPage::tags::inps_managed, inps_managed_chosen},
 };
 
 // ---- Distributor categories: the product category is looked up by its field.
 
-constexpr TableCheck<DistributorCategory> distributor_checks[] = {
+constexpr PageCheck<DistributorCategory> distributor_checks[] = {
     {DistributorCategoryPage::tags::code, code_free<DistributorCategory>}};
 
 // ---- Groups of customers and suppliers: a subgroup's code begins with its group's.
@@ -136,25 +134,25 @@ Result subgroup_code_given(const PartyGroup& page)
 
 bool is_subgroup(const PartyGroup& page)
 {
-    return get_member(page, &PartyGroup::kind) == PartyGroup::Kind::subgroup;
+    return page.kind == PartyGroup::Kind::subgroup;
 }
 
 // A group's code is its first two characters; a subgroup names a group on file.
-Result party_group_code_typed(const TableEdit<PartyGroup>& edit)
+Result party_group_code_typed(const PageEdit<PartyGroup>& edit)
 {
     if (Result taken = code_free(edit); failed(taken))
         return taken;
     return is_subgroup(edit.page) ? subgroup_code_given(edit.page) : 0;
 }
 
-Result party_group_kind_chosen(const TableEdit<PartyGroup>& edit)
+Result party_group_kind_chosen(const PageEdit<PartyGroup>& edit)
 {
     if (get_card_state(edit.desc) == card_state_stored || trimmed_field(edit.page.code.view()).empty())
         return 0;
     return is_subgroup(edit.page) ? subgroup_code_given(edit.page) : 0;
 }
 
-constexpr TableCheck<PartyGroup> party_group_checks[] = {
+constexpr PageCheck<PartyGroup> party_group_checks[] = {
     {PartyGroupPage::tags::code, party_group_code_typed},
     {PartyGroupPage::tags::kind, party_group_kind_chosen},
 };
@@ -168,9 +166,9 @@ Result party_group_final(ArchiveDesc& desc, const PartyGroup& page)
     return check_card_record(desc.tag);
 }
 
-void party_group_defaults(const TableEdit<PartyGroup>& edit)
+void party_group_defaults(const PageEdit<PartyGroup>& edit)
 {
-    set_member(edit.page, &PartyGroup::kind, PartyGroup::Kind::group);
+    edit.page.kind = PartyGroup::Kind::group;
 }
 
 } // namespace

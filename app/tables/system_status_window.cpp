@@ -1,5 +1,6 @@
 #include "app/tables/system_status_window.h"
 
+#include "app/cards/page_images.h"
 #include "app/shell/commands.h"
 #include "app/shell/member_procs.h"
 #include "app/tables/record_window.h"
@@ -92,13 +93,11 @@ int32_t system_status_proc(WindowId window, FormRecord* form, FormItem*, Tag con
 
 void update_vat_offset_residual(const RecordImage& vat_page)
 {
-    SystemStatusVatPageBuffer page{};
-    if (!vat_page.data || vat_page.length < sizeof page)
-        return;
-    std::memcpy(static_cast<void*>(&page), vat_page.data, sizeof page);
-    page.vat_offset_residual = vat_offset_residual(page.vat_offset_credit, page.vat_offset_used_for_taxes,
-                                                   page.vat_offset_used_in_settlements);
-    std::memcpy(vat_page.data, &page, sizeof page);
+    (void)edit_image<SystemStatusVatPageBuffer>(vat_page, [](SystemStatusVatPageBuffer& page) {
+        page.vat_offset_residual = vat_offset_residual(page.vat_offset_credit, page.vat_offset_used_for_taxes,
+                                                       page.vat_offset_used_in_settlements);
+        return Result{0};
+    });
 }
 
 void register_system_status_window()

@@ -4,9 +4,7 @@
 // what every preset of the page redoes (the fields one value locks). The code
 // of a stored record is protected, a new one's is open.
 
-#include "app/cards/card_handler.h"
-#include "app/cards/card_state.h"
-#include "app/cards/card_view.h"
+#include "app/cards/archive_card.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/lookups.h"
 #include "app/shell/window_openers.h"
@@ -15,9 +13,7 @@
 #include "platform/text/strings.h"
 #include "resources/shell/messages.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -46,26 +42,6 @@ void refresh_selector_lists();
 // The open company's record, read again after its card saved it.
 void refresh_company_record();
 
-// The caret skips a locked field; a card without a window ignores it.
-void lock_table_field(ArchiveDesc& desc, Tag field, bool locked);
-void redisplay_table_page(ArchiveDesc& desc);
-
-// The page being edited: a check may change its fields and lock others.
-template <class Page>
-struct TableEdit
-{
-    ArchiveDesc& desc;
-    Page& page;
-    void lock(Tag field, bool locked) const { lock_table_field(desc, field, locked); }
-};
-
-template <class Page>
-struct TableCheck
-{
-    Tag field;
-    Result (*check)(const TableEdit<Page>& edit);
-};
-
 // A formula that names a table entry is replaced by that entry's formula.
 template <size_t N>
 Result discount_formula_typed(FixedText<N>& formula)
@@ -80,13 +56,13 @@ Result discount_formula_typed(FixedText<N>& formula)
 
 // A code already in the table refuses a new record.
 template <class Master>
-Result code_free(const TableEdit<Master>& edit)
+Result code_free(const PageEdit<Master>& edit)
 {
     return refuse_taken_code(Master::by_code, edit.page.code.view(), msg::code_in_table);
 }
 // The same, on a page that shows the record otherwise than it keeps it.
 template <class Master, class Page>
-Result page_code_free(const TableEdit<Page>& edit)
+Result page_code_free(const PageEdit<Page>& edit)
 {
     return refuse_taken_code(Master::by_code, edit.page.code.view(), msg::code_in_table);
 }
@@ -96,9 +72,9 @@ Result page_code_free(const TableEdit<Page>& edit)
 template <class Master, class Page = Master>
 struct TableRules
 {
-    std::span<const TableCheck<Page>> checks;
-    void (*defaults)(const TableEdit<Page>&) = nullptr;         // a new record, after the declared ones
-    void (*preset)(const TableEdit<Page>&) = nullptr;           // every preset, stored records too
+    std::span<const PageCheck<Page>> checks;
+    void (*defaults)(const PageEdit<Page>&) = nullptr;          // a new record, after the declared ones
+    void (*preset)(const PageEdit<Page>&) = nullptr;            // every preset, stored records too
     Result (*final_check)(ArchiveDesc&, const Page&) = nullptr; // else the server's
     void (*collected)(const Page&, Master&) = nullptr;
     void (*shown)(const Master&, Page&) = nullptr;
@@ -108,8 +84,10 @@ struct TableRules
 };
 
 template <class Master, class Page = Master>
-class TableCard : public CardHandler
+class TableCard : public ArchiveCard<Master, Page>
 {
+    using Base = ArchiveCard<Master, Page>;
+
 public:
     TableCard(TableSpec spec, TableRules<Master, Page> rules) : spec_(spec), rules_(rules) {}
 
@@ -123,29 +101,28 @@ public:
     }
     void new_record(ArchiveDesc& desc, Param) override
     {
-        lock_table_field(desc, spec_.code_field, false);
-        lock_table_field(desc, spec_.kind_field, false);
+        lock_card_field(desc, spec_.code_field, false);
+        lock_card_field(desc, spec_.kind_field, false);
     }
     void record_shown(ArchiveDesc& desc) override
     {
         if (spec_.code_fixed_when_stored)
-            lock_table_field(desc, spec_.code_field, true);
-        lock_table_field(desc, spec_.kind_field, true);
+            lock_card_field(desc, spec_.code_field, true);
+        lock_card_field(desc, spec_.kind_field, true);
         show_unpacked(desc);
         preset_shown(desc);
         if (rules_.after_show)
-            rules_.after_show(desc, Card<Master>(desc).master());
+            rules_.after_show(desc, Base::master(desc));
     }
     // A copy is a new record: its code is typed afresh.
     void duplicated(ArchiveDesc& desc) override
     {
-        lock_table_field(desc, spec_.code_field, false);
-        lock_table_field(desc, spec_.kind_field, false);
+        lock_card_field(desc, spec_.code_field, false);
+        lock_card_field(desc, spec_.kind_field, false);
         if (rules_.duplicated) {
-            Card<Master> card(desc);
-            Master record = card.master();
+            Master record = Base::master(desc);
             rules_.duplicated(desc, record);
-            card.set_master(record);
+            Base::set_master(desc, record);
         }
         show_unpacked(desc);
         preset_shown(desc);
@@ -157,34 +134,21 @@ public:
     }
     void form_collected(ArchiveDesc& desc) override
     {
-        CardView* view = card_view_of(desc);
-        if (!rules_.collected || !view || !view->has_page(1))
+        std::optional<Page> page = rules_.collected ? Base::template page<Page>(desc, 1) : std::nullopt;
+        if (!page)
             return;
-        Card<Master> card(desc);
-        Master record = card.master();
-        rules_.collected(page_of(view->page_image(1)), record);
-        card.set_master(record);
+        Master record = Base::master(desc);
+        rules_.collected(*page, record);
+        Base::set_master(desc, record);
     }
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
     {
-        constexpr int32_t up_arrow = 30;
-        bool alt = (modifiers & (modifier_alt | modifier_right_alt)) != 0;
-        if (spec_.code_opens_with_alt_up && alt && character == up_arrow)
-            lock_table_field(desc, spec_.code_field, false);
-    }
-    // Tables numbered by the system, or keyed by several fields, are not found by an import.
-    int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
-    {
-        if constexpr (requires { Master::by_code; }) {
-            Result id = VDXKey2RecID(Master::tag, 1, image + offsetof(Master, code),
-                                     static_cast<int32_t>(Master::by_code.length()));
-            return id > 0 ? id : 0;
-        }
-        return 0;
+        if (spec_.code_opens_with_alt_up && is_unlock_key(modifiers, character))
+            lock_card_field(desc, spec_.code_field, false);
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
-        Master record = Card<Master>(desc).master();
+        Master record = Base::master(desc);
         if constexpr (!requires { record.code; })
             set_notes_title(title, std::to_string(desc.record_id), {});
         else if constexpr (requires { record.description; })
@@ -193,39 +157,23 @@ public:
             set_notes_title(title, record.code.view(), {});
     }
 
-    Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override
+protected:
+    std::span<const PageCheck<Page>> checks() const override { return rules_.checks; }
+    void defaults(const PageEdit<Page>& edit) override
     {
-        if (page != 1)
-            return 0;
-        for (const TableCheck<Page>& entry : rules_.checks)
-            if (entry.field == field)
-                return edit(desc, record, [&](const TableEdit<Page>& e) { return entry.check(e); });
-        return 0;
+        if constexpr (requires { edit.page.apply_defaults(); })
+            edit.page.apply_defaults();
+        if (rules_.defaults)
+            rules_.defaults(edit);
     }
-    void put_defaults(ArchiveDesc& desc, int page, const RecordImage& record) override
+    void preset(const PageEdit<Page>& edit) override
     {
-        if (page == 1)
-            (void)edit(desc, record, [&](const TableEdit<Page>& e) {
-                if constexpr (requires { e.page.apply_defaults(); })
-                    e.page.apply_defaults();
-                if (rules_.defaults)
-                    rules_.defaults(e);
-                return Result{0};
-            });
+        if (rules_.preset)
+            rules_.preset(edit);
     }
-    void page_preset(ArchiveDesc& desc, int page, const RecordImage& record) override
+    Result final(const PageEdit<Page>& edit) override
     {
-        if (page == 1 && rules_.preset)
-            (void)edit(desc, record, [&](const TableEdit<Page>& e) {
-                rules_.preset(e);
-                return Result{0};
-            });
-    }
-    Result final_check(ArchiveDesc& desc, int page, const RecordImage& record) override
-    {
-        if (page == 1 && rules_.final_check)
-            return rules_.final_check(desc, page_of(record));
-        return CardHandler::final_check(desc, page, record);
+        return rules_.final_check ? rules_.final_check(edit.desc, edit.page) : Base::final(edit);
     }
 
 private:
@@ -244,40 +192,18 @@ private:
         CardView* view = card_view_of(desc);
         if (!rules_.shown || !view || !view->has_page(1))
             return;
-        RecordImage image = view->page_image(1);
-        Page page = page_of(image);
-        rules_.shown(Card<Master>(desc).master(), page);
-        std::memcpy(image.data, &page, std::min<size_t>(sizeof page, image.length));
+        Master record = Base::master(desc);
+        (void)edit_image<Page>(view->page_image(1), [&](Page& page) {
+            rules_.shown(record, page);
+            return Result{0};
+        });
         view->redisplay_page(1);
     }
     // The page was preset before the record reached it: what its values lock is decided again.
     void preset_shown(ArchiveDesc& desc)
     {
-        CardView* view = card_view_of(desc);
-        if (rules_.preset && view && view->has_page(1))
-            (void)edit(desc, view->page_image(1), [&](const TableEdit<Page>& e) {
-                rules_.preset(e);
-                return Result{0};
-            });
-    }
-    static Page page_of(const RecordImage& record)
-    {
-        Page typed{};
-        std::memcpy(static_cast<void*>(&typed), record.data, std::min<size_t>(sizeof typed, record.length));
-        return typed;
-    }
-    // Runs a rule over a typed copy of the page; what it changed goes back and is shown.
-    template <class Rule>
-    Result edit(ArchiveDesc& desc, const RecordImage& record, Rule rule)
-    {
-        Page before = page_of(record);
-        Page typed = before;
-        Result result = rule(TableEdit<Page>{desc, typed});
-        if (std::memcmp(&before, &typed, sizeof typed) != 0) {
-            std::memcpy(record.data, &typed, std::min<size_t>(sizeof typed, record.length));
-            redisplay_table_page(desc);
-        }
-        return result;
+        if (rules_.preset)
+            edit_card_page<Page>(desc, [&](const PageEdit<Page>& edit) { rules_.preset(edit); });
     }
 
     TableSpec spec_;

@@ -32,8 +32,8 @@ void RightsEditor::set_field_value(int row, int32_t value)
 
 void RightsEditor::apply_user(const User& user)
 {
-    const auto tags = get_member(user, &User::right_tags);
-    const auto rights = get_member(user, &User::rights);
+    const auto tags = user.right_tags;
+    const auto rights = user.rights;
     for (size_t i = 0; i < tags.size() && tags[i] != 0; ++i) {
         auto row = std::find_if(rows_.begin(), rows_.end(), [&](const RightsRow& r) {
             return r.tag.value == static_cast<uint32_t>(tags[i]);
@@ -45,8 +45,8 @@ void RightsEditor::apply_user(const User& user)
 
 void RightsEditor::store_in(User& user) const
 {
-    auto tags = get_member(user, &User::right_tags);
-    auto rights = get_member(user, &User::rights);
+    auto tags = user.right_tags;
+    auto rights = user.rights;
     size_t count = std::min(rows_.size(), listed_rights);
     for (size_t i = 0; i < count; ++i) {
         tags[i] = static_cast<int32_t>(rows_[i].tag.value);
@@ -54,8 +54,8 @@ void RightsEditor::store_in(User& user) const
     }
     if (count < listed_rights)
         tags[count] = 0;
-    set_member(user, &User::right_tags, tags);
-    set_member(user, &User::rights, rights);
+    user.right_tags = tags;
+    user.rights = rights;
 }
 
 bool RightsEditor::selected_is_archive() const

@@ -1,8 +1,6 @@
 #include "app/tables/user_rights_card.h"
 
-#include "app/cards/card_handler.h"
-#include "app/cards/card_state.h"
-#include "app/cards/card_view.h"
+#include "app/cards/archive_card.h"
 #include "app/cards/columns.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
@@ -26,6 +24,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace velto {
 
@@ -86,17 +85,11 @@ std::vector<FieldRightRow> archive_fields(Tag archive)
 struct RightsCard
 {
     std::unique_ptr<RightsEditor> editor;
-    std::vector<FieldOption> entries; // of the notes, as they will be saved
-    std::array<char, 16> password{};  // as stored, or as newly set
-    bool starred = false;             // only the password may be changed
+    std::vector<FieldOption> entries;    // of the notes, as they will be saved
+    decltype(User::password) password{}; // as stored, or as newly set
+    bool starred = false;                // only the password may be changed
     int32_t company = 0;
 };
-
-RightsCard& rights_card()
-{
-    static RightsCard card;
-    return card;
-}
 
 struct CardForm
 {
@@ -111,17 +104,23 @@ CardForm card_form(const ArchiveDesc& desc)
     return view ? CardForm{view->window_id(), view->window_form()} : CardForm{};
 }
 
-int32_t rights_row_text(Param, int32_t row, Param out, const Rect*, ListHandle)
+// The lists' rows come from the card's editor, which the lists carry as their user value.
+const RightsEditor* editor_of(Param user)
 {
-    const RightsEditor* editor = rights_card().editor.get();
+    return user ? reinterpret_cast<const RightsCard*>(user)->editor.get() : nullptr;
+}
+
+int32_t rights_row_text(Param user, int32_t row, Param out, const Rect*, ListHandle)
+{
+    const RightsEditor* editor = editor_of(user);
     if (!editor || row < 1 || row > static_cast<int32_t>(editor->rows().size()))
         return list_no_text;
     return put_list_text(out, " " + editor->rows()[static_cast<size_t>(row - 1)].caption);
 }
 
-int32_t field_row_text(Param, int32_t row, Param out, const Rect*, ListHandle)
+int32_t field_row_text(Param user, int32_t row, Param out, const Rect*, ListHandle)
 {
-    const RightsEditor* editor = rights_card().editor.get();
+    const RightsEditor* editor = editor_of(user);
     if (!editor || row < 1 || row > static_cast<int32_t>(editor->fields().size()))
         return list_no_text;
     return put_list_text(out, " " + editor->fields()[static_cast<size_t>(row - 1)].caption);
@@ -138,9 +137,8 @@ void send(const CardForm& card, Tag item, int32_t message, Param p1, Param p2)
 }
 
 // The radio buttons answer 1, 2 and 4, as the field values are.
-void show_field_value(const CardForm& card)
+void show_field_value(const RightsEditor& editor, const CardForm& card)
 {
-    const RightsEditor& editor = *rights_card().editor;
     int row = selected_row(card, control::fields_list);
     int32_t value = row >= 1 && row <= static_cast<int>(editor.fields().size())
                         ? editor.fields()[static_cast<size_t>(row - 1)].value
@@ -148,18 +146,16 @@ void show_field_value(const CardForm& card)
     set_control_value(card.window, card.form, control::field_kind, static_cast<uint32_t>(value));
 }
 
-void show_fields(const CardForm& card)
+void show_fields(const RightsEditor& editor, const CardForm& card)
 {
-    const RightsEditor& editor = *rights_card().editor;
     send(card, control::fields_list, WSet, 0, static_cast<Param>(editor.fields().size()));
     send(card, control::fields_list, WSelect, 0, editor.fields().empty() ? 0 : 1);
-    show_field_value(card);
+    show_field_value(editor, card);
 }
 
 // An archive shows its four rights and its fields; a command its one switch.
-void show_selected(const CardForm& card)
+void show_selected(const RightsEditor& editor, const CardForm& card)
 {
-    const RightsEditor& editor = *rights_card().editor;
     int row = editor.selected_row();
     if (row < 1)
         return;
@@ -170,23 +166,22 @@ void show_selected(const CardForm& card)
     Tag shown = chosen.archive ? control::archive_rights : control::command_right;
     set_control_value(card.window, card.form, shown, static_cast<uint32_t>(chosen.rights & all_rights));
     if (chosen.archive)
-        show_fields(card);
+        show_fields(editor, card);
 }
 
-void select_row(ArchiveDesc& desc, int row)
+void select_row(RightsCard& state, ArchiveDesc& desc, int row)
 {
-    RightsCard& state = rights_card();
     state.editor->select(row, state.entries, archive_fields);
     if (CardForm card = card_form(desc))
-        show_selected(card);
+        show_selected(*state.editor, card);
 }
 
-void show_rows(ArchiveDesc& desc)
+void show_rows(const RightsCard& state, ArchiveDesc& desc)
 {
     CardForm card = card_form(desc);
     if (!card)
         return;
-    send(card, control::rights_list, WSet, 0, static_cast<Param>(rights_card().editor->rows().size()));
+    send(card, control::rights_list, WSet, 0, static_cast<Param>(state.editor->rows().size()));
     send(card, control::rights_list, WSelect, 0, 1);
 }
 
@@ -195,16 +190,20 @@ void enable_controls(ArchiveDesc& desc, bool rights, bool password)
     CardForm card = card_form(desc);
     if (!card)
         return;
-    constexpr uint32_t every_button = 0xF;
-    for (Tag item : {control::archive_rights, control::command_right, control::field_kind,
-                     control::enable_all, control::disable_all})
-        enable_buttons(card.window, card.form, item, rights ? every_button : 0);
-    enable_buttons(card.window, card.form, control::password, password ? every_button : 0);
+    namespace form_item = item::tbpu_card;
+    const std::pair<Tag, uint32_t> right_groups[] = {{control::archive_rights, form_item::aopt_all},
+                                                     {control::command_right, form_item::bopt_all},
+                                                     {control::field_kind, form_item::fopt_all},
+                                                     {control::enable_all, form_item::xbu1_all},
+                                                     {control::disable_all, form_item::xbu2_all}};
+    for (auto [group, every_button] : right_groups)
+        enable_buttons(card.window, card.form, group, rights ? every_button : 0);
+    enable_buttons(card.window, card.form, control::password, password ? form_item::xbut_all : 0);
 }
 
 // ---- The handler
 
-class RightsCardHandler : public CardHandler
+class RightsCardHandler : public ArchiveCard<User, Page>
 {
 public:
     CardDescription description() const override
@@ -216,54 +215,55 @@ public:
 
     void created(ArchiveDesc& desc, Param) override
     {
-        rights_card() = RightsCard{};
-        rights_card().editor = std::make_unique<RightsEditor>(rights_rows());
+        state_ = RightsCard{};
+        state_.editor = std::make_unique<RightsEditor>(rights_rows());
         if (CardForm card = card_form(desc)) {
-            (void)set_list_item_rows(card.form, control::rights_list, rights_row_text, 0);
-            (void)set_list_item_rows(card.form, control::fields_list, field_row_text, 0);
+            auto user = reinterpret_cast<Param>(&state_);
+            (void)set_list_item_rows(card.form, control::rights_list, rights_row_text, user);
+            (void)set_list_item_rows(card.form, control::fields_list, field_row_text, user);
         }
     }
 
     void cleared(ArchiveDesc& desc) override
     {
-        RightsCard& state = rights_card();
+        RightsCard& state = state_;
         state.editor->set_all(all_rights);
         state.editor->forget_selection();
         state.entries.clear();
         state.password = {};
         state.starred = false;
-        show_rows(desc);
+        show_rows(state, desc);
         enable_controls(desc, false, false);
     }
 
     void new_record(ArchiveDesc& desc, Param) override
     {
-        rights_card().company = 0;
+        state_.company = 0;
         enable_controls(desc, true, true);
-        select_row(desc, 1);
+        select_row(state_, desc, 1);
     }
 
     void record_shown(ArchiveDesc& desc) override
     {
-        RightsCard& state = rights_card();
-        User user = Card<User>(desc).master();
-        std::memcpy(state.password.data(), &user.password, state.password.size());
+        RightsCard& state = state_;
+        User user = master(desc);
+        state.password = user.password;
         state.starred = user.name.view().starts_with('*');
         state.editor->apply_user(user);
         state.entries = read_entries(desc.record_id);
         state.company = user_company_entry(state.entries);
         state.editor->forget_selection();
-        select_row(desc, 1);
+        select_row(state_, desc, 1);
         show_page_values(desc);
     }
 
-    void locked(ArchiveDesc& desc) override { enable_controls(desc, !rights_card().starred, true); }
+    void locked(ArchiveDesc& desc) override { enable_controls(desc, !state_.starred, true); }
 
     void command(ArchiveDesc& desc, Tag control, int32_t value) override;
 
     void before_save(ArchiveDesc& desc) override
     {
-        RightsCard& state = rights_card();
+        RightsCard& state = state_;
         state.editor->store_field_rights(state.entries);
         put_option_entry(state.entries, {user_company_tag, user_page_tag, user_company_tag, state.company});
         desc.notes = field_options_notes(state.entries);
@@ -272,26 +272,24 @@ public:
 
     void form_collected(ArchiveDesc& desc) override
     {
-        RightsCard& state = rights_card();
-        Card<User> card(desc);
-        User user = card.master();
+        RightsCard& state = state_;
+        User user = master(desc);
         state.editor->store_in(user);
-        std::memcpy(static_cast<void*>(&user.password), state.password.data(), state.password.size());
-        card.set_master(user);
+        user.password = state.password;
+        set_master(desc, user);
     }
 
-    void closing_window(ArchiveDesc&) override { rights_card() = RightsCard{}; }
+    void closing_window(ArchiveDesc&) override { state_ = RightsCard{}; }
 
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override
     {
-        if (page != 1)
+        std::optional<Page> typed = page == 1 ? read_image<Page>(record) : std::nullopt;
+        if (!typed)
             return 0;
-        Page typed{};
-        std::memcpy(static_cast<void*>(&typed), record.data, std::min(sizeof typed, size_t{record.length}));
         if (field == UserRightsPage::tags::company)
-            rights_card().company = typed.company;
-        else if (field == UserRightsPage::tags::copy_from && typed.copy_from >= 1)
-            copy_rights_of(desc, typed.copy_from);
+            state_.company = typed->company;
+        else if (field == UserRightsPage::tags::copy_from && typed->copy_from >= 1)
+            copy_rights_of(desc, typed->copy_from);
         return 0;
     }
 
@@ -299,24 +297,26 @@ public:
     {
         if (page != 1)
             return;
-        Page typed{};
-        std::memcpy(static_cast<void*>(&typed), record.data, std::min(sizeof typed, size_t{record.length}));
-        // A new user is proposed the number after the last one given, as the server has it now.
-        if (desc.record_id == 0)
-            if (db::Found<CommonData> common = db::find_by_id<CommonData>(1))
-                typed.number = common->last_user_number + 1;
-        typed.company = static_cast<int16_t>(rights_card().company);
-        std::memcpy(record.data, &typed, std::min(sizeof typed, size_t{record.length}));
+        (void)edit_image<Page>(record, [&](Page& typed) {
+            // A new user is proposed the number after the last one given, as the server has it now.
+            if (desc.record_id == 0)
+                if (db::Found<CommonData> common = db::find_by_id<CommonData>(1))
+                    typed.number = common->last_user_number + 1;
+            typed.company = static_cast<int16_t>(state_.company);
+            return Result{0};
+        });
         // The first user's name is the administrator's. A user's number is its record's id, known
         // before the page shows the record's values.
-        lock_table_field(desc, UserRightsPage::tags::name, desc.record_id == 1);
+        lock_card_field(desc, UserRightsPage::tags::name, desc.record_id == 1);
     }
 
 private:
     static std::vector<FieldOption> read_entries(int32_t record_id);
-    static void copy_rights_of(ArchiveDesc& desc, int32_t number);
-    static void show_page_values(ArchiveDesc& desc) { redisplay_table_page(desc); }
+    void copy_rights_of(ArchiveDesc& desc, int32_t number);
+    static void show_page_values(ArchiveDesc& desc) { redisplay_card_page(desc); }
     void set_password(ArchiveDesc& desc);
+
+    RightsCard state_;
 };
 
 std::vector<FieldOption> RightsCardHandler::read_entries(int32_t record_id)
@@ -342,7 +342,7 @@ void RightsCardHandler::copy_rights_of(ArchiveDesc& desc, int32_t number)
     db::Found<User> other = id > 0 ? db::find_by_id<User>(id) : db::Found<User>{};
     if (!other)
         return;
-    RightsCard& state = rights_card();
+    RightsCard& state = state_;
     state.editor->apply_user(*other);
     std::vector<FieldOption> copied = read_entries(id);
     std::erase_if(copied, [](const FieldOption& e) { return e.archive == user_company_tag; });
@@ -350,7 +350,7 @@ void RightsCardHandler::copy_rights_of(ArchiveDesc& desc, int32_t number)
     state.entries = std::move(copied);
     int row = std::max(state.editor->selected_row(), 1);
     state.editor->forget_selection();
-    select_row(desc, row);
+    select_row(state_, desc, row);
     desc.set(ADF_CHANGED);
 }
 
@@ -361,8 +361,7 @@ void RightsCardHandler::set_password(ArchiveDesc& desc)
         return;
     User user = Card<User>(desc).master();
     set_user_password(user, typed);
-    RightsCard& state = rights_card();
-    std::memcpy(state.password.data(), &user.password, state.password.size());
+    state_.password = user.password;
     // The header says whether the stored password is a derived key.
     desc.header.flags = user.header.flags;
     desc.set(ADF_CHANGED);
@@ -370,16 +369,16 @@ void RightsCardHandler::set_password(ArchiveDesc& desc)
 
 void RightsCardHandler::command(ArchiveDesc& desc, Tag control, int32_t value)
 {
-    RightsCard& state = rights_card();
+    RightsCard& state = state_;
     CardForm card = card_form(desc);
     if (!card || !state.editor)
         return;
     if (control == control::rights_list) {
-        select_row(desc, selected_row(card, control::rights_list));
+        select_row(state_, desc, selected_row(card, control::rights_list));
         return;
     }
     if (control == control::fields_list) {
-        show_field_value(card);
+        show_field_value(*state.editor, card);
         return;
     }
     if (control == control::password) {
@@ -392,7 +391,7 @@ void RightsCardHandler::command(ArchiveDesc& desc, Tag control, int32_t value)
         state.editor->set_field_value(selected_row(card, control::fields_list), value);
     else if (control == control::enable_all || control == control::disable_all) {
         state.editor->set_all(control == control::enable_all ? all_rights : 0);
-        show_selected(card);
+        show_selected(*state.editor, card);
     } else
         return;
     desc.set(ADF_NOTES_CHANGED);

@@ -79,7 +79,7 @@ public:
             return 0;
         if (Result listed = has_rows(store, stored.code.view(), posted); failed(listed))
             return listed;
-        return posted ? record_in_use : 0;
+        return posted ? msg::fixed_while_in_use : 0;
     }
 
     bool in_use(RuleStore& store, const Card& card) override

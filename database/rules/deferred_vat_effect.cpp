@@ -121,7 +121,7 @@ Result fall_due(RuleStore& store, int32_t entry, int32_t number, const std::vect
     FoundRecord found;
     Result result = find_numbered(store, number, found);
     if (result == no_record)
-        return made.empty() ? 0 : no_such_db_record;
+        return made.empty() ? 0 : msg::code_not_found;
     if (failed(result))
         return result;
     return store_deferred_vat(store, found.record, found.rows,
@@ -219,7 +219,7 @@ private:
         CompanyBasis* basis = nullptr;
         if (Result read = company_basis(store, basis); failed(read))
             return read;
-        return settled(basis->status, before) || settled(basis->status, after) ? vat_period_settled : 0;
+        return settled(basis->status, before) || settled(basis->status, after) ? msg::vat_period_settled : 0;
     }
 
     // A record with rows of others stays while its invoice keeps its key; a
@@ -256,7 +256,7 @@ private:
         FoundRecord found;
         Result result = find_numbered(store, plan.falls_due_on, found);
         if (failed(result))
-            return result == no_record ? no_such_db_record : result;
+            return result == no_record ? msg::code_not_found : result;
         std::vector<DeferredVatRow> rows = rows_replacing(plain_rows(found.rows), entry, made_rows(plan));
         return passes_zero(found.record, deferred_vat_balance(found.record, rows)) ? msg::vat_over_deferred
                                                                                    : 0;

@@ -68,7 +68,7 @@ bool register_fits(EntryKind kind, bool sale, RegisterKind book)
         return 0;
     AccountingCausal causal{}; // large: made only when it is read
     if (Result found = find_table_record(store, header.collection_causal_code, causal); failed(found))
-        return found == no_record ? no_such_table_record : found;
+        return found == no_record ? msg::table_code_not_found : found;
     return causal.kind == CausalKind::general ? 0 : msg::causal_unfit;
 }
 
@@ -78,7 +78,7 @@ bool register_fits(EntryKind kind, bool sale, RegisterKind book)
     if (!causal_fits(header.kind, terms.causal.kind))
         return msg::causal_unfit;
     if (is_vat_kind(header.kind) && !terms.vat_register)
-        return no_such_table_record;
+        return msg::table_code_not_found;
     if (terms.vat_register && !register_fits(header.kind, terms.sale, terms.vat_register->kind))
         return msg::causal_unfit;
     if (!terms.sale && header.vat_management == Regime::split_payment)
@@ -200,12 +200,12 @@ struct AccountLookup
             party_code.assign_cut(code.view());
             // A party's record is large, and only its being there counts.
             Result found = find_id_by_code<CustomerSupplier>(store, party_code, looked.id);
-            looked.result = found == no_record ? no_such_db_record : found;
+            looked.result = found == no_record ? msg::code_not_found : found;
             return looked;
         }
         LedgerAccount account{};
         if (Result found = find_by_code(store, code, account, &looked.id); failed(found))
-            return {code, found == no_record ? no_such_db_record : found, AccountClass::none};
+            return {code, found == no_record ? msg::code_not_found : found, AccountClass::none};
         looked.kind = AccountClass::sub_account;
         looked.result = account.level == LedgerAccount::Level::sub_account ? 0 : msg::account_not_postable;
         return looked;
@@ -352,7 +352,7 @@ bool is_deferred(Regime regime)
     Result found = read_record(store, header.deferred_vat_number, deferred);
     if (found == no_archive)
         return 0;
-    return found == no_record ? no_such_db_record : found;
+    return found == no_record ? msg::code_not_found : found;
 }
 
 // Deferred VAT that fell due through the entry in a settled period keeps it as it is.

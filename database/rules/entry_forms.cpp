@@ -481,15 +481,27 @@ bool same_protocol_year(const CompanyBasis& basis, const JournalEntry& a, const 
     return 0;
 }
 
+// The register's counter for the entry, once its stored form has given back
+// the number it holds there, as a delete does: a change renumbers as an addition.
+int32_t counter_for(const CompanyBasis& basis, const VatRegister& book, const JournalEntry& entry,
+                    const JournalEntry* stored)
+{
+    bool next_year = in_next_vat_year(basis, entry);
+    int32_t last = next_year ? book.next_year_last_protocol : book.last_protocol;
+    bool holds_it = stored && is_vat_kind(stored->kind) &&
+                    stored->vat_register_code == entry.vat_register_code &&
+                    in_next_vat_year(basis, *stored) == next_year && stored->vat_protocol == last;
+    return holds_it ? last - 1 : last;
+}
+
 // Protocol 0 takes the register's next; another is kept unless the register
 // already gave it that year.
 [[nodiscard]] Result number_protocol(RuleStore& store, const CompanyBasis& basis, const EntryTerms& terms,
-                                     int32_t own_id, JournalEntry& entry)
+                                     const JournalEntry* stored, int32_t own_id, JournalEntry& entry)
 {
     if (!is_vat_kind(entry.kind) || !terms.vat_register)
         return 0;
-    const VatRegister& book = *terms.vat_register;
-    int32_t next = (in_next_vat_year(basis, entry) ? book.next_year_last_protocol : book.last_protocol) + 1;
+    int32_t next = counter_for(basis, *terms.vat_register, entry, stored) + 1;
     bool taken = entry.vat_protocol == 0;
     if (!taken)
         if (Result checked = protocol_taken(store, basis, entry, own_id, taken); failed(checked))
@@ -540,18 +552,21 @@ bool is_empty_mirror(const CompanyBasis& basis, const SentEntry& sent)
     }
     if (names_own_customer(sent, terms)) // a mirror follows its causal
         header.vat_management = static_cast<Regime>(terms.causal.vat_management);
+    std::optional<JournalEntry> stored;
     if (card.id > 0) { // an update keeps the year it was posted in, and its collection entry
-        JournalEntry stored{};
-        if (Result read = read_record(store, card.id, stored); succeeded(read)) {
-            header.flags.set(EntryFlag::previous_year, stored.flags.has(EntryFlag::previous_year));
-            header.collection_entry_number = stored.collection_entry_number;
+        JournalEntry read_back{};
+        if (Result read = read_record(store, card.id, read_back); succeeded(read)) {
+            stored = read_back;
+            header.flags.set(EntryFlag::previous_year, stored->flags.has(EntryFlag::previous_year));
+            header.collection_entry_number = stored->collection_entry_number;
         }
     }
     if (header.vat_register_code != sent_register) // the causal's register
         if (Result loaded = load_register(store, header, terms); failed(loaded))
             return loaded;
     set_server_flags(terms, header);
-    if (Result numbered = number_protocol(store, basis, terms, card.id, header); failed(numbered))
+    if (Result numbered = number_protocol(store, basis, terms, stored ? &*stored : nullptr, card.id, header);
+        failed(numbered))
         return numbered;
     bool previous = header.flags.has(EntryFlag::previous_year);
     RowMaker maker{basis, terms, header,

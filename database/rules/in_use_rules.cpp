@@ -38,7 +38,7 @@ Result in_use_if(RuleStore& store, const std::function<bool(const R&)>& test)
     bool any = false;
     if (Result searched = any_record(store, test, any); failed(searched))
         return searched;
-    return any ? record_in_use : 0;
+    return any ? msg::fixed_while_in_use : 0;
 }
 
 template <typename R, size_t N>
@@ -47,7 +47,7 @@ Result in_use_by_key(RuleStore& store, const RecordKey<R>& by, const FixedText<N
     bool any = false;
     if (Result searched = any_with_code(store, by, code, any); failed(searched))
         return searched;
-    return any ? record_in_use : 0;
+    return any ? msg::fixed_while_in_use : 0;
 }
 
 // The tests of a stored record's change; a new record has nothing to keep.
@@ -142,7 +142,7 @@ class FixedCodesRule final : public ChangeRule<FixedCodes>
         if (failed(found) && found != no_record)
             return found;
         if (succeeded(found) && holds_figures(old_summary))
-            return record_in_use;
+            return msg::fixed_while_in_use;
         return in_use_by_key(store, JournalRow::by_account, now);
     }
 };

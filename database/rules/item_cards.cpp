@@ -105,7 +105,7 @@ public:
     Result check_delete(RuleStore&, const Card& stored) override
     {
         bool linked = record_of<OpenItem>(stored.master).journal_entry_number != 0;
-        return linked || any_row_linked<OpenItemRow>(stored) ? linked_record : 0;
+        return linked || any_row_linked<OpenItemRow>(stored) ? msg::master_page_read_only : 0;
     }
 
 private:
@@ -179,7 +179,7 @@ public:
     Result check_delete(RuleStore&, const Card& stored) override
     {
         bool linked = record_of<DeferredVat>(stored.master).journal_entry_number != 0;
-        return linked || any_row_linked<DeferredVatRow>(stored) ? linked_record : 0;
+        return linked || any_row_linked<DeferredVatRow>(stored) ? msg::master_page_read_only : 0;
     }
 };
 

@@ -23,9 +23,10 @@ Result read_rows(RuleStore& store, int32_t master, std::vector<StoredRow<Row>>& 
 {
     out.clear();
     for (int16_t number = 1; number < INT16_MAX; ++number) {
-        std::string key = integer_key(master) + integer_key(number);
+        typename Row::keys::by_master_id_row_number key{master, number};
         StoredRow<Row> stored;
-        Result found = find_record(store, Row::by_master_id_row_number, key, stored.row, &stored.id);
+        Result found =
+            find_record(store, Row::by_master_id_row_number, key_text(key), stored.row, &stored.id);
         if (found == no_record)
             return 0;
         if (failed(found))

@@ -40,11 +40,9 @@ bool numbers_protocol(const JournalEntry& entry)
     return is_vat_kind(entry.kind) && !entry.vat_register_code.empty();
 }
 
-struct RegisterKey
-{
-    FixedText<2> code;
-    DayNumber date;
-};
+// Key 5 from a register and a date: its first two parts.
+using RegisterKey = JournalEntry::keys::by_vat_register_code_registration_date_vat_protocol;
+constexpr size_t register_and_date = 2;
 
 DayNumber year_end(DayNumber date)
 {
@@ -64,7 +62,7 @@ DayNumber year_end(DayNumber date)
         int32_t id = 0;
         Result last = store.find_last(
             JournalEntry::tag, JournalEntry::by_vat_register_code_registration_date_vat_protocol.number,
-            key_bytes(from), key_bytes(through), found, &id);
+            from.first(register_and_date), through.first(register_and_date), found, &id);
         if (last == no_record)
             return 0;
         if (failed(last))
@@ -78,16 +76,17 @@ DayNumber year_end(DayNumber date)
         RegisterKey day{entry.vat_register_code, other.registration_date};
         if (Result listed = store.list(
                 JournalEntry::tag, JournalEntry::by_vat_register_code_registration_date_vat_protocol.number,
-                key_bytes(day), same_day);
+                day.first(register_and_date), same_day);
             failed(listed))
             return listed;
         if (same_day.size() > 1) {
             latest = other.registration_date;
             return 0;
         }
-        if (other.registration_date.count() == 0 || other.registration_date.count() <= from.date.count())
+        if (other.registration_date.count() == 0 ||
+            other.registration_date.count() <= from.registration_date.count())
             return 0;
-        through.date = other.registration_date.plus_days(-1);
+        through.registration_date = other.registration_date.plus_days(-1);
     }
     return 0;
 }
@@ -98,7 +97,7 @@ DayNumber year_end(DayNumber date)
     id = sent_register_id(store, entry.vat_register_code);
     Result found =
         id > 0 ? read_record(store, id, book) : find_by_code(store, entry.vat_register_code, book, &id);
-    return found == no_record ? no_such_table_record : found;
+    return found == no_record ? msg::table_code_not_found : found;
 }
 
 // Counter and date rise to the entry's.
@@ -130,7 +129,7 @@ DayNumber year_end(DayNumber date)
     if (!numbers_protocol(entry))
         return 0;
     if (Result read = read_register(store, entry, book, id); failed(read))
-        return read == no_such_table_record ? 0 : read;
+        return read == msg::table_code_not_found ? 0 : read;
     Counter counter = counter_of(basis, entry);
     if (get_member(book, counter.last) != entry.vat_protocol)
         return 0;
@@ -207,7 +206,7 @@ FixedText<12> item_reference(const JournalEntry& entry)
     AccountingCausal causal{};
     EntryTerms terms;
     if (Result found = find_table_record(store, header.collection_causal_code, causal); failed(found))
-        return found == no_record ? no_such_table_record : found;
+        return found == no_record ? msg::table_code_not_found : found;
     if (Result loaded = load_terms(store, header, terms, &parent); failed(loaded))
         return loaded;
     if (terms.mirror) // it moves nothing between us and the party

@@ -173,7 +173,7 @@ Result LedgerPosting::account(const FixedText<10>& code, Account*& found)
     taken->looked_up = code;
     taken->name = taken->looked_up.view();
     if (Result read = read_account(code, *taken); failed(read))
-        return read == no_record ? no_such_db_record : read;
+        return read == no_record ? msg::code_not_found : read;
     taken->journal_code.assign_cut(taken->code());
     found = accounts_.insert(place, std::move(taken))->get();
     return 0;
@@ -237,7 +237,7 @@ Result LedgerPosting::post_side(const JournalRow& row, bool debit, bool opening,
     const Amount& amount = debit ? row.debit_amount : row.credit_amount;
     int year = year_of(row);
     note_row(*moved, debit ? row.debit_account : row.credit_account, row, sign);
-    move_line(moved->lines()[2 * year], amount, debit, sign);
+    move_line(moved->year_totals(year), amount, debit, sign);
     moved->years_moved[size_t(year)] = true;
     if (opening) {
         Amount& net = moved->years()[year].opening_balance;
@@ -248,7 +248,7 @@ Result LedgerPosting::post_side(const JournalRow& row, bool debit, bool opening,
     Account* summary = nullptr;
     if (Result found = summary_of(*moved->customer, summary); failed(found) || !summary)
         return found;
-    BalanceLine& line = summary->lines()[2 * year];
+    BalanceLine& line = summary->year_totals(year);
     move_line(line, amount, debit, sign);
     if (sign > 0 && line.last_date.count() < row.registration_date.count())
         line.last_date = row.registration_date;
@@ -259,7 +259,7 @@ Result LedgerPosting::list_kind(const FixedText<4>& code, int& kind)
 {
     VatCode vat{};
     if (Result found = find_table_record(store_, code, vat); failed(found))
-        return found == no_record ? no_such_table_record : found;
+        return found == no_record ? msg::table_code_not_found : found;
     kind = static_cast<int>(vat.vat_list_kind);
     return 0;
 }
@@ -346,10 +346,10 @@ Result LedgerPosting::settle_last_date(Account& account, int year)
     if (Result found = latest_row_date({account.journal_code, static_cast<int16_t>(year)}, latest);
         failed(found))
         return found;
-    BalanceLine* lines = account.lines();
-    lines[2 * year].last_date = lines[2 * year + 1].last_date;
-    if (latest.count() > lines[2 * year].last_date.count())
-        lines[2 * year].last_date = latest;
+    BalanceLine& totals = account.year_totals(year);
+    totals.last_date = account.year_start(year).last_date;
+    if (latest.count() > totals.last_date.count())
+        totals.last_date = latest;
     return 0;
 }
 

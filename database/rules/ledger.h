@@ -97,6 +97,14 @@ private:
         std::array<bool, 2> years_moved{}; // by fiscal year: whether rows moved it
 
         BalanceLine* lines() { return party ? customer->balances.data() : ledger->balances.data(); }
+        BalanceLine& year_totals(int year)
+        {
+            return party ? customer->year_totals(year) : ledger->year_totals(year);
+        }
+        BalanceLine& year_start(int year)
+        {
+            return party ? customer->year_start(year) : ledger->year_start(year);
+        }
         YearBalances* years()
         {
             return party ? customer->year_balances.data() : ledger->year_balances.data();

@@ -130,13 +130,13 @@ OpenItemRow move_row(const EntryView& entry, const JournalRow* source, const Amo
     return row;
 }
 
-// The one party of a general row, two_parties when it names two.
+// The one party of a general row, msg::party_rows_unfit when it names two.
 Result party_of_row(const JournalRow& row, std::string_view& party)
 {
     std::string_view debit = party_in(row.debit_account.stored());
     std::string_view credit = party_in(row.credit_account.stored());
     if (!debit.empty() && !credit.empty())
-        return two_parties;
+        return msg::party_rows_unfit;
     party = debit.empty() ? credit : debit;
     return 0;
 }
@@ -145,11 +145,11 @@ Result party_of_row(const JournalRow& row, std::string_view& party)
 Result opening_party(const EntryView& entry, std::string_view& party)
 {
     if (entry.rows.empty() || failed(party_of_row(entry.rows[0], party)) || party.empty())
-        return two_parties;
+        return msg::party_rows_unfit;
     for (const JournalRow& row : entry.rows) {
         std::string_view other;
         if (failed(party_of_row(row, other)) || (!other.empty() && other != party))
-            return two_parties;
+            return msg::party_rows_unfit;
     }
     return 0;
 }

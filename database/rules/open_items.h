@@ -42,10 +42,4 @@ Result store_deferred_vat(RuleStore& store, DeferredVat& record,
                           const std::vector<StoredRow<DeferredVatRow>>& now,
                           const std::vector<DeferredVatRow>& rows);
 
-// A record made by a journal entry cannot be deleted: its entry owns it.
-inline constexpr Result linked_record = msg::master_page_read_only;
-// Refusals the journal entries' own checks share.
-inline constexpr Result two_parties = -2052;        // a row, or an opening entry, with two parties
-inline constexpr Result vat_period_settled = -2084; // falls due in a settled period
-
 } // namespace velto::db

@@ -200,6 +200,18 @@ requires std::is_trivially_copyable_v<Key> std::span<const unsigned char> key_by
     return {reinterpret_cast<const unsigned char*>(&value), sizeof value};
 }
 
+// A key built through its declaration (`Record::keys::by_...`), as the finds take it.
+template <class Key>
+requires requires(const Key& key)
+{
+    key.bytes();
+}
+std::string_view key_text(const Key& key)
+{
+    std::span<const unsigned char> bytes = key.bytes();
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
 // A code as stored, without the blanks or zero bytes after it.
 inline std::string_view trimmed_code(std::string_view stored)
 {

@@ -61,7 +61,7 @@ void register_built_ins()
     const char* syntax_patterns[] = {"-?[0-9]*", "[0-9]*", "-?[0-9]*,?[0-9]*", "[0-9]*,?[0-9]*"};
     for (int i = 0; i < 4; ++i)
         (void)CKSetSyntaxCheck(1 + i, SyntaxCheckEntry::of_pattern(syntax_patterns[i], -1 - i), nullptr);
-    (void)CKSetSyntaxCheck(5, SyntaxCheckEntry::of_procedure(CKCheckDateText, -5), nullptr);
+    (void)CKSetSyntaxCheck(5, SyntaxCheckEntry::of_procedure(CKCheckDateText, date_syntax_refused), nullptr);
 }
 
 } // namespace

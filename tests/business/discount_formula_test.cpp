@@ -36,7 +36,7 @@ TEST(DiscountFormula, ChainsAmountsCoefficientsAndTableEntries)
           Case{"100", 0, "100,0000"}, Case{"=12,50", 1, "12,5000"}, Case{"*1,2", 0, "1,200"},
           Case{"/A1", 2, "14,5000"}, Case{"/B2", 1, "3,0000"}, Case{"110", msg::discount_over_hundred, "0"},
           Case{"10.5", msg::badly_written_number, "0"}, Case{"=1.5", msg::badly_written_number, "0"},
-          Case{"10+5x", msg::badly_written_number, "0"}, Case{"/ZZ", msg::discount_entry_not_found, "0"}}) {
+          Case{"10+5x", msg::badly_written_number, "0"}, Case{"/ZZ", msg::table_code_not_found, "0"}}) {
         SCOPED_TRACE(c.formula);
         ParsedFormula parsed = parse_discount_formula(company, c.formula, discount_table);
         EXPECT_EQ(parsed.result, c.result);

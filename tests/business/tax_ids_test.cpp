@@ -70,5 +70,35 @@ TEST(BankCode, CinLetterOfAbiCabAndAccount)
     EXPECT_EQ(check_iban("IT60X054281110100000012345"), -1);
 }
 
+// An IBAN is as long as its country makes it: only Italy's and San Marino's hold a CIN to check.
+TEST(BankCode, AnIbanHasItsCountrysForm)
+{
+    struct Case
+    {
+        std::string_view iban;
+        Result answer;
+    };
+    const Case cases[] = {
+        {"ES9121000418450200051332", 0},        // 24 characters
+        {"DE89370400440532013000", 0},          // 22
+        {"NL91ABNA0417164300", 0},              // 18, letters in the account
+        {"NO9386011117947", 0},                 // 15, the shortest
+        {"MT84MALT011000012345MTLCAST001S", 0}, // 31
+        {"SM86U0322509800000000270100", 0},     // San Marino, as Italy
+        {"IT60X0542811101000000123456    ", 0}, // the field's blanks do not count
+        {"IT60X05428111010000001234", -1},      // Italian, and short
+        {"SM86U032250980000000027010", -1},
+        {"NO938601111794", -1},                        // 14
+        {"FR76300060000112345678901890123456789", -1}, // 37
+        {"ES91210004184502000513 2", -1},
+        {"es9121000418450200051332", -1},
+        {"ESX121000418450200051332", -1},
+        {"9121000418450200051332ES", -1},
+        {"", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(check_iban(c.iban), c.answer) << c.iban;
+}
+
 } // namespace
 } // namespace velto::business

@@ -233,9 +233,9 @@ TEST_F(AccountBalances, TheKeptLastDateIsTheLatestRowsDate)
     };
     auto type_date = [&](std::string_view code, DayNumber date, std::optional<DayNumber> start = {}) {
         db::CardOf<LedgerAccount> card{account(code)};
-        card.master.balances[0].last_date = date;
+        card.master.year_totals(0).last_date = date;
         if (start)
-            card.master.balances[1].last_date = *start;
+            card.master.year_start(0).last_date = *start;
         ASSERT_EQ(db::update_card(card, card.master.header.id), 0);
     };
     ASSERT_NO_FATAL_FAILURE(open_previous_year());
@@ -273,15 +273,15 @@ TEST_F(AccountBalances, TheKeptLastDateIsTheLatestRowsDate)
         for (std::string_view code : {cash, bank, costs})
             for (int16_t year : {0, 1}) {
                 LedgerAccount kept = account(code);
-                BalanceLine read = kept.balances[size_t(2 * year + 1)];
+                BalanceLine read = kept.year_start(year);
                 db::AccountRows rows;
                 ASSERT_TRUE(rows.add_account_balance({.code = code, .totals = &read, .year = year}));
-                EXPECT_EQ(kept.balances[size_t(2 * year)].last_date, read.last_date)
+                EXPECT_EQ(kept.year_totals(year).last_date, read.last_date)
                     << step.what << ": " << code << ", year " << year;
             }
     }
-    EXPECT_EQ(account(cash).balances[0].last_date, jan(31)) << "the typed date is no row's";
-    EXPECT_EQ(account(cash).balances[2].last_date, feb(1, 2024));
+    EXPECT_EQ(account(cash).year_totals(0).last_date, jan(31)) << "the typed date is no row's";
+    EXPECT_EQ(account(cash).year_totals(1).last_date, feb(1, 2024));
 }
 
 } // namespace

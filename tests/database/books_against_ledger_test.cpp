@@ -366,9 +366,9 @@ TEST_F(BooksAgainstLedger, EveryAccountAndPartyKeepsTheBalanceLedgerGives)
     };
     for (const LedgerAccount& account : db::scan<LedgerAccount>(1))
         if (account.level == LedgerAccount::Level::sub_account)
-            compare(account.code.str(), account.balances[0]);
+            compare(account.code.str(), account.year_totals(0));
     for (const CustomerSupplier& party : db::scan<CustomerSupplier>(1))
-        compare(party.code.str(), party.balances[0]);
+        compare(party.code.str(), party.year_totals(0));
     for (const auto& [code, cents] : expected)
         EXPECT_TRUE(kept_accounts.count(code)) << "ledger has " << code << " that the archive does not keep";
 }

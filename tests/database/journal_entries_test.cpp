@@ -199,8 +199,8 @@ TEST_F(JournalEntries, TheWorkedExamplesPostTheirRowsBalancesAndVatTotals)
             << "a mirror opens no item";
     }
     EXPECT_FALSE(open_item("C00001", "252")) << "the note pays back on the invoice";
-    EXPECT_EQ(party("C00001").balances[0].last_date, jan(13)) << "the date of its latest row";
-    EXPECT_EQ(party("C00001").balances[0].balance.text(), "1000,00");
+    EXPECT_EQ(party("C00001").year_totals(0).last_date, jan(13)) << "the date of its latest row";
+    EXPECT_EQ(party("C00001").year_totals(0).balance.text(), "1000,00");
     EXPECT_EQ(status().last_registration_date, jan(19));
 }
 
@@ -269,6 +269,69 @@ TEST_F(JournalEntries, AFirstSaleTakesNumberAndProtocolOne)
     ASSERT_EQ(VDXDeleteArc(JournalEntry::tag, ninth), 0);
     EXPECT_EQ(+vat_register("01").last_protocol, 8) << "the entry that held the counter gives it back";
     EXPECT_EQ(vat_register("01").last_protocol_date, jan(11)) << "the latest remaining date";
+}
+
+// A register's protocol counter and its date.
+struct Counter
+{
+    int32_t last;
+    DayNumber date;
+    friend bool operator==(const Counter&, const Counter&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Counter& c)
+    {
+        return out << c.last << " on day " << c.date.count();
+    }
+};
+
+// A change that takes an entry off its register, protocol or VAT year is, for the
+// counters, a delete and an addition: the old counter is given back as a delete
+// gives it, and the new one counts the entry as an addition does.
+TEST_F(JournalEntries, AChangedEntryGivesItsOldCounterBack)
+{
+    auto counter = [&](std::string_view code) {
+        VatRegister book = vat_register(code);
+        return Counter{book.last_protocol, book.last_protocol_date};
+    };
+    auto next_year = [&](std::string_view code) {
+        VatRegister book = vat_register(code);
+        return Counter{book.next_year_last_protocol, book.next_year_last_protocol_date};
+    };
+    auto protocol = [&](int32_t id) { return int32_t{stored(id).master.vat_protocol}; };
+    post(vat_document("FV", "C00001", jan(10), "1", {{sales, "100", "22", "22"}}));
+    VatCard moved = vat_document("FV", "C00002", jan(11), "2", {{sales, "100", "22", "22"}});
+    int32_t id = post(moved);
+    ASSERT_EQ(counter("01"), (Counter{2, jan(11)}));
+
+    moved.master.vat_register_code.assign_cut("05");
+    moved.master.vat_protocol = 0;
+    ASSERT_EQ(update(moved, id), 0);
+    EXPECT_EQ(protocol(id), 1) << "numbered by the other register";
+    EXPECT_EQ(counter("01"), (Counter{1, jan(10)})) << "to another register";
+    EXPECT_EQ(counter("05"), (Counter{1, jan(11)}));
+
+    moved.master.vat_register_code.assign_cut("01");
+    moved.master.vat_protocol = 1;
+    ASSERT_EQ(update(moved, id), 0);
+    EXPECT_EQ(protocol(id), 2) << "back, where 1 is taken";
+    EXPECT_EQ(counter("05"), (Counter{0, DayNumber{}}));
+    EXPECT_EQ(counter("01"), (Counter{2, jan(11)}));
+
+    moved.master.vat_protocol = 0;
+    ASSERT_EQ(update(moved, id), 0);
+    EXPECT_EQ(protocol(id), 2) << "numbered anew on its own register, it takes back the number it gives up";
+    EXPECT_EQ(counter("01"), (Counter{2, jan(11)}));
+
+    moved.master.registration_date = jan(11, 2026);
+    moved.master.vat_protocol = 2;
+    ASSERT_EQ(update(moved, id), 0);
+    EXPECT_EQ(protocol(id), 2) << "free in the next VAT year";
+    EXPECT_EQ(counter("01"), (Counter{1, jan(10)})) << "into the next VAT year";
+    EXPECT_EQ(next_year("01"), (Counter{2, jan(11, 2026)}));
+
+    moved.master.vat_protocol = 5;
+    ASSERT_EQ(update(moved, id), 0);
+    EXPECT_EQ(next_year("01"), (Counter{5, jan(11, 2026)})) << "another protocol";
+    EXPECT_EQ(counter("01"), (Counter{1, jan(10)}));
 }
 
 // A full read answers the entry in the form it was sent in, with its number and protocol.
@@ -478,10 +541,10 @@ TEST_F(JournalEntries, UpdatesAndDeletesRestoreEveryFigureExactly)
         std::string code_text(party_code);
         auto [debit, credit] = expected[code_text];
         CustomerSupplier figures = party(party_code);
-        EXPECT_EQ(figures.balances[0].debit, debit) << party_code;
-        EXPECT_EQ(figures.balances[0].credit, credit) << party_code;
-        EXPECT_EQ(figures.balances[0].balance, debit - credit) << party_code;
-        EXPECT_EQ(figures.balances[0].last_date, latest[code_text]) << party_code;
+        EXPECT_EQ(figures.year_totals(0).debit, debit) << party_code;
+        EXPECT_EQ(figures.year_totals(0).credit, credit) << party_code;
+        EXPECT_EQ(figures.year_totals(0).balance, debit - credit) << party_code;
+        EXPECT_EQ(figures.year_totals(0).last_date, latest[code_text]) << party_code;
         EXPECT_EQ(figures.vat_totals[0].vat, vat_of[code_text]) << party_code;
         EXPECT_EQ(figures.vat_totals[0].document_count, documents[code_text]) << party_code;
         std::string summary(party_code.front() == 'C' ? customers : suppliers);
@@ -490,12 +553,12 @@ TEST_F(JournalEntries, UpdatesAndDeletesRestoreEveryFigureExactly)
         expected.erase(code_text);
     }
     for (const auto& [account_code, sides] : expected) {
-        BalanceLine line = account(account_code).balances[0];
+        BalanceLine line = account(account_code).year_totals(0);
         EXPECT_EQ(line.debit, sides.first) << account_code;
         EXPECT_EQ(line.credit, sides.second) << account_code;
     }
     for (std::string_view sub_account : {sales, costs, bank, cash})
-        EXPECT_EQ(account(sub_account).balances[0].last_date, latest[std::string(sub_account)])
+        EXPECT_EQ(account(sub_account).year_totals(0).last_date, latest[std::string(sub_account)])
             << sub_account;
     int32_t protocols = 0;
     for (const Live& entry : live)
@@ -560,7 +623,7 @@ TEST_F(JournalEntries, ALastDateIsTheLatestRowsWhateverMovedTheRowsBetweenEntrie
          }) {
         step.change();
         sale(jan(11));
-        EXPECT_EQ(party("C00001").balances[0].last_date, step.expected) << step.what;
+        EXPECT_EQ(party("C00001").year_totals(0).last_date, step.expected) << step.what;
     }
 }
 
@@ -642,7 +705,7 @@ TEST_F(JournalEntries, ARefusedEntryLeavesNothing)
 {
     VatCard unbalanced = vat_document("FV", "C00001", jan(10), "1", {{sales, "1000", "22", "220"}});
     unbalanced.rows[0].vat_code.assign_cut("XX");
-    EXPECT_EQ(db::add_card(unbalanced), db::no_such_table_record);
+    EXPECT_EQ(db::add_card(unbalanced), msg::table_code_not_found);
     GeneralCard uneven = general_entry("GIRO", jan(10), {{bank, "#", "100"}, {"#", cash, "90"}});
     EXPECT_EQ(db::add_card(uneven), msg::entry_not_balanced);
     DBStatus entries{};

@@ -284,8 +284,8 @@ protected:
     // The running line of the current year.
     Totals totals(std::string_view text)
     {
-        BalanceLine line =
-            text.front() == 'C' || text.front() == 'F' ? party(text).balances[0] : account(text).balances[0];
+        BalanceLine line = text.front() == 'C' || text.front() == 'F' ? party(text).year_totals(0)
+                                                                      : account(text).year_totals(0);
         return {line.debit, line.credit};
     }
 

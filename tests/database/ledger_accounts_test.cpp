@@ -65,10 +65,10 @@ TEST_F(LedgerAccounts, APostedAccountKeepsItsCodeAndLevel)
     db::CardOf<LedgerAccount> bank{account("03.02.001")};
     int32_t id = bank.master.header.id;
     bank.master.level = Level::account;
-    EXPECT_EQ(db::update_card(bank, id), db::record_in_use);
+    EXPECT_EQ(db::update_card(bank, id), msg::fixed_while_in_use);
     bank = {account("03.02.001")};
     bank.master.code.assign_cut("03.02.009");
-    EXPECT_EQ(db::update_card(bank, id), db::record_in_use);
+    EXPECT_EQ(db::update_card(bank, id), msg::fixed_while_in_use);
     bank = {account("03.02.001")};
     bank.master.description.assign_cut("Banca di Prova");
     EXPECT_EQ(db::update_card(bank, id), 0) << "its other fields may change";
@@ -101,9 +101,9 @@ TEST_F(LedgerAccounts, ThePartysLinesFollowItsSummaryAccount)
     EXPECT_EQ(totals("02.01.002"), (Totals{"1220", "0"}));
 
     auto opening = card_of("C00002", 1);
-    opening.master.balances[1].debit = eur("500");
+    opening.master.year_start(0).debit = eur("500");
     ASSERT_GT(db::add_card(opening), 0);
-    EXPECT_EQ(account("02.01.001").balances[1].debit, eur("500")) << "the starting line";
+    EXPECT_EQ(account("02.01.001").year_start(0).debit, eur("500")) << "the starting line";
     EXPECT_EQ(totals("02.01.001"), (Totals{"500", "0"})) << "and the running one";
 }
 
@@ -164,24 +164,24 @@ TEST_F(LedgerAccounts, WhatPostedEntriesDependOnCannotChange)
 
     AccountingCausal handled = *db::find<AccountingCausal>(1, key_of(code<4>("FV")));
     handled.open_item_management = AccountingCausal::OpenItemManagement::none;
-    EXPECT_EQ(write_single(handled), db::record_in_use);
+    EXPECT_EQ(write_single(handled), msg::fixed_while_in_use);
     handled = *db::find<AccountingCausal>(1, key_of(code<4>("FV")));
     handled.description.assign_cut("Fattura emessa");
     EXPECT_EQ(write_single(handled), 0) << "its other fields may change";
     VatRegister purchases = *db::find<VatRegister>(1, key_of(code<2>("01")));
     purchases.kind = VatRegister::Kind::purchases;
-    EXPECT_EQ(write_single(purchases), db::record_in_use);
+    EXPECT_EQ(write_single(purchases), msg::fixed_while_in_use);
     VatCode exempt = *rate;
     exempt.vat_list_kind = VatCode::VatListKind::exempt;
-    EXPECT_EQ(write_single(exempt), db::record_in_use);
+    EXPECT_EQ(write_single(exempt), msg::fixed_while_in_use);
     FixedCodes fixed{};
     ASSERT_EQ(VDXGetRecordFromRecID(FixedCodes::tag, 1, &fixed, sizeof fixed), 0);
     FixedCodes moved = fixed;
     moved.customer_summary_accounts[0].assign_cut("02.01.003");
-    EXPECT_EQ(write_single(moved), db::record_in_use) << "the summary account holds its parties' lines";
+    EXPECT_EQ(write_single(moved), msg::fixed_while_in_use) << "the summary account holds its parties' lines";
     moved = fixed;
     moved.customer_summary_accounts[4].assign_cut("08.01.001");
-    EXPECT_EQ(write_single(moved), db::record_in_use) << "an account posted to by itself";
+    EXPECT_EQ(write_single(moved), msg::fixed_while_in_use) << "an account posted to by itself";
 }
 
 } // namespace

@@ -681,9 +681,9 @@ TEST_F(OpenItems, EntriesThatItemsCannotTakeAreRefusedWithTheirCodes)
         {"the customer has that document already", sale(2), msg::document_already_open},
         {"a payment of an item that does not exist", receipt(3, "C00001", 10, "2599"),
          msg::open_item_not_found},
-        {"a general row with two parties", receipt(4, "C00001", 10, "251"), db::two_parties},
-        {"a general entry opening an item for two parties", general_opening, db::two_parties},
-        {"deferred VAT that no record holds", settled, db::no_such_db_record},
+        {"a general row with two parties", receipt(4, "C00001", 10, "251"), msg::party_rows_unfit},
+        {"a general entry opening an item for two parties", general_opening, msg::party_rows_unfit},
+        {"deferred VAT that no record holds", settled, msg::code_not_found},
     };
     JournalRow& both = cases[2].entry.rows[0];
     both.debit_account.assign_cut("C00002");
@@ -727,7 +727,7 @@ TEST_F(OpenItems, VatThatFallsDueInASettledPeriodIsRefused)
     ASSERT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 0);
     status.last_vat_settlement_date = day(31);
     ASSERT_EQ(VDXPutRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 1);
-    EXPECT_EQ(remove(due), db::vat_period_settled) << "its row is due in the settled month";
+    EXPECT_EQ(remove(due), msg::vat_period_settled) << "its row is due in the settled month";
     EXPECT_EQ(text(deferred(number)->master.balance), text(8));
 }
 
@@ -843,8 +843,8 @@ TEST_F(OpenItems, AnItemMadeByAnEntryKeepsOnTheCardWhatCameFromTheEntry)
     EXPECT_EQ(db::update_card(changed, id), msg::row_from_registration)
         << "nor may a typed row claim an entry";
 
-    EXPECT_EQ(VDXAskDelete(OpenItem::tag, id), db::linked_record);
-    EXPECT_EQ(VDXDeleteArc(OpenItem::tag, id), db::linked_record);
+    EXPECT_EQ(VDXAskDelete(OpenItem::tag, id), msg::master_page_read_only);
+    EXPECT_EQ(VDXDeleteArc(OpenItem::tag, id), msg::master_page_read_only);
     EXPECT_TRUE(item("C00001", "1"));
 }
 
@@ -898,7 +898,7 @@ TEST_F(OpenItems, ADeferredVatCardComputesItsResidualAndKeepsAnEntrysRecord)
     ASSERT_EQ(db::update_card(stored, made), 0);
     EXPECT_EQ(text(stored.master.vat), text(22));
     EXPECT_EQ(text(stored.master.balance), text(7));
-    EXPECT_EQ(VDXDeleteArc(DeferredVat::tag, made), db::linked_record);
+    EXPECT_EQ(VDXDeleteArc(DeferredVat::tag, made), msg::master_page_read_only);
 }
 
 // ---- Exposure ----------------------------------------------------------------------

@@ -332,7 +332,7 @@ TEST_F(DeclaredArchives, SharingCannotChangeOnceTheCompanyHasPosted)
     add_status(1);
     ASSERT_GT(add_entry(), 0);
     uint16_t own_parties = static_cast<uint16_t>(SystemStatus::PerCompanyArchives::own_parties);
-    EXPECT_EQ(set_sharing(1, own_parties), db::record_in_use);
+    EXPECT_EQ(set_sharing(1, own_parties), msg::fixed_while_in_use);
     SystemStatus status{};
     ASSERT_EQ(VDXGetRecordFromRecID(SystemStatus::tag, 1, &status, sizeof status), 0);
     EXPECT_FALSE(status.per_company_archives.has(SystemStatus::PerCompanyArchives::own_parties));
@@ -342,14 +342,14 @@ TEST_F(DeclaredArchives, TheCurrentWarehouseIsTheFirstOfTheTable)
 {
     Article article{};
     article.code.assign_cut("VITE");
-    EXPECT_EQ(VDXPutRecordFromRecID(Article::tag, 0, &article, sizeof article), db::no_such_table_record)
+    EXPECT_EQ(VDXPutRecordFromRecID(Article::tag, 0, &article, sizeof article), msg::table_code_not_found)
         << "no warehouse yet";
     add_warehouse("03");
     int32_t id = VDXPutRecordFromRecID(Article::tag, 0, &article, sizeof article);
     ASSERT_GT(id, 0);
     EXPECT_EQ(article.header.spare_4[4] | article.header.spare_4[5] << 8, 0x3033);
     ASSERT_EQ(VDXClientSetREF(0x3032), 0);
-    EXPECT_EQ(VDXPutRecordFromRecID(Article::tag, id, &article, sizeof article), db::no_such_table_record);
+    EXPECT_EQ(VDXPutRecordFromRecID(Article::tag, id, &article, sizeof article), msg::table_code_not_found);
 }
 
 TEST_F(DeclaredArchives, ArticlesKeepStockPerWarehouse)
@@ -374,7 +374,8 @@ TEST_F(DeclaredArchives, ArticlesKeepStockPerWarehouse)
         << "REF 0 is the first warehouse, where nothing was stored";
     ASSERT_EQ(VDXGetArchFromREFRecID(Article::tag, id, 0x3039, &read, sizeof read), 0);
     EXPECT_EQ(std::memcmp(&read.stock, &zeros.stock, sizeof read.stock), 0) << "an unknown REF reads zeros";
-    EXPECT_EQ(VDXPutArchFromREFRecID(Article::tag, id, 0x3039, &read, sizeof read), db::no_such_table_record);
+    EXPECT_EQ(VDXPutArchFromREFRecID(Article::tag, id, 0x3039, &read, sizeof read),
+              msg::table_code_not_found);
 }
 
 } // namespace
@@ -477,18 +478,18 @@ TEST_F(StaleRecords, AStaleCardKeepsFiguresWrittenSinceAndTakesTheRest)
     CustomerSupplier first{}, second{};
     ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, id, &first, sizeof first), 0);
     ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, id, &second, sizeof second), 0);
-    fill(second.balances[0], 0x11);
+    fill(second.year_totals(0), 0x11);
     ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, id, &second, sizeof second), id);
 
     first.name.assign_cut("Rossi Srl");
-    fill(first.balances[1], 0x22); // the starting line, untouched since
+    fill(first.year_start(0), 0x22); // the starting line, untouched since
     ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, id, &first, sizeof first), id);
     CustomerSupplier read{};
     ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, id, &read, sizeof read), 0);
     EXPECT_EQ(read.name, "Rossi Srl");
-    EXPECT_EQ(std::memcmp(&read.balances[0], &second.balances[0], sizeof read.balances[0]), 0)
+    EXPECT_EQ(std::memcmp(&read.year_totals(0), &second.year_totals(0), sizeof read.year_totals(0)), 0)
         << "the running line written since stays";
-    EXPECT_EQ(std::memcmp(&read.balances[1], &first.balances[1], sizeof read.balances[1]), 0);
+    EXPECT_EQ(std::memcmp(&read.year_start(0), &first.year_start(0), sizeof read.year_start(0)), 0);
     EXPECT_EQ(std::memcmp(&read, &first, sizeof read), 0) << "the caller's buffer holds what was stored";
 }
 
@@ -519,22 +520,22 @@ TEST_F(StaleRecords, AGroupWrittenInARolledBackTransactionGuardsNothing)
     CustomerSupplier stale{}, fresh{};
     ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, id, &stale, sizeof stale), 0);
     ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, id, &fresh, sizeof fresh), 0);
-    fill(fresh.balances[0], 0x11);
+    fill(fresh.year_totals(0), 0x11);
     ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, id, &fresh, sizeof fresh), id);
     ASSERT_EQ(VDXBeginTransaction(), 0);
-    fill(fresh.balances[1], 0x33);
+    fill(fresh.year_start(0), 0x33);
     ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, id, &fresh, sizeof fresh), id);
     ASSERT_EQ(VDXRollbackTransaction(), 0);
 
-    fill(stale.balances[0], 0x44);
-    fill(stale.balances[1], 0x22);
+    fill(stale.year_totals(0), 0x44);
+    fill(stale.year_start(0), 0x22);
     ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, id, &stale, sizeof stale), id);
     CustomerSupplier running{}, starting{};
-    fill(running.balances[0], 0x11);
-    fill(starting.balances[1], 0x22);
-    EXPECT_EQ(std::memcmp(&stale.balances[0], &running.balances[0], sizeof running.balances[0]), 0)
+    fill(running.year_totals(0), 0x11);
+    fill(starting.year_start(0), 0x22);
+    EXPECT_EQ(std::memcmp(&stale.year_totals(0), &running.year_totals(0), sizeof running.year_totals(0)), 0)
         << "the running line written since stays";
-    EXPECT_EQ(std::memcmp(&stale.balances[1], &starting.balances[1], sizeof starting.balances[1]), 0)
+    EXPECT_EQ(std::memcmp(&stale.year_start(0), &starting.year_start(0), sizeof starting.year_start(0)), 0)
         << "the starting line was written only in the rolled back transaction";
 }
 
@@ -593,7 +594,7 @@ TEST_F(DeclaredArchives, FiguresTypedOnACardKeepThePostingsAndAStaleCardMovesNon
     auto debits = [&](int32_t id) {
         LedgerAccount stored{};
         EXPECT_EQ(VDXGetRecordFromRecID(LedgerAccount::tag, id, &stored, sizeof stored), 0);
-        return std::pair{stored.balances[0].debit.text(), stored.balances[1].debit.text()};
+        return std::pair{stored.year_totals(0).debit.text(), stored.year_start(0).debit.text()};
     };
     for (std::string_view parent : {"03", "03.01"}) {
         LedgerAccount upper{};
@@ -603,14 +604,14 @@ TEST_F(DeclaredArchives, FiguresTypedOnACardKeepThePostingsAndAStaleCardMovesNon
     db::CardOf<LedgerAccount> card;
     card.master.code.assign_cut("03.01.001");
     card.master.level = LedgerAccount::Level::sub_account;
-    card.master.balances[1].debit = euros(4000); // the balance brought forward, typed on the new card
+    card.master.year_start(0).debit = euros(4000); // the balance brought forward, typed on the new card
     int32_t id = db::add_card(card);
     ASSERT_GT(id, 0);
     EXPECT_EQ(debits(id), std::pair(euros(4000).text(), euros(4000).text())) << "the running line follows";
 
     LedgerAccount read_before = card.master;
     LedgerAccount posted = card.master; // a posting of 60,00, as the rules write it
-    posted.balances[0].debit = euros(10000);
+    posted.year_totals(0).debit = euros(10000);
     ASSERT_EQ(VDXPutRecordFromRecID(LedgerAccount::tag, id, &posted, sizeof posted), id);
 
     db::CardOf<LedgerAccount> stale{read_before};
@@ -620,7 +621,7 @@ TEST_F(DeclaredArchives, FiguresTypedOnACardKeepThePostingsAndAStaleCardMovesNon
 
     db::CardOf<LedgerAccount> fresh{posted};
     ASSERT_EQ(VDXGetRecordFromRecID(LedgerAccount::tag, id, &fresh.master, sizeof fresh.master), 0);
-    fresh.master.balances[0].debit = euros(13000);
+    fresh.master.year_totals(0).debit = euros(13000);
     ASSERT_EQ(db::update_card(fresh, id), 0);
     EXPECT_EQ(debits(id), std::pair(euros(13000).text(), euros(7000).text()))
         << "the running line typed over moves the starting one by as much";
@@ -634,7 +635,7 @@ TEST_F(ImportMode, AnImportKeepsFreeNumbersAndCarriesNoFigures)
     entry.header.id = 20;
     EXPECT_EQ(VDXPutRecordFromRecID(JournalEntry::tag, 0, &entry, sizeof entry), 20)
         << "a free number is kept";
-    EXPECT_EQ(VDXPutRecordFromRecID(JournalEntry::tag, 0, &entry, sizeof entry), db::duplicate_db_key)
+    EXPECT_EQ(VDXPutRecordFromRecID(JournalEntry::tag, 0, &entry, sizeof entry), msg::duplicate_code)
         << "a used one is refused, so that the import updates it";
     entry.header.id = 9;
     EXPECT_EQ(VDXPutRecordFromRecID(JournalEntry::tag, 0, &entry, sizeof entry), 9);
@@ -688,7 +689,7 @@ TEST_F(ImportMode, AnImportKeepsAnArticlesRowsAndNamesTheArchiveThatLacksACode)
     constexpr Result categories_lack_it = -0x20000 + ('C' << 8 | 'T');
     EXPECT_EQ(db::update_card(sent, id), categories_lack_it);
     ASSERT_EQ(VDXSetImportMode(0), 0);
-    EXPECT_EQ(db::update_card(sent, id), db::no_such_table_record);
+    EXPECT_EQ(db::update_card(sent, id), msg::table_code_not_found);
     ASSERT_EQ(db::update_card(kit, id), 0);
     EXPECT_EQ(count(KitComponent::tag), 2);
     kit.rows.clear();
@@ -708,9 +709,9 @@ TEST_F(CardDeletes, WhatTheCompanyCannotDoWithoutIsNeverDeleted)
 {
     add_status(1);
     add_warehouse("01");
-    EXPECT_EQ(VDXAskDelete(SystemStatus::tag, 1), db::cannot_delete);
-    EXPECT_EQ(VDXDeleteArc(SystemStatus::tag, 1), db::cannot_delete);
-    EXPECT_EQ(VDXAskDelete(Warehouse::tag, 1), db::cannot_delete) << "the last warehouse";
+    EXPECT_EQ(VDXAskDelete(SystemStatus::tag, 1), msg::cannot_duplicate_or_delete);
+    EXPECT_EQ(VDXDeleteArc(SystemStatus::tag, 1), msg::cannot_duplicate_or_delete);
+    EXPECT_EQ(VDXAskDelete(Warehouse::tag, 1), msg::cannot_duplicate_or_delete) << "the last warehouse";
     add_warehouse("02");
     EXPECT_EQ(VDXAskDelete(Warehouse::tag, 1), 0);
     EXPECT_EQ(VDXAskDelete(Warehouse::tag, 99), db::no_record);
@@ -737,7 +738,7 @@ TEST_F(CardDeletes, EveryRepetitionOfAGroupNamesItsRecord)
 
     card.master.code.assign_cut("ART2");
     card.master.suppliers[1].supplier_code.assign_cut("F00099");
-    EXPECT_EQ(db::check_card(card, db::CheckFor::new_card), db::no_such_db_record);
+    EXPECT_EQ(db::check_card(card, db::CheckFor::new_card), msg::code_not_found);
 }
 
 TEST_F(CardDeletes, ARecordInUseIsOnlyMarked)
@@ -751,7 +752,7 @@ TEST_F(CardDeletes, ARecordInUseIsOnlyMarked)
     ASSERT_GT(VDXPutRecordFromRecID(JournalEntry::tag, 0, &entry, sizeof entry), 0);
     CustomerSupplier party{};
     ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, with_figures, &party, sizeof party), 0);
-    fill(party.balances[0], 0x01);
+    fill(party.year_totals(0), 0x01);
     ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, with_figures, &party, sizeof party), with_figures);
 
     int32_t keyed = add_party("C00004", "Neri");
@@ -797,7 +798,7 @@ TEST_F(CardDeletes, AnotherClientsLockRefusesTheDelete)
     ASSERT_EQ(VDXLock(CustomerSupplier::tag, id), 0);
     std::thread([&] {
         ASSERT_GT(VDXInternalLogin(0, 0, 0, nullptr), 0);
-        EXPECT_EQ(VDXDeleteArc(CustomerSupplier::tag, id), db::locked_elsewhere);
+        EXPECT_EQ(VDXDeleteArc(CustomerSupplier::tag, id), msg::record_in_use);
         EXPECT_EQ(VDXLogout(), 0);
     }).join();
     EXPECT_EQ(VDXDeleteArc(CustomerSupplier::tag, id), 0) << "the holder may delete";

@@ -95,7 +95,7 @@ TEST_F(Records, CodesOfHighBytesStayInTheirOwnKeysList)
     EXPECT_EQ(VDXKey2RecSpec(Bank::tag, 1, "\xFF\xFF\xFF\xFF\xFF\xFF", 6, &exact), 1);
     EXPECT_EQ(+exact.rank, 3);
     Bank again = bank("\xFF\xFF\xFF\xFF\xFF\xFF");
-    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &again, sizeof again), db::duplicate_db_key);
+    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &again, sizeof again), msg::duplicate_code);
 }
 
 // Codes holding NUL bytes are kept whole, however far in the NUL stands, and
@@ -120,7 +120,7 @@ TEST_F(Records, CodesOfNulBytesAreKeptWholeAndSortFirst)
     for (size_t i = 0; i < std::size(codes); ++i) {
         EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, codes[i].data(), 6), ids[i]) << i;
         Bank again = bank(codes[i]);
-        EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &again, sizeof again), db::duplicate_db_key) << i;
+        EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &again, sizeof again), msg::duplicate_code) << i;
     }
 }
 
@@ -132,11 +132,11 @@ TEST_F(Records, ACodeFoundMissingIsTakenOnce)
     EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B00009", 6), 0);
     ASSERT_EQ(VDXBeginTransaction(), 0);
     EXPECT_GT(VDXPutRecordFromRecID(Bank::tag, 0, &code, sizeof code), 0);
-    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &code, sizeof code), db::duplicate_db_key);
+    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &code, sizeof code), msg::duplicate_code);
     ASSERT_EQ(VDXRollbackTransaction(), 0);
     EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B00009", 6), 0);
     EXPECT_GT(VDXPutRecordFromRecID(Bank::tag, 0, &code, sizeof code), 0) << "free again after the rollback";
-    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &code, sizeof code), db::duplicate_db_key);
+    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &code, sizeof code), msg::duplicate_code);
 }
 
 TEST_F(Records, AFailedReadLeavesTheBufferAsItWas)
@@ -161,7 +161,7 @@ public:
         reached = true;
         db::Bytes record;
         Result found = store.find(Bank::tag, 1, db::key_bytes("B00001"), record, nullptr);
-        return found == db::no_record ? 0 : failed(found) ? found : db::record_in_use;
+        return found == db::no_record ? 0 : failed(found) ? found : msg::fixed_while_in_use;
     }
     bool reached = false;
 };
@@ -196,7 +196,7 @@ TEST_F(FailingKeyReads, AreFailuresNeverNotFoundForTheCallsNorForTheRules)
     EXPECT_EQ(VDXAskDelete(vat_codes, code), db::storage_failure) << "not a bank found missing";
     EXPECT_TRUE(named.reached);
     hide_key_lists(false);
-    EXPECT_EQ(VDXAskDelete(vat_codes, code), db::record_in_use);
+    EXPECT_EQ(VDXAskDelete(vat_codes, code), msg::fixed_while_in_use);
 }
 
 TEST_F(FailingKeyReads, AreNeitherAbsentKeysNorPositionsNorTheFirstWarehouse)
@@ -261,15 +261,15 @@ TEST_F(Records, DuplicateUniqueKeysAreRefusedAndChangeNothing)
     add(bank("B00001"));
     int32_t second = add(bank("B00002"));
     Bank twin = bank("B00001");
-    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &twin, sizeof twin), db::duplicate_db_key);
-    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, second, &twin, sizeof twin), db::duplicate_db_key);
+    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &twin, sizeof twin), msg::duplicate_code);
+    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, second, &twin, sizeof twin), msg::duplicate_code);
     EXPECT_EQ(count(Bank::tag), 2);
     EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B00002", 6), second);
 
     unsigned char vat[60]{};
     std::memcpy(vat + 26, "22  ", 4);
     ASSERT_GT(VDXPutRecordFromRecID(Tag("TBVA"), 0, vat, sizeof vat), 0);
-    EXPECT_EQ(VDXPutRecordFromRecID(Tag("TBVA"), 0, vat, sizeof vat), db::duplicate_table_key);
+    EXPECT_EQ(VDXPutRecordFromRecID(Tag("TBVA"), 0, vat, sizeof vat), msg::code_in_table);
 }
 
 TEST_F(Records, IdsRiseAndAreNeverReused)
@@ -415,10 +415,10 @@ TEST_F(Records, LocksBelongToOneClientAndGoAtLogout)
         int32_t other = 0;
         ASSERT_GT(VDXInternalLogin(0, 0, 0, &other), 0);
         int32_t holder = 0;
-        EXPECT_EQ(VDXLockEx(Bank::tag, id, &holder), db::locked_elsewhere);
+        EXPECT_EQ(VDXLockEx(Bank::tag, id, &holder), msg::record_in_use);
         EXPECT_NE(holder, other);
         EXPECT_EQ(VDXUnlock(Bank::tag, id), 0) << "another's unlock is harmless";
-        EXPECT_EQ(VDXLock(Bank::tag, id), db::locked_elsewhere);
+        EXPECT_EQ(VDXLock(Bank::tag, id), msg::record_in_use);
         Bank read;
         EXPECT_EQ(VDXGetRecordFromRecID(Bank::tag, id, &read, sizeof read), 0)
             << "a lock does not stop reads";
@@ -468,7 +468,7 @@ TEST_F(Records, TransactionsNestAndOnlyTheOutermostCommitCounts)
     add(bank("C"));
     ASSERT_EQ(VDXCommitTransaction(), 0);
     Bank twin = bank("A");
-    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &twin, sizeof twin), db::duplicate_db_key)
+    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &twin, sizeof twin), msg::duplicate_code)
         << "a failed call undoes only itself";
     ASSERT_EQ(VDXRollbackTransaction(), 0);
     EXPECT_EQ(count(Bank::tag), 0);

@@ -180,9 +180,9 @@ TEST_F(Requests, TheGeneralTestsComeInTheirOrderAndACheckWritesNothing)
         Result expected;
     };
     Case cases[] = {
-        {"a duplicate comes before a missing code", card("B00001", {}, "99"), db::duplicate_db_key},
-        {"a blank code", card(""), db::blank_code},
-        {"a code field naming no table record", card("B00002", {}, "99"), db::no_such_table_record},
+        {"a duplicate comes before a missing code", card("B00001", {}, "99"), msg::duplicate_code},
+        {"a blank code", card(""), msg::blank_code},
+        {"a code field naming no table record", card("B00002", {}, "99"), msg::table_code_not_found},
         {"a code field naming a record", card("B00002", {}, "22"), 0},
         {"a blank code field", card("B00002"), 0},
     };
@@ -198,11 +198,11 @@ TEST_F(Requests, TheGeneralTestsComeInTheirOrderAndACheckWritesNothing)
         header.set_masters(1);
         header.set_master_length(sizeof copy);
         VDXRequest* request = VDXAppendData2Req(VDXInitNewReq(&header), &copy, sizeof copy);
-        EXPECT_EQ(VDXProcessReq(request), db::duplicate_db_key) << code;
+        EXPECT_EQ(VDXProcessReq(request), msg::duplicate_code) << code;
         (void)VDXDestroyReq(request);
     }
     BankCard refused = card("B00002", {}, "99");
-    EXPECT_EQ(db::add_card(refused), db::no_such_table_record);
+    EXPECT_EQ(db::add_card(refused), msg::table_code_not_found);
     EXPECT_EQ(count(Bank::tag), 1);
     EXPECT_EQ(listed(Bank::tag).first, before + 1) << "only the refused add's rollback moved it";
     EXPECT_EQ(added(card("B00002")), 2) << "neither the checks nor the refusal used an id";
@@ -230,8 +230,8 @@ TEST_F(Requests, AStoredCardKeepsAnUnchangedBadCodeButNotAChangedCodeOfARecordIn
 
     BankCard renamed = edited;
     set_text(renamed.master.code, 6, "B00009");
-    EXPECT_EQ(db::check_card(renamed, db::CheckFor::stored_card, id), db::record_in_use);
-    EXPECT_EQ(db::update_card(renamed, id), db::record_in_use);
+    EXPECT_EQ(db::check_card(renamed, db::CheckFor::stored_card, id), msg::fixed_while_in_use);
+    EXPECT_EQ(db::update_card(renamed, id), msg::fixed_while_in_use);
     EXPECT_EQ(VDXKeyExists(Bank::tag, 1, "B00001", 6), 1);
 }
 
@@ -345,7 +345,7 @@ TEST_F(Requests, ADeleteMarksACardInUseAndOtherwiseTakesItsRows)
     ASSERT_EQ(VDXDeleteArc(Bank::tag, other), 0);
     EXPECT_FALSE(db::find_by_id<Bank>(other));
     EXPECT_EQ(count(BankRow::tag), 1) << "its rows went with it";
-    EXPECT_EQ(VDXDeleteArc(db::status_tag, 1), db::cannot_delete);
+    EXPECT_EQ(VDXDeleteArc(db::status_tag, 1), msg::cannot_duplicate_or_delete);
 
     // The last warehouse stays; the one before it may go.
     db::ArchiveDesc warehouses{Tag("TBMA"), 60, true};
@@ -357,8 +357,8 @@ TEST_F(Requests, ADeleteMarksACardInUseAndOtherwiseTakesItsRows)
     int32_t one = VDXPutRecordFromRecID(Tag("TBMA"), 0, &first, sizeof first);
     int32_t two = VDXPutRecordFromRecID(Tag("TBMA"), 0, &second, sizeof second);
     EXPECT_EQ(VDXDeleteArc(Tag("TBMA"), one), 0);
-    EXPECT_EQ(VDXAskDelete(Tag("TBMA"), two), db::cannot_delete);
-    EXPECT_EQ(VDXDeleteArc(Tag("TBMA"), two), db::cannot_delete);
+    EXPECT_EQ(VDXAskDelete(Tag("TBMA"), two), msg::cannot_duplicate_or_delete);
+    EXPECT_EQ(VDXDeleteArc(Tag("TBMA"), two), msg::cannot_duplicate_or_delete);
 }
 
 TEST_F(Requests, AnotherClientsLockRefusesTheUpdateButNotTheChecks)
@@ -371,8 +371,8 @@ TEST_F(Requests, AnotherClientsLockRefusesTheUpdateButNotTheChecks)
     ASSERT_EQ(locker.get(), 0);
     BankCard edited = card("B00001");
     EXPECT_EQ(db::check_card(edited, db::CheckFor::stored_card, id), 0);
-    EXPECT_EQ(db::update_card(edited, id), db::locked_elsewhere);
-    EXPECT_EQ(VDXDeleteArc(Bank::tag, id), db::locked_elsewhere);
+    EXPECT_EQ(db::update_card(edited, id), msg::record_in_use);
+    EXPECT_EQ(VDXDeleteArc(Bank::tag, id), msg::record_in_use);
 }
 
 TEST_F(Requests, NotesWrittenBeforeTheAddGoToTheCardItAddsAndSurviveARefusedAdd)
@@ -384,7 +384,7 @@ TEST_F(Requests, NotesWrittenBeforeTheAddGoToTheCardItAddsAndSurviveARefusedAdd)
     EXPECT_EQ(VDXWrite_Notes(Bank::tag, 0, "B00001", 6, 0, 0, &notes), 1);
 
     BankCard refused = card("B00001", {}, "99");
-    EXPECT_EQ(db::add_card(refused), db::no_such_table_record);
+    EXPECT_EQ(db::add_card(refused), msg::table_code_not_found);
     BankCard accepted = card("B00001");
     int32_t id = db::add_card(accepted);
     ASSERT_GT(id, 0);
@@ -505,7 +505,7 @@ TEST_F(Requests, ASingleRecordIsWrittenByIdWithTheChecksOfWhatChanged)
     };
     Bank master = bank("B00001", "Nuova");
     std::memcpy(master.tail, "99  ", 4);
-    EXPECT_EQ(send(master, 0).first, db::no_such_table_record);
+    EXPECT_EQ(send(master, 0).first, msg::table_code_not_found);
     std::memcpy(master.tail, "22  ", 4);
     auto [status, answered] = send(master, 0);
     EXPECT_EQ(status, 0);
@@ -564,7 +564,7 @@ TEST_F(Requests, ACardSentInAVariantOfItsOwnIsCheckedAndStoredInTheStoredForm)
 {
     db::Server::instance().rules().add(Bank::tag, std::make_unique<VariantRule>());
     BankCard sent{bank("", "B00001")};
-    EXPECT_EQ(db::check_card(sent, db::CheckFor::new_card), db::blank_code) << "variant 0 is taken as it is";
+    EXPECT_EQ(db::check_card(sent, db::CheckFor::new_card), msg::blank_code) << "variant 0 is taken as it is";
     sent.variant = 1;
     EXPECT_EQ(db::check_card(sent, db::CheckFor::new_card), 0);
     int32_t id = db::add_card(sent);

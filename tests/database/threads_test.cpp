@@ -91,9 +91,9 @@ TEST_F(Threads, AnotherClientOnTheSameThreadIsRefused)
     add(bank("B00001"));
     ASSERT_GT(VDXInternalLogin(0, 0, 0, nullptr), 0);
     Bank b = bank("B00002");
-    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &b, sizeof b), db::locked_elsewhere);
-    EXPECT_EQ(VDXBeginTransaction(), db::locked_elsewhere);
-    EXPECT_EQ(VDXKillArchFromRecID(Bank::tag, 1), db::locked_elsewhere);
+    EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &b, sizeof b), msg::record_in_use);
+    EXPECT_EQ(VDXBeginTransaction(), msg::record_in_use);
+    EXPECT_EQ(VDXKillArchFromRecID(Bank::tag, 1), msg::record_in_use);
 }
 
 } // namespace

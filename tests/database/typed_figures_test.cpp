@@ -27,19 +27,19 @@ Amount euros(int64_t units)
     return Amount(units, 2);
 }
 
-// The card's running line is balances[0], its starting line balances[1].
+// The card's running line is year_totals(0), its starting line year_start(0).
 LedgerAccount typed(LedgerAccount stored, Amount running_debit, Amount starting_debit)
 {
-    stored.balances[0].debit = running_debit;
-    stored.balances[1].debit = starting_debit;
+    stored.year_totals(0).debit = running_debit;
+    stored.year_start(0).debit = starting_debit;
     return stored;
 }
 
 TEST(TypedFigures, ARunningOrStartingFigureTypedOverKeepsThePostingsInBetween)
 {
     LedgerAccount stored{};
-    stored.balances[0].debit = euros(10000); // 100,00: 40,00 brought forward and 60,00 posted
-    stored.balances[1].debit = euros(4000);
+    stored.year_totals(0).debit = euros(10000); // 100,00: 40,00 brought forward and 60,00 posted
+    stored.year_start(0).debit = euros(4000);
     struct Case
     {
         const char* what;
@@ -55,23 +55,23 @@ TEST(TypedFigures, ARunningOrStartingFigureTypedOverKeepsThePostingsInBetween)
         Bytes record = bytes_of(typed(stored, euros(c.running), euros(c.starting)));
         take_typed_figures(LedgerAccount::tag, bytes_of(stored), record);
         auto written = record_of<LedgerAccount>(record);
-        EXPECT_EQ(written.balances[0].debit.text(), euros(c.want_running).text()) << c.what;
-        EXPECT_EQ(written.balances[1].debit.text(), euros(c.want_starting).text()) << c.what;
+        EXPECT_EQ(written.year_totals(0).debit.text(), euros(c.want_running).text()) << c.what;
+        EXPECT_EQ(written.year_start(0).debit.text(), euros(c.want_starting).text()) << c.what;
     }
 }
 
 TEST(TypedFigures, AnAddComparesWithZeroAndFiguresWithoutAStartCannotBeTyped)
 {
     LedgerAccount sent{};
-    sent.balances[2].credit = euros(2500); // the previous year's running line
-    sent.balances[0].last_date = DayNumber(45000);
+    sent.year_totals(1).credit = euros(2500); // the previous year's running line
+    sent.year_totals(0).last_date = DayNumber(45000);
     sent.year_balances[0].opening_balance = euros(777);
     Bytes record = bytes_of(sent);
     take_typed_figures(LedgerAccount::tag, bytes_of(LedgerAccount{}), record);
     auto written = record_of<LedgerAccount>(record);
-    EXPECT_EQ(written.balances[3].credit.text(), euros(2500).text()) << "the starting line follows";
-    EXPECT_EQ(written.balances[2].credit.text(), euros(2500).text());
-    EXPECT_EQ(written.balances[1].last_date, DayNumber(45000)) << "a date is copied";
+    EXPECT_EQ(written.year_start(1).credit.text(), euros(2500).text()) << "the starting line follows";
+    EXPECT_EQ(written.year_totals(1).credit.text(), euros(2500).text());
+    EXPECT_EQ(written.year_start(0).last_date, DayNumber(45000)) << "a date is copied";
     EXPECT_TRUE(written.year_balances[0].opening_balance.is_zero());
 }
 

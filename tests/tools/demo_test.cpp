@@ -61,18 +61,18 @@ TEST_F(DemoArchive, AYearOfBusinessThatBalances)
     Amount debit, credit;
     for (const LedgerAccount& account : db::scan<LedgerAccount>(1))
         if (account.level == LedgerAccount::Level::sub_account) {
-            debit = debit + account.balances[0].debit;
-            credit = credit + account.balances[0].credit;
+            debit = debit + account.year_totals(0).debit;
+            credit = credit + account.year_totals(0).credit;
         }
     EXPECT_EQ(debit, credit) << debit.text() << " / " << credit.text();
     auto bank =
         db::find<LedgerAccount>(1, std::span(reinterpret_cast<const unsigned char*>("03.02.001 "), 10));
     ASSERT_TRUE(bank);
-    EXPECT_GT(bank->balances[0].debit, bank->balances[0].credit) << "the bank ends the year in credit";
+    EXPECT_GT(bank->year_totals(0).debit, bank->year_totals(0).credit) << "the bank ends the year in credit";
 
     int moved = 0;
     for (const CustomerSupplier& party : db::scan<CustomerSupplier>(1))
-        moved += party.balances[0].debit != Amount() || party.balances[0].credit != Amount();
+        moved += party.year_totals(0).debit != Amount() || party.year_totals(0).credit != Amount();
     EXPECT_EQ(moved, 18) << "every customer and supplier of the demo, and no mirror party";
     close();
 }

@@ -6,10 +6,12 @@
 #include "tools/drive/front.h"
 #include "tools/drive/words.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -188,6 +190,32 @@ bool Driver::print_running(const Step& step)
     return true;
 }
 
+// The questions of a first open, answered as most scenarios would, so that
+// only a scenario about them need spell them out: one whose coming step
+// expects or answers a message sees them.
+bool Driver::answer_first_open()
+{
+    if (!answering_first_open_)
+        return false;
+    size_t coming = std::max(next_, first_open_after_);
+    if (coming < script_.steps.size() &&
+        (script_.steps[coming].verb == "expect-message" || script_.steps[coming].verb == "answer"))
+        return false;
+    std::optional<OpenMessage> message = open_message();
+    if (!message)
+        return false;
+    for (const FirstOpenAnswer& answer : program_.first_open_answers) {
+        if (message->text.find(answer.text) == std::string::npos)
+            continue;
+        for (QAbstractButton* button : message->buttons)
+            if (host::from_qt(menu_text(button->text())) == answer.button) {
+                input_.click(button, button->rect().center());
+                return true;
+            }
+    }
+    return false;
+}
+
 // As a person types the name into the dialog and presses Return.
 void Driver::offer_file()
 {
@@ -228,7 +256,7 @@ void Driver::tick()
             finish();
         return;
     }
-    if (activate_frame_after_dialogs())
+    if (activate_frame_after_dialogs() || answer_first_open())
         return;
     // The window in front has its idle pass before each step, as between a person's actions, however
     // busy the machine is: its buttons and counts are up to date, a search typed into a list is made.

@@ -50,6 +50,7 @@ private:
     bool guard_dialogs(const Step& step);
     // True while a print is under way; one that outlasts the limit fails the step.
     bool print_running(const Step& step);
+    bool answer_first_open();
     void finish();
     void end_program(bool again);
     Outcome run_step(const Step& step, int phase);
@@ -109,7 +110,9 @@ private:
     int ending_ticks_ = -1; // counting while the program is asked to end
     bool again_ = false;    // start the program again once it has ended
     bool finished_ = false;
-    bool trace_ = false; // each step on the error output as it runs
+    bool trace_ = false;                // each step on the error output as it runs
+    bool answering_first_open_ = false; // while an archive the driver made opens
+    size_t first_open_after_ = 0;       // the step after that archive's
     std::string pending_file_;
     std::optional<std::chrono::steady_clock::time_point> print_wait_; // since a step waits for a print
     std::string folder_; // of the scenario, for the files it names

@@ -26,6 +26,15 @@ struct Figure
     int64_t value = 0;
 };
 
+// A question a new archive's first open asks, and how the driver answers it
+// for a scenario that does not ask to see it: a piece of its text (Windows-1252)
+// and the label of the button clicked.
+struct FirstOpenAnswer
+{
+    std::string text;
+    std::string button;
+};
+
 struct Program
 {
     AppEventHook hook = nullptr;
@@ -53,6 +62,8 @@ struct Program
     // Where the window shows a printed field of this text (a code on a previewed page),
     // in the window; false when it shows none in sight.
     bool (*printed_text_at)(WindowId window, const std::string& text, int32_t* x, int32_t* y) = nullptr;
+    // What the first open of an archive the driver made asks; none for a program without archives.
+    std::vector<FirstOpenAnswer> first_open_answers;
 };
 
 // Defined by the program linked into the driver.

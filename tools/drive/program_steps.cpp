@@ -66,29 +66,39 @@ std::string Driver::print_file()
 // "archive new ["company" [year]]" (or "archive starter") makes an archive with the starter data in
 // the home folder, "archive demo" the demonstration archive of this year up to today; "archive PATH" copies
 // that archive there. Either way the program then opens it as the user would, and the scenario's own file is
-// never touched.
+// never touched. The driver answers the first open's questions of an archive it made, unless the step ends
+// with "asking" or the coming step expects or answers a message.
 Driver::Outcome Driver::archive(const Step& step, int)
 {
     if (!program_.make_archive || !program_.open_archive)
         fail(step.where, "\"archive\" needs a program that keeps archives, and this one keeps none");
+    std::vector<std::string> words = step.words;
+    bool asking = words.size() > 1 && words.back() == "asking";
+    if (asking)
+        words.pop_back();
     std::filesystem::path path;
-    if (step.words[0] == "demo") {
+    if (words[0] == "demo") {
+        if (words.size() > 1)
+            fail(step.where, "write archive demo [asking]");
         if (!program_.make_demo)
             fail(step.where, "\"archive demo\" needs a program with a demonstration archive");
         path = free_name("demo");
         if (Result made = program_.make_demo(path.string(), DTGetToday()); failed(made))
             fail(step.where, "no demonstration archive could be made, error " + std::to_string(made));
-    } else if (step.words[0] == "new" || step.words[0] == "starter") {
-        std::string company = step.words.size() > 1 ? step.words[1] : proposed_company;
+    } else if (words[0] == "new" || words[0] == "starter") {
+        if (words[0] == "starter" && words.size() > 1)
+            fail(step.where, "write archive starter [asking]");
+        std::string company = words.size() > 1 ? words[1] : proposed_company;
         int64_t year = DTGetToday().date().year;
-        if (step.words.size() > 2 && !parse_number(step.words[2], &year))
-            fail(step.where, "not a year: " + utf8(step.words[2]));
+        if (words.size() > 2 && !parse_number(words[2], &year))
+            fail(step.where, "not a year: " + utf8(words[2]));
         path = free_name("archivio");
         if (Result made = program_.make_archive(path.string(), company, int(year)); failed(made))
             fail(step.where, "no archive could be made, error " + std::to_string(made));
     } else {
         if (step.words.size() > 1)
-            fail(step.where, "write archive new [\"company\" [year]] or archive PATH");
+            fail(step.where, "write archive new [\"company\" [year]] [asking] or archive PATH");
+        asking = true; // a copied archive's questions are the scenario's own
         std::filesystem::path source(utf8(step.words[0]));
         if (!source.is_absolute())
             source = std::filesystem::path(folder_) / source;
@@ -97,7 +107,11 @@ Driver::Outcome Driver::archive(const Step& step, int)
         if (!std::filesystem::copy_file(source, path, error))
             fail(step.where, "the archive " + source.string() + " could not be copied: " + error.message());
     }
-    if (Result opened = program_.open_archive(path.string()); failed(opened))
+    answering_first_open_ = !asking;
+    first_open_after_ = next_ + 1; // a step's own index while it runs
+    Result opened = program_.open_archive(path.string());
+    answering_first_open_ = false;
+    if (failed(opened))
         fail(step.where,
              "the archive " + path.filename().string() + " did not open, error " + std::to_string(opened));
     return Outcome::done;

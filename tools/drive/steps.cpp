@@ -157,7 +157,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
 {
     static constexpr StepKind kinds[] = {
         {"today", 1, 1, &Driver::today},
-        {"archive", 1, 3, &Driver::archive},
+        {"archive", 1, 4, &Driver::archive},
         {"menu", 1, 1, &Driver::menu, true},
         {"press", 1, 1, &Driver::press},
         {"fill", 2, 2, &Driver::fill},

@@ -10,6 +10,7 @@
 #include "app/shell/menus.h"
 #include "app/shell/message_boxes.h"
 #include "database/new_archive.h"
+#include "platform/core/text.h"
 #include "platform/files/file_spec.h"
 #include "print_answers.h"
 #include "tools/demo/demo_company.h"
@@ -73,6 +74,13 @@ bool is_printing()
     return static_cast<bool>(print_engine().busy);
 }
 
+// A new company keeps the general accounts; the reminder of a first backup is let go.
+std::vector<FirstOpenAnswer> first_open_answers()
+{
+    using namespace literals;
+    return {{"Azienda nuova", std::string("Sì"_w)}, {"copia di sicurezza", "Continua"}};
+}
+
 } // namespace
 
 const Program& driven_program()
@@ -80,8 +88,9 @@ const Program& driven_program()
     static const bool registered = (register_program_areas(), true);
     (void)registered;
     static const Program program{
-        handle_app_event, nullptr,          nullptr,    desk_lines,         make_archive, open_archive,
-        make_demo,        message_box_text, print_into, answer_prints_with, is_printing,  printed_text_at};
+        handle_app_event,    nullptr,          nullptr,    desk_lines,         make_archive, open_archive,
+        make_demo,           message_box_text, print_into, answer_prints_with, is_printing,  printed_text_at,
+        first_open_answers()};
     return program;
 }
 

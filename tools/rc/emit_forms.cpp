@@ -1,8 +1,12 @@
 // Names for the code: each grid's buffer, field numbers and tags; the ids of
-// forms, windows, control lists and members; the items' tags and slots.
+// forms, windows, control lists and members; the items' tags and slots, and
+// the bits of their buttons.
 #include "emit_support.h"
 #include "layout_forms.h"
 #include "menus.h"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace velto::rc {
 
@@ -85,7 +89,58 @@ void emit_grid(const Grid& grid, std::ostream& out, std::set<std::string>& inclu
         << ";\n}\n";
 }
 
-void emit_form(const FormSource& form, std::ostream& out)
+// A group's value is a mask with a bit for each button, in order: a radio
+// group's that of the button pressed, a check group's those checked.
+void write_button_bits(const ItemSource& item, std::set<std::string>& named, std::ostream& out)
+{
+    if (item.kind != ItemKind::buttons || item.bar || item.buttons.empty() || item.buttons.size() > 32)
+        return;
+    auto write = [&](const std::string& name, uint32_t mask) {
+        char value[16];
+        std::snprintf(value, sizeof value, "0x%X", mask);
+        if (named.insert(name).second)
+            out << "inline constexpr uint32_t " << name << " = " << value << ";\n";
+    };
+    // With a suffix, a tag such as AUTO needs no underscore of its own.
+    auto base = [](std::string_view tag) {
+        std::string name = tag_name(tag);
+        return name.ends_with('_') ? name.substr(0, name.size() - 1) : name;
+    };
+    uint32_t all = 0;
+    for (size_t i = 0; i < item.buttons.size(); ++i) {
+        write(base(item.buttons[i].tag) + "_bit", uint32_t{1} << i);
+        all |= uint32_t{1} << i;
+    }
+    write(base(item.tag) + "_all", all);
+}
+
+// A popup's value is the position of the entry chosen, from 1; named after the
+// entries' tags where its menu is a plain list of them.
+void write_popup_choices(const ItemSource& item, const Build& build, std::set<std::string>& named,
+                         std::ostream& out)
+{
+    if (item.kind != ItemKind::popup)
+        return;
+    auto menu = std::find_if(build.menus.menus.begin(), build.menus.menus.end(), [&](const MenuSource& m) {
+        return !m.is_list && (item.menu_name.empty() ? m.number == item.menu : m.name == item.menu_name);
+    });
+    if (menu == build.menus.menus.end() || menu->lines.empty() ||
+        std::any_of(menu->lines.begin(), menu->lines.end(),
+                    [](const MenuLine& line) { return line.kind != MenuLine::Kind::item; }))
+        return;
+    std::string popup = tag_name(item.tag);
+    if (popup.ends_with('_'))
+        popup.pop_back();
+    for (size_t i = 0; i < menu->lines.size(); ++i) {
+        std::string name = popup + "_" + tag_name(menu->lines[i].tag);
+        if (name.ends_with('_'))
+            name.pop_back();
+        if (named.insert(name).second)
+            out << "inline constexpr uint32_t " << name << " = " << i + 1 << ";\n";
+    }
+}
+
+void emit_form(const FormSource& form, const Build& build, std::ostream& out)
 {
     out << "\nnamespace form {\ninline constexpr int32_t " << form.name << " = " << form.number << ";\n}\n"
         << "namespace item::" << form.name << " {\ninline constexpr int32_t record_size = " << form.record
@@ -97,6 +152,8 @@ void emit_form(const FormSource& form, std::ostream& out)
         for (const ButtonSource& button : item.buttons)
             if (named.insert(button.tag).second)
                 out << "inline constexpr Tag " << tag_name(button.tag) << "{\"" << button.tag << "\"};\n";
+        write_button_bits(item, named, out);
+        write_popup_choices(item, build, named, out);
         for (const EditFieldSource& field : item.fields)
             if (named.insert(field.tag).second)
                 out << "inline constexpr Tag " << tag_name(field.tag) << "{\"" << field.tag << "\"};\n";
@@ -126,7 +183,7 @@ void emit_forms(const Build& build, const std::string& unit, std::ostream& out,
             emit_grid(*grid, out, includes);
     for (const FormSource& form : forms.forms)
         if (form.unit == unit)
-            emit_form(form, out);
+            emit_form(form, build, out);
     for (const WindowSource& window : forms.windows)
         if (window.unit == unit)
             out << "namespace window {\ninline constexpr int32_t " << window.name << " = " << window.number

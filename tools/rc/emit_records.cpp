@@ -357,6 +357,28 @@ void write_members(std::ostream& out, const Record& record)
     }
 }
 
+// Each named slot of an indexed array: the element, and where it stands.
+void write_slots(std::ostream& out, const Record& record)
+{
+    for (const Field& field : record.fields) {
+        size_t stride = field.slot_names.size();
+        for (size_t n = 0; n < stride; ++n) {
+            const std::string& slot = field.slot_names[n];
+            std::string type = member_type(field);
+            std::string at =
+                std::to_string(stride) + " * size_t(" + field.slot_index + ") + " + std::to_string(n);
+            out << "\n    // " << field.name << "[" << stride << " * " << field.slot_index << " + " << n
+                << "]\n"
+                << "    static constexpr size_t " << slot << "_slot(int " << field.slot_index << ") { return "
+                << at << "; }\n"
+                << "    " << type << "& " << slot << "(int " << field.slot_index << ") { return "
+                << member_name(field) << "[" << at << "]; }\n"
+                << "    const " << type << "& " << slot << "(int " << field.slot_index << ") const { return "
+                << member_name(field) << "[" << at << "]; }\n";
+        }
+    }
+}
+
 // The bytes a key compares of a field: a pair's euro amount, else all of it.
 std::pair<int, int> key_bytes(const Field& field)
 {
@@ -384,6 +406,47 @@ void write_keys(std::ostream& out, const Build& build, const Record& record)
         out << "}}, " << parts << ", " << (key.duplicate ? "msg::" + key.duplicate->name : std::string("0"))
             << "};\n";
     }
+}
+
+// Each key's search bytes as a struct of its parts, so that code builds a key
+// by naming them; `first(n)` is the bytes of the first n parts, for a range.
+void write_key_types(std::ostream& out, const Build& build, const Record& record)
+{
+    if (record.keys.empty())
+        return;
+    out << "    struct keys\n    {\n";
+    for (const Key& key : record.keys) {
+        out << "        struct " << key.name << "\n        {\n";
+        std::vector<int> ends;
+        int end = 0;
+        for (const std::string& name : key.fields) {
+            if (auto value = key_constant(name)) {
+                std::string constant = name.substr(0, name.find('='));
+                out << "            int16_t " << constant << " = " << *value << ";\n";
+                ends.push_back(end += 2);
+                continue;
+            }
+            const Field* field =
+                name.starts_with("header.") ? build.header()->field(name.substr(7)) : record.field(name);
+            auto [offset, length] = key_bytes(*field);
+            std::string type = field->kind == Kind::pair ? "Amount"
+                               : field->group || field->count > 1
+                                   ? "std::array<uint8_t, " + std::to_string(length) + ">"
+                                   : member_type(*field);
+            std::string member = name.starts_with("header.") ? name.substr(7) : member_name(*field);
+            out << "            " << type << " " << member << "{};\n";
+            ends.push_back(end += length);
+        }
+        out << "\n            std::span<const unsigned char> first(size_t parts) const\n            {\n"
+            << "                constexpr uint16_t ends[] = {";
+        for (size_t i = 0; i < ends.size(); ++i)
+            out << (i ? ", " : "") << ends[i];
+        out << "};\n                return {reinterpret_cast<const unsigned char*>(this), ends[parts - 1]};\n"
+            << "            }\n            std::span<const unsigned char> bytes() const { return first("
+            << ends.size() << "); }\n        };\n        static_assert(sizeof(" << key.name << ") == " << end
+            << ");\n";
+    }
+    out << "    };\n";
 }
 
 const char* segment_name(Segment segment)
@@ -638,6 +701,7 @@ void emit_records(const Build& build, const std::string& unit, std::ostream& hea
         header << "struct " << record.name << "\n{\n";
         write_enums(header, record);
         write_members(header, record);
+        write_slots(header, record);
         header << "\n";
         if (!record.is_group) {
             if (!record.tag.empty())
@@ -650,6 +714,7 @@ void emit_records(const Build& build, const std::string& unit, std::ostream& hea
                << ";\n";
         header << "    static constexpr uint16_t size = " << record.size << ";\n";
         write_keys(header, build, record);
+        write_key_types(header, build, record);
         if (!record.is_group && !record.tag.empty() && !record.variant)
             write_archive(header, build, record);
         write_tables(header, record, descs);

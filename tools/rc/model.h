@@ -79,6 +79,10 @@ struct Field
     std::string export_name;
     std::string default_text;   // a text, a choice's name or a number
     std::vector<Entry> entries; // inline choices or flag bits
+    // `per year running carried`: element stride * i + n is slot n of index i, read
+    // through an accessor of the slot's name.
+    std::string slot_index;
+    std::vector<std::string> slot_names;
     // A page's field that names only a field of the record its page takes its fields from
     // (its own name, or another after `=`): tag, type, width, caption and choices come from there.
     std::string inherits;

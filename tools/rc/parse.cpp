@@ -4,6 +4,7 @@
 #include "model_forms.h"
 #include "model_reports.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 
@@ -271,6 +272,27 @@ bool read_type(Cursor& cursor, Field& field)
                        "bytes N, choice, flags16, flags32, code:TAG, a group's name)");
 }
 
+// `per index slot...` under an array: element `slots * index + n` is the n-th slot.
+void read_slots(const Line& line, Field& field, Diagnostics& diagnostics)
+{
+    if (!field.slot_names.empty())
+        return diagnostics.error(line.where, "the array's slots are already named");
+    if (line.tokens.size() < 3 || !is_name(line.word(1)))
+        return diagnostics.error(line.where, "expected per, the index's name and the slots' names");
+    field.slot_index = line.word(1);
+    for (size_t i = 2; i < line.tokens.size(); ++i) {
+        const std::string& name = line.word(i);
+        if (!is_name(name) || line.tokens[i].quoted)
+            return diagnostics.error(line.where, "'" + name + "' is not a slot name");
+        if (std::find(field.slot_names.begin(), field.slot_names.end(), name) != field.slot_names.end())
+            return diagnostics.error(line.where, "slot '" + name + "' is named twice");
+        field.slot_names.push_back(name);
+    }
+    if (field.count % static_cast<int>(field.slot_names.size()) != 0)
+        diagnostics.error(line.where, std::to_string(field.count) + " elements are no whole number of " +
+                                          std::to_string(field.slot_names.size()) + " slots");
+}
+
 // A page's line that names a field of its record with no type: what follows may only be
 // a caption and a default.
 bool names_field_alone(const Cursor& cursor)
@@ -367,9 +389,14 @@ void read_field(const Line& line, Record& record, Diagnostics& diagnostics)
             return (void)cursor.fail("export or default");
         }
     }
-    // `tags` lines give the elements their own tags; the other lines are entries.
+    // `tags` lines give the elements their own tags, a `per` line names the
+    // slots of an indexed array; the other lines are entries.
     std::vector<Line> entry_lines;
     for (const Line& child : line.children) {
+        if (child.word(0) == "per" && !child.tokens[0].quoted) {
+            read_slots(child, field, diagnostics);
+            continue;
+        }
         if (child.word(0) != "tags" || child.tokens[0].quoted) {
             entry_lines.push_back(child);
             continue;

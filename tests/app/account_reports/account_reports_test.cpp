@@ -189,8 +189,8 @@ TEST_F(AccountReports, ThePreviousYearsBalancesAndResultJoinTheCurrentOnes)
         auto account = find_by_code(LedgerAccount::by_code, code);
         ASSERT_TRUE(account) << code;
         LedgerAccount changed = *account;
-        changed.balances[2].debit = Amount(debit * 100, 2);
-        changed.balances[2].credit = Amount(credit * 100, 2);
+        changed.year_totals(1).debit = Amount(debit * 100, 2);
+        changed.year_totals(1).credit = Amount(credit * 100, 2);
         ASSERT_GE(db::put(changed, changed.header.id), 0);
     };
     previous_year("03.01.001", 500, 200);

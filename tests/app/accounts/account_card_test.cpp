@@ -53,7 +53,8 @@ TEST_F(AccountCardTest, EachLevelHasTheFormOfItsCode)
         {3, "01.05", msg::account_code_unfit},
     };
     for (const Case& c : cases) {
-        auto& view = at_level<AccountPageBuffer>(c.level); // every page begins with its code
+        auto& view =
+            at_level<SubAccountPageBuffer>(c.level); // the largest page; every page begins with its code
         view.page.code.assign_cut(c.code);
         EXPECT_EQ(view.leave(AccountPage::tags::code), c.answer) << c.code;
     }
@@ -87,7 +88,7 @@ TEST_F(AccountCardTest, ASaveKeepsThePostingsMadeWhileTheCardWasOpen)
     account("01.05", LedgerAccount::Level::account, "Impianti");
     int32_t id = account("01.05.001", LedgerAccount::Level::sub_account, "Macchinari");
     LedgerAccount posted = stored<LedgerAccount>(id);
-    posted.balances[0].debit = euros(50000);
+    posted.year_totals(0).debit = euros(50000);
     ASSERT_TRUE(succeeded(db::put(posted, id)));
 
     auto& view = open_view<SubAccountPageBuffer>(LedgerAccount::tag);
@@ -97,7 +98,7 @@ TEST_F(AccountCardTest, ASaveKeepsThePostingsMadeWhileTheCardWasOpen)
     EXPECT_EQ(view.page.account.view(), "Impianti");
 
     posted = stored<LedgerAccount>(id);
-    posted.balances[0].credit = euros(20000);
+    posted.year_totals(0).credit = euros(20000);
     ASSERT_TRUE(succeeded(db::put(posted, id)));
     view.page.description.assign_cut("Macchinari e impianti");
     view.changed = true;
@@ -105,8 +106,8 @@ TEST_F(AccountCardTest, ASaveKeepsThePostingsMadeWhileTheCardWasOpen)
 
     LedgerAccount saved = stored<LedgerAccount>(id);
     EXPECT_EQ(saved.description.view(), "Macchinari e impianti");
-    EXPECT_EQ(saved.balances[0].debit, euros(50000));
-    EXPECT_EQ(saved.balances[0].credit, euros(20000));
+    EXPECT_EQ(saved.year_totals(0).debit, euros(50000));
+    EXPECT_EQ(saved.year_totals(0).credit, euros(20000));
     EXPECT_EQ(get_member(saved, &LedgerAccount::level), LedgerAccount::Level::sub_account);
 }
 
@@ -116,7 +117,7 @@ TEST_F(AccountCardTest, ACopyOfASubAccountHasNoBalances)
     account("01.05", LedgerAccount::Level::account, "Impianti");
     int32_t id = account("01.05.001", LedgerAccount::Level::sub_account, "Macchinari");
     LedgerAccount posted = stored<LedgerAccount>(id);
-    posted.balances[0].debit = euros(50000);
+    posted.year_totals(0).debit = euros(50000);
     posted.year_balances[0].opening_balance = euros(1000);
     ASSERT_TRUE(succeeded(db::put(posted, id)));
     auto& view = open_view<SubAccountPageBuffer>(LedgerAccount::tag);
@@ -132,8 +133,8 @@ TEST_F(AccountCardTest, WhileThePreviousYearIsWorkedInItsLinesAreShownAndWritten
     account("01.05", LedgerAccount::Level::account, "Impianti");
     int32_t id = account("01.05.001", LedgerAccount::Level::sub_account, "Macchinari");
     LedgerAccount posted = stored<LedgerAccount>(id);
-    posted.balances[0].debit = euros(10000);
-    posted.balances[2].debit = euros(30000);
+    posted.year_totals(0).debit = euros(10000);
+    posted.year_totals(1).debit = euros(30000);
     posted.year_balances[0].opening_balance = euros(100);
     posted.year_balances[1].opening_balance = euros(200);
     ASSERT_TRUE(succeeded(db::put(posted, id)));
@@ -148,8 +149,8 @@ TEST_F(AccountCardTest, WhileThePreviousYearIsWorkedInItsLinesAreShownAndWritten
     save_card(*desc, view);
 
     LedgerAccount saved = stored<LedgerAccount>(id);
-    EXPECT_EQ(saved.balances[2].debit, euros(35000));
-    EXPECT_EQ(saved.balances[0].debit, euros(10000));
+    EXPECT_EQ(saved.year_totals(1).debit, euros(35000));
+    EXPECT_EQ(saved.year_totals(0).debit, euros(10000));
     EXPECT_EQ(saved.year_balances[0].opening_balance, euros(100));
     company_state().previous_year = false;
 }

@@ -2,8 +2,7 @@
 // A company with the archives of customers, banks and accounts, their cards
 // registered, and a view of a card's one page that stands in for the window.
 
-#include "../cards/test_card_view.h"
-#include "../shell/shell_fixture.h"
+#include "../cards/card_test.h"
 #include "app/accounts/accounts_area.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
@@ -49,20 +48,23 @@ public:
     Buffer page{};
 };
 
-class AccountsTest : public ShellTest
+class AccountsTest : public CardFixture
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        for (const ArchiveLayout& layout :
-             {CustomerSupplier::archive, Bank::archive, CompanyBank::archive, LedgerAccount::archive,
-              DeliveryTerms::archive, Zone::archive, Payee::archive, EuBalanceItem::archive})
-            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
-        register_party_card();
-        register_bank_cards();
-        register_account_card();
-        ASSERT_EQ(open(), 0);
+        CardFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        open_with({CustomerSupplier::archive, Bank::archive, CompanyBank::archive, LedgerAccount::archive,
+                   DeliveryTerms::archive, Zone::archive, Payee::archive, EuBalanceItem::archive},
+                  [] {
+                      register_party_card();
+                      register_bank_cards();
+                      register_account_card();
+                  });
+        if (HasFatalFailure())
+            return;
         prompts().show_message = [this](Result code) { messages.push_back(code); };
         prompts().ask_text = [this](std::string_view, Tag) { return answer; };
     }
@@ -70,21 +72,7 @@ protected:
     template <class Buffer>
     TypedPageView<Buffer>& open_view(Tag archive)
     {
-        desc = get_archive_desc(archive);
-        EXPECT_NE(desc, nullptr);
-        auto view = std::make_unique<TypedPageView<Buffer>>(*desc);
-        TypedPageView<Buffer>& typed = *view;
-        views_.push_back(std::move(view));
-        open_card(*desc, typed);
-        return typed;
-    }
-    void TearDown() override
-    {
-        if (desc)
-            for (auto& view : views_)
-                close_card(*desc, *view);
-        views_.clear();
-        ShellTest::TearDown();
+        return CardFixture::open_view<TypedPageView<Buffer>>(archive);
     }
 
     template <class R>
@@ -95,12 +83,8 @@ protected:
         return record;
     }
 
-    ArchiveDesc* desc = nullptr;
     std::vector<Result> messages;
     int32_t answer = 1;
-
-private:
-    std::vector<std::unique_ptr<CardView>> views_;
 };
 
 inline Amount euros(int64_t cents)

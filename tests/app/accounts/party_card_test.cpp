@@ -36,8 +36,8 @@ protected:
         party.apply_defaults();
         party.code.assign_cut(code);
         party.name.assign_cut("Ferramenta Bianchi");
-        party.balances[0].debit = euros(debit_cents);
-        party.balances[0].balance = euros(debit_cents);
+        party.year_totals(0).debit = euros(debit_cents);
+        party.year_totals(0).balance = euros(debit_cents);
         set_member(party, &CustomerSupplier::summary_account_position, int16_t{8});
         return add(party);
     }
@@ -46,8 +46,8 @@ protected:
     void post_meanwhile(int32_t id, int64_t debit_cents)
     {
         CustomerSupplier party = stored<CustomerSupplier>(id);
-        party.balances[0].debit = party.balances[0].debit + euros(debit_cents);
-        party.balances[0].balance = party.balances[0].debit - party.balances[0].credit;
+        party.year_totals(0).debit = party.year_totals(0).debit + euros(debit_cents);
+        party.year_totals(0).balance = party.year_totals(0).debit - party.year_totals(0).credit;
         ASSERT_TRUE(succeeded(db::put(party, id)));
     }
 
@@ -67,7 +67,7 @@ TEST_F(PartyCardTest, APostingMadeWhileTheCardIsOpenStaysAfterItsSave)
 
     CustomerSupplier saved = stored<CustomerSupplier>(id);
     EXPECT_EQ(saved.name.view(), "Ferramenta Bianchi S.n.c.");
-    EXPECT_EQ(saved.balances[0].debit, euros(15000));
+    EXPECT_EQ(saved.year_totals(0).debit, euros(15000));
 }
 
 TEST_F(PartyCardTest, ABalanceTypedOverIsWrittenAndTheOthersStay)
@@ -85,7 +85,7 @@ TEST_F(PartyCardTest, ABalanceTypedOverIsWrittenAndTheOthersStay)
     save_card(*desc, *view);
 
     CustomerSupplier saved = stored<CustomerSupplier>(id);
-    EXPECT_EQ(saved.balances[0].debit, euros(12000));
+    EXPECT_EQ(saved.year_totals(0).debit, euros(12000));
     EXPECT_EQ(saved.vat_totals[0].taxable, euros(7700));
 }
 

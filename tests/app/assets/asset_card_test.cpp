@@ -1,8 +1,7 @@
 // The fixed-asset card over a real archive, with a view of its two pages in
 // place of the window.
 
-#include "../cards/test_card_view.h"
-#include "../shell/shell_fixture.h"
+#include "../cards/card_test.h"
 #include "app/assets/asset_card.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
@@ -34,7 +33,7 @@ public:
     {
         if (page == 1)
             return record_image(header);
-        return {{}, static_cast<uint16_t>(sizeof movements), reinterpret_cast<uint8_t*>(&movements)};
+        return rows_image(movements);
     }
 
     Header header{};
@@ -56,9 +55,11 @@ DayNumber day(int d, int m, int y)
     return DayNumber::from_date(d, m, y).value();
 }
 
-class AssetCardTest : public ShellTest
+class AssetCardTest : public OneCardTest<AssetView>
 {
 protected:
+    AssetCardTest() : OneCardTest(FixedAsset::tag, register_asset_card) {}
+
     void fill_archive() override
     {
         ShellTest::fill_archive();
@@ -73,23 +74,6 @@ protected:
         category.normal_rate = Percent(1200, 2);
         category.anticipated_rate = Percent(600, 2);
         add(category);
-    }
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        register_asset_card();
-        ASSERT_EQ(open(), 0);
-        desc = get_archive_desc(FixedAsset::tag);
-        ASSERT_NE(desc, nullptr);
-        view = std::make_unique<AssetView>(*desc);
-        open_card(*desc, *view);
-    }
-    void TearDown() override
-    {
-        if (desc && view)
-            close_card(*desc, *view);
-        view.reset();
-        ShellTest::TearDown();
     }
 
     // An asset whose rows were recorded by registrations 1000 + their number.
@@ -115,9 +99,6 @@ protected:
         collect_card_form(*desc, *view);
         return Card<FixedAsset, FixedAssetRow>(*desc).rows();
     }
-
-    ArchiveDesc* desc = nullptr;
-    std::unique_ptr<AssetView> view;
 };
 
 TEST_F(AssetCardTest, AnAssetIsNumberedWithinTheYearItWasBoughtIn)

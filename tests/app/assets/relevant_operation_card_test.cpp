@@ -1,8 +1,7 @@
 // The card of relevant VAT operations over a real archive, with a view of its
 // page in place of the window.
 
-#include "../cards/test_card_view.h"
-#include "../shell/shell_fixture.h"
+#include "../cards/card_test.h"
 #include "app/assets/relevant_operation_card.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
@@ -37,9 +36,11 @@ public:
     Page page{};
 };
 
-class RelevantOperationCardTest : public ShellTest
+class RelevantOperationCardTest : public OneCardTest<OperationView>
 {
 protected:
+    RelevantOperationCardTest() : OneCardTest(RelevantVatOperation::tag, register_relevant_operation_card) {}
+
     void fill_archive() override
     {
         ShellTest::fill_archive();
@@ -60,25 +61,11 @@ protected:
     }
     void SetUp() override
     {
-        ShellTest::SetUp();
-        register_relevant_operation_card();
-        ASSERT_EQ(open(), 0);
-        desc = get_archive_desc(RelevantVatOperation::tag);
-        ASSERT_NE(desc, nullptr);
-        view = std::make_unique<OperationView>(*desc);
-        open_card(*desc, *view);
+        OneCardTest::SetUp();
+        if (HasFatalFailure())
+            return;
         start_new_record(*desc, *view);
     }
-    void TearDown() override
-    {
-        if (desc && view)
-            close_card(*desc, *view);
-        view.reset();
-        ShellTest::TearDown();
-    }
-
-    ArchiveDesc* desc = nullptr;
-    std::unique_ptr<OperationView> view;
 };
 
 TEST_F(RelevantOperationCardTest, ANewOperationStartsInTheFirstSectionWithTodaysDate)

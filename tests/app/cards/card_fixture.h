@@ -2,30 +2,27 @@
 // A company with banks, a bank card whose handler notes every event, and a
 // view of the card's one page that stands in for the window.
 
-#include "../shell/shell_fixture.h"
+#include "app/cards/archive_card.h"
 #include "app/cards/card_flows.h"
-#include "app/cards/card_handler.h"
 #include "app/cards/card_view.h"
 #include "app/shell/prompts.h"
+#include "card_test.h"
 #include "records/bank.h"
 #include "storage/layout/record.h"
-#include "test_card_view.h"
 
 #include <map>
 #include <vector>
 
 namespace velto::testing {
 
-inline constexpr Result code_must_be_filled = -2014;
-
-inline Result bank_code_check(const Bank& bank)
+inline Result bank_code_check(const PageEdit<Bank>& edit)
 {
-    return bank.code.empty() ? code_must_be_filled : 0;
+    return edit.page.code.empty() ? msg::code_not_found : 0;
 }
 
-inline constexpr FieldCheck<Bank> bank_checks[] = {{Tag("BACD"), bank_code_check}};
+inline constexpr PageCheck<Bank> bank_checks[] = {{Tag("BACD"), bank_code_check}};
 
-class BankCard : public RecordCard<Bank>
+class BankCard : public ArchiveCard<Bank>
 {
 public:
     CardDescription description() const override
@@ -43,8 +40,8 @@ public:
     int32_t form_kind = 1;
 
 protected:
-    std::span<const FieldCheck<Bank>> checks() const override { return bank_checks; }
-    void defaults(Bank& bank) override { bank.iban_country.assign_cut("IT"); }
+    std::span<const PageCheck<Bank>> checks() const override { return bank_checks; }
+    void defaults(const PageEdit<Bank>& edit) override { edit.page.iban_country.assign_cut("IT"); }
 };
 
 inline std::vector<CardEvent>& events()
@@ -117,34 +114,29 @@ public:
     bool closed = false;
 };
 
-class CardTest : public ShellTest
+class CardTest : public CardFixture
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        EXPECT_EQ(db::Server::instance().describe(db::archive_desc(Bank::archive)), 0);
-        register_card_handler(Bank::tag, bank_card(), Bank::caption);
-        register_archive_proc(Bank::tag, noting_proc);
-        ASSERT_EQ(open(), 0);
-        desc = get_archive_desc(Bank::tag);
-        ASSERT_NE(desc, nullptr);
+        CardFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        open_with({Bank::archive}, [] {
+            register_card_handler(Bank::tag, bank_card(), Bank::caption);
+            register_archive_proc(Bank::tag, noting_proc);
+        });
+        if (HasFatalFailure())
+            return;
+        ASSERT_NE(get_archive_desc(Bank::tag), nullptr);
         prompts().ask = [this](Tag text, Tag, std::string_view detail) {
             questions.push_back({text, std::string(detail)});
             return answer;
         };
         prompts().show_message = [this](Result code) { messages.push_back(code); };
         bank_card().form_kind = 1;
-        view = std::make_unique<PageView>(*desc);
-        open_card(*desc, *view);
+        view = &open_view<PageView>(Bank::tag);
         events().clear();
-    }
-    void TearDown() override
-    {
-        if (desc && view)
-            close_card(*desc, *view);
-        view.reset();
-        ShellTest::TearDown();
     }
 
     int32_t stored_bank(std::string_view code, std::string_view description)
@@ -176,8 +168,7 @@ protected:
         Tag text;
         std::string detail;
     };
-    ArchiveDesc* desc = nullptr;
-    std::unique_ptr<PageView> view;
+    PageView* view = nullptr;
     std::vector<Question> questions;
     std::vector<Result> messages;
     int32_t answer = 0;

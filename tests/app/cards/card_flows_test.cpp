@@ -131,7 +131,7 @@ TEST_F(CardTest, OnlyTheAddRightDuplicates)
     limit_bank_rights({Right::consult, Right::modify});
     show_stored_record(*desc, *view, stored);
     duplicate_card(*desc, *view);
-    EXPECT_EQ(messages, std::vector<Result>{right_refused});
+    EXPECT_EQ(messages, std::vector<Result>{msg::right_missing});
     EXPECT_EQ(get_card_state(Bank::tag), card_state_stored);
     EXPECT_EQ(desc->edit_state, CARD_LOCKED);
 }
@@ -143,13 +143,13 @@ TEST_F(CardTest, AUserWhoMayOnlyConsultChangesNothing)
     limit_bank_rights({Right::consult});
     show_stored_record(*desc, *view, stored);
     EXPECT_EQ(desc->edit_state, CARD_EDITING) << "no lock is taken";
-    EXPECT_EQ(view->locks[1], only_consult);
+    EXPECT_EQ(view->locks[1], msg::right_missing);
 
     press_card_button(*desc, *view, card_button_edit);
     EXPECT_EQ(desc->edit_state, CARD_EDITING);
     view->type("B00001", "Cambiata");
     save_card(*desc, *view);
-    EXPECT_EQ(messages, (std::vector<Result>{right_refused, right_refused}));
+    EXPECT_EQ(messages, (std::vector<Result>{msg::right_missing, msg::right_missing}));
     EXPECT_EQ(find_by_code(Bank::by_code, "B00001")->description, "Banca di Prova");
 
     card_message(*desc, *view, card_new_record);
@@ -168,7 +168,7 @@ TEST_F(CardTest, ARecordLockedElsewhereStaysReadOnly)
     }).join();
     show_stored_record(*desc, *view, stored);
     EXPECT_EQ(desc->edit_state, CARD_EDITING);
-    EXPECT_EQ(view->locks[1], record_in_use);
+    EXPECT_EQ(view->locks[1], msg::card_held_elsewhere);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].text, Tag("LOCK"));
     EXPECT_NE(questions[0].detail, "") << "the message names who holds it";
@@ -238,7 +238,7 @@ TEST_F(CardTest, NextOnTheLastRecordAsksTheAddRight)
     card_message(*desc, *view, card_show_record, stored);
     limit_bank_rights({Right::consult, Right::modify});
     press_card_button(*desc, *view, card_button_next);
-    EXPECT_EQ(messages, std::vector<Result>{right_refused});
+    EXPECT_EQ(messages, std::vector<Result>{msg::right_missing});
     EXPECT_EQ(desc->record_id, stored) << "the card stays on its record";
 
     limit_bank_rights({Right::add, Right::consult});
@@ -307,10 +307,11 @@ struct Refusal
 };
 
 constexpr Refusal refusals[] = {
-    {msg::upper_level_missing, true}, {msg::fee_already_in_payment, true}, {msg::open_item_not_found, true},
-    {msg::code_not_found, true},      {msg::fixed_while_in_use, true},     {msg::card_cannot_duplicate, true},
-    {msg::duplicate_code, true},      {db::storage_failure, false},        {db::disk_full, false},
-    {db::no_memory, false},
+    {msg::upper_level_missing, true}, {msg::fee_already_in_payment, true},
+    {msg::open_item_not_found, true}, {msg::code_not_found, true},
+    {msg::fixed_while_in_use, true},  {msg::cannot_duplicate_or_delete, true},
+    {msg::duplicate_code, true},      {db::storage_failure, false},
+    {db::disk_full, false},           {db::no_memory, false},
 };
 
 TEST_F(RefusedCardTest, ASaveShowsTheRefusalsOwnMessageAndReportsOnlyAFailureOfTheStore)

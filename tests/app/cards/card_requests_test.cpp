@@ -9,6 +9,7 @@
 #include "records/discount_class.h"
 #include "records/discount_class_row.h"
 #include "records/system_status.h"
+#include "resources/shell/messages.h"
 
 namespace velto::testing {
 namespace {
@@ -19,7 +20,7 @@ TEST_F(CardTest, TheServerChecksATypedCardAndWritesNothing)
     recount_card_list(*desc);
     card_message(*desc, *view, card_new_record);
     view->type("B00001", "Doppione");
-    EXPECT_EQ(check_card_record(Bank::tag), -2017) << "a new card with a code in use";
+    EXPECT_EQ(check_card_record(Bank::tag), msg::duplicate_code) << "a new card with a code in use";
     view->type("B00002", "Nuova");
     EXPECT_EQ(check_card_record(Bank::tag), 0);
     EXPECT_FALSE(find_by_code(Bank::by_code, "B00002")) << "a check writes nothing";
@@ -43,7 +44,7 @@ TEST_F(CardTest, CodeThatBuildsARecordChecksThenWrites)
     ASSERT_GT(id, 0);
     EXPECT_EQ(get_member(desc->header, &RecordHeader::id), id) << "the new id is kept in the header";
     EXPECT_EQ(find_by_code(Bank::by_code, "B00007")->header.id, id);
-    EXPECT_EQ(write_card_record(*desc, true, 0, false), -2017) << "the same code twice";
+    EXPECT_EQ(write_card_record(*desc, true, 0, false), msg::duplicate_code) << "the same code twice";
     desc->record_id = 0;
     EXPECT_EQ(write_current_card(*desc, false, true), card_without_record);
 }

@@ -82,6 +82,12 @@ protected:
         told_preset(page);
     }
     ArchiveDesc& desc() const { return *desc_; }
+    // A page of rows as the grid holds it: the rows' bytes, with no layout of its own.
+    template <class Rows>
+    static RecordImage rows_image(Rows& rows)
+    {
+        return {{}, static_cast<uint16_t>(sizeof rows), reinterpret_cast<uint8_t*>(&rows)};
+    }
 
 private:
     ArchiveDesc* desc_;

@@ -1,40 +1,39 @@
 #include "bank_card_handler.h"
 
 #include "app/shell/messages.h"
+#include "resources/shell/messages.h"
 
 #include <algorithm>
-#include <cstring>
+#include <optional>
 
 namespace velto {
 
 namespace {
 
-inline constexpr Result code_missing = -2014;
-inline constexpr Result not_digits = -2004;
-
-Result code_given(const BankPageBuffer& page)
+Result code_given(const PageEdit<BankPageBuffer>& edit)
 {
-    return page.code.empty() ? code_missing : 0;
+    return edit.page.code.empty() ? msg::code_not_found : 0;
 }
 
 // ABI and CAB are five digits, or nothing yet.
 Result digits_only(std::string_view text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) ? 0
-                                                                                              : not_digits;
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })
+               ? 0
+               : msg::badly_written_number;
 }
 
-Result abi_digits(const BankPageBuffer& page)
+Result abi_digits(const PageEdit<BankPageBuffer>& edit)
 {
-    return digits_only(page.abi.view());
+    return digits_only(edit.page.abi.view());
 }
 
-Result cab_digits(const BankPageBuffer& page)
+Result cab_digits(const PageEdit<BankPageBuffer>& edit)
 {
-    return digits_only(page.cab.view());
+    return digits_only(edit.page.cab.view());
 }
 
-constexpr FieldCheck<BankPageBuffer> bank_checks[] = {
+constexpr PageCheck<BankPageBuffer> bank_checks[] = {
     {BankPage::tags::code, code_given},
     {BankPage::tags::abi, abi_digits},
     {BankPage::tags::cab, cab_digits},
@@ -52,25 +51,25 @@ CardDescription BankCardHandler::description() const
             .notes_code_offset = 0};
 }
 
-std::span<const FieldCheck<BankPageBuffer>> BankCardHandler::checks() const
+std::span<const PageCheck<BankPageBuffer>> BankCardHandler::checks() const
 {
     return bank_checks;
 }
 
-void BankCardHandler::defaults(BankPageBuffer& page)
+void BankCardHandler::defaults(const PageEdit<BankPageBuffer>& edit)
 {
-    page.iban_country.assign_cut("IT");
+    edit.page.iban_country.assign_cut("IT");
 }
 
 void BankCardHandler::notes_title(ArchiveDesc& desc, NotesTitle& title)
 {
-    Bank bank = Card<Bank>(desc).master();
+    Bank bank = master(desc);
     set_notes_title(title, bank.code.view(), bank.description.view());
 }
 
 int32_t BankCardHandler::kind_of_record(ArchiveDesc& desc)
 {
-    Bank bank = Card<Bank>(desc).master();
+    Bank bank = master(desc);
     std::string_view country = bank.iban_country.view();
     return country.empty() || country == "IT" ? italian : foreign;
 }
@@ -90,16 +89,15 @@ void BankCardHandler::kind_changed(ArchiveDesc& desc, int32_t kind)
 Result BankCardHandler::check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field)
 {
     if (desc.kind != foreign)
-        return RecordCard::check_field(desc, page, record, field);
-    ForeignBankPageBuffer typed{};
-    std::memcpy(static_cast<void*>(&typed), record.data, std::min<size_t>(sizeof typed, record.length));
-    return field == ForeignBankPage::tags::code && typed.code.empty() ? code_missing : 0;
+        return ArchiveCard::check_field(desc, page, record, field);
+    std::optional<ForeignBankPageBuffer> typed = read_image<ForeignBankPageBuffer>(record);
+    return field == ForeignBankPage::tags::code && typed && typed->code.empty() ? msg::code_not_found : 0;
 }
 
 void BankCardHandler::put_defaults(ArchiveDesc& desc, int page, const RecordImage& record)
 {
     if (desc.kind != foreign)
-        RecordCard::put_defaults(desc, page, record);
+        ArchiveCard::put_defaults(desc, page, record);
 }
 
 BankCardHandler& bank_card_handler()

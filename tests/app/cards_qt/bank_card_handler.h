@@ -2,13 +2,13 @@
 // A simple card written on the card machinery: the bank record shown in one
 // page, its description as data, its field checks as named functions.
 
-#include "app/cards/card_handler.h"
+#include "app/cards/archive_card.h"
 #include "bank_card.h"
 #include "records/bank.h"
 
 namespace velto {
 
-class BankCardHandler : public RecordCard<Bank, BankPageBuffer>
+class BankCardHandler : public ArchiveCard<Bank, BankPageBuffer>
 {
 public:
     CardDescription description() const override;
@@ -26,8 +26,8 @@ public:
     void put_defaults(ArchiveDesc& desc, int page, const RecordImage& record) override;
 
 protected:
-    std::span<const FieldCheck<BankPageBuffer>> checks() const override;
-    void defaults(BankPageBuffer& page) override;
+    std::span<const PageCheck<BankPageBuffer>> checks() const override;
+    void defaults(const PageEdit<BankPageBuffer>& edit) override;
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override;
 };
 

@@ -1,7 +1,7 @@
 // The bank card in its real window, off screen: a new bank typed and saved,
 // the question before a changed card closes, and a picture of the card.
 
-#include "../shell/shell_fixture.h"
+#include "../cards/card_test.h"
 #include "app/cards/card_dialogs.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_requests.h"
@@ -40,12 +40,14 @@ Param keep_caret(FieldGrid*, int32_t operation, Param data, Param, int32_t)
     return operation == hook_error ? 1 : operation == hook_key ? data : 0;
 }
 
-class CardWindow : public ShellTest
+class CardWindow : public CardFixture
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        CardFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(desktop.create_frame("velto"));
         desktop.set_event_sink(&events);
         desktop.show_frame(false);
@@ -61,9 +63,10 @@ protected:
         register_test_resources();
         ASSERT_EQ(FMLoadMembers(1), 0);
 
-        EXPECT_EQ(db::Server::instance().describe(db::archive_desc(Bank::archive)), 0);
-        register_card_handler(Bank::tag, bank_card_handler(), Bank::caption);
-        ASSERT_EQ(open(), 0);
+        open_with({Bank::archive},
+                  [] { register_card_handler(Bank::tag, bank_card_handler(), Bank::caption); });
+        if (HasFatalFailure())
+            return;
         desc = get_archive_desc(Bank::tag);
         ASSERT_NE(desc, nullptr);
         prompts().ask = [this](Tag text, Tag, std::string_view) {
@@ -77,7 +80,7 @@ protected:
         if (card() && card()->window != no_window)
             (void)FMSendMemberMessage(member::bank_card, MEMBER_MSG_CLOSE, 0, closed_by_user);
         desktop.set_event_sink(nullptr);
-        ShellTest::TearDown();
+        CardFixture::TearDown();
     }
 
     void fill_archive() override
@@ -129,7 +132,6 @@ protected:
     int argc = 0;
     host::QtDesktop desktop{argc, nullptr};
     ShellEvents events;
-    ArchiveDesc* desc = nullptr;
     std::vector<Tag> questions;
     int32_t answer = 0;
 };

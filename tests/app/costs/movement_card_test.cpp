@@ -1,8 +1,7 @@
 // The cost-centre movement card over a real archive, with a view of its
 // three pages in place of the window.
 
-#include "../cards/test_card_view.h"
-#include "../shell/shell_fixture.h"
+#include "../cards/card_test.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_pages.h"
@@ -35,7 +34,7 @@ public:
         if (page == 1)
             return record_image(header);
         if (page == 2)
-            return {{}, static_cast<uint16_t>(sizeof lines), reinterpret_cast<uint8_t*>(&lines)};
+            return rows_image(lines);
         return record_image(details);
     }
     // As a grid does: texts blank, figures zero.
@@ -73,9 +72,11 @@ Amount euro(int64_t whole)
 constexpr std::string_view full_description = "Produzione e confezionamento del reparto";
 static_assert(full_description.size() == 40);
 
-class MovementCardTest : public ShellTest
+class MovementCardTest : public OneCardTest<MovementView>
 {
 protected:
+    MovementCardTest() : OneCardTest(CostCentreMovement::tag, register_movement_card) {}
+
     void fill_archive() override
     {
         ShellTest::fill_archive();
@@ -83,23 +84,6 @@ protected:
         centre.code.assign_cut("PROD");
         centre.description.assign_cut(full_description);
         add(centre);
-    }
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        register_movement_card();
-        ASSERT_EQ(open(), 0);
-        desc = get_archive_desc(CostCentreMovement::tag);
-        ASSERT_NE(desc, nullptr);
-        view = std::make_unique<MovementView>(*desc);
-        open_card(*desc, *view);
-    }
-    void TearDown() override
-    {
-        if (desc && view)
-            close_card(*desc, *view);
-        view.reset();
-        ShellTest::TearDown();
     }
 
     // A movement a journal entry made: every row tied to a row and side of entry 7.
@@ -121,9 +105,6 @@ protected:
         }
         return db::add_card(card);
     }
-
-    ArchiveDesc* desc = nullptr;
-    std::unique_ptr<MovementView> view;
 };
 
 // Saving keeps of each row what the pages do not show; a row emptied of its centre goes.

@@ -1,8 +1,7 @@
 // The journal entry card over a real company, without a window: the rows it
 // sends, the causals it takes, what a stored document keeps, and which of
 // the final findings stops a save.
-#include "../cards/test_card_view.h"
-#include "../shell/shell_fixture.h"
+#include "../cards/card_test.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_pages.h"
@@ -29,18 +28,20 @@
 namespace velto::testing {
 namespace {
 
-class JournalCardTest : public ShellTest
+class JournalCardTest : public CardFixture
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        for (const ArchiveLayout& layout :
-             {JournalEntry::archive, JournalRow::archive, AccountingCausal::archive,
-              CustomerSupplier::archive, LedgerAccount::archive, PaymentTerms::archive, VatRegister::archive})
-            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
-        register_journal_area();
-        ASSERT_EQ(open(), 0);
+        CardFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        open_with({JournalEntry::archive, JournalRow::archive, AccountingCausal::archive,
+                   CustomerSupplier::archive, LedgerAccount::archive, PaymentTerms::archive,
+                   VatRegister::archive},
+                  register_journal_area);
+        if (HasFatalFailure())
+            return;
         desc = get_archive_desc(JournalEntry::tag);
         ASSERT_NE(desc, nullptr);
         (void)send_card_event(*desc, CARD_EV_CREATE);
@@ -90,8 +91,6 @@ protected:
         desc->kind = static_cast<int32_t>(kind);
         (void)send_card_event(*desc, CARD_EV_SET_KIND, desc->kind);
     }
-
-    ArchiveDesc* desc = nullptr;
 };
 
 // The window's two pages as its grids hold them, for the card driven without a window.
@@ -129,14 +128,9 @@ protected:
     void SetUp() override
     {
         JournalCardTest::SetUp();
-        view = std::make_unique<JournalView>(*desc);
-        open_card(*desc, *view);
-    }
-    void TearDown() override
-    {
-        close_card(*desc, *view);
-        view.reset();
-        JournalCardTest::TearDown();
+        if (HasFatalFailure())
+            return;
+        view = &open_view<JournalView>(JournalEntry::tag);
     }
 
     void start(EntryKind kind)
@@ -197,7 +191,7 @@ protected:
         return Card<GeneralEntryHeader>(*desc).master().flags;
     }
 
-    std::unique_ptr<JournalView> view;
+    JournalView* view = nullptr;
 };
 
 // A supplier whose fees bear withholding marks the entry on the side it stands on, typed or proposed

@@ -1,8 +1,7 @@
 // The deferred VAT card over a real archive, with a view of its two pages in
 // place of the window.
 
-#include "../cards/test_card_view.h"
-#include "../shell/shell_fixture.h"
+#include "../cards/card_test.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_requests.h"
@@ -38,7 +37,7 @@ public:
     {
         if (page == 1)
             return record_image(header);
-        return {{}, static_cast<uint16_t>(sizeof parts), reinterpret_cast<uint8_t*>(&parts)};
+        return rows_image(parts);
     }
     // As a grid does: texts blank, figures zero.
     void preset_page(int page) override
@@ -65,9 +64,11 @@ DayNumber march(int day)
     return DayNumber::from_date(day, 3, 2026).value();
 }
 
-class DeferredVatCardTest : public ShellTest
+class DeferredVatCardTest : public OneCardTest<DeferredVatView>
 {
 protected:
+    DeferredVatCardTest() : OneCardTest(DeferredVat::tag, register_deferred_vat_card) {}
+
     void fill_archive() override
     {
         ShellTest::fill_archive();
@@ -88,23 +89,6 @@ protected:
         customer.apply_defaults();
         customer.code.assign_cut("C00001");
         add(customer);
-    }
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        register_deferred_vat_card();
-        ASSERT_EQ(open(), 0);
-        desc = get_archive_desc(DeferredVat::tag);
-        ASSERT_NE(desc, nullptr);
-        view = std::make_unique<DeferredVatView>(*desc);
-        open_card(*desc, *view);
-    }
-    void TearDown() override
-    {
-        if (desc && view)
-            close_card(*desc, *view);
-        view.reset();
-        ShellTest::TearDown();
     }
 
     static DeferredVatRow part(int day, int64_t vat, int32_t entry = 0)
@@ -138,9 +122,6 @@ protected:
         }
         return record.header.id;
     }
-
-    ArchiveDesc* desc = nullptr;
-    std::unique_ptr<DeferredVatView> view;
 };
 
 TEST_F(DeferredVatCardTest, TheCausalManagesVatAsTheKindSays)

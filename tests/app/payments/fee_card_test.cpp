@@ -1,8 +1,7 @@
 // The card of fees and withholding payments over a real archive, with a view
 // of its two pages in place of the window.
 
-#include "../cards/test_card_view.h"
-#include "../shell/shell_fixture.h"
+#include "../cards/card_test.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_requests.h"
@@ -44,7 +43,7 @@ public:
             return payment() ? record_image(payment_page) : record_image(fee);
         if (!payment())
             return record_image(paid);
-        return {{}, static_cast<uint16_t>(sizeof rows), reinterpret_cast<uint8_t*>(&rows)};
+        return rows_image(rows);
     }
 
     Fee fee{};
@@ -68,9 +67,11 @@ DayNumber day(int d, int m)
     return DayNumber::from_date(d, m, 2026).value();
 }
 
-class FeeCardTest : public ShellTest
+class FeeCardTest : public OneCardTest<FeeView>
 {
 protected:
+    FeeCardTest() : OneCardTest(FeeOrPayment::tag, register_fee_card) {}
+
     void fill_archive() override
     {
         ShellTest::fill_archive();
@@ -106,24 +107,10 @@ protected:
         payee.code.assign_cut("P00001");
         add(payee);
     }
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        register_fee_card();
-        ASSERT_EQ(open(), 0);
-        desc = get_archive_desc(FeeOrPayment::tag);
-        ASSERT_NE(desc, nullptr);
-        view = std::make_unique<FeeView>(*desc);
-        open_card(*desc, *view);
-    }
     void TearDown() override
     {
-        if (desc && view)
-            close_card(*desc, *view);
-        view.reset();
-        reset_prompts();
+        OneCardTest::TearDown();
         set_destination_answer(nullptr);
-        ShellTest::TearDown();
     }
 
     static int32_t stored_fee(DayNumber paid_on, int32_t payment_number = 0)
@@ -161,9 +148,6 @@ protected:
         (void)send_card_event(*desc, CARD_EV_PAGES_READY);
         start_new_record(*desc, *view);
     }
-
-    ArchiveDesc* desc = nullptr;
-    std::unique_ptr<FeeView> view;
 };
 
 TEST_F(FeeCardTest, AFeeSplitsByItsCausalAndBearsItsWithholding)

@@ -1,8 +1,7 @@
 // The open-item card over a real archive, with a view of its three pages in
 // place of the window.
 
-#include "../cards/test_card_view.h"
-#include "../shell/shell_fixture.h"
+#include "../cards/card_test.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_requests.h"
@@ -40,8 +39,8 @@ public:
         if (page == 1)
             return record_image(header);
         if (page == 2)
-            return {{}, static_cast<uint16_t>(sizeof instalments), reinterpret_cast<uint8_t*>(&instalments)};
-        return {{}, static_cast<uint16_t>(sizeof movements), reinterpret_cast<uint8_t*>(&movements)};
+            return rows_image(instalments);
+        return rows_image(movements);
     }
 
     Header header{};
@@ -59,9 +58,11 @@ std::string euro_text(const AmountPair& pair)
     return pair.euro.with_scale(2, Rounding::half_up).text();
 }
 
-class OpenItemCardTest : public ShellTest
+class OpenItemCardTest : public OneCardTest<ItemView>
 {
 protected:
+    OpenItemCardTest() : OneCardTest(OpenItem::tag, register_open_item_card) {}
+
     void fill_archive() override
     {
         ShellTest::fill_archive();
@@ -80,23 +81,6 @@ protected:
         customer.apply_defaults();
         customer.code.assign_cut("C00001");
         add(customer);
-    }
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        register_open_item_card();
-        ASSERT_EQ(open(), 0);
-        desc = get_archive_desc(OpenItem::tag);
-        ASSERT_NE(desc, nullptr);
-        view = std::make_unique<ItemView>(*desc);
-        open_card(*desc, *view);
-    }
-    void TearDown() override
-    {
-        if (desc && view)
-            close_card(*desc, *view);
-        view.reset();
-        ShellTest::TearDown();
     }
 
     static OpenItemRow row(int day, std::string_view causal, int64_t amount, bool minus)
@@ -122,9 +106,6 @@ protected:
             card.rows.push_back(row(1 + i % 28, "INC", 1 + i, true));
         return db::add_card(card);
     }
-
-    ArchiveDesc* desc = nullptr;
-    std::unique_ptr<ItemView> view;
 };
 
 TEST_F(OpenItemCardTest, CausalsAreFitForTheHeaderOrForTheRows)

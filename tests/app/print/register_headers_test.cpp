@@ -104,7 +104,7 @@ TEST_F(RegisterHeaderPages, ALastPageOfZeroOrBelowTheFirstIsRefused)
         form.last_page = last;
         recorded() = {};
         EXPECT_EQ(print_register_headers(form), msg::page_range_invalid);
-        EXPECT_EQ(recorded().messages, std::vector<Result>{-2009});
+        EXPECT_EQ(recorded().messages, std::vector<Result>{msg::page_range_invalid});
     }
     EXPECT_FALSE(print_engine().busy);
     EXPECT_EQ(printed(), "");

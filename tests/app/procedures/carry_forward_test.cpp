@@ -36,9 +36,9 @@ std::map<std::string, std::pair<Amount, Amount>> running()
 {
     std::map<std::string, std::pair<Amount, Amount>> out;
     for (const LedgerAccount& a : db::scan<LedgerAccount>(1))
-        out[a.code.str()] = {a.balances[0].debit, a.balances[0].credit};
+        out[a.code.str()] = {a.year_totals(0).debit, a.year_totals(0).credit};
     for (const CustomerSupplier& p : db::scan<CustomerSupplier>(1))
-        out[p.code.str()] = {p.balances[0].debit, p.balances[0].credit};
+        out[p.code.str()] = {p.year_totals(0).debit, p.year_totals(0).credit};
     return out;
 }
 
@@ -100,13 +100,13 @@ TEST_F(CarryForward, RowsUpToTheDateBecomeStartingBalancesAndTheirEntriesGo)
     EXPECT_EQ(entries_up_to(cut_off), 0);
     EXPECT_EQ(entries(), later) << "entries after the date stay";
     EXPECT_EQ(running(), before) << "every balance as it was";
-    EXPECT_GT(record<LedgerAccount>(sales).balances[1].credit, Amount{})
+    EXPECT_GT(record<LedgerAccount>(sales).year_start(0).credit, Amount{})
         << "January's sales now start the year";
     EXPECT_EQ(status().balance_carry_forward_date, cut_off);
     EXPECT_FALSE(db::find_by_id<JournalEntry>(on_the_day)) << "a row on the day itself is carried";
     EXPECT_TRUE(db::find_by_id<JournalEntry>(day_after));
     // A row on one customer's both sides carries to both its totals.
-    BalanceLine start = record<CustomerSupplier>("C00001").balances[1];
+    BalanceLine start = record<CustomerSupplier>("C00001").year_start(0);
     EXPECT_EQ(start.debit, carried.first);
     EXPECT_EQ(start.credit, carried.second);
     BalanceDifferences found = find_balance_differences(true);

@@ -61,11 +61,11 @@ TEST_F(Procedures, AfterASeededYearEveryCheckFindsNothing)
 TEST_F(Procedures, TheVerificationFindsEachDamagedTotalAndPutsItRight)
 {
     post_a_seeded_year();
-    damage<CustomerSupplier>("C00001", [](CustomerSupplier& p) { p.balances[0].debit += eur("1"); });
-    damage<LedgerAccount>(sales, [](LedgerAccount& a) { a.balances[0].credit -= eur("0,01"); });
-    damage<LedgerAccount>("05.01.001", [](LedgerAccount& a) { a.balances[0].credit += eur("3"); });
+    damage<CustomerSupplier>("C00001", [](CustomerSupplier& p) { p.year_totals(0).debit += eur("1"); });
+    damage<LedgerAccount>(sales, [](LedgerAccount& a) { a.year_totals(0).credit -= eur("0,01"); });
+    damage<LedgerAccount>("05.01.001", [](LedgerAccount& a) { a.year_totals(0).credit += eur("3"); });
     damage<CustomerSupplier>("C00002", [](CustomerSupplier& p) { p.vat_totals[0].taxable += eur("5"); });
-    damage<LedgerAccount>("01.01.005", [](LedgerAccount& a) { a.balances[0].debit = Amount(0, 0); });
+    damage<LedgerAccount>("01.01.005", [](LedgerAccount& a) { a.year_totals(0).debit = Amount(0, 0); });
     damage<CustomerSupplier>("F00002",
                              [](CustomerSupplier& p) { p.year_balances[0].opening_balance = eur("7"); });
 
@@ -81,14 +81,14 @@ TEST_F(Procedures, TheVerificationFindsEachDamagedTotalAndPutsItRight)
 
 TEST_F(Procedures, AProvisionalVerificationPrintsTheDifferencesAndWritesNothing)
 {
-    damage<CustomerSupplier>("C00001", [](CustomerSupplier& p) { p.balances[0].debit += eur("12,50"); });
+    damage<CustomerSupplier>("C00001", [](CustomerSupplier& p) { p.year_totals(0).debit += eur("12,50"); });
     ASSERT_EQ(verify_balances(false), 0);
     std::string text = printed();
     EXPECT_NE(text.find("C00001"), std::string::npos) << text;
     EXPECT_NE(text.find("12,50"), std::string::npos) << text;
-    EXPECT_EQ(record<CustomerSupplier>("C00001").balances[0].debit, eur("12,50"));
+    EXPECT_EQ(record<CustomerSupplier>("C00001").year_totals(0).debit, eur("12,50"));
     ASSERT_EQ(verify_balances(true), 0);
-    EXPECT_EQ(record<CustomerSupplier>("C00001").balances[0].debit, Amount{});
+    EXPECT_EQ(record<CustomerSupplier>("C00001").year_totals(0).debit, Amount{});
     ASSERT_EQ(verify_balances(false), 0);
     EXPECT_NE(printed().find("Nessuna differenza"), std::string::npos) << printed();
 }
@@ -259,7 +259,7 @@ TEST_F(Procedures, TheExposureCheckLeavesTheLockOfACustomersCard)
     std::thread([&] {
         int32_t other = 0;
         ASSERT_GT(VDXInternalLogin(0, 0, 0, &other), 0);
-        EXPECT_EQ(VDXLock(CustomerSupplier::tag, party.header.id), db::locked_elsewhere);
+        EXPECT_EQ(VDXLock(CustomerSupplier::tag, party.header.id), msg::record_in_use);
         EXPECT_EQ(VDXLogout(), 0);
     }).join();
     company_state().descs.pop_back();
@@ -278,7 +278,7 @@ TEST_F(Procedures, AGeneratedEntryOfManyRowsIsPostedWhole)
     for (JournalRow row{}; succeeded(VDXGetNthDetail(JournalRow::tag, id, stored + 1, &row, sizeof row));)
         ++stored;
     EXPECT_EQ(stored, 300);
-    EXPECT_EQ(record<CustomerSupplier>("C00001").balances[0].credit, eur("300"));
+    EXPECT_EQ(record<CustomerSupplier>("C00001").year_totals(0).credit, eur("300"));
 }
 
 // A generated entry gives its cost rows to the centres, as a typed one does.

@@ -97,9 +97,9 @@ Books read_books()
         books.numbers.insert(std::atoi(entry.document_number.str().c_str()));
     }
     for (const LedgerAccount& a : db::scan<LedgerAccount>(1))
-        books.running[a.code.str()] = {a.balances[0].debit, a.balances[0].credit};
+        books.running[a.code.str()] = {a.year_totals(0).debit, a.year_totals(0).credit};
     for (const CustomerSupplier& p : db::scan<CustomerSupplier>(1))
-        books.running[p.code.str()] = {p.balances[0].debit, p.balances[0].credit};
+        books.running[p.code.str()] = {p.year_totals(0).debit, p.year_totals(0).credit};
     return books;
 }
 

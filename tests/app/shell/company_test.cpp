@@ -485,8 +485,8 @@ TEST_F(CompanyChoice, AUserBoundToACompanyStaysInIt)
     std::vector<Result> shown;
     prompts().show_message = [&](Result code) { shown.push_back(code); };
     company_state().field_options = {{"AZIE", "FM01", "AZIE", 2}};
-    EXPECT_EQ(select_company(1), company_not_allowed);
-    EXPECT_EQ(shown, std::vector<Result>{company_not_allowed});
+    EXPECT_EQ(select_company(1), msg::company_not_allowed);
+    EXPECT_EQ(shown, std::vector<Result>{msg::company_not_allowed});
 
     // At the next login the binding is read from the notes of the user's record.
     std::string entries = field_options_notes(company_state().field_options);

@@ -104,7 +104,9 @@ TEST_F(Dictionary, MessagesAreFoundByTheirNumberWithAccentsIntact)
 TEST_F(Dictionary, EveryRefusalOfTheShellHasItsText)
 {
     for (Result code : {msg::right_missing, msg::passwords_differ, msg::record_in_use,
-                        msg::other_clients_connected, msg::single_client_only, msg::company_not_allowed})
+                        msg::other_clients_connected, msg::single_client_only, msg::company_not_allowed,
+                        msg::client_already_connected, msg::connection_broken, msg::archive_held_exclusively,
+                        msg::clients_not_accepted, msg::archive_not_loaded})
         EXPECT_EQ(numbered_message_text(code).find("Messaggio sconosciuto"), std::string::npos) << code;
     EXPECT_EQ(numbered_message_text(msg::company_not_allowed),
               "Utente non abilitato per operare su questa azienda!");

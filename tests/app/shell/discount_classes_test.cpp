@@ -138,7 +138,7 @@ TEST_F(DiscountClasses, AFormulaNamesAnEntryOfTheDiscountTable)
     EXPECT_EQ(named.kind(), business::FormulaKind::table_entry);
     EXPECT_EQ(named.value.text(), "14,5000");
     EXPECT_EQ(named.entry_formula, "10+5        ");
-    EXPECT_EQ(parse_discount_formula("/ZZ").result, msg::discount_entry_not_found);
+    EXPECT_EQ(parse_discount_formula("/ZZ").result, msg::table_code_not_found);
     EXPECT_EQ(parse_discount_formula("10").kind(), business::FormulaKind::percentage);
 }
 

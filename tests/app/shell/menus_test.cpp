@@ -11,6 +11,7 @@
 #include "platform/host/dialogs.h"
 #include "resources/program_resources.h"
 #include "resources/shell/menus.h"
+#include "resources/shell/messages.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -243,7 +244,7 @@ TEST_F(MenuBarTest, ACommandWhoseRightIsZeroIsRefused)
     set_command_services({});
     company_state().user.right_tags[0] = static_cast<int32_t>(menu::item::XAZI.value);
     company_state().user.rights[0] = 0;
-    EXPECT_EQ(run_command(menu::item::XAZI), -2151);
+    EXPECT_EQ(run_command(menu::item::XAZI), msg::right_missing);
     // A tag the user's record does not list is allowed.
     EXPECT_EQ(get_user_right(menu::item::XPRO, 1), -1);
 }

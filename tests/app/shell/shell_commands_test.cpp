@@ -89,7 +89,7 @@ TEST_F(DeskChoice, NoughtShowsTheCurrentCompanyAndWarehouseAgain)
 TEST_F(DeskChoice, AUserBoundToAnotherCompanyCannotLeaveIt)
 {
     company_state().field_options.push_back({Tag("AZIE"), Tag("FM01"), Tag("AZIE"), 2});
-    EXPECT_EQ(choose_desk_company(1), company_not_allowed);
+    EXPECT_EQ(choose_desk_company(1), msg::company_not_allowed);
     EXPECT_EQ(+company_state().company_index, 0);
 }
 

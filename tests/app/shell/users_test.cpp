@@ -79,7 +79,7 @@ TEST_F(Users, ARefusedRightShowsItsMessage)
     company_state().user = user_with_rights({{"DBCF", 0x2}, {"STPN", 0}});
     EXPECT_EQ(check_user_right(Tag("STPN"), 1), 0);
     EXPECT_EQ(check_archive_right(128, 0x2), 0x2);
-    EXPECT_EQ(shown, std::vector<Result>{right_refused});
+    EXPECT_EQ(shown, std::vector<Result>{msg::right_missing});
 
     // Saving: a new card needs "add", a stored one "modify".
     shown.clear();
@@ -128,7 +128,7 @@ TEST_F(Users, TheLoginBoxGivesUpAfterThreeWrongPairs)
 TEST_F(Users, ANewPasswordMustBeConfirmedToItsSixteenthCharacter)
 {
     NewPasswordForm form;
-    EXPECT_EQ(form.submit("abcdefghijklmnop", "abcdefghijklmnoX"), passwords_differ);
+    EXPECT_EQ(form.submit("abcdefghijklmnop", "abcdefghijklmnoX"), msg::passwords_differ);
     EXPECT_EQ(form.submit("abcdefghijklmnop", "abcdefghijklmnop"), 0);
     EXPECT_EQ(form.password(), "abcdefghijklmnop");
 }

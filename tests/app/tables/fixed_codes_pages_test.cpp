@@ -1,4 +1,4 @@
-#include "../shell/shell_fixture.h"
+#include "../cards/card_test.h"
 #include "app/cards/card_requests.h"
 #include "app/shell/company.h"
 #include "app/tables/fixed_codes_pages.h"
@@ -91,21 +91,25 @@ TEST(FixedCodesChecks, AssetsAndPurchasesAcceptEverything)
     EXPECT_EQ(check_fixed_codes_field(7, record_image(purchases), Tag("FXOF"), 1), 0);
 }
 
-class FixedCodesSave : public testing::ShellTest
+class FixedCodesSave : public testing::CardFixture
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        for (Tag tag : {FixedCodes::tag, SystemStatus::tag})
-            register_archive_proc(tag, [](ArchiveDesc&, CardEvent, Param, Param) -> Result { return 0; });
-        ASSERT_EQ(open(), 0);
+        CardFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        open_with({}, [] {
+            for (Tag tag : {FixedCodes::tag, SystemStatus::tag})
+                register_archive_proc(tag, testing::ignore_card_events);
+        });
+        if (HasFatalFailure())
+            return;
         desc = get_archive_desc(FixedCodes::tag);
         ASSERT_NE(desc, nullptr);
     }
     int32_t id() const { return company_state().company_index + 1; }
     FixedCodes stored() { return *db::find_by_id<FixedCodes>(id()); }
-    ArchiveDesc* desc = nullptr;
 };
 
 TEST_F(FixedCodesSave, APageIsLaidOverTheRecordAsStoredNow)
@@ -156,7 +160,8 @@ TEST_F(FixedCodesSave, LeavingAPageAsksWhetherTheRecordWouldBeTakenAndWritesNoth
     page.opening_causal.assign_cut("ZZ"); // no such causal
     std::vector<uint8_t> before = desc->master_buf;
     for (int32_t operation : {cell_leaving, cell_final_check})
-        EXPECT_EQ(check_fixed_codes_field(1, record_image(page), Tag(), operation), db::no_such_table_record);
+        EXPECT_EQ(check_fixed_codes_field(1, record_image(page), Tag(), operation),
+                  msg::table_code_not_found);
     EXPECT_EQ(desc->master_buf, before) << "the shown record stays as it was read";
     EXPECT_EQ(stored().opening_causal_code, shown.opening_causal_code);
 

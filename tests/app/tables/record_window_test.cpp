@@ -1,5 +1,4 @@
-#include "../cards/test_card_view.h"
-#include "../shell/shell_fixture.h"
+#include "../cards/card_test.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_requests.h"
 #include "app/cards/card_view.h"
@@ -8,6 +7,7 @@
 #include "app/tables/record_window.h"
 #include "records/record_support.h"
 #include "records/system_status.h"
+#include "resources/cards/cards.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +35,17 @@ const RecordWindowSpec spec{.archive = SystemStatus::tag,
                                 return save_answer;
                             }};
 
-class RecordWindowSave : public testing::ShellTest
+class RecordWindowSave : public testing::CardFixture
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        register_archive_proc(SystemStatus::tag,
-                              [](ArchiveDesc&, CardEvent, Param, Param) -> Result { return 0; });
-        ASSERT_EQ(open(), 0);
+        CardFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        open_with({}, [] { register_archive_proc(SystemStatus::tag, testing::ignore_card_events); });
+        if (HasFatalFailure())
+            return;
         desc = get_archive_desc(SystemStatus::tag);
         ASSERT_NE(desc, nullptr);
         ASSERT_EQ(read_card_master(*desc, company_state().company_index + 1), 0);
@@ -52,13 +54,12 @@ protected:
         ASSERT_EQ(desc->edit_state, CARD_LOCKED);
         saves = 0;
     }
-    ArchiveDesc* desc = nullptr;
     OnePage view;
 };
 
 TEST_F(RecordWindowSave, AFailedOrDeclinedSaveKeepsThePageChanged)
 {
-    for (Result answer : {Result{-2021}, Result{1}}) {
+    for (Result answer : {msg::card_held_elsewhere, Result{1}}) {
         save_answer = answer;
         save_record_page(spec, *desc, view, 2);
         EXPECT_TRUE(view.modified()) << answer;

@@ -1,4 +1,4 @@
-#include "../shell/shell_fixture.h"
+#include "../cards/card_test.h"
 #include "app/shell/company.h"
 #include "app/shell/prompts.h"
 #include "app/tables/system_status_pages.h"
@@ -25,15 +25,17 @@ TEST(SystemStatusPages, EveryPageNamesOnlyFieldsOfTheStatusRecord)
     EXPECT_TRUE(system_status_page_fields(18).empty());
 }
 
-class SystemStatusSave : public testing::ShellTest
+class SystemStatusSave : public testing::CardFixture
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        register_archive_proc(SystemStatus::tag,
-                              [](ArchiveDesc&, CardEvent, Param, Param) -> Result { return 0; });
-        ASSERT_EQ(open(), 0);
+        CardFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        open_with({}, [] { register_archive_proc(SystemStatus::tag, testing::ignore_card_events); });
+        if (HasFatalFailure())
+            return;
         desc = get_archive_desc(SystemStatus::tag);
         ASSERT_NE(desc, nullptr);
     }
@@ -44,7 +46,6 @@ protected:
         SystemStatus copy = status;
         ASSERT_GE(db::put(copy, id()), 0);
     }
-    ArchiveDesc* desc = nullptr;
 };
 
 TEST_F(SystemStatusSave, APageKeepsWhatOthersAdvancedSinceItWasShown)

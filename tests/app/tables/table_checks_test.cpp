@@ -20,7 +20,10 @@
 #include "records/vat_settlement.h"
 #include "records/warehouse_causal.h"
 #include "records/zone.h"
+#include "resources/shell/accounting_messages.h"
+#include "resources/shell/messages.h"
 #include "resources/tables/goods_tables.h"
+#include "resources/tables/table_messages.h"
 #include "ui/grid/grid_item.h"
 
 #include <gtest/gtest.h>
@@ -33,20 +36,21 @@ bool same(const Percent& a, const Percent& b)
     return subtract(a, b, 2, Rounding::half_up).is_zero();
 }
 
-class TableChecksTest : public ShellTest
+class TableChecksTest : public CardFixture
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        for (const ArchiveLayout& layout :
-             {Zone::archive, WarehouseCausal::archive, DiscountCode::archive, CostCentre::archive,
-              FeeCausal::archive, PartyGroup::archive, EuBalanceItem::archive, ProductCategory::archive,
-              DocumentType::archive, CombinedNomenclature::archive, AccountingCausal::archive,
-              VatReturn::archive})
-            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
-        register_tables_area();
-        ASSERT_EQ(open(), 0);
+        CardFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        open_with({Zone::archive, WarehouseCausal::archive, DiscountCode::archive, CostCentre::archive,
+                   FeeCausal::archive, PartyGroup::archive, EuBalanceItem::archive, ProductCategory::archive,
+                   DocumentType::archive, CombinedNomenclature::archive, AccountingCausal::archive,
+                   VatReturn::archive},
+                  register_tables_area);
+        if (HasFatalFailure())
+            return;
         Zone north = blank_record<Zone>();
         north.code.assign_cut("N1");
         ASSERT_GT(db::put(north, 0), 0);
@@ -59,7 +63,7 @@ protected:
     {
         for (ArchiveDesc* desc : attached)
             detach_card_view(*desc);
-        ShellTest::TearDown();
+        CardFixture::TearDown();
     }
 
     // The page as the grid holds it: an operation on one field, or the preset (0) and final check (-1).
@@ -103,7 +107,7 @@ TEST_F(TableChecksTest, a_code_already_in_the_table_refuses_a_new_record)
 {
     Zone zone = blank_record<Zone>();
     zone.code.assign_cut("N1");
-    EXPECT_EQ(operate(zone, Tag("ZOCD"), 1), -2018);
+    EXPECT_EQ(operate(zone, Tag("ZOCD"), 1), msg::code_in_table);
     zone.code.assign_cut("S1");
     EXPECT_EQ(operate(zone, Tag("ZOCD"), 1), 0);
 }
@@ -115,12 +119,14 @@ TEST_F(TableChecksTest, a_subgroup_names_a_group_on_file_by_its_first_two_charac
         const char* code;
         Result answer;
     };
-    for (Case c : {Case{"01AB", 0}, Case{"03", -2073}, Case{"09AB", -2110}, Case{"01", -2018}}) {
+    for (Case c : {Case{"01AB", 0}, Case{"03", msg::subcode_too_short}, Case{"09AB", msg::group_not_found},
+                   Case{"01", msg::code_in_table}}) {
         PartyGroup subgroup = blank_record<PartyGroup>();
         subgroup.code.assign_cut(c.code);
         set_member(subgroup, &PartyGroup::kind, PartyGroup::Kind::subgroup);
         EXPECT_EQ(operate(subgroup, Tag("CGCD"), 1), c.answer) << c.code;
-        if (c.answer == -2073 || c.answer == -2110) { // refused before the server is asked
+        // Refused before the server is asked.
+        if (c.answer == msg::subcode_too_short || c.answer == msg::group_not_found) {
             EXPECT_EQ(operate(subgroup, Tag(), -1), c.answer) << c.code;
         }
     }
@@ -151,7 +157,7 @@ TEST_F(TableChecksTest, a_discount_code_may_not_begin_with_a_digit)
 {
     DiscountCode discount = blank_record<DiscountCode>();
     discount.code.assign_cut("1A");
-    EXPECT_EQ(operate(discount, Tag("SCCD"), 1), -2115);
+    EXPECT_EQ(operate(discount, Tag("SCCD"), 1), msg::discount_code_digit);
     discount.code.assign_cut("A1");
     EXPECT_EQ(operate(discount, Tag("SCCD"), 1), 0);
 }
@@ -160,8 +166,8 @@ TEST_F(TableChecksTest, warehouses_are_never_saved_from_their_card)
 {
     Warehouse warehouse = blank_record<Warehouse>();
     warehouse.code.assign_cut("02");
-    EXPECT_EQ(operate(warehouse, Tag(), -1), -2309);
-    EXPECT_EQ(operate(warehouse, Tag(), -2), -2309);
+    EXPECT_EQ(operate(warehouse, Tag(), -1), msg::warehouses_fixed);
+    EXPECT_EQ(operate(warehouse, Tag(), -2), msg::warehouses_fixed);
 }
 
 TEST_F(TableChecksTest, a_new_fee_causal_starts_at_full_taxable_and_locks_inps_until_managed)
@@ -277,8 +283,10 @@ TEST_F(TableChecksTest, a_fiscal_year_spans_at_most_twenty_three_month_changes)
         DayNumber start, end;
         Result answer;
     };
-    for (Case c : {Case{day(1, 1, 2016), day(31, 12, 2017), 0}, Case{day(1, 1, 2016), day(1, 1, 2018), -2177},
-                   Case{day(1, 7, 2016), day(30, 6, 2016), -2176}, Case{DayNumber{}, day(1, 1, 2030), 0}})
+    for (Case c : {Case{day(1, 1, 2016), day(31, 12, 2017), 0},
+                   Case{day(1, 1, 2016), day(1, 1, 2018), msg::year_too_long},
+                   Case{day(1, 7, 2016), day(30, 6, 2016), msg::year_ends_before_start},
+                   Case{DayNumber{}, day(1, 1, 2030), 0}})
         EXPECT_EQ(check_period_span(c.start, c.end), c.answer) << c.end.count();
 }
 
@@ -287,7 +295,7 @@ TEST_F(TableChecksTest, the_company_card_refuses_a_fiscal_year_too_long_and_lock
     Company company = blank_record<Company>();
     set_member(company, &Company::current_year_start, *DayNumber::from_date(1, 1, 2026));
     set_member(company, &Company::current_year_end, *DayNumber::from_date(1, 1, 2028));
-    EXPECT_EQ(operate(company, Tag("UTFC"), 1), -2177);
+    EXPECT_EQ(operate(company, Tag("UTFC"), 1), msg::year_too_long);
     set_member(company, &Company::natural_person, YesNo::no);
     EXPECT_EQ(operate(company, Tag(), 0), 0);
     EXPECT_EQ(locked(Tag("UTCG")), true);
@@ -308,7 +316,10 @@ TEST_F(TableChecksTest, a_causal_proposes_sub_accounts_and_its_kind_the_vat_mana
     EXPECT_EQ(get_member(causal, &AccountingCausal::vat_management), AccountingCausal::VatManagement::none);
 
     for (auto [account, answer] :
-         {std::pair{"01.02", -2139}, std::pair{"0102", -2139}, std::pair{"", 0}, std::pair{"#1", 0}}) {
+         std::initializer_list<std::pair<const char*, Result>>{{"01.02", msg::account_not_subaccount},
+                                                               {"0102", msg::account_not_subaccount},
+                                                               {"", 0},
+                                                               {"#1", 0}}) {
         causal.proposed_accounts[3].credit_account.assign_cut(account);
         EXPECT_EQ(operate(causal, Tag("CAA4"), 1), answer) << account;
     }
@@ -324,7 +335,7 @@ TEST_F(TableChecksTest, a_final_settlement_is_shown_locked_and_its_copy_is_not_f
     set_member(settlement, &VatSettlement::final_print_date, *DayNumber::from_date(16, 1, 2026));
     Card<VatSettlement>(*desc).set_master(settlement);
     (void)send_card_event(*desc, CARD_EV_RECORD_SHOWN);
-    EXPECT_EQ(desc->page1_lock_code, -2328);
+    EXPECT_EQ(desc->page1_lock_code, msg::settlement_final);
 
     (void)send_card_event(*desc, CARD_EV_DUPLICATED);
     VatSettlement copy = Card<VatSettlement>(*desc).master();
@@ -355,13 +366,19 @@ TEST_F(TableChecksTest, an_eu_balance_item_has_a_dot_for_each_level_above_it)
         int level;
         Result answer;
     };
-    for (Case c : {Case{"1.2", 2, 0}, Case{"1.2.", 2, -2184}, Case{"1.2", 3, -2185}, Case{"7.2", 2, -2025},
-                   Case{"1", 1, 0}})
+    for (Case c :
+         {Case{"1.2", 2, 0}, Case{"1.2.", 2, msg::code_ends_with_dot},
+          Case{"1.2", 3, msg::code_levels_differ}, Case{"7.2", 2, msg::upper_level_missing}, Case{"1", 1, 0}})
         EXPECT_EQ(check_eu_item_code(c.code, c.level), c.answer) << c.code << " level " << c.level;
 }
 
 TEST_F(TableChecksTest, a_product_category_takes_its_group_from_its_first_two_characters)
 {
+    // The card's page holds the record and the group's description beside it.
+    auto operate_page = [&](ProductCategoryPageBuffer& page, Tag field) {
+        RecordImage image{ProductCategory::fields, sizeof page, reinterpret_cast<uint8_t*>(&page)};
+        return card_page_operation(*card(ProductCategory::tag), 1, image, field, 1);
+    };
     ProductCategory group = blank_record<ProductCategory>();
     group.code.assign_cut("01");
     group.markup_formula.assign_cut("30");
@@ -373,19 +390,21 @@ TEST_F(TableChecksTest, a_product_category_takes_its_group_from_its_first_two_ch
         const char* code;
         Result answer;
     };
-    for (Case c : {Case{"01AB", 0}, Case{"03", -2073}, Case{"09AB", -2110}}) {
-        ProductCategory category = blank_record<ProductCategory>();
+    for (Case c : {Case{"01AB", 0}, Case{"03", msg::subcode_too_short}, Case{"09AB", msg::group_not_found}}) {
+        ProductCategoryPageBuffer category{};
+        static_cast<ProductCategory&>(category) = blank_record<ProductCategory>();
         category.code.assign_cut(c.code);
         set_member(category, &ProductCategory::kind, ProductCategory::Kind::subgroup);
-        EXPECT_EQ(operate(category, Tag("CTCD"), 1), c.answer) << c.code;
+        EXPECT_EQ(operate_page(category, Tag("CTCD")), c.answer) << c.code;
         if (c.answer == 0) {
             EXPECT_EQ(trimmed_field(category.markup_formula.view()), "30");
             EXPECT_EQ(get_member(category, &ProductCategory::department), 7);
         }
     }
-    ProductCategory category = blank_record<ProductCategory>();
+    ProductCategoryPageBuffer category{};
+    static_cast<ProductCategory&>(category) = blank_record<ProductCategory>();
     set_member(category, &ProductCategory::department, int16_t{1000});
-    EXPECT_EQ(operate(category, Tag("CTRP"), 1), -2187);
+    EXPECT_EQ(operate_page(category, Tag("CTRP")), msg::department_out_of_range);
 }
 
 TEST_F(TableChecksTest, a_document_type_posts_with_a_customer_causal_and_prints_one_to_ninety_nine_copies)
@@ -400,12 +419,13 @@ TEST_F(TableChecksTest, a_document_type_posts_with_a_customer_causal_and_prints_
     ASSERT_GT(db::put(payment, 0), 0);
 
     DocumentTypePageBuffer page{};
-    for (auto [code, answer] : {std::pair{"FV", 0}, std::pair{"PG", -2188}, std::pair{"ZZ", -2014}}) {
+    for (auto [code, answer] : std::initializer_list<std::pair<const char*, Result>>{
+             {"FV", 0}, {"PG", msg::causal_not_for_documents}, {"ZZ", msg::code_not_found}}) {
         page.accounting_causal_code.assign_cut(code);
         EXPECT_EQ(operate(DocumentType::tag, page, Tag("TDCC"), 1), answer) << code;
     }
-    for (auto [copies, answer] :
-         {std::pair{0, -2330}, std::pair{1, 0}, std::pair{99, 0}, std::pair{100, -2330}}) {
+    for (auto [copies, answer] : std::initializer_list<std::pair<int, Result>>{
+             {0, msg::copies_out_of_range}, {1, 0}, {99, 0}, {100, msg::copies_out_of_range}}) {
         set_member(page, &DocumentTypePageBuffer::copies, static_cast<int16_t>(copies));
         EXPECT_EQ(operate(DocumentType::tag, page, Tag("TDNC"), 1), answer) << copies;
     }
@@ -430,16 +450,17 @@ TEST_F(TableChecksTest, a_stored_nomenclature_code_is_saved_again_but_never_twic
     EXPECT_EQ(operate(CombinedNomenclature::tag, page, Tag("VOCE"), 1), 0);
     EXPECT_EQ(trimmed_field(page.code.view()), "8471");
     page.chapter.assign_cut("99");
-    EXPECT_EQ(operate(CombinedNomenclature::tag, page, Tag("CAPI"), 1), -2014);
+    EXPECT_EQ(operate(CombinedNomenclature::tag, page, Tag("CAPI"), 1), msg::code_not_found);
 
     CombinedNomenclaturePageBuffer again{};
     set_member(again, &CombinedNomenclaturePageBuffer::level, NomenclatureLevel::chapter);
     again.chapter.assign_cut("84");
     desc->record_id = 0;
-    EXPECT_EQ(operate(CombinedNomenclature::tag, again, Tag(), -1), -2018)
+    EXPECT_EQ(operate(CombinedNomenclature::tag, again, Tag(), -1), msg::code_in_table)
         << "a new record with a code on file";
     desc->record_id = id;
-    EXPECT_NE(operate(CombinedNomenclature::tag, again, Tag(), -1), -2018) << "the record itself";
+    EXPECT_NE(operate(CombinedNomenclature::tag, again, Tag(), -1), msg::code_in_table)
+        << "the record itself";
     desc->record_id = 0;
 }
 

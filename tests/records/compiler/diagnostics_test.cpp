@@ -36,6 +36,7 @@ TEST(ResourceCompiler, EveryFormPasses)
                           "    pairs[2] Pair\n"
                           "        tags SEA1 SEB1\n"
                           "        tags SEA2 SEB2\n"
+                          "        per year current previous\n"
                           "    kind choice default 2\n"
                           "    level choice SELE default first\n"
                           "        1 first\n"
@@ -240,6 +241,10 @@ const BadCase bad_cases[] = {
     {"a code found by a key that is no code",
      "record A DBAA size 30\n    n i32 AANN\n    key 2 n\nrecord B DBBB size 30\n    a code:DBAA key 2\n", 5,
      "key 2 of DBAA is not a single text or code"},
+    {"slots that do not divide the array", "record A DBAA size 32\n    n[3] i16\n        per year a b\n", 3,
+     "3 elements are no whole number of 2 slots"},
+    {"a slot named twice", "record A DBAA size 34\n    n[4] i16\n        per year a a\n", 3,
+     "slot 'a' is named twice"},
 };
 
 TEST(ResourceCompiler, EveryFaultNamesItsFileAndLine)

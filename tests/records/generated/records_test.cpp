@@ -106,7 +106,7 @@ TEST(Records, CustomerGroupsAreReachedByPath)
     EXPECT_EQ(offsetof(CustomerSupplier, vat_totals), 1600u);
     CustomerSupplier party;
     RecordImage image = record_image(party);
-    party.balances[2].credit = Amount(12550, 2);
+    party.year_totals(1).credit = Amount(12550, 2);
 
     FieldDesc group;
     Result position = RLFindField(image, Tag("DARE").value, &group);
@@ -120,7 +120,7 @@ TEST(Records, CustomerGroupsAreReachedByPath)
     FieldDesc credit;
     ASSERT_GT(RLFindFieldPath(image, path, &credit), 0);
     EXPECT_EQ(credit.offset, 1464 + 2 * 26 + 8);
-    EXPECT_EQ(std::memcmp(image.data + credit.offset, party.balances[2].credit.data(), 8), 0);
+    EXPECT_EQ(std::memcmp(image.data + credit.offset, party.year_totals(1).credit.data(), 8), 0);
 }
 
 TEST(Records, KeysOfSeveralFields)
@@ -236,6 +236,55 @@ TEST(Records, JournalKeys)
     EXPECT_EQ(by_date.parts()[0].offset, 28);
     EXPECT_EQ(by_date.parts()[1].offset, 0);
     EXPECT_EQ(JournalEntry::by_vat_register_code_registration_date_vat_protocol.length(), 8);
+}
+
+// The bytes of a key's parts, as the store cuts them from the record.
+template <class Record>
+std::string stored_key(const Record& record, const RecordKey<Record>& key)
+{
+    std::string out;
+    for (const KeyPart& part : key.parts())
+        out.append(reinterpret_cast<const char*>(&record) + part.offset, part.size);
+    return out;
+}
+
+template <class Built>
+std::string built_key(const Built& key, size_t parts)
+{
+    std::span<const unsigned char> bytes = key.first(parts);
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// A key built by naming its parts is the one the store cuts from the record.
+TEST(Records, KeysBuiltByTheirParts)
+{
+    JournalEntry entry{};
+    entry.vat_register_code.assign_cut("02");
+    entry.registration_date = DayNumber(45000);
+    entry.vat_protocol = 317;
+    JournalEntry::keys::by_vat_register_code_registration_date_vat_protocol by_register{
+        entry.vat_register_code, entry.registration_date, entry.vat_protocol};
+    const auto& declared = JournalEntry::by_vat_register_code_registration_date_vat_protocol;
+    EXPECT_EQ(built_key(by_register, 3), stored_key(entry, declared));
+    EXPECT_EQ(built_key(by_register, 2), stored_key(entry, declared).substr(0, 4))
+        << "a register from a date";
+
+    CustomerSupplier party{};
+    party.summary_account_position = 3;
+    party.code.assign_cut("C00012");
+    CustomerSupplier::keys::by_summary_account by_summary{party.summary_account_position, party.code};
+    EXPECT_EQ(built_key(by_summary, 2), stored_key(party, CustomerSupplier::by_summary_account));
+}
+
+// A year's slots of an indexed array stand in the order declared.
+TEST(Records, YearSlotsOfTheBalances)
+{
+    LedgerAccount account{};
+    for (int year : {0, 1}) {
+        EXPECT_EQ(&account.year_totals(year), &account.balances[LedgerAccount::year_totals_slot(year)]);
+        EXPECT_EQ(&account.year_start(year), &account.balances[size_t(2 * year + 1)]);
+    }
+    EXPECT_EQ(LedgerAccount::year_totals_slot(1), 2u);
 }
 
 // What the store is told of an archive comes from its declaration: keys by

@@ -1,10 +1,13 @@
-#include "app/accounts/page_card.h"
+#include "app/cards/card_controls.h"
 
 #include "app/cards/card_state.h"
+#include "app/cards/card_view.h"
+#include "app/cards/page_images.h"
 #include "app/shell/company.h"
 #include "app/shell/form_controls.h"
 #include "platform/graphics/cursors.h"
 #include "ui/forms/item_dispatch.h"
+#include "ui/forms/item_messages.h"
 #include "ui/forms/members.h"
 #include "ui/grid/grid.h"
 #include "ui/grid/grid_item.h"
@@ -23,6 +26,12 @@ Member* card_window_member(const ArchiveDesc& desc)
 }
 
 } // namespace
+
+void repaint_card_page(CardView& view, int page)
+{
+    if (view.window_form())
+        (void)FMSendItemMessage(view.window_id(), view.window_form(), card_page_tag(page), WRedraw, 0, 0);
+}
 
 bool is_unlock_key(int32_t modifiers, int32_t character)
 {

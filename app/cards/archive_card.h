@@ -1,0 +1,292 @@
+#pragma once
+// Writing an archive's card: one class over its record, the page its grid
+// edits and, for a card with rows, the row. The description is data, the
+// field checks a table of small named functions, and every other event a
+// function that does nothing unless the card overrides it.
+//
+//     Result code_free(const PageEdit<Bank>& edit) { ... }
+//     constexpr PageCheck<Bank> bank_checks[] = {{BankPage::tags::code, code_free}};
+//
+//     class BankCard : public ArchiveCard<Bank>
+//     {
+//         CardDescription description() const override { return card_of_archive(Bank::tag, ...); }
+//         std::span<const PageCheck<Bank>> checks() const override { return bank_checks; }
+//         void defaults(const PageEdit<Bank>& edit) override { edit.page.iban_country.assign_cut("IT"); }
+//     };
+//
+// What the card keeps between events is its own members: one card object
+// serves the archive's window.
+
+#include "app/cards/card_controls.h"
+#include "app/cards/card_handler.h"
+#include "app/cards/card_requests.h"
+#include "app/cards/card_state.h"
+#include "app/cards/card_view.h"
+#include "app/cards/page_images.h"
+#include "database/vdx.h"
+#include "records/record_support.h"
+#include "storage/layout/record.h"
+
+#include <cstddef>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+namespace velto {
+
+// The page being edited: a check may change its fields and lock others.
+template <class Page>
+struct PageEdit
+{
+    ArchiveDesc& desc;
+    Page& page;
+    void lock(Tag field, bool locked) const { lock_card_field(desc, field, locked); }
+    bool is_new() const { return desc.record_id == 0; }
+};
+
+// The check of one field: 0 accepts, a message code refuses.
+template <class Page>
+struct PageCheck
+{
+    Tag field;
+    Result (*check)(const PageEdit<Page>& edit);
+};
+
+// The page a routine works on, whether it takes the page or the edit.
+template <class Work>
+struct PageWorkedOn;
+template <class Page>
+struct PageWorkedOn<void (*)(Page&)>
+{
+    using type = Page;
+};
+template <class Page>
+struct PageWorkedOn<void (*)(const PageEdit<Page>&)>
+{
+    using type = Page;
+};
+
+// A check that accepts the field and then works out (or locks) other fields of the page.
+template <auto Work, class Page = typename PageWorkedOn<decltype(Work)>::type>
+Result accepting(const PageEdit<Page>& edit)
+{
+    if constexpr (std::is_invocable_v<decltype(Work), const PageEdit<Page>&>)
+        Work(edit);
+    else
+        Work(edit.page);
+    return 0;
+}
+
+// Runs a rule over a typed copy of the page; what it changed goes back and is shown.
+template <class Page, class Rule>
+Result edit_page(ArchiveDesc& desc, const RecordImage& image, Rule rule)
+{
+    std::optional<Page> before = read_image<Page>(image);
+    if (!before)
+        return 0;
+    Page page = *before;
+    Result result = rule(PageEdit<Page>{desc, page});
+    if (std::memcmp(&page, &*before, sizeof page) != 0 && write_image(image, page))
+        redisplay_card_page(desc);
+    return result;
+}
+
+// The same over the page the card window shows, outside a field's check.
+template <class Page, class Rule>
+void edit_card_page(ArchiveDesc& desc, Rule rule)
+{
+    if (CardView* view = card_view_of(desc); view && view->has_page(1))
+        (void)edit_page<Page>(desc, view->page_image(1), [&](const PageEdit<Page>& edit) {
+            rule(edit);
+            return Result{0};
+        });
+}
+
+// The check of the field in a table of checks; 0 for a field without one.
+template <class Page>
+Result run_page_check(ArchiveDesc& desc, const RecordImage& image, Tag field,
+                      std::span<const PageCheck<Page>> checks)
+{
+    for (const PageCheck<Page>& entry : checks)
+        if (entry.field == field)
+            return edit_page<Page>(desc, image, entry.check);
+    return 0;
+}
+
+// The page's fields by tag over `record`; the header stays the card's own.
+template <class Record>
+void collect_page_over(ArchiveDesc& desc, Record& record)
+{
+    if (CardView* view = card_view_of(desc); view && view->has_page(1))
+        RLCopyFieldsByTag(view->page_image(1), record_image(record));
+    record.header = desc.header;
+}
+
+// A card whose rows run past one page (ADF_PAGED) keeps every row whole as a `Work` row, of which
+// the rows page shows the first `Shown` bytes.
+template <class Shown, class Work>
+void keep_paged_rows(CardDescription& card)
+{
+    static_assert(std::is_trivially_copyable_v<Work> && sizeof(Shown) <= sizeof(Work));
+    card.paged_row_len = static_cast<int32_t>(sizeof(Shown));
+    card.paged_row_stride = static_cast<int32_t>(sizeof(Work));
+}
+
+// The paged rows of the card, typed; one past the last is a blank row, and is not kept.
+template <class Work>
+class PagedRows
+{
+public:
+    explicit PagedRows(ArchiveDesc& desc) : rows_(desc.paged_rows) {}
+
+    size_t size() const { return rows_.size() / sizeof(Work); }
+    Work at(size_t index) const
+    {
+        Work row{};
+        if (index < size())
+            std::memcpy(static_cast<void*>(&row), rows_.data() + index * sizeof(Work), sizeof row);
+        return row;
+    }
+    void put(size_t index, const Work& row)
+    {
+        if (index < size())
+            std::memcpy(rows_.data() + index * sizeof(Work), &row, sizeof row);
+    }
+    // A row the machinery hands over to be filled, `Work` wide.
+    static void fill(unsigned char* row, const Work& value) { std::memcpy(row, &value, sizeof value); }
+
+private:
+    std::vector<unsigned char>& rows_;
+};
+
+// How a save makes the record from the card's first page.
+enum class PageCollect
+{
+    // The page is the record, or holds it: the machinery copies it.
+    as_record,
+    // The page is laid out otherwise: its fields go by tag over the record as read, so that
+    // what the page does not carry is written back as it was.
+    over_record_read,
+};
+
+template <class Record, class Page = Record, class Row = db::NoRows>
+class ArchiveCard : public CardHandler
+{
+public:
+    void new_record(ArchiveDesc& desc, Param) override
+    {
+        read_ = cleared_record<Record>();
+        lock_card_field(desc, stored_code_field(), false);
+    }
+    void record_shown(ArchiveDesc& desc) override
+    {
+        read_ = master(desc);
+        lock_card_field(desc, stored_code_field(), true);
+    }
+    // A copy is a new record: nothing of the one it was made from is kept.
+    void duplicated(ArchiveDesc&) override { read_ = cleared_record<Record>(); }
+    void form_collected(ArchiveDesc& desc) override
+    {
+        if (page_collect() == PageCollect::as_record)
+            return;
+        Record record = desc.record_id != 0 ? read_ : cleared_record<Record>();
+        collect_page_over(desc, record);
+        collected(desc, record);
+        set_master(desc, record);
+    }
+    // The stored record with the code of an imported one, on the first key.
+    int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
+    {
+        if constexpr (requires { Record::by_code; }) {
+            if (!image)
+                return 0;
+            Result id = VDXKey2RecID(Record::tag, 1, image + offsetof(Record, code),
+                                     static_cast<int32_t>(Record::by_code.length()));
+            return id > 0 ? id : 0;
+        }
+        return 0;
+    }
+
+    Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override
+    {
+        return page == 1 ? run_page_check<Page>(desc, image, field, checks()) : 0;
+    }
+    void put_defaults(ArchiveDesc& desc, int page, const RecordImage& image) override
+    {
+        if (page == 1)
+            (void)edit_page<Page>(desc, image, [this](const PageEdit<Page>& edit) {
+                defaults(edit);
+                return Result{0};
+            });
+    }
+    void page_preset(ArchiveDesc& desc, int page, const RecordImage& image) override
+    {
+        if (page == 1)
+            (void)edit_page<Page>(desc, image, [this](const PageEdit<Page>& edit) {
+                preset(edit);
+                return Result{0};
+            });
+    }
+    Result final_check(ArchiveDesc& desc, int page, const RecordImage& image) override
+    {
+        if (page != 1 || !read_image<Page>(image))
+            return CardHandler::final_check(desc, page, image);
+        return edit_page<Page>(desc, image, [this](const PageEdit<Page>& edit) { return final(edit); });
+    }
+
+protected:
+    // The first page's field checks.
+    virtual std::span<const PageCheck<Page>> checks() const { return {}; }
+    // A new record's page, after the page was cleared.
+    virtual void defaults(const PageEdit<Page>&) {}
+    // Every preset of the page, a stored record's too, after its defaults.
+    virtual void preset(const PageEdit<Page>&) {}
+    // The whole page before a save: the server's check by default.
+    virtual Result final(const PageEdit<Page>& edit) { return check_card_record(edit.desc.tag); }
+    virtual PageCollect page_collect() const { return PageCollect::as_record; }
+    // The record collected over the one read, before it is sent.
+    virtual void collected(ArchiveDesc&, Record&) {}
+    // The code that a stored record keeps and a new one types; none by default.
+    virtual Tag stored_code_field() const { return Tag(); }
+
+    // The record as the server last gave it to the card.
+    const Record& read() const { return read_; }
+
+    // The card's record, typed.
+    static Record master(ArchiveDesc& desc) { return Card<Record, Row>(desc).master(); }
+    static void set_master(ArchiveDesc& desc, const Record& record)
+    {
+        Card<Record, Row>(desc).set_master(record);
+    }
+    static std::vector<Row> rows(ArchiveDesc& desc) requires(!std::is_same_v<Row, db::NoRows>)
+    {
+        return Card<Record, Row>(desc).rows();
+    }
+    static bool set_rows(ArchiveDesc& desc,
+                         std::span<const Row> rows) requires(!std::is_same_v<Row, db::NoRows>)
+    {
+        return Card<Record, Row>(desc).set_rows(rows);
+    }
+
+    // A page of the card window, typed: none while the window does not show it.
+    template <class T>
+    static std::optional<T> page(ArchiveDesc& desc, int number)
+    {
+        CardView* view = card_view_of(desc);
+        return view ? read_page<T>(*view, number) : std::nullopt;
+    }
+    // The page shows `value` at once.
+    template <class T>
+    static void show_page(ArchiveDesc& desc, int number, const T& value)
+    {
+        if (CardView* view = card_view_of(desc))
+            write_page(*view, number, value);
+    }
+
+private:
+    Record read_{};
+};
+
+} // namespace velto
