@@ -23,6 +23,8 @@ constexpr int32_t base_height = 70;
 constexpr int32_t two_lines_height = 40;
 constexpr int16_t sizing_points = 12;
 
+constexpr Param escape_key = 27;
+
 struct SetAnswers
 {
     Tag set;
@@ -115,8 +117,11 @@ host::Rect message_box_rect(std::string_view text, host::Point corner)
 int32_t message_box_button_proc(WindowId, FormRecord* form, FormItem*, Tag tag, int32_t event, Param,
                                 Param p2)
 {
-    if (event == form_event_close) {
-        (void)FMSetFormResult(form, closed_answer(Tag(static_cast<uint32_t>(form->user_value))));
+    Tag set(static_cast<uint32_t>(form->user_value));
+    // Esc goes no further, as closing the box does, where no button takes it.
+    bool escaped = event == form_event_key && p2 == escape_key && set == buttons::no_yes_keeping;
+    if (event == form_event_close || escaped) {
+        (void)FMSetFormResult(form, closed_answer(set));
         return 1;
     }
     if (event == form_event_action)
