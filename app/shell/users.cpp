@@ -214,7 +214,7 @@ int32_t log_in_first_user()
         if (first.error)
             (void)report_error(first.error, User::tag, {}, 0);
         else
-            (void)show_numbered_message(msg::archive_without_users);
+            show_message(msg::archive_without_users);
         return 1;
     }
     if (has_password(*first)) {

@@ -2,6 +2,7 @@
 #include "business/passwords.h"
 #include "platform/core/text.h"
 #include "platform/text/digest.h"
+#include "resources/shell/messages.h"
 #include "shell_fixture.h"
 
 #include <algorithm>
@@ -147,6 +148,15 @@ TEST_F(Users, APasswordOfTheOlderStrengthIsStrengthenedAtItsNextCorrectEntry)
     EXPECT_NE(stored.password, older.password);
     EXPECT_EQ(business::check_user_password(stored, "primavera"), business::PasswordMatch::matches);
     EXPECT_EQ(authenticate_user("Giulia", "primavera"), clerk_id);
+}
+
+// Every archive is made with its administrator: one without says it is damaged.
+TEST_F(Users, AnArchiveWithoutUsersSaysSoAndStaysClosed)
+{
+    with_archive([] { ASSERT_EQ(VDXKillArchFromRecID(User::tag, 1), 0); });
+    EXPECT_LT(open(), 0);
+    EXPECT_FALSE(program_state().archive_open);
+    EXPECT_EQ(shown, std::vector<Result>{msg::archive_without_users});
 }
 
 TEST_F(Users, TheLoginBoxGivesUpAfterThreeWrongPairs)
