@@ -731,7 +731,9 @@ Result load_xopl_config(const FileSpec& folder, XoplConfig& config)
         (void)report_error(read, Tag("XOPL"), "xopl.cnf", 0);
         return read;
     }
-    bool replaced = read == xopl_too_short;
+    // A file that was never there is made without a word; one cut short is told.
+    FileSpec existing;
+    bool replaced = succeeded(xopl_spec(folder, xopl_name, true, existing)) && file_exists(existing);
     XoplConfig defaults;
     default_xopl_config(defaults);
     keep_credentials(folder, defaults);
