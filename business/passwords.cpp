@@ -13,7 +13,11 @@ namespace {
 
 constexpr size_t salt_size = 6;
 constexpr size_t key_size = 16 - salt_size;
-constexpr uint32_t key_rounds = 20000;
+// Rounds of PBKDF2-HMAC-SHA256: each guess at a stored password costs as much.
+// Passwords stored before with the older count are still read, and stored
+// again with this one at their next correct entry.
+constexpr uint32_t key_rounds = 600000;
+constexpr uint32_t older_key_rounds = 20000;
 
 using StoredPassword = std::array<unsigned char, 16>;
 
@@ -25,9 +29,10 @@ StoredPassword stored_password(const User& user)
     return stored;
 }
 
-void derive_key(std::string_view password, std::span<const unsigned char> salt, std::span<unsigned char> key)
+void derive_key(std::string_view password, std::span<const unsigned char> salt, std::span<unsigned char> key,
+                uint32_t rounds = key_rounds)
 {
-    pbkdf2_sha256(password, salt, key_rounds, key);
+    pbkdf2_sha256(password, salt, rounds, key);
 }
 
 // Compares every byte, so that the time taken tells nothing of where they differ.
@@ -38,6 +43,8 @@ bool same_bytes(std::span<const unsigned char> a, std::span<const unsigned char>
         difference |= a[i] ^ b[i];
     return difference == 0;
 }
+
+void store_password(User& user, std::string_view password, uint32_t rounds);
 
 std::string_view without_trailing_blanks(std::string_view text)
 {
@@ -58,6 +65,13 @@ bool has_password(const User& user)
 
 void set_user_password(User& user, std::string_view password)
 {
+    store_password(user, password, key_rounds);
+}
+
+namespace {
+
+void store_password(User& user, std::string_view password, uint32_t rounds)
+{
     password = without_trailing_blanks(password);
     user.header.flags.set(RecordHeader::Flags::password_enciphered, !password.empty());
     if (password.empty()) {
@@ -68,19 +82,39 @@ void set_user_password(User& user, std::string_view password)
     std::random_device random;
     for (size_t i = 0; i < salt_size; ++i)
         stored[i] = static_cast<unsigned char>(random());
-    derive_key(password, std::span(stored).first(salt_size), std::span(stored).subspan(salt_size));
+    derive_key(password, std::span(stored).first(salt_size), std::span(stored).subspan(salt_size), rounds);
     user.password.assign_cut({reinterpret_cast<const char*>(stored.data()), stored.size()});
+}
+
+} // namespace
+
+// The stored form carries no mark of its strength: the key of the present count
+// is tried first, then the older one's. Eighty bits of key make a match under
+// the wrong count out of reach.
+PasswordMatch check_user_password(const User& user, std::string_view password)
+{
+    password = without_trailing_blanks(password);
+    if (!has_password(user))
+        return password.empty() ? PasswordMatch::matches : PasswordMatch::differs;
+    StoredPassword stored = stored_password(user);
+    auto salt = std::span(stored).first(salt_size);
+    auto kept = std::span(stored).subspan(salt_size);
+    std::array<unsigned char, key_size> key;
+    derive_key(password, salt, key);
+    if (same_bytes(key, kept))
+        return PasswordMatch::matches;
+    derive_key(password, salt, key, older_key_rounds);
+    return same_bytes(key, kept) ? PasswordMatch::matches_older_strength : PasswordMatch::differs;
 }
 
 bool user_password_matches(const User& user, std::string_view password)
 {
-    password = without_trailing_blanks(password);
-    if (!has_password(user))
-        return password.empty();
-    StoredPassword stored = stored_password(user);
-    std::array<unsigned char, key_size> key;
-    derive_key(password, std::span(stored).first(salt_size), key);
-    return same_bytes(key, std::span(stored).subspan(salt_size));
+    return check_user_password(user, password) != PasswordMatch::differs;
+}
+
+void set_user_password_of_older_strength(User& user, std::string_view password)
+{
+    store_password(user, password, older_key_rounds);
 }
 
 } // namespace velto::business

@@ -15,4 +15,15 @@ void set_user_password(User& user, std::string_view password);
 // An empty password matches a user without one. Trailing blanks of the typed text do not count.
 bool user_password_matches(const User& user, std::string_view password);
 
+// A match of a form stored with fewer rounds than new ones get: it should be stored again.
+enum class PasswordMatch
+{
+    differs,
+    matches,
+    matches_older_strength,
+};
+PasswordMatch check_user_password(const User& user, std::string_view password);
+// The form that earlier versions stored, for the tests of their archives.
+void set_user_password_of_older_strength(User& user, std::string_view password);
+
 } // namespace velto::business

@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sqlite3.h>
 
 namespace velto::db {
@@ -140,10 +141,21 @@ Result convert_layout(sql::Connection& connection, int32_t version)
 
 } // namespace
 
+Result create_owner_only_file(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::ofstream(path, std::ios::binary | std::ios::trunc).close();
+    std::error_code error;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, error);
+    return error ? storage_failure : 0;
+}
+
 Result create_archive_file(const std::string& path, int32_t version)
 {
     if (std::filesystem::exists(path))
         return bad_argument;
+    if (Result made = create_owner_only_file(path); failed(made))
+        return made;
     sql::Connection connection;
     int code = connection.open(path, true);
     // In any other encoding SQLite would convert the text keys' bytes.
@@ -160,7 +172,51 @@ Result create_archive_file(const std::string& path, int32_t version)
     return sql::result_of(code);
 }
 
+namespace {
+
+uintmax_t free_space_of(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::space_info space = std::filesystem::space(folder, error);
+    return error ? std::numeric_limits<uintmax_t>::max() : space.available;
+}
+
+FreeSpace& free_space_probe()
+{
+    static FreeSpace probe = free_space_of;
+    return probe;
+}
+
+// Less than this free beside the archive, and a write that fails was the disk's.
+constexpr uintmax_t full_disk_margin = 1 << 20;
+
+// A full disk fails the opening's write of its log or the log's index, which
+// SQLite answers as an error of input or output: the user must hear which.
+Result opening_failure(Result failure, const std::string& path)
+{
+    if (failure != storage_failure)
+        return failure;
+    std::string folder = std::filesystem::absolute(path).parent_path().string();
+    return free_space_probe()(folder) < full_disk_margin ? disk_full : failure;
+}
+
+Result open_connections(const std::string& path, int32_t version, ArchiveConnections& out);
+
+} // namespace
+
+void set_free_space_probe(FreeSpace probe)
+{
+    free_space_probe() = probe ? std::move(probe) : FreeSpace(free_space_of);
+}
+
 Result open_archive_file(const std::string& path, int32_t version, ArchiveConnections& out)
+{
+    return opening_failure(open_connections(path, version, out), path);
+}
+
+namespace {
+
+Result open_connections(const std::string& path, int32_t version, ArchiveConnections& out)
 {
     int32_t stored = 0;
     if (Result checked = check_header(path, version, stored); failed(checked))
@@ -186,5 +242,7 @@ Result open_archive_file(const std::string& path, int32_t version, ArchiveConnec
         code = out.reader.run(reader_settings);
     return sql::result_of(code);
 }
+
+} // namespace
 
 } // namespace velto::db

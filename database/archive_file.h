@@ -4,6 +4,8 @@
 
 #include "database/sql.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace velto::db {
@@ -36,6 +38,11 @@ inline constexpr const char* entries_table = R"(
 CREATE TABLE entries(k TEXT PRIMARY KEY NOT NULL CHECK(typeof(k) = 'text'), data BLOB NOT NULL);
 )";
 
+// An empty file at `path` (emptied if it is there) that its owner alone may read
+// and write, for SQLite or a stream to fill: archives and their copies hold the
+// firm's books. What SQLite makes beside it takes the same rights.
+[[nodiscard]] Result create_owner_only_file(const std::string& path);
+
 // Creates a new, empty archive; never overwrites a file. The records' tables
 // are made as the archives are described.
 [[nodiscard]] Result create_archive_file(const std::string& path, int32_t version);
@@ -51,5 +58,10 @@ struct ArchiveConnections
 // Opens an archive for this process alone; one of an earlier layout above is
 // converted first, whole or not at all.
 [[nodiscard]] Result open_archive_file(const std::string& path, int32_t version, ArchiveConnections& out);
+
+// The bytes free in a folder; replaceable, as a full disk is hard to come by in
+// a test. Null puts back the file system's own answer.
+using FreeSpace = std::function<uintmax_t(const std::string& folder)>;
+void set_free_space_probe(FreeSpace probe);
 
 } // namespace velto::db

@@ -1,5 +1,6 @@
 #include "database/backup.h"
 
+#include "database/archive_file.h"
 #include "database/results.h"
 #include "database/server.h"
 #include "database/sql.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sqlite3.h>
 #include <vector>
 #include <zlib.h>
@@ -61,6 +63,8 @@ Result make_durable(const std::string& path)
 // source is a connection of its own, so writers go on meanwhile.
 Result snapshot(const std::string& archive, const std::string& image)
 {
+    if (Result made = create_owner_only_file(image); failed(made))
+        return made;
     sql::Connection source, target;
     int code = source.open(archive, false, true);
     if (code == SQLITE_OK)
@@ -92,6 +96,8 @@ Result image_version(const std::string& image, int32_t& version)
 // Compresses `image` after a header of its own, which is written last.
 Result compress(const std::string& image, const std::string& part, BackupHeader& header)
 {
+    if (Result made = create_owner_only_file(part); failed(made))
+        return made;
     std::ifstream in(image, std::ios::binary);
     std::ofstream out(part, std::ios::binary | std::ios::trunc);
     if (!in || !out.write(reinterpret_cast<const char*>(&header), sizeof header))
@@ -130,12 +136,16 @@ Result compress(const std::string& image, const std::string& part, BackupHeader&
     return out ? 0 : disk_full;
 }
 
-// Expands the stream into `image`, checking its length and CRC-32 against the header.
-Result expand(std::ifstream& in, const std::string& image, const BackupHeader& header)
+// Inflates the stream that follows the header, handing each piece to `take`,
+// and stops the moment it would give more than the header's length: a damaged
+// stream cannot fill the disk. The whole stream must be the header's, to its
+// length and CRC-32.
+Result inflate_copy(const std::string& backup, const BackupHeader& header,
+                    const std::function<bool(const char*, size_t)>& take)
 {
-    std::ofstream out(image, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return storage_failure;
+    std::ifstream in(backup, std::ios::binary);
+    if (!in.seekg(sizeof header))
+        return not_an_archive;
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
         return no_memory;
@@ -143,7 +153,8 @@ Result expand(std::ifstream& in, const std::string& image, const BackupHeader& h
     int64_t length = 0, consumed = 0;
     uint32_t crc = 0;
     int status = Z_OK;
-    while (status != Z_STREAM_END) {
+    bool too_long = false, taken = true;
+    while (status == Z_OK && !too_long && taken) {
         in.read(input.data(), static_cast<std::streamsize>(input.size()));
         auto got = static_cast<size_t>(in.gcount());
         if (got == 0)
@@ -155,21 +166,47 @@ Result expand(std::ifstream& in, const std::string& image, const BackupHeader& h
             z.avail_out = static_cast<uInt>(output.size());
             status = inflate(&z, Z_NO_FLUSH);
             size_t made = output.size() - z.avail_out;
+            too_long = length + static_cast<int64_t>(made) > header.length;
+            if (too_long)
+                break;
             length += static_cast<int64_t>(made);
             crc = UTCrc32(crc, output.data(), made);
-            out.write(output.data(), static_cast<std::streamsize>(made));
-        } while (status == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
+            taken = take(output.data(), made);
+        } while (taken && status == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
         consumed += static_cast<int64_t>(got - z.avail_in);
-        if (status != Z_OK && status != Z_STREAM_END)
-            break;
     }
     inflateEnd(&z);
-    out.close();
-    bool sound = status == Z_STREAM_END && length == header.length && crc == header.crc &&
-                 consumed == header.stream_length;
-    if (!out)
+    if (!taken)
         return disk_full;
+    bool sound = !too_long && status == Z_STREAM_END && length == header.length && crc == header.crc &&
+                 consumed == header.stream_length;
     return sound ? 0 : not_an_archive;
+}
+
+// The stream checked whole first, so that a copy whose header and stream
+// disagree is refused before a byte is written; then expanded into `image`.
+Result expand(const std::string& backup, const std::string& image, const BackupHeader& header)
+{
+    std::error_code error;
+    auto size = static_cast<int64_t>(fs::file_size(backup, error));
+    if (error || header.stream_length < 0 ||
+        size != static_cast<int64_t>(sizeof header) + header.stream_length)
+        return not_an_archive;
+    if (Result checked = inflate_copy(backup, header, [](const char*, size_t) { return true; });
+        failed(checked))
+        return checked;
+    if (Result made = create_owner_only_file(image); failed(made))
+        return made;
+    std::ofstream out(image, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return storage_failure;
+    Result expanded = inflate_copy(backup, header, [&](const char* data, size_t size) {
+        return static_cast<bool>(out.write(data, static_cast<std::streamsize>(size)));
+    });
+    out.close();
+    if (succeeded(expanded) && !out)
+        return disk_full;
+    return expanded;
 }
 
 // The expanded copy must open as an archive and pass SQLite's own check.
@@ -254,10 +291,8 @@ Result restore_backup_file(const std::string& backup, const std::string& target,
     std::error_code error;
     if (fs::exists(target, error) && !replace)
         return bad_argument;
-    std::ifstream in(backup, std::ios::binary);
-    in.seekg(sizeof header);
     std::string image = target + ".restoring";
-    Result result = expand(in, image, header);
+    Result result = expand(backup, image, header);
     if (succeeded(result))
         result = check_image(image);
     if (succeeded(result))

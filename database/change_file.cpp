@@ -1,3 +1,4 @@
+#include "database/archive_file.h"
 #include "database/server_detail.h"
 #include "records/agent.h"
 #include "records/article.h"
@@ -252,8 +253,12 @@ Result Server::move_changes()
     }
     std::error_code error;
     std::filesystem::create_directories(change_folder_, error);
-    std::ofstream out(std::filesystem::path(change_folder_) / change_file_name,
-                      std::ios::binary | std::ios::app);
+    std::filesystem::path file = std::filesystem::path(change_folder_) / change_file_name;
+    // The changes carry the records themselves: the file is its owner's alone.
+    if (!std::filesystem::exists(file, error))
+        if (Result made = create_owner_only_file(file.string()); failed(made))
+            return made;
+    std::ofstream out(file, std::ios::binary | std::ios::app);
     out << lines;
     out.close();
     if (!out)

@@ -161,8 +161,24 @@ Bytes Server::next_message()
     return message.substr(0, longest);
 }
 
-// Finds the user by its trimmed name and checks the password against the stored form.
 Result Server::authenticate(std::string_view name, std::string_view password, int32_t* id)
+{
+    int32_t found = 0;
+    bool older_strength = false;
+    password = password.substr(0, 16);
+    if (Result checked = check_login(name, password, found, older_strength); failed(checked))
+        return checked;
+    if (id)
+        *id = found;
+    // The login goes on whether or not the stronger form could be written.
+    if (older_strength)
+        (void)strengthen_password(found, password);
+    return 0;
+}
+
+// Finds the user by its trimmed name and checks the password against the stored form.
+Result Server::check_login(std::string_view name, std::string_view password, int32_t& id,
+                           bool& older_strength)
 {
     ReadCall call(*this);
     if (Result state = call.ready(); failed(state))
@@ -187,11 +203,33 @@ Result Server::authenticate(std::string_view name, std::string_view password, in
         return bad_argument;
     User user;
     std::memcpy(&user, record.data(), std::min(record.size(), sizeof user));
-    if (!business::user_password_matches(user, password.substr(0, 16)))
+    business::PasswordMatch match = business::check_user_password(user, password);
+    if (match == business::PasswordMatch::differs)
         return bad_argument;
-    if (id)
-        *id = entry->id;
+    id = entry->id;
+    older_strength = match == business::PasswordMatch::matches_older_strength;
     return 0;
+}
+
+// A password stored with the older count of rounds, typed right, is stored again with today's.
+Result Server::strengthen_password(int32_t id, std::string_view password)
+{
+    WriteCall call(*this);
+    if (Result opened = call.open(); failed(opened))
+        return opened;
+    auto users = archives_.find(User::tag);
+    if (users == archives_.end())
+        return call.finish(no_archive);
+    Context context{&users->second, 0, current_client()->company, 0, current_client()->id};
+    Bytes old;
+    if (Result loaded = load_record(context, id, old); failed(loaded))
+        return call.finish(loaded);
+    User user;
+    std::memcpy(&user, old.data(), std::min(old.size(), sizeof user));
+    business::set_user_password(user, password);
+    Bytes record = old;
+    std::memcpy(record.data(), &user, std::min(record.size(), sizeof user));
+    return call.finish(store_record(context, id, &old, record));
 }
 
 // A user record sent with its password as typed is stored with the derived

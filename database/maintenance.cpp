@@ -1,5 +1,6 @@
 #include "database/maintenance.h"
 
+#include "database/archive_file.h"
 #include "database/db.h"
 #include "platform/dates/dates.h"
 #include "platform/text/checksum.h"
@@ -27,6 +28,8 @@ Server& server()
 Result write_text_file(const fs::path& path, const std::string& bytes)
 {
     fs::path part = path.string() + ".part";
+    if (Result made = create_owner_only_file(part.string()); failed(made))
+        return made;
     std::ofstream out(part, std::ios::binary | std::ios::trunc);
     out << bytes;
     out.close();

@@ -129,6 +129,7 @@ struct Server::RequestRun final : RuleStore
     }
 
     Result process_write();
+    Result written_whole();
     Result write_card();
     Result process_read();
     Result check_card();

@@ -1,6 +1,7 @@
 #include "database/request_run.h"
 #include "database/rules/typed_store.h"
 #include "database/typed_figures.h"
+#include "resources/shell/accounting_messages.h"
 
 #include <algorithm>
 
@@ -607,10 +608,19 @@ Result Server::RequestRun::process_write()
     server.note_activity();
     if (Result prepared = prepare(request.header.tag()); failed(prepared))
         return call.finish(prepared);
-    Result result = call.finish(write_card());
+    Result result = call.finish(written_whole());
     if (succeeded(result) && notes_attached)
         server.current_client()->pending_notes.erase(ctx.desc->tag);
     return result;
+}
+
+// A figure that did not fit its field would be stored as its low-order digits:
+// the whole card is refused instead.
+Result Server::RequestRun::written_whole()
+{
+    OverflowWatch watch;
+    Result written = write_card();
+    return succeeded(written) && watch.overflowed() ? msg::amount_too_large : written;
 }
 
 Result Server::RequestRun::write_card()

@@ -399,6 +399,8 @@ private:
     Result add_record(const Context& context, Bytes& record, Fresh fresh = Fresh::id);
     Result update_record(const Context& context, int32_t id, Buffer sent, Bytes& record);
     Result store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& record);
+    Result check_login(std::string_view name, std::string_view password, int32_t& id, bool& older_strength);
+    Result strengthen_password(int32_t id, std::string_view password);
     Result remove_record(const Context& context, int32_t id);
     Result remove_with_rows(const Context& context, int32_t id);
     Result adjust_count(const Context& context, int64_t delta);

@@ -32,6 +32,7 @@
 #include "platform/shell/tick_tasks.h"
 #include "platform/shell/window_table.h"
 #include "resources/program_resources.h"
+#include "resources/shell/messages.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/grid/grid_item.h"
 #include "ui/items/items.h"
@@ -151,6 +152,8 @@ Result load_startup_settings()
         SHShowFrameWindow(); // maximized
 
     Result loaded = load_start_settings(dictionary_block);
+    if (take_profile_set_aside())
+        (void)show_numbered_message(msg::profile_set_aside);
     const ProgramConfig& config = program_config();
     menu_settings().option_word = config.enabled_modules.bits();
     bool export_log = config.extra_flags.has(ProgramConfig::ExtraFlags::export_log);

@@ -282,7 +282,8 @@ void ask_fiscal_year()
 void ask_new_company()
 {
     SystemStatus& status = company_state().status;
-    if (status.flags.has(SystemStatus::Flags::new_company_handled))
+    // Without the program's settings the modules are unknown: the question waits for a start that has them.
+    if (status.flags.has(SystemStatus::Flags::new_company_handled) || program_settings_unread())
         return;
     status.flags.set(SystemStatus::Flags::new_company_handled);
     using Modules = ProgramConfig::AvailableModules;

@@ -8,6 +8,8 @@
 #include "platform/core/text.h"
 #include "platform/host/draw.h"
 #include "platform/shell/resources.h"
+#include "resources/shell/messages.h"
+#include "storage/check/check.h"
 #include "ui/forms/form.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
@@ -199,8 +201,26 @@ namespace {
 
 // The grid keeps a field, or stops a save, on a positive answer: a refusal always, a warning only when the
 // user does not go on.
+// The field checks' own results, said as the user needs them.
+Result typed_value_message(Result code)
+{
+    switch (code) {
+    case CK_ERR_TOO_LARGE:
+        return msg::number_too_large_for_field;
+    case CK_ERR_BELOW_DECIMALS:
+        return msg::number_below_decimals;
+    case CK_ERR_BAD_DATE:
+        return msg::date_invalid;
+    case CK_ERR_NOT_DIGITS:
+        return msg::badly_written_number;
+    default:
+        return code;
+    }
+}
+
 Param grid_answer(Result code)
 {
+    code = typed_value_message(code);
     // A check that could not read what it checks against is the store's failure, not a message of its own.
     if (!is_numbered_message(code) && !db::result_text(code).empty()) {
         show_write_failure(code, Tag("CHEK"), "Il dato non è stato controllato."_w);

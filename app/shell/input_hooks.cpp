@@ -286,6 +286,37 @@ Result check_date_text(std::string_view text, int32_t field_type)
     return within_day_numbers(current_date_record()) ? 0 : CK_ERR_BAD_DATE;
 }
 
+// An amount is typed with at most eleven digits before the comma, so that the
+// totals it is added into hold thousands of the largest before they could overflow.
+constexpr size_t typed_amount_digits = 11;
+
+size_t integer_digits(std::string_view text)
+{
+    std::string_view whole = text.substr(0, text.find(','));
+    size_t first = whole.find_first_not_of("-0 ");
+    return first == std::string_view::npos
+               ? 0
+               : static_cast<size_t>(std::count_if(whole.begin() + static_cast<ptrdiff_t>(first), whole.end(),
+                                                   [](char c) { return c >= '0' && c <= '9'; }));
+}
+
+Result check_amount_text(std::string_view text, bool minus_allowed)
+{
+    if (CKMatchWhole(text, minus_allowed ? "-?[0-9]*,?[0-9]*" : "[0-9]*,?[0-9]*") != 0)
+        return msg::badly_written_number;
+    return integer_digits(text) > typed_amount_digits ? msg::typed_amount_too_large : 0;
+}
+
+Result check_signed_amount_text(std::string_view text, int32_t)
+{
+    return check_amount_text(text, true);
+}
+
+Result check_unsigned_amount_text(std::string_view text, int32_t)
+{
+    return check_amount_text(text, false);
+}
+
 Result check_vat_number_text(std::string_view text, int32_t)
 {
     return business::check_vat_number(text);
@@ -361,12 +392,16 @@ namespace {
 void check_written_numbers()
 {
     (void)CKInit();
-    for (int32_t kind : {kind_integer, kind_long_integer, kind_signed_amount, kind_unsigned_amount}) {
+    for (int32_t kind : {kind_integer, kind_long_integer}) {
         SyntaxCheckEntry entry;
         (void)CKSetSyntaxCheck(kind, {}, &entry);
         entry.failure_code = static_cast<int16_t>(msg::badly_written_number);
         (void)CKSetSyntaxCheck(kind, entry, nullptr);
     }
+    (void)CKSetSyntaxCheck(kind_signed_amount, SyntaxCheckEntry::of_procedure(check_signed_amount_text, 0),
+                           nullptr);
+    (void)CKSetSyntaxCheck(kind_unsigned_amount,
+                           SyntaxCheckEntry::of_procedure(check_unsigned_amount_text, 0), nullptr);
 }
 
 } // namespace

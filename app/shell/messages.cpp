@@ -1,6 +1,7 @@
 #include "app/shell/messages.h"
 
 #include "app/shell/dictionary.h"
+#include "database/results.h"
 #include "platform/core/report.h"
 #include "platform/graphics/dialogs.h"
 #include "platform/host/dialogs.h"
@@ -75,6 +76,19 @@ std::string closing_text(Tag tag)
     return dictionary_text({general_texts, tag.value}).value_or("");
 }
 
+// What the user can do about a failure of the store that its caller did not
+// explain. The error log is there only while an archive is open: a record or
+// index that does not read then is damage to it, not a file of another kind.
+std::string advice_for(Result code, std::string_view text)
+{
+    std::string_view store_text = db::result_text(code);
+    if (!text.empty() && text != store_text)
+        return std::string(text);
+    if (code == db::not_an_archive && error_log.load())
+        return numbered_message_text(msg::archive_damaged);
+    return std::string(store_text);
+}
+
 Result report_with_log(Result code, Tag context, std::string_view text, int flags)
 {
     return show_error(code, context, text, flags, true);
@@ -143,8 +157,9 @@ Result show_error(Result code, Tag context, std::string_view text, int flags, bo
     if (ErrorLog write = error_log.load(); log && write)
         write(context, code, text);
     bool shutdown = (flags & report_fatal) != 0;
-    std::string closing =
-        !text.empty() ? std::string(text) : closing_text(shutdown ? shutdown_closing : continue_closing);
+    std::string advice = advice_for(code, text);
+    std::string ending = closing_text(shutdown ? shutdown_closing : continue_closing);
+    std::string closing = !text.empty() ? advice : advice.empty() ? ending : advice + "\n\n" + ending;
     if (report_shown.exchange(true))
         return 0;
     std::string message = error_report_text(code, context, closing);

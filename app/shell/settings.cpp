@@ -1,5 +1,6 @@
 #include "app/shell/settings.h"
 
+#include "app/shell/messages.h"
 #include "app/shell/placements.h"
 #include "platform/core/report.h"
 #include "platform/files/file_access.h"
@@ -8,10 +9,12 @@
 #include "platform/files/whole_file.h"
 #include "platform/host/file.h"
 #include "platform/text/file_type.h"
+#include "resources/shell/messages.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace velto {
@@ -252,6 +255,57 @@ Result program_folder(FileSpec& folder)
     return folder.set_name("");
 }
 
+namespace {
+
+struct ProfileState
+{
+    bool unread = false;    // the start could not read a profile, nor make one
+    bool set_aside = false; // until the user has been told
+};
+
+ProfileState& profile_state()
+{
+    static ProfileState state;
+    return state;
+}
+
+// An empty file, one cut short or one of another kind: what a new profile may replace.
+bool is_unreadable_profile(Result opened)
+{
+    return opened == GEN_ERR_BAD_PARAM || opened == GEN_ERR_DAMAGED || opened == GEN_ERR_BAD_FORMAT ||
+           opened == FA_ERR_EOF;
+}
+
+// The profile that an open found, in the program's folder or else the preferences folder.
+std::optional<FileSpec> existing_profile(const FileSpec& folder)
+{
+    FileSpec here = folder;
+    if (succeeded(here.set_name(profile_name)) && file_exists(here))
+        return here;
+    FileSpec prefs;
+    if (failed(FAGetSpecialFolder(folder_prefs, &prefs)) || failed(prefs.set_name(profile_name)) ||
+        !file_exists(prefs))
+        return std::nullopt;
+    return prefs;
+}
+
+// Keeps the unreadable file under another name, replacing one kept before, so
+// that a new profile can take its place and nothing of it is lost.
+bool set_profile_aside(const FileSpec& folder)
+{
+    std::optional<FileSpec> damaged = existing_profile(folder);
+    if (!damaged)
+        return false;
+    FileSpec kept = *damaged;
+    if (failed(kept.set_name(unreadable_profile_name)))
+        return false;
+    if (file_exists(kept))
+        (void)FADeleteFile(&kept);
+    return succeeded(FARenameFile(&*damaged, unreadable_profile_name));
+}
+
+} // namespace
+
 Result open_profile(RFFile& profile, const DictionaryBlock& dictionary)
 {
     FileSpec folder;
@@ -260,7 +314,26 @@ Result open_profile(RFFile& profile, const DictionaryBlock& dictionary)
     auto created = [&](int32_t event, RFFile& file, Param) {
         return init_new_profile(event, file, dictionary);
     };
+    Result opened = RFOpenPrefsFile(profile, profile_name, folder, created, profile_creator, 0, 0);
+    if (!is_unreadable_profile(opened) || !set_profile_aside(folder))
+        return opened;
+    profile_state().set_aside = true;
     return RFOpenPrefsFile(profile, profile_name, folder, created, profile_creator, 0, 0);
+}
+
+bool take_profile_set_aside()
+{
+    return std::exchange(profile_state().set_aside, false);
+}
+
+bool program_settings_unread()
+{
+    return profile_state().unread;
+}
+
+void reset_profile_state()
+{
+    profile_state() = {};
 }
 
 Result backup_prefs_file(const FileSpec& folder, std::string_view name)
@@ -339,6 +412,7 @@ Result load_start_settings(const DictionaryBlock& dictionary)
     std::memset(static_cast<void*>(&config), 0, sizeof config);
     RFFile profile;
     Result opened = open_profile(profile, dictionary);
+    profile_state().unread = failed(opened);
     if (failed(opened)) {
         (void)report_error(opened, Tag("PRFS"), "", 0);
         validate_program_config(config);
@@ -452,6 +526,12 @@ constexpr std::string_view secrets_name = "xopl.secrets";
 constexpr std::string_view secret_reference = "@@protected@@";
 constexpr int credential_lines[] = {13, 16, 23, 28};
 
+bool is_credential_line(int line)
+{
+    return std::find(std::begin(credential_lines), std::end(credential_lines), line) !=
+           std::end(credential_lines);
+}
+
 std::string trimmed(std::string_view text)
 {
     size_t end = text.find_last_not_of(' ');
@@ -526,12 +606,23 @@ void reveal_credentials(const FileSpec& xopl, XoplConfig& config)
     }
 }
 
+// The credentials kept apart, into a configuration that will replace the file's:
+// writing it would otherwise leave them out.
+void keep_credentials(const FileSpec& folder, XoplConfig& config)
+{
+    FileSpec secrets;
+    if (failed(xopl_spec(folder, secrets_name, true, secrets)))
+        return;
+    for (const auto& [line, value] : read_secrets(secrets))
+        if (is_credential_line(line))
+            set_xopl_line(config, line, value);
+}
+
 } // namespace
 
 bool is_xopl_credential_line(int line)
 {
-    return std::find(std::begin(credential_lines), std::end(credential_lines), line) !=
-           std::end(credential_lines);
+    return is_credential_line(line);
 }
 
 std::string xopl_line(const XoplConfig& config, int line)
@@ -640,13 +731,19 @@ Result load_xopl_config(const FileSpec& folder, XoplConfig& config)
         (void)report_error(read, Tag("XOPL"), "xopl.cnf", 0);
         return read;
     }
+    // A file that was never there is made without a word; one cut short is told.
+    FileSpec existing;
+    bool replaced = succeeded(xopl_spec(folder, xopl_name, true, existing)) && file_exists(existing);
     XoplConfig defaults;
     default_xopl_config(defaults);
+    keep_credentials(folder, defaults);
     Result written = write_xopl_config(folder, defaults);
     if (succeeded(written))
         read = read_xopl_config(folder, config);
     if (failed(written) || failed(read))
         (void)report_error(failed(written) ? written : read, Tag("XOPL"), "xopl.cnf", 0);
+    else if (replaced)
+        (void)show_numbered_message(msg::xopl_replaced);
     return failed(written) ? written : read;
 }
 

@@ -110,8 +110,17 @@ struct ProfileTexts
 };
 ProfileTexts& profile_texts();
 [[nodiscard]] Result load_start_settings(const DictionaryBlock& dictionary);
-// The profile of this program: its folder, else the preferences folder.
+// The profile of this program: its folder, else the preferences folder. One
+// that cannot be read (empty, cut short, not a profile) is kept beside as
+// `unreadable_profile_name` and a new one is made in its place.
 [[nodiscard]] Result open_profile(RFFile& profile, const DictionaryBlock& dictionary);
+inline constexpr std::string_view unreadable_profile_name = "Velto_Sa.tprf.illeggibile";
+// Whether a profile was set aside since the last call: the user is told once.
+bool take_profile_set_aside();
+// The start found no profile it could read or make: its settings are no
+// ground for deciding anything stored in an archive.
+bool program_settings_unread();
+void reset_profile_state();
 
 // The program's folder, where its own files live.
 [[nodiscard]] Result program_folder(FileSpec& folder);

@@ -2,14 +2,17 @@
 
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
+#include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/window_openers.h"
 #include "business/passwords.h"
 #include "database/db.h"
 #include "database/vdx.h"
+#include "platform/core/report.h"
 #include "platform/core/text.h"
 #include "platform/files/buffer.h"
 #include "platform/host/file.h"
+#include "resources/shell/messages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -97,6 +100,20 @@ int32_t check_card_save_right(int32_t window_id, bool new_record)
     return check_archive_right(window_id, static_cast<int32_t>(needed));
 }
 
+namespace {
+
+// A password stored with the older count of rounds, typed right, is stored
+// again with today's. Failing that only leaves it as it was: the login goes on.
+void strengthen_password(const User& user, std::string_view password)
+{
+    User changed = user;
+    set_user_password(changed, password);
+    if (Result written = db::put(changed, user.header.id); failed(written))
+        log_error(User::tag, written, "password");
+}
+
+} // namespace
+
 Result authenticate_user(std::string_view name, std::string_view password)
 {
     if (name.empty())
@@ -104,8 +121,13 @@ Result authenticate_user(std::string_view name, std::string_view password)
     db::Found<User> user = find_by_code(User::by_name, name);
     if (user.error)
         return user.error;
-    if (!user || !user_password_matches(*user, password))
+    if (!user)
         return db::bad_argument;
+    business::PasswordMatch match = business::check_user_password(*user, password);
+    if (match == business::PasswordMatch::differs)
+        return db::bad_argument;
+    if (match == business::PasswordMatch::matches_older_strength)
+        strengthen_password(*user, password);
     return user->header.id;
 }
 
@@ -160,8 +182,14 @@ int32_t run_login_box(LoginForm& form)
 int32_t log_in_first_user()
 {
     db::Found<User> first = db::find_by_id<User>(1);
-    if (!first)
+    if (!first) {
+        // Every archive is made with its administrator: without one it is damaged, and is told so.
+        if (first.error)
+            (void)report_error(first.error, User::tag, {}, 0);
+        else
+            show_message(msg::archive_without_users);
         return 1;
+    }
     if (has_password(*first)) {
         LoginForm form(LoginMode::archive_open, windows_user_name());
         if (run_login_box(form) != 0)

@@ -292,7 +292,7 @@ Result File::sync()
 Result create_file(const std::string& path)
 {
     int fd = retry_interrupted(
-        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
     if (fd < 0)
         return last_error(path);
     ::close(fd);

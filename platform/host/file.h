@@ -85,9 +85,10 @@ private:
     int64_t streamed_ = -1;    // bytes written so far to a file without positions; -1 for a positioned one
 };
 
-// A new empty file; -80 when one is there already.
+// A new empty file, readable and writable by its owner alone: what the program
+// makes holds a firm's data; -80 when one is there already.
 [[nodiscard]] Result create_file(const std::string& path);
-// The same, readable and writable by its owner alone: for secrets.
+// The same, for secrets, whatever create_file may come to allow.
 [[nodiscard]] Result create_private_file(const std::string& path);
 // A missing file is an error here (-2 or -3).
 [[nodiscard]] Result delete_file(const std::string& path);

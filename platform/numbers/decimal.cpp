@@ -11,9 +11,12 @@
 
 namespace velto {
 
+using wide::uint128;
 using wide::Wide;
 
 namespace {
+
+thread_local bool overflowed = false;
 
 constexpr uint8_t sign_bit = 0x80;
 constexpr uint8_t scale_bits = 0x0F;
@@ -37,6 +40,24 @@ void store_magnitude(const Wide& m, uint8_t* d, int size, int scale, bool negati
 {
     wide::store(m, d + 1, size - 1);
     d[0] = static_cast<uint8_t>((negative ? sign_bit : 0) | scale);
+}
+
+// The widest magnitude a size holds: its top bit would read as a minus.
+int magnitude_bits(int size)
+{
+    return 8 * (size - 1) - 1;
+}
+
+void note_if_too_wide(const Wide& m, int size)
+{
+    if (wide::bit_length(m) > magnitude_bits(size))
+        overflowed = true;
+}
+
+void note_if_too_wide(uint128 m, int size)
+{
+    if (m >> magnitude_bits(size))
+        overflowed = true;
 }
 
 // m / 10^k truncated; `dropped` tells whether any non-zero digit went.
@@ -91,6 +112,7 @@ Wide working_value(const uint8_t* d, int size, int scale)
 // Stores a working value cut to the destination's magnitude bytes; a zero keeps no sign.
 void store_working(const Wide& v, uint8_t* d, int size, int scale)
 {
+    note_if_too_wide(wide::abs(v), size);
     Wide m = wide::cut(wide::abs(v), size - 1);
     store_magnitude(m, d, size, scale, v.is_negative() && !m.is_zero());
 }
@@ -148,6 +170,8 @@ int64_t small_value(uint64_t word)
     int64_t a = small_value(small_word(dst, size)), b = small_value(small_word(src, size));
     int64_t sum = subtract ? a - b : a + b;
     uint64_t m = sum < 0 ? 0 - static_cast<uint64_t>(sum) : static_cast<uint64_t>(sum);
+    if (m >> magnitude_bits(size)) [[unlikely]]
+        overflowed = true;
     m &= ~uint64_t{0} >> (72 - 8 * size);
     put_small_word(m << 8 | static_cast<uint64_t>((sum < 0 && m ? sign_bit : 0) | scale), dst, size);
     return true;
@@ -156,7 +180,6 @@ int64_t small_value(uint64_t word)
 // Sizes up to 8 keep at most 56 bits of magnitude: scaled by up to 10^15, or
 // multiplied by another, a value stays below 2^112, so these sizes work in 128
 // bits and give the same bytes as the 192-bit path without its limbs.
-using wide::uint128;
 __extension__ typedef __int128 int128;
 
 constexpr int narrow_bytes = 8;
@@ -194,7 +217,9 @@ void store_narrow(uint64_t m, bool negative, uint8_t* d, int size, int scale)
 // A signed value cut to the size's magnitude; a zero keeps no sign.
 void store_narrow_working(int128 v, uint8_t* d, int size, int scale)
 {
-    uint64_t m = narrow_cut(v < 0 ? -static_cast<uint128>(v) : static_cast<uint128>(v), size);
+    uint128 whole = v < 0 ? -static_cast<uint128>(v) : static_cast<uint128>(v);
+    note_if_too_wide(whole, size);
+    uint64_t m = narrow_cut(whole, size);
     store_narrow(m, v < 0 && m, d, size, scale);
 }
 
@@ -237,6 +262,7 @@ bool set_scale_narrow(int size, int scale, Rounding rounding, uint8_t* d)
     int from = scale_of(d);
     uint128 rescaled = scale >= from ? uint128{m} * narrow_powers[size_t(scale - from)]
                                      : narrow_round(m, from - scale, rounding);
+    note_if_too_wide(rescaled, size);
     store_narrow(narrow_cut(rescaled, size), is_negative(d), d, size, scale);
     return true;
 }
@@ -253,6 +279,7 @@ bool multiply_narrow(int size, int scale, Rounding rounding, const uint8_t* src,
         rounding = Rounding::toward_zero;
     if (scale < product_scale)
         product = narrow_round(product, product_scale - scale, rounding);
+    note_if_too_wide(product, size);
     uint64_t m = narrow_cut(product, size);
     store_narrow(m, negative && m, dst, size, scale);
     return true;
@@ -278,9 +305,22 @@ bool multiply_narrow(int size, int scale, Rounding rounding, const uint8_t* src,
 
 } // namespace
 
+bool DNOverflowed()
+{
+    return overflowed;
+}
+
+void DNSetOverflowed(bool value)
+{
+    overflowed = value;
+}
+
 void DNCopyDecimal(const uint8_t* src, int src_size, uint8_t* dst, int dst_size)
 {
     Wide m = magnitude(src, src_size);
+    // Only a cut counts: a search bound's largest value is copied whole.
+    if (wide::bit_length(m) > 8 * (dst_size - 1))
+        overflowed = true;
     uint8_t head = src[0];
     wide::store(m, dst + 1, dst_size - 1);
     dst[0] = head;
@@ -386,6 +426,7 @@ void DNSetScale(int size, int scale, Rounding rounding, uint8_t* d)
     if (set_scale_narrow(size, scale, rounding, d))
         return;
     Wide m = rescale_magnitude(magnitude(d, size), scale_of(d), scale, rounding);
+    note_if_too_wide(m, size);
     store_magnitude(m, d, size, scale, is_negative(d));
 }
 
@@ -403,7 +444,9 @@ void DNRoundToMultiple(int size, Rounding rounding, uint8_t* d, const uint8_t* s
               // Twice the rest against the step: halving an odd step first would send 12,32 up to 12,35.
               : rounding == Rounding::half_up ? wide::compare_unsigned(wide::shift_left(rest, 1), unit) >= 0
                                               : false;
-    Wide m = wide::cut(drop_digits(up ? wide::add(down, unit) : down, scale - own), size - 1);
+    Wide rounded = drop_digits(up ? wide::add(down, unit) : down, scale - own);
+    note_if_too_wide(rounded, size);
+    Wide m = wide::cut(rounded, size - 1);
     store_magnitude(m, d, size, own, is_negative(d) && !m.is_zero());
 }
 
@@ -458,11 +501,18 @@ void DNTextToDecimal(int size, int scale, Rounding rounding, std::string_view te
             decimals = 0;
             continue;
         }
+        // Past the widest decimal the digits could only wrap the working value.
+        if (wide::bit_length(m) > 8 * (max_decimal_bytes - 1)) {
+            overflowed = true;
+            continue;
+        }
         m = wide::add(wide::multiply(m, Wide(10)), Wide(static_cast<uint64_t>(c & 0x0F)));
         decimals += separated ? 1 : 0;
     }
     int target = scale == -1 ? std::min(decimals, max_scale) : scale & scale_bits;
-    m = wide::cut(rescale_magnitude(m, decimals, target, rounding), size - 1);
+    m = rescale_magnitude(m, decimals, target, rounding);
+    note_if_too_wide(m, size);
+    m = wide::cut(m, size - 1);
     store_magnitude(m, dst, size, target, negative);
 }
 

@@ -4,10 +4,13 @@
 // the magnitude, unsigned little-endian. Money, quantities, prices and rates
 // are all kept this way, never in floating point.
 //
-// The arithmetic works on 24-byte signed intermediates and reports no error: a
-// result too large for its destination keeps the destination's low-order
-// magnitude bytes. The results never carry a sign on a zero magnitude, but
-// text such as "-0" can, and compares equal to zero.
+// The arithmetic works on 24-byte signed intermediates. A result too large for
+// its destination (a magnitude reaching the top bit of its bytes, which would
+// read as a minus) keeps the destination's low-order magnitude bytes and sets
+// the thread's overflow flag, which stays set until it is cleared: whoever
+// stores a result asks it, once, after a run of arithmetic. The results never
+// carry a sign on a zero magnitude, but text such as "-0" can, and compares
+// equal to zero.
 
 #include <cstdint>
 #include <string_view>
@@ -34,6 +37,10 @@ enum ScaleMode : int32_t
     larger_scale = -3,
     smaller_scale = -4,
 };
+
+// Whether a result since the flag was last cleared did not fit its destination.
+bool DNOverflowed();
+void DNSetOverflowed(bool overflowed);
 
 void DNCopyDecimal(const uint8_t* src, int src_size, uint8_t* dst, int dst_size);
 void DNClearDecimal(int size, uint8_t* d);

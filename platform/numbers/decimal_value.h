@@ -120,6 +120,27 @@ static_assert(sizeof(Quantity) == 6 && sizeof(Percent) == 4);
 static_assert(sizeof(AmountPair) == 16 && alignof(AmountPair) == 1 &&
               std::is_trivially_copyable_v<AmountPair>);
 
+// Watches the arithmetic of a scope for a result that did not fit. Watches
+// nest: an inner one sees only its own scope, and what it saw counts for the outer.
+//
+//     OverflowWatch watch;
+//     balance += amount;
+//     if (watch.overflowed())
+//         return msg::amount_too_large;
+class OverflowWatch
+{
+public:
+    OverflowWatch() : outer_(DNOverflowed()) { DNSetOverflowed(false); }
+    ~OverflowWatch() { DNSetOverflowed(outer_ || DNOverflowed()); }
+    OverflowWatch(const OverflowWatch&) = delete;
+    OverflowWatch& operator=(const OverflowWatch&) = delete;
+
+    bool overflowed() const { return DNOverflowed(); }
+
+private:
+    bool outer_;
+};
+
 namespace detail {
 
 template <int To, int From>

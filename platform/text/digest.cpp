@@ -102,20 +102,81 @@ Sha256Digest hmac_sha256(std::span<const unsigned char> key, std::span<const uns
     return sha256(outer);
 }
 
+namespace {
+
+constexpr uint32_t initial_state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                       0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+// The two hash states of an HMAC key after its padded block: every message
+// then costs the compressions of its own bytes only.
+struct KeyedStates
+{
+    uint32_t inner[8];
+    uint32_t outer[8];
+};
+
+KeyedStates keyed_states(std::span<const unsigned char> key)
+{
+    unsigned char block[64]{};
+    if (key.size() > 64) {
+        Sha256Digest short_key = sha256(key);
+        std::copy(short_key.begin(), short_key.end(), block);
+    } else {
+        std::copy(key.begin(), key.end(), block);
+    }
+    KeyedStates states;
+    unsigned char pad[64];
+    std::copy(std::begin(initial_state), std::end(initial_state), states.inner);
+    std::copy(std::begin(initial_state), std::end(initial_state), states.outer);
+    for (int i = 0; i < 64; ++i)
+        pad[i] = block[i] ^ 0x36;
+    compress(states.inner, pad);
+    for (int i = 0; i < 64; ++i)
+        pad[i] = block[i] ^ 0x5c;
+    compress(states.outer, pad);
+    return states;
+}
+
+// A block holding a digest after a keyed block: 32 bytes, the end mark, and 768 bits.
+void digest_block(const uint32_t (&state)[8], unsigned char (&block)[64])
+{
+    for (int i = 0; i < 32; ++i)
+        block[i] = static_cast<unsigned char>(state[i / 4] >> (24 - 8 * (i % 4)));
+}
+
+void prepare_digest_block(unsigned char (&block)[64])
+{
+    std::fill(std::begin(block), std::end(block), 0);
+    block[32] = 0x80;
+    block[62] = 0x03; // (64 + 32) x 8 bits
+}
+
+} // namespace
+
 void pbkdf2_sha256(std::string_view password, std::span<const unsigned char> salt, uint32_t iterations,
                    std::span<unsigned char> out)
 {
+    KeyedStates keyed = keyed_states(bytes_of(password));
     std::vector<unsigned char> first(salt.begin(), salt.end());
     first.resize(salt.size() + 4);
-    for (uint32_t block = 1, done = 0; done < out.size(); ++block) {
+    unsigned char block[64];
+    prepare_digest_block(block);
+    for (uint32_t number = 1, done = 0; done < out.size(); ++number) {
         for (int i = 0; i < 4; ++i)
-            first[salt.size() + i] = static_cast<unsigned char>(block >> (24 - 8 * i));
+            first[salt.size() + i] = static_cast<unsigned char>(number >> (24 - 8 * i));
         Sha256Digest u = hmac_sha256(bytes_of(password), first);
         Sha256Digest sum = u;
+        std::copy(u.begin(), u.end(), block);
         for (uint32_t n = 1; n < iterations; ++n) {
-            u = hmac_sha256(bytes_of(password), u);
+            uint32_t inner[8], outer[8];
+            std::copy(std::begin(keyed.inner), std::end(keyed.inner), inner);
+            compress(inner, block);
+            digest_block(inner, block);
+            std::copy(std::begin(keyed.outer), std::end(keyed.outer), outer);
+            compress(outer, block);
+            digest_block(outer, block);
             for (size_t i = 0; i < sum.size(); ++i)
-                sum[i] ^= u[i];
+                sum[i] ^= block[i];
         }
         size_t count = std::min(sum.size(), out.size() - done);
         std::copy_n(sum.begin(), count, out.begin() + static_cast<ptrdiff_t>(done));

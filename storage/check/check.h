@@ -22,6 +22,8 @@ inline constexpr Result CK_ERR_BAD_DATE = package_error(Package::check, -5);
 inline constexpr Result date_syntax_refused = -5;
 // Typed text whose value does not fit its field.
 inline constexpr Result CK_ERR_TOO_LARGE = package_error(Package::check, -6);
+// Typed text with a non-zero digit whose value rounds to zero at its field's decimals.
+inline constexpr Result CK_ERR_BELOW_DECIMALS = package_error(Package::check, -7);
 
 enum CheckKind : int16_t
 {

@@ -112,6 +112,9 @@ Result read_decimal(uint8_t* field, size_t size, std::string_view text, uint16_t
     DNCopyDecimal(stored, static_cast<int>(size), kept.data(), work_bytes);
     if (kept != value)
         return CK_ERR_TOO_LARGE;
+    // Digits that all fall below the field's decimals would empty it unasked.
+    if (value.is_zero() && std::ranges::any_of(text, [](char c) { return c >= '1' && c <= '9'; }))
+        return CK_ERR_BELOW_DECIMALS;
     std::memcpy(field, stored, size);
     return 0;
 }

@@ -7,12 +7,16 @@
 #include "records/common_data.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
+#include <zlib.h>
 
 namespace velto::testing {
 namespace {
@@ -154,6 +158,92 @@ TEST_F(Backups, ADamagedCopyIsRefusedAndTheFileItWouldReplaceIsUntouched)
     ASSERT_EQ(db::restore_backup_file(copy, target.string(), true), 0);
     open_instead(target.string());
     EXPECT_EQ(count(Bank::tag), 1);
+}
+
+// A copy whose header and stream disagree: the stream expands to far more than
+// the header says, or the header's length or CRC is not the stream's. With the
+// files of this process held to 1 MiB, a restore that wrote first would fail
+// on the limit; it must refuse the copy before it writes.
+TEST_F(Backups, ACopyWhoseHeaderAndStreamDisagreeIsRefusedBeforeAnythingIsWritten)
+{
+    ASSERT_GT(add_bank_with_rows(1), 0);
+    std::string copy = (folder_ / "copy.bkp").string();
+    ASSERT_EQ(VDXServerBackup(copy.c_str()), 0);
+    std::string good = file_bytes(copy);
+    db::BackupHeader sound;
+    std::memcpy(&sound, good.data(), sizeof sound);
+    std::string stream = good.substr(sizeof sound);
+
+    // 64 MiB of zeros, a raw deflate stream of some 64 KiB.
+    std::string zeros(64 << 20, '\0'), bomb(compressBound(zeros.size()), '\0');
+    z_stream z{};
+    ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    z.next_in = reinterpret_cast<Bytef*>(zeros.data());
+    z.avail_in = static_cast<uInt>(zeros.size());
+    z.next_out = reinterpret_cast<Bytef*>(bomb.data());
+    z.avail_out = static_cast<uInt>(bomb.size());
+    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    bomb.resize(z.total_out);
+    deflateEnd(&z);
+
+    auto with = [&](db::BackupHeader header, const std::string& body) {
+        header.stream_length = static_cast<int64_t>(body.size());
+        header.header_crc = UTCrc32(0, &header, offsetof(db::BackupHeader, header_crc));
+        return std::string(reinterpret_cast<const char*>(&header), sizeof header) + body;
+    };
+    db::BackupHeader longer = sound, other_crc = sound, small = sound;
+    longer.length += 1;
+    other_crc.crc ^= 1;
+    small.length = 4096;
+    small.crc = 0;
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {{"a stream far longer than its header", with(small, bomb)},
+                          {"a header one byte longer than its stream", with(longer, stream)},
+                          {"another CRC", with(other_crc, stream)},
+                          {"a stream length that is not the file's", good + "x"}};
+    fs::path target = folder_ / "kept.vtq";
+    write_bytes(target, "the bookkeeper's archive");
+    ASSERT_LT(good.size(), 1u << 20);
+
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    for (const Case& c : cases) {
+        write_bytes(folder_ / "bad.bkp", c.bytes);
+        rlimit limited = before;
+        limited.rlim_cur = 1 << 20;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        Result restored = db::restore_backup_file((folder_ / "bad.bkp").string(), target.string(), true);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+        EXPECT_EQ(restored, db::not_an_archive) << c.what;
+        EXPECT_EQ(file_bytes(target), "the bookkeeper's archive") << c.what;
+        EXPECT_FALSE(fs::exists(target.string() + ".restoring")) << c.what;
+    }
+    signal(SIGXFSZ, SIG_DFL);
+}
+
+// The books are nobody else's to read: an archive made, its log, a copy and an
+// archive restored from it are the owner's alone, whatever the process's mask.
+TEST_F(Backups, ArchivesTheirLogsAndCopiesAreReadableByTheirOwnerOnly)
+{
+    mode_t mask = umask(022);
+    std::string made = (folder_ / "nuova.vtqm").string();
+    ASSERT_EQ(db::Server::create_archive(made), 0);
+    ASSERT_GT(add_bank_with_rows(1), 0);
+    std::string copy = (folder_ / "copia.bkp").string(), restored = (folder_ / "ripristinata.vtqm").string();
+    ASSERT_EQ(VDXServerBackup(copy.c_str()), 0);
+    ASSERT_EQ(db::restore_backup_file(copy, restored, false), 0);
+    umask(mask);
+    for (const std::string& path : {made, file_, file_ + "-wal", copy, restored}) {
+        ASSERT_TRUE(fs::exists(path)) << path;
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << path;
+    }
 }
 
 TEST_F(Backups, TheAutomaticBackupRunsOnceADayAfterItsTimeKeepsSevenAndNotesTheDay)

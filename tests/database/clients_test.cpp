@@ -190,5 +190,28 @@ TEST_F(Clients, ABlankPasswordStaysBlankAndTheShellsFormIsKeptAsSent)
     EXPECT_EQ(found, id);
 }
 
+// A password an earlier version stored with fewer rounds still logs its user
+// in, and is stored at today's strength from then on.
+TEST_F(Clients, APasswordOfTheOlderStrengthIsStoredAgainAtItsNextCorrectLogin)
+{
+    User older;
+    older.name.assign_cut("Neri");
+    business::set_user_password_of_older_strength(older, "segreto");
+    int32_t neri = VDXPutRecordFromRecID(User::tag, 0, &older, sizeof older);
+    ASSERT_GT(neri, 0);
+    char name[40] = "Neri", wrong[40] = "segreta", right[40] = "segreto";
+    int32_t found = 0;
+    EXPECT_LT(VDXAuthenticateUser(name, wrong, &found), 0);
+    User stored;
+    ASSERT_EQ(VDXGetRecordFromRecID(User::tag, neri, &stored, sizeof stored), 0);
+    EXPECT_EQ(stored.password.stored(), older.password.stored());
+    EXPECT_EQ(VDXAuthenticateUser(name, right, &found), 0);
+    EXPECT_EQ(found, neri);
+    ASSERT_EQ(VDXGetRecordFromRecID(User::tag, neri, &stored, sizeof stored), 0);
+    EXPECT_EQ(business::check_user_password(stored, "segreto"), business::PasswordMatch::matches);
+    EXPECT_TRUE(stored.header.flags.has(RecordHeader::Flags::password_enciphered));
+    EXPECT_EQ(VDXAuthenticateUser(name, right, &found), 0);
+}
+
 } // namespace
 } // namespace velto::testing

@@ -1,4 +1,5 @@
 #include "archive_fixture.h"
+#include "database/archive_file.h"
 #include "database/server_detail.h"
 #include "earlier_layouts.h"
 #include "platform/dates/clock.h"
@@ -576,11 +577,35 @@ TEST_F(ArchiveFiles, AReadOnlyFileOrFolderIsRefusedAndLeftAlone)
     load();
 }
 
+// The log cannot be made beside the archive: on a disk with room that is a
+// failure of the file system, on a full one the full disk, which the user can mend.
+TEST_F(ArchiveFiles, AnOpeningThatFailsOnAFullDiskSaysSo)
+{
+    db::Server::instance().unload();
+    std::filesystem::create_directory(file_ + "-wal");
+    std::filesystem::create_directory(file_ + "-wal/x");
+    for (auto [free, expected] : {std::pair<uintmax_t, Result>{0, db::disk_full},
+                                  std::pair<uintmax_t, Result>{uintmax_t{1} << 40, db::storage_failure}}) {
+        db::set_free_space_probe([free](const std::string&) { return free; });
+        db::Server server;
+        EXPECT_EQ(server.load(file_), expected) << free;
+    }
+    db::set_free_space_probe(nullptr);
+    std::filesystem::remove_all(file_ + "-wal");
+    load();
+}
+
 TEST_F(ArchiveFiles, ASecondProcessMeetsTheOwnersLock)
 {
     if (!child_reaches(folder_))
         GTEST_SKIP() << "the temporary folder is closed to a user without rights";
     add(bank("B00001"));
+    // An archive is its owner's alone: the second process, without rights, owns it too.
+    for (const std::string& path : {file_, file_ + "-wal", file_ + "-shm"}) {
+        if (geteuid() == 0 && std::filesystem::exists(path)) {
+            ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0) << path;
+        }
+    }
     std::string link = (folder_ / "shortcut.vtq").string();
     std::filesystem::create_symlink(file_, link);
     for (const std::string& path : {file_, link}) {

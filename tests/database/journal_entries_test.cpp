@@ -716,5 +716,32 @@ TEST_F(JournalEntries, ARefusedEntryLeavesNothing)
     EXPECT_EQ(status().last_registration_date, DayNumber{});
 }
 
+// Nine of the largest amounts a field takes would wrap the bank's balance round
+// to a few euro: the entry that no longer fits is refused whole, and so is every
+// one after it.
+TEST_F(JournalEntries, AnEntryThatWouldWrapABalanceIsRefused)
+{
+    post(general_entry("GIRO", jan(9), {{bank, "#", "205"}, {"#", cash, "205"}}));
+    const std::string_view largest = "99999999999999,99";
+    int posted = 0, refused = 0;
+    for (int n = 0; n < 9; ++n) {
+        Result id = add(general_entry("GIRO", jan(10), {{bank, "#", largest}, {"#", cash, largest}}));
+        if (id > 0 && refused == 0)
+            ++posted;
+        else
+            EXPECT_EQ(id, msg::amount_too_large) << "entry " << n + 1;
+        refused += id > 0 ? 0 : 1;
+    }
+    EXPECT_EQ(posted, 3);
+    Amount expected = eur("205");
+    for (int n = 0; n < posted; ++n)
+        expected += eur(largest);
+    EXPECT_EQ(totals(bank), (Totals{expected, eur("0")}));
+    EXPECT_EQ(totals(cash), (Totals{eur("0"), expected}));
+    DBStatus entries{};
+    ASSERT_EQ(VDXGetDBStatus(JournalEntry::tag, 0, &entries), 0);
+    EXPECT_EQ(entries.records, 1 + posted);
+}
+
 } // namespace
 } // namespace velto::testing

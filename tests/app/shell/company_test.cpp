@@ -9,6 +9,8 @@
 #include "resources/program_resources.h"
 #include "shell_fixture.h"
 
+#include <filesystem>
+#include <fstream>
 #include <future>
 
 namespace velto {
@@ -295,6 +297,23 @@ TEST_F(CompanyOpen, ANewCompanyIsAskedOnceWhetherItKeepsAccounts)
     ASSERT_EQ(open(), 0);
     EXPECT_EQ(std::count(asked.begin(), asked.end(), Tag("NEWC")), 0);
     EXPECT_TRUE(company_state().status.flags.has(SystemStatus::Flags::new_company_handled));
+}
+
+// A start that could read no profile knows none of the modules: the new
+// company is neither asked nor stored as not keeping the accounts.
+TEST_F(CompanyOpen, WithoutReadableSettingsANewCompanyWaitsForItsQuestion)
+{
+    std::filesystem::create_directories(home.path());
+    std::filesystem::remove_all(home.path() + "/Prefs");
+    std::ofstream(home.path() + "/Prefs") << "no folder";
+    ASSERT_LT(load_start_settings({}), 0);
+    ASSERT_TRUE(program_settings_unread());
+    answer = 0;
+    ASSERT_EQ(open(), 0);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), Tag("NEWC")), 0);
+    EXPECT_FALSE(company_state().status.flags.has(SystemStatus::Flags::new_company_handled));
+    EXPECT_FALSE(company_state().status.flags.has(SystemStatus::Flags::keeps_accounts));
+    std::filesystem::remove(home.path() + "/Prefs");
 }
 
 TEST_F(CompanyOpen, TheYearQuestionPicksThePreviousYearWhenTwoAreOpen)

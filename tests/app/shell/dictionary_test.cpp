@@ -5,6 +5,7 @@
 #include "app/shell/import_outcome.h"
 #include "app/shell/messages.h"
 #include "app/shell/record_descriptions.h"
+#include "database/results.h"
 #include "platform/core/report.h"
 #include "platform/core/text.h"
 #include "platform/files/file_spec.h"
@@ -326,6 +327,33 @@ TEST_F(Dictionary, OneReportAtATimeAndTheUserMayEndTheProgram)
     EXPECT_THROW(show_error(-2, Tag("LPDC"), "", 0, false), Ended);
     EXPECT_THROW(show_error(-2, Tag("LPDC"), "", report_fatal, false), Ended);
     EXPECT_EQ(alerts.asked.back().buttons, host::AlertButtons::ok);
+}
+
+// A failure of the store reported with nothing more says what the user can do:
+// a record that does not read in an open archive is damage that the index
+// rebuild mends, a full disk wants room.
+TEST_F(Dictionary, AStoreFailureReportedBareSaysWhatToDo)
+{
+    struct Case
+    {
+        Result code;
+        bool archive_open;
+        std::string_view says;
+    };
+    const Case cases[] = {
+        {db::not_an_archive, true, "Ricostruzione degli Indici"},
+        {db::not_an_archive, false, "un archivio valido"},
+        {db::disk_full, false, "Disco pieno"},
+    };
+    for (const Case& c : cases) {
+        set_error_log(c.archive_open ? +[](Tag, Result, std::string_view) {} : ErrorLog{});
+        alerts.asked.clear();
+        alerts.answers = {host::alert_yes};
+        EXPECT_EQ(show_error(c.code, Tag("SOME"), "", 0, false), 0);
+        ASSERT_EQ(alerts.asked.size(), 1u);
+        EXPECT_NE(alerts.asked[0].text.find(c.says), std::string::npos)
+            << c.code << ": " << alerts.asked[0].text;
+    }
 }
 
 } // namespace

@@ -76,6 +76,30 @@ TEST_F(InputHooks, WrittenNumbersAreDigitsAndOneComma)
               msg::badly_written_number);
 }
 
+// An amount too large for the totals it feeds is refused as it is typed, and so
+// is one whose digits all lie below the field's decimals, rather than emptying it.
+TEST_F(InputHooks, TypedAmountsOutsideTheirFieldsAreRefusedWithAReason)
+{
+    const std::tuple<int32_t, const char*, Result> amounts[] = {
+        {kind_signed_amount, "-99999999999,99", 0},
+        {kind_unsigned_amount, "00099999999999", 0},
+        {kind_signed_amount, "99999999999999,99", msg::typed_amount_too_large},
+        {kind_unsigned_amount, "100000000000", msg::typed_amount_too_large},
+    };
+    for (const auto& [kind, text, expected] : amounts)
+        EXPECT_EQ(CKFieldSyntax(kind, text, 0), expected) << text;
+    const std::pair<const char*, Result> typed[] = {
+        {"-0,001", CK_ERR_BELOW_DECIMALS}, {"0,000", 0}, {"-0,01", 0}, {"0,0099", CK_ERR_BELOW_DECIMALS}};
+    for (auto [text, expected] : typed) {
+        uint8_t amount[8] = {};
+        std::string buffer = text;
+        EXPECT_EQ(RLTextToField(amount, static_cast<uint16_t>(FieldType::decimal), sizeof amount,
+                                buffer.data(), FieldFormat{static_cast<uint32_t>(buffer.size()) | 0x20000}),
+                  expected)
+            << text;
+    }
+}
+
 TEST_F(InputHooks, DatesMoveByADayAndTakeTheYear)
 {
     char typed[8] = {'3', '1', '0', '2', ' ', ' '};

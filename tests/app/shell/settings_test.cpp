@@ -1,4 +1,6 @@
+#include "app/shell/messages.h"
 #include "app/shell/settings.h"
+#include "resources/shell/messages.h"
 #include "shell_fixture.h"
 
 #include <filesystem>
@@ -68,6 +70,36 @@ TEST(ModuleButtons, TheOtherModuleBitsStay)
     EXPECT_TRUE(config.enabled_modules.has(ProgramConfig::EnabledModules::associated_articles));
     EXPECT_TRUE(config.enabled_modules.has(ProgramConfig::EnabledModules::distributor_queries));
     EXPECT_FALSE(config.enabled_modules.has(ProgramConfig::EnabledModules::accounting));
+}
+
+// An empty profile, one cut short and a text file: each is kept aside as it
+// was, a new one takes its defaults, and the user is told once.
+TEST_F(Settings, AnUnreadableProfileIsSetAsideAndMadeAfresh)
+{
+    ASSERT_EQ(load_start_settings({}), 0);
+    std::string sound;
+    {
+        std::ifstream in(prefs(profile_name), std::ios::binary);
+        sound.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(sound.size(), 64u);
+    for (const std::string& damaged :
+         {std::string(), sound.substr(0, 40), std::string("[Velto]\nlingua=it\n")}) {
+        reports().clear();
+        std::ofstream(prefs(profile_name), std::ios::binary | std::ios::trunc) << damaged;
+        program_config().max_clients = 0;
+        ASSERT_EQ(load_start_settings({}), 0) << damaged.size();
+        EXPECT_TRUE(reports().empty()) << damaged.size();
+        EXPECT_TRUE(take_profile_set_aside());
+        EXPECT_FALSE(take_profile_set_aside()) << "told once";
+        EXPECT_FALSE(program_settings_unread());
+        EXPECT_EQ(program_config().version, program_config_version);
+        EXPECT_EQ(+program_config().max_clients, 16);
+        std::ifstream kept(prefs(unreadable_profile_name), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged);
+        ASSERT_EQ(load_start_settings({}), 0);
+        EXPECT_FALSE(take_profile_set_aside()) << "the new profile is read at the next start";
+    }
 }
 
 TEST_F(Settings, SavingWithoutPaperOrientationDropsTheSetupsKeptPerOrientation)
@@ -319,6 +351,33 @@ TEST_F(Settings, AShortDistributorFileIsReplacedByTheDefaults)
     std::string written = folder.read("xopl.cnf");
     EXPECT_EQ(written.size(), 37u * 52 + std::string("# that's all").size());
     EXPECT_EQ(written.substr(52, 6), "0400  ");
+}
+
+// Replacing a cut file with the defaults keeps the credentials kept apart, and says so.
+TEST_F(Settings, ADistributorFileReplacedKeepsItsCredentials)
+{
+    static std::vector<Result> shown;
+    shown.clear();
+    set_numbered_message_box([](Result code) {
+        shown.push_back(code);
+        return 1;
+    });
+    XoplConfig config;
+    default_xopl_config(config);
+    set_xopl_line(config, 16, "s3greto-ftp");
+    set_xopl_line(config, 28, "s3greto-posta");
+    ASSERT_GT(write_xopl_config(folder.spec(), config), 0);
+    for (const std::string& cut : {std::string(), folder.read("xopl.cnf").substr(0, 900)}) {
+        shown.clear();
+        folder.write("xopl.cnf", cut);
+        XoplConfig read;
+        ASSERT_EQ(load_xopl_config(folder.spec(), read), 0) << cut.size();
+        EXPECT_EQ(xopl_line(read, 2), "0400") << "the defaults";
+        EXPECT_EQ(xopl_line(read, 16), "s3greto-ftp");
+        EXPECT_EQ(xopl_line(read, 28), "s3greto-posta");
+        EXPECT_EQ(shown, std::vector<Result>{msg::xopl_replaced});
+    }
+    set_numbered_message_box(nullptr);
 }
 
 TEST_F(Settings, ADistributorFileThatCannotBeReadIsKept)

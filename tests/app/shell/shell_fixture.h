@@ -122,6 +122,7 @@ protected:
         idle_state() = IdleState{};
         idle_jobs() = IdleJobs{};
         set_default_program_config(program_config());
+        reset_profile_state();
         column_settings() = ColumnSettings{};
         follow_working_currency(); // an opened card shows its own currency
         for (auto& line : xopl_config())

@@ -1,6 +1,13 @@
 #include "app/shell/users.h"
+#include "business/passwords.h"
 #include "platform/core/text.h"
+#include "platform/text/digest.h"
+#include "resources/shell/messages.h"
 #include "shell_fixture.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
 
 namespace velto {
 namespace {
@@ -107,6 +114,49 @@ TEST_F(Users, APasswordIsKeptSaltedAndNeverAsTyped)
     EXPECT_FALSE(has_password(none));
     EXPECT_TRUE(user_password_matches(none, ""));
     EXPECT_FALSE(user_password_matches(none, "x"));
+}
+
+// Six bytes of salt, then the first ten of PBKDF2-HMAC-SHA256 at 600,000 rounds.
+TEST_F(Users, APasswordIsDerivedWithSixHundredThousandRounds)
+{
+    User user = blank_record<User>();
+    set_user_password(user, "primavera");
+    std::string_view stored = user.password.stored();
+    ASSERT_EQ(stored.size(), 16u);
+    auto bytes = reinterpret_cast<const unsigned char*>(stored.data());
+    std::array<unsigned char, 10> key{};
+    pbkdf2_sha256("primavera", std::span(bytes, 6), 600000, key);
+    EXPECT_TRUE(std::equal(key.begin(), key.end(), bytes + 6));
+}
+
+// A password of the older strength still lets its user in, and is then stored
+// at today's; a wrong one changes nothing.
+TEST_F(Users, APasswordOfTheOlderStrengthIsStrengthenedAtItsNextCorrectEntry)
+{
+    ASSERT_EQ(open(), 0);
+    User older = *db::find_by_id<User>(clerk_id);
+    business::set_user_password_of_older_strength(older, "primavera");
+    ASSERT_GE(db::put(older, clerk_id), 0);
+    ASSERT_EQ(business::check_user_password(older, "primavera"),
+              business::PasswordMatch::matches_older_strength);
+
+    EXPECT_EQ(authenticate_user("Giulia", "primaverA"), db::bad_argument);
+    EXPECT_EQ(db::find_by_id<User>(clerk_id)->password, older.password)
+        << "a wrong password upgrades nothing";
+    EXPECT_EQ(authenticate_user("Giulia", "primavera"), clerk_id);
+    User stored = *db::find_by_id<User>(clerk_id);
+    EXPECT_NE(stored.password, older.password);
+    EXPECT_EQ(business::check_user_password(stored, "primavera"), business::PasswordMatch::matches);
+    EXPECT_EQ(authenticate_user("Giulia", "primavera"), clerk_id);
+}
+
+// Every archive is made with its administrator: one without says it is damaged.
+TEST_F(Users, AnArchiveWithoutUsersSaysSoAndStaysClosed)
+{
+    with_archive([] { ASSERT_EQ(VDXKillArchFromRecID(User::tag, 1), 0); });
+    EXPECT_LT(open(), 0);
+    EXPECT_FALSE(program_state().archive_open);
+    EXPECT_EQ(shown, std::vector<Result>{msg::archive_without_users});
 }
 
 TEST_F(Users, TheLoginBoxGivesUpAfterThreeWrongPairs)

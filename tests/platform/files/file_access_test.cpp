@@ -50,6 +50,22 @@ TEST(FileAccess, CreateWriteReadAndPositions)
     EXPECT_EQ(FADeleteFile(&spec), 0); // a missing file counts as deleted
 }
 
+// Profiles, settings and logs hold the firm's data and links: the files the
+// program makes are its user's alone, whatever the process's mask.
+TEST(FileAccess, AFileMadeIsReadableByItsOwnerOnly)
+{
+    TempFolder folder;
+    FileSpec spec = folder.spec("impostazioni.cnf");
+    mode_t mask = umask(022);
+    Result made = FACreateFile(&spec, Tag("????"), Tag("TEXT"));
+    umask(mask);
+    ASSERT_EQ(made, 0);
+    struct stat info
+    {};
+    ASSERT_EQ(stat((folder.path() + "/impostazioni.cnf").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 TEST(FileAccess, SystemErrorsAreTheNumbersCallersCompare)
 {
     TempFolder dir;

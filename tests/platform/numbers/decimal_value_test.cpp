@@ -1,5 +1,6 @@
 #include "platform/numbers/decimal_value.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -39,6 +40,65 @@ TEST(DecimalValues, LossyOperationsTakeScaleAndRounding)
     AmountPair copy;
     std::memcpy(&copy, &pair, sizeof pair);
     EXPECT_EQ(copy, pair);
+}
+
+// Each path of the arithmetic (one scale, mixed scales, the wide sizes, products,
+// quotients, rescaling, text and a cut copy) reports a result that does not fit.
+TEST(DecimalValues, AResultThatDoesNotFitIsReported)
+{
+    const Amount largest_typed = Amount::from_text("99999999999999,99");
+    using Decimal12 = Decimal<12>;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> work;
+        bool overflows;
+    };
+    const Case cases[] = {
+        {"three of the largest typed", [&] { (void)(largest_typed + largest_typed + largest_typed); }, false},
+        {"four of the largest typed",
+         [&] { (void)(largest_typed + largest_typed + largest_typed + largest_typed); }, true},
+        {"down past the most negative",
+         [&] { (void)(-largest_typed - largest_typed - largest_typed - largest_typed); }, true},
+        {"mixed scales",
+         [&] { (void)add(largest_typed, Amount::from_text("270000000000000,0"), 2, Rounding::half_up); },
+         true},
+        {"wide sizes", [] { (void)Decimal12::from_text("100000000000000000000000000"); }, false},
+        {"wide sum",
+         [] {
+             Decimal12 big = Decimal12::from_text("100000000000000000000000000");
+             (void)(big + big);
+         },
+         true},
+        {"product", [&] { (void)multiply(largest_typed, Amount(4, 0), 2, Rounding::half_up); }, true},
+        {"small product", [&] { (void)multiply(largest_typed, Amount(3, 0), 2, Rounding::half_up); }, false},
+        {"quotient", [&] { (void)divide(largest_typed, Amount::from_text("0,25"), 2, Rounding::half_up); },
+         true},
+        {"rescaled up", [&] { (void)largest_typed.with_scale(4, Rounding::half_up); }, true},
+        {"text", [] { (void)Amount::from_text("1000000000000000000"); }, true},
+        {"a very long text", [] { (void)Amount::from_text(std::string(80, '9')); }, true},
+        {"cut to a quantity", [&] { (void)detail::resized<6>(largest_typed); }, true},
+    };
+    for (const Case& c : cases) {
+        OverflowWatch watch;
+        c.work();
+        EXPECT_EQ(watch.overflowed(), c.overflows) << c.what;
+    }
+}
+
+TEST(DecimalValues, AnInnerWatchSeesItsOwnScopeAndPassesItOn)
+{
+    OverflowWatch outer;
+    {
+        OverflowWatch inner;
+        (void)(Amount::from_text("300000000000000") + Amount(1, 0));
+        EXPECT_FALSE(inner.overflowed());
+        (void)multiply(Amount::from_text("300000000000000"), Amount(1000, 0), 0, Rounding::half_up);
+        EXPECT_TRUE(inner.overflowed());
+    }
+    EXPECT_TRUE(outer.overflowed());
+    OverflowWatch after;
+    EXPECT_FALSE(after.overflowed());
 }
 
 } // namespace
