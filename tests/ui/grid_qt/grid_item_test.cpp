@@ -392,6 +392,16 @@ TEST_F(GridItemTest, ATallGridScrollsInsideItsItemAndFollowsTheCaret)
 
     (void)send(WMFORM_MSG_GOTO_FIELD, 0, 1);
     EXPECT_EQ(grid->scroll.y, 0); // the first field scrolls home
+
+    // The wheel over the grid or its bar moves it a page step a notch, within its range; elsewhere not.
+    desktop.mouse = {240, 40};
+    EXPECT_EQ(send(WWheel, 0, 1), int32_t(answer_consumed));
+    EXPECT_EQ(grid->scroll.y, scroll_wheel_step);
+    EXPECT_EQ(send(WWheel, 0, -3), int32_t(answer_consumed));
+    EXPECT_EQ(grid->scroll.y, 0);
+    desktop.mouse = {300, 40};
+    EXPECT_EQ(send(WWheel, 0, 1), 0);
+    EXPECT_EQ(grid->scroll.y, 0);
     Rect area{10, 10, 200, 70};
     (void)send(WMFORM_MSG_SCROLL_OPEN, 0, reinterpret_cast<Param>(&area));
     EXPECT_EQ(desktop.controls.size(), 1u); // the first area was closed
