@@ -24,8 +24,9 @@ TEST(Paper, APdfBodyKeepsAPrintersMarginsUnlessTheLayoutNeedsTheRoom)
         Rect page = file_page(c.landscape);
         Rect body = pdf_body(page, c.width);
         EXPECT_EQ(body, c.body) << c.width;
-        if (c.width <= page.width() - 10)
+        if (c.width <= page.width() - 10) {
             EXPECT_GE(body.width(), c.width) << "no column falls off the page";
+        }
     }
 }
 
