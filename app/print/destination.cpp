@@ -19,6 +19,7 @@
 #include "ui/forms/item_messages.h"
 
 #include <array>
+#include <bit>
 
 namespace velto {
 
@@ -74,6 +75,13 @@ PrintDestination destination_of_button(uint32_t button)
                          : PrintDestination::printer;
 }
 
+// The radio group keeps the chosen button as its bit in a mask.
+PrintDestination destination_of_mask(uint32_t mask)
+{
+    uint32_t button = mask == 0 ? 1 : static_cast<uint32_t>(std::countr_zero(mask)) + 1;
+    return destination_of_button(button);
+}
+
 void apply_destination(WindowId window, FormRecord* form, PrintDestination d)
 {
     (void)FMApplyControlList(window, form, controls::destinations, destination_button(d));
@@ -104,7 +112,7 @@ void take_choices(FormRecord* form)
     job.slot = static_cast<uint8_t>(valid_slot(static_cast<int32_t>(control_value(form, pitem::prnr))));
     uint32_t kind = control_value(form, pitem::dimo);
     job.disk_kind = kind >= 1 && kind <= 4 ? static_cast<DiskKind>(kind) : DiskKind::spool;
-    job.destination = destination_of_button(control_value(form, pitem::dest));
+    job.destination = destination_of_mask(control_value(form, pitem::dest));
     job.euro = job.no_currency_choice ? job.euro : control_value(form, pitem::valu) == 0;
 }
 
@@ -137,7 +145,7 @@ int32_t print_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag,
         return 1;
     case form_event_action:
         if (tag == pitem::dest)
-            apply_destination(window, form, destination_of_button(control_value(form, pitem::dest)));
+            apply_destination(window, form, destination_of_mask(control_value(form, pitem::dest)));
         else if (tag == pitem::prnr)
             show_slot_name(window, form, valid_slot(static_cast<int32_t>(control_value(form, pitem::prnr))));
         else if (tag == pitem::butt)

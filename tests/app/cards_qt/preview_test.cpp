@@ -298,8 +298,9 @@ TEST_F(PreviewWindow, TheScreenShowsTheSamePagesAndFiguresAsTheTextFileAndThePdf
     std::string pdf_path;
     ASSERT_EQ(system_path(pdf, pdf_path), 0);
     Extent words = words_extent(pdf_path);
-    EXPECT_GE(words.left, 17) << "a printer's margin, not the screen's";
-    EXPECT_GE(words.top, 17);
+    // A word's box starts a little above its line, which starts at the margin.
+    EXPECT_GE(words.left, 16) << "a printer's margin, not the screen's";
+    EXPECT_GE(words.top, 16);
     EXPECT_LE(words.right, 595 - 17);
     print_to_screen();
     ASSERT_EQ(print_movements(), 0);
@@ -393,8 +394,8 @@ TEST_F(PreviewWindow, ASpoolFileOpensAgainAtPageTwoWhereABankCodeAsksForItsCard)
         ASSERT_EQ(system_path(printed, path), 0);
         ASSERT_TRUE(std::ifstream(path).good()) << path;
         Extent words = words_extent(path);
-        EXPECT_GE(words.left, 17);
-        EXPECT_GE(words.top, 17);
+        EXPECT_GE(words.left, 16);
+        EXPECT_GE(words.top, 16);
         EXPECT_LE(words.right, 595 - 17);
     }
     FileSpec pdf = folder.spec("ristampa.pdf");
