@@ -67,11 +67,12 @@ int32_t destination_button(PrintDestination d)
     return d == PrintDestination::screen ? 2 : d == PrintDestination::disk ? 3 : 1;
 }
 
-PrintDestination destination_of_button(uint32_t button)
+// The radio group keeps the chosen button as its bit in a mask.
+PrintDestination destination_of_mask(uint32_t mask)
 {
-    return button == 2   ? PrintDestination::screen
-           : button == 3 ? PrintDestination::disk
-                         : PrintDestination::printer;
+    return mask & pitem::vide_bit   ? PrintDestination::screen
+           : mask & pitem::disc_bit ? PrintDestination::disk
+                                    : PrintDestination::printer;
 }
 
 void apply_destination(WindowId window, FormRecord* form, PrintDestination d)
@@ -104,7 +105,7 @@ void take_choices(FormRecord* form)
     job.slot = static_cast<uint8_t>(valid_slot(static_cast<int32_t>(control_value(form, pitem::prnr))));
     uint32_t kind = control_value(form, pitem::dimo);
     job.disk_kind = kind >= 1 && kind <= 4 ? static_cast<DiskKind>(kind) : DiskKind::spool;
-    job.destination = destination_of_button(control_value(form, pitem::dest));
+    job.destination = destination_of_mask(control_value(form, pitem::dest));
     job.euro = job.no_currency_choice ? job.euro : (control_value(form, pitem::valu) & pitem::lire_bit) == 0;
 }
 
@@ -137,7 +138,7 @@ int32_t print_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag,
         return 1;
     case form_event_action:
         if (tag == pitem::dest)
-            apply_destination(window, form, destination_of_button(control_value(form, pitem::dest)));
+            apply_destination(window, form, destination_of_mask(control_value(form, pitem::dest)));
         else if (tag == pitem::prnr)
             show_slot_name(window, form, valid_slot(static_cast<int32_t>(control_value(form, pitem::prnr))));
         else if (tag == pitem::butt)

@@ -1,5 +1,6 @@
 #include "app/print/preview_window.h"
 
+#include "app/print/paper.h"
 #include "app/print/print_state.h"
 #include "app/print/printer_setups.h"
 #include "app/shell/commands.h"
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -294,9 +296,37 @@ void recording_ended(Preview& p)
 
 // ---- Printing the recorded pages
 
+// The print's own name and the day it was made: "Partitari 30-12-2026".
+std::string printed_name(const PageFile& pages)
+{
+    std::string name = pages.header.title;
+    if (name.empty() && pages.layout)
+        name = pages.layout->name;
+    if (name.empty())
+        name = default_preview_name;
+    if (DayNumber day = pages.header.began.day; !day.is_null()) {
+        CalendarDate d = day.date();
+        char date[16];
+        std::snprintf(date, sizeof date, " %02d-%02d-%04d", d.day, d.month, d.year);
+        name += date;
+    }
+    return safe_file_name(name);
+}
+
+// The recorded pages keep the screen's small margin; a PDF moves them in to a
+// printer's margins, as far as the widest line leaves room.
+host::Rect pdf_shift(const PageFile& pages)
+{
+    const Rect& page = pages.job->page;
+    Rect body = pdf_body(page, pages.layout ? layout_width(*pages.layout) : page.width());
+    auto thousandths = [](int32_t points) { return std::max(points, 0) * 1000 / 72; };
+    return {thousandths(body.left - pages.job->body.left), thousandths(body.top - pages.job->body.top), 0, 0};
+}
+
 Result print_pages(PageFile& pages)
 {
     ReportJob& job = *pages.job;
+    job.document_name = printed_name(pages); // what a print dialog proposes for a PDF file
     Result result = RPStartJob(job, RPPrinterDevice, false);
     for (int32_t page = 1; !failed(result) && page <= static_cast<int32_t>(pages.index.size()); ++page) {
         if (result = RPBeginPage(job); failed(result))
@@ -320,12 +350,11 @@ Result choose_printer(const PageFile& pages)
     FileSpec folder, pdf;
     if (Result found = program_folder(folder); failed(found))
         return found;
-    const std::string& title = pages.header.title;
-    std::string name = safe_file_name(title.empty() ? std::string(default_preview_name) : title) + ".pdf";
-    if (Result named = FASetFileSpec(&pdf, &folder, set_spec_name, 0, {}, name); failed(named))
+    if (Result named = FASetFileSpec(&pdf, &folder, set_spec_name, 0, {}, printed_name(pages) + ".pdf");
+        failed(named))
         return named;
     const Rect& page = pages.job->page;
-    return use_pdf_setup(page.width() > page.height(), pdf);
+    return use_pdf_setup(page.width() > page.height(), pdf, pdf_shift(pages));
 }
 
 void print_shown_pages(const Preview& p)

@@ -1,6 +1,7 @@
 #include "app/print/print_layouts.h"
 
 #include "app/print/destination.h"
+#include "app/print/paper.h"
 #include "app/print/print_state.h"
 #include "app/print/printer_setups.h"
 #include "app/print/printer_slots.h"
@@ -24,6 +25,7 @@
 #include "ui/report/printer_setup.h"
 
 #include <array>
+#include <optional>
 
 namespace velto {
 
@@ -267,19 +269,33 @@ void set_character_page(ReportJob& job, int32_t lines_per_page)
     RPSetTextPageSize(job, slot_columns(chosen_slot()), lines);
 }
 
-// Screen and files get an A4 page with a small margin, turned for a landscape
-// layout; its body holds as many lines as the character page, so that the
-// preview, a PDF and a text file break their pages at the same rows.
-void set_file_page(ReportJob& job, uint32_t layout_flags)
+// Screen and files get an A4 page with a small margin, a PDF the margins of
+// paper; the page is turned for a landscape layout, and its body holds as many
+// lines as the character page, so that the preview, a PDF and a text file
+// break their pages at the same rows.
+void set_file_page(ReportJob& job, uint32_t layout_flags, std::optional<int32_t> pdf_width)
 {
-    constexpr int32_t line_points = 12;
-    bool landscape = (layout_flags & layout_landscape) != 0;
-    Rect page = landscape ? Rect{0, 0, 840, 595} : Rect{0, 0, 595, 840};
-    Rect body{page.left + 5, page.top + 5, page.right - 5, page.bottom - 5};
+    constexpr int32_t line_points = 12, screen_margin = 5;
+    Rect page = file_page((layout_flags & layout_landscape) != 0);
+    Rect body = pdf_width ? pdf_body(page, *pdf_width)
+                          : Rect{page.left + screen_margin, page.top + screen_margin,
+                                 page.right - screen_margin, page.bottom - screen_margin};
     // The character page counts its lines from 1 and ends before its last one.
     if (job.text_lines > 1)
         body.bottom = std::min(body.bottom, body.top + (job.text_lines - 1) * line_points);
     RPSetJobRects(job, &page, &body);
+}
+
+// The disk's PDF kind, or a printer slot on a machine without printers.
+bool prints_into_pdf()
+{
+    PrintJobState& state = print_engine().job;
+    if (print_to(PrintDestination::disk))
+        return state.disk_kind == DiskKind::pdf;
+    if (!print_to(PrintDestination::printer) || !is_system_printer(chosen_slot()))
+        return false;
+    std::optional<PrinterSetup> setup = current_printer_setup();
+    return setup && !setup->settings.pdf_file.empty();
 }
 
 // The pages a printer would have printed, into the PDF file of the print.
@@ -320,7 +336,7 @@ int32_t custom_layout_in_use()
     return module().layout_used ? -1 : 0;
 }
 
-Result bind_print_device(ReportJob& job, uint32_t layout_flags, int32_t lines_per_page)
+Result bind_print_device(ReportJob& job, uint32_t layout_flags, int32_t lines_per_page, int32_t layout_width)
 {
     ReportDeviceProc device = destination_device();
     if (!device) {
@@ -331,8 +347,10 @@ Result bind_print_device(ReportJob& job, uint32_t layout_flags, int32_t lines_pe
         if (Result bound = bind_direct_printer(job, device); failed(bound))
             return bound;
     set_character_page(job, lines_per_page);
-    if (!print_to(PrintDestination::printer))
-        set_file_page(job, layout_flags);
+    if (prints_into_pdf())
+        set_file_page(job, layout_flags, layout_width);
+    else if (!print_to(PrintDestination::printer))
+        set_file_page(job, layout_flags, std::nullopt);
     return RPStartJobDefault(job, device);
 }
 
@@ -352,7 +370,7 @@ Result load_print_layout(int32_t layout_id, int32_t lines_per_page, std::unique_
     uint32_t flags = RPGetLayoutFlags(*layout);
     Result result = choose_printer_setup(job, flags);
     if (!failed(result))
-        result = bind_print_device(job, flags, lines_per_page);
+        result = bind_print_device(job, flags, lines_per_page, layout_width(*layout));
     if (!failed(result))
         result = RPSetJobLayout(job, layout.get());
     if (failed(result)) {

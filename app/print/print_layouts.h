@@ -31,7 +31,9 @@ OutputDevices& output_devices();
                                        std::unique_ptr<ReportLayout>& layout, ReportJob& job);
 // Ends the job, frees the layout and closes the custom module opened for it.
 void free_print_layout(std::unique_ptr<ReportLayout>& layout, ReportJob& job);
-[[nodiscard]] Result bind_print_device(ReportJob& job, uint32_t layout_flags, int32_t lines_per_page);
+// `layout_width` places the columns of a PDF page between its margins.
+[[nodiscard]] Result bind_print_device(ReportJob& job, uint32_t layout_flags, int32_t lines_per_page,
+                                       int32_t layout_width);
 // -1 when the layout was replaced by the module's, 0 when the standard one
 // stays (also when the module is missing, damaged or of another version).
 int32_t custom_layout_in_use();

@@ -154,7 +154,7 @@ bool machine_has_printer()
     return current_printer_setup().has_value();
 }
 
-Result use_pdf_setup(bool landscape, const FileSpec& file)
+Result use_pdf_setup(bool landscape, const FileSpec& file, const host::Rect& shift)
 {
     Setups& s = setups();
     MemHandle stored = landscape ? s.pdf_landscape.get() : s.pdf_portrait.get();
@@ -162,6 +162,7 @@ Result use_pdf_setup(bool landscape, const FileSpec& file)
     if (std::optional<PrinterSetup> read = read_printer_setup(handle_bytes(stored)))
         settings = read->settings;
     settings.landscape = landscape;
+    settings.min_margins = shift;
     if (Result pathed = system_path(file, settings.pdf_file); failed(pathed))
         return pathed;
     OwnedHandle made(RPMakePrinterSetup(settings));

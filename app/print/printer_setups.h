@@ -6,6 +6,7 @@
 #include "platform/core/error.h"
 #include "platform/core/memory.h"
 #include "platform/files/file_spec.h"
+#include "platform/host/geometry.h"
 
 namespace velto {
 
@@ -30,8 +31,9 @@ enum class SetupKey : int32_t
 
 // The PDF file of the running print: named after it, in the program's folder.
 [[nodiscard]] Result default_pdf_file(FileSpec& out);
-// The PDF setup of that orientation, printing into `file`.
-[[nodiscard]] Result use_pdf_setup(bool landscape, const FileSpec& file);
+// The PDF setup of that orientation, printing into `file`; `shift` (thousandths
+// of an inch) moves in the pages of a print laid out for the screen.
+[[nodiscard]] Result use_pdf_setup(bool landscape, const FileSpec& file, const host::Rect& shift = {});
 void use_current_setup();
 // A copy of `setup` becomes the program's current printer setup.
 void set_current_setup(MemHandle setup);

@@ -175,12 +175,16 @@ void BoxWindow::close()
         OSDisposeWindow(window);
     if (std::exchange(menus_locked_, false))
         unlock_menus(menus_);
-    // A box opened over another gives the front back to it; the last one brings the desk back.
+    // The front goes back to the window on top: the one the box was opened over, or one that
+    // opened while it was up, as the preview of a print does. Read before the desk comes back,
+    // as the last box brings it back in front.
+    WindowId back = std::exchange(previous_, no_window);
+    if (WindowId top = host::desktop()->top_window(); top != no_window)
+        back = top;
     if (--boxes_up() == 0)
         (void)show_desk_window(nullptr);
     WindowInfo info;
-    if (WindowId back = std::exchange(previous_, no_window);
-        back != no_window && SHGetWindowInfo(back, &info))
+    if (back != no_window && SHGetWindowInfo(back, &info))
         SHSelectWindow(back);
     process_paint_and_activation();
 }

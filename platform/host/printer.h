@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velto::host {
@@ -44,13 +45,15 @@ class PrinterDialogs
 {
 public:
     virtual ~PrinterDialogs() = default;
-    virtual PrinterAnswer print_dialog(PrinterSettings& settings, PrintRange& range) = 0;
+    // `document` (Windows-1252) names the print; a dialog proposes it as the name of a PDF file.
+    virtual PrinterAnswer print_dialog(PrinterSettings& settings, PrintRange& range,
+                                       std::string_view document) = 0;
     virtual PrinterAnswer page_setup(PrinterSettings& settings) = 0;
 };
 // With none installed, the screen's dialogs answer when there is a screen,
 // and without one the settings are taken as they stand.
 void set_printer_dialogs(PrinterDialogs* dialogs);
-PrinterAnswer run_print_dialog(PrinterSettings& settings, PrintRange& range);
+PrinterAnswer run_print_dialog(PrinterSettings& settings, PrintRange& range, std::string_view document);
 PrinterAnswer run_page_setup(PrinterSettings& settings);
 
 std::vector<std::string> printer_names();

@@ -7,6 +7,7 @@
 #include "tools/drive/words.h"
 
 #include <QAbstractButton>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -33,6 +34,12 @@ Driver::Outcome Driver::expect_title(const Step& step, int)
     if (title != step.words[0])
         fail(step.where,
              "expected the window \"" + utf8(step.words[0]) + "\" in front, found \"" + utf8(title) + "\"");
+    // In front is drawn over the rest too: a document window active under another is not in front.
+    WindowId top = host::desktop()->top_window();
+    if (top != no_window && top != front_window() &&
+        qobject_cast<QMdiSubWindow*>(host::qt_desktop()->outer(front_window())))
+        fail(step.where, "the window \"" + utf8(title) + "\" is active, but \"" +
+                             utf8(host::desktop()->window_title(top)) + "\" is drawn over it");
     return Outcome::done;
 }
 

@@ -51,7 +51,10 @@ struct Built
 {
     StoredWriter area;                    // the form's type data
     std::vector<std::pair<int, int>> map; // {item from 0, part} per control
-    int control(int item, int parts)      // the first of its control ids, counted from the form's base
+    // The control lists that buttons and popups apply: their bodies follow the items' data, and each
+    // action word, at its place here, is patched to the body's offset.
+    std::vector<std::pair<size_t, const ControlListSource*>> lists;
+    int control(int item, int parts) // the first of its control ids, counted from the form's base
     {
         int first = static_cast<int>(map.size());
         for (int part = 0; part < parts; ++part)
@@ -65,11 +68,25 @@ void font(StoredWriter& out, int face)
     out.byte(face).byte(0).i16(face_size).i32(-1);
 }
 
-int32_t action_of(const ItemSource& item)
+// Written next in the type data.
+int32_t action_of(Built& b, const ItemSource& item)
 {
-    if (item.control_list)
-        return item.control_list->number;
+    if (item.control_list) {
+        b.lists.emplace_back(b.area.size(), item.control_list);
+        return 0;
+    }
     return item.closes ? close_form : tell_form_proc;
+}
+
+void append_control_lists(Built& b)
+{
+    for (const auto& [at, list] : b.lists) {
+        b.area.even();
+        auto offset = static_cast<int>(b.area.size());
+        b.area.text(control_list_bytes(*list));
+        b.area.patch16(at, offset & 0xFFFF);
+        b.area.patch16(at + 2, offset >> 16);
+    }
 }
 
 uint16_t binding_flags(const ItemSource& item, uint16_t bound)
@@ -99,7 +116,8 @@ void button_data(Built& b, const ItemSource& item, int index)
     b.area.i16(count).i16(0).i16(kind).i16(binding_flags(item, data_bound) |
                                            (returns ? buttons_default_frame : 0));
     b.area.i32(item.record_offset < 0 ? 0 : item.record_offset).i16(b.control(index, count)).zeros(14);
-    b.area.i32(action_of(item)).byte(text_face).byte(0).i16(face_size).zeros(button_header_size - 36);
+    int32_t action = action_of(b, item);
+    b.area.i32(action).byte(text_face).byte(0).i16(face_size).zeros(button_header_size - 36);
     size_t texts = start + button_header_size + 30 * item.buttons.size();
     bool across = item.bar || item.across;
     for (size_t i = 0; i < item.buttons.size(); ++i) {
@@ -166,7 +184,9 @@ void popup_data(Built& b, const ItemSource& item, int index)
 {
     size_t start = b.area.size();
     b.area.i32(0).i16(binding_flags(item, data_bound)).i32(item.record_offset < 0 ? 0 : item.record_offset);
-    b.area.i16(b.control(index, 1)).i16(popup_arrow).zeros(18).i32(action_of(item));
+    b.area.i16(b.control(index, 1)).i16(popup_arrow).zeros(18);
+    int32_t action = action_of(b, item);
+    b.area.i32(action);
     b.area.byte(text_face).byte(0).i16(face_size).i32(-1).rect(0, 0, 0, 0);
     b.area.i16(1).i16(item.menu).i16(item.text.empty() ? 0 : static_cast<int>(start + 66));
     if (!item.text.empty())
@@ -298,6 +318,7 @@ std::string form_bytes(const FormSource& form, const Forms&)
     std::vector<int> data;
     for (size_t i = 0; i < form.items.size(); ++i)
         data.push_back(type_data(built, form.items[i], static_cast<int>(i)));
+    append_control_lists(built);
     built.area.even();
     StoredWriter out;
     out.i16(0).i32(tag_value(form.tag)).i32(static_cast<int64_t>(built.area.size())).i32(0).i32(form.record);

@@ -257,6 +257,24 @@ int32_t open_grid(WindowId window, FormRecord* form, FormItem* item)
     return 0;
 }
 
+// A grid that scrolls inside its item follows the item's size: a taller window shows more of it.
+void follow_item_size(FieldGrid* grid, FormRecord* form, FormItem* item)
+{
+    if (!(type_data<uint16_t>(form, item, grid_item_data::flags) & grid_item_fit) ||
+        GRHasScrollBars(grid) == 0)
+        return;
+    if (grid->visible_area == item->rect)
+        return;
+    grid->visible_area = item->rect;
+    // The bar's range starts where the grid stood when it was made: made again from the top.
+    (void)GRScrollHome(grid);
+    Rect area = item->rect;
+    area.right -= scroll_bar_width;
+    GRScrollArea(grid, scroll_area_open, area);
+    if (grid->current >= 0)
+        (void)GRShowField(grid, grid->current);
+}
+
 int32_t close_grid(WindowId window, FormRecord* form, FormItem* item, Param erase)
 {
     GridItem* state = grid_item(item);
@@ -572,6 +590,9 @@ int32_t with_grid(const Call& c, int32_t word, Param p1, Param p2)
         return 0;
     case WMoved:
         return 0;
+    case WResize:
+        follow_item_size(grid, c.form, c.item);
+        return 0;
     case WSelect:
     case WSelectedit:
     case WAccept:
@@ -601,6 +622,11 @@ int32_t with_grid(const Call& c, int32_t word, Param p1, Param p2)
     case WWinCommand:
         GRScrollBarCommand(grid, reinterpret_cast<ControlNotification*>(p2));
         return 0;
+    case WWheel: {
+        Point mouse;
+        OSGetMouse(&mouse);
+        return GRScrollByWheel(grid, mouse, static_cast<int32_t>(p2)) ? consumed : 0;
+    }
     case WClearModified:
         (void)GRClearModified(grid);
         return 0;

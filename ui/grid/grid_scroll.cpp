@@ -135,6 +135,22 @@ int32_t GRShowField(FieldGrid* grid, int32_t field)
     return dy;
 }
 
+bool GRScrollByWheel(FieldGrid* grid, Point mouse, int32_t lines)
+{
+    Rect reach = grid->clip;
+    reach.right += scroll_bar_width;
+    if (grid->vertical_bar == no_window || lines == 0 || !reach.contains(mouse))
+        return false;
+    if (grid->pre_scroll)
+        grid->pre_scroll(grid);
+    int32_t minimum = 0, maximum = 0;
+    (void)OSGetScrollBarValues(grid->vertical_bar, nullptr, &minimum, &maximum);
+    int32_t wanted = bar_position(grid->vertical_bar) + lines * scroll_wheel_step;
+    move_bar_to(grid->vertical_bar, std::clamp(wanted, minimum, maximum));
+    GRScrollToBars(grid);
+    return true;
+}
+
 void GRScrollBarCommand(FieldGrid* grid, ControlNotification* notice)
 {
     if (notice->message != host::control_vertical_scroll &&

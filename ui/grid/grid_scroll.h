@@ -15,6 +15,8 @@ enum GridScrollMode : int32_t
 inline constexpr int32_t scroll_bar_width = 16;
 inline constexpr int32_t scroll_line_step = 5;
 inline constexpr int32_t scroll_page_step = 40;
+// A wheel notch moves about two rows of fields, as a page step does.
+inline constexpr int32_t scroll_wheel_step = 40;
 // The margin left around a field brought into view.
 inline constexpr int32_t show_margin = 5;
 inline constexpr Rect no_clip{-16000, -16000, 16000, 16000};
@@ -28,6 +30,9 @@ int32_t GRShowField(FieldGrid* grid, int32_t field);
 // Answers how far the vertical bar moved.
 int32_t GRScrollHome(FieldGrid* grid);
 void GRScrollBarCommand(FieldGrid* grid, ControlNotification* notice);
+// The wheel turned `lines` notches (towards the user positive) with the mouse at `mouse`, in the
+// window: a grid that scrolls moves when the mouse is over it or its bar; false when it did not.
+bool GRScrollByWheel(FieldGrid* grid, Point mouse, int32_t lines);
 // Null: no clip.
 void GRSetClipRect(FieldGrid* grid, const Rect* rect);
 

@@ -48,7 +48,8 @@ Result print_dialog(ReportJob& job)
     state.settings = setup->settings;
     state.has_margins = setup->has_margins;
     host::PrintRange range;
-    if (Result answered = answer_of(host::run_print_dialog(state.settings, range)); failed(answered))
+    if (Result answered = answer_of(host::run_print_dialog(state.settings, range, job.document_name));
+        failed(answered))
         return answered;
     job.first_page = range.first;
     job.last_page = range.first ? range.last : 0;

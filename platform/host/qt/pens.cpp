@@ -253,14 +253,22 @@ int32_t OSDrawBevel(const Rect& rect, int32_t flags, const Color* base)
     return 0;
 }
 
+// The disabled look: what is drawn there goes half way to the background colour, as a checkerboard
+// merged over it does from a distance; blended rather than dithered, so that the text of a disabled
+// field stays sharp and readable and its ground stays flat.
 void OSShadeRgn(DrawObject region)
 {
     Dc& dc = port_dc();
-    RasterOp mode = dc.state.mode;
-    dc.state.mode = RasterOp::merge;
-    if (PortPainter painter{dc})
-        fill_region(*painter, region_of(region), BrushObject{black, shade_pattern}, dc.state);
-    dc.state.mode = mode;
+    PortPainter painter{dc};
+    if (!painter)
+        return;
+    QColor half = to_qcolor(dc.state.back);
+    half.setAlpha(128);
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (const QRect& r : region_of(region))
+        painter->fillRect(r, half);
+    painter->restore();
 }
 
 void OSShadeRect(const Rect& rect)

@@ -1,5 +1,6 @@
 #include "platform/host/printer.h"
 
+#include "platform/core/text.h"
 #include "platform/host/qt/port.h"
 
 #include <QGuiApplication>
@@ -105,11 +106,12 @@ bool has_screen()
 class ScreenPrinterDialogs : public PrinterDialogs
 {
 public:
-    PrinterAnswer print_dialog(PrinterSettings& s, PrintRange& range) override
+    PrinterAnswer print_dialog(PrinterSettings& s, PrintRange& range, std::string_view document) override
     {
         QPrinter printer(QPrinter::HighResolution);
         if (!configure(printer, s))
             return PrinterAnswer::not_found;
+        printer.setDocName(QString::fromStdString(cp1252_to_utf8(document)));
         QPrintDialog dialog(&printer);
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
         dialog.setMinMax(1, 65535);
@@ -149,10 +151,10 @@ void set_printer_dialogs(PrinterDialogs* dialogs)
     documents().dialogs = dialogs;
 }
 
-PrinterAnswer run_print_dialog(PrinterSettings& settings, PrintRange& range)
+PrinterAnswer run_print_dialog(PrinterSettings& settings, PrintRange& range, std::string_view document)
 {
     PrinterDialogs* answer = dialogs();
-    return answer ? answer->print_dialog(settings, range) : PrinterAnswer::ok;
+    return answer ? answer->print_dialog(settings, range, document) : PrinterAnswer::ok;
 }
 
 PrinterAnswer run_page_setup(PrinterSettings& settings)

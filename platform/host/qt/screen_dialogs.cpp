@@ -4,12 +4,16 @@
 #include "platform/host/cursor.h"
 #include "platform/host/desktop.h"
 #include "platform/host/dialogs.h"
+#include "platform/host/qt/qt_desktop.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
 #include <vector>
 
 namespace velto::host {
@@ -106,6 +110,46 @@ void set_kind(QFileDialog& dialog, FileDialogKind kind)
     }
 }
 
+// The window a box concerns: the front document window, else the frame.
+QWidget* concerned_window()
+{
+    QtDesktop* shown = qt_desktop();
+    if (!shown)
+        return QApplication::activeWindow();
+    if (QWidget* front = shown->outer(shown->active_window()))
+        return front;
+    return shown->frame();
+}
+
+void centre_over(QWidget& box, const QWidget& concerned)
+{
+    QRect over(concerned.mapToGlobal(QPoint(0, 0)), concerned.size());
+    QPoint corner = over.center() - QPoint(box.width() / 2, box.height() / 2);
+    if (const QScreen* screen = concerned.screen()) {
+        QRect room = screen->availableGeometry();
+        corner.setX(std::clamp(corner.x(), room.left(), std::max(room.left(), room.right() - box.width())));
+        corner.setY(std::clamp(corner.y(), room.top(), std::max(room.top(), room.bottom() - box.height())));
+    }
+    box.move(corner);
+}
+
+// A box opens over the middle of the window it concerns, in front and with the keyboard: without
+// a window manager nothing else gives a new window the keyboard. Its size is final once shown.
+void present_over(QDialog& box, QWidget* concerned)
+{
+    if (concerned) {
+        box.adjustSize();
+        centre_over(box, *concerned);
+    }
+    QPointer<QWidget> over = concerned;
+    QTimer::singleShot(0, &box, [&box, over] {
+        if (over)
+            centre_over(box, *over);
+        box.raise();
+        box.activateWindow();
+    });
+}
+
 // When a box closes the toolkit gives the front to a window of its own choosing, which may be the
 // one under a modal dialog; the window that was in front gets it back, with its caret.
 class FrontKept
@@ -131,8 +175,9 @@ public:
     {
         if (request.beep)
             QApplication::beep();
+        QWidget* concerned = concerned_window();
         QMessageBox box(icon_of(request.icon), qt_text(request.caption), qt_text(request.text),
-                        QMessageBox::NoButton, QApplication::activeWindow());
+                        QMessageBox::NoButton, concerned ? concerned->window() : nullptr);
         box.setTextFormat(Qt::PlainText);
         std::vector<ButtonSpec> specs = buttons_of(request.buttons);
         std::vector<QPushButton*> buttons;
@@ -145,6 +190,7 @@ public:
         box.setEscapeButton(buttons.back());
         FrontKept front;
         ModalDialogScope modal;
+        present_over(box, concerned);
         box.exec();
         for (size_t i = 0; i < buttons.size(); ++i)
             if (box.clickedButton() == buttons[i])
@@ -154,7 +200,8 @@ public:
 
     FileDialogAnswer ask_file(const FileDialogRequest& request) override
     {
-        QFileDialog dialog(QApplication::activeWindow(), qt_text(request.title));
+        QWidget* concerned = concerned_window();
+        QFileDialog dialog(concerned ? concerned->window() : nullptr, qt_text(request.title));
         set_kind(dialog, request.kind);
         label_in_italian(dialog, request.kind);
         if (!request.folder.empty())
@@ -170,6 +217,7 @@ public:
             dialog.selectFile(QFile::decodeName(request.name.c_str()));
         FrontKept front;
         ModalDialogScope modal;
+        present_over(dialog, concerned);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
         auto filter = static_cast<int32_t>(filters.indexOf(dialog.selectedNameFilter()));

@@ -21,6 +21,7 @@
 #include "app/shell/member_procs.h"
 #include "app/shell/window_members.h"
 #include "app/shell/window_routines.h"
+#include "platform/dates/dates.h"
 #include "platform/host/printer.h"
 #include "platform/host/qt/qt_desktop.h"
 #include "platform/shell/resources.h"
@@ -212,6 +213,25 @@ protected:
         all << in.rdbuf();
         return all.str();
     }
+    // How far the words of a PDF reach on its pages, in points from the top-left corner.
+    struct Extent
+    {
+        double left = 1e9, top = 1e9, right = 0, bottom = 0;
+    };
+    static Extent words_extent(const std::string& pdf_path)
+    {
+        std::string out = folder_path() + "/bbox.html";
+        EXPECT_EQ(std::system(("pdftotext -bbox '" + pdf_path + "' '" + out + "'").c_str()), 0);
+        std::ifstream in(out);
+        Extent e;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        for (std::string line; std::getline(in, line);)
+            if (std::sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x0,
+                            &y0, &x1, &y1) == 4)
+                e = {std::min(e.left, x0), std::min(e.top, y0), std::max(e.right, x1),
+                     std::max(e.bottom, y1)};
+        return e;
+    }
     static std::string folder_path()
     {
         static TempFolder scratch;
@@ -275,6 +295,13 @@ TEST_F(PreviewWindow, TheScreenShowsTheSamePagesAndFiguresAsTheTextFileAndThePdf
     print_to(DiskKind::pdf, pdf);
     ASSERT_EQ(print_movements(), 0);
     std::vector<std::string> printed = split_pages(pdf_text(pdf));
+    std::string pdf_path;
+    ASSERT_EQ(system_path(pdf, pdf_path), 0);
+    Extent words = words_extent(pdf_path);
+    // A word's box starts a little above its line, which starts at the margin.
+    EXPECT_GE(words.left, 16) << "a printer's margin, not the screen's";
+    EXPECT_GE(words.top, 16);
+    EXPECT_LE(words.right, 595 - 17);
     print_to_screen();
     ASSERT_EQ(print_movements(), 0);
     PreviewShown shown = front_preview();
@@ -349,17 +376,27 @@ TEST_F(PreviewWindow, ASpoolFileOpensAgainAtPageTwoWhereABankCodeAsksForItsCard)
     EXPECT_EQ(cards_asked().size(), 1u) << "a click with Ctrl, or on plain text, opens nothing";
     shoot(shown.window, "print_preview_spool");
 
-    if (host::printer_names().empty()) { // the print button: a PDF file in the program's folder
+    if (host::printer_names().empty()) {
+        // The print button: a PDF file in the program's folder, named after the print and its day,
+        // its pages moved in from the screen's edge to a printer's margins.
         (void)call_form_proc_for_item(shown.window, shown.form,
                                       FMGetItemRecord(shown.form, item::print_preview::btpr),
                                       form_event_action, 0, 1);
         EXPECT_FALSE(reported(context::VP2P));
         FileSpec program, printed;
         ASSERT_EQ(program_folder(program), 0);
-        ASSERT_EQ(FASetFileSpec(&printed, &program, set_spec_name, 0, {}, "Stampa a Video.pdf"), 0);
+        CalendarDate today = DTGetToday().date();
+        char name[64];
+        std::snprintf(name, sizeof name, "Movimenti per banca %02d-%02d-%04d.pdf", today.day, today.month,
+                      today.year);
+        ASSERT_EQ(FASetFileSpec(&printed, &program, set_spec_name, 0, {}, name), 0);
         std::string path;
         ASSERT_EQ(system_path(printed, path), 0);
-        EXPECT_TRUE(std::ifstream(path).good()) << path;
+        ASSERT_TRUE(std::ifstream(path).good()) << path;
+        Extent words = words_extent(path);
+        EXPECT_GE(words.left, 16);
+        EXPECT_GE(words.top, 16);
+        EXPECT_LE(words.right, 595 - 17);
     }
     FileSpec pdf = folder.spec("ristampa.pdf");
     ASSERT_EQ(use_pdf_setup(false, pdf), 0);

@@ -80,7 +80,10 @@ TEST_F(PrinterSetups, ALandscapeReportTakesTheLandscapeSetupKeptForIt)
 struct PageSetupAnswer : host::PrinterDialogs
 {
     host::PrinterAnswer answer = host::PrinterAnswer::ok;
-    host::PrinterAnswer print_dialog(host::PrinterSettings&, host::PrintRange&) override { return answer; }
+    host::PrinterAnswer print_dialog(host::PrinterSettings&, host::PrintRange&, std::string_view) override
+    {
+        return answer;
+    }
     host::PrinterAnswer page_setup(host::PrinterSettings& settings) override
     {
         settings.landscape = true;

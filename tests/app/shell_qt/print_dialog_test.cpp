@@ -5,6 +5,7 @@
 #include "app/shell/form_controls.h"
 #include "program_fixture.h"
 #include "resources/print/print.h"
+#include "ui/forms/form.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,29 @@ TEST_F(PrintDialog, StopBeforeStartPrintsNothingAndStartGivesTheChosenDestinatio
     EXPECT_EQ(print_engine().job.dialog, no_window);
     EXPECT_EQ(message, "Accendere la stampante ed allineare la carta");
     EXPECT_EQ(printer, "Standard");
+}
+
+TEST_F(PrintDialog, TheDiskOffersItsFormatsSoThatAPdfCanBeChosen)
+{
+    namespace pitem = item::print_destination;
+    bool off_for_the_printer = false, on_for_the_disk = false;
+    PrintDestination started = PrintDestination::none;
+    run({}, [&] {
+        boxes->on(dialog_tag, [&](WindowId w, FormRecord* f) {
+            off_for_the_printer = FMGetItemRecord(f, pitem::dimo)->has(item_disabled);
+            BoxDriver::press(w, "Disco");
+            on_for_the_disk = !FMGetItemRecord(f, pitem::dimo)->has(item_disabled);
+            set_control_value(w, f, pitem::dimo, static_cast<uint32_t>(DiskKind::pdf));
+            BoxDriver::shoot(w, "print_destination_disk");
+            BoxDriver::press(w, "Avvia");
+        });
+        started = ask_print_destination(10, Tag("REPO"));
+        close_print_dialog();
+    });
+    EXPECT_TRUE(off_for_the_printer);
+    EXPECT_TRUE(on_for_the_disk);
+    EXPECT_EQ(started, PrintDestination::disk);
+    EXPECT_EQ(print_engine().job.disk_kind, DiskKind::pdf);
 }
 
 } // namespace

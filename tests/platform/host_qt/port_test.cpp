@@ -125,16 +125,18 @@ TEST_F(PortTest, InvalidatingAndValidating)
     EXPECT_EQ(OSGetUpdateRect(window, &update), 0);
 }
 
-TEST_F(PortTest, ShadingMergesACheckerboard)
+TEST_F(PortTest, ShadingTakesEveryPixelHalfWayToTheBackground)
 {
     Color navy = rgb(0, 0, 128);
     OSFillRectColor({0, 0, 8, 8}, &navy);
     OSShadeRect({0, 0, 8, 8});
-    // Set bits take the background colour, white here; clear ones leave the navy.
-    EXPECT_EQ(at(0, 0), white);
-    EXPECT_EQ(at(1, 0), navy);
-    EXPECT_EQ(at(0, 1), navy);
-    EXPECT_EQ(at(1, 1), white);
+    // The background is white here: flat, with no pattern left in it.
+    for (Point p : {Point{0, 0}, Point{1, 0}, Point{7, 7}}) {
+        Color c = at(p.x, p.y);
+        EXPECT_NEAR(red_of(c), 128, 2);
+        EXPECT_NEAR(green_of(c), 128, 2);
+        EXPECT_NEAR(blue_of(c), 192, 2);
+    }
 }
 
 TEST_F(PortTest, ControlDrawingRestoresPenBrushAndFont)

@@ -78,7 +78,7 @@ public:
     }
     WindowId active_window() override { return active; }
     WindowId top_window() override { return top; }
-    host::Point cursor_position(WindowId) override { return {}; }
+    host::Point cursor_position(WindowId) override { return mouse; }
     void enter_window_port(WindowId window, PortRecord*) override { ports.push_back(window); }
     void leave_window_port(PortRecord*) override { ports.pop_back(); }
     bool create_control(WindowId parent, WindowId control, const host::ControlSpec& spec) override
@@ -165,6 +165,7 @@ public:
     uint16_t popup_answer = 0;       // the command the user chooses in them
     WindowId active = no_window;
     WindowId top = no_window;
+    host::Point mouse; // where the cursor is, in any window
     bool frame_ok = true;
     void (*in_loop)() = nullptr;
     int quit_code = 0;

@@ -289,7 +289,20 @@ TEST_F(CompiledForms, APopupNamesItsMenuAndItsControlList)
     size_t at = static_cast<size_t>(popup.data_offset);
     EXPECT_EQ(word_at(data, at + 4), int16_t(popup_data_bound | popup_control_list));
     EXPECT_EQ(word_at(data, at + 6), item::bank_print::orde_offset);
-    EXPECT_EQ(word_at(data, at + 32), controls::bank_modes);
+    // Its action is where the control list's body lies in the form's own data, as stored apart too.
+    std::optional<ControlList> applied =
+        parse_control_list(data.subspan(static_cast<size_t>(word_at(data, at + 32))));
+    std::optional<ControlList> stored = load_control_list(controls::bank_modes);
+    ASSERT_TRUE(applied && stored);
+    ASSERT_EQ(applied->groups.size(), stored->groups.size());
+    for (size_t g = 0; g < stored->groups.size(); ++g) {
+        ASSERT_EQ(applied->groups[g].size(), stored->groups[g].size());
+        for (size_t r = 0; r < stored->groups[g].size(); ++r) {
+            EXPECT_EQ(applied->groups[g][r].message, stored->groups[g][r].message);
+            EXPECT_EQ(applied->groups[g][r].value, stored->groups[g][r].value);
+            EXPECT_EQ(applied->groups[g][r].items, stored->groups[g][r].items);
+        }
+    }
     EXPECT_EQ(word_at(data, at + 62), 40);
     EXPECT_STREQ(reinterpret_cast<const char*>(data.data() + word_at(data, at + 64)), "Ordine");
     EXPECT_EQ(form->record_size, 10); // the choice, and the entries enabled and chosen

@@ -392,6 +392,16 @@ TEST_F(GridItemTest, ATallGridScrollsInsideItsItemAndFollowsTheCaret)
 
     (void)send(WMFORM_MSG_GOTO_FIELD, 0, 1);
     EXPECT_EQ(grid->scroll.y, 0); // the first field scrolls home
+
+    // The wheel over the grid or its bar moves it a page step a notch, within its range; elsewhere not.
+    desktop.mouse = {240, 40};
+    EXPECT_EQ(send(WWheel, 0, 1), int32_t(answer_consumed));
+    EXPECT_EQ(grid->scroll.y, scroll_wheel_step);
+    EXPECT_EQ(send(WWheel, 0, -3), int32_t(answer_consumed));
+    EXPECT_EQ(grid->scroll.y, 0);
+    desktop.mouse = {300, 40};
+    EXPECT_EQ(send(WWheel, 0, 1), 0);
+    EXPECT_EQ(grid->scroll.y, 0);
     Rect area{10, 10, 200, 70};
     (void)send(WMFORM_MSG_SCROLL_OPEN, 0, reinterpret_cast<Param>(&area));
     EXPECT_EQ(desktop.controls.size(), 1u); // the first area was closed
@@ -421,6 +431,26 @@ std::vector<uint8_t> text_block(Rect r, const std::string& text)
         b.b.push_back(0);
     b.u16(0);
     return b.b;
+}
+
+// A maximized window shows more of a page that scrolls, and its bar reaches the new bottom.
+TEST_F(GridItemTest, AScrollingGridFollowsItsItemAsTheWindowGrows)
+{
+    open(test::hundred_rows(), grid_item_data_bound | grid_item_fit, {10, 10, 250, -170}); // 60 high
+    ASSERT_NE(grid->vertical_bar, no_window);
+    Rect shown = grid->clip;
+    ASSERT_EQ(FMMoveFocus(window, form, 1, 1), 0);
+    (void)send(WMFORM_MSG_GOTO_FIELD, 0, 9);
+    ASSERT_GT(grid->scroll.y, 0);
+
+    host::Rect client = desktop.window_rect(window);
+    desktop.move_window(window, {client.left, client.top, client.right, client.bottom + 30}, false);
+    (void)FMSendItemMessage(window, form, 0, WResize, 0, 0);
+    ASSERT_NE(grid->vertical_bar, no_window);
+    EXPECT_EQ(grid->clip, (Rect{shown.left, shown.top, shown.right, shown.bottom + 30}));
+    EXPECT_EQ(desktop.controls[grid->vertical_bar].spec.rect.bottom, shown.bottom + 31);
+    Rect cell = grid->cell_rects[8].rect.offset(grid->origin.left, grid->origin.top - grid->scroll.y);
+    EXPECT_LE(cell.bottom, grid->clip.bottom) << "the caret's field stays in view";
 }
 
 TEST_F(GridItemTest, DrawnFormShowsRowsAndATextBlockInItsStyles)

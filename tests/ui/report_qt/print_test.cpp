@@ -228,7 +228,7 @@ TEST_F(PrintBoth, APageSetupIsKeptAsTheStoredSetup)
 {
     struct Landscape : host::PrinterDialogs
     {
-        host::PrinterAnswer print_dialog(host::PrinterSettings&, host::PrintRange&) override
+        host::PrinterAnswer print_dialog(host::PrinterSettings&, host::PrintRange&, std::string_view) override
         {
             return host::PrinterAnswer::ok;
         }
@@ -280,7 +280,7 @@ TEST_F(PrintBoth, ACancelledPrintDialogStartsNothing)
 {
     struct Refuse : host::PrinterDialogs
     {
-        host::PrinterAnswer print_dialog(host::PrinterSettings&, host::PrintRange&) override
+        host::PrinterAnswer print_dialog(host::PrinterSettings&, host::PrintRange&, std::string_view) override
         {
             return host::PrinterAnswer::cancelled;
         }
