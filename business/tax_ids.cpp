@@ -75,7 +75,7 @@ Result check_vat_number(std::string_view text)
         int twice = 2 * (text[i + 1] - '0');
         sum += (text[i] - '0') + twice / 10 + twice % 10;
     }
-    return text[10] - '0' == (10 - sum % 10) % 10 ? 0 : msg::invalid_vat_number;
+    return text[10] - '0' == (10 - sum % 10) % 10 ? Result{0} : msg::invalid_vat_number;
 }
 
 Result check_fiscal_code(std::string_view text)
@@ -92,7 +92,7 @@ Result check_fiscal_code(std::string_view text)
     for (char& c : code)
         c = upper(c);
     std::optional<char> letter = odd_even_check_letter(std::string_view(code).substr(0, 15));
-    return letter && *letter == code[15] ? 0 : msg::invalid_fiscal_code;
+    return letter && *letter == code[15] ? Result{0} : msg::invalid_fiscal_code;
 }
 
 char compute_cin(std::string_view bank_code)
@@ -111,7 +111,7 @@ Result check_bban(std::string_view bban)
 
 Result check_iban(std::string_view iban)
 {
-    return iban.size() == 27 ? check_bban(iban.substr(4)) : -1;
+    return iban.size() == 27 ? check_bban(iban.substr(4)) : Result{-1};
 }
 
 } // namespace velto::business

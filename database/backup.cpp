@@ -54,7 +54,7 @@ Result make_durable(const std::string& path)
     if (succeeded(result))
         result = FAFlushFile(file);
     Result closed = FACloseFile(file);
-    return failed(result) || failed(closed) ? storage_failure : 0;
+    return failed(result) || failed(closed) ? storage_failure : Result{0};
 }
 
 // The committed state of the archive, page by page, into a new file. The
@@ -127,7 +127,7 @@ Result compress(const std::string& image, const std::string& part, BackupHeader&
     out.seekp(0);
     out.write(reinterpret_cast<const char*>(&header), sizeof header);
     out.close();
-    return out ? 0 : disk_full;
+    return out ? Result{0} : disk_full;
 }
 
 // Expands the stream into `image`, checking its length and CRC-32 against the header.
@@ -169,7 +169,7 @@ Result expand(std::ifstream& in, const std::string& image, const BackupHeader& h
                  consumed == header.stream_length;
     if (!out)
         return disk_full;
-    return sound ? 0 : not_an_archive;
+    return sound ? Result{0} : not_an_archive;
 }
 
 // The expanded copy must open as an archive and pass SQLite's own check.
@@ -183,7 +183,7 @@ Result check_image(const std::string& image)
     if (!id.step() || id.integer(0) != archive_application_id)
         return not_an_archive;
     sql::Statement check(connection.handle(), "PRAGMA quick_check");
-    return check.step() && check.bytes(0) == "ok" ? 0 : not_an_archive;
+    return check.step() && check.bytes(0) == "ok" ? Result{0} : not_an_archive;
 }
 
 bool is_daily_copy(const std::string& name, const std::string& stem)
@@ -221,7 +221,7 @@ Result write_backup(const std::string& archive, const std::string& target)
         result = make_durable(part);
     if (succeeded(result)) {
         fs::rename(part, target, error);
-        result = error ? storage_failure : 0;
+        result = error ? storage_failure : Result{0};
     }
     if (failed(result))
         remove_quietly(part);

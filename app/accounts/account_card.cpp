@@ -250,7 +250,7 @@ public:
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
     {
         Result id = VDXKey2RecID(LedgerAccount::tag, 1, image + offsetof(LedgerAccount, code), code_length);
-        return id > 0 ? id : 0;
+        return id > 0 ? id : Result{0};
     }
 
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override

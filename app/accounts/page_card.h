@@ -164,12 +164,12 @@ public:
     {
         Result id = VDXKey2RecID(Master::tag, 1, image + offsetof(Master, code),
                                  static_cast<int32_t>(Master::by_code.length()));
-        return id > 0 ? id : 0;
+        return id > 0 ? id : Result{0};
     }
 
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override
     {
-        return page == 1 ? run_page_check<Buffer>(desc, record, field, checks()) : 0;
+        return page == 1 ? run_page_check<Buffer>(desc, record, field, checks()) : Result{0};
     }
     void put_defaults(ArchiveDesc& desc, int page, const RecordImage& record) override
     {

@@ -201,7 +201,7 @@ public:
     }
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
     {
-        return image ? VDXKey2RecID(RelevantVatOperation::tag, 1, image, sizeof(int32_t)) : 0;
+        return image ? VDXKey2RecID(RelevantVatOperation::tag, 1, image, sizeof(int32_t)) : Result{0};
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
@@ -210,7 +210,7 @@ public:
 
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override
     {
-        return page == 1 ? run_page_check<Page>(desc, record, field, checks_table) : 0;
+        return page == 1 ? run_page_check<Page>(desc, record, field, checks_table) : Result{0};
     }
     void put_defaults(ArchiveDesc& desc, int page, const RecordImage& record) override
     {

@@ -223,7 +223,7 @@ public:
     }
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
     {
-        return image ? VDXKey2RecID(Bill::tag, 1, image, sizeof(int32_t)) : 0;
+        return image ? VDXKey2RecID(Bill::tag, 1, image, sizeof(int32_t)) : Result{0};
     }
 
     void put_defaults(ArchiveDesc&, int page, const RecordImage& record) override
@@ -251,7 +251,7 @@ public:
     }
     Result final_check(ArchiveDesc& desc, int page, const RecordImage& record) override
     {
-        return page == documents_page ? CardHandler::final_check(desc, page, record) : 0;
+        return page == documents_page ? CardHandler::final_check(desc, page, record) : Result{0};
     }
 
 private:
@@ -300,7 +300,7 @@ Result kind_allowed(const Bill& bill, const CustomerSupplier& customer)
 {
     return bill.kind == BillKind::direct_debit && customer.direct_debit_allowed != YesNo::yes
                ? msg::direct_debit_not_enabled
-               : 0;
+               : Result{0};
 }
 
 int32_t get_next_dbef_number()

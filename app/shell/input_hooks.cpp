@@ -283,7 +283,7 @@ Result check_date_text(std::string_view text, int32_t field_type)
 {
     if (Result checked = CKCheckDateText(text, field_type); checked != 0 || text.empty())
         return checked;
-    return within_day_numbers(current_date_record()) ? 0 : CK_ERR_BAD_DATE;
+    return within_day_numbers(current_date_record()) ? Result{0} : CK_ERR_BAD_DATE;
 }
 
 Result check_vat_number_text(std::string_view text, int32_t)
@@ -352,7 +352,7 @@ Result adjust_amount(int32_t code, char* value, int32_t size)
     }
     if (size == 16)
         return adjust_amount_pair(code, value);
-    return size == 8 ? adjust_single_amount(code, value) : 0;
+    return size == 8 ? adjust_single_amount(code, value) : Result{0};
 }
 
 namespace {

@@ -56,7 +56,7 @@ Result category_code_typed(const TableEdit<CategoryPage>& edit)
 {
     if (Result taken = page_code_free<ProductCategory>(edit); failed(taken))
         return taken;
-    return is_category(edit.page) ? take_from_group(edit.page) : 0;
+    return is_category(edit.page) ? take_from_group(edit.page) : Result{0};
 }
 
 Result category_kind_chosen(const TableEdit<CategoryPage>& edit)
@@ -65,7 +65,7 @@ Result category_kind_chosen(const TableEdit<CategoryPage>& edit)
         edit.page.group_description = {}; // a group belongs to no group
     if (get_card_state(edit.desc) == card_state_stored || trimmed_field(edit.page.code.view()).empty())
         return 0;
-    return is_category(edit.page) ? take_from_group(edit.page) : 0;
+    return is_category(edit.page) ? take_from_group(edit.page) : Result{0};
 }
 
 business::SummaryAccounts company_summary_accounts()
@@ -87,13 +87,13 @@ Result sales_account_typed(const TableEdit<CategoryPage>& edit)
         return shape;
     return business::find_cf_summary_account(company_summary_accounts(), account) != 0
                ? msg::summary_account_refused
-               : 0;
+               : Result{0};
 }
 
 Result department_typed(const TableEdit<CategoryPage>& edit)
 {
     int16_t department = get_member(edit.page, &ProductCategory::department);
-    return department < 0 || department > most_department ? msg::department_out_of_range : 0;
+    return department < 0 || department > most_department ? msg::department_out_of_range : Result{0};
 }
 
 Result markup_typed(const TableEdit<CategoryPage>& edit)
@@ -139,7 +139,7 @@ inline constexpr int16_t most_copies = 99;
 Result copies_typed(const TableEdit<DocumentPage>& edit)
 {
     int16_t copies = get_member(edit.page, &DocumentPage::copies);
-    return copies < 1 || copies > most_copies ? msg::copies_out_of_range : 0;
+    return copies < 1 || copies > most_copies ? msg::copies_out_of_range : Result{0};
 }
 
 Result warehouse_causal_typed(const TableEdit<DocumentPage>& edit)
@@ -156,7 +156,7 @@ Result accounting_causal_typed(const TableEdit<DocumentPage>& edit)
         return msg::code_not_found;
     using K = AccountingCausal::Kind;
     return kind == static_cast<int>(K::customer_invoice) || kind == static_cast<int>(K::customer_credit_note)
-               ? 0
+               ? Result{0}
                : msg::causal_not_for_documents;
 }
 

@@ -48,7 +48,7 @@ Result discount_code_free(const TableEdit<DiscountCode>& edit)
     if (Result taken = code_free(edit); failed(taken))
         return taken;
     char first = edit.page.code.view().empty() ? ' ' : edit.page.code.view().front();
-    return first >= '0' && first <= '9' ? msg::discount_code_digit : 0;
+    return first >= '0' && first <= '9' ? msg::discount_code_digit : Result{0};
 }
 
 Result discount_formula_checked(const TableEdit<DiscountCode>& edit)
@@ -144,14 +144,14 @@ Result party_group_code_typed(const TableEdit<PartyGroup>& edit)
 {
     if (Result taken = code_free(edit); failed(taken))
         return taken;
-    return is_subgroup(edit.page) ? subgroup_code_given(edit.page) : 0;
+    return is_subgroup(edit.page) ? subgroup_code_given(edit.page) : Result{0};
 }
 
 Result party_group_kind_chosen(const TableEdit<PartyGroup>& edit)
 {
     if (get_card_state(edit.desc) == card_state_stored || trimmed_field(edit.page.code.view()).empty())
         return 0;
-    return is_subgroup(edit.page) ? subgroup_code_given(edit.page) : 0;
+    return is_subgroup(edit.page) ? subgroup_code_given(edit.page) : Result{0};
 }
 
 constexpr TableCheck<PartyGroup> party_group_checks[] = {

@@ -184,7 +184,7 @@ public:
         if constexpr (requires { Master::by_code; }) {
             Result id = VDXKey2RecID(Master::tag, 1, image + offsetof(Master, code),
                                      static_cast<int32_t>(Master::by_code.length()));
-            return id > 0 ? id : 0;
+            return id > 0 ? id : Result{0};
         }
         return 0;
     }

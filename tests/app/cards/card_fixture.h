@@ -20,7 +20,7 @@ inline constexpr Result code_must_be_filled = -2014;
 
 inline Result bank_code_check(const Bank& bank)
 {
-    return bank.code.empty() ? code_must_be_filled : 0;
+    return bank.code.empty() ? code_must_be_filled : Result{0};
 }
 
 inline constexpr FieldCheck<Bank> bank_checks[] = {{Tag("BACD"), bank_code_check}};

@@ -14,13 +14,13 @@ inline constexpr Result not_digits = -2004;
 
 Result code_given(const BankPageBuffer& page)
 {
-    return page.code.empty() ? code_missing : 0;
+    return page.code.empty() ? code_missing : Result{0};
 }
 
 // ABI and CAB are five digits, or nothing yet.
 Result digits_only(std::string_view text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) ? 0
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) ? Result{0}
                                                                                               : not_digits;
 }
 
@@ -93,7 +93,7 @@ Result BankCardHandler::check_field(ArchiveDesc& desc, int page, const RecordIma
         return RecordCard::check_field(desc, page, record, field);
     ForeignBankPageBuffer typed{};
     std::memcpy(static_cast<void*>(&typed), record.data, std::min<size_t>(sizeof typed, record.length));
-    return field == ForeignBankPage::tags::code && typed.code.empty() ? code_missing : 0;
+    return field == ForeignBankPage::tags::code && typed.code.empty() ? code_missing : Result{0};
 }
 
 void BankCardHandler::put_defaults(ArchiveDesc& desc, int page, const RecordImage& record)
