@@ -49,7 +49,7 @@ bool is_numeric_code(std::string_view code)
 
 Result normalize_numeric_ean13(ArticleCode& code)
 {
-    return is_numeric_code(code.stored()) ? normalize_ean13(code) : -1;
+    return is_numeric_code(code.stored()) ? normalize_ean13(code) : Result{-1};
 }
 
 ArticleCode weighed_item_code(const ArticleCode& code)

@@ -141,12 +141,13 @@ Result check_ledger_account(const SummaryAccounts& summaries, std::string_view c
 {
     bool ledger = classify_account_code(code) == AccountKind::three_level &&
                   find_cf_summary_account(summaries, code) == 0;
-    return ledger ? 0 : msg::not_a_ledger_account;
+    return ledger ? Result{0} : msg::not_a_ledger_account;
 }
 
 Result check_three_level_account(std::string_view code)
 {
-    return classify_account_code(code) == AccountKind::three_level ? 0 : msg::not_a_three_level_account;
+    return classify_account_code(code) == AccountKind::three_level ? Result{0}
+                                                                   : msg::not_a_three_level_account;
 }
 
 int classify_tbcc_kind(int kind)

@@ -85,7 +85,7 @@ ParsedFormula parse_text(const CompanySettings& company, std::string_view text, 
         bool amount = text.front() == '=';
         out.value = read_number(number, amount ? company.working_price_decimals() : 3);
         if (amount)
-            out.result = static_cast<Result>(FormulaKind::unit_amount);
+            out.result = static_cast<int32_t>(FormulaKind::unit_amount);
         return out;
     }
     if (Result failed = apply_chain(text, out.value); failed < 0)
@@ -106,12 +106,12 @@ ParsedFormula parse_discount_formula(const CompanySettings& company, std::string
 {
     std::string_view text = formula_text(formula);
     if (text.empty() || text.front() != '/')
-        return parse_text(company, text, static_cast<Result>(FormulaKind::percentage));
+        return parse_text(company, text, static_cast<int32_t>(FormulaKind::percentage));
     std::optional<std::string> entry = table ? table(text.substr(1, 2)) : std::nullopt;
     if (!entry)
         return {msg::table_code_not_found, {}, {}};
     ParsedFormula out =
-        parse_text(company, formula_text(*entry), static_cast<Result>(FormulaKind::table_entry));
+        parse_text(company, formula_text(*entry), static_cast<int32_t>(FormulaKind::table_entry));
     out.entry_formula = *entry;
     return out;
 }

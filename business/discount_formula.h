@@ -25,7 +25,7 @@ struct ParsedFormula
     Result result = 0;         // a FormulaKind, or msg::badly_written_number and the others
     Amount value;              // four decimals for a percentage
     std::string entry_formula; // the table entry's own formula, when one was named
-    FormulaKind kind() const { return static_cast<FormulaKind>(result); }
+    FormulaKind kind() const { return static_cast<FormulaKind>(int32_t{result}); }
 };
 
 // The formula of a discount-table entry, or nothing when the code is unknown.

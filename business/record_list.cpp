@@ -53,7 +53,7 @@ Result init_record_list(RecordList& list)
 {
     list.records.clear();
     list.positions.clear();
-    return list.record_size > 0 && list.key_size <= list.record_size ? 0 : GEN_ERR_BAD_PARAM;
+    return list.record_size > 0 && list.key_size <= list.record_size ? Result{0} : GEN_ERR_BAD_PARAM;
 }
 
 Result append_record_list_item(RecordList& list, std::span<const uint8_t> record)

@@ -80,7 +80,7 @@ Result check_vat_number(std::string_view text)
         int twice = 2 * (text[i + 1] - '0');
         sum += (text[i] - '0') + twice / 10 + twice % 10;
     }
-    return text[10] - '0' == (10 - sum % 10) % 10 ? 0 : msg::invalid_vat_number;
+    return text[10] - '0' == (10 - sum % 10) % 10 ? Result{0} : msg::invalid_vat_number;
 }
 
 Result check_fiscal_code(std::string_view text)
@@ -97,7 +97,7 @@ Result check_fiscal_code(std::string_view text)
     for (char& c : code)
         c = upper(c);
     std::optional<char> letter = odd_even_check_letter(std::string_view(code).substr(0, 15));
-    return letter && *letter == code[15] ? 0 : msg::invalid_fiscal_code;
+    return letter && *letter == code[15] ? Result{0} : msg::invalid_fiscal_code;
 }
 
 char compute_cin(std::string_view bank_code)
@@ -122,7 +122,7 @@ Result check_iban(std::string_view iban)
         return -1;
     std::string_view bban = iban.substr(4);
     if (iban.starts_with("IT") || iban.starts_with("SM"))
-        return iban.size() == national_iban_length ? check_bban(bban) : -1;
+        return iban.size() == national_iban_length ? check_bban(bban) : Result{-1};
     return std::all_of(bban.begin(), bban.end(), [](char c) { return is_digit(c) || is_upper(c); }) ? 0 : -1;
 }
 

@@ -150,7 +150,7 @@ Result AccountRows::walk(std::string_view code, int16_t year, DayNumber from, Da
     }
     if (read != end_of_scan && read != no_record)
         error_ = read;
-    return read == end_of_scan || read == no_record ? 0 : read;
+    return read == end_of_scan || read == no_record ? Result{0} : read;
 }
 
 bool AccountRows::add_account_balance(const BalanceQuery& query)

@@ -91,7 +91,7 @@ Result Server::flush_logs()
     Call call(*this);
     if (!files_)
         return not_loaded;
-    return depth_ == 0 ? write_pending_logs() : 0;
+    return depth_ == 0 ? write_pending_logs() : Result{0};
 }
 
 // Inside a transaction a line waits for its end, so that a rollback cannot take it.
@@ -102,7 +102,7 @@ Result Server::write_log(Tag tag, Bytes record)
         return 0;
     }
     Result stored = store_log(tag, record);
-    return failed(stored) ? stored : 0;
+    return failed(stored) ? stored : Result{0};
 }
 
 Result Server::write_pending_logs()
@@ -188,7 +188,7 @@ Result Server::record_card_change(const Context& context, CardChange change, con
     Bytes record = stored_form(entry);
     Context journal{&desc->second, 0, context.company_number, 0, context.client};
     Result id = add_record(journal, record);
-    return failed(id) ? id : 0;
+    return failed(id) ? id : Result{0};
 }
 
 } // namespace velto::db

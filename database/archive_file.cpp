@@ -147,7 +147,7 @@ Result create_owner_only_file(const std::string& path)
     std::ofstream(path, std::ios::binary | std::ios::trunc).close();
     std::error_code error;
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, error);
-    return error ? storage_failure : 0;
+    return error ? storage_failure : Result{0};
 }
 
 Result create_archive_file(const std::string& path, int32_t version)

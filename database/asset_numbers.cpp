@@ -31,7 +31,7 @@ Result Server::assign_asset_number(const Context& context, Bytes& record, int32_
         return succeeded(load_record(context, number, found));
     };
     if (proposed > 0)
-        return in_use(proposed) ? msg::duplicate_code : proposed;
+        return in_use(proposed) ? msg::duplicate_code : Result{proposed};
     int vat_year = load_field<int16_t>(counters, offsetof(SystemStatus, vat_year));
     DayNumber bought(load_field<uint16_t>(record, offsetof(FixedAsset, purchase_date)));
     int year = bought.is_null() ? vat_year : bought.date().year;
@@ -43,7 +43,7 @@ Result Server::assign_asset_number(const Context& context, Bytes& record, int32_
         if (counter >= numbers_per_year - 1)
             return storage_failure; // the year's numbers ran out
     Result stored = store_field_of(status_context, context.company_number, counter_offset, counter);
-    return failed(stored) ? stored : base + counter;
+    return failed(stored) ? stored : Result{base + counter};
 }
 
 } // namespace velto::db

@@ -56,7 +56,7 @@ Result make_durable(const std::string& path)
     if (succeeded(result))
         result = FAFlushFile(file);
     Result closed = FACloseFile(file);
-    return failed(result) || failed(closed) ? storage_failure : 0;
+    return failed(result) || failed(closed) ? storage_failure : Result{0};
 }
 
 // The committed state of the archive, page by page, into a new file. The
@@ -133,7 +133,7 @@ Result compress(const std::string& image, const std::string& part, BackupHeader&
     out.seekp(0);
     out.write(reinterpret_cast<const char*>(&header), sizeof header);
     out.close();
-    return out ? 0 : disk_full;
+    return out ? Result{0} : disk_full;
 }
 
 // Inflates the stream that follows the header, handing each piece to `take`,
@@ -180,7 +180,7 @@ Result inflate_copy(const std::string& backup, const BackupHeader& header,
         return disk_full;
     bool sound = !too_long && status == Z_STREAM_END && length == header.length && crc == header.crc &&
                  consumed == header.stream_length;
-    return sound ? 0 : not_an_archive;
+    return sound ? Result{0} : not_an_archive;
 }
 
 // The stream checked whole first, so that a copy whose header and stream
@@ -220,7 +220,7 @@ Result check_image(const std::string& image)
     if (!id.step() || id.integer(0) != archive_application_id)
         return not_an_archive;
     sql::Statement check(connection.handle(), "PRAGMA quick_check");
-    return check.step() && check.bytes(0) == "ok" ? 0 : not_an_archive;
+    return check.step() && check.bytes(0) == "ok" ? Result{0} : not_an_archive;
 }
 
 bool is_daily_copy(const std::string& name, const std::string& stem)
@@ -258,7 +258,7 @@ Result write_backup(const std::string& archive, const std::string& target)
         result = make_durable(part);
     if (succeeded(result)) {
         fs::rename(part, target, error);
-        result = error ? storage_failure : 0;
+        result = error ? storage_failure : Result{0};
     }
     if (failed(result))
         remove_quietly(part);

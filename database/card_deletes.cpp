@@ -41,7 +41,7 @@ Result Server::clear_common_flag(uint32_t flag)
     if (Result found = context(status_tag, 0, run.ctx); failed(found))
         return call.finish(found);
     Result done = run.derive([&] { return (*work)(run); });
-    return call.finish(failed(done) ? done : 0);
+    return call.finish(failed(done) ? done : Result{0});
 }
 
 // ---- Deleting cards -------------------------------------------------------------
@@ -60,7 +60,7 @@ Result Server::ask_delete(Tag tag, int32_t id)
         return loaded;
     if (Result kept = run.undeletable(id); failed(kept))
         return kept;
-    if (Result kept = run.rule ? run.rule->check_delete(run, stored) : 0; failed(kept))
+    if (Result kept = run.rule ? run.rule->check_delete(run, stored) : Result{0}; failed(kept))
         return kept;
     // What the delete would refuse is refused here, before the user is asked to confirm it.
     if (!run.rule && posts_figures(tag))
@@ -90,14 +90,15 @@ Result Server::RequestRun::remove_card(int32_t id)
         return held;
     if (Result loaded = stored_card(id, stored); failed(loaded))
         return loaded;
-    if (Result kept = rule ? rule->check_delete(*this, stored) : 0; failed(kept))
+    if (Result kept = rule ? rule->check_delete(*this, stored) : Result{0}; failed(kept))
         return kept;
     if (in_use(stored))
         return mark_for_deletion(stored);
     // Removing it without its rule would leave the figures it posted behind.
     if (!rule && Server::posts_figures(ctx.desc->tag))
         return posting_not_available;
-    if (Result derived = rule ? derive([&] { return rule->deleted(*this, stored); }) : 0; failed(derived))
+    if (Result derived = rule ? derive([&] { return rule->deleted(*this, stored); }) : Result{0};
+        failed(derived))
         return derived;
     if (Result removed = remove_rows(stored); failed(removed))
         return removed;
@@ -117,7 +118,7 @@ Result Server::RequestRun::undeletable(int32_t id)
         return 0;
     if (Result counted = count_of(ctx, records); failed(counted))
         return counted;
-    return records <= 1 ? msg::cannot_duplicate_or_delete : 0;
+    return records <= 1 ? msg::cannot_duplicate_or_delete : Result{0};
 }
 
 Result Server::RequestRun::mark_for_deletion(const Card& stored)

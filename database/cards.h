@@ -3,8 +3,7 @@
 // to the server together, are checked together and written as one.
 //
 //     db::CardOf<Entry, EntryRow> card{entry, rows};
-//     if (Result checked = db::check_card(card, db::CheckFor::new_card); failed(checked))
-//         return checked;
+//     TRY(db::check_card(card, db::CheckFor::new_card));
 //     Result id = db::add_card(card);
 
 #include "database/vdx.h"

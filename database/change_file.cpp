@@ -197,7 +197,7 @@ Result Server::log_article_change(const Context& context, int change, const Byte
                 context.client};
     Bytes record(reinterpret_cast<const char*>(&entry), sizeof entry);
     Result added = add_record(log, record);
-    return failed(added) ? added : 0;
+    return failed(added) ? added : Result{0};
 }
 
 // Empties the article change log; its ids start again from 1.

@@ -60,7 +60,7 @@ Result Server::current_company()
 {
     ReadCall call(*this);
     Client* client = current_client();
-    return client ? client->company : bad_argument;
+    return client ? Result{client->company} : bad_argument;
 }
 
 Result Server::client_count()

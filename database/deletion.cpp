@@ -190,7 +190,7 @@ Result Server::deletion_check(const Context& context, int32_t id)
     bool named = false;
     if (Result searched = named_elsewhere(context, id, record, named); failed(searched))
         return searched;
-    return named ? in_use_answer : 0;
+    return named ? in_use_answer : Result{0};
 }
 
 bool Server::posts_figures(Tag tag)

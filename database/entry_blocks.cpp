@@ -71,7 +71,7 @@ Result EntryBlocks::before_change()
 {
     if (Result checked = check_store(); failed(checked))
         return checked;
-    return blocks_.size() > budget_ ? make_room() : 0;
+    return blocks_.size() > budget_ ? make_room() : Result{0};
 }
 
 // The blocks used least lately go, a quarter at a time, those changed written
@@ -225,7 +225,7 @@ void EntryBlocks::keep_outside(Bytes& packed, std::string_view low, std::string_
 
 Result EntryBlocks::write_through()
 {
-    return keeps_ ? 0 : write();
+    return keeps_ ? Result{0} : write();
 }
 
 Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out)

@@ -263,7 +263,7 @@ Result Server::write_kept()
     if (Result written = write_kept_records(); failed(written))
         return written;
     EntryBlocks* entries = kept_entries();
-    return entries ? entries->write() : 0;
+    return entries ? entries->write() : Result{0};
 }
 
 Result Server::write_kept_records()
@@ -284,7 +284,7 @@ Result Server::write_kept_if_large()
         return written;
     // What is set again and again stays, unless it grew large itself. The
     // entry blocks keep to a budget of their own.
-    return kept_.bytes() > large_kept + replaced_kept ? write_kept_records() : 0;
+    return kept_.bytes() > large_kept + replaced_kept ? write_kept_records() : Result{0};
 }
 
 } // namespace velto::db

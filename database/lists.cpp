@@ -259,7 +259,7 @@ Result Server::fill_ahead(Scan& scan, const Context& context)
         Scan::Ahead& slot = scan.ahead[scan.ahead_size++];
         read_entry(stored, slot.entry);
         slot.data.clear();
-        slot.failure = covering ? expand_bytes(bytes_of(data), slot.data) : 0;
+        slot.failure = covering ? expand_bytes(bytes_of(data), slot.data) : Result{0};
         return succeeded(slot.failure) && scan.ahead_size < scan_batch;
     });
     if (failed(walked))
@@ -344,7 +344,7 @@ Result Server::scan_locate(Tag tag, int32_t handle, ConstBuffer key, Buffer out,
 Result Server::scan_close(int32_t handle)
 {
     ReadCall call(*this);
-    return scans_.erase(handle) ? 0 : bad_argument;
+    return scans_.erase(handle) ? Result{0} : bad_argument;
 }
 
 Result answer_found(std::span<const ListEntry> matches, DDSBuffer* result, ListEntry* first)

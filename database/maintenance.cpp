@@ -63,7 +63,7 @@ Result set_double_year(int32_t flag)
     SystemStatus changed = *status;
     changed.flags.set(SystemStatus::Flags::two_years_open, flag != 0);
     Result written = put(changed, company);
-    return failed(written) ? written : 0;
+    return failed(written) ? written : Result{0};
 }
 
 Result restore_backup(const std::string& backup, const std::string& target)
@@ -109,7 +109,7 @@ Result read_dump(const fs::path& path, const DumpFile& file, Bytes& record)
     bool sound = std::memcmp(header.mark, expected.mark, 4) == 0 && header.format == expected.format &&
                  header.tag == file.tag.value && header.size == static_cast<int32_t>(file.size) &&
                  header.crc == UTCrc32(0, record.data(), record.size()) && in.peek() == EOF;
-    return sound ? 0 : not_an_archive;
+    return sound ? Result{0} : not_an_archive;
 }
 
 } // namespace
@@ -256,7 +256,7 @@ Result apply_data_upgrades(const AskQuestion& ask)
             continue;
         if (upgrade.question && ask && ask(upgrade.question) != 0)
             return -1;
-        if (Result applied = upgrade.apply ? upgrade.apply() : 0; failed(applied))
+        if (Result applied = upgrade.apply ? upgrade.apply() : Result{0}; failed(applied))
             return applied;
         common.upgrades_done.set_bits(common.upgrades_done.bits() | upgrade.bit);
         Result written = put(common, found ? 1 : 0);

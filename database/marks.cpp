@@ -14,7 +14,7 @@ Result Server::lock(Tag tag, int32_t id, int32_t* holder)
     auto [slot, added] = locks_.try_emplace({tag, id}, current_client()->id);
     if (holder)
         *holder = slot->second;
-    return slot->second == current_client()->id ? 0 : msg::record_in_use;
+    return slot->second == current_client()->id ? Result{0} : msg::record_in_use;
 }
 
 Result Server::unlock(Tag tag, int32_t id)
@@ -72,13 +72,13 @@ Result Server::read_notes(Tag tag, ConstBuffer key, DDSBuffer* notes)
     }
     int32_t id = 0;
     if (Result found = read_by_key(tag, KeyArg{1, bytes_of(search)}, 0, {}, &id); failed(found))
-        return found == no_record ? 0 : found;
+        return found == no_record ? Result{0} : found;
     ReadCall call(*this);
     if (Result found = context(tag, 0, ctx); failed(found))
         return found;
     sql::Use get(statements_->notes_get);
     if (!get->bind(1, row_key(tag, ctx.company, id)).step())
-        return get->error() ? sql::result_of(get->error()) : 0;
+        return get->error() ? sql::result_of(get->error()) : Result{0};
     Bytes data;
     if (Result expanded = expand_bytes(get->blob(0), data); failed(expanded))
         return expanded;
@@ -104,7 +104,7 @@ Result Server::write_notes(Tag tag, int32_t id, ConstBuffer notes)
         return call.finish(text.empty() ? 0 : 1);
     }
     Result result = store_notes(ctx, id, text);
-    return call.finish(failed(result) ? result : text.empty() ? 0 : 1);
+    return call.finish(failed(result) ? result : Result{text.empty() ? 0 : 1});
 }
 
 Result Server::store_notes(const Context& context, int32_t id, const Bytes& notes)

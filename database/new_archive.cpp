@@ -214,7 +214,7 @@ Result publish(const std::string& work, const std::string& path)
         return free;
     // A file system without links: the name was free a moment ago.
     fs::rename(work, path, error);
-    return error ? storage_failure : 0;
+    return error ? storage_failure : Result{0};
 }
 
 void report_problems(const starter::Data& data)

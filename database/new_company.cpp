@@ -95,14 +95,14 @@ Result Server::add_numbered_by_company(const Context& context, int32_t company, 
     if (failed(id))
         return id;
     // Numbers taken out of step would give the company another's status.
-    return id == company ? 0 : storage_failure;
+    return id == company ? Result{0} : storage_failure;
 }
 
 // A record found by its code; the company's own of the same code is kept.
 Result Server::add_unless_kept(const Context& context, Bytes& record)
 {
     Result id = add_record(context, record);
-    return id == msg::duplicate_code || id == msg::code_in_table ? 0 : id;
+    return id == msg::duplicate_code || id == msg::code_in_table ? Result{0} : id;
 }
 
 Result Server::add_first_warehouse(const Context& context, int32_t company)
@@ -118,7 +118,7 @@ Result Server::add_first_warehouse(const Context& context, int32_t company)
     record.resize(found->second.record_size, '\0');
     Result id = add_record(ctx, record);
     first_warehouses_.erase(company);
-    return failed(id) ? id : 0;
+    return failed(id) ? id : Result{0};
 }
 
 } // namespace velto::db

@@ -166,7 +166,7 @@ Result Server::assign_number(const Context& context, Bytes& record, int32_t prop
         return number;
     }
     Result stored = store_record(status_context, counters_id, &old, counters);
-    return failed(stored) ? stored : number;
+    return failed(stored) ? stored : Result{number};
 }
 
 // The counters as the last add left them: held, or as stored.
@@ -203,7 +203,7 @@ Result Server::next_row_number(const Context& context, int32_t master)
     if (Result loaded = load_record(context, ids.back(), last); failed(loaded))
         return loaded;
     int32_t number = load_field<int16_t>(last, row_number_offset) + 1;
-    return number > INT16_MAX ? bad_argument : number;
+    return number > INT16_MAX ? bad_argument : Result{number};
 }
 
 } // namespace velto::db

@@ -366,7 +366,7 @@ Result Server::key_id(Tag tag, KeyArg key)
     Result read = read_by_key(tag, key, 0, {}, &id);
     if (read == no_record)
         return 0;
-    return failed(read) ? read : id;
+    return failed(read) ? read : Result{id};
 }
 
 Result Server::status(Tag tag, DBStatus* status)
@@ -669,7 +669,7 @@ Result Server::add_record(const Context& context, Bytes& record, Fresh fresh)
     Fresh asked = fresh;
     if (desc.numbered_by_id() || by_year)
         fresh = Fresh::nothing;
-    Result id = desc.numbered_by_id() || by_year ? 0 : next_id(desc.tag);
+    Result id = desc.numbered_by_id() || by_year ? Result{0} : next_id(desc.tag);
     if (failed(id))
         return id;
     int32_t proposed = context.importing ? load_field<int32_t>(record, desc.number_offset) : 0;
@@ -747,7 +747,7 @@ Result Server::update_record(const Context& context, int32_t id, Buffer sent, By
     if (Result unique = check_unique(context, id, record, &old); failed(unique))
         return unique;
     Result stored = store_record(context, id, &old, record);
-    return failed(stored) ? stored : id;
+    return failed(stored) ? stored : Result{id};
 }
 
 Result Server::put(Tag tag, int32_t id, uint16_t ref, Buffer sent)

@@ -30,7 +30,7 @@ Result Server::RequestRun::read_card()
         return bad_argument;
     if (Result loaded = stored_card(request.header.id(), card); failed(loaded))
         return loaded;
-    if (Result shown = rule ? rule->as_read(*this, card) : 0; failed(shown))
+    if (Result shown = rule ? rule->as_read(*this, card) : Result{0}; failed(shown))
         return shown;
     answer(card);
     return 0;

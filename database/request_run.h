@@ -101,7 +101,7 @@ struct Server::RequestRun final : RuleStore
         }
         CountersHeld(const CountersHeld&) = delete;
         CountersHeld& operator=(const CountersHeld&) = delete;
-        Result write() { return server_.holding_counters_ == 1 ? server_.write_held_counters() : 0; }
+        Result write() { return server_.holding_counters_ == 1 ? server_.write_held_counters() : Result{0}; }
 
     private:
         Server& server_;

@@ -229,7 +229,7 @@ Result Server::RequestRun::last_entry(Tag tag, int32_t key_number, std::span<con
         failed(read))
         return read;
     last = scratch.search;
-    return found ? 0 : no_record;
+    return found ? Result{0} : no_record;
 }
 
 Result Server::RequestRun::find_last(Tag tag, int32_t key_number, std::span<const unsigned char> from,
@@ -256,7 +256,7 @@ Result Server::RequestRun::find_last_key(Tag tag, int32_t key_number, std::span<
         return found;
     if (id)
         *id = stored_entry_id(last);
-    return search_form(*desc, stored_entry_key(last), key) ? 0 : bad_argument;
+    return search_form(*desc, stored_entry_key(last), key) ? Result{0} : bad_argument;
 }
 
 std::shared_ptr<void>* Server::RequestRun::lasting_slot(const void* kind, std::span<const Tag> sources)
@@ -271,7 +271,7 @@ Result Server::RequestRun::read_aside(Tag tag, int32_t id, Bytes& data)
         return found;
     data.clear();
     Result read = server.read_part(server.figures_key(context, id), rule_aside_slot, data);
-    return read == no_record ? 0 : read;
+    return read == no_record ? Result{0} : read;
 }
 
 Result Server::RequestRun::write_aside(Tag tag, int32_t id, const Bytes& data)
@@ -304,7 +304,7 @@ Result Server::RequestRun::sent_card(Card& card)
     card.rows.reserve(static_cast<size_t>(row_count));
     for (int64_t i = 0; i < row_count; ++i)
         card.rows.push_back(request.data.substr(master_length + i * row_length, row_length));
-    return rule ? rule->to_stored(*this, card) : 0;
+    return rule ? rule->to_stored(*this, card) : Result{0};
 }
 
 Result Server::RequestRun::stored_card(int32_t id, Card& card)
@@ -364,7 +364,7 @@ Result Server::RequestRun::check_blank_code(const Card& card)
     bool by_code = std::all_of(keys[0].segments.begin(), keys[0].segments.end(), [](const KeySegment& s) {
         return s.kind == SegmentKind::code || s.kind == SegmentKind::text;
     });
-    return by_code && blank(raw_key(keys[0], bytes_of(card.master))) ? msg::blank_code : 0;
+    return by_code && blank(raw_key(keys[0], bytes_of(card.master))) ? msg::blank_code : Result{0};
 }
 
 // Each code field that is filled in, and new or changed, names a record. The
@@ -412,7 +412,7 @@ Result Server::RequestRun::check_code_change(const Card& card, const Card& store
     const KeyDesc& key = ctx.desc->keys[0];
     if (raw_key(key, bytes_of(card.master)) == raw_key(key, bytes_of(stored.master)))
         return 0;
-    return in_use(stored) ? msg::fixed_while_in_use : 0;
+    return in_use(stored) ? msg::fixed_while_in_use : Result{0};
 }
 
 // The general tests, in the order an import relies on, then the archive's own.
@@ -437,7 +437,7 @@ Result Server::RequestRun::checks(const Card& card, const Card* stored, Checks l
     if (stored)
         if (Result changed = check_code_change(card, *stored); failed(changed))
             return changed;
-    return rule ? rule->check(*this, card, stored, level) : 0;
+    return rule ? rule->check(*this, card, stored, level) : Result{0};
 }
 
 // ---- Writing cards --------------------------------------------------------------
@@ -480,7 +480,7 @@ Result Server::RequestRun::add(Card& card)
         return added;
     if (Result noted = attach_pending_notes(card); failed(noted))
         return noted;
-    if (Result derived = rule ? derive([&] { return rule->added(*this, card); }) : 0; failed(derived))
+    if (Result derived = rule ? derive([&] { return rule->added(*this, card); }) : Result{0}; failed(derived))
         return derived;
     if (Result written = held.write(); failed(written))
         return written;
@@ -517,7 +517,7 @@ Result Server::RequestRun::update(Card& card, const Card& stored, bool with_rows
         if (Result added = add_rows(card); failed(added))
             return added;
     }
-    if (Result derived = rule ? derive([&] { return rule->updated(*this, stored, card); }) : 0;
+    if (Result derived = rule ? derive([&] { return rule->updated(*this, stored, card); }) : Result{0};
         failed(derived))
         return derived;
     return server.record_card_change(ctx, CardChange::updated, card);
@@ -548,7 +548,7 @@ Result Server::RequestRun::typed_figures(const Card* stored, Bytes& master)
 Result Server::RequestRun::locked(int32_t id) const
 {
     auto lock = server.locks_.find({ctx.desc->tag, id});
-    return lock != server.locks_.end() && lock->second != ctx.client ? msg::record_in_use : 0;
+    return lock != server.locks_.end() && lock->second != ctx.client ? msg::record_in_use : Result{0};
 }
 
 // The card's master moves into the answer: the request ends with it.
@@ -658,7 +658,8 @@ Result Server::RequestRun::write_card()
         card.master.resize(ctx.desc->record_size, '\0');
     if (Result typed = typed_figures(adding ? nullptr : &stored, card.master); failed(typed))
         return typed;
-    if (Result kept = rule ? rule->before_write(*this, card, adding ? nullptr : &stored) : 0; failed(kept))
+    if (Result kept = rule ? rule->before_write(*this, card, adding ? nullptr : &stored) : Result{0};
+        failed(kept))
         return kept;
     std::optional<Bytes> ciphered;
     if (Result refused = server.enciphered_copy(ctx, bytes_of(card.master), ciphered); failed(refused))

@@ -231,7 +231,7 @@ Result Server::Call::ready() const
 {
     if (!server_.files_)
         return not_loaded;
-    return server_.current_client() ? 0 : bad_argument;
+    return server_.current_client() ? Result{0} : bad_argument;
 }
 
 Result Server::WriteCall::open()
@@ -245,7 +245,7 @@ Result Server::WriteCall::open()
     sql::forget_failure_text();
     // Outside a transaction the call is one, and its savepoint begins it.
     server_.start_call();
-    if (Result guarded = server_.depth_ == 0 ? server_.guard_call() : 0; failed(guarded)) {
+    if (Result guarded = server_.depth_ == 0 ? server_.guard_call() : Result{0}; failed(guarded)) {
         server_.end_call();
         return guarded;
     }
@@ -478,7 +478,7 @@ Result Server::commit()
     note_lost_transaction(storage_failure);
     if (failed(lost_))
         return end_lost_level();
-    Result written = depth_ == 1 ? write_kept() : 0;
+    Result written = depth_ == 1 ? write_kept() : Result{0};
     int code = failed(written) ? SQLITE_FULL : connection_->run(commit_level(depth_).c_str());
     if (code != SQLITE_OK) {
         // A commit that cannot be written undoes the whole transaction.

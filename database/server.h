@@ -311,7 +311,7 @@ private:
     // its end fails.
     void note_lost_transaction(Result cause);
     // Why the open transaction is lost, or 0: what a write or inner level gets then.
-    Result lost_transaction() const { return depth_ > 0 ? lost_ : 0; }
+    Result lost_transaction() const { return depth_ > 0 ? lost_ : Result{Result{Result{0}}}; }
     Result end_lost_level();
     // Before a write to the store.
     Result guard_call();
@@ -436,7 +436,8 @@ private:
     // Before the record is read or written otherwise.
     Result write_held_counters(const ArchiveDesc& desc)
     {
-        return held_counters_ && held_counters_->desc == &desc ? write_held_counters() : 0;
+        return held_counters_ && held_counters_->desc == &desc ? write_held_counters()
+                                                               : Result{Result{Result{0}}};
     }
     Result write_held_counters();
     void note_free_numbers(Tag tag, const FreeNumbers& next);

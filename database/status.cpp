@@ -63,7 +63,7 @@ Result Server::write_status(Tag tag, Buffer record)
     if (Result found = find_status_id(tag, id); failed(found))
         return found;
     Result written = put(tag, id, 0, record);
-    return failed(written) ? written : 0;
+    return failed(written) ? written : Result{0};
 }
 
 // Stores the last automatic code number, in the company's status and the common record alike.
@@ -101,7 +101,7 @@ Result Server::update_last_code(int32_t number, int32_t which)
         result = store_field_of(status, status.company_number, in_status, last);
     if (succeeded(result) && common_id)
         result = store_field_of(common, common_id, in_common, last);
-    return call.finish(failed(result) ? result : 0);
+    return call.finish(failed(result) ? result : Result{0});
 }
 
 // The card reads the number back as a code: the first number from `number` on whose code no party has.

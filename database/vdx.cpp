@@ -147,7 +147,7 @@ Result VDXKeyExists(Tag tag, int32_t key, const void* bytes, int32_t length)
     Result id = server().key_id(tag, key_arg(key, bytes, length));
     if (id == db::no_archive)
         return 0;
-    return failed(id) ? id : id > 0 ? 1 : 0;
+    return failed(id) ? id : Result{id > 0 ? 1 : 0};
 }
 
 Result VDXKey2RecID(Tag tag, int32_t key, const void* bytes, int32_t length)

@@ -159,7 +159,7 @@ Result JournalPrint::entry(const JournalEntry& entry)
     last_date_ = entry.registration_date;
     return db::for_each_detail<JournalRow>(entry.header.id, [&](const JournalRow& row) {
         bool printed = !run_.stop_asked() && side(entry, row, false) && side(entry, row, true);
-        return printed ? 0 : print_stopped;
+        return printed ? Result{0} : print_stopped;
     });
 }
 
@@ -420,7 +420,7 @@ Result check_period(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, 
     }
     if (operation != cell_leaving && operation != cell_final_check)
         return 0;
-    return page.to_date.is_null() || page.to_date < page.from_date ? msg::date_range_invalid : 0;
+    return page.to_date.is_null() || page.to_date < page.from_date ? msg::date_range_invalid : Result{0};
 }
 
 void general_journal_shown(WindowId window, FormRecord* form)
@@ -450,7 +450,7 @@ Result print_general_journal(const GeneralJournalOptions& options)
     }
     JournalPrinted printed = run_journal(options, reprint);
     bool updated = wants_books_moved_on(options, printed);
-    Result result = updated ? move_books_on(options, printed) : 0;
+    Result result = updated ? move_books_on(options, printed) : Result{0};
     if (failed(result))
         report_generic_error(result);
     note_in_activity_journal(options, updated && succeeded(result), printed.stopped);

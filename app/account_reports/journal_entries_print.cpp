@@ -186,8 +186,9 @@ Result EntryBlock::print_entry_block(const JournalEntry& entry)
 {
     if (!header(entry))
         return print_stopped;
-    return db::for_each_detail<JournalRow>(
-        entry.header.id, [&](const JournalRow& row) { return this->row(entry, row) ? 0 : print_stopped; });
+    return db::for_each_detail<JournalRow>(entry.header.id, [&](const JournalRow& row) {
+        return this->row(entry, row) ? Result{0} : print_stopped;
+    });
 }
 
 // ---- The selection

@@ -350,7 +350,7 @@ Result LedgerPrint::print_on_pages(const AccountLedger& ledger)
     for (const LedgerRow& row : ledger.rows)
         if (!print_record(sections::rows, row))
             return print_stopped;
-    return print_record(sections::totals, ledger.totals) ? 0 : print_stopped;
+    return print_record(sections::totals, ledger.totals) ? Result{0} : print_stopped;
 }
 
 // All accounts one after the other, each headed in line; an account that
@@ -374,7 +374,7 @@ Result LedgerPrint::print_continuous(const AccountLedger& ledger)
         if (!print_record(sections::rows, row))
             return print_stopped;
     }
-    return print_record(sections::totals, ledger.totals) ? 0 : print_stopped;
+    return print_record(sections::totals, ledger.totals) ? Result{0} : print_stopped;
 }
 
 // "Da data 01/01/2026 a data 31/03/2026", each bound only when given.

@@ -32,7 +32,7 @@ Result warn(TextKey text, std::string_view description = {})
     std::string message = report_text(text);
     if (size_t at = message.find("%s"); at != std::string::npos)
         message.replace(at, 2, description);
-    return ask_text(message, buttons::accept) == 0 ? 0 : stop_printing;
+    return ask_text(message, buttons::accept) == 0 ? Result{0} : stop_printing;
 }
 
 } // namespace

@@ -304,7 +304,7 @@ Result TrialBalancePrint::parties()
     }
     if (Result failure = failed(parties.error()) ? parties.error() : source_.error(); failed(failure))
         return failure;
-    return print_total(text::grand_total, grand_) ? 0 : print_stopped;
+    return print_total(text::grand_total, grand_) ? Result{0} : print_stopped;
 }
 
 void TrialBalancePrint::add_grouping(std::string_view code, const Totals& totals)
@@ -373,7 +373,7 @@ Result TrialBalancePrint::recapitulation()
                    line_of(std::to_string(type + 1), report_text(master_type_texts[type]), types_[type])))
             return print_stopped;
     }
-    return print_total(text::types_total, by_type) ? 0 : print_stopped;
+    return print_total(text::types_total, by_type) ? Result{0} : print_stopped;
 }
 
 // The dates the heading shows for the basis.
@@ -454,7 +454,7 @@ Result check_dates(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, i
     if (operation != cell_leaving && operation != cell_final_check)
         return 0;
     // A blank final date counts as before any initial one.
-    return dates.to_date < dates.from_date ? msg::date_range_invalid : 0;
+    return dates.to_date < dates.from_date ? msg::date_range_invalid : Result{0};
 }
 
 void print_trial_balance_from_window(FormRecord* form, const business::SelectionFilter*)

@@ -53,7 +53,7 @@ public:
     // False when `party_walked` stopped the walk of a summary account's parties.
     bool totals(const BalanceLine* lines, std::string_view code, BalanceLine& out);
     // A read of the rows that failed; its totals are not to be printed.
-    Result error() const { return rows_ ? rows_->error() : 0; }
+    Result error() const { return rows_ ? rows_->error() : Result{0}; }
     // Called for each party of a summary account; false stops.
     std::function<bool()> party_walked;
     // Called for each row read.

@@ -162,7 +162,7 @@ protected:
     {
         if (Result checked = check_card_record(edit.desc.tag); checked != 0)
             return checked;
-        return failed(business::check_iban(edit.page.iban.view())) ? msg::invalid_bank_code : 0;
+        return failed(business::check_iban(edit.page.iban.view())) ? msg::invalid_bank_code : Result{0};
     }
 };
 

@@ -300,7 +300,7 @@ Result bank_coordinates_checked(const CustomerPageBuffer& page)
     std::string bban = std::string(page.cin.view().substr(0, 1)) +
                        std::string(bank->abi.view().substr(0, 5)) +
                        std::string(bank->cab.view().substr(0, 5)) + std::string(account_of(page));
-    return failed(business::check_bban(bban)) ? msg::invalid_bank_code : 0;
+    return failed(business::check_bban(bban)) ? msg::invalid_bank_code : Result{0};
 }
 
 template <class... Fields>
@@ -315,7 +315,7 @@ Result addresses_checked(const CustomerPageBuffer& p)
                                       p.destination_town, p.destination_postcode, p.destination_province) ||
                  address_without_name(p.mailing_name, p.mailing_name_2, p.mailing_address, p.mailing_town,
                                       p.mailing_postcode, p.mailing_province);
-    return wrong ? msg::address_without_name : 0;
+    return wrong ? msg::address_without_name : Result{0};
 }
 
 // A new record with automatic codes takes the next free number at its save.
@@ -375,7 +375,7 @@ Result party_final(const PartyEdit& edit)
         return bank;
     if (Result server = check_card_record(edit.desc.tag); server != 0)
         return server;
-    return edit.is_new() ? 0 : offer_payee(edit.page);
+    return edit.is_new() ? Result{0} : offer_payee(edit.page);
 }
 
 // ---- The card

@@ -158,7 +158,7 @@ Result create_payee_from_cf(const CustomerPageBuffer& page)
     if (Result checked = db::check_card(card, db::CheckFor::new_card); is_error_code(checked))
         return checked;
     Result added = db::add_card(card);
-    return failed(added) ? added : 0;
+    return failed(added) ? added : Result{0};
 }
 
 void write_mail(std::string_view address)

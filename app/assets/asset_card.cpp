@@ -281,7 +281,7 @@ public:
     }
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
     {
-        return image ? VDXKey2RecID(FixedAsset::tag, 1, image, sizeof(int32_t)) : 0;
+        return image ? VDXKey2RecID(FixedAsset::tag, 1, image, sizeof(int32_t)) : Result{Result{0}};
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
@@ -298,7 +298,7 @@ public:
         if (page == header_page)
             return edit_page<Header>(desc, record,
                                      [&](const HeaderEdit& edit) { return check_header(edit, field); });
-        return page == rows_page ? check_movement(state_, *view, record, field, cell) : 0;
+        return page == rows_page ? check_movement(state_, *view, record, field, cell) : Result{Result{0}};
     }
     void put_defaults(ArchiveDesc& desc, int page, const RecordImage& record) override
     {
@@ -323,7 +323,7 @@ public:
     }
     Result final_check(ArchiveDesc& desc, int page, const RecordImage& record) override
     {
-        return page == rows_page ? CardHandler::final_check(desc, page, record) : 0;
+        return page == rows_page ? CardHandler::final_check(desc, page, record) : Result{Result{0}};
     }
     // A movement that will be dropped is pointed out.
     Result check_before_save(ArchiveDesc& desc) override
@@ -334,7 +334,7 @@ public:
         Movements movements = movements_of(*view);
         return std::any_of(movements.begin(), movements.end(), holds_data_without_date)
                    ? msg::movement_without_date
-                   : 0;
+                   : Result{Result{0}};
     }
 
 private:

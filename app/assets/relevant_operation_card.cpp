@@ -197,7 +197,7 @@ public:
     }
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
     {
-        return image ? VDXKey2RecID(RelevantVatOperation::tag, 1, image, sizeof(int32_t)) : 0;
+        return image ? VDXKey2RecID(RelevantVatOperation::tag, 1, image, sizeof(int32_t)) : Result{Result{0}};
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {

@@ -204,14 +204,14 @@ public:
                 return 0;
             Result id = VDXKey2RecID(Record::tag, 1, image + offsetof(Record, code),
                                      static_cast<int32_t>(Record::by_code.length()));
-            return id > 0 ? id : 0;
+            return id > 0 ? id : Result{0};
         }
         return 0;
     }
 
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override
     {
-        return page == 1 ? run_page_check<Page>(desc, image, field, checks()) : 0;
+        return page == 1 ? run_page_check<Page>(desc, image, field, checks()) : Result{0};
     }
     void put_defaults(ArchiveDesc& desc, int page, const RecordImage& image) override
     {

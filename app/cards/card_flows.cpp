@@ -111,7 +111,7 @@ void save_failed(ArchiveDesc& desc, CardView& view, Result failure)
 bool card_checks_passed(ArchiveDesc& desc)
 {
     CardHandler* handler = find_card_handler(desc.tag);
-    Result checked = handler ? handler->check_before_save(desc) : 0;
+    Result checked = handler ? handler->check_before_save(desc) : Result{0};
     if (checked == 0)
         return true;
     if (is_error_code(checked) != 0) {
@@ -133,7 +133,7 @@ void show_after_save(ArchiveDesc& desc, CardView& view, bool new_record)
     if (numbered_document(desc.tag) && !next_new) {
         int32_t number = desc.header.id;
         Result found = VDXKey2RecID(desc.tag, 1, &number, sizeof number);
-        card_message(desc, view, found > 0 ? card_show_record : card_new_record, std::max(found, 0));
+        card_message(desc, view, found > 0 ? card_show_record : card_new_record, std::max<int32_t>(found, 0));
         return;
     }
     if (next_new)

@@ -19,7 +19,7 @@ std::map<Tag, CardHandler*>& handlers()
 Result handler_proc(ArchiveDesc& desc, CardEvent event, Param a, Param b)
 {
     CardHandler* handler = find_card_handler(desc.tag);
-    return handler ? run_card_handler(*handler, desc, event, a, b) : 0;
+    return handler ? run_card_handler(*handler, desc, event, a, b) : Result{0};
 }
 
 Result describe(CardHandler& handler, ArchiveDesc& desc)
@@ -168,7 +168,7 @@ Result card_page_operation(ArchiveDesc& desc, int page, const RecordImage& recor
 {
     CardHandler* handler = find_card_handler(desc.tag);
     if (operation >= 1)
-        return handler ? handler->check_cell(desc, page, record, field, operation) : 0;
+        return handler ? handler->check_cell(desc, page, record, field, operation) : Result{0};
     if (operation == 0) {
         if (handler && get_card_state(desc) == card_state_new)
             handler->put_defaults(desc, page, record);

@@ -66,7 +66,7 @@ void lock_card_pages(ArchiveDesc& desc, CardView& view, Result code)
         if (!view.has_page(page))
             continue;
         bool master_kept = page == 1 && code == 0 && desc.page1_lock_code != 0;
-        view.lock_page(page, master_kept ? desc.page1_lock_code : code);
+        view.lock_page(page, master_kept ? Result{desc.page1_lock_code} : code);
     }
 }
 

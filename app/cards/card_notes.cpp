@@ -27,14 +27,15 @@ public:
     DDSBuffer* get() { return &buffer_; }
     std::string text() const
     {
-        std::string text(static_cast<size_t>(std::max(DDSGetDataLen(&buffer_), 0)), '\0');
+        std::string text(static_cast<size_t>(std::max<int32_t>(DDSGetDataLen(&buffer_), 0)), '\0');
         (void)DDSReadData(&buffer_, 0, text.data(), static_cast<int32_t>(text.size()));
         return text.substr(0, text.find('\0'));
     }
     Result set(const std::string& text)
     {
         (void)DDSClear(&buffer_);
-        return text.empty() ? 0 : DDSAppendData(&buffer_, text.data(), static_cast<int32_t>(text.size()));
+        return text.empty() ? Result{0}
+                            : DDSAppendData(&buffer_, text.data(), static_cast<int32_t>(text.size()));
     }
 
 private:

@@ -35,7 +35,7 @@ CardState get_card_state(Tag tag)
 
 Result send_card_event(ArchiveDesc& desc, CardEvent event, Param a, Param b)
 {
-    return desc.proc ? desc.proc(desc, event, a, b) : 0;
+    return desc.proc ? desc.proc(desc, event, a, b) : Result{0};
 }
 
 void attach_card_view(ArchiveDesc& desc, CardView* view)

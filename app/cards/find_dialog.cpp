@@ -71,7 +71,7 @@ std::vector<uint8_t> key_value(std::string_view text, const FieldDesc& field)
 
 std::vector<ListEntry> entries_of(const DDSBuffer& buffer, Result count)
 {
-    std::vector<ListEntry> entries(static_cast<size_t>(std::max(count, 0)));
+    std::vector<ListEntry> entries(static_cast<size_t>(std::max<int32_t>(count, 0)));
     if (!entries.empty() && failed(DDSReadData(&buffer, 0, entries.data(),
                                                static_cast<int32_t>(entries.size() * sizeof(ListEntry)))))
         entries.clear();
@@ -86,7 +86,7 @@ FindResult search_partial(Tag archive, int32_t key_number, int32_t mode, const s
     ListEntry first;
     Result count = VDXFindPartialKeys(archive, key_number, value.data(), static_cast<int32_t>(value.size()),
                                       mode & find_partial, &buffer, &first);
-    FindResult found{entries_of(buffer, count), failed(count) ? count : 0};
+    FindResult found{entries_of(buffer, count), failed(count) ? count : Result{0}};
     DDSFree(&buffer);
     return found;
 }

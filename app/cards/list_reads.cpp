@@ -57,7 +57,7 @@ Result read_cached(ArchiveDesc& desc, int32_t position)
     desc.change_seen = archive_change_word(desc);
     Result read = VDXGetCache(desc.tag, desc.key_no, start, &desc.key_pos, cache_slot(desc, 1),
                               desc.max_master_len, desc.cache_capacity);
-    desc.cache_count = std::max(read, 0);
+    desc.cache_count = std::max<int32_t>(read, 0);
     if (read > 0) {
         desc.cache_first = start;
         std::memcpy(cache_slot(desc, 0), cache_slot(desc, position - start + 1), slot_size(desc));
@@ -136,7 +136,7 @@ Result read_list_record(ArchiveDesc& desc, int32_t position)
         return -1;
     if (desc.sel_count >= 0) {
         int32_t id = get_selection_record_id(desc, position);
-        return id > 0 ? read_master_to_cache(desc, id) : -1;
+        return id > 0 ? read_master_to_cache(desc, id) : Result{-1};
     }
     return desc.cache_capacity > 0 ? read_cached(desc, position) : read_uncached(desc, position);
 }

@@ -176,7 +176,7 @@ public:
         Result id = VDXKey2RecID(CostCentreAggregation::tag, CostCentreAggregation::by_code.number,
                                  image + offsetof(CostCentreAggregation, code),
                                  static_cast<int32_t>(CostCentreAggregation::by_code.length()));
-        return id > 0 ? id : 0;
+        return id > 0 ? id : Result{0};
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {

@@ -150,7 +150,7 @@ Result check_lines(ArchiveDesc& desc, const RecordImage& image)
 
 Result check_whole(const RecordImage& image)
 {
-    return lines_total(page_of<Lines>(image)) == Percent(10000, 2) ? 0 : msg::shares_not_whole;
+    return lines_total(page_of<Lines>(image)) == Percent(10000, 2) ? Result{0} : msg::shares_not_whole;
 }
 
 class AllocationRuleCard : public ArchiveCard<AllocationRule, AllocationRule, AllocationRuleRow>
@@ -198,7 +198,7 @@ public:
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
     {
         Result id = VDXKey2RecID(AllocationRule::tag, 1, image, sizeof(int32_t));
-        return id > 0 ? id : 0;
+        return id > 0 ? id : Result{0};
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
@@ -210,7 +210,7 @@ public:
     {
         if (page == header_page)
             return check_header(desc, image, field);
-        return page == lines_page ? check_lines(desc, image) : 0;
+        return page == lines_page ? check_lines(desc, image) : Result{0};
     }
     void put_defaults(ArchiveDesc&, int page, const RecordImage& image) override
     {

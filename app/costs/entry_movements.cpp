@@ -143,13 +143,13 @@ Result write_entry_movement(const CostCentreMovement& header, std::span<const En
         return stored.error;
     db::CardOf<CostCentreMovement, CostCentreMovementRow> card{header, movement_rows(header, sides)};
     if (card.rows.empty())
-        return stored ? delete_movement(movement_number(*stored)) : 0;
+        return stored ? delete_movement(movement_number(*stored)) : Result{0};
     if (!stored) {
         card.master.header.id = 0;
         if (Result checked = db::check_card(card, db::CheckFor::new_card); failed(checked))
             return checked;
         Result added = db::add_card(card);
-        return failed(added) ? added : 0;
+        return failed(added) ? added : Result{0};
     }
     card.master.header = stored->header;
     Result id = record_id_of(movement_number(*stored));
@@ -176,7 +176,7 @@ Result delete_movement(int32_t movement_number)
     if (failed(id))
         return id;
     Result killed = VDXKillArchFromRecID(CostCentreMovement::tag, id);
-    return killed == db::no_record ? 0 : killed;
+    return killed == db::no_record ? Result{0} : killed;
 }
 
 Allocation read_side_allocation(int32_t entry_number, int16_t journal_row, MovementSide side,

@@ -226,7 +226,7 @@ void show_movement(ArchiveDesc& desc, bool copy)
     }
     bool from_journal = movement.journal_entry_number != 0;
     show_from_journal(desc, from_journal);
-    desc.page1_lock_code = from_journal ? msg::master_page_read_only : 0;
+    desc.page1_lock_code = from_journal ? msg::master_page_read_only : Result{0};
     show_rows(desc, copy);
 }
 
@@ -301,8 +301,8 @@ public:
     }
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
     {
-        Result id = image ? VDXKey2RecID(CostCentreMovement::tag, 1, image, sizeof(int32_t)) : 0;
-        return id > 0 ? id : 0;
+        Result id = image ? VDXKey2RecID(CostCentreMovement::tag, 1, image, sizeof(int32_t)) : Result{0};
+        return id > 0 ? id : Result{0};
     }
     void init_row(ArchiveDesc&, unsigned char* row) override
     {

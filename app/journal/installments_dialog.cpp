@@ -184,7 +184,7 @@ Result check_preset_balance(const business::CompanySettings& company, const Pres
 {
     bool euro = company.get_working_currency() == business::Currency::euro;
     const Amount& left = euro ? preset.imbalance.euro : preset.imbalance.lire;
-    return left.is_zero() ? 0 : msg::installments_unbalanced;
+    return left.is_zero() ? Result{0} : msg::installments_unbalanced;
 }
 
 void open_installments_dialog(ArchiveDesc& card, const PresetInstallments& preset)

@@ -193,7 +193,7 @@ void JournalCard::key(ArchiveDesc& desc, int32_t modifiers, int32_t character)
 int32_t JournalCard::find_by_key(ArchiveDesc&, const uint8_t* image)
 {
     Result id = VDXKey2RecID(JournalEntry::tag, 1, image, sizeof(int32_t));
-    return id > 0 ? id : 0;
+    return id > 0 ? id : Result{0};
 }
 
 void JournalCard::notes_title(ArchiveDesc& desc, NotesTitle& title)
@@ -251,7 +251,7 @@ Result JournalCard::check_before_save(ArchiveDesc& desc)
 {
     CardView* view = card_view_of(desc);
     if (kind_of(desc) == EntryKind::daily_takings)
-        return view && view->has_page(1) ? daily_takings_check(desc, view->page_image(1)) : 0;
+        return view && view->has_page(1) ? daily_takings_check(desc, view->page_image(1)) : Result{0};
     keep_shown_rows(desc);
     return rows_final_check(desc);
 }

@@ -76,7 +76,7 @@ Result check_account_side(std::string_view account, bool debit)
     auto moves = static_cast<Side>(get_account_movement_type(account));
     if (moves != Side::debit && moves != Side::credit)
         return 0;
-    return moves == (debit ? Side::debit : Side::credit) ? 0 : msg::account_other_side;
+    return moves == (debit ? Side::debit : Side::credit) ? Result{0} : msg::account_other_side;
 }
 
 Result check_row_account_code(std::string_view account)
@@ -86,14 +86,14 @@ Result check_row_account_code(std::string_view account)
     if (kind != AccountKind::customer && kind != AccountKind::supplier && kind != AccountKind::three_level &&
         kind != AccountKind::hash)
         return msg::account_not_postable;
-    return find_cf_summary_account(account) != 0 ? msg::summary_account_posted : 0;
+    return find_cf_summary_account(account) != 0 ? msg::summary_account_posted : Result{0};
 }
 
 Result check_header_party(std::string_view party, const AccountingCausal& causal)
 {
     business::AccountKind wanted =
         purchase_class(causal) ? business::AccountKind::supplier : business::AccountKind::customer;
-    return business::classify_account_code(party) == wanted ? 0 : msg::party_wrong_side;
+    return business::classify_account_code(party) == wanted ? Result{0} : msg::party_wrong_side;
 }
 
 bool bears_withholding(std::string_view account, bool needs_payee)
@@ -157,7 +157,7 @@ Result check_deferred_vat_number(int32_t number)
     if (number == 0)
         return 0;
     Result found = VDXKeyExists(DeferredVat::tag, 1, &number, sizeof number);
-    return failed(found) ? found : found > 0 ? 0 : msg::code_not_found;
+    return failed(found) ? found : found > 0 ? Result{0} : msg::code_not_found;
 }
 
 bool deferred_vat_of_other_party(int32_t number, std::string_view party)
@@ -179,7 +179,7 @@ ProposedProtocol propose_protocol(const AccountingCausal& causal, DayNumber date
     refresh_local_status();
     bool following = date.date().year == company_state().status.vat_year + 1;
     int32_t last = following ? found->next_year_last_protocol : found->last_protocol;
-    return {.refused = printed ? msg::register_printed : 0,
+    return {.refused = printed ? msg::register_printed : Result{0},
             .number = last + 1,
             .register_code = std::string(found->code.view())};
 }

@@ -129,7 +129,7 @@ Result check_cost_marks(std::span<const std::string> marks, bool edited_by_hand)
         allocated = allocated || row.find('*') != std::string::npos;
     }
     bool warn = get_member(status(), &SystemStatus::warn_cost_centre_allocation) != 0;
-    return warn && allocated && !edited_by_hand ? msg::cost_centres_missing : 0;
+    return warn && allocated && !edited_by_hand ? msg::cost_centres_missing : Result{0};
 }
 
 } // namespace velto::journal

@@ -38,7 +38,7 @@ std::vector<Result> JournalCard::local_final_checks(ArchiveDesc& desc, const Pag
         findings.push_back(control_total_matches(page.control_total,
                                                  page.currency.empty() ? page.total : page.foreign_total));
     } else if constexpr (requires { page.total_taxable; }) {
-        findings.push_back(page.party.empty() ? msg::party_required : 0);
+        findings.push_back(page.party.empty() ? msg::party_required : Result{0});
         findings.push_back(rows_have_accounts<VatPageRow>(all_rows<VatPageRow>(desc)));
         findings.push_back(vat_codes_given<VatPageRow>(all_rows<VatPageRow>(desc)));
         findings.push_back(control_total_matches(page.control_total, page.total));

@@ -226,7 +226,7 @@ std::string JournalCard::header_item_reference(std::string_view party) const
 
 Result JournalCard::header_item_typed(std::string_view party, std::string_view reference)
 {
-    return find_item(party_of(party), reference) ? 0 : msg::open_item_not_found;
+    return find_item(party_of(party), reference) ? Result{0} : msg::open_item_not_found;
 }
 
 bool JournalCard::makes_vat_fall_due() const

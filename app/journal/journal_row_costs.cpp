@@ -168,7 +168,7 @@ Result JournalCard::row_costs(ArchiveDesc& desc, Row& row, size_t slot, Tag fiel
     }
     marks_of(row).assign_cut(applies ? cost_marks(state_.costs.row(slot), sides) : std::string());
     // Keeping the allocation the side had is the user's answer, not a refusal of the cell.
-    return result == -1 ? 0 : result;
+    return result == -1 ? Result{0} : result;
 }
 
 Result JournalCard::costs_after_cell(ArchiveDesc& desc, const RecordImage& record, Tag field, int32_t row)

@@ -118,7 +118,7 @@ Result JournalCard::put_row_vat(Row& row, Tag field)
     row.taxable = split.taxable;
     row.vat = split.vat;
     return !code->non_deductible_percentage.is_zero() && !is_purchase_causal() ? msg::non_deductible_in_sales
-                                                                               : 0;
+                                                                               : Result{0};
 }
 
 // Where the program is set so, a VAT document's taxable typed before its VAT code includes the VAT.

@@ -56,7 +56,7 @@ Amount takings_total(const business::CompanySettings& company, std::span<const T
 
 Result control_total_matches(const Amount& control, const Amount& total)
 {
-    return !control.is_zero() && control != total ? msg::control_total_differs : 0;
+    return !control.is_zero() && control != total ? msg::control_total_differs : Result{0};
 }
 
 Result worst_of(std::span<const Result> findings)

@@ -113,7 +113,7 @@ Result rows_have_accounts(std::span<const Row> rows)
             return msg::account_not_postable;
         any = any || !row_is_blank(row);
     }
-    return any ? 0 : msg::entry_without_rows;
+    return any ? Result{0} : msg::entry_without_rows;
 }
 
 // A control total typed and different from the document's is a warning.

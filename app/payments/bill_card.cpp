@@ -228,7 +228,7 @@ public:
     }
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
     {
-        return image ? VDXKey2RecID(Bill::tag, 1, image, sizeof(int32_t)) : 0;
+        return image ? VDXKey2RecID(Bill::tag, 1, image, sizeof(int32_t)) : Result{0};
     }
 
     void put_defaults(ArchiveDesc&, int page, const RecordImage& record) override
@@ -245,7 +245,7 @@ public:
     {
         CardView* view = card_view_of(desc);
         if (!view || page != documents_page)
-            return view ? ArchiveCard::check_field(desc, page, record, field) : 0;
+            return view ? ArchiveCard::check_field(desc, page, record, field) : Result{0};
         Result result = edit_image<Documents>(
             record, [&](Documents& documents) { return check_documents(*view, documents, field); });
         view->redisplay_page(page);
@@ -253,7 +253,7 @@ public:
     }
     Result final_check(ArchiveDesc& desc, int page, const RecordImage& record) override
     {
-        return page == documents_page ? CardHandler::final_check(desc, page, record) : 0;
+        return page == documents_page ? CardHandler::final_check(desc, page, record) : Result{0};
     }
 
 protected:
@@ -294,7 +294,7 @@ Result kind_allowed(const Bill& bill, const CustomerSupplier& customer)
 {
     return bill.kind == BillKind::direct_debit && customer.direct_debit_allowed != YesNo::yes
                ? msg::direct_debit_not_enabled
-               : 0;
+               : Result{0};
 }
 
 int32_t get_next_dbef_number()

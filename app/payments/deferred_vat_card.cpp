@@ -149,7 +149,7 @@ void load_pages(DeferredVatCardState& state, ArchiveDesc& desc, bool copy)
     }
     state.journal_entry = record.journal_entry_number;
     show_from_journal(desc, state.journal_entry != 0);
-    desc.page1_lock_code = state.journal_entry != 0 ? msg::master_page_read_only : 0;
+    desc.page1_lock_code = state.journal_entry != 0 ? msg::master_page_read_only : Result{0};
     CardView* view = view_of(desc);
     if (!view)
         return;
@@ -260,8 +260,8 @@ public:
     }
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
     {
-        Result id = image ? VDXKey2RecID(DeferredVat::tag, 1, image, sizeof(int32_t)) : 0;
-        return id > 0 ? id : 0;
+        Result id = image ? VDXKey2RecID(DeferredVat::tag, 1, image, sizeof(int32_t)) : Result{0};
+        return id > 0 ? id : Result{0};
     }
 
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override
@@ -305,12 +305,12 @@ public:
         auto row = static_cast<size_t>(GRGetCurrentRow(grid));
         Parts parts = read_image<Parts>(record).value_or(Parts{});
         bool linked = row < parts.size() && parts[row].journal_entry_number != 0;
-        (void)GRSetEditLock(grid, static_cast<int16_t>(linked ? msg::row_from_registration : 0));
+        (void)GRSetEditLock(grid, static_cast<int16_t>(linked ? msg::row_from_registration : Result{0}));
     }
     // The header's final check is the rows'.
     Result final_check(ArchiveDesc& desc, int page, const RecordImage& record) override
     {
-        return page == parts_page ? CardHandler::final_check(desc, page, record) : 0;
+        return page == parts_page ? CardHandler::final_check(desc, page, record) : Result{0};
     }
     // The kind may have changed after the causal was accepted; a row that will be dropped is pointed out.
     Result check_before_save(ArchiveDesc& desc) override
@@ -321,7 +321,7 @@ public:
             return 0;
         if (Result causal = causal_fits_kind(desc, *header); failed(causal))
             return causal;
-        return drops_typed_parts(parts_of(*view)) ? msg::part_without_date : 0;
+        return drops_typed_parts(parts_of(*view)) ? msg::part_without_date : Result{0};
     }
 
 private:
@@ -349,7 +349,7 @@ Result check_deferred_causal(std::string_view code, DeferredVat::Kind kind)
     AccountingCausal causal{};
     if (get_tbcc_kind(code, &causal) <= 0 || causal.kind == AccountingCausal::Kind::general)
         return msg::causal_unfit;
-    return fits_kind(causal.vat_management, kind) ? 0 : msg::causal_unfit;
+    return fits_kind(causal.vat_management, kind) ? Result{0} : msg::causal_unfit;
 }
 
 void register_deferred_vat_card()

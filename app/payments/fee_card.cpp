@@ -279,7 +279,7 @@ Result check_fee(ArchiveDesc& desc, const RecordImage& record, Tag field)
 Result fee_is_split(const Fee& fee)
 {
     AmountPair parts = business::add_amount_pair_to(company_settings(), fee.taxable, fee.non_taxable);
-    return parts.euro == fee.fee.euro && parts.lire == fee.fee.lire ? 0 : msg::fee_not_split;
+    return parts.euro == fee.fee.euro && parts.lire == fee.fee.lire ? Result{0} : msg::fee_not_split;
 }
 
 // A stored fee shows its causal's INPS percentages, which it does not keep.
@@ -417,7 +417,7 @@ void lock_fee_row(const ArchiveDesc& desc, const RecordImage& record)
     int32_t column = GRGetCurrentFieldIndex(grid) % PaymentFeeRows::fields_per_row;
     bool open_column = column == PaymentFeeRows::fee_number - 1 || column == PaymentFeeRows::interest - 1;
     bool from_fee = row < rows.size() && rows[row].fee_number != 0;
-    (void)GRSetEditLock(grid, static_cast<int16_t>(from_fee && !open_column ? msg::row_from_fee : 0));
+    (void)GRSetEditLock(grid, static_cast<int16_t>(from_fee && !open_column ? msg::row_from_fee : Result{0}));
 }
 
 Result check_payment_rows(ArchiveDesc& desc, CardView& view, const RecordImage& record, Tag field,
@@ -428,7 +428,7 @@ Result check_payment_rows(ArchiveDesc& desc, CardView& view, const RecordImage& 
     if (field == PaymentFeeRows::tags::fee_number && cell > 0) {
         std::optional<Payment> payment = read_page<Payment>(view, first_page);
         auto row = static_cast<size_t>((cell - 1) / PaymentFeeRows::fields_per_row);
-        result = payment ? fee_typed_in_row(*payment, rows, row, desc.record_id) : 0;
+        result = payment ? fee_typed_in_row(*payment, rows, row, desc.record_id) : Result{0};
         (void)edit_image<PaymentFees>(record, [&](PaymentFees& shown) {
             shown = rows;
             return Result{0};
@@ -533,7 +533,7 @@ public:
     }
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
     {
-        return image ? VDXKey2RecID(FeeOrPayment::tag, 1, image, sizeof(int32_t)) : 0;
+        return image ? VDXKey2RecID(FeeOrPayment::tag, 1, image, sizeof(int32_t)) : Result{0};
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
@@ -548,8 +548,8 @@ public:
         if (!view)
             return 0;
         if (!payment_card(desc))
-            return page == first_page ? check_fee(desc, record, field) : 0;
-        return page == second_page ? check_payment_rows(desc, *view, record, field, cell) : 0;
+            return page == first_page ? check_fee(desc, record, field) : Result{0};
+        return page == second_page ? check_payment_rows(desc, *view, record, field, cell) : Result{0};
     }
     void put_defaults(ArchiveDesc& desc, int page, const RecordImage& record) override
     {

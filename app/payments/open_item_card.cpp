@@ -227,7 +227,7 @@ void load_pages(OpenItemCard& state, ArchiveDesc& desc, bool copy)
     }
     state.journal_entry = item.journal_entry_number;
     show_from_journal(desc, state.journal_entry);
-    desc.page1_lock_code = state.journal_entry != 0 ? msg::master_page_read_only : 0;
+    desc.page1_lock_code = state.journal_entry != 0 ? msg::master_page_read_only : Result{0};
     CardView* view = view_of(desc);
     if (!view)
         return;
@@ -439,7 +439,7 @@ public:
     }
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
     {
-        return image ? VDXKey2RecID(OpenItem::tag, 1, image, sizeof(int32_t)) : 0;
+        return image ? VDXKey2RecID(OpenItem::tag, 1, image, sizeof(int32_t)) : Result{0};
     }
 
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override;
@@ -565,7 +565,7 @@ void OpenItemCardHandler::caret_moved(ArchiveDesc& desc, int page, const RecordI
     Movements movements = read_image<Movements>(record).value_or(Movements{});
     bool linked = row >= 0 && row < static_cast<int>(movements.size()) &&
                   movements[static_cast<size_t>(row)].journal_entry_number != 0;
-    (void)GRSetEditLock(grid, static_cast<int16_t>(linked ? msg::row_from_registration : 0));
+    (void)GRSetEditLock(grid, static_cast<int16_t>(linked ? msg::row_from_registration : Result{0}));
 }
 
 Result OpenItemCardHandler::final_check(ArchiveDesc& desc, int page, const RecordImage& record)

@@ -17,7 +17,7 @@ Result check_pa_causal(std::string_view causal_code, bool header, int* sign)
     using Management = AccountingCausal::OpenItemManagement;
     Management management = causal.open_item_management;
     if (header)
-        return management == Management::new_item ? 0 : msg::causal_unfit_for_items;
+        return management == Management::new_item ? Result{0} : msg::causal_unfit_for_items;
     if (management != Management::increase_item && management != Management::decrease_item)
         return msg::causal_unfit_for_items;
     if (sign)

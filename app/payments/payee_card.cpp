@@ -146,7 +146,7 @@ public:
     // The page is checked only in its window.
     Result check_field(ArchiveDesc& desc, int page_number, const RecordImage& record, Tag field) override
     {
-        return card_view_of(desc) ? ArchiveCard::check_field(desc, page_number, record, field) : 0;
+        return card_view_of(desc) ? ArchiveCard::check_field(desc, page_number, record, field) : Result{0};
     }
 
 protected:

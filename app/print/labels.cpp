@@ -89,7 +89,7 @@ Result separate_page_labels(LabelJob& job)
     const int32_t separator[] = {static_cast<int32_t>(ArticleLabels::sections::separator.value)};
     if (RPCountSectionFits(report, separator) <= 0)
         return 0;
-    return job.run->print(ArticleLabels::sections::separator) ? 0 : job.run->result();
+    return job.run->print(ArticleLabels::sections::separator) ? Result{0} : job.run->result();
 }
 
 Result page_label_op(LabelOp op, LabelJob& job)
@@ -101,7 +101,7 @@ Result page_label_op(LabelOp op, LabelJob& job)
         open_page_labels(job);
         return 1;
     case LabelOp::print:
-        return job.run->print(body_section) ? 0 : job.run->result();
+        return job.run->print(body_section) ? Result{0} : job.run->result();
     case LabelOp::fill:
         fill_page_label(job);
         return 0;

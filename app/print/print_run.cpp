@@ -48,7 +48,7 @@ Result print_section(ReportJob& job, int32_t section, int32_t flags)
 
 Result end_print_document(ReportJob& job, bool stopped)
 {
-    return stopped ? 0 : RPEndPage(job);
+    return stopped ? Result{0} : RPEndPage(job);
 }
 
 void fill_company_heading(const RecordImage& section)
@@ -95,7 +95,7 @@ void PrintRun::start(const PrintRequest& request)
     stage_ = Stage::layout;
     if (Result begun = RPBeginPage(job_); begun != 0) {
         (void)report_error(-1, page_context, "", 0);
-        result_ = failed(begun) ? begun : -1;
+        result_ = failed(begun) ? begun : Result{-1};
         return;
     }
     stage_ = Stage::printing;

@@ -34,7 +34,7 @@ struct TextFile
     Result close()
     {
         Result flushed = flush();
-        Result closed = file ? FACloseFile(file) : 0;
+        Result closed = file ? FACloseFile(file) : Result{0};
         file = nullptr;
         return failed(flushed) ? flushed : closed;
     }
@@ -88,7 +88,7 @@ Result put(ReportJob& job, char c)
 {
     std::shared_ptr<TextFile> text = state_of(job);
     text->pending.push_back(c);
-    return text->pending.size() >= flush_at ? text->flush() : 0;
+    return text->pending.size() >= flush_at ? text->flush() : Result{0};
 }
 
 Result set_layout(ReportJob& job, const ReportLayout& layout)

@@ -57,7 +57,7 @@ void open_window(WindowId window, FormRecord* form, const ProcedureWindow& p)
 
 Result refusal(FormRecord* form, const ProcedureWindow& p)
 {
-    Result refused = p.refusal ? p.refusal(form) : 0;
+    Result refused = p.refusal ? p.refusal(form) : Result{0};
     if (failed(refused))
         (void)show_numbered_message(refused);
     return refused;

@@ -134,7 +134,7 @@ Result post_reconciliation(const PartyDifference& party, DayNumber date, int32_t
 
 Result reconcile_cf_balances(bool definitive, DayNumber date)
 {
-    if (Result outside = definitive ? check_entry_date(date) : 0; failed(outside)) {
+    if (Result outside = definitive ? check_entry_date(date) : Result{0}; failed(outside)) {
         (void)show_numbered_message(outside);
         return outside;
     }

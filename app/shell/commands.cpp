@@ -98,7 +98,7 @@ Result run_command(Tag command)
 {
     const Command* found = find(command);
     if (found && found->gate == CommandGate::everyone)
-        return found->action ? found->action() : 0;
+        return found->action ? found->action() : Result{0};
     return dispatch_right_command(command);
 }
 

@@ -272,7 +272,7 @@ Result key_of_typed(uint16_t type_word, size_t size, const std::string& typed, s
     }
     FieldDesc number{Tag(), static_cast<uint16_t>(FieldType::integer), static_cast<uint16_t>(size), 0, 1};
     Result built = business::build_key_from_text(typed, key, number);
-    return failed(built) ? built : 0;
+    return failed(built) ? built : Result{0};
 }
 
 Result lookup_from_text(const Rule& rule, uint16_t type_word, uint8_t* field, size_t size, char* text,

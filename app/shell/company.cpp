@@ -200,7 +200,7 @@ Result read_first_warehouse()
     auto first = warehouses.begin();
     if (first == warehouses.end()) {
         state.warehouse_ref = static_cast<uint16_t>(-1);
-        (void)report_error(failed(warehouses.error()) ? warehouses.error() : -1, Tag("MAGA"), "", 0);
+        (void)report_error(failed(warehouses.error()) ? warehouses.error() : Result{-1}, Tag("MAGA"), "", 0);
         return -1;
     }
     state.warehouse_ref = warehouse_reference(first->code.stored());

@@ -215,13 +215,13 @@ Result check_doc_tax_ids(const CustomerSupplier& customer)
         return 0;
     bool no_tax_code = customer.tax_code.empty();
     if (private_person)
-        return no_tax_code ? msg::tax_code_missing : 0;
+        return no_tax_code ? msg::tax_code_missing : Result{0};
     bool no_vat_number = customer.vat_number.empty();
     if (no_tax_code && no_vat_number)
         return msg::tax_ids_missing;
     if (no_tax_code)
         return msg::tax_code_missing;
-    return no_vat_number ? msg::vat_number_missing : 0;
+    return no_vat_number ? msg::vat_number_missing : Result{0};
 }
 
 std::optional<FixedText<6>> pick_row_cf_code(std::string_view account1, std::string_view account2)

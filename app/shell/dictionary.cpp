@@ -210,8 +210,10 @@ std::optional<std::string> dictionary_text(TextKey key)
 Result get_vars_text(Tag tag, std::string* out)
 {
     std::optional<std::string> text = dictionary_text({general_texts, tag.value});
-    if (!text)
-        return report_error(GEN_ERR_NOT_FOUND, text_lookup_context, tag.text(), 0), GEN_ERR_NOT_FOUND;
+    if (!text) {
+        (void)report_error(GEN_ERR_NOT_FOUND, text_lookup_context, tag.text(), 0);
+        return GEN_ERR_NOT_FOUND;
+    }
     *out = std::move(*text);
     return 0;
 }

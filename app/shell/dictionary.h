@@ -4,8 +4,7 @@
 // 1-based position, and the error reporter's texts by context tag and error
 // number.
 //
-//     if (Result opened = open_data_dictionary(); failed(opened))
-//         return opened;           // the start stops without its texts
+//     TRY(open_data_dictionary()); // the start stops without its texts
 //     std::string title = dictionary_text(text::previous_year).value_or("");
 
 #include "platform/core/error.h"

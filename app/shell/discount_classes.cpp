@@ -138,7 +138,7 @@ Result update_discount_class_price(std::string_view article_code, const AmountPa
         row.net_price = price;
         std::vector<unsigned char> key = key_prefix(DiscountClassRow::by_master_id_row_number, row, 2);
         int32_t id = VDXKey2RecID(DiscountClassRow::tag, 1, key.data(), static_cast<int32_t>(key.size()));
-        return id > 0 ? db::put(row, id) : -1;
+        return id > 0 ? db::put(row, id) : Result{-1};
     }
     return -1;
 }

@@ -142,7 +142,7 @@ int32_t count_other_clients()
 {
     Result count = VDXClientNum();
     if (count != 1)
-        return count < 0 ? 0 : count;
+        return count < 0 ? Result{0} : count;
     db::ClientData data;
     if (failed(VDXClientDataFromNum(&data, 1, 0)))
         return 1;

@@ -283,7 +283,7 @@ Result check_date_text(std::string_view text, int32_t field_type)
 {
     if (Result checked = CKCheckDateText(text, field_type); checked != 0 || text.empty())
         return checked;
-    return within_day_numbers(current_date_record()) ? 0 : CK_ERR_BAD_DATE;
+    return within_day_numbers(current_date_record()) ? Result{0} : CK_ERR_BAD_DATE;
 }
 
 // An amount is typed with at most eleven digits before the comma, so that the
@@ -304,7 +304,7 @@ Result check_amount_text(std::string_view text, bool minus_allowed)
 {
     if (CKMatchWhole(text, minus_allowed ? "-?[0-9]*,?[0-9]*" : "[0-9]*,?[0-9]*") != 0)
         return msg::badly_written_number;
-    return integer_digits(text) > typed_amount_digits ? msg::typed_amount_too_large : 0;
+    return integer_digits(text) > typed_amount_digits ? msg::typed_amount_too_large : Result{0};
 }
 
 Result check_signed_amount_text(std::string_view text, int32_t)
@@ -383,7 +383,7 @@ Result adjust_amount(int32_t code, char* value, int32_t size)
     }
     if (size == 16)
         return adjust_amount_pair(code, value);
-    return size == 8 ? adjust_single_amount(code, value) : 0;
+    return size == 8 ? adjust_single_amount(code, value) : Result{0};
 }
 
 namespace {

@@ -179,7 +179,7 @@ Result check_register_date(DayNumber date, std::string_view causal_code)
         return 0;
     DayNumber last = classify_date_year(date) == DateYear::following ? found->next_year_last_protocol_date
                                                                      : found->last_protocol_date;
-    return date < last ? msg::protocol_date_passed : 0;
+    return date < last ? msg::protocol_date_passed : Result{0};
 }
 
 // ---- Documents
@@ -193,10 +193,10 @@ Result check_causal_for_doc_kind(int document_kind, const WarehouseCausal& causa
             return 0;
         bool unload =
             business::get_causal_class(warehouse_causal_kind(causal)) == business::CausalClass::unload;
-        return unload && causal.to_be_invoiced != YesNo::no ? 0 : msg::causal_unfit_for_document;
+        return unload && causal.to_be_invoiced != YesNo::no ? Result{0} : msg::causal_unfit_for_document;
     }
     if (kind == Kind::credit_note)
-        return warehouse_causal_kind(causal) == 3 ? 0 : msg::causal_unfit_for_document;
+        return warehouse_causal_kind(causal) == 3 ? Result{0} : msg::causal_unfit_for_document;
     return 0;
 }
 
@@ -204,7 +204,7 @@ Result check_deposit_title(std::string_view title, const WarehouseCausal& causal
 {
     bool others_title = !title.empty() && title.front() == '5';
     bool others_goods = causal.goods_kind == WarehouseCausal::GoodsKind::third_party;
-    return others_title == others_goods ? 0 : msg::deposit_title_unfit;
+    return others_title == others_goods ? Result{0} : msg::deposit_title_unfit;
 }
 
 Result check_framework_agreement(std::string_view code, DayNumber date, std::string_view party, bool supplier,
@@ -288,7 +288,7 @@ int32_t read_record_by_key_ref(Tag tag, int32_t key_number, std::span<const unsi
         return 0;
     Result read =
         VDXGetArchFromREFRecID(tag, id, warehouse_ref, buffer.data(), static_cast<int32_t>(buffer.size()));
-    return failed(read) ? -1 : id;
+    return failed(read) ? Result{-1} : id;
 }
 
 Result read_detail_row(Tag rows, int32_t master, int16_t row, std::span<unsigned char> buffer, int32_t* id)

@@ -64,7 +64,7 @@ template <typename R>
 [[nodiscard]] Result refuse_taken_code(const RecordKey<R>& key, std::string_view code, Result refusal)
 {
     Result found = code_found(key, code);
-    return failed(found) ? found : found > 0 ? refusal : 0;
+    return failed(found) ? found : found > 0 ? refusal : Result{0};
 }
 
 // `refusal` when no record has the code; a failed read is the answer.
@@ -72,7 +72,7 @@ template <typename R>
 [[nodiscard]] Result refuse_missing_code(const RecordKey<R>& key, std::string_view code, Result refusal)
 {
     Result found = code_found(key, code);
-    return failed(found) ? found : found > 0 ? 0 : refusal;
+    return failed(found) ? found : found > 0 ? Result{0} : refusal;
 }
 
 // ---- Causals and accounts

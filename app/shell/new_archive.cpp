@@ -106,7 +106,7 @@ Result confirm_replace(const std::string& path)
     std::string question = "Il file " + path +
                            std::string(" esiste già. Sostituirlo? Il file attuale sarà "_w) +
                            "conservato come " + aside + ".";
-    return ask_text(question, Tag("nosi")) == 0 ? 0 : db::archive_exists;
+    return ask_text(question, Tag("nosi")) == 0 ? Result{0} : db::archive_exists;
 }
 
 } // namespace

@@ -238,7 +238,7 @@ Result run_with_progress(Tag text, int32_t total, const std::function<bool(int32
     if (!stopped)
         finish_progress(position);
     close_progress_window();
-    return stopped ? GEN_ERR_CANCELLED : 0;
+    return stopped ? GEN_ERR_CANCELLED : Result{0};
 }
 
 // ---- Status boxes

@@ -62,7 +62,7 @@ Result rebuild(const Receipt& receipt, business::Receipt& built)
     return db::for_each_detail<ReceiptLine>(receipt.header.id, [&](const ReceiptLine& line) {
         Result row = build_receipt_row(std::exchange(mode, business::ReceiptMode::next), register_row(line),
                                        header, built);
-        return failed(row) ? row : 0;
+        return failed(row) ? row : Result{0};
     });
 }
 
@@ -74,7 +74,7 @@ Result post_side(std::span<const business::ReceiptRow> rows, const Receipt& rece
     Result posted = poster() ? poster()(rows, receipt, side) : Result{GEN_ERR_NOT_READY};
     if (failed(posted))
         show_write_failure(posted, context, receipt_not_posted);
-    return failed(posted) ? posted : 0;
+    return failed(posted) ? posted : Result{0};
 }
 
 // The status as the server has it now, with the receipt as the last one posted.

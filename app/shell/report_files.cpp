@@ -145,7 +145,7 @@ Result write_file_record(FAFileHandle* file, std::string_view data, bool line_en
     if (failed(written))
         (void)report_error(written, context, {}, 0);
     // The caller must know: an export that took a failed write for done would leave a short file.
-    return failed(written) ? written : 0;
+    return failed(written) ? written : Result{0};
 }
 
 SettingsFile::~SettingsFile()
@@ -158,7 +158,7 @@ std::unique_ptr<SettingsFile> open_settings_file(const FileSpec& spec, int open_
 {
     FAFileHandle* file = FAOpenFile(&spec, open_flags);
     if (result)
-        *result = file ? 0 : FAGetLastError(nullptr);
+        *result = file ? Result{0} : FAGetLastError(nullptr);
     if (!file)
         return nullptr;
     auto settings = std::make_unique<SettingsFile>();
@@ -186,7 +186,7 @@ Result read_settings_line(SettingsFile& settings, std::string& line, size_t room
 Result write_settings_line(SettingsFile& settings, std::string_view text)
 {
     Result written = write_file_line(settings.file, text);
-    return failed(written) ? written : 0;
+    return failed(written) ? written : Result{0};
 }
 
 std::optional<std::string> copy_trimmed_text(std::string_view text, size_t room)

@@ -275,7 +275,7 @@ Result change_password()
     }
     Result written = store_new_password(id, password);
     (void)VDXUnlock(User::tag, id);
-    return failed(written) ? written : 0;
+    return failed(written) ? written : Result{0};
 }
 
 // ---- Field options
@@ -307,7 +307,7 @@ void load_user_field_options()
     DDSBuffer notes{};
     (void)DDSInit(&notes);
     if (succeeded(VDXRead_Notes2(User::tag, key.data(), static_cast<int32_t>(key.size()), &notes))) {
-        std::string bytes(static_cast<size_t>(std::max(DDSGetDataLen(&notes), 0)), '\0');
+        std::string bytes(static_cast<size_t>(std::max<int32_t>(DDSGetDataLen(&notes), 0)), '\0');
         (void)DDSReadData(&notes, 0, bytes.data(), static_cast<int32_t>(bytes.size()));
         options = parse_field_options(bytes);
     }

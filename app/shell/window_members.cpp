@@ -44,7 +44,7 @@ WindowId member_window(int32_t member_number)
 
 Result open_member_window(int32_t member_number, int32_t window_id)
 {
-    return open_wcda_window(member_for(member_number), window_id) == -1 ? 0 : GEN_ERR_NOT_FOUND;
+    return open_wcda_window(member_for(member_number), window_id) == -1 ? Result{0} : GEN_ERR_NOT_FOUND;
 }
 
 Result close_wcda_window(int32_t member_number)

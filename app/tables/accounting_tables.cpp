@@ -111,7 +111,7 @@ Result register_activity_typed(const PageEdit<VatRegister>& edit)
     bool known = std::ranges::any_of(company.activity_codes, [&](const FixedText<10>& code) {
         return trimmed_field(code.view()) == activity;
     });
-    return known ? 0 : msg::code_not_found;
+    return known ? Result{0} : msg::code_not_found;
 }
 
 // With one activity only the register has nothing to choose.

@@ -66,7 +66,7 @@ Page page_of(const RecordImage& image)
 // A blank code leaves the fixed code unset, which is allowed.
 Result three_level_account(std::string_view code)
 {
-    return code.empty() ? 0 : business::check_three_level_account(code);
+    return code.empty() ? Result{0} : business::check_three_level_account(code);
 }
 
 struct CausalRule
@@ -100,7 +100,8 @@ Result opening_causal(std::string_view code, WarehouseCausal::GoodsKind goods, R
     std::optional<WarehouseCausal> causal = warehouse_causal(code);
     if (!causal)
         return 0;
-    return causal->goods_kind == goods && causal->type == WarehouseCausal::Type::initial_stock ? 0 : refused;
+    return causal->goods_kind == goods && causal->type == WarehouseCausal::Type::initial_stock ? Result{0}
+                                                                                               : refused;
 }
 
 // The receipts' causals must propose the warehouse and depot they move goods from or to.
@@ -120,7 +121,7 @@ Result receipt_causal(std::string_view code, WarehouseCausal::Type type, Result 
 
 Result starts_with(std::string_view code, char first, Result refused)
 {
-    return code.empty() || code.front() == first ? 0 : refused;
+    return code.empty() || code.front() == first ? Result{0} : refused;
 }
 
 // ---- Page checks
@@ -172,7 +173,7 @@ Result check_takings_page(const RecordImage& typed, Tag field)
 {
     if (field == Tag("COCA"))
         return accounting_causal(code_of(typed, field), {.kind = 6, .wrong_kind = msg::causal_not_takings});
-    return one_of(field, takings_accounts) ? three_level_account(code_of(typed, field)) : 0;
+    return one_of(field, takings_accounts) ? three_level_account(code_of(typed, field)) : Result{0};
 }
 
 Result check_stock_page(const RecordImage& typed, Tag field)
@@ -197,7 +198,7 @@ Result transport_band(const RecordImage& typed, int band)
     }};
     auto [percent, charge] = bands[static_cast<size_t>(band)];
     bool has_charge = !charge->lire.is_zero() || !charge->euro.is_zero();
-    return !percent->is_zero() && has_charge ? msg::percent_and_charge : 0;
+    return !percent->is_zero() && has_charge ? msg::percent_and_charge : Result{0};
 }
 
 constexpr Tag band_fields[4][2] = {{"SPP1", "SPT1"}, {"SPP2", "SPT2"}, {"SPP3", "SPT3"}, {"SPP4", "SPT4"}};
@@ -228,7 +229,7 @@ Result check_receipts_page(const RecordImage& typed, Tag field)
     std::string_view code = code_of(typed, field);
     if (field == Tag("FXCR"))
         return code.empty() || business::classify_account_code(code) == business::AccountKind::customer
-                   ? 0
+                   ? Result{0}
                    : msg::not_a_customer_code;
     if (field == Tag("FXRE"))
         return receipt_causal(code, Type::return_from_customer, msg::not_customer_return_causal, true);
@@ -476,7 +477,7 @@ Result save_fixed_codes_page(ArchiveDesc& desc, int page, const RecordImage& typ
     if (Result written = write_record_by_id(desc, FixedCodes::tag, id); failed(written))
         return show_write_failure(written, Tag("XFWR"), fixed_codes_not_saved), written;
     refresh_local_fixed_codes();
-    return page == accounting_page ? save_income_rounding_item(typed) : 0;
+    return page == accounting_page ? save_income_rounding_item(typed) : Result{0};
 }
 
 } // namespace velto

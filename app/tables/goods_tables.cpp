@@ -55,7 +55,7 @@ Result category_code_typed(const PageEdit<CategoryPage>& edit)
 {
     if (Result taken = page_code_free<ProductCategory>(edit); failed(taken))
         return taken;
-    return is_category(edit.page) ? take_from_group(edit.page) : 0;
+    return is_category(edit.page) ? take_from_group(edit.page) : Result{0};
 }
 
 Result category_kind_chosen(const PageEdit<CategoryPage>& edit)
@@ -64,7 +64,7 @@ Result category_kind_chosen(const PageEdit<CategoryPage>& edit)
         edit.page.group_description = {}; // a group belongs to no group
     if (get_card_state(edit.desc) == card_state_stored || trimmed_field(edit.page.code.view()).empty())
         return 0;
-    return is_category(edit.page) ? take_from_group(edit.page) : 0;
+    return is_category(edit.page) ? take_from_group(edit.page) : Result{0};
 }
 
 business::SummaryAccounts company_summary_accounts()
@@ -86,13 +86,13 @@ Result sales_account_typed(const PageEdit<CategoryPage>& edit)
         return shape;
     return business::find_cf_summary_account(company_summary_accounts(), account) != 0
                ? msg::summary_account_refused
-               : 0;
+               : Result{0};
 }
 
 Result department_typed(const PageEdit<CategoryPage>& edit)
 {
     int16_t department = edit.page.department;
-    return department < 0 || department > most_department ? msg::department_out_of_range : 0;
+    return department < 0 || department > most_department ? msg::department_out_of_range : Result{0};
 }
 
 Result markup_typed(const PageEdit<CategoryPage>& edit)
@@ -138,7 +138,7 @@ inline constexpr int16_t most_copies = 99;
 Result copies_typed(const PageEdit<DocumentPage>& edit)
 {
     int16_t copies = edit.page.copies;
-    return copies < 1 || copies > most_copies ? msg::copies_out_of_range : 0;
+    return copies < 1 || copies > most_copies ? msg::copies_out_of_range : Result{0};
 }
 
 Result warehouse_causal_typed(const PageEdit<DocumentPage>& edit)
@@ -155,7 +155,7 @@ Result accounting_causal_typed(const PageEdit<DocumentPage>& edit)
         return msg::code_not_found;
     using K = AccountingCausal::Kind;
     return kind == static_cast<int>(K::customer_invoice) || kind == static_cast<int>(K::customer_credit_note)
-               ? 0
+               ? Result{0}
                : msg::causal_not_for_documents;
 }
 

@@ -47,7 +47,7 @@ Result discount_code_free(const PageEdit<DiscountCode>& edit)
     if (Result taken = code_free(edit); failed(taken))
         return taken;
     char first = edit.page.code.view().empty() ? ' ' : edit.page.code.view().front();
-    return first >= '0' && first <= '9' ? msg::discount_code_digit : 0;
+    return first >= '0' && first <= '9' ? msg::discount_code_digit : Result{0};
 }
 
 Result discount_formula_checked(const PageEdit<DiscountCode>& edit)
@@ -142,14 +142,14 @@ Result party_group_code_typed(const PageEdit<PartyGroup>& edit)
 {
     if (Result taken = code_free(edit); failed(taken))
         return taken;
-    return is_subgroup(edit.page) ? subgroup_code_given(edit.page) : 0;
+    return is_subgroup(edit.page) ? subgroup_code_given(edit.page) : Result{0};
 }
 
 Result party_group_kind_chosen(const PageEdit<PartyGroup>& edit)
 {
     if (get_card_state(edit.desc) == card_state_stored || trimmed_field(edit.page.code.view()).empty())
         return 0;
-    return is_subgroup(edit.page) ? subgroup_code_given(edit.page) : 0;
+    return is_subgroup(edit.page) ? subgroup_code_given(edit.page) : Result{0};
 }
 
 constexpr PageCheck<PartyGroup> party_group_checks[] = {

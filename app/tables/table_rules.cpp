@@ -30,7 +30,7 @@ Result check_period_span(DayNumber start, DayNumber end)
         return msg::year_ends_before_start;
     CalendarDate from = start.date(), to = end.date();
     int changes = (to.year - from.year) * 12 + to.month - from.month;
-    return changes > most_month_changes ? msg::year_too_long : 0;
+    return changes > most_month_changes ? msg::year_too_long : Result{0};
 }
 
 Company current_company_record()
@@ -50,7 +50,7 @@ Result check_proposed_account(std::string_view account, bool debit)
     int moves = get_account_movement_type(account);
     if (moves < moves_on_debit)
         return 0;
-    return moves == (debit ? moves_on_debit : moves_on_credit) ? 0 : msg::account_other_side;
+    return moves == (debit ? moves_on_debit : moves_on_credit) ? Result{0} : msg::account_other_side;
 }
 
 Result check_eu_item_code(std::string_view code, int level)
@@ -70,7 +70,7 @@ Result check_eu_item_code(std::string_view code, int level)
             return upper;
     }
     auto dots = static_cast<int>(std::ranges::count(text, '.'));
-    return dots == level - 1 ? 0 : msg::code_levels_differ;
+    return dots == level - 1 ? Result{0} : msg::code_levels_differ;
 }
 
 } // namespace velto

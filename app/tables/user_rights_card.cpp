@@ -328,7 +328,7 @@ std::vector<FieldOption> RightsCardHandler::read_entries(int32_t record_id)
     (void)DDSInit(&notes);
     std::string bytes;
     if (succeeded(VDXRead_Notes2(User::tag, key.data(), static_cast<int32_t>(key.size()), &notes))) {
-        bytes.resize(static_cast<size_t>(std::max(DDSGetDataLen(&notes), 0)));
+        bytes.resize(static_cast<size_t>(std::max<int32_t>(DDSGetDataLen(&notes), 0)));
         (void)DDSReadData(&notes, 0, bytes.data(), static_cast<int32_t>(bytes.size()));
     }
     DDSFree(&notes);

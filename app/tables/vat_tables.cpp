@@ -25,7 +25,7 @@ TableSpec numbered_spec(Tag kind_field = Tag())
 void settlement_shown(ArchiveDesc& desc, const VatSettlement& settlement)
 {
     bool final_print = settlement.flags.has(VatSettlement::Flags::final_print);
-    desc.page1_lock_code = final_print ? msg::settlement_final : 0;
+    desc.page1_lock_code = final_print ? msg::settlement_final : Result{0};
 }
 
 void settlement_duplicated(ArchiveDesc& desc, VatSettlement& copy)

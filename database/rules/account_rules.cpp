@@ -79,7 +79,7 @@ public:
             return 0;
         if (Result listed = has_rows(store, stored.code.view(), posted); failed(listed))
             return listed;
-        return posted ? msg::fixed_while_in_use : 0;
+        return posted ? msg::fixed_while_in_use : Result{0};
     }
 
     bool in_use(RuleStore& store, const Card& card) override
@@ -108,7 +108,7 @@ bool is_customer(const CustomerSupplier& party)
 {
     FixedCodes fixed{};
     if (Result read = read_record(store, store.company(), fixed); failed(read))
-        return read == no_record ? 0 : read; // a company without fixed codes has no summary accounts
+        return read == no_record ? Result{0} : read; // a company without fixed codes has no summary accounts
     if (before)
         if (Result taken =
                 add_to_summary(store, fixed, before->summary_account_position, lines_of(*before), -1);
@@ -143,7 +143,7 @@ public:
     Result check(RuleStore&, const Card& card, const Card*, Checks) override
     {
         auto kind = business::classify_account_code(record_of<CustomerSupplier>(card.master).code.view());
-        return business::is_party_account(kind) ? 0 : msg::party_code_unfit;
+        return business::is_party_account(kind) ? Result{0} : msg::party_code_unfit;
     }
 
     Result added(RuleStore& store, const Card& card) override

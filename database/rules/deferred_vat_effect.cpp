@@ -121,7 +121,7 @@ Result fall_due(RuleStore& store, int32_t entry, int32_t number, const std::vect
     FoundRecord found;
     Result result = find_numbered(store, number, found);
     if (result == no_record)
-        return made.empty() ? 0 : msg::code_not_found;
+        return made.empty() ? Result{0} : msg::code_not_found;
     if (failed(result))
         return result;
     return store_deferred_vat(store, found.record, found.rows,
@@ -151,7 +151,7 @@ public:
             return settled;
         if (Result opened = check_opened(store, old_entry, old_plan, new_plan); failed(opened))
             return opened;
-        return new_plan.falls_due_on != 0 ? check_falling(store, new_entry.id, new_plan) : 0;
+        return new_plan.falls_due_on != 0 ? check_falling(store, new_entry.id, new_plan) : Result{0};
     }
 
     Result post(RuleStore& store, const PostedEntry& posted) override
@@ -219,7 +219,8 @@ private:
         CompanyBasis* basis = nullptr;
         if (Result read = company_basis(store, basis); failed(read))
             return read;
-        return settled(basis->status, before) || settled(basis->status, after) ? msg::vat_period_settled : 0;
+        return settled(basis->status, before) || settled(basis->status, after) ? msg::vat_period_settled
+                                                                               : Result{0};
     }
 
     // A record with rows of others stays while its invoice keeps its key; a
@@ -236,7 +237,7 @@ private:
         bool goes = !after.opened || key_of(*after.opened) != key_of(found.record);
         if (found.id != 0 && goes && others_rows(found, entry))
             return msg::payments_on_document;
-        return after.opened ? check_free(store, key_of(*after.opened), found.id) : 0;
+        return after.opened ? check_free(store, key_of(*after.opened), found.id) : Result{0};
     }
 
     static Result check_free(RuleStore& store, const std::string& key, int32_t own)
@@ -248,7 +249,7 @@ private:
             return 0;
         if (failed(result))
             return result;
-        return id == own ? 0 : msg::document_already_open;
+        return id == own ? Result{0} : msg::document_already_open;
     }
 
     static Result check_falling(RuleStore& store, int32_t entry, const VatPlan& plan)
@@ -259,7 +260,7 @@ private:
             return result == no_record ? msg::code_not_found : result;
         std::vector<DeferredVatRow> rows = rows_replacing(plain_rows(found.rows), entry, made_rows(plan));
         return passes_zero(found.record, deferred_vat_balance(found.record, rows)) ? msg::vat_over_deferred
-                                                                                   : 0;
+                                                                                   : Result{0};
     }
 
     static Result reopen(RuleStore& store, const EntryView& entry, const VatPlan& before,
@@ -267,7 +268,7 @@ private:
     {
         if (!before.opened) {
             DeferredVat record = after.opened.value_or(DeferredVat{});
-            return after.opened ? store_deferred_vat(store, record, {}, {}) : 0;
+            return after.opened ? store_deferred_vat(store, record, {}, {}) : Result{0};
         }
         FoundRecord found;
         Result result = find_opened(store, entry.id, found);

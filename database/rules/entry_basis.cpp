@@ -109,7 +109,7 @@ Result load_register(RuleStore& store, const JournalEntry& entry, EntryTerms& te
     Result found = find_by_code(store, entry.vat_register_code, book, &terms.register_id);
     if (succeeded(found))
         terms.vat_register = book;
-    return found == no_record ? 0 : found; // the checks refuse a missing register
+    return found == no_record ? Result{0} : found; // the checks refuse a missing register
 }
 
 Result load_terms(RuleStore& store, const JournalEntry& entry, EntryTerms& terms, const StoredEntry* stored)

@@ -69,7 +69,7 @@ bool register_fits(EntryKind kind, bool sale, RegisterKind book)
     AccountingCausal causal{}; // large: made only when it is read
     if (Result found = find_table_record(store, header.collection_causal_code, causal); failed(found))
         return found == no_record ? msg::table_code_not_found : found;
-    return causal.kind == CausalKind::general ? 0 : msg::causal_unfit;
+    return causal.kind == CausalKind::general ? Result{0} : msg::causal_unfit;
 }
 
 [[nodiscard]] Result check_causal(RuleStore& store, const StoredEntry& entry, const EntryTerms& terms)
@@ -123,10 +123,10 @@ bool register_fits(EntryKind kind, bool sale, RegisterKind book)
     if (header.kind != EntryKind::vat_document && header.kind != EntryKind::eu_document)
         return 0;
     if (header.party_code.empty())
-        return level == Checks::full ? msg::party_required : 0;
+        return level == Checks::full ? msg::party_required : Result{0};
     auto kind = business::classify_account_code(header.party_code.view());
     auto wanted = terms.sale ? business::AccountKind::customer : business::AccountKind::supplier;
-    return kind == wanted ? 0 : msg::party_wrong_side;
+    return kind == wanted ? Result{0} : msg::party_wrong_side;
 }
 
 // ---- Rows -----------------------------------------------------------------------
@@ -207,7 +207,8 @@ struct AccountLookup
         if (Result found = find_by_code(store, code, account, &looked.id); failed(found))
             return {code, found == no_record ? msg::code_not_found : found, AccountClass::none};
         looked.kind = AccountClass::sub_account;
-        looked.result = account.level == LedgerAccount::Level::sub_account ? 0 : msg::account_not_postable;
+        looked.result =
+            account.level == LedgerAccount::Level::sub_account ? Result{0} : msg::account_not_postable;
         return looked;
     }
 
@@ -229,7 +230,7 @@ struct AccountLookup
 {
     if (Result classified = lookup.classify(code, kind); failed(classified))
         return classified;
-    return kind == AccountClass::none && !amount.is_zero() ? msg::account_not_postable : 0;
+    return kind == AccountClass::none && !amount.is_zero() ? msg::account_not_postable : Result{0};
 }
 
 // A VAT document typed without its party yet has a party row of no account.
@@ -276,7 +277,7 @@ const FixedText<10>& counter_account(const JournalRow& row, bool sale)
     AccountClass counter = &counter_account(row, terms.sale) == &row.debit_account ? debit : credit;
     if (counter != AccountClass::sub_account && !terms.mirror)
         return msg::not_a_ledger_account;
-    return row.vat_code.empty() ? msg::vat_code_missing : 0;
+    return row.vat_code.empty() ? msg::vat_code_missing : Result{0};
 }
 
 // With open items, each general row names at most one party, and an item opened names it in row 1 only.
@@ -300,7 +301,7 @@ const FixedText<10>& counter_account(const JournalRow& row, bool sale)
 {
     bool needs_rows = entry.header.kind != EntryKind::daily_takings;
     if (needs_rows && sent_row_count(entry) == 0)
-        return level == Checks::full ? msg::entry_without_rows : 0;
+        return level == Checks::full ? msg::entry_without_rows : Result{0};
     AccountLookup lookup(store, basis.fixed);
     if (Result checked = check_derived_accounts(lookup, entry); failed(checked))
         return checked;
@@ -318,7 +319,7 @@ const FixedText<10>& counter_account(const JournalRow& row, bool sale)
     lookup.keep_found();
     if (first == 0 && debits != credits)
         return msg::entry_not_balanced;
-    return entry.header.kind == EntryKind::general ? check_item_parties(terms, parties) : 0;
+    return entry.header.kind == EntryKind::general ? check_item_parties(terms, parties) : Result{0};
 }
 
 // Classes of open-item handling: none, opening an item, moving one.
@@ -429,7 +430,7 @@ Result check_change(RuleStore& store, const StoredEntry& before, const StoredEnt
         return msg::item_handling_changed;
     Regime old_regime = before.header.vat_management, new_regime = after.header.vat_management;
     bool deferred = is_deferred(old_regime) || is_deferred(new_regime);
-    return deferred && old_regime != new_regime ? msg::deferred_vat_changed : 0;
+    return deferred && old_regime != new_regime ? msg::deferred_vat_changed : Result{0};
 }
 
 } // namespace velto::db

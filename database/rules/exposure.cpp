@@ -195,7 +195,7 @@ private:
             return read;
         moves.add_to(party);
         Result written = write_record(store, id, party);
-        return failed(written) ? written : 0;
+        return failed(written) ? written : Result{0};
     }
 
     std::map<PartyKey, Moves> held_by_party_;
@@ -230,7 +230,7 @@ RuleTable::WriteWatch exposure_watch(HeldExposure& held, ExposureField field)
         if (old_share)
             if (Result taken = move_share(store, held, *old_share, field, false); failed(taken))
                 return taken;
-        return new_share ? move_share(store, held, *new_share, field, true) : 0;
+        return new_share ? move_share(store, held, *new_share, field, true) : Result{0};
     };
 }
 
@@ -240,7 +240,7 @@ public:
     Result check(RuleStore&, const Card& card, const Card*, Checks level) override
     {
         bool blank = trimmed_code(record_of<Bill>(card.master).customer_code.stored()).empty();
-        return level == Checks::full && blank ? msg::party_required : 0;
+        return level == Checks::full && blank ? msg::party_required : Result{0};
     }
 };
 

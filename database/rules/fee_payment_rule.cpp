@@ -17,13 +17,13 @@ namespace {
     if (read == no_record)
         return 0;
     if (failed(read) || fee.payment_number != payment)
-        return failed(read) ? read : 0;
+        return failed(read) ? read : Result{0};
     fee.payment_number = 0;
     fee.payment_slip_number.clear();
     fee.payment_date = DayNumber{};
     fee.tribute_code.clear();
     Result written = write_record(store, fee_number, fee);
-    return failed(written) ? written : 0;
+    return failed(written) ? written : Result{0};
 }
 
 class FeePaymentRule final : public Rule

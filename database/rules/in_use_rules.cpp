@@ -38,7 +38,7 @@ Result in_use_if(RuleStore& store, const std::function<bool(const R&)>& test)
     bool any = false;
     if (Result searched = any_record(store, test, any); failed(searched))
         return searched;
-    return any ? msg::fixed_while_in_use : 0;
+    return any ? msg::fixed_while_in_use : Result{0};
 }
 
 template <typename R, size_t N>
@@ -47,7 +47,7 @@ Result in_use_by_key(RuleStore& store, const RecordKey<R>& by, const FixedText<N
     bool any = false;
     if (Result searched = any_with_code(store, by, code, any); failed(searched))
         return searched;
-    return any ? msg::fixed_while_in_use : 0;
+    return any ? msg::fixed_while_in_use : Result{0};
 }
 
 // The tests of a stored record's change; a new record has nothing to keep.
@@ -57,7 +57,7 @@ class ChangeRule : public Rule
 public:
     Result check(RuleStore& store, const Card& card, const Card* stored, Checks) final
     {
-        return stored ? changed(store, record_of<R>(card.master), record_of<R>(stored->master)) : 0;
+        return stored ? changed(store, record_of<R>(card.master), record_of<R>(stored->master)) : Result{0};
     }
 
 protected:

@@ -29,7 +29,8 @@ Result check_linked_rows(const Card& card, const Card* stored)
         return rows;
     };
     std::vector<std::string> sent = linked(card);
-    return sent == (stored ? linked(*stored) : std::vector<std::string>{}) ? 0 : msg::row_from_registration;
+    return sent == (stored ? linked(*stored) : std::vector<std::string>{}) ? Result{0}
+                                                                           : msg::row_from_registration;
 }
 
 template <class Row>
@@ -52,7 +53,7 @@ void clear_row_links(Card& card)
 
 Result check_party(std::string_view party, Checks level)
 {
-    return level == Checks::full && trimmed_code(party).empty() ? msg::party_required : 0;
+    return level == Checks::full && trimmed_code(party).empty() ? msg::party_required : Result{0};
 }
 
 // A causal typed on the card must be of the handling its place asks for; none may be typed.
@@ -66,7 +67,7 @@ Result check_causal(RuleStore& store, std::string_view code, bool header)
     ItemHandling handling = causal->open_item_management;
     bool fits = header ? handling == ItemHandling::new_item
                        : handling == ItemHandling::increase_item || handling == ItemHandling::decrease_item;
-    return fits ? 0 : msg::causal_unfit_for_items;
+    return fits ? Result{0} : msg::causal_unfit_for_items;
 }
 
 class OpenItemRule final : public Rule
@@ -85,7 +86,7 @@ public:
                 return causal;
         if (Result rows = check_row_causals(store, card, stored); failed(rows))
             return rows;
-        return stored ? check_linked_rows<OpenItemRow>(card, stored) : 0;
+        return stored ? check_linked_rows<OpenItemRow>(card, stored) : Result{0};
     }
 
     Result before_write(RuleStore&, Card& card, const Card* stored) override
@@ -105,7 +106,7 @@ public:
     Result check_delete(RuleStore&, const Card& stored) override
     {
         bool linked = record_of<OpenItem>(stored.master).journal_entry_number != 0;
-        return linked || any_row_linked<OpenItemRow>(stored) ? msg::master_page_read_only : 0;
+        return linked || any_row_linked<OpenItemRow>(stored) ? msg::master_page_read_only : Result{0};
     }
 
 private:
@@ -151,7 +152,7 @@ public:
         DeferredVat record = record_of<DeferredVat>(card.master);
         if (Result party = check_party(record.party_code.stored(), level); failed(party))
             return party;
-        return stored ? check_linked_rows<DeferredVatRow>(card, stored) : 0;
+        return stored ? check_linked_rows<DeferredVatRow>(card, stored) : Result{0};
     }
 
     Result before_write(RuleStore&, Card& card, const Card* stored) override
@@ -179,7 +180,7 @@ public:
     Result check_delete(RuleStore&, const Card& stored) override
     {
         bool linked = record_of<DeferredVat>(stored.master).journal_entry_number != 0;
-        return linked || any_row_linked<DeferredVatRow>(stored) ? msg::master_page_read_only : 0;
+        return linked || any_row_linked<DeferredVatRow>(stored) ? msg::master_page_read_only : Result{0};
     }
 };
 

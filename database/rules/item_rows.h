@@ -120,7 +120,7 @@ Result rewrite_with_rows(RuleStore& store, const FoundWithRows<Master, Row>& fou
         if (Result written = write_record(store, found.id, master); failed(written))
             return written;
     Result written = write_rows(store, found.id, found.rows, rows);
-    return failed(written) ? written : found.id;
+    return failed(written) ? written : Result{found.id};
 }
 
 template <class Row>

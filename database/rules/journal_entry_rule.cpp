@@ -118,7 +118,7 @@ DayNumber year_end(DayNumber date)
     if (date.count() < entry.registration_date.count())
         set_member(book, counter.date, entry.registration_date);
     Result written = write_record(store, id, book);
-    return failed(written) ? written : 0;
+    return failed(written) ? written : Result{0};
 }
 
 // The entry that holds the counter's value gives it back.
@@ -129,7 +129,7 @@ DayNumber year_end(DayNumber date)
     if (!numbers_protocol(entry))
         return 0;
     if (Result read = read_register(store, entry, book, id); failed(read))
-        return read == msg::table_code_not_found ? 0 : read;
+        return read == msg::table_code_not_found ? Result{0} : read;
     Counter counter = counter_of(basis, entry);
     if (get_member(book, counter.last) != entry.vat_protocol)
         return 0;
@@ -139,7 +139,7 @@ DayNumber year_end(DayNumber date)
         return dated;
     set_member(book, counter.date, latest);
     Result written = write_record(store, id, book);
-    return failed(written) ? written : 0;
+    return failed(written) ? written : Result{0};
 }
 
 bool same_protocol(const CompanyBasis& basis, const JournalEntry& a, const JournalEntry& b)
@@ -159,7 +159,7 @@ bool same_protocol(const CompanyBasis& basis, const JournalEntry& a, const Journ
         return 0;
     last = entry.registration_date;
     Result written = write_record(store, store.company(), status);
-    return failed(written) ? written : 0;
+    return failed(written) ? written : Result{0};
 }
 
 // ---- The collection entry -------------------------------------------------------
@@ -344,7 +344,7 @@ Result JournalEntryRule::Posting::retract_collection(const StoredEntry* before, 
         return 0;
     if (Result read = read_entry(store_, number, old); failed(read)) {
         number = 0;
-        return read == no_record ? 0 : read;
+        return read == no_record ? Result{0} : read;
     }
     Card old_card = card_of(old);
     if (Result undone = rule_.undo_effects(store_, old_card); failed(undone))
@@ -365,9 +365,9 @@ Result JournalEntryRule::Posting::post_collection(const StoredEntry* after, int3
             return 0;
         if (Result removed = store_.remove(JournalEntry::tag, number); failed(removed))
             return removed;
-        return after ? note_collection(after->header.header.id, 0) : 0;
+        return after ? note_collection(after->header.header.id, 0) : Result{0};
     }
-    Result id = number > 0 ? number : write_record(store_, 0, wanted->header);
+    Result id = number > 0 ? Result{number} : write_record(store_, 0, wanted->header);
     if (failed(id))
         return id;
     wanted->header.header.id = id;
@@ -381,7 +381,7 @@ Result JournalEntryRule::Posting::post_collection(const StoredEntry* after, int3
     Card card = card_of(*wanted);
     if (Result posted = rule_.post_effects(store_, card); failed(posted))
         return posted;
-    return number == id ? 0 : note_collection(after->header.header.id, id);
+    return number == id ? Result{0} : note_collection(after->header.header.id, id);
 }
 
 // The parent learns the number of its collection entry, or that it has none.
@@ -392,7 +392,7 @@ Result JournalEntryRule::Posting::note_collection(int32_t parent_id, int32_t num
         return read;
     parent.collection_entry_number = number;
     Result written = write_record(store_, parent_id, parent);
-    return failed(written) ? written : 0;
+    return failed(written) ? written : Result{0};
 }
 
 Result JournalEntryRule::Posting::run(const Card* before, const Card* after,

@@ -362,7 +362,7 @@ Result LedgerPosting::write(Account& account)
     settle_balances(account.lines());
     Result written = account.party ? write_record_once(store_, account.id, *account.customer)
                                    : write_record_once(store_, account.id, *account.ledger);
-    return failed(written) ? written : 0;
+    return failed(written) ? written : Result{0};
 }
 
 Result LedgerPosting::finish()
@@ -395,7 +395,7 @@ Result add_to_summary(RuleStore& store, const FixedCodes& fixed, int position, c
     if (code.empty())
         return 0;
     if (Result found = find_by_code(store, code, summary, &id); failed(found))
-        return found == no_record ? 0 : found;
+        return found == no_record ? Result{0} : found;
     for (size_t i = 0; i < lines.size(); ++i) {
         move_line(summary.balances[i], lines[i].debit, true, sign);
         move_line(summary.balances[i], lines[i].credit, false, sign);
@@ -404,7 +404,7 @@ Result add_to_summary(RuleStore& store, const FixedCodes& fixed, int position, c
     }
     settle_balances(summary.balances.data());
     Result written = write_record_once(store, id, summary);
-    return failed(written) ? written : 0;
+    return failed(written) ? written : Result{0};
 }
 
 } // namespace velto::db

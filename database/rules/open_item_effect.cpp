@@ -182,7 +182,7 @@ Result plan_of(RuleStore& store, const EntryView& entry, PlanDetail detail, Item
         if (general)
             if (Result found = opening_party(entry, party); failed(found))
                 return found;
-        return party.empty() ? 0 : opened_item(store, entry, party, detail, plan.opened);
+        return party.empty() ? Result{0} : opened_item(store, entry, party, detail, plan.opened);
     case ItemHandling::increase_item:
     case ItemHandling::decrease_item:
         if (general)
@@ -251,7 +251,7 @@ Result move_item(RuleStore& store, int32_t entry, const std::string& key,
     FoundItem found;
     Result result = find_once(store, key, known, found);
     if (result == no_record)
-        return must_exist ? msg::open_item_not_found : 0;
+        return must_exist ? msg::open_item_not_found : Result{0};
     if (failed(result))
         return result;
     std::vector<OpenItemRow> rows = rows_replacing(plain_rows(found.rows), entry, made);
@@ -290,7 +290,7 @@ Result read_change(RuleStore& store, const PostedEntry* before, const PostedEntr
     if (before)
         if (Result read = planned(store, *before, out.before, out.was, detail); failed(read))
             return read;
-    return after ? planned(store, *after, out.after, out.will, detail) : 0;
+    return after ? planned(store, *after, out.after, out.will, detail) : Result{0};
 }
 
 Result check_free(RuleStore& store, const std::string& key, int32_t own)
@@ -301,7 +301,7 @@ Result check_free(RuleStore& store, const std::string& key, int32_t own)
         return 0;
     if (failed(result))
         return result;
-    return id == own ? 0 : msg::document_already_open;
+    return id == own ? Result{0} : msg::document_already_open;
 }
 
 // The item the entry opened may go, or change its key, only while nobody else has rows on it.
@@ -311,7 +311,7 @@ Result check_opened(RuleStore& store, const Change& change, const FoundItem& kep
     bool goes = !next || item_key_of(*next) != item_key_of(kept.record);
     if (goes && others_rows(kept, change.before))
         return msg::payments_on_document;
-    return next ? check_free(store, item_key_of(*next), kept.id) : 0;
+    return next ? check_free(store, item_key_of(*next), kept.id) : Result{0};
 }
 
 Result check_moves(RuleStore& store, const ItemPlan& plan)
@@ -345,7 +345,7 @@ Result update_opened(RuleStore& store, const Change& change, bool& left_alone)
     Result result = find_opened(store, change.before.id, found);
     left_alone = result == no_record; // its links were cleared
     if (failed(result))
-        return left_alone ? 0 : result;
+        return left_alone ? Result{0} : result;
     return change.will.opened ? reopen(store, found, *change.will.opened) : remove_with_rows(store, found);
 }
 

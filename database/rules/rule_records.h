@@ -39,7 +39,7 @@ template <typename R, size_t N>
                                    bool& any)
 {
     any = false;
-    return code.empty() ? 0 : store.any(R::tag, by.number, key_of_text(code), any);
+    return code.empty() ? Result{0} : store.any(R::tag, by.number, key_of_text(code), any);
 }
 
 } // namespace velto::db

@@ -85,7 +85,7 @@ template <UnwrittenTable R, size_t N>
     const TableReads::Read& read = table_read(store, R::tag, 1, key_of_text(code));
     if (succeeded(read.result))
         record = record_of<R>(read.record);
-    return failed(read.result) ? read.result : 0;
+    return failed(read.result) ? read.result : Result{0};
 }
 
 template <UnwrittenTable R>

@@ -156,7 +156,7 @@ bool is_sales_kind(DeferredVat::VatRegisterKind kind)
 // An archive this file does not keep, or a company without its records, adds nothing.
 Result unless_absent(Result result)
 {
-    return result == no_archive || result == no_record ? 0 : result;
+    return result == no_archive || result == no_record ? Result{0} : result;
 }
 
 } // namespace

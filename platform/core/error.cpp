@@ -93,7 +93,7 @@ int32_t SHWasErrorRaised()
 
 Result SHGetRaisedError()
 {
-    return current_frame ? current_frame->raised_error() : 0;
+    return current_frame ? current_frame->raised_error() : Result{0};
 }
 
 Param SHGetRaisedValue()

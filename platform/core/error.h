@@ -9,7 +9,26 @@
 
 namespace velto {
 
-using Result = int32_t;
+// A class only so that no call can drop a result: it reads as the int32_t it holds (unset by default,
+// like an int), and as each converts to the other, a ?: mixing the two names one: `ok ? Result{0} : code`.
+class [[nodiscard]] Result
+{
+public:
+    Result() = default;
+    constexpr Result(int32_t code) : code_(code) {}
+    constexpr operator int32_t() const { return code_; }
+
+private:
+    int32_t code_;
+};
+static_assert(sizeof(Result) == sizeof(int32_t));
+
+// Returns from the enclosing function the result of the expression when it failed.
+#define TRY(...)                                                                                             \
+    do {                                                                                                     \
+        if (::velto::Result try_result_ = (__VA_ARGS__); ::velto::failed(try_result_))                       \
+            return try_result_;                                                                              \
+    } while (false)
 
 // A pointer-wide message or caller value; nothing that may hold a pointer is kept in 32 bits.
 using Param = intptr_t;

@@ -13,7 +13,7 @@ constexpr Result flip_fault = -666;
 bool present(const void* pointer, std::string_view what)
 {
     if (!pointer)
-        report_error(flip_fault, Tag(), what, report_fatal);
+        (void)report_error(flip_fault, Tag(), what, report_fatal);
     return pointer != nullptr;
 }
 

@@ -113,12 +113,12 @@ Result DDSClear(DDSBuffer* buf)
 
 Result DDSGetDataLen(const DDSBuffer* buf)
 {
-    return has_storage(buf) ? buf->length : GEN_ERR_BAD_PARAM;
+    return has_storage(buf) ? Result{buf->length} : GEN_ERR_BAD_PARAM;
 }
 
 Result DDSGetCapacity(const DDSBuffer* buf)
 {
-    return has_storage(buf) ? buf->capacity : GEN_ERR_BAD_PARAM;
+    return has_storage(buf) ? Result{buf->capacity} : GEN_ERR_BAD_PARAM;
 }
 
 Result DDSSetDataLen(DDSBuffer* buf, int32_t n)

@@ -236,7 +236,7 @@ Result ZSClose(ZStream* stream)
     discard(stream);
     if (failed(closed))
         return zs_file_error;
-    return status < 0 ? status : 0;
+    return status < 0 ? status : Result{0};
 }
 
 FAFileHandle* ZSGetFile(ZStream* stream)

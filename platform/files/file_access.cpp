@@ -115,7 +115,7 @@ Result FADeleteFile(const FileSpec* spec)
     Result result = existing_system_path(*spec, path);
     if (succeeded(result))
         result = host::delete_file(path);
-    return store_result(nullptr, result == host::sys_file_not_found ? 0 : result);
+    return store_result(nullptr, result == host::sys_file_not_found ? Result{0} : result);
 }
 
 // ---- Opening and closing ---------------------------------------------------------
@@ -123,16 +123,16 @@ Result FADeleteFile(const FileSpec* spec)
 FAFileHandle* FAOpenFile(const FileSpec* spec, int open_flags)
 {
     if (!spec) {
-        store_result(nullptr, GEN_ERR_BAD_PARAM);
+        (void)store_result(nullptr, GEN_ERR_BAD_PARAM);
         return nullptr;
     }
     auto* handle = new (std::nothrow) FAFileHandle;
     if (!handle) {
-        store_result(nullptr, GEN_ERR_NO_MEMORY);
+        (void)store_result(nullptr, GEN_ERR_NO_MEMORY);
         return nullptr;
     }
     Result result = open_into(*handle, *spec, open_flags);
-    store_result(handle, result);
+    (void)store_result(handle, result);
     if (failed(result)) {
         delete handle;
         return nullptr;
@@ -194,7 +194,7 @@ Result FACloseFile(FAFileHandle* handle)
     if (failed(closed))
         return store_result(handle, closed);
     handle->state &= ~fa_state_open;
-    store_result(handle, written);
+    (void)store_result(handle, written);
     if (handle->state & fa_state_listed) {
         unlist_handle(handle);
         delete handle;
@@ -226,11 +226,11 @@ Result position_for(FAFileHandle& handle, int method, int32_t offset)
 int32_t finish_transfer(FAFileHandle& handle, int64_t moved, int32_t count)
 {
     if (moved < 0) {
-        store_result(&handle, static_cast<Result>(moved));
+        (void)store_result(&handle, static_cast<Result>(moved));
         return 0;
     }
     handle.request.transferred = static_cast<int32_t>(moved);
-    store_result(&handle, moved < count ? FA_ERR_EOF : 0);
+    (void)store_result(&handle, moved < count ? FA_ERR_EOF : Result{0});
     return handle.request.transferred;
 }
 
@@ -239,7 +239,7 @@ int32_t finish_transfer(FAFileHandle& handle, int64_t moved, int32_t count)
 int32_t FAReadFile(FAFileHandle* handle, void* buffer, int32_t count, int method, int32_t offset)
 {
     if (!valid(handle) || count < 0 || (!buffer && count > 0)) {
-        store_result(valid(handle) ? handle : nullptr, GEN_ERR_BAD_PARAM);
+        (void)store_result(valid(handle) ? handle : nullptr, GEN_ERR_BAD_PARAM);
         return 0;
     }
     note_request(*handle, buffer, count, method, offset);
@@ -253,7 +253,7 @@ int32_t FAReadFile(FAFileHandle* handle, void* buffer, int32_t count, int method
 int32_t FAWriteFile(FAFileHandle* handle, const void* buffer, int32_t count, int method, int32_t offset)
 {
     if (!valid(handle) || count < 0 || (!buffer && count > 0)) {
-        store_result(valid(handle) ? handle : nullptr, GEN_ERR_BAD_PARAM);
+        (void)store_result(valid(handle) ? handle : nullptr, GEN_ERR_BAD_PARAM);
         return 0;
     }
     note_request(*handle, buffer, count, method, offset);
@@ -266,20 +266,20 @@ int32_t FAWriteFile(FAFileHandle* handle, const void* buffer, int32_t count, int
     if (put < 0 || put == count)
         return finish_transfer(*handle, put, count);
     handle->request.transferred = static_cast<int32_t>(put);
-    store_result(handle, host::sys_disk_full); // the system took only part of it
+    (void)store_result(handle, host::sys_disk_full); // the system took only part of it
     return handle->request.transferred;
 }
 
 Result FAReadExact(FAFileHandle* handle, void* buffer, int32_t count, int method, int32_t offset)
 {
     int32_t got = FAReadFile(handle, buffer, count, method, offset);
-    return got == count && valid(handle) ? 0 : FAGetLastError(valid(handle) ? handle : nullptr);
+    return got == count && valid(handle) ? Result{0} : FAGetLastError(valid(handle) ? handle : nullptr);
 }
 
 Result FAWriteExact(FAFileHandle* handle, const void* buffer, int32_t count, int method, int32_t offset)
 {
     int32_t put = FAWriteFile(handle, buffer, count, method, offset);
-    return put == count && valid(handle) ? 0 : FAGetLastError(valid(handle) ? handle : nullptr);
+    return put == count && valid(handle) ? Result{0} : FAGetLastError(valid(handle) ? handle : nullptr);
 }
 
 Result FAReadByte(FAFileHandle* handle)
@@ -328,7 +328,7 @@ int32_t FAGetFileSize(FAFileHandle* handle)
     int64_t size = handle->file.size();
     if (size < 0)
         return store_result(handle, static_cast<Result>(size));
-    return size > INT32_MAX ? store_result(handle, GEN_ERR_OUT_OF_RANGE) : static_cast<int32_t>(size);
+    return size > INT32_MAX ? store_result(handle, GEN_ERR_OUT_OF_RANGE) : Result{static_cast<int32_t>(size)};
 }
 
 Result FASetFileSize(FAFileHandle* handle, int32_t size)

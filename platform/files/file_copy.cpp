@@ -20,7 +20,7 @@ public:
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
     FAFileHandle* get() const { return handle_; }
-    Result close() { return handle_ ? FACloseFile(std::exchange(handle_, nullptr)) : 0; }
+    Result close() { return handle_ ? FACloseFile(std::exchange(handle_, nullptr)) : Result{0}; }
 
 private:
     FAFileHandle* handle_;

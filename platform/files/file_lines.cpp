@@ -65,7 +65,7 @@ public:
         if (int32_t unread = size_ - next_; unread > 0)
             static_cast<void>(FASetFilePos(handle_, fa_from_position, -unread));
         else if (succeeded(last_))
-            store_result(handle_, 0); // a short chunk left its end-of-file mark
+            (void)store_result(handle_, 0); // a short chunk left its end-of-file mark
     }
 
 private:
@@ -75,7 +75,7 @@ private:
         size_ = FAReadFile(handle_, chunk_, ask_, fa_from_position, 0);
         next_ = 0;
         ask_ = std::min<int32_t>(ask_ * 2, sizeof chunk_);
-        return size_ > 0 ? 0 : FA_ERR_EOF;
+        return size_ > 0 ? Result{0} : FA_ERR_EOF;
     }
 
     FAFileHandle* handle_;

@@ -22,7 +22,7 @@ Result folder_exists(const FileSpec& folder)
     Result kind = FAGetFileKind(&folder);
     if (failed(kind) && kind != host::sys_path_not_found)
         return kind;
-    return kind == file_kind_folder ? 0 : GEN_ERR_NOT_FOUND;
+    return kind == file_kind_folder ? Result{0} : GEN_ERR_NOT_FOUND;
 }
 
 } // namespace

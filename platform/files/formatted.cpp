@@ -19,7 +19,7 @@ Result FASetFileSpecV(FileSpec* out, const FileSpec* base, int parts, int drive,
         return FASetFileSpec(out, base, parts, drive, folder, format);
     std::string name = format_text(format, args);
     if (name.size() >= FileSpec::name_size)
-        report_error(name_too_long, Tag(), "FASetFileSpec: NAME TOO LONG", report_fatal);
+        (void)report_error(name_too_long, Tag(), "FASetFileSpec: NAME TOO LONG", report_fatal);
     return FASetFileSpec(out, base, parts, drive, folder, name);
 }
 
@@ -40,14 +40,14 @@ Result DDSAppendFormatV(DDSBuffer* buf, std::string_view format, FormatArgs args
 {
     char text[buffer_text + 1];
     int32_t length = UTVFormat(text, buffer_text, format, args);
-    return length < 0 ? length : DDSAppendData(buf, text, length);
+    return length < 0 ? Result{length} : DDSAppendData(buf, text, length);
 }
 
 Result DDSInsertFormatV(DDSBuffer* buf, int32_t position, std::string_view format, FormatArgs args)
 {
     char text[buffer_text + 1];
     int32_t length = UTVFormat(text, buffer_text, format, args);
-    return length < 0 ? length : DDSInsertData(buf, position, text, length);
+    return length < 0 ? Result{length} : DDSInsertData(buf, position, text, length);
 }
 
 } // namespace velto

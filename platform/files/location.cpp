@@ -75,7 +75,7 @@ Result open_lenient(FILocation& location, const FileSpec& spec, int open_flags)
 {
     Result kind = spec.names_folder() ? file_kind_folder : FAGetFileKind(&spec);
     if (failed(kind) || kind == file_kind_none)
-        return failed(kind) && kind != host::sys_path_not_found ? kind : 0;
+        return failed(kind) && kind != host::sys_path_not_found ? kind : Result{0};
     if (kind == file_kind_folder)
         return become_folder(location, spec);
     FileSpec folder = spec;
@@ -174,7 +174,7 @@ Result FIGetLocationStamp(FILocation* location, uint32_t* stamp)
     if (!location || !stamp)
         return GEN_ERR_BAD_PARAM;
     *stamp = 0;
-    return location->container ? container_ops()->get_stamp(location->container, stamp) : 0;
+    return location->container ? container_ops()->get_stamp(location->container, stamp) : Result{0};
 }
 
 Result FIHasContainer(const FILocation* location)

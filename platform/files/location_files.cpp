@@ -162,13 +162,13 @@ Result FILastError(FileHandleBase* handle, int flags)
 Result FIReadExactly(FileHandleBase* handle, void* buffer, int32_t count, int origin, int32_t offset)
 {
     int32_t got = FIReadFile(handle, buffer, count, origin, offset);
-    return got == count ? 0 : FILastError(handle, 0);
+    return got == count ? Result{0} : FILastError(handle, 0);
 }
 
 Result FIWriteExactly(FileHandleBase* handle, const void* buffer, int32_t count, int origin, int32_t offset)
 {
     int32_t put = FIWriteFile(handle, buffer, count, origin, offset);
-    return put == count ? 0 : FILastError(handle, 0);
+    return put == count ? Result{0} : FILastError(handle, 0);
 }
 
 } // namespace velto

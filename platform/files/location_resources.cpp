@@ -37,7 +37,7 @@ public:
     int32_t position() override { return position_; }
     int32_t size() override { return FIGetFileSize(file_); }
     Result flush() override { return FIFlushFile(file_); }
-    Result close() override { return file_ ? FICloseFile(std::exchange(file_, nullptr)) : 0; }
+    Result close() override { return file_ ? FICloseFile(std::exchange(file_, nullptr)) : Result{0}; }
     Result last_error() override { return FILastError(file_, 0); }
 
 private:

@@ -103,7 +103,7 @@ Result count_by_walking(LogFile& log, LogStats& stats, std::vector<int32_t>* pos
     Result result;
     while ((result = LGNextEntry(&log, &cursor)) == 0)
         count_entry(stats, positions, cursor.position, cursor.entry);
-    return result == 1 || !is_damage(result) ? 0 : result;
+    return result == 1 || !is_damage(result) ? Result{0} : result;
 }
 
 // Counts the headers that lie whole in one chunk; the answer is where the next chunk starts.

@@ -28,7 +28,7 @@ Result read_exact(FAFileHandle* file, void* out, int64_t count)
 {
     if (count < 0 || count > INT32_MAX)
         return GEN_ERR_BAD_FORMAT;
-    return FAReadExact(file, out, static_cast<int32_t>(count), fa_from_position, 0) == 0 ? 0
+    return FAReadExact(file, out, static_cast<int32_t>(count), fa_from_position, 0) == 0 ? Result{0}
                                                                                          : GEN_ERR_BAD_FORMAT;
 }
 

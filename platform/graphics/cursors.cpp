@@ -165,7 +165,7 @@ Result OSInitCursorAnimation(CursorAnimation* animation, int32_t flags, int32_t 
     animation->flags = static_cast<int16_t>(flags & 0xFFF);
     animation->interval = interval;
     for (int32_t i = 0; i < count; ++i) {
-        Result slot = flags & animation_loaded ? OSLoadCursor(first + i) : first + i;
+        Result slot = flags & animation_loaded ? OSLoadCursor(first + i) : Result{first + i};
         animation->frames.push_back(static_cast<int16_t>(slot));
     }
     return 0;

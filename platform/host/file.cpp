@@ -166,7 +166,7 @@ Result File::close()
         return 0;
     int fd = std::exchange(fd_, -1);
     buffered_ = 0;
-    return ::close(fd) == 0 ? 0 : last_error();
+    return ::close(fd) == 0 ? Result{0} : last_error();
 }
 
 int64_t File::read_buffered(char* data, int64_t count)
@@ -234,9 +234,9 @@ int64_t File::write(const void* data, int64_t count)
                                   : ::pwrite(fd_, in + done, count - done, position_);
         });
         if (put < 0)
-            return done ? done : last_error();
+            return done ? done : int64_t{last_error()};
         if (put == 0)
-            return done ? done : sys_disk_full;
+            return done ? done : int64_t{sys_disk_full};
         done += put;
         position_ += put;
         if (streamed_ >= 0)
@@ -269,7 +269,7 @@ int64_t File::size() const
     struct stat info = {};
     if (fd_ < 0)
         return sys_bad_handle;
-    return ::fstat(fd_, &info) == 0 ? info.st_size : last_error();
+    return ::fstat(fd_, &info) == 0 ? info.st_size : int64_t{last_error()};
 }
 
 Result File::set_size(int64_t size)
@@ -277,14 +277,14 @@ Result File::set_size(int64_t size)
     if (fd_ < 0)
         return sys_bad_handle;
     drop_buffer();
-    return retry_interrupted([&] { return ::ftruncate(fd_, size); }) == 0 ? 0 : last_error();
+    return retry_interrupted([&] { return ::ftruncate(fd_, size); }) == 0 ? Result{0} : last_error();
 }
 
 Result File::sync()
 {
     if (fd_ < 0)
         return sys_bad_handle;
-    return ::fsync(fd_) == 0 ? 0 : last_error();
+    return ::fsync(fd_) == 0 ? Result{0} : last_error();
 }
 
 // ---- Names -----------------------------------------------------------------
@@ -311,25 +311,25 @@ Result create_private_file(const std::string& path)
 
 Result delete_file(const std::string& path)
 {
-    return ::unlink(path.c_str()) == 0 ? 0 : last_error(path);
+    return ::unlink(path.c_str()) == 0 ? Result{0} : last_error(path);
 }
 
 Result move_file(const std::string& from, const std::string& to)
 {
     // A hard link fails when the target exists, so nothing is ever replaced.
     if (::link(from.c_str(), to.c_str()) == 0)
-        return ::unlink(from.c_str()) == 0 ? 0 : last_error(from);
+        return ::unlink(from.c_str()) == 0 ? Result{0} : last_error(from);
     if (errno != EPERM && errno != EXDEV && errno != ENOTSUP)
         return last_error(errno == ENOENT ? from : to);
     struct stat info = {};
     if (::lstat(to.c_str(), &info) == 0)
         return sys_file_exists;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : last_error(from);
+    return ::rename(from.c_str(), to.c_str()) == 0 ? Result{0} : last_error(from);
 }
 
 Result make_folder(const std::string& path)
 {
-    return ::mkdir(path.c_str(), 0777) == 0 ? 0 : last_error(path);
+    return ::mkdir(path.c_str(), 0777) == 0 ? Result{0} : last_error(path);
 }
 
 bool is_link(const std::string& path)

@@ -143,9 +143,9 @@ Result serial_pass_bytes_through(SerialDevice device)
     int fd = fd_of(device);
     termios mode{};
     if (::tcgetattr(fd, &mode) != 0)
-        return errno == ENOTTY || errno == EINVAL ? 0 : translate_error(errno);
+        return errno == ENOTTY || errno == EINVAL ? Result{0} : translate_error(errno);
     cfmakeraw(&mode);
-    return ::tcsetattr(fd, TCSANOW, &mode) == 0 ? 0 : translate_error(errno);
+    return ::tcsetattr(fd, TCSANOW, &mode) == 0 ? Result{0} : translate_error(errno);
 }
 
 Result serial_apply(SerialDevice device, const SerialLine& line)
@@ -153,7 +153,7 @@ Result serial_apply(SerialDevice device, const SerialLine& line)
     int fd = fd_of(device);
     termios mode{};
     if (::tcgetattr(fd, &mode) != 0)
-        return errno == ENOTTY || errno == EINVAL ? 0 : translate_error(errno);
+        return errno == ENOTTY || errno == EINVAL ? Result{0} : translate_error(errno);
     set_framing(mode, line);
     if (::tcsetattr(fd, TCSANOW, &mode) != 0)
         return translate_error(errno);
@@ -223,7 +223,7 @@ Result serial_purge_input(SerialDevice device)
     int fd = fd_of(device);
     if (!is_terminal(fd))
         return 0;
-    return ::tcflush(fd, TCIFLUSH) == 0 ? 0 : translate_error(errno);
+    return ::tcflush(fd, TCIFLUSH) == 0 ? Result{0} : translate_error(errno);
 }
 
 } // namespace velto::host

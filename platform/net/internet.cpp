@@ -244,7 +244,7 @@ Result INFtpPutFile(FtpConnection* connection, const FileSpec* local, std::strin
             int32_t got =
                 FAReadFile(file, buffer.data(), static_cast<int32_t>(buffer.size()), fa_from_position, 0);
             Result why = FAGetLastError(file);
-            return got > 0 || why == FA_ERR_EOF || succeeded(why) ? got : why;
+            return got > 0 || why == FA_ERR_EOF || succeeded(why) ? Result{got} : why;
         });
     (void)FACloseFile(file);
     return result;

@@ -203,7 +203,7 @@ Result NLNewEndpoint(std::unique_ptr<NLEndpoint>* out, NLKind kind, bool blockin
 
 Result NLDisposeEndpoint(std::unique_ptr<NLEndpoint> endpoint)
 {
-    return endpoint ? 0 : GEN_ERR_NOT_CONNECTED;
+    return endpoint ? Result{0} : GEN_ERR_NOT_CONNECTED;
 }
 
 Result NLConnect(const NLEndpoint* endpoint, const NLAddress& peer, NLConnection* out)

@@ -259,7 +259,7 @@ int32_t CPWrite(CPPort* port, const void* data, int32_t length)
     Result written = host::serial_write(
         port->handle, {static_cast<const unsigned char*>(data), static_cast<size_t>(length)}, length,
         port->flow.dtr_dsr != 0);
-    return written > 0 ? written : 0;
+    return written > 0 ? written : Result{0};
 }
 
 int32_t CPWriteBuffer(CPPort* port, const void* data, int32_t length)
@@ -275,7 +275,7 @@ int32_t CPWriteString(CPPort* port, std::string_view text)
 Result CPPutChar(CPPort* port, int32_t character)
 {
     unsigned char byte = static_cast<unsigned char>(character);
-    return CPWrite(chosen(port), &byte, 1) == 1 ? byte : GEN_ERR_INCOMPLETE;
+    return CPWrite(chosen(port), &byte, 1) == 1 ? Result{byte} : GEN_ERR_INCOMPLETE;
 }
 
 Result CPPutCharWait(CPPort* port, int32_t character, int32_t tenths)
@@ -286,7 +286,7 @@ Result CPPutCharWait(CPPort* port, int32_t character, int32_t tenths)
         return GEN_ERR_INCOMPLETE;
     Result written =
         host::serial_write(port->handle, {&byte, 1}, tenths > 0 ? tenths * 100 : -1, port->flow.dtr_dsr != 0);
-    return written == 1 ? byte : GEN_ERR_INCOMPLETE;
+    return written == 1 ? Result{byte} : GEN_ERR_INCOMPLETE;
 }
 
 Result CPGetChar(CPPort* port)
@@ -303,7 +303,7 @@ Result CPGetChar(CPPort* port)
         return GEN_ERR_INCOMPLETE;
     unsigned char byte = 0;
     Result got = read_now(*port, &byte, 1);
-    return failed(got) ? got : got == 1 ? byte : GEN_ERR_INCOMPLETE;
+    return failed(got) ? got : got == 1 ? Result{byte} : GEN_ERR_INCOMPLETE;
 }
 
 Result CPGetCharWait(CPPort* port, int32_t tenths)
@@ -312,10 +312,10 @@ Result CPGetCharWait(CPPort* port, int32_t tenths)
     if (!port)
         return GEN_ERR_BAD_PARAM;
     if (port->held >= 0 || !port->is_open())
-        return port->held >= 0 ? CPGetChar(port) : -1;
+        return port->held >= 0 ? CPGetChar(port) : Result{-1};
     unsigned char byte = 0;
     Result got = host::serial_read(port->handle, {&byte, 1}, tenths > 0 ? tenths * 100 : -1);
-    return failed(got) ? got : got == 1 ? byte : -1;
+    return failed(got) ? got : got == 1 ? Result{byte} : Result{-1};
 }
 
 Result CPPeekChar(CPPort* port)

@@ -180,7 +180,7 @@ Result RFCloseFile(RFFile& rf)
 {
     if (!is_open(rf))
         return GEN_ERR_BAD_PARAM;
-    Result written = (rf.flags & rf_map_changed) ? write_map_back(rf) : 0;
+    Result written = (rf.flags & rf_map_changed) ? write_map_back(rf) : Result{0};
     Result closed = rf.stream->close();
     rf = RFFile{};
     return failed(written) ? written : closed;

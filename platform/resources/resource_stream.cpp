@@ -26,7 +26,7 @@ public:
     Result flush() override { return FAFlushFile(file_); }
     Result close() override
     {
-        Result result = file_ ? FACloseFile(file_) : 0;
+        Result result = file_ ? FACloseFile(file_) : Result{0};
         file_ = nullptr;
         return result;
     }

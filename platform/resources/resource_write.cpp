@@ -54,7 +54,7 @@ Result write_at(RFFile& rf, int32_t position, const void* data, int32_t length)
 {
     if (Result placed = rf.stream->seek(position); failed(placed))
         return placed;
-    return length > 0 ? rf.stream->write(data, length) : 0;
+    return length > 0 ? rf.stream->write(data, length) : Result{0};
 }
 
 Result write_entry(RFFile& rf, const RFEntryHeader& header, const void* data, int32_t data_bytes)
@@ -208,7 +208,7 @@ Result RFForEachResource(RFFile& rf, const RFEntryHeader& key, const RFEntryVisi
     while (at <= rf.stream->size() - entry_header_size) {
         RFEntryHeader header;
         if (Result read = read_header_at(rf, static_cast<int32_t>(at), &header); failed(read))
-            return read == GEN_ERR_NOT_FOUND ? 0 : read;
+            return read == GEN_ERR_NOT_FOUND ? Result{0} : read;
         int64_t data = at + entry_header_size;
         if (matches(header, key.type, key.id)) {
             Result answer = visit(rf, header, static_cast<int32_t>(at), user);

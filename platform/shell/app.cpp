@@ -62,7 +62,7 @@ void find_program_file()
 
 Result open_shell_store()
 {
-    Result result = store_hooks.open ? store_hooks.open() : 0;
+    Result result = store_hooks.open ? store_hooks.open() : Result{0};
     store_open = succeeded(result);
     return result;
 }
@@ -260,7 +260,7 @@ Result SHReserveMemory()
 {
     if (!shell.reserve)
         shell.reserve = MHAllocPtr(reserve_size);
-    return shell.reserve ? 0 : GEN_ERR_NO_MEMORY;
+    return shell.reserve ? Result{0} : GEN_ERR_NO_MEMORY;
 }
 
 void SHReleaseReserve()

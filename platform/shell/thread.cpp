@@ -14,7 +14,7 @@ Result THStartThread(ThreadRecord* record, ThreadProcedure procedure, Param argu
         record->thread = std::thread(procedure, argument);
     } catch (const std::system_error& error) {
         return error.code() == std::errc::resource_unavailable_try_again ? TH_ERR_NO_RESOURCES
-                                                                         : -error.code().value();
+                                                                         : Result{-error.code().value()};
     }
     record->id = std::hash<std::thread::id>{}(record->thread.get_id());
     return 0;

@@ -104,7 +104,7 @@ Result UTPoolGive(BlockPool* pool, void* block)
 
 Result UTPoolOwns(const BlockPool* pool, const void* block)
 {
-    return block_number(*pool, block) == BlockPool::no_block ? GEN_ERR_BAD_PARAM : 0;
+    return block_number(*pool, block) == BlockPool::no_block ? GEN_ERR_BAD_PARAM : Result{0};
 }
 
 } // namespace velto

@@ -41,6 +41,8 @@ public:
     template <std::integral T>
     FormatArg(T value) : kind_(Kind::integer), integer_(static_cast<int64_t>(value)) // NOLINT
     {}
+    // A result is the integer it holds, not the double it also converts to.
+    FormatArg(Result value) : FormatArg(static_cast<int32_t>(value)) {}                             // NOLINT
     FormatArg(double value) : kind_(Kind::floating), floating_(value) {}                            // NOLINT
     FormatArg(const char* text) : kind_(Kind::text), text_(text), size_(npos) {}                    // NOLINT
     FormatArg(std::string_view text) : kind_(Kind::text), text_(text.data()), size_(text.size()) {} // NOLINT

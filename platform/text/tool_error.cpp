@@ -8,7 +8,7 @@ namespace velto {
 
 void UTToolError(Result code, int flags)
 {
-    std::printf("Tool Error: %d\n", code);
+    std::printf("Tool Error: %d\n", static_cast<int32_t>(code));
     std::fflush(stdout);
     if (flags & tool_error_exit)
         exit_after_fatal_error(code);

@@ -70,7 +70,7 @@ Result tree_in_area(FIContainer& container, BlockOffset area_block, int slot, FI
     if (Result result = find_area(container, area_block, scratch, area); failed(result))
         return result;
     desc = area->image.trees[size_t(slot)];
-    return desc.root == 0 ? FI_ERR_NO_TREE : 0;
+    return desc.root == 0 ? FI_ERR_NO_TREE : Result{0};
 }
 
 // The descriptor of a tree to read from the file, with the cache's changes written first.
@@ -280,7 +280,7 @@ struct FreeRun : Walk
 
     Result tell(FreeEvent event, int32_t value, int depth, BlockOffset block, const std::byte* image)
     {
-        return visit ? visit(container, event, value, depth, block, image, user) : 0;
+        return visit ? visit(container, event, value, depth, block, image, user) : Result{0};
     }
 };
 
@@ -353,7 +353,7 @@ Result FICheckBlock(const FIContainer* container, ConstBlockBytes image, bool no
         return GEN_ERR_BAD_PARAM;
     if (expected != no_block && header.self != expected)
         return FI_ERR_BAD_SELF;
-    return FICheckBlockOffset(container, header.self) ? 0 : FI_ERR_BAD_OFFSET;
+    return FICheckBlockOffset(container, header.self) ? Result{0} : FI_ERR_BAD_OFFSET;
 }
 
 Result FICheckTree(FIContainer& container, BlockOffset area_block, int slot, uint32_t flags,

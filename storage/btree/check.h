@@ -23,7 +23,7 @@ struct FICheckReport
 };
 
 // What the check finds wrong with a node; 0 is sound.
-enum TreeProblem : Result
+enum TreeProblem : int32_t
 {
     tree_wrong_tag = 1,
     tree_bad_offset = 2,

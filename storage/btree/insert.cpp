@@ -177,7 +177,7 @@ Result finish_update(FITreeHandle& tree, uint32_t generation)
 {
     if (Result result = FIFlushTree(tree, 0); failed(result))
         return result;
-    return tree.write_through ? FIWriteBackGeneration(tree.container, generation) : 0;
+    return tree.write_through ? FIWriteBackGeneration(tree.container, generation) : Result{0};
 }
 
 Result FIInsertKey(FITreeHandle& tree, KeyPosition& key)
@@ -193,7 +193,7 @@ Result FIInsertKey(FITreeHandle& tree, KeyPosition& key)
     if (Result result = descend(tree, key, options, descent); failed(result))
         return result;
     if (descent.found)
-        return has_equal_keys(tree) ? 0 : FI_ERR_DUPLICATE;
+        return has_equal_keys(tree) ? Result{0} : FI_ERR_DUPLICATE;
     uint32_t generation = begin_update(tree);
     if (Result result = insert_at(tree, tree.level, Entry::from_key(key, int(size))); failed(result))
         return result;

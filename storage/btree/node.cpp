@@ -199,13 +199,13 @@ void PinnedNode::hold(std::byte* image, BlockOffset block)
     release();
     image_ = image;
     block_ = block;
-    FIPinBlock(image_);
+    (void)FIPinBlock(image_);
 }
 
 void PinnedNode::release()
 {
     if (image_)
-        FIUnpinBlock(image_);
+        (void)FIUnpinBlock(image_);
     image_ = nullptr;
 }
 

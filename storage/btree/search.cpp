@@ -61,7 +61,7 @@ Result reload(FITreeHandle& tree, int level, Node& node)
     int& position = tree.path[size_t(level)].position;
     if (position > node.used())
         position = node.used();
-    return is_entry_start(tree.desc, node, position) ? 0 : FI_ERR_BAD_ENTRY;
+    return is_entry_start(tree.desc, node, position) ? Result{0} : FI_ERR_BAD_ENTRY;
 }
 
 Result go_down(FITreeHandle& tree, int& level, BlockOffset child, Node& node)
@@ -195,7 +195,7 @@ Result tree_ready(const CoreLock& lock, const FITreeHandle& tree)
 {
     if (!lock)
         return GEN_ERR_NOT_INITIALISED;
-    return tree.container && tree.desc.root != 0 ? 0 : FI_ERR_NO_TREE;
+    return tree.container && tree.desc.root != 0 ? Result{0} : FI_ERR_NO_TREE;
 }
 
 bool has_equal_keys(const FITreeHandle& tree)

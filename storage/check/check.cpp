@@ -103,9 +103,10 @@ Result CKFieldByChar(int32_t kind, Param user1, Param user2, int32_t character)
     case CK_IS_PROC:
         if (!entry.procedure)
             report_missing_procedure("Reality Check: CKFieldByChar, CK_IS_PROC");
-        return entry.procedure ? entry.procedure(user1, user2, character) : 0;
+        return entry.procedure ? entry.procedure(user1, user2, character) : Result{0};
     case CK_IS_SET:
-        return entry.text.find(static_cast<char>(byte)) != std::string::npos ? byte : GEN_ERR_BAD_PARAM;
+        return entry.text.find(static_cast<char>(byte)) != std::string::npos ? Result{byte}
+                                                                             : GEN_ERR_BAD_PARAM;
     case CK_IS_REGEX:
         return CKMatchChar(character, entry.text);
     default:
@@ -122,11 +123,11 @@ Result CKFieldSyntax(int32_t kind, std::string_view text, int32_t field_type)
     if (entry.kind == CK_IS_PROC) {
         if (!entry.procedure)
             report_missing_procedure("Reality Check: CKFieldSyntax, CK_IS_PROC");
-        result = entry.procedure ? entry.procedure(text, field_type) : 0;
+        result = entry.procedure ? entry.procedure(text, field_type) : Result{0};
     } else if (entry.kind == CK_IS_REGEX) {
         result = CKMatchWhole(text, entry.pattern);
     }
-    return result == 0 || entry.failure_code == 0 ? result : entry.failure_code;
+    return result == 0 || entry.failure_code == 0 ? result : Result{entry.failure_code};
 }
 
 Result CKFieldAdjust(int32_t kind, int32_t phase, char* text, int32_t length)
@@ -147,7 +148,7 @@ Result CKMatchChar(int32_t character, std::string_view pattern)
     if (!compiled)
         return 0;
     char one = static_cast<char>(character & 0xFF);
-    return compiled->search(std::string_view(&one, 1)) ? character : GEN_ERR_BAD_PARAM;
+    return compiled->search(std::string_view(&one, 1)) ? Result{character} : GEN_ERR_BAD_PARAM;
 }
 
 Result CKMatchWhole(std::string_view text, std::string_view pattern)
@@ -155,12 +156,12 @@ Result CKMatchWhole(std::string_view text, std::string_view pattern)
     const CompiledPattern* compiled = cached_pattern(pattern);
     if (!compiled)
         return 0;
-    return compiled->match_at_start(text) == static_cast<int>(text.size()) ? 0 : GEN_ERR_BAD_PARAM;
+    return compiled->match_at_start(text) == static_cast<int>(text.size()) ? Result{0} : GEN_ERR_BAD_PARAM;
 }
 
 Result CKDigitOrMinus(Param, Param, int32_t character)
 {
-    return (character >= '0' && character <= '9') || character == '-' ? character : GEN_ERR_BAD_PARAM;
+    return (character >= '0' && character <= '9') || character == '-' ? Result{character} : GEN_ERR_BAD_PARAM;
 }
 
 Result CKCheckDigits(std::string_view text, int32_t mode)
@@ -185,7 +186,7 @@ Result CKCheckDateText(std::string_view text, int32_t)
         return CK_ERR_BAD_DATE;
     bool valid = date.year != 0 && date.month >= 1 && date.month <= 12 && date.day >= 1 &&
                  date.day <= DTGetDaysInMonth(date.month, date.year);
-    return valid ? 0 : CK_ERR_BAD_DATE;
+    return valid ? Result{0} : CK_ERR_BAD_DATE;
 }
 
 } // namespace velto

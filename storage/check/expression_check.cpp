@@ -21,8 +21,8 @@ Result CKFieldByExpression(Param context, int32_t failure_code, std::span<const 
 {
     EVCell result;
     Result run = EVRunExpression(code, &result, variables, context);
-    Result answer = run == 0 ? DNBigToInt(8, result.value.data()) : run;
-    return answer != 0 && failure_code != 0 ? failure_code : answer;
+    Result answer = run == 0 ? Result{DNBigToInt(8, result.value.data())} : run;
+    return answer != 0 && failure_code != 0 ? Result{failure_code} : answer;
 }
 
 FieldHookProc RLSetHookProc(FieldHookProc procedure)
@@ -34,7 +34,7 @@ FieldHookProc RLSetHookProc(FieldHookProc procedure)
 Result call_field_hook(int32_t operation, std::string_view text, uint16_t options)
 {
     Result answer = field_hook.load()(operation, text.data(), static_cast<int32_t>(text.size()), options);
-    return (answer & 0xFFFF) != 0 ? answer : 0;
+    return (answer & 0xFFFF) != 0 ? answer : Result{0};
 }
 
 } // namespace velto

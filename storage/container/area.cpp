@@ -123,7 +123,7 @@ void unlink_tree(FITreeHandle& tree)
 Result pick_area(FIContainer& container, FIArea* area, BlockOffset block, FIArea& scratch, FIArea*& chosen)
 {
     chosen = block != 0 ? &scratch : &area_or_main(container, area);
-    return block != 0 ? FIReadArea(container, scratch, block) : 0;
+    return block != 0 ? FIReadArea(container, scratch, block) : Result{0};
 }
 
 } // namespace
@@ -298,7 +298,7 @@ Result FIGetTreeDesc(FIContainer& container, FIArea* area, int slot, FITreeDesc&
         if (tree->tree_index == slot)
             return FIGetTreeHandleDesc(*tree, desc);
     desc = source.image.trees[static_cast<size_t>(slot)];
-    return desc.root == 0 ? FI_ERR_NO_TREE : 0;
+    return desc.root == 0 ? FI_ERR_NO_TREE : Result{0};
 }
 
 Result FIGetTreeCount(FIContainer& container, FIArea* area)
@@ -314,7 +314,7 @@ Result FIFlushArea(FIContainer& container, FIArea* area, uint32_t flags)
         return GEN_ERR_NOT_INITIALISED;
     if (Result result = store_area(container, area_or_main(container, area), flags); failed(result))
         return result;
-    return (flags & flush_to_disk) ? flush_with_files(container) : 0;
+    return (flags & flush_to_disk) ? flush_with_files(container) : Result{0};
 }
 
 Result FICloseArea(FIContainer& container, FIArea* area)
@@ -362,7 +362,7 @@ Result FICreateTree(FIContainer& container, FIArea* area, int slot, uint8_t tree
     target.changed = true;
     if (Result result = write_area(container, target, 0); failed(result))
         return result;
-    return container.journaled() ? 0 : write_header_if_dirty(container);
+    return container.journaled() ? Result{0} : write_header_if_dirty(container);
 }
 
 Result FIDeleteTree(FIContainer& container, FIArea* area, int slot, TreeWalkProc walk, Param user)
@@ -391,7 +391,7 @@ Result FIDeleteTree(FIContainer& container, FIArea* area, int slot, TreeWalkProc
     target.image.trees[static_cast<size_t>(slot)].root = 0;
     --target.image.tree_count;
     target.changed = true;
-    return container.journaled() ? 0 : write_area(container, target, 0);
+    return container.journaled() ? Result{0} : write_area(container, target, 0);
 }
 
 Result FIOpenTree(FIContainer& container, FIArea* area, FITreeHandle* tree, int slot, uint32_t open_flags)
@@ -438,7 +438,7 @@ Result FICloseTree(FITreeHandle& tree, uint32_t flags)
     if (tree.container && tree.container->open_tree_count > 0)
         --tree.container->open_tree_count;
     tree.area = nullptr;
-    return failed(result) ? result : 0;
+    return failed(result) ? result : Result{0};
 }
 
 Result FIGetTreeHandleDesc(const FITreeHandle& tree, FITreeDesc& desc)

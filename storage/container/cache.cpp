@@ -272,7 +272,7 @@ Result FIMarkBlockDirty(std::byte* image, uint32_t flags)
         return lock ? GEN_ERR_BAD_PARAM : GEN_ERR_NOT_INITIALISED;
     slot->flags |= slot_dirty | slot_before_image_pending;
     slot->generation = cache->control.generation;
-    return (flags & write_now) ? FIWriteBackSlot(*slot) : 0;
+    return (flags & write_now) ? FIWriteBackSlot(*slot) : Result{0};
 }
 
 Result FIWriteBackBlock(std::byte* image)

@@ -108,7 +108,7 @@ Result close_file(FIContainer& container)
     leave_flush_groups(*container.file);
     Result result = container.file->close();
     container.file.reset();
-    return failed(result) ? report_file_failure(result, "FX") : 0;
+    return failed(result) ? report_file_failure(result, "FX") : Result{0};
 }
 
 Result write_initial_blocks(FIContainer& container, Tag magic, bool make_tree_0, uint32_t flags)
@@ -208,7 +208,7 @@ Result read_whole_block(FIContainer& container, BlockOffset offset, BlockBytes b
     count_block_read();
     if (Result result = container.file->read(offset, block); failed(result))
         return result;
-    return block_self(block) == offset ? 0 : FI_ERR_BAD_SELF;
+    return block_self(block) == offset ? Result{0} : FI_ERR_BAD_SELF;
 }
 
 Result write_whole_block(FIContainer& container, BlockOffset offset, ConstBlockBytes block)
@@ -239,7 +239,7 @@ Result write_header(FIContainer& container)
 
 Result write_header_if_dirty(FIContainer& container)
 {
-    return container.header_dirty ? write_header(container) : 0;
+    return container.header_dirty ? write_header(container) : Result{0};
 }
 
 namespace {
@@ -415,7 +415,7 @@ Result FIFreeBlock(FIContainer& container, BlockOffset block, bool write_header_
     BlockImage scratch{};
     if (Result result = free_block_with(container, block, scratch); failed(result))
         return result;
-    return write_header_again ? write_header_if_dirty(container) : 0;
+    return write_header_again ? write_header_if_dirty(container) : Result{0};
 }
 
 Result FIWriteRawBytes(FIContainer& container, uint32_t offset, ConstBlockBytes bytes)

@@ -43,7 +43,7 @@ public:
     {
         int32_t size = FAGetFileSize(&handle_);
         length = size > 0 ? static_cast<uint32_t>(size) : 0;
-        return size < 0 ? FAGetLastError(&handle_) : 0;
+        return size < 0 ? FAGetLastError(&handle_) : Result{0};
     }
     Result set_length(uint32_t length) override
     {

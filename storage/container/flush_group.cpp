@@ -110,7 +110,7 @@ Result FIFlushInGroup(FIFlushGroup* group, BlockFile& file)
 Result FIEndFlushGroup(FIFlushGroup* group)
 {
     FIFlushGroup* target = chosen(group);
-    return target ? target->end() : 0;
+    return target ? target->end() : Result{0};
 }
 
 void leave_flush_groups(const BlockFile& file)

@@ -116,7 +116,7 @@ Result saved_end(uint32_t length, uint32_t& end)
 
 Result flush_journal_now()
 {
-    return journal.file ? journal.file->flush() : 0;
+    return journal.file ? journal.file->flush() : Result{0};
 }
 
 } // namespace

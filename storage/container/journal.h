@@ -30,7 +30,7 @@ enum JournalOptions : uint32_t
 inline constexpr uint32_t journal_state_journaled = 0x8000;
 
 // The results of FIOpenJournal besides errors.
-enum JournalFound : Result
+enum JournalFound : int32_t
 {
     journal_created = 0,
     journal_has_blocks = 1,

@@ -28,7 +28,7 @@ TokenEnd read_token(const ExchangeMap& map, ExchangeReader& file)
         Result c = file.next();
         if (failed(c)) {
             end.token.ends_line = true;
-            end.result = any ? 0 : c;
+            end.result = any ? Result{0} : c;
             return end;
         }
         if (c == '\n' || has_class(map, c, exchange_ignored))
@@ -71,7 +71,7 @@ struct LineReader
 
     Result notify(int32_t position, FieldPath path, std::string_view token) const
     {
-        return callback ? callback(position, path, record.data, file, token) : 0;
+        return callback ? callback(position, path, record.data, file, token) : Result{0};
     }
 
     void store(FieldPath path, std::string& token) const
@@ -180,7 +180,7 @@ Result RLSkipExchangeLine(const ExchangeMap& map, ExchangeReader& file)
     for (;;) {
         Result c = file.next();
         if (failed(c) || has_class(map, c, exchange_line_end))
-            return failed(c) ? c : 0;
+            return failed(c) ? c : Result{0};
     }
 }
 

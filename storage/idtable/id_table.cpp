@@ -173,7 +173,7 @@ Result find_slot(std::span<std::byte> block, uint32_t key, std::optional<Table>*
     if (!*table)
         return GEN_ERR_BAD_PARAM;
     auto found = (*table)->find(key);
-    return found ? *found : GEN_ERR_NOT_FOUND;
+    return found ? Result{*found} : GEN_ERR_NOT_FOUND;
 }
 
 std::span<std::byte> ref_block(IdTableRef& ref, std::byte* locked)

@@ -40,7 +40,7 @@ DataFileHeader decode_header(const HeaderImage& image, ByteOrder order)
 // A short transfer is an error even when the file layer has no reason for it.
 Result exact(Result moved)
 {
-    return moved == 0 ? 0 : failed(moved) ? moved : FA_ERR_EOF;
+    return moved == 0 ? Result{0} : failed(moved) ? moved : FA_ERR_EOF;
 }
 
 Result read_at(FIKeyedFile& file, int64_t offset, std::span<std::byte> bytes)
@@ -82,7 +82,7 @@ bool valid_number(const FIKeyedFile& file, int32_t number)
 
 Result check_record(const FIKeyedFile& file, std::span<const std::byte> record)
 {
-    return record.size() < static_cast<size_t>(file.record_size()) ? GEN_ERR_BAD_PARAM : 0;
+    return record.size() < static_cast<size_t>(file.record_size()) ? GEN_ERR_BAD_PARAM : Result{0};
 }
 
 // Takes the first free slot off the chain, or drops a chain whose head cannot be read.
@@ -98,7 +98,7 @@ Result take_free_slot(FIKeyedFile& file)
     file.header.first_free = sound ? next : no_free_slot;
     if (Result written = write_header_now(file); failed(written))
         return written;
-    return sound ? head : keyed_err_broken_chain;
+    return sound ? Result{head} : keyed_err_broken_chain;
 }
 
 // The record as the file holds it: turned to its byte order through a copy,
@@ -121,7 +121,7 @@ Result read_data_header(FIKeyedFile& file)
         return read;
     file.header = decode_header(image, file.entry.file_order());
     file.header.flags &= ~header_change_written;
-    return file.header.tag == data_header_tag ? 0 : GEN_ERR_BAD_PARAM;
+    return file.header.tag == data_header_tag ? Result{0} : GEN_ERR_BAD_PARAM;
 }
 
 Result write_new_data_header(FIKeyedFile& file)
@@ -288,7 +288,7 @@ Result FITestHeaderFlags(const FIKeyedFile& file, uint32_t mask)
 
 Result FIFlushDataFile(FIKeyedFile& file)
 {
-    return file.data ? FIFlushFile(file.data) : 0;
+    return file.data ? FIFlushFile(file.data) : Result{0};
 }
 
 } // namespace velto

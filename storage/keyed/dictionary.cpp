@@ -33,7 +33,7 @@ void read_header(const std::byte* at, ByteOrder order, FIDictEntry& entry)
 Result read_field_list(std::span<const std::byte> stored, ByteOrder order, FIDictEntry& entry)
 {
     if (stored.size() < field_list_head_size)
-        return stored.empty() ? 0 : GEN_ERR_DAMAGED;
+        return stored.empty() ? Result{0} : GEN_ERR_DAMAGED;
     uint16_t count = order.u16(stored.data());
     if ((stored.size() - field_list_head_size) / stored_field_size < count)
         return GEN_ERR_DAMAGED;

@@ -195,7 +195,7 @@ Result flush_key_trees(FIKeyedFile& file)
     if (file.index)
         return FIFlushContainerFile(*file.index);
     FIMemberHandle* member = as_member(file.data);
-    return member && !file.trees.empty() ? FIFlushMember(*member) : 0;
+    return member && !file.trees.empty() ? FIFlushMember(*member) : Result{0};
 }
 
 Result rebuild_key_trees(FIKeyedFile& file, int options)

@@ -32,7 +32,7 @@ Result parse_entry(std::span<const std::byte> stored, size_t& at, ByteOrder orde
             return GEN_ERR_DAMAGED;
         entry.segments.push_back(segment);
     }
-    return entry.length() <= max_key_length ? 0 : GEN_ERR_DAMAGED;
+    return entry.length() <= max_key_length ? Result{0} : GEN_ERR_DAMAGED;
 }
 
 } // namespace

@@ -131,7 +131,7 @@ Result FIUnflipKey(const FIKeyedFile& file, KeyName key, int flags, KeyPosition&
     const KeyEntryDesc* entry = nullptr;
     Result number = FIFindKey(file, key, &entry);
     if (failed(number) || flags > key_flip_flags_limit)
-        return failed(number) ? number : 0;
+        return failed(number) ? number : Result{0};
     size_t offset = static_cast<size_t>(number) <= file.trees.size() ? key_start(file.trees[number - 1]) : 0;
     for (const KeySegment& segment : entry->segments) {
         if (offset + segment.length > at.bytes.size())

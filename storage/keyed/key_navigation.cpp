@@ -49,7 +49,7 @@ std::optional<Result> move(FITreeHandle& tree, int32_t op, KeyPosition& at, int3
 
 Result ask(const KeyMoveHook& hook, int phase, FIKeyedFile& file, int32_t number)
 {
-    return hook.callback ? hook.callback(phase, hook.first, hook.second, file, number) : 0;
+    return hook.callback ? hook.callback(phase, hook.first, hook.second, file, number) : Result{0};
 }
 
 Result read_named_record(FIKeyedFile& file, std::span<std::byte> record, int32_t number, bool keep_order,

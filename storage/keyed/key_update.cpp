@@ -13,7 +13,7 @@ Result entry_key(FITreeHandle& tree, const KeyEntryDesc& desc, std::span<const s
     if (!build_key_bytes(desc, record, bytes))
         return GEN_ERR_DAMAGED;
     Result built = FIBuildKey(tree, key, bytes, number);
-    return failed(built) ? built : 0;
+    return failed(built) ? built : Result{0};
 }
 
 // Calls visit(tree, entry) for each key entry, the tree advancing at each entry that opens one.

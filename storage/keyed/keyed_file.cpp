@@ -49,13 +49,13 @@ Result open_data_file(FIKeyedFile& file, int flags)
     if (!file.data)
         return FILastError(nullptr, 0);
     file.flags |= keyed_data_open;
-    return file.entry.has_slots() ? read_data_header(file) : 0;
+    return file.entry.has_slots() ? read_data_header(file) : Result{0};
 }
 
 Result open_for_new_header(FIKeyedFile& file)
 {
     file.data = FIOpenFile(file.location, &file.data_spec, fa_read | fa_write);
-    return file.data ? 0 : FILastError(nullptr, 0);
+    return file.data ? Result{0} : FILastError(nullptr, 0);
 }
 
 Result close_data_file(FIKeyedFile& file)
@@ -105,10 +105,10 @@ Result read_old_record(FIKeyedFile& file, int32_t number, std::vector<std::byte>
 {
     Result count = FICountRecords(file);
     if (failed(count) || number == 0 || number == count + 1)
-        return failed(count) ? count : 0;
+        return failed(count) ? count : Result{0};
     old.resize(static_cast<size_t>(file.record_size()));
     Result read = FIReadFixedRecord(file, number, old);
-    return failed(read) ? read : 0;
+    return failed(read) ? read : Result{0};
 }
 
 Result write_record(FIKeyedFile& file, int32_t number, std::span<const std::byte> record)
@@ -192,7 +192,7 @@ Result FICreateKeyedFile(FIDictionary& dictionary, int32_t file_number, const Fi
     if (Result created = create_data_file(file, dictionary, file_number, name, creator, type, replace);
         failed(created))
         return created;
-    return file.entry.tree_count > 0 ? create_key_trees(file, creator, type) : 0;
+    return file.entry.tree_count > 0 ? create_key_trees(file, creator, type) : Result{0};
 }
 
 Result FIOpenKeyedFile(FIKeyedFile& file, FIDictionary& dictionary, int32_t file_number, const FileSpec& name,
@@ -246,7 +246,7 @@ Result FIWriteRecord(FIKeyedFile& file, int32_t number, std::span<const std::byt
     if (!lock)
         return GEN_ERR_NOT_INITIALISED;
     Result result = write_record(file, number, record);
-    return file.last_result = failed(result) ? result : 0;
+    return file.last_result = failed(result) ? result : Result{0};
 }
 
 Result FIDeleteRecord(FIKeyedFile& file, int32_t number)

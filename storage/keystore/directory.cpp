@@ -71,7 +71,7 @@ Result check_directory(const SDStore& store, int32_t index)
         return SD_ERR_NO_NODE;
     if (!(entry->flags & node_flag::directory))
         return SD_ERR_NOT_DIRECTORY;
-    return entry->block_size < empty_directory_size ? GEN_ERR_DAMAGED : 0;
+    return entry->block_size < empty_directory_size ? GEN_ERR_DAMAGED : Result{0};
 }
 
 template <typename Match>
@@ -105,7 +105,7 @@ Result copy_child_at(SDStore& store, SDChildIterator* iterator, int32_t position
         iterator->record = record;
         return ++seen == position;
     });
-    return found < 0 ? found : position;
+    return found < 0 ? found : Result{position};
 }
 
 Result directory_count_of(SDStore& store, int32_t dir_index)
@@ -258,7 +258,7 @@ Result SDPrevChild(SDStore& store, SDChildIterator* iterator)
         iterator->position = 0;
         return GEN_ERR_BEFORE_START;
     }
-    Result copied = copy_child_at(store, iterator, std::min(iterator->position - 1, count));
+    Result copied = copy_child_at(store, iterator, std::min<int32_t>(iterator->position - 1, count));
     if (succeeded(copied))
         iterator->position = copied;
     return copied;

@@ -58,7 +58,7 @@ Result check_key_list(const SDStore& store, int32_t index)
     if (!(entry->flags & node_flag::key_list))
         return SD_ERR_NOT_KEY_LIST;
     // Its bytes may have been replaced wholesale: never read a header that is not there.
-    return entry->block_size < empty_key_list_size ? GEN_ERR_DAMAGED : 0;
+    return entry->block_size < empty_key_list_size ? GEN_ERR_DAMAGED : Result{0};
 }
 
 // Copies min(length, size) bytes, or all of them for a negative size; answers the length.

@@ -262,7 +262,7 @@ void SDClearStore(SDStore& store)
 Result SDFindNode(const SDStore& store, Tag kind, int32_t id)
 {
     auto found = store.slot_of.find(node_key(kind, id));
-    return found == store.slot_of.end() ? GEN_ERR_NOT_FOUND : found->second;
+    return found == store.slot_of.end() ? GEN_ERR_NOT_FOUND : Result{found->second};
 }
 
 Result SDFindNodeInChain(const SDStore& store, Tag kind, int32_t id, const SDStore** found_store)
@@ -281,7 +281,7 @@ Result SDFindNodeInChain(const SDStore& store, Tag kind, int32_t id, const SDSto
 Result SDGetNodeLockCount(const SDStore& store, int32_t index)
 {
     const SDEntry* entry = entry_at(store, index);
-    return entry ? entry->lock_count : SD_ERR_NO_NODE;
+    return entry ? Result{entry->lock_count} : SD_ERR_NO_NODE;
 }
 
 std::byte* SDLockNode(SDStore& store, int32_t index)

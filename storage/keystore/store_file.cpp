@@ -60,7 +60,7 @@ Result load_named_node(SDStore& store, RFFile& rf, Tag type, int32_t id, bool fl
     header.write(bytes.data());
     if (!node_is_sound(header.flags, bytes))
         return GEN_ERR_DAMAGED;
-    Result parent = header.id == root_id ? 0 : SDFindNode(store, directory_kind, header.parent_id);
+    Result parent = header.id == root_id ? Result{0} : SDFindNode(store, directory_kind, header.parent_id);
     if (failed(parent))
         return SD_ERR_NO_NODE;
     NodeSpec spec{header.kind, header.id, parent, header.name_view(), static_cast<uint16_t>(header.flags),
@@ -158,9 +158,10 @@ Result write_subtree(SDStore& store, RFFile& rf, int32_t dir_index, bool recurse
         Result index = SDFindNode(store, child.kind, child.id);
         if (failed(index))
             continue;
-        Result result = (child.flags & node_flag::directory) && child.kind == directory_kind
-                            ? write_subtree(store, rf, index, true, flags, written)
-                            : (written.insert(index).second ? write_node(store, rf, index, flags) : 0);
+        Result result =
+            (child.flags & node_flag::directory) && child.kind == directory_kind
+                ? write_subtree(store, rf, index, true, flags, written)
+                : (written.insert(index).second ? write_node(store, rf, index, flags) : Result{0});
         if (failed(result))
             return result;
     }
@@ -247,7 +248,7 @@ Result SDGetResourceSize(RFFile& rf, Tag kind, int32_t id)
 {
     RFEntryHeader key{kind, id};
     Result found = RFFindEntry(rf, &key, rf_find_through_map);
-    return failed(found) ? found : key.length;
+    return failed(found) ? found : Result{key.length};
 }
 
 } // namespace velto

@@ -175,7 +175,7 @@ Result FlipKeys(std::span<uint8_t> description, bool to_file)
     uint16_t entries = flip_count(description.data(), to_file);
     FlipW(description.data() + 2);
     size_t at = key_header_size, used = 0;
-    Result flipped = 0;
+    int32_t flipped = 0;
     for (; flipped < entries && flip_key_entry(description.subspan(at), to_file, &used); ++flipped)
         at += used;
     return flipped;

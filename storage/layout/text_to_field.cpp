@@ -33,7 +33,7 @@ enum SyntaxKind : int32_t
 // A failing check answers non-zero in its low 16 bits.
 Result check_failure(Result result)
 {
-    return (result & 0xFFFF) != 0 ? result : 0;
+    return (result & 0xFFFF) != 0 ? result : Result{0};
 }
 
 size_t digit_count(std::string_view text)

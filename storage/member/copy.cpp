@@ -34,8 +34,8 @@ bool cancelled(FileProgress progress, Param user, int32_t done, int32_t total)
 // Closes the member and the file; their errors count only when nothing failed before.
 Result finish(Result result, FIMemberHandle* member, FAFileHandle* file)
 {
-    Result member_closed = member ? FICloseMember(member) : 0;
-    Result file_closed = file ? FACloseFile(file) : 0;
+    Result member_closed = member ? FICloseMember(member) : Result{0};
+    Result file_closed = file ? FACloseFile(file) : Result{0};
     for (Result closed : {result, member_closed, file_closed})
         if (failed(closed))
             return closed;
@@ -83,11 +83,11 @@ Result copy_file_to_member(FAFileHandle* file, FIMemberHandle& member, Buffer& b
         got = FAReadFile(file, from.bytes.get(), from.size, fa_from_position, 0);
         end = got < from.size;
         Result status = FAGetLastError(file);
-        return end && failed(status) && status != FA_ERR_EOF ? status : 0;
+        return end && failed(status) && status != FA_ERR_EOF ? status : Result{0};
     };
     auto write = [&member](Buffer& to, int32_t got) -> Result {
         return FIWriteMember(member, to.bytes.get(), got, fa_from_position, 0) == got
-                   ? 0
+                   ? Result{0}
                    : FIMemberLastError(&member);
     };
     return pump(buffer, FAGetFileSize(file), progress, user, read, write);
@@ -100,10 +100,11 @@ Result copy_member_to_file(FIMemberHandle& member, FAFileHandle* file, Buffer& b
         got = FIReadMember(member, from.bytes.get(), from.size, fa_from_position, 0);
         Result status = FIMemberLastError(&member);
         end = status == FA_ERR_EOF;
-        return failed(status) && !end ? status : 0;
+        return failed(status) && !end ? status : Result{0};
     };
     auto write = [file](Buffer& to, int32_t got) -> Result {
-        return FAWriteFile(file, to.bytes.get(), got, fa_from_position, 0) == got ? 0 : FAGetLastError(file);
+        return FAWriteFile(file, to.bytes.get(), got, fa_from_position, 0) == got ? Result{0}
+                                                                                  : FAGetLastError(file);
     };
     return pump(buffer, FIGetMemberLength(member), progress, user, read, write);
 }
@@ -190,7 +191,7 @@ Result FICopyMemberToFile(FIMemberHandle& member, FAFileHandle* file, int32_t* c
         }
         shown.block += static_cast<uint32_t>(std::max(got, 0));
         if (failed(status) || got <= 0) {
-            result = status == FA_ERR_EOF ? 0 : status;
+            result = status == FA_ERR_EOF ? Result{0} : status;
             break;
         }
         if (result = notify(callback, user, MemberEvent::copy_step, visit); failed(result))

@@ -98,7 +98,7 @@ using MemberWalkProc = Result (*)(MemberEvent event, Param user, const MemberVis
 // GEN_ERR_CANCELLED when the callback answers non-zero.
 inline Result notify(MemberWalkProc callback, Param user, MemberEvent event, const MemberVisit& visit)
 {
-    return callback && callback(event, user, visit) != 0 ? GEN_ERR_CANCELLED : 0;
+    return callback && callback(event, user, visit) != 0 ? GEN_ERR_CANCELLED : Result{0};
 }
 
 [[nodiscard]] Result FIWalkDataList(FIContainer& container, BlockOffset root, uint32_t flags,

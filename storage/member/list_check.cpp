@@ -43,7 +43,7 @@ Result visit(ListWalk& walk, MemberEvent event)
     if (!walk.callback)
         return 0;
     MemberVisit shown{&walk.container, &walk.report};
-    return walk.callback(event, walk.user, shown) != 0 ? GEN_ERR_CANCELLED : 0;
+    return walk.callback(event, walk.user, shown) != 0 ? GEN_ERR_CANCELLED : Result{0};
 }
 
 // Loads a block of the list for the walk; an unreadable one is a problem of the report.
@@ -124,7 +124,7 @@ Result walk_block(ListWalk& walk, BlockOffset offset, Tag expected, uint32_t exp
     if (block_tag_of({image, block_size}) == block_tag::member_data)
         return visit(walk, MemberEvent::data_block);
     ListBlock block(image);
-    Result checked = block.base() == expected_base ? 0 : problem(walk.report, list_bad_base);
+    Result checked = block.base() == expected_base ? Result{0} : problem(walk.report, list_bad_base);
     if (Result result = visit(walk, MemberEvent::list_block); failed(result))
         return result;
     if (failed(checked) && !(walk.flags & walk_past_problems))

@@ -124,7 +124,7 @@ Result FIMemberContainerIsDirty(FIMemberContainer& container)
     PackageLock lock;
     bool changed = std::any_of(container.members.begin(), container.members.end(),
                                [](const FIMemberHandle* member) { return member->stream.block_changed; });
-    return keep(container, changed ? 1 : FIContainerIsDirty(container));
+    return keep(container, changed ? Result{1} : FIContainerIsDirty(container));
 }
 
 Result FICloseMemberContainer(FIMemberContainer& container)

@@ -4,8 +4,7 @@
 // to case) to the member's area, whose block offset is the member id.
 //
 //     FIMemberContainer archive;
-//     if (Result r = FIOpenMemberContainer(archive, spec, 0); failed(r))
-//         return r;
+//     TRY(FIOpenMemberContainer(archive, spec, 0));
 //     for (FIMemberInfo info; succeeded(FINextMember(archive, info));)
 //         list(info.name_text());
 //     return FICloseMemberContainer(archive);

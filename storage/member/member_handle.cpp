@@ -93,7 +93,7 @@ Result close_area(FIMemberHandle& handle)
 {
     if ((handle.flags & (member_name_found | member_area_open)) != (member_name_found | member_area_open))
         return 0;
-    Result flushed = handle.is_stream() && handle.stream_open == 255 ? FIFlushMember(handle) : 0;
+    Result flushed = handle.is_stream() && handle.stream_open == 255 ? FIFlushMember(handle) : Result{0};
     release_stream(handle);
     Result closed = FICloseArea(*handle.container, &handle.area);
     handle.flags &= static_cast<uint16_t>(~member_area_open);
@@ -170,7 +170,7 @@ Result FICloseMember(FIMemberHandle* handle)
         delete handle;
         last_member_error = result;
     } else {
-        keep(*handle, result);
+        (void)keep(*handle, result);
     }
     Result written = FIWriteBackAll(nullptr);
     return failed(result) ? result : written;

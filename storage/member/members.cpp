@@ -38,7 +38,7 @@ Result find_closed_member(FIMemberContainer& container, std::string_view name, B
 {
     if (Result result = find_member(container, name, id); failed(result))
         return result;
-    return is_open(container, id) ? GEN_ERR_IN_USE : 0;
+    return is_open(container, id) ? GEN_ERR_IN_USE : Result{0};
 }
 
 FIMemberDesc new_desc(uint16_t kind, Tag type)

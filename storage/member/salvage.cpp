@@ -104,8 +104,8 @@ Result FIReadVerifiedBlock(FAFileHandle* file, BlockBytes buffer, uint32_t offse
         return verify_wrong_self;
     Tag tag = block_tag_of(buffer);
     if (expected == any_known_tag)
-        return block_kind(tag) == BlockKind::unknown ? verify_wrong_tag : 0;
-    return expected != no_tag_test && tag != expected ? verify_wrong_tag : 0;
+        return block_kind(tag) == BlockKind::unknown ? verify_wrong_tag : Result{0};
+    return expected != no_tag_test && tag != expected ? verify_wrong_tag : Result{0};
 }
 
 Result FISalvageMember(FAFileHandle* damaged, FAFileHandle* output, BlockOffset member, int32_t* length,

@@ -20,12 +20,12 @@ Result check_transfer(const FIMemberHandle& handle, int32_t count, const void* b
 {
     if (!stream_ready(handle))
         return GEN_ERR_NOT_OPEN;
-    return count < 0 || (count > 0 && !bytes) ? GEN_ERR_BAD_PARAM : 0;
+    return count < 0 || (count > 0 && !bytes) ? GEN_ERR_BAD_PARAM : Result{0};
 }
 
 int32_t nothing_moved(FIMemberHandle& handle, Result reason)
 {
-    keep_member_result(handle, reason);
+    (void)keep_member_result(handle, reason);
     return 0;
 }
 
@@ -237,7 +237,7 @@ int32_t FIWriteMember(FIMemberHandle& handle, const void* bytes, int32_t count, 
     int32_t written = write_bytes(handle, static_cast<const std::byte*>(bytes), count, position, status);
     if (through && succeeded(status))
         status = write_through(handle);
-    keep_member_result(handle, status);
+    (void)keep_member_result(handle, status);
     return written;
 }
 
@@ -249,7 +249,7 @@ int32_t FIReadMember(FIMemberHandle& handle, void* buffer, int32_t count, int or
     Result status = 0;
     int32_t done = read_bytes(handle, static_cast<std::byte*>(buffer), count,
                               target_of(handle.stream, origin, offset), status);
-    keep_member_result(handle, status);
+    (void)keep_member_result(handle, status);
     return done;
 }
 

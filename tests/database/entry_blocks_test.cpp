@@ -405,7 +405,7 @@ TEST_F(EntryBlocksTest, ListWhatAMapHoldsThroughCallsRefusedHalfWayAndAnotherCon
         std::mt19937 random(seed);
         EntryBlocks blocks(writer_, true, budget);
         bool refuse = false;
-        blocks.set_guard([&] { return refuse ? storage_failure : 0; });
+        blocks.set_guard([&] { return refuse ? storage_failure : Result{0}; });
         Model model, committed;
         std::vector<Model> savepoints;
         int next = 0;
@@ -684,7 +684,7 @@ TEST_F(EntryBlocksTest, BlocksChangedBeforeASavepointWhoseWritesFailAreWrittenAt
 {
     EntryBlocks blocks(writer_, true, 8);
     bool refuse = false;
-    blocks.set_guard([&] { return refuse ? storage_failure : 0; });
+    blocks.set_guard([&] { return refuse ? storage_failure : Result{0}; });
     Model model;
     ASSERT_EQ(run("BEGIN"), SQLITE_OK);
     for (int n = 0; n < 400; ++n) {

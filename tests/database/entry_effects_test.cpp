@@ -36,7 +36,7 @@ public:
         deferred.vat.euro = eur("22");
         db::Bytes bytes(reinterpret_cast<const char*>(&deferred), sizeof deferred);
         Result written = store.write(DeferredVat::tag, 0, bytes);
-        return written < 0 ? written : 0;
+        return written < 0 ? written : Result{0};
     }
     Result undo(db::RuleStore& store, const db::PostedEntry& entry) override
     {

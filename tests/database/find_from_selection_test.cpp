@@ -94,7 +94,7 @@ protected:
         Result count =
             VDXFindFromSD(Bank::tag, block.data(), static_cast<int32_t>(block.size()), &found_, first);
         EXPECT_GE(count, 0);
-        std::vector<ListEntry> out(static_cast<size_t>(std::max(count, 0)));
+        std::vector<ListEntry> out(static_cast<size_t>(std::max<int32_t>(count, 0)));
         if (count > 0) {
             EXPECT_GE(DDSReadData(&found_, 0, out.data(), static_cast<int32_t>(count * sizeof(ListEntry))),
                       0);

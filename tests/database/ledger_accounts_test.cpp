@@ -55,7 +55,7 @@ TEST_F(LedgerAccounts, AnAccountsCodeFitsItsLevelAndItsParentsExist)
              {"10:03", Level::account, msg::upper_level_missing}, // only "." cuts the master account
          }) {
         Result added = add_account(c.code, c.level);
-        EXPECT_EQ(c.expected == 0 ? (added > 0 ? 0 : added) : added, c.expected) << c.code;
+        EXPECT_EQ(c.expected == 0 ? (added > 0 ? Result{0} : added) : added, c.expected) << c.code;
     }
 }
 

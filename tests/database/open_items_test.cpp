@@ -44,7 +44,7 @@ struct Stage
 class StageRule : public db::Rule
 {
 public:
-    Result added(db::RuleStore& store, const db::Card&) override { return work ? work(store) : 0; }
+    Result added(db::RuleStore& store, const db::Card&) override { return work ? work(store) : Result{0}; }
     std::function<Result(db::RuleStore&)> work;
 };
 
@@ -217,7 +217,7 @@ protected:
         db::CardOf<Stage> card;
         Result added = db::add_card(card);
         stage_->work = nullptr;
-        return failed(added) ? added : 0;
+        return failed(added) ? added : Result{0};
     }
     // What the entry rule does with its effects: every check first, then the work.
     Result post(const Posted& entry)
@@ -570,7 +570,7 @@ TEST_F(OpenItems, RandomPostsUpdatesAndDeletesKeepResidualsAndExposureInStep)
             });
             double value = 100.0 + static_cast<double>(random() % 900);
             Posted sale_entry = make(next, true, customer, document, value);
-            ASSERT_EQ(post(sale_entry), taken ? msg::document_already_open : 0);
+            ASSERT_EQ(post(sale_entry), taken ? msg::document_already_open : Result{0});
             if (!taken) {
                 alive[next] = sale_entry;
                 owner[next] = {customer, document};
@@ -600,7 +600,7 @@ TEST_F(OpenItems, RandomPostsUpdatesAndDeletesKeepResidualsAndExposureInStep)
         } else {
             auto it = pick(alive);
             bool refused = is_sale(it->first) && paid_on(it->first) > 0;
-            ASSERT_EQ(remove(it->second), refused ? msg::payments_on_document : 0);
+            ASSERT_EQ(remove(it->second), refused ? msg::payments_on_document : Result{0});
             if (!refused) {
                 owner.erase(it->first);
                 amount.erase(it->first);
@@ -974,7 +974,7 @@ TEST_F(OpenItems, ExposureMovedInsideARequestIsSeenAtOnceAndKeptByEveryWriteOfTh
         item.document_number.assign_cut(number);
         item.total = {{}, euros(amount)};
         Result written = db::store_open_item(store, item, {}, {});
-        return failed(written) ? written : 0;
+        return failed(written) ? written : Result{0};
     };
     std::vector<std::string> seen;
     ASSERT_EQ(run([&](db::RuleStore& store) -> Result {

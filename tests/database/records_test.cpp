@@ -161,7 +161,7 @@ public:
         reached = true;
         db::Bytes record;
         Result found = store.find(Bank::tag, 1, db::key_bytes("B00001"), record, nullptr);
-        return found == db::no_record ? 0 : failed(found) ? found : msg::fixed_while_in_use;
+        return found == db::no_record ? Result{0} : failed(found) ? found : msg::fixed_while_in_use;
     }
     bool reached = false;
 };

@@ -300,7 +300,7 @@ TEST(WriteBack, KeepsWhatAMapOfItsSlotsKeepsThroughDrainsAndSavepoints)
                 }
                 return 0;
             };
-            writes.drain(refuse);
+            (void)writes.drain(refuse); // refused or not, forget_one kept the model to what was stored
         } else if (op < 83 && at_savepoints.size() < 4) {
             writes.set_savepoint();
             at_savepoints.push_back(model);

@@ -401,7 +401,7 @@ Result finish_first_opening(DayNumber until)
     CommonData copied = *common;
     copied.last_backup_date = until;
     Result written = db::put(copied, common_id);
-    return failed(written) ? written : 0;
+    return failed(written) ? written : Result{0};
 }
 
 Result play(const std::string& path, int year, DayNumber until)

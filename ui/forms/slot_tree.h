@@ -65,7 +65,7 @@ bool UTTreeCheckSlot(const SlotTree<R>& tree, int32_t slot)
 template <typename R>
 Result UTTreeValidate(const SlotTree<R>& tree, int32_t slot)
 {
-    return UTTreeCheckSlot(tree, slot) ? 0 : GEN_ERR_NOT_FOUND;
+    return UTTreeCheckSlot(tree, slot) ? Result{0} : GEN_ERR_NOT_FOUND;
 }
 
 template <typename R>

@@ -512,13 +512,13 @@ Result GRGetFieldWidth(const FieldGrid* grid, uint32_t field)
 Result GRIsFieldSkipped(const FieldGrid* grid, uint32_t field)
 {
     int16_t f = grid_field_index(grid, field);
-    return f < 0 ? GEN_ERR_BAD_PARAM : grid->cell_of_field(f).flags & cell_skip;
+    return f < 0 ? GEN_ERR_BAD_PARAM : Result{grid->cell_of_field(f).flags & cell_skip};
 }
 
 Result GRGetFieldMark(const FieldGrid* grid, uint32_t field)
 {
     int16_t f = grid_field_index(grid, field);
-    return f < 0 ? GEN_ERR_BAD_PARAM : grid->cell_of_field(f).flags & cell_check_box;
+    return f < 0 ? GEN_ERR_BAD_PARAM : Result{grid->cell_of_field(f).flags & cell_check_box};
 }
 
 Result GRSetFieldCheck(FieldGrid* grid, uint32_t field, uint16_t kinds, int32_t expression)

@@ -435,7 +435,7 @@ int32_t GRHandleKey(FieldGrid* grid, uint32_t key)
     date_to_typed_form(grid);
     int32_t adjust =
         c >= ' ' ? grid_filter_key(grid->cell(GRCellOfField(grid, grid->current)).syntax_kind(), c) : 0;
-    Result answer = adjust < 0 ? adjust : grid->edit()->key(key);
+    Result answer = adjust < 0 ? Result{adjust} : grid->edit()->key(key);
     if (answer == 1) {
         if (c == char_tab || (c == char_return && !(grid->layout_flags & layout_return_stays)))
             return GRAcceptAndMove(grid, key);
@@ -596,10 +596,10 @@ Result GRFinalCheck(FieldGrid* grid, int32_t* field)
 {
     int32_t failing = 0;
     Result answer = grid_call_cell(grid, cell_final_check, reinterpret_cast<Param>(&failing), 0);
-    Result kept = answer != 0 ? GRReportError(grid, answer) : 0;
+    Result kept = answer != 0 ? GRReportError(grid, answer) : Result{0};
     if (field)
         *field = kept > 0 ? failing + 1 : 0;
-    return kept > 0 ? kept : 0;
+    return kept > 0 ? kept : Result{0};
 }
 
 Result GRMoveRows(FieldGrid* grid, int32_t rows, int32_t mode)

@@ -342,7 +342,7 @@ int32_t key(const Call& c, uint32_t word)
     resume_input(c);
     EditNote before = note_edit(c.grid);
     if (ctrl_return_for_buttons(c, word)) {
-        Result accepted = c.grid->input_active() ? GRAcceptField(c.grid, 0) : 0;
+        Result accepted = c.grid->input_active() ? GRAcceptField(c.grid, 0) : Result{0};
         c.changed(before);
         return accepted == 0 ? -1 : consumed;
     }
@@ -544,7 +544,7 @@ int32_t grid_message(const Call& c, int32_t message, bool update, Param p1, Para
         Result moved = GRGotoField(grid, relative, n, message == WMFORM_MSG_GOTO_FIELD);
         if (message == WMFORM_MSG_GOTO_FIELD)
             return 0;
-        return moved > 0 ? -moved : moved;
+        return moved > 0 ? Result{-moved} : moved;
     }
     case WMFORM_MSG_LOCK:
         GRLock(grid, static_cast<int16_t>(p1));

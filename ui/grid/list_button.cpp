@@ -66,7 +66,7 @@ IdTableRef* entries_of(ListButton* b)
 int32_t entry_count(ListButton* b)
 {
     IdTableRef* entries = entries_of(b);
-    return entries ? std::max<Result>(SDCountIdTableEntries(*entries), 0) : 0;
+    return entries ? std::max<Result>(SDCountIdTableEntries(*entries), 0) : Result{0};
 }
 
 // The text of the entry at a row; empty when the table has no such entry.

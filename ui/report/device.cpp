@@ -55,25 +55,25 @@ Result RPValidatePrinterSetup(ReportJob& job, ReportDeviceProc device)
 Result RPSetDeviceLine(ReportJob& job, ReportDeviceProc device, SerialLineSettings* settings)
 {
     Result sent = bound_send(job, device, RPDEV_SET_LINE, settings);
-    return failed(sent) && !settings ? sent : settings->result;
+    return failed(sent) && !settings ? sent : Result{settings->result};
 }
 
 Result RPSetDevicePrinter(ReportJob& job, ReportDeviceProc device, const PrinterDefinition* definition)
 {
     Result sent = bound_send(job, device, RPDEV_SET_PRINTER, definition);
-    return sent == GEN_ERR_BAD_PARAM && !definition ? sent : 0;
+    return sent == GEN_ERR_BAD_PARAM && !definition ? sent : Result{0};
 }
 
 Result RPSetDevicePort(ReportJob& job, ReportDeviceProc device, const DevicePortRecord* port)
 {
     Result sent = bound_send(job, device, RPDEV_SET_PORT, port);
-    return sent == GEN_ERR_BAD_PARAM && !port ? sent : 0;
+    return sent == GEN_ERR_BAD_PARAM && !port ? sent : Result{0};
 }
 
 Result RPSetDevicePageSize(ReportJob& job, ReportDeviceProc device, const TextPageSize* size)
 {
     Result sent = bound_send(job, device, RPDEV_SET_PAGE_SIZE, size);
-    return sent == GEN_ERR_BAD_PARAM && !size ? sent : 0;
+    return sent == GEN_ERR_BAD_PARAM && !size ? sent : Result{0};
 }
 
 double RPGetScaleX(const ReportJob& job)

@@ -120,7 +120,7 @@ Result start_tab_file(ReportJob& job, const OutputFileDesc* description)
 Result end_tab_file(ReportJob& job)
 {
     TabFileState& state = tab_file_of(job);
-    Result closed = state.file ? FACloseFile(state.file) : 0;
+    Result closed = state.file ? FACloseFile(state.file) : Result{0};
     state.file = nullptr;
     return closed;
 }
@@ -340,12 +340,12 @@ Result RPTabFileDevice(ReportJob& job, DeviceOp op, Param argument)
         tab_file_of(job).field_written = false;
         return 0;
     case RPDEV_DRAW_ITEM:
-        return exporting(job) && job.item ? export_item(job) : 0;
+        return exporting(job) && job.item ? export_item(job) : Result{0};
     case RPDEV_END_SECTION:
         if (!exporting(job))
             return 0;
         return FAWriteByte(tab_file_of(job).file, carriage_return) < 0 ? FAGetLastError(tab_file_of(job).file)
-                                                                       : 0;
+                                                                       : Result{0};
     default:
         return 0;
     }
@@ -366,7 +366,7 @@ Result RPPageFileDevice(ReportJob& job, DeviceOp op, Param argument)
     case RPDEV_SET_LAYOUT:
         return argument
                    ? RPWritePageFileJob(*state->pages, job, *reinterpret_cast<const ReportLayout*>(argument))
-                   : 0;
+                   : Result{0};
     case RPDEV_BEGIN_PAGE:
         return RPBeginSpooledPage(*state->pages, job);
     case RPDEV_END_PAGE:

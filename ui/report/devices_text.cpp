@@ -42,7 +42,7 @@ Result start_printer(ReportJob& job)
                 : job.layout->has(layout_pitch_3) ? control_pitch_3
                                                   : control_pitch_2;
     Result r = RPTextControl(cursor, pitch);
-    return failed(r) ? r : 0;
+    return failed(r) ? r : Result{0};
 }
 
 void start_text_page(ReportJob& job)
@@ -227,7 +227,7 @@ Result put_printer_char(ReportJob& job, PrinterState& state)
         out = output_byte(state, blank);
     else
         out = output_byte(state, mac);
-    return failed(out) ? out : job.text.value;
+    return failed(out) ? out : Result{job.text.value};
 }
 
 Result put_printer_control(ReportJob& job, PrinterState& state)
@@ -243,7 +243,7 @@ Result put_printer_control(ReportJob& job, PrinterState& state)
     if (length >= d.sequences.size() - at)
         return number;
     Result out = output_bytes(state, std::span<const uint8_t>(d.sequences).subspan(at + 1, length));
-    return failed(out) ? out : number;
+    return failed(out) ? out : Result{number};
 }
 
 void apply_line(PrinterState& state, const SerialLineSettings& line)
@@ -281,10 +281,10 @@ Result start_char_printer(ReportJob& job, PrinterState& state)
 
 Result end_char_printer(PrinterState& state)
 {
-    Result flushed = state.buffered ? flush(state) : 0;
+    Result flushed = state.buffered ? flush(state) : Result{0};
     state.buffered = false;
     state.close();
-    return failed(flushed) ? flushed : 0;
+    return failed(flushed) ? flushed : Result{0};
 }
 
 // ---- The plain-text file
@@ -342,7 +342,7 @@ Result RPTextPageDevice(ReportJob& job, DeviceOp op, Param argument)
         start_text_page(job);
         return 0;
     case RPDEV_BEGIN_PAGE:
-        return job.text.flags & cursor_started ? 0 : start_printer(job);
+        return job.text.flags & cursor_started ? Result{0} : start_printer(job);
     case RPDEV_RESTART_PRINTER:
         return start_printer(job);
     case RPDEV_END_PAGE:
@@ -417,7 +417,7 @@ Result RPTextFileDevice(ReportJob& job, DeviceOp op, Param argument)
     case RPDEV_END: {
         TextFileState& state = text_file_of(job);
         Result written = write_pending(state);
-        Result closed = state.file ? FACloseFile(state.file) : 0;
+        Result closed = state.file ? FACloseFile(state.file) : Result{0};
         state.file = nullptr;
         return failed(written) ? written : closed;
     }

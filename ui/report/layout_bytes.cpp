@@ -357,7 +357,7 @@ Result read_layout_header(std::span<const uint8_t> bytes, StoredLayoutHeader* ou
             entry.push_back(r.u32(at));
         l.extra_list.push_back(std::move(entry));
     }
-    return r.ran_short() ? GEN_ERR_DAMAGED : 0;
+    return r.ran_short() ? GEN_ERR_DAMAGED : Result{0};
 }
 
 std::vector<uint8_t> write_layout_header(const ReportLayout& l, std::span<const int32_t> ids)
@@ -414,7 +414,7 @@ Result read_report_items(std::span<const uint8_t> bytes, size_t count, std::vect
             return bad;
         out->push_back(std::move(item));
     }
-    return at == bytes.size() ? 0 : GEN_ERR_DAMAGED;
+    return at == bytes.size() ? Result{0} : GEN_ERR_DAMAGED;
 }
 
 } // namespace velto

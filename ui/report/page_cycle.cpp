@@ -161,7 +161,7 @@ Result RPPrintSection(ReportJob& job, int32_t section, int32_t flags)
     if (overflows(job, *s)) {
         Result broke = break_for(job, *s, flags);
         if (failed(broke) || broke == refused_break)
-            return broke == refused_break ? bits | refused_break : broke;
+            return broke == refused_break ? Result{bits | refused_break} : broke;
         bits |= broke;
     }
     (void)draw_placed(job, *s, 0);
@@ -201,7 +201,7 @@ Result RPFinishPage(ReportJob& job, int32_t flags, int32_t section)
 Result RPEndPage(ReportJob& job)
 {
     if (!job.has(job_page_open))
-        return job.has(job_page_skipped) ? 0 : GEN_ERR_NOT_OPEN;
+        return job.has(job_page_skipped) ? Result{0} : GEN_ERR_NOT_OPEN;
     // A page that could not be written out (a full disk) is the job's error, polled like a drawing one.
     remember_error(job.device(job, RPDEV_END_PAGE, 0));
     job.flags &= ~uint32_t{job_page_open};

@@ -93,7 +93,8 @@ Result write_at(PageFile& pages, std::span<const uint8_t> bytes, int method, int
 Result read_at(FAFileHandle* file, int32_t offset, size_t size, std::vector<uint8_t>* out)
 {
     out->resize(size);
-    return size ? FAReadExact(file, out->data(), static_cast<int32_t>(size), fa_from_start, offset) : 0;
+    return size ? FAReadExact(file, out->data(), static_cast<int32_t>(size), fa_from_start, offset)
+                : Result{0};
 }
 
 bool ready(const PageFile& pages)
@@ -558,7 +559,7 @@ Result RPClosePageFile(PageFile& pages)
         (void)FADeleteFile(&pages.spec);
     pages.flags = 0;
     pages.loaded_page = 0;
-    return was_ready ? 0 : GEN_ERR_NOT_READY;
+    return was_ready ? Result{0} : GEN_ERR_NOT_READY;
 }
 
 Result RPSetPageFileTitle(ReportJob& job, std::string_view title)

@@ -337,7 +337,7 @@ Result parse_page(std::span<const uint8_t> bytes, int32_t sections, LoadedPage* 
             return bad;
         out->sections.push_back(std::move(s));
     }
-    return at == bytes.size() ? 0 : GEN_ERR_DAMAGED;
+    return at == bytes.size() ? Result{0} : GEN_ERR_DAMAGED;
 }
 
 std::vector<uint8_t> picture_table(ReportJob& job, int32_t* count)
@@ -387,7 +387,7 @@ Result check_header(const PageFileHeader& h, int64_t file_size)
         ok = h.job_at >= static_cast<int32_t>(header_size) && h.pictures >= 0 &&
              inside(h.pictures_at, h.pictures_size, h.index_at + int64_t{h.index_size}, file_size) &&
              int64_t{h.pictures} * int64_t{picture_record_size} <= h.pictures_size;
-    return ok ? 0 : GEN_ERR_BAD_PARAM;
+    return ok ? Result{0} : GEN_ERR_BAD_PARAM;
 }
 
 Result parse_index(std::span<const uint8_t> bytes, int64_t data_size, std::vector<PageIndexEntry>* out)

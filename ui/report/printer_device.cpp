@@ -127,7 +127,7 @@ Result validate_setup()
     OwnedHandle stored(RPGetPrinterSetup());
     if (!stored)
         return GEN_ERR_NO_MEMORY;
-    return current_printer_setup() ? 0 : GEN_ERR_BAD_PARAM;
+    return current_printer_setup() ? Result{0} : GEN_ERR_BAD_PARAM;
 }
 
 Result begin_section(ReportJob& job)

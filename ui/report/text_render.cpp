@@ -143,7 +143,7 @@ private:
     Result field(std::span<const uint32_t> path, int32_t kind, uint32_t format)
     {
         std::optional<std::string> text = field_text(job_, s_, kind, path, format);
-        return text ? put_text(cursor_, *text) : 0;
+        return text ? put_text(cursor_, *text) : Result{0};
     }
 
     Result numbered_field()
@@ -191,7 +191,7 @@ private:
             return move(true);
         case StreamCommand::control: {
             std::optional<uint32_t> number = in_.be(1);
-            return number ? RPTextControl(cursor_, static_cast<int32_t>(*number)) : 0;
+            return number ? RPTextControl(cursor_, static_cast<int32_t>(*number)) : Result{0};
         }
         case StreamCommand::field:
             return numbered_field();
@@ -250,7 +250,7 @@ Result RPTextNewLine(TextCursor& cursor)
     if (!failed(out) && !(cursor.flags & cursor_return_only))
         out = RPTextRawOut(cursor, line_feed);
     next_line(cursor);
-    return failed(out) ? out : 0;
+    return failed(out) ? out : Result{0};
 }
 
 Result RPTextPutChar(TextCursor& cursor, uint8_t c)
@@ -262,7 +262,7 @@ Result RPTextPutChar(TextCursor& cursor, uint8_t c)
         cursor.line = cursor.line >= text_page_length(*cursor.job) ? 1 : cursor.line + 1;
     else if (c >= 32)
         ++cursor.column;
-    return failed(out) ? out : c;
+    return failed(out) ? out : Result{c};
 }
 
 Result RPTextMoveTo(TextCursor& cursor, int32_t line, int32_t column)
@@ -320,7 +320,7 @@ Result RPTextEndPage(TextCursor& cursor)
     if (cursor.flags & cursor_form_feed) {
         Result r = RPTextRawOut(cursor, form_feed);
         cursor.line = cursor.column = 1;
-        return failed(r) ? r : 0;
+        return failed(r) ? r : Result{0};
     }
     return RPTextMoveTo(cursor, 1, 1);
 }
@@ -338,7 +338,7 @@ Result RPRenderTextSection(ReportJob& job, ReportSection& s)
         start += text_page_length(job) + 1;
     Result r = s.id == Tag(static_cast<uint32_t>(-1)) ? render_rule(job, s) : render_stream(job, s, start);
     job.current = s.placed;
-    return failed(r) ? r : 0;
+    return failed(r) ? r : Result{0};
 }
 
 } // namespace velto

@@ -46,7 +46,7 @@ Result decoded_picture(MemHandle picture, DibRecord* dib, QImage* image)
     if (failed(result))
         return result;
     *image = image_of_dib(*dib);
-    return image->isNull() ? GEN_ERR_BAD_FORMAT : 0;
+    return image->isNull() ? GEN_ERR_BAD_FORMAT : Result{0};
 }
 
 Result unpack(MemHandle packed, DibRecord* out)

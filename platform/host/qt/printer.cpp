@@ -247,7 +247,7 @@ Result end_print_document(PrintDocument id)
     detach_canvas(doc->canvas.window);
     bool ended = doc->painter.end();
     documents().open.erase(static_cast<uint32_t>(id));
-    return ended ? 0 : GEN_ERR_NOT_READY;
+    return ended ? Result{0} : GEN_ERR_NOT_READY;
 }
 
 WindowId page_port(PrintDocument id)

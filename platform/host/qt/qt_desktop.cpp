@@ -434,7 +434,7 @@ Result QtDesktop::launch_file(std::string_view path)
 {
     QString text = to_qt(path);
     QUrl url = text.contains("://") || text.startsWith("mailto:") ? QUrl(text) : QUrl::fromLocalFile(text);
-    return QDesktopServices::openUrl(url) ? 0 : GEN_ERR_NOT_FOUND;
+    return QDesktopServices::openUrl(url) ? Result{0} : GEN_ERR_NOT_FOUND;
 }
 
 WindowView* QtDesktop::view(WindowId window) const

@@ -17,7 +17,7 @@ namespace velto::testing {
 
 inline Result bank_code_check(const PageEdit<Bank>& edit)
 {
-    return edit.page.code.empty() ? msg::code_not_found : 0;
+    return edit.page.code.empty() ? msg::code_not_found : Result{0};
 }
 
 inline constexpr PageCheck<Bank> bank_checks[] = {{Tag("BACD"), bank_code_check}};

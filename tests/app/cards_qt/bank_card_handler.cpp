@@ -12,14 +12,14 @@ namespace {
 
 Result code_given(const PageEdit<BankPageBuffer>& edit)
 {
-    return edit.page.code.empty() ? msg::code_not_found : 0;
+    return edit.page.code.empty() ? msg::code_not_found : Result{0};
 }
 
 // ABI and CAB are five digits, or nothing yet.
 Result digits_only(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })
-               ? 0
+               ? Result{0}
                : msg::badly_written_number;
 }
 
@@ -91,7 +91,8 @@ Result BankCardHandler::check_field(ArchiveDesc& desc, int page, const RecordIma
     if (desc.kind != foreign)
         return ArchiveCard::check_field(desc, page, record, field);
     std::optional<ForeignBankPageBuffer> typed = read_image<ForeignBankPageBuffer>(record);
-    return field == ForeignBankPage::tags::code && typed && typed->code.empty() ? msg::code_not_found : 0;
+    return field == ForeignBankPage::tags::code && typed && typed->code.empty() ? msg::code_not_found
+                                                                                : Result{0};
 }
 
 void BankCardHandler::put_defaults(ArchiveDesc& desc, int page, const RecordImage& record)

@@ -47,7 +47,8 @@ TEST(PresetInstallments, OnlyDatedInstalmentsCoverTheTotal)
         update_preset_totals(euro_company(), preset);
         EXPECT_EQ(preset.total.euro, business::testing::money("1220,00")) << c.name;
         EXPECT_EQ(preset.imbalance.euro, business::testing::money(c.imbalance)) << c.name;
-        EXPECT_EQ(check_preset_balance(euro_company(), preset), c.accepted ? 0 : msg::installments_unbalanced)
+        EXPECT_EQ(check_preset_balance(euro_company(), preset),
+                  c.accepted ? Result{0} : msg::installments_unbalanced)
             << c.name;
     }
 }

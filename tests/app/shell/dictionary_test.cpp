@@ -324,8 +324,8 @@ TEST_F(Dictionary, OneReportAtATimeAndTheUserMayEndTheProgram)
     EXPECT_EQ(reports.size(), 2u); // both were logged
     alerts.while_shown = nullptr;
     alerts.answers = {host::alert_no};
-    EXPECT_THROW(show_error(-2, Tag("LPDC"), "", 0, false), Ended);
-    EXPECT_THROW(show_error(-2, Tag("LPDC"), "", report_fatal, false), Ended);
+    EXPECT_THROW((void)show_error(-2, Tag("LPDC"), "", 0, false), Ended);
+    EXPECT_THROW((void)show_error(-2, Tag("LPDC"), "", report_fatal, false), Ended);
     EXPECT_EQ(alerts.asked.back().buttons, host::AlertButtons::ok);
 }
 

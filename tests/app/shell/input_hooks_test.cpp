@@ -68,7 +68,7 @@ TEST_F(InputHooks, WrittenNumbersAreDigitsAndOneComma)
         {kind_signed_amount, "1,2,3", false},  {kind_unsigned_amount, "-5", false},
     };
     for (const auto& [kind, text, valid] : numbers)
-        EXPECT_EQ(CKFieldSyntax(kind, text, 0), valid ? 0 : msg::badly_written_number) << text;
+        EXPECT_EQ(CKFieldSyntax(kind, text, 0), valid ? Result{0} : msg::badly_written_number) << text;
     uint8_t amount[8] = {};
     char typed[] = "12x ";
     EXPECT_EQ(RLTextToField(amount, static_cast<uint16_t>(FieldType::decimal), sizeof amount, typed,

@@ -105,7 +105,8 @@ TEST(ArchiveTargets, FoldersAndRegisteredContainers)
     EXPECT_EQ(FACreateArchiveTarget(&target, Tag(), Tag(), false), GEN_ERR_DUPLICATE);
 
     EXPECT_EQ(FACreateArchiveTarget(&target, Tag(), Tag(), true), GEN_ERR_UNSUPPORTED);
-    set_container_creator([](const FileSpec&, Tag creator, Tag) { return creator == Tag("VELT") ? 7 : -1; });
+    set_container_creator(
+        [](const FileSpec&, Tag creator, Tag) -> Result { return creator == Tag("VELT") ? 7 : -1; });
     EXPECT_EQ(FACreateArchiveTarget(&target, Tag("VELT"), Tag("ARCH"), true), 7);
     set_container_creator(nullptr);
 }

@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         set_cursor_tick_source([] { return now_ticks; });
-        OSInitGraphics(graphics_all);
+        (void)OSInitGraphics(graphics_all);
     }
     void TearDown() override { set_cursor_tick_source(nullptr); }
 };

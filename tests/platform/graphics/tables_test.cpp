@@ -45,9 +45,9 @@ TEST(Geometry, CornersAndNormalisedRectangles)
 
 TEST(FontTable, LookupsNeedTheTableAndIgnoreCase)
 {
-    OSDisposeGraphics(graphics_fonts);
+    (void)OSDisposeGraphics(graphics_fonts);
     EXPECT_EQ(OSFindFontByAlias("geneva"), -1);
-    OSInitGraphics(graphics_fonts);
+    (void)OSInitGraphics(graphics_fonts);
     EXPECT_EQ(OSFindFontByAlias("GENEVA"), 2);
     EXPECT_EQ(OSFindFontByFace("3 of 9 barcode"), code39_font);
     std::string face;
@@ -70,7 +70,7 @@ TEST(ButtonDrawProcs, ThirtyTwoSlots)
     EXPECT_EQ(OSGetButtonDrawProc(5), proc);
     EXPECT_EQ(OSSetButtonDrawProc(32, proc), GEN_ERR_OUT_OF_RANGE);
     EXPECT_EQ(OSGetButtonDrawProc(32), nullptr);
-    OSInitGraphics(graphics_button_procs);
+    (void)OSInitGraphics(graphics_button_procs);
     EXPECT_EQ(OSGetButtonDrawProc(5), nullptr);
 }
 

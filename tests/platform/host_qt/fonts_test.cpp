@@ -11,7 +11,7 @@ class FontTest : public CanvasTest
 protected:
     void SetUp() override
     {
-        OSInitGraphics(graphics_fonts);
+        (void)OSInitGraphics(graphics_fonts);
         CanvasTest::SetUp();
     }
     void TearDown() override

@@ -15,7 +15,7 @@ class LookTest : public CanvasTest
 protected:
     void SetUp() override
     {
-        OSInitGraphics(graphics_fonts);
+        (void)OSInitGraphics(graphics_fonts);
         make_canvas(320, 200, 2.0); // a high-density screen
         Color form = rgb(192, 192, 192);
         OSFillRectColor({0, 0, 320, 200}, &form);

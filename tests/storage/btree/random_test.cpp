@@ -112,10 +112,10 @@ TEST_F(RandomTree, UniqueKeysWithDataFollowAnOrderedMapDownToEmpty)
         ASSERT_GT(FIBuildKeyWithData(tree, entry, text, 7, std::as_bytes(std::span(&data, 1))), 0);
         bool present = model.count(text) != 0;
         if (random_() % 3 != 0) {
-            ASSERT_EQ(FIInsertKey(tree, entry), present ? FI_ERR_DUPLICATE : 0);
+            ASSERT_EQ(FIInsertKey(tree, entry), present ? FI_ERR_DUPLICATE : Result{0});
             model.try_emplace(text, data);
         } else {
-            ASSERT_EQ(FIDeleteKey(tree, entry), present ? 0 : FI_ERR_NOT_FOUND);
+            ASSERT_EQ(FIDeleteKey(tree, entry), present ? Result{0} : FI_ERR_NOT_FOUND);
             model.erase(text);
         }
     }

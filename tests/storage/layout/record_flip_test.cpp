@@ -79,7 +79,7 @@ TEST(RecordFlip, StoredDescriptorListsAndKeys)
 TEST(RecordFlip, NullIsFatal)
 {
     static std::string reported;
-    set_error_reporter([](Result code, Tag, std::string_view text, int flags) {
+    set_error_reporter([](Result code, Tag, std::string_view text, int flags) -> Result {
         reported = std::to_string(code) + " " + std::string(text) + " " + std::to_string(flags);
         return 0;
     });

@@ -21,7 +21,7 @@ class ControlTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        OSInitGraphics(graphics_fonts);
+        (void)OSInitGraphics(graphics_fonts);
         SHNewWindowTable(nullptr);
         window = OSCreateWindow({0, 0, width, height}, "Prova", attr_visible, Tag("LIST"), handler, 0, 0,
                                 no_window);

@@ -59,7 +59,7 @@ class GridTest : public CanvasTest
 protected:
     void SetUp() override
     {
-        OSInitGraphics(graphics_fonts);
+        (void)OSInitGraphics(graphics_fonts);
         ASSERT_EQ(CKInit(), 0);
         make_canvas(440, 300, 2.0);
         Color form = rgb(192, 192, 192);

@@ -190,7 +190,7 @@ TEST(DirectPrinter, TheStartSequenceGoesOnTheFirstPageOnlyWithThePitchOfThePage)
         RPBindDevice(job, [](ReportJob& j, DeviceOp op, Param argument) -> Result {
             if (op == RPDEV_PUT_CONTROL)
                 *std::any_cast<std::string*>(j.device_state) += "<" + std::to_string(j.text.value) + ">";
-            return op == RPDEV_PUT_CONTROL ? 0 : RPTextPageDevice(j, op, argument);
+            return op == RPDEV_PUT_CONTROL ? Result{0} : RPTextPageDevice(j, op, argument);
         });
         ASSERT_EQ(job.device(job, RPDEV_START, 0), 0);
         job.text_columns = c.columns;
