@@ -48,8 +48,7 @@ Result Server::add_journal_entry(Tag context, int32_t flags, int32_t first, int3
                                  std::string_view text)
 {
     Call call(*this);
-    if (Result state = call.ready(); failed(state))
-        return state;
+    TRY(call.ready());
     ActivityEntry entry;
     stamp(entry, client_view());
     entry.context.assign_cut(tag_text(context));
@@ -64,8 +63,7 @@ Result Server::add_journal_entry(Tag context, int32_t flags, int32_t first, int3
 Result Server::add_internal_error(Tag context, int32_t code, int32_t second_code, std::string_view text)
 {
     Call call(*this);
-    if (Result state = call.ready(); failed(state))
-        return state;
+    TRY(call.ready());
     return log_error(context, code, second_code, text);
 }
 
@@ -121,13 +119,11 @@ Result Server::own_step(const std::function<Result()>& work)
 {
     if (!files_)
         return not_loaded;
-    if (Result lost = lost_transaction(); failed(lost))
-        return lost;
+    TRY(lost_transaction());
     auto& statements = *writer_statements_;
     statements_ = &statements;
     // A call around the step could not take it back from its list.
-    if (Result guarded = guard_call(); failed(guarded))
-        return guarded;
+    TRY(guard_call());
     sql::Use begin(statements.savepoint);
     begin->step();
     if (begin->error())

@@ -154,8 +154,7 @@ Result create_archive_file(const std::string& path, int32_t version)
 {
     if (std::filesystem::exists(path))
         return bad_argument;
-    if (Result made = create_owner_only_file(path); failed(made))
-        return made;
+    TRY(create_owner_only_file(path));
     sql::Connection connection;
     int code = connection.open(path, true);
     // In any other encoding SQLite would convert the text keys' bytes.
@@ -219,10 +218,8 @@ namespace {
 Result open_connections(const std::string& path, int32_t version, ArchiveConnections& out)
 {
     int32_t stored = 0;
-    if (Result checked = check_header(path, version, stored); failed(checked))
-        return checked;
-    if (Result owned = take_ownership(path, out.owner); failed(owned))
-        return owned;
+    TRY(check_header(path, version, stored));
+    TRY(take_ownership(path, out.owner));
     int code = out.writer.open(path, false);
     if (code != SQLITE_OK)
         return sql::result_of(code);
@@ -235,8 +232,7 @@ Result open_connections(const std::string& path, int32_t version, ArchiveConnect
         return sql::result_of(code);
     // Converted while this process alone holds the file, before anything reads it.
     if (stored != version)
-        if (Result converted = convert_layout(out.writer, version); failed(converted))
-            return converted;
+        TRY(convert_layout(out.writer, version));
     code = out.reader.open(path, false, true);
     if (code == SQLITE_OK)
         code = out.reader.run(reader_settings);

@@ -24,8 +24,7 @@ Result Server::assign_asset_number(const Context& context, Bytes& record, int32_
         return no_archive;
     Context status_context{&status->second, 0, context.company_number, 0, context.client};
     Bytes counters;
-    if (Result loaded = load_record(status_context, context.company_number, counters); failed(loaded))
-        return loaded;
+    TRY(load_record(status_context, context.company_number, counters));
     auto in_use = [&](int32_t number) {
         Bytes found;
         return succeeded(load_record(context, number, found));

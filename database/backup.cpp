@@ -63,8 +63,7 @@ Result make_durable(const std::string& path)
 // source is a connection of its own, so writers go on meanwhile.
 Result snapshot(const std::string& archive, const std::string& image)
 {
-    if (Result made = create_owner_only_file(image); failed(made))
-        return made;
+    TRY(create_owner_only_file(image));
     sql::Connection source, target;
     int code = source.open(archive, false, true);
     if (code == SQLITE_OK)
@@ -96,8 +95,7 @@ Result image_version(const std::string& image, int32_t& version)
 // Compresses `image` after a header of its own, which is written last.
 Result compress(const std::string& image, const std::string& part, BackupHeader& header)
 {
-    if (Result made = create_owner_only_file(part); failed(made))
-        return made;
+    TRY(create_owner_only_file(part));
     std::ifstream in(image, std::ios::binary);
     std::ofstream out(part, std::ios::binary | std::ios::trunc);
     if (!in || !out.write(reinterpret_cast<const char*>(&header), sizeof header))
@@ -192,11 +190,8 @@ Result expand(const std::string& backup, const std::string& image, const BackupH
     if (error || header.stream_length < 0 ||
         size != static_cast<int64_t>(sizeof header) + header.stream_length)
         return not_an_archive;
-    if (Result checked = inflate_copy(backup, header, [](const char*, size_t) { return true; });
-        failed(checked))
-        return checked;
-    if (Result made = create_owner_only_file(image); failed(made))
-        return made;
+    TRY(inflate_copy(backup, header, [](const char*, size_t) { return true; }));
+    TRY(create_owner_only_file(image));
     std::ofstream out(image, std::ios::binary | std::ios::trunc);
     if (!out)
         return storage_failure;
@@ -286,8 +281,7 @@ Result read_backup_header(const std::string& backup, BackupHeader& out)
 Result restore_backup_file(const std::string& backup, const std::string& target, bool replace)
 {
     BackupHeader header;
-    if (Result read = read_backup_header(backup, header); failed(read))
-        return read;
+    TRY(read_backup_header(backup, header));
     std::error_code error;
     if (fs::exists(target, error) && !replace)
         return bad_argument;

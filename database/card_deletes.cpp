@@ -19,8 +19,7 @@ constexpr int32_t administrator = 1;
 Result Server::set_common_flag(uint32_t flag)
 {
     ReadCall call(*this);
-    if (Result state = call.ready(); failed(state))
-        return state;
+    TRY(call.ready());
     common_flags_ |= flag;
     return 0;
 }
@@ -29,8 +28,7 @@ Result Server::clear_common_flag(uint32_t flag)
 {
     constexpr uint32_t accounts_carried = 0x2, stock_carried = 0x8;
     WriteCall call(*this);
-    if (Result opened = call.open(); failed(opened))
-        return opened;
+    TRY(call.open());
     bool was_set = (common_flags_ & flag) != 0;
     common_flags_ &= ~flag;
     const RuleTable::FlagCleared* work = rules_.flag_cleared(flag);
@@ -52,16 +50,11 @@ Result Server::ask_delete(Tag tag, int32_t id)
     Request request;
     RequestRun run(*this, request);
     Card stored;
-    if (Result state = call.ready(); failed(state))
-        return state;
-    if (Result prepared = run.prepare(tag); failed(prepared))
-        return prepared;
-    if (Result loaded = run.stored_card(id, stored); failed(loaded))
-        return loaded;
-    if (Result kept = run.undeletable(id); failed(kept))
-        return kept;
-    if (Result kept = run.rule ? run.rule->check_delete(run, stored) : Result{0}; failed(kept))
-        return kept;
+    TRY(call.ready());
+    TRY(run.prepare(tag));
+    TRY(run.stored_card(id, stored));
+    TRY(run.undeletable(id));
+    TRY(run.rule ? run.rule->check_delete(run, stored) : Result{0});
     // What the delete would refuse is refused here, before the user is asked to confirm it.
     if (!run.rule && posts_figures(tag))
         return posting_not_available;
@@ -73,8 +66,7 @@ Result Server::delete_card(Tag tag, int32_t id)
     WriteCall call(*this);
     Request request;
     RequestRun run(*this, request);
-    if (Result opened = call.open(); failed(opened))
-        return opened;
+    TRY(call.open());
     if (Result prepared = run.prepare(tag); failed(prepared))
         return call.finish(prepared);
     return call.finish(run.remove_card(id));
@@ -84,26 +76,18 @@ Result Server::delete_card(Tag tag, int32_t id)
 Result Server::RequestRun::remove_card(int32_t id)
 {
     Card stored;
-    if (Result kept = undeletable(id); failed(kept))
-        return kept;
-    if (Result held = locked(id); failed(held))
-        return held;
-    if (Result loaded = stored_card(id, stored); failed(loaded))
-        return loaded;
-    if (Result kept = rule ? rule->check_delete(*this, stored) : Result{0}; failed(kept))
-        return kept;
+    TRY(undeletable(id));
+    TRY(locked(id));
+    TRY(stored_card(id, stored));
+    TRY(rule ? rule->check_delete(*this, stored) : Result{0});
     if (in_use(stored))
         return mark_for_deletion(stored);
     // Removing it without its rule would leave the figures it posted behind.
     if (!rule && Server::posts_figures(ctx.desc->tag))
         return posting_not_available;
-    if (Result derived = rule ? derive([&] { return rule->deleted(*this, stored); }) : Result{0};
-        failed(derived))
-        return derived;
-    if (Result removed = remove_rows(stored); failed(removed))
-        return removed;
-    if (Result removed = server.remove_record(ctx, id); failed(removed))
-        return removed;
+    TRY(rule ? derive([&] { return rule->deleted(*this, stored); }) : Result{0});
+    TRY(remove_rows(stored));
+    TRY(server.remove_record(ctx, id));
     return server.record_card_change(ctx, CardChange::deleted, stored);
 }
 
@@ -116,8 +100,7 @@ Result Server::RequestRun::undeletable(int32_t id)
         return msg::cannot_duplicate_or_delete;
     if (tag != warehouses)
         return 0;
-    if (Result counted = count_of(ctx, records); failed(counted))
-        return counted;
+    TRY(count_of(ctx, records));
     return records <= 1 ? msg::cannot_duplicate_or_delete : Result{0};
 }
 

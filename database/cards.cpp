@@ -77,8 +77,7 @@ Result count_entries(Tag tag, int32_t key_number)
     OwnedRequest request(VDXInitNewReq(&header));
     if (!request)
         return no_memory;
-    if (Result status = VDXProcessReq(request.get()); failed(status))
-        return status;
+    TRY(VDXProcessReq(request.get()));
     ArchiveInfoAnswer answer;
     std::memcpy(&answer, VDXGetRAWDataPtr(request.get()), sizeof answer);
     return answer.entries;

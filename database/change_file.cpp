@@ -141,8 +141,7 @@ Result Server::after_write(const Context& context, int32_t id, const Bytes* befo
     const ArchiveDesc& desc = *context.desc;
     if (desc.tag == status_tag)
         change_flags_.erase(id);
-    if (Result watched = watch_write(context, before, after); failed(watched))
-        return watched;
+    TRY(watch_write(context, before, after));
     if (std::find(std::begin(unrecorded), std::end(unrecorded), desc.tag) != std::end(unrecorded) ||
         desc.is_rows)
         return 0;
@@ -151,8 +150,7 @@ Result Server::after_write(const Context& context, int32_t id, const Bytes* befo
     uint16_t flags = change_flags(context.company_number);
     int change = !before ? 1 : !after ? 3 : 2;
     if (desc.tag == Article::tag && flags & article_log_on)
-        if (Result logged = log_article_change(context, change, before, after); failed(logged))
-            return logged;
+        TRY(log_article_change(context, change, before, after));
     if (!(flags & recording_on) || !(flags & archive_bit(desc.tag)) || desc.rows || deriving_ > 0)
         return 0;
     Client* client = current_client();
@@ -171,8 +169,7 @@ Result Server::queue_change(const Context& context, int change, const Bytes& rec
     if (tag == Article::tag)
         line += "1\t";
     line += change_writer_(tag, bytes_of(record)) + "\r\n";
-    if (Result guarded = guard_call(); failed(guarded))
-        return guarded;
+    TRY(guard_call());
     sql::Statement add(connection_->handle(), "INSERT INTO change_queue(line) VALUES(?1)");
     add.bind(1, line).step();
     changes_waiting_ = true;
@@ -204,8 +201,7 @@ Result Server::log_article_change(const Context& context, int change, const Byte
 Result Server::clear_article_changes()
 {
     WriteCall call(*this);
-    if (Result opened = call.open(); failed(opened))
-        return opened;
+    TRY(call.open());
     Context context;
     if (Result found = this->context(ArticleChange::tag, 0, context); failed(found))
         return call.finish(found);
@@ -256,8 +252,7 @@ Result Server::move_changes()
     std::filesystem::path file = std::filesystem::path(change_folder_) / change_file_name;
     // The changes carry the records themselves: the file is its owner's alone.
     if (!std::filesystem::exists(file, error))
-        if (Result made = create_owner_only_file(file.string()); failed(made))
-            return made;
+        TRY(create_owner_only_file(file.string()));
     std::ofstream out(file, std::ios::binary | std::ios::app);
     out << lines;
     out.close();

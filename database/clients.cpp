@@ -166,8 +166,7 @@ Result Server::authenticate(std::string_view name, std::string_view password, in
     int32_t found = 0;
     bool older_strength = false;
     password = password.substr(0, 16);
-    if (Result checked = check_login(name, password, found, older_strength); failed(checked))
-        return checked;
+    TRY(check_login(name, password, found, older_strength));
     if (id)
         *id = found;
     // The login goes on whether or not the stronger form could be written.
@@ -181,8 +180,7 @@ Result Server::check_login(std::string_view name, std::string_view password, int
                            bool& older_strength)
 {
     ReadCall call(*this);
-    if (Result state = call.ready(); failed(state))
-        return state;
+    TRY(call.ready());
     auto users = archives_.find(User::tag);
     constexpr size_t by_name = 2;
     if (users == archives_.end() || users->second.keys.size() < by_name)
@@ -194,10 +192,7 @@ Result Server::check_login(std::string_view name, std::string_view password, int
                                  {reinterpret_cast<const unsigned char*>(&wanted.name), sizeof wanted.name},
                                  Match::exact);
     std::optional<Entry> entry;
-    if (Result looked =
-            first_entry(context, static_cast<int32_t>(by_name), prefix, prefix_end(prefix), entry);
-        failed(looked))
-        return looked;
+    TRY(first_entry(context, static_cast<int32_t>(by_name), prefix, prefix_end(prefix), entry));
     Bytes record;
     if (!entry || failed(load_record(context, entry->id, record)))
         return bad_argument;
@@ -215,8 +210,7 @@ Result Server::check_login(std::string_view name, std::string_view password, int
 Result Server::strengthen_password(int32_t id, std::string_view password)
 {
     WriteCall call(*this);
-    if (Result opened = call.open(); failed(opened))
-        return opened;
+    TRY(call.open());
     auto users = archives_.find(User::tag);
     if (users == archives_.end())
         return call.finish(no_archive);
@@ -260,8 +254,7 @@ Result Server::enciphered_copy(const Context& context, ConstBuffer sent, std::op
 Result Server::mark_enciphered(const Context& context, int32_t id)
 {
     Bytes old, record;
-    if (Result loaded = load_record(context, id, old); failed(loaded))
-        return loaded;
+    TRY(load_record(context, id, old));
     record = old;
     RecordHeader header;
     std::memcpy(&header, record.data(), sizeof header);

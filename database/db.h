@@ -98,8 +98,7 @@ Result for_each_detail(int32_t master, Visit&& visit)
             return 0;
         if (failed(read))
             return read;
-        if (Result visited = visit(row); failed(visited))
-            return visited;
+        TRY(visit(row));
     }
 }
 

@@ -88,13 +88,11 @@ Result Server::field_names(const Context& context, int32_t id, const ArchiveDesc
 {
     int32_t key_number = 0;
     if (keeps_writes()) // the store's own counts and records answer
-        if (Result written = write_kept_records(); failed(written))
-            return written;
+        TRY(write_kept_records());
     if (const KeyDesc* key = key_beginning_with(archive, field, key_number)) {
         Bytes prefix = search_prefix(*key, bytes_of(code), Match::exact);
         std::vector<int64_t> sets;
-        if (Result listed = sets_naming(context, archive, sets); failed(listed))
-            return listed;
+        TRY(sets_naming(context, archive, sets));
         bool same_archive = archive.tag == context.desc->tag;
         for (int64_t set : sets) {
             EntryList list(archive, set, key_number);
@@ -139,8 +137,7 @@ Result Server::scan_names(const Context& context, int32_t id, const ArchiveDesc&
     int64_t itself = row_key(context.desc->tag, context.company, id);
     Bytes data;
     while (!named && list->step()) {
-        if (Result expanded = expand_bytes(list->blob(1), data); failed(expanded))
-            return expanded;
+        TRY(expand_bytes(list->blob(1), data));
         named = list->integer(0) != itself && field.offset + width <= data.size() &&
                 std::equal(code.begin(), code.begin() + static_cast<ptrdiff_t>(width),
                            data.data() + field.offset);
@@ -153,8 +150,7 @@ Result Server::has_lower_levels(const Context& context, int32_t id, const Bytes&
 {
     lower = false;
     const KeyDesc* key = nullptr;
-    if (Result valid = key_of(context, 1, key); failed(valid))
-        return valid;
+    TRY(key_of(context, 1, key));
     Bytes code = raw_key(*key, bytes_of(record));
     code.erase(code.find_last_not_of(' ') + 1);
     if (code.empty())
@@ -174,8 +170,7 @@ Result Server::deletion_check(const Context& context, int32_t id)
     if (contains(kept_archives, tag) || (tag == User::tag && id == first_user))
         return msg::cannot_duplicate_or_delete;
     Bytes record;
-    if (Result loaded = load_record(context, id, record); failed(loaded))
-        return loaded;
+    TRY(load_record(context, id, record));
     if (tag == warehouse_tag) {
         int64_t count = 0;
         if (Result counted = records_in_set(tag, context.company, count); failed(counted) || count <= 1)
@@ -188,8 +183,7 @@ Result Server::deletion_check(const Context& context, int32_t id)
         if (Result searched = has_lower_levels(context, id, record, lower); failed(searched) || lower)
             return failed(searched) ? searched : in_use_answer;
     bool named = false;
-    if (Result searched = named_elsewhere(context, id, record, named); failed(searched))
-        return searched;
+    TRY(named_elsewhere(context, id, record, named));
     return named ? in_use_answer : Result{0};
 }
 

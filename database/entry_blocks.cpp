@@ -69,8 +69,7 @@ Result EntryBlocks::check_store()
 
 Result EntryBlocks::before_change()
 {
-    if (Result checked = check_store(); failed(checked))
-        return checked;
+    TRY(check_store());
     return blocks_.size() > budget_ ? make_room() : Result{0};
 }
 
@@ -100,8 +99,7 @@ Result EntryBlocks::make_room()
             continue;
         }
         if (block->second.changed)
-            if (Result written = write_one(block); failed(written))
-                return written;
+            TRY(write_one(block));
         blocks_.erase(block);
     }
     std::swap(dirty_, still_dirty_);
@@ -113,11 +111,9 @@ Result EntryBlocks::add(std::string_view key, std::string_view data)
     key = changing_key_.assign(key);
     data = changing_data_.assign(data);
     Blocks::iterator block;
-    if (Result found = block_for_change(key, block); failed(found))
-        return found;
+    TRY(block_for_change(key, block));
     if (block == blocks_.end())
-        if (Result made = new_block(key, block); failed(made))
-            return made;
+        TRY(new_block(key, block));
     Block& kept = block->second;
     Place place = place_in(kept, key);
     if (place.damaged)
@@ -146,8 +142,7 @@ Result EntryBlocks::remove(std::string_view key)
 {
     key = changing_key_.assign(key);
     Blocks::iterator block;
-    if (Result found = block_for_change(key, block); failed(found))
-        return found;
+    TRY(block_for_change(key, block));
     if (block == blocks_.end())
         return 0;
     Block& kept = block->second;
@@ -167,24 +162,20 @@ Result EntryBlocks::remove(std::string_view key)
 // and the last one within it keep what lies outside.
 Result EntryBlocks::remove_range(std::string_view low, std::string_view high)
 {
-    if (Result written = write(); failed(written))
-        return written;
+    TRY(write());
     blocks_.clear(); // all written: the store's rows say it all
     erased();
     Row& row = row_;
-    if (Result read = read_row(at_or_below_, low, row); failed(read))
-        return read;
+    TRY(read_row(at_or_below_, low, row));
     if (row.found && row.first < low) {
         Blocks::iterator block;
-        if (Result found = block_for_change(low, block); failed(found))
-            return found;
+        TRY(block_for_change(low, block));
         image(block);
         keep_outside(block->second.packed, low, high);
         block->second.indexed = false;
         mark_changed(block);
     }
-    if (Result read = read_row(before_, high, row); failed(read))
-        return read;
+    TRY(read_row(before_, high, row));
     if (row.found && row.first >= low) {
         keep_outside(row.packed, low, high);
         std::string_view kept_first, data;
@@ -200,8 +191,7 @@ Result EntryBlocks::remove_range(std::string_view low, std::string_view high)
         }
     }
     if (guard_)
-        if (Result guarded = guard_(); failed(guarded))
-            return guarded;
+        TRY(guard_());
     sql::Use erase(erase_range_);
     key_.assign(low);
     erase->bind_key(1, key_).bind_key(2, Bytes(high)).step();
@@ -230,8 +220,7 @@ Result EntryBlocks::write_through()
 
 Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out)
 {
-    if (Result ready = before_change(); failed(ready))
-        return ready;
+    TRY(before_change());
     bool holds_key = false;
     auto kept = kept_holding(key, holds_key);
     if (holds_key) {
@@ -239,14 +228,12 @@ Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out
         return 0;
     }
     Row& row = row_;
-    if (Result read = read_row(at_or_below_, key, row); failed(read))
-        return read;
+    TRY(read_row(at_or_below_, key, row));
     if (kept != blocks_.end() && (!row.found || row.first <= kept->first)) {
         // Met again: from now on it is known where it ends. A block a read
         // kept counts as met at its first change only.
         if (kept->second.reach == Reach::unknown && !std::exchange(kept->second.read, false))
-            if (Result bounded = set_reach(kept->second, kept->first, std::next(kept)); failed(bounded))
-                return bounded;
+            TRY(set_reach(kept->second, kept->first, std::next(kept)));
         out = used(kept);
         return 0;
     }
@@ -275,8 +262,7 @@ Result EntryBlocks::new_block(std::string_view first, Blocks::iterator& out)
 {
     Block block;
     auto next = blocks_.begin();
-    if (Result bounded = set_reach(block, first, next); failed(bounded))
-        return bounded;
+    TRY(set_reach(block, first, next));
     note(Undo::Kind::created, first);
     out = used(blocks_.emplace_hint(next, First(first), std::move(block)));
     return 0;
@@ -400,8 +386,7 @@ Result EntryBlocks::write()
         auto block = blocks_.find(Probe(first));
         if (block == blocks_.end() || !block->second.changed)
             continue;
-        if (Result written = write_one(block); failed(written))
-            return written;
+        TRY(write_one(block));
         if (block->second.packed.empty()) {
             erased();
             blocks_.erase(block);
@@ -415,15 +400,12 @@ Result EntryBlocks::write()
 Result EntryBlocks::write_one(Blocks::iterator block)
 {
     if (guard_)
-        if (Result guarded = guard_(); failed(guarded))
-            return guarded;
+        TRY(guard_());
     Block& kept = block->second;
     image(block);
     bool gone = kept.packed.empty();
     if (gone ? kept.stored : true)
-        if (Result written = write_block(block->first, gone ? nullptr : &kept.packed, kept.stored);
-            failed(written))
-            return written;
+        TRY(write_block(block->first, gone ? nullptr : &kept.packed, kept.stored));
     --changed_blocks_;
     kept.changed = false;
     kept.stored = !gone;
@@ -604,8 +586,7 @@ void EntryBlocks::clear()
 
 Result EntryBlocks::seek(std::string_view low, Cursor& cursor)
 {
-    if (Result checked = check_store(); failed(checked))
-        return checked;
+    TRY(check_store());
     cursor.blocks_ = this;
     cursor.resume_.assign(low);
     cursor.resumes_after_ = false;
@@ -617,8 +598,7 @@ Result EntryBlocks::Cursor::seek()
 {
     at_ = 0;
     changes_ = blocks_->changes_;
-    if (Result read = blocks_->read_holding(resume_, row_); failed(read))
-        return read;
+    TRY(blocks_->read_holding(resume_, row_));
     // Every block begins above it: from the first.
     if (!row_.found)
         return blocks_->read_after({}, row_);
@@ -648,8 +628,7 @@ Result EntryBlocks::Cursor::next(bool& found, std::string_view& key, std::string
         found = false;
         // A kept block read where it lies may have changed since the last entry.
         if (row_.found && row_.kept && changes_ != blocks_->changes_)
-            if (Result sought = seek(); failed(sought))
-                return sought;
+            TRY(seek());
         if (!row_.found)
             return 0;
         if (at_ < row_.entries.size()) {
@@ -664,8 +643,7 @@ Result EntryBlocks::Cursor::next(bool& found, std::string_view& key, std::string
         }
         at_ = 0;
         changes_ = blocks_->changes_;
-        if (Result read = blocks_->read_after(row_.first, row_); failed(read))
-            return read;
+        TRY(blocks_->read_after(row_.first, row_));
     }
 }
 
@@ -684,15 +662,12 @@ Result EntryBlocks::last(std::string_view low, std::string_view high, bool& foun
 {
     found = false;
     sql::ReadTransaction reading(connection_);
-    if (Result checked = check_store(); failed(checked))
-        return checked;
+    TRY(check_store());
     Row& row = row_;
-    if (Result read = read_holding(high, row, keeps_); failed(read))
-        return read;
+    TRY(read_holding(high, row, keeps_));
     while (row.found) {
         std::optional<std::string_view> below; // the last entry below `high`
-        if (Result found = last_below(row, high, below); failed(found))
-            return found;
+        TRY(last_below(row, high, below));
         if (below) {
             if (*below >= low) {
                 key.assign(*below);
@@ -702,8 +677,7 @@ Result EntryBlocks::last(std::string_view low, std::string_view high, bool& foun
         }
         if (row.first <= low)
             return 0;
-        if (Result read = read_before(row.first, row); failed(read))
-            return read;
+        TRY(read_before(row.first, row));
     }
     return 0;
 }
@@ -738,8 +712,7 @@ Result EntryBlocks::read_holding(std::string_view key, Row& out, bool keep)
         take(kept, out);
         return 0;
     }
-    if (Result read = read_row(at_or_below_, key, out); failed(read))
-        return read;
+    TRY(read_row(at_or_below_, key, out));
     if (kept != blocks_.end() && (!out.found || out.first <= kept->first)) {
         take(kept, out);
         // Met again: from now on it is known where it ends.
@@ -770,8 +743,7 @@ Result EntryBlocks::read_after(std::string_view first, Row& out)
             return 0;
         }
     }
-    if (Result read = read_row(after_, first, out); failed(read))
-        return read;
+    TRY(read_row(after_, first, out));
     if (kept != blocks_.end() && (!out.found || kept->first <= out.first))
         take(kept, out);
     return 0;
@@ -781,8 +753,7 @@ Result EntryBlocks::read_before(std::string_view first, Row& out)
 {
     auto at = blocks_.lower_bound(Probe(first));
     auto kept = at == blocks_.begin() ? blocks_.end() : std::prev(at);
-    if (Result read = read_row(before_, first, out); failed(read))
-        return read;
+    TRY(read_row(before_, first, out));
     if (kept != blocks_.end() && (!out.found || kept->first >= out.first))
         take(kept, out);
     return 0;

@@ -348,13 +348,11 @@ Result EntryBlocks::walk(std::string_view low, std::string_view high, Visit&& vi
         explicit Walking(bool& walking) : flag(walking) { flag = true; }
         ~Walking() { flag = !outer; }
     } walking(walking_);
-    if (Result sought = seek(low, cursor); failed(sought))
-        return sought;
+    TRY(seek(low, cursor));
     for (;;) {
         bool found = false;
         std::string_view key, data;
-        if (Result read = cursor.next(found, key, data); failed(read))
-            return read;
+        TRY(cursor.next(found, key, data));
         if (!found || key >= high || !visit(key, data))
             return 0;
     }

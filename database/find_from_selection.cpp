@@ -11,10 +11,8 @@ Result Server::find_selected(Tag tag, ConstBuffer selection, DDSBuffer* result, 
     ReadCall call(*this);
     Context ctx;
     const KeyDesc* key = nullptr;
-    if (Result state = enter(call, tag, 0, ctx); failed(state))
-        return state;
-    if (Result valid = key_of(ctx, 1, key); failed(valid))
-        return valid;
+    TRY(enter(call, tag, 0, ctx));
+    TRY(key_of(ctx, 1, key));
     std::optional<business::SelectionFilter> filter = business::read_selection_filter(selection);
     if (!result || !filter)
         return bad_argument;

@@ -273,8 +273,7 @@ Result Server::keep_newer_groups(const Context& context, int32_t id, int32_t sen
         if (!guards->of_kind[per_warehouse]) // no revisions to read
             continue;
         std::vector<int32_t>* revisions = nullptr;
-        if (Result loaded = revisions_of(context, id, per_warehouse, spare, revisions); failed(loaded))
-            return loaded;
+        TRY(revisions_of(context, id, per_warehouse, spare, revisions));
         for (size_t g = 0; g < groups.size() && g < revisions->size(); ++g)
             if (groups[g].per_warehouse == per_warehouse && (*revisions)[g] > sent_revision)
                 restore_group(groups[g], stored, record);
@@ -309,8 +308,7 @@ Result Server::note_changed_groups(const Context& context, int32_t id, const Byt
         if (std::none_of(changed.begin(), changed.end(), of_kind))
             continue;
         std::vector<int32_t>* revisions = nullptr;
-        if (Result loaded = revisions_of(context, id, per_warehouse, spare, revisions); failed(loaded))
-            return loaded;
+        TRY(revisions_of(context, id, per_warehouse, spare, revisions));
         revisions->resize(groups.size(), 0);
         for (size_t g : changed)
             if (of_kind(g))

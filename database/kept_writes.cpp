@@ -53,8 +53,7 @@ Result Server::keep_row(int64_t rid, int64_t company, Bytes data, Row row)
 
 Result Server::remove_row(int64_t rid)
 {
-    if (Result guarded = guard_call(); failed(guarded))
-        return guarded;
+    TRY(guard_call());
     kept_.erase({Table::records, rid, 0});
     sql::Use erase(statements_->records.erase(rid));
     erase->bind(1, rid).step();
@@ -81,8 +80,7 @@ Result Server::keep_part(int64_t rid, int64_t slot, Bytes data, Row row)
 
 Result Server::remove_parts(int64_t first, int64_t last)
 {
-    if (Result guarded = guard_call(); failed(guarded))
-        return guarded;
+    TRY(guard_call());
     kept_.erase_range(Table::stock, first, last);
     sql::Use erase(statements_->stock_delete);
     erase->bind(1, first).bind(2, last).step();
@@ -119,8 +117,7 @@ const int64_t* Server::kept_last_id(Tag tag) const
 
 Result Server::write_slot(const WriteBack::Slot& slot, const WriteBack::Value& value)
 {
-    if (Result guarded = guard_call(); failed(guarded))
-        return guarded;
+    TRY(guard_call());
     Statements& statements = *writer_statements_;
     auto statement_of = [&](Table table) -> sql::Statement& {
         switch (table) {
@@ -188,8 +185,7 @@ Result Server::write_slots(std::span<const WriteBack::Drained> slots, size_t& wr
                 return stored;
             singly_until = written + run;
         }
-        if (Result stored = write_slot(slots[written].slot, *slots[written].value); failed(stored))
-            return stored;
+        TRY(write_slot(slots[written].slot, *slots[written].value));
         ++written;
     }
     return 0;
@@ -198,8 +194,7 @@ Result Server::write_slots(std::span<const WriteBack::Drained> slots, size_t& wr
 // One statement, so a failure leaves none of its rows written.
 Result Server::write_run(std::span<const WriteBack::Drained> run)
 {
-    if (Result guarded = guard_call(); failed(guarded))
-        return guarded;
+    TRY(guard_call());
     // Bound where they lie, so each row needs a stored form of its own.
     thread_local std::array<std::string, put_run_rows> forms;
     bool stock = run.front().slot.table == Table::stock;
@@ -260,8 +255,7 @@ void Server::end_kept()
 
 Result Server::write_kept()
 {
-    if (Result written = write_kept_records(); failed(written))
-        return written;
+    TRY(write_kept_records());
     EntryBlocks* entries = kept_entries();
     return entries ? entries->write() : Result{0};
 }
@@ -280,8 +274,7 @@ Result Server::write_kept_if_large()
     auto write = [&](std::span<const WriteBack::Drained> slots, size_t& written) {
         return write_slots(slots, written);
     };
-    if (Result written = kept_.drain_cold(write, replaced_kept); failed(written))
-        return written;
+    TRY(kept_.drain_cold(write, replaced_kept));
     // What is set again and again stays, unless it grew large itself. The
     // entry blocks keep to a budget of their own.
     return kept_.bytes() > large_kept + replaced_kept ? write_kept_records() : Result{0};

@@ -26,8 +26,7 @@ Result Server::key_info(Tag tag, Buffer out, int32_t* length)
 {
     ReadCall call(*this);
     Context ctx;
-    if (Result state = enter(call, tag, 0, ctx); failed(state))
-        return state;
+    TRY(enter(call, tag, 0, ctx));
     const auto& keys = ctx.desc->keys;
     std::vector<KeyInfo> infos;
     std::transform(keys.begin(), keys.end(), std::back_inserter(infos), info_of);

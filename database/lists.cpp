@@ -72,8 +72,7 @@ Result Server::fill_position(const Context& context, int32_t key_number, const E
                              KeyPosition* position, Buffer out)
 {
     Bytes record;
-    if (Result loaded = load_record(context, entry.id, record); failed(loaded))
-        return loaded;
+    TRY(load_record(context, entry.id, record));
     const KeyDesc& key = context.desc->keys[static_cast<size_t>(key_number - 1)];
     set_position(position, entry.id, rank, raw_key(key, bytes_of(record), entry.key));
     std::copy_n(record.begin(), std::min(record.size(), out.size()), out.begin());
@@ -100,10 +99,8 @@ Result Server::get_key(Tag tag, int32_t key_number, GetMode mode, int32_t rank, 
     ReadCall call(*this);
     Context ctx;
     const KeyDesc* key = nullptr;
-    if (Result state = enter(call, tag, 0, ctx); failed(state))
-        return state;
-    if (Result valid = key_of(ctx, key_number, key); failed(valid))
-        return valid;
+    TRY(enter(call, tag, 0, ctx));
+    TRY(key_of(ctx, key_number, key));
     if (!position)
         return bad_argument;
     switch (mode) {
@@ -133,10 +130,8 @@ Result Server::get_cache(Tag tag, int32_t key_number, int32_t first_rank, KeyPos
     ReadCall call(*this);
     Context ctx;
     const KeyDesc* key = nullptr;
-    if (Result state = enter(call, tag, 0, ctx); failed(state))
-        return state;
-    if (Result valid = key_of(ctx, key_number, key); failed(valid))
-        return valid;
+    TRY(enter(call, tag, 0, ctx));
+    TRY(key_of(ctx, key_number, key));
     if (!out || record_size <= 0 || capacity <= 0 || first_rank < 1)
         return bad_argument;
     RankIndex* index = ranks(ctx, key_number);
@@ -146,8 +141,7 @@ Result Server::get_cache(Tag tag, int32_t key_number, int32_t first_rank, KeyPos
         Entry entry = index->at(rank - 1);
         if (failed(index->error()))
             return index->error();
-        if (Result filled = fill_position(ctx, key_number, entry, rank, position, slot); failed(filled))
-            return filled;
+        TRY(fill_position(ctx, key_number, entry, rank, position, slot));
     }
     return read;
 }
@@ -157,16 +151,12 @@ Result Server::key_entry(Tag tag, KeyArg key, Match match, ListEntry* entry)
     ReadCall call(*this);
     Context ctx;
     const KeyDesc* desc = nullptr;
-    if (Result state = enter(call, tag, 0, ctx); failed(state))
-        return state;
-    if (Result valid = key_of(ctx, key.number, desc); failed(valid))
-        return valid;
+    TRY(enter(call, tag, 0, ctx));
+    TRY(key_of(ctx, key.number, desc));
     Bytes prefix = search_prefix(*desc, key.bytes, match);
     std::optional<Entry> first;
-    if (Result looked = first_entry(ctx, key.number, prefix,
-                                    match == Match::exact ? prefix_end(prefix) : std::nullopt, first);
-        failed(looked))
-        return looked;
+    TRY(first_entry(ctx, key.number, prefix, match == Match::exact ? prefix_end(prefix) : std::nullopt,
+                    first));
     if (!first)
         return 0;
     if (!entry)
@@ -184,10 +174,8 @@ Result Server::find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result,
     ReadCall call(*this);
     Context ctx;
     const KeyDesc* desc = nullptr;
-    if (Result state = enter(call, tag, 0, ctx); failed(state))
-        return state;
-    if (Result valid = key_of(ctx, key.number, desc); failed(valid))
-        return valid;
+    TRY(enter(call, tag, 0, ctx));
+    TRY(key_of(ctx, key.number, desc));
     if (!result)
         return bad_argument;
     Bytes wanted = search_prefix(*desc, key.bytes, Match::locate);
@@ -195,8 +183,7 @@ Result Server::find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result,
     int64_t rank = 0;
     if (begins) {
         std::optional<Entry> start;
-        if (Result looked = first_entry(ctx, key.number, wanted, prefix_end(wanted), start); failed(looked))
-            return looked;
+        TRY(first_entry(ctx, key.number, wanted, prefix_end(wanted), start));
         RankIndex* index = start ? ranks(ctx, key.number) : nullptr;
         rank = index ? index->rank(*start) : 0;
         if (index && failed(index->error()))
@@ -224,10 +211,8 @@ Result Server::scan_open(Tag tag, int32_t key_number, uint16_t ref)
     ReadCall call(*this);
     Context ctx;
     const KeyDesc* key = nullptr;
-    if (Result state = enter(call, tag, ref, ctx); failed(state))
-        return state;
-    if (Result valid = key_of(ctx, key_number, key); failed(valid))
-        return valid;
+    TRY(enter(call, tag, ref, ctx));
+    TRY(key_of(ctx, key_number, key));
     if (last_scan_ == INT32_MAX)
         last_scan_ = 0;
     int32_t handle = ++last_scan_;
@@ -285,8 +270,7 @@ Result Server::scan_step(Scan& scan, const Context& context, Buffer out, KeyPosi
     if (scan.generation != generation_)
         scan.drop_ahead();
     if (scan.ahead_next == scan.ahead_size)
-        if (Result filled = fill_ahead(scan, context); failed(filled))
-            return filled;
+        TRY(fill_ahead(scan, context));
     if (scan.ahead_next == scan.ahead_size)
         return end_of_scan;
     Scan::Ahead& next = scan.ahead[scan.ahead_next];
@@ -298,8 +282,7 @@ Result Server::scan_step(Scan& scan, const Context& context, Buffer out, KeyPosi
     // An entry carries the main record only: stock and a company's figures are kept apart.
     bool carried = kept_whole(*context.desc) && !next.data.empty();
     if (!carried)
-        if (Result read = load_record(context, next.entry.id, loaded, Remember::no); failed(read))
-            return read;
+        TRY(load_record(context, next.entry.id, loaded, Remember::no));
     const Bytes& record = carried ? next.data : loaded;
     scan.last = next.entry;
     if (position)
@@ -312,13 +295,11 @@ Result Server::scan_next(Tag tag, int32_t handle, Buffer out, KeyPosition* posit
 {
     ReadCall call(*this);
     Context ctx;
-    if (Result state = call.ready(); failed(state))
-        return state;
+    TRY(call.ready());
     auto found = scans_.find(handle);
     if (found == scans_.end() || found->second->tag != tag)
         return bad_argument;
-    if (Result known = context(tag, found->second->ref, ctx); failed(known))
-        return known;
+    TRY(context(tag, found->second->ref, ctx));
     return scan_step(*found->second, ctx, out, position);
 }
 
@@ -326,13 +307,11 @@ Result Server::scan_locate(Tag tag, int32_t handle, ConstBuffer key, Buffer out,
 {
     ReadCall call(*this);
     Context ctx;
-    if (Result state = call.ready(); failed(state))
-        return state;
+    TRY(call.ready());
     auto found = scans_.find(handle);
     if (found == scans_.end() || found->second->tag != tag)
         return bad_argument;
-    if (Result known = context(tag, found->second->ref, ctx); failed(known))
-        return known;
+    TRY(context(tag, found->second->ref, ctx));
     Scan& scan = *found->second;
     const KeyDesc& desc = ctx.desc->keys[static_cast<size_t>(scan.key_number - 1)];
     // Just before the first entry at or after the key.

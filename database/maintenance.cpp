@@ -28,8 +28,7 @@ Server& server()
 Result write_text_file(const fs::path& path, const std::string& bytes)
 {
     fs::path part = path.string() + ".part";
-    if (Result made = create_owner_only_file(part.string()); failed(made))
-        return made;
+    TRY(create_owner_only_file(part.string()));
     std::ofstream out(part, std::ios::binary | std::ios::trunc);
     out << bytes;
     out.close();
@@ -123,17 +122,13 @@ Result dump_company_tables(const std::string& folder)
     fs::create_directories(folder, error);
     for (const DumpFile& file : dump_files) {
         Bytes record(file.size, '\0');
-        if (Result read =
-                VDXGetRecordFromRecID(file.tag, company, record.data(), static_cast<int32_t>(file.size));
-            failed(read))
-            return read;
+        TRY(VDXGetRecordFromRecID(file.tag, company, record.data(), static_cast<int32_t>(file.size)));
         DumpHeader header;
         header.tag = file.tag.value;
         header.size = static_cast<int32_t>(file.size);
         header.crc = UTCrc32(0, record.data(), record.size());
         Bytes bytes(reinterpret_cast<const char*>(&header), sizeof header);
-        if (Result written = write_text_file(fs::path(folder) / file.name, bytes + record); failed(written))
-            return written;
+        TRY(write_text_file(fs::path(folder) / file.name, bytes + record));
     }
     return 0;
 }
@@ -146,25 +141,17 @@ Result read_company_dumps(const std::string& folder)
         return company;
     std::array<Bytes, dump_files.size()> records;
     for (size_t i = 0; i < dump_files.size(); ++i)
-        if (Result read = read_dump(fs::path(folder) / dump_files[i].name, dump_files[i], records[i]);
-            failed(read))
-            return read;
+        TRY(read_dump(fs::path(folder) / dump_files[i].name, dump_files[i], records[i]));
     Transaction transaction;
     if (failed(transaction.status()))
         return transaction.status();
     for (size_t i = 0; i < dump_files.size(); ++i) {
         const DumpFile& file = dump_files[i];
         Bytes stored(file.size, '\0');
-        if (Result read =
-                VDXGetRecordFromRecID(file.tag, company, stored.data(), static_cast<int32_t>(file.size));
-            failed(read))
-            return read;
+        TRY(VDXGetRecordFromRecID(file.tag, company, stored.data(), static_cast<int32_t>(file.size)));
         // The stored header says the dump is up to date, so that every field of it is taken.
         records[i].replace(0, sizeof(RecordHeader), stored, 0, sizeof(RecordHeader));
-        if (Result written =
-                VDXPutRecordFromRecID(file.tag, company, records[i].data(), static_cast<int32_t>(file.size));
-            failed(written))
-            return written;
+        TRY(VDXPutRecordFromRecID(file.tag, company, records[i].data(), static_cast<int32_t>(file.size)));
     }
     return transaction.commit();
 }
@@ -220,8 +207,7 @@ std::vector<Tag> rebuild_selection(uint32_t mask)
 Result rebuild_indexes(uint32_t mask, bool all_companies, int32_t check_level)
 {
     if (check_level > 0)
-        if (Result checked = server().check_store(check_level > 1); failed(checked))
-            return checked;
+        TRY(server().check_store(check_level > 1));
     std::vector<Tag> tags = rebuild_selection(mask);
     for (Tag rows : server().rows_of_archives(tags))
         tags.push_back(rows);
@@ -256,8 +242,7 @@ Result apply_data_upgrades(const AskQuestion& ask)
             continue;
         if (upgrade.question && ask && ask(upgrade.question) != 0)
             return -1;
-        if (Result applied = upgrade.apply ? upgrade.apply() : Result{0}; failed(applied))
-            return applied;
+        TRY(upgrade.apply ? upgrade.apply() : Result{0});
         common.upgrades_done.set_bits(common.upgrades_done.bits() | upgrade.bit);
         Result written = put(common, found ? 1 : 0);
         if (failed(written))

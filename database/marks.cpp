@@ -7,8 +7,7 @@ namespace velto::db {
 Result Server::lock(Tag tag, int32_t id, int32_t* holder)
 {
     ReadCall call(*this);
-    if (Result state = call.ready(); failed(state))
-        return state;
+    TRY(call.ready());
     if (!archives_.contains(tag))
         return no_archive;
     auto [slot, added] = locks_.try_emplace({tag, id}, current_client()->id);
@@ -20,8 +19,7 @@ Result Server::lock(Tag tag, int32_t id, int32_t* holder)
 Result Server::unlock(Tag tag, int32_t id)
 {
     ReadCall call(*this);
-    if (Result state = call.ready(); failed(state))
-        return state;
+    TRY(call.ready());
     auto found = locks_.find({tag, id});
     if (found != locks_.end() && found->second == current_client()->id)
         locks_.erase(found);
@@ -32,8 +30,7 @@ Result Server::clear_deletion_mark(Tag tag, int32_t id)
 {
     WriteCall call(*this);
     Context ctx;
-    if (Result opened = call.open(); failed(opened))
-        return opened;
+    TRY(call.open());
     if (Result found = context(tag, 0, ctx); failed(found))
         return call.finish(found);
     if (!ctx.desc->has_header)
@@ -55,12 +52,9 @@ Result Server::read_notes(Tag tag, ConstBuffer key, DDSBuffer* notes)
     const KeyDesc* desc = nullptr;
     {
         ReadCall call(*this);
-        if (Result state = call.ready(); failed(state))
-            return state;
-        if (Result found = context(tag, 0, ctx); failed(found))
-            return found;
-        if (Result valid = key_of(ctx, 1, desc); failed(valid))
-            return valid;
+        TRY(call.ready());
+        TRY(context(tag, 0, ctx));
+        TRY(key_of(ctx, 1, desc));
     }
     if (!notes)
         return bad_argument;
@@ -74,14 +68,12 @@ Result Server::read_notes(Tag tag, ConstBuffer key, DDSBuffer* notes)
     if (Result found = read_by_key(tag, KeyArg{1, bytes_of(search)}, 0, {}, &id); failed(found))
         return found == no_record ? Result{0} : found;
     ReadCall call(*this);
-    if (Result found = context(tag, 0, ctx); failed(found))
-        return found;
+    TRY(context(tag, 0, ctx));
     sql::Use get(statements_->notes_get);
     if (!get->bind(1, row_key(tag, ctx.company, id)).step())
         return get->error() ? sql::result_of(get->error()) : Result{0};
     Bytes data;
-    if (Result expanded = expand_bytes(get->blob(0), data); failed(expanded))
-        return expanded;
+    TRY(expand_bytes(get->blob(0), data));
     if (DDSClear(notes) < 0 || DDSAppendData(notes, data.data(), static_cast<int32_t>(data.size())) < 0)
         return no_memory;
     return static_cast<Result>(data.size());
@@ -91,8 +83,7 @@ Result Server::write_notes(Tag tag, int32_t id, ConstBuffer notes)
 {
     WriteCall call(*this);
     Context ctx;
-    if (Result opened = call.open(); failed(opened))
-        return opened;
+    TRY(call.open());
     if (Result found = context(tag, 0, ctx); failed(found))
         return call.finish(found);
     if (id < 0 || !ctx.desc->has_header)
@@ -110,10 +101,8 @@ Result Server::write_notes(Tag tag, int32_t id, ConstBuffer notes)
 Result Server::store_notes(const Context& context, int32_t id, const Bytes& notes)
 {
     Bytes old;
-    if (Result loaded = load_record(context, id, old); failed(loaded))
-        return loaded;
-    if (Result guarded = guard_call(); failed(guarded))
-        return guarded;
+    TRY(load_record(context, id, old));
+    TRY(guard_call());
     sql::Use write(notes.empty() ? statements_->notes_delete : statements_->notes_put);
     write->bind(1, row_key(context.desc->tag, context.company, id));
     if (!notes.empty())

@@ -101,10 +101,8 @@ public:
 
     Result write(const std::string& path)
     {
-        if (Result made = Server::create_archive(path); failed(made))
-            return made;
-        if (Result loaded = server_.load(path); failed(loaded))
-            return loaded;
+        TRY(Server::create_archive(path));
+        TRY(server_.load(path));
         Result written = describe();
         if (succeeded(written))
             written = write_logged_in();
@@ -116,22 +114,19 @@ private:
     Result describe()
     {
         for (const starter::Table& table : starter::tables())
-            if (Result described = server_.describe(archive_desc(table.layout)); failed(described))
-                return described;
+            TRY(server_.describe(archive_desc(table.layout)));
         return server_.describe(archive_desc(Warehouse::archive));
     }
     Result write_logged_in()
     {
-        if (Result client = server_.login(); failed(client))
-            return client;
+        TRY(server_.login());
         Result written = write_all();
         (void)server_.logout(); // rolls back what was not committed
         return written;
     }
     Result write_all()
     {
-        if (Result begun = server_.begin(); failed(begun))
-            return begun;
+        TRY(server_.begin());
         Result written = 0;
         for (int company = 1; company <= settings_.companies && succeeded(written); ++company)
             written = write_company(company);
@@ -145,15 +140,12 @@ private:
     // company's own tables and first warehouse come with its record.
     Result write_company(int company)
     {
-        if (Result set = server_.set_company(company); failed(set))
-            return set;
+        TRY(server_.set_company(company));
         for (const starter::Table& table : starter::tables())
             if ((table.scope == Scope::each_company || company == 1) && !comes_with_company(table))
-                if (Result written = write_table(table, company); failed(written))
-                    return written;
+                TRY(write_table(table, company));
         for (int number = 2; number <= settings_.warehouses; ++number)
-            if (Result written = put(Warehouse::tag, bytes_of(new_warehouse(number))); failed(written))
-                return written;
+            TRY(put(Warehouse::tag, bytes_of(new_warehouse(number))));
         return 0;
     }
     Result write_table(const starter::Table& table, int company)
@@ -210,8 +202,7 @@ Result publish(const std::string& work, const std::string& path)
     fs::create_hard_link(work, path, error);
     if (!error)
         return 0;
-    if (Result free = name_is_free(path); failed(free))
-        return free;
+    TRY(name_is_free(path));
     // A file system without links: the name was free a moment ago.
     fs::rename(work, path, error);
     return error ? storage_failure : Result{0};
@@ -229,8 +220,7 @@ Result create_archive(const std::string& path, const ArchiveSettings& settings)
 {
     if (!valid(settings) || path.empty())
         return bad_archive_settings;
-    if (Result free = name_is_free(path); failed(free))
-        return free;
+    TRY(name_is_free(path));
     starter::Data data = starter::load(starter::built_in_files(), warehouse_codes(settings.warehouses));
     if (!data.problems.empty()) {
         report_problems(data);

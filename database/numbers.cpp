@@ -11,16 +11,14 @@ namespace velto::db {
 Result Server::next_id(Tag tag)
 {
     int64_t last = 0;
-    if (Result read = stored_last_id(tag, last); failed(read))
-        return read;
+    TRY(stored_last_id(tag, last));
     // A client may still hold an id that a rollback took back: it is not handed
     // out again. The article change log alone numbers without gaps.
     if (tag != ArticleChange::tag)
         last = std::max(last, issued_ids_[tag]);
     if (last >= INT32_MAX)
         return storage_failure;
-    if (Result kept = keep_last_id(tag, last + 1); failed(kept))
-        return kept;
+    TRY(keep_last_id(tag, last + 1));
     issued_ids_[tag] = last + 1;
     stored_ids_[tag] = last + 1;
     return static_cast<Result>(last + 1);
@@ -72,15 +70,13 @@ Result Server::numbers_free_from(const Context& context, int32_t key_number, int
     }
     EntryList list(*context.desc, context.company, key_number);
     std::optional<Bytes> last;
-    if (Result found = statements_->entries.last(list.begin(), list.end(), last); failed(found))
-        return found;
+    TRY(statements_->entries.last(list.begin(), list.end(), last));
     if (!last) {
         free = true;
         return 0;
     }
     Bytes highest;
-    if (Result loaded = load_record(context, stored_entry_id(*last), highest); failed(loaded))
-        return loaded;
+    TRY(load_record(context, stored_entry_id(*last), highest));
     free = number > load_field<int32_t>(highest, context.desc->number_offset);
     return 0;
 }
@@ -114,8 +110,7 @@ Result Server::assign_number(const Context& context, Bytes& record, int32_t prop
                            0, context.client};
     int32_t counters_id = context.company_number;
     if (status_context.desc && desc.counter_in_common)
-        if (Result found = status_record_id(status_context, counters_id); failed(found))
-            return found;
+        TRY(status_record_id(status_context, counters_id));
     ScratchBytes counted, before; // the counters' record, read and written at every add
     Bytes& counters = counted.bytes;
     bool held = false;
@@ -131,8 +126,7 @@ Result Server::assign_number(const Context& context, Bytes& record, int32_t prop
                          by_number->segments[0].kind == SegmentKind::integer &&
                          by_number->segments[0].length == sizeof(int32_t);
     if (proposed <= 0 && sorts_numbers)
-        if (Result known = numbers_free_from(context, key_number, number, all_free); failed(known))
-            return known;
+        TRY(numbers_free_from(context, key_number, number, all_free));
     for (; proposed <= 0 && !all_free && in_use(number); ++number)
         if (number == INT32_MAX)
             return storage_failure; // the counter ran out
@@ -154,8 +148,7 @@ Result Server::assign_number(const Context& context, Bytes& record, int32_t prop
         return number;
     }
     if (holding_counters_ > 0) {
-        if (Result written = write_held_counters(); failed(written)) // another record's
-            return written;
+        TRY(write_held_counters()); // another record's
         held_counters_ = HeldCounters{status_context.desc,
                                       status_context.company,
                                       status_context.company_number,
@@ -195,13 +188,11 @@ Result Server::write_held_counters()
 Result Server::next_row_number(const Context& context, int32_t master)
 {
     std::vector<int32_t> ids;
-    if (Result listed = rows_of(context, master, ids); failed(listed))
-        return listed;
+    TRY(rows_of(context, master, ids));
     if (ids.empty())
         return 1;
     Bytes last;
-    if (Result loaded = load_record(context, ids.back(), last); failed(loaded))
-        return loaded;
+    TRY(load_record(context, ids.back(), last));
     int32_t number = load_field<int16_t>(last, row_number_offset) + 1;
     return number > INT16_MAX ? bad_argument : Result{number};
 }

@@ -18,8 +18,7 @@ constexpr const char* raise_sequence =
 Result Server::rebuild_indexes(const std::vector<Tag>& tags, bool all_companies)
 {
     WriteCall call(*this);
-    if (Result opened = call.open(); failed(opened))
-        return opened;
+    TRY(call.open());
     int64_t company = all_companies ? 0 : current_client()->company;
     Result result = write_kept_records(); // the rebuild reads and writes the store itself
     if (succeeded(result))
@@ -46,8 +45,7 @@ Result Server::rebuild_archive(const ArchiveDesc& desc, int64_t company)
     if (company != 0)
         ranges.push_back(set_entries(desc.tag, company));
     for (const auto& [from, end] : ranges)
-        if (Result cleared = statements_->entries.remove_range(from, end); failed(cleared))
-            return cleared;
+        TRY(statements_->entries.remove_range(from, end));
     // Every company's records, or those of one company and the shared ones.
     auto [first, last] = rows_of_archive(desc.tag);
     sql::Use walk(statements_->records.of_company(first));
@@ -58,12 +56,9 @@ Result Server::rebuild_archive(const ArchiveDesc& desc, int64_t company)
         Context context{&desc, walk->integer(1), static_cast<int32_t>(std::max<int64_t>(walk->integer(1), 1)),
                         0, 0};
         Bytes record;
-        if (Result expanded = expand_bytes(walk->blob(2), record); failed(expanded))
-            return expanded;
-        if (Result indexed = index_record(context, id, nullptr, &record); failed(indexed))
-            return indexed;
-        if (Result counted = adjust_count(context, 1); failed(counted))
-            return counted;
+        TRY(expand_bytes(walk->blob(2), record));
+        TRY(index_record(context, id, nullptr, &record));
+        TRY(adjust_count(context, 1));
         last_id = std::max(last_id, id);
     }
     if (walk->error())

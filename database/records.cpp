@@ -90,8 +90,7 @@ Result Server::first_warehouse(int32_t company, uint16_t& first)
         first = found->second;
         return 0;
     }
-    if (Result looked = look_up_first_warehouse(company, first); failed(looked))
-        return looked; // another warehouse's stock is no answer
+    TRY(look_up_first_warehouse(company, first)); // another warehouse's stock is no answer
     if (cached)
         first_warehouses_[company] = first;
     return 0;
@@ -108,8 +107,7 @@ Result Server::look_up_first_warehouse(int32_t company, uint16_t& first)
     if (Result looked = first_entry(ctx, 1, {}, std::nullopt, entry); failed(looked) || !entry)
         return looked;
     Bytes record;
-    if (Result loaded = load_record(ctx, entry->id, record); failed(loaded))
-        return loaded;
+    TRY(load_record(ctx, entry->id, record));
     first = warehouse_reference(record);
     return 0;
 }
@@ -134,8 +132,7 @@ bool Server::warehouse_exists(const Context& context)
 
 Result Server::enter(const Call& call, Tag tag, uint16_t ref, Context& out)
 {
-    if (Result state = call.ready(); failed(state))
-        return state;
+    TRY(call.ready());
     return context(tag, ref, out);
 }
 
@@ -225,8 +222,7 @@ int64_t Server::figures_key(const Context& context, int32_t id) const
 
 Result Server::load_record(const Context& context, int32_t id, Bytes& record, Remember remember)
 {
-    if (Result written = write_held_counters(*context.desc); failed(written))
-        return written;
+    TRY(write_held_counters(*context.desc));
     if (const Bytes* cached = cached_record(context, id)) {
         record = *cached;
         return 0;
@@ -235,11 +231,9 @@ Result Server::load_record(const Context& context, int32_t id, Bytes& record, Re
         return read;
     record.resize(context.desc->record_size, '\0');
     if (!context.desc->company_parts.empty())
-        if (Result laid = read_figures(context, id, record); failed(laid))
-            return laid;
+        TRY(read_figures(context, id, record));
     if (context.desc->warehouse_offset)
-        if (Result laid = read_stock(context, id, record); failed(laid))
-            return laid;
+        TRY(read_stock(context, id, record));
     if (remember == Remember::yes)
         cache_record(context, id, record);
     return 0;
@@ -323,18 +317,14 @@ Result Server::read_by_key(Tag tag, KeyArg key, uint16_t ref, Buffer out, int32_
     ReadCall call(*this);
     Context ctx;
     const KeyDesc* desc = nullptr;
-    if (Result state = enter(call, tag, ref, ctx); failed(state))
-        return state;
-    if (Result valid = key_of(ctx, key.number, desc); failed(valid))
-        return valid;
+    TRY(enter(call, tag, ref, ctx));
+    TRY(key_of(ctx, key.number, desc));
     Bytes prefix = search_prefix(*desc, key.bytes, Match::exact);
     std::optional<Entry> entry;
-    if (Result looked = first_listed(ctx, key.number, prefix, entry); failed(looked))
-        return looked;
+    TRY(first_listed(ctx, key.number, prefix, entry));
     if (!entry)
         return no_record;
-    if (Result read = deliver(ctx, entry->id, nullptr, out); failed(read))
-        return read;
+    TRY(deliver(ctx, entry->id, nullptr, out));
     if (id)
         *id = entry->id;
     return 0;
@@ -344,8 +334,7 @@ Result Server::read_by_id(Tag tag, int32_t id, uint16_t ref, Buffer out)
 {
     ReadCall call(*this);
     Context ctx;
-    if (Result state = enter(call, tag, ref, ctx); failed(state))
-        return state;
+    TRY(enter(call, tag, ref, ctx));
     return deliver(ctx, id, nullptr, out);
 }
 
@@ -373,8 +362,7 @@ Result Server::status(Tag tag, DBStatus* status)
 {
     ReadCall call(*this);
     Context ctx;
-    if (Result state = enter(call, tag, 0, ctx); failed(state))
-        return state;
+    TRY(enter(call, tag, 0, ctx));
     if (!status)
         return bad_argument;
     int64_t count = 0;
@@ -405,8 +393,7 @@ Result Server::check_unique(const Context& context, int32_t id, const Bytes& rec
         if (!keys[k].unique || holds_fresh(*context.desc, keys[k], fresh) ||
             (stored && same_key_bytes(keys[k], bytes_of(*stored), bytes_of(record))))
             continue;
-        if (Result unique = check_unique_key(context, k, id, record, stored); failed(unique))
-            return unique;
+        TRY(check_unique_key(context, k, id, record, stored));
     }
     return 0;
 }
@@ -474,12 +461,10 @@ Result Server::index_entry(const ListChange& target, std::string_view key, int32
     Bytes& stored = key_scratch_.entry;
     target.list.entry(key, id, stored);
     EntryBlocks& entries = statements_->entries;
-    if (Result changed = data ? entries.add(stored, *data) : entries.remove(stored); failed(changed))
-        return changed;
+    TRY(data ? entries.add(stored, *data) : entries.remove(stored));
     // Outside a transaction and a call nothing would write what is kept.
     if (!keeps_writes())
-        if (Result written = entries.write(); failed(written))
-            return written;
+        TRY(entries.write());
     if (target.rank)
         data ? target.rank->inserted(Entry{Bytes(key), id}) : target.rank->erased(Entry{Bytes(key), id});
     return 0;
@@ -491,8 +476,7 @@ Result Server::index_record(const Context& context, int32_t id, const Bytes* old
     key_scratch_.carried_known = key_scratch_.lookups_forgotten = false;
     key_scratch_.new_main = new_main;
     for (size_t k = 0; k < context.desc->keys.size(); ++k)
-        if (Result indexed = index_key(context, k, id, old_record, new_record); failed(indexed))
-            return indexed;
+        TRY(index_key(context, k, id, old_record, new_record));
     return 0;
 }
 
@@ -541,14 +525,12 @@ Result Server::index_key(const Context& context, size_t k, int32_t id, const Byt
     };
     for (size_t n = 0; n < scratch.before.size(); ++n)
         if (!kept(scratch.before[n], scratch.after))
-            if (Result erased = index_entry(change, scratch.before[n], id, nullptr); failed(erased))
-                return erased;
+            TRY(index_entry(change, scratch.before[n], id, nullptr));
     static const Bytes none;
     const Bytes& data = key.covering && new_record ? scratch.carried : none;
     for (size_t n = 0; n < scratch.after.size(); ++n)
         if (!kept(scratch.after[n], scratch.before))
-            if (Result added = index_entry(change, scratch.after[n], id, &data); failed(added))
-                return added;
+            TRY(index_entry(change, scratch.after[n], id, &data));
     return 0;
 }
 
@@ -581,8 +563,7 @@ void seal_status_record(Bytes& record)
 Result Server::store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& sent)
 {
     const ArchiveDesc& desc = *context.desc;
-    if (Result written = write_held_counters(desc); failed(written))
-        return written;
+    TRY(write_held_counters(desc));
     forget_record(desc.tag, id);
     Bytes guarded;
     if (old_record && guarded_groups(desc.tag)) {
@@ -592,9 +573,7 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
             guarded = sent;
             store_field<int32_t>(guarded, header::revision, revision);
         }
-        if (Result noted = note_changed_groups(context, id, *old_record, guarded.empty() ? sent : guarded);
-            failed(noted))
-            return noted;
+        TRY(note_changed_groups(context, id, *old_record, guarded.empty() ? sent : guarded));
     }
     // The status record is sealed as stored, since its header is the server's: in a
     // reused buffer, as every counter it holds moves it.
@@ -610,28 +589,21 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
         auto before = old_record ? load_field<uint16_t>(*old_record, sharing_word_offset) : uint16_t{0};
         auto after = load_field<uint16_t>(record, sharing_word_offset);
         sharing_moved = !old_record || before != after;
-        if (Result shared = change_sharing(id, before, after); failed(shared))
-            return shared;
+        TRY(change_sharing(id, before, after));
     }
     // Worked out once: the keys that carry the record carry this, and the row keeps it.
     Bytes main;
     main_part(desc, record, main);
-    if (Result indexed = index_record(context, id, old_record, &record, &main); failed(indexed))
-        return indexed;
+    TRY(index_record(context, id, old_record, &record, &main));
     // An update's row lies in the store, unless the transaction added it and keeps it still.
     Row row = old_record ? Row::replaced : Row::added;
-    if (Result kept = keep_row(row_key(desc.tag, context.company, id), context.company, std::move(main), row);
-        failed(kept))
-        return kept;
+    TRY(keep_row(row_key(desc.tag, context.company, id), context.company, std::move(main), row));
     if (desc.warehouse_offset)
-        if (Result stored = write_stock(context, id, record, row); failed(stored))
-            return stored;
+        TRY(write_stock(context, id, record, row));
     if (!desc.company_parts.empty())
-        if (Result stored = write_figures(context, id, record, row); failed(stored))
-            return stored;
+        TRY(write_figures(context, id, record, row));
     if (!old_record)
-        if (Result counted = adjust_count(context, 1); failed(counted))
-            return counted;
+        TRY(adjust_count(context, 1));
     // The counters move at every posting; the record sets only when the word does.
     // What the rules keep was read from the sets the company used until now.
     if (sharing_moved) {
@@ -697,8 +669,7 @@ Result Server::add_record(const Context& context, Bytes& record, Fresh fresh)
             return row;
         store_field<int16_t>(record, row_number_offset, static_cast<int16_t>(row));
     }
-    if (Result unique = check_unique(context, id, record, nullptr, fresh); failed(unique))
-        return unique;
+    TRY(check_unique(context, id, record, nullptr, fresh));
     Result stored = store_record(context, id, nullptr, record);
     if (succeeded(stored))
         note_free_numbers(desc.tag, free);
@@ -712,8 +683,7 @@ Result Server::update_record(const Context& context, int32_t id, Buffer sent, By
     const ArchiveDesc& desc = *context.desc;
     ScratchBytes before; // a watch's write of another record nests inside this one
     const Bytes& old = before.bytes;
-    if (Result loaded = load_record(context, id, before.bytes); failed(loaded))
-        return loaded;
+    TRY(load_record(context, id, before.bytes));
     // What the sent header says, read before the record is laid over it: a
     // rule's write sends the record in its own room.
     int16_t sent_warehouse = 0;
@@ -737,15 +707,13 @@ Result Server::update_record(const Context& context, int32_t id, Buffer sent, By
         std::copy_n(old.begin(), std::min<size_t>(row_prefix_size, old.size()), record.begin());
     if (context.importing) // an import never carries figures
         sent_revision = INT32_MIN;
-    if (Result kept = keep_newer_groups(context, id, sent_revision, old, record); failed(kept))
-        return kept;
+    TRY(keep_newer_groups(context, id, sent_revision, old, record));
     if (time_sent)
         std::copy_n(sent_time.begin(), sent_time.size(), record.begin() + header::added_at);
     // A guarded record without a header keeps its revision where a header would.
     if (desc.has_header || guarded_groups(desc.tag))
         store_field<int32_t>(record, header::revision, load_field<int32_t>(old, header::revision) + 1);
-    if (Result unique = check_unique(context, id, record, &old); failed(unique))
-        return unique;
+    TRY(check_unique(context, id, record, &old));
     Result stored = store_record(context, id, &old, record);
     return failed(stored) ? stored : Result{id};
 }
@@ -754,8 +722,7 @@ Result Server::put(Tag tag, int32_t id, uint16_t ref, Buffer sent)
 {
     WriteCall call(*this);
     Context ctx;
-    if (Result opened = call.open(); failed(opened))
-        return opened;
+    TRY(call.open());
     if (Result found = context(tag, ref, ctx); failed(found))
         return call.finish(found);
     if (id < 0)
@@ -794,8 +761,7 @@ Result Server::put(Tag tag, int32_t id, uint16_t ref, Buffer sent)
 Result Server::rows_of(const Context& context, int32_t master, std::vector<int32_t>& ids)
 {
     const KeyDesc* key = nullptr;
-    if (Result valid = key_of(context, 1, key); failed(valid))
-        return valid;
+    TRY(key_of(context, 1, key));
     Bytes prefix = search_prefix(*key, {reinterpret_cast<unsigned char*>(&master), 4}, Match::exact);
     EntryList list(*context.desc, context.company, 1);
     return entry_ids(list.from(prefix), list.past(prefix), [&](int32_t id) {
@@ -813,15 +779,12 @@ Result Server::entry_ids(const Bytes& from, const Bytes& end, const std::functio
 Result Server::remove_record(const Context& context, int32_t id)
 {
     Bytes old;
-    if (Result loaded = load_record(context, id, old); failed(loaded))
-        return loaded;
+    TRY(load_record(context, id, old));
     forget_record(context.desc->tag, id);
     forget_revisions(context.desc->tag, id);
-    if (Result indexed = index_record(context, id, &old, nullptr); failed(indexed))
-        return indexed;
+    TRY(index_record(context, id, &old, nullptr));
     int64_t rid = row_key(context.desc->tag, context.company, id);
-    if (Result removed = remove_row(rid); failed(removed))
-        return removed;
+    TRY(remove_row(rid));
     {
         sql::Use erase(statements_->notes_delete); // guarded by the removal of the row
         erase->bind(1, rid).step();
@@ -831,12 +794,10 @@ Result Server::remove_record(const Context& context, int32_t id)
     // A shared record takes every company's figures with it; a company's own copy only its own.
     auto [first, last] =
         context.company ? std::pair{rid, rid} : row_keys_of_all_companies(context.desc->tag, id);
-    if (Result removed = remove_parts(first, last); failed(removed))
-        return removed;
+    TRY(remove_parts(first, last));
     locks_.erase({context.desc->tag, id});
     note_change(context.desc->tag);
-    if (Result recorded = after_write(context, id, &old, nullptr); failed(recorded))
-        return recorded;
+    TRY(after_write(context, id, &old, nullptr));
     return adjust_count(context, -1);
 }
 
@@ -844,8 +805,7 @@ Result Server::kill(Tag tag, int32_t id)
 {
     WriteCall call(*this);
     Context ctx;
-    if (Result opened = call.open(); failed(opened))
-        return opened;
+    TRY(call.open());
     if (Result found = context(tag, 0, ctx); failed(found))
         return call.finish(found);
     return call.finish(remove_with_rows(ctx, id));

@@ -13,8 +13,7 @@ Result Server::RequestRun::read_master()
     if (card.id == 0) {
         auto key = std::span(reinterpret_cast<const unsigned char*>(request.raw.data()), request.raw.size());
         int32_t key_number = request.header.key_number() > 0 ? request.header.key_number() : 1;
-        if (Result found = find(card.tag, key_number, key, card.master, &card.id); failed(found))
-            return found;
+        TRY(find(card.tag, key_number, key, card.master, &card.id));
     } else if (Result loaded = server.load_record(ctx, card.id, card.master); failed(loaded)) {
         return loaded;
     }
@@ -28,10 +27,8 @@ Result Server::RequestRun::read_card()
     Card card;
     if (request.header.id() <= 0)
         return bad_argument;
-    if (Result loaded = stored_card(request.header.id(), card); failed(loaded))
-        return loaded;
-    if (Result shown = rule ? rule->as_read(*this, card) : Result{0}; failed(shown))
-        return shown;
+    TRY(stored_card(request.header.id(), card));
+    TRY(rule ? rule->as_read(*this, card) : Result{0});
     answer(card);
     return 0;
 }
@@ -50,10 +47,8 @@ Result Server::RequestRun::archive_info()
     int32_t key_number = request.header.key_number() > 0 ? request.header.key_number() : 1;
     const KeyDesc* key = nullptr;
     int32_t records = 0;
-    if (Result valid = server.key_of(ctx, key_number, key); failed(valid))
-        return valid;
-    if (Result read = count_of(ctx, records); failed(read))
-        return read;
+    TRY(server.key_of(ctx, key_number, key));
+    TRY(count_of(ctx, records));
     RankIndex* entries = server.ranks(ctx, key_number);
     if (failed(entries->error()))
         return entries->error();
@@ -79,10 +74,8 @@ Result Server::RequestRun::archive_list()
     for (Tag tag : tags) {
         Context context;
         int32_t records = 0;
-        if (Result found = server.context(tag, 0, context); failed(found))
-            return found;
-        if (Result read = count_of(context, records); failed(read))
-            return read;
+        TRY(server.context(tag, 0, context));
+        TRY(count_of(context, records));
         entries.push_back({tag.value, records, server.change_words_[tag], int16_t{context.company == 0}});
     }
     Bytes message = server.next_message();

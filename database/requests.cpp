@@ -46,8 +46,7 @@ Result missing_code(Tag target, bool importing)
 
 Result Server::RequestRun::prepare(Tag tag)
 {
-    if (Result found = server.context(tag, 0, ctx); failed(found))
-        return found;
+    TRY(server.context(tag, 0, ctx));
     rule = server.rules_.find(tag);
     if (!ctx.desc->rows)
         return 0;
@@ -70,8 +69,7 @@ Result Server::RequestRun::entered(Tag tag, Context& context)
         context = entered_contexts[slot];
         return 0;
     }
-    if (Result found = server.context(tag, 0, context); failed(found))
-        return found;
+    TRY(server.context(tag, 0, context));
     entered_tags[slot] = tag;
     entered_contexts[slot] = context;
     return 0;
@@ -80,16 +78,14 @@ Result Server::RequestRun::entered(Tag tag, Context& context)
 Result Server::RequestRun::read(Tag tag, int32_t id, Bytes& record)
 {
     Context context;
-    if (Result found = entered(tag, context); failed(found))
-        return found;
+    TRY(entered(tag, context));
     return loaded_as_held(context, id, record);
 }
 
 // A record read through the store with what a watch holds back for it.
 Result Server::RequestRun::loaded_as_held(const Context& context, int32_t id, Bytes& record)
 {
-    if (Result loaded = server.load_record(context, id, record); failed(loaded))
-        return loaded;
+    TRY(server.load_record(context, id, record));
     if (HeldWrites* held = server.rules_.held_writes(); held && !held->empty())
         held->reveal(*this, context.desc->tag, id, record);
     return 0;
@@ -97,8 +93,7 @@ Result Server::RequestRun::loaded_as_held(const Context& context, int32_t id, By
 
 Result Server::RequestRun::keyed_context(Tag tag, int32_t key_number, Context& context, const KeyDesc*& desc)
 {
-    if (Result found = entered(tag, context); failed(found))
-        return found;
+    TRY(entered(tag, context));
     return server.key_of(context, key_number, desc);
 }
 
@@ -106,13 +101,11 @@ Result Server::RequestRun::find_id(Tag tag, int32_t key_number, std::span<const 
                                    Context& context, int32_t& id)
 {
     const KeyDesc* desc = nullptr;
-    if (Result keyed = keyed_context(tag, key_number, context, desc); failed(keyed))
-        return keyed;
+    TRY(keyed_context(tag, key_number, context, desc));
     Bytes& prefix = server.key_scratch_.search; // a rule finds records by code at every posting
     search_prefix(*desc, key, Match::exact, prefix);
     int32_t found = 0;
-    if (Result looked = server.first_listed_id(context, key_number, prefix, found); failed(looked))
-        return looked;
+    TRY(server.first_listed_id(context, key_number, prefix, found));
     if (found == 0)
         return no_record;
     id = found;
@@ -124,8 +117,7 @@ Result Server::RequestRun::find(Tag tag, int32_t key_number, std::span<const uns
 {
     Context context;
     int32_t found = 0;
-    if (Result looked = find_id(tag, key_number, key, context, found); failed(looked))
-        return looked;
+    TRY(find_id(tag, key_number, key, context, found));
     if (id)
         *id = found;
     return loaded_as_held(context, found, record);
@@ -141,8 +133,7 @@ Result Server::RequestRun::find_id(Tag tag, int32_t key_number, std::span<const 
 Result Server::RequestRun::write(Tag tag, int32_t id, Bytes& record)
 {
     Context context;
-    if (Result found = entered(tag, context); failed(found))
-        return found;
+    TRY(entered(tag, context));
     if (id < 0)
         return bad_argument;
     // What a rule derives is no import: its figures and numbers are its own.
@@ -151,8 +142,7 @@ Result Server::RequestRun::write(Tag tag, int32_t id, Bytes& record)
     if (id == 0)
         return server.add_record(context, record);
     if (HeldWrites* held = server.rules_.held_writes(); held && !held->empty())
-        if (Result taken = held->before_write(*this, tag, id, record); failed(taken))
-            return taken;
+        TRY(held->before_write(*this, tag, id, record));
     // The record is what it sends, and what it gets back as stored.
     return server.update_record(context, id, buffer_of(record), record);
 }
@@ -160,8 +150,7 @@ Result Server::RequestRun::write(Tag tag, int32_t id, Bytes& record)
 Result Server::RequestRun::remove(Tag tag, int32_t id)
 {
     Context context;
-    if (Result found = entered(tag, context); failed(found))
-        return found;
+    TRY(entered(tag, context));
     if (HeldWrites* held = server.rules_.held_writes(); held && !held->empty())
         held->forget(*this, tag, id);
     return server.remove_record(context, id);
@@ -184,8 +173,7 @@ Result Server::RequestRun::walk_keys(Tag tag, int32_t key_number, std::span<cons
 {
     Context context;
     const KeyDesc* desc = nullptr;
-    if (Result keyed = keyed_context(tag, key_number, context, desc); failed(keyed))
-        return keyed;
+    TRY(keyed_context(tag, key_number, context, desc));
     Bytes prefix = search_prefix(*desc, key, Match::exact);
     EntryList list(*context.desc, context.company, key_number);
     return server.entry_ids(list.from(prefix), list.past(prefix), take);
@@ -214,8 +202,7 @@ Result Server::RequestRun::last_entry(Tag tag, int32_t key_number, std::span<con
                                       std::span<const unsigned char> through, Context& context,
                                       const KeyDesc*& desc, std::string_view& last)
 {
-    if (Result keyed = keyed_context(tag, key_number, context, desc); failed(keyed))
-        return keyed;
+    TRY(keyed_context(tag, key_number, context, desc));
     // The bounds in the server's buffers: a rule asks for last entries at every posting.
     KeyScratch& scratch = server.key_scratch_;
     EntryList list(*context.desc, context.company, key_number);
@@ -225,9 +212,7 @@ Result Server::RequestRun::last_entry(Tag tag, int32_t key_number, std::span<con
     list.past(scratch.search, scratch.high);
     // The entry found goes in the search's buffer, free by then.
     bool found = false;
-    if (Result read = server.statements_->entries.last(scratch.low, scratch.high, found, scratch.search);
-        failed(read))
-        return read;
+    TRY(server.statements_->entries.last(scratch.low, scratch.high, found, scratch.search));
     last = scratch.search;
     return found ? Result{0} : no_record;
 }
@@ -238,8 +223,7 @@ Result Server::RequestRun::find_last(Tag tag, int32_t key_number, std::span<cons
     Context context;
     const KeyDesc* desc = nullptr;
     std::string_view last;
-    if (Result found = last_entry(tag, key_number, from, through, context, desc, last); failed(found))
-        return found;
+    TRY(last_entry(tag, key_number, from, through, context, desc, last));
     int32_t found_id = stored_entry_id(last);
     if (id)
         *id = found_id;
@@ -252,8 +236,7 @@ Result Server::RequestRun::find_last_key(Tag tag, int32_t key_number, std::span<
     Context context;
     const KeyDesc* desc = nullptr;
     std::string_view last;
-    if (Result found = last_entry(tag, key_number, from, through, context, desc, last); failed(found))
-        return found;
+    TRY(last_entry(tag, key_number, from, through, context, desc, last));
     if (id)
         *id = stored_entry_id(last);
     return search_form(*desc, stored_entry_key(last), key) ? Result{0} : bad_argument;
@@ -267,8 +250,7 @@ std::shared_ptr<void>* Server::RequestRun::lasting_slot(const void* kind, std::s
 Result Server::RequestRun::read_aside(Tag tag, int32_t id, Bytes& data)
 {
     Context context;
-    if (Result found = entered(tag, context); failed(found))
-        return found;
+    TRY(entered(tag, context));
     data.clear();
     Result read = server.read_part(server.figures_key(context, id), rule_aside_slot, data);
     return read == no_record ? Result{0} : read;
@@ -277,8 +259,7 @@ Result Server::RequestRun::read_aside(Tag tag, int32_t id, Bytes& data)
 Result Server::RequestRun::write_aside(Tag tag, int32_t id, const Bytes& data)
 {
     Context context;
-    if (Result found = entered(tag, context); failed(found))
-        return found;
+    TRY(entered(tag, context));
     return server.keep_part(server.figures_key(context, id), rule_aside_slot, data);
 }
 
@@ -310,16 +291,13 @@ Result Server::RequestRun::sent_card(Card& card)
 Result Server::RequestRun::stored_card(int32_t id, Card& card)
 {
     card = Card{ctx.desc->tag, id, 0, {}, {}};
-    if (Result loaded = server.load_record(ctx, id, card.master); failed(loaded))
-        return loaded;
+    TRY(server.load_record(ctx, id, card.master));
     if (!ctx.desc->rows)
         return 0;
     std::vector<int32_t> ids;
-    if (Result listed = server.rows_of(rows, id, ids); failed(listed))
-        return listed;
+    TRY(server.rows_of(rows, id, ids));
     for (int32_t row : ids) {
-        if (Result loaded = server.load_record(rows, row, card.rows.emplace_back()); failed(loaded))
-            return loaded;
+        TRY(server.load_record(rows, row, card.rows.emplace_back()));
     }
     return 0;
 }
@@ -388,8 +366,7 @@ Result Server::RequestRun::check_links(const Context& context, const Bytes& reco
         search_prefix(*key, {reinterpret_cast<const unsigned char*>(value.data()), value.size()},
                       Match::exact, prefix);
         int32_t found = 0;
-        if (Result looked = server.first_listed_id(target, link.key, prefix, found); failed(looked))
-            return looked;
+        TRY(server.first_listed_id(target, link.key, prefix, found));
         if (found == 0)
             return missing_code(link.target, context.importing);
         named.add(link, value);
@@ -419,24 +396,17 @@ Result Server::RequestRun::check_code_change(const Card& card, const Card& store
 Result Server::RequestRun::checks(const Card& card, const Card* stored, Checks level)
 {
     // A new card's id is not handed out yet: no record holds it.
-    if (Result unique = server.check_unique(ctx, card.id, card.master, stored ? &stored->master : nullptr,
-                                            stored ? Fresh::nothing : Fresh::id);
-        failed(unique))
-        return unique;
-    if (Result code = check_blank_code(card); failed(code))
-        return code;
+    TRY(server.check_unique(ctx, card.id, card.master, stored ? &stored->master : nullptr,
+                            stored ? Fresh::nothing : Fresh::id));
+    TRY(check_blank_code(card));
     NamedCodes codes;
-    if (Result named = check_links(ctx, card.master, stored ? &stored->master : nullptr, codes);
-        failed(named))
-        return named;
+    TRY(check_links(ctx, card.master, stored ? &stored->master : nullptr, codes));
     for (size_t i = 0; i < card.rows.size(); ++i) {
         const Bytes* before = stored && i < stored->rows.size() ? &stored->rows[i] : nullptr;
-        if (Result named = check_links(rows, card.rows[i], before, codes); failed(named))
-            return named;
+        TRY(check_links(rows, card.rows[i], before, codes));
     }
     if (stored)
-        if (Result changed = check_code_change(card, *stored); failed(changed))
-            return changed;
+        TRY(check_code_change(card, *stored));
     return rule ? rule->check(*this, card, stored, level) : Result{0};
 }
 
@@ -450,8 +420,7 @@ Result Server::RequestRun::add_rows(Card& card)
         store_field<int32_t>(row, row_prefix::master, card.id);
         store_field<int16_t>(row, row_prefix::number, static_cast<int16_t>(i + 1));
         // The master is new, or its rows went just before.
-        if (Result added = server.add_record(rows, row, Fresh::id_and_row); failed(added))
-            return added;
+        TRY(server.add_record(rows, row, Fresh::id_and_row));
     }
     return 0;
 }
@@ -461,11 +430,9 @@ Result Server::RequestRun::remove_rows(const Card& stored)
     std::vector<int32_t> ids;
     if (!ctx.desc->rows)
         return 0;
-    if (Result listed = server.rows_of(rows, stored.id, ids); failed(listed))
-        return listed;
+    TRY(server.rows_of(rows, stored.id, ids));
     for (int32_t id : ids)
-        if (Result removed = server.remove_record(rows, id); failed(removed))
-            return removed;
+        TRY(server.remove_record(rows, id));
     return 0;
 }
 
@@ -476,16 +443,11 @@ Result Server::RequestRun::add(Card& card)
     if (failed(id))
         return id;
     card.id = id;
-    if (Result added = add_rows(card); failed(added))
-        return added;
-    if (Result noted = attach_pending_notes(card); failed(noted))
-        return noted;
-    if (Result derived = rule ? derive([&] { return rule->added(*this, card); }) : Result{0}; failed(derived))
-        return derived;
-    if (Result written = held.write(); failed(written))
-        return written;
-    if (Result recorded = server.record_card_change(ctx, CardChange::added, card); failed(recorded))
-        return recorded;
+    TRY(add_rows(card));
+    TRY(attach_pending_notes(card));
+    TRY(rule ? derive([&] { return rule->added(*this, card); }) : Result{0});
+    TRY(held.write());
+    TRY(server.record_card_change(ctx, CardChange::added, card));
     return id;
 }
 
@@ -500,8 +462,7 @@ Result Server::RequestRun::attach_pending_notes(Card& card)
     notes_attached = true; // they are forgotten once the add is committed
     if (notes.empty())
         return 0;
-    if (Result stored = server.store_notes(ctx, card.id, notes); failed(stored))
-        return stored;
+    TRY(server.store_notes(ctx, card.id, notes));
     change_header_flags(card.master, header::has_notes, 0);
     return 0;
 }
@@ -509,17 +470,12 @@ Result Server::RequestRun::attach_pending_notes(Card& card)
 Result Server::RequestRun::update(Card& card, const Card& stored, bool with_rows)
 {
     Bytes sent = card.master;
-    if (Result updated = server.update_record(ctx, stored.id, buffer_of(sent), card.master); failed(updated))
-        return updated;
+    TRY(server.update_record(ctx, stored.id, buffer_of(sent), card.master));
     if (with_rows) {
-        if (Result removed = remove_rows(stored); failed(removed))
-            return removed;
-        if (Result added = add_rows(card); failed(added))
-            return added;
+        TRY(remove_rows(stored));
+        TRY(add_rows(card));
     }
-    if (Result derived = rule ? derive([&] { return rule->updated(*this, stored, card); }) : Result{0};
-        failed(derived))
-        return derived;
+    TRY(rule ? derive([&] { return rule->updated(*this, stored, card); }) : Result{0});
     return server.record_card_change(ctx, CardChange::updated, card);
 }
 
@@ -538,8 +494,7 @@ Result Server::RequestRun::typed_figures(const Card* stored, Bytes& master)
     size_t sent = std::min(master.size(), typed.size());
     typed.replace(0, sent, master, 0, sent);
     int32_t read_at = load_field<int32_t>(master, header::revision);
-    if (Result kept = server.keep_newer_groups(ctx, stored->id, read_at, stored->master, typed); failed(kept))
-        return kept;
+    TRY(server.keep_newer_groups(ctx, stored->id, read_at, stored->master, typed));
     take_typed_figures(tag, stored->master, typed);
     master = std::move(typed);
     return 0;
@@ -603,8 +558,7 @@ Result Server::process(Request& request)
 Result Server::RequestRun::process_write()
 {
     WriteCall call(server);
-    if (Result opened = call.open(); failed(opened))
-        return opened;
+    TRY(call.open());
     server.note_activity();
     if (Result prepared = prepare(request.header.tag()); failed(prepared))
         return call.finish(prepared);
@@ -629,8 +583,7 @@ Result Server::RequestRun::write_card()
     bool adding = code == RequestCode::add_record;
     bool single = code == RequestCode::write_record;
     Card sent, stored;
-    if (Result parsed = sent_card(sent); failed(parsed))
-        return parsed;
+    TRY(sent_card(sent));
     if (single && !sent.rows.empty())
         return bad_argument;
     if (sent.nothing_to_store && adding) {
@@ -640,10 +593,8 @@ Result Server::RequestRun::write_card()
     if (!adding) {
         if (sent.id <= 0)
             return bad_argument;
-        if (Result held = locked(sent.id); failed(held))
-            return held;
-        if (Result loaded = stored_card(sent.id, stored); failed(loaded))
-            return loaded;
+        TRY(locked(sent.id));
+        TRY(stored_card(sent.id, stored));
     }
     ScratchBytes sent_master; // the checks see the card as it would be stored, the write what was sent
     sent_master.bytes.assign(sent.master);
@@ -651,19 +602,14 @@ Result Server::RequestRun::write_card()
     bool keeps_rows = single || (ctx.importing && !adding && ctx.desc->tag == articles);
     if (keeps_rows)
         card.rows = stored.rows;
-    if (Result checked = checks(card, adding ? nullptr : &stored, Checks::full); failed(checked))
-        return checked;
+    TRY(checks(card, adding ? nullptr : &stored, Checks::full));
     card.master.assign(sent_master.bytes); // the store decides what of it is kept
     if (adding)
         card.master.resize(ctx.desc->record_size, '\0');
-    if (Result typed = typed_figures(adding ? nullptr : &stored, card.master); failed(typed))
-        return typed;
-    if (Result kept = rule ? rule->before_write(*this, card, adding ? nullptr : &stored) : Result{0};
-        failed(kept))
-        return kept;
+    TRY(typed_figures(adding ? nullptr : &stored, card.master));
+    TRY(rule ? rule->before_write(*this, card, adding ? nullptr : &stored) : Result{0});
     std::optional<Bytes> ciphered;
-    if (Result refused = server.enciphered_copy(ctx, bytes_of(card.master), ciphered); failed(refused))
-        return refused;
+    TRY(server.enciphered_copy(ctx, bytes_of(card.master), ciphered));
     bool enciphered = ciphered.has_value();
     if (enciphered)
         card.master = std::move(*ciphered);
@@ -671,8 +617,7 @@ Result Server::RequestRun::write_card()
     if (failed(written))
         return written;
     if (enciphered) {
-        if (Result marked = server.mark_enciphered(ctx, card.id); failed(marked))
-            return marked;
+        TRY(server.mark_enciphered(ctx, card.id));
         (void)server.load_record(ctx, card.id, card.master);
     }
     if (adding)
@@ -685,16 +630,14 @@ Result Server::RequestRun::write_card()
 Result Server::RequestRun::process_read()
 {
     ReadCall call(server);
-    if (Result state = call.ready(); failed(state))
-        return state;
+    TRY(call.ready());
     server.note_activity();
     RequestCode code = plain_code(request.header);
     if (code == RequestCode::archive_list)
         return archive_list();
     if (code == RequestCode::complete_fields)
         return complete_fields();
-    if (Result prepared = prepare(request.header.tag()); failed(prepared))
-        return prepared;
+    TRY(prepare(request.header.tag()));
     switch (code) {
     case RequestCode::read_master:
         return read_master();
@@ -715,15 +658,13 @@ Result Server::RequestRun::check_card()
 {
     bool adding = plain_code(request.header) == RequestCode::add_card;
     Card sent, stored;
-    if (Result parsed = sent_card(sent); failed(parsed))
-        return parsed;
+    TRY(sent_card(sent));
     if (sent.nothing_to_store && adding)
         return 0;
     if (!adding) {
         if (sent.id <= 0)
             return bad_argument;
-        if (Result loaded = stored_card(sent.id, stored); failed(loaded))
-            return loaded;
+        TRY(stored_card(sent.id, stored));
     }
     Card card = prospective(std::move(sent), adding ? nullptr : &stored);
     Checks level = request.header.code() & check_only ? Checks::full : Checks::while_typing;

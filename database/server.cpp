@@ -80,13 +80,11 @@ Result Server::load(const std::string& path)
     if (!std::ranges::all_of(archives_ | std::views::values, even_keys))
         return bad_argument;
     auto files = std::make_unique<ArchiveConnections>();
-    if (Result opened = open_archive_file(path, schema_version, *files); failed(opened))
-        return opened;
+    TRY(open_archive_file(path, schema_version, *files));
     std::vector<uint32_t> codes;
     for (Tag tag : archives_ | std::views::keys)
         codes.push_back(*archive_code(tag));
-    if (Result made = make_record_tables(files->writer, codes); failed(made))
-        return made;
+    TRY(make_record_tables(files->writer, codes));
     writer_statements_ = std::make_unique<Statements>(files->writer.handle(), true);
     writer_statements_->entries.set_guard([this] { return guard_call(); });
     reader_statements_ = std::make_unique<Statements>(files->reader.handle(), false);
@@ -142,8 +140,7 @@ Result Server::describe(ArchiveDesc desc)
     Tag tag = desc.tag;
     if (std::optional<uint32_t> code = archive_code(tag)) { // the store keeps tags of capitals and digits
         if (files_)
-            if (Result made = make_record_tables(*connection_, std::span(&*code, 1)); failed(made))
-                return made;
+            TRY(make_record_tables(*connection_, std::span(&*code, 1)));
         archives_[tag] = std::move(desc);
     }
     ++context_epoch_;
@@ -236,12 +233,10 @@ Result Server::Call::ready() const
 
 Result Server::WriteCall::open()
 {
-    if (Result state = ready(); failed(state))
-        return state;
+    TRY(ready());
     if (server_.depth_ > 0 && server_.transaction_client_ != thread_client)
         return msg::record_in_use;
-    if (Result lost = server_.lost_transaction(); failed(lost))
-        return lost;
+    TRY(server_.lost_transaction());
     sql::forget_failure_text();
     // Outside a transaction the call is one, and its savepoint begins it.
     server_.start_call();
@@ -448,13 +443,11 @@ Result Server::end_lost_level()
 Result Server::begin()
 {
     Call call(*this);
-    if (Result state = call.ready(); failed(state))
-        return state;
+    TRY(call.ready());
     if (depth_ > 0 && transaction_client_ != thread_client)
         return msg::record_in_use;
     note_lost_transaction(storage_failure); // by a failure that no call reported
-    if (Result lost = lost_transaction(); failed(lost))
-        return lost; // a savepoint now would begin a transaction of its own
+    TRY(lost_transaction());                // a savepoint now would begin a transaction of its own
     int code = connection_->run(begin_level(depth_ + 1).c_str());
     if (code != SQLITE_OK)
         return sql::result_of(code);

@@ -22,16 +22,14 @@ Result Server::change_sharing(int32_t company, uint16_t before, uint16_t after)
         return 0;
     for (Tag tag : posted_archives) {
         int64_t count = 0;
-        if (Result counted = records_in_set(tag, company, count); failed(counted))
-            return counted;
+        TRY(records_in_set(tag, company, count));
         if (count > 0)
             return msg::fixed_while_in_use;
     }
     auto newly_own = static_cast<uint16_t>(after & ~before);
     for (auto& [tag, desc] : archives_)
         if (desc.sharing == Sharing::optional && (desc.sharing_bit & newly_own))
-            if (Result copied = copy_shared_set(desc, company); failed(copied))
-                return copied;
+            TRY(copy_shared_set(desc, company));
     return 0;
 }
 
@@ -43,10 +41,8 @@ Result Server::copy_shared_set(const ArchiveDesc& desc, int32_t company)
     int64_t own = 0;
     if (Result counted = records_in_set(desc.tag, company, own); failed(counted) || own > 0)
         return counted;
-    if (Result written = write_kept_records(); failed(written)) // the copy reads and writes the store itself
-        return written;
-    if (Result guarded = guard_call(); failed(guarded))
-        return guarded;
+    TRY(write_kept_records()); // the copy reads and writes the store itself
+    TRY(guard_call());
     std::vector<std::pair<int32_t, Bytes>> shared;
     {
         auto [first, last] = rows_of_archive(desc.tag);
@@ -54,8 +50,7 @@ Result Server::copy_shared_set(const ArchiveDesc& desc, int32_t company)
         list->bind(1, first).bind(2, last).bind(3, 0);
         while (list->step()) {
             Bytes& record = shared.emplace_back(id_of_row_key(list->integer(0)), Bytes()).second;
-            if (Result expanded = expand_bytes(list->blob(1), record); failed(expanded))
-                return expanded;
+            TRY(expand_bytes(list->blob(1), record));
         }
         if (list->error())
             return sql::result_of(list->error());
@@ -63,16 +58,13 @@ Result Server::copy_shared_set(const ArchiveDesc& desc, int32_t company)
     Context ctx{&desc, company, company, 0, 0};
     for (auto& [id, record] : shared) {
         record.resize(desc.record_size, '\0');
-        if (Result indexed = index_record(ctx, id, nullptr, &record); failed(indexed))
-            return indexed;
+        TRY(index_record(ctx, id, nullptr, &record));
         int64_t rid = row_key(desc.tag, company, id);
         sql::Use put(statements_->records.put(rid));
         put->bind(1, rid).bind(2, company).bind(3, compacted(record)).step();
         if (put->error())
             return sql::result_of(put->error());
-        if (Result noted = copy_notes(row_key(desc.tag, 0, id), row_key(desc.tag, company, id));
-            failed(noted))
-            return noted;
+        TRY(copy_notes(row_key(desc.tag, 0, id), row_key(desc.tag, company, id)));
     }
     changed(desc.tag);
     return adjust_count(ctx, static_cast<int64_t>(shared.size()));

@@ -30,8 +30,7 @@ Result Server::status_record_id(const Context& context, int32_t& id)
         return 0;
     }
     if (keeps_writes())
-        if (Result written = write_kept_records(); failed(written))
-            return written;
+        TRY(write_kept_records());
     auto [first, last] = rows_of_archive(common_tag);
     sql::Use list(statements_->records.of_set(first));
     list->bind(1, first).bind(2, last).bind(3, 0);
@@ -44,24 +43,21 @@ Result Server::find_status_id(Tag tag, int32_t& id)
 {
     Context ctx;
     ReadCall call(*this);
-    if (Result state = enter(call, tag, 0, ctx); failed(state))
-        return state;
+    TRY(enter(call, tag, 0, ctx));
     return status_record_id(ctx, id);
 }
 
 Result Server::read_status(Tag tag, Buffer out)
 {
     int32_t id = 0;
-    if (Result found = find_status_id(tag, id); failed(found))
-        return found;
+    TRY(find_status_id(tag, id));
     return id ? read_by_id(tag, id, 0, out) : no_record;
 }
 
 Result Server::write_status(Tag tag, Buffer record)
 {
     int32_t id = 0;
-    if (Result found = find_status_id(tag, id); failed(found))
-        return found;
+    TRY(find_status_id(tag, id));
     Result written = put(tag, id, 0, record);
     return failed(written) ? written : Result{0};
 }
@@ -72,8 +68,7 @@ Result Server::update_last_code(int32_t number, int32_t which)
     if (which != 0 && which != -1)
         return bad_argument;
     WriteCall call(*this);
-    if (Result opened = call.open(); failed(opened))
-        return opened;
+    TRY(call.open());
     Context status, common;
     Result result = context(status_tag, 0, status);
     if (succeeded(result))
@@ -108,11 +103,9 @@ Result Server::update_last_code(int32_t number, int32_t which)
 Result Server::first_free_party_number(int32_t& number)
 {
     Context parties;
-    if (Result found = context(CustomerSupplier::tag, 0, parties); failed(found))
-        return found;
+    TRY(context(CustomerSupplier::tag, 0, parties));
     const KeyDesc* key = nullptr;
-    if (Result valid = key_of(parties, 1, key); failed(valid))
-        return valid;
+    TRY(key_of(parties, 1, key));
     Result looked = 0;
     auto taken = [&](char letter) {
         Bytes code = party_code(letter, number);
@@ -129,8 +122,7 @@ Result Server::first_free_party_number(int32_t& number)
 Result Server::store_field_of(const Context& context, int32_t id, size_t offset, int32_t value)
 {
     Bytes old;
-    if (Result loaded = load_record(context, id, old); failed(loaded))
-        return loaded;
+    TRY(load_record(context, id, old));
     Bytes record = old;
     store_field<int32_t>(record, offset, value);
     if (context.desc->has_header)

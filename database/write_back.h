@@ -92,8 +92,7 @@ public:
     {
         draining_.clear();
         kept_.for_each([&](Entry& entry) { draining_.emplace_back(entry.slot, &entry); });
-        if (Result drained = write_draining(write); failed(drained))
-            return drained;
+        TRY(write_draining(write));
         settled_ = 0;
         return 0;
     }
@@ -122,8 +121,7 @@ public:
             const Held& held = slot.second->held;
             return held.replaced && age_of(held) < waiting;
         });
-        if (Result drained = write_draining(write); failed(drained))
-            return drained;
+        TRY(write_draining(write));
         ++drains_; // every slot left has been set none since
         settled_ = bytes_;
         return 0;

@@ -126,8 +126,7 @@ Result JournalPrint::entries()
             continue;
         if (!options_.to.is_null() && entry.registration_date > options_.to)
             break;
-        if (Result printed = this->entry(entry); failed(printed))
-            return printed;
+        TRY(this->entry(entry));
     }
     return scan.error();
 }
@@ -293,8 +292,7 @@ void fill_heading(PrintRun& run, const GeneralJournalOptions& options)
 Result run_checks(const GeneralJournalOptions& options, bool& reprint)
 {
     DayNumber to = options.to.is_null() ? DayNumber(DayNumber::last) : options.to;
-    if (Result checked = check_vat_register_numbering(options.from, to, reprint); failed(checked))
-        return checked;
+    TRY(check_vat_register_numbering(options.from, to, reprint));
     return check_journal_balance(options.from, to, reprint);
 }
 
@@ -353,10 +351,7 @@ Result write_status(Change change)
 // The register's date never moves back; its last page is the one just printed.
 Result move_books_on(const GeneralJournalOptions& options, const JournalPrinted& printed)
 {
-    if (Result unlinked =
-            update_journal_links(options.from, printed.last_date, get_record_count(JournalEntry::tag));
-        failed(unlinked))
-        return unlinked;
+    TRY(update_journal_links(options.from, printed.last_date, get_record_count(JournalEntry::tag)));
     return write_status([&](SystemStatus& status) {
         status.journal_printed_date = std::max(status.journal_printed_date, printed.last_date);
         status.journal_last_page = printed.last_page;

@@ -344,8 +344,7 @@ Result print_selected(PrintRun& run, const JournalEntrySelection& selection, Fla
             break;
         if (verdict == Verdict::skip)
             continue;
-        if (Result printed = block.print_entry_block(entry); failed(printed))
-            return printed;
+        TRY(block.print_entry_block(entry));
         printed_any = true;
     }
     if (succeeded(scan.error()) && !printed_any)

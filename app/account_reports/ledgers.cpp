@@ -154,11 +154,8 @@ Result LedgerPrint::print_ledger_archive<LedgerAccount>()
         if (account.level != LedgerAccount::Level::sub_account ||
             find_cf_summary_account(account.code.view()) != 0 || !wanted(account))
             continue;
-        if (Result printed =
-                this->account(account.code.view(), account.description.view(), account.balances.data(), false,
-                              get_mastro_type(account.code.view()));
-            failed(printed))
-            return printed;
+        TRY(this->account(account.code.view(), account.description.view(), account.balances.data(), false,
+                          get_mastro_type(account.code.view())));
     }
     return accounts.error();
 }
@@ -176,9 +173,7 @@ Result LedgerPrint::print_ledger_archive<CustomerSupplier>()
             break;
         if (!wanted(party))
             continue;
-        if (Result printed = account(party.code.view(), party.name.view(), party.balances.data(), true, 0);
-            failed(printed))
-            return printed;
+        TRY(account(party.code.view(), party.name.view(), party.balances.data(), true, 0));
     }
     return parties.error();
 }
@@ -192,8 +187,7 @@ Result LedgerPrint::account(std::string_view code, std::string_view description,
     if (Result gathered = gather_rows(ledger);
         failed(gathered) || (ledger.rows.empty() && !options_.with_empty))
         return gathered;
-    if (Result opened = open(ledger, lines, party, master_type); failed(opened))
-        return opened;
+    TRY(open(ledger, lines, party, master_type));
     return print_ledger_rows(ledger);
 }
 
@@ -203,8 +197,7 @@ Result LedgerPrint::open(AccountLedger& ledger, const BalanceLine* lines, bool p
 {
     BalanceLine line = lines[LedgerAccount::year_start_slot(year_)];
     if (!from_.is_null())
-        if (Result added = add_opening_balance(ledger.code.view(), line); failed(added))
-            return added;
+        TRY(add_opening_balance(ledger.code.view(), line));
     if (party || carried_over(master_type))
         if (std::optional<Amount> previous =
                 added_previous_balance(lines[LedgerAccount::year_totals_slot(1)]))
@@ -337,8 +330,7 @@ Result LedgerPrint::print_on_pages(const AccountLedger& ledger)
 {
     using sections = LedgerPages::sections;
     if (printed_any_)
-        if (Result begun = new_page(); failed(begun))
-            return begun;
+        TRY(new_page());
     run_.edit<LedgerPagesHeading>(sections::heading, [&](LedgerPagesHeading& heading) {
         heading.account_code = ledger.code;
         heading.description = ledger.description;
@@ -360,14 +352,12 @@ Result LedgerPrint::print_continuous(const AccountLedger& ledger)
     using sections = LedgerContinuous::sections;
     LedgerAccountLine head = account_line(ledger);
     if (!fits({sections::account, sections::opening, sections::rows, sections::totals}))
-        if (Result begun = new_page(); failed(begun))
-            return begun;
+        TRY(new_page());
     if (!print_record(sections::account, head) || !print_record(sections::opening, ledger.opening))
         return print_stopped;
     for (const LedgerRow& row : ledger.rows) {
         if (!fits({sections::rows, sections::totals})) {
-            if (Result begun = new_page(); failed(begun))
-                return begun;
+            TRY(new_page());
             if (!print_record(sections::account, head))
                 return print_stopped;
         }

@@ -264,8 +264,7 @@ Result TrialBalancePrint::accounts()
         if (!going)
             return print_stopped;
     }
-    if (Result failure = failed(accounts.error()) ? accounts.error() : source_.error(); failed(failure))
-        return failure;
+    TRY(failed(accounts.error()) ? accounts.error() : source_.error());
     if (!close_account() || !close_master() || !print_total(text::grand_total, grand_))
         return print_stopped;
     return 0;
@@ -302,8 +301,7 @@ Result TrialBalancePrint::parties()
         if (!this->party(party))
             return print_stopped;
     }
-    if (Result failure = failed(parties.error()) ? parties.error() : source_.error(); failed(failure))
-        return failure;
+    TRY(failed(parties.error()) ? parties.error() : source_.error());
     return print_total(text::grand_total, grand_) ? Result{0} : print_stopped;
 }
 
@@ -350,8 +348,7 @@ constexpr std::array<TextKey, master_types> master_type_texts{text::assets_type,
 // A page of totals by grouping and, for the chart of accounts, by kind of master.
 Result TrialBalancePrint::recapitulation()
 {
-    if (Result begun = run_.new_page(); failed(begun))
-        return begun;
+    TRY(run_.new_page());
     run_.edit<TrialBalanceHeading>(Sections::heading, [&](TrialBalanceHeading& heading) {
         heading.title.assign_cut(report_text(recapitulation_title(options_.kind)));
     });

@@ -138,8 +138,7 @@ Result create_payee_from_cf(const CustomerPageBuffer& page)
     RLClearRecord(record_image(payee));
     payee.apply_defaults();
     payee.code.assign_cut("P" + std::string(page.code.view().substr(1)));
-    if (Result taken = refuse_taken_code(Payee::by_code, payee.code.view(), msg::payee_exists); failed(taken))
-        return taken;
+    TRY(refuse_taken_code(Payee::by_code, payee.code.view(), msg::payee_exists));
     payee.name = page.name;
     payee.name_2 = page.name_2;
     payee.address = page.address;

@@ -117,8 +117,7 @@ Result take_card_answer(ArchiveDesc& desc, const VDXRequest& request, int32_t id
     if (!desc.has(ADF_ROWS))
         return 0;
     int32_t rows = std::max<int32_t>(request.header.rows(), 0);
-    if (Result grown = grow_rows(desc, rows); failed(grown))
-        return grown;
+    TRY(grow_rows(desc, rows));
     size_t bytes = static_cast<size_t>(rows) * static_cast<size_t>(std::max(request.header.row_length(), 0));
     bytes = std::min({bytes, request.answer_rows.size(), desc.rows_buf.size()});
     if (bytes > 0)

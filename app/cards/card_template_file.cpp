@@ -114,8 +114,7 @@ std::optional<std::vector<unsigned char>> read_card_template(Tag archive, int32_
 Result write_card_template(Tag archive, int32_t kind, const std::vector<unsigned char>& bytes)
 {
     RFFile profile;
-    if (Result opened = open_profile(profile, {}); failed(opened))
-        return opened;
+    TRY(open_profile(profile, {}));
     Result written = RFPutResource(profile, archive, kind, bytes.data(), static_cast<int32_t>(bytes.size()));
     Result closed = RFClosePrefsFile(profile);
     return failed(written) ? written : closed;

@@ -229,8 +229,7 @@ Result walk_card_fields(std::span<const FieldDesc> layout, const FieldVisitor& v
     if (!store)
         return GEN_ERR_NOT_READY;
     CardDescHandle descriptions;
-    if (Result opened = open_card_desc(descriptions, *store); failed(opened))
-        return opened;
+    TRY(open_card_desc(descriptions, *store));
     return walk_card_fields(layout, descriptions, visit);
 }
 

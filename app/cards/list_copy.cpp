@@ -175,8 +175,7 @@ Result open_list_copy(ArchiveDesc& list)
     if (list.copy_form_tag == Tag())
         return command_not_available();
     WindowDesc window;
-    if (Result loaded = FMLoadWindowDesc(window::list_copy, &window); failed(loaded))
-        return loaded;
+    TRY(FMLoadWindowDesc(window::list_copy, &window));
     host::Rect desktop;
     OSGetDesktopRect(&desktop, 0);
     constexpr int32_t left = 4, top = 45, edge = 16, margin = 8, below = 55, list_char_width = 8;

@@ -146,8 +146,7 @@ Result write_entry_movement(const CostCentreMovement& header, std::span<const En
         return stored ? delete_movement(movement_number(*stored)) : Result{0};
     if (!stored) {
         card.master.header.id = 0;
-        if (Result checked = db::check_card(card, db::CheckFor::new_card); failed(checked))
-            return checked;
+        TRY(db::check_card(card, db::CheckFor::new_card));
         Result added = db::add_card(card);
         return failed(added) ? added : Result{0};
     }
@@ -155,8 +154,7 @@ Result write_entry_movement(const CostCentreMovement& header, std::span<const En
     Result id = record_id_of(movement_number(*stored));
     if (failed(id))
         return id;
-    if (Result checked = db::check_card(card, db::CheckFor::stored_card, id); failed(checked))
-        return checked;
+    TRY(db::check_card(card, db::CheckFor::stored_card, id));
     return db::update_card(card, id);
 }
 

@@ -151,8 +151,7 @@ Result account_typed(MovementLine& line)
     line.account_description.assign_cut("");
     if (line.account_code.empty())
         return 0;
-    if (Result level = business::check_three_level_account(line.account_code.view()); failed(level))
-        return level;
+    TRY(business::check_three_level_account(line.account_code.view()));
     int type = get_mastro_type(line.account_code.view());
     if (type != static_cast<int>(LedgerAccount::MasterType::costs) &&
         type != static_cast<int>(LedgerAccount::MasterType::revenues))

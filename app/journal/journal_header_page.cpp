@@ -128,9 +128,7 @@ Result JournalCard::header_field(ArchiveDesc& desc, Page& page, Tag field)
             return party_accepted(page);
     if constexpr (requires { page.item_reference; })
         if (field == Tag("MOAP") && !page.item_reference.empty()) {
-            if (Result found = header_item_typed(page.party.view(), page.item_reference.view());
-                failed(found))
-                return found;
+            TRY(header_item_typed(page.party.view(), page.item_reference.view()));
             show_header_deferred_vat(page);
             return 0;
         }
@@ -181,22 +179,17 @@ Result JournalCard::causal_accepted(ArchiveDesc& desc, Page& page, EntryKind kin
         // Takings still number their protocol from the causal in effect.
         if constexpr (requires { page.protocol; })
             if (kind == EntryKind::takings)
-                if (Result proposed = put_protocol(page); failed(proposed))
-                    return proposed;
+                TRY(put_protocol(page));
         return suits;
     }
     if (desc.record_id != 0)
-        if (Result kept =
-                check_causal_classes_kept(state_.stored_classes, causal_classes(page.causal.view()));
-            failed(kept))
-            return kept;
+        TRY(check_causal_classes_kept(state_.stored_classes, causal_classes(page.causal.view())));
     state_.causal = causal;
     enable_header_fields(desc);
     if constexpr (requires { page.vat_regime; })
         page.vat_regime = static_cast<JournalVatRegime>(causal.vat_management);
     if constexpr (requires { page.protocol; })
-        if (Result proposed = put_protocol(page); failed(proposed))
-            return proposed;
+        TRY(put_protocol(page));
     if constexpr (requires { page.party; }) {
         if (page.party.empty())
             page.party.assign_cut(proposed_party(causal));
@@ -219,8 +212,7 @@ std::string JournalCard::proposed_party(const AccountingCausal& causal)
 template <class Page>
 Result JournalCard::party_accepted(Page& page)
 {
-    if (Result side = check_header_party(page.party.view(), state_.causal); failed(side))
-        return side;
+    TRY(check_header_party(page.party.view(), state_.causal));
     db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, page.party.view());
     if (!party)
         return msg::code_not_found;

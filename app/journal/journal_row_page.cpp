@@ -69,8 +69,7 @@ template <class Row>
 Result JournalCard::row_field(ArchiveDesc& desc, Row& row, Tag field)
 {
     if (field == Tag("RNCP") && !row.account.empty()) {
-        if (Result ledger = check_ledger_account(row.account.view()); failed(ledger))
-            return ledger;
+        TRY(check_ledger_account(row.account.view()));
         mark_fixed_asset(row.account.view());
         show_account_name(desc, row.account.view(), Tag("MOKD"));
         // A purchase's counter-entries are costs, in debit; the others' revenues, in credit.
@@ -96,8 +95,7 @@ Result JournalCard::account_linked(ArchiveDesc& desc, GeneralPageRow& row, int s
 
 Result JournalCard::account_accepted(ArchiveDesc& desc, std::string_view account, Tag shown_in)
 {
-    if (Result checked = check_row_account_code(account); failed(checked))
-        return checked;
+    TRY(check_row_account_code(account));
     bool debit = shown_in == Tag("MOKD");
     mark_withholding(account, debit ? EntryFlags::withholding_debit : EntryFlags::withholding_credit, false);
     mark_fixed_asset(account);

@@ -319,8 +319,7 @@ public:
         std::optional<Header> header = page<Header>(desc, header_page);
         if (!view || !header)
             return 0;
-        if (Result causal = causal_fits_kind(desc, *header); failed(causal))
-            return causal;
+        TRY(causal_fits_kind(desc, *header));
         return drops_typed_parts(parts_of(*view)) ? msg::part_without_date : Result{0};
     }
 

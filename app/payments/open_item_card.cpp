@@ -338,8 +338,7 @@ Result causal_of_row(Movements& movements, int row)
     OpenItemMovement& movement = movements[static_cast<size_t>(row)];
     int sign = 0;
     if (!movement.causal_code.empty())
-        if (Result refused = check_pa_causal(movement.causal_code.view(), false, &sign); failed(refused))
-            return refused;
+        TRY(check_pa_causal(movement.causal_code.view(), false, &sign));
     set_sign(movement, sign);
     return 0;
 }

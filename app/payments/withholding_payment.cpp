@@ -150,8 +150,7 @@ Result mark_fees_paid(const PaymentPageBuffer& payment, const PaymentFees& rows,
         paid.payment_date = payment.payment_date;
         paid.payment_slip_number = payment.payment_slip_number;
         paid.payment_number = payment_number;
-        if (Result written = db::put(paid, row.fee_number); failed(written))
-            return written;
+        TRY(db::put(paid, row.fee_number));
     }
     return transaction.commit();
 }
@@ -320,8 +319,7 @@ Result confirm_payment(ArchiveDesc& desc, CardView& view)
     std::optional<PaymentFees> rows = read_page<PaymentFees>(view, 2);
     if (!payment || !rows || desc.record_id <= 0)
         return 0;
-    if (Result printed = print_withholding_payment(*payment); failed(printed))
-        return printed;
+    TRY(print_withholding_payment(*payment));
     if (ask_text(dictionary_text(text::confirm_payment).value_or(""), buttons::no_yes) != 0)
         return 0;
     if (Result free = fees_still_free(*rows, desc.record_id); failed(free)) {

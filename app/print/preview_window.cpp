@@ -253,10 +253,8 @@ Result open_preview_window(std::shared_ptr<PageFile> pages, bool recording, cons
 Result temporary_spool(FileSpec& spec)
 {
     FileSpec folder;
-    if (Result found = program_folder(folder); failed(found))
-        return found;
-    if (Result named = FASetFileSpec(&spec, &folder, set_spec_name, 0, {}, "anteprima.spl"); failed(named))
-        return named;
+    TRY(program_folder(folder));
+    TRY(FASetFileSpec(&spec, &folder, set_spec_name, 0, {}, "anteprima.spl"));
     return FAMakeUniqueFileSpec(&spec, "anteprima", ".spl", 27);
 }
 
@@ -267,10 +265,8 @@ Result start_screen(ReportJob& job)
     out.creator = preview_creator;
     out.flags = output_disk_file | output_delete_on_close;
     out.title = print_engine().job.title;
-    if (Result named = temporary_spool(out.spec); failed(named))
-        return named;
-    if (Result started = RPPageFileDevice(job, RPDEV_START, reinterpret_cast<Param>(&out)); failed(started))
-        return started;
+    TRY(temporary_spool(out.spec));
+    TRY(RPPageFileDevice(job, RPDEV_START, reinterpret_cast<Param>(&out)));
     return open_preview_window(RPShareJobPageFile(job), true, &job.page);
 }
 
@@ -348,11 +344,8 @@ Result choose_printer(const PageFile& pages)
     if (machine_has_printer() || !pages.job)
         return 0;
     FileSpec folder, pdf;
-    if (Result found = program_folder(folder); failed(found))
-        return found;
-    if (Result named = FASetFileSpec(&pdf, &folder, set_spec_name, 0, {}, printed_name(pages) + ".pdf");
-        failed(named))
-        return named;
+    TRY(program_folder(folder));
+    TRY(FASetFileSpec(&pdf, &folder, set_spec_name, 0, {}, printed_name(pages) + ".pdf"));
     const Rect& page = pages.job->page;
     return use_pdf_setup(page.width() > page.height(), pdf, pdf_shift(pages));
 }
@@ -547,8 +540,7 @@ Result data_file_device(ReportJob& job, DeviceOp op, Param argument)
 Result open_print_preview(const FileSpec& spec)
 {
     auto pages = std::make_shared<PageFile>();
-    if (Result opened = RPOpenPageFile(*pages, spec, RPNullDevice, 0); failed(opened))
-        return opened;
+    TRY(RPOpenPageFile(*pages, spec, RPNullDevice, 0));
     if (Result loaded = RPLoadSpooledPage(*pages, false, 1); failed(loaded) && !pages->index.empty())
         return loaded;
     Rect page = pages->job->page;
@@ -558,8 +550,7 @@ Result open_print_preview(const FileSpec& spec)
 Result print_page_file(const FileSpec& spec)
 {
     PageFile pages;
-    if (Result opened = RPOpenPageFile(pages, spec, RPPrinterDevice, 0); failed(opened))
-        return opened;
+    TRY(RPOpenPageFile(pages, spec, RPPrinterDevice, 0));
     Result printed = print_pages(pages);
     (void)RPClosePageFile(pages);
     return printed;
@@ -575,8 +566,7 @@ Result open_spool_file_command()
     if (OSAskOpenFile(&reply, list.data(), 0, prompt) == 0)
         return 0;
     FileSpec spec;
-    if (Result chosen = OSGetReplyFileSpec(&reply, &spec); failed(chosen))
-        return chosen;
+    TRY(OSGetReplyFileSpec(&reply, &spec));
     if (Result opened = open_print_preview(spec); failed(opened)) {
         (void)show_numbered_message(msg::spool_file_refused);
         return opened;

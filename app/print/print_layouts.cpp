@@ -84,8 +84,7 @@ bool module_has_layout(RFFile& rf, int32_t id)
 
 Result module_in(FileSpec folder, RFFile& rf)
 {
-    if (Result named = folder.set_name(custom_module_name); failed(named))
-        return named;
+    TRY(folder.set_name(custom_module_name));
     return RFOpenFile(rf, folder, 0);
 }
 
@@ -93,8 +92,7 @@ Result module_in(FileSpec folder, RFFile& rf)
 Result open_module_file(RFFile& rf)
 {
     FileSpec folder;
-    if (Result found = program_folder(folder); failed(found))
-        return found;
+    TRY(program_folder(folder));
     Result opened = module_in(folder, rf);
     if (!failed(opened) || opened == GEN_ERR_BAD_PARAM || opened == GEN_ERR_DAMAGED)
         return opened;
@@ -118,8 +116,7 @@ Result ask_module_file(RFFile& rf)
     if (OSAskOpenFile(&reply, list.data(), 0, "Scegli i moduli personalizzati:") == 0)
         return -1;
     FileSpec chosen;
-    if (Result got = OSGetReplyFileSpec(&reply, &chosen); failed(got))
-        return got;
+    TRY(OSGetReplyFileSpec(&reply, &chosen));
     return RFOpenFile(rf, chosen, 0);
 }
 
@@ -217,10 +214,8 @@ Result bind_direct_printer(ReportJob& job, ReportDeviceProc device)
     int16_t index = find_printer_def(get_member(slot, &PrintSlot::definition_key));
     const DirectPrinterDef& def = defs[index > 0 ? static_cast<size_t>(index - 1) : 0];
     PrinterDefinition printer;
-    if (Result read = read_printer_definition(write_direct_printer_def(def), &printer); failed(read))
-        return read;
-    if (Result set = RPSetDevicePrinter(job, device, &printer); failed(set))
-        return set;
+    TRY(read_printer_definition(write_direct_printer_def(def), &printer));
+    TRY(RPSetDevicePrinter(job, device, &printer));
     DevicePortRecord port{.port_letter = slot_port_letter(slot)};
     return RPSetDevicePort(job, device, &port);
 }
@@ -302,8 +297,7 @@ bool prints_into_pdf()
 Result print_into_pdf(bool landscape)
 {
     FileSpec file;
-    if (Result named = default_pdf_file(file); failed(named))
-        return named;
+    TRY(default_pdf_file(file));
     return use_pdf_setup(landscape, file);
 }
 
@@ -344,8 +338,7 @@ Result bind_print_device(ReportJob& job, uint32_t layout_flags, int32_t lines_pe
         return GEN_ERR_CANCELLED; // the box said why
     }
     if (printer_of_direct_slot())
-        if (Result bound = bind_direct_printer(job, device); failed(bound))
-            return bound;
+        TRY(bind_direct_printer(job, device));
     set_character_page(job, lines_per_page);
     if (prints_into_pdf())
         set_file_page(job, layout_flags, layout_width);

@@ -168,8 +168,7 @@ bool PrintRun::print(int32_t section)
 Result PrintRun::new_page(int32_t finish_flags)
 {
     (void)RPFinishPage(job_, finish_flags, body_section);
-    if (Result ended = RPEndPage(job_); failed(ended))
-        return ended;
+    TRY(RPEndPage(job_));
     return RPBeginPage(job_);
 }
 

@@ -91,8 +91,7 @@ bool fits(ReportJob& job, bool landscape)
 Result with_profile(const std::function<Result(RFFile&)>& work)
 {
     RFFile profile;
-    if (Result opened = open_profile(profile, nullptr); failed(opened))
-        return opened;
+    TRY(open_profile(profile, nullptr));
     Result done = work(profile);
     (void)RFClosePrefsFile(profile);
     return done;
@@ -144,8 +143,7 @@ Result default_pdf_file(FileSpec& out)
     const std::string& title = print_engine().job.title;
     std::string name = title.empty() ? print_text(text::disk_default_name, "Stampa su disco") : title;
     FileSpec folder;
-    if (Result found = program_folder(folder); failed(found))
-        return found;
+    TRY(program_folder(folder));
     return FASetFileSpec(&out, &folder, set_spec_name, 0, {}, safe_file_name(name) + ".pdf");
 }
 
@@ -163,8 +161,7 @@ Result use_pdf_setup(bool landscape, const FileSpec& file, const host::Rect& shi
         settings = read->settings;
     settings.landscape = landscape;
     settings.min_margins = shift;
-    if (Result pathed = system_path(file, settings.pdf_file); failed(pathed))
-        return pathed;
+    TRY(system_path(file, settings.pdf_file));
     OwnedHandle made(RPMakePrinterSetup(settings));
     RPSetPrinterSetup(made.get());
     return 0;
@@ -228,9 +225,7 @@ Result edit_pdf_printer_setup(bool landscape)
     if (failed(answered))
         return answered;
     SetupKey key = landscape ? SetupKey::pdf_landscape : SetupKey::pdf_portrait;
-    if (Result saved = with_profile([&](RFFile& p) { return save_printer_setup(p, key, chosen.get()); });
-        failed(saved))
-        return saved;
+    TRY(with_profile([&](RFFile& p) { return save_printer_setup(p, key, chosen.get()); }));
     slot.reset(chosen.release());
     return answered;
 }

@@ -65,8 +65,7 @@ Result open_emptied(TextFile& text)
     }
     if (FAGetFileSize(text.file) <= 0)
         return 0;
-    if (Result emptied = FASetFileSize(text.file, 0); failed(emptied))
-        return emptied;
+    TRY(FASetFileSize(text.file, 0));
     return FASetFilePos(text.file, fa_from_start, 0);
 }
 

@@ -74,14 +74,10 @@ public:
 
     Result run()
     {
-        if (Result folded = fold_rows(); failed(folded))
-            return folded;
-        if (Result written = write_accounts(); failed(written))
-            return written;
-        if (Result written = write_summaries(); failed(written))
-            return written;
-        if (Result written = write_status(); failed(written))
-            return written;
+        TRY(fold_rows());
+        TRY(write_accounts());
+        TRY(write_summaries());
+        TRY(write_status());
         return delete_entries();
     }
 
@@ -163,8 +159,7 @@ private:
     Result write_accounts()
     {
         for (const auto& [code, fold] : folds_)
-            if (Result written = write_account(code, fold); failed(written))
-                return written;
+            TRY(write_account(code, fold));
         return 0;
     }
 
@@ -178,9 +173,7 @@ private:
             if (code.empty())
                 continue;
             LedgerAccount account{};
-            if (Result written = fold_into(LedgerAccount::tag, code, summaries_[position], account);
-                failed(written))
-                return written;
+            TRY(fold_into(LedgerAccount::tag, code, summaries_[position], account));
         }
         return 0;
     }
@@ -190,8 +183,7 @@ private:
         refresh_local_status();
         SystemStatus& status = company_state().status;
         (year_ ? status.previous_balance_carry_forward_date : status.balance_carry_forward_date) = cut_off_;
-        if (Result written = VDXWrite_Systatus(&status, sizeof status); failed(written))
-            return written;
+        TRY(VDXWrite_Systatus(&status, sizeof status));
         (void)VDXClearCommonFlag(changing_balances);
         return VDXSetCommonFlag(deleting_entries);
     }
@@ -215,10 +207,8 @@ private:
         for (int32_t id : gone) {
             step_status_box(++position);
             if (cost_centres)
-                if (Result detached = detach_cost_centres(id); failed(detached))
-                    return detached;
-            if (Result killed = writes_.kill(JournalEntry::tag, id); failed(killed))
-                return killed;
+                TRY(detach_cost_centres(id));
+            TRY(writes_.kill(JournalEntry::tag, id));
         }
         return 0;
     }

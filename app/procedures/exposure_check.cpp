@@ -118,10 +118,8 @@ bool held_by_card(int32_t id)
 Result write_log(const std::string& text)
 {
     FileSpec spec;
-    if (Result found = FAGetSpecialFolder(folder_logs, &spec); failed(found))
-        return found;
-    if (Result named = spec.set_name(log_name); failed(named))
-        return named;
+    TRY(FAGetSpecialFolder(folder_logs, &spec));
+    TRY(spec.set_name(log_name));
     FAFileHandle* file =
         FACreateAndOpenFile(&spec, Tag("VLTO"), Tag("TEXT"), fa_delete_first | fa_open_after_create);
     if (!file || file == fa_created_not_opened)

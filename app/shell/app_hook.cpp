@@ -46,9 +46,7 @@ Result dictionary_block(Tag type, int32_t id, void* out, int32_t size)
 {
     MemHandle handle = null_handle;
     int32_t length = 0;
-    if (Result found = dictionary_resource(type, Tag(static_cast<uint32_t>(id)), &handle, &length);
-        failed(found))
-        return found;
+    TRY(dictionary_resource(type, Tag(static_cast<uint32_t>(id)), &handle, &length));
     OwnedHandle owned(handle);
     if (length < size)
         return GEN_ERR_NOT_FOUND;
@@ -116,20 +114,17 @@ Result initialise_program()
     OSInitQueueLock();
     register_program_resources();
     (void)OSAddPrivateFonts();
-    if (Result built = build_menu_bar(-1); failed(built))
-        return built;
+    TRY(build_menu_bar(-1));
     (void)OSInitGraphics(graphics_all);
     register_form_kinds();
     register_config_windows();
     register_clients_window();
     register_xopl_window();
     TMInitTickTasks();
-    if (Result pumped = TMStartTickPump(); failed(pumped))
-        return pumped;
+    TRY(TMStartTickPump());
     // The base member opens the dictionary as the tree starts.
     reset_window_members();
-    if (Result opened = start_member_tree(); failed(opened))
-        return opened;
+    TRY(start_member_tree());
     install_error_reporter();
     // Without its rules a coded field cannot be shown; that is told when one is.
     if (Result pooled = load_common_pool(); failed(pooled))

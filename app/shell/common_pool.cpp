@@ -280,13 +280,11 @@ Result lookup_from_text(const Rule& rule, uint16_t type_word, uint8_t* field, si
 {
     std::string typed = trimmed(text, length);
     std::vector<uint8_t> key;
-    if (Result built = key_of_typed(type_word, size, typed, key); failed(built))
-        return built;
+    TRY(key_of_typed(type_word, size, typed, key));
     key.resize(size, is_binary_type(type_word) ? 0 : ' ');
     bool number = is_binary_type(type_word);
     std::string description;
-    if (Result found = describe(rule, key, number, description); failed(found))
-        return found;
+    TRY(describe(rule, key, number, description));
     std::copy(key.begin(), key.end(), field);
     fit(is_blank_key(key, number)          ? std::string()
         : (flags & coded_show_description) ? description
@@ -363,10 +361,8 @@ Result pair_from_text(const Rule& rule, uint8_t* field, size_t size, char* text,
         return GEN_ERR_BAD_PARAM;
     bool euro = shown_currency_euro();
     uint8_t typed_bytes[sizeof(Amount)] = {};
-    if (Result read = RLTextToField(typed_bytes, static_cast<uint16_t>(FieldType::decimal),
-                                    sizeof typed_bytes, text, pair_format(rule, euro, length, true));
-        failed(read))
-        return read;
+    TRY(RLTextToField(typed_bytes, static_cast<uint16_t>(FieldType::decimal), sizeof typed_bytes, text,
+                      pair_format(rule, euro, length, true)));
     AmountPair pair;
     Amount& typed = euro ? pair.euro : pair.lire;
     std::memcpy(&typed, typed_bytes, sizeof typed);

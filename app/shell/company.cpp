@@ -501,8 +501,7 @@ namespace {
 Result log_in_company()
 {
     CompanyState& state = company_state();
-    if (Result login = log_in_client(); failed(login))
-        return login;
+    TRY(log_in_client());
     if (login_user(LoginMode::archive_open) != 0) {
         (void)VDXLogout();
         return login_cancelled;
@@ -546,17 +545,14 @@ void settle_open_company()
 
 Result login_and_load_company()
 {
-    if (Result login = log_in_company(); failed(login))
-        return login;
-    if (Result listed_archives = load_archive_list(); failed(listed_archives))
-        return listed_archives;
+    TRY(log_in_company());
+    TRY(load_archive_list());
     (void)read_first_warehouse();
     load_company_records();
     clear_lot_words();
     company_state().previous_year = false;
     load_euro_rate();
-    if (Result ran = run_open_steps(); failed(ran))
-        return ran;
+    TRY(run_open_steps());
     settle_open_company();
     return 0;
 }
@@ -567,11 +563,8 @@ namespace {
 Result ask_archive_file(FileSpec& spec)
 {
     std::array<uint8_t, 128> list{};
-    if (Result made = OSInitFileTypeList(list, 2); failed(made))
-        return made;
-    if (Result added = OSAddFileType(list.data(), Tag("VTQM"), "Archivio Velto e Tarsa QM", std::nullopt);
-        failed(added))
-        return added;
+    TRY(OSInitFileTypeList(list, 2));
+    TRY(OSAddFileType(list.data(), Tag("VTQM"), "Archivio Velto e Tarsa QM", std::nullopt));
     FileDialogReply reply;
     if (OSAskOpenFile(&reply, list.data(), 0, "Apri l'archivio:") == 0)
         return GEN_ERR_CANCELLED;
@@ -587,8 +580,7 @@ void log_internal_error(Tag context, Result code, std::string_view text)
 Result load_into_server(const FileSpec& spec)
 {
     std::string path;
-    if (Result found = system_path(spec, path); failed(found))
-        return found;
+    TRY(system_path(spec, path));
     Result loaded = VDXServerLoadCompanyEx(path.c_str(), 0, 0, 0);
     if (failed(loaded)) {
         if (loaded != load_cancelled && loaded != login_cancelled)
@@ -612,8 +604,7 @@ Result load_new_archive(const FileSpec* spec)
         return -1;
     FileSpec chosen;
     if (!spec)
-        if (Result asked = ask_archive_file(chosen); failed(asked))
-            return asked;
+        TRY(ask_archive_file(chosen));
     return load_into_server(spec ? *spec : chosen);
 }
 
@@ -642,8 +633,7 @@ Result give_up_open(Result failure)
 Result open_archive(bool reconnect_only, const FileSpec* spec)
 {
     if (!reconnect_only)
-        if (Result loaded = load_new_archive(spec); failed(loaded))
-            return loaded;
+        TRY(load_new_archive(spec));
     if (!program_state().archive_open)
         return db::not_loaded;
     if (reconnect_only)
@@ -739,8 +729,7 @@ Result select_company(int32_t number)
         return 0;
     if (windows_refuse_to_close())
         return windows_kept_open;
-    if (Result set = VDXClientSetCurrentAzienda(number); failed(set))
-        return set;
+    TRY(VDXClientSetCurrentAzienda(number));
     state.company_index = number - 1;
     return reload_company_state(false);
 }
@@ -753,8 +742,7 @@ Result select_warehouse(std::string_view code)
         return 0;
     if (windows_refuse_to_close())
         return windows_kept_open;
-    if (Result set = VDXClientSetREF(reference); failed(set))
-        return set;
+    TRY(VDXClientSetREF(reference));
     state.warehouse_ref = reference;
     return 0;
 }
@@ -768,8 +756,7 @@ Result reload_company_state(bool current_year)
 {
     CompanyState& state = company_state();
     std::vector<ArchiveInfo> archives;
-    if (Result asked = request_company_archives(archives); failed(asked))
-        return asked;
+    TRY(request_company_archives(archives));
     state.archives = std::move(archives);
     (void)read_first_warehouse();
     for (ArchiveDesc& desc : state.descs) {

@@ -53,11 +53,9 @@ SystemStatus& status()
 Result date_status(const std::function<void(SystemStatus&, DayNumber)>& date)
 {
     SystemStatus fresh = status();
-    if (Result read = VDXUpdate_Local_Systatus(&fresh, sizeof fresh); failed(read))
-        return read;
+    TRY(VDXUpdate_Local_Systatus(&fresh, sizeof fresh));
     date(fresh, DTGetToday());
-    if (Result written = VDXWrite_Systatus(&fresh, sizeof fresh); failed(written))
-        return written;
+    TRY(VDXWrite_Systatus(&fresh, sizeof fresh));
     status() = fresh;
     return 0;
 }

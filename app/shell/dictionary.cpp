@@ -59,8 +59,7 @@ Result load_table(Dictionary& d, uint32_t id)
 Result load_tables(Dictionary& d)
 {
     for (Tag id : {general_texts, error_texts, warning_texts})
-        if (Result loaded = load_table(d, id.value); failed(loaded))
-            return loaded;
+        TRY(load_table(d, id.value));
     RFIterator walk;
     RFInitIterator(&walk, text_table_type, any_resource);
     for (Result next = RFNextEntry(d.file, &walk); next == 0; next = RFNextEntry(d.file, &walk))
@@ -119,8 +118,7 @@ std::vector<std::string> dictionary_folders()
 Result open_in(const std::string& folder)
 {
     FileSpec spec;
-    if (Result made = FAPathToFileSpec(&spec, folder + std::string(dictionary_file_name), true); failed(made))
-        return made;
+    TRY(FAPathToFileSpec(&spec, folder + std::string(dictionary_file_name), true));
     return open_data_dictionary_at(spec);
 }
 
@@ -134,8 +132,7 @@ Result open_chosen()
     if (!OSAskOpenFile(&reply, types.data(), 0, "Scegli un Dizionario dati:"))
         return file_missing;
     FileSpec spec;
-    if (Result chosen = OSGetReplyFileSpec(&reply, &spec); failed(chosen))
-        return chosen;
+    TRY(OSGetReplyFileSpec(&reply, &spec));
     return open_data_dictionary_at(spec);
 }
 
@@ -165,8 +162,7 @@ Result open_data_dictionary_at(const FileSpec& spec)
 {
     close_data_dictionary();
     Dictionary& d = dictionary();
-    if (Result opened = RFOpenFile(d.file, spec, 1); failed(opened))
-        return opened;
+    TRY(RFOpenFile(d.file, spec, 1));
     d.open = true;
     Result loaded = load_tables(d);
     if (failed(loaded))

@@ -36,19 +36,16 @@ Result append(const FileSpec& spec, std::string_view line)
 Result open_export_log()
 {
     FileSpec spec;
-    if (Result found = FAGetSpecialFolder(folder_logs, &spec); failed(found))
-        return found;
+    TRY(FAGetSpecialFolder(folder_logs, &spec));
     char name[FileSpec::name_size]{};
     UTFormat(name, sizeof name - 1, "murra-export-%#+T%#D.txt", DTGetTimeOfDay(), DTGetToday());
-    if (Result named = spec.set_name(name); failed(named))
-        return named;
+    TRY(spec.set_name(name));
     FAFileHandle* file =
         FACreateAndOpenFile(&spec, log_creator, log_type, fa_delete_first | fa_open_after_create);
     if (!file)
         return FAGetLastError(nullptr);
     if (file != fa_created_not_opened)
-        if (Result closed = FACloseFile(file); failed(closed))
-            return closed;
+        TRY(FACloseFile(file));
     log_spec() = spec;
     return 0;
 }

@@ -121,8 +121,7 @@ Result build_key_store_path(std::span<const uint32_t> values, std::string& path,
 Result open_card_desc(CardDescHandle& handle, SDStore& store)
 {
     SDPathResult node;
-    if (Result found = SDResolvePath(store, "/Info/CardDesc", &node); failed(found))
-        return found;
+    TRY(SDResolvePath(store, "/Info/CardDesc", &node));
     Result list = SDFindNode(store, node.kind, node.id);
     if (failed(list))
         return list;
@@ -134,8 +133,7 @@ Result get_card_desc_text(const CardDescHandle& handle, std::span<const uint32_t
                           std::string* caption)
 {
     std::string key;
-    if (Result built = build_key_store_path(path, key, 256); failed(built))
-        return built;
+    TRY(build_key_store_path(path, key, 256));
     if (!handle.store)
         return GEN_ERR_NOT_READY;
     int32_t length = 0;

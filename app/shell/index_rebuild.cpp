@@ -46,8 +46,7 @@ Result run_rebuild(FormRecord* form)
 
 Result rebuild_command()
 {
-    if (Result alone = require_sole_client(); failed(alone))
-        return alone;
+    TRY(require_sole_client());
     if (auto& close_windows = archive_open_steps().close_windows; close_windows && close_windows() != 0)
         return 0; // a window kept its changes
     return open_member_window(index_rebuild_member, window::index_rebuild);

@@ -405,11 +405,8 @@ Result journal_window_gate()
 {
     refresh_local_fixed_codes();
     const FixedCodes& fixed = company_state().fixed;
-    if (Result accounts =
-            accounts_on_file(fixed.customer_summary_accounts[0], fixed.supplier_summary_accounts[0],
-                             fixed.sales_vat_account, fixed.purchase_vat_account, fixed.takings_vat_account);
-        failed(accounts))
-        return accounts;
+    TRY(accounts_on_file(fixed.customer_summary_accounts[0], fixed.supplier_summary_accounts[0],
+                         fixed.sales_vat_account, fixed.purchase_vat_account, fixed.takings_vat_account));
     if (!(company_state().status.use_cost_centres & cost_centres_on))
         return 0;
     return all_on_file(AllocationRule::by_code, fixed.cost_allocation_rule_code,
@@ -424,8 +421,7 @@ Result posting_on_file(bool posting, const Causal& causal, const Accounts&... ac
 {
     if (!posting)
         return 0;
-    if (Result found = all_on_file(AccountingCausal::by_code, causal); failed(found))
-        return found;
+    TRY(all_on_file(AccountingCausal::by_code, causal));
     return accounts_on_file(accounts...);
 }
 
@@ -436,22 +432,14 @@ Result documents_window_gate()
     const SystemStatus& status = company_state().status;
     if (!status.flags.has(SystemStatus::Flags::keeps_accounts))
         return 0;
-    if (Result journal = journal_window_gate(); failed(journal))
-        return journal;
+    TRY(journal_window_gate());
     const FixedCodes& fixed = company_state().fixed;
-    if (Result accounts = accounts_on_file(fixed.packing_expenses_account, fixed.transport_expenses_account,
-                                           fixed.stamp_duty_account, fixed.collection_expenses_account,
-                                           fixed.other_expenses_account);
-        failed(accounts))
-        return accounts;
-    if (Result transfer = posting_on_file(status.post_bill_transfer != 0, fixed.bill_transfer_causal_code,
-                                          fixed.riba_transfer_account, fixed.draft_transfer_account);
-        failed(transfer))
-        return transfer;
-    if (Result cash =
-            posting_on_file(status.post_cash_payment != 0, fixed.cash_causal_code, fixed.cash_account);
-        failed(cash))
-        return cash;
+    TRY(accounts_on_file(fixed.packing_expenses_account, fixed.transport_expenses_account,
+                         fixed.stamp_duty_account, fixed.collection_expenses_account,
+                         fixed.other_expenses_account));
+    TRY(posting_on_file(status.post_bill_transfer != 0, fixed.bill_transfer_causal_code,
+                        fixed.riba_transfer_account, fixed.draft_transfer_account));
+    TRY(posting_on_file(status.post_cash_payment != 0, fixed.cash_causal_code, fixed.cash_account));
     return all_on_file(VatCode::by_code, fixed.stamp_duty_vat_code);
 }
 

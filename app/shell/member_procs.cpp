@@ -81,10 +81,8 @@ void set_member_proc(int32_t slot, MemberHandler proc)
 
 Result start_member_tree()
 {
-    if (Result registered = FMInitMembers(form_proc_table()); failed(registered))
-        return registered;
-    if (Result loaded = FMLoadMembers(member_table_id); failed(loaded))
-        return loaded;
+    TRY(FMInitMembers(form_proc_table()));
+    TRY(FMLoadMembers(member_table_id));
     dictionary_result() = 0;
     (void)FMSendMemberMessage(root_member, MEMBER_MSG_INIT, 0, 0);
     return dictionary_result();

@@ -406,8 +406,7 @@ void show_fiscal_year_fields()
 
 Result choose_desk_company(int32_t number)
 {
-    if (Result chosen = select_company(number); failed(chosen))
-        return chosen;
+    TRY(select_company(number));
     int32_t state = menu_settings().state;
     update_archive_menu_items(state);
     update_desk_fields(state);
@@ -420,8 +419,7 @@ Result choose_desk_warehouse(int32_t number)
     if (number < 1 || number > 99)
         return GEN_ERR_BAD_PARAM;
     std::string code = format("{}{}", number / 10, number % 10);
-    if (Result chosen = select_warehouse(code); failed(chosen))
-        return chosen;
+    TRY(select_warehouse(code));
     desk().warehouse = number;
     refresh_desk();
     return 0;

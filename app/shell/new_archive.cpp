@@ -49,11 +49,8 @@ bool in_range(std::optional<int> value, int low, int high)
 Result ask_new_file(FileDialogReply& reply)
 {
     std::array<uint8_t, 128> list{};
-    if (Result made = OSInitFileTypeList(list, 2); failed(made))
-        return made;
-    if (Result added = OSAddFileType(list.data(), archive_file_type, "Archivio Velto e Tarsa QM", "vtqm");
-        failed(added))
-        return added;
+    TRY(OSInitFileTypeList(list, 2));
+    TRY(OSAddFileType(list.data(), archive_file_type, "Archivio Velto e Tarsa QM", "vtqm"));
     if (OSAskSaveFile(&reply, list.data(), "Nuovo archivio:", "Nuovo archivio") == 0)
         return GEN_ERR_CANCELLED;
     return 0;
@@ -168,11 +165,9 @@ Result create_new_archive_command()
     if (!box)
         return command_not_available();
     FileDialogReply reply;
-    if (Result asked = ask_new_file(reply); failed(asked))
-        return asked;
+    TRY(ask_new_file(reply));
     const std::string& path = reply.path;
-    if (Result free = confirm_replace(path); failed(free))
-        return free;
+    TRY(confirm_replace(path));
     NewArchiveForm form(DTGetToday().date().year);
     form.set_file(path);
     if (box(form) != 0)
@@ -187,8 +182,7 @@ Result create_new_archive_command()
         return made;
     }
     FileSpec spec;
-    if (Result found = OSGetReplyFileSpec(&reply, &spec); failed(found))
-        return found;
+    TRY(OSGetReplyFileSpec(&reply, &spec));
     return open_company_archive(&spec);
 }
 

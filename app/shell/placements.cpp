@@ -81,11 +81,9 @@ void init_window_placements()
 Result load_window_placements(RFFile& profile)
 {
     RFEntryHeader key{placements_type, 1};
-    if (Result found = RFFindEntry(profile, &key, rf_find_through_map); failed(found))
-        return found;
+    TRY(RFFindEntry(profile, &key, rf_find_through_map));
     std::vector<char> block(static_cast<size_t>(std::max(key.length, 0)));
-    if (Result read = RFReadData(profile, block.data(), key.length, nullptr); failed(read))
-        return read;
+    TRY(RFReadData(profile, block.data(), key.length, nullptr));
     WindowPlacements table = decode(block);
     upgrade(table);
     window_placements() = std::move(table);

@@ -81,8 +81,7 @@ Result post_side(std::span<const business::ReceiptRow> rows, const Receipt& rece
 Result advance_last_posted(int32_t receipt, SystemStatus& fresh)
 {
     fresh = company_state().status;
-    if (Result read = VDXUpdate_Local_Systatus(&fresh, sizeof fresh); failed(read))
-        return read;
+    TRY(VDXUpdate_Local_Systatus(&fresh, sizeof fresh));
     if (receipt <= fresh.last_posted_receipt_number)
         return 0;
     fresh.last_posted_receipt_number = receipt;
@@ -105,12 +104,9 @@ Result post_queued_receipt(int32_t receipt_id)
     if (Result read = rebuild(*receipt, built); failed(read))
         return show_write_failure(read, Tag("SCAR"), receipt_not_posted), read;
     db::Transaction transaction;
-    if (Result begun = transaction.status(); failed(begun))
-        return begun;
-    if (Result sold = post_side(built.sales, *receipt, StockSide::unload); failed(sold))
-        return sold;
-    if (Result returned = post_side(built.returns, *receipt, StockSide::load); failed(returned))
-        return returned;
+    TRY(transaction.status());
+    TRY(post_side(built.sales, *receipt, StockSide::unload));
+    TRY(post_side(built.returns, *receipt, StockSide::load));
     SystemStatus status{};
     if (Result advanced = advance_last_posted(receipt_id, status); failed(advanced))
         return show_write_failure(advanced, Tag("SCAR"), receipt_not_posted), advanced;

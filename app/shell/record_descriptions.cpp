@@ -66,8 +66,7 @@ Result load_description(Tag id, Tag archive, RecordDescription* out)
 {
     MemHandle handle = null_handle;
     int32_t length = 0;
-    if (Result found = dictionary_resource(record_description_type, id, &handle, &length); failed(found))
-        return found;
+    TRY(dictionary_resource(record_description_type, id, &handle, &length));
     OwnedHandle owned(handle);
     HandleLock lock(owned.get());
     return parse(std::span(lock.get<const uint8_t>(), static_cast<size_t>(length)), archive, out);

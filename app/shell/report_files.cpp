@@ -124,18 +124,14 @@ std::string get_error_code_text(Result code)
 Result move_file_to_old_folder(const FileSpec& spec)
 {
     FileSpec beside = spec;
-    if (Result named = beside.set_name("Old"); failed(named))
-        return named;
+    TRY(beside.set_name("Old"));
     FileSpec old;
-    if (Result made = FACreateFolder(&beside, true, &old); failed(made))
-        return made;
+    TRY(FACreateFolder(&beside, true, &old));
     char name[FileSpec::name_size];
     int32_t length =
         UTFormat(name, sizeof name - 1, "%#D%#+T%s", DTGetToday(), DTGetTimeOfDay(), spec.name_text());
     FileSpec destination = old;
-    if (Result named = destination.set_name(std::string_view(name, static_cast<size_t>(std::max(length, 0))));
-        failed(named))
-        return named;
+    TRY(destination.set_name(std::string_view(name, static_cast<size_t>(std::max(length, 0)))));
     return FAMoveFileSpecs(&spec, &destination);
 }
 
@@ -175,8 +171,7 @@ void close_settings_file(std::unique_ptr<SettingsFile> settings)
 Result read_settings_line(SettingsFile& settings, std::string& line, size_t room)
 {
     do {
-        if (Result read = settings.lines.next(line, most_line_bytes); failed(read))
-            return read;
+        TRY(settings.lines.next(line, most_line_bytes));
     } while (!line.empty() && line.front() == '#');
     if (line.size() > room)
         line.resize(room);

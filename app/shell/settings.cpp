@@ -95,8 +95,7 @@ Result read_block(RFFile& profile, Tag type, void* out, int32_t size)
     if (failed(found))
         return found;
     std::vector<char> data(static_cast<size_t>(std::max(key.length, 0)));
-    if (Result read = RFReadData(profile, data.data(), key.length, nullptr); failed(read))
-        return read;
+    TRY(RFReadData(profile, data.data(), key.length, nullptr));
     std::memcpy(out, data.data(), std::min<size_t>(data.size(), static_cast<size_t>(size)));
     return 0;
 }
@@ -216,8 +215,7 @@ Result read_profile_string(RFFile& profile, Tag id, std::string& text, int32_t s
     if (failed(found))
         return found;
     std::string data(static_cast<size_t>(std::max(key.length, 0)), '\0');
-    if (Result read = RFReadData(profile, data.data(), key.length, nullptr); failed(read))
-        return read;
+    TRY(RFReadData(profile, data.data(), key.length, nullptr));
     data.resize(std::min(data.size(), data.find('\0')));
     std::vector<char> out(static_cast<size_t>(std::max(size, 1)));
     (void)UTCopyString(out.data(), data, static_cast<int32_t>(out.size()), copy_dot_in_middle);
@@ -239,8 +237,7 @@ Result init_new_profile(int32_t event, RFFile& profile, const DictionaryBlock& d
         return 0;
     ProgramConfig config;
     set_default_program_config(config);
-    if (Result written = write_program_config(profile, config); failed(written))
-        return written;
+    TRY(write_program_config(profile, config));
     // Without the dictionary's columns the lists start from their own.
     ColumnSettings columns{};
     if (failed(from_dictionary(dictionary, column_settings_type, &columns, sizeof columns)))
@@ -250,8 +247,7 @@ Result init_new_profile(int32_t event, RFFile& profile, const DictionaryBlock& d
 
 Result program_folder(FileSpec& folder)
 {
-    if (Result found = FAGetProgramFileSpec(&folder); failed(found))
-        return found;
+    TRY(FAGetProgramFileSpec(&folder));
     return folder.set_name("");
 }
 
@@ -309,8 +305,7 @@ bool set_profile_aside(const FileSpec& folder)
 Result open_profile(RFFile& profile, const DictionaryBlock& dictionary)
 {
     FileSpec folder;
-    if (Result found = program_folder(folder); failed(found))
-        return found;
+    TRY(program_folder(folder));
     auto created = [&](int32_t event, RFFile& file, Param) {
         return init_new_profile(event, file, dictionary);
     };
@@ -340,10 +335,8 @@ Result backup_prefs_file(const FileSpec& folder, std::string_view name)
 {
     FileSpec source = folder, copy = folder;
     std::string backup_name = "Backup_" + std::string(name);
-    if (Result named = source.set_name(name); failed(named))
-        return named;
-    if (Result named = copy.set_name(backup_name); failed(named))
-        return named;
+    TRY(source.set_name(name));
+    TRY(copy.set_name(backup_name));
     return FACopyFile(&copy, &source, copy_replace | copy_carry_info, 0, nullptr, 0);
 }
 
@@ -438,8 +431,7 @@ void set_module_buttons(ProgramConfig& config, bool accounting, bool warehouse_i
 Result save_program_config(const ProgramConfig& config)
 {
     RFFile profile;
-    if (Result opened = open_profile(profile, {}); failed(opened))
-        return opened;
+    TRY(open_profile(profile, {}));
     Result written = write_program_config(profile, config);
     if (succeeded(written) && config.automatic_paper_orientation == 0)
         for (int32_t setup : {2, 3})
@@ -455,8 +447,7 @@ Result save_profile_string(Tag id, std::string_view text)
     if (id == Tag("path") && text == data_folder_placeholder)
         return 0;
     RFFile profile;
-    if (Result opened = open_profile(profile, {}); failed(opened))
-        return opened;
+    TRY(open_profile(profile, {}));
     Result written = write_profile_string(profile, id, text);
     Result closed = RFClosePrefsFile(profile);
     return failed(written) ? written : closed;
@@ -542,15 +533,13 @@ std::string trimmed(std::string_view text)
 Result xopl_spec(const FileSpec& folder, std::string_view name, bool must_exist, FileSpec& spec)
 {
     spec = folder;
-    if (Result named = spec.set_name(name); failed(named))
-        return named;
+    TRY(spec.set_name(name));
     FileSpec folder_kind = folder;
     (void)folder_kind.set_name("");
     if ((must_exist ? file_exists(spec) : FAGetFileKind(&folder_kind) == file_kind_folder))
         return 0;
     FileSpec prefs;
-    if (Result found = FAGetSpecialFolder(folder_prefs, &prefs); failed(found))
-        return found;
+    TRY(FAGetSpecialFolder(folder_prefs, &prefs));
     spec = prefs;
     return spec.set_name(name);
 }
@@ -575,16 +564,13 @@ Result write_secrets(const FileSpec& spec, const XoplConfig& config)
         if (std::string value = xopl_line(config, line); !value.empty())
             text += std::to_string(line) + "=" + value + "\n";
     std::string path;
-    if (Result found = system_path(spec, path); failed(found))
-        return found;
+    TRY(system_path(spec, path));
     (void)host::delete_file(path);
     if (text.empty())
         return 0;
-    if (Result created = host::create_private_file(path); failed(created))
-        return created;
+    TRY(host::create_private_file(path));
     host::File file;
-    if (Result opened = file.open(path, host::Access::write); failed(opened))
-        return opened;
+    TRY(file.open(path, host::Access::write));
     if (file.write(text.data(), static_cast<int64_t>(text.size())) != static_cast<int64_t>(text.size()))
         return GEN_ERR_INCOMPLETE;
     return file.close();
@@ -692,11 +678,9 @@ Result read_xopl_config(const FileSpec& folder, XoplConfig& config)
     for (auto& line : config)
         line.fill(' ');
     FileSpec spec;
-    if (Result found = xopl_spec(folder, xopl_name, true, spec); failed(found))
-        return found;
+    TRY(xopl_spec(folder, xopl_name, true, spec));
     std::string text;
-    if (Result read = read_file_text(spec, text); failed(read))
-        return read;
+    TRY(read_file_text(spec, text));
     if (text.size() < 1800)
         return xopl_too_short;
     bool complete = take_xopl_lines(text, config);
@@ -707,16 +691,12 @@ Result read_xopl_config(const FileSpec& folder, XoplConfig& config)
 Result write_xopl_config(const FileSpec& folder, const XoplConfig& config)
 {
     FileSpec spec;
-    if (Result found = xopl_spec(folder, xopl_name, false, spec); failed(found))
-        return found;
+    TRY(xopl_spec(folder, xopl_name, false, spec));
     FileSpec secrets = spec;
-    if (Result named = secrets.set_name(secrets_name); failed(named))
-        return named;
-    if (Result kept = write_secrets(secrets, config); failed(kept))
-        return kept;
+    TRY(secrets.set_name(secrets_name));
+    TRY(write_secrets(secrets, config));
     std::string text = xopl_text(config);
-    if (Result written = write_text_file(spec, text); failed(written))
-        return written;
+    TRY(write_text_file(spec, text));
     return static_cast<Result>(text.size());
 }
 

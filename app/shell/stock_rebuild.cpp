@@ -77,8 +77,7 @@ Result apply_row(MovementCache& cache, const StockMovementRow& row, StockBlock& 
                  business::Code2 warehouse, StockBlock* second, bool removed)
 {
     MovementInfo info;
-    if (Result read = cache.lookup(row.master_id, info); failed(read))
-        return read;
+    TRY(cache.lookup(row.master_id, info));
     business::apply_movement_to_progressives(company_settings(), stock_movement(info.movement, row, removed),
                                              info.causal_kind, warehouse, block, second);
     return 0;

@@ -58,9 +58,7 @@ Result activities_chosen(const PageEdit<Company>& edit)
 Result company_years_typed(const PageEdit<Company>& edit)
 {
     const Company& company = edit.page;
-    if (Result current = check_period_span(company.current_year_start, company.current_year_end);
-        failed(current))
-        return current;
+    TRY(check_period_span(company.current_year_start, company.current_year_end));
     return check_period_span(company.previous_year_start, company.previous_year_end);
 }
 
@@ -195,8 +193,7 @@ void show_upper_levels(EuPage& page)
 
 Result eu_item_code_typed(const PageEdit<EuPage>& edit)
 {
-    if (Result taken = page_code_free<EuBalanceItem>(edit); failed(taken))
-        return taken;
+    TRY(page_code_free<EuBalanceItem>(edit));
     show_upper_levels(edit.page);
     return check_eu_item_code(edit.page.code.view(), static_cast<int>(edit.page.level));
 }

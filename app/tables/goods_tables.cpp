@@ -53,8 +53,7 @@ Result take_from_group(CategoryPage& page)
 
 Result category_code_typed(const PageEdit<CategoryPage>& edit)
 {
-    if (Result taken = page_code_free<ProductCategory>(edit); failed(taken))
-        return taken;
+    TRY(page_code_free<ProductCategory>(edit));
     return is_category(edit.page) ? take_from_group(edit.page) : Result{0};
 }
 
@@ -82,8 +81,7 @@ Result sales_account_typed(const PageEdit<CategoryPage>& edit)
     std::string_view account = trimmed_field(edit.page.sales_account.view());
     if (account.empty())
         return 0;
-    if (Result shape = business::check_three_level_account(account); failed(shape))
-        return shape;
+    TRY(business::check_three_level_account(account));
     return business::find_cf_summary_account(company_summary_accounts(), account) != 0
                ? msg::summary_account_refused
                : Result{0};
@@ -125,8 +123,7 @@ Result category_final(ArchiveDesc& desc, const CategoryPage& page)
 {
     CategoryPage checked = page;
     if (get_card_state(desc) != card_state_stored && is_category(checked))
-        if (Result refused = take_from_group(checked); failed(refused))
-            return refused;
+        TRY(take_from_group(checked));
     return check_card_record(desc.tag);
 }
 

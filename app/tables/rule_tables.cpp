@@ -44,8 +44,7 @@ constexpr PageCheck<WarehouseCausal> causal_checks[] = {
 
 Result discount_code_free(const PageEdit<DiscountCode>& edit)
 {
-    if (Result taken = code_free(edit); failed(taken))
-        return taken;
+    TRY(code_free(edit));
     char first = edit.page.code.view().empty() ? ' ' : edit.page.code.view().front();
     return first >= '0' && first <= '9' ? msg::discount_code_digit : Result{0};
 }
@@ -140,8 +139,7 @@ bool is_subgroup(const PartyGroup& page)
 // A group's code is its first two characters; a subgroup names a group on file.
 Result party_group_code_typed(const PageEdit<PartyGroup>& edit)
 {
-    if (Result taken = code_free(edit); failed(taken))
-        return taken;
+    TRY(code_free(edit));
     return is_subgroup(edit.page) ? subgroup_code_given(edit.page) : Result{0};
 }
 
@@ -161,8 +159,7 @@ constexpr PageCheck<PartyGroup> party_group_checks[] = {
 Result party_group_final(ArchiveDesc& desc, const PartyGroup& page)
 {
     if (get_card_state(desc) != card_state_stored && is_subgroup(page))
-        if (Result refused = subgroup_code_given(page); failed(refused))
-            return refused;
+        TRY(subgroup_code_given(page));
     return check_card_record(desc.tag);
 }
 

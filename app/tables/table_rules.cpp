@@ -64,10 +64,7 @@ Result check_eu_item_code(std::string_view code, int level)
         dot = text.find('.', dot == std::string_view::npos ? 0 : dot + 1);
         if (dot == std::string_view::npos)
             break;
-        if (Result upper =
-                refuse_missing_code(EuBalanceItem::by_code, text.substr(0, dot), msg::upper_level_missing);
-            failed(upper))
-            return upper;
+        TRY(refuse_missing_code(EuBalanceItem::by_code, text.substr(0, dot), msg::upper_level_missing));
     }
     auto dots = static_cast<int>(std::ranges::count(text, '.'));
     return dots == level - 1 ? Result{0} : msg::code_levels_differ;

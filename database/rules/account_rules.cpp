@@ -56,15 +56,12 @@ public:
     {
         auto account = record_of<LedgerAccount>(card.master);
         if (stored)
-            if (Result kept = check_level_kept(store, record_of<LedgerAccount>(stored->master), account);
-                failed(kept))
-                return kept;
+            TRY(check_level_kept(store, record_of<LedgerAccount>(stored->master), account));
         std::string_view code = account.code.view();
         if (business::classify_account_code(code) != code_kind_of(account.level))
             return msg::account_code_unfit;
         if (account.level == Level::sub_account)
-            if (Result found = parent_exists(store, parent_code(code, 2)); failed(found))
-                return found;
+            TRY(parent_exists(store, parent_code(code, 2)));
         if (account.level != Level::master)
             return parent_exists(store, parent_code(code, 1));
         return 0;
@@ -77,8 +74,7 @@ public:
         bool posted = false;
         if (stored.level == account.level)
             return 0;
-        if (Result listed = has_rows(store, stored.code.view(), posted); failed(listed))
-            return listed;
+        TRY(has_rows(store, stored.code.view(), posted));
         return posted ? msg::fixed_while_in_use : Result{0};
     }
 
@@ -110,10 +106,7 @@ bool is_customer(const CustomerSupplier& party)
     if (Result read = read_record(store, store.company(), fixed); failed(read))
         return read == no_record ? Result{0} : read; // a company without fixed codes has no summary accounts
     if (before)
-        if (Result taken =
-                add_to_summary(store, fixed, before->summary_account_position, lines_of(*before), -1);
-            failed(taken))
-            return taken;
+        TRY(add_to_summary(store, fixed, before->summary_account_position, lines_of(*before), -1));
     if (!after)
         return 0;
     return add_to_summary(store, fixed, after->summary_account_position, lines_of(*after), 1);

@@ -59,28 +59,23 @@ void add_opening_net(Remaining& remaining, const JournalRow& row)
 [[nodiscard]] Result gather(RuleStore& store, const CompanyBasis& basis, Remaining& remaining)
 {
     std::vector<int32_t> ids;
-    if (Result listed = all_ids(store, JournalEntry::tag, ids); failed(listed))
-        return listed;
+    TRY(all_ids(store, JournalEntry::tag, ids));
     const FixedText<4>& opening = basis.fixed.opening_causal_code;
     for (int32_t id : ids) {
         JournalEntry entry{};
         std::vector<int32_t> rows;
-        if (Result read = read_record(store, id, entry); failed(read))
-            return read;
+        TRY(read_record(store, id, entry));
         auto key = key_bytes(id);
-        if (Result listed = store.list(JournalRow::tag, 1, key, rows); failed(listed))
-            return listed;
+        TRY(store.list(JournalRow::tag, 1, key, rows));
         for (int32_t row_id : rows) {
             JournalRow row{};
             int kind = 0;
-            if (Result read = read_record(store, row_id, row); failed(read))
-                return read;
+            TRY(read_record(store, row_id, row));
             if (!opening.empty() && entry.causal_code == opening)
                 add_opening_net(remaining, row);
             if (!business::counts_in_party_vat(row))
                 continue;
-            if (Result found = list_kind(store, remaining, row.vat_code, kind); failed(found))
-                return found;
+            TRY(list_kind(store, remaining, row.vat_code, kind));
             business::post_party_vat_row(basis.settings, remaining.vat[row.party_code.str()], row,
                                          entry.document_date, kind, basis.status.vat_year, 1);
         }
@@ -99,12 +94,10 @@ void take_opening_nets(const Remaining& remaining, const std::string& code,
 [[nodiscard]] Result settle_parties(RuleStore& store, const Remaining& remaining)
 {
     std::vector<int32_t> ids;
-    if (Result listed = all_ids(store, CustomerSupplier::tag, ids); failed(listed))
-        return listed;
+    TRY(all_ids(store, CustomerSupplier::tag, ids));
     for (int32_t id : ids) {
         CustomerSupplier party{};
-        if (Result read = read_record(store, id, party); failed(read))
-            return read;
+        TRY(read_record(store, id, party));
         auto counted = remaining.vat.find(party.code.str());
         business::PartyVatBlocks rows{};
         if (counted != remaining.vat.end())
@@ -113,8 +106,7 @@ void take_opening_nets(const Remaining& remaining, const std::string& code,
             party.vat_totals[running + 1] =
                 business::vat_totals_less(party.vat_totals[running], rows[running]);
         take_opening_nets(remaining, party.code.str(), party.year_balances);
-        if (Result written = write_record(store, id, party); failed(written))
-            return written;
+        TRY(write_record(store, id, party));
     }
     return 0;
 }
@@ -122,17 +114,14 @@ void take_opening_nets(const Remaining& remaining, const std::string& code,
 [[nodiscard]] Result settle_accounts(RuleStore& store, const Remaining& remaining)
 {
     std::vector<int32_t> ids;
-    if (Result listed = all_ids(store, LedgerAccount::tag, ids); failed(listed))
-        return listed;
+    TRY(all_ids(store, LedgerAccount::tag, ids));
     for (int32_t id : ids) {
         LedgerAccount account{};
-        if (Result read = read_record(store, id, account); failed(read))
-            return read;
+        TRY(read_record(store, id, account));
         if (account.level != LedgerAccount::Level::sub_account)
             continue;
         take_opening_nets(remaining, account.code.str(), account.year_balances);
-        if (Result written = write_record(store, id, account); failed(written))
-            return written;
+        TRY(write_record(store, id, account));
     }
     return 0;
 }
@@ -143,12 +132,9 @@ Result settle_after_carry_forward(RuleStore& store)
 {
     CompanyBasis basis;
     Remaining remaining;
-    if (Result loaded = load_company_basis(store, basis); failed(loaded))
-        return loaded;
-    if (Result gathered = gather(store, basis, remaining); failed(gathered))
-        return gathered;
-    if (Result settled = settle_parties(store, remaining); failed(settled))
-        return settled;
+    TRY(load_company_basis(store, basis));
+    TRY(gather(store, basis, remaining));
+    TRY(settle_parties(store, remaining));
     return settle_accounts(store, remaining);
 }
 

@@ -80,11 +80,9 @@ Result plan_of(RuleStore& store, const PostedEntry& posted, EntryView& entry, Va
     bool falls_due = regime == Regime::deferred_falls_due || regime == Regime::cash_vat_falls_due;
     if (!opens && !falls_due)
         return 0; // most entries: nothing more of them is read
-    if (Result read = view_entry(store, posted, entry); failed(read))
-        return read;
+    TRY(view_entry(store, posted, entry));
     if (opens && entry.is_document())
-        if (Result made = opened_record(store, entry, plan.opened); failed(made))
-            return made;
+        TRY(opened_record(store, entry, plan.opened));
     if (falls_due && entry.entry.deferred_vat_number != 0 &&
         (entry.is_document() || entry.kind() == JournalEntry::Kind::general)) {
         plan.falls_due_on = entry.entry.deferred_vat_number;
@@ -142,15 +140,11 @@ public:
         EntryView old_entry, new_entry;
         VatPlan old_plan, new_plan;
         if (before)
-            if (Result read = plan_of(store, *before, old_entry, old_plan); failed(read))
-                return read;
+            TRY(plan_of(store, *before, old_entry, old_plan));
         if (after)
-            if (Result read = plan_of(store, *after, new_entry, new_plan); failed(read))
-                return read;
-        if (Result settled = check_settled(store, old_plan, new_plan); failed(settled))
-            return settled;
-        if (Result opened = check_opened(store, old_entry, old_plan, new_plan); failed(opened))
-            return opened;
+            TRY(plan_of(store, *after, new_entry, new_plan));
+        TRY(check_settled(store, old_plan, new_plan));
+        TRY(check_opened(store, old_entry, old_plan, new_plan));
         return new_plan.falls_due_on != 0 ? check_falling(store, new_entry.id, new_plan) : Result{0};
     }
 
@@ -158,11 +152,9 @@ public:
     {
         EntryView entry;
         VatPlan plan;
-        if (Result read = plan_of(store, posted, entry, plan); failed(read))
-            return read;
+        TRY(plan_of(store, posted, entry, plan));
         if (plan.opened)
-            if (Result opened = store_deferred_vat(store, *plan.opened, {}, {}); failed(opened))
-                return opened;
+            TRY(store_deferred_vat(store, *plan.opened, {}, {}));
         if (plan.falling)
             return fall_due(store, entry.id, plan.falls_due_on, made_rows(plan));
         return 0;
@@ -172,16 +164,14 @@ public:
     {
         EntryView entry;
         VatPlan plan;
-        if (Result read = plan_of(store, before, entry, plan); failed(read))
-            return read;
+        TRY(plan_of(store, before, entry, plan));
         if (plan.opened) {
             FoundRecord found;
             Result result = find_opened(store, entry.id, found);
             if (failed(result) && result != no_record)
                 return result;
             if (succeeded(result))
-                if (Result removed = remove_with_rows(store, found); failed(removed))
-                    return removed;
+                TRY(remove_with_rows(store, found));
         }
         if (plan.falls_due_on != 0)
             return fall_due(store, entry.id, plan.falls_due_on, {});
@@ -193,15 +183,11 @@ public:
     {
         EntryView old_entry, new_entry;
         VatPlan old_plan, new_plan;
-        if (Result read = plan_of(store, before, old_entry, old_plan); failed(read))
-            return read;
-        if (Result read = plan_of(store, after, new_entry, new_plan); failed(read))
-            return read;
-        if (Result opened = reopen(store, old_entry, old_plan, new_plan); failed(opened))
-            return opened;
+        TRY(plan_of(store, before, old_entry, old_plan));
+        TRY(plan_of(store, after, new_entry, new_plan));
+        TRY(reopen(store, old_entry, old_plan, new_plan));
         if (old_plan.falls_due_on != 0 && old_plan.falls_due_on != new_plan.falls_due_on)
-            if (Result undone = fall_due(store, old_entry.id, old_plan.falls_due_on, {}); failed(undone))
-                return undone;
+            TRY(fall_due(store, old_entry.id, old_plan.falls_due_on, {}));
         if (new_plan.falls_due_on != 0)
             return fall_due(store, new_entry.id, new_plan.falls_due_on, made_rows(new_plan));
         return 0;
@@ -217,8 +203,7 @@ private:
     static Result check_settled(RuleStore& store, const VatPlan& before, const VatPlan& after)
     {
         CompanyBasis* basis = nullptr;
-        if (Result read = company_basis(store, basis); failed(read))
-            return read;
+        TRY(company_basis(store, basis));
         return settled(basis->status, before) || settled(basis->status, after) ? msg::vat_period_settled
                                                                                : Result{0};
     }

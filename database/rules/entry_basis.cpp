@@ -21,12 +21,9 @@ bool is_sale_causal(CausalKind kind)
 Result load_company_basis(RuleStore& store, CompanyBasis& basis)
 {
     int32_t company = store.company();
-    if (Result read = read_record(store, company, basis.status); failed(read))
-        return read;
-    if (Result read = read_record(store, company, basis.fixed); failed(read))
-        return read;
-    if (Result read = read_record(store, company, basis.company); failed(read))
-        return read;
+    TRY(read_record(store, company, basis.status));
+    TRY(read_record(store, company, basis.fixed));
+    TRY(read_record(store, company, basis.company));
     return company_settings_of(store, basis.status, basis.settings);
 }
 
@@ -37,8 +34,7 @@ constexpr Tag lasting_sources[] = {FixedCodes::tag, Company::tag, Currency::tag}
 
 Result reload_status(RuleStore& store, CompanyBasis& basis)
 {
-    if (Result read = read_record(store, store.company(), basis.status); failed(read))
-        return read;
+    TRY(read_record(store, store.company(), basis.status));
     status_settings_of(basis.status, basis.settings);
     return 0;
 }
@@ -60,8 +56,7 @@ Result company_basis(RuleStore& store, CompanyBasis*& basis)
         }
     } else {
         read_now = std::make_shared<CompanyBasis>();
-        if (Result read = load_company_basis(store, *read_now); failed(read))
-            return read;
+        TRY(load_company_basis(store, *read_now));
         if (lasting)
             *lasting = read_now;
     }
@@ -114,8 +109,7 @@ Result load_register(RuleStore& store, const JournalEntry& entry, EntryTerms& te
 
 Result load_terms(RuleStore& store, const JournalEntry& entry, EntryTerms& terms, const StoredEntry* stored)
 {
-    if (Result loaded = load_terms_of(store, entry, terms); failed(loaded))
-        return loaded;
+    TRY(load_terms_of(store, entry, terms));
     terms.mirror = stored && is_mirror(*stored, terms);
     return 0;
 }

@@ -228,8 +228,7 @@ struct AccountLookup
 [[nodiscard]] Result check_side(const AccountLookup& lookup, const FixedText<10>& code, const Amount& amount,
                                 AccountClass& kind)
 {
-    if (Result classified = lookup.classify(code, kind); failed(classified))
-        return classified;
+    TRY(lookup.classify(code, kind));
     return kind == AccountClass::none && !amount.is_zero() ? msg::account_not_postable : Result{0};
 }
 
@@ -267,10 +266,8 @@ const FixedText<10>& counter_account(const JournalRow& row, bool sale)
                                const JournalRow& row, int& parties)
 {
     AccountClass debit, credit;
-    if (Result checked = check_side(lookup, row.debit_account, row.debit_amount, debit); failed(checked))
-        return checked;
-    if (Result checked = check_side(lookup, row.credit_account, row.credit_amount, credit); failed(checked))
-        return checked;
+    TRY(check_side(lookup, row.debit_account, row.debit_amount, debit));
+    TRY(check_side(lookup, row.credit_account, row.credit_amount, credit));
     parties = (debit == AccountClass::party) + (credit == AccountClass::party);
     if (!is_sent_vat_row(row) || entry.header.kind == EntryKind::daily_takings)
         return 0;
@@ -303,16 +300,14 @@ const FixedText<10>& counter_account(const JournalRow& row, bool sale)
     if (needs_rows && sent_row_count(entry) == 0)
         return level == Checks::full ? msg::entry_without_rows : Result{0};
     AccountLookup lookup(store, basis.fixed);
-    if (Result checked = check_derived_accounts(lookup, entry); failed(checked))
-        return checked;
+    TRY(check_derived_accounts(lookup, entry));
     std::vector<int> parties;
     parties.reserve(entry.rows.size());
     Amount debits, credits;
     size_t first = first_checked_row(entry);
     for (size_t i = first; i < entry.rows.size(); ++i) {
         const JournalRow& row = entry.rows[i];
-        if (Result checked = check_row(lookup, entry, terms, row, parties.emplace_back()); failed(checked))
-            return checked;
+        TRY(check_row(lookup, entry, terms, row, parties.emplace_back()));
         debits += row.debit_amount;
         credits += row.credit_amount;
     }
@@ -368,8 +363,7 @@ bool is_deferred(Regime regime)
         return listed;
     for (int32_t id : ids) {
         DeferredVatRow row{};
-        if (Result read = read_record(store, id, row); failed(read))
-            return read;
+        TRY(read_record(store, id, row));
         if (on_or_before(row.payable_date, basis.status.last_vat_settlement_date))
             return msg::vat_period_settled;
     }
@@ -383,14 +377,10 @@ Result check_new_entry(RuleStore& store, const CompanyBasis& basis, const Stored
 {
     if (entry.header.flags.has(EntryFlag::generated))
         return msg::entry_generated;
-    if (Result checked = check_causal(store, entry, terms); failed(checked))
-        return checked;
-    if (Result checked = check_dates(basis, entry, terms); failed(checked))
-        return checked;
-    if (Result checked = check_party(entry, terms, level); failed(checked))
-        return checked;
-    if (Result checked = check_deferred_vat(store, entry.header); failed(checked))
-        return checked;
+    TRY(check_causal(store, entry, terms));
+    TRY(check_dates(basis, entry, terms));
+    TRY(check_party(entry, terms, level));
+    TRY(check_deferred_vat(store, entry.header));
     return check_rows(store, basis, entry, terms, level);
 }
 
@@ -401,8 +391,7 @@ Result check_stored_entry(RuleStore& store, const CompanyBasis& basis, const Sto
         return msg::entry_generated;
     if (on_or_before(header.registration_date, basis.status.journal_printed_date))
         return msg::entry_in_printed_journal;
-    if (Result checked = check_settled_due(store, basis, header.header.id); failed(checked))
-        return checked;
+    TRY(check_settled_due(store, basis, header.header.id));
     if (!is_vat_kind(header.kind))
         return 0;
     EntryTerms terms;

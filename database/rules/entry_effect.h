@@ -34,8 +34,7 @@ public:
     // An update; an effect whose records keep their ids across it overrides this.
     virtual Result update(RuleStore& store, const PostedEntry& before, const PostedEntry& after)
     {
-        if (Result undone = undo(store, before); failed(undone))
-            return undone;
+        TRY(undo(store, before));
         return post(store, after);
     }
 };

@@ -359,9 +359,7 @@ struct VatDocumentTotals
     rows.reserve(sent.rows.size() + 3); // the party's, the VAT's and the mirror customer's besides
     rows.push_back({});                 // the party's, once the totals are known
     for (size_t i = 0; i < sent.rows.size(); ++i)
-        if (Result made = vat_document_row(store, maker, sent.rows[i], i == 0, rows.emplace_back(), totals);
-            failed(made))
-            return made;
+        TRY(vat_document_row(store, maker, sent.rows[i], i == 0, rows.emplace_back(), totals));
     FixedText<10> party = account_of(maker.header.party_code);
     rows[0] = maker.one_sided(party, totals.party, terms.sale);
     rows[0].flags.set(RowFlag::not_in_register);
@@ -465,16 +463,13 @@ bool same_protocol_year(const CompanyBasis& basis, const JournalEntry& a, const 
     std::vector<int32_t> ids;
     int32_t protocol = entry.vat_protocol; // the key must outlive the span over it
     auto key = key_bytes(protocol);
-    if (Result listed = store.list(JournalEntry::tag, JournalEntry::by_vat_protocol.number, key, ids);
-        failed(listed))
-        return listed;
+    TRY(store.list(JournalEntry::tag, JournalEntry::by_vat_protocol.number, key, ids));
     taken = false;
     for (int32_t id : ids) {
         JournalEntry other{};
         if (id == own_id)
             continue;
-        if (Result read = read_record(store, id, other); failed(read))
-            return read;
+        TRY(read_record(store, id, other));
         taken = taken || (other.vat_register_code == entry.vat_register_code && is_vat_kind(other.kind) &&
                           same_protocol_year(basis, other, entry));
     }
@@ -504,8 +499,7 @@ int32_t counter_for(const CompanyBasis& basis, const VatRegister& book, const Jo
     int32_t next = counter_for(basis, *terms.vat_register, entry, stored) + 1;
     bool taken = entry.vat_protocol == 0;
     if (!taken)
-        if (Result checked = protocol_taken(store, basis, entry, own_id, taken); failed(checked))
-            return checked;
+        TRY(protocol_taken(store, basis, entry, own_id, taken));
     if (taken)
         entry.vat_protocol = next;
     return 0;
@@ -538,12 +532,10 @@ bool is_empty_mirror(const CompanyBasis& basis, const SentEntry& sent)
 [[nodiscard]] Result entry_to_stored(RuleStore& store, const CompanyBasis& basis, Card& card)
 {
     SentEntry sent{};
-    if (Result taken = take_sent(card, sent); failed(taken))
-        return taken;
+    TRY(take_sent(card, sent));
     JournalEntry& header = sent.header;
     EntryTerms terms;
-    if (Result loaded = load_terms(store, header, terms); failed(loaded))
-        return loaded;
+    TRY(load_terms(store, header, terms));
     FixedText<2> sent_register = header.vat_register_code;
     apply_defaults(terms.causal, header);
     if (is_empty_mirror(basis, sent)) {
@@ -562,19 +554,15 @@ bool is_empty_mirror(const CompanyBasis& basis, const SentEntry& sent)
         }
     }
     if (header.vat_register_code != sent_register) // the causal's register
-        if (Result loaded = load_register(store, header, terms); failed(loaded))
-            return loaded;
+        TRY(load_register(store, header, terms));
     set_server_flags(terms, header);
-    if (Result numbered = number_protocol(store, basis, terms, stored ? &*stored : nullptr, card.id, header);
-        failed(numbered))
-        return numbered;
+    TRY(number_protocol(store, basis, terms, stored ? &*stored : nullptr, card.id, header));
     bool previous = header.flags.has(EntryFlag::previous_year);
     RowMaker maker{basis, terms, header,
                    basis.settings.amount_decimals(previous ? basis.settings.previous_year
                                                            : basis.settings.current_year)};
     StoredEntry entry{header, {}};
-    if (Result made = stored_rows(store, maker, sent, entry.rows); failed(made))
-        return made;
+    TRY(stored_rows(store, maker, sent, entry.rows));
     entry.header.header.id = record_of<JournalEntry>(card.master).header.id; // an import keeps it
     if (card.variant != 0) // the sent form moves aside: the stored one takes its place
         card.sent =

@@ -58,8 +58,7 @@ Result view_entry(RuleStore& store, const PostedEntry& posted, EntryView& out)
     if (causal)
         out.handling = causal->open_item_management;
     CompanyBasis* basis = nullptr;
-    if (Result read = company_basis(store, basis); failed(read))
-        return read;
+    TRY(company_basis(store, basis));
     out.settings = basis->settings;
     out.settings.working_in_previous_year = out.previous_year;
     return 0;

@@ -140,15 +140,13 @@ public:
         if (!moves)
             return 0;
         ScratchBytes stored;
-        if (Result read = store.read(tag, id, stored.bytes); failed(read))
-            return read;
+        TRY(store.read(tag, id, stored.bytes));
         if (stored.bytes.size() < sizeof(CustomerSupplier) || sent.size() < sizeof(CustomerSupplier))
             return bad_argument;
         bool older = !same_header(sent, stored.bytes);
         moves->add_to(stored.bytes);
         if (older)
-            if (Result written = store.write(tag, id, stored.bytes); failed(written))
-                return written;
+            TRY(store.write(tag, id, stored.bytes));
         Moves::copy_exposure(stored.bytes, sent);
         return 0;
     }
@@ -164,8 +162,7 @@ protected:
         if (failed(outcome))
             return outcome;
         for (const auto& [party, moves] : held)
-            if (Result written = write_moves(store, party.second, moves); failed(written))
-                return written;
+            TRY(write_moves(store, party.second, moves));
         return outcome;
     }
 
@@ -228,8 +225,7 @@ RuleTable::WriteWatch exposure_watch(HeldExposure& held, ExposureField field)
             old_share->amount == new_share->amount)
             return 0;
         if (old_share)
-            if (Result taken = move_share(store, held, *old_share, field, false); failed(taken))
-                return taken;
+            TRY(move_share(store, held, *old_share, field, false));
         return new_share ? move_share(store, held, *new_share, field, true) : Result{0};
     };
 }

@@ -36,8 +36,7 @@ public:
         for (const Bytes& bytes : before.rows) {
             auto row = record_of<WithholdingPaymentRow>(bytes);
             if (row.fee_number != 0)
-                if (Result unpaid = mark_unpaid(store, row.fee_number, before.id); failed(unpaid))
-                    return unpaid;
+                TRY(mark_unpaid(store, row.fee_number, before.id));
         }
         return 0;
     }

@@ -21,12 +21,10 @@ template <typename R>
 {
     std::vector<int32_t> ids;
     any = false;
-    if (Result listed = store.list(R::tag, 1, {}, ids); failed(listed))
-        return listed;
+    TRY(store.list(R::tag, 1, {}, ids));
     for (size_t i = 0; i < ids.size() && !any; ++i) {
         R record{};
-        if (Result read = read_record(store, ids[i], record); failed(read))
-            return read;
+        TRY(read_record(store, ids[i], record));
         any = test(record);
     }
     return 0;
@@ -36,8 +34,7 @@ template <typename R>
 Result in_use_if(RuleStore& store, const std::function<bool(const R&)>& test)
 {
     bool any = false;
-    if (Result searched = any_record(store, test, any); failed(searched))
-        return searched;
+    TRY(any_record(store, test, any));
     return any ? msg::fixed_while_in_use : Result{0};
 }
 
@@ -45,8 +42,7 @@ template <typename R, size_t N>
 Result in_use_by_key(RuleStore& store, const RecordKey<R>& by, const FixedText<N>& code)
 {
     bool any = false;
-    if (Result searched = any_with_code(store, by, code, any); failed(searched))
-        return searched;
+    TRY(any_with_code(store, by, code, any));
     return any ? msg::fixed_while_in_use : Result{0};
 }
 
@@ -111,13 +107,10 @@ class FixedCodesRule final : public ChangeRule<FixedCodes>
 {
     Result changed(RuleStore& store, const FixedCodes& now, const FixedCodes& was) override
     {
-        if (Result kept = check_opening_causal(store, was, now); failed(kept))
-            return kept;
+        TRY(check_opening_causal(store, was, now));
         for (int position = 1; position <= 10; ++position)
-            if (Result kept = check_summary(store, summary_account_code(was, position),
-                                            summary_account_code(now, position));
-                failed(kept))
-                return kept;
+            TRY(check_summary(store, summary_account_code(was, position),
+                              summary_account_code(now, position)));
         return 0;
     }
 

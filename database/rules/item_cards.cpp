@@ -79,13 +79,10 @@ public:
         std::optional<OpenItem> before;
         if (stored)
             before = record_of<OpenItem>(stored->master);
-        if (Result party = check_party(item.party_code.stored(), level); failed(party))
-            return party;
+        TRY(check_party(item.party_code.stored(), level));
         if ((!before || before->causal_code != item.causal_code) && !linked(before))
-            if (Result causal = check_causal(store, item.causal_code.stored(), true); failed(causal))
-                return causal;
-        if (Result rows = check_row_causals(store, card, stored); failed(rows))
-            return rows;
+            TRY(check_causal(store, item.causal_code.stored(), true));
+        TRY(check_row_causals(store, card, stored));
         return stored ? check_linked_rows<OpenItemRow>(card, stored) : Result{0};
     }
 
@@ -137,8 +134,7 @@ private:
         for (size_t i = 0; i < rows.size(); ++i) {
             bool same = i < before.size() && before[i].causal_code == rows[i].causal_code;
             if (!same)
-                if (Result causal = check_causal(store, rows[i].causal_code.stored(), false); failed(causal))
-                    return causal;
+                TRY(check_causal(store, rows[i].causal_code.stored(), false));
         }
         return 0;
     }
@@ -150,8 +146,7 @@ public:
     Result check(RuleStore&, const Card& card, const Card* stored, Checks level) override
     {
         DeferredVat record = record_of<DeferredVat>(card.master);
-        if (Result party = check_party(record.party_code.stored(), level); failed(party))
-            return party;
+        TRY(check_party(record.party_code.stored(), level));
         return stored ? check_linked_rows<DeferredVatRow>(card, stored) : Result{0};
     }
 

@@ -48,14 +48,11 @@ Result write_rows(RuleStore& store, int32_t master, const std::vector<StoredRow<
     size_t kept = std::min(now.size(), rows.size());
     for (size_t i = 0; i < kept; ++i)
         if (std::memcmp(&now[i].row, &rows[i], sizeof(Row)) != 0)
-            if (Result written = write_record(store, now[i].id, rows[i]); failed(written))
-                return written;
+            TRY(write_record(store, now[i].id, rows[i]));
     for (size_t i = now.size(); i-- > kept;)
-        if (Result removed = store.remove(Row::tag, now[i].id); failed(removed))
-            return removed;
+        TRY(store.remove(Row::tag, now[i].id));
     for (size_t i = kept; i < rows.size(); ++i)
-        if (Result added = write_record(store, 0, rows[i]); failed(added))
-            return added;
+        TRY(write_record(store, 0, rows[i]));
     return 0;
 }
 
@@ -75,8 +72,7 @@ Result find_with_rows(RuleStore& store, uint16_t key_number, std::string_view ke
 {
     RecordKey<Master> by{};
     by.number = key_number;
-    if (Result found = find_record(store, by, key, out.record, &out.id); failed(found))
-        return found;
+    TRY(find_record(store, by, key, out.record, &out.id));
     return read_rows(store, out.id, out.rows);
 }
 
@@ -94,8 +90,7 @@ template <class Master, class Row>
 Result remove_with_rows(RuleStore& store, const FoundWithRows<Master, Row>& found)
 {
     for (const StoredRow<Row>& row : found.rows)
-        if (Result removed = store.remove(Row::tag, row.id); failed(removed))
-            return removed;
+        TRY(store.remove(Row::tag, row.id));
     return store.remove(Master::tag, found.id);
 }
 
@@ -117,8 +112,7 @@ Result rewrite_with_rows(RuleStore& store, const FoundWithRows<Master, Row>& fou
                          const std::vector<Row>& rows)
 {
     if (std::memcmp(&master, &found.record, sizeof(Master)) != 0)
-        if (Result written = write_record(store, found.id, master); failed(written))
-            return written;
+        TRY(write_record(store, found.id, master));
     Result written = write_rows(store, found.id, found.rows, rows);
     return failed(written) ? written : Result{found.id};
 }

@@ -74,11 +74,9 @@ DayNumber year_end(DayNumber date)
         }
         std::vector<int32_t> same_day; // the entry itself is still stored when it goes
         RegisterKey day{entry.vat_register_code, other.registration_date};
-        if (Result listed = store.list(
-                JournalEntry::tag, JournalEntry::by_vat_register_code_registration_date_vat_protocol.number,
-                day.first(register_and_date), same_day);
-            failed(listed))
-            return listed;
+        TRY(store.list(JournalEntry::tag,
+                       JournalEntry::by_vat_register_code_registration_date_vat_protocol.number,
+                       day.first(register_and_date), same_day));
         if (same_day.size() > 1) {
             latest = other.registration_date;
             return 0;
@@ -107,8 +105,7 @@ DayNumber year_end(DayNumber date)
     int32_t id = 0;
     if (!numbers_protocol(entry))
         return 0;
-    if (Result read = read_register(store, entry, book, id); failed(read))
-        return read;
+    TRY(read_register(store, entry, book, id));
     Counter counter = counter_of(basis, entry);
     int32_t last = get_member(book, counter.last);
     DayNumber date = get_member(book, counter.date);
@@ -135,8 +132,7 @@ DayNumber year_end(DayNumber date)
         return 0;
     set_member(book, counter.last, get_member(book, counter.last) - 1);
     DayNumber latest = get_member(book, counter.date);
-    if (Result dated = latest_other_date(store, entry, latest); failed(dated))
-        return dated;
+    TRY(latest_other_date(store, entry, latest));
     set_member(book, counter.date, latest);
     Result written = write_record(store, id, book);
     return failed(written) ? written : Result{0};
@@ -207,8 +203,7 @@ FixedText<12> item_reference(const JournalEntry& entry)
     EntryTerms terms;
     if (Result found = find_table_record(store, header.collection_causal_code, causal); failed(found))
         return found == no_record ? msg::table_code_not_found : found;
-    if (Result loaded = load_terms(store, header, terms, &parent); failed(loaded))
-        return loaded;
+    TRY(load_terms(store, header, terms, &parent));
     if (terms.mirror) // it moves nothing between us and the party
         return 0;
     const JournalRow& first = parent.rows[0];
@@ -231,8 +226,7 @@ FixedText<12> item_reference(const JournalEntry& entry)
     entry.fiscal_year = header.fiscal_year;
     entry.payment_state = JournalEntry::PaymentState::normal;
     entry.vat_management = static_cast<Regime>(causal.vat_management);
-    if (Result collected = collect_deferred_vat(store, basis, header, entry); failed(collected))
-        return collected;
+    TRY(collect_deferred_vat(store, basis, header, entry));
     JournalRow row = first;
     row.flags.set_bits(0);
     row.flags.set(RowFlag::general_entry);
@@ -254,12 +248,9 @@ FixedText<12> item_reference(const JournalEntry& entry)
 {
     std::vector<int32_t> ids;
     auto key = key_bytes(master);
-    if (Result listed = store.list(JournalRow::tag, JournalRow::by_master_id_row_number.number, key, ids);
-        failed(listed))
-        return listed;
+    TRY(store.list(JournalRow::tag, JournalRow::by_master_id_row_number.number, key, ids));
     for (int32_t id : ids)
-        if (Result removed = store.remove(JournalRow::tag, id); failed(removed))
-            return removed;
+        TRY(store.remove(JournalRow::tag, id));
     return 0;
 }
 
@@ -267,25 +258,20 @@ FixedText<12> item_reference(const JournalEntry& entry)
 {
     for (JournalRow& row : rows) {
         row.master_id = master;
-        if (Result written = write_record(store, 0, row); failed(written))
-            return written;
+        TRY(write_record(store, 0, row));
     }
     return 0;
 }
 
 [[nodiscard]] Result read_entry(RuleStore& store, int32_t id, StoredEntry& entry)
 {
-    if (Result read = read_record(store, id, entry.header); failed(read))
-        return read;
+    TRY(read_record(store, id, entry.header));
     std::vector<int32_t> ids;
     auto key = key_bytes(id);
-    if (Result listed = store.list(JournalRow::tag, JournalRow::by_master_id_row_number.number, key, ids);
-        failed(listed))
-        return listed;
+    TRY(store.list(JournalRow::tag, JournalRow::by_master_id_row_number.number, key, ids));
     entry.rows.clear();
     for (int32_t row : ids)
-        if (Result read = read_record(store, row, entry.rows.emplace_back()); failed(read))
-            return read;
+        TRY(read_record(store, row, entry.rows.emplace_back()));
     return 0;
 }
 
@@ -325,12 +311,10 @@ Result JournalEntryRule::Posting::counters(const StoredEntry* before, const Stor
 {
     bool kept = before && after && same_protocol(basis_, before->header, after->header);
     if (before && !kept)
-        if (Result released = release_counter(store_, basis_, before->header); failed(released))
-            return released;
+        TRY(release_counter(store_, basis_, before->header));
     if (!after)
         return 0;
-    if (Result raised = raise_counter(store_, basis_, after->header); failed(raised))
-        return raised;
+    TRY(raise_counter(store_, basis_, after->header));
     return raise_last_registration(store_, basis_, after->header);
 }
 
@@ -347,10 +331,8 @@ Result JournalEntryRule::Posting::retract_collection(const StoredEntry* before, 
         return read == no_record ? Result{0} : read;
     }
     Card old_card = card_of(old);
-    if (Result undone = rule_.undo_effects(store_, old_card); failed(undone))
-        return undone;
-    if (Result taken = ledger_.post(old, -1); failed(taken))
-        return taken;
+    TRY(rule_.undo_effects(store_, old_card));
+    TRY(ledger_.post(old, -1));
     return remove_rows_of(store_, number);
 }
 
@@ -358,13 +340,11 @@ Result JournalEntryRule::Posting::post_collection(const StoredEntry* after, int3
 {
     std::optional<StoredEntry> wanted;
     if (after)
-        if (Result made = collection_of(store_, basis_, *after, wanted); failed(made))
-            return made;
+        TRY(collection_of(store_, basis_, *after, wanted));
     if (!wanted) {
         if (number == 0)
             return 0;
-        if (Result removed = store_.remove(JournalEntry::tag, number); failed(removed))
-            return removed;
+        TRY(store_.remove(JournalEntry::tag, number));
         return after ? note_collection(after->header.header.id, 0) : Result{0};
     }
     Result id = number > 0 ? Result{number} : write_record(store_, 0, wanted->header);
@@ -372,15 +352,11 @@ Result JournalEntryRule::Posting::post_collection(const StoredEntry* after, int3
         return id;
     wanted->header.header.id = id;
     if (number > 0)
-        if (Result written = write_record(store_, number, wanted->header); failed(written))
-            return written;
-    if (Result written = write_rows_of(store_, id, wanted->rows); failed(written))
-        return written;
-    if (Result posted = ledger_.post(*wanted, 1); failed(posted))
-        return posted;
+        TRY(write_record(store_, number, wanted->header));
+    TRY(write_rows_of(store_, id, wanted->rows));
+    TRY(ledger_.post(*wanted, 1));
     Card card = card_of(*wanted);
-    if (Result posted = rule_.post_effects(store_, card); failed(posted))
-        return posted;
+    TRY(rule_.post_effects(store_, card));
     return number == id ? Result{0} : note_collection(after->header.header.id, id);
 }
 
@@ -388,8 +364,7 @@ Result JournalEntryRule::Posting::post_collection(const StoredEntry* after, int3
 Result JournalEntryRule::Posting::note_collection(int32_t parent_id, int32_t number)
 {
     JournalEntry parent{};
-    if (Result read = read_record(store_, parent_id, parent); failed(read))
-        return read;
+    TRY(read_record(store_, parent_id, parent));
     parent.collection_entry_number = number;
     Result written = write_record(store_, parent_id, parent);
     return failed(written) ? written : Result{0};
@@ -404,23 +379,16 @@ Result JournalEntryRule::Posting::run(const Card* before, const Card* after,
         old = decode_entry(*before);
     if (after)
         now = decode_entry(*after);
-    if (Result retracted = retract_collection(old ? &*old : nullptr, collection); failed(retracted))
-        return retracted;
-    if (Result done = effects(); failed(done))
-        return done;
+    TRY(retract_collection(old ? &*old : nullptr, collection));
+    TRY(effects());
     if (old && !now)
-        if (Result removed = remove_rows_of(store_, old->header.header.id); failed(removed))
-            return removed;
+        TRY(remove_rows_of(store_, old->header.header.id));
     if (old)
-        if (Result taken = ledger_.post(*old, -1); failed(taken))
-            return taken;
+        TRY(ledger_.post(*old, -1));
     if (now)
-        if (Result posted = ledger_.post(*now, 1); failed(posted))
-            return posted;
-    if (Result counted = counters(old ? &*old : nullptr, now ? &*now : nullptr); failed(counted))
-        return counted;
-    if (Result collected = post_collection(now ? &*now : nullptr, collection); failed(collected))
-        return collected;
+        TRY(ledger_.post(*now, 1));
+    TRY(counters(old ? &*old : nullptr, now ? &*now : nullptr));
+    TRY(post_collection(now ? &*now : nullptr, collection));
     return ledger_.finish();
 }
 
@@ -436,8 +404,7 @@ Result JournalEntryRule::to_stored(RuleStore& store, Card& card)
 {
     CompanyBasis* basis = nullptr;
     take_latest_row_dates(store); // first thing: nothing of the request is written yet
-    if (Result loaded = company_basis(store, basis); failed(loaded))
-        return loaded;
+    TRY(company_basis(store, basis));
     return entry_to_stored(store, *basis, card);
 }
 
@@ -451,8 +418,7 @@ Result JournalEntryRule::as_read(RuleStore& store, Card& card)
         return 0;
     auto stored = record_of<JournalEntry>(card.master);
     show_stored_state(stored, *sent);
-    if (Result shown = show_item_installments(store, stored, *sent); failed(shown))
-        return shown;
+    TRY(show_item_installments(store, stored, *sent));
     sent->id = card.id;
     card = std::move(*sent);
     return 0;
@@ -472,8 +438,7 @@ Result JournalEntryRule::show_item_installments(RuleStore& store, const JournalE
     if (failed(found))
         return found;
     EntryTerms terms;
-    if (Result loaded = load_terms(store, stored, terms); failed(loaded))
-        return loaded;
+    TRY(load_terms(store, stored, terms));
     show_installments(sent, record_of<OpenItem>(bytes).installments, terms.credit_note);
     return 0;
 }
@@ -495,19 +460,14 @@ Result JournalEntryRule::check(RuleStore& store, const Card& card, const Card* s
     CompanyBasis* basis = nullptr;
     EntryTerms terms;
     StoredEntry entry = decode_entry(card);
-    if (Result loaded = company_basis(store, basis); failed(loaded))
-        return loaded;
+    TRY(company_basis(store, basis));
     if (stored) {
         StoredEntry before = decode_entry(*stored);
-        if (Result checked = check_stored_entry(store, *basis, before); failed(checked))
-            return checked;
-        if (Result checked = check_change(store, before, entry); failed(checked))
-            return checked;
+        TRY(check_stored_entry(store, *basis, before));
+        TRY(check_change(store, before, entry));
     }
-    if (Result loaded = load_checked_terms(store, entry, terms); failed(loaded))
-        return loaded;
-    if (Result checked = check_new_entry(store, *basis, entry, terms, level); failed(checked))
-        return checked;
+    TRY(load_checked_terms(store, entry, terms));
+    TRY(check_new_entry(store, *basis, entry, terms, level));
     std::shared_ptr<const Card> sent = as_sent(store, card), old_sent;
     if (stored)
         old_sent = as_sent(store, *stored);
@@ -516,9 +476,7 @@ Result JournalEntryRule::check(RuleStore& store, const Card& card, const Card* s
     if (stored)
         before.emplace(PostedEntry{*old_sent, *stored});
     for (const auto& effect : effects_)
-        if (Result checked = effect->check(store, before ? &*before : nullptr, &after, level);
-            failed(checked))
-            return checked;
+        TRY(effect->check(store, before ? &*before : nullptr, &after, level));
     return 0;
 }
 
@@ -531,8 +489,7 @@ Result JournalEntryRule::post_effects(RuleStore& store, const Card& card)
 {
     std::shared_ptr<const Card> sent = as_sent(store, card);
     for (const auto& effect : effects_)
-        if (Result posted = effect->post(store, PostedEntry{*sent, card}); failed(posted))
-            return posted;
+        TRY(effect->post(store, PostedEntry{*sent, card}));
     return 0;
 }
 
@@ -540,38 +497,30 @@ Result JournalEntryRule::undo_effects(RuleStore& store, const Card& card)
 {
     std::shared_ptr<const Card> sent = as_sent(store, card);
     for (auto effect = effects_.rbegin(); effect != effects_.rend(); ++effect)
-        if (Result undone = (*effect)->undo(store, PostedEntry{*sent, card}); failed(undone))
-            return undone;
+        TRY((*effect)->undo(store, PostedEntry{*sent, card}));
     return 0;
 }
 
 Result JournalEntryRule::added(RuleStore& store, const Card& card)
 {
     CompanyBasis* basis = nullptr;
-    if (Result loaded = company_basis(store, basis); failed(loaded))
-        return loaded;
+    TRY(company_basis(store, basis));
     Posting posting(*this, store, *basis);
-    if (Result kept = keep_image(store, card); failed(kept))
-        return kept;
+    TRY(keep_image(store, card));
     return posting.run(nullptr, &card, [&] { return post_effects(store, card); });
 }
 
 Result JournalEntryRule::updated(RuleStore& store, const Card& before, const Card& after)
 {
     CompanyBasis* basis = nullptr;
-    if (Result loaded = company_basis(store, basis); failed(loaded))
-        return loaded;
+    TRY(company_basis(store, basis));
     Posting posting(*this, store, *basis);
     std::shared_ptr<const Card> old_sent = as_sent(store, before);
-    if (Result kept = keep_image(store, after); failed(kept))
-        return kept;
+    TRY(keep_image(store, after));
     std::shared_ptr<const Card> new_sent = as_sent(store, after);
     return posting.run(&before, &after, [&]() -> Result {
         for (const auto& effect : effects_)
-            if (Result changed =
-                    effect->update(store, PostedEntry{*old_sent, before}, PostedEntry{*new_sent, after});
-                failed(changed))
-                return changed;
+            TRY(effect->update(store, PostedEntry{*old_sent, before}, PostedEntry{*new_sent, after}));
         return 0;
     });
 }
@@ -580,26 +529,21 @@ Result JournalEntryRule::updated(RuleStore& store, const Card& before, const Car
 Result JournalEntryRule::check_delete(RuleStore& store, const Card& stored)
 {
     CompanyBasis* basis = nullptr;
-    if (Result loaded = company_basis(store, basis); failed(loaded))
-        return loaded;
-    if (Result checked = check_stored_entry(store, *basis, decode_entry(stored)); failed(checked))
-        return checked;
+    TRY(company_basis(store, basis));
+    TRY(check_stored_entry(store, *basis, decode_entry(stored)));
     std::shared_ptr<const Card> sent = as_sent(store, stored);
     PostedEntry going{*sent, stored};
     for (const auto& effect : effects_)
-        if (Result checked = effect->check(store, &going, nullptr, Checks::full); failed(checked))
-            return checked;
+        TRY(effect->check(store, &going, nullptr, Checks::full));
     return 0;
 }
 
 Result JournalEntryRule::deleted(RuleStore& store, const Card& before)
 {
     CompanyBasis* basis = nullptr;
-    if (Result loaded = company_basis(store, basis); failed(loaded))
-        return loaded;
+    TRY(company_basis(store, basis));
     Posting posting(*this, store, *basis);
-    if (Result checked = check_delete(store, before); failed(checked))
-        return checked;
+    TRY(check_delete(store, before));
     return posting.run(&before, nullptr, [&] { return undo_effects(store, before); });
 }
 

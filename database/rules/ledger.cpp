@@ -221,8 +221,7 @@ Result LedgerPosting::summary_of(const CustomerSupplier& party, Account*& found)
     found = nullptr;
     if (code.empty())
         return 0;
-    if (Result read = account(code, found); failed(read))
-        return read;
+    TRY(account(code, found));
     if (found)
         found->summary = true;
     return 0;
@@ -274,8 +273,7 @@ Result LedgerPosting::post_party_vat(const JournalRow& row, DayNumber document_d
     if (Result found = account(code, party); failed(found) || !party || !party->party)
         return found;
     int kind = 0;
-    if (Result found = list_kind(row.vat_code, kind); failed(found))
-        return found;
+    TRY(list_kind(row.vat_code, kind));
     business::PartyVatBlocks blocks;
     std::copy_n(party->customer->vat_totals.begin(), blocks.size(), blocks.begin());
     business::post_party_vat_row(basis_.settings, blocks, row, document_date, kind, basis_.status.vat_year,
@@ -290,10 +288,8 @@ Result LedgerPosting::post(const StoredEntry& entry, int sign)
     bool opening = !opening_causal.empty() && entry.header.causal_code == opening_causal;
     for (const JournalRow& row : entry.rows) {
         for (bool debit : {true, false})
-            if (Result posted = post_side(row, debit, opening, sign); failed(posted))
-                return posted;
-        if (Result posted = post_party_vat(row, entry.header.document_date, sign); failed(posted))
-            return posted;
+            TRY(post_side(row, debit, opening, sign));
+        TRY(post_party_vat(row, entry.header.document_date, sign));
     }
     return 0;
 }
@@ -343,9 +339,7 @@ Result LedgerPosting::latest_row_date(const LatestRowDates::Key& key, DayNumber&
 Result LedgerPosting::settle_last_date(Account& account, int year)
 {
     DayNumber latest;
-    if (Result found = latest_row_date({account.journal_code, static_cast<int16_t>(year)}, latest);
-        failed(found))
-        return found;
+    TRY(latest_row_date({account.journal_code, static_cast<int16_t>(year)}, latest));
     BalanceLine& totals = account.year_totals(year);
     totals.last_date = account.year_start(year).last_date;
     if (latest.count() > totals.last_date.count())
@@ -357,8 +351,7 @@ Result LedgerPosting::write(Account& account)
 {
     for (int year = 0; year < 2; ++year)
         if (account.years_moved[size_t(year)] && !account.summary)
-            if (Result settled = settle_last_date(account, year); failed(settled))
-                return settled;
+            TRY(settle_last_date(account, year));
     settle_balances(account.lines());
     Result written = account.party ? write_record_once(store_, account.id, *account.customer)
                                    : write_record_once(store_, account.id, *account.ledger);
@@ -368,8 +361,7 @@ Result LedgerPosting::write(Account& account)
 Result LedgerPosting::finish()
 {
     for (const auto& account : accounts_)
-        if (Result written = write(*account); failed(written))
-            return written;
+        TRY(write(*account));
     give_back_accounts();
     keep_latest_row_dates();
     return 0;

@@ -109,8 +109,7 @@ Result opened_item(RuleStore& store, const EntryView& entry, std::string_view pa
                              ? OpenItem::PaymentState::suspended
                              : OpenItem::PaymentState::normal;
     item.traceability_reference = entry.entry.traceability_reference;
-    if (Result taken = take_instalments(store, entry, item); failed(taken))
-        return taken;
+    TRY(take_instalments(store, entry, item));
     out = item;
     return 0;
 }
@@ -158,8 +157,7 @@ Result general_moves(const EntryView& entry, PlanDetail detail, ItemPlan& plan)
 {
     for (const JournalRow& row : entry.rows) {
         std::string_view party;
-        if (Result one = party_of_row(row, party); failed(one))
-            return one;
+        TRY(party_of_row(row, party));
         if (party.empty())
             continue;
         std::vector<OpenItemRow>& moves = plan.moves[document_key(party, row.open_item_reference.stored())];
@@ -180,8 +178,7 @@ Result plan_of(RuleStore& store, const EntryView& entry, PlanDetail detail, Item
         return 0;
     case ItemHandling::new_item:
         if (general)
-            if (Result found = opening_party(entry, party); failed(found))
-                return found;
+            TRY(opening_party(entry, party));
         return party.empty() ? Result{0} : opened_item(store, entry, party, detail, plan.opened);
     case ItemHandling::increase_item:
     case ItemHandling::decrease_item:
@@ -202,8 +199,7 @@ Result plan_of(RuleStore& store, const EntryView& entry, PlanDetail detail, Item
 Result planned(RuleStore& store, const PostedEntry& posted, EntryView& entry, ItemPlan& plan,
                PlanDetail detail = PlanDetail::figures)
 {
-    if (Result viewed = view_entry(store, posted, entry); failed(viewed))
-        return viewed;
+    TRY(view_entry(store, posted, entry));
     return plan_of(store, entry, detail, plan);
 }
 
@@ -288,8 +284,7 @@ Result read_change(RuleStore& store, const PostedEntry* before, const PostedEntr
                    PlanDetail detail = PlanDetail::figures)
 {
     if (before)
-        if (Result read = planned(store, *before, out.before, out.was, detail); failed(read))
-            return read;
+        TRY(planned(store, *before, out.before, out.was, detail));
     return after ? planned(store, *after, out.after, out.will, detail) : Result{0};
 }
 
@@ -327,8 +322,7 @@ Result check_moves(RuleStore& store, const ItemPlan& plan)
 Result post_moves(RuleStore& store, const EntryView& entry, const ItemPlan& plan, FoundItems* known = nullptr)
 {
     for (const auto& [key, rows] : plan.moves)
-        if (Result moved = move_item(store, entry.id, key, rows, true, known); failed(moved))
-            return moved;
+        TRY(move_item(store, entry.id, key, rows, true, known));
     return 0;
 }
 
@@ -355,14 +349,12 @@ Result update_moves(RuleStore& store, const Change& change)
     bool linked = true;
     FoundItems found;
     if (!change.was.moves.empty())
-        if (Result looked = moves_linked(store, change.before, change.was, found, linked); failed(looked))
-            return looked;
+        TRY(moves_linked(store, change.before, change.was, found, linked));
     if (!linked)
         return 0; // its links were cleared: the items are left alone
     for (const auto& [key, rows] : change.was.moves)
         if (!change.will.moves.contains(key))
-            if (Result moved = move_item(store, change.before.id, key, {}, false, &found); failed(moved))
-                return moved;
+            TRY(move_item(store, change.before.id, key, {}, false, &found));
     return post_moves(store, change.after, change.will, &found);
 }
 
@@ -372,18 +364,15 @@ public:
     Result check(RuleStore& store, const PostedEntry* before, const PostedEntry* after, Checks) override
     {
         Change change;
-        if (Result read = read_change(store, before, after, change, PlanDetail::items); failed(read))
-            return read;
+        TRY(read_change(store, before, after, change, PlanDetail::items));
         if (change.was.opened) {
             FoundItem kept;
             Result result = find_opened(store, change.before.id, kept);
             if (result == no_record)
                 return 0; // its links were cleared: the items are left alone
-            if (Result checked = failed(result) ? result : check_opened(store, change, kept); failed(checked))
-                return checked;
+            TRY(failed(result) ? result : check_opened(store, change, kept));
         } else if (change.will.opened) {
-            if (Result taken = check_free(store, item_key_of(*change.will.opened), 0); failed(taken))
-                return taken;
+            TRY(check_free(store, item_key_of(*change.will.opened), 0));
         }
         return check_moves(store, change.will);
     }
@@ -392,11 +381,9 @@ public:
     {
         EntryView entry;
         ItemPlan plan;
-        if (Result read = planned(store, posted, entry, plan); failed(read))
-            return read;
+        TRY(planned(store, posted, entry, plan));
         if (plan.opened)
-            if (Result opened = store_open_item(store, *plan.opened, {}, {}); failed(opened))
-                return opened;
+            TRY(store_open_item(store, *plan.opened, {}, {}));
         return post_moves(store, entry, plan);
     }
 
@@ -404,8 +391,7 @@ public:
     {
         EntryView entry;
         ItemPlan plan;
-        if (Result read = planned(store, before, entry, plan); failed(read))
-            return read;
+        TRY(planned(store, before, entry, plan));
         if (plan.opened) {
             FoundItem found;
             Result result = find_opened(store, entry.id, found);
@@ -414,8 +400,7 @@ public:
             return failed(result) ? result : remove_with_rows(store, found);
         }
         for (const auto& [key, rows] : plan.moves)
-            if (Result moved = move_item(store, entry.id, key, {}, false); failed(moved))
-                return moved;
+            TRY(move_item(store, entry.id, key, {}, false));
         return 0;
     }
 
@@ -423,15 +408,13 @@ public:
     Result update(RuleStore& store, const PostedEntry& before, const PostedEntry& after) override
     {
         Change change;
-        if (Result read = read_change(store, &before, &after, change); failed(read))
-            return read;
+        TRY(read_change(store, &before, &after, change));
         if (change.was.opened) {
             bool left_alone = false;
             if (Result kept = update_opened(store, change, left_alone); failed(kept) || left_alone)
                 return kept;
         } else if (change.will.opened) {
-            if (Result opened = store_open_item(store, *change.will.opened, {}, {}); failed(opened))
-                return opened;
+            TRY(store_open_item(store, *change.will.opened, {}, {}));
         }
         return update_moves(store, change);
     }

@@ -20,8 +20,7 @@ template <typename R, size_t N>
     if (code.empty())
         return no_record;
     ScratchBytes scratch;
-    if (Result found = store.find(R::tag, 1, key_of_text(code), scratch.bytes, id); failed(found))
-        return found;
+    TRY(store.find(R::tag, 1, key_of_text(code), scratch.bytes, id));
     copy_record(scratch.bytes, record);
     return 0;
 }

@@ -112,8 +112,7 @@ template <class R>
 [[nodiscard]] Result read_record(RuleStore& store, int32_t id, R& out)
 {
     ScratchBytes scratch;
-    if (Result read = store.read(R::tag, id, scratch.bytes); failed(read))
-        return read;
+    TRY(store.read(R::tag, id, scratch.bytes));
     copy_record(scratch.bytes, out);
     return 0;
 }
@@ -125,8 +124,7 @@ template <class R>
 {
     ScratchBytes scratch;
     auto raw = std::span(reinterpret_cast<const unsigned char*>(key.data()), key.size());
-    if (Result found = store.find(R::tag, by.number, raw, scratch.bytes, id); failed(found))
-        return found;
+    TRY(store.find(R::tag, by.number, raw, scratch.bytes, id));
     copy_record(scratch.bytes, out);
     return 0;
 }

@@ -32,8 +32,7 @@ public:
     [[nodiscard]] Result holds(const FixedText<2>& register_code, DayNumber date, bool& inside)
     {
         DayNumber printed;
-        if (Result found = printed_to(register_code, printed); failed(found))
-            return found;
+        TRY(printed_to(register_code, printed));
         inside = date.count() > after_.count() && date.count() <= printed.count();
         return 0;
     }
@@ -73,16 +72,12 @@ bool is_sales_kind(DeferredVat::VatRegisterKind kind)
 [[nodiscard]] Result add_deferred(RuleStore& store, Period& period, PeriodFigures& figures)
 {
     std::vector<int32_t> ids;
-    if (Result listed = store.list(DeferredVat::tag, 1, {}, ids); failed(listed))
-        return listed;
+    TRY(store.list(DeferredVat::tag, 1, {}, ids));
     for (int32_t id : ids) {
         DeferredVat deferred{};
         bool inside = false;
-        if (Result read = read_record(store, id, deferred); failed(read))
-            return read;
-        if (Result judged = period.holds(deferred.vat_register_code, deferred.vat_date, inside);
-            failed(judged))
-            return judged;
+        TRY(read_record(store, id, deferred));
+        TRY(period.holds(deferred.vat_register_code, deferred.vat_date, inside));
         if (inside)
             add_pair(is_sales_kind(deferred.vat_register_kind) ? figures.sales_registered
                                                                : figures.purchases_registered,
@@ -94,22 +89,18 @@ bool is_sales_kind(DeferredVat::VatRegisterKind kind)
 [[nodiscard]] Result add_fallen_due(RuleStore& store, Period& period, PeriodFigures& figures)
 {
     std::vector<int32_t> ids;
-    if (Result listed = store.list(DeferredVatRow::tag, 1, {}, ids); failed(listed))
-        return listed;
+    TRY(store.list(DeferredVatRow::tag, 1, {}, ids));
     std::map<int32_t, DeferredVat> masters;
     for (int32_t id : ids) {
         DeferredVatRow row{};
         bool inside = false;
-        if (Result read = read_record(store, id, row); failed(read))
-            return read;
+        TRY(read_record(store, id, row));
         auto [master, fresh] = masters.try_emplace(row.master_id);
         if (fresh)
             if (Result read = read_record(store, row.master_id, master->second);
                 failed(read) && read != no_record)
                 return read;
-        if (Result judged = period.holds(master->second.vat_register_code, row.payable_date, inside);
-            failed(judged))
-            return judged;
+        TRY(period.holds(master->second.vat_register_code, row.payable_date, inside));
         if (inside)
             add_pair(is_sales_kind(master->second.vat_register_kind) ? figures.sales_due
                                                                      : figures.purchases_due,
@@ -124,27 +115,21 @@ bool is_sales_kind(DeferredVat::VatRegisterKind kind)
     std::vector<int32_t> ids;
     auto kind = EntryKind::daily_takings;
     auto key = key_bytes(kind);
-    if (Result listed = store.list(JournalEntry::tag, JournalEntry::by_kind.number, key, ids); failed(listed))
-        return listed;
+    TRY(store.list(JournalEntry::tag, JournalEntry::by_kind.number, key, ids));
     for (int32_t id : ids) {
         JournalEntry entry{};
         JournalRow row{};
         bool inside = false;
-        if (Result read = read_record(store, id, entry); failed(read))
-            return read;
-        if (Result judged = period.holds(entry.vat_register_code, entry.registration_date, inside);
-            failed(judged))
-            return judged;
+        TRY(read_record(store, id, entry));
+        TRY(period.holds(entry.vat_register_code, entry.registration_date, inside));
         std::vector<int32_t> rows;
         auto master = key_bytes(id);
         if (!inside)
             continue;
-        if (Result listed = store.list(JournalRow::tag, 1, master, rows); failed(listed))
-            return listed;
+        TRY(store.list(JournalRow::tag, 1, master, rows));
         if (rows.empty())
             continue;
-        if (Result read = read_record(store, rows[0], row); failed(read))
-            return read;
+        TRY(read_record(store, rows[0], row));
         bool previous = entry.flags.has(JournalEntry::Flags::previous_year);
         add_pair(figures.takings, previous
                                       ? business::set_amount_pair_prev_year(basis.settings, row.debit_amount)
@@ -169,12 +154,9 @@ Result fill_vat_period_figures(RuleStore& store, Bytes& record)
         return unless_absent(loaded);
     basis.status = record_of<SystemStatus>(record);
     Period period(store, basis.status);
-    if (Result added = unless_absent(add_deferred(store, period, figures)); failed(added))
-        return added;
-    if (Result added = unless_absent(add_fallen_due(store, period, figures)); failed(added))
-        return added;
-    if (Result added = unless_absent(add_takings(store, basis, period, figures)); failed(added))
-        return added;
+    TRY(unless_absent(add_deferred(store, period, figures)));
+    TRY(unless_absent(add_fallen_due(store, period, figures)));
+    TRY(unless_absent(add_takings(store, basis, period, figures)));
     SystemStatus& status = basis.status;
     status.sales_deferred_vat_registered = figures.sales_registered;
     status.purchase_deferred_vat_registered = figures.purchases_registered;

@@ -34,8 +34,7 @@ bool range_inside(const DDSBuffer* buf, int32_t position, int32_t n)
 
 Result resize_storage(DDSBuffer* buf, int32_t capacity)
 {
-    if (Result resized = MHResizeHandle(buf->storage, static_cast<size_t>(capacity)); failed(resized))
-        return resized;
+    TRY(MHResizeHandle(buf->storage, static_cast<size_t>(capacity)));
     buf->capacity = capacity;
     return 0;
 }
@@ -133,8 +132,7 @@ Result DDSSetCapacity(DDSBuffer* buf, int32_t n)
     if (!has_storage(buf) || n < 0)
         return GEN_ERR_BAD_PARAM;
     if (n != buf->capacity)
-        if (Result resized = resize_storage(buf, n); failed(resized))
-            return resized;
+        TRY(resize_storage(buf, n));
     buf->length = std::min(buf->length, n);
     return buf->length;
 }
@@ -153,8 +151,7 @@ Result DDSAppendData(DDSBuffer* buf, const void* data, int32_t n)
 {
     if (!has_storage(buf) || n < 0)
         return GEN_ERR_BAD_PARAM;
-    if (Result room = make_room(buf, n); failed(room))
-        return room;
+    TRY(make_room(buf, n));
     int32_t offset = buf->length;
     if (n > 0)
         put_bytes(buf, offset, data, n);
@@ -172,8 +169,7 @@ Result DDSInsertData(DDSBuffer* buf, int32_t position, const void* data, int32_t
         return GEN_ERR_OUT_OF_RANGE;
     if (n == 0)
         return 0;
-    if (Result room = make_room(buf, n); failed(room))
-        return room;
+    TRY(make_room(buf, n));
     {
         HandleLock lock(buf->storage);
         std::byte* at = lock.get() + position;
@@ -246,8 +242,7 @@ Result DDSAppendBuffer(DDSBuffer* buf, const DDSBuffer* other)
         return GEN_ERR_BAD_PARAM;
     if (buf == other || buf->storage == other->storage) {
         DDSBuffer copy = *other; // the source moves as the buffer grows
-        if (Result room = make_room(buf, copy.length); failed(room))
-            return room;
+        TRY(make_room(buf, copy.length));
         HandleLock lock(buf->storage);
         return DDSAppendData(buf, lock.get(), copy.length);
     }
@@ -257,8 +252,7 @@ Result DDSAppendBuffer(DDSBuffer* buf, const DDSBuffer* other)
 
 Result DDSCopy(DDSBuffer* buf, const DDSBuffer* other)
 {
-    if (Result cleared = DDSClear(buf); failed(cleared))
-        return cleared;
+    TRY(DDSClear(buf));
     return DDSAppendBuffer(buf, other);
 }
 
@@ -271,8 +265,7 @@ Result DDSAppendChar(DDSBuffer* buf, int byte, bool unless_last)
         return buf->length;
     if (buf->length == buf->capacity) {
         // Exactly one byte more; the memory block's own room keeps this linear.
-        if (Result resized = resize_storage(buf, buf->capacity + 1); failed(resized))
-            return resized;
+        TRY(resize_storage(buf, buf->capacity + 1));
     }
     HandleLock lock(buf->storage);
     lock.get<unsigned char>()[buf->length] = value;
@@ -285,8 +278,7 @@ Result DDSAlign(DDSBuffer* buf, int32_t n)
         return GEN_ERR_BAD_PARAM;
     int32_t length = buf->length;
     if (int32_t rest = length % n; rest != 0)
-        if (Result appended = DDSAppendData(buf, nullptr, n - rest); failed(appended))
-            return appended;
+        TRY(DDSAppendData(buf, nullptr, n - rest));
     return length;
 }
 
@@ -308,8 +300,7 @@ Result DDSTranslateLineEnds(DDSBuffer* buf, int32_t start, int32_t n, uint32_t m
     auto grown = static_cast<int64_t>(text.size()) - n;
     if (grown > INT32_MAX - buf->length)
         return GEN_ERR_NO_MEMORY;
-    if (Result room = make_room(buf, static_cast<int32_t>(std::max<int64_t>(grown, 0))); failed(room))
-        return room;
+    TRY(make_room(buf, static_cast<int32_t>(std::max<int64_t>(grown, 0))));
     HandleLock lock(buf->storage);
     std::byte* at = lock.get() + start;
     std::memmove(at + text.size(), at + n, static_cast<size_t>(buf->length - start - n));

@@ -49,10 +49,8 @@ host::Access access_of(int flags)
 Result open_system_file(FAFileHandle& handle, int flags)
 {
     std::string path;
-    if (Result found = existing_system_path(handle.spec, path); failed(found))
-        return found;
-    if (Result opened = handle.file.open(path, access_of(flags)); failed(opened))
-        return opened;
+    TRY(existing_system_path(handle.spec, path));
+    TRY(handle.file.open(path, access_of(flags)));
     handle.open_flags = flags;
     handle.state |= fa_state_open;
     return 0;
@@ -61,8 +59,7 @@ Result open_system_file(FAFileHandle& handle, int flags)
 Result open_into(FAFileHandle& handle, const FileSpec& spec, int flags)
 {
     handle.spec = spec;
-    if (Result opened = open_system_file(handle, flags); failed(opened))
-        return opened;
+    TRY(open_system_file(handle, flags));
     if (!(flags & fa_memory))
         return 0;
     if (Result loaded = load_memory_copy(handle); failed(loaded)) {
@@ -90,8 +87,7 @@ Result store_result(FAFileHandle* handle, Result result)
 
 Result existing_system_path(const FileSpec& spec, std::string& path)
 {
-    if (Result made = system_path(spec, path); failed(made))
-        return made;
+    TRY(system_path(spec, path));
     path = host::match_ignoring_case(path);
     return 0;
 }

@@ -42,8 +42,7 @@ Result read_in_chunks(FAFileHandle* from, std::span<char> chunk, FileProgress pr
             return read;
         if (got == 0)
             return 0;
-        if (Result taken = take(chunk.data(), got); failed(taken))
-            return taken;
+        TRY(take(chunk.data(), got));
         done += got;
         if (progress && progress(user, done, total))
             return GEN_ERR_CANCELLED;

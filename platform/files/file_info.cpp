@@ -38,8 +38,7 @@ void fill_info(const host::FileStatus& status, FileInfo& info)
 Result status_of(const FileSpec& spec, host::FileStatus& status)
 {
     std::string path;
-    if (Result found = existing_system_path(spec, path); failed(found))
-        return found;
+    TRY(existing_system_path(spec, path));
     return host::file_status(path, status);
 }
 
@@ -65,8 +64,7 @@ Result FAGetFileInfoByOpening(const FileSpec* spec, FileInfo* info)
     if (!spec || !info)
         return store_result(nullptr, GEN_ERR_BAD_PARAM);
     FAFileHandle handle;
-    if (Result opened = FAOpenFileInto(&handle, spec, fa_read); failed(opened))
-        return opened;
+    TRY(FAOpenFileInto(&handle, spec, fa_read));
     host::FileStatus status;
     Result result = status_of(*spec, status);
     if (succeeded(result))

@@ -17,8 +17,7 @@ Result load_memory_copy(FAFileHandle& handle)
         return GEN_ERR_NO_MEMORY;
     if (size > 0) {
         HandleLock lock(bytes.get());
-        if (Result placed = handle.file.seek(fa_from_start, 0); failed(placed))
-            return placed;
+        TRY(handle.file.seek(fa_from_start, 0));
         int64_t got = handle.file.read(lock.get(), size);
         if (got != size)
             return got < 0 ? static_cast<Result>(got) : FA_ERR_EOF;

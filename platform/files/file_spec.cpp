@@ -331,11 +331,9 @@ Result FANormalizeFileSpecEx(FileSpec* spec, FileSpec* containing, int* is_folde
     FileSpec work = *spec;
     if (work.name_text().size() > 1 && work.name[1] == ':') {
         std::string path(work.name_text());
-        if (Result built = FAPathToFileSpec(&work, path, true); failed(built))
-            return built;
+        TRY(FAPathToFileSpec(&work, path, true));
     }
-    if (Result normalized = normalize_parts(work, options); failed(normalized))
-        return normalized;
+    TRY(normalize_parts(work, options));
     *spec = work;
     if (is_folder)
         *is_folder = spec->names_folder();

@@ -32,8 +32,7 @@ Result FACreateFolder(const FileSpec* spec, bool create, FileSpec* out)
     if (!spec)
         return GEN_ERR_BAD_PARAM;
     FileSpec folder;
-    if (Result normalized = folder_spec(*spec, folder, normalize_name_is_folder); failed(normalized))
-        return normalized;
+    TRY(folder_spec(*spec, folder, normalize_name_is_folder));
     Result exists = folder_exists(folder);
     if (exists == GEN_ERR_NOT_FOUND && create) {
         std::string path;
@@ -64,8 +63,7 @@ namespace {
 Result list_entries(const FileSpec& folder, std::vector<std::string>& names)
 {
     std::string path;
-    if (Result made = existing_system_path(folder, path); failed(made))
-        return made;
+    TRY(existing_system_path(folder, path));
     return host::list_folder(path, names);
 }
 
@@ -90,16 +88,14 @@ bool is_linked(const FileSpec& entry)
 Result walk(const FileSpec& folder, bool recurse, FolderVisitor visit, Param user)
 {
     std::vector<std::string> names;
-    if (Result listed = list_entries(folder, names); failed(listed))
-        return listed;
+    TRY(list_entries(folder, names));
     for (const std::string& name : names) {
         bool dots = name == "." || name == "..";
         if (recurse && dots)
             continue;
         FileSpec entry;
         bool is_folder = false;
-        if (Result made = entry_spec(folder, name, entry, is_folder); failed(made))
-            return made;
+        TRY(entry_spec(folder, name, entry, is_folder));
         Result result;
         if (recurse && is_folder && !is_linked(entry)) {
             FileSpec inner;
@@ -122,8 +118,7 @@ Result FAWalkFolder(const FileSpec* folder, bool recurse, FolderVisitor visit, P
     if (!folder || !visit)
         return GEN_ERR_BAD_PARAM;
     FileSpec start;
-    if (Result normalized = folder_spec(*folder, start, 0); failed(normalized))
-        return normalized;
+    TRY(folder_spec(*folder, start, 0));
     return walk(start, recurse, visit, user);
 }
 
@@ -132,8 +127,7 @@ Result FABeginFolderScan(FolderScan* scan, const FileSpec* folder, std::string_v
     if (!scan || !folder)
         return GEN_ERR_BAD_PARAM;
     *scan = FolderScan{};
-    if (Result normalized = folder_spec(*folder, scan->folder, 0); failed(normalized))
-        return normalized;
+    TRY(folder_spec(*folder, scan->folder, 0));
     if (!scan->folder.names_folder() || failed(folder_exists(scan->folder)))
         return FA_ERR_NOT_FOUND;
     scan->pattern = pattern;
@@ -145,14 +139,11 @@ Result FANextFolderEntry(FolderScan* scan, FileSpec* entry)
     if (!scan)
         return GEN_ERR_BAD_PARAM;
     if (!scan->started++)
-        if (Result listed = list_entries(scan->folder, scan->names); failed(listed))
-            return listed;
+        TRY(list_entries(scan->folder, scan->names));
     if (scan->next >= scan->names.size())
         return 1;
     bool is_folder = false;
-    if (Result made = entry_spec(scan->folder, scan->names[scan->next++], scan->entry, is_folder);
-        failed(made))
-        return made;
+    TRY(entry_spec(scan->folder, scan->names[scan->next++], scan->entry, is_folder));
     scan->flags = is_folder ? scan_entry_is_folder : 0;
     if (entry)
         *entry = scan->entry;
@@ -178,8 +169,7 @@ Result space_of(const FileSpec& spec, host::VolumeSpace& space)
     root.drive = spec.drive;
     static_cast<void>(root.set_folder("\\"));
     std::string path;
-    if (Result made = system_path(root, path); failed(made))
-        return made;
+    TRY(system_path(root, path));
     return host::volume_space(path, space);
 }
 
@@ -195,8 +185,7 @@ Result FAGetFreeSpace(const FileSpec* spec, uint32_t* free_kilobytes, uint32_t* 
     if (!spec)
         return GEN_ERR_BAD_PARAM;
     host::VolumeSpace space;
-    if (Result asked = space_of(*spec, space); failed(asked))
-        return asked;
+    TRY(space_of(*spec, space));
     if (free_kilobytes)
         *free_kilobytes = kilobytes(space.free_clusters / 1024 * space.cluster_bytes);
     if (total_kilobytes)

@@ -41,8 +41,7 @@ Result open_container(FILocation& location, const FileSpec& spec, int open_flags
     if (!ops)
         return GEN_ERR_UNSUPPORTED;
     FIContainer* container = nullptr;
-    if (Result opened = ops->open(spec, open_flags, &container); failed(opened))
-        return opened;
+    TRY(ops->open(spec, open_flags, &container));
     location.container = container;
     return 1;
 }
@@ -204,8 +203,7 @@ Result FIMakeFileSpecIn(const FILocation* location, FileSpec* out, const FileSpe
 Result FIIsContainerFile(const FileSpec* spec)
 {
     FAFileHandle file;
-    if (Result opened = FAOpenFileInto(&file, spec, fa_read); failed(opened))
-        return opened;
+    TRY(FAOpenFileInto(&file, spec, fa_read));
     char magic[4] = {};
     int32_t got = FAReadFile(&file, magic, sizeof magic, fa_from_start, 0);
     static_cast<void>(FACloseFile(&file));

@@ -36,9 +36,7 @@ Result read_entry_header(LogFile& log, int32_t position, LogEntryHeader* out)
 Result write_file_header(LogFile& log)
 {
     LogFileHeaderImage image = encode_log_header(log.header);
-    if (Result written = FAWriteExact(log.file, image.data(), log_file_header_size, fa_from_start, 0);
-        failed(written))
-        return written;
+    TRY(FAWriteExact(log.file, image.data(), log_file_header_size, fa_from_start, 0));
     return FAFlushFile(log.file);
 }
 
@@ -93,9 +91,7 @@ Result close_quietly(LogFile& log, Result result)
 Result write_at_end(LogFile& log, std::span<const std::byte> bytes)
 {
     auto length = static_cast<int32_t>(bytes.size());
-    if (Result written = FAWriteExact(log.file, bytes.data(), length, fa_from_start, log.header.end);
-        failed(written))
-        return written;
+    TRY(FAWriteExact(log.file, bytes.data(), length, fa_from_start, log.header.end));
     log.header.end += length;
     return 0;
 }
@@ -207,10 +203,8 @@ Result LGCreateFile(const FileSpec* spec, uint32_t owner, std::string_view name,
     if (!spec)
         return GEN_ERR_BAD_PARAM;
     if (flags & log_replace_existing)
-        if (Result deleted = FADeleteFile(spec); failed(deleted))
-            return deleted;
-    if (Result created = FACreateFile(spec, creator, type); failed(created))
-        return created;
+        TRY(FADeleteFile(spec));
+    TRY(FACreateFile(spec, creator, type));
     LogFile log;
     if (!(log.file = FAOpenFile(spec, fa_read | fa_write)))
         return FAGetLastError(nullptr);
@@ -269,8 +263,7 @@ Result LGFlushFile(LogFile* log)
 {
     if (!LGIsOpen(log))
         return GEN_ERR_NOT_OPEN;
-    if (Result flushed = FAFlushFile(log->file); failed(flushed))
-        return flushed;
+    TRY(FAFlushFile(log->file));
     log->header.state &= ~log_being_written;
     return write_file_header(*log);
 }
@@ -284,8 +277,7 @@ Result LGAppendEntry(LogFile* log, uint32_t value2, uint32_t value1, int kind,
         return GEN_ERR_BAD_FORMAT;
     size_t used = 0;
     int32_t length = 0;
-    if (Result counted = count_pieces(pieces, &used, &length); failed(counted))
-        return counted;
+    TRY(count_pieces(pieces, &used, &length));
     LogEntryHeader entry;
     entry.total = log_entry_header_size + length;
     entry.kind = static_cast<uint16_t>(kind);

@@ -62,8 +62,7 @@ Result find_last_sound_entry(LogFile& log, int32_t size, SoundEntry* found)
         int32_t length = window_end - start;
         if (length <= 0)
             return GEN_ERR_BAD_FORMAT;
-        if (Result read = FAReadExact(log.file, buffer.data(), length, fa_from_start, start); failed(read))
-            return read;
+        TRY(FAReadExact(log.file, buffer.data(), length, fa_from_start, start));
         Result scanned =
             scan_window(log, start, std::span(buffer).first(static_cast<size_t>(length)), size, found);
         if (scanned != 1)

@@ -33,8 +33,7 @@ Result next_position(int32_t position, const LogEntryHeader& entry, int32_t* nex
 Result read_into(LogFile& log, LogCursor& cursor, int32_t position)
 {
     LogEntryHeader entry;
-    if (Result read = read_entry_header(log, position, &entry); failed(read))
-        return read;
+    TRY(read_entry_header(log, position, &entry));
     cursor.position = position;
     cursor.entry = entry;
     cursor.data = nullptr;
@@ -50,8 +49,7 @@ Result read_data(LogFile& log, LogCursor& cursor, int32_t maximum)
     if (maximum > 0)
         length = std::min(length, maximum);
     int32_t size = 0;
-    if (Result sized = file_size(log, &size); failed(sized))
-        return sized;
+    TRY(file_size(log, &size));
     int64_t start = int64_t{cursor.position} + log_entry_header_size;
     if (cursor.position <= 0 || start + length > size)
         return GEN_ERR_BAD_FORMAT; // the data was cut off
@@ -115,8 +113,7 @@ Result count_chunk(std::span<const std::byte> chunk, int32_t offset, LogStats& s
         LogEntryImage image;
         std::copy_n(chunk.begin() + at, log_entry_header_size, image.begin());
         LogEntryHeader entry;
-        if (Result decoded = decode_log_entry(image, &entry); failed(decoded))
-            return decoded;
+        TRY(decode_log_entry(image, &entry));
         if ((*ended = entry.is_stop()))
             return 0;
         if (entry.total < log_entry_header_size)
@@ -182,8 +179,7 @@ Result LGPrevEntry(LogFile* log, LogCursor* cursor)
         return 2;
     LogCursor at = *cursor;
     if (at.position == log_past_last) {
-        if (Result read = read_into(*log, at, log->header.end); failed(read))
-            return read;
+        TRY(read_into(*log, at, log->header.end));
         if (!at.entry.is_stop())
             return GEN_ERR_BAD_FORMAT;
     }
@@ -203,8 +199,7 @@ Result LGReadEntry(LogFile* log, LogCursor* cursor, int32_t position, int flags,
     if (!LGIsOpen(log))
         return GEN_ERR_NOT_OPEN;
     if (flags & log_read_header)
-        if (Result read = read_into(*log, *cursor, position ? position : cursor->position); failed(read))
-            return read;
+        TRY(read_into(*log, *cursor, position ? position : cursor->position));
     if (flags & log_read_data)
         return read_data(*log, *cursor, maximum);
     return 0;
@@ -236,8 +231,7 @@ Result LGCollectMarks(LogFile* log, LogCursor* cursor, uint32_t value, std::vect
             return 0;
         bool unit_mark = entry.kind <= log_unit_cancel_mark && entry.value1 != 0;
         if (unit_mark && units)
-            if (Result noted = note_unit(*units, index, *cursor); failed(noted))
-                return noted;
+            TRY(note_unit(*units, index, *cursor));
     }
     return result;
 }
@@ -248,8 +242,7 @@ Result LGGetStatistics(LogFile* log, LogStats* stats, std::span<std::byte> work,
     if (!LGIsOpen(log))
         return GEN_ERR_NOT_OPEN;
     *stats = LogStats{};
-    if (Result sized = file_size(*log, &stats->file_size); failed(sized))
-        return sized;
+    TRY(file_size(*log, &stats->file_size));
     if (positions)
         positions->clear();
     if (work.size() < static_cast<size_t>(log_entry_header_size))

@@ -80,15 +80,13 @@ Result FAGetSpecialFolder(int kind, FileSpec* folder)
     bool add_name = true;
     std::string base = base_of(kind, add_name);
     FileSpec spec;
-    if (Result made = spec_of_path(base, spec); failed(made))
-        return made;
+    TRY(spec_of_path(base, spec));
     if (add_name && failed(spec.set_name(kind & folder_logs ? "Logs\\" : "Prefs\\")))
         return GEN_ERR_TOO_LONG;
     if (kind & folder_do_not_create)
         return FACreateFolder(&spec, false, folder);
     // The base stands for a folder the system always has: make it when missing.
-    if (Result made = host::make_folders(base); failed(made))
-        return made;
+    TRY(host::make_folders(base));
     return FACreateFolder(&spec, true, folder);
 }
 
@@ -112,8 +110,7 @@ Result FAGetProgramFileSpec(FileSpec* spec)
         return GEN_ERR_NOT_FOUND;
     // The program writes its files beside itself: that is a writable folder of its own here.
     std::string folder = folder_bases().program;
-    if (Result made = host::make_folders(folder); failed(made))
-        return made;
+    TRY(host::make_folders(folder));
     return spec_of_path(folder + program.substr(program.find_last_of('/') + 1), *spec);
 }
 

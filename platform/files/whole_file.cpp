@@ -41,8 +41,7 @@ Result UTReadFileToBuffer(DDSBuffer* buf, const FileSpec* spec, int32_t chunk, F
 Result read_file_text(const FileSpec& spec, std::string& text)
 {
     DDSBuffer buffer;
-    if (Result made = DDSInit(&buffer); failed(made))
-        return made;
+    TRY(DDSInit(&buffer));
     BufferGuard guard(buffer);
     Result read = UTReadFileToBuffer(&buffer, &spec, 0, nullptr, 0);
     if (failed(read))

@@ -119,8 +119,7 @@ Result read_picture(FAFileHandle* file, MemHandle picture)
     if (failed(result) || (bits_at && failed(FASetFilePos(file, fa_from_start, int32_t(bits_at)))))
         return GEN_ERR_BAD_FORMAT;
     size_t total = picture_header_size + table.size() + h.image_size;
-    if (Result resized = MHResizeHandle(picture, total); failed(resized))
-        return resized;
+    TRY(MHResizeHandle(picture, total));
     HandleLock lock(picture);
     std::span<uint8_t> out(lock.get<uint8_t>(), total);
     PictureInfo info = info_of(h, int32_t(colours));

@@ -137,8 +137,7 @@ File& File::operator=(File&& other) noexcept
 
 Result File::open(const std::string& path, Access access)
 {
-    if (Result closed = close(); failed(closed))
-        return closed;
+    TRY(close());
     int fd = retry_interrupted([&] { return ::open(path.c_str(), open_flags(access) | O_CLOEXEC); });
     if (fd < 0)
         return last_error(path);

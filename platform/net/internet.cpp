@@ -80,8 +80,7 @@ Result fetch_into_file(const FileSpec& target, int32_t options, Fetch fetch)
     if (!replace && FAGetFileKind(&target) == file_kind_file)
         return host::sys_file_exists;
     FileSpec passing;
-    if (Result named = passing_spec(target, passing); failed(named))
-        return named;
+    TRY(passing_spec(target, passing));
     FAFileHandle* file = FACreateAndOpenFile(&passing, Tag("R*ch"), Tag("TEXT"),
                                              fa_write | fa_delete_first | fa_open_after_create);
     if (!file || file == fa_created_not_opened)
@@ -226,8 +225,7 @@ Result INFtpGetFileInto(FtpConnection* connection, std::string_view remote, cons
     if (!folder)
         return GEN_ERR_BAD_PARAM;
     FileSpec local = *folder;
-    if (Result named = local.set_name(local_name); failed(named))
-        return named;
+    TRY(local.set_name(local_name));
     return INFtpGetFile(connection, remote, &local, transfer_flags, options);
 }
 
@@ -349,13 +347,11 @@ Result INHttpGetMemory(HttpConnection* connection, std::string_view object, MemH
 {
     if (!connection || !connection->connected || is_null(memory))
         return GEN_ERR_BAD_PARAM;
-    if (Result emptied = MHResizeHandle(memory, 0); failed(emptied))
-        return emptied;
+    TRY(MHResizeHandle(memory, 0));
     Result result =
         host::http_get(http_call(*connection), object, [memory](std::span<const unsigned char> bytes) {
             size_t had = MHGetHandleSize(memory);
-            if (Result grown = MHResizeHandle(memory, had + bytes.size()); failed(grown))
-                return grown;
+            TRY(MHResizeHandle(memory, had + bytes.size()));
             HandleLock lock(memory);
             std::memcpy(lock.get<unsigned char>() + had, bytes.data(), bytes.size());
             return Result{0};

@@ -150,8 +150,7 @@ Result NLOpenListener(std::unique_ptr<NLListener>* out, NLKind kind, uint16_t po
     listener->caller_value = caller_value;
     listener->blocking = blocking ? 1 : 0;
     if (kind != NLKind::none)
-        if (Result result = open_listener_socket(*listener, port); failed(result))
-            return result;
+        TRY(open_listener_socket(*listener, port));
     *out = std::move(listener);
     return 0;
 }
@@ -212,8 +211,7 @@ Result NLConnect(const NLEndpoint* endpoint, const NLAddress& peer, NLConnection
         return GEN_ERR_NOT_CONNECTED;
     SocketHandle socket = SocketHandle::none;
     if (endpoint->kind != NLKind::none)
-        if (Result result = connect_socket(*endpoint, peer, &socket); failed(result))
-            return result;
+        TRY(connect_socket(*endpoint, peer, &socket));
     *out = NLConnection{endpoint->kind, socket, peer};
     return 0;
 }

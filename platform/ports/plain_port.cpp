@@ -211,8 +211,7 @@ Result CPOpenPort(CPPort* port)
     std::string path = port_device_path(port->device_name);
     if (path.empty())
         return GEN_ERR_BAD_PARAM;
-    if (Result opened = host::serial_open(path, &port->handle); failed(opened))
-        return opened;
+    TRY(host::serial_open(path, &port->handle));
     if (port->is_lpt())
         (void)host::serial_pass_bytes_through(port->handle);
     CPApplyLine(port);

@@ -95,8 +95,7 @@ void set_port_device_path(std::string_view name, std::string path)
 Result read_port_device_paths(const FileSpec& file)
 {
     std::string text;
-    if (Result read = read_file_text(file, text); failed(read))
-        return read;
+    TRY(read_file_text(file, text));
     size_t start = 0;
     while (start < text.size()) {
         size_t end = std::min(text.find('\n', start), text.size());

@@ -117,8 +117,7 @@ Result AsynSerialOpen(AsynSerialPort* port, const AsynSerialSettings* settings)
     std::string path = port_device_path(device_name(settings->port_letter));
     if (path.empty())
         return GEN_ERR_BAD_PARAM;
-    if (Result opened = host::serial_open(path, &port->handle); failed(opened))
-        return opened;
+    TRY(host::serial_open(path, &port->handle));
     (void)AsynSerialSetTimeouts(port, 0, 0);
     return AsynSerialSetLine(port);
 }

@@ -68,8 +68,7 @@ Result read_header(RFFile& rf, RFEntryHeader* header)
 
 Result read_header_at(RFFile& rf, int32_t position, RFEntryHeader* header)
 {
-    if (Result placed = rf.stream->seek(position); failed(placed))
-        return placed;
+    TRY(rf.stream->seek(position));
     Result read = read_header(rf, header);
     return read == 1 ? GEN_ERR_NOT_FOUND : read;
 }
@@ -81,8 +80,7 @@ Result write_header_at(RFFile& rf, int32_t position, const RFEntryHeader& header
                 {header.type.value, static_cast<uint32_t>(header.id), static_cast<uint32_t>(header.third),
                  static_cast<uint32_t>(header.length)},
                 rf.big_endian());
-    if (Result placed = rf.stream->seek(position); failed(placed))
-        return placed;
+    TRY(rf.stream->seek(position));
     return rf.stream->write(bytes.data(), entry_header_size);
 }
 

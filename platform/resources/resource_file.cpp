@@ -21,13 +21,8 @@ Result write_new_file(RFFile& rf, int32_t flags, int32_t map_records)
     int64_t area = int64_t{records} * map_record_size;
     if (area > std::numeric_limits<int32_t>::max() - 2 * entry_header_size)
         return GEN_ERR_BAD_PARAM;
-    if (Result written = write_header_at(rf, 0, {file_header_type, any_resource, entry_header_size, 0});
-        failed(written))
-        return written;
-    if (Result written =
-            write_header_at(rf, entry_header_size, {map_entry_type, any_resource, 0, int32_t(area)});
-        failed(written))
-        return written;
+    TRY(write_header_at(rf, 0, {file_header_type, any_resource, entry_header_size, 0}));
+    TRY(write_header_at(rf, entry_header_size, {map_entry_type, any_resource, 0, int32_t(area)}));
     std::vector<std::byte> zeros(static_cast<size_t>(area));
     return rf.stream->write(zeros.data(), static_cast<int32_t>(area));
 }
@@ -44,10 +39,8 @@ Result load_map(RFFile& rf, int32_t map_position)
     if (entry.length < 0 || entry.length % map_record_size != 0 || end > rf.stream->size())
         return GEN_ERR_DAMAGED;
     std::vector<std::byte> area(static_cast<size_t>(entry.length));
-    if (Result read = read_exactly(rf, area.data(), entry.length); failed(read))
-        return read;
-    if (Result decoded = decode_map(rf, area, entry.third); failed(decoded))
-        return decoded;
+    TRY(read_exactly(rf, area.data(), entry.length));
+    TRY(decode_map(rf, area, entry.third));
     rf.map_position = map_position;
     rf.map_area_size = entry.length;
     rf.map_capacity = entry.length;
@@ -65,8 +58,7 @@ Result read_file_header(RFFile& rf)
     if (header.type != file_header_type)
         return GEN_ERR_BAD_PARAM;
     if (header.third > 0)
-        if (Result loaded = load_map(rf, header.third); failed(loaded))
-            return loaded;
+        TRY(load_map(rf, header.third));
     return rf.stream->seek(0);
 }
 
@@ -75,8 +67,7 @@ Result open_file(RFFile& rf, const ResourceFiles& files, const FileSpec& spec, u
     if (is_open(rf))
         (void)RFCloseFile(rf);
     rf = RFFile{};
-    if (Result opened = files.open(spec, static_cast<int>(mode & rf_mode_mask), &rf.stream); failed(opened))
-        return opened;
+    TRY(files.open(spec, static_cast<int>(mode & rf_mode_mask), &rf.stream));
     rf.tag = RFFile::open_tag;
     rf.flags = mode & (rf_mode_mask | rf_big_endian);
     Result read = read_file_header(rf);
@@ -121,8 +112,7 @@ Result scan_for_entry(RFFile& rf, RFEntryHeader* key, int32_t mode)
         int64_t next = at + entry_header_size + std::max(header.length, 0);
         if (mode == rf_find_next_only || next > rf.stream->size())
             return GEN_ERR_NOT_FOUND;
-        if (Result placed = rf.stream->seek(static_cast<int32_t>(next)); failed(placed))
-            return placed;
+        TRY(rf.stream->seek(static_cast<int32_t>(next)));
     }
 }
 
@@ -140,12 +130,10 @@ Result RFCreateFileEx(const ResourceFiles* files, const FileSpec& spec, Tag crea
     const ResourceFiles& where = files ? *files : plain_resource_files();
     if (flags & rf_create_replace)
         (void)where.remove(spec);
-    if (Result created = where.create(spec, creator, type); failed(created))
-        return created;
+    TRY(where.create(spec, creator, type));
     RFFile rf;
     rf.flags = static_cast<uint32_t>(flags) & rf_big_endian; // a file whose words are written big-endian
-    if (Result opened = where.open(spec, 3, &rf.stream); failed(opened))
-        return opened;
+    TRY(where.open(spec, 3, &rf.stream));
     Result written = write_new_file(rf, flags, map_records);
     Result closed = rf.stream->close();
     return failed(written) ? written : closed;
@@ -199,8 +187,7 @@ Result RFFindEntry(RFFile& rf, RFEntryHeader* key, int32_t mode)
         Result found = find_through_map(rf, key);
         if (found <= 0)
             return found;
-        if (Result placed = rf.stream->seek(0); failed(placed))
-            return placed;
+        TRY(rf.stream->seek(0));
     }
     return scan_for_entry(rf, key, mode);
 }
@@ -220,15 +207,13 @@ Result RFReadData(RFFile& rf, void* buffer, int32_t count, int32_t* read)
 
 Result RFLoadResource(RFFile& rf, RFEntryHeader* key, int32_t mode, MemHandle* handle)
 {
-    if (Result found = RFFindEntry(rf, key, mode); failed(found))
-        return found;
+    TRY(RFFindEntry(rf, key, mode));
     if (key->length < 0 || key->length > bytes_left(rf))
         return FA_ERR_EOF;
     OwnedHandle data(MHAllocHandle(static_cast<size_t>(key->length)));
     if (!data)
         return GEN_ERR_NO_MEMORY;
-    if (Result read = RFReadData(rf, HandleLock(data.get()).get(), key->length, nullptr); failed(read))
-        return read;
+    TRY(RFReadData(rf, HandleLock(data.get()).get(), key->length, nullptr));
     *handle = data.release();
     return 0;
 }
@@ -245,18 +230,14 @@ Result RFGetResourceHandle(RFFile& rf, Tag type, int32_t id, MemHandle* handle, 
 Result RFReadResourceToBuffer(RFFile& rf, RFEntryHeader* key, int32_t mode, DDSBuffer* buffer, bool append,
                               int32_t* length)
 {
-    if (Result found = RFFindEntry(rf, key, mode); failed(found))
-        return found;
+    TRY(RFFindEntry(rf, key, mode));
     if (key->length < 0 || key->length > bytes_left(rf))
         return FA_ERR_EOF;
     if (!append)
-        if (Result cleared = DDSSetDataLen(buffer, 0); failed(cleared))
-            return cleared;
+        TRY(DDSSetDataLen(buffer, 0));
     std::vector<std::byte> data(static_cast<size_t>(key->length));
-    if (Result read = RFReadData(rf, data.data(), key->length, nullptr); failed(read))
-        return read;
-    if (Result appended = DDSAppendData(buffer, data.data(), key->length); failed(appended))
-        return appended;
+    TRY(RFReadData(rf, data.data(), key->length, nullptr));
+    TRY(DDSAppendData(buffer, data.data(), key->length));
     if (length)
         *length = key->length;
     return 0;
@@ -276,8 +257,7 @@ Result RFGetResource(RFFile& rf, Tag type, int32_t id, void* buffer, int32_t max
     if (failed(found))
         return found;
     int32_t count = std::min(std::max(max, 0), std::max(key.length, 0));
-    if (Result read = RFReadData(rf, buffer, count, nullptr); failed(read))
-        return read;
+    TRY(RFReadData(rf, buffer, count, nullptr));
     return found;
 }
 

@@ -20,8 +20,7 @@ inline constexpr int32_t copy_buffer_size = 4096;
 Result open_in(RFFile& rf, const FileSpec& folder, std::string_view name, FileSpec* spec)
 {
     *spec = folder;
-    if (Result named = spec->set_name(name); failed(named))
-        return named;
+    TRY(spec->set_name(name));
     return RFOpenFile(rf, *spec, 3);
 }
 
@@ -30,8 +29,7 @@ Result open_in(RFFile& rf, const FileSpec& folder, std::string_view name, FileSp
 Result create_prefs_file(RFFile& rf, const FileSpec& spec, const RFPrefsCreated& created, Tag creator,
                          Param user)
 {
-    if (Result made = RFCreateFile(spec, creator, prefs_file_type, rf_create_replace); failed(made))
-        return made;
+    TRY(RFCreateFile(spec, creator, prefs_file_type, rf_create_replace));
     if (Result opened = RFOpenFile(rf, spec, 3); failed(opened) || !created)
         return opened;
     Result answer = created(rf_prefs_created, rf, user);
@@ -52,12 +50,8 @@ Result copy_entry(RFFile& source, RFFile& destination, const RFEntryHeader& head
         return FA_ERR_EOF; // a length the file cannot hold
     if (buffer.size() < static_cast<size_t>(header.length))
         buffer.resize(static_cast<size_t>(header.length));
-    if (Result read = RFReadData(source, buffer.data(), header.length, nullptr); failed(read))
-        return read;
-    if (Result written =
-            RFAddResource(destination, header.type, header.id, header.third, buffer.data(), header.length, 0);
-        failed(written))
-        return written;
+    TRY(RFReadData(source, buffer.data(), header.length, nullptr));
+    TRY(RFAddResource(destination, header.type, header.id, header.third, buffer.data(), header.length, 0));
     if (filter)
         (void)filter(rf_copy_after, header);
     return 0;
@@ -85,8 +79,7 @@ Result RFCopyResources(const FileSpec& source_spec, const FileSpec& destination_
                        const RFCopyFilter& filter)
 {
     RFFile source;
-    if (Result opened = RFOpenFile(source, source_spec, 1); failed(opened))
-        return opened;
+    TRY(RFOpenFile(source, source_spec, 1));
     RFFile destination;
     if (Result opened = RFOpenFile(destination, destination_spec, 3); failed(opened)) {
         (void)RFCloseFile(source);

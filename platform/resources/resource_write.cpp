@@ -52,18 +52,15 @@ void add_map_record(RFFile& rf, const RFMapRecord& record)
 
 Result write_at(RFFile& rf, int32_t position, const void* data, int32_t length)
 {
-    if (Result placed = rf.stream->seek(position); failed(placed))
-        return placed;
+    TRY(rf.stream->seek(position));
     return length > 0 ? rf.stream->write(data, length) : Result{0};
 }
 
 Result write_entry(RFFile& rf, const RFEntryHeader& header, const void* data, int32_t data_bytes)
 {
     int32_t position = 0;
-    if (Result placed = place_entry(rf, header.type, header.id, header.length, &position); failed(placed))
-        return placed;
-    if (Result written = write_header_at(rf, position, header); failed(written))
-        return written;
+    TRY(place_entry(rf, header.type, header.id, header.length, &position));
+    TRY(write_header_at(rf, position, header));
     return write_at(rf, position + entry_header_size, data, data_bytes);
 }
 
@@ -96,8 +93,7 @@ Result place_entry(RFFile& rf, Tag type, int32_t id, int32_t length, int32_t* po
             *position = record.position;
             return 0;
         }
-        if (Result deleted = mark_deleted(rf, record.position, type, id, held); failed(deleted))
-            return deleted;
+        TRY(mark_deleted(rf, record.position, type, id, held));
     } else if (int32_t room = reusable_room(rf, length); room >= 0) {
         RFMapRecord& record = rf.map[static_cast<size_t>(room)];
         record.type = type;
@@ -114,12 +110,10 @@ Result place_entry(RFFile& rf, Tag type, int32_t id, int32_t length, int32_t* po
 Result mark_deleted(RFFile& rf, int32_t position, Tag type, int32_t id, int32_t record)
 {
     RFEntryHeader header;
-    if (Result read = read_header_at(rf, position, &header); failed(read))
-        return read;
+    TRY(read_header_at(rf, position, &header));
     if (header.type == type && header.id == id) {
         RFEntryHeader deleted{deleted_entry_type, id, static_cast<int32_t>(type.value), header.length};
-        if (Result written = write_header_at(rf, position, deleted); failed(written))
-            return written;
+        TRY(write_header_at(rf, position, deleted));
     }
     if (record >= 0) {
         rf.map[static_cast<size_t>(record)].type = deleted_entry_type;
@@ -133,22 +127,16 @@ Result write_map_back(RFFile& rf)
     if (rf.map_position == 0)
         return 0;
     if (rf.map_capacity > rf.map_area_size) {
-        if (Result deleted = mark_deleted(rf, rf.map_position, map_entry_type, any_resource, -1);
-            failed(deleted))
-            return deleted;
+        TRY(mark_deleted(rf, rf.map_position, map_entry_type, any_resource, -1));
         rf.map_position = rf.stream->size();
         rf.map_area_size = rf.map_capacity;
     }
-    if (Result written = write_header_at(rf, 0, {file_header_type, any_resource, rf.map_position, 0});
-        failed(written))
-        return written;
+    TRY(write_header_at(rf, 0, {file_header_type, any_resource, rf.map_position, 0}));
     auto count = static_cast<int32_t>(rf.map.size());
     RFEntryHeader entry{map_entry_type, any_resource, count, rf.map_area_size};
-    if (Result written = write_header_at(rf, rf.map_position, entry); failed(written))
-        return written;
+    TRY(write_header_at(rf, rf.map_position, entry));
     std::vector<std::byte> area = encode_map(rf, rf.map_area_size);
-    if (Result written = rf.stream->write(area.data(), rf.map_area_size); failed(written))
-        return written;
+    TRY(rf.stream->write(area.data(), rf.map_area_size));
     rf.flags &= ~rf_map_changed;
     return 0;
 }
@@ -181,10 +169,8 @@ Result RFPutResource(RFFile& rf, Tag type, int32_t id, const void* data, int32_t
 
 Result RFUpdateResourceData(RFFile& rf, RFEntryHeader* key, const void* data)
 {
-    if (Result found = RFFindEntry(rf, key, rf_find_through_map); failed(found))
-        return found;
-    if (Result written = rf.stream->write(data, std::max(key->length, 0)); failed(written))
-        return written;
+    TRY(RFFindEntry(rf, key, rf_find_through_map));
+    TRY(rf.stream->write(data, std::max(key->length, 0)));
     return rf.stream->flush();
 }
 
@@ -236,8 +222,7 @@ Result RFNextEntry(RFFile& rf, RFIterator* iterator)
             break;
         }
         iterator->position = static_cast<int32_t>(at);
-        if (Result read = read_header_at(rf, iterator->position, &iterator->header); failed(read))
-            return read;
+        TRY(read_header_at(rf, iterator->position, &iterator->header));
         iterator->step = std::max(iterator->header.length, 0) + entry_header_size;
         if (matches(iterator->header, iterator->type, iterator->id))
             return 0;

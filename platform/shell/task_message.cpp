@@ -100,8 +100,7 @@ Result TMInitTaskPort(TaskPort* port, int32_t count, int32_t extra_size)
     if (count > 0) {
         if (extra_size < 0)
             return GEN_ERR_BAD_PARAM;
-        if (Result result = make_pool(port->own_pool, count, extra_size); failed(result))
-            return result;
+        TRY(make_pool(port->own_pool, count, extra_size));
         port->flags |= TaskPort::owns_pool;
     }
     OSInitQueue(&port->waiting, 0);

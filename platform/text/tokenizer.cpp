@@ -201,8 +201,7 @@ Result TKInit(Tokenizer* tokenizer, char separator, char end, char assign, char 
     tokenizer->end = or_default(end, '!');
     tokenizer->assign = or_default(assign, '=');
     tokenizer->escape = or_default(escape, '\\');
-    if (Result made = make_room(*tokenizer, 0); failed(made))
-        return made;
+    TRY(make_room(*tokenizer, 0));
     tokenizer->stream[0] = token_stream_end;
     tokenizer->length = 1;
     return 0;
@@ -219,8 +218,7 @@ Result TKTokenize(Tokenizer* tokenizer, std::string_view text)
 {
     if (text.empty())
         return 0;
-    if (Result made = make_room(*tokenizer, text.size()); failed(made))
-        return made;
+    TRY(make_room(*tokenizer, text.size()));
     tokenizer->position = 0;
     tokenizer->last_code = 0;
     return Lexer(*tokenizer, text).run();

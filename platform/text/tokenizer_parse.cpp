@@ -38,8 +38,7 @@ Result read_statements(Tokenizer& tokens, StatementReader& reader, int32_t line,
 
 Result parse_line(Tokenizer& tokens, std::string_view line, int32_t number, ParseProc procedure, Param user)
 {
-    if (Result tokenized = TKTokenize(&tokens, line); failed(tokenized))
-        return tokenized;
+    TRY(TKTokenize(&tokens, line));
     StatementReader reader;
     return read_statements(tokens, reader, number, procedure, user);
 }
@@ -56,8 +55,7 @@ Result parse_lines(FAFileHandle* file, Tokenizer& tokens, size_t room, ParseProc
             return read;
         if (line.empty())
             continue;
-        if (Result parsed = parse_line(tokens, line, number, procedure, user); failed(parsed))
-            return parsed;
+        TRY(parse_line(tokens, line, number, procedure, user));
     }
 }
 
@@ -80,12 +78,9 @@ Result TKForEach(Tokenizer* tokenizer, StatementProc procedure, Param user)
 Result TKParseText(std::string_view text, ParseProc procedure, Param user)
 {
     TokenizerGuard guard;
-    if (Result made = TKInit(&guard.tokens); failed(made))
-        return made;
-    if (Result answer = procedure(parse_before_tokenizing, user, &guard.tokens, nullptr); failed(answer))
-        return answer;
-    if (Result tokenized = TKTokenize(&guard.tokens, text); failed(tokenized))
-        return tokenized;
+    TRY(TKInit(&guard.tokens));
+    TRY(procedure(parse_before_tokenizing, user, &guard.tokens, nullptr));
+    TRY(TKTokenize(&guard.tokens, text));
     StatementReader reader;
     return read_statements(guard.tokens, reader, 0, procedure, user);
 }
@@ -99,10 +94,8 @@ Result TKParseFile(const FileSpec* spec, int32_t line_size, ParseProc procedure,
         return FAGetLastError(nullptr);
     FileGuard closing{file};
     TokenizerGuard guard;
-    if (Result made = TKInit(&guard.tokens); failed(made))
-        return made;
-    if (Result answer = procedure(parse_before_tokenizing, user, &guard.tokens, nullptr); failed(answer))
-        return answer;
+    TRY(TKInit(&guard.tokens));
+    TRY(procedure(parse_before_tokenizing, user, &guard.tokens, nullptr));
     // The line buffer's last byte held the NUL.
     return parse_lines(file, guard.tokens, static_cast<size_t>(line_size) - 1, procedure, user);
 }

@@ -67,8 +67,7 @@ Result tree_in_area(FIContainer& container, BlockOffset area_block, int slot, FI
         return GEN_ERR_IN_USE;
     FIArea scratch;
     FIArea* area = nullptr;
-    if (Result result = find_area(container, area_block, scratch, area); failed(result))
-        return result;
+    TRY(find_area(container, area_block, scratch, area));
     desc = area->image.trees[size_t(slot)];
     return desc.root == 0 ? FI_ERR_NO_TREE : Result{0};
 }
@@ -76,8 +75,7 @@ Result tree_in_area(FIContainer& container, BlockOffset area_block, int slot, FI
 // The descriptor of a tree to read from the file, with the cache's changes written first.
 Result tree_to_read(FIContainer& container, BlockOffset area_block, int slot, FITreeDesc& desc)
 {
-    if (Result result = tree_in_area(container, area_block, slot, desc); failed(result))
-        return result;
+    TRY(tree_in_area(container, area_block, slot, desc));
     return FIWriteBackAll(&container);
 }
 
@@ -93,8 +91,7 @@ Result store_key_count(FIContainer& container, BlockOffset area_block, int slot,
 {
     FIArea scratch;
     FIArea* area = nullptr;
-    if (Result result = find_area(container, area_block, scratch, area); failed(result))
-        return result;
+    TRY(find_area(container, area_block, scratch, area));
     area->image.trees[size_t(slot)].key_count = count;
     area->changed = true;
     return store_area(container, *area, 0);
@@ -109,8 +106,7 @@ Result read_node_block(FIContainer& container, BlockOffset block, BlockImage& im
 
 Result write_node_block(FIContainer& container, BlockOffset block, const BlockImage& image)
 {
-    if (Result result = FISaveBeforeImage(container, block); failed(result))
-        return result;
+    TRY(FISaveBeforeImage(container, block));
     FIDropBlock(container, block);
     return write_whole_block(container, block, image);
 }
@@ -363,8 +359,7 @@ Result FICheckTree(FIContainer& container, BlockOffset area_block, int slot, uin
     if (!lock)
         return GEN_ERR_NOT_INITIALISED;
     FITreeDesc desc;
-    if (Result result = tree_to_read(container, area_block, slot, desc); failed(result))
-        return result;
+    TRY(tree_to_read(container, area_block, slot, desc));
     FICheckReport scratch;
     FICheckReport& filled = report ? *report : scratch;
     filled = {};
@@ -389,8 +384,7 @@ Result FIRecountTree(FIContainer& container, BlockOffset area_block, int slot)
 {
     CoreLock lock;
     FITreeDesc desc;
-    if (Result result = tree_in_area(container, area_block, slot, desc); failed(result))
-        return result;
+    TRY(tree_in_area(container, area_block, slot, desc));
     if (!counts_kept(container, desc))
         return 0;
     return FICheckTree(container, area_block, slot, check_recount, nullptr, nullptr, nullptr, 0);
@@ -402,8 +396,7 @@ Result FIWalkTree(FIContainer& container, BlockOffset area_block, int slot, Tree
     if (!lock)
         return GEN_ERR_NOT_INITIALISED;
     FITreeDesc desc;
-    if (Result result = tree_to_read(container, area_block, slot, desc); failed(result))
-        return result;
+    TRY(tree_to_read(container, area_block, slot, desc));
     Walk walk{container, desc, {}};
     return walk_node(walk, desc.root, 0, visit, user);
 }

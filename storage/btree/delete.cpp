@@ -36,8 +36,7 @@ void append(Node to, Node from)
 Result mark_all_dirty(const FITreeHandle& tree, std::initializer_list<const PinnedNode*> nodes)
 {
     for (const PinnedNode* pinned : nodes)
-        if (Result result = pinned->mark_dirty(tree); failed(result))
-            return result;
+        TRY(pinned->mark_dirty(tree));
     return 0;
 }
 
@@ -48,8 +47,7 @@ Result replace_separator(Family& family, int at, int size, const Entry& replacem
     int before = previous_position(family.tree.desc, parent, at);
     parent.erase(at, size);
     family.tree.path[size_t(family.level - 1)].position = before;
-    if (Result result = family.parent.mark_dirty(family.tree); failed(result))
-        return result;
+    TRY(family.parent.mark_dirty(family.tree));
     family.parent.release();
     family.node.release();
     return insert_at(family.tree, family.level - 1, replacement);
@@ -70,8 +68,7 @@ Result with_left_sibling(Family& family, bool& merged)
     int before = previous_position(tree.desc, parent, separator);
     PinnedNode left_pinned;
     BlockOffset left_block = before == before_first ? parent.leftmost() : entry_child(parent.entry(before));
-    if (Result result = left_pinned.load(tree, family.level, left_block, false); failed(result))
-        return result;
+    TRY(left_pinned.load(tree, family.level, left_block, false));
     Node left = left_pinned.node();
     if (!(left.used() + joined < node_capacity || joined < left.used()))
         return 0;
@@ -90,15 +87,13 @@ Result with_left_sibling(Family& family, bool& merged)
             up.set_count(1 + node_total(tree.desc, node));
             set_count_at(parent, before, node_total(tree.desc, left));
         }
-        if (Result result = mark_all_dirty(tree, {&left_pinned, &family.node}); failed(result))
-            return result;
+        TRY(mark_all_dirty(tree, {&left_pinned, &family.node}));
         return replace_separator(family, separator, down.size, up);
     }
     append(left, node);
     if (counts)
         set_count_at(parent, before, node_total(tree.desc, left));
-    if (Result result = mark_all_dirty(tree, {&left_pinned, &family.parent}); failed(result))
-        return result;
+    TRY(mark_all_dirty(tree, {&left_pinned, &family.parent}));
     merged = true;
     return free_node(tree, family.node);
 }
@@ -114,8 +109,7 @@ Result with_right_sibling(Family& family, int next, bool& merged)
     if (joined >= node_capacity)
         return 0;
     PinnedNode right_pinned;
-    if (Result result = right_pinned.load(tree, family.level, down.child(), false); failed(result))
-        return result;
+    TRY(right_pinned.load(tree, family.level, down.child(), false));
     Node right = right_pinned.node();
     if (!(right.used() + joined < node_capacity || joined < right.used()))
         return 0;
@@ -133,15 +127,13 @@ Result with_right_sibling(Family& family, int next, bool& merged)
             up.set_count(1 + node_total(tree.desc, right));
             set_count_at(parent, separator, node_total(tree.desc, node));
         }
-        if (Result result = mark_all_dirty(tree, {&right_pinned, &family.node}); failed(result))
-            return result;
+        TRY(mark_all_dirty(tree, {&right_pinned, &family.node}));
         return replace_separator(family, next, down.size, up);
     }
     append(node, right);
     if (counts)
         set_count_at(parent, separator, node_total(tree.desc, node));
-    if (Result result = mark_all_dirty(tree, {&family.node, &family.parent}); failed(result))
-        return result;
+    TRY(mark_all_dirty(tree, {&family.node, &family.parent}));
     tree.path[size_t(family.level - 1)].position = next;
     merged = true;
     return free_node(tree, right_pinned);
@@ -151,11 +143,9 @@ Result with_right_sibling(Family& family, int next, bool& merged)
 Result rebalance(FITreeHandle& tree, int level, bool& merged)
 {
     PinnedNode parent;
-    if (Result result = parent.load(tree, level - 1, tree.path[size_t(level - 1)].block); failed(result))
-        return result;
+    TRY(parent.load(tree, level - 1, tree.path[size_t(level - 1)].block));
     PinnedNode node;
-    if (Result result = node.load(tree, level, tree.path[size_t(level)].block); failed(result))
-        return result;
+    TRY(node.load(tree, level, tree.path[size_t(level)].block));
     Family family{tree, level, parent, node};
     int next = next_position(tree.desc, parent.node(), tree.path[size_t(level - 1)].position);
     if (next >= parent.node().used())
@@ -170,15 +160,13 @@ Result collapse_root(FITreeHandle& tree, PinnedNode& root)
     if (only == no_block)
         return 0;
     PinnedNode child;
-    if (Result result = child.load(tree, 1, only); failed(result))
-        return result;
+    TRY(child.load(tree, 1, only));
     std::memcpy(root.node().image(), child.node().image(), block_size);
     store_be32(root.node().image(), block_tag::tree_root.value);
     set_block_self({root.node().image(), block_size}, tree.desc.root);
     --tree.desc.levels;
     tree.changed = true;
-    if (Result result = root.mark_dirty(tree); failed(result))
-        return result;
+    TRY(root.mark_dirty(tree));
     return free_node(tree, child);
 }
 
@@ -186,8 +174,7 @@ Result remove_at_path(FITreeHandle& tree, int level)
 {
     for (;;) {
         PinnedNode pinned;
-        if (Result result = pinned.load(tree, level, tree.path[size_t(level)].block); failed(result))
-            return result;
+        TRY(pinned.load(tree, level, tree.path[size_t(level)].block));
         Node node = pinned.node();
         int position = tree.path[size_t(level)].position;
         if (position < 0 || position >= node.used())
@@ -195,10 +182,8 @@ Result remove_at_path(FITreeHandle& tree, int level)
         node.erase(position, entry_size(tree.desc, node.entry(position)));
         if (level == 0)
             tree.changed = true;
-        if (Result result = pinned.mark_dirty(tree); failed(result))
-            return result;
-        if (Result result = fix_counts_up(tree, level); failed(result))
-            return result;
+        TRY(pinned.mark_dirty(tree));
+        TRY(fix_counts_up(tree, level));
         if (level == 0 && node.empty())
             return collapse_root(tree, pinned);
         bool small = node.used() <= underflow_limit;
@@ -217,8 +202,7 @@ Result down_to_successor(FITreeHandle& tree, int level, BlockOffset child, int& 
 {
     for (; child != no_block; ++level) {
         std::byte* image = nullptr;
-        if (Result result = load_node(tree, level + 1, child, &image); failed(result))
-            return result;
+        TRY(load_node(tree, level + 1, child, &image));
         tree.path[size_t(level + 1)].position = before_first;
         child = Node(image).leftmost();
         if (child == no_block && Node(image).empty())
@@ -233,16 +217,12 @@ Result down_to_successor(FITreeHandle& tree, int level, BlockOffset child, int& 
 Result replace_with_successor(FITreeHandle& tree, int level, int& leaf_level)
 {
     PinnedNode inner;
-    if (Result result = inner.load(tree, level, tree.path[size_t(level)].block); failed(result))
-        return result;
+    TRY(inner.load(tree, level, tree.path[size_t(level)].block));
     int position = tree.path[size_t(level)].position;
     Entry gone = Entry::from_node(tree.desc, inner.node(), position);
-    if (Result result = down_to_successor(tree, level, gone.child(), leaf_level); failed(result))
-        return result;
+    TRY(down_to_successor(tree, level, gone.child(), leaf_level));
     std::byte* leaf = nullptr;
-    if (Result result = load_node(tree, leaf_level, tree.path[size_t(leaf_level)].block, &leaf);
-        failed(result))
-        return result;
+    TRY(load_node(tree, leaf_level, tree.path[size_t(leaf_level)].block, &leaf));
     Entry successor = Entry::from_node(tree.desc, Node(leaf), 0);
     KeyPosition successor_key;
     copy_entry_out(successor.bytes.data(), successor.size, successor_key);
@@ -250,21 +230,17 @@ Result replace_with_successor(FITreeHandle& tree, int level, int& leaf_level)
     successor.set_count(gone.count());
     inner.node().erase(position, gone.size);
     tree.path[size_t(level)].position = previous_position(tree.desc, inner.node(), position);
-    if (Result result = inner.mark_dirty(tree); failed(result))
-        return result;
+    TRY(inner.mark_dirty(tree));
     inner.release();
-    if (Result result = insert_at(tree, level, successor); failed(result))
-        return result;
+    TRY(insert_at(tree, level, successor));
     // A split may have moved the successor; find its upper copy again, then the leaf copy under it.
     Descent descent;
-    if (Result result = descend(tree, successor_key, {.compare_records = true}, descent); failed(result))
-        return result;
+    TRY(descend(tree, successor_key, {.compare_records = true}, descent));
     if (!descent.found)
         return GEN_ERR_DAMAGED;
     std::byte* entry = nullptr;
     int size = 0;
-    if (Result result = current_entry(tree, &entry, &size); failed(result))
-        return result;
+    TRY(current_entry(tree, &entry, &size));
     return down_to_successor(tree, tree.level, entry_child(entry), leaf_level);
 }
 
@@ -273,18 +249,14 @@ Result replace_with_successor(FITreeHandle& tree, int level, int& leaf_level)
 Result FIDeleteKey(FITreeHandle& tree, KeyPosition& key)
 {
     CoreLock lock;
-    if (Result result = tree_ready(lock, tree); failed(result))
-        return result;
+    TRY(tree_ready(lock, tree));
     KeyPosition found = key;
-    if (Result result = FIFindExact(tree, found); failed(result))
-        return result;
+    TRY(FIFindExact(tree, found));
     uint32_t generation = begin_update(tree);
     int leaf_level = tree.level;
     if (found.child != no_block)
-        if (Result result = replace_with_successor(tree, tree.level, leaf_level); failed(result))
-            return result;
-    if (Result result = remove_at_path(tree, leaf_level); failed(result))
-        return result;
+        TRY(replace_with_successor(tree, tree.level, leaf_level));
+    TRY(remove_at_path(tree, leaf_level));
     --tree.desc.key_count;
     tree.changed = true;
     KeyPosition again = key;

@@ -26,14 +26,11 @@ int split_point(const FITreeDesc& desc, Node node)
 
 Result write_split_blocks(FITreeHandle& tree, const PinnedNode& right, const PinnedNode& left)
 {
-    if (Result result = right.mark_dirty(tree); failed(result))
-        return result;
-    if (Result result = left.mark_dirty(tree); failed(result))
-        return result;
+    TRY(right.mark_dirty(tree));
+    TRY(left.mark_dirty(tree));
     if (!writes_at_once(*tree.container))
         return 0;
-    if (Result result = FIWriteBackBlock(right.node().image()); failed(result))
-        return result;
+    TRY(FIWriteBackBlock(right.node().image()));
     return FIWriteBackBlock(left.node().image());
 }
 
@@ -43,8 +40,7 @@ Result set_parent_count(FITreeHandle& tree, int level, uint32_t total)
         return 0;
     std::byte* image = nullptr;
     const TreePathStep& step = tree.path[size_t(level - 1)];
-    if (Result result = load_node(tree, level - 1, step.block, &image); failed(result))
-        return result;
+    TRY(load_node(tree, level - 1, step.block, &image));
     set_count_at(Node(image), step.position, total);
     return FIMarkBlockDirty(image, tree.write_through);
 }
@@ -54,8 +50,7 @@ Result split_node(FITreeHandle& tree, int level, PinnedNode& pinned, const Entry
                   Entry& middle)
 {
     PinnedNode right_pinned;
-    if (Result result = right_pinned.create(tree); failed(result))
-        return result;
+    TRY(right_pinned.create(tree));
     Node node = pinned.node();
     Node right = right_pinned.node();
     int split = split_point(tree.desc, node);
@@ -77,8 +72,7 @@ Result split_node(FITreeHandle& tree, int level, PinnedNode& pinned, const Entry
     if (keeps_counts(tree)) {
         right.set_leftmost_count(middle.count() - 1);
         middle.set_count(1 + node_total(tree.desc, right));
-        if (Result result = set_parent_count(tree, level, node_total(tree.desc, node)); failed(result))
-            return result;
+        TRY(set_parent_count(tree, level, node_total(tree.desc, node)));
     }
     return write_split_blocks(tree, right_pinned, pinned);
 }
@@ -91,11 +85,9 @@ Result split_root(FITreeHandle& tree, Entry middle)
     for (int level = max_tree_levels - 1; level > 0; --level)
         tree.path[size_t(level)] = tree.path[size_t(level - 1)];
     PinnedNode root_pinned;
-    if (Result result = root_pinned.load(tree, 0, tree.desc.root); failed(result))
-        return result;
+    TRY(root_pinned.load(tree, 0, tree.desc.root));
     PinnedNode child_pinned;
-    if (Result result = child_pinned.create(tree); failed(result))
-        return result;
+    TRY(child_pinned.create(tree));
     Node root = root_pinned.node();
     Node child = child_pinned.node();
     std::memcpy(child.image(), root.image(), block_size);
@@ -110,11 +102,9 @@ Result split_root(FITreeHandle& tree, Entry middle)
     tree.path[1].block = child_pinned.block();
     ++tree.desc.levels;
     tree.changed = true;
-    if (Result result = child_pinned.mark_dirty(tree); failed(result))
-        return result;
+    TRY(child_pinned.mark_dirty(tree));
     if (writes_at_once(*tree.container))
-        if (Result result = FIWriteBackBlock(child.image()); failed(result))
-            return result;
+        TRY(FIWriteBackBlock(child.image()));
     return root_pinned.mark_dirty(tree);
 }
 
@@ -134,10 +124,8 @@ Result fix_counts_up(FITreeHandle& tree, int level)
         return 0;
     for (; level > 0; --level) {
         std::byte* image = nullptr;
-        if (Result result = load_node(tree, level, tree.path[size_t(level)].block, &image); failed(result))
-            return result;
-        if (Result result = set_parent_count(tree, level, node_total(tree.desc, Node(image))); failed(result))
-            return result;
+        TRY(load_node(tree, level, tree.path[size_t(level)].block, &image));
+        TRY(set_parent_count(tree, level, node_total(tree.desc, Node(image))));
     }
     return 0;
 }
@@ -146,8 +134,7 @@ Result insert_at(FITreeHandle& tree, int level, Entry entry)
 {
     for (;;) {
         PinnedNode pinned;
-        if (Result result = pinned.load(tree, level, tree.path[size_t(level)].block); failed(result))
-            return result;
+        TRY(pinned.load(tree, level, tree.path[size_t(level)].block));
         Node node = pinned.node();
         int after = tree.path[size_t(level)].position;
         int position = next_position(tree.desc, node, after);
@@ -155,13 +142,11 @@ Result insert_at(FITreeHandle& tree, int level, Entry entry)
             tree.changed = true;
         if (node.used() + entry.size <= node_capacity) {
             node.insert(position, entry.bytes.data(), entry.size);
-            if (Result result = pinned.mark_dirty(tree); failed(result))
-                return result;
+            TRY(pinned.mark_dirty(tree));
             return fix_counts_up(tree, level);
         }
         Entry middle;
-        if (Result result = split_node(tree, level, pinned, entry, position, middle); failed(result))
-            return result;
+        TRY(split_node(tree, level, pinned, entry, position, middle));
         entry = middle;
         if (--level < 0)
             return split_root(tree, middle);
@@ -175,33 +160,28 @@ uint32_t begin_update(const FITreeHandle& tree)
 
 Result finish_update(FITreeHandle& tree, uint32_t generation)
 {
-    if (Result result = FIFlushTree(tree, 0); failed(result))
-        return result;
+    TRY(FIFlushTree(tree, 0));
     return tree.write_through ? FIWriteBackGeneration(tree.container, generation) : Result{0};
 }
 
 Result FIInsertKey(FITreeHandle& tree, KeyPosition& key)
 {
     CoreLock lock;
-    if (Result result = tree_ready(lock, tree); failed(result))
-        return result;
+    TRY(tree_ready(lock, tree));
     size_t size = key_entry_size(tree, key);
     if (size == 0)
         return GEN_ERR_BAD_PARAM;
     Descent descent;
     SearchOptions options{.compare_records = has_equal_keys(tree), .stop_when_found = false};
-    if (Result result = descend(tree, key, options, descent); failed(result))
-        return result;
+    TRY(descend(tree, key, options, descent));
     if (descent.found)
         return has_equal_keys(tree) ? Result{0} : FI_ERR_DUPLICATE;
     uint32_t generation = begin_update(tree);
-    if (Result result = insert_at(tree, tree.level, Entry::from_key(key, int(size))); failed(result))
-        return result;
+    TRY(insert_at(tree, tree.level, Entry::from_key(key, int(size))));
     ++tree.desc.key_count;
     tree.changed = true;
     KeyPosition again = key;
-    if (Result result = FISearchKey(tree, again); failed(result))
-        return result;
+    TRY(FISearchKey(tree, again));
     return finish_update(tree, generation);
 }
 

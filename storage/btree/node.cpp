@@ -176,8 +176,7 @@ Result load_node(FITreeHandle& tree, int level, BlockOffset block, std::byte** i
     // A child that names a node above it would make every walk endless.
     if (on_path_above(tree, level, block))
         return FI_ERR_BAD_OFFSET;
-    if (Result result = FIGetBlock(*tree.container, block, image, nullptr, block_for_tree); failed(result))
-        return result;
+    TRY(FIGetBlock(*tree.container, block, image, nullptr, block_for_tree));
     Node node(*image);
     if (node.tag() != (level == 0 ? block_tag::tree_root : block_tag::tree_node))
         return FI_ERR_BAD_TAG;
@@ -212,8 +211,7 @@ void PinnedNode::release()
 Result PinnedNode::load(FITreeHandle& tree, int level, BlockOffset block, bool on_path)
 {
     std::byte* image = nullptr;
-    if (Result result = load_node(tree, level, block, &image, on_path); failed(result))
-        return result;
+    TRY(load_node(tree, level, block, &image, on_path));
     hold(image, Node(image).self());
     return 0;
 }
@@ -222,8 +220,7 @@ Result PinnedNode::create(FITreeHandle& tree)
 {
     std::byte* image = nullptr;
     BlockOffset block = no_block;
-    if (Result result = FIGetBlock(*tree.container, no_block, &image, &block, block_for_tree); failed(result))
-        return result;
+    TRY(FIGetBlock(*tree.container, no_block, &image, &block, block_for_tree));
     std::memset(image, 0, block_size);
     store_be32(image, block_tag::tree_node.value);
     store_be32(image + 4, block);

@@ -55,8 +55,7 @@ void fill_key(const FITreeHandle& tree, const std::byte* entry, int size, KeyPos
 Result reload(FITreeHandle& tree, int level, Node& node)
 {
     std::byte* image = nullptr;
-    if (Result result = load_node(tree, level, tree.path[size_t(level)].block, &image); failed(result))
-        return result;
+    TRY(load_node(tree, level, tree.path[size_t(level)].block, &image));
     node = Node(image);
     int& position = tree.path[size_t(level)].position;
     if (position > node.used())
@@ -67,8 +66,7 @@ Result reload(FITreeHandle& tree, int level, Node& node)
 Result go_down(FITreeHandle& tree, int& level, BlockOffset child, Node& node)
 {
     std::byte* image = nullptr;
-    if (Result result = load_node(tree, level + 1, child, &image); failed(result))
-        return result;
+    TRY(load_node(tree, level + 1, child, &image));
     ++level;
     node = Node(image);
     return 0;
@@ -78,12 +76,10 @@ Result step_forward(FITreeHandle& tree, KeyPosition& key, bool stored_count)
 {
     int level = tree.level;
     Node node(nullptr);
-    if (Result result = reload(tree, level, node); failed(result))
-        return result;
+    TRY(reload(tree, level, node));
     for (BlockOffset child = child_at(node, tree.path[size_t(level)].position); child != no_block;
          child = node.leftmost()) {
-        if (Result result = go_down(tree, level, child, node); failed(result))
-            return result;
+        TRY(go_down(tree, level, child, node));
         tree.path[size_t(level)].position = before_first;
     }
     for (;;) {
@@ -96,8 +92,7 @@ Result step_forward(FITreeHandle& tree, KeyPosition& key, bool stored_count)
             tree.ordinal = int32_t(tree.desc.key_count);
             return FI_ERR_END;
         }
-        if (Result result = reload(tree, --level, node); failed(result))
-            return result;
+        TRY(reload(tree, --level, node));
     }
     tree.level = level;
     const std::byte* entry = node.entry(tree.path[size_t(level)].position);
@@ -112,8 +107,7 @@ Result step_forward(FITreeHandle& tree, KeyPosition& key, bool stored_count)
 Result down_to_last(FITreeHandle& tree, int& level, Node& node)
 {
     for (BlockOffset child = child_at(node, tree.path[size_t(level)].position); child != no_block;) {
-        if (Result result = go_down(tree, level, child, node); failed(result))
-            return result;
+        TRY(go_down(tree, level, child, node));
         int last = last_position(tree.desc, node);
         tree.path[size_t(level)].position = last;
         child = child_at(node, last);
@@ -125,13 +119,11 @@ Result step_back(FITreeHandle& tree, KeyPosition& key)
 {
     int level = tree.level;
     Node node(nullptr);
-    if (Result result = reload(tree, level, node); failed(result))
-        return result;
+    TRY(reload(tree, level, node));
     int& position = tree.path[size_t(level)].position;
     if (position != before_first) {
         position = previous_position(tree.desc, node, position);
-        if (Result result = down_to_last(tree, level, node); failed(result))
-            return result;
+        TRY(down_to_last(tree, level, node));
     }
     while (tree.path[size_t(level)].position == before_first) {
         if (level == 0) {
@@ -139,8 +131,7 @@ Result step_back(FITreeHandle& tree, KeyPosition& key)
             tree.ordinal = -1;
             return FI_ERR_END;
         }
-        if (Result result = reload(tree, --level, node); failed(result))
-            return result;
+        TRY(reload(tree, --level, node));
     }
     tree.level = level;
     const std::byte* entry = node.entry(tree.path[size_t(level)].position);
@@ -152,8 +143,7 @@ Result step_back(FITreeHandle& tree, KeyPosition& key)
 // The root, its path step before the first entry.
 Result load_root(const CoreLock& lock, FITreeHandle& tree, Node& node)
 {
-    if (Result result = tree_ready(lock, tree); failed(result))
-        return result;
+    TRY(tree_ready(lock, tree));
     tree.path[0] = {tree.desc.root, before_first};
     return reload(tree, 0, node);
 }
@@ -163,8 +153,7 @@ Result copy_found(FITreeHandle& tree, const Descent& descent, KeyPosition& key)
     tree.ordinal = int32_t(descent.ordinal);
     std::byte* entry = nullptr;
     int size = 0;
-    if (Result result = current_entry(tree, &entry, &size); failed(result))
-        return result;
+    TRY(current_entry(tree, &entry, &size));
     fill_key(tree, entry, size, key, descent.ordinal + 1);
     return 0;
 }
@@ -172,9 +161,7 @@ Result copy_found(FITreeHandle& tree, const Descent& descent, KeyPosition& key)
 Result search_equal_keys(FITreeHandle& tree, KeyPosition& key)
 {
     Descent descent;
-    if (Result result = descend(tree, key, {.equal_is_less = true, .stop_when_found = false}, descent);
-        failed(result))
-        return result;
+    TRY(descend(tree, key, {.equal_is_less = true, .stop_when_found = false}, descent));
     tree.ordinal = int32_t(descent.ordinal - 1);
     KeyPosition next;
     Result stepped = step_forward(tree, next, false);
@@ -208,8 +195,7 @@ Result descend(FITreeHandle& tree, const KeyPosition& key, SearchOptions options
     descent = {};
     int level = 0;
     std::byte* image = nullptr;
-    if (Result result = load_node(tree, 0, tree.desc.root, &image); failed(result))
-        return result;
+    TRY(load_node(tree, 0, tree.desc.root, &image));
     Node node(image);
     for (;;) {
         bool found_before = descent.found;
@@ -220,8 +206,7 @@ Result descend(FITreeHandle& tree, const KeyPosition& key, SearchOptions options
         BlockOffset child = child_at(node, position);
         if (child == no_block)
             break;
-        if (Result result = go_down(tree, level, child, node); failed(result))
-            return result;
+        TRY(go_down(tree, level, child, node));
     }
     tree.level = level;
     return 0;
@@ -230,8 +215,7 @@ Result descend(FITreeHandle& tree, const KeyPosition& key, SearchOptions options
 Result current_entry(FITreeHandle& tree, std::byte** entry, int* size)
 {
     Node node(nullptr);
-    if (Result result = reload(tree, tree.level, node); failed(result))
-        return result;
+    TRY(reload(tree, tree.level, node));
     int position = tree.path[size_t(tree.level)].position;
     if (position < 0 || position >= node.used())
         return FI_ERR_NOT_FOUND;
@@ -245,11 +229,9 @@ Result FISeekStart(FITreeHandle& tree)
     CoreLock lock;
     int level = 0;
     Node node(nullptr);
-    if (Result result = load_root(lock, tree, node); failed(result))
-        return result;
+    TRY(load_root(lock, tree, node));
     for (BlockOffset child = node.leftmost(); child != no_block; child = node.leftmost()) {
-        if (Result result = go_down(tree, level, child, node); failed(result))
-            return result;
+        TRY(go_down(tree, level, child, node));
         tree.path[size_t(level)].position = before_first;
     }
     tree.level = level;
@@ -262,11 +244,9 @@ Result FISeekEnd(FITreeHandle& tree)
     CoreLock lock;
     int level = 0;
     Node node(nullptr);
-    if (Result result = load_root(lock, tree, node); failed(result))
-        return result;
+    TRY(load_root(lock, tree, node));
     tree.path[0].position = last_position(tree.desc, node);
-    if (Result result = down_to_last(tree, level, node); failed(result))
-        return result;
+    TRY(down_to_last(tree, level, node));
     tree.path[size_t(level)].position = node.used();
     tree.level = level;
     tree.ordinal = int32_t(tree.desc.key_count);
@@ -276,13 +256,11 @@ Result FISeekEnd(FITreeHandle& tree)
 Result FISearchKey(FITreeHandle& tree, KeyPosition& key)
 {
     CoreLock lock;
-    if (Result result = tree_ready(lock, tree); failed(result))
-        return result;
+    TRY(tree_ready(lock, tree));
     if (has_equal_keys(tree))
         return search_equal_keys(tree, key);
     Descent descent;
-    if (Result result = descend(tree, key, {}, descent); failed(result))
-        return result;
+    TRY(descend(tree, key, {}, descent));
     if (!descent.found) {
         tree.ordinal = int32_t(descent.ordinal - 1);
         return FI_ERR_NOT_FOUND;
@@ -293,12 +271,9 @@ Result FISearchKey(FITreeHandle& tree, KeyPosition& key)
 Result FIFindExact(FITreeHandle& tree, KeyPosition& key)
 {
     CoreLock lock;
-    if (Result result = tree_ready(lock, tree); failed(result))
-        return result;
+    TRY(tree_ready(lock, tree));
     Descent descent;
-    if (Result result = descend(tree, key, {.compare_records = has_equal_keys(tree)}, descent);
-        failed(result))
-        return result;
+    TRY(descend(tree, key, {.compare_records = has_equal_keys(tree)}, descent));
     if (!descent.found) {
         tree.ordinal = int32_t(descent.ordinal - 1);
         return FI_ERR_NOT_FOUND;
@@ -309,24 +284,21 @@ Result FIFindExact(FITreeHandle& tree, KeyPosition& key)
 Result FINextKey(FITreeHandle& tree, KeyPosition& key)
 {
     CoreLock lock;
-    if (Result result = tree_ready(lock, tree); failed(result))
-        return result;
+    TRY(tree_ready(lock, tree));
     return step_forward(tree, key, false);
 }
 
 Result FIPrevKey(FITreeHandle& tree, KeyPosition& key)
 {
     CoreLock lock;
-    if (Result result = tree_ready(lock, tree); failed(result))
-        return result;
+    TRY(tree_ready(lock, tree));
     return step_back(tree, key);
 }
 
 Result FIFindNextAfter(FITreeHandle& tree, KeyPosition& key)
 {
     CoreLock lock;
-    if (Result result = FIFindExact(tree, key); failed(result))
-        return result;
+    TRY(FIFindExact(tree, key));
     return step_forward(tree, key, false);
 }
 
@@ -341,8 +313,7 @@ Result FIReadKeys(FITreeHandle& tree, const KeyPosition* start, std::span<KeyPos
 {
     CoreLock lock;
     KeyPosition first = start ? *start : KeyPosition{};
-    if (Result result = start ? FIFindExact(tree, first) : FISeekStart(tree); failed(result))
-        return result;
+    TRY(start ? FIFindExact(tree, first) : FISeekStart(tree));
     size_t copied = 0;
     for (; copied < keys.size(); ++copied) {
         Result result = step_forward(tree, keys[copied], false);
@@ -357,8 +328,7 @@ Result FIReadKeys(FITreeHandle& tree, const KeyPosition* start, std::span<KeyPos
 Result FISkipKeys(FITreeHandle& tree, KeyPosition& key, int32_t count)
 {
     CoreLock lock;
-    if (Result result = tree_ready(lock, tree); failed(result))
-        return result;
+    TRY(tree_ready(lock, tree));
     if (count < 1)
         return GEN_ERR_BAD_PARAM;
     int32_t counter = tree.ordinal;
@@ -372,8 +342,7 @@ Result FISkipKeys(FITreeHandle& tree, KeyPosition& key, int32_t count)
 Result FIGetKeyAtOrdinal(FITreeHandle& tree, int32_t ordinal, KeyPosition& key)
 {
     CoreLock lock;
-    if (Result result = tree_ready(lock, tree); failed(result))
-        return result;
+    TRY(tree_ready(lock, tree));
     if (!keeps_counts(tree))
         return GEN_ERR_BAD_PARAM;
     if (ordinal < 1 || uint32_t(ordinal) > tree.desc.key_count)
@@ -382,8 +351,7 @@ Result FIGetKeyAtOrdinal(FITreeHandle& tree, int32_t ordinal, KeyPosition& key)
     int level = 0;
     Node node(nullptr);
     tree.path[0].block = tree.desc.root;
-    if (Result result = reload(tree, 0, node); failed(result))
-        return result;
+    TRY(reload(tree, 0, node));
     for (;;) {
         int position = before_first;
         if (base + node.leftmost_count() < ordinal) {
@@ -407,8 +375,7 @@ Result FIGetKeyAtOrdinal(FITreeHandle& tree, int32_t ordinal, KeyPosition& key)
         BlockOffset child = child_at(node, position);
         if (child == no_block)
             return GEN_ERR_DAMAGED; // the counts do not add up
-        if (Result result = go_down(tree, level, child, node); failed(result))
-            return result;
+        TRY(go_down(tree, level, child, node));
     }
 }
 

@@ -43,8 +43,7 @@ Result free_leaf_tree(FITreeHandle& tree, TreeWalkProc walk, Param user)
     if (tree.desc.levels > 1)
         return GEN_ERR_UNSUPPORTED;
     if (walk)
-        if (Result result = walk(*tree.container, tree.desc.root, user); failed(result))
-            return result;
+        TRY(walk(*tree.container, tree.desc.root, user));
     return FIFreeBlock(*tree.container, tree.desc.root, false);
 }
 
@@ -203,10 +202,8 @@ Result FICreateArea(FIContainer& container, ConstBlockBytes data, BlockOffset* b
     area.header = {block_tag::area, offset};
     BlockImage image{};
     encode_area(area, image);
-    if (Result result = FISaveBeforeImage(container, offset); failed(result))
-        return result;
-    if (Result result = write_whole_block(container, offset, image); failed(result))
-        return result;
+    TRY(FISaveBeforeImage(container, offset));
+    TRY(write_whole_block(container, offset, image));
     FIDropBlock(container, offset); // a stale copy of a reused block must not be found
     if (block)
         *block = offset;
@@ -220,9 +217,7 @@ Result FIReadArea(FIContainer& container, FIArea& area, BlockOffset block)
         return GEN_ERR_NOT_INITIALISED;
     area = FIArea{};
     BlockImage image{};
-    if (Result result = FIGetBlockBytes(container, block, std::span(image).first(area_image_size));
-        failed(result))
-        return result;
+    TRY(FIGetBlockBytes(container, block, std::span(image).first(area_image_size)));
     if (block_tag_of(image) != block_tag::area)
         return FI_ERR_BAD_TAG;
     area.image = decode_area(image);
@@ -239,8 +234,7 @@ Result FIReadArea(FIContainer& container, FIArea& area, BlockOffset block)
 Result FIOpenArea(FIContainer& container, FIArea& area, BlockOffset block)
 {
     CoreLock lock;
-    if (Result result = FIReadArea(container, area, block); failed(result))
-        return result;
+    TRY(FIReadArea(container, area, block));
     container.open_areas.push_back(&area);
     return 0;
 }
@@ -253,10 +247,8 @@ Result FIDeleteArea(FIContainer& container, BlockOffset block, TreeWalkProc walk
     if (block == main_area_block)
         return GEN_ERR_OUT_OF_RANGE;
     FIArea area;
-    if (Result result = FIReadArea(container, area, block); failed(result))
-        return result;
-    if (Result result = FIDeleteTree(container, &area, -1, walk, user); failed(result))
-        return result;
+    TRY(FIReadArea(container, area, block));
+    TRY(FIDeleteTree(container, &area, -1, walk, user));
     BlockImage scratch{};
     return free_block_with(container, block, scratch);
 }
@@ -268,8 +260,7 @@ Result FIGetAreaData(FIContainer& container, FIArea* area, BlockOffset block, Bl
         return GEN_ERR_BAD_PARAM;
     FIArea scratch;
     FIArea* source = nullptr;
-    if (Result result = pick_area(container, area, block, scratch, source); failed(result))
-        return result;
+    TRY(pick_area(container, area, block, scratch, source));
     std::copy_n(source->image.data.begin(), std::min(buffer.size(), area_data_size), buffer.begin());
     return 0;
 }
@@ -281,8 +272,7 @@ Result FISetAreaData(FIContainer& container, FIArea* area, BlockOffset block, Co
         return GEN_ERR_BAD_PARAM;
     FIArea scratch;
     FIArea* target = nullptr;
-    if (Result result = pick_area(container, area, block, scratch, target); failed(result))
-        return result;
+    TRY(pick_area(container, area, block, scratch, target));
     std::copy_n(data.begin(), std::min(data.size(), area_data_size), target->image.data.begin());
     target->changed = true;
     return write_area(container, *target, 0);
@@ -312,8 +302,7 @@ Result FIFlushArea(FIContainer& container, FIArea* area, uint32_t flags)
     CoreLock lock;
     if (!lock)
         return GEN_ERR_NOT_INITIALISED;
-    if (Result result = store_area(container, area_or_main(container, area), flags); failed(result))
-        return result;
+    TRY(store_area(container, area_or_main(container, area), flags));
     return (flags & flush_to_disk) ? flush_with_files(container) : Result{0};
 }
 
@@ -352,16 +341,13 @@ Result FICreateTree(FIContainer& container, FIArea* area, int slot, uint8_t tree
         return FI_ERR_TREE_EXISTS;
     std::byte* root = nullptr;
     BlockOffset offset = 0;
-    if (Result result = FIGetBlock(container, no_block, &root, &offset, block_for_tree); failed(result))
-        return result;
+    TRY(FIGetBlock(container, no_block, &root, &offset, block_for_tree));
     write_block_header({root, block_size}, {block_tag::tree_root, offset, no_block, 0, 0, 0});
-    if (Result result = FIMarkBlockDirty(root, 0); failed(result))
-        return result;
+    TRY(FIMarkBlockDirty(root, 0));
     stored = {key_length, key_type, tree_flags, 0, data_length, 1, offset, 0};
     ++target.image.tree_count;
     target.changed = true;
-    if (Result result = write_area(container, target, 0); failed(result))
-        return result;
+    TRY(write_area(container, target, 0));
     return container.journaled() ? Result{0} : write_header_if_dirty(container);
 }
 
@@ -374,20 +360,16 @@ Result FIDeleteTree(FIContainer& container, FIArea* area, int slot, TreeWalkProc
     if (slot == -1) {
         for (int each = 0; each < tree_slot_count; ++each)
             if (target.image.trees[static_cast<size_t>(each)].root != 0)
-                if (Result result = FIDeleteTree(container, &target, each, walk, user); failed(result))
-                    return result;
+                TRY(FIDeleteTree(container, &target, each, walk, user));
         return 0;
     }
     if (!slot_in_range(slot))
         return GEN_ERR_OUT_OF_RANGE;
-    if (Result result = FIWriteBackAll(&container); failed(result))
-        return result;
+    TRY(FIWriteBackAll(&container));
     FITreeHandle scratch;
-    if (Result result = load_handle(container, target, scratch, slot, 0); failed(result))
-        return result;
+    TRY(load_handle(container, target, scratch, slot, 0));
     auto free_blocks = tree_operations.free_blocks ? tree_operations.free_blocks : free_leaf_tree;
-    if (Result result = free_blocks(scratch, walk, user); failed(result))
-        return result;
+    TRY(free_blocks(scratch, walk, user));
     target.image.trees[static_cast<size_t>(slot)].root = 0;
     --target.image.tree_count;
     target.changed = true;
@@ -403,8 +385,7 @@ Result FIOpenTree(FIContainer& container, FIArea* area, FITreeHandle* tree, int 
         return GEN_ERR_OUT_OF_RANGE;
     FIArea& target = area_or_main(container, area);
     FITreeHandle& handle = tree ? *tree : container.default_tree;
-    if (Result result = load_handle(container, target, handle, slot, open_flags); failed(result))
-        return result;
+    TRY(load_handle(container, target, handle, slot, open_flags));
     ++container.open_tree_count;
     auto seek_start = tree_operations.seek_start ? tree_operations.seek_start : seek_start_of_leaf;
     Result result = seek_start(handle);

@@ -115,8 +115,7 @@ Result FIWriteBackSlot(FICacheSlot& slot)
     if ((slot.flags & (slot_valid | slot_dirty)) != (slot_valid | slot_dirty))
         return 0;
     if (slot.flags & slot_before_image_pending) {
-        if (Result result = FISaveBeforeImage(*slot.owner, slot.offset); failed(result))
-            return result;
+        TRY(FISaveBeforeImage(*slot.owner, slot.offset));
         slot.flags &= ~slot_before_image_pending;
     }
     ++cache->control.stats.write_backs;
@@ -143,8 +142,7 @@ Result FIClaimSlot(FIContainer& container, BlockOffset offset, uint32_t flags, F
         slot = first_slot(home, [](const FICacheSlot& s) { return !(s.flags & slot_pinned); });
         if (!slot)
             return GEN_ERR_NO_FREE_SLOT; // every slot pinned: callers pin only a few
-        if (Result result = FIWriteBackSlot(*slot); failed(result))
-            return result;
+        TRY(FIWriteBackSlot(*slot));
     }
     if (slot->flags & slot_valid)
         cache->index.erase({slot->owner, slot->offset});
@@ -172,8 +170,7 @@ Result get_new_block(FIContainer& container, std::byte** image, BlockOffset* new
     if (offset == 0)
         return FI_ERR_NO_BLOCK;
     FICacheSlot* slot = nullptr;
-    if (Result result = FIClaimSlot(container, offset, flags, &slot); failed(result))
-        return result;
+    TRY(FIClaimSlot(container, offset, flags, &slot));
     *new_offset = offset;
     *image = slot->image.data();
     return 0;
@@ -189,8 +186,7 @@ Result get_block(FIContainer& container, BlockOffset offset, std::byte** image, 
         if (flags & look_only)
             return GEN_ERR_NOT_FOUND;
         ++cache->control.stats.misses;
-        if (Result result = FIClaimSlot(container, offset, flags, &slot); failed(result))
-            return result;
+        TRY(FIClaimSlot(container, offset, flags, &slot));
         // A block that cannot be read, or is not where it claims, is not kept.
         if (Result result = read_whole_block(container, offset, slot->image); failed(result)) {
             release_slot(*slot);
@@ -306,8 +302,7 @@ Result FIPutBlockBytes(FIContainer& container, BlockOffset offset, ConstBlockByt
         return GEN_ERR_OUT_OF_RANGE;
     CoreLock lock;
     std::byte* image = nullptr;
-    if (Result result = FIGetBlock(container, offset, &image, nullptr, flags); failed(result))
-        return result;
+    TRY(FIGetBlock(container, offset, &image, nullptr, flags));
     std::copy(bytes.begin(), bytes.end(), image);
     if (FICacheSlot* slot = slot_of_image(image))
         slot->flags &= ~slot_checked;
@@ -320,8 +315,7 @@ Result FIGetBlockBytes(FIContainer& container, BlockOffset offset, BlockBytes bu
         return GEN_ERR_OUT_OF_RANGE;
     CoreLock lock;
     std::byte* image = nullptr;
-    if (Result result = FIGetBlock(container, offset, &image, nullptr, block_for_tree); failed(result))
-        return result;
+    TRY(FIGetBlock(container, offset, &image, nullptr, block_for_tree));
     std::copy(image, image + buffer.size(), buffer.begin());
     return 0;
 }

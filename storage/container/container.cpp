@@ -80,8 +80,7 @@ BlockOffset take_new_block(FIContainer& container)
 // A block written directly, not through the cache: its old contents are saved first.
 Result write_fresh_block(FIContainer& container, BlockOffset block, ConstBlockBytes image)
 {
-    if (Result result = FISaveBeforeImage(container, block); failed(result))
-        return result;
+    TRY(FISaveBeforeImage(container, block));
     return write_whole_block(container, block, image);
 }
 
@@ -113,22 +112,16 @@ Result close_file(FIContainer& container)
 
 Result write_initial_blocks(FIContainer& container, Tag magic, bool make_tree_0, uint32_t flags)
 {
-    if (Result result = write_empty_block(container, header_block, magic); failed(result))
-        return result;
-    if (Result result = write_empty_block(container, main_area_block, block_tag::area); failed(result))
-        return result;
+    TRY(write_empty_block(container, header_block, magic));
+    TRY(write_empty_block(container, main_area_block, block_tag::area));
     container.header = new_container_header(magic);
     container.header_dirty = true;
     container.main_area.block = main_area_block;
     container.main_area.container = &container;
     container.main_area.image.header = {block_tag::area, main_area_block};
     if (make_tree_0) {
-        if (Result result =
-                FICreateTree(container, nullptr, 0, static_cast<uint8_t>(flags), key_type_text, 0, 0);
-            failed(result))
-            return result;
-        if (Result result = FIWriteBackAll(&container); failed(result))
-            return result;
+        TRY(FICreateTree(container, nullptr, 0, static_cast<uint8_t>(flags), key_type_text, 0, 0));
+        TRY(FIWriteBackAll(&container));
     }
     return write_header(container);
 }
@@ -140,12 +133,10 @@ Result recover(FIContainer& container)
     uint32_t saved_blocks = 0;
     Result found = FIOpenJournal(container, container.creator, saved_blocks);
     if (found == journal_has_blocks) {
-        if (Result result = FIRollBack(container); failed(result))
-            return result;
+        TRY(FIRollBack(container));
     } else if (found == journal_empty) {
         container.header.now = container.header.committed;
-        if (Result result = write_header(container); failed(result))
-            return result;
+        TRY(write_header(container));
     } else if (failed(found) && found != GEN_ERR_NULL_POINTER) {
         // Blocks may be waiting in a journal that cannot be read: the container is not sound.
         return found;
@@ -157,8 +148,7 @@ Result recover(FIContainer& container)
 
 Result open_areas_and_trees(FIContainer& container)
 {
-    if (Result result = FIOpenArea(container, container.main_area, main_area_block); failed(result))
-        return result;
+    TRY(FIOpenArea(container, container.main_area, main_area_block));
     if (container.flags & container_no_default_tree)
         return 0;
     return FIOpenTree(container, nullptr, &container.default_tree, 0, 0);
@@ -183,16 +173,13 @@ Result open_container(FIContainer& container, const FilePlace& place, uint32_t f
     if (Result result = place.find(found, length, container.creator); failed(result))
         return report_file_failure(result, "OX");
     container.journal_place = place.journal_place();
-    if (Result result = open_file(container, place); failed(result))
-        return result;
-    if (Result result = read_header(container); failed(result))
-        return result;
+    TRY(open_file(container, place));
+    TRY(read_header(container));
     container.flags = flags;
     container.write_mode =
         (flags & container_deferred_writes) ? WriteMode::deferred : WriteMode::write_through;
     if (container.journaled()) {
-        if (Result result = recover(container); failed(result))
-            return result;
+        TRY(recover(container));
     } else if (container.journal_place && !(FISetJournalOptions(0) & journal_keep_file)) {
         static_cast<void>(container.journal_place->remove());
     }
@@ -206,8 +193,7 @@ Result open_container(FIContainer& container, const FilePlace& place, uint32_t f
 Result read_whole_block(FIContainer& container, BlockOffset offset, BlockBytes block)
 {
     count_block_read();
-    if (Result result = container.file->read(offset, block); failed(result))
-        return result;
+    TRY(container.file->read(offset, block));
     return block_self(block) == offset ? Result{0} : FI_ERR_BAD_SELF;
 }
 
@@ -222,8 +208,7 @@ Result write_whole_block(FIContainer& container, BlockOffset offset, ConstBlockB
 Result read_header(FIContainer& container)
 {
     HeaderBytes bytes{};
-    if (Result result = FIReadRawBytes(container, 0, bytes); failed(result))
-        return result;
+    TRY(FIReadRawBytes(container, 0, bytes));
     container.header = decode_container_header(bytes);
     return 0;
 }
@@ -276,8 +261,7 @@ Result free_block_with(FIContainer& container, BlockOffset block, BlockBytes ima
     store_be32(at, block_tag::free.value);
     store_be32(at + 4, block);
     store_be32(at + 8, container.header.now.free_head);
-    if (Result result = write_fresh_block(container, block, image); failed(result))
-        return result;
+    TRY(write_fresh_block(container, block, image));
     container.header.now.free_head = block;
     container.header_dirty = true;
     FIDropBlock(container, block);
@@ -294,8 +278,7 @@ Result FICreateContainerFile(FIContainer& container, const FilePlace& place, Tag
     Tag magic = (flags & container_member_magic) ? block_tag::member_container : block_tag::container;
     if (Result result = place.create(creator, type); failed(result))
         return report_file_failure(result, "OX");
-    if (Result result = open_file(container, place); failed(result))
-        return result;
+    TRY(open_file(container, place));
     if (Result result = FIJoinCache(block_size); failed(result)) {
         static_cast<void>(close_file(container));
         return result;
@@ -314,8 +297,7 @@ Result FIOpenContainerFile(FIContainer& container, const FilePlace& place, uint3
         return GEN_ERR_NOT_INITIALISED;
     clear_record(container);
     FIClearIOCounts();
-    if (Result result = FIJoinCache(block_size); failed(result))
-        return result;
+    TRY(FIJoinCache(block_size));
     Result result = open_container(container, place, flags);
     if (failed(result))
         abandon_open(container);
@@ -328,12 +310,9 @@ Result FIFlushContainerFile(FIContainer& container)
     if (!lock)
         return GEN_ERR_NOT_INITIALISED;
     for (FIArea* area : container.open_areas)
-        if (Result result = FIFlushArea(container, area, flush_to_disk); failed(result))
-            return result;
-    if (Result result = write_header_if_dirty(container); failed(result))
-        return result;
-    if (Result result = FIWriteBackAll(nullptr); failed(result))
-        return result;
+        TRY(FIFlushArea(container, area, flush_to_disk));
+    TRY(write_header_if_dirty(container));
+    TRY(FIWriteBackAll(nullptr));
     return flush_container_file(container);
 }
 
@@ -367,16 +346,12 @@ Result FICloseContainerFile(FIContainer& container, uint32_t commit_stamp)
     if (!container.file)
         return GEN_ERR_NOT_OPEN;
     if (container.journaled())
-        if (Result result = FICommit(container, commit_stamp); failed(result))
-            return result;
+        TRY(FICommit(container, commit_stamp));
     while (!container.open_areas.empty())
-        if (Result result = FICloseArea(container, container.open_areas.front()); failed(result))
-            return result;
+        TRY(FICloseArea(container, container.open_areas.front()));
     if (!container.journaled()) {
-        if (Result result = write_header_if_dirty(container); failed(result))
-            return result;
-        if (Result result = FIWriteBackAll(nullptr); failed(result))
-            return result;
+        TRY(write_header_if_dirty(container));
+        TRY(FIWriteBackAll(nullptr));
     }
     FIDropContainerBlocks(container);
     FILeaveCache();
@@ -413,8 +388,7 @@ Result FIFreeBlock(FIContainer& container, BlockOffset block, bool write_header_
     if (!lock)
         return GEN_ERR_NOT_INITIALISED;
     BlockImage scratch{};
-    if (Result result = free_block_with(container, block, scratch); failed(result))
-        return result;
+    TRY(free_block_with(container, block, scratch));
     return write_header_again ? write_header_if_dirty(container) : Result{0};
 }
 

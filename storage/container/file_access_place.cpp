@@ -84,8 +84,7 @@ Result FileAccessPlace::find(Found& found, uint32_t& length, Tag& creator) const
     if (kind != file_kind_file)
         return 0;
     FileInfo info;
-    if (Result result = FAGetFileInfo(&spec_, &info); failed(result))
-        return result;
+    TRY(FAGetFileInfo(&spec_, &info));
     found = Found::file;
     length = info.size_low;
     creator = info.creator;
@@ -94,8 +93,7 @@ Result FileAccessPlace::find(Found& found, uint32_t& length, Tag& creator) const
 
 Result FileAccessPlace::create(Tag creator, Tag type) const
 {
-    if (Result result = FADeleteFile(&spec_); failed(result))
-        return result;
+    TRY(FADeleteFile(&spec_));
     return FACreateFile(&spec_, creator, type);
 }
 
@@ -107,8 +105,7 @@ Result FileAccessPlace::remove() const
 Result FileAccessPlace::open(std::unique_ptr<BlockFile>& file) const
 {
     auto opened = std::make_unique<FileAccessFile>();
-    if (Result result = opened->open(spec_); failed(result))
-        return result;
+    TRY(opened->open(spec_));
     file = std::move(opened);
     return 0;
 }

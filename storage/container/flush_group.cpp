@@ -67,8 +67,7 @@ Result FIFlushGroup::end()
     for (BlockFile* file : files_) {
         if (!file)
             break;
-        if (Result result = file->flush(); failed(result))
-            return result;
+        TRY(file->flush());
     }
     return 0;
 }

@@ -59,8 +59,7 @@ void clear_saved_bits()
 Result append_saved_block(BlockFile& file)
 {
     uint32_t length = 0;
-    if (Result result = file.length(length); failed(result))
-        return result;
+    TRY(file.length(length));
     // A partial block left by an earlier failure is overwritten.
     length -= length % block_size;
     return file.write(length, journal.buffer);
@@ -70,26 +69,22 @@ Result open_existing(const FilePlace& place, uint32_t length, uint32_t& block_co
 {
     if (length < block_size)
         return journal_empty; // nothing whole to roll back; opened below
-    if (Result result = place.open(journal.file); failed(result))
-        return result;
+    TRY(place.open(journal.file));
     block_count = length / block_size;
     return journal_has_blocks;
 }
 
 Result create_journal(const FilePlace& place, Tag creator)
 {
-    if (Result result = place.create(creator, journal_file_type); failed(result))
-        return result;
-    if (Result result = place.open(journal.file); failed(result))
-        return result;
+    TRY(place.create(creator, journal_file_type));
+    TRY(place.open(journal.file));
     return FIResetJournal();
 }
 
 // Puts a saved block back where it came from: it must lie inside the committed container.
 Result restore_block(FIContainer& container, uint32_t at)
 {
-    if (Result result = journal.file->read(at, journal.buffer); failed(result))
-        return result;
+    TRY(journal.file->read(at, journal.buffer));
     BlockOffset home = block_self(journal.buffer);
     if (!is_block_aligned(home) || home >= container.header.now.allocated_end_at_commit)
         return FI_ERR_BAD_OFFSET;
@@ -105,8 +100,7 @@ Result restore_block(FIContainer& container, uint32_t at)
 Result saved_end(uint32_t length, uint32_t& end)
 {
     for (end = length - length % block_size; end > 0; end -= block_size) {
-        if (Result result = journal.file->read(end - block_size, journal.buffer); failed(result))
-            return result;
+        TRY(journal.file->read(end - block_size, journal.buffer));
         if (std::any_of(journal.buffer.begin(), journal.buffer.end(),
                         [](std::byte b) { return b != std::byte{0}; }))
             return 0;
@@ -145,16 +139,14 @@ Result FIOpenJournal(FIContainer& container, Tag creator, uint32_t& block_count)
     FilePlace::Found found = FilePlace::Found::nothing;
     uint32_t length = 0;
     Tag ignored;
-    if (Result result = place.find(found, length, ignored); failed(result))
-        return result;
+    TRY(place.find(found, length, ignored));
     if (found == FilePlace::Found::folder)
         return journal_created; // a folder has the name: no journal
     if (found == FilePlace::Found::file && length > 0)
         return open_existing(place, length, block_count);
     if (found == FilePlace::Found::file)
         return journal_empty;
-    if (Result result = create_journal(place, creator); failed(result))
-        return result;
+    TRY(create_journal(place, creator));
     return journal_created;
 }
 
@@ -186,8 +178,7 @@ Result FIResetJournal()
         return GEN_ERR_NOT_OPEN;
     if (journal.options & journal_commit_keeps_blocks)
         return 0;
-    if (Result result = journal.file->set_length(0); failed(result))
-        return result;
+    TRY(journal.file->set_length(0));
     Result result = journal.file->flush();
     clear_saved_bits();
     return result;
@@ -206,13 +197,11 @@ Result FISaveBeforeImage(FIContainer& container, BlockOffset block)
     if (!container.journaled() || !journal.file || (journal.options & journal_save_nothing) ||
         block >= container.header.now.allocated_end_at_commit || already_saved(block))
         return 0;
-    if (Result result = read_whole_block(container, block, journal.buffer); failed(result))
-        return result;
+    TRY(read_whole_block(container, block, journal.buffer));
     uint16_t check = block_check(journal.buffer);
     store_be16(journal.buffer.data() + check_word_at, check);
     journal.buffer[0] = saved_tag_mark;
-    if (Result result = append_saved_block(*journal.file); failed(result))
-        return result;
+    TRY(append_saved_block(*journal.file));
     ++journal.saved;
     return FIFlushInGroup(journal_flush_group(), *journal.file);
 }
@@ -224,31 +213,24 @@ Result FISetCommitPoint(FIContainer& container)
         return GEN_ERR_NOT_INITIALISED;
     AllocationState& now = container.header.now;
     now.allocated_end_at_commit = now.allocated_end;
-    if (Result result = container.file->length(now.file_size_at_commit); failed(result))
-        return result;
+    TRY(container.file->length(now.file_size_at_commit));
     container.header.committed = now;
     return write_header(container);
 }
 
 Result FICommit(FIContainer& container, uint32_t commit_stamp)
 {
-    if (Result result = FIWriteBackAll(nullptr); failed(result))
-        return result;
+    TRY(FIWriteBackAll(nullptr));
     for (FIArea* area : container.open_areas)
-        if (Result result = store_area(container, *area, flush_to_disk); failed(result))
-            return result;
+        TRY(store_area(container, *area, flush_to_disk));
     if (commit_stamp != keep_commit_stamp)
         container.header.now.commit_stamp = commit_stamp;
     // Until the journal is emptied a crash must return to the old header too.
-    if (Result result = FISaveBeforeImage(container, header_block); failed(result))
-        return result;
+    TRY(FISaveBeforeImage(container, header_block));
     // The journal is emptied at once below, so no flush may wait for an open group's end.
-    if (Result result = flush_journal_now(); failed(result))
-        return result;
-    if (Result result = flush_container_file_now(container); failed(result))
-        return result;
-    if (Result result = FISetCommitPoint(container); failed(result))
-        return result;
+    TRY(flush_journal_now());
+    TRY(flush_container_file_now(container));
+    TRY(FISetCommitPoint(container));
     Result flushed = flush_container_file_now(container);
     // Emptied only once the container is on disk: a crash leaves one state or the other whole.
     if (succeeded(flushed) && journal.file)
@@ -272,23 +254,17 @@ Result FIRollBack(FIContainer& container)
     if (!journal.file)
         return GEN_ERR_NOT_OPEN;
     uint32_t length = 0;
-    if (Result result = journal.file->length(length); failed(result))
-        return result;
+    TRY(journal.file->length(length));
     uint32_t end = 0;
-    if (Result result = saved_end(length, end); failed(result))
-        return result;
+    TRY(saved_end(length, end));
     for (uint32_t at = end; at > 0; at -= block_size)
-        if (Result result = restore_block(container, at - block_size); failed(result))
-            return result; // the journal stays as it is, for another try
+        TRY(restore_block(container, at - block_size)); // the journal stays as it is, for another try
     // The header may have been put back too.
-    if (Result result = read_header(container); failed(result))
-        return result;
+    TRY(read_header(container));
     FIContainerHeader& header = container.header;
-    if (Result result = container.file->set_length(header.committed.file_size_at_commit); failed(result))
-        return result;
+    TRY(container.file->set_length(header.committed.file_size_at_commit));
     // The journal goes only once the restored blocks are on disk.
-    if (Result result = container.file->flush(); failed(result))
-        return result;
+    TRY(container.file->flush());
     header.now = header.committed;
     return close_and_delete_journal(container);
 }
@@ -312,14 +288,12 @@ Result attach_journal(FIContainer& container, Tag creator)
     FilePlace::Found found = FilePlace::Found::nothing;
     uint32_t length = 0;
     Tag ignored;
-    if (Result result = place.find(found, length, ignored); failed(result))
-        return result;
+    TRY(place.find(found, length, ignored));
     if (found == FilePlace::Found::folder)
         return 0;
     if (found == FilePlace::Found::nothing)
         return create_journal(place, creator);
-    if (Result result = place.open(journal.file); failed(result))
-        return result;
+    TRY(place.open(journal.file));
     return FIResetJournal();
 }
 

@@ -151,8 +151,7 @@ Result EVDropCells(int n)
 Result EVDropCountedArgs()
 {
     EVCell count;
-    if (Result result = EVPop(&count); failed(result))
-        return result;
+    TRY(EVPop(&count));
     int64_t n = count.type == CellType::integer ? count.integer() : -1;
     return machine().drop(n >= 0 && n <= evaluator_stack_cells ? static_cast<int>(n) : -1);
 }
@@ -173,8 +172,7 @@ Result EVPushField(const FieldRef& field, CellType type)
 Result EVStoreTopInField(const FieldRef& field)
 {
     EVCell top;
-    if (Result result = EVPeek(0, &top); failed(result))
-        return result;
+    TRY(EVPeek(0, &top));
     FieldRef value{top.value.data(), 8, static_cast<uint16_t>(top.type), 0};
     if (top.type == CellType::text)
         value = FieldRef{reinterpret_cast<uint8_t*>(const_cast<char*>(top.text)), top.length, 0, 0};

@@ -86,8 +86,7 @@ Result RLLoadExchangeMap(ExchangeMap& map, RFFile& rf, int32_t id)
 {
     MemHandle whole = null_handle;
     int32_t length = 0;
-    if (Result loaded = RFGetResourceHandle(rf, exchange_map_type, id, &whole, &length); failed(loaded))
-        return loaded;
+    TRY(RFGetResourceHandle(rf, exchange_map_type, id, &whole, &length));
     OwnedHandle resource(whole);
     if (length < static_cast<int32_t>(exchange_map_header_size))
         return GEN_ERR_OUT_OF_RANGE;
@@ -110,8 +109,7 @@ Result RLLoadExchangeMap(ExchangeMap& map, RFFile& rf, int32_t id)
 Result RLLoadExchangeMapFromFile(ExchangeMap& map, const FileSpec& spec, int32_t id)
 {
     RFFile rf;
-    if (Result opened = RFOpenFile(rf, spec, 1); failed(opened))
-        return opened;
+    TRY(RFOpenFile(rf, spec, 1));
     Result loaded = RLLoadExchangeMap(map, rf, id);
     Result closed = RFCloseFile(rf);
     return failed(loaded) ? loaded : closed;

@@ -54,8 +54,7 @@ Result skip_to_record(const ExchangeMap& map, ExchangeReader& file)
         if (c == '\n' || has_class(map, c, exchange_line_end))
             continue;
         if (c == '/' && file.next() == '/') {
-            if (Result skipped = RLSkipExchangeLine(map, file); failed(skipped))
-                return skipped;
+            TRY(RLSkipExchangeLine(map, file));
             continue;
         }
         return file.seek(start);
@@ -99,8 +98,7 @@ struct LineReader
                 break;
         }
         if (!line_ended)
-            if (Result skipped = RLSkipExchangeLine(map, file); failed(skipped))
-                return skipped;
+            TRY(RLSkipExchangeLine(map, file));
         (void)notify(after_last_field, {}, {});
         return 0;
     }
@@ -130,8 +128,7 @@ Result ExchangeReader::fill()
 Result ExchangeReader::next()
 {
     if (index_ == buffer_.size())
-        if (Result filled = fill(); failed(filled))
-            return filled;
+        TRY(fill());
     return static_cast<unsigned char>(buffer_[index_++]);
 }
 
@@ -165,10 +162,8 @@ Result RLReadExchangeRecordAs(const ExchangeMap& map, ExchangeReader& file, cons
                               uint8_t* data, const ExchangeReadProc& callback, int32_t description)
 {
     std::vector<std::vector<uint32_t>> paths;
-    if (Result listed = map.field_list(description, &paths); failed(listed))
-        return listed;
-    if (Result skipped = skip_to_record(map, file); failed(skipped))
-        return skipped;
+    TRY(map.field_list(description, &paths));
+    TRY(skip_to_record(map, file));
     RecordImage image = record;
     if (data)
         image.data = data;

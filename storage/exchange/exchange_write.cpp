@@ -86,8 +86,7 @@ Result RLWriteExchangeRecordEx(const ExchangeMap& map, FAFileHandle* file, const
                                const uint8_t* data, int32_t description, int32_t flags, int32_t mark)
 {
     std::vector<std::vector<uint32_t>> paths;
-    if (Result listed = map.field_list(description, &paths); failed(listed))
-        return listed;
+    TRY(map.field_list(description, &paths));
     RecordImage image = record;
     if (data)
         image.data = const_cast<uint8_t*>(data); // only read
@@ -113,8 +112,7 @@ Result RLWriteExchangeHeaderEx(const ExchangeMap& map, FAFileHandle* file, int32
                                const ExchangeNameProc& names)
 {
     std::vector<std::vector<uint32_t>> paths;
-    if (Result listed = map.field_list(description, &paths); failed(listed))
-        return listed;
+    TRY(map.field_list(description, &paths));
     std::vector<std::string> columns;
     if (description != exchange_default_list)
         columns.emplace_back("TYPE");

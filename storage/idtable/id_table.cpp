@@ -249,8 +249,7 @@ Result SDAddIdTableEntry(std::span<std::byte> block, uint32_t id, int32_t, const
     if (table->count() == table->capacity())
         return GEN_ERR_NO_FREE_SLOT;
     Slot slot;
-    if (Result placed = append_slot(*table, length, &slot); failed(placed))
-        return placed;
+    TRY(append_slot(*table, length, &slot));
     slot.id = id;
     if (length > 0 && data)
         std::memcpy(table->data_of(slot)->data(), data, static_cast<size_t>(length));

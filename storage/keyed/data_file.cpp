@@ -96,8 +96,7 @@ Result take_free_slot(FIKeyedFile& file)
     // A damaged word must not send the next record far past the end of the file.
     bool sound = succeeded(read) && (next == no_free_slot || (in_file(next) && next != uint32_t(head)));
     file.header.first_free = sound ? next : no_free_slot;
-    if (Result written = write_header_now(file); failed(written))
-        return written;
+    TRY(write_header_now(file));
     return sound ? Result{head} : keyed_err_broken_chain;
 }
 
@@ -117,8 +116,7 @@ Result write_record_bytes(FIKeyedFile& file, int64_t at, std::span<const std::by
 Result read_data_header(FIKeyedFile& file)
 {
     HeaderImage image;
-    if (Result read = read_at(file, 0, image); failed(read))
-        return read;
+    TRY(read_at(file, 0, image));
     file.header = decode_header(image, file.entry.file_order());
     file.header.flags &= ~header_change_written;
     return file.header.tag == data_header_tag ? Result{0} : GEN_ERR_BAD_PARAM;
@@ -137,8 +135,7 @@ Result FIReadSlotWord(FIKeyedFile& file, int32_t number, uint32_t& word)
     if (!valid_number(file, number))
         return GEN_ERR_OUT_OF_RANGE;
     std::array<std::byte, 4> bytes;
-    if (Result read = read_at(file, file.slot_offset(number), bytes); failed(read))
-        return read;
+    TRY(read_at(file, file.slot_offset(number), bytes));
     word = file.entry.file_order().u32(bytes.data());
     return 0;
 }
@@ -146,19 +143,16 @@ Result FIReadSlotWord(FIKeyedFile& file, int32_t number, uint32_t& word)
 Result FIReadFixedRecord(FIKeyedFile& file, int32_t number, std::span<std::byte> record, RecordImage* image,
                          int flip)
 {
-    if (Result checked = check_record(file, record); failed(checked))
-        return checked;
+    TRY(check_record(file, record));
     if (!valid_number(file, number))
         return GEN_ERR_OUT_OF_RANGE;
     uint32_t word = 0;
     int64_t at = file.slot_offset(number);
     if (file.entry.has_slots()) {
-        if (Result read = FIReadSlotWord(file, number, word); failed(read))
-            return read;
+        TRY(FIReadSlotWord(file, number, word));
         at += slot_word_size;
     }
-    if (Result read = read_at(file, at, record.first(file.record_size())); failed(read))
-        return read;
+    TRY(read_at(file, at, record.first(file.record_size())));
     file.current = number;
     if (file.entry.file_order().big && flip >= 0)
         static_cast<void>(FIFlipRecord(file, record, flip_numbers_mac_to_win));
@@ -169,8 +163,7 @@ Result FIReadFixedRecord(FIKeyedFile& file, int32_t number, std::span<std::byte>
 
 Result FIWriteFixedRecord(FIKeyedFile& file, int32_t number, std::span<const std::byte> record)
 {
-    if (Result checked = check_record(file, record); failed(checked))
-        return checked;
+    TRY(check_record(file, record));
     if (number == 0)
         number = FINewRecordNumber(file);
     if (failed(number))
@@ -179,17 +172,14 @@ Result FIWriteFixedRecord(FIKeyedFile& file, int32_t number, std::span<const std
         return GEN_ERR_OUT_OF_RANGE;
     int64_t at = file.slot_offset(number);
     if (file.entry.has_slots()) {
-        if (Result written = write_word(file, at, 0); failed(written))
-            return written;
+        TRY(write_word(file, at, 0));
         at += slot_word_size;
     }
-    if (Result written = write_record_bytes(file, at, record.first(file.record_size())); failed(written))
-        return written;
+    TRY(write_record_bytes(file, at, record.first(file.record_size())));
     file.current = number;
     ++file.write_count;
     if (file.entry.has_slots())
-        if (Result marked = FIMarkHeaderChanged(file); failed(marked))
-            return marked;
+        TRY(FIMarkHeaderChanged(file));
     return number;
 }
 
@@ -200,8 +190,7 @@ Result FIFreeRecordSlot(FIKeyedFile& file, int32_t number, uint32_t word)
     file.current = number;
     if (!file.entry.has_slots())
         return write_word(file, file.slot_offset(number), word);
-    if (Result written = write_word(file, file.slot_offset(number), file.header.first_free); failed(written))
-        return written;
+    TRY(write_word(file, file.slot_offset(number), file.header.first_free));
     file.header.first_free = static_cast<uint32_t>(number);
     ++file.write_count;
     file.header.flags |= header_changed;
@@ -247,8 +236,7 @@ Result FICountFreeSlots(FIKeyedFile& file, int32_t* last_free)
             return GEN_ERR_BROKEN_CHAIN;
         if (last_free)
             *last_free = static_cast<int32_t>(slot);
-        if (Result read = FIReadSlotWord(file, static_cast<int32_t>(slot), slot); failed(read))
-            return read;
+        TRY(FIReadSlotWord(file, static_cast<int32_t>(slot), slot));
     }
     return count;
 }
@@ -274,8 +262,7 @@ Result FIWriteHeader(FIKeyedFile& file)
     if (!(file.header.flags & (header_changed | header_change_written)))
         return 0;
     file.header.flags &= ~(header_changed | header_change_written);
-    if (Result written = write_header_now(file); failed(written))
-        return written;
+    TRY(write_header_now(file));
     return FIFlushDataFile(file);
 }
 

@@ -53,8 +53,7 @@ Result read_descriptors(std::span<const std::byte> data, ByteOrder order, FIDict
     if (fields > data.size() || keys > data.size() - fields || entry.tree_count < 0 ||
         (data.size() - fields - keys) / key_tree_entry_size < static_cast<size_t>(entry.tree_count))
         return GEN_ERR_DAMAGED;
-    if (Result result = read_field_list(data.first(fields), order, entry); failed(result))
-        return result;
+    TRY(read_field_list(data.first(fields), order, entry));
     if (entry.flags & entry_has_keys) {
         Result parsed =
             parse_key_description(data.subspan(fields, keys), order, entry.record_size, entry.keys);
@@ -104,10 +103,7 @@ Result FILoadDictEntry(FIDictionary& dictionary, int32_t file_number, FIDictEntr
     entry = {};
     MemHandle handle = null_handle;
     int32_t length = 0;
-    if (Result result =
-            RFGetResourceHandle(dictionary.file, dictionary_resource, file_number, &handle, &length);
-        failed(result))
-        return result;
+    TRY(RFGetResourceHandle(dictionary.file, dictionary_resource, file_number, &handle, &length));
     OwnedHandle owned(handle);
     HandleLock lock(handle);
     auto bytes = std::span(lock.get<const std::byte>(), static_cast<size_t>(length));
@@ -131,8 +127,7 @@ Result data_file_spec(const FIDictEntry& entry, const FileSpec& name_spec, FileS
     std::string name = entry.name;
     if (size_t star = name.find('*'); star != std::string::npos) {
         char component[FileSpec::name_size];
-        if (Result got = FIGetLastPathComponent(&name_spec, component, sizeof component); failed(got))
-            return got;
+        TRY(FIGetLastPathComponent(&name_spec, component, sizeof component));
         name.replace(star, 1, component);
     }
     if (name.size() >= data_name_size)

@@ -12,10 +12,8 @@ namespace {
 Result index_spec_in(const FILocation* location, const FileSpec& data_spec, FileSpec& out)
 {
     std::string name;
-    if (Result made = index_file_name(data_spec.name_text(), name); failed(made))
-        return made;
-    if (Result made = FIMakeFileSpecIn(location, &out, &data_spec); failed(made))
-        return made;
+    TRY(index_file_name(data_spec.name_text(), name));
+    TRY(FIMakeFileSpecIn(location, &out, &data_spec));
     return out.set_name(name);
 }
 
@@ -41,8 +39,7 @@ Result create_each_tree(const KeyDescription& keys, Create create)
     int slot = 0;
     for (const KeyEntryDesc& key : keys.entries)
         if (key.opens_tree())
-            if (Result created = create(slot++, key); failed(created))
-                return created;
+            TRY(create(slot++, key));
     return 0;
 }
 
@@ -65,13 +62,10 @@ Result create_trees_in(FIMemberHandle& member, const KeyDescription& keys)
 Result create_index_file(FIKeyedFile& file, Tag creator, Tag type)
 {
     FileSpec spec;
-    if (Result made = index_spec(file, spec); failed(made))
-        return made;
+    TRY(index_spec(file, spec));
     FIContainer index;
-    if (Result created = FICreateContainerFile(index, spec, creator, type, false, 0); failed(created))
-        return created;
-    if (Result opened = FIOpenContainerFile(index, spec, container_no_default_tree); failed(opened))
-        return opened;
+    TRY(FICreateContainerFile(index, spec, creator, type, false, 0));
+    TRY(FIOpenContainerFile(index, spec, container_no_default_tree));
     Result created = create_trees_in(index, file.entry.keys);
     Result closed = FICloseContainerFile(index, keep_commit_stamp);
     return failed(created) ? created : closed;
@@ -110,8 +104,7 @@ Result open_each_tree(FIKeyedFile& file, Open open)
 Result open_index_file(FIKeyedFile& file, int options)
 {
     FileSpec spec;
-    if (Result made = index_spec(file, spec); failed(made))
-        return made;
+    TRY(index_spec(file, spec));
     file.index = std::make_unique<FIContainer>();
     if (Result opened = FIOpenContainerFile(*file.index, spec, container_no_default_tree); failed(opened)) {
         file.index.reset();
@@ -138,27 +131,20 @@ Result rebuild_member_trees(FIKeyedFile& file, int options)
     FIMemberHandle* member = as_member(file.data);
     if (!member)
         return GEN_ERR_NOT_OPEN;
-    if (Result closed = close_key_trees(file); failed(closed))
-        return closed;
-    if (Result deleted = FIDeleteStreamTree(*member, -1); failed(deleted))
-        return deleted;
-    if (Result created = create_trees_in(*member, file.entry.keys); failed(created))
-        return created;
+    TRY(close_key_trees(file));
+    TRY(FIDeleteStreamTree(*member, -1));
+    TRY(create_trees_in(*member, file.entry.keys));
     return open_member_trees(file, options);
 }
 
 Result rebuild_index_file(FIKeyedFile& file, int options)
 {
     FileSpec spec;
-    if (Result made = index_spec(file, spec); failed(made))
-        return made;
+    TRY(index_spec(file, spec));
     FileInfo present; // the new index keeps the creator and type of the old one
-    if (Result got = FAGetFileInfo(&spec, &present); failed(got))
-        return got;
-    if (Result closed = close_key_trees(file); failed(closed))
-        return closed;
-    if (Result created = create_index_file(file, present.creator, present.type); failed(created))
-        return created;
+    TRY(FAGetFileInfo(&spec, &present));
+    TRY(close_key_trees(file));
+    TRY(create_index_file(file, present.creator, present.type));
     return open_index_file(file, options);
 }
 
@@ -207,14 +193,12 @@ Result rebuild_key_trees(FIKeyedFile& file, int options)
 Result FIGetIndexFileSpec(FIDictionary& dictionary, int32_t file_number, const FileSpec& name, FileSpec& out)
 {
     FIDictEntry entry;
-    if (Result loaded = FILoadDictEntry(dictionary, file_number, entry, 0); failed(loaded))
-        return loaded;
+    TRY(FILoadDictEntry(dictionary, file_number, entry, 0));
     // Inside a member container the trees live in the data member itself: there is no index file.
     if (entry.tree_count <= 0 || FIHasContainer(dictionary.location) == 1)
         return GEN_ERR_NOT_FOUND;
     FileSpec data_spec;
-    if (Result made = data_file_spec(entry, name, data_spec); failed(made))
-        return made;
+    TRY(data_file_spec(entry, name, data_spec));
     return index_spec_in(dictionary.location, data_spec, out);
 }
 
@@ -227,8 +211,7 @@ Result FIRebuildIndex([[maybe_unused]] FIDictionary& dictionary, FIKeyedFile& fi
     if (file.entry.tree_count <= 0)
         return GEN_ERR_NOT_FOUND;
     if (file.entry.has_slots())
-        if (Result written = FIWriteHeader(file); failed(written))
-            return written;
+        TRY(FIWriteHeader(file));
     return file.last_result = rebuild_key_trees(file, options);
 }
 

@@ -56,8 +56,7 @@ Result parse_key_description(std::span<const std::byte> stored, ByteOrder order,
     size_t at = key_desc_head_size;
     for (uint16_t i = 0; i < count; ++i) {
         KeyEntryDesc entry;
-        if (Result result = parse_entry(stored, at, order, record_size, entry); failed(result))
-            return result;
+        TRY(parse_entry(stored, at, order, record_size, entry));
         if (i == 0 && !entry.opens_tree())
             return GEN_ERR_DAMAGED; // a key that joins no tree
         out.entries.push_back(std::move(entry));

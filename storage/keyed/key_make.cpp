@@ -71,8 +71,7 @@ Result FIGetKeyLength(const FIKeyedFile& file, KeyName key, std::span<const std:
                       std::span<std::byte> buffer)
 {
     const KeyEntryDesc* entry = nullptr;
-    if (Result found = FIFindKey(file, key, &entry); failed(found))
-        return found;
+    TRY(FIFindKey(file, key, &entry));
     auto length = static_cast<Result>(entry->length());
     if (buffer.empty() || record.empty())
         return length;
@@ -93,8 +92,7 @@ Result FIMakeKeyPart(FIKeyedFile& file, KeyPosition& at, int flags, int given, K
 {
     FITreeHandle* tree = nullptr;
     const KeyEntryDesc* entry = nullptr;
-    if (Result found = key_tree(file, key, &tree, &entry); failed(found))
-        return found;
+    TRY(key_tree(file, key, &tree, &entry));
     size_t wanted = given <= 0 ? entry->segments.size() : std::min<size_t>(given, entry->segments.size());
     if (values.size() < wanted)
         return GEN_ERR_BAD_PARAM;
@@ -116,8 +114,7 @@ Result FIMakeKeyFromText(FIKeyedFile& file, KeyPosition& at, KeyName key, std::s
 {
     FITreeHandle* tree = nullptr;
     const KeyEntryDesc* entry = nullptr;
-    if (Result found = key_tree(file, key, &tree, &entry); failed(found))
-        return found;
+    TRY(key_tree(file, key, &tree, &entry));
     std::string bytes(entry->length(), '\0');
     size_t room = entry->segments.empty() ? 0 : entry->segments.front().length;
     text = text.substr(0, text.find('\0')).substr(0, room);

@@ -67,8 +67,7 @@ Result move_on_key(FIKeyedFile& file, std::span<std::byte> record, KeyName key, 
                    KeyPosition& at, int32_t count, const KeyMoveHook& hook)
 {
     FITreeHandle* tree = nullptr;
-    if (Result found = key_tree(file, key, &tree, nullptr); failed(found))
-        return found;
+    TRY(key_tree(file, key, &tree, nullptr));
     std::optional<Result> moved = move(*tree, operation & key_move_op_bits, at, count);
     if (!moved || failed(*moved))
         return moved.value_or(0);
@@ -134,8 +133,7 @@ Result FIGetKeyedFileInfo(FIKeyedFile& file, KeyName key, KeyedFileInfo& info)
     if (key == 0)
         return GEN_ERR_BAD_PARAM;
     FITreeHandle* tree = nullptr;
-    if (Result found = key_tree(file, key, &tree, nullptr); failed(found))
-        return found;
+    TRY(key_tree(file, key, &tree, nullptr));
     Result count = FIGetEntryCount(*tree);
     if (failed(count))
         return count;

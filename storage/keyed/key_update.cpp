@@ -25,8 +25,7 @@ Result for_each_key(FIKeyedFile& file, Visit visit)
         int tree = tree_of_entry(file.entry.keys, i);
         if (tree < 0 || static_cast<size_t>(tree) >= file.trees.size())
             return GEN_ERR_DAMAGED;
-        if (Result result = visit(file.trees[static_cast<size_t>(tree)], entries[i]); failed(result))
-            return result;
+        TRY(visit(file.trees[static_cast<size_t>(tree)], entries[i]));
     }
     return 0;
 }
@@ -39,12 +38,10 @@ Result update_record_keys(FIKeyedFile& file, int32_t number, std::span<const std
     auto n = static_cast<uint32_t>(number);
     return for_each_key(file, [&](FITreeHandle& tree, const KeyEntryDesc& desc) -> Result {
         KeyPosition key;
-        if (Result built = entry_key(tree, desc, record, n, key); failed(built))
-            return built;
+        TRY(entry_key(tree, desc, record, n, key));
         if (!old.empty()) {
             KeyPosition before;
-            if (Result built = entry_key(tree, desc, old, n, before); failed(built))
-                return built;
+            TRY(entry_key(tree, desc, old, n, before));
             if (before.bytes == key.bytes)
                 return 0; // this key did not change
             static_cast<void>(FIDeleteKey(tree, before));

@@ -35,8 +35,7 @@ int data_open_flags(int access, int options)
 // The entry with its descriptors, and the data file's spec.
 Result load_file_entry(FIKeyedFile& file, FIDictionary& dictionary, int32_t number, const FileSpec& name)
 {
-    if (Result loaded = FILoadDictEntry(dictionary, number, file.entry, load_descriptors); failed(loaded))
-        return loaded;
+    TRY(FILoadDictEntry(dictionary, number, file.entry, load_descriptors));
     if (file.entry.record_size <= 0)
         return GEN_ERR_DAMAGED;
     file.location = dictionary.location;
@@ -72,8 +71,7 @@ Result open_data_only(FIKeyedFile& file, FIDictionary& dictionary, int32_t numbe
                       int flags)
 {
     file = {};
-    if (Result loaded = load_file_entry(file, dictionary, number, name); failed(loaded))
-        return loaded;
+    TRY(load_file_entry(file, dictionary, number, name));
     if (Result opened = open_data_file(file, flags); failed(opened)) {
         static_cast<void>(close_data_file(file));
         return opened;
@@ -84,17 +82,13 @@ Result open_data_only(FIKeyedFile& file, FIDictionary& dictionary, int32_t numbe
 Result create_data_file(FIKeyedFile& file, FIDictionary& dictionary, int32_t number, const FileSpec& name,
                         Tag creator, Tag type, bool replace)
 {
-    if (Result loaded = load_file_entry(file, dictionary, number, name); failed(loaded))
-        return loaded;
+    TRY(load_file_entry(file, dictionary, number, name));
     if (replace)
-        if (Result deleted = FIDeleteFileIn(file.location, &file.data_spec); failed(deleted))
-            return deleted;
-    if (Result created = FICreateFileIn(file.location, &file.data_spec, creator, type); failed(created))
-        return created;
+        TRY(FIDeleteFileIn(file.location, &file.data_spec));
+    TRY(FICreateFileIn(file.location, &file.data_spec, creator, type));
     if (!file.entry.has_slots())
         return 0;
-    if (Result opened = open_for_new_header(file); failed(opened))
-        return opened;
+    TRY(open_for_new_header(file));
     Result written = write_new_data_header(file);
     Result closed = close_data_file(file);
     return failed(written) ? written : closed;
@@ -114,25 +108,21 @@ Result read_old_record(FIKeyedFile& file, int32_t number, std::vector<std::byte>
 Result write_record(FIKeyedFile& file, int32_t number, std::span<const std::byte> record)
 {
     std::vector<std::byte> old;
-    if (Result read = read_old_record(file, number, old); failed(read))
-        return read;
+    TRY(read_old_record(file, number, old));
     RecordChange change = number == 0 ? change_new : change_update;
     Result written = FIWriteFixedRecord(file, number, record);
     if (failed(written))
         return written;
-    if (Result keys = update_record_keys(file, written, record, old); failed(keys))
-        return keys;
+    TRY(update_record_keys(file, written, record, old));
     return journal_record_change(file, change, written, record, old);
 }
 
 Result delete_record(FIKeyedFile& file, int32_t number)
 {
     std::vector<std::byte> old(static_cast<size_t>(file.record_size()));
-    if (Result read = FIReadFixedRecord(file, number, old); failed(read))
-        return read;
+    TRY(FIReadFixedRecord(file, number, old));
     remove_record_keys(file, number, old);
-    if (Result freed = FIFreeRecordSlot(file, number, 0); failed(freed))
-        return freed;
+    TRY(FIFreeRecordSlot(file, number, 0));
     return journal_record_change(file, change_delete, number, {}, old);
 }
 
@@ -177,8 +167,7 @@ Result FICreateDataFile(FIDictionary& dictionary, int32_t file_number, const Fil
 Result FIDeleteDataFile(FIDictionary& dictionary, int32_t file_number, const FileSpec& name)
 {
     FIKeyedFile file;
-    if (Result loaded = load_file_entry(file, dictionary, file_number, name); failed(loaded))
-        return loaded;
+    TRY(load_file_entry(file, dictionary, file_number, name));
     return FIDeleteFileIn(file.location, &file.data_spec);
 }
 
@@ -189,9 +178,7 @@ Result FICreateKeyedFile(FIDictionary& dictionary, int32_t file_number, const Fi
     if (!lock)
         return GEN_ERR_NOT_INITIALISED;
     FIKeyedFile file;
-    if (Result created = create_data_file(file, dictionary, file_number, name, creator, type, replace);
-        failed(created))
-        return created;
+    TRY(create_data_file(file, dictionary, file_number, name, creator, type, replace));
     return file.entry.tree_count > 0 ? create_key_trees(file, creator, type) : Result{0};
 }
 

@@ -44,9 +44,7 @@ Result apply_change(int kind, std::span<const std::byte> data)
     if (data.size() < change_prefix_size)
         return GEN_ERR_DAMAGED;
     FIKeyedFile* file = nullptr;
-    if (Result found = FIFindKeyedFileByOwner(load_le32(data.data()), load_le32(data.data() + 4), &file);
-        failed(found))
-        return found;
+    TRY(FIFindKeyedFileByOwner(load_le32(data.data()), load_le32(data.data() + 4), &file));
     if (file->owner[0] == unjournaled_owner)
         return 0;
     auto number = static_cast<int32_t>(load_le32(data.data() + 8));
@@ -131,9 +129,7 @@ Result FICommitLocationJournaled(FILocation* location)
         return 0;
     int32_t stamp = 0;
     if (journal_open())
-        if (Result marked = LGAppendMark(journal, log_commit_begin, journal_source.value, &stamp);
-            failed(marked))
-            return marked;
+        TRY(LGAppendMark(journal, log_commit_begin, journal_source.value, &stamp));
     Result committed = FICommitLocation(location, static_cast<uint32_t>(stamp));
     if (journal_open()) {
         int kind = failed(committed) ? log_commit_failed : log_commit_done;

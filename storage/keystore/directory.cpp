@@ -77,8 +77,7 @@ Result check_directory(const SDStore& store, int32_t index)
 template <typename Match>
 Result find_child(SDStore& store, int32_t dir_index, SDChildRecord* out, Match match)
 {
-    if (Result checked = check_directory(store, dir_index); failed(checked))
-        return checked;
+    TRY(check_directory(store, dir_index));
     NodeLock dir(store, dir_index);
     ChildRecords records(dir);
     if (!records.sound())
@@ -110,8 +109,7 @@ Result copy_child_at(SDStore& store, SDChildIterator* iterator, int32_t position
 
 Result directory_count_of(SDStore& store, int32_t dir_index)
 {
-    if (Result checked = check_directory(store, dir_index); failed(checked))
-        return checked;
+    TRY(check_directory(store, dir_index));
     NodeLock dir(store, dir_index);
     return ChildRecords(dir).count();
 }
@@ -134,8 +132,7 @@ namespace keystore {
 Result insert_child(SDStore& store, int32_t dir_index, int32_t position, std::string_view name, Tag kind,
                     int32_t id, uint8_t flags)
 {
-    if (Result checked = check_directory(store, dir_index); failed(checked))
-        return checked;
+    TRY(check_directory(store, dir_index));
     if (position < -1)
         return GEN_ERR_BAD_PARAM;
     NodeLock dir(store, dir_index);
@@ -149,8 +146,7 @@ Result insert_child(SDStore& store, int32_t dir_index, int32_t position, std::st
     if (failed(offset))
         return offset;
     int32_t size = child_record_size(std::min(name.substr(0, name.find('\0')).size(), max_node_name));
-    if (Result room = dir.make_room(records.used(), size); failed(room))
-        return room;
+    TRY(dir.make_room(records.used(), size));
     std::byte* block = dir.data();
     std::memmove(block + offset + size, block + offset, static_cast<size_t>(records.used() - offset));
     write_child_record(block + offset, flags, name, kind, id);
@@ -200,8 +196,7 @@ Result SDResolvePath(SDStore& store, std::string_view path, SDPathResult* result
     std::string_view rest = path.substr(1);
     for (;;) {
         std::string_view element;
-        if (Result split = split_element(rest, &element); failed(split))
-            return split;
+        TRY(split_element(rest, &element));
         SDChildRecord child;
         Result found = SDFindChildByName(store, dir_index, element, &child);
         if (failed(found))

@@ -21,8 +21,7 @@ public:
     // GEN_ERR_DAMAGED when a pair cannot be read.
     Result find(std::span<const std::byte> block, std::string_view content)
     {
-        if (Result caught_up = catch_up(block); failed(caught_up))
-            return caught_up;
+        TRY(catch_up(block));
         auto found = first_.find(std::string(content));
         return found == first_.end() ? 0 : found->second;
     }
@@ -150,26 +149,22 @@ Result SDCreateKeyList(SDStore& store, int32_t id, int32_t parent_index, std::st
 Result SDAddKeyValue(SDStore& store, int32_t index, const void* key, int32_t key_length, const void* value,
                      int32_t value_length)
 {
-    if (Result checked = check_key_list(store, index); failed(checked))
-        return checked;
+    TRY(check_key_list(store, index));
     NodeLock list(store, index);
     KeyListHeader header = KeyListHeader::read(list.data());
     if (!counts_agree(list, header))
         return GEN_ERR_DAMAGED;
     ItemToStore key_item;
     ItemToStore value_item;
-    if (Result encoded = encode_item(header.key_format, key, key_length, &key_item); failed(encoded))
-        return encoded;
-    if (Result encoded = encode_item(header.value_format, value, value_length, &value_item); failed(encoded))
-        return encoded;
+    TRY(encode_item(header.key_format, key, key_length, &key_item));
+    TRY(encode_item(header.value_format, value, value_length, &value_item));
     int32_t used = node_used(list.data());
     int64_t pair_size = int64_t{key_item.stored_size()} + value_item.stored_size() + 4;
     if (pair_size > INT32_MAX - int64_t{list.size()} - block_growth_step)
         return GEN_ERR_TOO_LONG; // the block's size is a 32-bit word
     auto needed = static_cast<int32_t>(pair_size);
     int32_t old_size = list.size();
-    if (Result room = list.make_room(used, needed); failed(room))
-        return room;
+    TRY(list.make_room(used, needed));
     move_heap_to_end(list, old_size, header.heap);
     append_pair(list, header, key_item, value_item);
     set_node_used(list.data(), used + needed);
@@ -178,13 +173,11 @@ Result SDAddKeyValue(SDStore& store, int32_t index, const void* key, int32_t key
 
 Result SDFindKey(SDStore& store, int32_t index, const void* key, int32_t key_length, int32_t* value_length)
 {
-    if (Result checked = check_key_list(store, index); failed(checked))
-        return checked;
+    TRY(check_key_list(store, index));
     NodeLock list(store, index);
     KeyListHeader header = KeyListHeader::read(list.data());
     ItemToStore wanted;
-    if (Result encoded = encode_item(header.key_format, key, key_length, &wanted); failed(encoded))
-        return encoded;
+    TRY(encode_item(header.key_format, key, key_length, &wanted));
     SDEntry& entry = list.entry();
     if (!entry.key_index)
         entry.key_index = std::make_shared<KeyIndex>();
@@ -201,8 +194,7 @@ Result SDFindKey(SDStore& store, int32_t index, const void* key, int32_t key_len
 
 Result SDGetCurrentKeyValue(SDStore& store, int32_t index, SDKeyValueRequest* request)
 {
-    if (Result checked = check_key_list(store, index); failed(checked))
-        return checked;
+    TRY(check_key_list(store, index));
     NodeLock list(store, index);
     int32_t current = KeyListHeader::read(list.data()).current;
     if (current == 0)
@@ -218,8 +210,7 @@ Result SDGetCurrentKeyValue(SDStore& store, int32_t index, SDKeyValueRequest* re
 Result SDGetKeyValueAt(SDStore& store, int32_t index, int32_t position, int32_t which, void* buffer,
                        int32_t max)
 {
-    if (Result checked = check_key_list(store, index); failed(checked))
-        return checked;
+    TRY(check_key_list(store, index));
     NodeLock list(store, index);
     int32_t count = KeyListHeader::read(list.data()).count;
     if (position < 1 || position > count)
@@ -232,8 +223,7 @@ Result SDGetKeyValueAt(SDStore& store, int32_t index, int32_t position, int32_t 
 
 Result SDBeginKeyValues(SDStore& store, SDKeyIterator* iterator, int32_t index, int32_t from_end)
 {
-    if (Result checked = check_key_list(store, index); failed(checked))
-        return checked;
+    TRY(check_key_list(store, index));
     *iterator = SDKeyIterator{};
     iterator->list_index = index;
     SDEntry& entry = *entry_at(store, index);

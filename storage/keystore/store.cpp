@@ -184,8 +184,7 @@ Result create_node(SDStore& store, const NodeSpec& spec)
 {
     int32_t size = spec.size == 0 ? default_block_size : spec.size;
     int32_t parent_id = 0;
-    if (Result checked = check_new_node(store, spec, size, &parent_id); failed(checked))
-        return checked;
+    TRY(check_new_node(store, spec, size, &parent_id));
     MemHandle block = MHAllocHandleZeroed(static_cast<size_t>(size));
     if (is_null(block))
         return GEN_ERR_NO_MEMORY;
@@ -199,8 +198,7 @@ Result create_node(SDStore& store, const NodeSpec& spec)
 Result create_node_with_block(SDStore& store, const NodeSpec& spec, MemHandle block, int32_t size)
 {
     int32_t parent_id = 0;
-    if (Result checked = check_new_node(store, spec, size, &parent_id); failed(checked))
-        return checked;
+    TRY(check_new_node(store, spec, size, &parent_id));
     return place_node(store, spec, parent_id, block, size);
 }
 
@@ -229,8 +227,7 @@ Result SDInitStore(SDStore& store, int32_t capacity, int32_t root_size)
     store.entries.resize(static_cast<size_t>(capacity > 0 ? capacity : default_store_capacity));
     store.has_table = true;
     NodeSpec root{directory_kind, root_id, 0, "", directory_node_flags, root_size};
-    if (Result created = create_node(store, root); failed(created))
-        return created;
+    TRY(create_node(store, root));
     store.tag = SDStore::open_tag;
     return 0;
 }
@@ -345,8 +342,7 @@ Result SDSetNodeData(SDStore& store, int32_t index, const void* data, int32_t le
         return SD_ERR_NODE_LOCKED;
     length = std::max(length, 0);
     if (length != entry->block_size) {
-        if (Result resized = MHResizeHandle(entry->block, static_cast<size_t>(length)); failed(resized))
-            return resized;
+        TRY(MHResizeHandle(entry->block, static_cast<size_t>(length)));
         entry->block_size = length;
     }
     forget_key_index(*entry);

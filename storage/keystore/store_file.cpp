@@ -46,8 +46,7 @@ Result load_named_node(SDStore& store, RFFile& rf, Tag type, int32_t id, bool fl
 {
     MemHandle handle = null_handle;
     int32_t length = 0;
-    if (Result loaded = RFGetResourceHandle(rf, type, id, &handle, &length); failed(loaded))
-        return loaded;
+    TRY(RFGetResourceHandle(rf, type, id, &handle, &length));
     OwnedHandle block(handle);
     if (length < node_header_size)
         return GEN_ERR_BAD_PARAM;
@@ -75,8 +74,7 @@ Result load_data_node(SDStore& store, RFFile& rf, const SDChildRecord& child, in
 {
     MemHandle handle = null_handle;
     int32_t length = 0;
-    if (Result loaded = RFGetResourceHandle(rf, child.kind, child.id, &handle, &length); failed(loaded))
-        return loaded;
+    TRY(RFGetResourceHandle(rf, child.kind, child.id, &handle, &length));
     OwnedHandle block(handle);
     NodeSpec spec{child.kind, child.id, dir_index, child.name_view(), node_flag::data, length, false};
     Result index = create_node_with_block(store, spec, handle, length);
@@ -188,8 +186,7 @@ Result SDLoadStoreFromFileEx(SDStore& store, const FileSpec& spec, int32_t optio
                              int32_t flip)
 {
     RFFile rf;
-    if (Result opened = RFOpenFile(rf, spec, open_mode); failed(opened))
-        return opened;
+    TRY(RFOpenFile(rf, spec, open_mode));
     Result read = SDReadStore(store, rf, options, flip);
     Result closed = RFCloseFile(rf);
     return failed(read) ? read : closed;
@@ -205,8 +202,7 @@ Result SDWriteStore(SDStore& store, RFFile& rf, int32_t flags)
     for (int32_t index = 0; index < store.slot_count; ++index) {
         if (!entry_at(store, index))
             continue;
-        if (Result written = write_node(store, rf, index, flags); failed(written))
-            return written;
+        TRY(write_node(store, rf, index, flags));
     }
     return 0;
 }
@@ -236,8 +232,7 @@ Result SDSaveStoreToFile(SDStore& store, const FileSpec& spec, Tag creator, Tag 
 Result SDIsStoreFile(const FileSpec& spec, uint32_t open_mode)
 {
     RFFile rf;
-    if (Result opened = RFOpenFile(rf, spec, open_mode); failed(opened))
-        return opened;
+    TRY(RFOpenFile(rf, spec, open_mode));
     RFEntryHeader key{root_resource_type, 0};
     Result found = RFFindEntry(rf, &key, rf_find_through_map);
     (void)RFCloseFile(rf);

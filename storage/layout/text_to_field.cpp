@@ -83,8 +83,7 @@ Result read_time(uint8_t* field, size_t size, std::string_view text)
 {
     uint32_t milliseconds = 0xFFFFFFFF;
     if (!text.empty())
-        if (Result bad = DTParseTimeText(text, &milliseconds); failed(bad))
-            return bad;
+        TRY(DTParseTimeText(text, &milliseconds));
     uint8_t stored[4];
     std::memcpy(stored, &milliseconds, sizeof stored);
     DNCopySigned(stored, sizeof stored, field, size);

@@ -45,8 +45,7 @@ Result finish(Result result, FIMemberHandle* member, FAFileHandle* file)
 Result prepare_import(FIMemberContainer& container, std::string_view name, uint16_t kind, Tag type, int flags)
 {
     if (flags & import_delete_first)
-        if (Result result = FIDeleteMember(container, name); failed(result))
-            return result;
+        TRY(FIDeleteMember(container, name));
     if (flags & import_create)
         return FICreateMember(container, name, kind, type);
     return 0;
@@ -62,12 +61,10 @@ Result pump(Buffer& buffer, int32_t total, FileProgress progress, Param user, Re
     for (int32_t done = 0;;) {
         bool end = false;
         int32_t got = 0;
-        if (Result result = read(buffer, got, end); failed(result))
-            return result;
+        TRY(read(buffer, got, end));
         if (got <= 0)
             return 0;
-        if (Result result = write(buffer, got); failed(result))
-            return result;
+        TRY(write(buffer, got));
         done += got;
         if (cancelled(progress, user, done, total))
             return GEN_ERR_CANCELLED;
@@ -134,8 +131,7 @@ Result FIImportFile(FIMemberContainer& container, std::string_view name, const F
     Buffer buffer = allocate(copy_buffer_size(buffer_size));
     if (!buffer.bytes)
         return GEN_ERR_NO_MEMORY;
-    if (Result result = prepare_import(container, name, kind, type, flags); failed(result))
-        return result;
+    TRY(prepare_import(container, name, kind, type, flags));
     FIMemberHandle* member = FIOpenMemberStream(container, name, fa_read | fa_write);
     if (!member)
         return FIMemberLastError(nullptr);
@@ -179,8 +175,7 @@ Result FICopyMemberToFile(FIMemberHandle& member, FAFileHandle* file, int32_t* c
     shown.block = 0;
     MemberVisit visit{member.container, &shown, nullptr, {}, &member};
     visit.output = file;
-    if (Result result = notify(callback, user, MemberEvent::copy_start, visit); failed(result))
-        return result;
+    TRY(notify(callback, user, MemberEvent::copy_start, visit));
     Result result = 0;
     for (int32_t origin = fa_from_start;; origin = fa_from_position) {
         int32_t got = FIReadMember(member, buffer.bytes.get(), buffer.size, origin, 0);

@@ -19,8 +19,7 @@ Result load_list_block(FIContainer& container, BlockOffset offset, Tag expected,
 {
     if (offset == 0 || !is_block_aligned(offset))
         return GEN_ERR_DAMAGED;
-    if (Result result = FIGetBlock(container, offset, image, nullptr, block_for_member); failed(result))
-        return result;
+    TRY(FIGetBlock(container, offset, image, nullptr, block_for_member));
     FICheckReport report;
     return FICheckListBlock(container, {*image, block_size}, expected, report);
 }
@@ -36,8 +35,7 @@ Result free_subtree(FIContainer& container, BlockOffset offset, int depth)
     if (depth > max_list_depth)
         return GEN_ERR_DAMAGED;
     std::byte* cached = nullptr;
-    if (Result result = load_list_block(container, offset, any_list_tag, &cached); failed(result))
-        return result;
+    TRY(load_list_block(container, offset, any_list_tag, &cached));
     BlockImage copy;
     std::copy_n(cached, block_size, copy.begin());
     ListBlock block(copy.data());
@@ -80,8 +78,7 @@ Result FICreateDataList(FIContainer& container, FIDataList& list, uint32_t eleme
 {
     std::byte* image = nullptr;
     BlockOffset root = 0;
-    if (Result result = new_list_block(container, &image, &root); failed(result))
-        return result;
+    TRY(new_list_block(container, &image, &root));
     ListBlock(image).format(block_tag::list_root, root, true, 1, 0, 0);
     uint32_t per_block = element_size ? list_pointer_room / element_size : 0;
     list = {root, element_size, -1, per_block, per_block, 0, root};
@@ -100,21 +97,17 @@ Result FIFindDataBlock(FIContainer& container, const FIDataList& list, int32_t i
         return GEN_ERR_OUT_OF_RANGE;
     bool last = index == last_data_block;
     std::byte* image = nullptr;
-    if (Result result = load_list_block(container, list.root, block_tag::list_root, &image); failed(result))
-        return result;
+    TRY(load_list_block(container, list.root, block_tag::list_root, &image));
     for (int depth = 0; !ListBlock(image).lowest(); ++depth) {
         ListBlock block(image);
         int pointer = 0;
         if (beyond(block, index))
             return GEN_ERR_OUT_OF_RANGE;
-        if (Result result = step_down(block, index, last, pointer); failed(result))
-            return result;
+        TRY(step_down(block, index, last, pointer));
         uint32_t span = block.span();
         if (depth >= max_list_depth)
             return GEN_ERR_DAMAGED;
-        if (Result result = load_list_block(container, block.pointer(pointer), block_tag::list_block, &image);
-            failed(result))
-            return result;
+        TRY(load_list_block(container, block.pointer(pointer), block_tag::list_block, &image));
         if (ListBlock(image).span() >= span)
             return GEN_ERR_DAMAGED; // spans shrink on the way down, or the list loops
     }
@@ -136,13 +129,10 @@ Result FIGrowListRoot(FIContainer& container, FIDataList& list)
 {
     std::byte* new_image = nullptr;
     BlockOffset new_root = 0;
-    if (Result result = new_list_block(container, &new_image, &new_root); failed(result))
-        return result;
+    TRY(new_list_block(container, &new_image, &new_root));
     PinnedBlock pinned(new_image);
     std::byte* old_image = nullptr;
-    if (Result result = load_list_block(container, list.root, block_tag::list_root, &old_image);
-        failed(result))
-        return result;
+    TRY(load_list_block(container, list.root, block_tag::list_root, &old_image));
     ListBlock old_root(old_image);
     old_root.set_tag(block_tag::list_block);
     old_root.set_parent(new_root);
@@ -152,8 +142,7 @@ Result FIGrowListRoot(FIContainer& container, FIDataList& list)
     root.set_count(1);
     root.set_pointer(0, list.root);
     list.root = new_root;
-    if (Result result = FIMarkBlockDirty(old_image, 0); failed(result))
-        return result;
+    TRY(FIMarkBlockDirty(old_image, 0));
     return FIMarkBlockDirty(new_image, 0);
 }
 
@@ -168,15 +157,11 @@ Result add_sibling(FIContainer& container, FIDataList& list, ListBlock target, b
 {
     uint32_t base = target.count() * target.span() + target.base();
     if (target.parent() == 0)
-        if (Result result = FIGrowListRoot(container, list); failed(result))
-            return result;
-    if (Result result = new_list_block(container, sibling_image, sibling); failed(result))
-        return result;
+        TRY(FIGrowListRoot(container, list));
+    TRY(new_list_block(container, sibling_image, sibling));
     PinnedBlock pinned(*sibling_image);
     BlockOffset parent = 0;
-    if (Result result = append_pointer(container, list, *sibling, target.parent(), false, &parent, depth + 1);
-        failed(result))
-        return result;
+    TRY(append_pointer(container, list, *sibling, target.parent(), false, &parent, depth + 1));
     ListBlock(*sibling_image)
         .format(block_tag::list_block, *sibling, target.span() == 1, target.span(), base, parent);
     if (append)
@@ -190,23 +175,18 @@ Result append_pointer(FIContainer& container, FIDataList& list, BlockOffset poin
     if (depth > max_list_depth)
         return GEN_ERR_DAMAGED;
     std::byte* image = nullptr;
-    if (Result result = load_list_block(container, append ? list.tail : target_block, any_list_tag, &image);
-        failed(result))
-        return result;
+    TRY(load_list_block(container, append ? list.tail : target_block, any_list_tag, &image));
     PinnedBlock pinned_target(image);
     BlockOffset taker = ListBlock(image).self();
     bool grown = false;
     if (ListBlock(image).full()) {
-        if (Result result = add_sibling(container, list, ListBlock(image), append, depth, &image, &taker);
-            failed(result))
-            return result;
+        TRY(add_sibling(container, list, ListBlock(image), append, depth, &image, &taker));
         grown = true;
     }
     ListBlock block(image);
     block.set_pointer(block.count(), pointer);
     block.set_count(static_cast<uint16_t>(block.count() + 1));
-    if (Result result = FIMarkBlockDirty(image, 0); failed(result))
-        return result;
+    TRY(FIMarkBlockDirty(image, 0));
     if (append) {
         ++list.block_count;
         if (grown)

@@ -116,17 +116,13 @@ Result walk_block(ListWalk& walk, BlockOffset offset, Tag expected, uint32_t exp
     if (walk.report.depth > max_walk_depth)
         return problem(walk.report, list_bad_level); // a list that loops back on itself
     std::byte* image = nullptr;
-    if (Result result = load(walk, offset, &image); failed(result))
-        return result;
-    if (Result result = FICheckListBlock(walk.container, {image, block_size}, expected, walk.report);
-        failed(result))
-        return result;
+    TRY(load(walk, offset, &image));
+    TRY(FICheckListBlock(walk.container, {image, block_size}, expected, walk.report));
     if (block_tag_of({image, block_size}) == block_tag::member_data)
         return visit(walk, MemberEvent::data_block);
     ListBlock block(image);
     Result checked = block.base() == expected_base ? Result{0} : problem(walk.report, list_bad_base);
-    if (Result result = visit(walk, MemberEvent::list_block); failed(result))
-        return result;
+    TRY(visit(walk, MemberEvent::list_block));
     if (failed(checked) && !(walk.flags & walk_past_problems))
         return checked;
     if (block.lowest())

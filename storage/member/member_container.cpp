@@ -22,8 +22,7 @@ Result keep(FIMemberContainer& container, Result result)
 
 Result make_directory(FIMemberContainer& container, const FilePlace& place)
 {
-    if (Result result = FIOpenContainerFile(container, place, container_no_default_tree); failed(result))
-        return result;
+    TRY(FIOpenContainerFile(container, place, container_no_default_tree));
     Result made = FICreateTree(container, nullptr, 0, 0, key_type_text_folded, 0, 0);
     Result closed = FICloseContainerFile(container, keep_commit_stamp);
     return failed(made) ? made : closed;
@@ -46,8 +45,7 @@ Result info_of(FIMemberContainer& container, const KeyPosition& key, FIMemberInf
     std::memcpy(info.name.data(), text.data(), std::min<size_t>(size_t(length), info.name.size()));
     info.id = FIGetKeyRecordId(key);
     std::array<std::byte, member_desc_size> stored{};
-    if (Result result = FIGetAreaData(container, nullptr, info.id, stored); failed(result))
-        return result;
+    TRY(FIGetAreaData(container, nullptr, info.id, stored));
     info.desc = decode_member_desc(stored.data());
     return 0;
 }

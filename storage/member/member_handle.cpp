@@ -49,8 +49,7 @@ Result set_up_stream(FIMemberHandle& handle)
     if (uint64_t{handle.desc.length} > uint64_t{list.block_count} * data_block_bytes ||
         handle.desc.length > uint32_t{INT32_MAX})
         return GEN_ERR_DAMAGED;
-    if (Result result = add_stream_slot(); failed(result))
-        return result;
+    TRY(add_stream_slot());
     handle.stream = MemberStream{};
     handle.stream.length = static_cast<int32_t>(handle.desc.length);
     handle.stream_open = 255;
@@ -62,18 +61,15 @@ Result open_member(FIMemberContainer& container, FIMemberHandle& handle, std::st
     uint16_t kept = handle.flags & (member_allocated | member_stream);
     handle.container = &container;
     handle.flags = static_cast<uint16_t>(kept | (flags & member_open_flags));
-    if (Result result = find_member(container, name, handle.member); failed(result))
-        return result;
+    TRY(find_member(container, name, handle.member));
     handle.flags |= member_name_found;
     if (!is_block_aligned(handle.member) || handle.member < 2 * block_size)
         return GEN_ERR_DAMAGED;
-    if (Result result = FIOpenArea(container, handle.area, handle.member); failed(result))
-        return result;
+    TRY(FIOpenArea(container, handle.area, handle.member));
     handle.flags |= member_area_open;
     handle.desc = decode_member_desc(handle.area.image.data.data());
     if (handle.is_stream())
-        if (Result result = set_up_stream(handle); failed(result))
-            return result;
+        TRY(set_up_stream(handle));
     container.members.push_back(&handle);
     return 0;
 }

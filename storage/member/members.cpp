@@ -36,8 +36,7 @@ bool is_open(const FIMemberContainer& container, BlockOffset id)
 // The member id of a member that no handle has open.
 Result find_closed_member(FIMemberContainer& container, std::string_view name, BlockOffset& id)
 {
-    if (Result result = find_member(container, name, id); failed(result))
-        return result;
+    TRY(find_member(container, name, id));
     return is_open(container, id) ? GEN_ERR_IN_USE : Result{0};
 }
 
@@ -62,14 +61,11 @@ Result create_member(FIMemberContainer& container, std::string_view name, uint16
         return found;
     FIMemberDesc desc = new_desc(kind, type);
     if (data)
-        if (Result result = FICreateDataList(container, desc.data_list, data_block_bytes); failed(result))
-            return result;
+        TRY(FICreateDataList(container, desc.data_list, data_block_bytes));
     MemberDescBytes stored = encode_member_desc(desc);
-    if (Result result = FICreateArea(container, stored, &id); failed(result))
-        return result;
+    TRY(FICreateArea(container, stored, &id));
     KeyPosition key;
-    if (Result result = FIBuildKey(container.directory_tree, key, stored_name(name), id); failed(result))
-        return result;
+    TRY(FIBuildKey(container.directory_tree, key, stored_name(name), id));
     return FIInsertKey(container.directory_tree, key);
 }
 
@@ -89,16 +85,14 @@ public:
     Result open(std::string_view name)
     {
         BlockOffset id = 0;
-        if (Result result = find_member(container_, name, id); failed(result))
-            return result;
+        TRY(find_member(container_, name, id));
         return open_at(id);
     }
     // Refused while a handle has the member open.
     Result open_closed(std::string_view name)
     {
         BlockOffset id = 0;
-        if (Result result = find_closed_member(container_, name, id); failed(result))
-            return result;
+        TRY(find_closed_member(container_, name, id));
         return open_at(id);
     }
     Result open_at(BlockOffset id)
@@ -130,14 +124,11 @@ private:
 Result truncate_member(FIMemberContainer& container, std::string_view name)
 {
     ScopedArea member(container);
-    if (Result result = member.open_closed(name); failed(result))
-        return result;
+    TRY(member.open_closed(name));
     FIMemberDesc desc = member.desc();
     if (desc.data_list.root != 0) {
-        if (Result result = FIFreeDataList(container, desc.data_list.root); failed(result))
-            return result;
-        if (Result result = FICreateDataList(container, desc.data_list, data_block_bytes); failed(result))
-            return result;
+        TRY(FIFreeDataList(container, desc.data_list.root));
+        TRY(FICreateDataList(container, desc.data_list, data_block_bytes));
         desc.length = 0;
     }
     Result stored = member.store(desc);
@@ -148,8 +139,7 @@ Result truncate_member(FIMemberContainer& container, std::string_view name)
 Result delete_member(FIMemberContainer& container, std::string_view name)
 {
     KeyPosition key;
-    if (Result result = FIBuildKey(container.directory_tree, key, stored_name(name), 0); failed(result))
-        return result;
+    TRY(FIBuildKey(container.directory_tree, key, stored_name(name), 0));
     if (Result result = FISearchKey(container.directory_tree, key); failed(result))
         return result == FI_ERR_NOT_FOUND ? member_not_found : result;
     BlockOffset id = FIGetKeyRecordId(key);
@@ -187,8 +177,7 @@ Result walk_member(FIMemberContainer& container, std::string_view name, FICheckR
                    MemberWalkProc callback, Param user)
 {
     BlockOffset id = 0;
-    if (Result result = find_member(container, name, id); failed(result))
-        return result;
+    TRY(find_member(container, name, id));
     report.member = id;
     if (!is_block_aligned(id)) {
         report.problems = member_bad_id;
@@ -202,15 +191,12 @@ Result walk_member(FIMemberContainer& container, std::string_view name, FICheckR
     }
     report.list_root = member.desc().data_list.root;
     MemberVisit visit{&container, &report, &member.area(), name};
-    if (Result result = notify(callback, user, MemberEvent::member, visit); failed(result))
-        return result;
+    TRY(notify(callback, user, MemberEvent::member, visit));
     int trees = member.area().image.tree_count;
     visit.value = trees;
-    if (Result result = notify(callback, user, MemberEvent::trees, visit); failed(result))
-        return result;
+    TRY(notify(callback, user, MemberEvent::trees, visit));
     for (visit.value = 1; visit.value <= trees; ++visit.value)
-        if (Result result = notify(callback, user, MemberEvent::tree, visit); failed(result))
-            return result;
+        TRY(notify(callback, user, MemberEvent::tree, visit));
     return 0;
 }
 
@@ -219,8 +205,7 @@ Result walk_member(FIMemberContainer& container, std::string_view name, FICheckR
 Result find_member(FIMemberContainer& container, std::string_view name, BlockOffset& id)
 {
     KeyPosition key;
-    if (Result result = FIBuildKey(container.directory_tree, key, stored_name(name), 0); failed(result))
-        return result;
+    TRY(FIBuildKey(container.directory_tree, key, stored_name(name), 0));
     Result found = FISearchKey(container.directory_tree, key);
     if (found == FI_ERR_NOT_FOUND)
         return member_not_found;

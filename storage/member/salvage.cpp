@@ -48,12 +48,9 @@ Result put_block(FAFileHandle* output, ConstBlockBytes block, int32_t& length)
         return GEN_ERR_OUT_OF_RANGE;
     auto position = static_cast<int32_t>(at);
     if (position > length)
-        if (Result result = FASetFileSize(output, position); failed(result))
-            return result;
+        TRY(FASetFileSize(output, position));
     const std::byte* data = block.data() + block_header_size;
-    if (Result result = FAWriteExact(output, data, header.used_or_id_high, fa_from_start, position);
-        failed(result))
-        return result;
+    TRY(FAWriteExact(output, data, header.used_or_id_high, fa_from_start, position));
     length = std::max(length, position + header.used_or_id_high);
     return 0;
 }
@@ -63,14 +60,12 @@ Result salvage(FAFileHandle* damaged, FAFileHandle* output, BlockOffset member, 
 {
     if (member % block_size != 0)
         return verify_unaligned;
-    if (Result result = FASetFileSize(output, 0); failed(result))
-        return result;
+    TRY(FASetFileSize(output, 0));
     uint32_t end = scan_end(damaged);
     MemberVisit visit{nullptr, &report};
     visit.source = damaged;
     visit.output = output;
-    if (Result result = notify(callback, user, MemberEvent::salvage_start, visit); failed(result))
-        return result;
+    TRY(notify(callback, user, MemberEvent::salvage_start, visit));
     BlockImage block;
     for (uint32_t offset = 0; offset < end; offset += block_size) {
         Result verified = FIReadVerifiedBlock(damaged, block, offset, any_known_tag);
@@ -81,11 +76,9 @@ Result salvage(FAFileHandle* damaged, FAFileHandle* output, BlockOffset member, 
         if (!holds_member_data(block, member))
             continue;
         report.block = offset;
-        if (Result result = put_block(output, block, length); failed(result))
-            return result;
+        TRY(put_block(output, block, length));
         report.expected = read_data_block_header(block).used_or_id_high;
-        if (Result result = notify(callback, user, MemberEvent::salvage_block, visit); failed(result))
-            return result;
+        TRY(notify(callback, user, MemberEvent::salvage_block, visit));
     }
     return 0;
 }
@@ -96,10 +89,8 @@ Result FIReadVerifiedBlock(FAFileHandle* file, BlockBytes buffer, uint32_t offse
 {
     if (buffer.empty() || offset % buffer.size() != 0)
         return verify_unaligned;
-    if (Result result = FAReadExact(file, buffer.data(), static_cast<int32_t>(buffer.size()), fa_from_start,
-                                    static_cast<int32_t>(offset));
-        failed(result))
-        return result;
+    TRY(FAReadExact(file, buffer.data(), static_cast<int32_t>(buffer.size()), fa_from_start,
+                    static_cast<int32_t>(offset)));
     if (buffer.size() < block_header_size || block_self(buffer) != offset)
         return verify_wrong_self;
     Tag tag = block_tag_of(buffer);

@@ -59,16 +59,12 @@ Result append_block(FIMemberHandle& handle, int32_t index)
     FIMemberContainer& container = *handle.container;
     std::byte* image = nullptr;
     BlockOffset block = 0;
-    if (Result result = FIGetBlock(container, no_block, &image, &block, block_for_member); failed(result))
-        return result;
+    TRY(FIGetBlock(container, no_block, &image, &block, block_for_member));
     format_data_block({image, block_size}, block, static_cast<uint32_t>(index), handle.member);
-    if (Result result = FIMarkBlockDirty(image, 0); failed(result))
-        return result;
+    TRY(FIMarkBlockDirty(image, 0));
     make_current(handle.stream, image, block, index);
     handle.stream.block_changed = true;
-    if (Result result = FIAppendListPointer(container, handle.desc.data_list, block, 0, true, nullptr);
-        failed(result))
-        return result;
+    TRY(FIAppendListPointer(container, handle.desc.data_list, block, 0, true, nullptr));
     handle.stream.list_changed = true;
     return 0;
 }
@@ -78,12 +74,9 @@ Result load_block(FIMemberHandle& handle, int32_t index)
 {
     FIMemberContainer& container = *handle.container;
     BlockOffset block = 0;
-    if (Result result = FIFindDataBlock(container, handle.desc.data_list, index, nullptr, &block);
-        failed(result))
-        return result;
+    TRY(FIFindDataBlock(container, handle.desc.data_list, index, nullptr, &block));
     std::byte* image = nullptr;
-    if (Result result = FIGetBlock(container, block, &image, nullptr, block_for_member); failed(result))
-        return result;
+    TRY(FIGetBlock(container, block, &image, nullptr, block_for_member));
     if (block_tag_of({image, block_size}) != block_tag::member_data ||
         read_data_block_header({image, block_size}).index != static_cast<uint32_t>(index))
         return GEN_ERR_DAMAGED;
@@ -114,8 +107,7 @@ Result seek(FIMemberHandle& handle, int64_t position, bool extend)
     if (position > stream.length) {
         if (!extend)
             return FA_ERR_EOF;
-        if (Result result = fill_with_zeros(handle, position); failed(result))
-            return result;
+        TRY(fill_with_zeros(handle, position));
     }
     if (position < 0)
         return GEN_ERR_OUT_OF_RANGE;
@@ -190,8 +182,7 @@ int32_t read_bytes(FIMemberHandle& handle, std::byte* buffer, int32_t count, int
 // Write-through containers have each write on disk before it returns.
 Result write_through(FIMemberHandle& handle)
 {
-    if (Result result = store_member_state(handle); failed(result))
-        return result;
+    TRY(store_member_state(handle));
     return FIWriteBackGeneration(handle.container, FICurrentGeneration());
 }
 
@@ -204,9 +195,7 @@ Result store_member_state(FIMemberHandle& handle)
     if (!stream.list_changed && !stream.desc_changed)
         return 0;
     handle.desc.length = static_cast<uint32_t>(stream.length);
-    if (Result result = FISetAreaData(*handle.container, &handle.area, 0, encode_member_desc(handle.desc));
-        failed(result))
-        return result;
+    TRY(FISetAreaData(*handle.container, &handle.area, 0, encode_member_desc(handle.desc)));
     stream.list_changed = false;
     stream.desc_changed = false;
     return 0;

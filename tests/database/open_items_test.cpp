@@ -226,11 +226,9 @@ protected:
             db::Card card = entry.card();
             db::PostedEntry after{card, card};
             for (auto& effect : effects_)
-                if (Result checked = effect->check(store, nullptr, &after, db::Checks::full); failed(checked))
-                    return checked;
+                TRY(effect->check(store, nullptr, &after, db::Checks::full));
             for (auto& effect : effects_)
-                if (Result done = effect->post(store, after); failed(done))
-                    return done;
+                TRY(effect->post(store, after));
             return Result{0};
         });
     }
@@ -240,12 +238,9 @@ protected:
             db::Card old_card = before.card(), new_card = after.card();
             db::PostedEntry old_entry{old_card, old_card}, new_entry{new_card, new_card};
             for (auto& effect : effects_)
-                if (Result checked = effect->check(store, &old_entry, &new_entry, db::Checks::full);
-                    failed(checked))
-                    return checked;
+                TRY(effect->check(store, &old_entry, &new_entry, db::Checks::full));
             for (auto& effect : effects_)
-                if (Result done = effect->update(store, old_entry, new_entry); failed(done))
-                    return done;
+                TRY(effect->update(store, old_entry, new_entry));
             return Result{0};
         });
     }
@@ -255,12 +250,9 @@ protected:
             db::Card card = before.card();
             db::PostedEntry old_entry{card, card};
             for (auto& effect : effects_)
-                if (Result checked = effect->check(store, &old_entry, nullptr, db::Checks::full);
-                    failed(checked))
-                    return checked;
+                TRY(effect->check(store, &old_entry, nullptr, db::Checks::full));
             for (auto& effect : effects_)
-                if (Result done = effect->undo(store, old_entry); failed(done))
-                    return done;
+                TRY(effect->undo(store, old_entry));
             return Result{0};
         });
     }
@@ -754,11 +746,9 @@ TEST_F(OpenItems, TheStatusKeepsWhatAnAddNumberedAndLosesItWithAFailedAdd)
         opened.party_code.assign_cut("C00002");
         opened.document_year.assign_cut("25");
         opened.document_number.assign_cut("X1");
-        if (Result written = db::write_record(store, 0, opened); failed(written))
-            return written;
+        TRY(db::write_record(store, 0, opened));
         SystemStatus read{};
-        if (Result got = db::read_record(store, store.company(), read); failed(got))
-            return got;
+        TRY(db::read_record(store, store.company(), read));
         seen = read.last_open_item_number;
         return db::bad_argument;
     };

@@ -295,15 +295,13 @@ public:
         if (Result looked = store.any(CustomerSupplier::tag, 1, {code, 6}, found); failed(looked) || !found)
             return failed(looked) ? looked : db::no_record;
         db::Bytes status;
-        if (Result read = store.read(SystemStatus::tag, 2, status); failed(read))
-            return read;
+        TRY(store.read(SystemStatus::tag, 2, status));
         SystemStatus own{};
         std::memcpy(&own, status.data(), std::min(status.size(), sizeof own));
         own.per_company_archives.set_bits(
             static_cast<uint16_t>(SystemStatus::PerCompanyArchives::own_parties));
         status.assign(reinterpret_cast<const char*>(&own), sizeof own);
-        if (Result written = store.write(SystemStatus::tag, 2, status); failed(written))
-            return written;
+        TRY(store.write(SystemStatus::tag, 2, status));
         CustomerSupplier party{};
         party.code.assign_cut("C00009");
         db::Bytes record(reinterpret_cast<const char*>(&party), sizeof party);

@@ -45,8 +45,7 @@ public:
         VatCode vat;
         std::memcpy(vat.code, card.master.data() + offsetof(Bank, code) + 2, 4);
         db::Bytes record(reinterpret_cast<const char*>(&vat), sizeof vat);
-        if (Result written = store.write(VatCode::tag, 0, record); failed(written))
-            return written;
+        TRY(store.write(VatCode::tag, 0, record));
         return card.master.find("RIFIUTA") != db::Bytes::npos ? -2999 : 0;
     }
     Result check(db::RuleStore&, const db::Card& card, const db::Card*, db::Checks checks) override
@@ -409,10 +408,8 @@ public:
         int32_t id = 0;
         auto code = std::span(
             reinterpret_cast<const unsigned char*>(card.master.data()) + offsetof(Bank, code) + 2, 4);
-        if (Result found = store.find(VatCode::tag, 1, code, vat, &id); failed(found))
-            return found;
-        if (Result removed = store.remove(VatCode::tag, id); failed(removed))
-            return removed;
+        TRY(store.find(VatCode::tag, 1, code, vat, &id));
+        TRY(store.remove(VatCode::tag, id));
         return card.master.find("TIENI") != db::Bytes::npos ? -2997 : 0;
     }
 };

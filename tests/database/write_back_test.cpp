@@ -27,8 +27,7 @@ auto one_by_one(Write write)
 {
     return [write](std::span<const WriteBack::Drained> slots, size_t& written) mutable -> Result {
         for (written = 0; written < slots.size(); ++written)
-            if (Result stored = write(slots[written].slot, *slots[written].value); failed(stored))
-                return stored;
+            TRY(write(slots[written].slot, *slots[written].value));
         return 0;
     };
 }

@@ -376,11 +376,9 @@ Result add_parties()
         return db::add_card(card);
     };
     for (const Party& party : customers)
-        if (Result added = add(party); failed(added))
-            return added;
+        TRY(add(party));
     for (const Party& party : suppliers)
-        if (Result added = add(party); failed(added))
-            return added;
+        TRY(add(party));
     return 0;
 }
 
@@ -396,8 +394,7 @@ Result finish_first_opening(DayNumber until)
     SystemStatus opened = *status;
     opened.flags.set(SystemStatus::Flags::new_company_handled);
     opened.flags.set(SystemStatus::Flags::keeps_accounts);
-    if (Result written = db::put(opened, company); failed(written))
-        return written;
+    TRY(db::put(opened, company));
     CommonData copied = *common;
     copied.last_backup_date = until;
     Result written = db::put(copied, common_id);
@@ -406,13 +403,10 @@ Result finish_first_opening(DayNumber until)
 
 Result play(const std::string& path, int year, DayNumber until)
 {
-    if (Result loaded = VDXServerLoadCompanyEx(path.c_str(), 0, 0, 0); failed(loaded))
-        return loaded;
+    TRY(VDXServerLoadCompanyEx(path.c_str(), 0, 0, 0));
     int32_t client = 0;
-    if (Result in = VDXInternalLogin(0, 0, 0, &client); failed(in))
-        return in;
-    if (Result chosen = VDXClientSetCurrentAzienda(1); failed(chosen))
-        return chosen;
+    TRY(VDXInternalLogin(0, 0, 0, &client));
+    TRY(VDXClientSetCurrentAzienda(1));
     if (Result added = add_parties(); failed(added)) {
         std::fprintf(stderr, "velto-demo: a customer or supplier was refused, error %d\n", int(added));
         return added;
@@ -432,12 +426,9 @@ Result play(const std::string& path, int year, DayNumber until)
 Result make_demo_archive(const std::string& path, int year, DayNumber until)
 {
     for (const ArchiveLayout* layout : stored_archives())
-        if (Result described = db::Server::instance().describe(db::stored_archive_desc(*layout));
-            failed(described))
-            return described;
+        TRY(db::Server::instance().describe(db::stored_archive_desc(*layout)));
     db::ArchiveSettings settings{company_name, vat_number_for(0), year, 1, 1};
-    if (Result made = db::create_archive(path, settings); failed(made))
-        return made;
+    TRY(db::create_archive(path, settings));
     Result played = play(path, year, until);
     (void)VDXLogout();
     db::Server::instance().unload();

@@ -45,8 +45,7 @@ Result make_demo(const std::string& path, DayNumber until)
 Result open_archive(const std::string& path)
 {
     FileSpec spec;
-    if (Result made = FAPathToFileSpec(&spec, path, true); failed(made))
-        return made;
+    TRY(FAPathToFileSpec(&spec, path, true));
     return open_company_archive(&spec);
 }
 

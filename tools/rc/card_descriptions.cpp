@@ -146,8 +146,7 @@ std::vector<CardDescription> card_descriptions(const Build& build)
 Result write_card_descriptions(const Build& build, RFFile& file)
 {
     SDStore store;
-    if (Result made = SDInitStore(store, 0, 0); failed(made))
-        return made;
+    TRY(SDInitStore(store, 0, 0));
     Result result = SDCreateDirectory(store, info_directory_id, root_index, "Info", 0);
     Result list = failed(result) ? result
                                  : SDCreateKeyList(store, card_desc_list_id, result, "CardDesc", 0,

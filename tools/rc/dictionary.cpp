@@ -169,14 +169,10 @@ bool add_record_descriptions(const Build& build, std::vector<Resource>& out, Dia
 Result write_file(const std::string& path, const Build& build, const std::vector<Resource>& resources)
 {
     FileSpec spec;
-    if (Result made = FAPathToFileSpec(&spec, path, true); failed(made))
-        return made;
-    if (Result created = RFCreateFile(spec, dictionary_creator, dictionary_type, rf_create_replace);
-        failed(created))
-        return created;
+    TRY(FAPathToFileSpec(&spec, path, true));
+    TRY(RFCreateFile(spec, dictionary_creator, dictionary_type, rf_create_replace));
     RFFile file;
-    if (Result opened = RFOpenFile(file, spec, 3); failed(opened))
-        return opened;
+    TRY(RFOpenFile(file, spec, 3));
     Result result = 0;
     for (const Resource& resource : resources)
         if (Result put = RFPutResource(file, resource.type, resource.id, resource.bytes.data(),

@@ -111,8 +111,7 @@ Result start_tab_file(ReportJob& job, const OutputFileDesc* description)
     job.page = job.body = whole_export_page;
     job.flags |= job_device_draws_items;
     FAFileHandle* file = nullptr;
-    if (Result made = report::create_output_file(description, Tag("TEXT"), &file); failed(made))
-        return made;
+    TRY(report::create_output_file(description, Tag("TEXT"), &file));
     tab_file_of(job) = {file, false};
     return 0;
 }

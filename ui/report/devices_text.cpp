@@ -34,8 +34,7 @@ Result start_printer(ReportJob& job)
 {
     TextCursor& cursor = job.text;
     job.text.flags |= cursor_started;
-    if (Result r = RPTextControl(cursor, control_start); failed(r))
-        return r;
+    TRY(RPTextControl(cursor, control_start));
     int32_t pitch = control_pitch_2;
     if (job.page.width() < 132 && job.layout)
         pitch = job.layout->has(layout_pitch_4)   ? control_pitch_4
@@ -186,8 +185,7 @@ Result output_byte(PrinterState& state, uint8_t byte)
     if (!state.buffered)
         return put_unbuffered(state, byte);
     if (state.buffer.size() >= printer_buffer_size)
-        if (Result flushed = flush(state); failed(flushed))
-            return flushed;
+        TRY(flush(state));
     state.buffer.push_back(byte);
     return byte;
 }
@@ -195,8 +193,7 @@ Result output_byte(PrinterState& state, uint8_t byte)
 Result output_bytes(PrinterState& state, std::span<const uint8_t> bytes)
 {
     for (uint8_t b : bytes)
-        if (Result r = output_byte(state, b); failed(r))
-            return r;
+        TRY(output_byte(state, b));
     return 0;
 }
 
@@ -366,8 +363,7 @@ Result RPCharPrinterDevice(ReportJob& job, DeviceOp op, Param argument)
     bool needs_port =
         op == RPDEV_START || op == RPDEV_SET_PORT || op == RPDEV_SET_PRINTER || op == RPDEV_SET_LINE;
     if (needs_port)
-        if (Result made = ensure_port(state); failed(made))
-            return made;
+        TRY(ensure_port(state));
     switch (op) {
     case RPDEV_START:
         return start_char_printer(job, state);
@@ -407,10 +403,8 @@ Result RPTextFileDevice(ReportJob& job, DeviceOp op, Param argument)
         Result page = RPTextPageDevice(job, op, 0);
         job.text.flags |= cursor_form_feed;
         FAFileHandle* file = nullptr;
-        if (Result made = report::create_output_file(reinterpret_cast<const OutputFileDesc*>(argument),
-                                                     Tag("TEXT"), &file);
-            failed(made))
-            return made;
+        TRY(report::create_output_file(reinterpret_cast<const OutputFileDesc*>(argument), Tag("TEXT"),
+                                       &file));
         text_file_of(job).file = file;
         return page;
     }

@@ -365,8 +365,7 @@ Result RPGetPicture(ReportJob& job, int32_t id, MemHandle* picture)
     MemHandle loaded = null_handle;
     if (job.picture_file) {
         RFEntryHeader key{Tag("pict"), id};
-        if (Result read = RFLoadResource(*job.picture_file, &key, rf_find_through_map, &loaded); failed(read))
-            return read;
+        TRY(RFLoadResource(*job.picture_file, &key, rf_find_through_map, &loaded));
     } else if (SDStore* store = engine().pictures) {
         const SDStore* holder = nullptr;
         Result index = SDFindNodeInChain(*store, Tag("pict"), id, &holder);

@@ -204,8 +204,7 @@ Result RPSetJobBands(ReportJob& job, int32_t header, int32_t footer)
 {
     if (!job.layout || !(job.current == Rect{}))
         return GEN_ERR_BAD_PARAM;
-    if (Result set = RPSetLayoutSections(*job.layout, header, footer, -1, -1, Rect{}); failed(set))
-        return set;
+    TRY(RPSetLayoutSections(*job.layout, header, footer, -1, -1, Rect{}));
     compute_body_area(job);
     return 0;
 }

@@ -101,8 +101,7 @@ Result RPLoadSection(const ResourceSource& source, ReportLayout& layout, int32_t
     if (!bytes)
         return GEN_ERR_NOT_FOUND;
     ReportSection section;
-    if (Result bad = read_report_section(*bytes, &section); failed(bad))
-        return bad;
+    TRY(read_report_section(*bytes, &section));
     return RPAppendSection(layout, std::move(section));
 }
 

@@ -138,8 +138,7 @@ Result read_items(const StoredBytes& r, size_t count, size_t data_offset, Report
         return GEN_ERR_DAMAGED;
     for (size_t i = 0; i < count; ++i) {
         ReportItem item;
-        if (Result bad = read_item(r, at, data_offset, &item, &at); failed(bad))
-            return bad;
+        TRY(read_item(r, at, data_offset, &item, &at));
         s->items.push_back(std::move(item));
     }
     return 0;
@@ -240,12 +239,9 @@ Result read_report_section(std::span<const uint8_t> bytes, ReportSection* out)
     if (data_offset < section_header_size || data_offset > bytes.size() || s.size < data_offset ||
         s.size - data_offset < s.record_length)
         return GEN_ERR_DAMAGED;
-    if (Result bad = read_fields(r, r.u16(sec_field_count), data_offset, &s.fields); failed(bad))
-        return bad;
-    if (Result bad = read_items(r, r.u32(sec_item_count), data_offset, &s); failed(bad))
-        return bad;
-    if (Result bad = read_stream(r, data_offset, &s); failed(bad))
-        return bad;
+    TRY(read_fields(r, r.u16(sec_field_count), data_offset, &s.fields));
+    TRY(read_items(r, r.u32(sec_item_count), data_offset, &s));
+    TRY(read_stream(r, data_offset, &s));
     if (!fields_fit(s))
         return GEN_ERR_DAMAGED;
     s.data.assign(s.record_length, 0);
@@ -410,8 +406,7 @@ Result read_report_items(std::span<const uint8_t> bytes, size_t count, std::vect
     size_t at = 0;
     for (size_t i = 0; i < count; ++i) {
         ReportItem item;
-        if (Result bad = read_item(r, at, bytes.size(), &item, &at); failed(bad))
-            return bad;
+        TRY(read_item(r, at, bytes.size(), &item, &at));
         out->push_back(std::move(item));
     }
     return at == bytes.size() ? Result{0} : GEN_ERR_DAMAGED;

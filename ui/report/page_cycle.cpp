@@ -87,8 +87,7 @@ Result break_for(ReportJob& job, ReportSection& s, int32_t flags)
         remember_error(begun);
     bits |= began_page;
     if (has_header(job)) {
-        if (Result header = print_header(job); failed(header))
-            return header;
+        TRY(print_header(job));
         bits |= printed_header;
     }
     place_section(job, s, 0);
@@ -153,8 +152,7 @@ Result RPPrintSection(ReportJob& job, int32_t section, int32_t flags)
     if (nothing_printed(job) && has_header(job)) {
         if (flags & print_no_break)
             return refused_break;
-        if (Result header = print_header(job); failed(header))
-            return header;
+        TRY(print_header(job));
         bits |= printed_header;
     }
     place_section(job, *s, 0);

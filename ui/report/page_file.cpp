@@ -125,17 +125,14 @@ Result finish_on_disk(PageFile& pages)
     std::vector<uint8_t> index = index_bytes(pages.index);
     h.index_at = size;
     h.index_size = static_cast<int32_t>(index.size());
-    if (Result r = write_at(pages, index, fa_from_start, h.index_at); failed(r))
-        return r;
+    TRY(write_at(pages, index, fa_from_start, h.index_at));
     std::vector<uint8_t> table = pages.job ? picture_table(*pages.job, &h.pictures) : std::vector<uint8_t>{};
     h.pictures_at = h.index_at + h.index_size;
     h.pictures_size = static_cast<int32_t>(table.size());
-    if (Result r = write_at(pages, table, fa_from_start, h.pictures_at); failed(r))
-        return r;
+    TRY(write_at(pages, table, fa_from_start, h.pictures_at));
     h.version = page_file_version;
     DTGetNow(&h.finished);
-    if (Result r = write_at(pages, write_header(h), fa_from_start, 0); failed(r))
-        return r;
+    TRY(write_at(pages, write_header(h), fa_from_start, 0));
     if (pages.has(page_file_close_when_finished)) {
         Result closed = FACloseFile(pages.file);
         pages.file = nullptr;
@@ -150,8 +147,7 @@ Result read_index(PageFile& pages)
 {
     const PageFileHeader& h = pages.header;
     std::vector<uint8_t> bytes;
-    if (Result r = read_at(pages.file, h.index_at, static_cast<size_t>(h.index_size), &bytes); failed(r))
-        return r;
+    TRY(read_at(pages.file, h.index_at, static_cast<size_t>(h.index_size), &bytes));
     return parse_index(bytes, int64_t{h.index_at} - h.pages_at, &pages.index);
 }
 
@@ -159,9 +155,7 @@ Result read_pictures(PageFile& pages)
 {
     const PageFileHeader& h = pages.header;
     std::vector<uint8_t> bytes;
-    if (Result r = read_at(pages.file, h.pictures_at, static_cast<size_t>(h.pictures_size), &bytes);
-        failed(r))
-        return r;
+    TRY(read_at(pages.file, h.pictures_at, static_cast<size_t>(h.pictures_size), &bytes));
     return parse_pictures(bytes, h.pictures, *pages.job);
 }
 
@@ -184,10 +178,8 @@ Result check_pages(PageFile& pages)
     for (const PageIndexEntry& e : pages.index) {
         std::vector<uint8_t> bytes;
         LoadedPage page;
-        if (Result r = page_bytes(pages, e, &bytes); failed(r))
-            return r;
-        if (Result bad = parse_page(bytes, e.sections, &page); failed(bad))
-            return bad;
+        TRY(page_bytes(pages, e, &bytes));
+        TRY(parse_page(bytes, e.sections, &page));
     }
     return 0;
 }
@@ -209,24 +201,17 @@ Result open_stored(PageFile& pages, ReportDeviceProc device)
     if (with_pictures && failed(read_at(pages.file, 0, header_size, &head)))
         return GEN_ERR_BAD_PARAM;
     pages.header = read_header(StoredBytes(head), with_pictures);
-    if (Result bad = check_header(pages.header, FAGetFileSize(pages.file)); failed(bad))
-        return bad;
+    TRY(check_header(pages.header, FAGetFileSize(pages.file)));
     std::vector<uint8_t> image;
-    if (Result r = read_at(pages.file, pages.header.job_at,
-                           static_cast<size_t>(pages.header.job_and_layout_size), &image);
-        failed(r))
-        return r;
+    TRY(read_at(pages.file, pages.header.job_at, static_cast<size_t>(pages.header.job_and_layout_size),
+                &image));
     pages.job = std::make_unique<ReportJob>();
     std::span<const uint8_t> bytes(image);
-    if (Result bad = read_job_image(bytes.first(job_image_size), pages.job.get()); failed(bad))
-        return bad;
-    if (Result bad = read_layout_image(bytes.subspan(job_image_size), &pages.layout); failed(bad))
-        return bad;
+    TRY(read_job_image(bytes.first(job_image_size), pages.job.get()));
+    TRY(read_layout_image(bytes.subspan(job_image_size), &pages.layout));
     pages.job->layout = pages.layout.get();
-    if (Result bad = read_index(pages); failed(bad))
-        return bad;
-    if (Result bad = check_pages(pages); failed(bad))
-        return bad;
+    TRY(read_index(pages));
+    TRY(check_pages(pages));
     if (with_pictures && failed(read_pictures(pages)))
         RPFreePictureCache(*pages.job);
     RPBindDevice(*pages.job, device);
@@ -306,8 +291,7 @@ Result RPCreatePageFile(PageFile& pages, Tag creator, Tag type, const FileSpec* 
             Result error = FAGetLastError(nullptr);
             return failed(error) ? error : GEN_ERR_NOT_OPEN;
         }
-        if (Result r = write_at(pages, write_header(pages.header), fa_from_start, 0); failed(r))
-            return r;
+        TRY(write_at(pages, write_header(pages.header), fa_from_start, 0));
     }
     pages.flags |= page_file_ready | page_file_buffers;
     return 0;
@@ -441,10 +425,8 @@ Result RPLoadSpooledPage(PageFile& pages, bool relative, int32_t page)
     const PageIndexEntry& e = pages.index[static_cast<size_t>(page - 1)];
     std::vector<uint8_t> bytes;
     LoadedPage loaded;
-    if (Result r = page_bytes(pages, e, &bytes); failed(r))
-        return r;
-    if (Result bad = parse_page(bytes, e.sections, &loaded); failed(bad))
-        return bad;
+    TRY(page_bytes(pages, e, &bytes));
+    TRY(parse_page(bytes, e.sections, &loaded));
     pages.loaded = std::move(loaded.sections);
     pages.loaded_number = loaded.number;
     pages.loaded_when = loaded.when;
@@ -462,8 +444,7 @@ Result RPPlaySpooledPage(PageFile& pages, int32_t page, const Rect* update, bool
     pages.job->replayed = &pages;
     if (page == 0)
         page = pages.loaded_page ? pages.loaded_page : 1;
-    if (Result loaded = RPLoadSpooledPage(pages, false, page); failed(loaded))
-        return loaded;
+    TRY(RPLoadSpooledPage(pages, false, page));
     return play_loaded(pages, update);
 }
 

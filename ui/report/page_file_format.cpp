@@ -333,8 +333,7 @@ Result parse_page(std::span<const uint8_t> bytes, int32_t sections, LoadedPage* 
     size_t at = page_state_size;
     for (int32_t i = 0; i < sections; ++i) {
         RecordedSection s;
-        if (Result bad = read_section_entry(r, at, &s, &at); failed(bad))
-            return bad;
+        TRY(read_section_entry(r, at, &s, &at));
         out->sections.push_back(std::move(s));
     }
     return at == bytes.size() ? Result{0} : GEN_ERR_DAMAGED;

@@ -48,9 +48,7 @@ Result print_dialog(ReportJob& job)
     state.settings = setup->settings;
     state.has_margins = setup->has_margins;
     host::PrintRange range;
-    if (Result answered = answer_of(host::run_print_dialog(state.settings, range, job.document_name));
-        failed(answered))
-        return answered;
+    TRY(answer_of(host::run_print_dialog(state.settings, range, job.document_name)));
     job.first_page = range.first;
     job.last_page = range.first ? range.last : 0;
     return 0;
@@ -77,8 +75,7 @@ Rect page_in_points(const PrinterState& state, const host::PrinterPage& page)
 Result start(ReportJob& job)
 {
     job.first_page = job.last_page = 0;
-    if (Result asked = job.device(job, RPDEV_PRINT_DIALOG, 0); failed(asked))
-        return asked;
+    TRY(job.device(job, RPDEV_PRINT_DIALOG, 0));
     PrinterState& state = state_of(job);
     host::PrinterPage page;
     Result opened = host::begin_print_document(state.settings, job.document_name, &state.document, &page);
@@ -102,8 +99,7 @@ Result page_setup()
     host::PrinterSettings chosen = setup->settings;
     if (!page_setup_margins_used() || !setup->has_margins)
         chosen.margins = {};
-    if (Result answered = answer_of(host::run_page_setup(chosen)); failed(answered))
-        return answered;
+    TRY(answer_of(host::run_page_setup(chosen)));
     OwnedHandle made(RPMakePrinterSetup(chosen));
     RPSetPrinterSetup(made.get());
     return 0;

@@ -89,8 +89,7 @@ std::optional<std::string> field_text(ReportJob& job, ReportSection& s, int32_t 
 Result put_text(TextCursor& cursor, std::string_view text)
 {
     for (char c : text)
-        if (Result put = RPTextPutChar(cursor, static_cast<uint8_t>(c)); failed(put))
-            return put;
+        TRY(RPTextPutChar(cursor, static_cast<uint8_t>(c)));
     return 0;
 }
 
@@ -122,8 +121,7 @@ private:
     {
         std::optional<uint32_t> count = in_.be(1), c = in_.be(1);
         for (uint32_t i = 0; c && i < *count; ++i)
-            if (Result put = RPTextPutChar(cursor_, static_cast<uint8_t>(*c)); failed(put))
-                return put;
+            TRY(RPTextPutChar(cursor_, static_cast<uint8_t>(*c)));
         return 0;
     }
 
@@ -212,16 +210,12 @@ Result render_rule(ReportJob& job, ReportSection& s)
 Result render_stream(ReportJob& job, ReportSection& s, int32_t start)
 {
     TextCursor& cursor = job.text;
-    if (Result moved = RPTextMoveTo(cursor, start, 1); failed(moved))
-        return moved;
+    TRY(RPTextMoveTo(cursor, start, 1));
     if (s.has(section_bold))
-        if (Result bold = RPTextControl(cursor, control_bold_on); failed(bold))
-            return bold;
-    if (Result played = Player(job, s).play(); failed(played))
-        return played;
+        TRY(RPTextControl(cursor, control_bold_on));
+    TRY(Player(job, s).play());
     if (s.has(section_bold))
-        if (Result plain = RPTextControl(cursor, control_bold_off); failed(plain))
-            return plain;
+        TRY(RPTextControl(cursor, control_bold_off));
     return RPTextMoveTo(cursor, s.placed.bottom, 1);
 }
 
@@ -271,18 +265,15 @@ Result RPTextMoveTo(TextCursor& cursor, int32_t line, int32_t column)
     column = column == 0 ? cursor.column : column;
     if (column < cursor.column) {
         int32_t left = cursor.line;
-        if (Result r = RPTextNewLine(cursor); failed(r))
-            return r;
+        TRY(RPTextNewLine(cursor));
         // Going back on the same line means the next one, not the same line a page later.
         if (line == left)
             line = cursor.line;
     }
     while (cursor.line != line)
-        if (Result r = RPTextNewLine(cursor); failed(r))
-            return r;
+        TRY(RPTextNewLine(cursor));
     while (cursor.column < column)
-        if (Result r = RPTextPutChar(cursor, ' '); failed(r))
-            return r;
+        TRY(RPTextPutChar(cursor, ' '));
     return 0;
 }
 
@@ -291,26 +282,19 @@ Result RPTextRule(const Rect& body, TextCursor& cursor, int32_t last_line, int32
     last_line =
         std::clamp(last_line, 1, text_page_length(*cursor.job)); // a line past the page is never reached
     if (column < cursor.column)
-        if (Result r = RPTextNewLine(cursor); failed(r))
-            return r;
+        TRY(RPTextNewLine(cursor));
     if (cursor.line < last_line && cursor.column != 1)
-        if (Result r = RPTextNewLine(cursor); failed(r))
-            return r;
+        TRY(RPTextNewLine(cursor));
     if (cursor.line < last_line) {
         while (cursor.column <= body.right)
-            if (Result r = RPTextPutChar(cursor, '*'); failed(r))
-                return r;
-        if (Result r = RPTextNewLine(cursor); failed(r))
-            return r;
+            TRY(RPTextPutChar(cursor, '*'));
+        TRY(RPTextNewLine(cursor));
     }
     int32_t star_column = body.width() * 2 / 3;
     while (cursor.line < last_line) {
-        if (Result r = RPTextMoveTo(cursor, 0, star_column); failed(r))
-            return r;
-        if (Result r = RPTextPutChar(cursor, '*'); failed(r))
-            return r;
-        if (Result r = RPTextNewLine(cursor); failed(r))
-            return r;
+        TRY(RPTextMoveTo(cursor, 0, star_column));
+        TRY(RPTextPutChar(cursor, '*'));
+        TRY(RPTextNewLine(cursor));
     }
     return RPTextMoveTo(cursor, 0, column);
 }

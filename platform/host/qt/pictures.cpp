@@ -116,8 +116,7 @@ Result OSDrawPicture(MemHandle picture, const Rect& rect, const Rect* source, in
         return OSDrawPictureScaled(picture, rect, 0, flags);
     DibRecord dib;
     QImage image;
-    if (Result result = decoded_picture(picture, &dib, &image); failed(result))
-        return result;
+    TRY(decoded_picture(picture, &dib, &image));
     DrawObject section = add_object(BitmapObject{image});
     (void)OSDrawBitmap(section, rect, source, flags);
     remove_object(section);
@@ -128,8 +127,7 @@ Result OSDrawPictureScaled(MemHandle picture, const Rect& rect, int32_t target_d
 {
     DibRecord dib;
     QImage image;
-    if (Result result = decoded_picture(picture, &dib, &image); failed(result))
-        return result;
+    TRY(decoded_picture(picture, &dib, &image));
     QPoint dpi = port_dots_per_inch();
     double sx = axis_scale(dpi.x(), dib.header.x_per_metre);
     double sy = axis_scale(dpi.y(), dib.header.y_per_metre);
@@ -171,8 +169,7 @@ Result OSDibFromBitmap(DibRecord* record, DrawObject bitmap, int32_t flags)
     const BitmapObject* object = find<BitmapObject>(bitmap);
     QImage image = object ? object->image.convertToFormat(QImage::Format_RGB32) : QImage();
     remove_object(bitmap);
-    if (Result result = OSNewDib(record, {0, 0, image.width(), image.height()}, 32, nullptr); failed(result))
-        return result;
+    TRY(OSNewDib(record, {0, 0, image.width(), image.height()}, 32, nullptr));
     for (int y = 0; y < image.height() && !record->block.empty(); ++y)
         std::memcpy(OSGetDibRow(record, image.height() - 1 - y), image.constScanLine(y),
                     size_t(image.width()) * 4);
@@ -186,8 +183,7 @@ Result OSMakeDeviceBitmap(DibRecord* record)
     if (record->device_bitmap != no_object)
         return GEN_ERR_DUPLICATE;
     if (!record->palette)
-        if (Result result = OSMakeDibPalette(record); failed(result))
-            return result;
+        TRY(OSMakeDibPalette(record));
     QImage image = image_of_dib(*record);
     if (image.isNull())
         return GEN_ERR_DAMAGED;

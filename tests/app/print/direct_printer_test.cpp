@@ -31,10 +31,8 @@ Result print_every_section(ReportJob& job, ReportLayout& layout)
 {
     job.flags |= job_sample_mode;
     RPSetTextPageSize(job, 132, 66);
-    if (Result set = RPSetJobLayout(job, &layout); failed(set))
-        return set;
-    if (Result begun = RPBeginPage(job); failed(begun))
-        return begun;
+    TRY(RPSetJobLayout(job, &layout));
+    TRY(RPBeginPage(job));
     for (const ReportSection& section : layout.sections)
         (void)RPPrintSection(job, static_cast<int32_t>(section.id.value), 0);
     (void)RPFinishPage(job, finish_footer_below, body_section);

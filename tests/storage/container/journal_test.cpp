@@ -32,12 +32,10 @@ Result write_mark(FIContainer& container, uint32_t number)
 {
     std::byte* image = nullptr;
     BlockOffset block = 0;
-    if (Result r = FIGetBlock(container, no_block, &image, &block, block_for_tree); failed(r))
-        return r;
+    TRY(FIGetBlock(container, no_block, &image, &block, block_for_tree));
     format_block({image, block_size}, block_tag::empty, block);
     store_be32(image + 20, number);
-    if (Result r = FIMarkBlockDirty(image, 0); failed(r))
-        return r;
+    TRY(FIMarkBlockDirty(image, 0));
     std::array<std::byte, 8> data{};
     store_be32(data.data(), number);
     store_be32(data.data() + 4, block);
@@ -118,8 +116,7 @@ public:
     Result open(std::unique_ptr<BlockFile>& file) const override
     {
         std::unique_ptr<BlockFile> opened;
-        if (Result result = place_->open(opened); failed(result))
-            return result;
+        TRY(place_->open(opened));
         file = std::make_unique<RecordingFile>(std::move(opened), name_, log_);
         return 0;
     }
