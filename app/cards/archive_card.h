@@ -9,7 +9,7 @@
 //
 //     class BankCard : public ArchiveCard<Bank>
 //     {
-//         CardDescription description() const override { return card_of_archive(Bank::tag, ...); }
+//         CardDescription description() const override { return card_of_archive(Bank::tag); }
 //         std::span<const PageCheck<Bank>> checks() const override { return bank_checks; }
 //         void defaults(const PageEdit<Bank>& edit) override { edit.page.iban_country.assign_cut("IT"); }
 //     };
