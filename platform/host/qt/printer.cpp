@@ -197,7 +197,7 @@ Result begin_print_document(const PrinterSettings& settings, const std::string& 
     doc->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (!configure(*doc->printer, settings))
         return GEN_ERR_NOT_FOUND;
-    doc->printer->setDocName(QString::fromStdString(title));
+    doc->printer->setDocName(QString::fromStdString(cp1252_to_utf8(title)));
     doc->printer->setCreator("Velto");
     if (!doc->painter.begin(doc->printer.get()))
         return GEN_ERR_NOT_OPEN;

@@ -95,11 +95,12 @@ protected:
         QDir(QString::fromStdString(folder)).removeRecursively();
     }
 
-    std::string print_pdf()
+    // The document's name is in Windows-1252, as the program keeps its texts.
+    std::string print_pdf(const char* name = "Elenco movimenti")
     {
         auto layout = movement_layout();
         ReportJob job;
-        (void)RPInitJob(job, "Elenco movimenti");
+        (void)RPInitJob(job, name);
         RPSetJobRects(job, nullptr, &pdf_body);
         EXPECT_EQ(RPStartJobDefault(job, RPPrinterDevice), 0);
         std::vector<Result> results = print_movements(job, *layout, rows);
@@ -165,6 +166,14 @@ TEST_F(PrintBoth, PdfAndTextShowTheSameFiguresOnTheSamePages)
                            "/report-movements'")
                               .c_str()),
               0);
+}
+
+TEST_F(PrintBoth, ThePdfIsTitledWithTheReportsNameInItsOwnLetters)
+{
+    (void)print_pdf("Attivit\xE0 di cassa");
+    std::string info = folder + "/info.txt";
+    ASSERT_EQ(std::system(("pdfinfo '" + pdf + "' > '" + info + "'").c_str()), 0);
+    EXPECT_NE(read_file(info).find("Attività di cassa"), std::string::npos) << read_file(info);
 }
 
 TEST_F(PrintBoth, TheTextPageHoldsItsLinesBetweenHeadingAndFooter)
