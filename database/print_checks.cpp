@@ -6,16 +6,6 @@
 
 namespace velto::db {
 
-namespace {
-
-template <class Key>
-std::span<const unsigned char> bytes_of(const Key& key)
-{
-    return {reinterpret_cast<const unsigned char*>(&key), sizeof key};
-}
-
-} // namespace
-
 NumberingCheck check_register_numbering(std::string_view register_code, DayNumber from, DayNumber to,
                                         const std::function<bool()>& step)
 {
@@ -42,7 +32,9 @@ NumberingCheck check_register_numbering(std::string_view register_code, DayNumbe
 JournalTotals journal_totals(DayNumber from, DayNumber to, const std::function<bool()>& step)
 {
     JournalTotals out;
-    for (const JournalRow& row : scan<JournalRow>(JournalRow::by_registration_date.number, bytes_of(from))) {
+    JournalRow::keys::by_registration_date start;
+    start.registration_date = from;
+    for (const JournalRow& row : scan<JournalRow>(JournalRow::by_registration_date.number, start.bytes())) {
         if (row.registration_date > to)
             break;
         if (!step()) {

@@ -11,13 +11,11 @@
 #include "ui/forms/members.h"
 #include "ui/grid/grid.h"
 #include "ui/grid/grid_item.h"
+#include "ui/grid/layout.h"
 
 namespace velto {
 
 namespace {
-
-// Both skip options: the caret passes the field by, greyed.
-constexpr uint32_t field_locked = 3;
 
 Member* card_window_member(const ArchiveDesc& desc)
 {
@@ -42,8 +40,10 @@ bool is_unlock_key(int32_t modifiers, int32_t character)
 void lock_card_field(ArchiveDesc& desc, Tag field, bool locked)
 {
     CardView* view = card_view_of(desc);
+    // Locked, the caret passes the field by, greyed.
+    uint32_t disabled = cell_disabled;
     if (view && field != Tag())
-        view->set_field_option(1, field, locked ? field_locked | field_opt_set : field_locked);
+        view->set_field_option(1, field, locked ? disabled | field_opt_set : disabled);
 }
 
 void apply_rights_to_fields(ArchiveDesc& desc, std::span<const RightOnField> fields)

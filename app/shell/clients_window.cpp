@@ -32,7 +32,6 @@ constexpr int32_t tenths_per_minute = 600;
 constexpr int32_t default_minutes = 5;
 constexpr size_t longest_message = 191;
 constexpr uint16_t extra_button_flag = 0x8;
-constexpr uint32_t refresh_button = 1, close_one_button = 2, close_all_button = 3;
 constexpr int32_t all_clients = -1;
 constexpr int32_t countdown_length = 8;
 constexpr size_t moment_width = 18; // "hh:mm:ss  dd/mm/yy"
@@ -222,11 +221,11 @@ void button_pressed(WindowId window, FormRecord* form, Param button)
     FormDataResult checked;
     if (failed(FMGetFormData(window, form, &checked)))
         return;
-    if (button == refresh_button)
+    if (button == citem::aggi_button)
         refresh_client_list(window, form);
-    else if (button == close_one_button && may_close_clients())
+    else if (button == citem::rich_button && may_close_clients())
         request_close_of_selected(window, form);
-    else if (button == close_all_button && may_close_clients())
+    else if (button == citem::rtut_button && may_close_clients())
         request_close_of_all(window, form);
 }
 

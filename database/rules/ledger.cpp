@@ -320,7 +320,10 @@ Result LedgerPosting::latest_row_date(const LatestRowDates::Key& key, DayNumber&
         latest = *kept;
         return 0;
     }
-    auto bytes = std::span(reinterpret_cast<const unsigned char*>(&key), sizeof key);
+    JournalRow::keys::by_account search;
+    search.debit_account = key.code;
+    search.year_selector = key.year;
+    auto bytes = search.first(2);
     ScratchBytes last;
     Result found = store_.find_last_key(JournalRow::tag, JournalRow::by_account.number, bytes, bytes,
                                         last.bytes, nullptr);

@@ -89,6 +89,27 @@ void emit_grid(const Grid& grid, std::ostream& out, std::set<std::string>& inclu
         << ";\n}\n";
 }
 
+// With a suffix, a tag such as AUTO needs no underscore of its own.
+std::string suffixed_name(std::string_view tag, std::string_view suffix)
+{
+    std::string name = tag_name(tag);
+    if (name.ends_with('_'))
+        name.pop_back();
+    return name + std::string(suffix);
+}
+
+// A bar's press reports the button's position, from 1.
+void write_bar_buttons(const ItemSource& item, std::set<std::string>& named, std::ostream& out)
+{
+    if (item.kind != ItemKind::buttons || !item.bar)
+        return;
+    for (size_t i = 0; i < item.buttons.size(); ++i) {
+        std::string name = suffixed_name(item.buttons[i].tag, "_button");
+        if (named.insert(name).second)
+            out << "inline constexpr uint32_t " << name << " = " << i + 1 << ";\n";
+    }
+}
+
 // A group's value is a mask with a bit for each button, in order: a radio
 // group's that of the button pressed, a check group's those checked.
 void write_button_bits(const ItemSource& item, std::set<std::string>& named, std::ostream& out)
@@ -101,11 +122,7 @@ void write_button_bits(const ItemSource& item, std::set<std::string>& named, std
         if (named.insert(name).second)
             out << "inline constexpr uint32_t " << name << " = " << value << ";\n";
     };
-    // With a suffix, a tag such as AUTO needs no underscore of its own.
-    auto base = [](std::string_view tag) {
-        std::string name = tag_name(tag);
-        return name.ends_with('_') ? name.substr(0, name.size() - 1) : name;
-    };
+    auto base = [](std::string_view tag) { return suffixed_name(tag, ""); };
     uint32_t all = 0;
     for (size_t i = 0; i < item.buttons.size(); ++i) {
         write(base(item.buttons[i].tag) + "_bit", uint32_t{1} << i);
@@ -153,6 +170,7 @@ void emit_form(const FormSource& form, const Build& build, std::ostream& out)
             if (named.insert(button.tag).second)
                 out << "inline constexpr Tag " << tag_name(button.tag) << "{\"" << button.tag << "\"};\n";
         write_button_bits(item, named, out);
+        write_bar_buttons(item, named, out);
         write_popup_choices(item, build, named, out);
         for (const EditFieldSource& field : item.fields)
             if (named.insert(field.tag).second)
