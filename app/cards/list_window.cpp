@@ -332,10 +332,11 @@ void apply_list_options(WindowId window, FormRecord* form, ArchiveDesc& desc)
     // Inventory data are listed in one order only.
     if (desc.tag == Tag("DBIN"))
         (void)FMSendItemMessage(window, form, items::sort, WEnable | WFlagUpdate, 0, 0);
-    if (program_config().window_options.has(ProgramConfig::WindowOptions::open_on_last_card)) {
-        desc.list_pos = desc.list_count;
-        select_list_row(window, form, desc);
-    }
+    // A row is chosen from the start, so that Return and the arrows work at once.
+    bool on_last = program_config().window_options.has(ProgramConfig::WindowOptions::open_on_last_card);
+    desc.list_pos = on_last ? desc.list_count : std::min(desc.list_count, 1);
+    select_list_row(window, form, desc);
+    update_buttons(window, form, desc);
 }
 
 void list_opened(WindowId window, FormRecord* form, ArchiveDesc& desc)
@@ -526,15 +527,17 @@ void goto_row(WindowId window, FormRecord* form, ArchiveDesc& desc, int32_t row)
     update_buttons(window, form, desc);
 }
 
-// The close key closes; Shift with an arrow goes to the first or last row; the
-// other characters find a record.
+// The close key closes; Return opens the chosen row's card; Shift with an arrow
+// goes to the first or last row; the other characters find a record.
 void list_key(WindowId window, FormRecord* form, ArchiveDesc& desc, Param word)
 {
     CardKey pressed = card_key(word);
-    constexpr uint8_t up = 30, down = 31;
+    constexpr uint8_t up = 30, down = 31, enter = 13;
     bool shift = (pressed.modifiers & modifier_shift) != 0;
     if (pressed.closes())
         (void)FMSendMemberMessage(desc.list_member, MEMBER_MSG_CLOSE, 0, closed_by_user);
+    else if (pressed.character == enter && desc.list_pos > 0 && desc.list_pos <= desc.list_count)
+        button_pressed(window, form, desc, button_open);
     else if (shift && pressed.character == up)
         goto_row(window, form, desc, std::min(desc.list_count, 1));
     else if (shift && pressed.character == down)

@@ -402,13 +402,15 @@ void button_pressed(Preview& p, Tag control, Param value)
         print_shown_pages(p);
 }
 
-bool closes_window(Param key)
+// The key comes in the low byte of the event's second word, its modifiers above.
+bool closes_window(Param word)
 {
+    auto key = static_cast<char>(word & 0xFF);
     bool alt = OSGetModifierKeys() & (modifier_alt | modifier_right_alt);
     return key == escape_key || (alt && (key == 'w' || key == 'W'));
 }
 
-int32_t preview_proc(WindowId window, FormRecord* form, FormItem*, Tag control, int32_t event, Param p1,
+int32_t preview_proc(WindowId window, FormRecord* form, FormItem*, Tag control, int32_t event, Param,
                      Param p2)
 {
     if (event == form_event_opened) {
@@ -420,7 +422,7 @@ int32_t preview_proc(WindowId window, FormRecord* form, FormItem*, Tag control, 
         return 0;
     switch (event) {
     case form_event_key:
-        if (!closes_window(p1))
+        if (!closes_window(p2))
             return 0;
         (void)close_member_window(p->member);
         return 1;
