@@ -115,7 +115,7 @@ TEST_F(ListWindow, ShowsTheArchiveAndTypingInTheListFindsIt)
     // With all its buttons the list fits an 800-pixel desktop.
     EXPECT_LE(desktop.window_rect(window).width(), 800);
 
-    // "Apri" waits for a row, and takes the one found at the same pause.
+    // A list opens on its first row, so "Apri" is ready at once, and takes the row found at the same pause.
     FormRecord* form = FMGetMember(desc->list_member)->form;
     auto open_enabled = [&] {
         auto* group =
@@ -123,7 +123,8 @@ TEST_F(ListWindow, ShowsTheArchiveAndTypingInTheListFindsIt)
         return group && (group->enabled_mask & 0b10) != 0;
     };
     (void)SHSendWindowEvent(window, window_event_idle, 0, 0);
-    EXPECT_FALSE(open_enabled());
+    EXPECT_EQ(desc->list_pos, 1);
+    EXPECT_TRUE(open_enabled());
     type(window, "01,02");
     list_search().last_key = 0; // the keys paused
     (void)SHSendWindowEvent(window, window_event_idle, 0, 0);
