@@ -152,7 +152,7 @@ int32_t slot_columns(const PrintSlot& slot)
 
 bool is_system_printer(const PrintSlot& slot)
 {
-    return get_member(slot, &PrintSlot::kind) == PrintSlot::Kind::system_printer;
+    return slot.kind == PrintSlot::Kind::system_printer;
 }
 
 int32_t valid_slot(int32_t number)

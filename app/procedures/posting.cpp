@@ -97,7 +97,7 @@ Result post_registration(const JournalEntry& master, std::span<const JournalRow>
     }
     // The entry stands without its centres: a movement that cannot be made is
     // reported, and the user can still allocate it on the movement's card.
-    set_member(card.master.header, &RecordHeader::id, int32_t{written});
+    card.master.header.id = written;
     if (Result allocated = create_mc_from_pn(card.master, card.rows, false); failed(allocated))
         report_generic_error(allocated);
     return written;

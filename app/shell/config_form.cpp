@@ -69,8 +69,7 @@ namespace {
 
 uint32_t kind_entry(const PrintSlot& slot)
 {
-    return get_member(slot, &PrintSlot::kind) == PrintSlot::Kind::system_printer ? pitem::prty_stan
-                                                                                 : pitem::prty_dire;
+    return slot.kind == PrintSlot::Kind::system_printer ? pitem::prty_stan : pitem::prty_dire;
 }
 
 // A direct printer's definition and port mean nothing for the system printer.
