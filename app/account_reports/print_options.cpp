@@ -173,7 +173,7 @@ int32_t accounting_print_proc(WindowId window, FormRecord* form, FormItem*, Tag 
 
 void register_accounting_print_window(const AccountingPrintWindow& window)
 {
-    set_form_proc(accounting_print_slot, accounting_print_proc);
+    set_form_proc(proc_slot::accounting_print, accounting_print_proc);
     windows().push_back(window);
     register_command(window.tag, CommandGate::needs_right,
                      [=] { return open_member_window(window.member, window.window); });

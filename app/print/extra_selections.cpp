@@ -564,7 +564,7 @@ void compile_selection_conditions(ExtraSelection& selection)
 
 void register_extra_selections()
 {
-    set_form_proc(extra_selections_slot, extra_selection_proc);
+    set_form_proc(proc_slot::extra_selections, extra_selection_proc);
 }
 
 } // namespace velto

@@ -635,8 +635,8 @@ void set_preview_card_opener(CardOpener opener)
 
 void register_preview_window()
 {
-    set_form_proc(preview_slot, preview_proc);
-    set_form_proc(page_jump_slot, page_jump_proc);
+    set_form_proc(proc_slot::preview, preview_proc);
+    set_form_proc(proc_slot::page_jump, page_jump_proc);
     register_command(menu::item::APST, CommandGate::everyone, open_spool_file_command);
 }
 

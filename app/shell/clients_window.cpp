@@ -313,7 +313,7 @@ Result open_connected_clients(int32_t mode)
 
 void register_clients_window()
 {
-    set_form_proc(connected_clients_slot, connected_clients_proc);
+    set_form_proc(proc_slot::connected_clients, connected_clients_proc);
     // The idle job carries out the shutdown this window arms.
     IdleJobs& jobs = idle_jobs();
     jobs.refresh_clients_window = [] { clients_window().refresh_pending = true; };

@@ -550,7 +550,7 @@ void set_pdf_setup_editor(PdfSetupEditor editor)
 
 void register_config_windows()
 {
-    set_form_proc(config_form_slot, config_form_proc);
+    set_form_proc(proc_slot::config_form, config_form_proc);
     register_index_rebuild();
     register_command(Tag("XPRO"), CommandGate::needs_right,
                      [] { return open_member_window(program_config_member, window::program_config); });

@@ -191,11 +191,13 @@ const BadCase bad_cards[] = {
     {"a stray line under a card", "card DBAA \"A\"\n    list window 10 member 3\n    menu\n", 3,
      "the tag of the menu item"},
     {"a numbered slot that a named procedure takes",
-     "window 30 other \"B\" form a_card proc 2\ncard DBAA \"A\"\n    list window 10 member 3\n"
+     "window 30 other \"B\" form a_card proc 1\ncard DBAA \"A\"\n    list window 10 member 3\n"
      "    card member 4\n",
-     1, "form procedure 2 is card_window's"},
-    {"an unknown procedure", "window 30 other \"B\" form a_card proc nobody\n", 1,
-     "unknown procedure 'nobody'"},
+     1, "form procedure 1 is archive_list's"},
+    {"a handler's name as a window's procedure", "window 30 other \"B\" form a_card proc card_member\n", 1,
+     "'card_member' names a handler, not a form procedure"},
+    {"a procedure named as the slots' header's own", "window 30 other \"B\" form a_card proc count\n", 1,
+     "a name of the slots' own header"},
 };
 
 void expect_faults(std::span<const BadCase> cases, const std::string& before, int lines_before)
@@ -218,6 +220,25 @@ TEST(FormsCompiler, EveryFaultNamesItsFileAndLine)
 TEST(FormsCompiler, ACardsFaultsNameTheirLine)
 {
     expect_faults(bad_cards, std::string(base) + card_base, base_lines + card_base_lines);
+}
+
+// A name the program's windows have always had keeps its slot; a new one takes
+// the lowest free slot of its kind, past those stated by number.
+TEST(FormsCompiler, NamedProceduresGetTheirSlots)
+{
+    Outcome run =
+        compile(std::string(base) + "form 21 a_card PAGE\n    text TITL \"T\"\n"
+                                    "window 30 one \"A\" form a_card proc 3\n"
+                                    "window 31 two \"B\" form a_card proc preview\n"
+                                    "window 32 three \"C\" form a_card proc fresh\n"
+                                    "window 33 four \"D\" form a_card proc fresh\n"
+                                    "members\n    1 APPL class -1\n        2 MBAS handler base_member\n"
+                                    "        3 MXAA handler watcher\n",
+                "resources/archive_windows.h");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    for (const char* line : {"base_member = 0;", "preview = 70;", "fresh = 4;", "watcher = 1;", "count = 75;",
+                             "{\"watcher\", 1, true},"})
+        EXPECT_NE(run.generated.find(line), std::string::npos) << line << "\n" << run.generated;
 }
 
 TEST(FormsCompiler, ValidGridsPass)
