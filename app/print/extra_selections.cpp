@@ -432,10 +432,9 @@ void confirmed()
 
 void button_pressed(Param button)
 {
-    constexpr Param cancel_button = 1, confirm_button = 2;
-    if (button == confirm_button)
+    if (button == item::extra_selections::conf_button)
         confirmed();
-    else if (button == cancel_button)
+    else if (button == item::extra_selections::annu_button)
         (void)close_wcda_window(extra_selections_member);
 }
 

@@ -218,6 +218,8 @@ int32_t label_window_proc(WindowId window, FormRecord* form, FormItem*, Tag cont
     static constexpr PrintWindow labels{.report = labels_report,
                                         .member = article_labels_member,
                                         .buttons = litem::buts,
+                                        .cancel_button = litem::annu_button,
+                                        .print_button = litem::acce_button,
                                         .opened = load_label_window,
                                         .print = print_labels,
                                         .extra = true};

@@ -82,6 +82,8 @@ int32_t register_headers_proc(WindowId window, FormRecord* form, FormItem*, Tag 
     static constexpr PrintWindow headers{.report = headers_report,
                                          .member = register_headers_member,
                                          .buttons = ritem::buts,
+                                         .cancel_button = ritem::annu_button,
+                                         .print_button = ritem::stam_button,
                                          .opened = show_defaults,
                                          .print = print_headers};
     return print_window_event(headers, window, form, control, event, value);
