@@ -69,6 +69,20 @@ const BadCase bad_cases[] = {
      "list 7 Kinds\n    one\nlist 8 Others\n    first\nrecord K DBKK size 28\n    26 kind choice:Kinds "
      "KKKI\ngrid 10 Page from K\n    kind choice:Others KKKI\n    row kind\n",
      8, "K.kind's, choice:Kinds, not choice:Others"},
+    {"a page's field under another tag than the field it shows",
+     "grid 10 Page from A\n    letters text 4 AANA shows blob\n    row letters\n", 2,
+     "the tag AANA is none of A.blob's"},
+    {"a page's number too narrow for the one it shows",
+     "record N DBNN size 32\n    26 word i32 NNWO\n    30 small i16 NNSM\ngrid 10 Page from N\n"
+     "    half i16 NNWO shows word\n    row half\n",
+     5, "a field of i16 cannot show N.word, i32"},
+    {"a page's text of another width than the number it shows",
+     "record N DBNN size 32\n    26 word i32 NNWO\n    30 small i16 NNSM\ngrid 10 Page from N\n"
+     "    letters text 3 NNWO shows word\n    row letters\n",
+     5, "a field of text 3 cannot show N.word, i32"},
+    {"a page's field beside a field its record lacks",
+     "grid 10 Page from A\n    font text 8 AANA beside nothing\n    row font\n", 2,
+     "'nothing' is no field of A"},
     {"a page naming a field its record lacks", "grid 10 Page from A\n    nome\n    row nome\n", 2,
      "'nome' is no field of A"},
     {"a page renaming a field its record lacks", "grid 10 Page from A\n    place = town\n    row place\n", 2,
@@ -243,6 +257,15 @@ TEST(FormsCompiler, NamedProceduresGetTheirSlots)
 
 TEST(FormsCompiler, ValidGridsPass)
 {
+    // A page shows a record's numbers in forms of its own: a wider number, one part of
+    // it under another of its tags, a tag's letters; a text of its own goes beside one.
+    Outcome shown =
+        compile(std::string(base) +
+                "record N DBNN size 34\n    26 word i32 NNWO also NNW2\n    30 small i16 NNSM\n"
+                "    32 mode flags16 NNMO\ngrid 10 Page from N\n    letters text 4 NNWO shows word\n"
+                "    part i16 NNW2 shows word\n    wide i32 NNSM shows small\n"
+                "    name text 20 NNMO beside mode\n    row letters, part, wide\n    row name\n");
+    EXPECT_EQ(shown.status, 0) << shown.errors;
     // A wide text gets a narrower cell on several lines.
     Outcome run = compile(std::string(base) + "grid 10 Page of A\n    row name width 30 note code\n");
     EXPECT_EQ(run.status, 0) << run.errors;
