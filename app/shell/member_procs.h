@@ -1,8 +1,9 @@
 #pragma once
 // The table of form procedures that window descriptions and members name by
-// slot (the compiler's `proc_slot::` names), and the procedures of the shell's own members: the base member,
-// which opens the data dictionary and opens and closes the company archives, and the members that only hand
-// every message to their class.
+// slot (the compiler's proc_slot:: names), and the procedures of the shell's
+// own members: the base member, which opens the data dictionary and opens and
+// closes the company archives, and the members that only hand every message
+// to their class.
 
 #include "platform/core/error.h"
 #include "resources/archive_windows.h"
