@@ -12,6 +12,7 @@
 #include "platform/core/text.h"
 #include "platform/graphics/dialogs.h"
 #include "resources/accounts/account_messages.h"
+#include "resources/accounts/customers.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/grid/grid.h"
@@ -28,12 +29,6 @@ namespace {
 using T = CustomerPage::tags;
 
 inline constexpr Tag page{"FM01"}, buttons{"buts"}, dialog_tag{"IBAN"};
-inline constexpr int32_t accept_button = 1, cancel_button = 2;
-
-constexpr int32_t bit(int32_t button)
-{
-    return 1 << (button - 1);
-}
 inline constexpr size_t iban_width = 28;
 
 struct IbanDialog
@@ -191,14 +186,15 @@ int32_t new_iban_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag t
         break;
     case form_event_idle: {
         // "Accetta" once something was typed; "Annulla" always.
-        int32_t mask = bit(cancel_button) | (FMGetFormModified(form) != 0 ? bit(accept_button) : 0);
+        uint32_t mask =
+            item::new_iban::esca_bit | (FMGetFormModified(form) != 0 ? item::new_iban::save_bit : 0);
         (void)FMSendItemMessage(window, form, buttons, WEnableParts, 0, mask);
         break;
     }
     case form_event_action:
-        if (tag == buttons && p2 == accept_button)
+        if (tag == buttons && p2 == item::new_iban::save_button)
             accept(window, form);
-        else if (tag == buttons && p2 == cancel_button)
+        else if (tag == buttons && p2 == item::new_iban::esca_button)
             dialog_ended(form, false);
         break;
     default:

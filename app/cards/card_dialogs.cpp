@@ -25,10 +25,6 @@ namespace velto {
 
 namespace {
 
-// The dialogs' slots in the procedure table: beyond those the other windows keep.
-inline constexpr int32_t notes_slot = 62, lines_slot = 63, text_slot = 64, kit_slot = 65, area_slot = 66,
-                         receipt_slot = 67;
-
 inline constexpr Tag page{"FM01"}, buttons{"buts"};
 inline constexpr int32_t button_save = 1, button_cancel = 2, button_print = 3;
 inline constexpr DescriptionFlag all_flags[] = {print_on_order, print_on_delivery_note, print_on_invoice,
@@ -281,12 +277,12 @@ void open_card_dialog(int32_t window_id)
 
 void register_card_dialogs()
 {
-    set_form_proc(notes_slot, notes_dialog_proc);
-    set_form_proc(lines_slot, desc_rows_dialog_proc);
-    set_form_proc(text_slot, desc_text_dialog_proc);
-    set_form_proc(kit_slot, kit_dialog_proc);
-    set_form_proc(area_slot, area_dialog_proc);
-    set_form_proc(receipt_slot, receipt_invoice_dialog_proc);
+    set_form_proc(proc_slot::notes_dialog, notes_dialog_proc);
+    set_form_proc(proc_slot::description_lines, desc_rows_dialog_proc);
+    set_form_proc(proc_slot::description_text, desc_text_dialog_proc);
+    set_form_proc(proc_slot::kit_quantity, kit_dialog_proc);
+    set_form_proc(proc_slot::area_quantity, area_dialog_proc);
+    set_form_proc(proc_slot::receipt_invoice, receipt_invoice_dialog_proc);
 }
 
 // The notes as the dialog shows them, typed changes included.

@@ -29,7 +29,6 @@ namespace velto {
 namespace {
 
 inline constexpr Tag header_page{"FM01"}, rows_page{"FM02"}, buttons{"buts"};
-inline constexpr int32_t clear_all_button = 1, cancel_button = 2, accept_button = 3;
 
 using Header = AllocationDialogPageBuffer;
 using Rows = AllocationDialogRows::Buffer;
@@ -394,11 +393,11 @@ int32_t allocation_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag
     case form_event_action:
         if (tag != buttons)
             break;
-        if (p2 == clear_all_button)
+        if (p2 == item::allocation_dialog::clra_button)
             clear_all();
-        else if (p2 == cancel_button)
+        else if (p2 == item::allocation_dialog::annu_button)
             dialog_ended(form, false);
-        else if (p2 == accept_button)
+        else if (p2 == item::allocation_dialog::acce_button)
             accept(window, form);
         break;
     default:

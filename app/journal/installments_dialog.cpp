@@ -23,7 +23,6 @@ namespace velto {
 namespace {
 
 inline constexpr Tag header_page{"FM01"}, rows_page{"FM02"}, buttons{"buts"};
-inline constexpr int32_t cancel_button = 1, accept_button = 2;
 
 using Header = PresetInstallmentsPageBuffer;
 using Rows = PresetInstallmentRows::Buffer;
@@ -215,9 +214,9 @@ int32_t installments_dialog_proc(WindowId window, FormRecord* form, FormItem*, T
     case form_event_action:
         if (tag != buttons)
             break;
-        if (p2 == cancel_button)
+        if (p2 == item::preset_installments::annu_button)
             dialog_ended(form, false);
-        else if (p2 == accept_button)
+        else if (p2 == item::preset_installments::acce_button)
             accept(window, form);
         break;
     default:

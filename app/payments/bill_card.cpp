@@ -40,17 +40,16 @@ using Flag = Bill::Flags;
 namespace control = item::bill_card;
 
 constexpr int header_page = 1, documents_page = 2;
-// The customer edition lists the open items a bill moved.
-constexpr uint16_t customer_edition = 0x100;
 
 bool answered_yes(Tag question)
 {
     return ask_user(question, buttons::no_yes) == 0;
 }
 
+// The customer edition lists the open items a bill moved.
 bool customer_edition_on()
 {
-    return (program_config().flags & customer_edition) != 0;
+    return program_config().flags.has(ProgramConfig::Flags::customer_edition);
 }
 
 // ---- The window's marks and buttons

@@ -39,8 +39,6 @@ using Management = AccountingCausal::VatManagement;
 
 constexpr int header_page = 1, parts_page = 2;
 constexpr Tag from_journal_mark = item::deferred_vat_card::auto_;
-// The program setting under which the rows that entries made may be changed by hand.
-constexpr uint16_t automatic_rows_editable = 0x200;
 
 // What the card keeps of the record it shows.
 struct DeferredVatCardState
@@ -215,7 +213,7 @@ FieldGrid* parts_grid(const ArchiveDesc& desc)
 
 bool automatic_rows_locked()
 {
-    return (program_config().flags & automatic_rows_editable) == 0;
+    return !program_config().flags.has(ProgramConfig::Flags::automatic_rows_editable);
 }
 
 class DeferredVatCard : public ArchiveCard<DeferredVat, Header, DeferredVatRow>

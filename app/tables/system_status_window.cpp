@@ -103,7 +103,7 @@ void update_vat_offset_residual(const RecordImage& vat_page)
 void register_system_status_window()
 {
     register_record_window_archive(system_status_spec, SystemStatus::caption);
-    set_form_proc(system_status_slot, system_status_proc);
+    set_form_proc(proc_slot::system_status, system_status_proc);
     register_command(Tag("SYST"), CommandGate::needs_right,
                      [] { return open_record_window(system_status_spec); });
 }

@@ -203,7 +203,7 @@ private:
     void preset_shown(ArchiveDesc& desc)
     {
         if (rules_.preset)
-            edit_card_page<Page>(desc, [&](const PageEdit<Page>& edit) { rules_.preset(edit); });
+            edit_card_page<Page>(desc, [&](const PageEdit<Page>& edit) { preset(edit); });
     }
 
     TableSpec spec_;

@@ -86,6 +86,10 @@ struct Field
     // A page's field that names only a field of the record its page takes its fields from
     // (its own name, or another after `=`): tag, type, width, caption and choices come from there.
     std::string inherits;
+    // A page's field declared in full that shows a field of its record in a form of its own
+    // (a part, a wider number, a tag's letters), or that is kept outside the record beside it,
+    // under one of its tags.
+    std::string shows, beside;
 
     // Resolved:
     int offset = 0;

@@ -334,7 +334,18 @@ void read_inherited(Cursor& cursor, const Line& line, Record& record, Field fiel
     record.fields.push_back(std::move(field));
 }
 
-// `[offset] name[count] type [TAG] ["caption"] [export Name] [default value]`, or `[offset] spare N`.
+// After `shows` or `beside`: the one field of the page's record that the field goes with.
+bool read_record_field_name(Cursor& cursor, const Record& record, const Field& field, std::string& into)
+{
+    auto name = cursor.take_if(is_name);
+    if (!name || !field.shows.empty() || !field.beside.empty())
+        return cursor.fail("the one field of " + record.fields_from + " that it shows or goes beside");
+    into = *name;
+    return true;
+}
+
+// `[offset] name[count] type [TAG] ["caption"] [export Name] [default value] [shows|beside field]`,
+// or `[offset] spare N`.
 void read_field(const Line& line, Record& record, Diagnostics& diagnostics)
 {
     Cursor cursor(line, diagnostics);
@@ -385,8 +396,15 @@ void read_field(const Line& line, Record& record, Diagnostics& diagnostics)
         } else if (cursor.take_word("default")) {
             if (!read_default(cursor, field))
                 return;
+        } else if (!record.fields_from.empty() && cursor.take_word("shows")) {
+            if (!read_record_field_name(cursor, record, field, field.shows))
+                return;
+        } else if (!record.fields_from.empty() && cursor.take_word("beside")) {
+            if (!read_record_field_name(cursor, record, field, field.beside))
+                return;
         } else {
-            return (void)cursor.fail("export or default");
+            return (void)cursor.fail(record.fields_from.empty() ? "export or default"
+                                                                : "export, default, shows or beside");
         }
     }
     // `tags` lines give the elements their own tags, a `per` line names the
