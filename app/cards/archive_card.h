@@ -27,6 +27,7 @@
 #include "records/record_support.h"
 #include "storage/layout/record.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <optional>
@@ -80,12 +81,13 @@ Result accepting(const PageEdit<Page>& edit)
 }
 
 // Runs a rule over a typed copy of the page; what it changed goes back and is shown.
+// No page accepts; a page too short for the type refuses.
 template <class Page, class Rule>
 Result edit_page(ArchiveDesc& desc, const RecordImage& image, Rule rule)
 {
     std::optional<Page> before = read_image<Page>(image);
     if (!before)
-        return 0;
+        return image.data ? short_page_refused : Result{0};
     Page page = *before;
     Result result = rule(PageEdit<Page>{desc, page});
     if (std::memcmp(&page, &*before, sizeof page) != 0 && write_image(image, page))
@@ -95,7 +97,7 @@ Result edit_page(ArchiveDesc& desc, const RecordImage& image, Rule rule)
 
 // The same over the page the card window shows, outside a field's check.
 template <class Page, class Rule>
-void edit_card_page(ArchiveDesc& desc, Rule rule)
+void edit_page(ArchiveDesc& desc, Rule rule)
 {
     if (CardView* view = card_view_of(desc); view && view->has_page(1))
         (void)edit_page<Page>(desc, view->page_image(1), [&](const PageEdit<Page>& edit) {
@@ -134,31 +136,58 @@ void keep_paged_rows(CardDescription& card)
     card.paged_row_stride = static_cast<int32_t>(sizeof(Work));
 }
 
-// The paged rows of the card, typed; one past the last is a blank row, and is not kept.
+// The paged rows of the card, typed, each at the descriptor's stride: a card whose rows differ by
+// kind keeps them all at its widest kind's. A type wider than the stride is refused loudly, and
+// sees no rows. One past the last is a blank row, and is not kept.
 template <class Work>
 class PagedRows
 {
-public:
-    explicit PagedRows(ArchiveDesc& desc) : rows_(desc.paged_rows) {}
+    static_assert(std::is_trivially_copyable_v<Work>);
 
-    size_t size() const { return rows_.size() / sizeof(Work); }
+public:
+    explicit PagedRows(ArchiveDesc& desc) : rows_(desc.paged_rows), stride_(stride_for(desc)) {}
+
+    size_t size() const { return stride_ > 0 ? rows_.size() / stride_ : 0; }
     Work at(size_t index) const
     {
         Work row{};
         if (index < size())
-            std::memcpy(static_cast<void*>(&row), rows_.data() + index * sizeof(Work), sizeof row);
+            std::memcpy(static_cast<void*>(&row), rows_.data() + index * stride_, sizeof row);
         return row;
     }
     void put(size_t index, const Work& row)
     {
         if (index < size())
-            std::memcpy(rows_.data() + index * sizeof(Work), &row, sizeof row);
+            std::memcpy(rows_.data() + index * stride_, &row, sizeof row);
+    }
+    std::vector<Work> all() const
+    {
+        std::vector<Work> rows(size());
+        for (size_t index = 0; index < rows.size(); ++index)
+            rows[index] = at(index);
+        return rows;
+    }
+    // The rows from the first on; those beyond the card's are not kept.
+    void put_all(std::span<const Work> rows)
+    {
+        for (size_t index = 0; index < rows.size() && index < size(); ++index)
+            put(index, rows[index]);
     }
     // A row the machinery hands over to be filled, `Work` wide.
     static void fill(unsigned char* row, const Work& value) { std::memcpy(row, &value, sizeof value); }
 
 private:
+    static size_t stride_for(const ArchiveDesc& desc)
+    {
+        auto stride = static_cast<size_t>(std::max(desc.paged_row_stride, 0));
+        if (stride >= sizeof(Work))
+            return stride;
+        (void)short_page_image(stride, sizeof(Work));
+        return 0;
+    }
+
     std::vector<unsigned char>& rows_;
+    size_t stride_;
 };
 
 // How a save makes the record from the card's first page.
@@ -231,7 +260,7 @@ public:
     }
     Result final_check(ArchiveDesc& desc, int page, const RecordImage& image) override
     {
-        if (page != 1 || !read_image<Page>(image))
+        if (page != 1 || !image.data)
             return CardHandler::final_check(desc, page, image);
         return edit_page<Page>(desc, image, [this](const PageEdit<Page>& edit) { return final(edit); });
     }

@@ -140,11 +140,10 @@ void show_page_label(ArchiveDesc& desc, CardView& view)
                          page_buttons(desc));
 }
 
-void show_detail_page(ArchiveDesc& desc, CardView& view, bool goto_top)
+void put_detail_page(const ArchiveDesc& desc, const RecordImage& rows)
 {
-    if (!view.has_page(2) || desc.paged_row_len <= 0)
+    if (!rows.data || desc.paged_row_len <= 0)
         return;
-    RecordImage rows = view.page_image(2);
     auto length = static_cast<size_t>(desc.paged_row_len);
     for (int32_t row = 0; row < rows_per_page; ++row) {
         size_t from = paged_bytes(desc, desc.page * rows_per_page + row);
@@ -153,9 +152,30 @@ void show_detail_page(ArchiveDesc& desc, CardView& view, bool goto_top)
             break;
         std::memcpy(rows.data + to, desc.paged_rows.data() + from, length);
     }
+}
+
+void show_detail_page(ArchiveDesc& desc, CardView& view, bool goto_top)
+{
+    if (!view.has_page(2) || desc.paged_row_len <= 0)
+        return;
+    put_detail_page(desc, view.page_image(2));
     view.redisplay_page(2);
     if (goto_top)
         view.goto_top(2);
+}
+
+void keep_detail_page(ArchiveDesc& desc, const RecordImage& rows)
+{
+    if (!rows.data || desc.paged_row_len <= 0)
+        return;
+    auto length = static_cast<size_t>(desc.paged_row_len);
+    for (int32_t row = 0; row < rows_per_page; ++row) {
+        size_t to = paged_bytes(desc, desc.page * rows_per_page + row);
+        size_t from = static_cast<size_t>(row) * length;
+        if (from + length > rows.length || to + length > desc.paged_rows.size())
+            break;
+        std::memcpy(desc.paged_rows.data() + to, rows.data + from, length);
+    }
 }
 
 void change_detail_page(ArchiveDesc& desc, CardView& view, DetailPageButton button)
