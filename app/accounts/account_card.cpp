@@ -321,11 +321,11 @@ void AccountCard::show_balances(const SubEdit& edit, const LedgerAccount& shown)
 void AccountCard::show_parents_and_balances(ArchiveDesc& desc, const LedgerAccount& shown)
 {
     if (desc.kind == 2)
-        edit_card_page<AccountPageBuffer>(desc, [](const PageEdit<AccountPageBuffer>& e) {
+        edit_page<AccountPageBuffer>(desc, [](const PageEdit<AccountPageBuffer>& e) {
             (void)show_parent(e.page.code.view(), 1, e.page.master);
         });
     if (desc.kind == 3)
-        edit_card_page<SubAccountPageBuffer>(desc, [&](const SubEdit& e) {
+        edit_page<SubAccountPageBuffer>(desc, [&](const SubEdit& e) {
             show_balances(e, shown);
             if (show_parent(e.page.code.view(), 2, e.page.account) == 0)
                 (void)show_parent(e.page.code.view(), 1, e.page.master);

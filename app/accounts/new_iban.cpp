@@ -79,11 +79,11 @@ Result iban_field_check(FieldGrid* grid, uint8_t* record, Tag field, int32_t ope
 {
     if (operation < 1 || field != NewIbanPage::tags::iban)
         return 0;
-    (void)edit_image<NewIbanPageBuffer>({.length = sizeof(NewIbanPageBuffer), .data = record},
-                                        [](NewIbanPageBuffer& buffer) {
-                                            propose_bank(buffer);
-                                            return Result{0};
-                                        });
+    (void)edit_page<NewIbanPageBuffer>({.length = sizeof(NewIbanPageBuffer), .data = record},
+                                       [](NewIbanPageBuffer& buffer) {
+                                           propose_bank(buffer);
+                                           return Result{0};
+                                       });
     GRRefreshFields(grid);
     return 0;
 }
@@ -167,7 +167,7 @@ const NewIbanPageBuffer& accepted_new_iban()
 void take_new_iban(ArchiveDesc& desc, const NewIbanPageBuffer& iban)
 {
     add_bank_of(iban);
-    edit_card_page<CustomerPageBuffer>(desc, [&](const PageEdit<CustomerPageBuffer>& e) {
+    edit_page<CustomerPageBuffer>(desc, [&](const PageEdit<CustomerPageBuffer>& e) {
         CustomerPageBuffer& card = e.page;
         card.bank_code = iban.bank_code;
         card.iban_check_digits.assign_cut(iban_part(iban, 3, 4));

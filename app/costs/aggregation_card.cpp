@@ -196,7 +196,7 @@ public:
         if (page != members_page)
             return check_field(desc, page, image, field);
         auto row = static_cast<size_t>((cell - 1) / AggregationMembers::fields_per_row);
-        Result result = edit_image<Members>(image, [&](Members& members) {
+        Result result = edit_page<Members>(image, [&](Members& members) {
             return row < members.size() ? check_member(members[row], field, kept_code_) : Result{0};
         });
         if (CardView* view = card_view_of(desc))
@@ -206,7 +206,7 @@ public:
     void put_defaults(ArchiveDesc&, int page, const RecordImage& image) override
     {
         if (page == header_page)
-            (void)edit_image<Header>(image, [](Header& header) {
+            (void)edit_page<Header>(image, [](Header& header) {
                 header.number = get_next_dbca_number();
                 return Result{0};
             });

@@ -216,7 +216,7 @@ public:
     {
         if (page != header_page)
             return;
-        (void)edit_image<Header>(image, [](Header& header) {
+        (void)edit_page<Header>(image, [](Header& header) {
             header.number = next_number();
             return Result{0};
         });

@@ -317,7 +317,7 @@ public:
         if (page != lines_page)
             return 0;
         auto row = static_cast<size_t>((cell - 1) / MovementLines::fields_per_row);
-        Result result = edit_image<Lines>(image, [&](Lines& lines) {
+        Result result = edit_page<Lines>(image, [&](Lines& lines) {
             return row < lines.size() ? check_line(desc, lines, row, field) : Result{0};
         });
         if (CardView* view = card_view_of(desc))
@@ -327,7 +327,7 @@ public:
     void put_defaults(ArchiveDesc&, int page, const RecordImage& image) override
     {
         if (page == header_page)
-            (void)edit_image<Header>(image, [](Header& header) {
+            (void)edit_page<Header>(image, [](Header& header) {
                 header.number = get_next_dbmc_number();
                 return Result{0};
             });

@@ -234,7 +234,7 @@ public:
     void put_defaults(ArchiveDesc&, int page, const RecordImage& record) override
     {
         if (page == header_page)
-            (void)edit_image<Bill>(record, [](Bill& bill) {
+            (void)edit_page<Bill>(record, [](Bill& bill) {
                 bill.header.id = get_next_dbef_number();
                 bill.kind = BillKind::bank_receipt;
                 return Result{0};
@@ -246,7 +246,7 @@ public:
         CardView* view = card_view_of(desc);
         if (!view || page != documents_page)
             return view ? ArchiveCard::check_field(desc, page, record, field) : Result{0};
-        Result result = edit_image<Documents>(
+        Result result = edit_page<Documents>(
             record, [&](Documents& documents) { return check_documents(*view, documents, field); });
         view->redisplay_page(page);
         return result;

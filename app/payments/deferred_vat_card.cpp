@@ -270,7 +270,7 @@ public:
         if (!view)
             return 0;
         if (page == header_page) {
-            Result result = edit_image<Header>(
+            Result result = edit_page<Header>(
                 record, [&](Header& header) { return check_header(state_, *view, header, field); });
             view->redisplay_page(header_page);
             return result;
@@ -284,7 +284,7 @@ public:
     void put_defaults(ArchiveDesc&, int page, const RecordImage& record) override
     {
         if (page == header_page)
-            (void)edit_image<Header>(record, [](Header& header) {
+            (void)edit_page<Header>(record, [](Header& header) {
                 header.number = get_next_dbfd_number();
                 header.kind = DeferredVatPage::Buffer::Kind::deferred_payability;
                 return Result{0};

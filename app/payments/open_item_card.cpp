@@ -507,13 +507,13 @@ Result OpenItemCardHandler::check_field(ArchiveDesc& desc, int page, const Recor
     if (!view)
         return 0;
     if (page == header_page) {
-        Result result = edit_image<Header>(
+        Result result = edit_page<Header>(
             record, [&](Header& header) { return check_header(state_, desc, *view, header, field); });
         view->redisplay_page(header_page);
         return result;
     }
     if (page == movements_page) {
-        Result result = edit_image<Movements>(record, [&](Movements& movements) {
+        Result result = edit_page<Movements>(record, [&](Movements& movements) {
             return check_movement(state_, desc, *view, movements, field);
         });
         view->redisplay_page(movements_page);
@@ -544,7 +544,7 @@ void OpenItemCardHandler::page_preset(ArchiveDesc& desc, int page, const RecordI
     if (page != header_page)
         return;
     CardState state = get_card_state(desc);
-    (void)edit_image<Header>(record, [&](Header& header) {
+    (void)edit_page<Header>(record, [&](Header& header) {
         if (state != card_state_stored)
             header.number = get_next_pa_number();
         if (state == card_state_new)

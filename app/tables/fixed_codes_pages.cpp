@@ -331,7 +331,7 @@ FixedText<12> income_rounding_item(const SystemStatus& status)
 template <class Page>
 void edit_page(const RecordImage& typed, void (*edit)(Page&, const FixedCodes&), const FixedCodes& record)
 {
-    (void)edit_image<Page>(typed, [&](Page& page) {
+    (void)edit_page<Page>(typed, [&](Page& page) {
         edit(page, record);
         return Result{0};
     });

@@ -297,7 +297,7 @@ public:
     {
         if (page != 1)
             return;
-        (void)edit_image<Page>(record, [&](Page& typed) {
+        (void)edit_page<Page>(record, [&](Page& typed) {
             // A new user is proposed the number after the last one given, as the server has it now.
             if (desc.record_id == 0)
                 if (db::Found<CommonData> common = db::find_by_id<CommonData>(1))
