@@ -281,6 +281,8 @@ private:
 
 protected:
     Tag stored_code_field() const override { return MasterAccountPage::tags::code; }
+    // Each level has a page of its own, checked and preset above.
+    bool first_page_is_typed(const ArchiveDesc&) const override { return false; }
 };
 
 // Every preset of a sub-account's page: its balances worked out, its

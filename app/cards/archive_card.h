@@ -240,11 +240,11 @@ public:
 
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override
     {
-        return page == 1 ? run_page_check<Page>(desc, image, field, checks()) : Result{0};
+        return typed_page(desc, page) ? run_page_check<Page>(desc, image, field, checks()) : Result{0};
     }
     void put_defaults(ArchiveDesc& desc, int page, const RecordImage& image) override
     {
-        if (page == 1)
+        if (typed_page(desc, page))
             (void)edit_page<Page>(desc, image, [this](const PageEdit<Page>& edit) {
                 defaults(edit);
                 return Result{0};
@@ -252,7 +252,7 @@ public:
     }
     void page_preset(ArchiveDesc& desc, int page, const RecordImage& image) override
     {
-        if (page == 1)
+        if (typed_page(desc, page))
             (void)edit_page<Page>(desc, image, [this](const PageEdit<Page>& edit) {
                 preset(edit);
                 return Result{0};
@@ -260,7 +260,7 @@ public:
     }
     Result final_check(ArchiveDesc& desc, int page, const RecordImage& image) override
     {
-        if (page != 1 || !image.data)
+        if (!typed_page(desc, page) || !image.data)
             return CardHandler::final_check(desc, page, image);
         return edit_page<Page>(desc, image, [this](const PageEdit<Page>& edit) { return final(edit); });
     }
@@ -279,6 +279,10 @@ protected:
     virtual void collected(ArchiveDesc&, Record&) {}
     // The code that a stored record keeps and a new one types; none by default.
     virtual Tag stored_code_field() const { return Tag(); }
+    // False while the first page is laid out otherwise than `Page`, as a kind's own page may be:
+    // the card then checks and presets that page itself. A page that should be a `Page` and is
+    // shorter is a fault, refused loudly.
+    virtual bool first_page_is_typed(const ArchiveDesc&) const { return true; }
 
     // The record as the server last gave it to the card.
     const Record& read() const { return read_; }
@@ -315,6 +319,11 @@ protected:
     }
 
 private:
+    bool typed_page(const ArchiveDesc& desc, int page) const
+    {
+        return page == 1 && first_page_is_typed(desc);
+    }
+
     Record read_{};
 };
 

@@ -211,8 +211,6 @@ public:
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override;
     Result check_cell(ArchiveDesc& desc, int page, const RecordImage& record, Tag field,
                       int32_t cell) override;
-    // Every kind's header takes its defaults in its preset.
-    void put_defaults(ArchiveDesc&, int, const RecordImage&) override {}
     void page_preset(ArchiveDesc& desc, int page, const RecordImage& record) override;
     void caret_moved(ArchiveDesc& desc, int page, const RecordImage& record) override;
     Result final_check(ArchiveDesc& desc, int page, const RecordImage& record) override;
@@ -377,6 +375,9 @@ private:
     bool vat_left_out_of_installments(const Page& page) const;
     void open_installments(ArchiveDesc& desc);
     void take_installments(ArchiveDesc& desc);
+
+    // Each kind has a header page of its own, which takes its defaults in its preset.
+    bool first_page_is_typed(const ArchiveDesc&) const override { return false; }
 
     WindowState state_;
 };

@@ -95,12 +95,6 @@ Result BankCardHandler::check_field(ArchiveDesc& desc, int page, const RecordIma
                                                                                 : Result{0};
 }
 
-void BankCardHandler::put_defaults(ArchiveDesc& desc, int page, const RecordImage& record)
-{
-    if (desc.kind != foreign)
-        ArchiveCard::put_defaults(desc, page, record);
-}
-
 BankCardHandler& bank_card_handler()
 {
     static BankCardHandler handler;
