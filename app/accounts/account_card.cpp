@@ -337,7 +337,7 @@ void AccountCard::show_parents_and_balances(ArchiveDesc& desc, const LedgerAccou
 // The shown lines go back into the lines of the year worked in; the others stay as read.
 void AccountCard::collect_balances(ArchiveDesc& desc, LedgerAccount& record) const
 {
-    std::optional<SubAccountPageBuffer> shown = page<SubAccountPageBuffer>(desc, 1);
+    std::optional<SubAccountPageBuffer> shown = read_page<SubAccountPageBuffer>(desc, 1);
     if (!shown)
         return;
     const SubAccountPageBuffer& page = *shown;

@@ -70,7 +70,7 @@ NewIbanPageBuffer read_page(FormRecord* form)
     RecordImage image;
     if (FieldGrid* grid = FMGetItemGrid(form, page)) {
         GRGetImage(grid, &image);
-        return read_image<NewIbanPageBuffer>(image).value_or(NewIbanPageBuffer{});
+        return read_page<NewIbanPageBuffer>(image).value_or(NewIbanPageBuffer{});
     }
     return NewIbanPageBuffer{};
 }
@@ -102,7 +102,7 @@ void dialog_opened(WindowId window, FormRecord* form)
         buffer.bank_code.assign_cut(*code);
         buffer.description.assign_cut("Banca " + trimmed(*code));
     }
-    (void)write_image(image, buffer);
+    (void)write_page(image, buffer);
     (void)FMSendItemMessage(window, form, page, WMFORM_MSG_UPDATE_FIELD, 0, 0);
     (void)FMSetFormModified(form, 0);
     (void)FMMoveFocus(window, form, page, 1);

@@ -609,7 +609,7 @@ void PartyCard::clear_figures(const PartyEdit& edit)
 // lines and blocks stay as read, and the server keeps any it changed since.
 void PartyCard::collected(ArchiveDesc& desc, Party& record)
 {
-    std::optional<CustomerPageBuffer> shown = page<CustomerPageBuffer>(desc, 1);
+    std::optional<CustomerPageBuffer> shown = read_page<CustomerPageBuffer>(desc, 1);
     if (!shown)
         return;
     const CustomerPageBuffer& page = *shown;

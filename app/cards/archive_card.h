@@ -37,6 +37,22 @@
 
 namespace velto {
 
+// A page of the card's window, typed: none while no window shows it.
+template <class Page>
+std::optional<Page> read_page(const ArchiveDesc& desc, int number)
+{
+    CardView* view = card_view_of(desc);
+    return view ? read_page<Page>(*view, number) : std::nullopt;
+}
+
+// The page shows `value` at once.
+template <class Page>
+void write_page(const ArchiveDesc& desc, int number, const Page& value)
+{
+    if (CardView* view = card_view_of(desc))
+        write_page(*view, number, value);
+}
+
 // The page being edited: a check may change its fields and lock others.
 template <class Page>
 struct PageEdit
@@ -85,12 +101,12 @@ Result accepting(const PageEdit<Page>& edit)
 template <class Page, class Rule>
 Result edit_page(ArchiveDesc& desc, const RecordImage& image, Rule rule)
 {
-    std::optional<Page> before = read_image<Page>(image);
+    std::optional<Page> before = read_page<Page>(image);
     if (!before)
         return image.data ? short_page_refused : Result{0};
     Page page = *before;
     Result result = rule(PageEdit<Page>{desc, page});
-    if (std::memcmp(&page, &*before, sizeof page) != 0 && write_image(image, page))
+    if (std::memcmp(&page, &*before, sizeof page) != 0 && write_page(image, page))
         redisplay_card_page(desc);
     return result;
 }
@@ -301,21 +317,6 @@ protected:
                          std::span<const Row> rows) requires(!std::is_same_v<Row, db::NoRows>)
     {
         return Card<Record, Row>(desc).set_rows(rows);
-    }
-
-    // A page of the card window, typed: none while the window does not show it.
-    template <class T>
-    static std::optional<T> page(ArchiveDesc& desc, int number)
-    {
-        CardView* view = card_view_of(desc);
-        return view ? read_page<T>(*view, number) : std::nullopt;
-    }
-    // The page shows `value` at once.
-    template <class T>
-    static void show_page(ArchiveDesc& desc, int number, const T& value)
-    {
-        if (CardView* view = card_view_of(desc))
-            write_page(*view, number, value);
     }
 
 private:

@@ -47,13 +47,13 @@ RecordImage page_image(FormRecord* form)
 template <class Buffer>
 Buffer read_page(FormRecord* form)
 {
-    return read_image<Buffer>(page_image(form)).value_or(Buffer{});
+    return velto::read_page<Buffer>(page_image(form)).value_or(Buffer{});
 }
 
 template <class Buffer>
 void write_page(WindowId window, FormRecord* form, const Buffer& buffer)
 {
-    if (write_image(page_image(form), buffer))
+    if (velto::write_page(page_image(form), buffer))
         (void)FMSendItemMessage(window, form, page, WMFORM_MSG_UPDATE_FIELD, 0, 0);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // A card's pages as the typed buffers their grids edit: copied out of the
 // page, changed, and copied back, so that no pointer is kept into a grid.
-// The copy is checked: an image without data is no page, and one shorter
-// than its type is a fault of the layouts, reported and refused.
+// `read_page`, `write_page` and `edit_page` take the page as a grid's
+// callback hands it, as a view shows it, or (archive_card.h) as the card's
+// window shows it. Every copy is checked: an image without data is no page,
+// and one shorter than its type is a fault of the layouts, reported and
+// refused.
 
 #include "app/cards/card_view.h"
 #include "platform/core/error.h"
@@ -32,8 +35,10 @@ bool holds_page(const RecordImage& image)
     return false;
 }
 
+// ---- Over an image, as a grid's callback hands it
+
 template <class Page>
-std::optional<Page> read_image(const RecordImage& image)
+std::optional<Page> read_page(const RecordImage& image)
 {
     static_assert(std::is_trivially_copyable_v<Page>);
     if (!holds_page<Page>(image))
@@ -45,7 +50,7 @@ std::optional<Page> read_image(const RecordImage& image)
 
 // False, and nothing written, when the image cannot hold the page.
 template <class Page>
-bool write_image(const RecordImage& image, const Page& page)
+bool write_page(const RecordImage& image, const Page& page)
 {
     static_assert(std::is_trivially_copyable_v<Page>);
     if (!holds_page<Page>(image))
@@ -61,7 +66,7 @@ inline constexpr Result short_page_refused = GEN_ERR_BUFFER_TOO_SMALL;
 template <class Page, class Edit>
 Result edit_page(const RecordImage& image, Edit&& edit)
 {
-    std::optional<Page> page = read_image<Page>(image);
+    std::optional<Page> page = read_page<Page>(image);
     if (!page)
         return image.data ? short_page_refused : Result{0};
     Result result = 0;
@@ -69,21 +74,23 @@ Result edit_page(const RecordImage& image, Edit&& edit)
         edit(*page);
     else
         result = edit(*page);
-    (void)write_image(image, *page);
+    (void)write_page(image, *page);
     return result;
 }
+
+// ---- Over a view of the card's window
 
 template <class Page>
 std::optional<Page> read_page(CardView& view, int page)
 {
-    return view.has_page(page) ? read_image<Page>(view.page_image(page)) : std::nullopt;
+    return view.has_page(page) ? read_page<Page>(view.page_image(page)) : std::nullopt;
 }
 
 // The page shows `value` at once, painted again whole: it may be written from another page's check.
 template <class Page>
 void write_page(CardView& view, int page, const Page& value)
 {
-    if (!view.has_page(page) || !write_image(view.page_image(page), value))
+    if (!view.has_page(page) || !write_page(view.page_image(page), value))
         return;
     view.redisplay_page(page);
     repaint_card_page(view, page);

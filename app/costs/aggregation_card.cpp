@@ -187,7 +187,7 @@ public:
     Result check_field(ArchiveDesc&, int page, const RecordImage& image, Tag field) override
     {
         if (page == header_page && field == AggregationPage::tags::code)
-            if (std::optional<Header> header = read_image<Header>(image))
+            if (std::optional<Header> header = read_page<Header>(image))
                 kept_code_ = header->code.view();
         return 0;
     }

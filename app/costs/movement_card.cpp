@@ -335,7 +335,7 @@ public:
     void page_preset(ArchiveDesc& desc, int page, const RecordImage& image) override
     {
         if (page == lines_page)
-            if (std::optional<Lines> lines = read_image<Lines>(image))
+            if (std::optional<Lines> lines = read_page<Lines>(image))
                 show_total(desc, *lines);
     }
     // The caret on another row brings that row's details.
@@ -368,7 +368,7 @@ private:
     }
     Result details_typed(ArchiveDesc& desc, const RecordImage& image) const
     {
-        std::optional<Details> details = read_image<Details>(image);
+        std::optional<Details> details = read_page<Details>(image);
         if (!details)
             return 0;
         WorkRows rows(desc);

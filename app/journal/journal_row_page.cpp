@@ -133,7 +133,7 @@ Amount JournalCard::in_working_currency(ArchiveDesc& desc, const Amount& foreign
     if (!view || !view->has_page(1))
         return foreign;
     EuHeaderPageBuffer header =
-        read_image<EuHeaderPageBuffer>(view->page_image(1)).value_or(EuHeaderPageBuffer{});
+        read_page<EuHeaderPageBuffer>(view->page_image(1)).value_or(EuHeaderPageBuffer{});
     db::Found<Currency> currency = find_by_code(Currency::by_code, header.currency.view());
     return foreign_in_working_currency(company_settings(), currency ? &*currency : nullptr, foreign);
 }

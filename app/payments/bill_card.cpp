@@ -209,7 +209,8 @@ public:
         Bill bill = master(desc);
         bill.flags = state_;
         if (card_view_of(desc))
-            bill.documents = packed_documents(page<Documents>(desc, documents_page).value_or(Documents{}));
+            bill.documents =
+                packed_documents(read_page<Documents>(desc, documents_page).value_or(Documents{}));
         set_master(desc, bill);
     }
     void command(ArchiveDesc& desc, Tag control, int32_t) override
@@ -282,7 +283,7 @@ private:
         state_ = copy ? FlagSet<Flag>{} : bill.flags;
         enable_buttons(desc, !state_.has(Flag::paid), !state_.has(Flag::unpaid));
         show_marks(desc, state_);
-        show_page(desc, documents_page, bill.documents);
+        write_page(desc, documents_page, bill.documents);
     }
 
     FlagSet<Flag> state_; // of the bill shown, and what its buttons set

@@ -412,7 +412,7 @@ void lock_fee_row(const ArchiveDesc& desc, const RecordImage& record)
     FieldGrid* grid = rows_grid(desc);
     if (!grid || GRGetCurrentFieldIndex(grid) < 0)
         return;
-    PaymentFees rows = read_image<PaymentFees>(record).value_or(PaymentFees{});
+    PaymentFees rows = read_page<PaymentFees>(record).value_or(PaymentFees{});
     auto row = static_cast<size_t>(GRGetCurrentRow(grid));
     int32_t column = GRGetCurrentFieldIndex(grid) % PaymentFeeRows::fields_per_row;
     bool open_column = column == PaymentFeeRows::fee_number - 1 || column == PaymentFeeRows::interest - 1;
@@ -423,7 +423,7 @@ void lock_fee_row(const ArchiveDesc& desc, const RecordImage& record)
 Result check_payment_rows(ArchiveDesc& desc, CardView& view, const RecordImage& record, Tag field,
                           int32_t cell)
 {
-    PaymentFees rows = read_image<PaymentFees>(record).value_or(PaymentFees{});
+    PaymentFees rows = read_page<PaymentFees>(record).value_or(PaymentFees{});
     Result result = 0;
     if (field == PaymentFeeRows::tags::fee_number && cell > 0) {
         std::optional<Payment> payment = read_page<Payment>(view, first_page);
@@ -591,7 +591,7 @@ public:
     {
         if (page != first_page || payment_card(desc))
             return 0;
-        return fee_is_split(read_image<Fee>(record).value_or(Fee{}));
+        return fee_is_split(read_page<Fee>(record).value_or(Fee{}));
     }
 
 private:

@@ -520,7 +520,7 @@ Result OpenItemCardHandler::check_field(ArchiveDesc& desc, int page, const Recor
         return result;
     }
     if (page == instalments_page && preset_kind(desc)) {
-        Instalments instalments = read_image<Instalments>(record).value_or(Instalments{});
+        Instalments instalments = read_page<Instalments>(record).value_or(Instalments{});
         if (std::optional<Header> header = read_page<Header>(*view, header_page)) {
             update_imbalance(*header, instalments);
             write_page(*view, header_page, *header);
@@ -537,7 +537,7 @@ void OpenItemCardHandler::page_preset(ArchiveDesc& desc, int page, const RecordI
     // Emptied rows leave the totals of the record before them behind.
     if (page == movements_page && get_card_state(desc) != card_state_stored) {
         if (std::optional<Header> header = read_page<Header>(*view, header_page)) {
-            update_totals(state_, *header, read_image<Movements>(record).value_or(Movements{}));
+            update_totals(state_, *header, read_page<Movements>(record).value_or(Movements{}));
             write_page(*view, header_page, *header);
         }
     }
@@ -561,7 +561,7 @@ void OpenItemCardHandler::caret_moved(ArchiveDesc& desc, int page, const RecordI
     if (page != movements_page || !grid)
         return;
     int row = current_row(desc);
-    Movements movements = read_image<Movements>(record).value_or(Movements{});
+    Movements movements = read_page<Movements>(record).value_or(Movements{});
     bool linked = row >= 0 && row < static_cast<int>(movements.size()) &&
                   movements[static_cast<size_t>(row)].journal_entry_number != 0;
     (void)GRSetEditLock(grid, static_cast<int16_t>(linked ? msg::row_from_registration : Result{0}));
@@ -571,7 +571,7 @@ Result OpenItemCardHandler::final_check(ArchiveDesc& desc, int page, const Recor
 {
     if (page != movements_page)
         return 0;
-    Movements movements = read_image<Movements>(record).value_or(Movements{});
+    Movements movements = read_page<Movements>(record).value_or(Movements{});
     for (const OpenItemMovement& row : movements)
         if (row.date.is_null() && holds_data(row))
             return msg::row_without_date;

@@ -58,7 +58,7 @@ std::string_view code_of(const RecordImage& image, Tag tag)
 template <class Page>
 Page page_of(const RecordImage& image)
 {
-    return read_image<Page>(image).value_or(Page{});
+    return read_page<Page>(image).value_or(Page{});
 }
 
 // ---- The rules of single fields

@@ -134,7 +134,7 @@ public:
     }
     void form_collected(ArchiveDesc& desc) override
     {
-        std::optional<Page> page = rules_.collected ? Base::template page<Page>(desc, 1) : std::nullopt;
+        std::optional<Page> page = rules_.collected ? read_page<Page>(desc, 1) : std::nullopt;
         if (!page)
             return;
         Master record = Base::master(desc);

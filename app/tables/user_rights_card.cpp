@@ -283,7 +283,7 @@ public:
 
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override
     {
-        std::optional<Page> typed = page == 1 ? read_image<Page>(record) : std::nullopt;
+        std::optional<Page> typed = page == 1 ? read_page<Page>(record) : std::nullopt;
         if (!typed)
             return 0;
         if (field == UserRightsPage::tags::company)

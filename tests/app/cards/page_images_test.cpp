@@ -58,8 +58,8 @@ TEST_F(PageImages, AnImageShorterThanItsTypeIsReportedAndRefused)
     constexpr PageCheck<TwoFields> checks[] = {
         {Tag("SECO"), [](const PageEdit<TwoFields>&) { return Result{0}; }}};
 
-    EXPECT_FALSE(read_image<TwoFields>(image));
-    EXPECT_FALSE(write_image(image, TwoFields{1, 2}));
+    EXPECT_FALSE(read_page<TwoFields>(image));
+    EXPECT_FALSE(write_page(image, TwoFields{1, 2}));
     EXPECT_EQ(edit_page<TwoFields>(image, [](TwoFields&) {}), short_page_refused);
     EXPECT_EQ(edit_page<TwoFields>(desc, image, edit), short_page_refused);
     EXPECT_EQ(run_page_check<TwoFields>(desc, image, Tag("SECO"), checks), short_page_refused)
@@ -72,7 +72,7 @@ TEST_F(PageImages, AnImageShorterThanItsTypeIsReportedAndRefused)
 TEST_F(PageImages, AnImageWithoutDataIsNoPageAndNoFault)
 {
     ArchiveDesc desc;
-    EXPECT_FALSE(read_image<TwoFields>(RecordImage{}));
+    EXPECT_FALSE(read_page<TwoFields>(RecordImage{}));
     EXPECT_EQ(
         edit_page<TwoFields>(desc, RecordImage{}, [](const PageEdit<TwoFields>&) { return Result{-1}; }), 0);
     EXPECT_EQ(reports(), 0);
@@ -85,7 +85,7 @@ TEST_F(PageImages, AnEditChangesThePageInPlace)
     EXPECT_EQ(edit_page<TwoFields>(image, [](TwoFields& page) { page.second = 7; }), 0);
     EXPECT_EQ(edit_page<TwoFields>(image, [](TwoFields&) { return Result{-3}; }), -3)
         << "its answer is given back";
-    EXPECT_EQ(read_image<TwoFields>(image)->second, 7);
+    EXPECT_EQ(read_page<TwoFields>(image)->second, 7);
     EXPECT_EQ(reports(), 0);
 }
 

@@ -90,7 +90,7 @@ Result BankCardHandler::check_field(ArchiveDesc& desc, int page, const RecordIma
 {
     if (desc.kind != foreign)
         return ArchiveCard::check_field(desc, page, record, field);
-    std::optional<ForeignBankPageBuffer> typed = read_image<ForeignBankPageBuffer>(record);
+    std::optional<ForeignBankPageBuffer> typed = read_page<ForeignBankPageBuffer>(record);
     return field == ForeignBankPage::tags::code && typed && typed->code.empty() ? msg::code_not_found
                                                                                 : Result{0};
 }
