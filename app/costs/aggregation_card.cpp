@@ -131,8 +131,7 @@ Result check_member(AggregationMember& member, Tag field, std::string_view kept_
     return result;
 }
 
-class AggregationCardHandler
-    : public ArchiveCard<CostCentreAggregation, CostCentreAggregation, CostCentreAggregationRow>
+class AggregationCardHandler : public ArchiveCard<CostCentreAggregation, Header, CostCentreAggregationRow>
 {
 public:
     CardDescription description() const override

@@ -153,7 +153,7 @@ Result check_whole(const RecordImage& image)
     return lines_total(page_of<Lines>(image)) == Percent(10000, 2) ? Result{0} : msg::shares_not_whole;
 }
 
-class AllocationRuleCard : public ArchiveCard<AllocationRule, AllocationRule, AllocationRuleRow>
+class AllocationRuleCard : public ArchiveCard<AllocationRule, Header, AllocationRuleRow>
 {
 public:
     CardDescription description() const override

@@ -238,7 +238,7 @@ std::vector<CostCentreMovementRow> collected_rows(ArchiveDesc& desc)
     return stored_rows_of(work, desc.record_id);
 }
 
-class MovementCardHandler : public ArchiveCard<CostCentreMovement, CostCentreMovement, CostCentreMovementRow>
+class MovementCardHandler : public ArchiveCard<CostCentreMovement, Header, CostCentreMovementRow>
 {
 public:
     CardDescription description() const override
