@@ -65,7 +65,7 @@ NewIbanPageBuffer read_page(FormRecord* form)
     RecordImage image;
     if (FieldGrid* grid = FMGetItemGrid(form, page)) {
         GRGetImage(grid, &image);
-        return read_image<NewIbanPageBuffer>(image).value_or(NewIbanPageBuffer{});
+        return read_page<NewIbanPageBuffer>(image).value_or(NewIbanPageBuffer{});
     }
     return NewIbanPageBuffer{};
 }
@@ -74,11 +74,11 @@ Result iban_field_check(FieldGrid* grid, uint8_t* record, Tag field, int32_t ope
 {
     if (operation < 1 || field != NewIbanPage::tags::iban)
         return 0;
-    (void)edit_image<NewIbanPageBuffer>({.length = sizeof(NewIbanPageBuffer), .data = record},
-                                        [](NewIbanPageBuffer& buffer) {
-                                            propose_bank(buffer);
-                                            return Result{0};
-                                        });
+    (void)edit_page<NewIbanPageBuffer>({.length = sizeof(NewIbanPageBuffer), .data = record},
+                                       [](NewIbanPageBuffer& buffer) {
+                                           propose_bank(buffer);
+                                           return Result{0};
+                                       });
     GRRefreshFields(grid);
     return 0;
 }
@@ -97,7 +97,7 @@ void dialog_opened(WindowId window, FormRecord* form)
         buffer.bank_code.assign_cut(*code);
         buffer.description.assign_cut("Banca " + trimmed(*code));
     }
-    (void)write_image(image, buffer);
+    (void)write_page(image, buffer);
     (void)FMSendItemMessage(window, form, page, WMFORM_MSG_UPDATE_FIELD, 0, 0);
     (void)FMSetFormModified(form, 0);
     (void)FMMoveFocus(window, form, page, 1);
@@ -162,7 +162,7 @@ const NewIbanPageBuffer& accepted_new_iban()
 void take_new_iban(ArchiveDesc& desc, const NewIbanPageBuffer& iban)
 {
     add_bank_of(iban);
-    edit_card_page<CustomerPageBuffer>(desc, [&](const PageEdit<CustomerPageBuffer>& e) {
+    edit_page<CustomerPageBuffer>(desc, [&](const PageEdit<CustomerPageBuffer>& e) {
         CustomerPageBuffer& card = e.page;
         card.bank_code = iban.bank_code;
         card.iban_check_digits.assign_cut(iban_part(iban, 3, 4));

@@ -268,21 +268,21 @@ public:
         if (!view)
             return 0;
         if (page == header_page) {
-            Result result = edit_image<Header>(
+            Result result = edit_page<Header>(
                 record, [&](Header& header) { return check_header(state_, *view, header, field); });
             view->redisplay_page(header_page);
             return result;
         }
         using tags = DeferredVatParts::tags;
         if (page == parts_page && (field == tags::payable_date || field == tags::vat))
-            if (std::optional<Parts> parts = read_image<Parts>(record))
+            if (std::optional<Parts> parts = read_page<Parts>(record))
                 show_balance(state_, *view, *parts);
         return 0;
     }
     void put_defaults(ArchiveDesc&, int page, const RecordImage& record) override
     {
         if (page == header_page)
-            (void)edit_image<Header>(record, [](Header& header) {
+            (void)edit_page<Header>(record, [](Header& header) {
                 header.number = get_next_dbfd_number();
                 header.kind = DeferredVatPage::Buffer::Kind::deferred_payability;
                 return Result{0};
@@ -292,7 +292,7 @@ public:
     {
         CardView* view = view_of(desc);
         if (page == parts_page && view)
-            show_balance(state_, *view, read_image<Parts>(record).value_or(Parts{}));
+            show_balance(state_, *view, read_page<Parts>(record).value_or(Parts{}));
     }
     // Rows that an entry made change only with it, unless the program's settings allow it.
     void caret_moved(ArchiveDesc& desc, int page, const RecordImage& record) override
@@ -301,7 +301,7 @@ public:
         if (page != parts_page || !grid || !automatic_rows_locked() || GRGetCurrentFieldIndex(grid) < 0)
             return;
         auto row = static_cast<size_t>(GRGetCurrentRow(grid));
-        Parts parts = read_image<Parts>(record).value_or(Parts{});
+        Parts parts = read_page<Parts>(record).value_or(Parts{});
         bool linked = row < parts.size() && parts[row].journal_entry_number != 0;
         (void)GRSetEditLock(grid, static_cast<int16_t>(linked ? msg::row_from_registration : Result{0}));
     }
@@ -314,7 +314,7 @@ public:
     Result check_before_save(ArchiveDesc& desc) override
     {
         CardView* view = view_of(desc);
-        std::optional<Header> header = page<Header>(desc, header_page);
+        std::optional<Header> header = read_page<Header>(desc, header_page);
         if (!view || !header)
             return 0;
         TRY(causal_fits_kind(desc, *header));
