@@ -80,6 +80,7 @@ void JournalCard::cleared(ArchiveDesc& desc)
     desc.page_count = 1;
     state_.added_flags = 0;
     state_.stored_flags = 0;
+    state_.stored_date = {};
     state_.stored_installments.reset();
     state_.installments_terms.clear();
     state_.costs = {};
@@ -289,6 +290,7 @@ void JournalCard::show_entry(ArchiveDesc& desc, bool copy)
             flags |= flag_bit(EntryFlags::previous_year);
     }
     state_.stored_flags = flags;
+    state_.stored_date = copy ? DayNumber{} : common.registration_date;
     (void)get_tbcc_kind(common.causal_code.view(), &state_.causal);
     state_.stored_classes = causal_classes(common.causal_code.view());
     state_.collection_open = stored_collection_causal(desc);

@@ -25,6 +25,15 @@ Result JournalCard::rows_final_check(ArchiveDesc& desc)
     return worst_of(findings);
 }
 
+// Only a date the user gave now: a stored entry keeps the place it has among the register's.
+template <class Page>
+Result JournalCard::register_order_check(const Page& page) const
+{
+    if (page.date == state_.stored_date)
+        return 0;
+    return check_register_order(page.vat_register.view(), page.date, page.number);
+}
+
 template <class Page>
 std::vector<Result> JournalCard::local_final_checks(ArchiveDesc& desc, const Page& page)
 {
@@ -37,11 +46,15 @@ std::vector<Result> JournalCard::local_final_checks(ArchiveDesc& desc, const Pag
         findings.push_back(vat_codes_given<EuPageRow>(PagedRows<EuPageRow>(desc).all()));
         findings.push_back(control_total_matches(page.control_total,
                                                  page.currency.empty() ? page.total : page.foreign_total));
+        findings.push_back(register_order_check(page));
     } else if constexpr (requires { page.total_taxable; }) {
         findings.push_back(page.party.empty() ? msg::party_required : Result{0});
         findings.push_back(rows_have_accounts<VatPageRow>(PagedRows<VatPageRow>(desc).all()));
         findings.push_back(vat_codes_given<VatPageRow>(PagedRows<VatPageRow>(desc).all()));
         findings.push_back(control_total_matches(page.control_total, page.total));
+        findings.push_back(register_order_check(page));
+        findings.push_back(check_sales_number_unused(page.vat_register.view(), page.document_number.view(),
+                                                     page.document_date, page.number));
     } else if constexpr (requires { page.control_total; }) {
         findings.push_back(rows_have_accounts<TakingsPageRow>(PagedRows<TakingsPageRow>(desc).all()));
         findings.push_back(vat_codes_given<TakingsPageRow>(PagedRows<TakingsPageRow>(desc).all()));

@@ -223,6 +223,7 @@ private:
     struct WindowState
     {
         DayNumber last_date{};
+        DayNumber stored_date{}; // of the entry as stored; none for a new one or a copy
         uint32_t stored_flags = 0;
         uint32_t added_flags = 0;
         AccountingCausal causal{};
@@ -316,6 +317,8 @@ private:
     Result rows_final_check(ArchiveDesc& desc);
     template <class Page>
     std::vector<Result> local_final_checks(ArchiveDesc& desc, const Page& page);
+    template <class Page>
+    Result register_order_check(const Page& page) const;
 
     // ---- Open items of general rows
     void enable_open_item_fields(const ArchiveDesc& desc) const;

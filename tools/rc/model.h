@@ -61,6 +61,14 @@ enum class Kind
 
 struct Record;
 
+// A column a list shows until its user chooses: `field [described] [width N]`.
+struct ListColumnSource
+{
+    std::string field;
+    bool described = false; // the text of the record its code names, not the code
+    int width = 0;          // characters; 0 keeps the field's own
+};
+
 struct Field
 {
     Where where;
@@ -154,7 +162,7 @@ struct Record
     // tags its other fields may reuse only with the same type, width and choices.
     std::string fields_from;
     std::vector<Key> keys;
-    std::vector<std::string> columns;
+    std::vector<ListColumnSource> columns;
     Where columns_where;
     std::vector<std::string> notes;
     std::string unit;

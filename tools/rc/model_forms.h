@@ -123,7 +123,8 @@ struct EditFieldSource
     std::string prompt;
     int length = 0;
     bool digits = false, locked = false;
-    int offset = 0; // in the record buffer, resolved
+    bool return_to_form = false; // Return goes to the form's buttons instead of the next field
+    int offset = 0;              // in the record buffer, resolved
 };
 
 struct AreaSource
@@ -153,6 +154,7 @@ struct ItemSource
     bool hidden = false, disabled = false, bound = false, closes = false, heads = false;
     bool across = false;            // buttons side by side in their rectangle, as in the bar
     bool fit = false;               // each button only as wide as its own text needs
+    bool ignores_keys = false;      // clicks only: its keys go on to the items after it
     int menu = 0;                   // a popup's menu, by number
     std::string menu_name;          // or by name
     int rows = 0, row_height = 17;  // a list's rows shown

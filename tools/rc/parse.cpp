@@ -620,6 +620,37 @@ void flatten(const Line& line, std::vector<Line>& out)
     out.insert(out.end(), lifted.begin(), lifted.end());
 }
 
+// `columns code name town`, a column's words after its field: `described` shows
+// the text of the record the code names, `width N` its characters.
+void read_columns(const Line& line, Record& record, Diagnostics& diagnostics)
+{
+    record.columns_where = line.where;
+    for (size_t i = 1; i < line.tokens.size(); ++i) {
+        const std::string& word = line.word(i);
+        if (word != "described" && word != "width") {
+            record.columns.push_back({word});
+            continue;
+        }
+        if (record.columns.empty()) {
+            diagnostics.error(line.where, "'" + word + "' follows the column it changes");
+            return;
+        }
+        ListColumnSource& column = record.columns.back();
+        if (word == "described") {
+            column.described = true;
+            continue;
+        }
+        std::optional<int64_t> width =
+            i + 1 < line.tokens.size() ? number_of(line.word(i + 1)) : std::nullopt;
+        if (!width || *width < 1 || *width > 255) {
+            diagnostics.error(line.where, "a column's width is 1 to 255 characters");
+            return;
+        }
+        column.width = static_cast<int>(*width);
+        ++i;
+    }
+}
+
 void read_record_body(const Line& head, Record& record, Diagnostics& diagnostics)
 {
     std::vector<Line> lines;
@@ -632,9 +663,7 @@ void read_record_body(const Line& head, Record& record, Diagnostics& diagnostics
         } else if (first == "key" && !record.is_group) {
             read_key(line, record, diagnostics);
         } else if (first == "columns" && !record.is_group) {
-            record.columns_where = line.where;
-            for (size_t i = 1; i < line.tokens.size(); ++i)
-                record.columns.push_back(line.word(i));
+            read_columns(line, record, diagnostics);
         } else if (first == "note" && line.has(1) && line.tokens[1].quoted) {
             record.notes.push_back(line.word(1));
         } else if (first == "id" && line.has(1) && is_tag(line.word(1))) {

@@ -416,7 +416,7 @@ bool read_button(const Line& line, ItemSource& item, Diagnostics& diagnostics)
     return true;
 }
 
-// `FTAG "prompt" N [digits] [locked]`: a field of a text item.
+// `FTAG "prompt" N [digits] [locked] [return_to_form]`: a field of a text item.
 bool read_edit_field(const Line& line, ItemSource& item, Diagnostics& diagnostics)
 {
     Words words(line, diagnostics);
@@ -434,8 +434,10 @@ bool read_edit_field(const Line& line, ItemSource& item, Diagnostics& diagnostic
             field.digits = true;
         else if (words.take("locked"))
             field.locked = true;
+        else if (words.take("return_to_form"))
+            field.return_to_form = true;
         else
-            return words.fail("digits or locked");
+            return words.fail("digits, locked or return_to_form");
     item.fields.push_back(std::move(field));
     return true;
 }
@@ -486,11 +488,15 @@ bool read_item_word(Words& words, ItemSource& item)
         std::string_view word;
         bool ItemSource::*flag;
     };
-    static constexpr Switch switches[] = {
-        {"hidden", &ItemSource::hidden}, {"disabled", &ItemSource::disabled},
-        {"bar", &ItemSource::bar},       {"bound", &ItemSource::bound},
-        {"closes", &ItemSource::closes}, {"heads", &ItemSource::heads},
-        {"across", &ItemSource::across}, {"fit", &ItemSource::fit}};
+    static constexpr Switch switches[] = {{"hidden", &ItemSource::hidden},
+                                          {"disabled", &ItemSource::disabled},
+                                          {"bar", &ItemSource::bar},
+                                          {"bound", &ItemSource::bound},
+                                          {"closes", &ItemSource::closes},
+                                          {"heads", &ItemSource::heads},
+                                          {"across", &ItemSource::across},
+                                          {"fit", &ItemSource::fit},
+                                          {"ignores_keys", &ItemSource::ignores_keys}};
     for (const Switch& s : switches)
         if (words.take(s.word))
             return item.*s.flag = true;

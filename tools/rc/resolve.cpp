@@ -713,10 +713,15 @@ private:
     void check_columns(const Record& record)
     {
         // Columns are shown by tag, which header fields do not have.
-        for (const std::string& name : record.columns)
-            if (!record.field(name))
+        for (const ListColumnSource& column : record.columns) {
+            const Field* field = record.field(column.field);
+            if (!field)
                 diagnostics_.error(record.columns_where,
-                                   "unknown field '" + name + "' in the columns of " + record.name);
+                                   "unknown field '" + column.field + "' in the columns of " + record.name);
+            else if (column.described && field->kind != Kind::code)
+                diagnostics_.error(record.columns_where,
+                                   "'" + column.field + "' looks up no archive, so it has no description");
+        }
     }
 
     void check_keys(Record& record)
