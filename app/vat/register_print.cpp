@@ -649,7 +649,8 @@ RegisterPrintOptions options_of(FormRecord* form)
             .title = page.title};
 }
 
-// The register's last final print, or the journal's when it has none; the print starts the day after.
+// The register's last final print, or the journal's when it has none; the print starts the day after,
+// or with the VAT year.
 void fill_register_dates(VatRegisterPrintPageBuffer& page)
 {
     std::optional<VatRegister> reg = register_at(page.register_number);
@@ -658,7 +659,8 @@ void fill_register_dates(VatRegisterPrintPageBuffer& page)
     refresh_local_status();
     page.printed_date = reg->last_printed_date.is_null() ? company_state().status.journal_printed_date
                                                          : reg->last_printed_date;
-    page.from_date = page.printed_date.is_null() ? DayNumber{} : DayNumber(page.printed_date.count() + 1);
+    DayNumber year_start = DayNumber::from_date(1, 1, company_state().status.vat_year).value_or(DayNumber{});
+    page.from_date = page.printed_date.is_null() ? year_start : DayNumber(page.printed_date.count() + 1);
 }
 
 Result check_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
@@ -674,7 +676,7 @@ Result check_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, in
         std::memcpy(record, &page, sizeof page);
         return operation == cell_record_changed ? Result{0} : cell_reformat;
     }
-    if (operation != cell_final_check)
+    if (operation != cell_leaving && operation != cell_final_check)
         return 0;
     if (!register_at(page.register_number))
         return msg::code_not_found;

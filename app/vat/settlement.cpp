@@ -267,8 +267,7 @@ private:
     {
         (void)run_.heading(Sections::heading);
         run_.edit<SettlementReportHeading>(Sections::heading, [&](SettlementReportHeading& heading) {
-            heading.title.assign_cut(options_.description.empty() ? report_text(text::settlement_title)
-                                                                  : options_.description.str());
+            heading.title.assign_cut(options_.description.view());
             heading.period.assign_cut(period_text(options_));
             heading.kind_text.assign_cut(
                 options_.final_settlement ? "" : report_text(text::provisional_settlement));
@@ -277,10 +276,8 @@ private:
 
     bool ventilation()
     {
-        bool any = std::any_of(
-            result_.period.registers.begin(), result_.period.registers.end(),
-            [](const RegisterVat& r) { return r.record.kind == RegisterKind::ventilated_takings; });
-        if (!any)
+        // Nothing to spread, nothing to show.
+        if (result_.period.takings_to_ventilate.is_zero())
             return true;
         if (!run_.print(Sections::ventilation_heading))
             return false;
@@ -759,7 +756,7 @@ Result check_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, in
         std::memcpy(record, &page, sizeof page);
         return 0;
     }
-    if (operation != cell_final_check)
+    if (operation != cell_leaving && operation != cell_final_check)
         return 0;
     if (page.to_date.is_null() || page.to_date <= page.last_settlement)
         return msg::date_range_invalid;
@@ -781,9 +778,20 @@ void settlement_changed(WindowId window, FormRecord* form, Tag control)
                                  control_value(form, form_items::qatt) == form_items::solo_bit);
 }
 
+// After a final settlement the window is ready for the next period.
 void settle_from_window(FormRecord* form, const business::SelectionFilter*)
 {
-    (void)run_vat_settlement(options_of(form));
+    SettlementOptions options = options_of(form);
+    (void)run_vat_settlement(options);
+    refresh_local_status();
+    if (company_state().status.last_vat_settlement_date != options.to)
+        return;
+    SettlementPageBuffer page{};
+    (void)read_grid(form, form_items::fm01, page);
+    page.last_settlement = options.to;
+    page.to_date = DayNumber{};
+    page.residual_credit = residual_credit();
+    show_grid(form, form_items::fm01, page);
 }
 
 } // namespace
