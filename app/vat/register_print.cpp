@@ -663,7 +663,7 @@ void fill_register_dates(VatRegisterPrintPageBuffer& page)
     page.from_date = page.printed_date.is_null() ? year_start : DayNumber(page.printed_date.count() + 1);
 }
 
-Result check_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+Result check_page(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
     VatRegisterPrintPageBuffer page;
     std::memcpy(&page, record, sizeof page);
@@ -674,7 +674,9 @@ Result check_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, in
             return msg::code_not_found;
         fill_register_dates(page);
         std::memcpy(record, &page, sizeof page);
-        return operation == cell_record_changed ? Result{0} : cell_reformat;
+        if (operation != cell_record_changed)
+            GRUpdateField(grid, 0);
+        return 0;
     }
     if (operation != cell_leaving && operation != cell_final_check)
         return 0;
