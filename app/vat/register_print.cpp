@@ -112,7 +112,7 @@ private:
     {
         fill_register_heading(heading_, report_text(text::register_title));
         heading_.vat_number = company_state().company.vat_number;
-        heading_.register_text.assign_cut(reg_.description.view());
+        heading_.register_text.assign_cut(reg_.code.str() + " " + reg_.description.str());
         heading_.added_title = options_.title;
         heading_.period.assign_cut(report_text(text::from_date_word) + " " +
                                    format_report_date(options_.from) + " " + report_text(text::to_date_word) +

@@ -188,11 +188,12 @@ void fill_record(const SettlementOptions& options, SettlementResult& out)
 
 } // namespace
 
-Result work_out_settlement(const SettlementOptions& options, SettlementResult& out)
+Result work_out_settlement(const SettlementOptions& options, SettlementResult& out,
+                           const std::function<bool(int32_t)>& step)
 {
     refresh_local_status();
     const Company& company = company_state().company;
-    PeriodRequest request{.from = settlement_from(options), .to = options.to};
+    PeriodRequest request{.from = settlement_from(options), .to = options.to, .step = step};
     CalendarDate cutoff = options.to.date();
     request.twelve_month_cutoff = DayNumber::from_date(cutoff.day, cutoff.month, cutoff.year - 1)
                                       .value_or(DayNumber(options.to.count() - 365));
@@ -699,7 +700,10 @@ Result run_vat_settlement(const SettlementOptions& options)
         if (!run)
             return run.result();
         to_paper = run.updates_books();
-        Result worked = work_out_settlement(options, result);
+        Result worked = work_out_settlement(options, result, [&](int32_t position) {
+            run.step(position);
+            return !run.stop_asked();
+        });
         if (failed(worked) && worked != print_stopped)
             report_generic_error(worked);
         bool whole = succeeded(worked) && SettlementPrint(run, options, result).print();

@@ -39,7 +39,9 @@ struct SettlementResult
 
 DayNumber settlement_from(const SettlementOptions& options);
 // The whole settlement with no print: the figures the print shows and the record a final one stores.
-Result work_out_settlement(const SettlementOptions& options, SettlementResult& out);
+// `step` moves the progress by register and answers false to stop.
+Result work_out_settlement(const SettlementOptions& options, SettlementResult& out,
+                           const std::function<bool(int32_t)>& step = {});
 // Runs the command as the window's "Accetta" does.
 Result run_vat_settlement(const SettlementOptions& options);
 // A final settlement's writes: the settlement, the status and the summaries.
