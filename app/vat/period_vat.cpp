@@ -16,9 +16,13 @@ namespace velto {
 
 namespace {
 
+// Read for every row, so from the status itself rather than through the whole settings.
 bool in_euro()
 {
-    return company_settings().get_working_currency() == business::Currency::euro;
+    const CompanyState& state = company_state();
+    uint16_t currency =
+        state.previous_year ? state.status.previous_year_currency : state.status.current_year_currency;
+    return currency == static_cast<uint16_t>(business::Currency::euro);
 }
 
 Amount zero_amount()
@@ -98,6 +102,23 @@ business::VatRowInput vat_row_input(const JournalEntry& entry, const JournalRow&
             .eu_self_invoice = causal_is(fixed.eu_mirror_causal_code) && !entry.foreign_supplier_code.empty(),
             .reverse_charge_causal = causal_is(fixed.reverse_charge_causal_code),
             .self_invoice_causal = causal_is(fixed.self_invoice_causal_code)};
+}
+
+Result rows_of_period(DayNumber from, DayNumber to, RowsByEntry& out)
+{
+    JournalRow probe{};
+    probe.registration_date = from;
+    auto scan = db::scan<JournalRow>(JournalRow::by_registration_date.number,
+                                     key_prefix(JournalRow::by_registration_date, probe, 1));
+    for (const JournalRow& row : scan) {
+        if (row.registration_date > to)
+            break;
+        out[row.master_id].push_back(row);
+    }
+    for (auto& [entry, rows] : out)
+        std::sort(rows.begin(), rows.end(),
+                  [](const JournalRow& a, const JournalRow& b) { return a.row_number < b.row_number; });
+    return scan.error();
 }
 
 std::vector<business::ResalePurchase> stored_resale_purchases(int16_t year, VatCodes& codes)
@@ -195,8 +216,9 @@ private:
 class RegisterWalk
 {
 public:
-    RegisterWalk(const PeriodRequest& request, PeriodVat& out, VatCodes& codes)
-        : request_(request), out_(out), codes_(codes)
+    RegisterWalk(const PeriodRequest& request, PeriodVat& out, VatCodes& codes, const RowsByEntry& rows)
+        : request_(request), out_(out), codes_(codes), rows_(rows), settings_(company_settings()),
+          zero_(zero_amount())
     {}
 
     Result walk(RegisterVat& reg)
@@ -211,11 +233,12 @@ public:
             if (entry.vat_register_code != reg.record.code || entry.registration_date > request_.to)
                 break;
             ++out_.entries_read;
-            TRY(db::for_each_detail<JournalRow>(entry.header.id, [&](const JournalRow& row) {
+            auto rows = rows_.find(entry.header.id);
+            if (rows == rows_.end())
+                continue;
+            for (const JournalRow& row : rows->second)
                 if (row.flags.has(JournalRow::Flags::vat_row))
                     add_row(reg, entry, row);
-                return Result{0};
-            }));
         }
         return scan.error();
     }
@@ -241,8 +264,7 @@ private:
             reg.cash_registered += deductible;
         bool eu_entry = entry.flags.has(JournalEntry::Flags::intra_eu);
         VatTotalsByCode& totals = eu_entry ? out_.intra_eu : out_.ordinary;
-        business::accumulate_vat_row(company_settings(), totals[{reg.record.code.str(), row.vat_code.str()}],
-                                     input);
+        business::accumulate_vat_row(settings_, totals[{reg.record.code.str(), row.vat_code.str()}], input);
         if (input.intra_eu_row) {
             if (!input.eu_self_invoice)
                 reg.eu_taxable += row.taxable;
@@ -258,8 +280,7 @@ private:
         auto found = std::find_if(out_.purchases.begin(), out_.purchases.end(),
                                   [&](const business::ResalePurchase& p) { return p.vat_code == code; });
         if (found == out_.purchases.end())
-            found = out_.purchases.insert(out_.purchases.end(),
-                                          {code, zero_amount(), codes_.rate(code), zero_amount()});
+            found = out_.purchases.insert(out_.purchases.end(), {code, zero_, codes_.rate(code), zero_});
         found->year_amount += row.taxable;
         found->period_amount += row.taxable;
     }
@@ -267,6 +288,9 @@ private:
     const PeriodRequest& request_;
     PeriodVat& out_;
     VatCodes& codes_;
+    const RowsByEntry& rows_;
+    business::CompanySettings settings_;
+    Amount zero_;
 };
 
 RegisterVat zero_register(const VatRegister& record)
@@ -284,7 +308,9 @@ Result gather_period_vat(const PeriodRequest& request, PeriodVat& out)
     out.purchases = stored_resale_purchases(static_cast<int16_t>(request.to.date().year), codes);
     DueByRegister due;
     TRY(due.gather(request));
-    RegisterWalk walk(request, out, codes);
+    RowsByEntry rows;
+    TRY(rows_of_period(request.from, request.to, rows));
+    RegisterWalk walk(request, out, codes, rows);
     int32_t position = 0;
     for (const VatRegister& record : db::scan<VatRegister>(VatRegister::by_code.number)) {
         if (request.step && !request.step(++position))

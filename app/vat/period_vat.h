@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -83,6 +84,12 @@ struct PeriodRequest
     std::optional<std::string> activity; // only the registers of this activity
     std::function<bool(int32_t)> step;   // the progress, false to stop
 };
+
+// The rows of the journal's entries of a period by entry, in their order: one
+// walk of the rows by date, where reading each entry's rows apart would cost a
+// look-up a row.
+using RowsByEntry = std::unordered_map<int32_t, std::vector<JournalRow>>;
+Result rows_of_period(DayNumber from, DayNumber to, RowsByEntry& out);
 
 // The stored purchases for resale of a year's settlements, by VAT code.
 std::vector<business::ResalePurchase> stored_resale_purchases(int16_t year, VatCodes& codes);

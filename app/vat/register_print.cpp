@@ -2,6 +2,7 @@
 
 #include "app/account_reports/general_journal.h"
 #include "app/account_reports/print_options.h"
+#include "app/account_reports/read_once.h"
 #include "app/account_reports/report_texts.h"
 #include "app/print/print_run.h"
 #include "app/print/print_state.h"
@@ -70,7 +71,7 @@ std::string regime_note(int regime)
     }
 }
 
-std::string party_name(std::string_view code)
+std::string read_party_name(std::string_view code)
 {
     std::optional<CustomerSupplier> party = record_named(CustomerSupplier::by_code, code);
     return party ? party->name.str() : std::string();
@@ -131,6 +132,10 @@ private:
             return false;
         running_ = zero();
         show_running_total();
+        if (Result read = rows_of_period(options_.from, options_.to, rows_); failed(read)) {
+            report_generic_error(read);
+            return false;
+        }
         totals_ = {zero(), zero(), zero()};
         JournalEntry probe{};
         probe.vat_register_code = reg_.code;
@@ -163,15 +168,9 @@ private:
     {
         ++out_.entries;
         out_.last_protocol = entry.vat_protocol;
-        std::vector<JournalRow> rows;
-        Result read = db::for_each_detail<JournalRow>(entry.header.id, [&](const JournalRow& row) {
-            rows.push_back(row);
-            return Result{0};
-        });
-        if (failed(read)) {
-            report_generic_error(read);
-            return false;
-        }
+        auto found = rows_.find(entry.header.id);
+        static const std::vector<JournalRow> none;
+        const std::vector<JournalRow>& rows = found == rows_.end() ? none : found->second;
         VatRegisterLine first{};
         first.registration_date = entry.registration_date;
         first.protocol = entry.vat_protocol;
@@ -210,7 +209,7 @@ private:
             code == fixed.eu_mirror_customer_code.view())
             code = entry.foreign_supplier_code.view();
         line.party_code.assign_cut(code);
-        line.party_name.assign_cut(party_name(code));
+        line.party_name.assign_cut(party_names_.get(code, read_party_name));
     }
 
     void add_line(const JournalEntry& entry, const JournalRow& row, const VatRegisterLine& first,
@@ -238,7 +237,7 @@ private:
         }
         bool eu_entry = entry.flags.has(JournalEntry::Flags::intra_eu);
         VatTotalsByCode& totals = eu_entry ? out_.intra_eu : out_.ordinary;
-        business::accumulate_vat_row(company_settings(), totals[{reg_.code.str(), code}], input);
+        business::accumulate_vat_row(settings_, totals[{reg_.code.str(), code}], input);
         if (reg_.kind == RegisterKind::purchases && is_resale_account(row_account(entry, row)))
             add_resale_purchase(code, row.taxable);
     }
@@ -457,6 +456,9 @@ private:
     const RegisterPrintOptions& options_;
     RegisterPrinted& out_;
     VatCodes codes_;
+    ReadOnce<std::string> party_names_;
+    RowsByEntry rows_;
+    business::CompanySettings settings_ = company_settings();
     VatRegisterHeading heading_{};
     VatRegisterTotals totals_{};
     VatCodeSummaryLine footer_{};
@@ -562,6 +564,13 @@ void add_resale_progressive(const std::string& code, const Amount& amount)
                        purchases_context);
 }
 
+// As the server counts them now: the count of the company's archive list is only refreshed when idle.
+int32_t journal_entries_now()
+{
+    DBStatus status;
+    return succeeded(VDXGetDBStatus(JournalEntry::tag, 0, &status)) ? status.records : 0;
+}
+
 } // namespace
 
 std::optional<VatRegister> register_at(int position)
@@ -602,7 +611,7 @@ Result print_vat_register(const RegisterPrintOptions& options)
     bool reprint = false;
     if (options.final_print && !final_print_may_go_on(options, *reg, reprint))
         return -1;
-    int32_t entries = get_record_count(JournalEntry::tag);
+    int32_t entries = journal_entries_now();
     if (entries == 0) {
         (void)run_message_box(report_text(text::journal_empty), 0, buttons::go_on);
         return -1;

@@ -48,7 +48,7 @@ std::string party_code(char kind, int n)
 DayNumber day_of(int n)
 {
     int day_of_year = n * 360 / documents;
-    return DayNumber::from_date(1 + day_of_year % 30 % 28, 1 + day_of_year / 30, 2026).value();
+    return DayNumber::from_date(1 + day_of_year % 30 * 28 / 30, 1 + day_of_year / 30, 2026).value();
 }
 
 bool post_document(int n)
@@ -231,6 +231,8 @@ int main()
     RegisterPrintOptions register_print{.register_number = 1,
                                         .from = DayNumber::from_date(1, 6, 2026).value(),
                                         .to = DayNumber::from_date(30, 6, 2026).value()};
+    if (failed(print_vat_register(register_print)))
+        return bench::stopped("vat", "the register print");
     SettlementResult worked;
     if (failed(work_out_settlement(settlement, worked)))
         return bench::stopped("vat", "the settlement");
@@ -238,13 +240,17 @@ int main()
 
     BareScan bare((folder / "bare.sqlite").string());
     bare.fill(month_entries);
-    Figure settle, print, scan, scan_one;
+    Figure settle, print, scan, scan_one, worked_out;
     int64_t bytes = 0;
     for (int round = 0; round < 5; ++round) {
         settle.runs.push_back(seconds_of([&] { (void)run_vat_settlement(settlement); }));
         scan.runs.push_back(seconds_of([&] { bytes += bare.walk({"01", "02", "03", "04", "05"}); }));
         print.runs.push_back(seconds_of([&] { (void)print_vat_register(register_print); }));
         scan_one.runs.push_back(seconds_of([&] { bytes += bare.walk({"01"}); }));
+        worked_out.runs.push_back(seconds_of([&] {
+            SettlementResult again;
+            (void)work_out_settlement(settlement, again);
+        }));
     }
     int june = 0;
     for (int n = 0; n < documents; ++n)
@@ -257,6 +263,7 @@ int main()
     bench::report_figure("vat: bare walk of one register, ms", scan_one.median() * 1000);
     bench::report_figure("vat: monthly settlement, ms", settle.median() * 1000);
     bench::report_figure("vat: settlement spread, ms", settle.spread() * 1000);
+    bench::report_figure("vat: settlement worked out without its print, ms", worked_out.median() * 1000);
     bench::report_figure("vat: register print of the month, ms", print.median() * 1000);
     bench::report_figure("vat: register print spread, ms", print.spread() * 1000);
     ok &= bench::report("vat: settlement / bare walk", settle.median() / scan.median(), 20.0);

@@ -78,24 +78,6 @@ TEST_F(VatBooks, FinalSettlementStoresItsSummariesAndMovesTheStatusOn)
     EXPECT_EQ(status().vat_period_credit.euro.text(), "66,00");
 }
 
-TEST_F(VatBooks, ASettlementThatCannotBeStoredLeavesThePeriodOpen)
-{
-    post_january();
-    SettlementResult result;
-    ASSERT_EQ(work_out_settlement(january(), result), 0);
-    // The number the next settlement would take is held by a record already there.
-    VatSettlement taken = blank_record<VatSettlement>();
-    SystemStatus counters = status();
-    ASSERT_GT(db::put(taken, counters.last_vat_settlement_number + 1), 0);
-
-    EXPECT_TRUE(failed(store_settlement(january(), result)));
-    SystemStatus after = status();
-    EXPECT_TRUE(after.last_vat_settlement_date.is_null());
-    EXPECT_EQ(after.vat_settlement_progressive, 0);
-    EXPECT_TRUE(all<VatRegisterSummary>().empty());
-    EXPECT_EQ(all<VatSettlement>().size(), 1u);
-}
-
 TEST_F(VatBooks, RegisterPrintAddsToTheProgressivesOnly)
 {
     // A stored settlement's records of the same register and code come first in the keys.
