@@ -3,8 +3,12 @@
 // changed meanwhile, and the running progressives that only the register
 // print adds to, never a stored settlement's records.
 #include "../procedures/procedures_fixture.h"
+#include "app/shell/lookups.h"
 #include "app/vat/register_print.h"
 #include "app/vat/settlement.h"
+#include "records/deferred_vat.h"
+#include "records/deferred_vat_row.h"
+#include "records/fixed_codes.h"
 #include "records/resale_purchases.h"
 #include "records/vat_register_summary.h"
 
@@ -76,6 +80,43 @@ TEST_F(VatBooks, FinalSettlementStoresItsSummariesAndMovesTheStatusOn)
     EXPECT_EQ(second.figures.vat_credit.text(), "66,00");
     ASSERT_EQ(store_settlement(february, second), 0);
     EXPECT_EQ(status().vat_period_credit.euro.text(), "66,00");
+}
+
+// Cash-accounting VAT not collected within a year falls due all the same, and
+// the final settlement closes the document with a row for what was left.
+TEST_F(VatBooks, CashAccountingVatFallsDueAfterTwelveMonths)
+{
+    (void)post(vat_document("FVPC", "C00001", day(10, 1), "5", {{sales, "1000", "22", "220"}}));
+    std::vector<DeferredVat> documents = all<DeferredVat>();
+    ASSERT_EQ(documents.size(), 1u);
+    ASSERT_EQ(documents[0].kind, DeferredVat::Kind::cash_accounting);
+    FixedCodes fixed = company_state().fixed;
+    change(fixed, [](FixedCodes& f) { f.twelve_month_causal_code.assign_cut("IPC"); });
+    refresh_local_fixed_codes();
+
+    SettlementOptions options = january();
+    options.last_settlement = day(31, 12);
+    SettlementResult before_a_year;
+    options.to = day(9, 1, 2027);
+    ASSERT_EQ(work_out_settlement(options, before_a_year), 0);
+    EXPECT_FALSE(before_a_year.period.twelve_month_due);
+
+    options.to = day(31, 1, 2027);
+    SettlementResult result;
+    ASSERT_EQ(work_out_settlement(options, result), 0);
+    EXPECT_TRUE(result.period.twelve_month_due);
+    EXPECT_EQ(result.sales_cash_due.text(), "220,00");
+    EXPECT_EQ(result.figures.vat_due.text(), "220,00");
+    ASSERT_EQ(store_settlement(options, result), 0);
+
+    auto card = db::read_card<DeferredVat, DeferredVatRow>(documents[0].header.id);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card.card->master.balance.euro.is_zero());
+    ASSERT_FALSE(card.card->rows.empty());
+    const DeferredVatRow& closing = card.card->rows.back();
+    EXPECT_EQ(closing.document_number.str(), ">12 MESI");
+    EXPECT_EQ(closing.payable_date, day(10, 1, 2027));
+    EXPECT_EQ(closing.vat.euro.text(), "220,00");
 }
 
 TEST_F(VatBooks, RegisterPrintAddsToTheProgressivesOnly)
