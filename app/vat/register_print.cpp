@@ -233,6 +233,7 @@ private:
             line.non_deductible = business::non_deductible_of(input);
             line.foreign_taxable = row.foreign_taxable;
             line.note.assign_cut(regime_note(input.regime));
+            line.description = row.description;
             lines.push_back(line);
         }
         bool eu_entry = entry.flags.has(JournalEntry::Flags::intra_eu);
@@ -263,7 +264,7 @@ private:
             totals_.taxable += lines[i].taxable;
             totals_.vat += lines[i].vat;
             entry_total += lines[i].taxable + lines[i].vat;
-            if (reg_.kind == RegisterKind::takings && !description_line(lines[i].party_name.view()))
+            if (reg_.kind == RegisterKind::takings && !description_line(lines[i].description.view()))
                 return false;
         }
         bool without_total = entry.flags.has(JournalEntry::Flags::no_register_total) &&
