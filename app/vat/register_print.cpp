@@ -348,7 +348,7 @@ private:
         return line;
     }
 
-    bool special_lines(const business::VatRowTotals& t)
+    bool special_lines(std::string_view code, const business::VatRowTotals& t)
     {
         struct Special
         {
@@ -365,7 +365,7 @@ private:
         for (const Special& special : specials) {
             if (special.taxable.is_zero() && special.vat.is_zero())
                 continue;
-            VatCodeSummaryLine line = zero_summary("", report_text(special.text));
+            VatCodeSummaryLine line = zero_summary(code, report_text(special.text));
             line.taxable = special.taxable;
             line.vat = special.vat;
             if (!summary_line(line))
@@ -394,7 +394,7 @@ private:
                 line.description.assign_cut(code->description.view());
             bool shown = !line.taxable.is_zero() || !line.vat.is_zero() || !line.non_deductible.is_zero() ||
                          !line.deferred.is_zero();
-            if ((shown && !summary_line(line)) || !special_lines(t))
+            if ((shown && !summary_line(line)) || !special_lines(key.second, t))
                 return false;
         }
         for (const auto& [key, t] : out_.intra_eu) {

@@ -119,6 +119,25 @@ TEST_F(VatBooks, CashAccountingVatFallsDueAfterTwelveMonths)
     EXPECT_EQ(closing.vat.euro.text(), "220,00");
 }
 
+// The purchases register of January: the special regimes print their note on
+// the line and stand apart in the summary, not on the ordinary line of the code.
+TEST_F(VatBooks, RegisterPrintKeepsTheSpecialRegimesApart)
+{
+    (void)post(vat_document("FA", "F00001", day(15, 1), "A1", {{costs, "500", "22", "110"}}));
+    (void)post(vat_document("FARC", "F00002", day(16, 1), "R1", {{costs, "200", "22", "44"}}));
+    (void)post(eu_document("FAUE", "F00001", day(20, 1), "E1", {{costs, "300", "22", "66"}}));
+    ASSERT_EQ(print_vat_register({.register_number = 2, .from = day(1, 1), .to = day(31, 1)}), 0);
+    std::string text = printed();
+    EXPECT_EQ(count_of(text, "Inv. contabile"), 1) << text;
+    EXPECT_NE(text.find("22       Aliquota ordinaria 22%         500,00         110,00"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("22       Inversione contabile           200,00          44,00"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("22       Intracomunitarie               300,00          66,00"), std::string::npos)
+        << text;
+    EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(VatBooks, RegisterPrintAddsToTheProgressivesOnly)
 {
     // A stored settlement's records of the same register and code come first in the keys.
