@@ -253,9 +253,22 @@ private:
         found->second += taxable;
     }
 
+    // An EU document shows each line's taxable amount in its own currency, and their sum.
+    bool currency_line(const JournalEntry& entry, TextKey label, const Amount& foreign, const Amount& total)
+    {
+        VatCurrencyLine line{};
+        line.label.assign_cut(report_text(label));
+        line.currency.assign_cut(entry.currency_code.view());
+        line.foreign = foreign;
+        line.total = total;
+        run_.put(Sections::currency_line, line);
+        return run_.print(Sections::currency_line);
+    }
+
     bool print_lines(const JournalEntry& entry, const std::vector<VatRegisterLine>& lines)
     {
-        Amount entry_total = zero();
+        bool eu_entry = entry.flags.has(JournalEntry::Flags::intra_eu);
+        Amount entry_total = zero(), foreign_total = zero();
         for (size_t i = 0; i < lines.size(); ++i) {
             Tag section = i == 0 ? Sections::first_line : Sections::further_line;
             run_.put(section, lines[i]);
@@ -266,7 +279,14 @@ private:
             entry_total += lines[i].taxable + lines[i].vat;
             if (reg_.kind == RegisterKind::takings && !description_line(lines[i].description.view()))
                 return false;
+            if (eu_entry &&
+                !currency_line(entry, text::foreign_taxable_text, lines[i].foreign_taxable, zero()))
+                return false;
+            foreign_total += lines[i].foreign_taxable;
         }
+        if (eu_entry && !lines.empty() &&
+            !currency_line(entry, text::foreign_total_text, foreign_total, entry_total))
+            return false;
         bool without_total = entry.flags.has(JournalEntry::Flags::no_register_total) &&
                              !entry.flags.has(JournalEntry::Flags::no_register_total_unless);
         if (!without_total && !lines.empty() && !total_line(report_text(text::document_total), entry_total))

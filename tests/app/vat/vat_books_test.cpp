@@ -135,6 +135,8 @@ TEST_F(VatBooks, RegisterPrintKeepsTheSpecialRegimesApart)
         << text;
     EXPECT_NE(text.find("22       Intracomunitarie               300,00          66,00"), std::string::npos)
         << text;
+    EXPECT_EQ(count_of(text, "Imponibile in valuta"), 1) << text;
+    EXPECT_EQ(count_of(text, "Totale in valuta"), 1) << text;
     EXPECT_TRUE(messages().empty());
 }
 
