@@ -11,6 +11,7 @@
 #include "app/print/print_area.h"
 #include "app/procedures/procedures_area.h"
 #include "app/tables/tables_area.h"
+#include "app/vat/vat_area.h"
 
 namespace velto {
 
@@ -27,6 +28,7 @@ void register_program_areas()
     register_assets_area();
     register_procedures_area();
     register_account_reports_area();
+    register_vat_area();
 }
 
 } // namespace velto

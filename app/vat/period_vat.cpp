@@ -1,0 +1,331 @@
+#include "app/vat/period_vat.h"
+
+#include "app/print/print_run.h"
+#include "app/shell/company.h"
+#include "app/shell/company_settings.h"
+#include "database/db.h"
+#include "records/deferred_vat.h"
+#include "records/deferred_vat_row.h"
+#include "records/record_support.h"
+#include "records/resale_purchases.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace velto {
+
+namespace {
+
+// Read for every row, so from the status itself rather than through the whole settings.
+bool in_euro()
+{
+    const CompanyState& state = company_state();
+    uint16_t currency =
+        state.previous_year ? state.status.previous_year_currency : state.status.current_year_currency;
+    return currency == static_cast<uint16_t>(business::Currency::euro);
+}
+
+Amount zero_amount()
+{
+    return Amount(0, company_settings().working_amount_decimals());
+}
+
+} // namespace
+
+Amount& working_half(AmountPair& pair)
+{
+    return in_euro() ? pair.euro : pair.lire;
+}
+
+const Amount& working_half(const AmountPair& pair)
+{
+    return in_euro() ? pair.euro : pair.lire;
+}
+
+const std::optional<VatCode>& VatCodes::find(std::string_view code)
+{
+    auto found = codes_.find(code);
+    if (found != codes_.end())
+        return found->second;
+    VatCode probe{};
+    probe.code.assign_cut(code);
+    db::Found<VatCode> read = db::find<VatCode>(VatCode::by_code.number, db::key_bytes(probe.code.stored()));
+    return codes_.emplace(std::string(code), read.record).first->second;
+}
+
+Percent VatCodes::rate(std::string_view code)
+{
+    const std::optional<VatCode>& found = find(code);
+    return found ? found->rate : Percent{};
+}
+
+// A code missing from the table counts as out of scope, as the lists take it.
+bool VatCodes::out_of_scope(std::string_view code)
+{
+    const std::optional<VatCode>& found = find(code);
+    return !found || found->vat_list_kind == VatCode::VatListKind::out_of_scope;
+}
+
+bool VatCodes::requires_reverse_charge(std::string_view code)
+{
+    const std::optional<VatCode>& found = find(code);
+    return found && found->reverse_charge_required == YesNo::yes;
+}
+
+std::string_view row_account(const JournalEntry& entry, const JournalRow& row)
+{
+    bool credit = entry.flags.has(JournalEntry::Flags::credit_side_vat_rows);
+    return credit ? row.credit_account.view() : row.debit_account.view();
+}
+
+bool is_resale_account(std::string_view account)
+{
+    if (account.empty())
+        return false;
+    for (const auto& resale : company_state().fixed.resale_goods_accounts)
+        if (resale.view() == account)
+            return true;
+    return false;
+}
+
+business::VatRowInput vat_row_input(const JournalEntry& entry, const JournalRow& row, VatCodes& codes)
+{
+    const FixedCodes& fixed = company_state().fixed;
+    bool credit = row.flags.has(JournalRow::Flags::credit_side);
+    auto causal_is = [&](const auto& code) { return !code.empty() && code == entry.causal_code; };
+    return {.taxable = row.taxable,
+            .vat = row.vat,
+            .amount = credit ? row.credit_amount : row.debit_amount,
+            .regime = static_cast<int>(entry.vat_management),
+            .code_requires_reverse_charge = codes.requires_reverse_charge(row.vat_code.view()),
+            .intra_eu_row = row.flags.has(JournalRow::Flags::intra_eu),
+            .eu_self_invoice = causal_is(fixed.eu_mirror_causal_code) && !entry.foreign_supplier_code.empty(),
+            .reverse_charge_causal = causal_is(fixed.reverse_charge_causal_code),
+            .self_invoice_causal = causal_is(fixed.self_invoice_causal_code)};
+}
+
+Result rows_of_period(DayNumber from, DayNumber to, RowsByEntry& out)
+{
+    JournalRow probe{};
+    probe.registration_date = from;
+    auto scan = db::scan<JournalRow>(JournalRow::by_registration_date.number,
+                                     key_prefix(JournalRow::by_registration_date, probe, 1));
+    for (const JournalRow& row : scan) {
+        if (row.registration_date > to)
+            break;
+        out[row.master_id].push_back(row);
+    }
+    for (auto& [entry, rows] : out)
+        std::sort(rows.begin(), rows.end(),
+                  [](const JournalRow& a, const JournalRow& b) { return a.row_number < b.row_number; });
+    return scan.error();
+}
+
+std::vector<business::ResalePurchase> stored_resale_purchases(int16_t year, VatCodes& codes)
+{
+    std::vector<business::ResalePurchase> purchases;
+    for (const ResalePurchases& stored :
+         db::scan<ResalePurchases>(ResalePurchases::by_vat_code_settlement_number.number)) {
+        if (stored.settlement_number == 0 || stored.vat_year != year)
+            continue;
+        std::string code(stored.vat_code.view());
+        auto found = std::find_if(purchases.begin(), purchases.end(),
+                                  [&](const business::ResalePurchase& p) { return p.vat_code == code; });
+        if (found == purchases.end())
+            found = purchases.insert(purchases.end(), {code, zero_amount(), codes.rate(code), zero_amount()});
+        found->year_amount += working_half(stored.taxable);
+    }
+    return purchases;
+}
+
+namespace {
+
+// The VAT falling due in the period by register, from one walk of the
+// collection rows and one of the documents, whatever the count of registers.
+struct DueVat
+{
+    Amount deferred, cash;
+    bool twelve_month = false;
+};
+
+class DueByRegister
+{
+public:
+    Result gather(const PeriodRequest& request)
+    {
+        TRY(collections(request));
+        return request.twelve_month_cutoff.is_null() ? Result{0} : twelve_month(request);
+    }
+    DueVat of(std::string_view code) const
+    {
+        auto found = due_.find(std::string(code));
+        return found == due_.end() ? DueVat{zero_amount(), zero_amount()} : found->second;
+    }
+
+private:
+    DueVat& due(std::string_view code)
+    {
+        return due_.try_emplace(std::string(code), DueVat{zero_amount(), zero_amount()}).first->second;
+    }
+    const DeferredVat* document(int32_t id)
+    {
+        auto found = documents_.find(id);
+        if (found == documents_.end())
+            found = documents_.emplace(id, db::find_by_id<DeferredVat>(id).record).first;
+        return found->second ? &*found->second : nullptr;
+    }
+    Result collections(const PeriodRequest& request)
+    {
+        DeferredVatRow probe{};
+        probe.payable_date = request.from;
+        auto scan = db::scan<DeferredVatRow>(DeferredVatRow::by_payable_date.number,
+                                             key_prefix(DeferredVatRow::by_payable_date, probe, 1));
+        for (const DeferredVatRow& row : scan) {
+            if (row.payable_date > request.to)
+                break;
+            if (row.payable_date < request.from)
+                continue;
+            const DeferredVat* doc = document(row.master_id);
+            if (!doc)
+                continue;
+            DueVat& due = this->due(doc->vat_register_code.view());
+            bool cash = doc->kind == DeferredVat::Kind::cash_accounting;
+            (cash ? due.cash : due.deferred) += working_half(row.vat);
+        }
+        return scan.error();
+    }
+    Result twelve_month(const PeriodRequest& request)
+    {
+        auto scan = db::scan<DeferredVat>(DeferredVat::by_vat_date.number);
+        for (const DeferredVat& doc : scan) {
+            if (doc.vat_date > request.twelve_month_cutoff)
+                break;
+            if (doc.kind != DeferredVat::Kind::cash_accounting || doc.balance.euro.is_zero())
+                continue;
+            DueVat& due = this->due(doc.vat_register_code.view());
+            due.twelve_month = true;
+            due.cash += working_half(doc.balance);
+        }
+        return scan.error();
+    }
+
+    std::unordered_map<std::string, DueVat> due_;
+    std::unordered_map<int32_t, std::optional<DeferredVat>> documents_;
+};
+
+class RegisterWalk
+{
+public:
+    RegisterWalk(const PeriodRequest& request, PeriodVat& out, VatCodes& codes, const RowsByEntry& rows)
+        : request_(request), out_(out), codes_(codes), rows_(rows), settings_(company_settings()),
+          zero_(zero_amount())
+    {}
+
+    Result walk(RegisterVat& reg)
+    {
+        JournalEntry probe{};
+        probe.vat_register_code = reg.record.code;
+        probe.registration_date = request_.from;
+        auto scan = db::scan<JournalEntry>(
+            JournalEntry::by_vat_register_code_registration_date_vat_protocol.number,
+            key_prefix(JournalEntry::by_vat_register_code_registration_date_vat_protocol, probe, 2));
+        for (const JournalEntry& entry : scan) {
+            if (entry.vat_register_code != reg.record.code || entry.registration_date > request_.to)
+                break;
+            ++out_.entries_read;
+            auto rows = rows_.find(entry.header.id);
+            if (rows == rows_.end())
+                continue;
+            for (const JournalRow& row : rows->second)
+                if (row.flags.has(JournalRow::Flags::vat_row))
+                    add_row(reg, entry, row);
+        }
+        return scan.error();
+    }
+
+private:
+    void add_row(RegisterVat& reg, const JournalEntry& entry, const JournalRow& row)
+    {
+        using Kind = VatRegister::Kind;
+        if (row.flags.has(JournalRow::Flags::not_in_register)) {
+            if (reg.record.kind == Kind::ventilated_takings)
+                out_.takings_to_ventilate += row.taxable + row.vat;
+            return;
+        }
+        business::VatRowInput input = vat_row_input(entry, row, codes_);
+        Amount deductible = row.vat - business::non_deductible_of(input);
+        reg.vat += deductible;
+        auto regime = static_cast<business::VatRegime>(input.regime);
+        if (regime == business::VatRegime::split_payment)
+            reg.split_payment_vat += deductible;
+        if (regime == business::VatRegime::deferred)
+            reg.deferred_registered += deductible;
+        if (regime == business::VatRegime::cash_accounting)
+            reg.cash_registered += deductible;
+        bool eu_entry = entry.flags.has(JournalEntry::Flags::intra_eu);
+        VatTotalsByCode& totals = eu_entry ? out_.intra_eu : out_.ordinary;
+        business::accumulate_vat_row(settings_, totals[{reg.record.code.str(), row.vat_code.str()}], input);
+        if (input.intra_eu_row) {
+            if (!input.eu_self_invoice)
+                reg.eu_taxable += row.taxable;
+        } else if (!codes_.out_of_scope(row.vat_code.view())) {
+            reg.taxable += row.taxable;
+        }
+        if (reg.record.kind == Kind::purchases && is_resale_account(row_account(entry, row)))
+            add_purchase(row);
+    }
+    void add_purchase(const JournalRow& row)
+    {
+        std::string code(row.vat_code.view());
+        auto found = std::find_if(out_.purchases.begin(), out_.purchases.end(),
+                                  [&](const business::ResalePurchase& p) { return p.vat_code == code; });
+        if (found == out_.purchases.end())
+            found = out_.purchases.insert(out_.purchases.end(), {code, zero_, codes_.rate(code), zero_});
+        found->year_amount += row.taxable;
+        found->period_amount += row.taxable;
+    }
+
+    const PeriodRequest& request_;
+    PeriodVat& out_;
+    VatCodes& codes_;
+    const RowsByEntry& rows_;
+    business::CompanySettings settings_;
+    Amount zero_;
+};
+
+RegisterVat zero_register(const VatRegister& record)
+{
+    Amount zero = zero_amount();
+    return {record, zero, zero, zero, zero, zero, zero, zero, zero};
+}
+
+} // namespace
+
+Result gather_period_vat(const PeriodRequest& request, PeriodVat& out)
+{
+    VatCodes codes;
+    out.takings_to_ventilate = zero_amount();
+    out.purchases = stored_resale_purchases(static_cast<int16_t>(request.to.date().year), codes);
+    DueByRegister due;
+    TRY(due.gather(request));
+    RowsByEntry rows;
+    TRY(rows_of_period(request.from, request.to, rows));
+    RegisterWalk walk(request, out, codes, rows);
+    int32_t position = 0;
+    for (const VatRegister& record : db::scan<VatRegister>(VatRegister::by_code.number)) {
+        if (request.step && !request.step(++position))
+            return print_stopped;
+        if (request.activity && record.activity_code.view() != *request.activity)
+            continue;
+        RegisterVat reg = zero_register(record);
+        TRY(walk.walk(reg));
+        DueVat falling = due.of(record.code.view());
+        reg.deferred_due = falling.deferred;
+        reg.cash_due = falling.cash;
+        out.twelve_month_due = out.twelve_month_due || falling.twelve_month;
+        out.registers.push_back(reg);
+    }
+    return 0;
+}
+
+} // namespace velto

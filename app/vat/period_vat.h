@@ -1,0 +1,100 @@
+#pragma once
+// The VAT of a period as the journal holds it: each register's entries read
+// once, their VAT rows added up by register and VAT code, the deferred and
+// cash-accounting VAT that falls due, the takings to ventilate and the
+// purchases of goods for resale. The settlement and the register print read
+// the journal through these routines.
+
+#include "business/company_settings.h"
+#include "business/vat_settlement.h"
+#include "platform/core/error.h"
+#include "platform/dates/day_number.h"
+#include "records/journal_entry.h"
+#include "records/journal_row.h"
+#include "records/vat_code.h"
+#include "records/vat_register.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace velto {
+
+// The half of a pair in the currency worked in.
+Amount& working_half(AmountPair& pair);
+const Amount& working_half(const AmountPair& pair);
+
+// The VAT codes the rows name, read once each.
+class VatCodes
+{
+public:
+    // Empty when the table lacks the code.
+    const std::optional<VatCode>& find(std::string_view code);
+    Percent rate(std::string_view code);
+    bool out_of_scope(std::string_view code);
+    bool requires_reverse_charge(std::string_view code);
+
+private:
+    std::map<std::string, std::optional<VatCode>, std::less<>> codes_;
+};
+
+using RegisterCode = std::string;
+using VatCodeKey = std::pair<RegisterCode, std::string>; // register and VAT code
+using VatTotalsByCode = std::map<VatCodeKey, business::VatRowTotals>;
+
+// One VAT row of an entry, as the accumulation takes it.
+business::VatRowInput vat_row_input(const JournalEntry& entry, const JournalRow& row, VatCodes& codes);
+// The account a row of a purchase register books the goods on.
+std::string_view row_account(const JournalEntry& entry, const JournalRow& row);
+bool is_resale_account(std::string_view account);
+
+// What one register gave the period.
+struct RegisterVat
+{
+    VatRegister record{};
+    Amount vat;     // net of the non-deductible part
+    Amount taxable; // neither intra-EU nor out of scope
+    Amount eu_taxable;
+    Amount deferred_registered;
+    Amount deferred_due;
+    Amount cash_registered;
+    Amount cash_due;
+    Amount split_payment_vat;
+};
+
+struct PeriodVat
+{
+    std::vector<RegisterVat> registers; // in the table's order
+    VatTotalsByCode ordinary;
+    VatTotalsByCode intra_eu;
+    std::vector<business::ResalePurchase> purchases; // of the year, with the period's
+    Amount takings_to_ventilate;
+    bool twelve_month_due = false; // cash-accounting VAT older than a year falls due
+    int32_t entries_read = 0;
+};
+
+struct PeriodRequest
+{
+    DayNumber from, to;
+    DayNumber twelve_month_cutoff;       // null: no twelve-month rule
+    std::optional<std::string> activity; // only the registers of this activity
+    std::function<bool(int32_t)> step;   // the progress, false to stop
+};
+
+// The rows of the journal's entries of a period by entry, in their order: one
+// walk of the rows by date, where reading each entry's rows apart would cost a
+// look-up a row.
+using RowsByEntry = std::unordered_map<int32_t, std::vector<JournalRow>>;
+Result rows_of_period(DayNumber from, DayNumber to, RowsByEntry& out);
+
+// The stored purchases for resale of a year's settlements, by VAT code.
+std::vector<business::ResalePurchase> stored_resale_purchases(int16_t year, VatCodes& codes);
+
+// print_stopped when `step` said stop; a failed read ends it.
+Result gather_period_vat(const PeriodRequest& request, PeriodVat& out);
+
+} // namespace velto

@@ -1,0 +1,14 @@
+#include "app/vat/vat_area.h"
+
+#include "app/vat/register_print.h"
+#include "app/vat/settlement.h"
+
+namespace velto {
+
+void register_vat_area()
+{
+    register_vat_registers_window();
+    register_vat_settlement_window();
+}
+
+} // namespace velto
