@@ -181,16 +181,22 @@ Result inflate_copy(const std::string& backup, const BackupHeader& header,
     return sound ? Result{0} : not_an_archive;
 }
 
-// The stream checked whole first, so that a copy whose header and stream
-// disagree is refused before a byte is written; then expanded into `image`.
-Result expand(const std::string& backup, const std::string& image, const BackupHeader& header)
+// The stream whole against its header: length, expanded length and CRC-32.
+Result check_stream(const std::string& backup, const BackupHeader& header)
 {
     std::error_code error;
     auto size = static_cast<int64_t>(fs::file_size(backup, error));
     if (error || header.stream_length < 0 ||
         size != static_cast<int64_t>(sizeof header) + header.stream_length)
         return not_an_archive;
-    TRY(inflate_copy(backup, header, [](const char*, size_t) { return true; }));
+    return inflate_copy(backup, header, [](const char*, size_t) { return true; });
+}
+
+// The stream checked whole first, so that a copy whose header and stream
+// disagree is refused before a byte is written; then expanded into `image`.
+Result expand(const std::string& backup, const std::string& image, const BackupHeader& header)
+{
+    TRY(check_stream(backup, header));
     TRY(create_owner_only_file(image));
     std::ofstream out(image, std::ios::binary | std::ios::trunc);
     if (!out)
@@ -278,6 +284,12 @@ Result read_backup_header(const std::string& backup, BackupHeader& out)
     return out.archive_version >= 1 && out.archive_version < schema_version ? older_archive : not_an_archive;
 }
 
+Result check_backup_file(const std::string& backup, BackupHeader& out)
+{
+    TRY(read_backup_header(backup, out));
+    return check_stream(backup, out);
+}
+
 Result restore_backup_file(const std::string& backup, const std::string& target, bool replace)
 {
     BackupHeader header;
@@ -295,15 +307,26 @@ Result restore_backup_file(const std::string& backup, const std::string& target,
         remove_quietly(image);
         return result;
     }
+    return put_restored_archive(image, target);
+}
+
+Result put_restored_archive(const std::string& staged, const std::string& target)
+{
     // A journal left beside the old file would be laid over the restored one.
     remove_quietly(target + "-wal");
     remove_quietly(target + "-shm");
-    fs::rename(image, target, error);
+    std::error_code error;
+    fs::rename(staged, target, error);
     if (error) {
-        remove_quietly(image);
+        remove_quietly(staged);
         return storage_failure;
     }
     return 0;
+}
+
+void discard_restored_archive(const std::string& staged)
+{
+    remove_quietly(staged);
 }
 
 std::string backup_path_for(const std::string& archive, int year, int month, int day)
