@@ -6,7 +6,6 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/idle.h"
-#include "app/shell/prompts.h"
 #include "database/explode.h"
 #include "database/maintenance.h"
 #include "database/vdx.h"
@@ -85,7 +84,10 @@ Result explode_implode()
     std::string archive = file_spec_path(program_state().archive_spec);
     std::string question =
         "L'archivio " + archive + std::string(" sarà chiuso, scomposto e ricostruito. Continuare?"_w);
-    if (ask_text(question, Tag("nosi")) != 0 || close_company_archive() != 0)
+    // A box of the framework's own: it stands above the palette the expert menus are opened from.
+    constexpr int32_t yes = 257;
+    if (OSAlert(alert_question | alert_yes_no | alert_default_second, question) != yes ||
+        close_company_archive() != 0)
         return 0;
     std::filesystem::path folder = std::filesystem::path(archive).replace_extension("").string() + "_Esploso";
     db::ExplodedArchive pieces;
