@@ -9,6 +9,8 @@
 #include "records/company.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -29,23 +31,45 @@ const std::set<uint32_t>& edition_tables()
     return tables;
 }
 
+// The Mac OS Roman byte of each of ours, looked up once.
+const std::array<char, 256>& mac_roman_table()
+{
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> bytes{};
+        for (int c = 0; c < 256; ++c)
+            bytes[c] = static_cast<char>(mac_roman_of(static_cast<unsigned char>(c)));
+        return bytes;
+    }();
+    return table;
+}
+
 void append_escaped(std::string_view text, std::string& out)
 {
-    out += '"';
+    size_t extra = 2;
+    for (char c : text)
+        extra += static_cast<unsigned char>(c) < 0x20 ? 5 : c == '"' || c == '\\' ? 1 : 0;
+    size_t at = out.size();
+    out.resize(at + text.size() + extra);
+    char* p = out.data() + at;
+    *p++ = '"';
+    const std::array<char, 256>& roman = mac_roman_table();
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            out += escape;
-        } else {
-            out += static_cast<char>(mac_roman_of(byte));
+        if (byte < 0x20) {
+            static constexpr char hex[] = "0123456789abcdef";
+            *p++ = '\\';
+            *p++ = 'u';
+            *p++ = '0';
+            *p++ = '0';
+            *p++ = hex[byte >> 4];
+            *p++ = hex[byte & 0xF];
+            continue;
         }
+        if (c == '"' || c == '\\')
+            *p++ = '\\';
+        *p++ = roman[byte];
     }
-    out += '"';
+    *p = '"';
 }
 
 // A stored text: up to its first NUL, without the blanks that pad it.
@@ -71,8 +95,16 @@ int64_t stored_integer(const uint8_t* bytes, size_t size)
 void append_number(int64_t value, std::string& out)
 {
     char text[24];
-    int length = std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-    out.append(text, static_cast<size_t>(length));
+    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    out.append(text, end);
+}
+
+// `width` digits of `value`, zero-filled.
+char* put_digits(char* p, int value, int width)
+{
+    for (int i = width; i-- > 0; value /= 10)
+        p[i] = static_cast<char>('0' + value % 10);
+    return p + width;
 }
 
 void append_day(const uint8_t* bytes, std::string& out)
@@ -83,18 +115,23 @@ void append_day(const uint8_t* bytes, std::string& out)
         return;
     }
     CalendarDate date = day.date();
-    char text[16];
-    std::snprintf(text, sizeof text, "\"%04d-%02d-%02d\"", date.year, date.month, date.day);
-    out += text;
+    char text[12] = "\"0000-00-00";
+    put_digits(text + 1, date.year, 4);
+    put_digits(text + 6, date.month, 2);
+    put_digits(text + 9, date.day, 2);
+    out.append(text, 11);
+    out += '"';
 }
 
 void append_time(const uint8_t* bytes, std::string& out)
 {
-    auto seconds = static_cast<uint32_t>(stored_integer(bytes, 4)) / 1000;
-    char text[16];
-    std::snprintf(text, sizeof text, "\"%02u:%02u:%02u\"", seconds / 3600 % 24, seconds / 60 % 60,
-                  seconds % 60);
-    out += text;
+    auto seconds = static_cast<int>(static_cast<uint32_t>(stored_integer(bytes, 4)) / 1000);
+    char text[10] = "\"00:00:00";
+    put_digits(text + 1, seconds / 3600 % 24, 2);
+    put_digits(text + 4, seconds / 60 % 60, 2);
+    put_digits(text + 7, seconds % 60, 2);
+    out.append(text, 9);
+    out += '"';
 }
 
 // Exact, whatever the separator the settings give the decimals.
@@ -140,68 +177,107 @@ std::string_view export_name(const FieldInfo& info)
     return dot == std::string_view::npos ? info.name : info.name.substr(dot + 1);
 }
 
-struct RecordWriter
+// What a table's records are written by, worked out once for the table: at
+// each level the members in order, each with its name already written out.
+// The same bytes under another tag (a flag of a flags word, an alias) are a
+// member once; the id comes first, from the walk.
+class RecordPlan
 {
-    const StoredFields& table;
-    const uint8_t* data;
-    std::string& out;
-
-    // The descriptor after `i` and everything its group holds.
-    size_t after(size_t i) const { return i + 1 + table.fields[i].inner_count(); }
-
-    void element(size_t i, uint32_t shift)
+public:
+    explicit RecordPlan(const StoredFields& table) : table_(table)
     {
-        const FieldDesc& desc = table.fields[i];
+        levels_.emplace_back(); // the top level first; its groups' levels follow
+        Level top = level(0, table.fields.size());
+        levels_[0] = std::move(top);
+    }
+
+    void write(int32_t id, const uint8_t* data, std::string& out) const
+    {
+        out += "{\"id\":";
+        append_number(id, out);
+        for (const Member& member : levels_[0]) {
+            out += ',';
+            out += member.key;
+            field(member, data, 0, out);
+        }
+        out += '}';
+    }
+
+private:
+    struct Member
+    {
+        size_t desc = 0;
+        std::string key;   // "\"Name\":"
+        int inner = -1;    // a group's level, or -1
+        bool list = false; // a group of one untagged field: a list of it
+    };
+    using Level = std::vector<Member>;
+
+    size_t after(size_t i) const { return i + 1 + table_.fields[i].inner_count(); }
+
+    Level level(size_t begin, size_t end)
+    {
+        Level members;
+        const FieldDesc* previous = nullptr;
+        for (size_t i = begin; i < end; i = after(i)) {
+            const FieldDesc& desc = table_.fields[i];
+            bool alias =
+                previous && previous->offset == desc.offset && previous->total_size() == desc.total_size();
+            previous = &desc;
+            if (alias || table_.info[i].name == "header.id")
+                continue;
+            Member member{i, {}};
+            append_escaped(export_name(table_.info[i]), member.key);
+            member.key += ':';
+            if (desc.is_group()) {
+                member.list = desc.inner_count() == 1 && !table_.fields[i + 1].tag;
+                if (!member.list) {
+                    Level inner = level(i + 1, after(i));
+                    member.inner = static_cast<int>(levels_.size());
+                    levels_.push_back(std::move(inner));
+                }
+            }
+            members.push_back(std::move(member));
+        }
+        return members;
+    }
+
+    void element(const Member& member, const uint8_t* data, uint32_t shift, std::string& out) const
+    {
+        const FieldDesc& desc = table_.fields[member.desc];
         if (!desc.is_group())
             return append_value(desc, data + desc.offset + shift, out);
-        // A group of one untagged field is a list of it: the repeated amount pairs.
-        if (desc.inner_count() == 1 && !table.fields[i + 1].tag)
-            return field(i + 1, shift);
-        fields(i + 1, after(i), shift);
+        if (member.list)
+            return field(Member{member.desc + 1}, data, shift, out);
+        out += '{';
+        bool first = true;
+        for (const Member& inner : levels_[static_cast<size_t>(member.inner)]) {
+            if (!first)
+                out += ',';
+            first = false;
+            out += inner.key;
+            field(inner, data, shift, out);
+        }
+        out += '}';
     }
 
     // One field: its value, or with more than one element the array of them.
-    void field(size_t i, uint32_t shift)
+    void field(const Member& member, const uint8_t* data, uint32_t shift, std::string& out) const
     {
-        const FieldDesc& desc = table.fields[i];
+        const FieldDesc& desc = table_.fields[member.desc];
         if (desc.count == 1)
-            return element(i, shift);
+            return element(member, data, shift, out);
         out += '[';
         for (uint16_t n = 0; n < desc.count; ++n) {
             if (n > 0)
                 out += ',';
-            element(i, shift + uint32_t{n} * desc.size);
+            element(member, data, shift + uint32_t{n} * desc.size, out);
         }
         out += ']';
     }
 
-    // The fields in [begin, end) as members; the same bytes under another
-    // tag (a flag of a flags word, an alias) are written once.
-    void members(size_t begin, size_t end, uint32_t shift, bool first)
-    {
-        const FieldDesc* previous = nullptr;
-        for (size_t i = begin; i < end; i = after(i)) {
-            const FieldDesc& desc = table.fields[i];
-            bool alias =
-                previous && previous->offset == desc.offset && previous->total_size() == desc.total_size();
-            previous = &desc;
-            if (alias || table.info[i].name == "header.id")
-                continue;
-            if (!first)
-                out += ',';
-            first = false;
-            append_escaped(export_name(table.info[i]), out);
-            out += ':';
-            field(i, shift);
-        }
-    }
-
-    void fields(size_t begin, size_t end, uint32_t shift)
-    {
-        out += '{';
-        members(begin, end, shift, true);
-        out += '}';
-    }
+    const StoredFields& table_;
+    std::vector<Level> levels_;
 };
 
 struct TableFile
@@ -237,11 +313,12 @@ Result export_table(const StoredFields& table, int32_t company, const fs::path& 
     file.buffer += ",\"company\":";
     append_number(company, file.buffer);
     file.buffer += ",\"records\":[";
+    RecordPlan plan(table);
     Result walked = Server::instance().each_record(table.tag, company, [&](int32_t id, const Bytes& record) {
         if (file.records++ > 0)
             file.buffer += ',';
         file.buffer += '\n';
-        append_record_json(table, id, record, file.buffer);
+        plan.write(id, reinterpret_cast<const uint8_t*>(record.data()), file.buffer);
         if (file.buffer.size() >= (1u << 20) && !file.flush())
             return disk_full;
         return Result{0};
@@ -287,15 +364,6 @@ Result write_table_map(const fs::path& folder, const std::vector<ExportedTable>&
 }
 
 } // namespace
-
-void append_record_json(const StoredFields& table, int32_t id, const Bytes& record, std::string& out)
-{
-    out += "{\"id\":";
-    append_number(id, out);
-    RecordWriter writer{table, reinterpret_cast<const uint8_t*>(record.data()), out};
-    writer.members(0, table.fields.size(), 0, false);
-    out += '}';
-}
 
 Result export_all_tables(const std::string& folder, TableExport variant, std::vector<ExportedTable>* written)
 {

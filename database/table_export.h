@@ -38,7 +38,4 @@ inline constexpr std::string_view table_map_name = "tables.map";
 [[nodiscard]] Result export_all_tables(const std::string& folder, TableExport variant,
                                        std::vector<ExportedTable>* written = nullptr);
 
-// One record as a JSON object, appended to `out` (Windows-1252 text, not yet converted).
-void append_record_json(const StoredFields& table, int32_t id, const Bytes& record, std::string& out);
-
 } // namespace velto::db
