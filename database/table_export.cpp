@@ -134,16 +134,13 @@ void append_time(const uint8_t* bytes, std::string& out)
     out += '"';
 }
 
-// Exact, whatever the separator the settings give the decimals.
+// Exact, with a point whatever the settings say.
 void append_decimal(const uint8_t* bytes, size_t size, std::string& out)
 {
     char text[64];
-    int length = DNDecimalToText(static_cast<int>(size), bytes, text, sizeof text);
-    std::string_view digits(text,
-                            static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof text) - 1)));
+    int length = DNDecimalToPointText(static_cast<int>(size), bytes, text, sizeof text);
     out += '"';
-    for (char c : digits)
-        out += (c == '-' || (c >= '0' && c <= '9')) ? c : '.';
+    out.append(text, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof text) - 1)));
     out += '"';
 }
 

@@ -6,6 +6,7 @@
 #include "database/backup.h"
 #include "database/maintenance.h"
 #include "database/results.h"
+#include "platform/core/report.h"
 #include "platform/core/text.h"
 #include "platform/dates/dates.h"
 #include "platform/files/file_spec.h"
@@ -46,12 +47,14 @@ Result refuse_copy(Result why, const std::string& path)
         (void)OSAlert(alert_exclamation,
                       "La copia %s è di una versione precedente del programma e non si può recuperare."_w,
                       path);
-    else
+    else if (why == db::not_an_archive)
         (void)OSAlert(
             alert_exclamation,
             "Il file %s non è una copia di sicurezza integra di un archivio: non è stato recuperato "
             "nulla e l'archivio in uso non è stato toccato."_w,
             path);
+    else
+        (void)report_error(why, Tag("EXPA"), "L'archivio in uso non è stato toccato."_w, 0);
     return why;
 }
 
