@@ -4,7 +4,6 @@
 #include "app/shell/idle.h"
 #include "app/shell/placements.h"
 #include "app/shell/settings.h"
-#include "database/vdx.h"
 #include "platform/core/report.h"
 
 #include <cstring>
@@ -113,9 +112,6 @@ void start_database_connection()
     install_tasks(state);
     if (Result built = build_server_config(&config, &state.server_config); failed(built))
         (void)report_error(built, Tag("SVLN"), "", 0);
-    else // the automatic backup's switch and time among them
-        (void)VDXServerSetConfPGM(state.server_config.data(),
-                                  static_cast<int32_t>(state.server_config.size()));
     // The server lives in this process: there is no service to start.
     state.server_running = true;
     state.started = true;

@@ -231,6 +231,10 @@ int main()
     report_figure("maintenance: bare SQLite scan of the rows, s", scans.median());
     report_figure("maintenance: plain durable copy of the file, s", copies.median());
     report_figure("maintenance: archive, MB", double(std::filesystem::file_size(archive)) / (1024 * 1024));
+    uintmax_t json_bytes = 0;
+    for (const auto& file : std::filesystem::directory_iterator(path("json")))
+        json_bytes += file.file_size();
+    report_figure("maintenance: JSON written, MB", double(json_bytes) / (1024 * 1024));
     report_figure("maintenance: export spread, %", exports.spread_percent());
     report_figure("maintenance: scan spread, %", scans.spread_percent());
     report_figure("maintenance: restore spread, %", restores.spread_percent());
