@@ -109,16 +109,23 @@ void register_admin(Tag tag, CommandAction action)
     register_command(tag, CommandGate::needs_right, std::move(action));
 }
 
+// A tool of the open archive does nothing while none is open.
+void register_archive_tool(Tag tag, CommandAction action)
+{
+    register_admin(
+        tag, [action = std::move(action)] { return program_state().archive_open ? action() : Result{0}; });
+}
+
 } // namespace
 
 void register_maintenance_area()
 {
     register_admin(Tag("EXPA"), restore_backup_command);
-    register_admin(Tag("DUMP"), dump_tables);
-    register_admin(Tag("RDUM"), read_dumps);
-    register_admin(Tag("DBST"), db_status);
-    register_admin(Tag("MGIC"), magic);
-    register_admin(Tag("MPSR"), explode_implode);
+    register_archive_tool(Tag("DUMP"), dump_tables);
+    register_archive_tool(Tag("RDUM"), read_dumps);
+    register_archive_tool(Tag("DBST"), db_status);
+    register_archive_tool(Tag("MGIC"), magic);
+    register_archive_tool(Tag("MPSR"), explode_implode);
     register_admin(Tag("DJS1"), [] { return table_export_command(db::TableExport::standard); });
     register_admin(Tag("DJS2"), [] { return table_export_command(db::TableExport::with_edition); });
     idle_jobs().scheduled_export = run_scheduled_table_export;
