@@ -33,6 +33,12 @@ uint32_t header_crc_of(const BackupHeader& header)
     return UTCrc32(0, &header, offsetof(BackupHeader, header_crc));
 }
 
+// The archive's bytes: the same CRC-32 as the header's, by zlib's faster routine.
+uint32_t bytes_crc(uint32_t crc, const char* data, size_t size)
+{
+    return static_cast<uint32_t>(crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size)));
+}
+
 void remove_quietly(const fs::path& path)
 {
     std::error_code ignored;
@@ -109,7 +115,7 @@ Result compress(const std::string& image, const std::string& part, BackupHeader&
         in.read(input.data(), static_cast<std::streamsize>(input.size()));
         auto got = static_cast<size_t>(in.gcount());
         header.length += static_cast<int64_t>(got);
-        header.crc = UTCrc32(header.crc, input.data(), got);
+        header.crc = bytes_crc(header.crc, input.data(), got);
         z.next_in = reinterpret_cast<Bytef*>(input.data());
         z.avail_in = static_cast<uInt>(got);
         int flush = in.eof() ? Z_FINISH : Z_NO_FLUSH;
@@ -168,7 +174,7 @@ Result inflate_copy(const std::string& backup, const BackupHeader& header,
             if (too_long)
                 break;
             length += static_cast<int64_t>(made);
-            crc = UTCrc32(crc, output.data(), made);
+            crc = bytes_crc(crc, output.data(), made);
             taken = take(output.data(), made);
         } while (taken && status == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
         consumed += static_cast<int64_t>(got - z.avail_in);
@@ -181,8 +187,19 @@ Result inflate_copy(const std::string& backup, const BackupHeader& header,
     return sound ? Result{0} : not_an_archive;
 }
 
-// The stream checked whole first, so that a copy whose header and stream
-// disagree is refused before a byte is written; then expanded into `image`.
+// The stream whole against its header: length, expanded length and CRC-32.
+Result check_stream(const std::string& backup, const BackupHeader& header)
+{
+    std::error_code error;
+    auto size = static_cast<int64_t>(fs::file_size(backup, error));
+    if (error || header.stream_length < 0 ||
+        size != static_cast<int64_t>(sizeof header) + header.stream_length)
+        return not_an_archive;
+    return inflate_copy(backup, header, [](const char*, size_t) { return true; });
+}
+
+// Expanded into `image` in one pass, checked as it goes: the image is never
+// longer than the header says, and the caller removes it when the check fails.
 Result expand(const std::string& backup, const std::string& image, const BackupHeader& header)
 {
     std::error_code error;
@@ -190,7 +207,6 @@ Result expand(const std::string& backup, const std::string& image, const BackupH
     if (error || header.stream_length < 0 ||
         size != static_cast<int64_t>(sizeof header) + header.stream_length)
         return not_an_archive;
-    TRY(inflate_copy(backup, header, [](const char*, size_t) { return true; }));
     TRY(create_owner_only_file(image));
     std::ofstream out(image, std::ios::binary | std::ios::trunc);
     if (!out)
@@ -278,6 +294,12 @@ Result read_backup_header(const std::string& backup, BackupHeader& out)
     return out.archive_version >= 1 && out.archive_version < schema_version ? older_archive : not_an_archive;
 }
 
+Result check_backup_file(const std::string& backup, BackupHeader& out)
+{
+    TRY(read_backup_header(backup, out));
+    return check_stream(backup, out);
+}
+
 Result restore_backup_file(const std::string& backup, const std::string& target, bool replace)
 {
     BackupHeader header;
@@ -295,15 +317,26 @@ Result restore_backup_file(const std::string& backup, const std::string& target,
         remove_quietly(image);
         return result;
     }
+    return put_restored_archive(image, target);
+}
+
+Result put_restored_archive(const std::string& staged, const std::string& target)
+{
     // A journal left beside the old file would be laid over the restored one.
     remove_quietly(target + "-wal");
     remove_quietly(target + "-shm");
-    fs::rename(image, target, error);
+    std::error_code error;
+    fs::rename(staged, target, error);
     if (error) {
-        remove_quietly(image);
+        remove_quietly(staged);
         return storage_failure;
     }
     return 0;
+}
+
+void discard_restored_archive(const std::string& staged)
+{
+    remove_quietly(staged);
 }
 
 std::string backup_path_for(const std::string& archive, int year, int month, int day)

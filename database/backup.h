@@ -41,9 +41,19 @@ static_assert(sizeof(BackupHeader) == 124);
 // and then atomically: until the copy has proved sound it stays as it was.
 [[nodiscard]] Result restore_backup_file(const std::string& backup, const std::string& target, bool replace);
 
+// Puts an archive that a restore made at `staged` (beside `target`) in place of
+// `target` in one rename, with no journal of the old file left beside it.
+[[nodiscard]] Result put_restored_archive(const std::string& staged, const std::string& target);
+// Removes a restored archive that is not to be put in place after all.
+void discard_restored_archive(const std::string& staged);
+
 // Reads a copy's header; not_an_archive when it is not one of ours, older_archive
 // when it holds a layout this version no longer reads.
 [[nodiscard]] Result read_backup_header(const std::string& backup, BackupHeader& out);
+
+// The header and the whole stream: a copy that passes restores, as far as its
+// bytes go (the archive it holds is checked as it is restored).
+[[nodiscard]] Result check_backup_file(const std::string& backup, BackupHeader& out);
 
 // "NAME_Backup/NAME_YYYYMMDD.bkp" beside the archive.
 std::string backup_path_for(const std::string& archive, int year, int month, int day);

@@ -248,6 +248,12 @@ public:
     // SQLite's own check of the file; a failure is logged.
     [[nodiscard]] Result check_store(bool thorough);
 
+    // ---- Whole archives read out (record_walk.cpp)
+    // Each record of the archive as `company` reads it, in id order, to `visit`,
+    // whose failure ends the walk and is given back. Outside a transaction only.
+    using RecordVisit = std::function<Result(int32_t id, const Bytes& record)>;
+    [[nodiscard]] Result each_record(Tag tag, int32_t company, const RecordVisit& visit);
+
     // ---- Logs (activity_log.cpp): stored with day, time, company and user, and
     // kept even when the work they tell of is rolled back.
     [[nodiscard]] Result add_journal_entry(Tag context, int32_t flags, int32_t first, int32_t second,

@@ -18,6 +18,7 @@ struct StoredFields
     std::span<const FieldDesc> fields;
     std::span<const FieldInfo> info;             // beside `fields`
     std::span<const DefaultColumn> list_columns; // what a list shows until its user chooses
+    std::string_view caption;                    // Windows-1252
 };
 std::span<const StoredFields> stored_archive_fields();
 

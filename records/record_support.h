@@ -112,7 +112,8 @@ struct FieldInfo
     std::string_view name;
     std::string_view caption; // Windows-1252
     Tag lookup;
-    uint8_t lookup_key = 1; // the key of `lookup` the code is found by
+    uint8_t lookup_key = 1;       // the key of `lookup` the code is found by
+    std::string_view export_name; // what exports call it; empty: its name
 };
 
 // A column a list shows until its user chooses.

@@ -14,6 +14,7 @@
 #include "database/db.h"
 #include "database/vdx.h"
 #include "platform/core/report.h"
+#include "platform/core/text.h"
 #include "platform/dates/dates.h"
 #include "platform/graphics/dialogs.h"
 #include "platform/shell/app.h"
@@ -21,7 +22,11 @@
 #include "resources/shell/menus.h"
 #include "resources/shell/texts.h"
 
+#include <algorithm>
+
 namespace velto {
+
+using namespace literals;
 
 namespace {
 
@@ -70,10 +75,16 @@ Result backup_done()
     CommonData& common = company_state().common;
     common.last_backup_date = DTGetToday();
     Result written = db::put(common, 1);
-    if (succeeded(written))
-        return 0;
-    (void)report_error(written, Tag("EBKP"), "", 0);
-    return written;
+    if (failed(written)) {
+        (void)report_error(written, Tag("EBKP"), "", 0);
+        return written;
+    }
+    char day[date_text_room + 1]{};
+    int length = DTFormatDate(common.last_backup_date, day, date_with_separators | date_four_digit_year);
+    (void)OSAlert(alert_information,
+                  "Registrato oggi, %s, come giorno dell'ultima copia di sicurezza dell'archivio."_w,
+                  std::string(day, static_cast<size_t>(std::clamp(length, 0, 10))));
+    return 0;
 }
 
 // The administrator works without the rights until the archive closes; the item says so.

@@ -489,6 +489,35 @@ int DNDecimalToText(int size, const uint8_t* d, char* out, int out_size)
                                 out_size);
 }
 
+int DNDecimalToPointText(int size, const uint8_t* d, char* out, int out_size)
+{
+    // Most stored figures fit 64 bits: their digits without the wide routine.
+    if (size - 1 > 8)
+        return digits::write_signed(magnitude(d, size), is_negative(d) && !magnitude(d, size).is_zero(),
+                                    scale_of(d), '.', out, out_size);
+    uint64_t m = 0;
+    for (int i = size - 1; i >= 1; --i)
+        m = m << 8 | d[i];
+    char digits[24];
+    int count = 0;
+    for (int scale = scale_of(d); count < scale + 1 || m != 0; m /= 10)
+        digits[count++] = static_cast<char>('0' + m % 10);
+    bool negative = is_negative(d) && std::any_of(digits, digits + count, [](char c) { return c != '0'; });
+    int length = count + (negative ? 1 : 0) + (scale_of(d) > 0 ? 1 : 0);
+    if (length >= out_size)
+        return digits::write_signed(magnitude(d, size), negative, scale_of(d), '.', out, out_size);
+    char* p = out;
+    if (negative)
+        *p++ = '-';
+    for (int i = count; i-- > 0;) {
+        *p++ = digits[i];
+        if (i == scale_of(d) && i > 0)
+            *p++ = '.';
+    }
+    *p = '\0';
+    return length;
+}
+
 void DNTextToDecimal(int size, int scale, Rounding rounding, std::string_view text, uint8_t* dst)
 {
     bool negative = !text.empty() && text.front() == '-';

@@ -85,6 +85,9 @@ void DNDivideDecimal(int size, int scale_mode, Rounding rounding, const uint8_t*
 // thousands separators. NUL-terminated in `out` of `out_size` bytes; returns the
 // text's length, or the length it needed (the room filled with "*") when it did not fit.
 int DNDecimalToText(int size, const uint8_t* d, char* out, int out_size);
+// The same with a point before the decimals, whatever the settings say: for
+// files that other programs read.
+int DNDecimalToPointText(int size, const uint8_t* d, char* out, int out_size);
 // Reads plain text: a leading "-", decimal separators (the setting or "."), and
 // every other character as a digit by its low four bits; only the digits after
 // the last separator are decimals. Scale -1 keeps the text's own decimals.

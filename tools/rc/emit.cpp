@@ -189,7 +189,7 @@ OutputFile emit_archive_catalog_source(const Build& build)
             includes << "#include \"" << record->unit << ".h\"\n";
         list << "    &" << record->name << "::archive,\n";
         fields << "        {" << record->name << "::tag, " << record->name << "::fields, " << record->name
-               << "::info, " << record->name << "::list_columns},\n";
+               << "::info, " << record->name << "::list_columns, " << record->name << "::caption},\n";
     }
     std::ostringstream out;
     out << generated_banner << "#include \"records/archive_catalog.h\"\n"

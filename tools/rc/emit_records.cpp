@@ -76,6 +76,7 @@ struct Desc
     int lookup_key = 1;
     const std::vector<Entry>* choices = nullptr; // the named values of a choice
     const Field* field = nullptr;
+    std::string export_name;
 };
 
 // A choice's values: its own entries, else those of its shared list.
@@ -162,7 +163,8 @@ void describe(const Field& field, int base, const std::string& prefix, std::vect
               field.kind == Kind::code ? field.target : "",
               field.code_key,
               choices_of(field),
-              &field};
+              &field,
+              field.export_name};
     if (field.kind == Kind::group) {
         size_t at = out.size();
         out.push_back(desc);
@@ -560,6 +562,14 @@ void write_choice_names(std::ostream& out, const std::vector<Desc>& descs)
         out << "    static constexpr ChoiceName choice_names[] = {\n" << names << "    };\n";
 }
 
+// The key a code is looked up by, and the export name, when either is not the default.
+std::string info_tail(const Desc& d)
+{
+    if (d.export_name.empty())
+        return d.lookup_key != 1 ? ", " + std::to_string(d.lookup_key) : "";
+    return ", " + std::to_string(d.lookup_key) + ", \"" + d.export_name + "\"";
+}
+
 void write_tables(std::ostream& out, const Record& record, const std::vector<Desc>& descs)
 {
     out << "\n    static constexpr FieldDesc fields[] = {\n";
@@ -569,8 +579,7 @@ void write_tables(std::ostream& out, const Record& record, const std::vector<Des
     out << "    };\n    static constexpr FieldInfo info[] = {\n";
     for (const Desc& d : descs)
         out << "        {" << tag_literal(d.tag) << ", \"" << d.name << "\", " << cp1252_literal(d.caption)
-            << ", " << tag_literal(d.lookup) << (d.lookup_key != 1 ? ", " + std::to_string(d.lookup_key) : "")
-            << "},\n";
+            << ", " << tag_literal(d.lookup) << info_tail(d) << "},\n";
     out << "    };\n";
     write_choice_names(out, descs);
     if (record.is_group)

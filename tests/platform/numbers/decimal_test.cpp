@@ -171,6 +171,31 @@ TEST(Decimals, TextBothWays)
     EXPECT_EQ(DNDecimalToText(8, half.data(), out, 0), -1);
 }
 
+// The point text that files for other programs take says what the settings' text says.
+TEST(Decimals, PointTextAgreesWithTheSettingsText)
+{
+    struct Case
+    {
+        std::string_view text;
+        int size, scale;
+    } cases[] = {{"0,05", 8, -1},       {"-0,00", 8, -1},
+                 {"1234,56", 8, -1},    {"-7", 4, 0},
+                 {"7,25", 4, -1},       {"0", 6, 3},
+                 {"-999999,999", 6, 3}, {"36028797018963967", 8, 0},
+                 {"12,5", 9, 6},        {"-1,123456789012345", 16, -1}};
+    for (const Case& c : cases) {
+        Bytes d = decimal(c.text, c.size, c.scale);
+        std::string expected = text_of(d);
+        std::replace(expected.begin(), expected.end(), ',', '.');
+        char out[80];
+        int length = DNDecimalToPointText(c.size, d.data(), out, sizeof out);
+        EXPECT_EQ(std::string(out, static_cast<size_t>(length)), expected) << c.text;
+    }
+    Bytes half = decimal("-0,5");
+    char out[3];
+    EXPECT_EQ(DNDecimalToPointText(8, half.data(), out, 3), 4) << "the room it needed";
+}
+
 TEST(Decimals, SignsLimitsAndConversions)
 {
     Bytes d(8);

@@ -1,0 +1,136 @@
+#include "app/maintenance/maintenance_area.h"
+
+#include "app/maintenance/restore_command.h"
+#include "app/maintenance/table_export_command.h"
+#include "app/shell/app_hook.h"
+#include "app/shell/commands.h"
+#include "app/shell/company.h"
+#include "app/shell/idle.h"
+#include "database/explode.h"
+#include "database/maintenance.h"
+#include "database/vdx.h"
+#include "platform/core/report.h"
+#include "platform/core/text.h"
+#include "platform/files/file_spec.h"
+#include "platform/graphics/dialogs.h"
+#include "platform/host/desktop.h"
+
+#include <filesystem>
+#include <string>
+
+namespace velto {
+
+using namespace literals;
+
+namespace {
+
+// The dumps and the status go beside the open archive.
+std::string archive_folder()
+{
+    return std::filesystem::path(file_spec_path(program_state().archive_spec)).parent_path().string();
+}
+
+Result told(Result result, Tag command, const std::string& done)
+{
+    if (failed(result)) {
+        (void)report_error(result, command, "", 0);
+        return result;
+    }
+    (void)OSAlert(alert_information, done);
+    return 0;
+}
+
+Result dump_tables()
+{
+    std::string folder = archive_folder();
+    return told(db::dump_company_tables(folder), Tag("DUMP"),
+                "Scritti tbut.dump, syst.dump e cofix.dump in " + folder + ".");
+}
+
+Result read_dumps()
+{
+    std::string folder = archive_folder();
+    return told(db::read_company_dumps(folder), Tag("RDUM"),
+                "Letti tbut.dump, syst.dump e cofix.dump da " + folder + ".");
+}
+
+Result db_status()
+{
+    std::string folder = archive_folder();
+    return told(db::dump_db_status(folder), Tag("DBST"), "Scritto _status.txt in " + folder + ".");
+}
+
+// The status written without a word, only a beep.
+Result magic()
+{
+    Result written = db::dump_db_status(archive_folder());
+    if (failed(written))
+        return told(written, Tag("MGIC"), "");
+    host::desktop()->beep();
+    return 0;
+}
+
+Result reopen(const std::string& path)
+{
+    FileSpec spec;
+    TRY(FAPathToFileSpec(&spec, path, true));
+    return open_company_archive(&spec);
+}
+
+// The archive closed, taken to pieces beside itself, built again from them and
+// opened; a failure at any step leaves the file as it was and opens that.
+Result explode_implode()
+{
+    std::string archive = file_spec_path(program_state().archive_spec);
+    std::string question =
+        "L'archivio " + archive + std::string(" sarà chiuso, scomposto e ricostruito. Continuare?"_w);
+    // A box of the framework's own: it stands above the palette the expert menus are opened from.
+    constexpr int32_t yes = 257;
+    if (OSAlert(alert_question | alert_yes_no | alert_default_second, question) != yes ||
+        close_company_archive() != 0)
+        return 0;
+    std::filesystem::path folder = std::filesystem::path(archive).replace_extension("").string() + "_Esploso";
+    db::ExplodedArchive pieces;
+    Result rebuilt = db::explode_archive(archive, folder.string(), pieces);
+    if (succeeded(rebuilt))
+        rebuilt = db::implode_archive(folder.string(), archive, pieces);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    TRY(reopen(archive));
+    if (failed(rebuilt))
+        return told(rebuilt, Tag("MPSR"), "");
+    (void)OSAlert(alert_information, "Archivio ricostruito: %d tabelle e %d righe, tutte ritrovate."_w,
+                  pieces.tables, static_cast<int32_t>(pieces.rows));
+    return 0;
+}
+
+void register_admin(Tag tag, CommandAction action)
+{
+    register_command(tag, CommandGate::needs_right, std::move(action));
+}
+
+// A tool of the open archive does nothing while none is open.
+void register_archive_tool(Tag tag, CommandAction action)
+{
+    register_admin(
+        tag, [action = std::move(action)] { return program_state().archive_open ? action() : Result{0}; });
+}
+
+} // namespace
+
+void register_maintenance_area()
+{
+    register_admin(Tag("EXPA"), restore_backup_command);
+    register_archive_tool(Tag("DUMP"), dump_tables);
+    register_archive_tool(Tag("RDUM"), read_dumps);
+    register_archive_tool(Tag("DBST"), db_status);
+    register_archive_tool(Tag("MGIC"), magic);
+    register_archive_tool(Tag("MPSR"), explode_implode);
+    register_admin(Tag("DJS1"), [] { return table_export_command(db::TableExport::standard); });
+    register_admin(Tag("DJS2"), [] { return table_export_command(db::TableExport::with_edition); });
+    idle_jobs().scheduled_export = run_scheduled_table_export;
+    // The server makes the day's automatic copy in its idle pass, once its time has come.
+    idle_jobs().server_idle = [] { (void)VDXServerIdle(0); };
+}
+
+} // namespace velto
