@@ -5,11 +5,13 @@
 // the trial balance worked out from the rows, the balance verification and
 // the reconciliation each agree with the sound archive or are refused.
 //
-// VELTO_FUZZ_SEED replays a run (each failure names its seed and copy);
-// VELTO_FUZZ_SECONDS runs longer than the few seconds of the normal run.
+// VELTO_FUZZ_SEED replays a run (each failure names its seed and copy), and
+// VELTO_FUZZ_COPY one copy of it; VELTO_FUZZ_SECONDS runs longer than the few
+// seconds of the normal run.
 
 #include "app/procedures/balance_check.h"
 #include "app/procedures/reconciliation.h"
+#include "app/shell/users.h"
 #include "database/account_balances.h"
 #include "database/entry_keys.h"
 #include "database/packed_entries.h"
@@ -38,14 +40,15 @@ struct Reading
 {
     Result opened = 0;
     Result trial_error = 0, verification_error = 0, reconciliation_error = 0;
+    uint32_t damaged_archive = 0; // the archive a damaged index was met in
     std::string trial, verification, reconciliation;
     bool ended = true; // false: killed, still running after the time allowed
 
     std::string text() const
     {
-        return std::to_string(opened) + '\n' + std::to_string(trial_error) + '\n' + trial + '\n' +
-               std::to_string(verification_error) + '\n' + verification + '\n' +
-               std::to_string(reconciliation_error) + '\n' + reconciliation + '\n';
+        return std::to_string(opened) + '\n' + std::to_string(damaged_archive) + '\n' +
+               std::to_string(trial_error) + '\n' + trial + '\n' + std::to_string(verification_error) + '\n' +
+               verification + '\n' + std::to_string(reconciliation_error) + '\n' + reconciliation + '\n';
     }
     static Reading of(const std::string& text)
     {
@@ -55,6 +58,7 @@ struct Reading
         auto result = [&] { return std::getline(lines, line) ? Result(std::stoi(line)) : Result(-1); };
         auto figures = [&] { return std::getline(lines, line) ? line : std::string("?"); };
         out.opened = result();
+        out.damaged_archive = uint32_t(std::stoul(std::getline(lines, line) ? line : "0"));
         out.trial_error = result();
         out.trial = figures();
         out.verification_error = result();
@@ -116,10 +120,14 @@ std::string reconciliation_differences(Result& error)
     return codes;
 }
 
-// A refusal that says the archive is damaged, or that it is no archive at all.
+// A refusal that says the archive is damaged, or that it is no archive at all;
+// a damaged user's record is told by the login, which then refuses the open.
+// A table's definition damaged fails the store's statements as they are made
+// ready, which SQLite answers as a plain error (its own check finds nothing).
 bool refused_clearly(Result result)
 {
-    return db::is_damage(result) || result == db::older_archive;
+    return db::is_damage(result) || result == db::older_archive || result == login_cancelled ||
+           result == db::storage_failure;
 }
 
 std::string contents(const std::string& path)
@@ -251,6 +259,7 @@ protected:
                 read.verification = balance_differences(read.verification_error);
                 read.reconciliation = reconciliation_differences(read.reconciliation_error);
             }
+            read.damaged_archive = db::damaged_archive().value;
             std::string text = read.text();
             bool written = write(ends[1], text.data(), text.size()) == ssize_t(text.size());
             std::_Exit(written ? 0 : 4);
@@ -291,16 +300,23 @@ protected:
             const char* name;
             Result error;
             const std::string &figures, &sound;
+            bool check; // a check of the books, whose findings are differences
         };
         for (const Report& report :
-             {Report{"trial balance", read.trial_error, read.trial, expected_.trial},
-              Report{"verification", read.verification_error, read.verification, expected_.verification},
+             {Report{"trial balance", read.trial_error, read.trial, expected_.trial, false},
+              Report{"verification", read.verification_error, read.verification, expected_.verification,
+                     true},
               Report{"reconciliation", read.reconciliation_error, read.reconciliation,
-                     expected_.reconciliation}}) {
-            if (failed(report.error))
+                     expected_.reconciliation, true}}) {
+            // A stored figure lost to the damage (a company's figures, whose row
+            // a flipped key hides, read as blank) is what a check is for: the
+            // sound archive's checks find nothing, so any finding is the damage.
+            bool found_damage = report.check && report.sound.empty() && !report.figures.empty();
+            if (failed(report.error)) {
                 EXPECT_TRUE(refused_clearly(report.error)) << report.name << " refused with " << report.error;
-            else
+            } else if (!found_damage) {
                 EXPECT_EQ(report.figures, report.sound) << report.name << " agrees with the sound archive";
+            }
         }
     }
 
@@ -346,6 +362,7 @@ TEST_F(DamagedArchive, AnEntryFlippedBelowTheOneBeforeStopsTheVerificationInstea
     ASSERT_TRUE(read.ended) << "the verification ends";
     EXPECT_EQ(read.opened, 0);
     EXPECT_EQ(read.verification_error, db::damaged_index);
+    EXPECT_EQ(Tag(read.damaged_archive), JournalRow::tag) << "the refusal names the archive of rows";
     expect_sound_or_refused(read, "the last row's entry flipped");
 }
 
@@ -391,6 +408,13 @@ unsigned fuzz_seed()
 {
     const char* set = std::getenv("VELTO_FUZZ_SEED");
     return set ? unsigned(std::strtoul(set, nullptr, 10)) : unsigned(std::random_device{}());
+}
+
+// With VELTO_FUZZ_COPY, that copy of the seed's run alone.
+int replayed_copy()
+{
+    const char* set = std::getenv("VELTO_FUZZ_COPY");
+    return set ? std::max(0, std::atoi(set)) : 0;
 }
 
 std::chrono::milliseconds fuzz_time()
@@ -445,18 +469,20 @@ TEST_F(DamagedArchive, EveryDamagedCopyOpensOrIsRefusedAndEveryReportAgreesOrIsR
     std::string scratch = archive_path + ".copy";
     auto until = std::chrono::steady_clock::now() + fuzz_time();
     int copies = 0, refused_opening = 0, refused_report = 0;
-    while (std::chrono::steady_clock::now() < until) {
+    int replayed = replayed_copy();
+    while (replayed > 0 || std::chrono::steady_clock::now() < until) {
         std::string what;
         std::string bytes = damaged_copy(sound_, scratch, random, what);
+        if (++copies < replayed)
+            continue;
         Reading read = read_in_child(bytes, std::chrono::seconds(10));
-        ++copies;
         expect_sound_or_refused(read, "seed " + std::to_string(seed) + ", copy " + std::to_string(copies) +
                                           ": " + what);
         refused_opening += failed(read.opened);
         refused_report +=
             succeeded(read.opened) && (failed(read.trial_error) || failed(read.verification_error) ||
                                        failed(read.reconciliation_error));
-        if (HasFailure())
+        if (HasFailure() || copies == replayed)
             break;
     }
     std::printf("damage fuzz: seed %u, %d copies, %d refused at opening, %d with a report refused\n", seed,
