@@ -88,6 +88,7 @@ Result Server::load(const std::string& path)
     writer_statements_ = std::make_unique<Statements>(files->writer.handle(), true);
     writer_statements_->entries.set_guard([this] { return guard_call(); });
     reader_statements_ = std::make_unique<Statements>(files->reader.handle(), false);
+    damaged_archive_ = 0;
     for (Statements* statements : {writer_statements_.get(), reader_statements_.get()})
         statements->entries.set_damage_hook([this](std::string_view first) { heard_damage(first); });
     files_ = std::move(files);

@@ -320,6 +320,18 @@ protected:
         }
     }
 
+    // The index rebuild drops the damaged block and lists every archive again:
+    // the reports read as in the sound archive.
+    void expect_mended_by_the_rebuild()
+    {
+        ASSERT_EQ(open(), 0);
+        ASSERT_EQ(VDXRebuildIndexes(), 0);
+        (void)unload_archive();
+        db::Server::instance().unload();
+        Reading mended = read_in_child(contents(archive_path));
+        EXPECT_EQ(mended.text(), expected_.text()) << "after the rebuild";
+    }
+
     // The block row holding `key` or the last one below it.
     static std::optional<std::pair<int64_t, std::string>> block_at(RawArchive& raw, std::string_view key)
     {
@@ -364,6 +376,7 @@ TEST_F(DamagedArchive, AnEntryFlippedBelowTheOneBeforeStopsTheVerificationInstea
     EXPECT_EQ(read.verification_error, db::damaged_index);
     EXPECT_EQ(Tag(read.damaged_archive), JournalRow::tag) << "the refusal names the archive of rows";
     expect_sound_or_refused(read, "the last row's entry flipped");
+    expect_mended_by_the_rebuild();
 }
 
 // An entry of the rows by date with one bit of its id flipped names the row
@@ -402,6 +415,7 @@ TEST_F(DamagedArchive, AnEntryNamingAnotherRowRefusesTheTrialBalanceInsteadOfPri
     Reading read = read_in_child(contents(archive_path));
     EXPECT_EQ(read.trial_error, db::damaged_index);
     expect_sound_or_refused(read, "an entry's id flipped");
+    expect_mended_by_the_rebuild();
 }
 
 unsigned fuzz_seed()
