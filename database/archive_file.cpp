@@ -3,6 +3,7 @@
 #include "database/entry_keys.h"
 #include "database/record_tables.h"
 #include "database/results.h"
+#include "database/stored_check.h"
 
 #include <array>
 #include <filesystem>
@@ -106,6 +107,43 @@ Result move_entries_to_their_ids(sqlite3* connection)
     return sql::result_of(sqlite3_exec(connection, move.c_str(), nullptr, nullptr, nullptr));
 }
 
+// The bytes given, and then their check; a second argument is what they go with.
+void with_check(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    auto bytes_of = [](sqlite3_value* value) {
+        const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+        return std::string_view(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(value)));
+    };
+    std::string_view covered = bytes_of(values[count - 1]);
+    std::string out(covered);
+    append_check(out, covered, count == 2 ? check_of(bytes_of(values[0])) : 0);
+    sqlite3_result_blob64(context, out.data(), out.size(), SQLITE_TRANSIENT);
+}
+
+// Every key block and every row of records, stock and notes takes its check.
+Result add_checks(sqlite3* connection)
+{
+    int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(connection, "velto_checked", 1, flags, nullptr, with_check, nullptr, nullptr);
+    sqlite3_create_function(connection, "velto_checked_block", 2, flags, nullptr, with_check, nullptr,
+                            nullptr);
+    std::string change = "UPDATE entries SET data=velto_checked_block(k, data);"
+                         "UPDATE stock SET data=velto_checked(data);"
+                         "UPDATE notes SET data=velto_checked(data);";
+    {
+        sql::Statement tables(connection, "SELECT name FROM sqlite_master WHERE type='table' AND "
+                                          "substr(name, 1, 8) = 'records_'");
+        while (tables.step())
+            change += "UPDATE \"" + tables.bytes(0) + "\" SET data=velto_checked(data);";
+        if (tables.error())
+            return sql::result_of(tables.error());
+    }
+    int code = sqlite3_exec(connection, change.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_create_function(connection, "velto_checked", 1, flags, nullptr, nullptr, nullptr, nullptr);
+    sqlite3_create_function(connection, "velto_checked_block", 2, flags, nullptr, nullptr, nullptr, nullptr);
+    return sql::result_of(code);
+}
+
 // Brings a file of an earlier layout to `version` in one transaction, so that
 // a failure leaves it as it was.
 Result convert_layout(sql::Connection& connection, int32_t version)
@@ -131,6 +169,8 @@ Result convert_layout(sql::Connection& connection, int32_t version)
         result = split_records_table(connection.handle());
     if (succeeded(result) && stored <= key_ordered_entries_version)
         result = move_entries_to_their_ids(connection.handle());
+    if (succeeded(result) && stored <= unchecked_version)
+        result = add_checks(connection.handle());
     std::string stamp = "PRAGMA user_version=" + std::to_string(version) + "; COMMIT";
     if (succeeded(result))
         result = sql::result_of(connection.run(stamp.c_str()));

@@ -1,6 +1,7 @@
 #include "database/compact_bytes.h"
 
 #include "database/results.h"
+#include "database/stored_check.h"
 
 #include <algorithm>
 #include <bit>
@@ -186,6 +187,33 @@ Result expand_bytes(std::span<const unsigned char> stored, std::string& out)
         at += piece.stored_size;
     }
     return 0;
+}
+
+void checked_form(std::string_view bytes, std::string& out)
+{
+    compact_bytes(bytes, out);
+    size_t form = out.size();
+    out.resize(form + check_size);
+    out.resize(form);
+    append_check(out, std::string_view(out.data(), form)); // no growth: the view stays valid
+}
+
+const std::string& checked_compacted(std::string_view bytes)
+{
+    thread_local std::string form;
+    checked_form(bytes, form);
+    return form;
+}
+
+Result expand_checked(std::span<const unsigned char> stored, std::string& out)
+{
+    std::string_view form;
+    if (!without_check({reinterpret_cast<const char*>(stored.data()), stored.size()}, form)) {
+        out.clear();
+        return damaged_record;
+    }
+    Result expanded = expand_bytes(stored.first(form.size()), out);
+    return expanded == not_an_archive ? damaged_record : expanded;
 }
 
 } // namespace velto::db

@@ -21,4 +21,12 @@ const std::string& compacted(std::string_view bytes);
 // the form is damaged.
 [[nodiscard]] Result expand_bytes(std::span<const unsigned char> stored, std::string& out);
 
+// A row of records, stock or notes: the stored form and its check
+// (stored_check.h). What a key entry carries lies in a checked block already.
+void checked_form(std::string_view bytes, std::string& out);
+// The same in the calling thread's buffer, good until its next call.
+const std::string& checked_compacted(std::string_view bytes);
+// damaged_record, and `out` empty, where the check fails.
+[[nodiscard]] Result expand_checked(std::span<const unsigned char> stored, std::string& out);
+
 } // namespace velto::db

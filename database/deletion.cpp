@@ -137,7 +137,7 @@ Result Server::scan_names(const Context& context, int32_t id, const ArchiveDesc&
     int64_t itself = row_key(context.desc->tag, context.company, id);
     Bytes data;
     while (!named && list->step()) {
-        TRY(expand_bytes(list->blob(1), data));
+        TRY(expand_checked(list->blob(1), data));
         named = list->integer(0) != itself && field.offset + width <= data.size() &&
                 std::equal(code.begin(), code.begin() + static_cast<ptrdiff_t>(width),
                            data.data() + field.offset);

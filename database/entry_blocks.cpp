@@ -2,6 +2,7 @@
 
 #include "database/packed_entries.h"
 #include "database/results.h"
+#include "database/stored_check.h"
 
 #include <algorithm>
 #include <bit>
@@ -117,7 +118,7 @@ Result EntryBlocks::add(std::string_view key, std::string_view data)
     Block& kept = block->second;
     Place place = place_in(kept, key);
     if (place.damaged)
-        return not_an_archive;
+        return refuse_damaged(block->first);
     if (place.there)
         return sql::result_of(SQLITE_CONSTRAINT_PRIMARYKEY);
     bool at_end = place.at == kept.packed.size();
@@ -148,7 +149,7 @@ Result EntryBlocks::remove(std::string_view key)
     Block& kept = block->second;
     Place place = place_in(kept, key);
     if (place.damaged)
-        return not_an_archive;
+        return refuse_damaged(block->first);
     if (!place.there)
         return 0;
     if (!savepoints_.empty())
@@ -166,7 +167,7 @@ Result EntryBlocks::remove_range(std::string_view low, std::string_view high)
     blocks_.clear(); // all written: the store's rows say it all
     erased();
     Row& row = row_;
-    TRY(read_row(at_or_below_, low, row));
+    TRY(read_row(at_or_below_, low, row, Side::at_or_below));
     if (row.found && row.first < low) {
         Blocks::iterator block;
         TRY(block_for_change(low, block));
@@ -175,7 +176,7 @@ Result EntryBlocks::remove_range(std::string_view low, std::string_view high)
         block->second.indexed = false;
         mark_changed(block);
     }
-    TRY(read_row(before_, high, row));
+    TRY(read_row(before_, high, row, Side::below));
     if (row.found && row.first >= low) {
         keep_outside(row.packed, low, high);
         std::string_view kept_first, data;
@@ -228,7 +229,7 @@ Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out
         return 0;
     }
     Row& row = row_;
-    TRY(read_row(at_or_below_, key, row));
+    TRY(read_row(at_or_below_, key, row, Side::at_or_below));
     if (kept != blocks_.end() && (!row.found || row.first <= kept->first)) {
         // Met again: from now on it is known where it ends. A block a read
         // kept counts as met at its first change only.
@@ -416,11 +417,15 @@ Result EntryBlocks::write_one(Blocks::iterator block)
 Result EntryBlocks::write_block(const Bytes& first, const Bytes* packed, bool stored)
 {
     sql::Statement& statement = !packed ? erase_ : stored ? update_ : put_;
+    if (packed) {
+        stored_.assign(*packed);
+        append_check(stored_, *packed, check_of(first));
+    }
     {
         sql::Use step(statement);
         step->bind_key(1, first);
         if (packed)
-            step->bind(2, *packed);
+            step->bind(2, stored_);
         step->step();
         if (step->error())
             return sql::result_of(step->error());
@@ -598,6 +603,8 @@ Result EntryBlocks::Cursor::seek()
 {
     at_ = 0;
     changes_ = blocks_->changes_;
+    gave_ = resumes_after_;
+    previous_ = resume_;
     TRY(blocks_->read_holding(resume_, row_));
     // Every block begins above it: from the first.
     if (!row_.found)
@@ -606,18 +613,18 @@ Result EntryBlocks::Cursor::seek()
     if (row_.kept) {
         Place place = blocks_->place_in(*row_.kept, resume_);
         if (place.damaged)
-            return not_an_archive;
+            return blocks_->refuse_damaged(row_.first);
         at_ = place.at;
         there = place.there;
     } else {
         at_ = position_of(row_.entries, resume_, there);
         if (at_ == damaged)
-            return not_an_archive;
+            return blocks_->refuse_damaged(row_.first);
     }
     if (there && resumes_after_) {
         std::string_view key, data;
         if (!read_one(row_.entries, at_, key, data))
-            return not_an_archive;
+            return blocks_->refuse_damaged(row_.first);
     }
     return 0;
 }
@@ -632,8 +639,10 @@ Result EntryBlocks::Cursor::next(bool& found, std::string_view& key, std::string
         if (!row_.found)
             return 0;
         if (at_ < row_.entries.size()) {
-            if (!read_one(row_.entries, at_, key, data))
-                return not_an_archive;
+            if (!read_one(row_.entries, at_, key, data) || key < row_.first || (gave_ && key <= previous_))
+                return blocks_->refuse_damaged(row_.first);
+            previous_ = key;
+            gave_ = true;
             if (row_.kept) {
                 resume_.assign(key);
                 resumes_after_ = true;
@@ -643,6 +652,8 @@ Result EntryBlocks::Cursor::next(bool& found, std::string_view& key, std::string
         }
         at_ = 0;
         changes_ = blocks_->changes_;
+        if (gave_ && previous_.data() != previous_kept_.data())
+            previous_ = previous_kept_.assign(previous_);
         TRY(blocks_->read_after(row_.first, row_));
     }
 }
@@ -688,7 +699,7 @@ Result EntryBlocks::last_below(Row& row, std::string_view high, std::optional<st
     if (row.kept) {
         Place place = place_in(*row.kept, high);
         if (place.damaged)
-            return not_an_archive;
+            return refuse_damaged(row.first);
         if (place.index > 0)
             below = key_at(row.entries, row.kept->starts[place.index - 1]);
         return 0;
@@ -696,7 +707,7 @@ Result EntryBlocks::last_below(Row& row, std::string_view high, std::optional<st
     for (size_t at = 0; at < row.entries.size();) {
         std::string_view listed, data;
         if (!read_one(row.entries, at, listed, data))
-            return not_an_archive;
+            return refuse_damaged(row.first);
         if (listed >= high)
             break;
         below = listed;
@@ -712,7 +723,7 @@ Result EntryBlocks::read_holding(std::string_view key, Row& out, bool keep)
         take(kept, out);
         return 0;
     }
-    TRY(read_row(at_or_below_, key, out));
+    TRY(read_row(at_or_below_, key, out, Side::at_or_below));
     if (kept != blocks_.end() && (!out.found || out.first <= kept->first)) {
         take(kept, out);
         // Met again: from now on it is known where it ends.
@@ -743,7 +754,7 @@ Result EntryBlocks::read_after(std::string_view first, Row& out)
             return 0;
         }
     }
-    TRY(read_row(after_, first, out));
+    TRY(read_row(after_, first, out, Side::above));
     if (kept != blocks_.end() && (!out.found || kept->first <= out.first))
         take(kept, out);
     return 0;
@@ -753,26 +764,74 @@ Result EntryBlocks::read_before(std::string_view first, Row& out)
 {
     auto at = blocks_.lower_bound(Probe(first));
     auto kept = at == blocks_.begin() ? blocks_.end() : std::prev(at);
-    TRY(read_row(before_, first, out));
+    TRY(read_row(before_, first, out, Side::below));
     if (kept != blocks_.end() && (!out.found || kept->first >= out.first))
         take(kept, out);
     return 0;
 }
 
-Result EntryBlocks::read_row(sql::Statement& statement, std::string_view key, Row& out)
+Result EntryBlocks::read_row(sql::Statement& statement, std::string_view key, Row& out, Side side)
 {
     sql::Use read(statement);
     key_.assign(key);
     read->bind_key(1, key_);
     out.found = read->step();
-    if (out.found) {
-        read->bytes_into(0, out.stored_first);
-        read->bytes_into(1, out.packed);
-    }
-    out.first = out.found ? std::string_view(out.stored_first) : std::string_view();
-    out.entries = out.found ? std::string_view(out.packed) : std::string_view();
     out.kept = nullptr;
-    return sql::result_of(read->error());
+    out.first = out.entries = {};
+    if (!out.found)
+        return sql::result_of(read->error());
+    read->bytes_into(0, out.stored_first);
+    read->bytes_into(1, out.packed);
+    out.first = out.stored_first;
+    std::string_view entries;
+    // `key` may lie in the row's own first, filled since: the bound copy is compared.
+    std::string_view bound = key_;
+    bool placed = side == Side::at_or_below ? out.first <= bound
+                  : side == Side::above     ? out.first > bound
+                                            : out.first < bound;
+    if (!placed || !without_check(out.packed, entries, check_of(out.first)))
+        return refuse_damaged(out.first);
+    out.packed.resize(entries.size());
+    out.entries = out.packed;
+    return 0;
+}
+
+Result EntryBlocks::refuse_damaged(std::string_view first)
+{
+    if (damage_hook_)
+        damage_hook_(first);
+    return damaged_index;
+}
+
+Result EntryBlocks::drop_damaged(size_t& dropped)
+{
+    dropped = 0;
+    TRY(write());
+    blocks_.clear(); // all written: the store's rows say it all
+    erased();
+    std::vector<int64_t> rows;
+    {
+        sql::Statement all(connection_, "SELECT rowid, k, data FROM entries");
+        Bytes first, stored;
+        std::string_view entries;
+        while (all.step()) {
+            all.bytes_into(1, first);
+            all.bytes_into(2, stored);
+            if (!without_check(stored, entries, check_of(first)))
+                rows.push_back(all.integer(0));
+        }
+        if (all.error())
+            return sql::result_of(all.error());
+    }
+    sql::Statement erase(connection_, "DELETE FROM entries WHERE rowid=?1");
+    for (int64_t row : rows) {
+        sql::Use one(erase);
+        one->bind(1, row).step();
+        if (one->error())
+            return sql::result_of(one->error());
+    }
+    dropped = rows.size();
+    return 0;
 }
 
 void EntryBlocks::take(Blocks::iterator kept, Row& out)

@@ -57,6 +57,13 @@ public:
 
     // Runs before the store is first written: the call's savepoint.
     void set_guard(std::function<Result()> guard) { guard_ = std::move(guard); }
+    // Told the first of a block whose check fails, or that lies out of order:
+    // the read then fails with damaged_index.
+    void set_damage_hook(std::function<void(std::string_view first)> hook) { damage_hook_ = std::move(hook); }
+
+    // Erases every stored block whose check fails, after writing what is kept;
+    // `dropped` counts them. The lists they held must be built again.
+    Result drop_damaged(size_t& dropped);
 
     // A failure when the entry is there already.
     Result add(std::string_view key, std::string_view data);
@@ -104,6 +111,11 @@ public:
         Row row_;
         Bytes resume_; // the last entry given, or where the walk began
         bool resumes_after_ = false;
+        // Each entry given lies above the one before: a walk that meets one
+        // again, or steps back, stops instead of going round for ever.
+        std::string_view previous_;
+        Bytes previous_kept_; // the last one of the block before
+        bool gave_ = false;
         size_t at_ = 0;
         uint64_t changes_ = 0; // the blocks' changes when the block was read
     };
@@ -204,8 +216,11 @@ private:
         uint32_t serial = 0;
     };
 
-    // A block's row: put, updated, or erased when `packed` is null.
+    // A block's row: put, updated, or erased when `packed` is null. The row
+    // holds the entries and then their check, which covers the first too.
     Result write_block(const Bytes& first, const Bytes* packed, bool stored);
+    // What a read fails with when a block is damaged; the hook hears of it.
+    Result refuse_damaged(std::string_view first);
     // Forgets what is kept when another connection wrote the store since it
     // was last asked.
     Result check_store();
@@ -295,7 +310,15 @@ private:
     Result read_holding(std::string_view key, Row& out, bool keep = false);
     Result read_after(std::string_view first, Row& out);
     Result read_before(std::string_view first, Row& out);
-    Result read_row(sql::Statement& statement, std::string_view key, Row& out);
+    // Where the row a statement finds must lie from the key it is given; a
+    // damaged index of the store may give one elsewhere.
+    enum class Side : uint8_t
+    {
+        at_or_below,
+        above,
+        below,
+    };
+    Result read_row(sql::Statement& statement, std::string_view key, Row& out, Side side);
     static void take(Blocks::iterator kept, Row& out);
     Result last_below(Row& row, std::string_view high, std::optional<std::string_view>& below);
 
@@ -303,6 +326,7 @@ private:
     bool keeps_;
     size_t budget_;
     std::function<Result()> guard_;
+    std::function<void(std::string_view)> damage_hook_;
     sql::Statement at_or_below_, after_, before_, next_first_, put_, update_, erase_, erase_range_,
         data_version_;
     Blocks blocks_;
@@ -324,8 +348,9 @@ private:
     size_t images_used_ = 0;
     std::vector<Savepoint> savepoints_;
     uint32_t serial_ = 0;
-    Row row_;   // a read of the store, for a change
-    Bytes key_; // a bound key
+    Row row_;      // a read of the store, for a change
+    Bytes key_;    // a bound key
+    Bytes stored_; // a block's row as written: its entries and their check
     // What a change puts in or takes out, copied first: a caller may hand views
     // of a kept block (a walk's visit), which the change moves or drops.
     Bytes changing_key_, changing_data_;

@@ -65,6 +65,13 @@ int32_t id_of(std::string_view stored)
 
 } // namespace
 
+std::optional<uint32_t> entry_archive_code(std::string_view stored)
+{
+    if (stored.size() < set_width)
+        return std::nullopt;
+    return read_big_endian(reinterpret_cast<const unsigned char*>(stored.data()), set_width) >> company_bits;
+}
+
 EntryList::EntryList(const ArchiveDesc& desc, int64_t company, int32_t key_number)
 {
     static_assert(prefix_width == list_prefix_width);

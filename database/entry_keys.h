@@ -9,6 +9,7 @@
 #include "database/archive_desc.h"
 #include "database/rank_index.h"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -49,6 +50,9 @@ Entry entry_of(std::string_view stored);
 int32_t stored_entry_id(std::string_view stored);
 // The stored key alone, inside `stored`.
 std::string_view stored_entry_key(std::string_view stored);
+// The code of the archive (archive_code) whose lists hold `stored`, or of one
+// beside it; none when too short to say.
+std::optional<uint32_t> entry_archive_code(std::string_view stored);
 
 // The stored entries of every record set of an archive, or of one set: [first, end).
 std::pair<Bytes, Bytes> archive_entries(Tag tag);

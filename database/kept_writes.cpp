@@ -35,7 +35,7 @@ Result Server::read_row(int64_t rid, Bytes& data)
     sql::Use get(statements_->records.get(rid));
     if (!get->bind(1, rid).step())
         return get->error() ? sql::result_of(get->error()) : no_record;
-    return expand_bytes(get->blob(1), data);
+    return expand_checked(get->blob(1), data);
 }
 
 Result Server::keep_write(const WriteBack::Slot& slot, WriteBack::Value value, Row row)
@@ -70,7 +70,7 @@ Result Server::read_part(int64_t rid, int64_t slot, Bytes& data)
     sql::Use get(statements_->stock_get);
     if (!get->bind(1, rid).bind(2, slot).step())
         return get->error() ? sql::result_of(get->error()) : no_record;
-    return expand_bytes(get->blob(0), data);
+    return expand_checked(get->blob(0), data);
 }
 
 Result Server::keep_part(int64_t rid, int64_t slot, Bytes data, Row row)
@@ -137,9 +137,9 @@ Result Server::write_slot(const WriteBack::Slot& slot, const WriteBack::Value& v
     if (slot.table == Table::sequences)
         put->bind(2, value.number);
     else if (slot.table == Table::records)
-        put->bind(2, value.number).bind(3, compacted(value.data));
+        put->bind(2, value.number).bind(3, checked_compacted(value.data));
     else if (slot.table == Table::stock)
-        put->bind(2, slot.second).bind(3, compacted(value.data));
+        put->bind(2, slot.second).bind(3, checked_compacted(value.data));
     else
         put->bind(2, slot.second).bind(3, value.number);
     put->step();
@@ -203,7 +203,7 @@ Result Server::write_run(std::span<const WriteBack::Drained> run)
     for (size_t row = 0; row < run.size(); ++row) {
         auto first = static_cast<int>(row * 3 + 1);
         const WriteBack::Drained& drained = run[row];
-        compact_bytes(drained.value->data, forms[row]);
+        checked_form(drained.value->data, forms[row]);
         put->bind(first, drained.slot.first)
             .bind(first + 1, stock ? drained.slot.second : drained.value->number)
             .bind(first + 2, forms[row]);

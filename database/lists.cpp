@@ -281,8 +281,15 @@ Result Server::scan_step(Scan& scan, const Context& context, Buffer out, KeyPosi
     Bytes loaded;
     // An entry carries the main record only: stock and a company's figures are kept apart.
     bool carried = kept_whole(*context.desc) && !next.data.empty();
-    if (!carried)
-        TRY(load_record(context, next.entry.id, loaded, Remember::no));
+    if (!carried) {
+        Result read = load_record(context, next.entry.id, loaded, Remember::no);
+        // Listed in the same reading, the record is there unless the index is damaged.
+        if (read == no_record) {
+            damaged_archive_ = context.desc->tag.value;
+            return damaged_index;
+        }
+        TRY(read);
+    }
     const Bytes& record = carried ? next.data : loaded;
     scan.last = next.entry;
     if (position)

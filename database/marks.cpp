@@ -73,7 +73,7 @@ Result Server::read_notes(Tag tag, ConstBuffer key, DDSBuffer* notes)
     if (!get->bind(1, row_key(tag, ctx.company, id)).step())
         return get->error() ? sql::result_of(get->error()) : Result{0};
     Bytes data;
-    TRY(expand_bytes(get->blob(0), data));
+    TRY(expand_checked(get->blob(0), data));
     if (DDSClear(notes) < 0 || DDSAppendData(notes, data.data(), static_cast<int32_t>(data.size())) < 0)
         return no_memory;
     return static_cast<Result>(data.size());
@@ -106,7 +106,7 @@ Result Server::store_notes(const Context& context, int32_t id, const Bytes& note
     sql::Use write(notes.empty() ? statements_->notes_delete : statements_->notes_put);
     write->bind(1, row_key(context.desc->tag, context.company, id));
     if (!notes.empty())
-        write->bind(2, compacted(notes));
+        write->bind(2, checked_compacted(notes));
     write->step();
     if (write->error())
         return sql::result_of(write->error());

@@ -23,13 +23,36 @@ Result Server::rebuild_indexes(const std::vector<Tag>& tags, bool all_companies)
     Result result = write_kept_records(); // the rebuild reads and writes the store itself
     if (succeeded(result))
         result = guard_call();
-    for (Tag tag : tags) {
+    bool dropped = false;
+    if (succeeded(result))
+        result = drop_damaged_blocks(dropped);
+    // A damaged block may have held any list's entries: every archive is listed again.
+    std::vector<Tag> every;
+    if (dropped) {
+        every = described_tags();
+        company = 0;
+    }
+    for (Tag tag : dropped ? every : tags) {
         auto desc = archives_.find(tag);
         if (desc != archives_.end() && succeeded(result))
             result = rebuild_archive(desc->second, company);
     }
     ranks_.clear();
     return call.finish(result);
+}
+
+// The store's index of the blocks is made again from their rows, and the
+// blocks whose check fails go.
+Result Server::drop_damaged_blocks(bool& dropped)
+{
+    size_t count = 0;
+    TRY(sql::result_of(connection_->run("REINDEX entries")));
+    TRY(statements_->entries.drop_damaged(count));
+    dropped = count > 0;
+    if (dropped)
+        (void)log_error(Tag("RICO"), damaged_index, static_cast<int32_t>(count),
+                        "blocchi di chiavi danneggiati");
+    return 0;
 }
 
 Result Server::rebuild_archive(const ArchiveDesc& desc, int64_t company)
@@ -56,7 +79,7 @@ Result Server::rebuild_archive(const ArchiveDesc& desc, int64_t company)
         Context context{&desc, walk->integer(1), static_cast<int32_t>(std::max<int64_t>(walk->integer(1), 1)),
                         0, 0};
         Bytes record;
-        TRY(expand_bytes(walk->blob(2), record));
+        TRY(expand_checked(walk->blob(2), record));
         TRY(index_record(context, id, nullptr, &record));
         TRY(adjust_count(context, 1));
         last_id = std::max(last_id, id);
@@ -73,6 +96,11 @@ Result Server::rebuild_archive(const ArchiveDesc& desc, int64_t company)
 std::vector<Tag> Server::described_archives()
 {
     std::lock_guard guard(mutex_);
+    return described_tags();
+}
+
+std::vector<Tag> Server::described_tags() const
+{
     std::vector<Tag> tags;
     for (const auto& entry : archives_)
         tags.push_back(entry.first);

@@ -42,6 +42,12 @@ std::string_view result_text(Result code)
     case older_archive:
         return "L'archivio è stato creato da una versione precedente del programma, che questa versione non "
                "può aprire."_w;
+    case damaged_index:
+        return "Gli indici dell'archivio sono danneggiati: la lettura è stata interrotta. Eseguire "
+               "«Ricostruzione degli Indici» dal menu Manutenzione, che li ripara."_w;
+    case damaged_record:
+        return "Una scheda dell'archivio è danneggiata e non si legge: la lettura è stata interrotta. "
+               "Ripristinare una copia di sicurezza dell'archivio."_w;
     case bad_argument:
         return "Richiesta non valida.";
     case storage_failure:

@@ -3,6 +3,7 @@
 // gives a count, an id or a handle; the server never answers a warning.
 
 #include "platform/core/error.h"
+#include "platform/core/tag.h"
 #include "resources/shell/messages.h"
 
 #include <string_view>
@@ -20,6 +21,11 @@ inline constexpr Result open_elsewhere = -7101;
 inline constexpr Result not_an_archive = -7102;
 // An archive, or a backup copy, of a layout this version no longer reads.
 inline constexpr Result older_archive = -7108;
+// A key block whose check fails, or a walk of the keys that steps back: the
+// archive's indexes must be built again. A record whose check fails: its
+// bytes are lost, and only a backup copy brings them back.
+inline constexpr Result damaged_index = -7109;
+inline constexpr Result damaged_record = -7110;
 inline constexpr Result bad_argument = -7103;
 inline constexpr Result storage_failure = -7104;
 inline constexpr Result read_only_file = -7105;
@@ -31,6 +37,15 @@ inline constexpr Result posting_not_available = -7107;
 inline constexpr Result archive_exists = -7121;
 inline constexpr Result bad_archive_settings = -7122;
 inline constexpr Result bad_starter_data = -7123;
+
+// A read met damage: nothing it gave may be printed or posted.
+inline bool is_damage(Result code)
+{
+    return code == damaged_index || code == damaged_record || code == not_an_archive;
+}
+
+// The archive whose indexes the last damaged_index was met in; none before.
+Tag damaged_archive();
 
 // The message a user reads for one of the codes above; empty for any other.
 std::string_view result_text(Result code);

@@ -88,12 +88,29 @@ Result Server::load(const std::string& path)
     writer_statements_ = std::make_unique<Statements>(files->writer.handle(), true);
     writer_statements_->entries.set_guard([this] { return guard_call(); });
     reader_statements_ = std::make_unique<Statements>(files->reader.handle(), false);
+    damaged_archive_ = 0;
+    for (Statements* statements : {writer_statements_.get(), reader_statements_.get()})
+        statements->entries.set_damage_hook([this](std::string_view first) { heard_damage(first); });
     files_ = std::move(files);
     path_ = path;
     connection_ = &files_->writer;
     use_committed(false);
     open_change_queue();
     return 0;
+}
+
+// Called under the call's lock, inside a read: it only remembers.
+void Server::heard_damage(std::string_view first)
+{
+    std::optional<uint32_t> code = entry_archive_code(first);
+    for (const auto& [tag, desc] : archives_)
+        if (code && archive_code(tag) == code)
+            damaged_archive_ = tag.value;
+}
+
+Tag damaged_archive()
+{
+    return Tag(Server::instance().damaged_archive());
 }
 
 void Server::unload()

@@ -18,6 +18,7 @@
 #include "platform/files/buffer.h"
 #include "storage/layout/field_desc.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -88,7 +89,7 @@ using ConstBuffer = std::span<const unsigned char>;
 // 6: each archive's records lie in a table of their own (record_tables.h).
 // 7: the key entries' blocks lie in a table of their own ids, found through
 // the index on their key (archive_file.cpp).
-inline constexpr int32_t schema_version = 7;
+inline constexpr int32_t schema_version = 8;
 
 enum class GetMode : int32_t
 {
@@ -123,6 +124,8 @@ public:
     void unload();
     // Caps the file at `pages` pages of 4 KB, as a full disk would.
     [[nodiscard]] Result limit_size(int64_t pages);
+    // The archive of the last damaged key block a read met (its tag's value), or 0.
+    uint32_t damaged_archive() const { return damaged_archive_; }
     // Archives must be described before they are used; describing again replaces.
     // An archive whose key lists a record by listings of unequal lengths is refused.
     [[nodiscard]] Result describe(ArchiveDesc desc);
@@ -542,6 +545,8 @@ private:
     // Logs (activity_log.cpp); a card's write leaves its line in the journal.
     Result record_card_change(const Context& context, CardChange change, const Card& card);
     void describe_own_archives();
+    // A damaged key block met by a read: the archive whose lists it holds.
+    void heard_damage(std::string_view first);
     struct ClientStamp client_view();
     Result write_log(Tag tag, Bytes record);
     Result write_pending_logs();
@@ -561,6 +566,8 @@ private:
     Result log_article_change(const Context& context, int change, const Bytes* before, const Bytes* after);
     Result move_changes();
     Result rebuild_archive(const ArchiveDesc& desc, int64_t company);
+    Result drop_damaged_blocks(bool& dropped);
+    std::vector<Tag> described_tags() const;
     // Clients and users (clients.cpp).
     Bytes next_message();
     void note_activity();
@@ -585,6 +592,7 @@ private:
     std::unique_ptr<Statements> writer_statements_, reader_statements_;
     Statements* statements_ = nullptr; // the current call's
     std::unordered_map<Tag, ArchiveDesc> archives_;
+    std::atomic<uint32_t> damaged_archive_{0};
     std::map<int32_t, Client> clients_;
     int32_t last_client_ = 0;
     std::map<int32_t, std::unique_ptr<Scan>> scans_;

@@ -50,7 +50,7 @@ Result Server::copy_shared_set(const ArchiveDesc& desc, int32_t company)
         list->bind(1, first).bind(2, last).bind(3, 0);
         while (list->step()) {
             Bytes& record = shared.emplace_back(id_of_row_key(list->integer(0)), Bytes()).second;
-            TRY(expand_bytes(list->blob(1), record));
+            TRY(expand_checked(list->blob(1), record));
         }
         if (list->error())
             return sql::result_of(list->error());
@@ -61,7 +61,7 @@ Result Server::copy_shared_set(const ArchiveDesc& desc, int32_t company)
         TRY(index_record(ctx, id, nullptr, &record));
         int64_t rid = row_key(desc.tag, company, id);
         sql::Use put(statements_->records.put(rid));
-        put->bind(1, rid).bind(2, company).bind(3, compacted(record)).step();
+        put->bind(1, rid).bind(2, company).bind(3, checked_compacted(record)).step();
         if (put->error())
             return sql::result_of(put->error());
         TRY(copy_notes(row_key(desc.tag, 0, id), row_key(desc.tag, company, id)));

@@ -1,5 +1,7 @@
 #include "app/cards/card_titles.h"
 
+#include "app/shell/messages.h"
+
 #include <map>
 
 namespace velto {
@@ -16,6 +18,7 @@ std::map<Tag, std::string>& titles()
 
 void register_archive_title(Tag tag, std::string_view title)
 {
+    set_archive_namer(archive_title);
     titles()[tag] = std::string(title);
 }
 

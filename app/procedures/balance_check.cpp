@@ -469,8 +469,12 @@ Result verify_balances(bool definitive)
     (void)run.heading(BalanceVerification::sections::heading);
     BalanceDifferences found = find_balance_differences(program_config().flags.has(opening_nets_verified));
     Result result = found.error;
-    if (failed(result))
+    // What was found before the failed read is left unprinted and uncorrected.
+    if (failed(result)) {
         report_generic_error(result);
+        (void)VDXAdd2Journal(verification, journal_end, 0, 0, result, nullptr);
+        return result;
+    }
     std::vector<AccountDifference> printed = print_differences(run, found.accounts);
     if (definitive && succeeded(result) && !printed.empty())
         if (result = correct_balances(printed); failed(result))

@@ -51,6 +51,8 @@ public:
         close();
         return std::move(out_);
     }
+    // A party's record that met damage: no total is to be trusted.
+    Result damage() const { return damage_; }
 
 private:
     void start(const OpenItem& item)
@@ -60,6 +62,8 @@ private:
         auto found = db::find<CustomerSupplier>(
             1, std::span(reinterpret_cast<const unsigned char*>(item.party_code.stored().data()), 6));
         readable_ = bool(found);
+        if (db::is_damage(found.error))
+            damage_ = found.error;
         if (!found) {
             std::string text =
                 procedure_text(text::reconciliation_failed, item.party_code.stored().data(), item.header.id);
@@ -82,6 +86,7 @@ private:
     bool readable_ = false;
     bool lire_ = company_settings().get_working_currency() == business::Currency::lire;
     std::vector<PartyDifference> out_;
+    Result damage_ = 0;
 };
 
 Result check_entry_date(DayNumber date)
@@ -106,11 +111,13 @@ std::vector<PartyDifference> find_reconciliation_differences(Result* error)
     for (const OpenItem& item : items)
         gathering.item(item);
     std::vector<PartyDifference> found = gathering.finish();
+    Result failure = failed(items.error()) ? items.error() : gathering.damage();
     if (error)
-        *error = items.error();
-    if (succeeded(items.error()))
+        *error = failure;
+    if (succeeded(failure))
         return found;
-    report_generic_error(items.error());
+    if (failed(items.error()))
+        report_generic_error(failure); // the party's was reported as it was met
     return {};
 }
 
@@ -151,6 +158,12 @@ Result reconcile_cf_balances(bool definitive, DayNumber date)
                              nullptr);
     Result read = 0;
     std::vector<PartyDifference> parties = find_reconciliation_differences(&read);
+    // Already reported; the list is left unprinted, as nothing of it is to be trusted.
+    if (failed(read)) {
+        if (definitive)
+            (void)VDXAdd2Journal(reconciliation_tag, journal_end, 0, 0, read, nullptr);
+        return read;
+    }
     db::Transaction transaction;
     int32_t number = 0;
     for (const PartyDifference& party : parties) {

@@ -13,6 +13,7 @@
 #include "app/shell/users.h"
 #include "app/shell/window_openers.h"
 #include "database/db.h"
+#include "database/results.h"
 #include "platform/core/flip.h"
 #include "platform/core/report.h"
 #include "platform/dates/dates.h"
@@ -208,33 +209,39 @@ Result read_first_warehouse()
 }
 
 // The company's record, or a blank one: another company's must never stay.
+// A damaged one is reported and answered, as nothing may be worked out from it.
 template <typename R>
-void read_by_id(R& record, int32_t id)
+Result read_by_id(R& record, int32_t id)
 {
     db::Found<R> found = db::find_by_id<R>(id);
     if (found) {
         record = *found;
-        return;
+        return 0;
     }
     std::memset(static_cast<void*>(&record), 0, sizeof record);
     if (found.error)
         report(found.error, R::tag);
+    return db::is_damage(found.error) ? found.error : Result{0};
 }
 
-void refresh_status_and_codes()
+Result refresh_status_and_codes()
 {
     CompanyState& state = company_state();
     int32_t company = state.company_index + 1;
-    read_by_id(state.status, company);
-    read_by_id(state.fixed, company);
+    Result status = read_by_id(state.status, company), fixed = read_by_id(state.fixed, company);
+    return failed(status) ? status : fixed;
 }
 
-void load_company_records()
+// The first damage met: the company is not opened on blank figures.
+Result load_company_records()
 {
     CompanyState& state = company_state();
-    read_by_id(state.common, 1);
-    refresh_status_and_codes();
-    read_by_id(state.company, state.company_index + 1);
+    Result common = read_by_id(state.common, 1);
+    Result codes = refresh_status_and_codes();
+    Result company = read_by_id(state.company, state.company_index + 1);
+    for (Result read : {common, codes, company})
+        TRY(read);
+    return 0;
 }
 
 void write_status()
@@ -548,7 +555,10 @@ Result login_and_load_company()
     TRY(log_in_company());
     TRY(load_archive_list());
     (void)read_first_warehouse();
-    load_company_records();
+    if (Result damaged = load_company_records(); failed(damaged)) {
+        (void)VDXLogout();
+        return damaged;
+    }
     clear_lot_words();
     company_state().previous_year = false;
     load_euro_rate();
@@ -765,8 +775,8 @@ Result reload_company_state(bool current_year)
         if (desc.tag != Tag("SYST") && desc.tag != Tag("TBXF"))
             desc.record_count = desc.list_count = record_count(desc.tag);
     }
-    read_by_id(state.company, state.company_index + 1);
-    refresh_status_and_codes();
+    TRY(read_by_id(state.company, state.company_index + 1));
+    TRY(refresh_status_and_codes());
     if (current_year)
         state.previous_year = false;
     else

@@ -24,6 +24,23 @@ std::atomic<ErrorLog> error_log{nullptr};
 std::atomic<bool> report_shown{false};
 std::atomic<NumberedMessageBox> message_box{nullptr};
 
+std::string tag_letters(Tag tag)
+{
+    std::string letters;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        letters += static_cast<char>(tag.value >> shift & 0xFF);
+    return letters;
+}
+std::atomic<ArchiveNamer> archive_namer{tag_letters};
+
+// The message's "{}" is the archive's name.
+std::string with_archive_name(std::string text, Tag archive)
+{
+    if (size_t at = text.find("{}"); at != std::string::npos)
+        text.replace(at, 2, archive_namer.load()(archive));
+    return text;
+}
+
 // A wrong date's syntax check answers a bare code of its own.
 Result shown_code(Result code)
 {
@@ -86,6 +103,10 @@ std::string advice_for(Result code, std::string_view text)
         return std::string(text);
     if (code == db::not_an_archive && error_log.load())
         return numbered_message_text(msg::archive_damaged);
+    if (code == db::damaged_index && db::damaged_archive().value != 0)
+        return with_archive_name(numbered_message_text(msg::index_damaged), db::damaged_archive());
+    if (code == db::damaged_record)
+        return numbered_message_text(msg::record_damaged);
     return std::string(store_text);
 }
 
@@ -112,6 +133,11 @@ std::string numbered_message_text(Result code)
     if (std::optional<std::string> text = message_entry(code))
         return *text;
     return closing_text(unknown_message) + std::to_string(code);
+}
+
+void set_archive_namer(ArchiveNamer namer)
+{
+    archive_namer = namer ? namer : tag_letters;
 }
 
 void set_numbered_message_box(NumberedMessageBox box)

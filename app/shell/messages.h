@@ -22,6 +22,9 @@ std::string numbered_message_text(Result code);
 // Where numbered messages are shown once the program's boxes are up; until
 // then (and in tests) the framework's alert.
 using NumberedMessageBox = int32_t (*)(Result code);
+// What a message calls an archive: its cards' title, once the cards know it.
+using ArchiveNamer = std::string (*)(Tag tag);
+void set_archive_namer(ArchiveNamer namer);
 void set_numbered_message_box(NumberedMessageBox box);
 // Shows the message and beeps: 1 for an error shown or a warning accepted, -1 for a warning refused.
 int32_t show_numbered_message(Result code);

@@ -174,12 +174,12 @@ TEST_F(CompactRecords, ADamagedRecordFailsItsReadAndTheScanThatMeetsIt)
     damage_banks(file_);
     load();
     Bank read = bank("XXXXXX");
-    EXPECT_EQ(VDXGetRecordFromRecID(Bank::tag, id, &read, sizeof read), db::not_an_archive);
+    EXPECT_EQ(VDXGetRecordFromRecID(Bank::tag, id, &read, sizeof read), db::damaged_record);
     for (int32_t key_number : {1, 3}) { // read by id, and carried by the entry
         int32_t scan = VDXScanOpen(Bank::tag, key_number);
         ASSERT_GT(scan, 0);
         KeyPosition position{};
-        EXPECT_EQ(VDXScanNextKey(Bank::tag, scan, &read, sizeof read, &position), db::not_an_archive)
+        EXPECT_TRUE(db::is_damage(VDXScanNextKey(Bank::tag, scan, &read, sizeof read, &position)))
             << "key " << key_number;
         EXPECT_EQ(VDXScanClose(scan), 0);
     }
@@ -207,7 +207,7 @@ TEST_F(CompactRecords, ADamagedRecordFailsTheScanOnlyWhereItIsMet)
             EXPECT_EQ(std::string_view(read.code, 6), code);
         }
         for (int again = 0; again < 2; ++again)
-            EXPECT_EQ(VDXScanNextKey(Bank::tag, scan, &read, sizeof read, &position), db::not_an_archive)
+            EXPECT_TRUE(db::is_damage(VDXScanNextKey(Bank::tag, scan, &read, sizeof read, &position)))
                 << "key " << key_number;
         EXPECT_EQ(VDXScanClose(scan), 0);
     }

@@ -2,6 +2,7 @@
 #include "database/entry_blocks.h"
 #include "database/packed_entries.h"
 #include "database/results.h"
+#include "database/stored_check.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -247,7 +248,7 @@ TEST_F(EntryBlocksTest, ListWhatAMapOfTheSameChangesHoldsThroughSavepointsWrites
     }
 }
 
-// The store's rows, each its first and its bytes, in order.
+// The store's rows, each its first and its bytes before their check, in order.
 std::vector<std::pair<std::string, std::string>> rows_of(sqlite3* store)
 {
     std::vector<std::pair<std::string, std::string>> rows;
@@ -259,8 +260,12 @@ std::vector<std::pair<std::string, std::string>> rows_of(sqlite3* store)
         return bytes ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(read, at)))
                      : std::string();
     };
-    while (sqlite3_step(read) == SQLITE_ROW)
-        rows.emplace_back(column(0), column(1));
+    while (sqlite3_step(read) == SQLITE_ROW) {
+        std::string first = column(0), stored = column(1);
+        std::string_view bytes;
+        EXPECT_TRUE(without_check(stored, bytes, check_of(first))) << "the row's check";
+        rows.emplace_back(first, bytes);
+    }
     sqlite3_finalize(read);
     return rows;
 }
@@ -803,12 +808,12 @@ TEST_F(EntryBlocksTest, ADamagedBlockFailsTheReadsAndChangesThatMeetIt)
     ASSERT_EQ(blocks.add("b1", "two"), 0);
     ASSERT_EQ(run("UPDATE entries SET data = x'05410a'"), SQLITE_OK);
     EntryBlocks stored(reader_, false);
-    EXPECT_EQ(stored.walk("a", "c", [](std::string_view, std::string_view) { return true; }), not_an_archive);
+    EXPECT_EQ(stored.walk("a", "c", [](std::string_view, std::string_view) { return true; }), damaged_index);
     std::optional<std::string> last;
-    EXPECT_EQ(stored.last("a", "c", last), not_an_archive);
+    EXPECT_EQ(stored.last("a", "c", last), damaged_index);
     EntryBlocks changing(writer_, true);
-    EXPECT_EQ(changing.add("a2", "three"), not_an_archive) << "nor is an entry added to it";
-    EXPECT_EQ(changing.remove("a1"), not_an_archive);
+    EXPECT_EQ(changing.add("a2", "three"), damaged_index) << "nor is an entry added to it";
+    EXPECT_EQ(changing.remove("a1"), damaged_index);
 }
 
 // Only the first block damaged: a read that begins inside it, past its first,
@@ -826,8 +831,84 @@ TEST_F(EntryBlocksTest, AReadThatBeginsInsideADamagedBlockFails)
                               ++visited;
                               return true;
                           }),
-              not_an_archive);
+              damaged_index);
     EXPECT_EQ(visited, 0u);
+}
+
+// One flipped bit anywhere in a block's row, or a block whose check holds but
+// whose entries step back, as a damaged store or a fault of the writer would
+// leave it: every walk that meets it stops with damaged_index, naming the
+// block, before giving anything past the damage.
+// A block's bytes: the keys in the order given, each with the data "d".
+std::string packed_of(std::initializer_list<std::string_view> keys)
+{
+    std::string bytes;
+    for (std::string_view key : keys) {
+        size_t at = bytes.size();
+        bytes.resize(at + packed::entry_size(key, "d"));
+        packed::put_one(bytes.data() + at, key, "d");
+    }
+    return bytes;
+}
+
+TEST_F(EntryBlocksTest, AFlippedBitOrAnEntryOutOfOrderStopsTheWalkThatMeetsIt)
+{
+    auto store = [&](std::string_view first, const std::string& bytes, uint64_t seed_of_first,
+                     size_t flipped_bit = SIZE_MAX) {
+        std::string row = bytes;
+        append_check(row, bytes, seed_of_first);
+        if (flipped_bit != SIZE_MAX)
+            row[flipped_bit / 8] ^= static_cast<char>(1 << flipped_bit % 8);
+        sqlite3_stmt* put = nullptr;
+        ASSERT_EQ(
+            sqlite3_prepare_v2(writer_, "INSERT INTO entries(k, data) VALUES(?1, ?2)", -1, &put, nullptr),
+            SQLITE_OK);
+        sqlite3_bind_text(put, 1, first.data(), static_cast<int>(first.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(put, 2, row.data(), static_cast<int>(row.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(put), SQLITE_DONE);
+        sqlite3_finalize(put);
+    };
+    struct Damage
+    {
+        const char* what;
+        std::string bytes;
+        bool check_of_another_first = false;                // the first's bit flipped after its check
+        size_t flipped_bit = SIZE_MAX;                      // in the row, after its check was taken
+        std::string before = packed_of({"a1", "a5", "a9"}); // the block under "a1"
+    };
+    const Damage damages[] = {
+        // Each entry is its key's length, the key, the data's length and the data.
+        {"a bit of a key", packed_of({"b1", "b2", "b3"}), false, 8 * 7},
+        {"a bit of an entry's data", packed_of({"b1", "b2", "b3"}), false, 8 * 4 + 3},
+        {"a bit of the block's first", packed_of({"b1", "b2", "b3"}), true},
+        {"an entry that steps back", packed_of({"b1", "b3", "b2"})},
+        {"an entry below the block's first", packed_of({"a7", "b2", "b3"})},
+        {"a block reaching past the next one's first", packed_of({"b1", "b2", "b3"}), false, SIZE_MAX,
+         packed_of({"a1", "a5", "b5"})},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        ASSERT_EQ(run("DELETE FROM entries"), SQLITE_OK);
+        store("a1", damage.before, check_of("a1"));
+        store("b1", damage.bytes, check_of(damage.check_of_another_first ? "c1" : "b1"), damage.flipped_bit);
+        EntryBlocks stored(reader_, false);
+        std::string heard;
+        stored.set_damage_hook([&](std::string_view first) { heard = first; });
+        std::vector<std::string> given;
+        EXPECT_EQ(stored.walk("a", "z",
+                              [&](std::string_view key, std::string_view) {
+                                  given.emplace_back(key);
+                                  return true;
+                              }),
+                  damaged_index);
+        EXPECT_EQ(heard, "b1");
+        EXPECT_EQ(std::adjacent_find(given.begin(), given.end(), std::greater_equal<>()), given.end())
+            << "every entry given lies above the one before";
+        std::optional<std::string> last;
+        if (damage.flipped_bit != SIZE_MAX || damage.check_of_another_first) {
+            EXPECT_EQ(stored.last("a", "z", last), damaged_index);
+        }
+    }
 }
 
 } // namespace

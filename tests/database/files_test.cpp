@@ -125,7 +125,8 @@ struct Layout
     const char* what;
     void (*to)(const std::string&);
 };
-constexpr Layout earlier_layouts[] = {{"key-ordered entries", to_key_ordered_entries},
+constexpr Layout earlier_layouts[] = {{"unchecked blocks and records", to_unchecked},
+                                      {"key-ordered entries", to_key_ordered_entries},
                                       {"one records table", to_one_records_table}};
 
 TEST_F(ArchiveFiles, AnArchiveOfTheOneRecordsTableIsConvertedOnceWithItsRecords)

@@ -330,8 +330,9 @@ TEST_F(Dictionary, OneReportAtATimeAndTheUserMayEndTheProgram)
 }
 
 // A failure of the store reported with nothing more says what the user can do:
-// a record that does not read in an open archive is damage that the index
-// rebuild mends, a full disk wants room.
+// a record that does not read in an open archive, or a damaged index, is damage
+// that the index rebuild mends, a damaged record wants a backup copy, a full
+// disk wants room.
 TEST_F(Dictionary, AStoreFailureReportedBareSaysWhatToDo)
 {
     struct Case
@@ -344,6 +345,8 @@ TEST_F(Dictionary, AStoreFailureReportedBareSaysWhatToDo)
         {db::not_an_archive, true, "Ricostruzione degli Indici"},
         {db::not_an_archive, false, "un archivio valido"},
         {db::disk_full, false, "Disco pieno"},
+        {db::damaged_index, false, "Ricostruzione degli Indici"},
+        {db::damaged_record, false, "copia di sicurezza"},
     };
     for (const Case& c : cases) {
         set_error_log(c.archive_open ? +[](Tag, Result, std::string_view) {} : ErrorLog{});

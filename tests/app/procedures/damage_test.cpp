@@ -1,0 +1,507 @@
+// Damage in the archive is found, never used. Copies of a seeded year's
+// archive are damaged, a byte of the file or a bit of one stored row, and
+// each is opened and read by a child process, which the test kills if it
+// does not end: the copy opens or is refused clearly, every scan ends, and
+// the trial balance worked out from the rows, the balance verification and
+// the reconciliation each agree with the sound archive or are refused.
+//
+// VELTO_FUZZ_SEED replays a run (each failure names its seed and copy), and
+// VELTO_FUZZ_COPY one copy of it; VELTO_FUZZ_SECONDS runs longer than the few
+// seconds of the normal run.
+
+#include "app/procedures/balance_check.h"
+#include "app/procedures/reconciliation.h"
+#include "app/shell/users.h"
+#include "database/account_balances.h"
+#include "database/entry_keys.h"
+#include "database/packed_entries.h"
+#include "database/stored_check.h"
+#include "procedures_fixture.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sqlite3.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace velto {
+namespace {
+
+using namespace velto::testing;
+
+// What a child read of a copy: each report's failure, or its figures as text.
+struct Reading
+{
+    Result opened = 0;
+    Result trial_error = 0, verification_error = 0, reconciliation_error = 0;
+    uint32_t damaged_archive = 0; // the archive a damaged index was met in
+    std::string trial, verification, reconciliation;
+    bool ended = true; // false: killed, still running after the time allowed
+
+    std::string text() const
+    {
+        return std::to_string(opened) + '\n' + std::to_string(damaged_archive) + '\n' +
+               std::to_string(trial_error) + '\n' + trial + '\n' + std::to_string(verification_error) + '\n' +
+               verification + '\n' + std::to_string(reconciliation_error) + '\n' + reconciliation + '\n';
+    }
+    static Reading of(const std::string& text)
+    {
+        Reading out;
+        std::istringstream lines(text);
+        std::string line;
+        auto result = [&] { return std::getline(lines, line) ? Result(std::stoi(line)) : Result(-1); };
+        auto figures = [&] { return std::getline(lines, line) ? line : std::string("?"); };
+        out.opened = result();
+        out.damaged_archive = uint32_t(std::stoul(std::getline(lines, line) ? line : "0"));
+        out.trial_error = result();
+        out.trial = figures();
+        out.verification_error = result();
+        out.verification = figures();
+        out.reconciliation_error = result();
+        out.reconciliation = figures();
+        return out;
+    }
+};
+
+// Each account's and party's debit and credit of the year from the journal
+// rows, as the trial balance adds them, with the grand totals first.
+std::string trial_balance_from_rows(Result& error)
+{
+    db::AccountRows rows;
+    db::BalanceQuery period{.year = 0};
+    rows.gather(period);
+    Amount debit, credit;
+    std::string lines;
+    auto add = [&](std::string_view code) {
+        BalanceLine line{};
+        db::BalanceQuery query = period;
+        query.code = code;
+        query.totals = &line;
+        (void)rows.add_account_balance(query);
+        debit = debit + line.debit;
+        credit = credit + line.credit;
+        if (!line.debit.is_zero() || !line.credit.is_zero())
+            lines += std::string(code) + ' ' + line.debit.text() + ' ' + line.credit.text() + ';';
+    };
+    auto accounts = db::scan<LedgerAccount>(LedgerAccount::by_code.number);
+    for (const LedgerAccount& account : accounts)
+        if (account.level == LedgerAccount::Level::sub_account)
+            add(account.code.view());
+    auto parties = db::scan<CustomerSupplier>(CustomerSupplier::by_code.number);
+    for (const CustomerSupplier& party : parties)
+        add(party.code.view());
+    for (Result read : {accounts.error(), parties.error(), rows.error()})
+        if (failed(read) && read != db::no_record && succeeded(error))
+            error = read;
+    return "Dare " + debit.text() + " Avere " + credit.text() + ' ' + lines;
+}
+
+std::string balance_differences(Result& error)
+{
+    BalanceDifferences found = find_balance_differences(false);
+    error = found.error;
+    std::string codes;
+    for (const AccountDifference& account : found.accounts)
+        codes += account.code + ';';
+    return codes;
+}
+
+std::string reconciliation_differences(Result& error)
+{
+    std::string codes;
+    for (const PartyDifference& party : find_reconciliation_differences(&error))
+        codes += party.code + ' ' + party.difference().text() + ';';
+    return codes;
+}
+
+// A refusal that says the archive is damaged, or that it is no archive at all;
+// a damaged user's record is told by the login, which then refuses the open.
+// A table's definition damaged fails the store's statements as they are made
+// ready, which SQLite answers as a plain error (its own check finds nothing).
+bool refused_clearly(Result result)
+{
+    return db::is_damage(result) || result == db::older_archive || result == login_cancelled ||
+           result == db::storage_failure;
+}
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// A stored row's bytes, read and written as another program would.
+class RawArchive
+{
+public:
+    explicit RawArchive(const std::string& path) { EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK); }
+    ~RawArchive() { sqlite3_close(db_); }
+    RawArchive(const RawArchive&) = delete;
+    RawArchive& operator=(const RawArchive&) = delete;
+
+    // The rowid and bytes of the first row `sql` answers.
+    std::optional<std::pair<int64_t, std::string>> row(const std::string& sql, std::string_view bound = {})
+    {
+        sqlite3_stmt* read = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &read, nullptr), SQLITE_OK) << sql;
+        if (!bound.empty())
+            sqlite3_bind_text(read, 1, bound.data(), int(bound.size()), SQLITE_TRANSIENT);
+        std::optional<std::pair<int64_t, std::string>> out;
+        if (sqlite3_step(read) == SQLITE_ROW) {
+            auto bytes = static_cast<const char*>(sqlite3_column_blob(read, 1));
+            out.emplace(sqlite3_column_int64(read, 0),
+                        std::string(bytes ? bytes : "", size_t(sqlite3_column_bytes(read, 1))));
+        }
+        sqlite3_finalize(read);
+        return out;
+    }
+    int64_t count(const std::string& table)
+    {
+        auto found = row("SELECT count(*), '' FROM " + table);
+        return found ? found->first : 0;
+    }
+    void put(const std::string& table, int64_t rowid, const std::string& bytes)
+    {
+        sqlite3_stmt* write = nullptr;
+        std::string sql = "UPDATE " + table + " SET data=?1 WHERE rowid=?2";
+        ASSERT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &write, nullptr), SQLITE_OK);
+        sqlite3_bind_blob(write, 1, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(write, 2, rowid);
+        EXPECT_EQ(sqlite3_step(write), SQLITE_DONE);
+        sqlite3_finalize(write);
+    }
+    std::vector<std::string> record_tables()
+    {
+        std::vector<std::string> names;
+        sqlite3_stmt* read = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(
+                      db_, "SELECT name FROM sqlite_schema WHERE type='table' AND name LIKE 'records_%'", -1,
+                      &read, nullptr),
+                  SQLITE_OK);
+        while (sqlite3_step(read) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)));
+        sqlite3_finalize(read);
+        return names;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// A block's entries, each where it begins in the row's bytes.
+struct PackedEntry
+{
+    size_t at = 0;
+    std::string key;
+};
+std::vector<PackedEntry> entries_of(std::string_view row)
+{
+    std::vector<PackedEntry> out;
+    std::string_view key, data;
+    for (size_t at = 0, next = 0; at < row.size(); at = next) {
+        if (!db::packed::read_one(row, next, key, data))
+            break;
+        out.push_back({at, std::string(key)});
+    }
+    return out;
+}
+
+class DamagedArchive : public ProceduresTest
+{
+protected:
+    void SetUp() override
+    {
+        ProceduresTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        post_a_seeded_year();
+        (void)unload_archive();
+        db::Server::instance().unload();
+        ASSERT_FALSE(std::filesystem::exists(archive_path + "-wal"));
+        sound_ = contents(archive_path);
+        expected_ = read_in_child(sound_);
+        ASSERT_TRUE(expected_.ended);
+        ASSERT_EQ(expected_.opened, 0);
+        ASSERT_EQ(expected_.trial_error, 0);
+        ASSERT_EQ(expected_.verification, "") << "the sound archive's books agree";
+        ASSERT_EQ(expected_.reconciliation, "");
+    }
+
+    // The archive's bytes put in place, opened and read in a child process,
+    // killed after `allowed`.
+    Reading read_in_child(const std::string& bytes,
+                          std::chrono::milliseconds allowed = std::chrono::seconds(20))
+    {
+        for (const char* end : {"-wal", "-shm"})
+            std::filesystem::remove(archive_path + end);
+        write_file(archive_path, bytes);
+        int ends[2];
+        EXPECT_EQ(pipe(ends), 0);
+        pid_t child = fork();
+        if (child == 0) {
+            close(ends[0]);
+            Reading read;
+            read.opened = open();
+            if (succeeded(read.opened)) {
+                read.trial = trial_balance_from_rows(read.trial_error);
+                read.verification = balance_differences(read.verification_error);
+                read.reconciliation = reconciliation_differences(read.reconciliation_error);
+            }
+            read.damaged_archive = db::damaged_archive().value;
+            std::string text = read.text();
+            bool written = write(ends[1], text.data(), text.size()) == ssize_t(text.size());
+            std::_Exit(written ? 0 : 4);
+        }
+        close(ends[1]);
+        auto deadline = std::chrono::steady_clock::now() + allowed;
+        int status = 0;
+        bool ended = false;
+        while (!(ended = waitpid(child, &status, WNOHANG) == child) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        std::string text;
+        char buffer[4096];
+        for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, size_t(got));
+        close(ends[0]);
+        Reading out = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Reading::of(text) : Reading{};
+        out.ended = ended;
+        if (ended && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            out.opened = -1; // crashed
+        return out;
+    }
+
+    // What must hold of every damaged copy; `what` names it in a failure.
+    void expect_sound_or_refused(const Reading& read, const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(read.ended) << "every scan ends";
+        ASSERT_TRUE(succeeded(read.opened) || refused_clearly(read.opened)) << "opened: " << read.opened;
+        if (failed(read.opened))
+            return;
+        struct Report
+        {
+            const char* name;
+            Result error;
+            const std::string &figures, &sound;
+            bool check; // a check of the books, whose findings are differences
+        };
+        for (const Report& report :
+             {Report{"trial balance", read.trial_error, read.trial, expected_.trial, false},
+              Report{"verification", read.verification_error, read.verification, expected_.verification,
+                     true},
+              Report{"reconciliation", read.reconciliation_error, read.reconciliation,
+                     expected_.reconciliation, true}}) {
+            // A stored figure lost to the damage (a company's figures, whose row
+            // a flipped key hides, read as blank) is what a check is for: the
+            // sound archive's checks find nothing, so any finding is the damage.
+            bool found_damage = report.check && report.sound.empty() && !report.figures.empty();
+            if (failed(report.error)) {
+                EXPECT_TRUE(refused_clearly(report.error)) << report.name << " refused with " << report.error;
+            } else if (!found_damage) {
+                EXPECT_EQ(report.figures, report.sound) << report.name << " agrees with the sound archive";
+            }
+        }
+    }
+
+    // The index rebuild drops the damaged block and lists every archive again:
+    // the reports read as in the sound archive.
+    void expect_mended_by_the_rebuild()
+    {
+        ASSERT_EQ(open(), 0);
+        ASSERT_EQ(VDXRebuildIndexes(), 0);
+        (void)unload_archive();
+        db::Server::instance().unload();
+        Reading mended = read_in_child(contents(archive_path));
+        EXPECT_EQ(mended.text(), expected_.text()) << "after the rebuild";
+    }
+
+    // The block row holding `key` or the last one below it.
+    static std::optional<std::pair<int64_t, std::string>> block_at(RawArchive& raw, std::string_view key)
+    {
+        return raw.row("SELECT rowid, data FROM entries WHERE k<=CAST(?1 AS TEXT) ORDER BY k DESC LIMIT 1",
+                       key);
+    }
+
+    std::string sound_;
+    Reading expected_;
+};
+
+// The last journal row's entry in key 1 flipped below the one before it: the
+// walk of the rows that the verification makes went back to the list's start
+// at its end, for ever.
+TEST_F(DamagedArchive, AnEntryFlippedBelowTheOneBeforeStopsTheVerificationInsteadOfLoopingForEver)
+{
+    db::EntryList list(db::stored_archive_desc(JournalRow::archive), 1, 1);
+    {
+        RawArchive raw(archive_path);
+        auto block = block_at(raw, list.end());
+        ASSERT_TRUE(block);
+        std::vector<PackedEntry> entries = entries_of(block->second);
+        std::string begin = list.begin(), end = list.end();
+        auto last = std::find_if(entries.rbegin(), entries.rend(), [&](const PackedEntry& entry) {
+            return entry.key >= begin && entry.key < end;
+        });
+        ASSERT_TRUE(last != entries.rend() && std::next(last) != entries.rend()) << "both in one block";
+        const std::string &key = last->key, &before = std::next(last)->key;
+        // A bit both keys share, after the list's prefix, cleared in the last.
+        size_t byte = 5;
+        while (byte < key.size() && (key[byte] != before[byte] || key[byte] == 0))
+            ++byte;
+        ASSERT_LT(byte, key.size());
+        std::string bytes = block->second;
+        size_t at = last->at + 1 + byte; // past the key's length
+        bytes[at] = char(bytes[at] & (bytes[at] - 1));
+        raw.put("entries", block->first, bytes);
+    }
+    Reading read = read_in_child(contents(archive_path), std::chrono::seconds(20));
+    ASSERT_TRUE(read.ended) << "the verification ends";
+    EXPECT_EQ(read.opened, 0);
+    EXPECT_EQ(read.verification_error, db::damaged_index);
+    EXPECT_EQ(Tag(read.damaged_archive), JournalRow::tag) << "the refusal names the archive of rows";
+    expect_sound_or_refused(read, "the last row's entry flipped");
+    expect_mended_by_the_rebuild();
+}
+
+// An entry of the rows by date with one bit of its id flipped names the row
+// beside it: the trial balance read that row twice and the other never, and
+// came out with Dare unequal to Avere while both checks found nothing.
+TEST_F(DamagedArchive, AnEntryNamingAnotherRowRefusesTheTrialBalanceInsteadOfPrintingItWrong)
+{
+    ASSERT_EQ(open(), 0);
+    db::EntryList list(db::stored_archive_desc(JournalRow::archive), 1,
+                       JournalRow::by_registration_date.number);
+    auto different_sides = [](int32_t id) {
+        auto one = db::find_by_id<JournalRow>(id), other = db::find_by_id<JournalRow>(id ^ 1);
+        return one && other &&
+               one->debit_amount - other->debit_amount != one->credit_amount - other->credit_amount;
+    };
+    std::optional<std::pair<int64_t, std::string>> block;
+    size_t flipped = 0;
+    {
+        RawArchive raw(archive_path);
+        block = block_at(raw, list.begin() + std::string(1, '\x01'));
+        ASSERT_TRUE(block);
+        for (const PackedEntry& entry : entries_of(block->second))
+            if (entry.key.starts_with(list.begin()) && different_sides(db::stored_entry_id(entry.key))) {
+                flipped = entry.at + 1 + entry.key.size() - 1; // the id's last byte
+                break;
+            }
+    }
+    ASSERT_GT(flipped, 0u) << "a row whose neighbour moves Dare and Avere apart";
+    (void)unload_archive();
+    db::Server::instance().unload();
+    {
+        RawArchive raw(archive_path);
+        block->second[flipped] ^= 0x01;
+        raw.put("entries", block->first, block->second);
+    }
+    Reading read = read_in_child(contents(archive_path));
+    EXPECT_EQ(read.trial_error, db::damaged_index);
+    expect_sound_or_refused(read, "an entry's id flipped");
+    expect_mended_by_the_rebuild();
+}
+
+unsigned fuzz_seed()
+{
+    const char* set = std::getenv("VELTO_FUZZ_SEED");
+    return set ? unsigned(std::strtoul(set, nullptr, 10)) : unsigned(std::random_device{}());
+}
+
+// With VELTO_FUZZ_COPY, that copy of the seed's run alone.
+int replayed_copy()
+{
+    const char* set = std::getenv("VELTO_FUZZ_COPY");
+    return set ? std::max(0, std::atoi(set)) : 0;
+}
+
+std::chrono::milliseconds fuzz_time()
+{
+    const char* set = std::getenv("VELTO_FUZZ_SECONDS");
+    return std::chrono::milliseconds(set ? std::max(1, std::atoi(set)) * 1000 : 3000);
+}
+
+// A copy with one byte of the file changed, as a disk would leave it; or one
+// bit of a stored key block or record, which SQLite's own checks do not see.
+std::string damaged_copy(const std::string& sound, const std::string& path, std::mt19937& random,
+                         std::string& what)
+{
+    std::string bytes = sound;
+    if (random() % 2 == 0) {
+        size_t at = random() % bytes.size();
+        auto mask = char(1 + random() % 255);
+        bytes[at] ^= mask;
+        what = "byte " + std::to_string(at) + " XOR " + std::to_string(uint8_t(mask));
+        return bytes;
+    }
+    write_file(path, bytes);
+    {
+        RawArchive raw(path);
+        std::vector<std::string> tables = raw.record_tables();
+        tables.push_back("entries");
+        tables.push_back("entries"); // a third of the rows flipped are blocks
+        const std::string& table = tables[random() % tables.size()];
+        int64_t rows = raw.count(table);
+        if (rows == 0) {
+            what = "nothing";
+            return bytes;
+        }
+        auto row = raw.row("SELECT rowid, data FROM " + table + " LIMIT 1 OFFSET " +
+                           std::to_string(random() % rows));
+        if (!row || row->second.empty()) {
+            what = "nothing";
+            return bytes;
+        }
+        size_t bit = random() % (row->second.size() * 8);
+        row->second[bit / 8] ^= char(1 << bit % 8);
+        raw.put(table, row->first, row->second);
+        what = table + " row " + std::to_string(row->first) + " bit " + std::to_string(bit);
+    }
+    return contents(path);
+}
+
+TEST_F(DamagedArchive, EveryDamagedCopyOpensOrIsRefusedAndEveryReportAgreesOrIsRefused)
+{
+    unsigned seed = fuzz_seed();
+    std::mt19937 random(seed);
+    std::string scratch = archive_path + ".copy";
+    auto until = std::chrono::steady_clock::now() + fuzz_time();
+    int copies = 0, refused_opening = 0, refused_report = 0;
+    int replayed = replayed_copy();
+    while (replayed > 0 || std::chrono::steady_clock::now() < until) {
+        std::string what;
+        std::string bytes = damaged_copy(sound_, scratch, random, what);
+        if (++copies < replayed)
+            continue;
+        Reading read = read_in_child(bytes, std::chrono::seconds(10));
+        expect_sound_or_refused(read, "seed " + std::to_string(seed) + ", copy " + std::to_string(copies) +
+                                          ": " + what);
+        refused_opening += failed(read.opened);
+        refused_report +=
+            succeeded(read.opened) && (failed(read.trial_error) || failed(read.verification_error) ||
+                                       failed(read.reconciliation_error));
+        if (HasFailure() || copies == replayed)
+            break;
+    }
+    std::printf("damage fuzz: seed %u, %d copies, %d refused at opening, %d with a report refused\n", seed,
+                copies, refused_opening, refused_report);
+}
+
+} // namespace
+} // namespace velto
