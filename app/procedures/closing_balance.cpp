@@ -251,11 +251,31 @@ private:
             Amount part_total;
             TRY(part_lines(side, types, part_total));
             page_total += part_total;
-            if (part == 0 && !part_types(side, 1).empty())
+            // Only an account outside the results after them needs the first part's own total.
+            if (part == 0 && any_line(side, part_types(side, 1)))
                 TRY(subtotal("", part_total));
         }
         TRY(subtotal(procedure_text(texts.total), page_total));
         return result_line(side, page_total);
+    }
+
+    bool any_line(Side side, const std::vector<int>& types) const
+    {
+        for (const ClosingLine& line : figures_.chart)
+            if (line.level == int(LedgerAccount::Level::sub_account) &&
+                std::find(types.begin(), types.end(), line.master_type) != types.end() &&
+                (line.summary_position ? any_party(side, line.summary_position)
+                                       : lies_on(side, line.balance)))
+                return true;
+        return false;
+    }
+
+    bool any_party(Side side, int position) const
+    {
+        for (const PartyBalance& party : figures_.parties)
+            if (party.summary_position == position && lies_on(side, party.balance))
+                return true;
+        return false;
     }
 
     DayNumber printed_date() const

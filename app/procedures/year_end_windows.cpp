@@ -27,7 +27,7 @@ constexpr int32_t up_to_field = 1, closing_field = 2, opening_field = 3;
 void show_closing_options(WindowId window, FormRecord* form, Tag)
 {
     bool definitive = is_definitive(form);
-    enable_item(window, form, balances_basis, !definitive);
+    enable_buttons(window, form, balances_basis, definitive ? 0 : 0x3);
     FieldGrid* grid = form_grid(window, form, procedure_grid);
     if (!grid)
         return;
@@ -131,6 +131,7 @@ void register_year_end_windows()
                           .member = new_year_member,
                           .window = window::new_fiscal_year,
                           .closes_after_run = true,
+                          .grid_shows_only = true,
                           .run = run_new_fiscal_year,
                           .opened = open_new_fiscal_year});
     // Alone on the archive and with every other window closed.
