@@ -1,4 +1,5 @@
 #include "app/procedures/closing_balance.h"
+#include "app/procedures/depreciation.h"
 #include "app/procedures/new_fiscal_year.h"
 #include "app/procedures/procedure_support.h"
 #include "app/procedures/procedure_window.h"
@@ -8,7 +9,9 @@
 #include "app/shell/company.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/grid_fields.h"
+#include "platform/dates/dates.h"
 #include "platform/shell/window_ops.h"
+#include "resources/procedures/depreciation.h"
 #include "resources/procedures/year_end.h"
 #include "ui/grid/layout.h"
 
@@ -78,6 +81,41 @@ Result run_zeroing(WindowId, FormRecord* form)
     return zero_progressive_totals(control_value(form, zeroed_archives));
 }
 
+// ---- Generazione degli Ammortamenti
+
+constexpr Tag depreciation_options("ELEM");
+constexpr uint32_t with_entries = 0x1, totals_only = 0x2;
+
+// A provisional run changes nothing: its date and its entries are the definitive run's.
+void show_depreciation_options(WindowId window, FormRecord* form, Tag)
+{
+    bool definitive = is_definitive(form);
+    enable_buttons(window, form, depreciation_options, definitive ? with_entries | totals_only : totals_only);
+    if (FieldGrid* grid = form_grid(window, form, procedure_grid))
+        (void)set_grid_field_option(grid, 1, cell_disabled, !definitive);
+}
+
+void open_depreciation(WindowId window, FormRecord* form)
+{
+    set_control_value(window, form, depreciation_options, with_entries);
+    DepreciationPageBuffer page{};
+    page.date = DTGetToday();
+    show_grid(form, procedure_grid, page);
+    show_depreciation_options(window, form, procedure_kind);
+}
+
+Result run_depreciation(WindowId, FormRecord* form)
+{
+    DepreciationPageBuffer page{};
+    (void)read_grid(form, procedure_grid, page);
+    uint32_t options = control_value(form, depreciation_options);
+    bool definitive = is_definitive(form);
+    return generate_depreciation({.definitive = definitive,
+                                  .post_entries = definitive && (options & with_entries) != 0,
+                                  .totals_only = (options & totals_only) != 0,
+                                  .date = page.date});
+}
+
 // ---- Partenza Nuovo Esercizio
 
 bool two_years_open()
@@ -127,6 +165,13 @@ void register_year_end_windows()
                           .window = window::zeroing,
                           .run = run_zeroing,
                           .opened = open_zeroing});
+    add_procedure_window({.tag = Tag("GEAM"),
+                          .member = 107,
+                          .window = window::depreciation,
+                          .has_kind = true,
+                          .run = run_depreciation,
+                          .opened = open_depreciation,
+                          .option_changed = show_depreciation_options});
     add_procedure_window({.tag = Tag("XXES"),
                           .member = new_year_member,
                           .window = window::new_fiscal_year,
