@@ -38,32 +38,12 @@ constexpr int32_t journal_start = 0x10000000, journal_end = 0x20000000;
 constexpr int32_t journal_off = 0, journal_on = 1;
 constexpr int32_t shares_numbering = -1;
 
-// The records of an archive with their ids, read in one pass before any is
-// written back, so that no write moves a scan that is still open.
-template <class Record>
-Result read_all(std::vector<std::pair<int32_t, Record>>& out, const std::function<void()>& step)
-{
-    int32_t scan = VDXScanOpen(Record::tag, 1);
-    if (failed(scan))
-        return scan;
-    Record record{};
-    KeyPosition position;
-    Result read = 0;
-    while (succeeded(read = VDXScanNextKey(Record::tag, scan, &record, sizeof record, &position))) {
-        out.emplace_back(position.id, record);
-        if (step)
-            step();
-    }
-    (void)VDXScanClose(scan);
-    return read == db::end_of_scan ? Result{0} : read;
-}
-
 // Every record of the archive changed and written back.
 template <class Record, class Change>
 Result rewrite_all(const YearRollContext& context, Change change)
 {
     std::vector<std::pair<int32_t, Record>> records;
-    TRY(read_all(records, context.step));
+    TRY(read_with_ids(records, context.step));
     for (auto& [id, record] : records) {
         change(record);
         TRY(context.put(Record::tag, id, &record, sizeof record));

@@ -1,15 +1,21 @@
 #include "app/procedures/closing_balance.h"
 #include "app/procedures/depreciation.h"
 #include "app/procedures/new_fiscal_year.h"
+#include "app/procedures/old_records.h"
 #include "app/procedures/procedure_support.h"
 #include "app/procedures/procedure_window.h"
 #include "app/procedures/procedures_area.h"
+#include "app/procedures/unlinking.h"
 #include "app/procedures/zeroing.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/grid_fields.h"
+#include "app/shell/message_boxes.h"
+#include "app/shell/prompts.h"
 #include "platform/dates/dates.h"
+#include "platform/host/events.h"
+#include "platform/shell/app.h"
 #include "platform/shell/window_ops.h"
 #include "resources/procedures/depreciation.h"
 #include "resources/procedures/year_end.h"
@@ -116,6 +122,70 @@ Result run_depreciation(WindowId, FormRecord* form)
                                   .date = page.date});
 }
 
+// ---- Eliminazione Schede Pregresse
+
+constexpr Tag old_archive("TIEL");
+constexpr int32_t up_to_date_field = 1, year_field = 2;
+
+// The fees go by their certification year, the others up to a date.
+void show_old_records_fields(WindowId window, FormRecord* form, Tag)
+{
+    bool fees = control_value(form, old_archive) == static_cast<uint32_t>(OldRecords::fees);
+    if (FieldGrid* grid = form_grid(window, form, procedure_grid)) {
+        (void)set_grid_field_option(grid, up_to_date_field, cell_disabled, fees);
+        (void)set_grid_field_option(grid, year_field, cell_disabled, !fees);
+    }
+    focus_grid_field(window, form, procedure_grid, fees ? year_field : up_to_date_field);
+}
+
+void open_old_records(WindowId window, FormRecord* form)
+{
+    set_control_value(window, form, old_archive, static_cast<uint32_t>(OldRecords::deferred_vat));
+    show_old_records_fields(window, form, old_archive);
+}
+
+// Ctrl held on "Accetta" deletes the records still tied to an entry too.
+Result run_old_records(WindowId, FormRecord* form)
+{
+    OldRecordsPageBuffer page{};
+    (void)read_grid(form, procedure_grid, page);
+    Result deleted = delete_old_records({.archive = static_cast<OldRecords>(control_value(form, old_archive)),
+                                         .up_to = page.up_to,
+                                         .certification_year = page.certification_year,
+                                         .force = (app_record().event.modifiers & host::mod_ctrl) != 0});
+    return failed(deleted) ? deleted : Result{0};
+}
+
+// ---- Scollegamento Partite Aperte / IVA Differita
+
+// A range that is not one asks nothing; "No" changes nothing.
+Result run_unlinking(FormRecord* form, JournalLinks links, TextKey question)
+{
+    UnlinkingPageBuffer page{};
+    (void)read_grid(form, procedure_grid, page);
+    if (page.first_day.is_null() || page.last_day.is_null() || page.last_day < page.first_day)
+        return 0;
+    if (ask_text(procedure_text(question), buttons::no_yes) != 0)
+        return 0;
+    Result unlinked = unlink_from_journal(links, page.first_day, page.last_day);
+    if (failed(unlinked)) {
+        show_write_failure(unlinked, Tag("UPAP"), "Nessuna scheda è stata scollegata.");
+        return unlinked;
+    }
+    (void)ask_text(procedure_text(text::unlinked_count, int32_t(unlinked)), buttons::ok);
+    return 0;
+}
+
+Result run_unlink_open_items(WindowId, FormRecord* form)
+{
+    return run_unlinking(form, JournalLinks::open_items, text::unlink_open_items_question);
+}
+
+Result run_unlink_deferred_vat(WindowId, FormRecord* form)
+{
+    return run_unlinking(form, JournalLinks::deferred_vat, text::unlink_deferred_vat_question);
+}
+
 // ---- Partenza Nuovo Esercizio
 
 bool two_years_open()
@@ -172,6 +242,22 @@ void register_year_end_windows()
                           .run = run_depreciation,
                           .opened = open_depreciation,
                           .option_changed = show_depreciation_options});
+    add_procedure_window({.tag = Tag("ELSP"),
+                          .member = 109,
+                          .window = window::old_records,
+                          .run = run_old_records,
+                          .opened = open_old_records,
+                          .option_changed = show_old_records_fields});
+    add_procedure_window({.tag = Tag("UPAP"),
+                          .member = 151,
+                          .window = window::unlink_open_items,
+                          .closes_after_run = true,
+                          .run = run_unlink_open_items});
+    add_procedure_window({.tag = Tag("UIVD"),
+                          .member = 152,
+                          .window = window::unlink_deferred_vat,
+                          .closes_after_run = true,
+                          .run = run_unlink_deferred_vat});
     add_procedure_window({.tag = Tag("XXES"),
                           .member = new_year_member,
                           .window = window::new_fiscal_year,
