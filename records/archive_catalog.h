@@ -16,8 +16,8 @@ struct StoredFields
 {
     Tag tag;
     std::span<const FieldDesc> fields;
-    std::span<const FieldInfo> info;   // beside `fields`
-    std::span<const Tag> list_columns; // what a list shows until its user chooses
+    std::span<const FieldInfo> info;             // beside `fields`
+    std::span<const DefaultColumn> list_columns; // what a list shows until its user chooses
 };
 std::span<const StoredFields> stored_archive_fields();
 

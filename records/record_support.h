@@ -115,6 +115,14 @@ struct FieldInfo
     uint8_t lookup_key = 1; // the key of `lookup` the code is found by
 };
 
+// A column a list shows until its user chooses.
+struct DefaultColumn
+{
+    Tag field;
+    bool described = false; // the text of the record the code names, not the code
+    uint8_t width = 0;      // characters; 0 keeps the field's own
+};
+
 // One named value of a choice field: `field` as `FieldInfo::name` gives it.
 struct ChoiceName
 {

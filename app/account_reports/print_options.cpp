@@ -9,6 +9,9 @@
 #include "app/shell/member_procs.h"
 #include "app/shell/window_members.h"
 #include "app/shell/window_routines.h"
+#include "resources/account_reports/general_journal.h"
+#include "resources/account_reports/journal_entries.h"
+#include "resources/account_reports/print_options.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/grid/grid_input.h"
@@ -23,7 +26,14 @@ namespace {
 
 constexpr Tag grid_item("FM01"), buttons_item("buts"), extra_button("otbt"), extra_mark("ACTI"),
     special_mark("SPEC");
-constexpr uint32_t cancel_button = 1, accept_button = 2;
+// Every accounting print's bar holds Annulla, then Accetta.
+constexpr uint32_t cancel_button = item::ledgers::annu_button, accept_button = item::ledgers::acce_button;
+static_assert(item::trial_balance::annu_button == cancel_button &&
+              item::trial_balance::acce_button == accept_button);
+static_assert(item::journal_entries::annu_button == cancel_button &&
+              item::journal_entries::acce_button == accept_button);
+static_assert(item::general_journal::annu_button == cancel_button &&
+              item::general_journal::acce_button == accept_button);
 constexpr int32_t escape_key = 27;
 constexpr int32_t first_field = 1;
 
@@ -173,7 +183,7 @@ int32_t accounting_print_proc(WindowId window, FormRecord* form, FormItem*, Tag 
 
 void register_accounting_print_window(const AccountingPrintWindow& window)
 {
-    set_form_proc(accounting_print_slot, accounting_print_proc);
+    set_form_proc(proc_slot::accounting_print, accounting_print_proc);
     windows().push_back(window);
     register_command(window.tag, CommandGate::needs_right,
                      [=] { return open_member_window(window.member, window.window); });

@@ -16,8 +16,6 @@
 
 namespace velto {
 
-inline constexpr int32_t accounting_print_slot = 33;
-
 struct AccountingPrintWindow
 {
     Tag tag;            // the menu command, and the tag of the window's form

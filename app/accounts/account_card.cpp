@@ -281,6 +281,8 @@ private:
 
 protected:
     Tag stored_code_field() const override { return MasterAccountPage::tags::code; }
+    // Each level has a page of its own, checked and preset above.
+    bool first_page_is_typed(const ArchiveDesc&) const override { return false; }
 };
 
 // Every preset of a sub-account's page: its balances worked out, its
@@ -321,11 +323,11 @@ void AccountCard::show_balances(const SubEdit& edit, const LedgerAccount& shown)
 void AccountCard::show_parents_and_balances(ArchiveDesc& desc, const LedgerAccount& shown)
 {
     if (desc.kind == 2)
-        edit_card_page<AccountPageBuffer>(desc, [](const PageEdit<AccountPageBuffer>& e) {
+        edit_page<AccountPageBuffer>(desc, [](const PageEdit<AccountPageBuffer>& e) {
             (void)show_parent(e.page.code.view(), 1, e.page.master);
         });
     if (desc.kind == 3)
-        edit_card_page<SubAccountPageBuffer>(desc, [&](const SubEdit& e) {
+        edit_page<SubAccountPageBuffer>(desc, [&](const SubEdit& e) {
             show_balances(e, shown);
             if (show_parent(e.page.code.view(), 2, e.page.account) == 0)
                 (void)show_parent(e.page.code.view(), 1, e.page.master);
@@ -335,7 +337,7 @@ void AccountCard::show_parents_and_balances(ArchiveDesc& desc, const LedgerAccou
 // The shown lines go back into the lines of the year worked in; the others stay as read.
 void AccountCard::collect_balances(ArchiveDesc& desc, LedgerAccount& record) const
 {
-    std::optional<SubAccountPageBuffer> shown = page<SubAccountPageBuffer>(desc, 1);
+    std::optional<SubAccountPageBuffer> shown = read_page<SubAccountPageBuffer>(desc, 1);
     if (!shown)
         return;
     const SubAccountPageBuffer& page = *shown;

@@ -5,18 +5,14 @@
 
 namespace velto {
 
-namespace {
-
-inline constexpr int32_t new_iban_slot = 72;
-
-} // namespace
+namespace {} // namespace
 
 void register_accounts_area()
 {
     register_party_card();
     register_bank_cards();
     register_account_card();
-    set_form_proc(new_iban_slot, new_iban_dialog_proc);
+    set_form_proc(proc_slot::new_iban, new_iban_dialog_proc);
 }
 
 } // namespace velto

@@ -154,8 +154,7 @@ protected:
     void record_shown(ArchiveDesc& desc) override
     {
         ArchiveCard::record_shown(desc);
-        edit_card_page<CompanyBankPageBuffer>(desc,
-                                              [](const CompanyBankEdit& e) { show_worked_out(e.page); });
+        edit_page<CompanyBankPageBuffer>(desc, [](const CompanyBankEdit& e) { show_worked_out(e.page); });
     }
     // A wrong IBAN warns only once the server has accepted the rest.
     Result final(const CompanyBankEdit& edit) override

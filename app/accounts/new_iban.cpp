@@ -12,6 +12,7 @@
 #include "platform/core/text.h"
 #include "platform/graphics/dialogs.h"
 #include "resources/accounts/account_messages.h"
+#include "resources/accounts/customers.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/grid/grid.h"
@@ -28,12 +29,6 @@ namespace {
 using T = CustomerPage::tags;
 
 inline constexpr Tag page{"FM01"}, buttons{"buts"}, dialog_tag{"IBAN"};
-inline constexpr int32_t accept_button = 1, cancel_button = 2;
-
-constexpr int32_t bit(int32_t button)
-{
-    return 1 << (button - 1);
-}
 inline constexpr size_t iban_width = 28;
 
 struct IbanDialog
@@ -70,7 +65,7 @@ NewIbanPageBuffer read_page(FormRecord* form)
     RecordImage image;
     if (FieldGrid* grid = FMGetItemGrid(form, page)) {
         GRGetImage(grid, &image);
-        return read_image<NewIbanPageBuffer>(image).value_or(NewIbanPageBuffer{});
+        return read_page<NewIbanPageBuffer>(image).value_or(NewIbanPageBuffer{});
     }
     return NewIbanPageBuffer{};
 }
@@ -79,11 +74,11 @@ Result iban_field_check(FieldGrid* grid, uint8_t* record, Tag field, int32_t ope
 {
     if (operation < 1 || field != NewIbanPage::tags::iban)
         return 0;
-    (void)edit_image<NewIbanPageBuffer>({.length = sizeof(NewIbanPageBuffer), .data = record},
-                                        [](NewIbanPageBuffer& buffer) {
-                                            propose_bank(buffer);
-                                            return Result{0};
-                                        });
+    (void)edit_page<NewIbanPageBuffer>({.length = sizeof(NewIbanPageBuffer), .data = record},
+                                       [](NewIbanPageBuffer& buffer) {
+                                           propose_bank(buffer);
+                                           return Result{0};
+                                       });
     GRRefreshFields(grid);
     return 0;
 }
@@ -102,7 +97,7 @@ void dialog_opened(WindowId window, FormRecord* form)
         buffer.bank_code.assign_cut(*code);
         buffer.description.assign_cut("Banca " + trimmed(*code));
     }
-    (void)write_image(image, buffer);
+    (void)write_page(image, buffer);
     (void)FMSendItemMessage(window, form, page, WMFORM_MSG_UPDATE_FIELD, 0, 0);
     (void)FMSetFormModified(form, 0);
     (void)FMMoveFocus(window, form, page, 1);
@@ -167,7 +162,7 @@ const NewIbanPageBuffer& accepted_new_iban()
 void take_new_iban(ArchiveDesc& desc, const NewIbanPageBuffer& iban)
 {
     add_bank_of(iban);
-    edit_card_page<CustomerPageBuffer>(desc, [&](const PageEdit<CustomerPageBuffer>& e) {
+    edit_page<CustomerPageBuffer>(desc, [&](const PageEdit<CustomerPageBuffer>& e) {
         CustomerPageBuffer& card = e.page;
         card.bank_code = iban.bank_code;
         card.iban_check_digits.assign_cut(iban_part(iban, 3, 4));
@@ -191,14 +186,15 @@ int32_t new_iban_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag t
         break;
     case form_event_idle: {
         // "Accetta" once something was typed; "Annulla" always.
-        int32_t mask = bit(cancel_button) | (FMGetFormModified(form) != 0 ? bit(accept_button) : 0);
+        uint32_t mask =
+            item::new_iban::esca_bit | (FMGetFormModified(form) != 0 ? item::new_iban::save_bit : 0);
         (void)FMSendItemMessage(window, form, buttons, WEnableParts, 0, mask);
         break;
     }
     case form_event_action:
-        if (tag == buttons && p2 == accept_button)
+        if (tag == buttons && p2 == item::new_iban::save_button)
             accept(window, form);
-        else if (tag == buttons && p2 == cancel_button)
+        else if (tag == buttons && p2 == item::new_iban::esca_button)
             dialog_ended(form, false);
         break;
     default:

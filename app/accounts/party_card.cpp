@@ -353,7 +353,7 @@ Result offer_payee(CustomerPageBuffer& page)
 // and the supplier then names its payee.
 void offer_payee_of_new_supplier(ArchiveDesc& desc)
 {
-    edit_card_page<CustomerPageBuffer>(desc, [&](const PartyEdit& e) {
+    edit_page<CustomerPageBuffer>(desc, [&](const PartyEdit& e) {
         if (offer_payee(e.page) != 0 || e.page.payee_code.empty())
             return;
         CustomerSupplier stored{};
@@ -408,7 +408,7 @@ public:
     {
         ArchiveCard::record_shown(desc);
         show_buttons(desc, stored_buttons);
-        edit_card_page<CustomerPageBuffer>(desc, [&](const PartyEdit& e) {
+        edit_page<CustomerPageBuffer>(desc, [&](const PartyEdit& e) {
             show_balances(e, read());
             follow_choices(e);
         });
@@ -417,7 +417,7 @@ public:
     void duplicated(ArchiveDesc& desc) override
     {
         ArchiveCard::duplicated(desc);
-        edit_card_page<CustomerPageBuffer>(desc, [&](const PartyEdit& e) {
+        edit_page<CustomerPageBuffer>(desc, [&](const PartyEdit& e) {
             clear_figures(e);
             follow_choices(e);
         });
@@ -487,8 +487,8 @@ private:
     void show_buttons(ArchiveDesc& desc, int32_t buttons)
     {
         party_.buttons = buttons;
-        edit_card_page<CustomerPageBuffer>(
-            desc, [this](const PartyEdit& e) { show_mail_button(e, party_.buttons); });
+        edit_page<CustomerPageBuffer>(desc,
+                                      [this](const PartyEdit& e) { show_mail_button(e, party_.buttons); });
     }
     static void show_balances(const PartyEdit& edit, const Party& read);
     static void follow_choices(const PartyEdit& edit);
@@ -609,7 +609,7 @@ void PartyCard::clear_figures(const PartyEdit& edit)
 // lines and blocks stay as read, and the server keeps any it changed since.
 void PartyCard::collected(ArchiveDesc& desc, Party& record)
 {
-    std::optional<CustomerPageBuffer> shown = page<CustomerPageBuffer>(desc, 1);
+    std::optional<CustomerPageBuffer> shown = read_page<CustomerPageBuffer>(desc, 1);
     if (!shown)
         return;
     const CustomerPageBuffer& page = *shown;
@@ -633,7 +633,7 @@ void PartyCard::command(ArchiveDesc& desc, Tag control, int32_t)
     switch (button) {
     case ledger_button:
         if (check_user_right(Tag("PART"), static_cast<int32_t>(Right::enabled)) != 0)
-            edit_card_page<CustomerPageBuffer>(
+            edit_page<CustomerPageBuffer>(
                 desc, [](const PartyEdit& e) { (void)print_account_ledger(e.page.code.view()); });
         break;
     case open_items_button:
@@ -645,11 +645,10 @@ void PartyCard::command(ArchiveDesc& desc, Tag control, int32_t)
             (void)command_not_available();
         break;
     case iban_button:
-        edit_card_page<CustomerPageBuffer>(desc,
-                                           [&](const PartyEdit& e) { open_new_iban(e.desc, e.page.code); });
+        edit_page<CustomerPageBuffer>(desc, [&](const PartyEdit& e) { open_new_iban(e.desc, e.page.code); });
         break;
     case mail_button:
-        edit_card_page<CustomerPageBuffer>(desc, [](const PartyEdit& e) { write_mail(e.page.email.view()); });
+        edit_page<CustomerPageBuffer>(desc, [](const PartyEdit& e) { write_mail(e.page.email.view()); });
         break;
     default:
         break;

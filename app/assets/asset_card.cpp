@@ -212,7 +212,7 @@ bool is_rate(Tag field)
 Result check_movement(const AssetCardState& state, CardView& view, const RecordImage& record, Tag field,
                       int32_t cell)
 {
-    Result result = edit_image<Movements>(record, [&](Movements& movements) {
+    Result result = edit_page<Movements>(record, [&](Movements& movements) {
         auto row = static_cast<size_t>((cell - 1) / AssetMovementRows::fields_per_row);
         if (is_rate(field) && cell > 0 && row < movements.size())
             depreciate_row(view, movements[row]);

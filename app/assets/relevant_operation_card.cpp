@@ -181,7 +181,7 @@ public:
     // The locks follow the values of the record shown, which reach the page after its preset.
     void record_shown(ArchiveDesc& desc) override
     {
-        edit_card_page<Page>(desc, [](const Edit& edit) {
+        edit_page<Page>(desc, [](const Edit& edit) {
             compute_total(edit.page);
             apply_locks(edit);
         });

@@ -27,6 +27,7 @@
 #include "records/record_support.h"
 #include "storage/layout/record.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <optional>
@@ -35,6 +36,22 @@
 #include <vector>
 
 namespace velto {
+
+// A page of the card's window, typed: none while no window shows it.
+template <class Page>
+std::optional<Page> read_page(const ArchiveDesc& desc, int number)
+{
+    CardView* view = card_view_of(desc);
+    return view ? read_page<Page>(*view, number) : std::nullopt;
+}
+
+// The page shows `value` at once.
+template <class Page>
+void write_page(const ArchiveDesc& desc, int number, const Page& value)
+{
+    if (CardView* view = card_view_of(desc))
+        write_page(*view, number, value);
+}
 
 // The page being edited: a check may change its fields and lock others.
 template <class Page>
@@ -80,22 +97,23 @@ Result accepting(const PageEdit<Page>& edit)
 }
 
 // Runs a rule over a typed copy of the page; what it changed goes back and is shown.
+// No page accepts; a page too short for the type refuses.
 template <class Page, class Rule>
 Result edit_page(ArchiveDesc& desc, const RecordImage& image, Rule rule)
 {
-    std::optional<Page> before = read_image<Page>(image);
+    std::optional<Page> before = read_page<Page>(image);
     if (!before)
-        return 0;
+        return image.data ? short_page_refused : Result{0};
     Page page = *before;
     Result result = rule(PageEdit<Page>{desc, page});
-    if (std::memcmp(&page, &*before, sizeof page) != 0 && write_image(image, page))
+    if (std::memcmp(&page, &*before, sizeof page) != 0 && write_page(image, page))
         redisplay_card_page(desc);
     return result;
 }
 
 // The same over the page the card window shows, outside a field's check.
 template <class Page, class Rule>
-void edit_card_page(ArchiveDesc& desc, Rule rule)
+void edit_page(ArchiveDesc& desc, Rule rule)
 {
     if (CardView* view = card_view_of(desc); view && view->has_page(1))
         (void)edit_page<Page>(desc, view->page_image(1), [&](const PageEdit<Page>& edit) {
@@ -134,31 +152,58 @@ void keep_paged_rows(CardDescription& card)
     card.paged_row_stride = static_cast<int32_t>(sizeof(Work));
 }
 
-// The paged rows of the card, typed; one past the last is a blank row, and is not kept.
+// The paged rows of the card, typed, each at the descriptor's stride: a card whose rows differ by
+// kind keeps them all at its widest kind's. A type wider than the stride is refused loudly, and
+// sees no rows. One past the last is a blank row, and is not kept.
 template <class Work>
 class PagedRows
 {
-public:
-    explicit PagedRows(ArchiveDesc& desc) : rows_(desc.paged_rows) {}
+    static_assert(std::is_trivially_copyable_v<Work>);
 
-    size_t size() const { return rows_.size() / sizeof(Work); }
+public:
+    explicit PagedRows(ArchiveDesc& desc) : rows_(desc.paged_rows), stride_(stride_for(desc)) {}
+
+    size_t size() const { return stride_ > 0 ? rows_.size() / stride_ : 0; }
     Work at(size_t index) const
     {
         Work row{};
         if (index < size())
-            std::memcpy(static_cast<void*>(&row), rows_.data() + index * sizeof(Work), sizeof row);
+            std::memcpy(static_cast<void*>(&row), rows_.data() + index * stride_, sizeof row);
         return row;
     }
     void put(size_t index, const Work& row)
     {
         if (index < size())
-            std::memcpy(rows_.data() + index * sizeof(Work), &row, sizeof row);
+            std::memcpy(rows_.data() + index * stride_, &row, sizeof row);
+    }
+    std::vector<Work> all() const
+    {
+        std::vector<Work> rows(size());
+        for (size_t index = 0; index < rows.size(); ++index)
+            rows[index] = at(index);
+        return rows;
+    }
+    // The rows from the first on; those beyond the card's are not kept.
+    void put_all(std::span<const Work> rows)
+    {
+        for (size_t index = 0; index < rows.size() && index < size(); ++index)
+            put(index, rows[index]);
     }
     // A row the machinery hands over to be filled, `Work` wide.
     static void fill(unsigned char* row, const Work& value) { std::memcpy(row, &value, sizeof value); }
 
 private:
+    static size_t stride_for(const ArchiveDesc& desc)
+    {
+        auto stride = static_cast<size_t>(std::max(desc.paged_row_stride, 0));
+        if (stride >= sizeof(Work))
+            return stride;
+        (void)short_page_image(stride, sizeof(Work));
+        return 0;
+    }
+
     std::vector<unsigned char>& rows_;
+    size_t stride_;
 };
 
 // How a save makes the record from the card's first page.
@@ -211,11 +256,11 @@ public:
 
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override
     {
-        return page == 1 ? run_page_check<Page>(desc, image, field, checks()) : Result{0};
+        return typed_page(desc, page) ? run_page_check<Page>(desc, image, field, checks()) : Result{0};
     }
     void put_defaults(ArchiveDesc& desc, int page, const RecordImage& image) override
     {
-        if (page == 1)
+        if (typed_page(desc, page))
             (void)edit_page<Page>(desc, image, [this](const PageEdit<Page>& edit) {
                 defaults(edit);
                 return Result{0};
@@ -223,7 +268,7 @@ public:
     }
     void page_preset(ArchiveDesc& desc, int page, const RecordImage& image) override
     {
-        if (page == 1)
+        if (typed_page(desc, page))
             (void)edit_page<Page>(desc, image, [this](const PageEdit<Page>& edit) {
                 preset(edit);
                 return Result{0};
@@ -231,7 +276,7 @@ public:
     }
     Result final_check(ArchiveDesc& desc, int page, const RecordImage& image) override
     {
-        if (page != 1 || !read_image<Page>(image))
+        if (!typed_page(desc, page) || !image.data)
             return CardHandler::final_check(desc, page, image);
         return edit_page<Page>(desc, image, [this](const PageEdit<Page>& edit) { return final(edit); });
     }
@@ -250,6 +295,10 @@ protected:
     virtual void collected(ArchiveDesc&, Record&) {}
     // The code that a stored record keeps and a new one types; none by default.
     virtual Tag stored_code_field() const { return Tag(); }
+    // False while the first page is laid out otherwise than `Page`, as a kind's own page may be:
+    // the card then checks and presets that page itself. A page that should be a `Page` and is
+    // shorter is a fault, refused loudly.
+    virtual bool first_page_is_typed(const ArchiveDesc&) const { return true; }
 
     // The record as the server last gave it to the card.
     const Record& read() const { return read_; }
@@ -270,22 +319,12 @@ protected:
         return Card<Record, Row>(desc).set_rows(rows);
     }
 
-    // A page of the card window, typed: none while the window does not show it.
-    template <class T>
-    static std::optional<T> page(ArchiveDesc& desc, int number)
+private:
+    bool typed_page(const ArchiveDesc& desc, int page) const
     {
-        CardView* view = card_view_of(desc);
-        return view ? read_page<T>(*view, number) : std::nullopt;
-    }
-    // The page shows `value` at once.
-    template <class T>
-    static void show_page(ArchiveDesc& desc, int number, const T& value)
-    {
-        if (CardView* view = card_view_of(desc))
-            write_page(*view, number, value);
+        return page == 1 && first_page_is_typed(desc);
     }
 
-private:
     Record read_{};
 };
 

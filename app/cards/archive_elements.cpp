@@ -55,8 +55,6 @@ enum CardButton : int32_t
 
 constexpr size_t search_width = 40;
 constexpr int32_t right_add = 1;
-// The program configuration's flag that starts a key on the second partial mode.
-constexpr uint16_t prefers_second_partial = 0x8000;
 
 struct ArchiveElements
 {
@@ -143,7 +141,8 @@ void select_key(WindowId window, FormRecord* form, int32_t key)
         return;
     const FindKey& chosen = state.keys[static_cast<size_t>(key - 1)];
     state.key = key;
-    state.mode = initial_find_mode(chosen, (program_config().flags & prefers_second_partial) != 0);
+    state.mode = initial_find_mode(
+        chosen, program_config().flags.has(ProgramConfig::Flags::find_prefers_second_partial));
     (void)FMSendItemMessage(window, form, items::modo, WEnableParts, 0,
                             static_cast<Param>(find_mode_entries(chosen)));
     (void)FMSendItemMessage(window, form, items::modo, WSet, 0, find_mode_entry(state.mode));

@@ -13,8 +13,6 @@
 
 namespace velto {
 
-inline constexpr int32_t archive_elements_slot = 45;
-
 struct ArchiveElementsRequest
 {
     std::vector<Tag> archives;                            // ">>" goes from one to the next

@@ -5,6 +5,7 @@
 #include "app/cards/page_images.h"
 #include "app/shell/company.h"
 #include "app/shell/form_controls.h"
+#include "platform/core/report.h"
 #include "platform/graphics/cursors.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
@@ -12,6 +13,8 @@
 #include "ui/grid/grid.h"
 #include "ui/grid/grid_item.h"
 #include "ui/grid/layout.h"
+
+#include <string>
 
 namespace velto {
 
@@ -29,6 +32,14 @@ void repaint_card_page(CardView& view, int page)
 {
     if (view.window_form())
         (void)FMSendItemMessage(view.window_id(), view.window_form(), card_page_tag(page), WRedraw, 0, 0);
+}
+
+Result short_page_image(size_t length, size_t wanted)
+{
+    std::string text =
+        "a page or row of " + std::to_string(length) + " bytes taken for a type of " + std::to_string(wanted);
+    (void)report_error(short_page_refused, Tag("PAGE"), text, 0);
+    return short_page_refused;
 }
 
 bool is_unlock_key(int32_t modifiers, int32_t character)

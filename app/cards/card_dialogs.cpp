@@ -6,6 +6,7 @@
 #include "app/cards/card_state.h"
 #include "app/cards/card_titles.h"
 #include "app/cards/card_view.h"
+#include "app/cards/page_images.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/member_procs.h"
@@ -25,37 +26,31 @@ namespace velto {
 
 namespace {
 
-// The dialogs' slots in the procedure table: beyond those the other windows keep.
-inline constexpr int32_t notes_slot = 62, lines_slot = 63, text_slot = 64, kit_slot = 65, area_slot = 66,
-                         receipt_slot = 67;
-
 inline constexpr Tag page{"FM01"}, buttons{"buts"};
 inline constexpr int32_t button_save = 1, button_cancel = 2, button_print = 3;
 inline constexpr DescriptionFlag all_flags[] = {print_on_order, print_on_delivery_note, print_on_invoice,
                                                 print_on_price_list};
 
-// The dialog's page as its typed buffer, and back.
+RecordImage page_image(FormRecord* form)
+{
+    RecordImage image;
+    if (FieldGrid* grid = FMGetItemGrid(form, page))
+        GRGetImage(grid, &image);
+    return image;
+}
+
+// The dialog's page as its typed buffer, and back: the checked copies of the cards' pages.
 template <class Buffer>
 Buffer read_page(FormRecord* form)
 {
-    Buffer buffer{};
-    RecordImage image;
-    if (FieldGrid* grid = FMGetItemGrid(form, page)) {
-        GRGetImage(grid, &image);
-        std::memcpy(static_cast<void*>(&buffer), image.data, std::min<size_t>(sizeof buffer, image.length));
-    }
-    return buffer;
+    return velto::read_page<Buffer>(page_image(form)).value_or(Buffer{});
 }
 
 template <class Buffer>
 void write_page(WindowId window, FormRecord* form, const Buffer& buffer)
 {
-    RecordImage image;
-    if (FieldGrid* grid = FMGetItemGrid(form, page)) {
-        GRGetImage(grid, &image);
-        std::memcpy(image.data, &buffer, std::min<size_t>(sizeof buffer, image.length));
+    if (velto::write_page(page_image(form), buffer))
         (void)FMSendItemMessage(window, form, page, WMFORM_MSG_UPDATE_FIELD, 0, 0);
-    }
 }
 
 void start_input(WindowId window, FormRecord* form)
@@ -281,12 +276,12 @@ void open_card_dialog(int32_t window_id)
 
 void register_card_dialogs()
 {
-    set_form_proc(notes_slot, notes_dialog_proc);
-    set_form_proc(lines_slot, desc_rows_dialog_proc);
-    set_form_proc(text_slot, desc_text_dialog_proc);
-    set_form_proc(kit_slot, kit_dialog_proc);
-    set_form_proc(area_slot, area_dialog_proc);
-    set_form_proc(receipt_slot, receipt_invoice_dialog_proc);
+    set_form_proc(proc_slot::notes_dialog, notes_dialog_proc);
+    set_form_proc(proc_slot::description_lines, desc_rows_dialog_proc);
+    set_form_proc(proc_slot::description_text, desc_text_dialog_proc);
+    set_form_proc(proc_slot::kit_quantity, kit_dialog_proc);
+    set_form_proc(proc_slot::area_quantity, area_dialog_proc);
+    set_form_proc(proc_slot::receipt_invoice, receipt_invoice_dialog_proc);
 }
 
 // The notes as the dialog shows them, typed changes included.

@@ -25,6 +25,22 @@ size_t paged_bytes(const ArchiveDesc& desc, int32_t rows)
     return static_cast<size_t>(rows) * static_cast<size_t>(std::max(desc.paged_row_stride, 0));
 }
 
+// Each row of the page shown: where it is kept among the paged rows, and where the rows page shows it.
+template <class Copy>
+void for_shown_rows(const ArchiveDesc& desc, const RecordImage& rows, Copy copy)
+{
+    if (!rows.data || desc.paged_row_len <= 0)
+        return;
+    auto length = static_cast<size_t>(desc.paged_row_len);
+    for (int32_t row = 0; row < rows_per_page; ++row) {
+        size_t kept = paged_bytes(desc, desc.page * rows_per_page + row);
+        size_t shown = static_cast<size_t>(row) * length;
+        if (kept + length > desc.paged_rows.size() || shown + length > rows.length)
+            break;
+        copy(kept, shown, length);
+    }
+}
+
 // A card's rows travel in one request, whose lengths are 32-bit.
 constexpr size_t max_card_bytes = INT32_MAX;
 
@@ -140,22 +156,28 @@ void show_page_label(ArchiveDesc& desc, CardView& view)
                          page_buttons(desc));
 }
 
+void put_detail_page(const ArchiveDesc& desc, const RecordImage& rows)
+{
+    for_shown_rows(desc, rows, [&](size_t kept, size_t shown, size_t length) {
+        std::memcpy(rows.data + shown, desc.paged_rows.data() + kept, length);
+    });
+}
+
 void show_detail_page(ArchiveDesc& desc, CardView& view, bool goto_top)
 {
     if (!view.has_page(2) || desc.paged_row_len <= 0)
         return;
-    RecordImage rows = view.page_image(2);
-    auto length = static_cast<size_t>(desc.paged_row_len);
-    for (int32_t row = 0; row < rows_per_page; ++row) {
-        size_t from = paged_bytes(desc, desc.page * rows_per_page + row);
-        size_t to = static_cast<size_t>(row) * length;
-        if (from + length > desc.paged_rows.size() || to + length > rows.length)
-            break;
-        std::memcpy(rows.data + to, desc.paged_rows.data() + from, length);
-    }
+    put_detail_page(desc, view.page_image(2));
     view.redisplay_page(2);
     if (goto_top)
         view.goto_top(2);
+}
+
+void keep_detail_page(ArchiveDesc& desc, const RecordImage& rows)
+{
+    for_shown_rows(desc, rows, [&](size_t kept, size_t shown, size_t length) {
+        std::memcpy(desc.paged_rows.data() + kept, rows.data + shown, length);
+    });
 }
 
 void change_detail_page(ArchiveDesc& desc, CardView& view, DetailPageButton button)

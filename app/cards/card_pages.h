@@ -30,6 +30,9 @@ void size_paged_rows(ArchiveDesc& desc);
 void show_page_label(ArchiveDesc& desc, CardView& view);
 int32_t page_buttons(const ArchiveDesc& desc);
 void show_detail_page(ArchiveDesc& desc, CardView& view, bool goto_top);
+// The rows page takes the rows of the page shown, and gives them back.
+void put_detail_page(const ArchiveDesc& desc, const RecordImage& rows);
+void keep_detail_page(ArchiveDesc& desc, const RecordImage& rows);
 void change_detail_page(ArchiveDesc& desc, CardView& view, DetailPageButton button);
 void goto_detail_page(ArchiveDesc& desc, CardView& view, int32_t page_number);
 // Each page shows every field again from its record.

@@ -29,9 +29,6 @@ namespace {
 constexpr Tag delete_context("DELE");
 constexpr std::string_view not_deleted = "La scheda non è stata cancellata."_w;
 
-// Of the program configuration's flags: checks and writes send no key number.
-inline constexpr uint16_t requests_send_no_key = 0x2000;
-
 struct DestroyRequest
 {
     void operator()(VDXRequest* request) const { (void)VDXDestroyReq(request); }
@@ -132,7 +129,7 @@ void fill_write_header(SimpleHeader& header, const ArchiveDesc& desc, int32_t id
     header.set_variant(static_cast<int16_t>(desc.variant));
     header.set_masters(1);
     header.set_master_length(master_length(desc));
-    if (program_config().flags & requests_send_no_key)
+    if (program_config().flags.has(ProgramConfig::Flags::requests_send_no_key))
         header.set_key_number(-1);
     if (desc.has(ADF_ROWS)) {
         header.set_rows(static_cast<int16_t>(desc.row_count));

@@ -7,6 +7,7 @@
 #include "app/cards/card_pages.h"
 #include "app/cards/card_state.h"
 #include "app/cards/card_view.h"
+#include "app/cards/form_pages_view.h"
 #include "app/shell/common_pool.h"
 #include "app/shell/company.h"
 #include "app/shell/settings.h"
@@ -38,11 +39,11 @@ inline constexpr Tag kind{"TIPO"}, currency{"VALU"}, page_label{"PAGS"}, help{"H
 } // namespace control
 
 // The window's form and pages, as the flows see them.
-class FormCardView : public CardView
+class FormCardView : public FormPagesView
 {
 public:
     FormCardView(ArchiveDesc& desc, WindowId window, FormRecord* form)
-        : tag_(desc.tag), window_(window), form_(form)
+        : FormPagesView(window, form, card_pages, card_page_callback), tag_(desc.tag)
     {}
 
     bool has_page(int page) const override
@@ -50,60 +51,16 @@ public:
         const ArchiveDesc* desc = get_archive_desc(tag_);
         return desc && desc->has(adf_page_flag(page)) && FMFindItem(form_, card_page_tag(page)) > 0;
     }
-    RecordImage page_image(int page) override
-    {
-        RecordImage image;
-        if (FieldGrid* grid = FMGetItemGrid(form_, card_page_tag(page)))
-            GRGetImage(grid, &image);
-        return image;
-    }
-    void preset_page(int page) override { send(page, WPreset, 0, 0); }
-    void redisplay_page(int page) override { send(page, WMFORM_MSG_UPDATE_FIELD, 0, 0); }
-    void goto_top(int page) override { send(page, WMFORM_MSG_GOTO_FIELD, 1, 0); }
-    void lock_page(int page, Result code) override { send(page, WMFORM_MSG_LOCK, code, 0); }
-    void close_page(int page) override { send(page, WClose, 0, 0); }
-    void open_page(int page, int32_t form_id) override
-    {
-        if (form_id > 0) {
-            auto id = static_cast<int16_t>(form_id);
-            (void)FMSetItemData(form_, card_page_tag(page), data_in_type_data, grid_item_data::layout_id,
-                                {reinterpret_cast<const uint8_t*>(&id), sizeof id});
-        }
-        send(page, WOpen, 0, 0);
-        FMSetGridCallback(form_, card_page_tag(page), card_page_callback);
-    }
-    void set_field_option(int page, Tag field, uint32_t option) override
-    {
-        send(page, WMFORM_MSG_FIELD_OPT, field.value, option);
-    }
-    Result collect_fields() override { return FMGetFormData(window_, form_, nullptr); }
-    void start_input() override
-    {
-        if (has_page(1))
-            (void)FMMoveFocus(window_, form_, card_page_tag(1), 1);
-    }
     bool end_input(bool abandon) override
     {
-        for (int page = 1; page <= card_pages; ++page) {
-            form_->focus_error = 0;
-            send(page, WEndaccept, abandon ? 1 : 0, 0);
-            if (form_->focus_error < 0)
-                return false;
-        }
+        if (!FormPagesView::end_input(abandon))
+            return false;
         // A page whose input has ended holds no caret: the form lets go of it, or the next start
         // would find the page already focused and leave it without a caret.
         if (holds_focus())
             (void)FMMoveFocus(window_, form_, ItemRef(0), 0);
         return true;
     }
-    bool modified() const override { return (FMGetFormModified(form_) & modified_grid) != 0; }
-    void clear_modified() override
-    {
-        (void)FMSetFormModified(form_, 0);
-        for (int page = 1; page <= card_pages; ++page)
-            send(page, WClearModified, 0, 0);
-    }
-    Param form_data() override { return reinterpret_cast<Param>(form_->record); }
     void show_notes_button(bool enabled, bool has_notes) override
     {
         item(control::notes, WEnable, 0, enabled ? 1 : 0);
@@ -121,8 +78,6 @@ public:
     }
     void show_currency(bool second) override { item(control::currency, WSetValue, 1, second ? 1 : 0); }
     void show_kind(int32_t kind) override { item(control::kind, WSet, 0, kind); }
-    std::string title() const override { return window_title(window_); }
-    void set_title(const std::string& title) override { set_window_title(window_, title); }
     void select_list_row(int32_t position) override
     {
         const ArchiveDesc* desc = get_archive_desc(tag_);
@@ -130,7 +85,6 @@ public:
         if (list && list->form && list->window != no_window)
             (void)FMSendItemMessage(list->window, list->form, control::list_rows, WSelect, position, 0);
     }
-    void close_window() override { form_->close_request = -1; }
     WindowId window_id() const override { return window_; }
     FormRecord* window_form() const override { return form_; }
 
@@ -159,11 +113,6 @@ private:
                 return true;
         return false;
     }
-    void send(int page, int32_t message, Param p1, Param p2)
-    {
-        if (has_page(page))
-            (void)FMSendItemMessage(window_, form_, card_page_tag(page), message, p1, p2);
-    }
     void item(Tag tag, int32_t message, Param p1, Param p2)
     {
         if (FMFindItem(form_, tag) > 0)
@@ -171,8 +120,6 @@ private:
     }
 
     Tag tag_;
-    WindowId window_;
-    FormRecord* form_;
 };
 
 // The open card windows by their form: a window outlives the descriptor when the company closes under it.

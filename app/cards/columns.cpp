@@ -6,6 +6,7 @@
 #include "app/shell/settings.h"
 #include "platform/core/report.h"
 #include "records/archive_catalog.h"
+#include "storage/layout/field_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -106,6 +107,28 @@ std::optional<FieldDesc> pair_named_alone(const ArchiveDesc& desc, Tag tag)
     return *named;
 }
 
+bool is_coded(const FieldDesc& field)
+{
+    return field.type() == FieldType::coded_text || field.type() == FieldType::coded_number;
+}
+
+// A column that shows the text of the record its code names is headed by that text's caption.
+void head_described_column(ListColumn& column, const CardDescHandle& descriptions)
+{
+    FieldFormat format{static_cast<uint32_t>(column.format)};
+    if (!(column.format & list_column_coded_option) || !is_coded(column.field))
+        return;
+    std::vector<CodedLookup> lookups = get_coded_field_lookups(format.high(), 1);
+    if (lookups.empty() || lookups.front().field == Tag())
+        return;
+    auto text = find_card_description(descriptions, card_desc_path(lookups.front().field, 0, Tag(), 0));
+    if (!text)
+        return;
+    column.caption.fill('\0');
+    std::copy_n(text->caption.begin(), std::min(text->caption.size(), caption_length),
+                column.caption.begin());
+}
+
 std::optional<ListColumn> settings_column(const ArchiveDesc& desc, const CardDescHandle& descriptions,
                                           const ColumnSettings::Column& slot)
 {
@@ -126,6 +149,7 @@ std::optional<ListColumn> settings_column(const ArchiveDesc& desc, const CardDes
     ListColumn column = column_of(*described);
     if (slot.last_word != 0)
         column.format = slot.last_word;
+    head_described_column(column, descriptions);
     return column;
 }
 
@@ -138,7 +162,7 @@ ListColumn wide_as_caption(ListColumn column)
     return column;
 }
 
-std::span<const Tag> default_columns(Tag archive)
+std::span<const DefaultColumn> default_columns(Tag archive)
 {
     for (const StoredFields& stored : stored_archive_fields())
         if (stored.tag == archive)
@@ -146,9 +170,23 @@ std::span<const Tag> default_columns(Tag archive)
     return {};
 }
 
+// The format a record's column asks for over its field's own; 0 keeps the field's.
+int32_t default_format(const DefaultColumn& wanted, const CardDescHandle& descriptions)
+{
+    if (!wanted.described && wanted.width == 0)
+        return 0;
+    auto described = find_card_description(descriptions, card_desc_path(wanted.field, 0, Tag(), 0));
+    if (!described)
+        return 0;
+    auto format = static_cast<int32_t>(described->code);
+    if (wanted.width != 0)
+        format = (format & ~0xFF) | wanted.width;
+    return wanted.described ? format | list_column_coded_option : format;
+}
+
 // An archive the settings do not know yet gets its record's own columns, in
 // slots past those in use, and an entry, so that the user's choice is kept.
-int32_t add_default_columns(Tag archive)
+int32_t add_default_columns(Tag archive, const CardDescHandle& descriptions)
 {
     ColumnSettings& settings = column_settings();
     size_t free = 0;
@@ -159,20 +197,16 @@ int32_t add_default_columns(Tag archive)
     if (free == settings.archives.size())
         return -1;
     int16_t count = 0;
-    for (Tag field : default_columns(archive)) {
+    for (const DefaultColumn& column : default_columns(archive)) {
         size_t slot = static_cast<size_t>(next_slot + count);
-        if (field == Tag() || slot >= settings.columns.size())
+        if (column.field == Tag() || slot >= settings.columns.size())
             continue;
-        settings.columns[slot] = slot_of(card_desc_path(field, 0, Tag(), 0), 0);
+        settings.columns[slot] =
+            slot_of(card_desc_path(column.field, 0, Tag(), 0), default_format(column, descriptions));
         ++count;
     }
     settings.archives[free] = {archive, static_cast<int16_t>(next_slot), count};
     return static_cast<int32_t>(free);
-}
-
-bool is_coded(const FieldDesc& field)
-{
-    return field.type() == FieldType::coded_text || field.type() == FieldType::coded_number;
 }
 
 // A list no one has arranged yet shows the record's first texts and codes.
@@ -365,10 +399,6 @@ void build_list_columns(ArchiveDesc& desc)
     desc.fields.clear();
     if (desc.tag == Tag("SYST") || desc.tag == Tag("TBXF"))
         return;
-    int32_t index = column_settings_index(desc.tag);
-    bool defaults = index < 0;
-    if (defaults)
-        index = add_default_columns(desc.tag);
     SDStore* store = card_descriptions_source();
     CardDescHandle descriptions;
     if (!store)
@@ -377,6 +407,10 @@ void build_list_columns(ArchiveDesc& desc)
         (void)report_error(opened, Tag(), "", 0);
         return;
     }
+    int32_t index = column_settings_index(desc.tag);
+    bool defaults = index < 0;
+    if (defaults)
+        index = add_default_columns(desc.tag, descriptions);
     if (index < 0)
         return add_default_columns(desc, descriptions);
     const ColumnSettings& settings = column_settings();

@@ -117,15 +117,13 @@ int32_t column_option(const ListColumn& column);
 // False, and nothing changes, for a width below 1.
 bool apply_column_options(ListColumn& column, int32_t width, int32_t option);
 
-// The chooser's window on an archive's list; its form procedure's slot.
-inline constexpr int32_t column_chooser_slot = 38;
+// The chooser's window on an archive's list.
 [[nodiscard]] Result open_column_chooser(ArchiveDesc& desc);
 // A chooser still open on the descriptor closes before the descriptor goes.
 void forget_column_chooser(const ArchiveDesc& desc);
 int32_t column_chooser_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event,
                             Param p1, Param p2);
 // The options dialog on one column (from 1) of the list.
-inline constexpr int32_t column_options_slot = 55;
 [[nodiscard]] Result open_column_options(ArchiveDesc& desc, int32_t column);
 int32_t column_options_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event,
                             Param p1, Param p2);

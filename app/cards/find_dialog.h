@@ -68,8 +68,7 @@ std::optional<PendingRecord>& pending_record();
 // False when nothing was found (the dialog beeps and stays).
 bool apply_find_result(ArchiveDesc& desc, int32_t key_number, const FindResult& found);
 
-// The dialog on an archive's list; its form procedure's slot.
-inline constexpr int32_t find_dialog_slot = 39;
+// The dialog on an archive's list.
 [[nodiscard]] Result open_find_dialog(ArchiveDesc& desc);
 int32_t find_dialog_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event, Param p1,
                          Param p2);

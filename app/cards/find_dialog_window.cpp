@@ -28,9 +28,6 @@ enum FindButton : int32_t
     button_more_conditions,
 };
 
-// The program configuration's flag that starts a key on the second partial mode.
-constexpr uint16_t prefers_second_partial = 0x8000;
-
 struct FindDialog
 {
     ArchiveDesc* desc = nullptr;
@@ -63,7 +60,7 @@ void select_key(WindowId window, FormRecord* form, int32_t key)
     if (key < 1 || key > static_cast<int32_t>(state.keys.size()))
         return;
     const FindKey& chosen = state.keys[static_cast<size_t>(key - 1)];
-    bool second_partial = (program_config().flags & prefers_second_partial) != 0;
+    bool second_partial = program_config().flags.has(ProgramConfig::Flags::find_prefers_second_partial);
     state.key = key;
     state.mode = initial_find_mode(chosen, second_partial);
     (void)FMSendItemMessage(window, form, items::modo, WEnableParts, 0,

@@ -11,8 +11,6 @@
 
 namespace velto {
 
-inline constexpr int32_t list_copy_slot = 40;
-
 // Archives of more records than this are read under a box that can stop them.
 inline constexpr int32_t copy_quietly_up_to = 100;
 

@@ -11,8 +11,6 @@
 
 namespace velto {
 
-inline constexpr int32_t table_elements_slot = 44;
-
 // Who asked: a card (the element is shown in it) or a field (it takes the code).
 struct ElementListCaller
 {

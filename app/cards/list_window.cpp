@@ -701,12 +701,12 @@ void install_list_windows()
     steps.desc_built = company_opened;
     steps.descs_closing = company_closing;
     set_form_proc(proc_slot::archive_list, archive_list_proc);
-    set_form_proc(find_dialog_slot, find_dialog_proc);
-    set_form_proc(column_chooser_slot, column_chooser_proc);
-    set_form_proc(column_options_slot, column_options_proc);
-    set_form_proc(table_elements_slot, table_elements_proc);
-    set_form_proc(archive_elements_slot, archive_elements_proc);
-    set_form_proc(list_copy_slot, list_copy_proc);
+    set_form_proc(proc_slot::find_dialog, find_dialog_proc);
+    set_form_proc(proc_slot::column_chooser, column_chooser_proc);
+    set_form_proc(proc_slot::column_options, column_options_proc);
+    set_form_proc(proc_slot::table_elements, table_elements_proc);
+    set_form_proc(proc_slot::archive_elements, archive_elements_proc);
+    set_form_proc(proc_slot::list_copy, list_copy_proc);
     archive_window_hooks().show_count = show_count_in_window;
     archive_window_hooks().select_row = select_row_in_window;
     register_archive_commands();

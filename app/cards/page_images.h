@@ -1,7 +1,11 @@
 #pragma once
 // A card's pages as the typed buffers their grids edit: copied out of the
 // page, changed, and copied back, so that no pointer is kept into a grid.
-// The copy is checked: an image shorter than the type is no page of it.
+// `read_page`, `write_page` and `edit_page` take the page as a grid's
+// callback hands it, as a view shows it, or (archive_card.h) as the card's
+// window shows it. Every copy is checked: an image without data is no page,
+// and one shorter than its type is a fault of the layouts, reported and
+// refused.
 
 #include "app/cards/card_view.h"
 #include "platform/core/error.h"
@@ -16,11 +20,28 @@ namespace velto {
 // The page painted again whole, as after a change from another page's check.
 void repaint_card_page(CardView& view, int page);
 
+// Reports a page image or a paged row of `length` bytes taken for a type of `wanted`, and answers
+// the failure.
+Result short_page_image(size_t length, size_t wanted);
+
 template <class Page>
-std::optional<Page> read_image(const RecordImage& image)
+bool holds_page(const RecordImage& image)
+{
+    if (!image.data)
+        return false;
+    if (image.length >= sizeof(Page))
+        return true;
+    (void)short_page_image(image.length, sizeof(Page));
+    return false;
+}
+
+// ---- Over an image, as a grid's callback hands it
+
+template <class Page>
+std::optional<Page> read_page(const RecordImage& image)
 {
     static_assert(std::is_trivially_copyable_v<Page>);
-    if (!image.data || image.length < sizeof(Page))
+    if (!holds_page<Page>(image))
         return std::nullopt;
     Page page;
     std::memcpy(static_cast<void*>(&page), image.data, sizeof page);
@@ -29,52 +50,47 @@ std::optional<Page> read_image(const RecordImage& image)
 
 // False, and nothing written, when the image cannot hold the page.
 template <class Page>
-bool write_image(const RecordImage& image, const Page& page)
+bool write_page(const RecordImage& image, const Page& page)
 {
     static_assert(std::is_trivially_copyable_v<Page>);
-    if (!image.data || image.length < sizeof(Page))
+    if (!holds_page<Page>(image))
         return false;
     std::memcpy(image.data, &page, sizeof page);
     return true;
 }
 
-// The page changed by `edit`, whose answer is returned; a page too short for it is left alone.
+// What a page's edit answers over an image too short for it: it refuses.
+inline constexpr Result short_page_refused = GEN_ERR_BUFFER_TOO_SMALL;
+
+// The page changed by `edit`, whose answer (if it gives one) is returned; no page is left alone.
 template <class Page, class Edit>
-Result edit_image(const RecordImage& image, Edit&& edit)
+Result edit_page(const RecordImage& image, Edit&& edit)
 {
-    std::optional<Page> page = read_image<Page>(image);
+    std::optional<Page> page = read_page<Page>(image);
     if (!page)
-        return 0;
-    Result result = edit(*page);
-    (void)write_image(image, *page);
+        return image.data ? short_page_refused : Result{0};
+    Result result = 0;
+    if constexpr (std::is_void_v<std::invoke_result_t<Edit&, Page&>>)
+        edit(*page);
+    else
+        result = edit(*page);
+    (void)write_page(image, *page);
     return result;
 }
 
-// True when `edit` changed the page, which then holds the change.
-template <class Page, class Edit>
-bool image_changed_by(const RecordImage& image, Edit&& edit)
-{
-    std::optional<Page> before = read_image<Page>(image);
-    if (!before)
-        return false;
-    Page page = *before;
-    edit(page);
-    if (std::memcmp(&page, &*before, sizeof page) == 0)
-        return false;
-    return write_image(image, page);
-}
+// ---- Over a view of the card's window
 
 template <class Page>
 std::optional<Page> read_page(CardView& view, int page)
 {
-    return view.has_page(page) ? read_image<Page>(view.page_image(page)) : std::nullopt;
+    return view.has_page(page) ? read_page<Page>(view.page_image(page)) : std::nullopt;
 }
 
 // The page shows `value` at once, painted again whole: it may be written from another page's check.
 template <class Page>
 void write_page(CardView& view, int page, const Page& value)
 {
-    if (!view.has_page(page) || !write_image(view.page_image(page), value))
+    if (!view.has_page(page) || !write_page(view.page_image(page), value))
         return;
     view.redisplay_page(page);
     repaint_card_page(view, page);

@@ -131,8 +131,7 @@ Result check_member(AggregationMember& member, Tag field, std::string_view kept_
     return result;
 }
 
-class AggregationCardHandler
-    : public ArchiveCard<CostCentreAggregation, CostCentreAggregation, CostCentreAggregationRow>
+class AggregationCardHandler : public ArchiveCard<CostCentreAggregation, Header, CostCentreAggregationRow>
 {
 public:
     CardDescription description() const override
@@ -187,7 +186,7 @@ public:
     Result check_field(ArchiveDesc&, int page, const RecordImage& image, Tag field) override
     {
         if (page == header_page && field == AggregationPage::tags::code)
-            if (std::optional<Header> header = read_image<Header>(image))
+            if (std::optional<Header> header = read_page<Header>(image))
                 kept_code_ = header->code.view();
         return 0;
     }
@@ -196,7 +195,7 @@ public:
         if (page != members_page)
             return check_field(desc, page, image, field);
         auto row = static_cast<size_t>((cell - 1) / AggregationMembers::fields_per_row);
-        Result result = edit_image<Members>(image, [&](Members& members) {
+        Result result = edit_page<Members>(image, [&](Members& members) {
             return row < members.size() ? check_member(members[row], field, kept_code_) : Result{0};
         });
         if (CardView* view = card_view_of(desc))
@@ -206,7 +205,7 @@ public:
     void put_defaults(ArchiveDesc&, int page, const RecordImage& image) override
     {
         if (page == header_page)
-            (void)edit_image<Header>(image, [](Header& header) {
+            (void)edit_page<Header>(image, [](Header& header) {
                 header.number = get_next_dbca_number();
                 return Result{0};
             });

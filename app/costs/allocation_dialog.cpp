@@ -29,7 +29,6 @@ namespace velto {
 namespace {
 
 inline constexpr Tag header_page{"FM01"}, rows_page{"FM02"}, buttons{"buts"};
-inline constexpr int32_t clear_all_button = 1, cancel_button = 2, accept_button = 3;
 
 using Header = AllocationDialogPageBuffer;
 using Rows = AllocationDialogRows::Buffer;
@@ -236,11 +235,11 @@ Result rows_cell(FieldGrid* grid, uint8_t* record, Tag field, int32_t operation,
         return 0;
     auto index = static_cast<size_t>((operation - 1) / AllocationDialogRows::fields_per_row);
     RecordImage image{.length = sizeof(Rows), .data = record};
-    Rows rows = read_image<Rows>(image).value_or(Rows{});
+    Rows rows = read_page<Rows>(image).value_or(Rows{});
     if (index >= rows.size())
         return 0;
     Result result = row_cell(rows, index, field);
-    (void)write_image(image, rows);
+    (void)write_page(image, rows);
     GRRefreshFields(grid);
     show_totals(rows);
     return result;
@@ -250,7 +249,7 @@ Result rows_cell(FieldGrid* grid, uint8_t* record, Tag field, int32_t operation,
 Result header_cell(FieldGrid*, uint8_t* record, Tag field, int32_t operation, Param, int32_t)
 {
     RecordImage image{.length = sizeof(Header), .data = record};
-    Header header = read_image<Header>(image).value_or(Header{});
+    Header header = read_page<Header>(image).value_or(Header{});
     if (operation < 1 || field != AllocationDialogPage::tags::rule || blank(header.rule.view()))
         return 0;
     Allocation expanded;
@@ -259,7 +258,7 @@ Result header_cell(FieldGrid*, uint8_t* record, Tag field, int32_t operation, Pa
         return msg::code_not_found;
     show_allocation(expanded);
     put_totals(header, read_grid<Rows>(rows_page));
-    (void)write_image(image, header);
+    (void)write_page(image, header);
     return 0;
 }
 
@@ -394,11 +393,11 @@ int32_t allocation_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag
     case form_event_action:
         if (tag != buttons)
             break;
-        if (p2 == clear_all_button)
+        if (p2 == item::allocation_dialog::clra_button)
             clear_all();
-        else if (p2 == cancel_button)
+        else if (p2 == item::allocation_dialog::annu_button)
             dialog_ended(form, false);
-        else if (p2 == accept_button)
+        else if (p2 == item::allocation_dialog::acce_button)
             accept(window, form);
         break;
     default:

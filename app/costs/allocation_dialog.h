@@ -12,7 +12,6 @@
 namespace velto {
 
 inline constexpr Tag allocation_dialog_tag{"CORI"};
-inline constexpr int32_t allocation_dialog_slot = 73;
 
 // What the journal window hands the dialog about the row.
 struct AllocationSubject

@@ -32,13 +32,13 @@ constexpr int total_page = 3;
 template <class Buffer>
 Buffer page_of(const RecordImage& image)
 {
-    return read_image<Buffer>(image).value_or(Buffer{});
+    return read_page<Buffer>(image).value_or(Buffer{});
 }
 
 template <class Buffer>
 void put_page(CardView& view, int page, const Buffer& typed)
 {
-    if (view.has_page(page) && write_image(view.page_image(page), typed))
+    if (view.has_page(page) && write_page(view.page_image(page), typed))
         view.redisplay_page(page);
 }
 
@@ -131,7 +131,7 @@ Result check_header(ArchiveDesc& desc, const RecordImage& image, Tag field)
         return 0;
     Header header = page_of<Header>(image);
     propose_account_description(header);
-    (void)write_image(image, header);
+    (void)write_page(image, header);
     redisplay_card_page(desc);
     return refuse_taken_code(AllocationRule::by_code, header.code.view(), msg::duplicate_code);
 }
@@ -140,7 +140,7 @@ Result check_lines(ArchiveDesc& desc, const RecordImage& image)
 {
     Lines lines = page_of<Lines>(image);
     Result result = settle_lines(lines);
-    (void)write_image(image, lines);
+    (void)write_page(image, lines);
     if (CardView* view = card_view_of(desc))
         view->redisplay_page(lines_page);
     if (result == 0)
@@ -153,7 +153,7 @@ Result check_whole(const RecordImage& image)
     return lines_total(page_of<Lines>(image)) == Percent(10000, 2) ? Result{0} : msg::shares_not_whole;
 }
 
-class AllocationRuleCard : public ArchiveCard<AllocationRule, AllocationRule, AllocationRuleRow>
+class AllocationRuleCard : public ArchiveCard<AllocationRule, Header, AllocationRuleRow>
 {
 public:
     CardDescription description() const override
@@ -216,7 +216,7 @@ public:
     {
         if (page != header_page)
             return;
-        (void)edit_image<Header>(image, [](Header& header) {
+        (void)edit_page<Header>(image, [](Header& header) {
             header.number = next_number();
             return Result{0};
         });

@@ -10,7 +10,7 @@ void register_costs_area()
     register_allocation_rule_card();
     register_aggregation_card();
     register_movement_card();
-    set_form_proc(allocation_dialog_slot, allocation_dialog_proc);
+    set_form_proc(proc_slot::allocation_dialog, allocation_dialog_proc);
 }
 
 } // namespace velto

@@ -238,7 +238,7 @@ std::vector<CostCentreMovementRow> collected_rows(ArchiveDesc& desc)
     return stored_rows_of(work, desc.record_id);
 }
 
-class MovementCardHandler : public ArchiveCard<CostCentreMovement, CostCentreMovement, CostCentreMovementRow>
+class MovementCardHandler : public ArchiveCard<CostCentreMovement, Header, CostCentreMovementRow>
 {
 public:
     CardDescription description() const override
@@ -317,7 +317,7 @@ public:
         if (page != lines_page)
             return 0;
         auto row = static_cast<size_t>((cell - 1) / MovementLines::fields_per_row);
-        Result result = edit_image<Lines>(image, [&](Lines& lines) {
+        Result result = edit_page<Lines>(image, [&](Lines& lines) {
             return row < lines.size() ? check_line(desc, lines, row, field) : Result{0};
         });
         if (CardView* view = card_view_of(desc))
@@ -327,7 +327,7 @@ public:
     void put_defaults(ArchiveDesc&, int page, const RecordImage& image) override
     {
         if (page == header_page)
-            (void)edit_image<Header>(image, [](Header& header) {
+            (void)edit_page<Header>(image, [](Header& header) {
                 header.number = get_next_dbmc_number();
                 return Result{0};
             });
@@ -335,7 +335,7 @@ public:
     void page_preset(ArchiveDesc& desc, int page, const RecordImage& image) override
     {
         if (page == lines_page)
-            if (std::optional<Lines> lines = read_image<Lines>(image))
+            if (std::optional<Lines> lines = read_page<Lines>(image))
                 show_total(desc, *lines);
     }
     // The caret on another row brings that row's details.
@@ -368,7 +368,7 @@ private:
     }
     Result details_typed(ArchiveDesc& desc, const RecordImage& image) const
     {
-        std::optional<Details> details = read_image<Details>(image);
+        std::optional<Details> details = read_page<Details>(image);
         if (!details)
             return 0;
         WorkRows rows(desc);

@@ -2,6 +2,7 @@
 
 #include "app/cards/card_dialogs.h"
 #include "app/cards/card_state.h"
+#include "app/cards/page_images.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/grid_fields.h"
 #include "app/shell/member_procs.h"
@@ -16,14 +17,12 @@
 #include "ui/grid/grid_item.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace velto {
 
 namespace {
 
 inline constexpr Tag header_page{"FM01"}, rows_page{"FM02"}, buttons{"buts"};
-inline constexpr int32_t cancel_button = 1, accept_button = 2;
 
 using Header = PresetInstallmentsPageBuffer;
 using Rows = PresetInstallmentRows::Buffer;
@@ -81,10 +80,19 @@ PresetInstallments shown_now()
 
 // Any amount typed, in the header or an instalment, shows the total and the imbalance again; the
 // page's final check refuses instalments that leave part of the total.
+// The page a cell's callback is handed, as its grid lays it out.
+RecordImage cell_page(FieldGrid* grid, uint8_t* record)
+{
+    RecordImage image;
+    GRGetImage(grid, &image);
+    image.data = record;
+    return image;
+}
+
 Result header_cell(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
-    Header header{};
-    std::memcpy(static_cast<void*>(&header), record, sizeof header);
+    RecordImage page = cell_page(grid, record);
+    Header header = read_page<Header>(page).value_or(Header{});
     PresetInstallments preset = shown(header, read_grid<Rows>(rows_page));
     update_preset_totals(company_settings(), preset);
     if (operation == cell_final_check)
@@ -93,17 +101,16 @@ Result header_cell(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Par
         return 0;
     header.total = preset.total;
     header.imbalance = preset.imbalance;
-    std::memcpy(record, &header, sizeof header);
+    (void)write_page(page, header);
     GRRefreshFields(grid);
     return 0;
 }
 
-Result rows_cell(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+Result rows_cell(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
     if (operation < 1)
         return 0;
-    Rows rows{};
-    std::memcpy(static_cast<void*>(&rows), record, sizeof rows);
+    Rows rows = read_page<Rows>(cell_page(grid, record)).value_or(Rows{});
     PresetInstallments preset = shown(read_grid<Header>(header_page), rows);
     update_preset_totals(company_settings(), preset);
     Header header = read_grid<Header>(header_page);
@@ -215,9 +222,9 @@ int32_t installments_dialog_proc(WindowId window, FormRecord* form, FormItem*, T
     case form_event_action:
         if (tag != buttons)
             break;
-        if (p2 == cancel_button)
+        if (p2 == item::preset_installments::annu_button)
             dialog_ended(form, false);
-        else if (p2 == accept_button)
+        else if (p2 == item::preset_installments::acce_button)
             accept(window, form);
         break;
     default:

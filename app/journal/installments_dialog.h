@@ -13,7 +13,6 @@
 namespace velto {
 
 inline constexpr Tag installments_dialog_tag{"SCAD"};
-inline constexpr int32_t installments_dialog_slot = 74;
 
 struct PresetInstallments
 {

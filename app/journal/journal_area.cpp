@@ -9,7 +9,7 @@ namespace velto {
 void register_journal_area()
 {
     register_journal_card();
-    set_form_proc(installments_dialog_slot, installments_dialog_proc);
+    set_form_proc(proc_slot::installments_dialog, installments_dialog_proc);
 }
 
 } // namespace velto

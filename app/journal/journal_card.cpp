@@ -17,8 +17,7 @@ CardDescription JournalCard::description() const
     card.copy_form_tag = Tag("KOPN");
     card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS | ADF_PAGED;
     card.rows_tag = Tag("DBRN");
-    card.paged_row_len = page_row_len_of[1];
-    card.paged_row_stride = page_row_stride;
+    keep_paged_rows<GeneralPageRow, WidestPageRow>(card);
     return card;
 }
 
@@ -63,7 +62,7 @@ int32_t JournalCard::kind_in_form(ArchiveDesc& desc, Param)
 
 int32_t JournalCard::kind_of_record(ArchiveDesc& desc)
 {
-    int32_t kind = static_cast<int32_t>(Card<GeneralEntryHeader>(desc).master().kind);
+    int32_t kind = static_cast<int32_t>(master(desc).kind);
     return kind >= 1 && kind <= entry_kinds ? kind : desc.kind;
 }
 
@@ -81,6 +80,7 @@ void JournalCard::cleared(ArchiveDesc& desc)
     desc.page_count = 1;
     state_.added_flags = 0;
     state_.stored_flags = 0;
+    state_.stored_date = {};
     state_.stored_installments.reset();
     state_.installments_terms.clear();
     state_.costs = {};
@@ -109,8 +109,9 @@ void JournalCard::show_cost_mark_column(const ArchiveDesc& desc)
         set_page_field_option(desc, 2, Tag("RNCR"), cell_hidden, !cost_centres_managed());
 }
 
-void JournalCard::new_record(ArchiveDesc& desc, Param)
+void JournalCard::new_record(ArchiveDesc& desc, Param data)
 {
+    ArchiveCard::new_record(desc, data);
     enable_control(desc, kind_popup, true);
     show_cost_buttons(desc);
     enable_control(desc, Tag("xbut"), false);
@@ -121,6 +122,7 @@ void JournalCard::new_record(ArchiveDesc& desc, Param)
 
 void JournalCard::record_shown(ArchiveDesc& desc)
 {
+    ArchiveCard::record_shown(desc);
     enable_control(desc, kind_popup, false);
     show_cost_buttons(desc);
     show_entry(desc, false);
@@ -129,6 +131,7 @@ void JournalCard::record_shown(ArchiveDesc& desc)
 
 void JournalCard::duplicated(ArchiveDesc& desc)
 {
+    ArchiveCard::duplicated(desc);
     show_entry(desc, true);
 }
 
@@ -198,8 +201,8 @@ int32_t JournalCard::find_by_key(ArchiveDesc&, const uint8_t* image)
 
 void JournalCard::notes_title(ArchiveDesc& desc, NotesTitle& title)
 {
-    GeneralEntryHeader entry = Card<GeneralEntryHeader>(desc).master();
-    int32_t number = get_member(entry.header, &RecordHeader::id);
+    GeneralEntryHeader entry = master(desc);
+    int32_t number = entry.header.id;
     CalendarDate date = entry.registration_date.date();
     char ddmmyy[16];
     std::snprintf(ddmmyy, sizeof ddmmyy, "%02d%02d%02d", date.day % 100, date.month % 100, date.year % 100);
@@ -243,7 +246,7 @@ Result JournalCard::final_check(ArchiveDesc& desc, int page, const RecordImage& 
     if (page == 1)
         return header_final_check(desc, record);
     if (page == 2)
-        keep_page_rows(desc, record);
+        keep_detail_page(desc, record);
     return 0;
 }
 
@@ -279,7 +282,7 @@ DayNumber JournalCard::last_registration_date()
 
 void JournalCard::show_entry(ArchiveDesc& desc, bool copy)
 {
-    GeneralEntryHeader common = Card<GeneralEntryHeader>(desc).master();
+    GeneralEntryHeader common = master(desc);
     uint32_t flags = common.flags;
     if (copy) {
         flags &= ~(flag_bit(EntryFlags::generated) | flag_bit(EntryFlags::previous_year));
@@ -287,6 +290,7 @@ void JournalCard::show_entry(ArchiveDesc& desc, bool copy)
             flags |= flag_bit(EntryFlags::previous_year);
     }
     state_.stored_flags = flags;
+    state_.stored_date = copy ? DayNumber{} : common.registration_date;
     (void)get_tbcc_kind(common.causal_code.view(), &state_.causal);
     state_.stored_classes = causal_classes(common.causal_code.view());
     state_.collection_open = stored_collection_causal(desc);
@@ -319,17 +323,18 @@ void JournalCard::show_rows(ArchiveDesc& desc, Types)
     using PageRow = typename Types::PageRow;
     Card<typename Types::Header, typename Types::SentRow> card(desc);
     std::vector<typename Types::SentRow> sent = card.rows();
-    std::vector<PageRow> rows(paged_row_count(desc));
+    PagedRows<PageRow> paged(desc);
+    std::vector<PageRow> rows(paged.size());
     state_.rows_cut = sent.size() > rows.size();
     rows_to_page<PageRow>(std::span<const typename Types::SentRow>(sent), std::span<PageRow>(rows));
-    put_all_rows<PageRow>(desc, rows);
+    paged.put_all(rows);
     if constexpr (std::is_same_v<PageRow, GeneralPageRow>)
         for (const GeneralPageRow& row : rows) {
             mark_withholding(row.debit_account.view(), EntryFlags::withholding_debit, false);
             mark_withholding(row.credit_account.view(), EntryFlags::withholding_credit, false);
         }
-    GeneralEntryHeader entry = Card<GeneralEntryHeader>(desc).master();
-    rebuild_costs(desc, get_member(entry.header, &RecordHeader::id), entry.registration_date);
+    GeneralEntryHeader entry = master(desc);
+    rebuild_costs(desc, entry.header.id, entry.registration_date);
     if constexpr (requires { card.master().installments; }) {
         state_.stored_installments =
             StoredInstallments{card.master().installments, document_totals(company_settings(), rows)};
@@ -408,14 +413,13 @@ void JournalCard::collect_entry(ArchiveDesc& desc)
 {
     desc.variant = desc.kind;
     keep_shown_rows(desc);
-    Card<GeneralEntryHeader> common(desc);
-    GeneralEntryHeader entry = common.master();
+    GeneralEntryHeader entry = master(desc);
     entry.kind = static_cast<uint16_t>(desc.kind);
     uint32_t flags = desc.record_id != 0             ? state_.stored_flags
                      : company_state().previous_year ? flag_bit(EntryFlags::previous_year)
                                                      : 0;
     entry.flags = flags | state_.added_flags;
-    common.set_master(entry);
+    set_master(desc, entry);
     desc.row_count = 0;
     with_kind(kind_of(desc), [&](auto types) { collect_rows(desc, types); });
 }
@@ -424,7 +428,7 @@ template <class Types>
 void JournalCard::collect_rows(ArchiveDesc& desc, Types)
 {
     using PageRow = typename Types::PageRow;
-    std::vector<PageRow> page = all_rows<PageRow>(desc);
+    std::vector<PageRow> page = PagedRows<PageRow>(desc).all();
     auto sent = rows_to_send<typename Types::SentRow, PageRow>(page);
     Card<typename Types::Header, typename Types::SentRow> card(desc);
     (void)card.set_rows(sent);

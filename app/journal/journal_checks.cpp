@@ -4,8 +4,10 @@
 #include "app/shell/lookups.h"
 #include "business/amounts.h"
 #include "business/codes.h"
+#include "platform/text/strings.h"
 #include "records/customer_supplier.h"
 #include "records/deferred_vat.h"
+#include "records/journal_entry.h"
 #include "records/ledger_account.h"
 #include "records/vat_register.h"
 #include "resources/tables/table_messages.h"
@@ -166,6 +168,67 @@ bool deferred_vat_of_other_party(int32_t number, std::string_view party)
         return false;
     db::Found<DeferredVat> found = db::find<DeferredVat>(1, db::key_bytes(number));
     return found && found->party_code.view() != party;
+}
+
+namespace {
+
+using RegisterKey = JournalEntry::keys::by_vat_register_code_registration_date_vat_protocol;
+constexpr int32_t register_order_key =
+    JournalEntry::by_vat_register_code_registration_date_vat_protocol.number;
+
+DayNumber first_of_year(int year)
+{
+    return DayNumber::from_date(1, 1, year).value_or(DayNumber{});
+}
+
+// The register's entries from a date to the end of a year, in date order, until `stop` says so.
+template <class Visit>
+Result walk_register(std::string_view register_code, DayNumber from, int last_year, Visit&& stop)
+{
+    RegisterKey key{};
+    key.vat_register_code.assign_cut(register_code);
+    key.registration_date = from;
+    auto scan = db::scan<JournalEntry>(register_order_key, key.first(2));
+    for (const JournalEntry& entry : scan) {
+        if (entry.vat_register_code != key.vat_register_code ||
+            entry.registration_date.date().year > last_year)
+            break;
+        if (stop(entry))
+            break;
+    }
+    return scan.error();
+}
+
+} // namespace
+
+Result check_sales_number_unused(std::string_view register_code, std::string_view number,
+                                 DayNumber document_date, int32_t entry)
+{
+    std::optional<VatRegister> book = record_named(VatRegister::by_code, register_code);
+    std::string_view wanted = trimmed_field(number);
+    if (!book || book->kind != VatRegister::Kind::sales || wanted.empty() || document_date.is_null())
+        return 0;
+    // A December invoice may be registered in January.
+    int year = document_date.date().year;
+    bool used = false;
+    TRY(walk_register(register_code, first_of_year(year), year + 1, [&](const JournalEntry& other) {
+        used = other.header.id != entry && other.document_date.date().year == year &&
+               other.document_number.view() == wanted;
+        return used;
+    }));
+    return used ? msg::sales_number_used : Result{0};
+}
+
+Result check_register_order(std::string_view register_code, DayNumber date, int32_t entry)
+{
+    if (register_code.empty() || date.is_null())
+        return 0;
+    bool later = false;
+    TRY(walk_register(register_code, date.plus_days(1), date.date().year, [&](const JournalEntry& other) {
+        later = other.header.id != entry;
+        return later;
+    }));
+    return later ? msg::entry_before_register_last : Result{0};
 }
 
 ProposedProtocol propose_protocol(const AccountingCausal& causal, DayNumber date)

@@ -74,6 +74,13 @@ struct ProposedProtocol
 };
 ProposedProtocol propose_protocol(const AccountingCausal& causal, DayNumber date);
 
+// Warnings before a VAT document is stored, which the user may confirm: another document of the same
+// sales register and year carries its number; another entry of its register is dated later in the year.
+// `entry` is the document's own number, so that a stored one does not find itself.
+[[nodiscard]] Result check_sales_number_unused(std::string_view register_code, std::string_view number,
+                                               DayNumber document_date, int32_t entry);
+[[nodiscard]] Result check_register_order(std::string_view register_code, DayNumber date, int32_t entry);
+
 // The VAT of a document row at its code's rate; a taxable typed with VAT gives up the VAT it holds.
 struct RowVat
 {

@@ -128,7 +128,7 @@ Result check_cost_marks(std::span<const std::string> marks, bool edited_by_hand)
             return msg::cost_centres_incomplete;
         allocated = allocated || row.find('*') != std::string::npos;
     }
-    bool warn = get_member(status(), &SystemStatus::warn_cost_centre_allocation) != 0;
+    bool warn = status().warn_cost_centre_allocation != 0;
     return warn && allocated && !edited_by_hand ? msg::cost_centres_missing : Result{0};
 }
 

@@ -90,7 +90,7 @@ Result JournalCard::header_field_accepted(ArchiveDesc& desc, const RecordImage& 
         date = page.date;
     });
     if (causal_taken)
-        propose_rows_from_causal(desc, record);
+        propose_rows_from_causal(desc);
     if (field == Tag("MOCF") && !failed(result))
         put_party_counter_account(desc);
     if ((field == Tag("MOCP") || field == Tag("MOCF")) && !failed(result))
@@ -262,19 +262,17 @@ void JournalCard::put_party_counter_account(ArchiveDesc& desc)
         return;
     RecordImage rows = view->page_image(2);
     bool put = false;
-    with_kind(kind_of(desc), [&](auto types) {
-        auto page = page_of<typename decltype(types)::RowsPage::Buffer>(rows);
+    with_rows_page(kind_of(desc), rows, [&](auto& page, auto) {
         if constexpr (requires { page[0].account; })
             if (page[0].account.empty()) {
                 page[0].account = party->counter_account_code;
-                put_page(rows, page);
                 put = true;
             }
     });
     if (!put)
         return;
     mark_fixed_asset(party->counter_account_code.view());
-    keep_page_rows(desc, rows);
+    keep_detail_page(desc, rows);
     show_account_name(desc, party->counter_account_code.view(), Tag("MOKD"));
     allocate_proposed_rows(desc);
     refresh_page(desc, 2);
@@ -311,17 +309,14 @@ std::string JournalCard::shown_party(ArchiveDesc& desc)
     return party;
 }
 
-void JournalCard::propose_rows_from_causal(ArchiveDesc& desc, const RecordImage& header)
+void JournalCard::propose_rows_from_causal(ArchiveDesc& desc)
 {
     CardView* view = card_view_of(desc);
     if (!view || !view->has_page(2) || kind_of(desc) == EntryKind::daily_takings)
         return;
     RecordImage rows = view->page_image(2);
-    with_kind(kind_of(desc), [&](auto types) {
-        using Types = decltype(types);
-        auto page = page_of<typename Types::RowsPage::Buffer>(rows);
-        propose_rows(page, page_of<typename Types::HeaderPage>(header));
-        put_page(rows, page);
+    with_rows_page(kind_of(desc), rows, [&](auto& page, auto) {
+        propose_rows(page);
         // A row the causal proposes shows its accounts as a typed one does.
         if constexpr (requires { page[0].debit_account; }) {
             show_account_name(desc, page[0].debit_account.view(), Tag("MOKD"));
@@ -330,7 +325,7 @@ void JournalCard::propose_rows_from_causal(ArchiveDesc& desc, const RecordImage&
             show_account_name(desc, page[0].account.view(), Tag("MOKD"));
         }
     });
-    keep_page_rows(desc, rows);
+    keep_detail_page(desc, rows);
     allocate_proposed_rows(desc);
     refresh_page(desc, 2);
 }
@@ -346,8 +341,8 @@ void JournalCard::propose_account(Cell& cell, const Proposed& proposed)
 }
 
 // The causal's proposed accounts fill the rows left blank, and its description the first row's.
-template <class Rows, class HeaderPage>
-void JournalCard::propose_rows(Rows& rows, const HeaderPage&)
+template <class Rows>
+void JournalCard::propose_rows(Rows& rows)
 {
     bool purchase = business::classify_tbcc_kind(static_cast<int>(state_.causal.kind)) == 0;
     for (size_t i = 0; i < state_.causal.proposed_accounts.size() && i < rows.size(); ++i) {

@@ -58,7 +58,7 @@ PresetInstallments JournalCard::proposed_installments(ArchiveDesc& desc, const P
                                                       const PaymentTerms& terms)
 {
     business::CompanySettings company = company_settings();
-    DocumentTotals totals = document_totals(company, all_rows<DocumentRowOf<Page>>(desc));
+    DocumentTotals totals = document_totals(company, PagedRows<DocumentRowOf<Page>>(desc).all());
     PresetInstallments preset{};
     preset.taxable = business::set_amount_pair(company, totals.taxable);
     if (!vat_left_out_of_installments(page))
@@ -114,8 +114,9 @@ void JournalCard::take_installments(ArchiveDesc& desc)
     with_kind(kind_of(desc), [&](auto types) {
         using PageRow = typename decltype(types)::PageRow;
         if constexpr (std::is_same_v<PageRow, VatPageRow> || std::is_same_v<PageRow, EuPageRow>) {
-            state_.stored_installments = StoredInstallments{
-                accepted_installments().table, document_totals(company_settings(), all_rows<PageRow>(desc))};
+            state_.stored_installments =
+                StoredInstallments{accepted_installments().table,
+                                   document_totals(company_settings(), PagedRows<PageRow>(desc).all())};
             state_.installments_terms = shown_payment_terms(desc);
         }
     });

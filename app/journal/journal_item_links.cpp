@@ -132,25 +132,25 @@ void JournalCard::open_linked_item(ArchiveDesc& desc, bool document)
         return host::desktop()->beep();
     if (kind == EntryKind::general && !document) {
         keep_shown_rows(desc);
-        std::vector<GeneralPageRow> rows = all_rows<GeneralPageRow>(desc);
+        std::vector<GeneralPageRow> rows = PagedRows<GeneralPageRow>(desc).all();
         size_t slot = caret_slot(desc);
         if (slot >= rows.size())
             return host::desktop()->beep();
         return show_item_card(row_item_party(rows[slot]), rows[slot].item_reference.view());
     }
-    auto show = [&](const auto& page) {
-        if (document)
-            show_item_card(party_of(page.party.view()),
-                           document_reference(page.document_date, page.document_number.view()));
-        else
-            show_item_card(party_of(page.party.view()), page.item_reference.view());
-    };
-    if (kind == EntryKind::vat_document)
-        show(page_of<VatHeaderPageBuffer>(view->page_image(1)));
-    else if (kind == EntryKind::eu_document)
-        show(page_of<EuHeaderPageBuffer>(view->page_image(1)));
-    else
-        host::desktop()->beep();
+    if (kind != EntryKind::vat_document && kind != EntryKind::eu_document)
+        return host::desktop()->beep();
+    // The item's card opens once the header is put back, not from inside its edit.
+    std::string party, reference;
+    with_header(kind, view->page_image(1), [&](const auto& page) {
+        if constexpr (requires { page.party, page.document_number, page.item_reference; }) {
+            party = std::string(party_of(page.party.view()));
+            reference = document
+                            ? std::string(document_reference(page.document_date, page.document_number.view()))
+                            : std::string(page.item_reference.view());
+        }
+    });
+    show_item_card(party, reference);
 }
 
 // The slot, among all pages' rows, of the row the rows page's caret is in.

@@ -177,15 +177,11 @@ Result JournalCard::costs_after_cell(ArchiveDesc& desc, const RecordImage& recor
         return 0;
     Result result = 0;
     size_t slot = static_cast<size_t>(desc.page) * rows_per_page + static_cast<size_t>(row);
-    with_kind(kind_of(desc), [&](auto types) {
-        using Types = decltype(types);
-        auto page = page_of<typename Types::RowsPage::Buffer>(record);
-        if (row < 0 || static_cast<size_t>(row) >= page.size())
-            return;
-        result = row_costs(desc, page[static_cast<size_t>(row)], slot, field);
-        put_page(record, page);
+    with_rows_page(kind_of(desc), record, [&](auto& page, auto) {
+        if (row >= 0 && static_cast<size_t>(row) < page.size())
+            result = row_costs(desc, page[static_cast<size_t>(row)], slot, field);
     });
-    keep_page_rows(desc, record);
+    keep_detail_page(desc, record);
     return result;
 }
 
@@ -195,17 +191,17 @@ void JournalCard::rebuild_costs(ArchiveDesc& desc, int32_t entry_number, DayNumb
     state_.costs = {};
     state_.costs.movement = movement_of_entry(entry_number);
     state_.costs.date = date;
-    GeneralEntryHeader entry = Card<GeneralEntryHeader>(desc).master();
+    GeneralEntryHeader entry = master(desc);
     bool documented = kind_of(desc) != EntryKind::takings && !entry.document_date.is_null();
     state_.costs.allocation_date = documented ? entry.document_date : date;
     if (!cost_centres_apply(date))
         return;
     with_kind(kind_of(desc), [&](auto types) {
         using PageRow = typename decltype(types)::PageRow;
-        std::vector<PageRow> rows = all_rows<PageRow>(desc);
+        std::vector<PageRow> rows = PagedRows<PageRow>(desc).all();
         for (size_t slot = 0; slot < rows.size() && !row_is_blank(rows[slot]); ++slot)
             rebuild_row_costs(desc, rows[slot], slot, entry_number);
-        put_all_rows<PageRow>(desc, rows);
+        PagedRows<PageRow>(desc).put_all(rows);
     });
 }
 
@@ -235,7 +231,7 @@ Result JournalCard::costs_final_check(ArchiveDesc& desc, DayNumber date)
     std::vector<std::string> marks;
     with_kind(kind_of(desc), [&](auto types) {
         using PageRow = typename decltype(types)::PageRow;
-        std::vector<PageRow> rows = all_rows<PageRow>(desc);
+        std::vector<PageRow> rows = PagedRows<PageRow>(desc).all();
         for (size_t slot = 0; slot < rows.size(); ++slot)
             if (!row_is_blank(rows[slot]))
                 marks.push_back(cost_marks(state_.costs.row(slot), sides_of(rows[slot], purchase())));
@@ -248,7 +244,7 @@ void JournalCard::write_costs(ArchiveDesc& desc)
 {
     if (!cost_centres_managed())
         return;
-    GeneralEntryHeader entry = Card<GeneralEntryHeader>(desc).master();
+    GeneralEntryHeader entry = master(desc);
     CostCentreMovement header = movement_header(desc, entry);
     if (header.journal_entry_number == 0)
         return;
@@ -256,7 +252,7 @@ void JournalCard::write_costs(ArchiveDesc& desc)
     bool applies = cost_centres_apply(entry.registration_date);
     with_kind(kind_of(desc), [&](auto types) {
         using PageRow = typename decltype(types)::PageRow;
-        std::vector<PageRow> rows = all_rows<PageRow>(desc);
+        std::vector<PageRow> rows = PagedRows<PageRow>(desc).all();
         int16_t sent = 0;
         for (size_t slot = 0; applies && slot < rows.size() && slot < state_.costs.rows.size(); ++slot) {
             if (row_is_blank(rows[slot]))
@@ -287,7 +283,7 @@ CostCentreMovement JournalCard::movement_header(ArchiveDesc& desc, const General
     RLClearRecord(record_image(header));
     header.registration_date = entry.registration_date;
     db::Found<JournalEntry> stored = db::find_by_id<JournalEntry>(desc.record_id);
-    header.journal_entry_number = stored ? get_member(stored->header, &RecordHeader::id) : 0;
+    header.journal_entry_number = stored ? stored->header.id : 0;
     header.causal_code.assign_cut(entry.causal_code.view());
     if (kind_of(desc) == EntryKind::takings) {
         TakingsEntryHeader takings = Card<TakingsEntryHeader>(desc).master();
@@ -308,7 +304,7 @@ CostCentreMovement JournalCard::movement_header(ArchiveDesc& desc, const General
 void JournalCard::remember_movement(int32_t entry_id)
 {
     db::Found<JournalEntry> entry = db::find_by_id<JournalEntry>(entry_id);
-    state_.costs.movement = entry ? movement_of_entry(get_member(entry->header, &RecordHeader::id)) : 0;
+    state_.costs.movement = entry ? movement_of_entry(entry->header.id) : 0;
 }
 
 void JournalCard::delete_remembered_movement()
@@ -362,7 +358,7 @@ std::optional<AllocationSubject> JournalCard::costs_subject(ArchiveDesc& desc, s
     std::optional<AllocationSubject> subject;
     with_kind(kind_of(desc), [&](auto types) {
         using PageRow = typename decltype(types)::PageRow;
-        std::vector<PageRow> rows = all_rows<PageRow>(desc);
+        std::vector<PageRow> rows = PagedRows<PageRow>(desc).all();
         if (slot >= rows.size())
             return;
         SideFigures figures = sides_of(rows[slot], purchase())[static_cast<size_t>(side)];
@@ -383,11 +379,11 @@ void JournalCard::take_dialog_costs(ArchiveDesc& desc)
     free_allocation_dialog();
     with_kind(kind_of(desc), [&](auto types) {
         using PageRow = typename decltype(types)::PageRow;
-        std::vector<PageRow> rows = all_rows<PageRow>(desc);
+        std::vector<PageRow> rows = PagedRows<PageRow>(desc).all();
         if (slot >= rows.size())
             return;
         marks_of(rows[slot]).assign_cut(cost_marks(state_.costs.row(slot), sides_of(rows[slot], purchase())));
-        put_all_rows<PageRow>(desc, rows);
+        PagedRows<PageRow>(desc).put_all(rows);
     });
     show_paged_rows(desc);
 }
@@ -398,14 +394,7 @@ void JournalCard::show_paged_rows(ArchiveDesc& desc)
     CardView* view = card_view_of(desc);
     if (!view || !view->has_page(2))
         return;
-    RecordImage page = view->page_image(2);
-    auto length = static_cast<size_t>(desc.paged_row_len);
-    for (size_t row = 0; length > 0 && row < static_cast<size_t>(rows_per_page); ++row) {
-        size_t from = (static_cast<size_t>(desc.page) * rows_per_page + row) * page_row_stride;
-        if ((row + 1) * length > page.length || from + length > desc.paged_rows.size())
-            break;
-        std::memcpy(page.data + row * length, desc.paged_rows.data() + from, length);
-    }
+    put_detail_page(desc, view->page_image(2));
     refresh_page(desc, 2);
 }
 
@@ -417,7 +406,7 @@ void JournalCard::allocate_proposed_rows(ArchiveDesc& desc)
         return;
     with_kind(kind_of(desc), [&](auto types) {
         using PageRow = typename decltype(types)::PageRow;
-        std::vector<PageRow> rows = all_rows<PageRow>(desc);
+        std::vector<PageRow> rows = PagedRows<PageRow>(desc).all();
         for (size_t slot = 0; slot < rows.size(); ++slot) {
             if (row_is_blank(rows[slot]))
                 continue;
@@ -430,7 +419,7 @@ void JournalCard::allocate_proposed_rows(ArchiveDesc& desc)
             }
             marks_of(rows[slot]).assign_cut(cost_marks(state_.costs.row(slot), sides));
         }
-        put_all_rows<PageRow>(desc, rows);
+        PagedRows<PageRow>(desc).put_all(rows);
     });
     show_paged_rows(desc);
 }
@@ -445,7 +434,7 @@ void JournalCard::costs_date_changed(ArchiveDesc& desc, DayNumber before, DayNum
     keep_shown_rows(desc);
     with_kind(kind_of(desc), [&](auto types) {
         using PageRow = typename decltype(types)::PageRow;
-        std::vector<PageRow> rows = all_rows<PageRow>(desc);
+        std::vector<PageRow> rows = PagedRows<PageRow>(desc).all();
         for (size_t slot = 0; slot < rows.size(); ++slot) {
             std::vector<SideFigures> sides = sides_of(rows[slot], purchase());
             state_.costs.row(slot) = {};
@@ -456,7 +445,7 @@ void JournalCard::costs_date_changed(ArchiveDesc& desc, DayNumber before, DayNum
             marks_of(rows[slot])
                 .assign_cut(shown ? cost_marks(state_.costs.row(slot), sides) : std::string());
         }
-        put_all_rows<PageRow>(desc, rows);
+        PagedRows<PageRow>(desc).put_all(rows);
     });
     show_paged_rows(desc);
 }
@@ -471,9 +460,9 @@ void JournalCard::propose_costs(ArchiveDesc& desc)
     if (kind_of(desc) != EntryKind::general || !flag_mode() || !cost_centres_apply(registration_date(desc)))
         return;
     keep_shown_rows(desc);
-    std::vector<GeneralPageRow> rows = all_rows<GeneralPageRow>(desc);
+    std::vector<GeneralPageRow> rows = PagedRows<GeneralPageRow>(desc).all();
     propose_cost_centres(state_.costs, rows, dated(desc));
-    put_all_rows<GeneralPageRow>(desc, rows);
+    PagedRows<GeneralPageRow>(desc).put_all(rows);
     show_paged_rows(desc);
 }
 

@@ -31,16 +31,12 @@ bool carries_previous_balance(std::string_view account)
 Result JournalCard::row_field_accepted(ArchiveDesc& desc, const RecordImage& record, Tag field, int32_t row)
 {
     Result result = 0;
-    keep_page_rows(desc, record);
-    with_kind(kind_of(desc), [&](auto types) {
-        using Types = decltype(types);
-        auto page = page_of<typename Types::RowsPage::Buffer>(record);
-        if (row < 0 || static_cast<size_t>(row) >= page.size())
-            return;
-        result = row_field(desc, page[static_cast<size_t>(row)], field);
-        put_page(record, page);
+    keep_detail_page(desc, record);
+    with_rows_page(kind_of(desc), record, [&](auto& page, auto) {
+        if (row >= 0 && static_cast<size_t>(row) < page.size())
+            result = row_field(desc, page[static_cast<size_t>(row)], field);
     });
-    keep_page_rows(desc, record);
+    keep_detail_page(desc, record);
     // A refused cell leaves the row's cost centres as they were; a warning still follows its value.
     if (is_error_code(result) == 0)
         if (Result costs = costs_after_cell(desc, record, field, row); costs != 0)
@@ -58,7 +54,8 @@ Result JournalCard::row_field(ArchiveDesc& desc, GeneralPageRow& row, Tag field)
     if (field == Tag("RNAP") && !row.item_reference.empty())
         return deferred_vat_shown(desc, row, open_item_typed(row));
     if (field == Tag("RNID") && row.credit_amount.is_zero()) {
-        Amount imbalance = general_totals(company_settings(), all_rows<GeneralPageRow>(desc)).imbalance;
+        Amount imbalance =
+            general_totals(company_settings(), PagedRows<GeneralPageRow>(desc).all()).imbalance;
         if (!imbalance.is_zero())
             row.credit_amount = imbalance;
     }
@@ -135,7 +132,8 @@ Amount JournalCard::in_working_currency(ArchiveDesc& desc, const Amount& foreign
     CardView* view = card_view_of(desc);
     if (!view || !view->has_page(1))
         return foreign;
-    EuHeaderPageBuffer header = page_of<EuHeaderPageBuffer>(view->page_image(1));
+    EuHeaderPageBuffer header =
+        read_page<EuHeaderPageBuffer>(view->page_image(1)).value_or(EuHeaderPageBuffer{});
     db::Found<Currency> currency = find_by_code(Currency::by_code, header.currency.view());
     return foreign_in_working_currency(company_settings(), currency ? &*currency : nullptr, foreign);
 }
@@ -194,8 +192,7 @@ void JournalCard::show_caret_row(ArchiveDesc& desc, const RecordImage& record)
     size_t slot = caret_slot(desc);
     auto row = slot % static_cast<size_t>(rows_per_page);
     show_row_number(desc, static_cast<int32_t>(slot + 1));
-    with_kind(kind_of(desc), [&](auto types) {
-        auto page = page_of<typename decltype(types)::RowsPage::Buffer>(record);
+    with_rows_page(kind_of(desc), record, [&](const auto& page, auto) {
         if (row >= page.size())
             return;
         if constexpr (requires { page[row].debit_account; }) {
@@ -227,24 +224,24 @@ void JournalCard::show_totals(ArchiveDesc& desc)
     const business::CompanySettings company = company_settings();
     with_header(kind_of(desc), header, [&](auto& page) {
         if constexpr (requires { page.imbalance; }) {
-            GeneralTotals totals = general_totals(company, all_rows<GeneralPageRow>(desc));
+            GeneralTotals totals = general_totals(company, PagedRows<GeneralPageRow>(desc).all());
             page.total_debit = totals.debit;
             page.total_credit = totals.credit;
             page.imbalance = totals.imbalance;
         } else if constexpr (requires { page.foreign_total; }) {
-            DocumentTotals totals = document_totals(company, all_rows<EuPageRow>(desc));
+            DocumentTotals totals = document_totals(company, PagedRows<EuPageRow>(desc).all());
             page.total_taxable = totals.taxable;
             page.total_vat = totals.vat;
             page.total = totals.total;
             page.foreign_taxable = totals.foreign;
             page.foreign_total = totals.foreign;
         } else if constexpr (requires { page.total_taxable; }) {
-            DocumentTotals totals = document_totals(company, all_rows<VatPageRow>(desc));
+            DocumentTotals totals = document_totals(company, PagedRows<VatPageRow>(desc).all());
             page.total_taxable = totals.taxable;
             page.total_vat = totals.vat;
             page.total = totals.total;
         } else if constexpr (requires { page.control_total; }) {
-            page.total = takings_total(company, all_rows<TakingsPageRow>(desc));
+            page.total = takings_total(company, PagedRows<TakingsPageRow>(desc).all());
         }
     });
     refresh_page(desc, 1);

@@ -3,6 +3,7 @@
 // the rows of every page, and the card handler whose work is spread over the
 // files of this folder (header page, rows page, final checks, mirror sale).
 
+#include "app/cards/archive_card.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_locks.h"
@@ -41,12 +42,12 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 
 namespace velto::journal {
 
 inline constexpr Tag kind_popup{"TIPO"};
 inline constexpr Tag mark_generated{"AUTO"}, mark_other_year{"ALTR"}, mark_journal{"BOLL"}, mark_vat{"RIVA"};
-inline constexpr int32_t page_row_stride = sizeof(GeneralPageRow); // the widest kind's
 
 using EntryFlags = JournalEntry::Flags;
 
@@ -69,6 +70,10 @@ using GeneralKind = KindTypes<GeneralEntryHeader, GeneralHeaderPageBuffer, Gener
 using VatKind = KindTypes<VatEntryHeader, VatHeaderPageBuffer, VatRowsPage, VatEntryRow>;
 using EuKind = KindTypes<EuEntryHeader, EuHeaderPageBuffer, EuRowsPage, EuEntryRow>;
 using TakingsKind = KindTypes<TakingsEntryHeader, TakingsHeaderPageBuffer, TakingsRowsPage, TakingsEntryRow>;
+// Every kind's rows are kept at the general row's stride, the widest.
+using WidestPageRow = GeneralPageRow;
+static_assert(sizeof(VatPageRow) <= sizeof(WidestPageRow) && sizeof(EuPageRow) <= sizeof(WidestPageRow) &&
+              sizeof(TakingsPageRow) <= sizeof(WidestPageRow));
 
 // Header and rows layouts by kind; kind 5 has no rows page.
 inline constexpr int32_t header_grid_of[] = {0,
@@ -91,22 +96,6 @@ inline constexpr int16_t fields_per_row_of[] = {0,
 inline EntryKind kind_of(const ArchiveDesc& desc)
 {
     return static_cast<EntryKind>(std::clamp(desc.kind, 1, entry_kinds));
-}
-
-template <class Page>
-Page page_of(const RecordImage& image)
-{
-    Page page{};
-    if (image.data)
-        std::memcpy(static_cast<void*>(&page), image.data, std::min<size_t>(sizeof page, image.length));
-    return page;
-}
-
-template <class Page>
-void put_page(const RecordImage& image, const Page& page)
-{
-    if (image.data)
-        std::memcpy(image.data, &page, std::min<size_t>(sizeof page, image.length));
 }
 
 // The window's form, while the card is open in one.
@@ -132,45 +121,12 @@ std::string open_items_party_of_row(const FieldGrid& grid);
 
 // ---- The page rows, all pages of them
 
-inline size_t paged_row_count(const ArchiveDesc& desc)
-{
-    return desc.paged_rows.size() / static_cast<size_t>(page_row_stride);
-}
-
-// What the grid holds of the page shown goes back among all the rows.
-inline void keep_page_rows(ArchiveDesc& desc, const RecordImage& page)
-{
-    auto length = static_cast<size_t>(desc.paged_row_len);
-    for (size_t row = 0; length > 0 && row < static_cast<size_t>(rows_per_page); ++row) {
-        size_t to = (static_cast<size_t>(desc.page) * rows_per_page + row) * page_row_stride;
-        if ((row + 1) * length > page.length || to + length > desc.paged_rows.size())
-            return;
-        std::memcpy(desc.paged_rows.data() + to, page.data + row * length, length);
-    }
-}
-
+// What the rows page shows goes back among all the rows; a day's takings have none.
 inline void keep_shown_rows(ArchiveDesc& desc)
 {
     CardView* view = card_view_of(desc);
     if (view && view->has_page(2) && kind_of(desc) != EntryKind::daily_takings)
-        keep_page_rows(desc, view->page_image(2));
-}
-
-template <class PageRow>
-inline std::vector<PageRow> all_rows(const ArchiveDesc& desc)
-{
-    std::vector<PageRow> rows(paged_row_count(desc));
-    for (size_t i = 0; i < rows.size(); ++i)
-        std::memcpy(static_cast<void*>(&rows[i]), desc.paged_rows.data() + i * page_row_stride,
-                    sizeof(PageRow));
-    return rows;
-}
-
-template <class PageRow>
-inline void put_all_rows(ArchiveDesc& desc, std::span<const PageRow> rows)
-{
-    for (size_t i = 0; i < rows.size() && i < paged_row_count(desc); ++i)
-        std::memcpy(desc.paged_rows.data() + i * page_row_stride, &rows[i], sizeof(PageRow));
+        keep_detail_page(desc, view->page_image(2));
 }
 
 template <class Fn>
@@ -194,33 +150,42 @@ inline void with_kind(EntryKind kind, Fn&& fn)
     }
 }
 
+// The header page of the entry's kind, typed, changed by `fn` and put back.
 template <class Fn>
 inline void with_header(EntryKind kind, const RecordImage& record, Fn&& fn)
 {
-    auto run = [&](auto page) {
-        fn(page);
-        put_page(record, page);
-    };
+    auto run = [&]<class Page>(std::type_identity<Page>) { (void)edit_page<Page>(record, fn); };
     switch (kind) {
     case EntryKind::general:
-        run(page_of<GeneralHeaderPageBuffer>(record));
+        run(std::type_identity<GeneralHeaderPageBuffer>{});
         break;
     case EntryKind::vat_document:
-        run(page_of<VatHeaderPageBuffer>(record));
+        run(std::type_identity<VatHeaderPageBuffer>{});
         break;
     case EntryKind::eu_document:
-        run(page_of<EuHeaderPageBuffer>(record));
+        run(std::type_identity<EuHeaderPageBuffer>{});
         break;
     case EntryKind::takings:
-        run(page_of<TakingsHeaderPageBuffer>(record));
+        run(std::type_identity<TakingsHeaderPageBuffer>{});
         break;
     case EntryKind::daily_takings:
-        run(page_of<DailyTakingsPageBuffer>(record));
+        run(std::type_identity<DailyTakingsPageBuffer>{});
         break;
     }
 }
 
-class JournalCard : public CardHandler
+// The rows page of the entry's kind, typed, changed by `fn` and put back; a day's takings have none.
+template <class Fn>
+inline void with_rows_page(EntryKind kind, const RecordImage& record, Fn&& fn)
+{
+    with_kind(kind, [&](auto types) {
+        using Page = typename decltype(types)::RowsPage::Buffer;
+        (void)edit_page<Page>(record, [&](Page& page) { fn(page, types); });
+    });
+}
+
+// Each kind's header and rows are its own; the general kind's are what every kind begins with.
+class JournalCard : public ArchiveCard<GeneralEntryHeader, GeneralHeaderPageBuffer, GeneralEntryRow>
 {
 public:
     CardDescription description() const override;
@@ -258,6 +223,7 @@ private:
     struct WindowState
     {
         DayNumber last_date{};
+        DayNumber stored_date{}; // of the entry as stored; none for a new one or a copy
         uint32_t stored_flags = 0;
         uint32_t added_flags = 0;
         AccountingCausal causal{};
@@ -323,10 +289,10 @@ private:
     // deferred VAT and the foreign supplier.
     void enable_header_fields(ArchiveDesc& desc) const;
     static std::string shown_party(ArchiveDesc& desc);
-    void propose_rows_from_causal(ArchiveDesc& desc, const RecordImage& header);
+    void propose_rows_from_causal(ArchiveDesc& desc);
     // The causal's proposed accounts fill the rows left blank, and its description the first row's.
-    template <class Rows, class HeaderPage>
-    void propose_rows(Rows& rows, const HeaderPage&);
+    template <class Rows>
+    void propose_rows(Rows& rows);
     template <class Cell, class Proposed>
     void propose_account(Cell& cell, const Proposed& proposed);
     Result header_final_check(ArchiveDesc& desc, const RecordImage& record);
@@ -351,6 +317,8 @@ private:
     Result rows_final_check(ArchiveDesc& desc);
     template <class Page>
     std::vector<Result> local_final_checks(ArchiveDesc& desc, const Page& page);
+    template <class Page>
+    Result register_order_check(const Page& page) const;
 
     // ---- Open items of general rows
     void enable_open_item_fields(const ArchiveDesc& desc) const;
@@ -410,6 +378,9 @@ private:
     bool vat_left_out_of_installments(const Page& page) const;
     void open_installments(ArchiveDesc& desc);
     void take_installments(ArchiveDesc& desc);
+
+    // Each kind has a header page of its own, which takes its defaults in its preset.
+    bool first_page_is_typed(const ArchiveDesc&) const override { return false; }
 
     WindowState state_;
 };

@@ -40,17 +40,16 @@ using Flag = Bill::Flags;
 namespace control = item::bill_card;
 
 constexpr int header_page = 1, documents_page = 2;
-// The customer edition lists the open items a bill moved.
-constexpr uint16_t customer_edition = 0x100;
 
 bool answered_yes(Tag question)
 {
     return ask_user(question, buttons::no_yes) == 0;
 }
 
+// The customer edition lists the open items a bill moved.
 bool customer_edition_on()
 {
-    return (program_config().flags & customer_edition) != 0;
+    return program_config().flags.has(ProgramConfig::Flags::customer_edition);
 }
 
 // ---- The window's marks and buttons
@@ -209,7 +208,8 @@ public:
         Bill bill = master(desc);
         bill.flags = state_;
         if (card_view_of(desc))
-            bill.documents = packed_documents(page<Documents>(desc, documents_page).value_or(Documents{}));
+            bill.documents =
+                packed_documents(read_page<Documents>(desc, documents_page).value_or(Documents{}));
         set_master(desc, bill);
     }
     void command(ArchiveDesc& desc, Tag control, int32_t) override
@@ -234,7 +234,7 @@ public:
     void put_defaults(ArchiveDesc&, int page, const RecordImage& record) override
     {
         if (page == header_page)
-            (void)edit_image<Bill>(record, [](Bill& bill) {
+            (void)edit_page<Bill>(record, [](Bill& bill) {
                 bill.header.id = get_next_dbef_number();
                 bill.kind = BillKind::bank_receipt;
                 return Result{0};
@@ -246,7 +246,7 @@ public:
         CardView* view = card_view_of(desc);
         if (!view || page != documents_page)
             return view ? ArchiveCard::check_field(desc, page, record, field) : Result{0};
-        Result result = edit_image<Documents>(
+        Result result = edit_page<Documents>(
             record, [&](Documents& documents) { return check_documents(*view, documents, field); });
         view->redisplay_page(page);
         return result;
@@ -282,7 +282,7 @@ private:
         state_ = copy ? FlagSet<Flag>{} : bill.flags;
         enable_buttons(desc, !state_.has(Flag::paid), !state_.has(Flag::unpaid));
         show_marks(desc, state_);
-        show_page(desc, documents_page, bill.documents);
+        write_page(desc, documents_page, bill.documents);
     }
 
     FlagSet<Flag> state_; // of the bill shown, and what its buttons set

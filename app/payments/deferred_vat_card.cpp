@@ -39,8 +39,6 @@ using Management = AccountingCausal::VatManagement;
 
 constexpr int header_page = 1, parts_page = 2;
 constexpr Tag from_journal_mark = item::deferred_vat_card::auto_;
-// The program setting under which the rows that entries made may be changed by hand.
-constexpr uint16_t automatic_rows_editable = 0x200;
 
 // What the card keeps of the record it shows.
 struct DeferredVatCardState
@@ -215,7 +213,7 @@ FieldGrid* parts_grid(const ArchiveDesc& desc)
 
 bool automatic_rows_locked()
 {
-    return (program_config().flags & automatic_rows_editable) == 0;
+    return !program_config().flags.has(ProgramConfig::Flags::automatic_rows_editable);
 }
 
 class DeferredVatCard : public ArchiveCard<DeferredVat, Header, DeferredVatRow>
@@ -270,21 +268,21 @@ public:
         if (!view)
             return 0;
         if (page == header_page) {
-            Result result = edit_image<Header>(
+            Result result = edit_page<Header>(
                 record, [&](Header& header) { return check_header(state_, *view, header, field); });
             view->redisplay_page(header_page);
             return result;
         }
         using tags = DeferredVatParts::tags;
         if (page == parts_page && (field == tags::payable_date || field == tags::vat))
-            if (std::optional<Parts> parts = read_image<Parts>(record))
+            if (std::optional<Parts> parts = read_page<Parts>(record))
                 show_balance(state_, *view, *parts);
         return 0;
     }
     void put_defaults(ArchiveDesc&, int page, const RecordImage& record) override
     {
         if (page == header_page)
-            (void)edit_image<Header>(record, [](Header& header) {
+            (void)edit_page<Header>(record, [](Header& header) {
                 header.number = get_next_dbfd_number();
                 header.kind = DeferredVatPage::Buffer::Kind::deferred_payability;
                 return Result{0};
@@ -294,7 +292,7 @@ public:
     {
         CardView* view = view_of(desc);
         if (page == parts_page && view)
-            show_balance(state_, *view, read_image<Parts>(record).value_or(Parts{}));
+            show_balance(state_, *view, read_page<Parts>(record).value_or(Parts{}));
     }
     // Rows that an entry made change only with it, unless the program's settings allow it.
     void caret_moved(ArchiveDesc& desc, int page, const RecordImage& record) override
@@ -303,7 +301,7 @@ public:
         if (page != parts_page || !grid || !automatic_rows_locked() || GRGetCurrentFieldIndex(grid) < 0)
             return;
         auto row = static_cast<size_t>(GRGetCurrentRow(grid));
-        Parts parts = read_image<Parts>(record).value_or(Parts{});
+        Parts parts = read_page<Parts>(record).value_or(Parts{});
         bool linked = row < parts.size() && parts[row].journal_entry_number != 0;
         (void)GRSetEditLock(grid, static_cast<int16_t>(linked ? msg::row_from_registration : Result{0}));
     }
@@ -316,7 +314,7 @@ public:
     Result check_before_save(ArchiveDesc& desc) override
     {
         CardView* view = view_of(desc);
-        std::optional<Header> header = page<Header>(desc, header_page);
+        std::optional<Header> header = read_page<Header>(desc, header_page);
         if (!view || !header)
             return 0;
         TRY(causal_fits_kind(desc, *header));

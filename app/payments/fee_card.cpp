@@ -285,7 +285,7 @@ Result fee_is_split(const Fee& fee)
 // A stored fee shows its causal's INPS percentages, which it does not keep.
 void show_fee(ArchiveDesc& desc)
 {
-    edit_card_page<Fee>(desc, [](const FeeEdit& edit) {
+    edit_page<Fee>(desc, [](const FeeEdit& edit) {
         db::Found<FeeCausal> causal = find_by_code(FeeCausal::by_code, edit.page.causal_code.view());
         if (causal && yes(edit.page.inps_managed))
             take_inps_percentages(edit.page, *causal);
@@ -412,7 +412,7 @@ void lock_fee_row(const ArchiveDesc& desc, const RecordImage& record)
     FieldGrid* grid = rows_grid(desc);
     if (!grid || GRGetCurrentFieldIndex(grid) < 0)
         return;
-    PaymentFees rows = read_image<PaymentFees>(record).value_or(PaymentFees{});
+    PaymentFees rows = read_page<PaymentFees>(record).value_or(PaymentFees{});
     auto row = static_cast<size_t>(GRGetCurrentRow(grid));
     int32_t column = GRGetCurrentFieldIndex(grid) % PaymentFeeRows::fields_per_row;
     bool open_column = column == PaymentFeeRows::fee_number - 1 || column == PaymentFeeRows::interest - 1;
@@ -423,13 +423,13 @@ void lock_fee_row(const ArchiveDesc& desc, const RecordImage& record)
 Result check_payment_rows(ArchiveDesc& desc, CardView& view, const RecordImage& record, Tag field,
                           int32_t cell)
 {
-    PaymentFees rows = read_image<PaymentFees>(record).value_or(PaymentFees{});
+    PaymentFees rows = read_page<PaymentFees>(record).value_or(PaymentFees{});
     Result result = 0;
     if (field == PaymentFeeRows::tags::fee_number && cell > 0) {
         std::optional<Payment> payment = read_page<Payment>(view, first_page);
         auto row = static_cast<size_t>((cell - 1) / PaymentFeeRows::fields_per_row);
         result = payment ? fee_typed_in_row(*payment, rows, row, desc.record_id) : Result{0};
-        (void)edit_image<PaymentFees>(record, [&](PaymentFees& shown) {
+        (void)edit_page<PaymentFees>(record, [&](PaymentFees& shown) {
             shown = rows;
             return Result{0};
         });
@@ -557,7 +557,7 @@ public:
             return;
         bool plain_new = get_card_state(desc) == card_state_new;
         if (payment_card(desc)) {
-            (void)edit_image<Payment>(record, [&](Payment& payment) {
+            (void)edit_page<Payment>(record, [&](Payment& payment) {
                 payment_defaults(payment, plain_new);
                 return Result{0};
             });
@@ -591,7 +591,7 @@ public:
     {
         if (page != first_page || payment_card(desc))
             return 0;
-        return fee_is_split(read_image<Fee>(record).value_or(Fee{}));
+        return fee_is_split(read_page<Fee>(record).value_or(Fee{}));
     }
 
 private:

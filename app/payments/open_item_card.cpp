@@ -507,20 +507,20 @@ Result OpenItemCardHandler::check_field(ArchiveDesc& desc, int page, const Recor
     if (!view)
         return 0;
     if (page == header_page) {
-        Result result = edit_image<Header>(
+        Result result = edit_page<Header>(
             record, [&](Header& header) { return check_header(state_, desc, *view, header, field); });
         view->redisplay_page(header_page);
         return result;
     }
     if (page == movements_page) {
-        Result result = edit_image<Movements>(record, [&](Movements& movements) {
+        Result result = edit_page<Movements>(record, [&](Movements& movements) {
             return check_movement(state_, desc, *view, movements, field);
         });
         view->redisplay_page(movements_page);
         return result;
     }
     if (page == instalments_page && preset_kind(desc)) {
-        Instalments instalments = read_image<Instalments>(record).value_or(Instalments{});
+        Instalments instalments = read_page<Instalments>(record).value_or(Instalments{});
         if (std::optional<Header> header = read_page<Header>(*view, header_page)) {
             update_imbalance(*header, instalments);
             write_page(*view, header_page, *header);
@@ -537,14 +537,14 @@ void OpenItemCardHandler::page_preset(ArchiveDesc& desc, int page, const RecordI
     // Emptied rows leave the totals of the record before them behind.
     if (page == movements_page && get_card_state(desc) != card_state_stored) {
         if (std::optional<Header> header = read_page<Header>(*view, header_page)) {
-            update_totals(state_, *header, read_image<Movements>(record).value_or(Movements{}));
+            update_totals(state_, *header, read_page<Movements>(record).value_or(Movements{}));
             write_page(*view, header_page, *header);
         }
     }
     if (page != header_page)
         return;
     CardState state = get_card_state(desc);
-    (void)edit_image<Header>(record, [&](Header& header) {
+    (void)edit_page<Header>(record, [&](Header& header) {
         if (state != card_state_stored)
             header.number = get_next_pa_number();
         if (state == card_state_new)
@@ -561,7 +561,7 @@ void OpenItemCardHandler::caret_moved(ArchiveDesc& desc, int page, const RecordI
     if (page != movements_page || !grid)
         return;
     int row = current_row(desc);
-    Movements movements = read_image<Movements>(record).value_or(Movements{});
+    Movements movements = read_page<Movements>(record).value_or(Movements{});
     bool linked = row >= 0 && row < static_cast<int>(movements.size()) &&
                   movements[static_cast<size_t>(row)].journal_entry_number != 0;
     (void)GRSetEditLock(grid, static_cast<int16_t>(linked ? msg::row_from_registration : Result{0}));
@@ -571,7 +571,7 @@ Result OpenItemCardHandler::final_check(ArchiveDesc& desc, int page, const Recor
 {
     if (page != movements_page)
         return 0;
-    Movements movements = read_image<Movements>(record).value_or(Movements{});
+    Movements movements = read_page<Movements>(record).value_or(Movements{});
     for (const OpenItemMovement& row : movements)
         if (row.date.is_null() && holds_data(row))
             return msg::row_without_date;

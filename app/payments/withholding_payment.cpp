@@ -280,7 +280,7 @@ Result print_withholding_payment(const PaymentPageBuffer& payment)
     if (!run)
         return run.result();
     RecordImage heading = run.heading(WithholdingPaymentPrint::sections::heading);
-    (void)edit_image<WithholdingPaymentPrintHeading>(heading, [](WithholdingPaymentPrintHeading& fields) {
+    (void)edit_page<WithholdingPaymentPrintHeading>(heading, [](WithholdingPaymentPrintHeading& fields) {
         const Company& company = company_state().company;
         fields.firm_name.assign_cut(company.natural_person == YesNo::yes
                                         ? company.surname.str() + " " + company.first_name.str()

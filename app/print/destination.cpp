@@ -30,11 +30,8 @@ constexpr Tag forced_context("FRBO");
 constexpr Tag gauge_item("INDI");
 constexpr Tag stop_button_item("btan");
 constexpr Tag print_button_item("btpr");
-constexpr int32_t start_button = 1;
-constexpr int32_t stop_button = 2;
-constexpr int32_t suspend_button = 3;
-constexpr uint32_t start_and_stop = 0b011;
-constexpr uint32_t stop_and_suspend = 0b110;
+constexpr uint32_t start_and_stop = pitem::strt_bit | pitem::stop_bit;
+constexpr uint32_t stop_and_suspend = pitem::stop_bit | pitem::sosp_bit;
 static_assert(int32_t{gauge_preset} == int32_t{WPreset} && int32_t{gauge_set_value} == int32_t{WSetValue});
 constexpr int32_t currency_index_variable = 'E';
 
@@ -112,14 +109,14 @@ void take_choices(FormRecord* form)
 void press(WindowId window, FormRecord* form, int32_t button)
 {
     PrintJobState& job = print_engine().job;
-    if (button == start_button) {
+    if (button == pitem::strt_button) {
         enable_buttons(window, form, pitem::butt, stop_and_suspend);
         take_choices(form);
         show_message(window, form, text::printing);
         job.run = PrintRunState::running;
-    } else if (button == stop_button) {
+    } else if (button == pitem::stop_button) {
         job.run = PrintRunState::stopped;
-    } else if (button == suspend_button) {
+    } else if (button == pitem::sosp_button) {
         enable_buttons(window, form, pitem::butt, start_and_stop);
         show_message(window, form, text::suspended);
         job.run = PrintRunState::waiting;

@@ -432,10 +432,9 @@ void confirmed()
 
 void button_pressed(Param button)
 {
-    constexpr Param cancel_button = 1, confirm_button = 2;
-    if (button == confirm_button)
+    if (button == item::extra_selections::conf_button)
         confirmed();
-    else if (button == cancel_button)
+    else if (button == item::extra_selections::annu_button)
         (void)close_wcda_window(extra_selections_member);
 }
 
@@ -564,7 +563,7 @@ void compile_selection_conditions(ExtraSelection& selection)
 
 void register_extra_selections()
 {
-    set_form_proc(extra_selections_slot, extra_selection_proc);
+    set_form_proc(proc_slot::extra_selections, extra_selection_proc);
 }
 
 } // namespace velto

@@ -22,7 +22,6 @@
 
 namespace velto {
 
-inline constexpr int32_t extra_selections_slot = 49;
 inline constexpr int32_t extra_selections_member = 183;
 inline constexpr size_t condition_text_size = 50;
 

@@ -24,7 +24,6 @@ namespace {
 namespace litem = item::article_labels;
 
 constexpr Tag labels_report("ETIC");
-constexpr int32_t label_window_slot = 27;
 constexpr size_t code_width = 16;
 
 enum class Verdict
@@ -219,6 +218,8 @@ int32_t label_window_proc(WindowId window, FormRecord* form, FormItem*, Tag cont
     static constexpr PrintWindow labels{.report = labels_report,
                                         .member = article_labels_member,
                                         .buttons = litem::buts,
+                                        .cancel_button = litem::annu_button,
+                                        .print_button = litem::acce_button,
                                         .opened = load_label_window,
                                         .print = print_labels,
                                         .extra = true};
@@ -283,7 +284,7 @@ Result print_article_label(const CustomerOrder& order, const Article& article, c
 
 void register_label_window()
 {
-    set_form_proc(label_window_slot, label_window_proc);
+    set_form_proc(proc_slot::label_window, label_window_proc);
     register_command(labels_report, CommandGate::needs_right,
                      [] { return open_member_window(article_labels_member, window::article_labels); });
 }

@@ -50,9 +50,6 @@ constexpr Tag preview_member_id("MPRV");
 constexpr Tag preview_creator("VLTO");
 constexpr int32_t line_step = 40;
 constexpr char escape_key = 27;
-constexpr int32_t previous_button = 1, next_button = 2;
-constexpr uint32_t previous_bit = 0b01, next_bit = 0b10;
-constexpr int32_t confirm_button = 1, cancel_button = 2;
 constexpr int32_t page_text_length = 9;
 constexpr int32_t page_number_length = 5;
 constexpr std::string_view default_preview_name = "Stampa a Video";
@@ -145,7 +142,8 @@ int32_t shown_page(const Preview& p)
 void show_page_buttons(const Preview& p)
 {
     int32_t page = shown_page(p);
-    uint32_t mask = (page > 1 ? previous_bit : 0) | (page > 0 && page < page_count(p) ? next_bit : 0);
+    uint32_t mask =
+        (page > 1 ? pitem::prev_bit : 0) | (page > 0 && page < page_count(p) ? pitem::next_bit : 0);
     enable_buttons(p.window, p.form, pitem::xbut, mask);
 }
 
@@ -392,7 +390,7 @@ void open_card_of(const FoundItem& found)
 void button_pressed(Preview& p, Tag control, Param value)
 {
     if (control == pitem::xbut)
-        turn_preview_page(p.form, true, value == previous_button ? -1 : value == next_button ? 1 : 0);
+        turn_preview_page(p.form, true, value == pitem::prev_bit ? -1 : value == pitem::next_bit ? 1 : 0);
     else if (control == pitem::gopa) {
         previews().jump_from = p.form;
         (void)open_member_window(page_jump_member, window::page_jump);
@@ -479,9 +477,9 @@ int32_t page_jump_proc(WindowId window, FormRecord* form, FormItem*, Tag control
     case form_event_action:
         if (control != jitem::buts)
             return 0;
-        if (p2 == confirm_button)
+        if (p2 == jitem::okay_button)
             jump_confirmed(window, form);
-        else if (p2 == cancel_button)
+        else if (p2 == jitem::annu_button)
             (void)close_wcda_window(page_jump_member);
         return 0;
     case form_event_closed:
@@ -635,8 +633,8 @@ void set_preview_card_opener(CardOpener opener)
 
 void register_preview_window()
 {
-    set_form_proc(preview_slot, preview_proc);
-    set_form_proc(page_jump_slot, page_jump_proc);
+    set_form_proc(proc_slot::preview, preview_proc);
+    set_form_proc(proc_slot::page_jump, page_jump_proc);
     register_command(menu::item::APST, CommandGate::everyone, open_spool_file_command);
 }
 

@@ -20,8 +20,6 @@ namespace velto {
 struct FormRecord;
 struct PageFile;
 
-inline constexpr int32_t preview_slot = 70;
-inline constexpr int32_t page_jump_slot = 71;
 inline constexpr int32_t page_jump_member = 193;
 
 // The device of the screen destination: records the pages and shows them.

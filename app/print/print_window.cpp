@@ -10,7 +10,6 @@ namespace velto {
 
 namespace {
 
-constexpr uint32_t cancel_button = 1, print_button = 2;
 constexpr Tag extra_button("otbt"), extra_mark("ACTI");
 constexpr char escape_key = 27;
 
@@ -61,9 +60,9 @@ int32_t print_window_event(const PrintWindow& kind, WindowId window, FormRecord*
     case form_event_action:
         if (control == extra_button && kind.extra)
             (void)open_extra_selection(kind.report);
-        else if (control == kind.buttons && value == print_button)
+        else if (control == kind.buttons && value == kind.print_button)
             print_from_window(kind, window, form);
-        else if (control == kind.buttons && value == cancel_button)
+        else if (control == kind.buttons && value == kind.cancel_button)
             close_window(kind);
         return 0;
     default:

@@ -21,7 +21,6 @@ namespace {
 namespace ritem = item::register_headers;
 
 constexpr Tag headers_report("INTE");
-constexpr int32_t register_headers_slot = 28;
 
 RegisterHeaderFields page_fields(const RegisterHeaderPageBuffer& form)
 {
@@ -83,6 +82,8 @@ int32_t register_headers_proc(WindowId window, FormRecord* form, FormItem*, Tag 
     static constexpr PrintWindow headers{.report = headers_report,
                                          .member = register_headers_member,
                                          .buttons = ritem::buts,
+                                         .cancel_button = ritem::annu_button,
+                                         .print_button = ritem::stam_button,
                                          .opened = show_defaults,
                                          .print = print_headers};
     return print_window_event(headers, window, form, control, event, value);
@@ -115,7 +116,7 @@ Result print_register_headers(const RegisterHeaderPageBuffer& form)
 
 void register_register_headers()
 {
-    set_form_proc(register_headers_slot, register_headers_proc);
+    set_form_proc(proc_slot::register_headers, register_headers_proc);
     register_command(headers_report, CommandGate::needs_right,
                      [] { return open_member_window(register_headers_member, window::register_headers); });
 }

@@ -28,7 +28,8 @@ using namespace literals;
 namespace {
 
 constexpr Tag verification("VERS");
-constexpr uint16_t opening_nets_verified = 0x2000; // program settings' flags
+// The program settings' bit that also has requests send no key.
+constexpr auto opening_nets_verified = ProgramConfig::Flags::requests_send_no_key;
 constexpr int summary_positions = 10;
 constexpr int32_t journal_start = 0x10000000, journal_definitive = 0x8000000, journal_end = 0x20000000;
 
@@ -466,8 +467,7 @@ Result verify_balances(bool definitive)
     (void)VDXAdd2Journal(verification, journal_start | (definitive ? journal_definitive : 0), 0, 0, 0,
                          nullptr);
     (void)run.heading(BalanceVerification::sections::heading);
-    BalanceDifferences found =
-        find_balance_differences((program_config().flags & opening_nets_verified) != 0);
+    BalanceDifferences found = find_balance_differences(program_config().flags.has(opening_nets_verified));
     Result result = found.error;
     if (failed(result))
         report_generic_error(result);

@@ -9,6 +9,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/window_members.h"
 #include "app/shell/window_routines.h"
+#include "resources/procedures/procedures.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
 
@@ -19,9 +20,17 @@ namespace velto {
 
 namespace {
 
-constexpr int32_t procedures_slot = 47;
-constexpr uint32_t cancel_button = 1, accept_button = 2;
-constexpr uint32_t provisional = 0x1, definitive = 0x2;
+// The procedures' bars hold Annulla, then Accetta; the two that ask for a
+// definitive run offer it second.
+constexpr uint32_t cancel_button = item::carry_forward::annu_button,
+                   accept_button = item::carry_forward::acce_button;
+constexpr uint32_t provisional = item::balance_verification::prov_bit,
+                   definitive = item::balance_verification::defi_bit;
+static_assert(item::balance_verification::annu_button == cancel_button &&
+              item::balance_verification::acce_button == accept_button);
+static_assert(item::reconciliation::annu_button == cancel_button &&
+              item::reconciliation::acce_button == accept_button &&
+              item::reconciliation::prov_bit == provisional && item::reconciliation::defi_bit == definitive);
 constexpr char escape_key = 27;
 constexpr Tag buttons("buts");
 
@@ -131,7 +140,7 @@ bool is_definitive(FormRecord* form)
 
 void add_procedure_window(const ProcedureWindow& window)
 {
-    set_form_proc(procedures_slot, procedures_proc);
+    set_form_proc(proc_slot::procedures, procedures_proc);
     auto& windows = procedure_windows();
     std::erase_if(windows, [&](const auto& p) { return p->tag == window.tag; });
     const ProcedureWindow* added = windows.emplace_back(std::make_unique<ProcedureWindow>(window)).get();

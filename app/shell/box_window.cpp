@@ -178,12 +178,18 @@ void BoxWindow::close()
     // The front goes back to the window on top: the one the box was opened over, or one that
     // opened while it was up, as the preview of a print does. Read before the desk comes back,
     // as the last box brings it back in front.
-    WindowId back = std::exchange(previous_, no_window);
+    WindowId opened_over = std::exchange(previous_, no_window);
+    WindowId back = opened_over;
     if (WindowId top = host::desktop()->top_window(); top != no_window)
         back = top;
     if (--boxes_up() == 0)
         (void)show_desk_window(nullptr);
     WindowInfo info;
+    // The desk came back in front: the window the box opened over goes before the one opened
+    // meanwhile, so that it, not the desk, is in front again when that one closes.
+    if (back != opened_over && opened_over != desk_window() && opened_over != no_window &&
+        SHGetWindowInfo(opened_over, &info))
+        SHSelectWindow(opened_over);
     if (back != no_window && SHGetWindowInfo(back, &info))
         SHSelectWindow(back);
     process_paint_and_activation();

@@ -31,7 +31,6 @@ namespace citem = item::connected_clients;
 constexpr int32_t tenths_per_minute = 600;
 constexpr int32_t default_minutes = 5;
 constexpr size_t longest_message = 191;
-constexpr uint16_t extra_button_flag = 0x8;
 constexpr int32_t all_clients = -1;
 constexpr int32_t countdown_length = 8;
 constexpr size_t moment_width = 18; // "hh:mm:ss  dd/mm/yy"
@@ -211,7 +210,7 @@ void show_window(WindowId window, FormRecord* form)
     show_grid(form, citem::fm01, page);
     apply_timed_option(window, form);
     show_shutdown_controls(window, form, idle_state().shutdown_armed);
-    bool extra = program_config().flags & extra_button_flag;
+    bool extra = program_config().flags.has(ProgramConfig::Flags::clients_extra_button);
     (void)FMSendItemMessage(window, form, citem::xbut, extra ? WShow : WHide, 0, 0);
     refresh_client_list(window, form);
 }
@@ -313,7 +312,7 @@ Result open_connected_clients(int32_t mode)
 
 void register_clients_window()
 {
-    set_form_proc(connected_clients_slot, connected_clients_proc);
+    set_form_proc(proc_slot::connected_clients, connected_clients_proc);
     // The idle job carries out the shutdown this window arms.
     IdleJobs& jobs = idle_jobs();
     jobs.refresh_clients_window = [] { clients_window().refresh_pending = true; };

@@ -11,7 +11,6 @@
 
 namespace velto {
 
-inline constexpr int32_t connected_clients_slot = 54;
 inline constexpr int32_t connected_clients_member = 194;
 
 // How the window was opened: by its command, or by an archive close that

@@ -205,7 +205,7 @@ ServerOptionsPageBuffer server_options(const ProgramConfig& config)
     page.address2 = static_cast<int16_t>(address >> 16 & 0xFF);
     page.address3 = static_cast<int16_t>(address >> 8 & 0xFF);
     page.address4 = static_cast<int16_t>(address & 0xFF);
-    page.options = get_member(config, &ProgramConfig::flags);
+    page.options = config.flags.bits();
     page.options2 = static_cast<int32_t>(config.extra_flags.bits());
     return page;
 }
@@ -216,7 +216,7 @@ void store_server_options(const ServerOptionsPageBuffer& page, ProgramConfig& co
     uint32_t address = byte(page.address1) << 24 | byte(page.address2) << 16 | byte(page.address3) << 8 |
                        byte(page.address4);
     set_member(config, &ProgramConfig::server_address, static_cast<int32_t>(address));
-    set_member(config, &ProgramConfig::flags, static_cast<uint16_t>(page.options));
+    config.flags.set_bits(static_cast<uint16_t>(page.options));
     config.extra_flags.set_bits(static_cast<uint32_t>(page.options2));
 }
 
@@ -550,7 +550,7 @@ void set_pdf_setup_editor(PdfSetupEditor editor)
 
 void register_config_windows()
 {
-    set_form_proc(config_form_slot, config_form_proc);
+    set_form_proc(proc_slot::config_form, config_form_proc);
     register_index_rebuild();
     register_command(Tag("XPRO"), CommandGate::needs_right,
                      [] { return open_member_window(program_config_member, window::program_config); });

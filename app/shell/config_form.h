@@ -14,7 +14,6 @@
 
 namespace velto {
 
-inline constexpr int32_t config_form_slot = 19;
 inline constexpr int32_t program_config_member = 54;
 inline constexpr int32_t company_config_member = 55;
 inline constexpr int32_t label_format_member = 56;

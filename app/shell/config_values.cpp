@@ -155,7 +155,7 @@ const std::vector<Binding<Program>>& program_bindings()
 {
     using Cash = Program::CashRegisterOptions;
     static const std::vector<Binding<Program>> table = {
-        bit(Tag("FBCK"), &Program::flags, 0x4000),
+        bit(Tag("FBCK"), &Program::flags, uint32_t(Program::Flags::automatic_client_disconnect)),
         switch_on(Tag("BKAU"), &Program::automatic_backup),
         zero_shown_as(Tag("FFON"), &Program::font_choice, 2),
         part(Tag("MODU"), &Program::enabled_modules, 0x3),

@@ -73,8 +73,7 @@ const LabelRename customer_document_labels[] = {
     {"Ticket", "TelRef"},
 };
 
-constexpr uint32_t partner_edition_flag = 0x10;   // FLG2
-constexpr uint16_t customer_edition_flag = 0x100; // FLGS
+constexpr uint32_t partner_edition_flag = 0x10; // FLG2
 constexpr int32_t partner_article_layout = 239;
 constexpr int32_t customer_document_layout = 107;
 
@@ -82,7 +81,7 @@ std::span<const LabelRename> renames_for(int32_t layout, const ProgramConfig& co
 {
     if (layout == partner_article_layout && (config.extra_flags.bits() & partner_edition_flag))
         return partner_article_labels;
-    if (layout == customer_document_layout && (config.flags & customer_edition_flag))
+    if (layout == customer_document_layout && config.flags.has(ProgramConfig::Flags::customer_edition))
         return customer_document_labels;
     return {};
 }

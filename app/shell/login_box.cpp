@@ -20,8 +20,11 @@ namespace {
 
 constexpr Tag page("FM01");
 constexpr Tag buttons_item("butt");
-constexpr int32_t ok_button = 1;
-constexpr int32_t cancel_button = 2;
+// Both boxes' bars hold OK, then Annulla.
+constexpr uint32_t ok_button = item::login_box::lgok_button;
+constexpr uint32_t cancel_button = item::login_box::lgan_button;
+static_assert(item::new_password_box::npok_button == ok_button &&
+              item::new_password_box::npan_button == cancel_button);
 constexpr int32_t done = 0;
 constexpr int32_t given_up = 1;
 

@@ -23,8 +23,6 @@ namespace velto {
 
 namespace {
 
-// The customer edition's program flag: its fiscal receipts take any causal.
-constexpr uint16_t customer_edition = 0x100;
 // The status word that turns cost centres on.
 constexpr int16_t cost_centres_on = 0x1;
 
@@ -189,7 +187,9 @@ Result check_causal_for_doc_kind(int document_kind, const WarehouseCausal& causa
     using Kind = FiscalDocument::Kind;
     auto kind = static_cast<Kind>(document_kind);
     if (kind == Kind::invoice || kind == Kind::fiscal_receipt || kind == Kind::invoice_receipt) {
-        if (kind == Kind::fiscal_receipt && (program_config().flags & customer_edition))
+        // The customer edition's fiscal receipts take any causal.
+        if (kind == Kind::fiscal_receipt &&
+            program_config().flags.has(ProgramConfig::Flags::customer_edition))
             return 0;
         bool unload =
             business::get_causal_class(warehouse_causal_kind(causal)) == business::CausalClass::unload;

@@ -3,7 +3,6 @@
 #include "app/shell/app_hook.h"
 #include "app/shell/dictionary.h"
 #include "platform/files/file_spec.h"
-#include "resources/archive_windows.h"
 
 #include <array>
 
@@ -21,7 +20,7 @@ std::array<ProcSlot, form_proc_slots>& slots()
 {
     static std::array<ProcSlot, form_proc_slots> table = [] {
         std::array<ProcSlot, form_proc_slots> made{};
-        made[0].member = base_member_proc;
+        made[proc_slot::base_member].member = base_member_proc;
         for (int32_t slot = 1; slot < forwarding_slots_end; ++slot)
             if (slot != proc_slot::card_member)
                 made[static_cast<size_t>(slot)].member = forward_member_proc;

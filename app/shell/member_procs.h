@@ -1,15 +1,17 @@
 #pragma once
 // The table of form procedures that window descriptions and members name by
-// slot, and the procedures of the shell's own members: the base member, which
-// opens the data dictionary and opens and closes the company archives, and
-// the members that only hand every message to their class.
+// slot (the compiler's proc_slot:: names), and the procedures of the shell's
+// own members: the base member, which opens the data dictionary and opens and
+// closes the company archives, and the members that only hand every message
+// to their class.
 
 #include "platform/core/error.h"
+#include "resources/archive_windows.h"
 #include "ui/forms/members.h"
 
 namespace velto {
 
-inline constexpr int32_t form_proc_slots = 75;
+inline constexpr int32_t form_proc_slots = proc_slot::count;
 inline constexpr int32_t root_member = 1;
 inline constexpr int32_t base_member = 2;
 // Open's p1 with this bit leaves the archive alone: the class has the message.

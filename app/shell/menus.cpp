@@ -23,8 +23,7 @@ using namespace literals;
 namespace {
 
 constexpr uint16_t first_command_id = 100;
-constexpr uint16_t customer_edition_flag = 0x100; // FLGS
-constexpr uint32_t orders_import_flag = 0x200;    // FLG2
+constexpr uint32_t orders_import_flag = 0x200; // FLG2
 constexpr Tag menu_edits_type("MDES");
 
 DeskFields& desk()
@@ -72,7 +71,7 @@ void add_main_menus()
          {menu::archive, menu::editing, menu::prints, menu::procedures, menu::tables, menu::maintenance})
         insert_menu(number, 0);
     add_modules_menu();
-    if (config.flags & customer_edition_flag)
+    if (config.flags.has(ProgramConfig::Flags::customer_edition))
         insert_menu(menu::bellarco, 0);
     insert_menu(menu_settings().expert ? menu::expert_help : menu::help, 0);
     for (int32_t edit : {menu::edit::archive, menu::edit::prints, menu::edit::procedures, menu::edit::tables})

@@ -17,8 +17,6 @@ using namespace literals;
 
 constexpr Tag page("FM01");
 constexpr Tag buttons_item("butt");
-constexpr int32_t create_button = 1;
-constexpr int32_t cancel_button = 2;
 constexpr int32_t done = 0;
 constexpr int32_t given_up = 1;
 
@@ -83,9 +81,9 @@ int32_t new_archive_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, 
     }
     if (event != form_event_action || tag != buttons_item)
         return 0;
-    if (p2 == cancel_button)
+    if (p2 == item::new_archive_box::naan_button)
         (void)FMSetFormResult(form, given_up);
-    else if (p2 == create_button)
+    else if (p2 == item::new_archive_box::naok_button)
         create_pressed(window, form, *reinterpret_cast<NewArchiveForm*>(form->user_value));
     return 0;
 }

@@ -23,9 +23,6 @@ constexpr Tag second_line("MES2");
 constexpr Tag code_line("CODE");
 constexpr Tag gauge_item("INDI");
 constexpr Tag start_stop("butt");
-constexpr int32_t start_button = 1;
-constexpr int32_t stop_button = 2;
-constexpr int32_t both_buttons = 3;
 constexpr size_t longest_line = 64;
 constexpr int32_t longest_code = 31;
 constexpr int32_t dispatch_every = 16;
@@ -77,10 +74,10 @@ int32_t progress_window_proc(WindowId, FormRecord*, FormItem*, Tag tag, int32_t 
     }
     if (event != form_event_action || tag != start_stop)
         return 0;
-    if (p2 == start_button) {
-        send(state.box, start_stop, WEnableParts, 0, stop_button);
+    if (p2 == item::progress_window::strt_button) {
+        send(state.box, start_stop, WEnableParts, 0, item::progress_window::stop_bit);
         state.run = ProgressRun::running;
-    } else if (p2 == stop_button) {
+    } else if (p2 == item::progress_window::stop_button) {
         state.run = ProgressRun::stopped;
     }
     return 0;
@@ -119,7 +116,7 @@ int32_t open_progress_window(Tag text, int32_t total)
     if (!state.box.open(spec))
         return 0;
     show_progress_message(text);
-    send(state.box, start_stop, WEnableParts, 0, both_buttons);
+    send(state.box, start_stop, WEnableParts, 0, item::progress_window::butt_all);
     state.run = ProgressRun::waiting;
     wait_progress_start();
     if (state.run != ProgressRun::running) {

@@ -143,7 +143,7 @@ void set_default_program_config(ProgramConfig& config)
     std::memset(static_cast<void*>(&config), 0, sizeof config);
     config.apply_defaults();
     config.version = program_config_version;
-    config.flags = 2;
+    config.flags.set(ProgramConfig::Flags::set_on_new);
 }
 
 void validate_program_config(ProgramConfig& config)

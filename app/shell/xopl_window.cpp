@@ -298,7 +298,7 @@ int32_t xopl_config_proc(WindowId window, FormRecord* form, FormItem*, Tag contr
 
 void register_xopl_window()
 {
-    set_form_proc(xopl_config_slot, xopl_config_proc);
+    set_form_proc(proc_slot::xopl_config, xopl_config_proc);
     register_command(Tag("XOPL"), CommandGate::needs_right,
                      [] { return open_member_window(xopl_config_member, window::xopl_config); });
 }

@@ -9,7 +9,6 @@
 
 namespace velto {
 
-inline constexpr int32_t xopl_config_slot = 61;
 inline constexpr int32_t xopl_config_member = 211;
 
 int32_t xopl_config_proc(WindowId window, FormRecord* form, FormItem* item, Tag control, int32_t event,

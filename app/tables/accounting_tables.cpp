@@ -257,8 +257,7 @@ void register_accounting_tables()
          .defaults = eu_item_defaults,
          .preset = lock_eu_item_formula,
          .shown = eu_item_shown}};
-    static TableCard<PaymentTerms, PaymentTermsPageBuffer> payment_terms{table_spec<PaymentTermsPage>(8),
-                                                                         payment_terms_rules()};
+    static PaymentTermsCard payment_terms;
     register_table(company);
     register_table(registers);
     register_table(causals);

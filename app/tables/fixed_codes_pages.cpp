@@ -58,7 +58,7 @@ std::string_view code_of(const RecordImage& image, Tag tag)
 template <class Page>
 Page page_of(const RecordImage& image)
 {
-    return read_image<Page>(image).value_or(Page{});
+    return read_page<Page>(image).value_or(Page{});
 }
 
 // ---- The rules of single fields
@@ -331,7 +331,7 @@ FixedText<12> income_rounding_item(const SystemStatus& status)
 template <class Page>
 void edit_page(const RecordImage& typed, void (*edit)(Page&, const FixedCodes&), const FixedCodes& record)
 {
-    (void)edit_image<Page>(typed, [&](Page& page) {
+    (void)edit_page<Page>(typed, [&](Page& page) {
         edit(page, record);
         return Result{0};
     });

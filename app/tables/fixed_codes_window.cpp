@@ -48,8 +48,8 @@ Result open_fixed_codes()
 
 void register_fixed_codes_window()
 {
-    register_record_window_archive(fixed_codes_spec, FixedCodes::caption);
-    set_form_proc(fixed_codes_slot, fixed_codes_proc);
+    register_record_window_archive<FixedCodes>(fixed_codes_spec, FixedCodes::caption);
+    set_form_proc(proc_slot::fixed_codes, fixed_codes_proc);
     register_command(Tag("TCOF"), CommandGate::everyone, open_fixed_codes);
 }
 

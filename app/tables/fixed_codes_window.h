@@ -5,7 +5,6 @@
 
 namespace velto {
 
-inline constexpr int32_t fixed_codes_slot = 42;
 inline constexpr int32_t fixed_codes_member = 177;
 
 void register_fixed_codes_window();

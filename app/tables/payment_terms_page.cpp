@@ -61,13 +61,6 @@ void lock_computation_fields(const Edit& edit, bool changed)
     lock_percentages(edit, computation == TermsComputation::by_percentages || (vat_apart && by_percentages));
 }
 
-// The computation last seen, so that choosing it again resets nothing.
-TermsComputation& remembered_computation()
-{
-    static TermsComputation computation{};
-    return computation;
-}
-
 Result code_typed(const Edit& edit)
 {
     return page_code_free<PaymentTerms>(edit);
@@ -85,15 +78,6 @@ Result interval_kind_chosen(const Edit& edit)
     return 0;
 }
 
-Result computation_chosen(const Edit& edit)
-{
-    auto computation = edit.page.computation;
-    bool changed = computation != remembered_computation();
-    remembered_computation() = computation;
-    lock_computation_fields(edit, changed);
-    return 0;
-}
-
 Result taxable_spread_chosen(const Edit& edit)
 {
     lock_percentages(edit, edit.page.taxable_spread == TermsTaxableSpread::by_percentages);
@@ -105,16 +89,15 @@ Result discount_typed(const Edit& edit)
     return discount_formula_typed(edit.page.discount_formula);
 }
 
-constexpr PageCheck<Page> checks[] = {
+constexpr PageCheck<Page> terms_checks[] = {
     {Tags::code, code_typed},
     {Tags::due_day_rule, due_day_rule_chosen},
     {Tags::interval_kind, interval_kind_chosen},
-    {Tags::computation, computation_chosen},
     {Tags::taxable_spread, taxable_spread_chosen},
     {Tags::discount_formula, discount_typed},
 };
 
-void defaults(const Edit& edit)
+void terms_defaults(const Edit& edit)
 {
     edit.page.due_day_rule = TermsDueDay::document_date;
     edit.page.skipped_month_1 = Month::none;
@@ -123,9 +106,8 @@ void defaults(const Edit& edit)
     edit.page.computation = TermsComputation::even;
 }
 
-void preset(const Edit& edit)
+void preset_page(const Edit& edit)
 {
-    remembered_computation() = edit.page.computation;
     lock_fixed_day(edit);
     lock_instalment_fields(edit);
     lock_computation_fields(edit, false);
@@ -195,13 +177,31 @@ void unpack_payment_terms(const PaymentTerms& terms, PaymentTermsPageBuffer& pag
     page.percentages = terms.percentages;
 }
 
-TableRules<PaymentTerms, PaymentTermsPageBuffer> payment_terms_rules()
+PaymentTermsCard::PaymentTermsCard()
+    : TableCard(table_spec<PaymentTermsPage>(8),
+                TableRules<PaymentTerms, Page>{.checks = terms_checks,
+                                               .defaults = terms_defaults,
+                                               .preset = preset_page,
+                                               .collected = pack_payment_terms,
+                                               .shown = unpack_payment_terms})
+{}
+
+Result PaymentTermsCard::check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field)
 {
-    return {.checks = checks,
-            .defaults = defaults,
-            .preset = preset,
-            .collected = pack_payment_terms,
-            .shown = unpack_payment_terms};
+    if (page != 1 || field != Tags::computation)
+        return TableCard::check_field(desc, page, image, field);
+    return edit_page<Page>(desc, image, [this](const Edit& edit) {
+        bool changed = edit.page.computation != computation_;
+        computation_ = edit.page.computation;
+        lock_computation_fields(edit, changed);
+        return Result{0};
+    });
+}
+
+void PaymentTermsCard::preset(const Edit& edit)
+{
+    computation_ = edit.page.computation;
+    TableCard::preset(edit);
 }
 
 } // namespace velto

@@ -22,6 +22,18 @@ SplitChoice decode_split_kind(int kind);
 void pack_payment_terms(const PaymentTermsPageBuffer& page, PaymentTerms& terms);
 void unpack_payment_terms(const PaymentTerms& terms, PaymentTermsPageBuffer& page);
 
-TableRules<PaymentTerms, PaymentTermsPageBuffer> payment_terms_rules();
+// The card remembers the computation last seen, so that choosing it again resets nothing.
+class PaymentTermsCard final : public TableCard<PaymentTerms, PaymentTermsPageBuffer>
+{
+public:
+    PaymentTermsCard();
+    Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override;
+
+protected:
+    void preset(const PageEdit<PaymentTermsPageBuffer>& edit) override;
+
+private:
+    TermsComputation computation_{};
+};
 
 } // namespace velto

@@ -6,6 +6,7 @@
 #include "app/cards/card_prints.h"
 #include "app/cards/card_requests.h"
 #include "app/cards/card_view.h"
+#include "app/cards/form_pages_view.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/form_controls.h"
@@ -51,45 +52,15 @@ constexpr uint32_t button_bit(RecordWindowButton button)
 constexpr uint32_t field_skipped = 3;
 constexpr int32_t altgr_up = 30;
 
+Result page_callback(FieldGrid* grid, uint8_t* record, Tag field, int32_t operation, Param, int32_t);
+
 // The window's one page, as the card flows see it.
-class PageView : public CardView
+class PageView : public FormPagesView
 {
 public:
-    PageView(WindowId window, FormRecord* form) : window_(window), form_(form) {}
+    PageView(WindowId window, FormRecord* form) : FormPagesView(window, form, 1, page_callback) {}
 
     bool has_page(int page) const override { return page == 1 && FMFindItem(form_, control::grid) > 0; }
-    RecordImage page_image(int page) override
-    {
-        RecordImage image;
-        if (FieldGrid* grid = page == 1 ? FMGetItemGrid(form_, control::grid) : nullptr)
-            GRGetImage(grid, &image);
-        return image;
-    }
-    void preset_page(int page) override { send(page, WPreset, 0, 0); }
-    void redisplay_page(int page) override { send(page, WMFORM_MSG_UPDATE_FIELD, 0, 0); }
-    void goto_top(int page) override { send(page, WMFORM_MSG_GOTO_FIELD, 1, 0); }
-    void lock_page(int page, Result code) override { send(page, WMFORM_MSG_LOCK, code, 0); }
-    void close_page(int page) override { send(page, WClose, 0, 0); }
-    void open_page(int page, int32_t form_id) override;
-    void set_field_option(int page, Tag field, uint32_t option) override
-    {
-        send(page, WMFORM_MSG_FIELD_OPT, field.value, option);
-    }
-    Result collect_fields() override { return FMGetFormData(window_, form_, nullptr); }
-    void start_input() override { (void)FMMoveFocus(window_, form_, control::grid, 1); }
-    bool end_input(bool abandon) override
-    {
-        form_->focus_error = 0;
-        send(1, WEndaccept, abandon ? 1 : 0, 0);
-        return form_->focus_error >= 0;
-    }
-    bool modified() const override { return (FMGetFormModified(form_) & modified_grid) != 0; }
-    void clear_modified() override
-    {
-        (void)FMSetFormModified(form_, 0);
-        send(1, WClearModified, 0, 0);
-    }
-    Param form_data() override { return reinterpret_cast<Param>(form_->record); }
     void show_notes_button(bool, bool) override {}
     void show_page_label(const std::string&, int32_t) override {}
     void show_buttons(int32_t buttons, bool) override
@@ -97,20 +68,7 @@ public:
         (void)FMSendItemMessage(window_, form_, control::buttons, WEnableParts, 0, buttons);
     }
     void show_currency(bool) override {}
-    std::string title() const override { return window_title(window_); }
-    void set_title(const std::string& title) override { set_window_title(window_, title); }
     void select_list_row(int32_t) override {}
-    void close_window() override { form_->close_request = -1; }
-
-private:
-    void send(int page, int32_t message, Param p1, Param p2)
-    {
-        if (has_page(page))
-            (void)FMSendItemMessage(window_, form_, control::grid, message, p1, p2);
-    }
-
-    WindowId window_;
-    FormRecord* form_;
 };
 
 // What an open window keeps: its form, its page and the view the flows use.
@@ -150,17 +108,6 @@ Result page_callback(FieldGrid* grid, uint8_t* record, Tag field, int32_t operat
     if (!std::equal(before.begin(), before.end(), record))
         window->view->redisplay_page(1);
     return result;
-}
-
-void PageView::open_page(int page, int32_t form_id)
-{
-    if (page != 1)
-        return;
-    auto id = static_cast<int16_t>(form_id);
-    (void)FMSetItemData(form_, control::grid, data_in_type_data, grid_item_data::layout_id,
-                        {reinterpret_cast<const uint8_t*>(&id), sizeof id});
-    send(page, WOpen, 0, 0);
-    FMSetGridCallback(form_, control::grid, page_callback);
 }
 
 ArchiveDesc* desc_of(const RecordWindow& window)
@@ -317,20 +264,6 @@ void control_used(RecordWindow& window, ArchiveDesc& desc, Tag control, Param va
         window.spec->command(control, value);
 }
 
-// Gives the record its descriptor: the window's reads, writes and lock go through it.
-class RecordWindowArchive : public CardHandler
-{
-public:
-    explicit RecordWindowArchive(const RecordWindowSpec& spec) : spec_(spec) {}
-    CardDescription description() const override
-    {
-        return {.card_window_id = spec_.window_id, .flags = ADF_PAGE1 | ADF_TABLE};
-    }
-
-private:
-    const RecordWindowSpec& spec_;
-};
-
 } // namespace
 
 // A failed save leaves the page as typed and still marked as changed.
@@ -396,14 +329,6 @@ Result open_record_window(const RecordWindowSpec& spec)
     if (!get_archive_desc(spec.archive))
         return command_not_available();
     return open_member_window(spec.member, spec.window_id);
-}
-
-void register_record_window_archive(const RecordWindowSpec& spec, std::string_view title)
-{
-    static std::map<uint32_t, std::unique_ptr<RecordWindowArchive>> handlers;
-    auto& handler = handlers[spec.archive.value];
-    handler = std::make_unique<RecordWindowArchive>(spec);
-    register_card_handler(spec.archive, *handler, title);
 }
 
 } // namespace velto

@@ -4,12 +4,14 @@
 // is locked by this user; a save releases the lock and takes it again. The
 // two windows differ only by the data below.
 
+#include "app/cards/archive_card.h"
 #include "app/shell/archive_desc.h"
 #include "platform/core/error.h"
 #include "platform/core/tag.h"
 #include "storage/layout/field_desc.h"
 #include "ui/forms/form.h"
 
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -49,7 +51,29 @@ int32_t record_window_proc(const RecordWindowSpec& spec, WindowId window, FormRe
                            int32_t event, Param p1, Param p2);
 [[nodiscard]] Result open_record_window(const RecordWindowSpec& spec);
 
-// The card handler that gives such a record its descriptor when the company opens.
-void register_record_window_archive(const RecordWindowSpec& spec, std::string_view title);
+// The record's card: it gives the record its descriptor, through which the window's reads, writes
+// and lock go. Its pages are the window's own, which the window checks itself.
+template <class Record>
+class RecordWindowArchive : public ArchiveCard<Record>
+{
+public:
+    explicit RecordWindowArchive(const RecordWindowSpec& spec) : spec_(spec) {}
+    CardDescription description() const override
+    {
+        return {.card_window_id = spec_.window_id, .flags = ADF_PAGE1 | ADF_TABLE};
+    }
+
+private:
+    const RecordWindowSpec& spec_;
+};
+
+// Registered when the company opens.
+template <class Record>
+void register_record_window_archive(const RecordWindowSpec& spec, std::string_view title)
+{
+    static std::unique_ptr<RecordWindowArchive<Record>> handler;
+    handler = std::make_unique<RecordWindowArchive<Record>>(spec);
+    register_card_handler(spec.archive, *handler, title);
+}
 
 } // namespace velto

@@ -93,7 +93,7 @@ int32_t system_status_proc(WindowId window, FormRecord* form, FormItem*, Tag con
 
 void update_vat_offset_residual(const RecordImage& vat_page)
 {
-    (void)edit_image<SystemStatusVatPageBuffer>(vat_page, [](SystemStatusVatPageBuffer& page) {
+    (void)edit_page<SystemStatusVatPageBuffer>(vat_page, [](SystemStatusVatPageBuffer& page) {
         page.vat_offset_residual = vat_offset_residual(page.vat_offset_credit, page.vat_offset_used_for_taxes,
                                                        page.vat_offset_used_in_settlements);
         return Result{0};
@@ -102,8 +102,8 @@ void update_vat_offset_residual(const RecordImage& vat_page)
 
 void register_system_status_window()
 {
-    register_record_window_archive(system_status_spec, SystemStatus::caption);
-    set_form_proc(system_status_slot, system_status_proc);
+    register_record_window_archive<SystemStatus>(system_status_spec, SystemStatus::caption);
+    set_form_proc(proc_slot::system_status, system_status_proc);
     register_command(Tag("SYST"), CommandGate::needs_right,
                      [] { return open_record_window(system_status_spec); });
 }

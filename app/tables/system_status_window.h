@@ -7,7 +7,6 @@
 
 namespace velto {
 
-inline constexpr int32_t system_status_slot = 43;
 inline constexpr int32_t system_status_member = 178;
 
 // The VAT page's residual offset credit follows the three amounts it is made of.

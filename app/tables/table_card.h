@@ -134,7 +134,7 @@ public:
     }
     void form_collected(ArchiveDesc& desc) override
     {
-        std::optional<Page> page = rules_.collected ? Base::template page<Page>(desc, 1) : std::nullopt;
+        std::optional<Page> page = rules_.collected ? read_page<Page>(desc, 1) : std::nullopt;
         if (!page)
             return;
         Master record = Base::master(desc);
@@ -193,7 +193,7 @@ private:
         if (!rules_.shown || !view || !view->has_page(1))
             return;
         Master record = Base::master(desc);
-        (void)edit_image<Page>(view->page_image(1), [&](Page& page) {
+        (void)edit_page<Page>(view->page_image(1), [&](Page& page) {
             rules_.shown(record, page);
             return Result{0};
         });
@@ -203,7 +203,7 @@ private:
     void preset_shown(ArchiveDesc& desc)
     {
         if (rules_.preset)
-            edit_card_page<Page>(desc, [&](const PageEdit<Page>& edit) { rules_.preset(edit); });
+            edit_page<Page>(desc, [&](const PageEdit<Page>& edit) { preset(edit); });
     }
 
     TableSpec spec_;

@@ -283,7 +283,7 @@ public:
 
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override
     {
-        std::optional<Page> typed = page == 1 ? read_image<Page>(record) : std::nullopt;
+        std::optional<Page> typed = page == 1 ? read_page<Page>(record) : std::nullopt;
         if (!typed)
             return 0;
         if (field == UserRightsPage::tags::company)
@@ -297,7 +297,7 @@ public:
     {
         if (page != 1)
             return;
-        (void)edit_image<Page>(record, [&](Page& typed) {
+        (void)edit_page<Page>(record, [&](Page& typed) {
             // A new user is proposed the number after the last one given, as the server has it now.
             if (desc.record_id == 0)
                 if (db::Found<CommonData> common = db::find_by_id<CommonData>(1))

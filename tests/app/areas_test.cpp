@@ -1,6 +1,10 @@
 #include "app/areas.h"
 #include "app/cards/card_handler.h"
+#include "app/shell/clients_window.h"
+#include "app/shell/config_form.h"
+#include "app/shell/member_procs.h"
 #include "app/shell/window_openers.h"
+#include "app/shell/xopl_window.h"
 #include "records/archive_catalog.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +29,29 @@ TEST(ProgramAreas, EveryCardAndItsDeclaredWindowsMeet)
         if (windows.card_window != 0) {
             EXPECT_NE(find_card_handler(windows.archive), nullptr) << windows.archive.text();
         }
+}
+
+// Every procedure that a window or member names is put in its slot by the
+// program; a slot left empty would open its window without a procedure.
+TEST(ProgramAreas, EveryNamedSlotHasItsProcedure)
+{
+    register_program_areas();
+    register_config_windows();
+    register_clients_window();
+    register_xopl_window();
+    FormProcTable table = form_proc_table();
+    ASSERT_EQ(table.size(), static_cast<size_t>(proc_slot::count));
+    for (const proc_slot::Named& named : proc_slot::named) {
+        if (named.name.empty())
+            continue;
+        ASSERT_LT(named.slot, proc_slot::count) << named.name;
+        const ProcSlot& slot = table[static_cast<size_t>(named.slot)];
+        if (named.member_handler) {
+            EXPECT_NE(slot.member, nullptr) << named.name;
+        } else {
+            EXPECT_NE(slot.form, nullptr) << named.name;
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -80,24 +81,100 @@ std::string tag_literal(const std::string& tag)
     return tag.empty() ? "Tag()" : "Tag(\"" + tag + "\")";
 }
 
-void check_slot(int slot, bool member_handler, Where where, Diagnostics& diagnostics)
+// The slot a kept name has; none for a name the compiler places.
+const NamedProcedure* kept_slot(std::string_view name)
 {
-    for (const NamedProcedure& named : named_procedures)
-        if (named.slot == slot && named.member_handler == member_handler)
-            diagnostics.error(where, std::string(member_handler ? "handler " : "form procedure ") +
-                                         std::to_string(slot) + " is " + std::string(named.name) +
-                                         "'s, which the compiler gives");
+    for (const NamedProcedure& kept : kept_procedure_slots)
+        if (kept.name == name)
+            return &kept;
+    return nullptr;
 }
+
+std::string kind_of(bool member_handler)
+{
+    return member_handler ? "handler" : "form procedure";
+}
+
+// Gives names their slots: a kept name its own, any other the lowest slot of
+// its kind that neither a kept name nor a slot stated by number holds.
+class SlotGiver
+{
+public:
+    explicit SlotGiver(Diagnostics& diagnostics) : diagnostics_(diagnostics)
+    {
+        for (const NamedProcedure& kept : kept_procedure_slots)
+            taken(kept.member_handler).insert(kept.slot);
+    }
+
+    // A slot stated by number: the names placed after it pass it by.
+    void numbered(int slot, bool member_handler) { taken(member_handler).insert(slot); }
+
+    // A slot stated by number must not be one that a name of this build holds.
+    void check_numbered(int slot, bool member_handler, Where where) const
+    {
+        for (const auto& [name, procedure] : given_)
+            if (procedure.slot == slot && procedure.member_handler == member_handler)
+                diagnostics_.error(where, kind_of(member_handler) + " " + std::to_string(slot) + " is " +
+                                              name + "'s, which the compiler gives");
+    }
+
+    void named(const std::string& name, bool member_handler, Where where, int& slot)
+    {
+        if (name == "count" || name == "named")
+            return diagnostics_.error(where, "'" + name + "' is a name of the slots' own header");
+        const NamedProcedure* kept = kept_slot(name);
+        ProcedureSlot first{name, 0, kept ? kept->member_handler : member_handler};
+        auto [given, fresh] = given_.try_emplace(name, first);
+        ProcedureSlot& procedure = given->second;
+        if (procedure.member_handler != member_handler)
+            return diagnostics_.error(where, "'" + name + "' names a " + kind_of(procedure.member_handler) +
+                                                 ", not a " + kind_of(member_handler));
+        if (fresh)
+            procedure.slot = kept ? kept->slot : free_slot(member_handler);
+        slot = procedure.slot;
+    }
+
+    // One past the highest slot that anything holds: the size of the program's table.
+    int count() const
+    {
+        int highest = -1;
+        for (const std::set<int>* taken : {&forms_, &handlers_})
+            if (!taken->empty())
+                highest = std::max(highest, *taken->rbegin());
+        return highest + 1;
+    }
+
+    // The names given, in the order of their slots, a slot's form procedure first.
+    std::vector<ProcedureSlot> given() const
+    {
+        std::vector<ProcedureSlot> out;
+        for (const auto& [name, procedure] : given_)
+            out.push_back(procedure);
+        std::sort(out.begin(), out.end(), [](const ProcedureSlot& a, const ProcedureSlot& b) {
+            return std::pair(a.slot, a.member_handler) < std::pair(b.slot, b.member_handler);
+        });
+        return out;
+    }
+
+private:
+    std::set<int>& taken(bool member_handler) { return member_handler ? handlers_ : forms_; }
+
+    int free_slot(bool member_handler)
+    {
+        // Slot 0 is a window's without a procedure; a handler may have it.
+        int slot = member_handler ? 0 : 1;
+        while (taken(member_handler).count(slot))
+            ++slot;
+        taken(member_handler).insert(slot);
+        return slot;
+    }
+
+    Diagnostics& diagnostics_;
+    std::set<int> forms_, handlers_;
+    std::map<std::string, ProcedureSlot> given_;
+};
 
 } // namespace
-
-std::optional<int> named_procedure_slot(std::string_view name, bool member_handler)
-{
-    for (const NamedProcedure& named : named_procedures)
-        if (named.name == name && named.member_handler == member_handler)
-            return named.slot;
-    return std::nullopt;
-}
 
 int card_window_number(const ArchiveCardSource& card)
 {
@@ -133,33 +210,29 @@ void expand_archive_cards(Build& build, Diagnostics& diagnostics)
 
 void resolve_procedure_slots(Forms& forms, Diagnostics& diagnostics)
 {
-    bool any = false;
-    auto named = [&](const std::string& name, bool member_handler, Where where, int& slot) {
-        if (name.empty())
-            return;
-        any = true;
-        if (auto found = named_procedure_slot(name, member_handler))
-            slot = *found;
-        else
-            diagnostics.error(where,
-                              std::string(member_handler ? "unknown handler '" : "unknown procedure '") +
-                                  name + "'");
+    SlotGiver slots(diagnostics);
+    auto each_numbered = [&](auto&& act) {
+        for (const WindowSource& window : forms.windows)
+            if (window.proc_name.empty() && window.proc_slot)
+                act(window.proc_slot, false, window.where);
+        for (const MemberTableSource& table : forms.members)
+            for (const MemberSource& member : table.members)
+                if (member.handler_name.empty() && member.handler_slot >= 0)
+                    act(member.handler_slot, true, member.where);
     };
+    each_numbered([&](int slot, bool member_handler, Where) { slots.numbered(slot, member_handler); });
     for (WindowSource& window : forms.windows)
-        named(window.proc_name, false, window.where, window.proc_slot);
+        if (!window.proc_name.empty())
+            slots.named(window.proc_name, false, window.where, window.proc_slot);
     for (MemberTableSource& table : forms.members)
         for (MemberSource& member : table.members)
-            named(member.handler_name, true, member.where, member.handler_slot);
-    if (!any)
-        return;
-    // A slot stated by number must not be one that the names take.
-    for (const WindowSource& window : forms.windows)
-        if (window.proc_name.empty())
-            check_slot(window.proc_slot, false, window.where, diagnostics);
-    for (const MemberTableSource& table : forms.members)
-        for (const MemberSource& member : table.members)
-            if (member.handler_name.empty())
-                check_slot(member.handler_slot, true, member.where, diagnostics);
+            if (!member.handler_name.empty())
+                slots.named(member.handler_name, true, member.where, member.handler_slot);
+    each_numbered([&](int slot, bool member_handler, Where where) {
+        slots.check_numbered(slot, member_handler, where);
+    });
+    forms.procedures = slots.given();
+    forms.procedure_count = slots.count();
 }
 
 OutputFile emit_archive_windows(const Build& build)
@@ -192,9 +265,21 @@ OutputFile emit_archive_windows(const Build& build)
         << "inline constexpr ArchiveWindows archive_windows_table[] = {\n"
         << rows.str() << "    {}, // keeps the table from being empty\n};\n\n"
         << "// The slots of the procedures that the compiler places.\nnamespace proc_slot {\n";
-    for (const NamedProcedure& named : named_procedures)
+    static const std::vector<ProcedureSlot> none;
+    const std::vector<ProcedureSlot>& procedures = build.forms ? build.forms->procedures : none;
+    for (const ProcedureSlot& named : procedures)
         out << "inline constexpr int32_t " << named.name << " = " << named.slot << ";\n";
-    out << "} // namespace proc_slot\n\n} // namespace velto\n";
+    out << "// The program's table holds this many slots.\ninline constexpr int32_t count = "
+        << (build.forms ? build.forms->procedure_count : 0) << ";\n\n"
+        << "// Every name, for the check that the program fills each slot its windows and members name.\n"
+        << "struct Named\n{\n    std::string_view name;\n    int32_t slot = 0;\n"
+        << "    bool member_handler = false; // else a form procedure\n};\n"
+        << "inline constexpr Named named[] = {\n";
+    for (const ProcedureSlot& named : procedures)
+        out << "    {\"" << named.name << "\", " << named.slot << (named.member_handler ? ", true" : "")
+            << "},\n";
+    out << "    {}, // keeps the table from being empty\n};\n} // namespace proc_slot\n\n} // namespace "
+           "velto\n";
     return {"resources/archive_windows.h", out.str()};
 }
 

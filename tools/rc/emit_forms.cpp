@@ -111,10 +111,11 @@ void write_bar_buttons(const ItemSource& item, std::set<std::string>& named, std
 }
 
 // A group's value is a mask with a bit for each button, in order: a radio
-// group's that of the button pressed, a check group's those checked.
+// group's that of the button pressed, a check group's those checked; a bar
+// enables its buttons by the same mask.
 void write_button_bits(const ItemSource& item, std::set<std::string>& named, std::ostream& out)
 {
-    if (item.kind != ItemKind::buttons || item.bar || item.buttons.empty() || item.buttons.size() > 32)
+    if (item.kind != ItemKind::buttons || item.buttons.empty() || item.buttons.size() > 32)
         return;
     auto write = [&](const std::string& name, uint32_t mask) {
         char value[16];

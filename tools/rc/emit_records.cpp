@@ -575,19 +575,23 @@ void write_tables(std::ostream& out, const Record& record, const std::vector<Des
     write_choice_names(out, descs);
     if (record.is_group)
         return;
-    std::vector<std::string> columns = record.columns;
+    std::vector<ListColumnSource> columns = record.columns;
     for (const Field& field : record.fields)
         if (columns.size() < 3 && record.columns.empty() && !field.tag.empty() && field.count == 1 &&
             (field.kind == Kind::text || field.kind == Kind::code))
-            columns.push_back(field.name);
+            columns.push_back({field.name});
     // A record with nothing tagged, kept whole, has neither columns nor exchange lines.
     if (columns.empty())
-        out << "    static constexpr std::span<const Tag> list_columns{};\n";
+        out << "    static constexpr std::span<const DefaultColumn> list_columns{};\n";
     else
-        out << "    static constexpr Tag list_columns[] = {";
-    for (size_t i = 0; i < columns.size(); ++i)
-        out << (i ? ", " : "") << tag_literal(record.field(columns[i])->tag)
-            << (i + 1 == columns.size() ? "};\n" : "");
+        out << "    static constexpr DefaultColumn list_columns[] = {";
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const ListColumnSource& column = columns[i];
+        out << (i ? ", " : "") << "{" << tag_literal(record.field(column.field)->tag);
+        if (column.described || column.width)
+            out << ", " << (column.described ? "true" : "false") << ", " << column.width;
+        out << "}" << (i + 1 == columns.size() ? "};\n" : "");
+    }
     std::vector<Column> exchange = exchange_columns(record, descs);
     if (exchange.empty()) {
         out << "    static constexpr std::span<const ExchangeColumn> exchange{};\n";

@@ -31,6 +31,7 @@ enum ItemFlagBits : uint16_t
     flag_hidden = 0x8000,
     flag_disabled = 0x4000,
     flag_focusable = 0x2000,
+    flag_ignores_keys = 0x0010,
 };
 
 constexpr uint16_t grid_data_bound = 0x8000, grid_fits_item = 0x0002;
@@ -164,8 +165,8 @@ void text_item_data(Built& b, const ItemSource& item, int index)
     for (size_t i = 0; i < item.fields.size(); ++i) {
         const EditFieldSource& f = item.fields[i];
         int top = static_cast<int>(i) * edit_pitch;
-        uint16_t flags =
-            field_return_is_tab | (f.prompt.empty() ? 0 : field_has_prompt) | (f.locked ? field_locked : 0);
+        uint16_t flags = (f.return_to_form ? 0 : field_return_is_tab) |
+                         (f.prompt.empty() ? 0 : field_has_prompt) | (f.locked ? field_locked : 0);
         b.area.i32(tag_value(f.tag))
             .rect(prompts, top, prompts + metrics::value_width(f.length) + 4, top + edit_height);
         b.area.i32(0).i32(f.digits ? digits_filter : 0).i16(f.length).i16(flags).i16(f.length);
@@ -307,6 +308,8 @@ uint16_t item_flags(const ItemSource& item)
         flags |= flag_hidden;
     if (item.disabled)
         flags |= flag_disabled;
+    if (item.ignores_keys)
+        flags |= flag_ignores_keys;
     return flags;
 }
 

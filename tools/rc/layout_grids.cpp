@@ -433,8 +433,8 @@ std::string description_tag(const Build& build, const std::string& archive)
     for (const auto& record : build.records) {
         if (record->tag != archive)
             continue;
-        for (const std::string& column : record->columns)
-            if (const Field* f = record->field(column); f && f->kind == Kind::text && !f->own_code)
+        for (const ListColumnSource& column : record->columns)
+            if (const Field* f = record->field(column.field); f && f->kind == Kind::text && !f->own_code)
                 return f->tag;
         for (const Field& f : record->fields)
             if (f.kind == Kind::text && !f.own_code && !f.tag.empty())

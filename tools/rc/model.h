@@ -61,6 +61,14 @@ enum class Kind
 
 struct Record;
 
+// A column a list shows until its user chooses: `field [described] [width N]`.
+struct ListColumnSource
+{
+    std::string field;
+    bool described = false; // the text of the record its code names, not the code
+    int width = 0;          // characters; 0 keeps the field's own
+};
+
 struct Field
 {
     Where where;
@@ -86,6 +94,10 @@ struct Field
     // A page's field that names only a field of the record its page takes its fields from
     // (its own name, or another after `=`): tag, type, width, caption and choices come from there.
     std::string inherits;
+    // A page's field declared in full that shows a field of its record in a form of its own
+    // (a part, a wider number, a tag's letters), or that is kept outside the record beside it,
+    // under one of its tags.
+    std::string shows, beside;
 
     // Resolved:
     int offset = 0;
@@ -150,7 +162,7 @@ struct Record
     // tags its other fields may reuse only with the same type, width and choices.
     std::string fields_from;
     std::vector<Key> keys;
-    std::vector<std::string> columns;
+    std::vector<ListColumnSource> columns;
     Where columns_where;
     std::vector<std::string> notes;
     std::string unit;

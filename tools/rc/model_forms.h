@@ -123,7 +123,8 @@ struct EditFieldSource
     std::string prompt;
     int length = 0;
     bool digits = false, locked = false;
-    int offset = 0; // in the record buffer, resolved
+    bool return_to_form = false; // Return goes to the form's buttons instead of the next field
+    int offset = 0;              // in the record buffer, resolved
 };
 
 struct AreaSource
@@ -153,6 +154,7 @@ struct ItemSource
     bool hidden = false, disabled = false, bound = false, closes = false, heads = false;
     bool across = false;            // buttons side by side in their rectangle, as in the bar
     bool fit = false;               // each button only as wide as its own text needs
+    bool ignores_keys = false;      // clicks only: its keys go on to the items after it
     int menu = 0;                   // a popup's menu, by number
     std::string menu_name;          // or by name
     int rows = 0, row_height = 17;  // a list's rows shown
@@ -255,21 +257,36 @@ struct ArchiveCardSource
     WindowSource card_window; // its options, as a window line states them
 };
 
-// The procedures whose slots are the compiler's: the archives' list and card
-// windows and the cards' member. The program puts its functions in them by
-// these names (`proc_slot::card_window`).
+struct ProcedureSlot
+{
+    std::string name;
+    int slot = 0;
+    bool member_handler = false;
+};
+
+// A procedure that windows or members name, and the slot the compiler gives it.
 struct NamedProcedure
 {
     std::string_view name;
     int slot;
     bool member_handler = false; // else a form procedure: a slot holds one of each
 };
-inline constexpr NamedProcedure named_procedures[] = {
-    {"archive_list", 1},
-    {"card_window", 2},
-    {"card_member", 3, true},
+// The slots that the program's procedures have always had, kept so that the
+// windows' and members' stored descriptions stay as they were. A name not
+// here takes the lowest slot of its kind that nothing else holds.
+inline constexpr NamedProcedure kept_procedure_slots[] = {
+    {"base_member", 0, true},    {"archive_list", 1},      {"card_window", 2},
+    {"card_member", 3, true},    {"config_form", 19},      {"label_window", 27},
+    {"register_headers", 28},    {"accounting_print", 33}, {"column_chooser", 38},
+    {"find_dialog", 39},         {"list_copy", 40},        {"fixed_codes", 42},
+    {"system_status", 43},       {"table_elements", 44},   {"archive_elements", 45},
+    {"procedures", 47},          {"extra_selections", 49}, {"connected_clients", 54},
+    {"column_options", 55},      {"xopl_config", 61},      {"notes_dialog", 62},
+    {"description_lines", 63},   {"description_text", 64}, {"kit_quantity", 65},
+    {"area_quantity", 66},       {"receipt_invoice", 67},  {"preview", 70},
+    {"page_jump", 71},           {"new_iban", 72},         {"allocation_dialog", 73},
+    {"installments_dialog", 74},
 };
-std::optional<int> named_procedure_slot(std::string_view name, bool member_handler);
 
 struct Forms
 {
@@ -279,7 +296,9 @@ struct Forms
     std::vector<ControlListSource> lists;
     std::vector<MemberTableSource> members;
     std::vector<ArchiveCardSource> cards;
-    std::string pool; // the coded-field rules, as stored
+    std::vector<ProcedureSlot> procedures; // the names used, in slot order
+    int procedure_count = 0;               // one past the highest slot held
+    std::string pool;                      // the coded-field rules, as stored
 };
 
 Forms& forms_of(Build& build);

@@ -334,7 +334,18 @@ void read_inherited(Cursor& cursor, const Line& line, Record& record, Field fiel
     record.fields.push_back(std::move(field));
 }
 
-// `[offset] name[count] type [TAG] ["caption"] [export Name] [default value]`, or `[offset] spare N`.
+// After `shows` or `beside`: the one field of the page's record that the field goes with.
+bool read_record_field_name(Cursor& cursor, const Record& record, const Field& field, std::string& into)
+{
+    auto name = cursor.take_if(is_name);
+    if (!name || !field.shows.empty() || !field.beside.empty())
+        return cursor.fail("the one field of " + record.fields_from + " that it shows or goes beside");
+    into = *name;
+    return true;
+}
+
+// `[offset] name[count] type [TAG] ["caption"] [export Name] [default value] [shows|beside field]`,
+// or `[offset] spare N`.
 void read_field(const Line& line, Record& record, Diagnostics& diagnostics)
 {
     Cursor cursor(line, diagnostics);
@@ -385,8 +396,15 @@ void read_field(const Line& line, Record& record, Diagnostics& diagnostics)
         } else if (cursor.take_word("default")) {
             if (!read_default(cursor, field))
                 return;
+        } else if (!record.fields_from.empty() && cursor.take_word("shows")) {
+            if (!read_record_field_name(cursor, record, field, field.shows))
+                return;
+        } else if (!record.fields_from.empty() && cursor.take_word("beside")) {
+            if (!read_record_field_name(cursor, record, field, field.beside))
+                return;
         } else {
-            return (void)cursor.fail("export or default");
+            return (void)cursor.fail(record.fields_from.empty() ? "export or default"
+                                                                : "export, default, shows or beside");
         }
     }
     // `tags` lines give the elements their own tags, a `per` line names the
@@ -602,6 +620,37 @@ void flatten(const Line& line, std::vector<Line>& out)
     out.insert(out.end(), lifted.begin(), lifted.end());
 }
 
+// `columns code name town`, a column's words after its field: `described` shows
+// the text of the record the code names, `width N` its characters.
+void read_columns(const Line& line, Record& record, Diagnostics& diagnostics)
+{
+    record.columns_where = line.where;
+    for (size_t i = 1; i < line.tokens.size(); ++i) {
+        const std::string& word = line.word(i);
+        if (word != "described" && word != "width") {
+            record.columns.push_back({word});
+            continue;
+        }
+        if (record.columns.empty()) {
+            diagnostics.error(line.where, "'" + word + "' follows the column it changes");
+            return;
+        }
+        ListColumnSource& column = record.columns.back();
+        if (word == "described") {
+            column.described = true;
+            continue;
+        }
+        std::optional<int64_t> width =
+            i + 1 < line.tokens.size() ? number_of(line.word(i + 1)) : std::nullopt;
+        if (!width || *width < 1 || *width > 255) {
+            diagnostics.error(line.where, "a column's width is 1 to 255 characters");
+            return;
+        }
+        column.width = static_cast<int>(*width);
+        ++i;
+    }
+}
+
 void read_record_body(const Line& head, Record& record, Diagnostics& diagnostics)
 {
     std::vector<Line> lines;
@@ -614,9 +663,7 @@ void read_record_body(const Line& head, Record& record, Diagnostics& diagnostics
         } else if (first == "key" && !record.is_group) {
             read_key(line, record, diagnostics);
         } else if (first == "columns" && !record.is_group) {
-            record.columns_where = line.where;
-            for (size_t i = 1; i < line.tokens.size(); ++i)
-                record.columns.push_back(line.word(i));
+            read_columns(line, record, diagnostics);
         } else if (first == "note" && line.has(1) && line.tokens[1].quoted) {
             record.notes.push_back(line.word(1));
         } else if (first == "id" && line.has(1) && is_tag(line.word(1))) {

@@ -101,6 +101,36 @@ bool is_camel(std::string_view word)
     return !word.empty() && word[0] >= 'A' && word[0] <= 'Z' && !is_tag(word);
 }
 
+enum class NameCase
+{
+    snake,
+    camel
+};
+
+// The head that grids, forms, windows and control lists share after their
+// keyword: a number from 1, then the declaration's name.
+struct Head
+{
+    int number = 0;
+    std::string name;
+};
+
+std::optional<Head> read_head(Words& words, std::string_view what, NameCase name_case = NameCase::snake)
+{
+    words.take();
+    auto number = words.number();
+    if (!number || *number < 1) {
+        words.fail("the " + std::string(what) + "'s number");
+        return std::nullopt;
+    }
+    bool camel = name_case == NameCase::camel;
+    if (words.quoted() || !(camel ? is_camel(words.peek()) : is_snake(words.peek()))) {
+        words.fail("the " + std::string(what) + "'s name in " + (camel ? "CamelCase" : "snake_case"));
+        return std::nullopt;
+    }
+    return Head{*number, words.take()};
+}
+
 // An item or a button tag: four characters of letters, digits and '_'.
 bool is_item_tag(std::string_view word)
 {
@@ -251,14 +281,11 @@ void read_grid(const Line& line, const std::string& unit, Build& build, Diagnost
     grid->where = line.where;
     grid->unit = unit;
     Words words(line, diagnostics);
-    words.take();
-    auto number = words.number();
-    if (!number || *number < 1)
-        return (void)words.fail("the grid's number");
-    grid->number = *number;
-    if (words.quoted() || !is_camel(words.peek()))
-        return (void)words.fail("the grid's name in CamelCase");
-    grid->name = words.take();
+    auto head = read_head(words, "grid", NameCase::camel);
+    if (!head)
+        return;
+    grid->number = head->number;
+    grid->name = head->name;
     while (!words.done()) {
         if (words.take("of")) {
             grid->of = words.take();
@@ -389,7 +416,7 @@ bool read_button(const Line& line, ItemSource& item, Diagnostics& diagnostics)
     return true;
 }
 
-// `FTAG "prompt" N [digits] [locked]`: a field of a text item.
+// `FTAG "prompt" N [digits] [locked] [return_to_form]`: a field of a text item.
 bool read_edit_field(const Line& line, ItemSource& item, Diagnostics& diagnostics)
 {
     Words words(line, diagnostics);
@@ -407,8 +434,10 @@ bool read_edit_field(const Line& line, ItemSource& item, Diagnostics& diagnostic
             field.digits = true;
         else if (words.take("locked"))
             field.locked = true;
+        else if (words.take("return_to_form"))
+            field.return_to_form = true;
         else
-            return words.fail("digits or locked");
+            return words.fail("digits, locked or return_to_form");
     item.fields.push_back(std::move(field));
     return true;
 }
@@ -459,11 +488,15 @@ bool read_item_word(Words& words, ItemSource& item)
         std::string_view word;
         bool ItemSource::*flag;
     };
-    static constexpr Switch switches[] = {
-        {"hidden", &ItemSource::hidden}, {"disabled", &ItemSource::disabled},
-        {"bar", &ItemSource::bar},       {"bound", &ItemSource::bound},
-        {"closes", &ItemSource::closes}, {"heads", &ItemSource::heads},
-        {"across", &ItemSource::across}, {"fit", &ItemSource::fit}};
+    static constexpr Switch switches[] = {{"hidden", &ItemSource::hidden},
+                                          {"disabled", &ItemSource::disabled},
+                                          {"bar", &ItemSource::bar},
+                                          {"bound", &ItemSource::bound},
+                                          {"closes", &ItemSource::closes},
+                                          {"heads", &ItemSource::heads},
+                                          {"across", &ItemSource::across},
+                                          {"fit", &ItemSource::fit},
+                                          {"ignores_keys", &ItemSource::ignores_keys}};
     for (const Switch& s : switches)
         if (words.take(s.word))
             return item.*s.flag = true;
@@ -567,15 +600,12 @@ void read_item(const Line& line, FormSource& form, Diagnostics& diagnostics)
 void read_form(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
 {
     Words words(line, diagnostics);
-    words.take();
+    auto head = read_head(words, "form");
+    if (!head)
+        return;
     FormSource form{line.where, unit};
-    auto number = words.number();
-    if (!number || *number < 1)
-        return (void)words.fail("the form's number");
-    form.number = *number;
-    if (words.quoted() || !is_snake(words.peek()))
-        return (void)words.fail("the form's name in snake_case");
-    form.name = words.take();
+    form.number = head->number;
+    form.name = head->name;
     if (words.quoted() || !is_item_tag(words.peek()))
         return (void)words.fail("the form's tag");
     form.tag = words.take();
@@ -641,20 +671,17 @@ bool read_window_options(Words& words, WindowSource& window)
     return true;
 }
 
-// `window N name "title" form name [proc N|name] [modal] [fixed] [at X Y] [size W H] [background N] [tag
+// `window N name "title" form name [proc name|N] [modal] [fixed] [at X Y] [size W H] [background N] [tag
 // TAG]`
 void read_window(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
 {
     Words words(line, diagnostics);
-    words.take();
+    auto head = read_head(words, "window");
+    if (!head)
+        return;
     WindowSource window{line.where, unit};
-    auto number = words.number();
-    if (!number || *number < 1)
-        return (void)words.fail("the window's number");
-    window.number = *number;
-    if (words.quoted() || !is_snake(words.peek()))
-        return (void)words.fail("the window's name in snake_case");
-    window.name = words.take();
+    window.number = head->number;
+    window.name = head->name;
     if (auto title = words.text())
         window.title = *title;
     if (!read_window_options(words, window))
@@ -765,15 +792,12 @@ std::optional<ControlRecordSource> read_control(const Line& line, Diagnostics& d
 void read_control_list(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
 {
     Words words(line, diagnostics);
-    words.take();
+    auto head = read_head(words, "control list");
+    if (!head)
+        return;
     ControlListSource list{line.where, unit};
-    auto number = words.number();
-    if (!number || *number < 1)
-        return (void)words.fail("the control list's number");
-    list.number = *number;
-    if (words.quoted() || !is_snake(words.peek()))
-        return (void)words.fail("the control list's name in snake_case");
-    list.name = words.take();
+    list.number = head->number;
+    list.name = head->name;
     if (!words.take("of") || words.done())
         return (void)words.fail("of and the form whose items it names");
     list.form = words.take();

@@ -278,9 +278,65 @@ private:
         for (Field& field : page.fields) {
             if (!field.inherits.empty())
                 inherit(field, *from);
+            else if (!field.shows.empty() || !field.beside.empty())
+                check_goes_with(field, *from);
             else if (const Field* stored = field_tagged(*from, field.tag))
                 check_agrees(field, *stored, *from);
         }
+    }
+
+    static bool has_tag(const Field& field, const std::string& tag)
+    {
+        return !tag.empty() && (field.tag == tag ||
+                                std::find(field.also.begin(), field.also.end(), tag) != field.also.end() ||
+                                std::find(field.element_tags.begin(), field.element_tags.end(), tag) !=
+                                    field.element_tags.end());
+    }
+
+    // The bytes of a number kept as a whole word; 0 for any other kind.
+    static int number_bytes(Kind kind)
+    {
+        switch (kind) {
+        case Kind::i16:
+        case Kind::choice:
+        case Kind::flags16:
+            return 2;
+        case Kind::i32:
+        case Kind::flags32:
+            return 4;
+        default:
+            return 0;
+        }
+    }
+
+    // What can agree between a field and the one it shows: a number shows a number no
+    // wider than itself, or one part of it under another of its tags; a text shows a
+    // number's bytes (a tag's letters) as wide as they are; else the type is the field's.
+    static bool can_show(const Field& page, const Field& stored)
+    {
+        int page_bytes = number_bytes(page.kind), stored_bytes = number_bytes(stored.kind);
+        if ((page.kind == Kind::i16 || page.kind == Kind::i32) && stored_bytes)
+            return page_bytes >= stored_bytes || !stored.also.empty(); // a part under one of its tags
+        if (page.kind == Kind::text && !page.own_code && stored_bytes)
+            return page.width == stored_bytes;
+        return page.kind == stored.kind && page.width == stored.width && page.target == stored.target &&
+               page.own_code == stored.own_code;
+    }
+
+    // A field that goes with one of the record's stands under one of its tags; one that shows
+    // it holds what it shows.
+    void check_goes_with(const Field& field, const Record& from)
+    {
+        const std::string& name = field.shows.empty() ? field.beside : field.shows;
+        const Field* stored = from.field(name);
+        if (!stored || stored->kind == Kind::spare)
+            return diagnostics_.error(field.where, "'" + name + "' is no field of " + from.name);
+        if (!has_tag(*stored, field.tag))
+            return diagnostics_.error(field.where, "the tag " + (field.tag.empty() ? "(none)" : field.tag) +
+                                                       " is none of " + from.name + "." + name + "'s");
+        if (!field.shows.empty() && !can_show(field, *stored))
+            diagnostics_.error(field.where, "a field of " + type_text(field) + " cannot show " + from.name +
+                                                "." + name + ", " + type_text(*stored));
     }
 
     void inherit(Field& field, const Record& from)
@@ -657,10 +713,15 @@ private:
     void check_columns(const Record& record)
     {
         // Columns are shown by tag, which header fields do not have.
-        for (const std::string& name : record.columns)
-            if (!record.field(name))
+        for (const ListColumnSource& column : record.columns) {
+            const Field* field = record.field(column.field);
+            if (!field)
                 diagnostics_.error(record.columns_where,
-                                   "unknown field '" + name + "' in the columns of " + record.name);
+                                   "unknown field '" + column.field + "' in the columns of " + record.name);
+            else if (column.described && field->kind != Kind::code)
+                diagnostics_.error(record.columns_where,
+                                   "'" + column.field + "' looks up no archive, so it has no description");
+        }
     }
 
     void check_keys(Record& record)

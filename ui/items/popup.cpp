@@ -29,6 +29,9 @@ namespace {
 constexpr Result reality_check = -666;
 constexpr int32_t text_indent = 13;
 constexpr size_t label_limit = 63;
+constexpr int32_t arrow_room = 16;
+// Popups of one column stand a row apart; a wider gap starts another.
+constexpr int32_t column_gap = 8;
 
 PopupMenuTracker tracker = nullptr;
 
@@ -80,7 +83,12 @@ void lay_out(PopupList* list)
     if (list->label.empty()) {
         list->label_rect = {-1, 0, -1, 0};
     } else {
-        label_right = list->box.left + width_of(list->label) + 5;
+        int32_t own = width_of(list->label);
+        // In a column the boxes start together, unless that leaves this one too narrow for its entries.
+        int32_t room = list->box.width() - list->column_label - 5 - 2;
+        int32_t label =
+            list->column_label > own && room >= list->widest + arrow_room ? list->column_label : own;
+        label_right = list->box.left + label + 5;
         list->label_rect = {list->box.left, list->box.top, label_right, list->box.bottom};
     }
     list->draw_box = {label_right, list->box.top, list->box.right - 2, list->box.bottom - 2};
@@ -242,6 +250,40 @@ void apply_enabled_mask(PopupItemState* popup, uint32_t mask)
         FMEnablePopupEntry(popup->list.get(), entry, mask & (1u << (entry - 1)), false);
 }
 
+// Popups written one after the other, one under another at the same left edge and as wide, form a
+// column, whose boxes start after its widest label instead of stepping with each label's length. A popup
+// written elsewhere at that place belongs to another page.
+int32_t column_label_width(FormRecord* form, const FormItem& self, const Rect& own_box, const FontSpec& font)
+{
+    auto box_of = [&](const FormItem& item) {
+        return &item == &self ? own_box : resolved_box(read_type_data(*form, item), item);
+    };
+    auto in_column = [&](const FormItem& item) {
+        if (item.type != item_popup)
+            return false;
+        Rect box = box_of(item);
+        return box.left == own_box.left && box.right == own_box.right;
+    };
+    auto self_at = std::ranges::find_if(form->items, [&](const FormItem& item) { return &item == &self; });
+    if (self_at == form->items.end())
+        return 0;
+    auto first = self_at, last = self_at;
+    while (first != form->items.begin() && in_column(*std::prev(first)) &&
+           box_of(*first).top - box_of(*std::prev(first)).bottom <= column_gap)
+        --first;
+    while (std::next(last) != form->items.end() && in_column(*std::next(last)) &&
+           box_of(*std::next(last)).top - box_of(*last).bottom <= column_gap)
+        ++last;
+    FontGuard guard(font);
+    int32_t widest = 0;
+    for (auto item = first; item != std::next(last); ++item) {
+        PopupItemState data = read_type_data(*form, *item);
+        std::string label = FMGetItemText(form, data.label, data.flags & popup_label_numbered);
+        widest = std::max(widest, label.empty() ? 0 : width_of(label.substr(0, label_limit)));
+    }
+    return widest;
+}
+
 void open(WindowId window, FormRecord* form, FormItem* item)
 {
     auto popup = std::make_shared<PopupItemState>(read_type_data(*form, *item));
@@ -253,6 +295,10 @@ void open(WindowId window, FormRecord* form, FormItem* item)
     popup->chosen = bound ? read_byte(form, *popup, chosen_byte) : popup->initial;
     popup->list = FMCreatePopupList(creation, label, popup->menu_number, popup->chosen,
                                     form->base_control_id + popup->id_offset);
+    if (!label.empty()) {
+        popup->list->column_label = column_label_width(form, *item, creation.box, popup->list->font);
+        lay_out(popup->list.get());
+    }
     item->state = popup;
     if (popup->flags & popup_enabled_in_record) {
         apply_enabled_mask(popup.get(), read_word(form, *popup, enabled_word));

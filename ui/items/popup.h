@@ -70,6 +70,7 @@ struct PopupList
     int32_t widest = 0; // the widest entry's text width plus 4
     int32_t command_id = 0;
     Rect label_rect{-1, 0, -1, 0};
+    int32_t column_label = 0; // the widest label of the popups it stands in a column with
     Rect draw_box;
     std::string label; // at most 63 characters
     // Cleared when the list goes, which may happen while its menu is up.

@@ -90,15 +90,9 @@ Result BankCardHandler::check_field(ArchiveDesc& desc, int page, const RecordIma
 {
     if (desc.kind != foreign)
         return ArchiveCard::check_field(desc, page, record, field);
-    std::optional<ForeignBankPageBuffer> typed = read_image<ForeignBankPageBuffer>(record);
+    std::optional<ForeignBankPageBuffer> typed = read_page<ForeignBankPageBuffer>(record);
     return field == ForeignBankPage::tags::code && typed && typed->code.empty() ? msg::code_not_found
                                                                                 : Result{0};
-}
-
-void BankCardHandler::put_defaults(ArchiveDesc& desc, int page, const RecordImage& record)
-{
-    if (desc.kind != foreign)
-        ArchiveCard::put_defaults(desc, page, record);
 }
 
 BankCardHandler& bank_card_handler()

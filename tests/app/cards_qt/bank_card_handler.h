@@ -23,9 +23,10 @@ public:
     int32_t kind_in_form(ArchiveDesc& desc, Param form_data) override;
     void kind_changed(ArchiveDesc& desc, int32_t kind) override;
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override;
-    void put_defaults(ArchiveDesc& desc, int page, const RecordImage& record) override;
 
 protected:
+    // The foreign page is laid out otherwise than the Italian one the checks and defaults are for.
+    bool first_page_is_typed(const ArchiveDesc& desc) const override { return desc.kind != foreign; }
     std::span<const PageCheck<BankPageBuffer>> checks() const override;
     void defaults(const PageEdit<BankPageBuffer>& edit) override;
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override;

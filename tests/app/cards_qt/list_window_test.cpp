@@ -351,8 +351,8 @@ TEST_F(FindWindow, FindNarrowsTheListAndAllRecordsRestoresIt)
 
 TEST_F(FindWindow, TheSecondPartialModeComesFirstWhenTheProgramPrefersIt)
 {
-    uint16_t flags = program_config().flags;
-    program_config().flags = static_cast<uint16_t>(flags | 0x8000); // prefers the second partial mode
+    auto flags = program_config().flags;
+    program_config().flags.set(ProgramConfig::Flags::find_prefers_second_partial);
     ASSERT_EQ(open_find_dialog(*desc), 0);
     Member* member = find_member();
     ASSERT_NE(member, nullptr);

@@ -107,9 +107,7 @@ public:
         if (page == 1)
             journal::with_header(kind, page_image(1), [](auto& header) { header = {}; });
         else
-            journal::with_kind(kind, [&](auto types) {
-                journal::put_page(page_image(2), typename decltype(types)::RowsPage::Buffer{});
-            });
+            journal::with_rows_page(kind, page_image(2), [](auto& rows, auto) { rows = {}; });
         told_preset(page);
     }
     RecordImage page_image(int page) override
@@ -144,9 +142,9 @@ protected:
     template <class Page, class Field>
     Result type_header(Field Page::*field, Tag tag, std::string_view code)
     {
-        Page page = journal::page_of<Page>(view->page_image(1));
+        Page page = read_page<Page>(view->page_image(1)).value();
         (page.*field).assign_cut(code);
-        journal::put_page(view->page_image(1), page);
+        EXPECT_TRUE(write_page(view->page_image(1), page));
         return view->type(1, tag);
     }
     Result type_account(size_t row, Tag field, std::string_view code)
@@ -177,10 +175,10 @@ protected:
     Result type_row_account(EntryKind kind, std::string_view code)
     {
         journal::with_kind(kind, [&](auto types) {
-            auto page = journal::page_of<typename decltype(types)::RowsPage::Buffer>(view->page_image(2));
+            auto page = read_page<typename decltype(types)::RowsPage::Buffer>(view->page_image(2)).value();
             if constexpr (requires { page[0].account; })
                 page[0].account.assign_cut(code);
-            journal::put_page(view->page_image(2), page);
+            EXPECT_TRUE(write_page(view->page_image(2), page));
         });
         return view->type(2, Tag("RNCP"), 1);
     }
@@ -332,8 +330,8 @@ TEST_F(JournalWindowTest, APartyBringsItsTermsAgentAndCounterAccount)
     add(second);
     add_causal("VEN", AccountingCausal::Kind::customer_invoice);
     start(EntryKind::vat_document);
-    auto shown = [&] { return journal::page_of<VatHeaderPageBuffer>(view->page_image(1)); };
-    auto first_row = [&] { return journal::page_of<VatRowsPage::Buffer>(view->page_image(2))[0]; };
+    auto shown = [&] { return read_page<VatHeaderPageBuffer>(view->page_image(1)).value(); };
+    auto first_row = [&] { return read_page<VatRowsPage::Buffer>(view->page_image(2)).value()[0]; };
 
     ASSERT_EQ(type_header(&VatHeaderPageBuffer::causal, Tag("MOCA"), "VEN"), 0);
     ASSERT_EQ(type_header(&VatHeaderPageBuffer::party, Tag("MOCF"), "C00001"), 0);
@@ -371,9 +369,9 @@ TEST_F(JournalWindowTest, AStoredEntryWithoutVatManagementShowsItsKindsDefault)
         desc->record_id = c.record_id;
         auto shown = [&](auto page) {
             page.vat_regime = c.stored;
-            journal::put_page(view->page_image(1), page);
+            EXPECT_TRUE(write_page(view->page_image(1), page));
             (void)view->type(1, Tag(), 0);
-            return journal::page_of<decltype(page)>(view->page_image(1)).vat_regime;
+            return read_page<decltype(page)>(view->page_image(1)).value().vat_regime;
         };
         Regime regime = c.kind == EntryKind::general        ? shown(GeneralHeaderPageBuffer{})
                         : c.kind == EntryKind::vat_document ? shown(VatHeaderPageBuffer{})

@@ -22,7 +22,7 @@ TEST(ProgramControls, EachValueLandsInItsFieldAndComesBack)
         std::function<bool(const ProgramConfig&)> stored;
     };
     const Case cases[] = {
-        {Tag("FBCK"), 1, [](const ProgramConfig& c) { return c.flags == (0x2 | 0x4000); }},
+        {Tag("FBCK"), 1, [](const ProgramConfig& c) { return c.flags.bits() == (0x2 | 0x4000); }},
         {Tag("FFON"), 4, [](const ProgramConfig& c) { return c.font_choice == 4; }},
         {Tag("MODU"), 0x2,
          [](const ProgramConfig& c) { return c.enabled_modules.bits() == (0x1FFF & ~0x1); }},

@@ -19,7 +19,7 @@ TEST(ConnectionBlocks, TheClientAndServerTakeTheirSettingsFromTheConfiguration)
 {
     ProgramConfig config;
     set_default_program_config(config);
-    config.flags = 0x4002;
+    config.flags.set(ProgramConfig::Flags::automatic_client_disconnect); // beside set_on_new
     config.database_port = 5123;
     config.database_pade = 77;
     config.automatic_backup = 1;

@@ -151,7 +151,7 @@ TEST(GridLabels, EachEditionRenamesOnlyItsOwnLayout)
     ProgramConfig partner{};
     partner.extra_flags.set_bits(0x10);
     ProgramConfig customer{};
-    customer.flags = 0x100;
+    customer.flags.set(ProgramConfig::Flags::customer_edition);
     struct Case
     {
         int32_t layout;

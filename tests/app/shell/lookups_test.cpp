@@ -191,7 +191,7 @@ TEST_F(Lookups, WarehouseCausalsSuitDocumentsAndDepositTitles)
     EXPECT_EQ(check_causal_for_doc_kind(3, returned), 0);
     EXPECT_EQ(check_causal_for_doc_kind(3, sale), msg::causal_unfit_for_document);
     EXPECT_EQ(check_causal_for_doc_kind(1, returned), 0);
-    program_config().flags |= 0x100;
+    program_config().flags.set(ProgramConfig::Flags::customer_edition);
     EXPECT_EQ(check_causal_for_doc_kind(5, returned), 0);
 
     WarehouseCausal others;

@@ -116,7 +116,7 @@ TEST_F(MenuBarTest, OptionsAndTheExpertFlagChangeTheBar)
     EXPECT_TRUE(menu_item_present(menu::item::COME));
     EXPECT_TRUE(menu_item_present(menu::item::INFO));
 
-    program_config().flags |= 0x100;
+    program_config().flags.set(ProgramConfig::Flags::customer_edition);
     program_config().extra_flags.set_bits(0x200);
     menu_settings().expert = true;
     rebuild_menus();

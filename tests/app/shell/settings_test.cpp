@@ -45,7 +45,7 @@ TEST_F(Settings, AFreshProfileIsMadeWithTheDefaultsWithoutComplaint)
     EXPECT_EQ(config.version, program_config_version);
     EXPECT_EQ(+config.max_clients, 16);
     EXPECT_EQ(+config.database_posz, 307200);
-    EXPECT_EQ(+config.flags, 2);
+    EXPECT_EQ(config.flags.bits(), uint16_t(ProgramConfig::Flags::set_on_new));
     EXPECT_EQ(+config.print_slots[3].lines_code, 5);
     EXPECT_EQ(+config.backup_reminder_days, 5);
     EXPECT_EQ(+config.cash_register_active, 0) << "a fresh profile opens no register port";

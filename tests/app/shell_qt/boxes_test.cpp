@@ -377,7 +377,23 @@ TEST_F(Boxes, TheServersBoxesAndPauseAnswerItsCallback)
     EXPECT_GE(slept.count(), 990);
 }
 
-TEST_F(Boxes, TheServersWaitBoxIsAnsweredAndItsClosingOfTheCompanyIsTold)
+// An archive whose first question was answered: the question would otherwise come
+// whenever the start is idle, on a loaded machine while the wait box is up.
+class ServerBoxes : public Boxes
+{
+protected:
+    void fill_archive() override
+    {
+        Boxes::fill_archive();
+        db::Found<SystemStatus> status = db::find_by_id<SystemStatus>(1);
+        ASSERT_TRUE(status);
+        SystemStatus handled = *status;
+        handled.flags.set(SystemStatus::Flags::new_company_handled);
+        ASSERT_GE(db::put(handled, 1), 0);
+    }
+};
+
+TEST_F(ServerBoxes, TheWaitBoxIsAnsweredAndItsClosingOfTheCompanyIsTold)
 {
     int32_t answer = -1;
     bool closed = false;

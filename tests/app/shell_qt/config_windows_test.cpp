@@ -206,7 +206,7 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
     // The next start reads what was stored.
     program_config() = testing::blank_record<ProgramConfig>();
     ASSERT_EQ(load_start_settings({}), 0);
-    EXPECT_EQ(program_config().flags & 0x4000, 0x4000);
+    EXPECT_TRUE(program_config().flags.has(ProgramConfig::Flags::automatic_client_disconnect));
     EXPECT_EQ(+program_config().max_clients, 24);
     EXPECT_EQ(static_cast<uint32_t>(program_config().server_address), 0xC0A80114u) << "192.168.1.20";
     EXPECT_EQ(read_program_texts().data_folder, data_folder) << "a long data folder comes back whole";

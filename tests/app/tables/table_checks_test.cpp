@@ -269,6 +269,10 @@ TEST_F(TableChecksTest, a_choice_of_split_locks_what_does_not_count)
     EXPECT_EQ(get_member(page, &PaymentTermsPageBuffer::vat_spread), TermsVatSpread::first)
         << "a new choice starts over";
     EXPECT_EQ(locked(Tag("CPIV")), false);
+    set_member(page, &PaymentTermsPageBuffer::vat_spread, TermsVatSpread::halved);
+    EXPECT_EQ(operate(PaymentTerms::tag, page, Tag("CPTC"), 1), 0);
+    EXPECT_EQ(get_member(page, &PaymentTermsPageBuffer::vat_spread), TermsVatSpread::halved)
+        << "the card remembers the choice: the same one again resets nothing";
 
     set_member(page, &PaymentTermsPageBuffer::taxable_spread, TermsTaxableSpread::by_percentages);
     EXPECT_EQ(operate(PaymentTerms::tag, page, Tag("CPIM"), 1), 0);

@@ -20,10 +20,12 @@ struct Outcome
 {
     int status = 0;
     std::string errors;
+    std::string generated; // the one generated file asked for
 };
 
-// Compiles `source` (as bad.vr) beside a valid record header.
-inline Outcome compile(const std::string& source)
+// Compiles `source` (as bad.vr) beside a valid record header; keeps the text
+// of the generated file `keep` names, if any.
+inline Outcome compile(const std::string& source, const std::string& keep = {})
 {
     fs::path folder = fs::temp_directory_path() / ("velto-rc-test-" + std::to_string(::getpid()));
     fs::create_directories(folder);
@@ -38,6 +40,12 @@ inline Outcome compile(const std::string& source)
     std::ostringstream text;
     text << in.rdbuf();
     run.errors = text.str();
+    if (!keep.empty()) {
+        std::ifstream kept(folder / "out" / keep);
+        std::ostringstream generated;
+        generated << kept.rdbuf();
+        run.generated = generated.str();
+    }
     fs::remove_all(folder);
     return run;
 }

@@ -69,6 +69,20 @@ const BadCase bad_cases[] = {
      "list 7 Kinds\n    one\nlist 8 Others\n    first\nrecord K DBKK size 28\n    26 kind choice:Kinds "
      "KKKI\ngrid 10 Page from K\n    kind choice:Others KKKI\n    row kind\n",
      8, "K.kind's, choice:Kinds, not choice:Others"},
+    {"a page's field under another tag than the field it shows",
+     "grid 10 Page from A\n    letters text 4 AANA shows blob\n    row letters\n", 2,
+     "the tag AANA is none of A.blob's"},
+    {"a page's number too narrow for the one it shows",
+     "record N DBNN size 32\n    26 word i32 NNWO\n    30 small i16 NNSM\ngrid 10 Page from N\n"
+     "    half i16 NNWO shows word\n    row half\n",
+     5, "a field of i16 cannot show N.word, i32"},
+    {"a page's text of another width than the number it shows",
+     "record N DBNN size 32\n    26 word i32 NNWO\n    30 small i16 NNSM\ngrid 10 Page from N\n"
+     "    letters text 3 NNWO shows word\n    row letters\n",
+     5, "a field of text 3 cannot show N.word, i32"},
+    {"a page's field beside a field its record lacks",
+     "grid 10 Page from A\n    font text 8 AANA beside nothing\n    row font\n", 2,
+     "'nothing' is no field of A"},
     {"a page naming a field its record lacks", "grid 10 Page from A\n    nome\n    row nome\n", 2,
      "'nome' is no field of A"},
     {"a page renaming a field its record lacks", "grid 10 Page from A\n    place = town\n    row place\n", 2,
@@ -191,11 +205,13 @@ const BadCase bad_cards[] = {
     {"a stray line under a card", "card DBAA \"A\"\n    list window 10 member 3\n    menu\n", 3,
      "the tag of the menu item"},
     {"a numbered slot that a named procedure takes",
-     "window 30 other \"B\" form a_card proc 2\ncard DBAA \"A\"\n    list window 10 member 3\n"
+     "window 30 other \"B\" form a_card proc 1\ncard DBAA \"A\"\n    list window 10 member 3\n"
      "    card member 4\n",
-     1, "form procedure 2 is card_window's"},
-    {"an unknown procedure", "window 30 other \"B\" form a_card proc nobody\n", 1,
-     "unknown procedure 'nobody'"},
+     1, "form procedure 1 is archive_list's"},
+    {"a handler's name as a window's procedure", "window 30 other \"B\" form a_card proc card_member\n", 1,
+     "'card_member' names a handler, not a form procedure"},
+    {"a procedure named as the slots' header's own", "window 30 other \"B\" form a_card proc count\n", 1,
+     "a name of the slots' own header"},
 };
 
 void expect_faults(std::span<const BadCase> cases, const std::string& before, int lines_before)
@@ -220,8 +236,36 @@ TEST(FormsCompiler, ACardsFaultsNameTheirLine)
     expect_faults(bad_cards, std::string(base) + card_base, base_lines + card_base_lines);
 }
 
+// A name the program's windows have always had keeps its slot; a new one takes
+// the lowest free slot of its kind, past those stated by number.
+TEST(FormsCompiler, NamedProceduresGetTheirSlots)
+{
+    Outcome run =
+        compile(std::string(base) + "form 21 a_card PAGE\n    text TITL \"T\"\n"
+                                    "window 30 one \"A\" form a_card proc 3\n"
+                                    "window 31 two \"B\" form a_card proc preview\n"
+                                    "window 32 three \"C\" form a_card proc fresh\n"
+                                    "window 33 four \"D\" form a_card proc fresh\n"
+                                    "members\n    1 APPL class -1\n        2 MBAS handler base_member\n"
+                                    "        3 MXAA handler watcher\n",
+                "resources/archive_windows.h");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    for (const char* line : {"base_member = 0;", "preview = 70;", "fresh = 4;", "watcher = 1;", "count = 75;",
+                             "{\"watcher\", 1, true},"})
+        EXPECT_NE(run.generated.find(line), std::string::npos) << line << "\n" << run.generated;
+}
+
 TEST(FormsCompiler, ValidGridsPass)
 {
+    // A page shows a record's numbers in forms of its own: a wider number, one part of
+    // it under another of its tags, a tag's letters; a text of its own goes beside one.
+    Outcome shown =
+        compile(std::string(base) +
+                "record N DBNN size 34\n    26 word i32 NNWO also NNW2\n    30 small i16 NNSM\n"
+                "    32 mode flags16 NNMO\ngrid 10 Page from N\n    letters text 4 NNWO shows word\n"
+                "    part i16 NNW2 shows word\n    wide i32 NNSM shows small\n"
+                "    name text 20 NNMO beside mode\n    row letters, part, wide\n    row name\n");
+    EXPECT_EQ(shown.status, 0) << shown.errors;
     // A wide text gets a narrower cell on several lines.
     Outcome run = compile(std::string(base) + "grid 10 Page of A\n    row name width 30 note code\n");
     EXPECT_EQ(run.status, 0) << run.errors;
