@@ -1,5 +1,6 @@
 #include "app/account_reports/account_reports_area.h"
 
+#include "app/account_reports/asset_register.h"
 #include "app/account_reports/general_journal.h"
 #include "app/account_reports/journal_entries_print.h"
 #include "app/account_reports/ledgers.h"
@@ -13,6 +14,7 @@ void register_account_reports_area()
     register_general_journal_window();
     register_journal_entries_window();
     register_trial_balance_window();
+    register_asset_register_window();
 }
 
 } // namespace velto

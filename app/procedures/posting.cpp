@@ -50,6 +50,17 @@ Result compose(const JournalEntry& master, std::span<const JournalRow> rows, Gen
 
 } // namespace
 
+Result post_registration_quietly(const JournalEntry& master, std::span<const JournalRow> rows)
+{
+    if (rows.empty())
+        return db::bad_argument;
+    GeneralCard card;
+    TRY(compose(master, rows, card));
+    if (Result checked = db::check_card(card, db::CheckFor::new_card); checked < 0)
+        return checked;
+    return db::add_card(card);
+}
+
 JournalEntry generated_entry(std::string_view causal, DayNumber date)
 {
     JournalEntry entry{};

@@ -28,5 +28,8 @@ JournalRow generated_row(std::string_view debit, std::string_view credit, const 
 // caller never takes an entry as posted that is not. Its cost and revenue
 // rows are allocated to cost centres by their accounts' rules.
 [[nodiscard]] Result post_registration(const JournalEntry& master, std::span<const JournalRow> rows);
+// The same, checked and written with no cost-centre movement and nothing
+// shown: for the closing and opening entries, whose caller reports a failure.
+[[nodiscard]] Result post_registration_quietly(const JournalEntry& master, std::span<const JournalRow> rows);
 
 } // namespace velto

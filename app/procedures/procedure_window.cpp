@@ -51,7 +51,8 @@ const ProcedureWindow* procedure_of(FormRecord* form)
 
 bool takes_input(WindowId window, FormRecord* form, const ProcedureWindow& p)
 {
-    return form_grid(window, form, procedure_grid) && (!p.has_kind || is_definitive(form));
+    return form_grid(window, form, procedure_grid) && !p.grid_shows_only &&
+           (!p.has_kind || is_definitive(form));
 }
 
 void open_window(WindowId window, FormRecord* form, const ProcedureWindow& p)

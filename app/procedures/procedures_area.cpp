@@ -128,6 +128,7 @@ void register_procedures_area()
                           .option_changed = show_entry_date_state});
     register_command(Tag("VREC"), CommandGate::needs_right, check_customer_exposure);
     register_command(Tag("CKPA"), CommandGate::needs_right, check_open_items_against_journal);
+    register_year_end_windows();
 }
 
 } // namespace velto

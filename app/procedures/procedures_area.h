@@ -6,5 +6,7 @@
 namespace velto {
 
 void register_procedures_area();
+// The year end's: zeroing, closing and opening balance, new fiscal year.
+void register_year_end_windows();
 
 } // namespace velto

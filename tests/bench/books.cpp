@@ -6,11 +6,13 @@
 // kept totals (the customers come in through their summary account), one
 // revenue account's ledger of the year, and the same trial balance worked out
 // from the rows up to a date. Each is read back against ledger's answer to the
-// same question, so that a fast wrong report cannot pass.
+// same question, so that a fast wrong report cannot pass. Then the new fiscal
+// year on copies of the archive, against SQLite alone reading the same file.
 
 #include "app/account_reports/ledgers.h"
 #include "app/account_reports/trial_balance.h"
 #include "app/print/destination.h"
+#include "app/procedures/new_fiscal_year.h"
 #include "app/shell/company.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
@@ -27,6 +29,7 @@
 #include "records/journal_row.h"
 #include "records/journal_row_forms.h"
 #include "records/ledger_account.h"
+#include "records/system_status.h"
 #include "resources/program_resources.h"
 
 #include <algorithm>
@@ -260,6 +263,79 @@ Result print_year_ledger(std::string_view code)
     options.range.from_date = year_start;
     options.range.to_date = year_end;
     return print_ledgers(options);
+}
+
+// ---- The new fiscal year against a bare scan ----
+
+// Seconds from opening a copy of the archive to its new year committed; negative when it fails.
+double timed_new_year(const std::string& archive, const std::string& copy)
+{
+    std::filesystem::copy_file(archive, copy, std::filesystem::copy_options::overwrite_existing);
+    FileSpec file;
+    if (failed(FAPathToFileSpec(&file, copy, true)))
+        return -1;
+    auto start = Clock::now();
+    if (failed(open_archive(false, &file)))
+        return -1;
+    Result created = create_new_fiscal_year();
+    double seconds = seconds_since(start);
+    bool two_years = company_state().status.flags.has(SystemStatus::Flags::two_years_open);
+    (void)unload_archive();
+    db::Server::instance().unload();
+    std::filesystem::remove(copy);
+    return failed(created) || !two_years || !shown_messages().empty() ? -1 : seconds;
+}
+
+// Seconds that SQLite alone takes to open the same file and read every
+// record of every archive in it once, the journal's entries and rows included.
+double timed_bare_scan(const std::string& archive)
+{
+    auto start = Clock::now();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(archive.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return -1;
+    std::vector<std::string> tables;
+    sqlite3_stmt* names = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name LIKE 'records_%'",
+                       -1, &names, nullptr);
+    while (sqlite3_step(names) == SQLITE_ROW)
+        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(names, 0)));
+    sqlite3_finalize(names);
+    int64_t bytes = 0;
+    for (const std::string& table : tables) {
+        sqlite3_stmt* scan = nullptr;
+        sqlite3_prepare_v2(db, ("SELECT rid, data FROM " + table).c_str(), -1, &scan, nullptr);
+        while (sqlite3_step(scan) == SQLITE_ROW)
+            bytes += sqlite3_column_bytes(scan, 1) + sqlite3_column_int64(scan, 0) % 2;
+        sqlite3_finalize(scan);
+    }
+    sqlite3_close(db);
+    return bytes > 0 ? seconds_since(start) : -1;
+}
+
+struct Spread
+{
+    double median = -1, low = -1, high = -1;
+};
+
+Spread spread_of(std::vector<double> runs)
+{
+    std::sort(runs.begin(), runs.end());
+    if (runs.empty() || runs.front() < 0)
+        return {};
+    return {runs[runs.size() / 2], runs.front(), runs.back()};
+}
+
+// Five of each, one after the other, so that a slow spell of the machine
+// falls on both; the medians compared, the spread shown.
+std::pair<Spread, Spread> new_year_against_scan(const std::string& archive, const std::string& copy)
+{
+    std::vector<double> new_year, scan;
+    for (int run = 0; run < 5; ++run) {
+        scan.push_back(timed_bare_scan(archive));
+        new_year.push_back(timed_new_year(archive, copy));
+    }
+    return {spread_of(new_year), spread_of(scan)};
 }
 
 // ---- Our reports against ledger's ----
@@ -514,6 +590,7 @@ int main()
         timed_report(archive_spec, path("ledger.txt"), [] { return print_year_ledger(ledger_account); });
     double dated =
         timed_report(archive_spec, path("dated.txt"), [] { return print_trial_balance_up_to(up_to); });
+    auto [new_year, bare_scan] = new_year_against_scan(archive.file, path("next-year.vtqm"));
     double our_peak = peak_mb(RUSAGE_SELF);
     if (kept < 0)
         return velto::bench::stopped("books", "the trial balance from the kept totals");
@@ -521,6 +598,8 @@ int main()
         return velto::bench::stopped("books", "the account's ledger");
     if (dated < 0)
         return velto::bench::stopped("books", "the trial balance to a date");
+    if (new_year.median < 0 || bare_scan.median < 0)
+        return velto::bench::stopped("books", "the new fiscal year");
 
     std::string journal = path("books.ledger");
     write_journal(journal, entries + 2 * durable);
@@ -559,6 +638,12 @@ int main()
     ok &= report("books: one durable entry in the full archive, ms", full_ms,
                  std::min(bare_ms * 5, empty_ms * 1.5));
     ok &= report("books: peak memory, MB", our_peak, ledger_peak / 2);
+    ok &= report("books: the new fiscal year, median of 5, s", new_year.median, bare_scan.median * 10);
+    report_figure("books: the new fiscal year, fastest, s", new_year.low);
+    report_figure("books: the new fiscal year, slowest, s", new_year.high);
+    report_figure("books: bare SQLite scan, median of 5, s", bare_scan.median);
+    report_figure("books: bare SQLite scan, fastest, s", bare_scan.low);
+    report_figure("books: bare SQLite scan, slowest, s", bare_scan.high);
     report_figure("books: one durable entry in a new archive, ms", empty_ms);
     report_figure("books: one bare SQLite commit, ms", bare_ms);
     report_figure("books: the archive, MB", archive_mb);

@@ -1,0 +1,27 @@
+#pragma once
+// The register of depreciable assets ("Registro dei Beni Ammortizzabili"):
+// for each asset its purchase and every movement, each depreciation in its
+// normal, anticipated and accelerated shares, with the value, the fund, the
+// part that can never be depreciated and the residual each line leaves.
+
+#include "platform/core/error.h"
+
+#include <cstdint>
+#include <string>
+
+namespace velto {
+
+struct AssetRegisterOptions
+{
+    int32_t from_asset = 0, to_asset = 0; // 0: open
+    std::string from_category, to_category;
+    bool same_page = false;   // the next asset follows on the page, not on a new one
+    bool every_asset = false; // sold and eliminated ones too, without movements in the year
+};
+
+// 0, print_stopped, or why nothing was printed.
+Result print_asset_register(const AssetRegisterOptions& options);
+
+void register_asset_register_window();
+
+} // namespace velto
