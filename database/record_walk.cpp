@@ -24,7 +24,7 @@ Result Server::each_record(Tag tag, int32_t company, const RecordVisit& visit)
     Bytes record;
     while (walk->step()) {
         int32_t id = id_of_row_key(walk->integer(0));
-        TRY(expand_bytes(walk->blob(1), record));
+        TRY(expand_checked(walk->blob(1), record));
         record.resize(context.desc->record_size, '\0');
         if (!context.desc->company_parts.empty())
             TRY(read_figures(context, id, record));
