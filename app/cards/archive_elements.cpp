@@ -36,21 +36,21 @@ namespace items = item::archive_elements;
 
 namespace {
 
-// buts, for a field: a bit each from the first.
+// buts, for a field.
 enum FieldButton : int32_t
 {
-    button_accept = 1,
-    button_cancel,
-    button_add,
-    button_search,
-    button_next_archive,
+    button_accept = items::acce_button,
+    button_cancel = items::esca_button,
+    button_add = items::aggi_button,
+    button_search = items::trov_button,
+    button_next_archive = items::altr_button,
 };
 // fbut, for a card.
 enum CardButton : int32_t
 {
-    card_button_show = 1,
-    card_button_cancel,
-    card_button_search,
+    card_button_show = items::cons_button,
+    card_button_cancel = items::fesc_button,
+    card_button_search = items::ftro_button,
 };
 
 constexpr size_t search_width = 40;
@@ -93,11 +93,6 @@ Tag current_archive()
     return state.request.archives.at(state.current);
 }
 
-constexpr uint32_t bit(int32_t button)
-{
-    return 1u << (button - 1);
-}
-
 int32_t selected_row(WindowId window, FormRecord* form)
 {
     return selected_list_row(window, form, items::list);
@@ -113,16 +108,15 @@ void update_buttons(WindowId window, FormRecord* form)
 {
     bool chosen = row_chosen(window, form);
     if (for_card()) {
-        uint32_t mask =
-            bit(card_button_cancel) | bit(card_button_search) | (chosen ? bit(card_button_show) : 0);
+        uint32_t mask = items::fesc_bit | items::ftro_bit | (chosen ? items::cons_bit : 0);
         (void)FMSendItemMessage(window, form, items::fbut, WEnableParts, 0, static_cast<Param>(mask));
         return;
     }
-    uint32_t mask = bit(button_cancel) | bit(button_add) | (lists_open_items() ? 0 : bit(button_search));
+    uint32_t mask = items::esca_bit | items::aggi_bit | (lists_open_items() ? 0 : items::trov_bit);
     if (elements().request.archives.size() > 1)
-        mask |= bit(button_next_archive);
+        mask |= items::altr_bit;
     if (chosen)
-        mask |= bit(button_accept);
+        mask |= items::acce_bit;
     (void)FMSendItemMessage(window, form, items::buts, WEnableParts, 0, static_cast<Param>(mask));
 }
 

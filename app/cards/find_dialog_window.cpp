@@ -23,9 +23,9 @@ namespace {
 
 enum FindButton : int32_t
 {
-    button_find = 1,
-    button_cancel,
-    button_more_conditions,
+    button_find = items::ok_button,
+    button_cancel = items::esca_button,
+    button_more_conditions = items::sele_button,
 };
 
 struct FindDialog

@@ -32,11 +32,11 @@ namespace {
 
 enum ElementButton : int32_t
 {
-    button_choose = 1,
-    button_close,
-    button_search,
-    button_new,
-    button_all,
+    button_choose = items::sceg_button,
+    button_close = items::esca_button,
+    button_search = items::cerc_button,
+    button_new = items::nuov_button,
+    button_all = items::tutt_button,
 };
 
 struct ElementList
@@ -65,12 +65,11 @@ int32_t selected_row(WindowId window, FormRecord* form)
 void update_buttons(WindowId window, FormRecord* form)
 {
     const ArchiveDesc& copy = *element_list().copy;
-    auto bit = [](ElementButton button) { return 1u << (button - 1); };
-    uint32_t mask = bit(button_close) | bit(button_search) | bit(button_new);
+    uint32_t mask = items::esca_bit | items::cerc_bit | items::nuov_bit;
     if (selected_row(window, form) > 0)
-        mask |= bit(button_choose);
+        mask |= items::sceg_bit;
     if (copy.sel_count >= 0)
-        mask |= bit(button_all);
+        mask |= items::tutt_bit;
     (void)FMSendItemMessage(window, form, items::buts, WEnableParts, 0, static_cast<Param>(mask));
 }
 

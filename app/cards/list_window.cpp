@@ -49,22 +49,18 @@ namespace items = item::archive_list;
 
 namespace {
 
-// The buttons of _IDX, a bit each from the first.
+// The buttons of _IDX.
 enum ListButton : int32_t
 {
-    button_new = 1,
-    button_open,
-    button_delete,
-    button_find,
-    button_all,
-    button_columns, // the column chooser
-    button_print,   // a configuration table's records
-    button_copy,    // the list's copy beside it
+    button_new = items::nuov_button,
+    button_open = items::apri_button,
+    button_delete = items::elim_button,
+    button_find = items::trov_button,
+    button_all = items::tutt_button,
+    button_columns = items::fiel_button, // the column chooser
+    button_print = items::stam_button,   // a configuration table's records
+    button_copy = items::copy_button,    // the list's copy beside it
 };
-constexpr uint32_t bit(ListButton button)
-{
-    return 1u << (button - 1);
-}
 
 constexpr int32_t cell_inset = 4;
 constexpr Color header_fill = rgb(236, 236, 236);
@@ -253,17 +249,17 @@ bool is_printable_table(const ArchiveDesc& desc)
 
 void update_buttons(WindowId window, FormRecord* form, const ArchiveDesc& desc)
 {
-    uint32_t mask = bit(button_new) | bit(button_find) | bit(button_columns);
+    uint32_t mask = items::nuov_bit | items::trov_bit | items::fiel_bit;
     if (desc.sel_count >= 0)
-        mask |= bit(button_all);
+        mask |= items::tutt_bit;
     if (desc.list_pos > 0 && desc.list_pos <= desc.list_count)
-        mask |= bit(button_open) | bit(button_delete);
+        mask |= items::apri_bit | items::elim_bit;
     if (is_printable_table(desc))
-        mask |= bit(button_print);
+        mask |= items::stam_bit;
     if (fixed_table(desc.tag))
-        mask &= ~(bit(button_new) | bit(button_delete));
+        mask &= ~(items::nuov_bit | items::elim_bit);
     if (desc.copy_form_tag != Tag())
-        mask |= bit(button_copy);
+        mask |= items::copy_bit;
     (void)FMSendItemMessage(window, form, items::idx, WEnableParts, 0, static_cast<Param>(mask));
 }
 
