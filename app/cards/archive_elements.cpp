@@ -36,23 +36,6 @@ namespace items = item::archive_elements;
 
 namespace {
 
-// buts, for a field.
-enum FieldButton : int32_t
-{
-    button_accept = items::acce_button,
-    button_cancel = items::esca_button,
-    button_add = items::aggi_button,
-    button_search = items::trov_button,
-    button_next_archive = items::altr_button,
-};
-// fbut, for a card.
-enum CardButton : int32_t
-{
-    card_button_show = items::cons_button,
-    card_button_cancel = items::fesc_button,
-    card_button_search = items::ftro_button,
-};
-
 constexpr size_t search_width = 40;
 constexpr int32_t right_add = 1;
 
@@ -288,19 +271,19 @@ void open_new_record(Tag tag)
 void field_button(WindowId window, FormRecord* form, int32_t number)
 {
     switch (number) {
-    case button_accept:
+    case items::acce_button:
         accept(window, form);
         break;
-    case button_cancel:
+    case items::esca_button:
         form->close_request = 1;
         break;
-    case button_add:
+    case items::aggi_button:
         add_record(form);
         break;
-    case button_search:
+    case items::trov_button:
         search(window, form);
         break;
-    case button_next_archive:
+    case items::altr_button:
         next_archive(window, form);
         break;
     }
@@ -308,11 +291,11 @@ void field_button(WindowId window, FormRecord* form, int32_t number)
 
 void card_button(WindowId window, FormRecord* form, int32_t number)
 {
-    if (number == card_button_show)
+    if (number == items::cons_button)
         show_in_card(window, form);
-    else if (number == card_button_cancel)
+    else if (number == items::fesc_button)
         form->close_request = 1;
-    else if (number == card_button_search)
+    else if (number == items::ftro_button)
         search(window, form);
 }
 

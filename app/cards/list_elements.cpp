@@ -30,15 +30,6 @@ namespace items = item::table_elements;
 
 namespace {
 
-enum ElementButton : int32_t
-{
-    button_choose = items::sceg_button,
-    button_close = items::esca_button,
-    button_search = items::cerc_button,
-    button_new = items::nuov_button,
-    button_all = items::tutt_button,
-};
-
 struct ElementList
 {
     ArchiveDesc* table = nullptr;
@@ -177,19 +168,19 @@ void button_pressed(WindowId window, FormRecord* form, int32_t number)
 {
     ElementList& state = element_list();
     switch (number) {
-    case button_choose:
+    case items::sceg_button:
         choose(window, form);
         break;
-    case button_close:
+    case items::esca_button:
         form->close_request = 1;
         break;
-    case button_search:
+    case items::cerc_button:
         search(window, form);
         break;
-    case button_new:
+    case items::nuov_button:
         add_element(form);
         break;
-    case button_all:
+    case items::tutt_button:
         drop_list_selection(*state.copy);
         show_rows(window, form);
         break;
