@@ -25,8 +25,7 @@ namespace {
 using Level = LedgerAccount::Level;
 using business::AccountKind;
 
-inline constexpr Tag kind_popup{"TIPO"}, extra_buttons{"xbut"};
-inline constexpr int32_t ledger_button = 1;
+inline constexpr Tag kind_popup{"TIPO"}, extra_buttons = item::account_card::xbut;
 inline constexpr int32_t all_kinds = 0xFFFF; // every entry of the kind popup
 inline constexpr int32_t code_length = 10;
 
@@ -264,7 +263,7 @@ public:
 private:
     static void enable_ledger(const ArchiveDesc& desc, bool on)
     {
-        send_card_control(desc, extra_buttons, WEnableParts, 0, on ? 1 << (ledger_button - 1) : 0);
+        send_card_control(desc, extra_buttons, WEnableParts, 0, on ? item::account_card::part_bit : 0);
     }
     // The ledger needs the user's right to ledgers, whatever the window.
     static void show_ledger(ArchiveDesc& desc)

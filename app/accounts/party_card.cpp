@@ -47,7 +47,7 @@ inline constexpr Tag credit_label{"FIDO"}, iban_dialog{"IBAN"};
 inline constexpr int32_t italy = 112, home_country_index = 9;
 inline constexpr int16_t supplier_positions = 5; // a supplier's summary accounts follow the customers'
 
-// The extra buttons, as bits of their enable mask; each stands alone in the window.
+// The extra buttons, as bits of the set the card's state offers.
 enum ExtraButton : int32_t
 {
     ledger_button = 1,
@@ -61,20 +61,31 @@ constexpr int32_t bit(ExtraButton button)
 {
     return 1 << (button - 1);
 }
-constexpr Tag extra_buttons[] = {Tag("PART"), Tag("LIPA"), Tag("ORDI"),
-                                 Tag("LISC"), Tag("IBAN"), Tag("MAIL")};
-
-void enable_extra_buttons(const ArchiveDesc& desc, int32_t mask)
+// Each stands alone in a group of its own in the window, in the order above.
+struct ExtraButtonGroup
 {
-    for (size_t i = 0; i < std::size(extra_buttons); ++i)
-        send_card_control(desc, extra_buttons[i], WEnableParts, 0, (mask >> i) & 1);
+    Tag group;
+    uint32_t button_bit; // the button's bit in its group's enable mask
+};
+namespace extra = item::customer_card;
+constexpr ExtraButtonGroup extra_buttons[] = {{extra::part, extra::part_bit}, {extra::lipa, extra::lipa_bit},
+                                              {extra::ordi, extra::ordi_bit}, {extra::lisc, extra::lisc_bit},
+                                              {extra::iban, extra::iban_bit}, {extra::mail, extra::mail_bit}};
+
+void enable_extra_buttons(const ArchiveDesc& desc, int32_t offered)
+{
+    for (size_t i = 0; i < std::size(extra_buttons); ++i) {
+        bool on = (offered >> i) & 1;
+        send_card_control(desc, extra_buttons[i].group, WEnableParts, 0,
+                          on ? extra_buttons[i].button_bit : 0);
+    }
 }
 
 // The button of a control's tag, 0 for another control.
 int extra_button_of(Tag control)
 {
     for (size_t i = 0; i < std::size(extra_buttons); ++i)
-        if (extra_buttons[i] == control)
+        if (extra_buttons[i].group == control)
             return static_cast<int>(i) + 1;
     return 0;
 }

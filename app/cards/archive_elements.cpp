@@ -36,23 +36,6 @@ namespace items = item::archive_elements;
 
 namespace {
 
-// buts, for a field: a bit each from the first.
-enum FieldButton : int32_t
-{
-    button_accept = 1,
-    button_cancel,
-    button_add,
-    button_search,
-    button_next_archive,
-};
-// fbut, for a card.
-enum CardButton : int32_t
-{
-    card_button_show = 1,
-    card_button_cancel,
-    card_button_search,
-};
-
 constexpr size_t search_width = 40;
 constexpr int32_t right_add = 1;
 
@@ -93,11 +76,6 @@ Tag current_archive()
     return state.request.archives.at(state.current);
 }
 
-constexpr uint32_t bit(int32_t button)
-{
-    return 1u << (button - 1);
-}
-
 int32_t selected_row(WindowId window, FormRecord* form)
 {
     return selected_list_row(window, form, items::list);
@@ -113,16 +91,15 @@ void update_buttons(WindowId window, FormRecord* form)
 {
     bool chosen = row_chosen(window, form);
     if (for_card()) {
-        uint32_t mask =
-            bit(card_button_cancel) | bit(card_button_search) | (chosen ? bit(card_button_show) : 0);
+        uint32_t mask = items::fesc_bit | items::ftro_bit | (chosen ? items::cons_bit : 0);
         (void)FMSendItemMessage(window, form, items::fbut, WEnableParts, 0, static_cast<Param>(mask));
         return;
     }
-    uint32_t mask = bit(button_cancel) | bit(button_add) | (lists_open_items() ? 0 : bit(button_search));
+    uint32_t mask = items::esca_bit | items::aggi_bit | (lists_open_items() ? 0 : items::trov_bit);
     if (elements().request.archives.size() > 1)
-        mask |= bit(button_next_archive);
+        mask |= items::altr_bit;
     if (chosen)
-        mask |= bit(button_accept);
+        mask |= items::acce_bit;
     (void)FMSendItemMessage(window, form, items::buts, WEnableParts, 0, static_cast<Param>(mask));
 }
 
@@ -294,19 +271,19 @@ void open_new_record(Tag tag)
 void field_button(WindowId window, FormRecord* form, int32_t number)
 {
     switch (number) {
-    case button_accept:
+    case items::acce_button:
         accept(window, form);
         break;
-    case button_cancel:
+    case items::esca_button:
         form->close_request = 1;
         break;
-    case button_add:
+    case items::aggi_button:
         add_record(form);
         break;
-    case button_search:
+    case items::trov_button:
         search(window, form);
         break;
-    case button_next_archive:
+    case items::altr_button:
         next_archive(window, form);
         break;
     }
@@ -314,11 +291,11 @@ void field_button(WindowId window, FormRecord* form, int32_t number)
 
 void card_button(WindowId window, FormRecord* form, int32_t number)
 {
-    if (number == card_button_show)
+    if (number == items::cons_button)
         show_in_card(window, form);
-    else if (number == card_button_cancel)
+    else if (number == items::fesc_button)
         form->close_request = 1;
-    else if (number == card_button_search)
+    else if (number == items::ftro_button)
         search(window, form);
 }
 

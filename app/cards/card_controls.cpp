@@ -34,14 +34,6 @@ void repaint_card_page(CardView& view, int page)
         (void)FMSendItemMessage(view.window_id(), view.window_form(), card_page_tag(page), WRedraw, 0, 0);
 }
 
-Result short_page_image(size_t length, size_t wanted)
-{
-    std::string text =
-        "a page or row of " + std::to_string(length) + " bytes taken for a type of " + std::to_string(wanted);
-    (void)report_error(short_page_refused, Tag("PAGE"), text, 0);
-    return short_page_refused;
-}
-
 bool is_unlock_key(int32_t modifiers, int32_t character)
 {
     constexpr int32_t arrow_up = 30;

@@ -26,8 +26,26 @@ namespace velto {
 
 namespace {
 
-inline constexpr Tag page{"FM01"}, buttons{"buts"};
-inline constexpr int32_t button_save = 1, button_cancel = 2, button_print = 3;
+inline constexpr Tag page{"FM01"};
+
+// Every dialog's bar starts with Save and Cancel; the notes' adds Print.
+namespace bar = item::notes_dialog;
+static_assert(item::description_lines::save_button == bar::save_button &&
+              item::description_lines::esca_button == bar::esca_button);
+static_assert(item::description_text::save_button == bar::save_button &&
+              item::description_text::esca_button == bar::esca_button);
+static_assert(item::kit_quantity::save_button == bar::save_button &&
+              item::kit_quantity::esca_button == bar::esca_button);
+static_assert(item::area_quantity::save_button == bar::save_button &&
+              item::area_quantity::esca_button == bar::esca_button);
+static_assert(item::receipt_invoice::save_button == bar::save_button &&
+              item::receipt_invoice::esca_button == bar::esca_button);
+
+// The descriptive rows' check boxes, one a print flag, each button's bit the flag's own.
+namespace flags = item::description_lines;
+static_assert(flags::pror_bit == print_on_order && flags::prdt_bit == print_on_delivery_note &&
+              flags::prft_bit == print_on_invoice && flags::prli_bit == print_on_price_list);
+static_assert(item::description_text::flag_all == flags::flag_all);
 inline constexpr DescriptionFlag all_flags[] = {print_on_order, print_on_delivery_note, print_on_invoice,
                                                 print_on_price_list};
 
@@ -60,10 +78,8 @@ void start_input(WindowId window, FormRecord* form)
 
 void enable_save_cancel(WindowId window, FormRecord* form, bool save_too, bool print_too = false)
 {
-    auto bit = [](int32_t button) { return 1 << (button - 1); };
-    int32_t mask =
-        bit(button_cancel) | (save_too ? bit(button_save) : 0) | (print_too ? bit(button_print) : 0);
-    (void)FMSendItemMessage(window, form, buttons, WEnableParts, 0, mask);
+    uint32_t mask = bar::esca_bit | (save_too ? bar::save_bit : 0) | (print_too ? bar::prnt_bit : 0);
+    (void)FMSendItemMessage(window, form, bar::buts, WEnableParts, 0, static_cast<Param>(mask));
 }
 
 bool form_changed(const FormRecord* form)
@@ -179,7 +195,7 @@ void save_text(WindowId window, FormRecord* form)
 // A flag button of the descriptive rows; false for another control.
 bool flag_button(Tag tag, DescriptionFlag* flag)
 {
-    static constexpr Tag tags[] = {Tag("PROR"), Tag("PRDT"), Tag("PRFT"), Tag("PRLI")};
+    static constexpr Tag tags[] = {flags::pror, flags::prdt, flags::prft, flags::prli};
     for (size_t i = 0; i < std::size(tags); ++i)
         if (tags[i] == tag) {
             *flag = all_flags[i];
@@ -191,7 +207,7 @@ bool flag_button(Tag tag, DescriptionFlag* flag)
 // The flag buttons: a group of four, whose number is the flag's place.
 bool flag_of_press(Tag tag, Param number, DescriptionFlag* flag)
 {
-    if (tag == Tag("flag") && number >= 1 && number <= 4) {
+    if (tag == flags::flag && number >= 1 && number <= static_cast<Param>(std::size(all_flags))) {
         *flag = all_flags[number - 1];
         return true;
     }
@@ -199,9 +215,9 @@ bool flag_of_press(Tag tag, Param number, DescriptionFlag* flag)
 }
 
 // The check boxes show a flag word: button n is bit n-1, as the flags are numbered.
-void show_flags(WindowId window, FormRecord* form, uint32_t flags)
+void show_flags(WindowId window, FormRecord* form, uint32_t flag_word)
 {
-    (void)FMSendItemMessage(window, form, Tag("flag"), WSet, 0, static_cast<Param>(flags));
+    (void)FMSendItemMessage(window, form, flags::flag, WSet, 0, static_cast<Param>(flag_word));
 }
 
 void disable_supplier_flags(WindowId window, FormRecord* form)
@@ -209,11 +225,11 @@ void disable_supplier_flags(WindowId window, FormRecord* form)
     ArchiveDesc* desc = dialog_card();
     if (!desc)
         return;
-    int32_t mask = 0;
-    for (size_t i = 0; i < std::size(all_flags); ++i)
-        if (print_flag_allowed(desc->tag, all_flags[i]))
-            mask |= 1 << i;
-    (void)FMSendItemMessage(window, form, Tag("flag"), WEnableParts, 0, mask);
+    uint32_t mask = 0;
+    for (DescriptionFlag flag : all_flags)
+        if (print_flag_allowed(desc->tag, flag))
+            mask |= flag;
+    (void)FMSendItemMessage(window, form, flags::flag, WEnableParts, 0, static_cast<Param>(mask));
 }
 
 // ---- Quantities
@@ -244,9 +260,9 @@ int32_t confirm_or_cancel(WindowId window, FormRecord* form, Tag tag, int32_t ev
 {
     if (event == form_event_idle)
         enable_save_cancel(window, form, form_changed(form));
-    if (event == form_event_action && tag == buttons && p2 == button_save)
+    if (event == form_event_action && tag == bar::buts && p2 == bar::save_button)
         on_save(window, form);
-    if (event == form_event_action && tag == buttons && p2 == button_cancel)
+    if (event == form_event_action && tag == bar::buts && p2 == bar::esca_button)
         dialog_ended(form, dialog, false);
     return 0;
 }
@@ -314,11 +330,11 @@ int32_t notes_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag,
     case form_event_member_closing:
         return form_changed(form) && ask_card_question(Tag("ULMO"), desc->tag) != 0 ? 1 : 0;
     case form_event_action:
-        if (tag == buttons && p2 == button_save)
+        if (tag == bar::buts && p2 == bar::save_button)
             save_notes(window, form, *desc);
-        else if (tag == buttons && p2 == button_cancel)
+        else if (tag == bar::buts && p2 == bar::esca_button)
             close_dialog(form);
-        else if (tag == buttons && p2 == button_print)
+        else if (tag == bar::buts && p2 == bar::prnt_button)
             (void)print_notes_of(form);
         break;
     default:

@@ -2,13 +2,13 @@
 
 #include "app/cards/card_state.h"
 #include "app/cards/card_view.h"
+#include "app/cards/page_images.h"
 #include "database/vdx.h"
 #include "platform/core/report.h"
 #include "platform/files/buffer.h"
 #include "records/record_support.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 namespace velto {
@@ -45,13 +45,8 @@ private:
 // The number that keys a record's notes when no code does.
 int32_t notes_number(const ArchiveDesc& desc, CardView& view)
 {
-    if (desc.tag == Tag("DBLI") && view.has_page(1)) {
-        int16_t number = 0;
-        RecordImage page = view.page_image(1);
-        if (page.length >= sizeof number)
-            std::memcpy(&number, page.data, sizeof number);
-        return number;
-    }
+    if (desc.tag == Tag("DBLI") && view.has_page(1))
+        return read_page<int16_t>(view, 1).value_or(0);
     return desc.header.id;
 }
 

@@ -512,9 +512,9 @@ void ColumnChooser::cancel()
 
 uint32_t ColumnChooser::enabled_buttons(int32_t column) const
 {
-    auto bit = [](Button button) { return 1u << (button - 1); };
-    uint32_t always = bit(defaults_button) | bit(add_button) | bit(cancel_button) | bit(ok_button);
-    return editable(column) ? always | bit(remove_button) | bit(options_button) : always;
+    namespace bar = item::column_chooser;
+    uint32_t always = bar::defa_bit | bar::aggi_bit | bar::esca_bit | bar::ok_bit;
+    return editable(column) ? always | bar::togl_bit | bar::opzi_bit : always;
 }
 
 bool column_has_coded_option(const ListColumn& column)

@@ -6,6 +6,7 @@
 
 #include "app/shell/archive_desc.h"
 #include "app/shell/import_outcome.h"
+#include "resources/cards/columns.h"
 #include "storage/keystore/store.h"
 #include "ui/forms/form.h"
 
@@ -71,15 +72,15 @@ void save_list_columns(ArchiveDesc& desc, int32_t& next_slot);
 class ColumnChooser
 {
 public:
-    // The buttons, in order: default, add, remove, options, cancel, ok.
+    // The buttons of the chooser's bar.
     enum Button
     {
-        defaults_button = 1,
-        add_button,
-        remove_button,
-        options_button,
-        cancel_button,
-        ok_button,
+        defaults_button = item::column_chooser::defa_button,
+        add_button = item::column_chooser::aggi_button,
+        remove_button = item::column_chooser::togl_button,
+        options_button = item::column_chooser::opzi_button,
+        cancel_button = item::column_chooser::esca_button,
+        ok_button = item::column_chooser::ok_button,
     };
 
     // Walks the archive's fields when it has none yet; a failure leaves the

@@ -184,8 +184,7 @@ int32_t typed_width(WindowId window, FormRecord* form)
 
 void options_button(WindowId window, FormRecord* form, int32_t number)
 {
-    constexpr int32_t confirm = 1;
-    if (number == confirm &&
+    if (number == options::ok_button &&
         !apply_column_options(*options_window().column, typed_width(window, form), options_window().option)) {
         host::desktop()->beep();
         return;

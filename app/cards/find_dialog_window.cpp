@@ -21,13 +21,6 @@ namespace items = item::find_dialog;
 
 namespace {
 
-enum FindButton : int32_t
-{
-    button_find = 1,
-    button_cancel,
-    button_more_conditions,
-};
-
 struct FindDialog
 {
     ArchiveDesc* desc = nullptr;
@@ -110,11 +103,11 @@ void dialog_action(WindowId window, FormRecord* form, Tag tag, Param p2)
                value <= static_cast<int32_t>(std::size(find_modes_by_entry))) {
         state.mode = find_modes_by_entry[value - 1];
     } else if (tag == items::buts) {
-        if (value == button_find)
+        if (value == items::ok_button)
             find_pressed(window, form);
-        else if (value == button_cancel)
+        else if (value == items::esca_button)
             form->close_request = 1;
-        else if (value == button_more_conditions)
+        else if (value == items::sele_button)
             (void)command_not_available();
     }
 }

@@ -30,15 +30,6 @@ namespace items = item::table_elements;
 
 namespace {
 
-enum ElementButton : int32_t
-{
-    button_choose = 1,
-    button_close,
-    button_search,
-    button_new,
-    button_all,
-};
-
 struct ElementList
 {
     ArchiveDesc* table = nullptr;
@@ -65,12 +56,11 @@ int32_t selected_row(WindowId window, FormRecord* form)
 void update_buttons(WindowId window, FormRecord* form)
 {
     const ArchiveDesc& copy = *element_list().copy;
-    auto bit = [](ElementButton button) { return 1u << (button - 1); };
-    uint32_t mask = bit(button_close) | bit(button_search) | bit(button_new);
+    uint32_t mask = items::esca_bit | items::cerc_bit | items::nuov_bit;
     if (selected_row(window, form) > 0)
-        mask |= bit(button_choose);
+        mask |= items::sceg_bit;
     if (copy.sel_count >= 0)
-        mask |= bit(button_all);
+        mask |= items::tutt_bit;
     (void)FMSendItemMessage(window, form, items::buts, WEnableParts, 0, static_cast<Param>(mask));
 }
 
@@ -178,19 +168,19 @@ void button_pressed(WindowId window, FormRecord* form, int32_t number)
 {
     ElementList& state = element_list();
     switch (number) {
-    case button_choose:
+    case items::sceg_button:
         choose(window, form);
         break;
-    case button_close:
+    case items::esca_button:
         form->close_request = 1;
         break;
-    case button_search:
+    case items::cerc_button:
         search(window, form);
         break;
-    case button_new:
+    case items::nuov_button:
         add_element(form);
         break;
-    case button_all:
+    case items::tutt_button:
         drop_list_selection(*state.copy);
         show_rows(window, form);
         break;

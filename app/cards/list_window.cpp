@@ -49,23 +49,6 @@ namespace items = item::archive_list;
 
 namespace {
 
-// The buttons of _IDX, a bit each from the first.
-enum ListButton : int32_t
-{
-    button_new = 1,
-    button_open,
-    button_delete,
-    button_find,
-    button_all,
-    button_columns, // the column chooser
-    button_print,   // a configuration table's records
-    button_copy,    // the list's copy beside it
-};
-constexpr uint32_t bit(ListButton button)
-{
-    return 1u << (button - 1);
-}
-
 constexpr int32_t cell_inset = 4;
 constexpr Color header_fill = rgb(236, 236, 236);
 constexpr Color sorted_fill = rgb(224, 224, 224);
@@ -253,17 +236,17 @@ bool is_printable_table(const ArchiveDesc& desc)
 
 void update_buttons(WindowId window, FormRecord* form, const ArchiveDesc& desc)
 {
-    uint32_t mask = bit(button_new) | bit(button_find) | bit(button_columns);
+    uint32_t mask = items::nuov_bit | items::trov_bit | items::fiel_bit;
     if (desc.sel_count >= 0)
-        mask |= bit(button_all);
+        mask |= items::tutt_bit;
     if (desc.list_pos > 0 && desc.list_pos <= desc.list_count)
-        mask |= bit(button_open) | bit(button_delete);
+        mask |= items::apri_bit | items::elim_bit;
     if (is_printable_table(desc))
-        mask |= bit(button_print);
+        mask |= items::stam_bit;
     if (fixed_table(desc.tag))
-        mask &= ~(bit(button_new) | bit(button_delete));
+        mask &= ~(items::nuov_bit | items::elim_bit);
     if (desc.copy_form_tag != Tag())
-        mask |= bit(button_copy);
+        mask |= items::copy_bit;
     (void)FMSendItemMessage(window, form, items::idx, WEnableParts, 0, static_cast<Param>(mask));
 }
 
@@ -463,36 +446,36 @@ bool allowed(const ArchiveDesc& desc, int32_t right)
 
 void button_pressed(WindowId window, FormRecord* form, ArchiveDesc& desc, int32_t number)
 {
-    if (fixed_table(desc.tag) && (number == button_new || number == button_delete))
+    if (fixed_table(desc.tag) && (number == items::nuov_button || number == items::elim_button))
         return;
     switch (number) {
-    case button_new:
+    case items::nuov_button:
         if (allowed(desc, right_add))
             open_card(desc, card_msg_new_record, 0);
         break;
-    case button_open:
+    case items::apri_button:
         if (allowed(desc, right_open))
             open_card(desc, card_msg_show_position, desc.list_pos);
         break;
-    case button_delete:
+    case items::elim_button:
         if (allowed(desc, right_delete))
             delete_current(window, form, desc);
         break;
-    case button_find:
+    case items::trov_button:
         (void)open_find_dialog(desc);
         break;
-    case button_columns:
+    case items::fiel_button:
         (void)open_column_chooser(desc);
         break;
-    case button_all:
+    case items::tutt_button:
         drop_list_selection(desc);
         show_counts(window, form, desc);
         break;
-    case button_print:
+    case items::stam_button:
         if (is_printable_table(desc))
             (void)card_prints().print_table(desc);
         break;
-    case button_copy:
+    case items::copy_button:
         (void)open_list_copy(desc);
         break;
     }
@@ -503,7 +486,7 @@ void row_clicked(WindowId window, FormRecord* form, ArchiveDesc& desc, bool twic
     desc.list_pos = row;
     update_buttons(window, form, desc);
     if (twice)
-        button_pressed(window, form, desc, button_open);
+        button_pressed(window, form, desc, items::apri_button);
     else if (archive_window_hooks().tell_card && card_window_built(desc))
         archive_window_hooks().tell_card(desc, card_msg_show_position, row);
 }
@@ -537,7 +520,7 @@ void list_key(WindowId window, FormRecord* form, ArchiveDesc& desc, Param word)
     if (pressed.closes())
         (void)FMSendMemberMessage(desc.list_member, MEMBER_MSG_CLOSE, 0, closed_by_user);
     else if (pressed.character == enter && desc.list_pos > 0 && desc.list_pos <= desc.list_count)
-        button_pressed(window, form, desc, button_open);
+        button_pressed(window, form, desc, items::apri_button);
     else if (shift && pressed.character == up)
         goto_row(window, form, desc, std::min(desc.list_count, 1));
     else if (shift && pressed.character == down)

@@ -13,9 +13,6 @@
 #include "records/ledger_account.h"
 #include "records/open_item.h"
 
-#include <array>
-#include <cstring>
-
 namespace velto::journal {
 
 namespace {
@@ -52,10 +49,11 @@ std::string account_of_document(std::string_view party, std::string_view referen
     int32_t entry = item ? int32_t{item->journal_entry_number} : 0;
     if (entry == 0)
         return {};
-    std::array<unsigned char, sizeof entry> from{};
-    std::memcpy(from.data(), &entry, sizeof entry); // the master id leads the key as stored
+    JournalRow::keys::by_master_id_row_number from{};
+    from.master_id = entry;
     std::vector<JournalRow> rows;
-    for (const JournalRow& row : db::scan<JournalRow>(JournalRow::by_master_id_row_number.number, from)) {
+    for (const JournalRow& row :
+         db::scan<JournalRow>(JournalRow::by_master_id_row_number.number, from.first(1))) {
         if (int32_t{row.master_id} != entry || rows.size() == 2)
             break;
         rows.push_back(row);

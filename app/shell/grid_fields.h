@@ -2,6 +2,7 @@
 // Setting and reading a field of a form's grid, as the cards and the boxes do
 // it: by field number or tag, with the field shown again afterwards.
 
+#include "app/shell/page_image.h"
 #include "platform/core/error.h"
 #include "platform/core/tag.h"
 #include "platform/numbers/decimal_value.h"
@@ -9,8 +10,6 @@
 #include "ui/grid/grid.h"
 #include "ui/grid/grid_item.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,17 +23,15 @@ namespace velto {
 [[nodiscard]] Result set_grid_field_option(FieldGrid* grid, uint32_t field, uint16_t bits, bool set);
 
 // A grid item's whole buffer as a typed struct, and written back and shown;
-// a form without that grid reads as empty and takes nothing.
+// a form without that grid reads as empty and takes nothing, and an image
+// shorter than the struct is reported and read as empty or left alone.
 template <class Buffer>
 Buffer read_grid_buffer(FormRecord* form, Tag grid_item)
 {
-    Buffer buffer{};
     RecordImage image;
-    if (FieldGrid* grid = form ? FMGetItemGrid(form, grid_item) : nullptr) {
+    if (FieldGrid* grid = form ? FMGetItemGrid(form, grid_item) : nullptr)
         GRGetImage(grid, &image);
-        std::memcpy(static_cast<void*>(&buffer), image.data, std::min<size_t>(sizeof buffer, image.length));
-    }
-    return buffer;
+    return read_page<Buffer>(image).value_or(Buffer{});
 }
 
 template <class Buffer>
@@ -45,8 +42,8 @@ void write_grid_buffer(FormRecord* form, Tag grid_item, const Buffer& buffer)
     if (!grid)
         return;
     GRGetImage(grid, &image);
-    std::memcpy(image.data, &buffer, std::min<size_t>(sizeof buffer, image.length));
-    GRRefreshFields(grid);
+    if (write_page(image, buffer))
+        GRRefreshFields(grid);
 }
 
 // The grid of a form's grid item; null when the item holds none.

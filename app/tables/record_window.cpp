@@ -17,6 +17,8 @@
 #include "app/shell/window_routines.h"
 #include "platform/core/report.h"
 #include "platform/shell/window_ops.h"
+#include "resources/tables/fixed_codes.h"
+#include "resources/tables/system_status.h"
 #include "storage/layout/record.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
@@ -35,18 +37,21 @@ namespace control {
 inline constexpr Tag page{"TIPO"}, grid{"FM01"}, buttons{"buts"};
 } // namespace control
 
+// Every record window's form has the same bar: its buttons are named once, and the forms checked to agree.
+namespace bar = item::fixed_codes;
+static_assert(item::system_status::acce_button == bar::acce_button &&
+              item::system_status::annu_button == bar::annu_button &&
+              item::system_status::modi_button == bar::modi_button &&
+              item::system_status::stam_button == bar::stam_button && item::system_status::buts == bar::buts);
+static_assert(control::buttons == bar::buts);
+
 enum RecordWindowButton : int32_t
 {
-    button_accept = 1,
-    button_cancel = 2,
-    button_edit = 3,
-    button_print = 4,
+    button_accept = bar::acce_button,
+    button_cancel = bar::annu_button,
+    button_edit = bar::modi_button,
+    button_print = bar::stam_button,
 };
-
-constexpr uint32_t button_bit(RecordWindowButton button)
-{
-    return 1u << (button - 1);
-}
 
 // The caret passes a field with both skip options set.
 constexpr uint32_t field_skipped = 3;
@@ -211,11 +216,11 @@ void button_pressed(RecordWindow& window, ArchiveDesc& desc, Param button)
 
 void update_buttons(RecordWindow& window, ArchiveDesc& desc)
 {
-    uint32_t mask = button_bit(button_cancel) | button_bit(button_print);
+    uint32_t mask = bar::annu_bit | bar::stam_bit;
     if (is_card_changed(desc, *window.view))
-        mask |= button_bit(button_accept);
+        mask |= bar::acce_bit;
     if (desc.edit_state != CARD_LOCKED)
-        mask |= button_bit(button_edit);
+        mask |= bar::modi_bit;
     window.view->show_buttons(static_cast<int32_t>(mask), false);
 }
 
