@@ -258,8 +258,7 @@ private:
         heading.description = asset.description;
         heading.description_2 = asset.description_2;
         heading.category.assign_cut(asset.category_code.view());
-        if (auto category = db::find<AssetCategory>(
-                1, std::span(reinterpret_cast<const unsigned char*>(asset.category_code.stored().data()), 2)))
+        if (auto category = find_by_code(AssetCategory::by_code, asset.category_code.view()))
             heading.category_name.assign_cut(category->description.view());
         heading.purchase_date = asset.purchase_date;
         heading.fiscal_rate = asset.fiscal_rate;

@@ -65,18 +65,9 @@ int working_year()
         .year;
 }
 
-template <size_t N>
-std::span<const unsigned char> key_of(const FixedText<N>& code)
+std::optional<AssetCategory> category_of(std::string_view code)
 {
-    return {reinterpret_cast<const unsigned char*>(code.stored().data()), N};
-}
-
-std::optional<AssetCategory> category_of(std::string_view text)
-{
-    FixedText<2> code;
-    code.assign_cut(text);
-    auto found = db::find<AssetCategory>(1, key_of(code));
-    return found ? std::optional(*found) : std::nullopt;
+    return find_by_code(AssetCategory::by_code, code).record;
 }
 
 // ---- The figures
@@ -330,14 +321,14 @@ Result refused_definitive()
              {&category.normal_debit_account, &category.normal_credit_account,
               &category.anticipated_debit_account, &category.anticipated_credit_account,
               &category.accelerated_debit_account, &category.accelerated_credit_account})
-            if (!code->empty() && !db::find<LedgerAccount>(1, key_of(*code)))
+            if (!code->empty() && !find_by_code(LedgerAccount::by_code, code->view()))
                 return msg::depreciation_accounts_missing;
     TRY(categories.error());
     const FixedCodes& fixed = company_state().fixed;
     for (const FixedText<4>* causal :
          {&fixed.normal_depreciation_causal_code, &fixed.anticipated_depreciation_causal_code,
           &fixed.accelerated_depreciation_causal_code})
-        if (causal->empty() || !db::find<AccountingCausal>(1, key_of(*causal)))
+        if (causal->empty() || !find_by_code(AccountingCausal::by_code, causal->view()))
             return msg::depreciation_causals_missing;
     return 0;
 }
