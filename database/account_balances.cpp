@@ -3,9 +3,11 @@
 #include "database/db.h"
 #include "records/customer_supplier.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace velto::db {
 
@@ -21,8 +23,15 @@ struct AccountRowKey
     int32_t entry = 0;
     int16_t side = 0; // 1 credit
 };
+// Key 6 of the customers and suppliers: their summary account's position, then the code.
+struct SummaryKey
+{
+    int16_t position = 0;
+    FixedText<6> code;
+};
 #pragma pack(pop)
 static_assert(sizeof(AccountRowKey) == 20);
+static_assert(sizeof(SummaryKey) == 8);
 
 // Where an account's rows of a year begin: no entry and no side yet.
 constexpr size_t start_key_length = offsetof(AccountRowKey, entry);
@@ -171,24 +180,32 @@ bool AccountRows::add_account_balance(const BalanceQuery& query)
 }
 
 // The parties filed under a summary account add into its totals: key 6
-// lists them by their summary position, so only they are read.
+// lists them by their summary position and code, which is all it takes, so
+// no party's record is read.
 bool AccountRows::add_parties(const BalanceQuery& query, int position)
 {
-    auto from = static_cast<int16_t>(position);
-    auto key = std::span(reinterpret_cast<const unsigned char*>(&from), sizeof from);
+    SummaryKey from{static_cast<int16_t>(position), {}};
+    std::vector<FixedText<6>> codes;
+    Result walked = walk_keys(CustomerSupplier::tag, CustomerSupplier::by_summary_account.number,
+                              std::span(reinterpret_cast<const unsigned char*>(&from), sizeof from.position),
+                              [&](int32_t, std::span<const unsigned char> bytes) {
+                                  SummaryKey key;
+                                  std::memcpy(&key, bytes.data(), std::min(bytes.size(), sizeof key));
+                                  if (key.position != position)
+                                      return false;
+                                  codes.push_back(key.code);
+                                  return true;
+                              });
+    if (failed(walked) && walked != no_record)
+        error_ = walked;
     BalanceQuery party = query;
     party.summaries = nullptr;
-    auto parties = scan<CustomerSupplier>(CustomerSupplier::by_summary_account.number, key);
-    for (const CustomerSupplier& found : parties) {
-        if (found.summary_account_position != position)
-            break;
+    for (const FixedText<6>& code : codes) {
         if (query.party_walked && !query.party_walked())
             return false;
-        party.code = found.code.stored();
+        party.code = code.stored();
         (void)add_account_balance(party);
     }
-    if (failed(parties.error()))
-        error_ = parties.error();
     return true;
 }
 

@@ -204,6 +204,29 @@ Result Server::find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result,
     return answer_found(matches, result, first);
 }
 
+Result Server::walk_keys(Tag tag, int32_t key_number, ConstBuffer from, const KeyVisit& each)
+{
+    ReadCall call(*this);
+    Context ctx;
+    const KeyDesc* key = nullptr;
+    TRY(enter(call, tag, 0, ctx));
+    TRY(key_of(ctx, key_number, key));
+    EntryList list(*ctx.desc, ctx.company, key_number);
+    Bytes start = from.empty() ? list.begin() : list.from(search_prefix(*key, from, Match::locate));
+    Bytes raw;
+    Result unreadable = 0;
+    sql::ReadTransaction reading(statements_->entries.connection());
+    Result walked =
+        statements_->entries.walk(start, list.end(), [&](std::string_view stored, std::string_view) {
+            if (!search_form(*key, stored_entry_key(stored), raw)) {
+                unreadable = bad_argument; // a key with a decimal cannot be read back
+                return false;
+            }
+            return each(stored_entry_id(stored), bytes_of(raw));
+        });
+    return failed(walked) ? walked : unreadable;
+}
+
 // ---- Scans ----------------------------------------------------------------------
 
 Result Server::scan_open(Tag tag, int32_t key_number, uint16_t ref)
@@ -249,7 +272,26 @@ Result Server::fill_ahead(Scan& scan, const Context& context)
     });
     if (failed(walked))
         return walked;
-    for (size_t n = 0; joined && n < scan.ahead_size && succeeded(scan.ahead[n].failure); ++n) {
+    if (joined)
+        read_ahead_records(scan, context);
+    scan.generation = generation_;
+    return 0;
+}
+
+// The batch's records in the order of their ids, which is their table's, so
+// that each read finds its pages where the one before left off.
+void Server::read_ahead_records(Scan& scan, const Context& context)
+{
+    const ArchiveDesc& desc = *context.desc;
+    std::vector<size_t>& order = scan.by_id;
+    order.resize(scan.ahead_size);
+    for (size_t n = 0; n < order.size(); ++n)
+        order[n] = n;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return scan.ahead[a].entry.id < scan.ahead[b].entry.id; });
+    for (size_t n : order) {
+        if (n >= scan.ahead_size) // after one that failed
+            continue;
         Scan::Ahead& slot = scan.ahead[n];
         Result read = read_row(row_key(desc.tag, context.company, slot.entry.id), slot.data);
         if (read == no_record) {
@@ -261,8 +303,6 @@ Result Server::fill_ahead(Scan& scan, const Context& context)
             slot.data.resize(desc.record_size, '\0');
         }
     }
-    scan.generation = generation_;
-    return 0;
 }
 
 Result Server::scan_step(Scan& scan, const Context& context, Buffer out, KeyPosition* position)
@@ -324,6 +364,11 @@ Result Server::scan_close(int32_t handle)
 {
     ReadCall call(*this);
     return scans_.erase(handle) ? Result{0} : bad_argument;
+}
+
+Result walk_keys(Tag tag, int32_t key_number, std::span<const unsigned char> from, const KeyVisit& each)
+{
+    return Server::instance().walk_keys(tag, key_number, from, each);
 }
 
 Result answer_found(std::span<const ListEntry> matches, DDSBuffer* result, ListEntry* first)

@@ -79,6 +79,7 @@ struct KeyArg
 
 using Buffer = std::span<unsigned char>;
 using ConstBuffer = std::span<const unsigned char>;
+using KeyVisit = std::function<bool(int32_t id, ConstBuffer key)>;
 
 // 2: a record's row names its company set.
 // 3: a key entry is one ordered blob; the bytes of records, stock, notes and
@@ -165,6 +166,12 @@ public:
                                    unsigned char* out, int32_t record_size, int32_t capacity);
     [[nodiscard]] Result key_entry(Tag tag, KeyArg key, Match match, ListEntry* entry);
     [[nodiscard]] Result find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result, ListEntry* first);
+    // The records of `ids`, one after another into `out`, and whether each was found.
+    [[nodiscard]] Result read_each(Tag tag, std::span<const int32_t> ids, size_t record_size,
+                                   std::vector<unsigned char>& out, std::vector<bool>& found);
+    // Each entry of the key from `from` on, its id and key in search form, no record read;
+    // `each` answers false to stop, and may not call the server.
+    [[nodiscard]] Result walk_keys(Tag tag, int32_t key_number, ConstBuffer from, const KeyVisit& each);
     // The records that pass a stored selection (find_from_selection.cpp), in key 1 order.
     [[nodiscard]] Result find_selected(Tag tag, ConstBuffer selection, DDSBuffer* result, ListEntry* first);
 
@@ -500,6 +507,7 @@ private:
                          KeyPosition* position, Buffer out);
     Result fill_ahead(Scan& scan, const Context& context);
     Result scan_step(Scan& scan, const Context& context, Buffer out, KeyPosition* position);
+    void read_ahead_records(Scan& scan, const Context& context);
     // An archive changed: its change word moves and what was read of it is forgotten.
     void changed(Tag tag);
     // The same after a write that forgot the records and look-ups it touched.

@@ -54,6 +54,7 @@ struct Server::Scan
         Result failure = 0; // its record could not be read: the step to it fails
     };
     std::vector<Ahead> ahead;
+    std::vector<size_t> by_id; // the batch's slots in the order of their ids
     size_t ahead_size = 0;
     size_t ahead_next = 0;
     uint64_t generation = 0;
@@ -90,6 +91,7 @@ struct Server::Statements
     sql::Statement stock_put_run; // of put_run_rows rows
     sql::Statement sets_with_records;
     sql::Statement savepoint, release, rollback_to;
+    sql::Statement read_begin, read_end; // a short read's transaction
 };
 
 // Holds the server for one call; waits while another thread's transaction is open.

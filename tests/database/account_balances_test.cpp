@@ -149,6 +149,30 @@ TEST_F(AccountBalances, ASummaryAccountAddsItsCustomersRows)
         {.code = first, .totals = &stopped, .summaries = &accounts, .party_walked = [] { return false; }}));
 }
 
+// The parties are found by their key alone: what the open transaction filed
+// or moved there counts, before any of it reaches the store.
+TEST_F(AccountBalances, ASummaryAccountSeesThePartiesItsTransactionFiled)
+{
+    business::SummaryAccounts accounts = summaries();
+    std::string first = accounts.customers[0].str();
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    int32_t moved = add_party("C00001", 1);
+    add_party("C00002", 1);
+    post(general_entry("GIRO", jan(8), {{"C00001", "08.01.001", "200"}}));
+    post(general_entry("GIRO", jan(9), {{"C00002", "08.01.001", "70"}}));
+    CustomerSupplier party{};
+    ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, moved, &party, sizeof party), 0);
+    party.summary_account_position = 2;
+    ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, moved, &party, sizeof party), moved);
+    db::AccountRows gathered;
+    gathered.gather({});
+    BalanceLine line;
+    ASSERT_TRUE(gathered.add_account_balance({.code = first, .totals = &line, .summaries = &accounts}));
+    EXPECT_EQ(Totals(line.debit, line.credit), Totals("70", "0")) << "C00002 only";
+    EXPECT_EQ(gathered.error(), 0);
+    ASSERT_EQ(VDXRollbackTransaction(), 0);
+}
+
 // A report that wants every balance reads the rows once by date: its sums must
 // be what the walk of each account adds, for every period, year and mark.
 TEST_F(AccountBalances, RowsGatheredByDateAddUpAsEachAccountsWalk)
