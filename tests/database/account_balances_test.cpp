@@ -2,12 +2,16 @@
 // added onto what the caller starts from, and a summary account's as the sum
 // of its customers'.
 #include "database/account_balances.h"
+#include "database/entry_blocks.h"
+#include "database/entry_keys.h"
+#include "database/server.h"
 #include "journal_fixture.h"
 #include "records/company.h"
 #include "records/fixed_codes.h"
 
 #include <functional>
 #include <optional>
+#include <sqlite3.h>
 
 namespace velto::testing {
 namespace {
@@ -171,6 +175,53 @@ TEST_F(AccountBalances, ASummaryAccountSeesThePartiesItsTransactionFiled)
     EXPECT_EQ(Totals(line.debit, line.credit), Totals("70", "0")) << "C00002 only";
     EXPECT_EQ(gathered.error(), 0);
     ASSERT_EQ(VDXRollbackTransaction(), 0);
+}
+
+// The rows' entries of an archive made before its keys carried the rows: the
+// walks read each row apart, with the same sums, until the index rebuild
+// lists them again with the rows.
+TEST_F(AccountBalances, AnOlderArchivesRowsAreCarriedOnceItsIndexesAreRebuilt)
+{
+    auto carrying = [&] {
+        sqlite3* raw = nullptr;
+        EXPECT_EQ(sqlite3_open((folder_ / "prova.vtqm").c_str(), &raw), SQLITE_OK);
+        int carried = 0;
+        {
+            db::EntryBlocks entries(raw, false);
+            auto [from, end] = db::archive_entries(JournalRow::tag);
+            EXPECT_EQ(entries.walk(from, end,
+                                   [&](std::string_view, std::string_view data) {
+                                       carried += !data.empty();
+                                       return true;
+                                   }),
+                      0);
+        }
+        sqlite3_close(raw);
+        return carried;
+    };
+    auto relist = [](bool covering) {
+        db::ArchiveDesc rows = db::stored_archive_desc(JournalRow::archive);
+        for (db::KeyDesc& key : rows.keys)
+            key.covering = key.covering && covering;
+        EXPECT_EQ(db::Server::instance().describe(rows), 0);
+        EXPECT_EQ(db::Server::instance().rebuild_indexes({JournalRow::tag}, true), 0);
+    };
+    relist(false);
+    EXPECT_EQ(carrying(), 0) << "as an older archive lists them";
+    EXPECT_EQ(added({.code = "03.01.001"}), Totals("1050", "650"));
+    db::AccountRows gathered;
+    gathered.gather({});
+    BalanceLine line;
+    ASSERT_TRUE(gathered.add_account_balance({.code = "03.01.001", .totals = &line}));
+    EXPECT_EQ(Totals(line.debit, line.credit), Totals("1050", "650"));
+
+    relist(true);
+    int rows = 0;
+    for (const JournalRow& row : db::scan<JournalRow>(1))
+        rows += row.master_id != 0;
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(carrying(), 3 * rows) << "each row in key 2 twice, and in key 3";
+    EXPECT_EQ(added({.code = "03.01.001"}), Totals("1050", "650"));
 }
 
 // A report that wants every balance reads the rows once by date: its sums must
