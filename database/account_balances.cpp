@@ -1,6 +1,7 @@
 #include "database/account_balances.h"
 
 #include "database/db.h"
+#include "database/server.h"
 #include "records/customer_supplier.h"
 
 #include <algorithm>
@@ -95,30 +96,42 @@ AccountRows::~AccountRows()
         (void)VDXScanClose(scan_);
 }
 
-// Key 3 lists the rows of both years by date: each row is read once, and the
-// walk ends at the period's last day.
+// Key 3 lists the rows of both years by date and carries them: each row is
+// read once, with its entry, and the walk ends at the period's last day. It
+// goes in runs, and the window is kept alive between them.
 void AccountRows::gather(const BalanceQuery& period)
 {
+    constexpr size_t run = 4096;
     auto sums = std::make_unique<Gathered>();
     sums->from = period.from;
     sums->to = period.to;
     sums->year = period.year;
     sums->skip_special_rows = period.skip_special_rows;
     auto from = std::span(reinterpret_cast<const unsigned char*>(&period.from), sizeof period.from);
-    auto rows = scan<JournalRow>(JournalRow::by_registration_date.number, from);
-    for (const JournalRow& row : rows) {
-        if (row.registration_date > period.to)
-            break;
-        if (period.row_read)
+    Bytes resume;
+    Result walked = 0;
+    do {
+        size_t read = 0;
+        walked = Server::instance().walk_records(
+            JournalRow::tag, JournalRow::by_registration_date.number, from, resume, run,
+            [&](ConstBuffer bytes) {
+                JournalRow row;
+                std::memcpy(&row, bytes.data(), std::min(bytes.size(), sizeof row));
+                if (row.registration_date > period.to)
+                    return false;
+                ++read;
+                if (row.year_selector != period.year ||
+                    (period.skip_special_rows && row.flags.has(JournalRow::Flags::special_mark)))
+                    return true;
+                sums->add(row.debit_account, row, RowSide::debit);
+                sums->add(row.credit_account, row, RowSide::credit);
+                return true;
+            });
+        for (size_t n = 0; period.row_read && n < read; ++n)
             period.row_read();
-        if (row.year_selector != period.year ||
-            (period.skip_special_rows && row.flags.has(JournalRow::Flags::special_mark)))
-            continue;
-        sums->add(row.debit_account, row, RowSide::debit);
-        sums->add(row.credit_account, row, RowSide::credit);
-    }
-    if (failed(rows.error()) && rows.error() != no_record)
-        error_ = rows.error();
+    } while (succeeded(walked) && walked > 0);
+    if (failed(walked))
+        error_ = walked;
     else
         gathered_ = std::move(sums);
 }

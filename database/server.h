@@ -169,6 +169,12 @@ public:
     // The records of `ids`, one after another into `out`, and whether each was found.
     [[nodiscard]] Result read_each(Tag tag, std::span<const int32_t> ids, size_t record_size,
                                    std::vector<unsigned char>& out, std::vector<bool>& found);
+    // Up to `most` records of a key in its order, from `from` on, or after the
+    // entry `resume` holds when it is not empty, which is left at the last one
+    // given: a covering key's without a look-up. The count given, 0 at the
+    // list's end or when `each` answers false. `each` may not call the server.
+    [[nodiscard]] Result walk_records(Tag tag, int32_t key_number, ConstBuffer from, Bytes& resume,
+                                      size_t most, const std::function<bool(ConstBuffer record)>& each);
     // Each entry of the key from `from` on, its id and key in search form, no record read;
     // `each` answers false to stop, and may not call the server.
     [[nodiscard]] Result walk_keys(Tag tag, int32_t key_number, ConstBuffer from, const KeyVisit& each);
