@@ -319,26 +319,7 @@ Result Server::fill_ahead(Scan& scan, const Context& context)
     });
     if (failed(walked))
         return walked;
-    if (joined)
-        read_ahead_records(scan, context);
-    scan.generation = generation_;
-    return 0;
-}
-
-// The batch's records in the order of their ids, which is their table's, so
-// that each read finds its pages where the one before left off.
-void Server::read_ahead_records(Scan& scan, const Context& context)
-{
-    const ArchiveDesc& desc = *context.desc;
-    std::vector<size_t>& order = scan.by_id;
-    order.resize(scan.ahead_size);
-    for (size_t n = 0; n < order.size(); ++n)
-        order[n] = n;
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return scan.ahead[a].entry.id < scan.ahead[b].entry.id; });
-    for (size_t n : order) {
-        if (n >= scan.ahead_size) // after one that failed
-            continue;
+    for (size_t n = 0; joined && n < scan.ahead_size && succeeded(scan.ahead[n].failure); ++n) {
         Scan::Ahead& slot = scan.ahead[n];
         Result read = read_row(row_key(desc.tag, context.company, slot.entry.id), slot.data);
         if (read == no_record) {
@@ -350,6 +331,8 @@ void Server::read_ahead_records(Scan& scan, const Context& context)
             slot.data.resize(desc.record_size, '\0');
         }
     }
+    scan.generation = generation_;
+    return 0;
 }
 
 Result Server::scan_step(Scan& scan, const Context& context, Buffer out, KeyPosition* position)

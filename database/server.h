@@ -513,7 +513,6 @@ private:
                          KeyPosition* position, Buffer out);
     Result fill_ahead(Scan& scan, const Context& context);
     Result scan_step(Scan& scan, const Context& context, Buffer out, KeyPosition* position);
-    void read_ahead_records(Scan& scan, const Context& context);
     // An archive changed: its change word moves and what was read of it is forgotten.
     void changed(Tag tag);
     // The same after a write that forgot the records and look-ups it touched.

@@ -54,7 +54,6 @@ struct Server::Scan
         Result failure = 0; // its record could not be read: the step to it fails
     };
     std::vector<Ahead> ahead;
-    std::vector<size_t> by_id; // the batch's slots in the order of their ids
     size_t ahead_size = 0;
     size_t ahead_next = 0;
     uint64_t generation = 0;

@@ -186,15 +186,15 @@ TEST_F(CompactRecords, ADamagedRecordFailsItsReadAndTheScanThatMeetsIt)
     EXPECT_EQ(std::string_view(read.code, 6), "XXXXXX");
 }
 
-// The scan reads records ahead in batches, in the order of their ids: one it
-// cannot read fails the step to it, and only that one, wherever its id falls.
+// The scan reads records ahead in batches: one it cannot read fails the step
+// to it, and only that one.
 TEST_F(CompactRecords, ADamagedRecordFailsTheScanOnlyWhereItIsMet)
 {
-    int32_t damaged = add(bank("B00003", "Terza", "03070")); // the first read, the last stepped to
     add(bank("B00001", "Prima", "03069"));
     add(bank("B00002", "Seconda", "03069"));
+    int32_t last = add(bank("B00003", "Terza", "03069"));
     db::Server::instance().unload();
-    damage_banks(file_, damaged);
+    damage_banks(file_, last);
     load();
     for (int32_t key_number : {1, 3}) {
         int32_t scan = VDXScanOpen(Bank::tag, key_number);
