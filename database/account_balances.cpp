@@ -1,11 +1,14 @@
 #include "database/account_balances.h"
 
 #include "database/db.h"
+#include "database/server.h"
 #include "records/customer_supplier.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace velto::db {
 
@@ -21,8 +24,15 @@ struct AccountRowKey
     int32_t entry = 0;
     int16_t side = 0; // 1 credit
 };
+// Key 6 of the customers and suppliers: their summary account's position, then the code.
+struct SummaryKey
+{
+    int16_t position = 0;
+    FixedText<6> code;
+};
 #pragma pack(pop)
 static_assert(sizeof(AccountRowKey) == 20);
+static_assert(sizeof(SummaryKey) == 8);
 
 // Where an account's rows of a year begin: no entry and no side yet.
 constexpr size_t start_key_length = offsetof(AccountRowKey, entry);
@@ -86,30 +96,42 @@ AccountRows::~AccountRows()
         (void)VDXScanClose(scan_);
 }
 
-// Key 3 lists the rows of both years by date: each row is read once, and the
-// walk ends at the period's last day.
+// Key 3 lists the rows of both years by date and carries them: each row is
+// read once, with its entry, and the walk ends at the period's last day. It
+// goes in runs, and the window is kept alive between them.
 void AccountRows::gather(const BalanceQuery& period)
 {
+    constexpr size_t run = 4096;
     auto sums = std::make_unique<Gathered>();
     sums->from = period.from;
     sums->to = period.to;
     sums->year = period.year;
     sums->skip_special_rows = period.skip_special_rows;
     auto from = std::span(reinterpret_cast<const unsigned char*>(&period.from), sizeof period.from);
-    auto rows = scan<JournalRow>(JournalRow::by_registration_date.number, from);
-    for (const JournalRow& row : rows) {
-        if (row.registration_date > period.to)
-            break;
-        if (period.row_read)
+    Bytes resume;
+    Result walked = 0;
+    do {
+        size_t read = 0;
+        walked = Server::instance().walk_records(
+            JournalRow::tag, JournalRow::by_registration_date.number, from, resume, run,
+            [&](ConstBuffer bytes) {
+                JournalRow row;
+                std::memcpy(&row, bytes.data(), std::min(bytes.size(), sizeof row));
+                if (row.registration_date > period.to)
+                    return false;
+                ++read;
+                if (row.year_selector != period.year ||
+                    (period.skip_special_rows && row.flags.has(JournalRow::Flags::special_mark)))
+                    return true;
+                sums->add(row.debit_account, row, RowSide::debit);
+                sums->add(row.credit_account, row, RowSide::credit);
+                return true;
+            });
+        for (size_t n = 0; period.row_read && n < read; ++n)
             period.row_read();
-        if (row.year_selector != period.year ||
-            (period.skip_special_rows && row.flags.has(JournalRow::Flags::special_mark)))
-            continue;
-        sums->add(row.debit_account, row, RowSide::debit);
-        sums->add(row.credit_account, row, RowSide::credit);
-    }
-    if (failed(rows.error()) && rows.error() != no_record)
-        error_ = rows.error();
+    } while (succeeded(walked) && walked > 0);
+    if (failed(walked))
+        error_ = walked;
     else
         gathered_ = std::move(sums);
 }
@@ -171,24 +193,32 @@ bool AccountRows::add_account_balance(const BalanceQuery& query)
 }
 
 // The parties filed under a summary account add into its totals: key 6
-// lists them by their summary position, so only they are read.
+// lists them by their summary position and code, which is all it takes, so
+// no party's record is read.
 bool AccountRows::add_parties(const BalanceQuery& query, int position)
 {
-    auto from = static_cast<int16_t>(position);
-    auto key = std::span(reinterpret_cast<const unsigned char*>(&from), sizeof from);
+    SummaryKey from{static_cast<int16_t>(position), {}};
+    std::vector<FixedText<6>> codes;
+    Result walked = walk_keys(CustomerSupplier::tag, CustomerSupplier::by_summary_account.number,
+                              std::span(reinterpret_cast<const unsigned char*>(&from), sizeof from.position),
+                              [&](int32_t, std::span<const unsigned char> bytes) {
+                                  SummaryKey key;
+                                  std::memcpy(&key, bytes.data(), std::min(bytes.size(), sizeof key));
+                                  if (key.position != position)
+                                      return false;
+                                  codes.push_back(key.code);
+                                  return true;
+                              });
+    if (failed(walked) && walked != no_record)
+        error_ = walked;
     BalanceQuery party = query;
     party.summaries = nullptr;
-    auto parties = scan<CustomerSupplier>(CustomerSupplier::by_summary_account.number, key);
-    for (const CustomerSupplier& found : parties) {
-        if (found.summary_account_position != position)
-            break;
+    for (const FixedText<6>& code : codes) {
         if (query.party_walked && !query.party_walked())
             return false;
-        party.code = found.code.stored();
+        party.code = code.stored();
         (void)add_account_balance(party);
     }
-    if (failed(parties.error()))
-        error_ = parties.error();
     return true;
 }
 

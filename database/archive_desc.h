@@ -98,6 +98,7 @@ inline ArchiveDesc archive_desc(const ArchiveLayout& layout)
             added.other_listings.emplace_back(key.listing(n).begin(), key.listing(n).end());
         added.unique = key.unique;
         added.omit_empty = key.omit_empty;
+        added.covering = key.covering;
     }
     return desc;
 }

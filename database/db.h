@@ -11,11 +11,14 @@
 #include "database/cards.h"
 #include "database/vdx.h"
 
+#include <cstring>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace velto::db {
 
@@ -83,6 +86,27 @@ Found<R> find_by_id(int32_t id)
     if (failed(read))
         return {std::nullopt, read};
     return {record, 0};
+}
+
+// Records by id read in one go, as a report that has gathered the ids wants
+// them: ids in ascending order read fastest. Each id's record is added to
+// `out`, or none for an id without one; a failed read ends it.
+[[nodiscard]] Result read_each_by_id(Tag tag, std::span<const int32_t> ids, size_t record_size,
+                                     std::vector<unsigned char>& out, std::vector<bool>& found);
+
+template <StoredRecord R>
+[[nodiscard]] Result find_each_by_id(std::span<const int32_t> ids, std::vector<std::optional<R>>& out)
+{
+    std::vector<unsigned char> bytes;
+    std::vector<bool> found;
+    TRY(read_each_by_id(R::tag, ids, sizeof(R), bytes, found));
+    out.clear();
+    for (size_t n = 0; n < found.size(); ++n) {
+        std::optional<R>& record = out.emplace_back();
+        if (found[n])
+            std::memcpy(&record.emplace(), bytes.data() + n * sizeof(R), sizeof(R));
+    }
+    return 0;
 }
 
 // Each detail row of the master record `master`, in order, to `visit`, whose
@@ -177,6 +201,13 @@ Scan<R> scan(int32_t key_number, std::span<const unsigned char> from = {})
 {
     return Scan<R>(key_number, from);
 }
+
+// Each entry of a key from `from` on, as its record's id and its key bytes,
+// with no record read: for a report that wants only what the key holds. `each`
+// answers false to stop, and may not read the archive meanwhile.
+[[nodiscard]] Result
+walk_keys(Tag tag, int32_t key_number, std::span<const unsigned char> from,
+          const std::function<bool(int32_t id, std::span<const unsigned char> key)>& each);
 
 // Writes a record: id 0 adds. The record comes back as stored.
 template <StoredRecord R>

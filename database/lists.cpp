@@ -204,6 +204,76 @@ Result Server::find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result,
     return answer_found(matches, result, first);
 }
 
+Result Server::walk_records(Tag tag, int32_t key_number, ConstBuffer from, Bytes& resume, size_t most,
+                            const std::function<bool(ConstBuffer record)>& each)
+{
+    ReadCall call(*this);
+    Context ctx;
+    const KeyDesc* key = nullptr;
+    TRY(enter(call, tag, 0, ctx));
+    TRY(key_of(ctx, key_number, key));
+    if (!kept_whole(*ctx.desc)) // its figures lie apart
+        return bad_argument;
+    EntryList list(*ctx.desc, ctx.company, key_number);
+    const Bytes after = resume;
+    Bytes start = !after.empty() ? after
+                  : from.empty() ? list.begin()
+                                 : list.from(search_prefix(*key, from, Match::locate));
+    Bytes record;
+    Result failure = 0;
+    int64_t given = 0;
+    bool ended = true;
+    sql::ReadTransaction reading(statements_->entries.connection(), statements_->read_begin,
+                                 statements_->read_end);
+    Result walked =
+        statements_->entries.walk(start, list.end(), [&](std::string_view stored, std::string_view data) {
+            if (stored == after)
+                return true;
+            // An entry listed before its key carried the record has it looked up.
+            failure = data.empty()
+                          ? read_row(row_key(ctx.desc->tag, ctx.company, stored_entry_id(stored)), record)
+                          : expand_bytes(bytes_of(data), record);
+            if (failure == no_record) {
+                failure = 0;
+                return true;
+            }
+            if (failed(failure))
+                return false;
+            record.resize(ctx.desc->record_size, '\0');
+            resume.assign(stored);
+            if (!each(bytes_of(record)))
+                return false;
+            ended = ++given < static_cast<int64_t>(most);
+            return ended;
+        });
+    TRY(walked);
+    TRY(failure);
+    return ended ? Result{0} : Result{static_cast<int32_t>(given)};
+}
+
+Result Server::walk_keys(Tag tag, int32_t key_number, ConstBuffer from, const KeyVisit& each)
+{
+    ReadCall call(*this);
+    Context ctx;
+    const KeyDesc* key = nullptr;
+    TRY(enter(call, tag, 0, ctx));
+    TRY(key_of(ctx, key_number, key));
+    EntryList list(*ctx.desc, ctx.company, key_number);
+    Bytes start = from.empty() ? list.begin() : list.from(search_prefix(*key, from, Match::locate));
+    Bytes raw;
+    Result unreadable = 0;
+    sql::ReadTransaction reading(statements_->entries.connection());
+    Result walked =
+        statements_->entries.walk(start, list.end(), [&](std::string_view stored, std::string_view) {
+            if (!search_form(*key, stored_entry_key(stored), raw)) {
+                unreadable = bad_argument; // a key with a decimal cannot be read back
+                return false;
+            }
+            return each(stored_entry_id(stored), bytes_of(raw));
+        });
+    return failed(walked) ? walked : unreadable;
+}
+
 // ---- Scans ----------------------------------------------------------------------
 
 Result Server::scan_open(Tag tag, int32_t key_number, uint16_t ref)
@@ -331,6 +401,11 @@ Result Server::scan_close(int32_t handle)
 {
     ReadCall call(*this);
     return scans_.erase(handle) ? Result{0} : bad_argument;
+}
+
+Result walk_keys(Tag tag, int32_t key_number, std::span<const unsigned char> from, const KeyVisit& each)
+{
+    return Server::instance().walk_keys(tag, key_number, from, each);
 }
 
 Result answer_found(std::span<const ListEntry> matches, DDSBuffer* result, ListEntry* first)

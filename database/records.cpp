@@ -320,6 +320,9 @@ Result Server::read_by_key(Tag tag, KeyArg key, uint16_t ref, Buffer out, int32_
     TRY(enter(call, tag, ref, ctx));
     TRY(key_of(ctx, key.number, desc));
     Bytes prefix = search_prefix(*desc, key.bytes, Match::exact);
+    // The entry and the record under one lock of the file, not one each.
+    sql::ReadTransaction reading(statements_->entries.connection(), statements_->read_begin,
+                                 statements_->read_end);
     std::optional<Entry> entry;
     TRY(first_listed(ctx, key.number, prefix, entry));
     if (!entry)
@@ -336,6 +339,37 @@ Result Server::read_by_id(Tag tag, int32_t id, uint16_t ref, Buffer out)
     Context ctx;
     TRY(enter(call, tag, ref, ctx));
     return deliver(ctx, id, nullptr, out);
+}
+
+// Many records under one lock of the file, none of them kept in memory.
+Result Server::read_each(Tag tag, std::span<const int32_t> ids, size_t record_size,
+                         std::vector<unsigned char>& out, std::vector<bool>& found)
+{
+    ReadCall call(*this);
+    Context ctx;
+    TRY(enter(call, tag, 0, ctx));
+    sql::ReadTransaction reading(statements_->entries.connection(), statements_->read_begin,
+                                 statements_->read_end);
+    out.assign(ids.size() * record_size, 0);
+    found.assign(ids.size(), false);
+    Bytes record;
+    for (size_t n = 0; n < ids.size(); ++n) {
+        Result loaded = load_record(ctx, ids[n], record, Remember::no);
+        if (loaded == no_record)
+            continue;
+        TRY(loaded);
+        if (ctx.desc->tag == status_tag && ids[n] == ctx.company_number)
+            fill_status_figures(ctx, record);
+        std::copy_n(record.begin(), std::min(record.size(), record_size), out.begin() + n * record_size);
+        found[n] = true;
+    }
+    return 0;
+}
+
+Result read_each_by_id(Tag tag, std::span<const int32_t> ids, size_t record_size,
+                       std::vector<unsigned char>& out, std::vector<bool>& found)
+{
+    return Server::instance().read_each(tag, ids, record_size, out, found);
 }
 
 Result Server::read_row(Tag rows, int32_t master, int32_t number, Buffer out)

@@ -42,7 +42,7 @@ Server::Statements::Statements(sqlite3* c, bool writer)
                  .c_str()),
       sets_with_records(c, "SELECT company FROM counts WHERE archive=?1 AND records>0"),
       savepoint(c, "SAVEPOINT velto_call"), release(c, "RELEASE velto_call"),
-      rollback_to(c, "ROLLBACK TO velto_call")
+      rollback_to(c, "ROLLBACK TO velto_call"), read_begin(c, "BEGIN"), read_end(c, "COMMIT")
 {}
 
 Server::Server()

@@ -80,6 +80,7 @@ struct KeyArg
 
 using Buffer = std::span<unsigned char>;
 using ConstBuffer = std::span<const unsigned char>;
+using KeyVisit = std::function<bool(int32_t id, ConstBuffer key)>;
 
 // 2: a record's row names its company set.
 // 3: a key entry is one ordered blob; the bytes of records, stock, notes and
@@ -168,6 +169,18 @@ public:
                                    unsigned char* out, int32_t record_size, int32_t capacity);
     [[nodiscard]] Result key_entry(Tag tag, KeyArg key, Match match, ListEntry* entry);
     [[nodiscard]] Result find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result, ListEntry* first);
+    // The records of `ids`, one after another into `out`, and whether each was found.
+    [[nodiscard]] Result read_each(Tag tag, std::span<const int32_t> ids, size_t record_size,
+                                   std::vector<unsigned char>& out, std::vector<bool>& found);
+    // Up to `most` records of a key in its order, from `from` on, or after the
+    // entry `resume` holds when it is not empty, which is left at the last one
+    // given: a covering key's without a look-up. The count given, 0 at the
+    // list's end or when `each` answers false. `each` may not call the server.
+    [[nodiscard]] Result walk_records(Tag tag, int32_t key_number, ConstBuffer from, Bytes& resume,
+                                      size_t most, const std::function<bool(ConstBuffer record)>& each);
+    // Each entry of the key from `from` on, its id and key in search form, no record read;
+    // `each` answers false to stop, and may not call the server.
+    [[nodiscard]] Result walk_keys(Tag tag, int32_t key_number, ConstBuffer from, const KeyVisit& each);
     // The records that pass a stored selection (find_from_selection.cpp), in key 1 order.
     [[nodiscard]] Result find_selected(Tag tag, ConstBuffer selection, DDSBuffer* result, ListEntry* first);
 

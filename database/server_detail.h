@@ -90,6 +90,7 @@ struct Server::Statements
     sql::Statement stock_put_run; // of put_run_rows rows
     sql::Statement sets_with_records;
     sql::Statement savepoint, release, rollback_to;
+    sql::Statement read_begin, read_end; // a short read's transaction
 };
 
 // Holds the server for one call; waits while another thread's transaction is open.

@@ -184,11 +184,27 @@ ReadTransaction::ReadTransaction(sqlite3* connection) : connection_(connection)
         began_ = sqlite3_exec(connection_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+ReadTransaction::ReadTransaction(sqlite3* connection, Statement& begin, Statement& commit)
+    : connection_(connection), commit_(&commit)
+{
+    if (sqlite3_get_autocommit(connection_)) {
+        Use use(begin);
+        use->step();
+        began_ = use->error() == 0;
+    }
+}
+
 ReadTransaction::~ReadTransaction()
 {
     // Only read in, so ending it cannot fail to write.
-    if (began_)
+    if (!began_)
+        return;
+    if (commit_) {
+        Use use(*commit_);
+        use->step();
+    } else {
         (void)sqlite3_exec(connection_, "COMMIT", nullptr, nullptr, nullptr);
+    }
 }
 
 int Connection::run(const char* text)

@@ -91,12 +91,16 @@ class ReadTransaction
 {
 public:
     explicit ReadTransaction(sqlite3* connection);
+    // The same through the connection's prepared BEGIN and COMMIT, for a read
+    // so short that parsing them each time would cost more than the lock saved.
+    ReadTransaction(sqlite3* connection, Statement& begin, Statement& commit);
     ~ReadTransaction();
     ReadTransaction(const ReadTransaction&) = delete;
     ReadTransaction& operator=(const ReadTransaction&) = delete;
 
 private:
     sqlite3* connection_;
+    Statement* commit_ = nullptr;
     bool began_ = false;
 };
 

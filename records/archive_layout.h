@@ -45,6 +45,8 @@ struct KeyLayout
     // A key may list each record more than once, each time by other fields:
     // `listings` runs of `count` segments.
     uint8_t listings = 1;
+    // Its entries carry the record, so that a walk of the key reads no record apart.
+    bool covering = false;
 
     constexpr std::span<const KeySegment> segments() const { return {first, count}; }
     constexpr std::span<const KeySegment> listing(size_t n) const { return {first + n * count, count}; }

@@ -21,6 +21,7 @@
 #include "records/ledger_account.h"
 #include "resources/account_reports/ledgers.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <vector>
@@ -101,7 +102,8 @@ private:
     Result open(AccountLedger& ledger, const BalanceLine* lines, bool party, int master_type);
     Result add_opening_balance(std::string_view code, BalanceLine& line);
     Result gather_rows(AccountLedger& ledger);
-    const JournalEntry* entry_of(const JournalRow& row, Result& read);
+    Result read_entries(const std::vector<std::pair<JournalRow, db::RowSide>>& rows);
+    const JournalEntry* entry_of(const JournalRow& row) const;
     LedgerRow row_of(std::string_view account, const JournalRow& row, db::RowSide side,
                      const JournalEntry& entry);
     std::string causal_description(const FixedText<4>& code);
@@ -123,7 +125,9 @@ private:
     int32_t rows_read_ = 0; // a long walk lets the window answer now and then
     bool printed_any_ = false;
     ReadOnce<std::string> causals_;
-    std::optional<JournalEntry> entry_;
+    // The entries of the account's rows, by id.
+    std::vector<int32_t> entry_ids_;
+    std::vector<std::optional<JournalEntry>> entries_;
 };
 
 bool LedgerPrint::step()
@@ -230,8 +234,12 @@ Result LedgerPrint::add_opening_balance(std::string_view code, BalanceLine& line
     return rows_.error();
 }
 
+// The account's rows come in order with the key that lists them; their
+// entries are then read in one go, by id in ascending order, rather than one
+// look-up for each row.
 Result LedgerPrint::gather_rows(AccountLedger& ledger)
 {
+    std::vector<std::pair<JournalRow, db::RowSide>> rows;
     Result failure = 0;
     Result walked =
         rows_.walk(ledger.code.view(), year_, from_, to_, [&](const JournalRow& row, db::RowSide side) {
@@ -241,26 +249,36 @@ Result LedgerPrint::gather_rows(AccountLedger& ledger)
                 failure = print_stopped;
                 return false;
             }
-            // A row without its entry is left out; one whose entry cannot be read ends the ledger.
-            const JournalEntry* entry = entry_of(row, failure);
-            if (failed(failure))
-                return false;
-            if (entry && wanted(*entry))
-                ledger.rows.push_back(row_of(ledger.code.view(), row, side, *entry));
+            rows.emplace_back(row, side);
             return true;
         });
-    return failed(failure) ? failure : walked;
+    TRY(failed(failure) ? failure : walked);
+    // One whose entry cannot be read ends the ledger.
+    TRY(read_entries(rows));
+    for (const auto& [row, side] : rows)
+        if (const JournalEntry* entry = entry_of(row);
+            entry && wanted(*entry)) // a row without its entry is left out
+            ledger.rows.push_back(row_of(ledger.code.view(), row, side, *entry));
+    return 0;
 }
 
-// A row's entry; the rows of one entry come together, so it is read once for them.
-const JournalEntry* LedgerPrint::entry_of(const JournalRow& row, Result& read)
+Result LedgerPrint::read_entries(const std::vector<std::pair<JournalRow, db::RowSide>>& rows)
 {
-    if (!entry_ || entry_->header.id != row.master_id) {
-        db::Found<JournalEntry> found = db::find_by_id<JournalEntry>(row.master_id);
-        read = found.error;
-        entry_ = found.record;
-    }
-    return entry_ ? &*entry_ : nullptr;
+    entry_ids_.clear();
+    for (const auto& [row, side] : rows)
+        entry_ids_.push_back(row.master_id);
+    std::sort(entry_ids_.begin(), entry_ids_.end());
+    entry_ids_.erase(std::unique(entry_ids_.begin(), entry_ids_.end()), entry_ids_.end());
+    return db::find_each_by_id<JournalEntry>(entry_ids_, entries_);
+}
+
+const JournalEntry* LedgerPrint::entry_of(const JournalRow& row) const
+{
+    auto found = std::lower_bound(entry_ids_.begin(), entry_ids_.end(), row.master_id);
+    if (found == entry_ids_.end() || *found != row.master_id)
+        return nullptr;
+    const std::optional<JournalEntry>& entry = entries_[static_cast<size_t>(found - entry_ids_.begin())];
+    return entry ? &*entry : nullptr;
 }
 
 LedgerRow LedgerPrint::row_of(std::string_view account, const JournalRow& row, db::RowSide side,

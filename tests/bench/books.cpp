@@ -1,13 +1,14 @@
-// The books of a busy year against Debian's `ledger` on the same entries: a
-// hundred thousand sales of three rows over two hundred revenue accounts and
-// two thousand customers, loaded with every rule, then three of the program's
+// The books of a year against Debian's `ledger` on the same entries: ten
+// thousand, a hundred thousand and a million sales of three rows (or the
+// counts given on the command line) over two hundred revenue accounts and two
+// thousand customers, loaded with every rule, then three of the program's
 // own reports, each timed from opening the archive as the program does to its
 // text file written and closed: the trial balance of sub-accounts from the
 // kept totals (the customers come in through their summary account), one
 // revenue account's ledger of the year, and the same trial balance worked out
 // from the rows up to a date. Each is read back against ledger's answer to the
-// same question, so that a fast wrong report cannot pass. Then the new fiscal
-// year on copies of the archive, against SQLite alone reading the same file.
+// same question, so that a fast wrong report cannot pass. Each report and
+// ledger's answer take turns, five times, and the median ratio is the figure.
 
 #include "app/account_reports/ledgers.h"
 #include "app/account_reports/trial_balance.h"
@@ -33,10 +34,12 @@
 #include "resources/program_resources.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sqlite3.h>
@@ -46,13 +49,20 @@
 
 using namespace velto;
 using velto::bench::report;
+using velto::bench::report_at_least;
+using velto::bench::report_at_most;
 using velto::bench::report_figure;
+using velto::bench::report_spread;
 using velto::bench::seconds_since;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int entries = 100000, accounts = 200, customers = 2000;
+constexpr int accounts = 200, customers = 2000;
+// The year being measured has this many sales, spread evenly over its days.
+int entries = 100000;
+// Durable entries and loading are timed in the year of this size.
+constexpr int timed_year = 100000;
 constexpr std::string_view sales_vat = "05.02.001", customers_account = "02.01.001";
 // A revenue account of the 200, with 500 rows.
 constexpr std::string_view ledger_account = "08.01.150";
@@ -313,31 +323,6 @@ double timed_bare_scan(const std::string& archive)
     return bytes > 0 ? seconds_since(start) : -1;
 }
 
-struct Spread
-{
-    double median = -1, low = -1, high = -1;
-};
-
-Spread spread_of(std::vector<double> runs)
-{
-    std::sort(runs.begin(), runs.end());
-    if (runs.empty() || runs.front() < 0)
-        return {};
-    return {runs[runs.size() / 2], runs.front(), runs.back()};
-}
-
-// Five of each, one after the other, so that a slow spell of the machine
-// falls on both; the medians compared, the spread shown.
-std::pair<Spread, Spread> new_year_against_scan(const std::string& archive, const std::string& copy)
-{
-    std::vector<double> new_year, scan;
-    for (int run = 0; run < 5; ++run) {
-        scan.push_back(timed_bare_scan(archive));
-        new_year.push_back(timed_new_year(archive, copy));
-    }
-    return {spread_of(new_year), spread_of(scan)};
-}
-
 // ---- Our reports against ledger's ----
 
 std::vector<std::string> lines_of(const std::string& file)
@@ -542,115 +527,161 @@ double peak_mb(int who)
     return double(usage.ru_maxrss) / 1024;
 }
 
+// A report against ledger's answer to the same question, in turns.
+struct Comparison
+{
+    const char* name;
+    const char* ours_file;
+    const char* ledgers_file;
+    std::function<Result()> print;
+    std::string ledger_arguments;
+};
+
+// One year of `count` sales: made, loaded, and its reports read back against
+// ledger's and timed in turns with it. Answers whether every figure met its
+// target; a step that fails is said and ends the bench.
+std::optional<bool> measure_year(const std::filesystem::path& folder, int count)
+{
+    entries = count;
+    auto path = [&](const char* name) { return (folder / name).string(); };
+    auto stopped = [](const char* step) {
+        (void)velto::bench::stopped("books", step);
+        return std::optional<bool>();
+    };
+    Archive archive{path("books.vtqm")};
+    std::filesystem::remove(archive.file);
+    if (failed(db::create_archive(archive.file, {"Prova Srl", "01234567890", 2025, 1, 1})) || !archive.open())
+        return stopped("making the archive");
+    if (!add_accounts_and_customers())
+        return stopped("adding the accounts and customers");
+
+    bool timed = count == timed_year;
+    constexpr int durable = 200;
+    double bare_ms = timed ? bare_commit_ms(path("bare.sqlite"), durable) : 0;
+    double empty_ms = timed ? durable_entry_ms(entries, durable) : 0;
+    double load = load_entries();
+    archive.close();
+    // The full archive as the next day finds it, its load checkpointed.
+    double full_ms = !timed ? 0 : archive.open() ? durable_entry_ms(entries + durable, durable) : -1;
+    archive.close();
+    if (empty_ms < 0)
+        return stopped("a durable entry in the new archive");
+    if (load < 0)
+        return stopped("loading the entries");
+    if (full_ms < 0)
+        return stopped("a durable entry in the full archive");
+    double archive_mb = double(std::filesystem::file_size(archive.file)) / (1024 * 1024);
+
+    FileSpec archive_spec;
+    if (failed(FAPathToFileSpec(&archive_spec, archive.file, true)))
+        return stopped("naming the archive");
+    std::string journal = path("books.ledger");
+    write_journal(journal, entries + (timed ? 2 * durable : 0));
+
+    // Ledger's balance gives each account's net total: our trial balances must
+    // print each of its top-level accounts (the sub-accounts, and the customers'
+    // summary account with its customers' rows) at that balance to the cent, no
+    // other, and a grand total that nets to ledger's. Our ledger must have the
+    // rows of ledger's register and end at its last running total. The year's
+    // dates are asked of ledger as of ours: the durable entries run into the next year.
+    const std::array<Comparison, 3> reports{{
+        {"trial balance from the kept totals", "balance.txt", "ledger-balance.txt", print_kept_trial_balance,
+         "balance"},
+        {"one account's ledger", "ledger.txt", "ledger-register.txt",
+         [] { return print_year_ledger(ledger_account); },
+         "register --end 2026/01/01 '^" + std::string(ledger_account) + "$'"},
+        {"trial balance from the rows to a date", "dated.txt", "ledger-dated.txt",
+         [] { return print_trial_balance_up_to(up_to); }, "balance --end 2025/07/01"},
+    }};
+    std::array<velto::bench::Paired, 3> times;
+    for (size_t n = 0; n < reports.size(); ++n) {
+        const Comparison& report = reports[n];
+        times[n] = velto::bench::interleaved(
+            [&] { return timed_report(archive_spec, path(report.ours_file), report.print); },
+            [&] { return timed_ledger(journal, report.ledger_arguments, path(report.ledgers_file)); });
+        if (times[n].failed)
+            return stopped(report.name);
+        std::string differs = n == 1
+                                  ? ledgers_differ(path(report.ours_file), path(report.ledgers_file))
+                                  : trial_balances_differ(path(report.ours_file), path(report.ledgers_file));
+        if (!differs.empty()) {
+            std::printf("books: the %s %s\n", report.name, differs.c_str());
+            return std::nullopt;
+        }
+    }
+
+    // The trial balances need a fixed start at a small year, gone by a busy one.
+    double dated_target = count >= 100000 ? 15 : 5;
+    auto named = [&](const char* what) { return "books " + std::to_string(count) + ": " + what; };
+    bool ok = true;
+    ok &= report_at_least(named("kept trial balance, x ledger"), times[0].times_faster(), 10);
+    ok &= report_at_least(named("one account's ledger, x ledger"), times[1].times_faster(),
+                          count >= 1000000 ? 200 : 10);
+    ok &= report_at_least(named("trial balance to a date, x ledger"), times[2].times_faster(), dated_target);
+    report_spread(named("kept trial balance, s"), times[0].our_time());
+    report_spread(named("one account's ledger, s"), times[1].our_time());
+    report_spread(named("trial balance to a date, s"), times[2].our_time());
+    report_spread(named("ledger's trial balance, s"), times[0].their_time());
+    report_spread(named("ledger's account register, s"), times[1].their_time());
+    report_spread(named("ledger's trial balance to a date, s"), times[2].their_time());
+    if (timed) {
+        double ledger_read = std::min(
+            {times[0].their_time().median, times[1].their_time().median, times[2].their_time().median});
+        ok &= report(named("loading with every rule, s"), load, ledger_read * 5);
+        ok &= report(named("one durable entry in the full archive, ms"), full_ms,
+                     std::min(bare_ms * 5, empty_ms * 1.5));
+        velto::bench::Paired next_year =
+            velto::bench::interleaved([&] { return timed_new_year(archive.file, path("next-year.vtqm")); },
+                                      [&] { return timed_bare_scan(archive.file); });
+        if (next_year.failed)
+            return stopped("the new fiscal year");
+        ok &= report_at_most(named("the new fiscal year, s"), next_year.our_time(),
+                             next_year.their_time().median * 10);
+        report_spread(named("bare SQLite scan of the same rows, s"), next_year.their_time());
+        report_figure(named("one durable entry in a new archive, ms"), empty_ms);
+        report_figure(named("one bare SQLite commit, ms"), bare_ms);
+    } else {
+        report_figure(named("loading with every rule, s"), load);
+    }
+    report_figure(named("the archive, MB"), archive_mb);
+    std::filesystem::remove(archive.file);
+    std::filesystem::remove(journal);
+    return ok;
+}
+
 } // namespace
 
-int main()
+// velto-bench-books [ENTRIES...]: the years to measure, by their number of sales.
+int main(int argc, char** argv)
 {
     if (std::system("command -v ledger > /dev/null 2>&1") != 0) {
         std::puts(
             "books: Debian's ledger is not installed (apt-get install ledger): nothing to compare with");
         return 1;
     }
+    std::vector<int> years;
+    for (int n = 1; n < argc; ++n)
+        if (int count = std::atoi(argv[n]); count > 0)
+            years.push_back(count);
+    if (years.empty())
+        years = {10000, timed_year, 1000000};
     auto folder = velto::bench::scratch_folder("velto-bench-books");
-    auto path = [&](const char* name) { return (folder / name).string(); };
     // The program's settings and logs stay in the run's folder.
     setenv("VELTO_HOME", (folder.string() + "/").c_str(), 1);
     if (!prepare_printing())
         return velto::bench::stopped("books", "opening the program's texts");
-    Archive archive{path("books.vtqm")};
     for (const ArchiveLayout* layout : stored_archives())
         if (failed(db::Server::instance().describe(db::stored_archive_desc(*layout))))
             return velto::bench::stopped("books", "describing the archives");
-    if (failed(db::create_archive(archive.file, {"Prova Srl", "01234567890", 2025, 1, 1})) || !archive.open())
-        return velto::bench::stopped("books", "making the archive");
-    if (!add_accounts_and_customers())
-        return velto::bench::stopped("books", "adding the accounts and customers");
-
-    constexpr int durable = 200;
-    double bare_ms = bare_commit_ms(path("bare.sqlite"), durable);
-    double empty_ms = durable_entry_ms(entries, durable);
-    double load = load_entries();
-    archive.close();
-    // The full archive as the next day finds it, its load checkpointed.
-    double full_ms = archive.open() ? durable_entry_ms(entries + durable, durable) : -1;
-    archive.close();
-    if (empty_ms < 0)
-        return velto::bench::stopped("books", "a durable entry in the new archive");
-    if (load < 0)
-        return velto::bench::stopped("books", "loading the entries");
-    if (full_ms < 0)
-        return velto::bench::stopped("books", "a durable entry in the full archive");
-    double archive_mb = double(std::filesystem::file_size(archive.file)) / (1024 * 1024);
-
-    FileSpec archive_spec;
-    if (failed(FAPathToFileSpec(&archive_spec, archive.file, true)))
-        return velto::bench::stopped("books", "naming the archive");
-    double kept = timed_report(archive_spec, path("balance.txt"), print_kept_trial_balance);
-    double account =
-        timed_report(archive_spec, path("ledger.txt"), [] { return print_year_ledger(ledger_account); });
-    double dated =
-        timed_report(archive_spec, path("dated.txt"), [] { return print_trial_balance_up_to(up_to); });
-    auto [new_year, bare_scan] = new_year_against_scan(archive.file, path("next-year.vtqm"));
-    double our_peak = peak_mb(RUSAGE_SELF);
-    if (kept < 0)
-        return velto::bench::stopped("books", "the trial balance from the kept totals");
-    if (account < 0)
-        return velto::bench::stopped("books", "the account's ledger");
-    if (dated < 0)
-        return velto::bench::stopped("books", "the trial balance to a date");
-    if (new_year.median < 0 || bare_scan.median < 0)
-        return velto::bench::stopped("books", "the new fiscal year");
-
-    std::string journal = path("books.ledger");
-    write_journal(journal, entries + 2 * durable);
-    double ledger_balance = timed_ledger(journal, "balance", path("ledger-balance.txt"));
-    // The year's dates, as our ledger is asked; the durable entries run into the next year.
-    double ledger_register =
-        timed_ledger(journal, "register --end 2026/01/01 '^" + std::string(ledger_account) + "$'",
-                     path("ledger-register.txt"));
-    double ledger_dated = timed_ledger(journal, "balance --end 2025/07/01", path("ledger-dated.txt"));
-    double ledger_read = std::min({ledger_balance, ledger_register, ledger_dated});
-    double ledger_peak = peak_mb(RUSAGE_CHILDREN);
-    if (ledger_read < 0)
-        return 1;
-    // Ledger's balance gives each account's net total: our trial balances must
-    // print each of its top-level accounts (the sub-accounts, and the customers'
-    // summary account with its customers' rows) at that balance to the cent, no
-    // other, and a grand total that nets to ledger's. Our ledger must have the
-    // rows of ledger's register and end at its last running total.
-    for (auto [report, differs] : {
-             std::pair{"the trial balance from the kept totals",
-                       trial_balances_differ(path("balance.txt"), path("ledger-balance.txt"))},
-             {"the account's ledger", ledgers_differ(path("ledger.txt"), path("ledger-register.txt"))},
-             {"the trial balance to a date",
-              trial_balances_differ(path("dated.txt"), path("ledger-dated.txt"))},
-         })
-        if (!differs.empty()) {
-            std::printf("books: %s %s\n", report, differs.c_str());
-            return 1;
-        }
-
     bool ok = true;
-    ok &= report("books: trial balance from the kept totals, s", kept, ledger_balance / 10);
-    ok &= report("books: one account's ledger, s", account, ledger_register / 10);
-    ok &= report("books: trial balance from the rows to a date, s", dated, ledger_dated / 5);
-    ok &= report("books: loading 100000 entries with every rule, s", load, ledger_read * 5);
-    ok &= report("books: one durable entry in the full archive, ms", full_ms,
-                 std::min(bare_ms * 5, empty_ms * 1.5));
-    ok &= report("books: peak memory, MB", our_peak, ledger_peak / 2);
-    ok &= report("books: the new fiscal year, median of 5, s", new_year.median, bare_scan.median * 10);
-    report_figure("books: the new fiscal year, fastest, s", new_year.low);
-    report_figure("books: the new fiscal year, slowest, s", new_year.high);
-    report_figure("books: bare SQLite scan, median of 5, s", bare_scan.median);
-    report_figure("books: bare SQLite scan, fastest, s", bare_scan.low);
-    report_figure("books: bare SQLite scan, slowest, s", bare_scan.high);
-    report_figure("books: one durable entry in a new archive, ms", empty_ms);
-    report_figure("books: one bare SQLite commit, ms", bare_ms);
-    report_figure("books: the archive, MB", archive_mb);
-    report_figure("books: ledger's trial balance, s", ledger_balance);
-    report_figure("books: ledger's account register, s", ledger_register);
-    report_figure("books: ledger's trial balance to a date, s", ledger_dated);
-
+    for (int count : years) {
+        std::optional<bool> met = measure_year(folder, count);
+        if (!met)
+            return 1;
+        ok &= *met;
+    }
+    // Ledger's peak is that of its biggest year, and so is ours.
+    ok &= report("books: peak memory, MB", peak_mb(RUSAGE_SELF), peak_mb(RUSAGE_CHILDREN) / 2);
     std::filesystem::remove_all(folder);
     return ok ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 using namespace velto;
 using velto::bench::report;
 using velto::bench::report_figure;
+using velto::bench::report_spread;
 using velto::bench::seconds_since;
 using Clock = std::chrono::steady_clock;
 
@@ -201,9 +202,6 @@ int main()
     {
         Bare bare((folder / "bare.db").string());
         report_figure("bare sqlite: add 300000 records, s", bare_fill(bare, walked, order));
-        double bare_read = bare_reads(bare, walked, 200000);
-        double bare_stored = bare_walk(bare, "SELECT data FROM t ORDER BY id");
-        double bare_by_name = bare_walk(bare, "SELECT data FROM t ORDER BY name");
 
         if (failed(VDXServerCreateArchive(archive.c_str())) ||
             failed(VDXServerLoadCompanyEx(archive.c_str(), 0, 0, 0)) || !describe())
@@ -213,12 +211,21 @@ int main()
         auto start = Clock::now();
         fill(walked, order);
         report_figure("archive: add 300000 records, s", seconds_since(start));
-        double read = reads(walked, 200000);
-        report_figure("bare sqlite: keyed read, us", bare_read);
-        ok &= report("archive: keyed read, us", read, 2 * bare_read);
-        report_figure("bare sqlite: 300000 in stored order, s", bare_stored);
-        report_figure("bare sqlite: 300000 by shuffled name, s", bare_by_name);
-        ok &= report("archive: 300000 by shuffled name, s", walk(2), 3 * bare_stored);
+        // Each read and walk takes turns with bare SQLite's.
+        auto keyed = bench::interleaved([&] { return reads(walked, 200000); },
+                                        [&] { return bare_reads(bare, walked, 200000); });
+        auto by_name = bench::interleaved([&] { return walk(2); },
+                                          [&] { return bare_walk(bare, "SELECT data FROM t ORDER BY id"); });
+        if (keyed.failed || by_name.failed)
+            return bench::stopped("database", "reading");
+        report_spread("bare sqlite: keyed read, us", keyed.their_time());
+        report_spread("archive: keyed read, us", keyed.our_time());
+        ok &= bench::report_at_most("archive: keyed read, x bare", keyed.times_slower(), 1.5);
+        report_spread("bare sqlite: 300000 in stored order, s", by_name.their_time());
+        report_spread("archive: 300000 by shuffled name, s", by_name.our_time());
+        ok &= bench::report_at_most("archive: 300000 by shuffled name, x bare", by_name.times_slower(), 2);
+        report_figure("bare sqlite: 300000 by shuffled name, s",
+                      bare_walk(bare, "SELECT data FROM t ORDER BY name"));
         (void)VDXServerUnloadCompany(0, 0);
     }
     std::filesystem::remove_all(folder);

@@ -2,12 +2,16 @@
 // added onto what the caller starts from, and a summary account's as the sum
 // of its customers'.
 #include "database/account_balances.h"
+#include "database/entry_blocks.h"
+#include "database/entry_keys.h"
+#include "database/server.h"
 #include "journal_fixture.h"
 #include "records/company.h"
 #include "records/fixed_codes.h"
 
 #include <functional>
 #include <optional>
+#include <sqlite3.h>
 
 namespace velto::testing {
 namespace {
@@ -147,6 +151,77 @@ TEST_F(AccountBalances, ASummaryAccountAddsItsCustomersRows)
     BalanceLine stopped;
     EXPECT_FALSE(rows.add_account_balance(
         {.code = first, .totals = &stopped, .summaries = &accounts, .party_walked = [] { return false; }}));
+}
+
+// The parties are found by their key alone: what the open transaction filed
+// or moved there counts, before any of it reaches the store.
+TEST_F(AccountBalances, ASummaryAccountSeesThePartiesItsTransactionFiled)
+{
+    business::SummaryAccounts accounts = summaries();
+    std::string first = accounts.customers[0].str();
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    int32_t moved = add_party("C00001", 1);
+    add_party("C00002", 1);
+    post(general_entry("GIRO", jan(8), {{"C00001", "08.01.001", "200"}}));
+    post(general_entry("GIRO", jan(9), {{"C00002", "08.01.001", "70"}}));
+    CustomerSupplier party{};
+    ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, moved, &party, sizeof party), 0);
+    party.summary_account_position = 2;
+    ASSERT_EQ(VDXPutRecordFromRecID(CustomerSupplier::tag, moved, &party, sizeof party), moved);
+    db::AccountRows gathered;
+    gathered.gather({});
+    BalanceLine line;
+    ASSERT_TRUE(gathered.add_account_balance({.code = first, .totals = &line, .summaries = &accounts}));
+    EXPECT_EQ(Totals(line.debit, line.credit), Totals("70", "0")) << "C00002 only";
+    EXPECT_EQ(gathered.error(), 0);
+    ASSERT_EQ(VDXRollbackTransaction(), 0);
+}
+
+// The rows' entries of an archive made before its keys carried the rows: the
+// walks read each row apart, with the same sums, until the index rebuild
+// lists them again with the rows.
+TEST_F(AccountBalances, AnOlderArchivesRowsAreCarriedOnceItsIndexesAreRebuilt)
+{
+    auto carrying = [&] {
+        sqlite3* raw = nullptr;
+        EXPECT_EQ(sqlite3_open((folder_ / "prova.vtqm").c_str(), &raw), SQLITE_OK);
+        int carried = 0;
+        {
+            db::EntryBlocks entries(raw, false);
+            auto [from, end] = db::archive_entries(JournalRow::tag);
+            EXPECT_EQ(entries.walk(from, end,
+                                   [&](std::string_view, std::string_view data) {
+                                       carried += !data.empty();
+                                       return true;
+                                   }),
+                      0);
+        }
+        sqlite3_close(raw);
+        return carried;
+    };
+    auto relist = [](bool covering) {
+        db::ArchiveDesc rows = db::stored_archive_desc(JournalRow::archive);
+        for (db::KeyDesc& key : rows.keys)
+            key.covering = key.covering && covering;
+        EXPECT_EQ(db::Server::instance().describe(rows), 0);
+        EXPECT_EQ(db::Server::instance().rebuild_indexes({JournalRow::tag}, true), 0);
+    };
+    relist(false);
+    EXPECT_EQ(carrying(), 0) << "as an older archive lists them";
+    EXPECT_EQ(added({.code = "03.01.001"}), Totals("1050", "650"));
+    db::AccountRows gathered;
+    gathered.gather({});
+    BalanceLine line;
+    ASSERT_TRUE(gathered.add_account_balance({.code = "03.01.001", .totals = &line}));
+    EXPECT_EQ(Totals(line.debit, line.credit), Totals("1050", "650"));
+
+    relist(true);
+    int rows = 0;
+    for (const JournalRow& row : db::scan<JournalRow>(1))
+        rows += row.master_id != 0;
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(carrying(), 3 * rows) << "each row in key 2 twice, and in key 3";
+    EXPECT_EQ(added({.code = "03.01.001"}), Totals("1050", "650"));
 }
 
 // A report that wants every balance reads the rows once by date: its sums must

@@ -518,7 +518,8 @@ void write_archive(std::ostream& out, const Build& build, const Record& record)
         keys += "        {archive_segments + " + std::to_string(segment_count) + ", " +
                 std::to_string(key->fields.size()) + ", " + (key->unique ? "true" : "false") + ", " +
                 (key->omit != Key::Omit::none ? "true" : "false") + ", " +
-                std::to_string(1 + key->other_listings.size()) + "},\n";
+                std::to_string(1 + key->other_listings.size()) + ", " + (key->covering ? "true" : "false") +
+                "},\n";
         for (const std::string& name : parts) {
             segments += "        " + segment_of(name, field_of) + ",\n";
             ++segment_count;

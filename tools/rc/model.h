@@ -136,6 +136,7 @@ struct Key
         blank, // `unless blank`: a text or code key leaves out blank values
         zero,  // `unless 0`: a link key leaves out link 0
     } omit = Omit::none;
+    bool covering = false; // `covering`: its entries carry the record, for reports that walk it
 };
 
 enum class Sharing

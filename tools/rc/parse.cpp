@@ -437,7 +437,7 @@ void read_field(const Line& line, Record& record, Diagnostics& diagnostics)
     record.fields.push_back(std::move(field));
 }
 
-// `key N [unique|duplicates] field... [unless blank|0] [else message] [as name]`
+// `key N [unique|duplicates] field... [unless blank|0] [else message] [covering] [as name]`
 void read_key(const Line& line, Record& record, Diagnostics& diagnostics)
 {
     Cursor cursor(line, diagnostics);
@@ -457,6 +457,10 @@ void read_key(const Line& line, Record& record, Diagnostics& diagnostics)
                 return (void)cursor.fail("the key's name");
             key.name = *name;
             break;
+        }
+        if (cursor.take_word("covering")) {
+            key.covering = true;
+            continue;
         }
         if (cursor.take_word("unless")) {
             if (cursor.take_word("blank"))

@@ -334,6 +334,9 @@ TEST(Records, ArchiveLayouts)
     EXPECT_EQ(by_account.listing(1)[4].kind, SegmentKind::constant);
     EXPECT_EQ(by_account.listing(1)[4].offset, 1);
     EXPECT_EQ(JournalRow::by_account.length(), 18) << "the typed key names the first listing's fields";
+    // The reports walk the rows by account and by date, reading nothing apart.
+    EXPECT_TRUE(by_account.covering && rows.keys()[2].covering);
+    EXPECT_FALSE(rows.keys()[0].covering);
 
     EXPECT_TRUE(OpenItem::archive.keys()[5].omit_empty);
     constexpr KeySegment balance = OpenItem::archive.keys()[3].segments()[0];
