@@ -112,7 +112,11 @@ TEST_F(FrontAfterMessage, AWindowKeptBehindStaysUnderTheOthers)
         return stack.isEmpty() ? no_window : desktop.window_of(stack.front()->widget());
     };
     const std::pair<const char*, std::function<void()>> moves[] = {
-        {"shown again", [&] { desktop.show_window(desk, false), desktop.show_window(desk, true); }},
+        {"shown again",
+         [&] {
+             desktop.show_window(desk, false);
+             desktop.show_window(desk, true);
+         }},
         {"activated", [&] { desktop.activate_window(desk); }},
         {"raised", [&] { desktop.raise_window(desk); }},
     };
