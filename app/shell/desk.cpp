@@ -3,6 +3,7 @@
 #include "app/shell/menus.h"
 #include "platform/host/desktop.h"
 #include "platform/host/draw.h"
+#include "platform/host/stacking.h"
 #include "platform/host/text_draw.h"
 
 namespace velto {
@@ -73,6 +74,8 @@ void open_desk_window()
         return;
     desk() = OSCreateWindow(host::Rect{0, 0, 760, 90}, "Velto", attr_visible, desk_tag, desk_handler, 0, 0,
                             no_window);
+    // Under every card and preview, whichever the frame brings forward.
+    host::keep_behind(desk());
     set_desk_refresh(redraw_desk);
 }
 

@@ -37,6 +37,7 @@ inline constexpr int value_width(int characters)
 } // namespace metrics
 
 inline constexpr int max_display = 60;
+inline constexpr int min_choice_display = 4; // characters a choice on a page shows at least
 
 namespace button {
 inline constexpr int height = 22, min_width = 80, spacing = 8;

@@ -301,6 +301,10 @@ void GridResolver::resolve_cell(const Grid& grid, GridCellSource& cell)
     resolve_switches(cell, *field);
     // A width narrower than the text wraps it; a wider one gives a short code room to be seen and typed.
     cell.display = cell.width.value_or(std::min(cell.text_length, max_display));
+    // On a page a short choice, such as Sì/No, left empty would be a stub beside its button: it gets the room
+    // of a field. A table's column and an unlabelled box of a row of boxes keep their entries' width.
+    if (!grid.repeated() && cell.list_button && !cell.width && !cell.no_label)
+        cell.display = std::max(cell.display, min_choice_display);
 }
 
 // The code list whose texts a choice shows: its shared list, or the one made of its own entries.

@@ -250,17 +250,17 @@ void apply_enabled_mask(PopupItemState* popup, uint32_t mask)
         FMEnablePopupEntry(popup->list.get(), entry, mask & (1u << (entry - 1)), false);
 }
 
-// Popups written one after the other, one under another at the same left edge and as wide, form a
-// column, whose boxes start after its widest label instead of stepping with each label's length. A popup
-// written elsewhere at that place belongs to another page.
+// Items written one after the other, one under another at the same left edge and as wide, form a column,
+// whose popups start their boxes after its widest label instead of stepping with each label's length; a
+// line of text between two popups does not part them. An item written elsewhere belongs to another page.
 int32_t column_label_width(FormRecord* form, const FormItem& self, const Rect& own_box, const FontSpec& font)
 {
     auto box_of = [&](const FormItem& item) {
-        return &item == &self ? own_box : resolved_box(read_type_data(*form, item), item);
+        if (&item == &self)
+            return own_box;
+        return item.type == item_popup ? resolved_box(read_type_data(*form, item), item) : item.rect;
     };
     auto in_column = [&](const FormItem& item) {
-        if (item.type != item_popup)
-            return false;
         Rect box = box_of(item);
         return box.left == own_box.left && box.right == own_box.right;
     };
@@ -277,6 +277,8 @@ int32_t column_label_width(FormRecord* form, const FormItem& self, const Rect& o
     FontGuard guard(font);
     int32_t widest = 0;
     for (auto item = first; item != std::next(last); ++item) {
+        if (item->type != item_popup)
+            continue;
         PopupItemState data = read_type_data(*form, *item);
         std::string label = FMGetItemText(form, data.label, data.flags & popup_label_numbered);
         widest = std::max(widest, label.empty() ? 0 : width_of(label.substr(0, label_limit)));

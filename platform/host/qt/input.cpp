@@ -144,6 +144,9 @@ bool LoopFilter::eventFilter(QObject* target, QEvent* event)
         return guard_click(target, event);
     case QEvent::KeyPress:
         return route_key(target, event);
+    case QEvent::ZOrderChange:
+        desktop_.restack(target);
+        return false;
     case QEvent::Wheel:
         if (!inside(target, desktop_.frame()))
             return false;

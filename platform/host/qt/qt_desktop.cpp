@@ -6,6 +6,7 @@
 #include "platform/host/control_draw.h"
 #include "platform/host/qt/port.h"
 #include "platform/host/qt/windows.h"
+#include "platform/host/stacking.h"
 
 #include <QCursor>
 #include <QDesktopServices>
@@ -64,6 +65,12 @@ std::unique_ptr<Desktop> make_qt_desktop(int& argc, char** argv)
 QtDesktop* qt_desktop()
 {
     return current;
+}
+
+void keep_behind(WindowId window)
+{
+    if (current)
+        current->keep_behind(window);
 }
 
 QString to_qt(std::string_view cp1252)
@@ -381,6 +388,23 @@ void QtDesktop::set_minimum_size(WindowId window, int32_t width, int32_t height)
         return;
     QSize frame = around->size() - shown->size();
     around->setMinimumSize(QSize(width, height) + frame);
+}
+
+void QtDesktop::keep_behind(WindowId window)
+{
+    behind_ = window;
+    restack(outer(window));
+}
+
+// The MDI area raises a window it activates or shows, the one kept behind too: it goes straight back.
+void QtDesktop::restack(const QObject* moved)
+{
+    QWidget* back = outer(behind_);
+    if (!back || moved != back)
+        return;
+    QList<QMdiSubWindow*> stack = frame_->area->subWindowList(QMdiArea::StackingOrder);
+    if (!stack.isEmpty() && stack.front() != back)
+        back->lower();
 }
 
 WindowId QtDesktop::active_window()

@@ -115,6 +115,9 @@ public:
     void move_window(WindowId window, const Rect& client, bool repaint) override;
     void set_window_background(WindowId window, int64_t colour) override;
     void set_minimum_size(WindowId window, int32_t width, int32_t height) override;
+    void keep_behind(WindowId window);
+    // A window moved in the stack: the one kept behind goes back under the others.
+    void restack(const QObject* moved);
     WindowId active_window() override;
     WindowId top_window() override;
     Point cursor_position(WindowId window) override;
@@ -185,6 +188,7 @@ private:
     std::map<WindowId, Open> windows_;
     std::map<WindowId, Control> controls_;
     WindowId active_ = no_window;
+    WindowId behind_ = no_window;
     QTimer idle_timer_;
     QTimer tick_timer_;
     TimerProc tick_proc_ = nullptr;

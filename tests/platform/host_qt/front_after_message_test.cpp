@@ -5,11 +5,14 @@
 #include "platform/graphics/dialogs.h"
 #include "platform/host/dialogs.h"
 #include "platform/host/qt/qt_desktop.h"
+#include "platform/host/stacking.h"
 #include "platform/shell/shell_events.h"
 #include "platform/shell/window_table.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
@@ -94,6 +97,37 @@ TEST_F(FrontAfterMessage, AWindowThatRaisesItAsItOpensStaysInFront)
     desktop.activate_window(list);
     WindowId card = open(60, "Scheda", telling_as_it_opens);
     EXPECT_EQ(desktop.active_window(), card);
+}
+
+// The desk stays under the documents whatever brings it forward: shown again as a box closes, activated,
+// raised. A card left under it would hide its title behind the desk's band while a preview is up.
+TEST_F(FrontAfterMessage, AWindowKeptBehindStaysUnderTheOthers)
+{
+    WindowId desk = open(0, "Velto");
+    host::keep_behind(desk);
+    WindowId card = open(10, "Scheda");
+    WindowId preview = open(60, "Stampa a Video");
+    auto bottom = [&] {
+        QList<QMdiSubWindow*> stack = desktop.frame()->area->subWindowList(QMdiArea::StackingOrder);
+        return stack.isEmpty() ? no_window : desktop.window_of(stack.front()->widget());
+    };
+    const std::pair<const char*, std::function<void()>> moves[] = {
+        {"shown again",
+         [&] {
+             desktop.show_window(desk, false);
+             desktop.show_window(desk, true);
+         }},
+        {"activated", [&] { desktop.activate_window(desk); }},
+        {"raised", [&] { desktop.raise_window(desk); }},
+    };
+    for (const auto& [move, bring_forward] : moves) {
+        desktop.activate_window(card);
+        desktop.activate_window(preview);
+        bring_forward();
+        QApplication::processEvents();
+        EXPECT_EQ(bottom(), desk) << move;
+        EXPECT_EQ(desktop.top_window(), preview) << move;
+    }
 }
 
 } // namespace

@@ -207,23 +207,28 @@ namespace velto {
 namespace {
 
 // Closing gives the focus on, but never back to the popup that is closing.
-// Popups one under another start their boxes after the column's widest label; one further down stands alone.
+// Popups one under another start their boxes after the column's widest label, across a line of text
+// between them; one further down stands alone.
 TEST_F(Popups, PopupsInAColumnStartTheirBoxesTogether)
 {
     test::TypeArea area;
     auto popup = [&](const char* label) {
         return area.add(test::popup_item_bytes(0, popup_arrow, 300, area.text(label)));
     };
-    int32_t short_label = popup("Tipo"), long_label = popup("Tipo di calcolo"), apart = popup("Tipo");
+    int32_t short_label = popup("Tipo"), long_label = popup("Tipo di calcolo"), past_line = popup("Tipo"),
+            apart = popup("Tipo");
     open({{"TIP1", item_popup, item_focusable, {20, 20, 300, 40}, short_label},
           {"TIP2", item_popup, item_focusable, {20, 46, 300, 66}, long_label},
-          {"TIP3", item_popup, item_focusable, {20, 100, 300, 120}, apart}},
-         area, {{0, 0}, {1, 0}, {2, 0}});
+          {"LINE", item_static, 0, {20, 70, 300, 88}},
+          {"TIP3", item_popup, item_focusable, {20, 94, 300, 114}, past_line},
+          {"TIP4", item_popup, item_focusable, {20, 150, 300, 170}, apart}},
+         area, {{0, 0}, {1, 0}, {3, 0}, {4, 0}});
     auto box_left = [this](int32_t item) {
         return dynamic_cast<PopupItemState*>(form->item(item)->state.get())->list->draw_box.left;
     };
     EXPECT_EQ(box_left(1), box_left(2));
-    EXPECT_LT(box_left(3), box_left(2));
+    EXPECT_EQ(box_left(4), box_left(2)) << "the line between does not part the column";
+    EXPECT_LT(box_left(5), box_left(2));
 }
 
 TEST_F(Popups, AFormClosesWhileItsPopupHoldsTheFocus)
