@@ -5,9 +5,10 @@
 // the trial balance worked out from the rows, the balance verification and
 // the reconciliation each agree with the sound archive or are refused.
 //
-// VELTO_FUZZ_SEED replays a run (each failure names its seed and copy), and
-// VELTO_FUZZ_COPY one copy of it; VELTO_FUZZ_SECONDS runs longer than the few
-// seconds of the normal run.
+// The normal run replays one seed, so that every build meets the same copies;
+// VELTO_FUZZ_SEED gives another ("random" for a fresh one; each failure names
+// its seed and copy), VELTO_FUZZ_COPY one copy of it, and VELTO_FUZZ_SECONDS
+// runs longer than the few seconds of the normal run.
 
 #include "app/procedures/balance_check.h"
 #include "app/procedures/reconciliation.h"
@@ -420,8 +421,12 @@ TEST_F(DamagedArchive, AnEntryNamingAnotherRowRefusesTheTrialBalanceInsteadOfPri
 
 unsigned fuzz_seed()
 {
+    constexpr unsigned usual_seed = 473889445;
     const char* set = std::getenv("VELTO_FUZZ_SEED");
-    return set ? unsigned(std::strtoul(set, nullptr, 10)) : unsigned(std::random_device{}());
+    if (!set)
+        return usual_seed;
+    return std::string_view(set) == "random" ? unsigned(std::random_device{}())
+                                             : unsigned(std::strtoul(set, nullptr, 10));
 }
 
 // With VELTO_FUZZ_COPY, that copy of the seed's run alone.
