@@ -134,7 +134,8 @@ void fill_periodic_boxes(PeriodicModelPage& page)
         put_boxes(page.quarter_boxes, business::spaced_integer(page.quarter));
     put_boxes(page.euro_box_boxes, spaced(page.euro_box));
     for (const AmountBox& box : amount_boxes)
-        put_boxes(page.*box.boxes, business::spaced_amount(page.*box.amount));
+        if (box.source)
+            put_boxes(page.*box.boxes, business::spaced_amount(page.*box.amount));
     put_boxes(page.payment_date_boxes, business::spaced_date(page.payment_date));
     put_boxes(page.bank_code_boxes, spaced(page.bank_code));
     put_boxes(page.branch_code_boxes, spaced(page.branch_code));

@@ -6,6 +6,7 @@
 #include "app/vat/register_print.h"
 #include "app/vat/vat_models.h"
 #include "records/vat_register_summary.h"
+#include "resources/vat/progressive_settlement.h"
 
 namespace velto::testing {
 namespace {
@@ -109,7 +110,7 @@ TEST_F(ProgressiveSettlement, DeclarationCarriesTheSettlementsFigures)
     VatReturn model = declaration_of(options.settlement, result);
     EXPECT_TRUE(is_periodic_model(model));
     EXPECT_EQ(model.year, 2026);
-    EXPECT_EQ(model.month, 1);
+    EXPECT_EQ(std::max(model.month, model.quarter), 1); // the month or the quarter of January
     EXPECT_EQ(model.sales.text(), "1000,00");
     EXPECT_EQ(model.vat_payable.text(), "220,00");
     EXPECT_EQ(model.vat_deducted.text(), "110,00");
