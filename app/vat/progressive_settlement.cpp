@@ -50,13 +50,12 @@ std::vector<VatRegister> all_registers()
 
 // The running progressives only: a stored settlement's records keep what it settled.
 template <class Visit>
-Result for_each_progressive(Visit visit)
+void for_each_progressive(Visit visit)
 {
     for (const VatRegisterSummary& summary : db::scan<VatRegisterSummary>(
              VatRegisterSummary::by_settlement_number_vat_register_code_vat_code.number))
         if (summary.settlement_number == 0)
             visit(summary);
-    return 0;
 }
 
 // A register's VAT from its progressives; the takings of the first ventilation
@@ -69,7 +68,7 @@ RegisterVat register_from_progressives(const VatRegister& reg, bool& takings_tak
     out.deferred_registered = out.deferred_due = out.cash_registered = out.cash_due = z;
     out.split_payment_vat = z;
     Amount intra_eu = z, self_invoice = z, out_of_scope = z;
-    (void)for_each_progressive([&](const VatRegisterSummary& s) {
+    for_each_progressive([&](const VatRegisterSummary& s) {
         if (s.vat_register_code != reg.code)
             return;
         out.vat += working_half(s.vat);
@@ -217,7 +216,7 @@ namespace {
 Result turn_over_progressives()
 {
     std::vector<VatRegisterSummary> progressives;
-    (void)for_each_progressive([&](const VatRegisterSummary& s) { progressives.push_back(s); });
+    for_each_progressive([&](const VatRegisterSummary& s) { progressives.push_back(s); });
     db::Transaction transaction;
     for (VatRegisterSummary& s : progressives) {
         const std::pair<AmountPair VatRegisterSummary::*, AmountPair VatRegisterSummary::*> pairs[] = {
