@@ -81,6 +81,7 @@ struct TableRules
     void (*duplicated)(ArchiveDesc&, Master&) = nullptr;       // before the copy is shown
     void (*after_show)(ArchiveDesc&, const Master&) = nullptr; // a stored record on show
     void (*after_save)() = nullptr;                            // what depends on the table is refreshed
+    void (*command)(ArchiveDesc&, Tag control) = nullptr;      // a button of the card's own form
 };
 
 template <class Master, class Page = Master>
@@ -140,6 +141,11 @@ public:
         Master record = Base::master(desc);
         rules_.collected(*page, record);
         Base::set_master(desc, record);
+    }
+    void command(ArchiveDesc& desc, Tag control, int32_t) override
+    {
+        if (rules_.command)
+            rules_.command(desc, control);
     }
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
     {

@@ -4,6 +4,7 @@
 #include "app/shell/company.h"
 #include "app/tables/table_register.h"
 #include "app/tables/table_rules.h"
+#include "app/vat/vat_models.h"
 #include "records/resale_purchases.h"
 #include "records/vat_register_summary.h"
 #include "records/vat_return.h"
@@ -176,6 +177,13 @@ void return_defaults(const PageEdit<VatReturn>& edit)
         model.kind = VatReturn::Kind::annual_return;
 }
 
+// The card's print button prints the model shown on the form of its kind.
+void return_command(ArchiveDesc& desc, Tag control)
+{
+    if (control == item::vat_return_card::xbut)
+        (void)print_vat_model(desc.record_id);
+}
+
 } // namespace
 
 void register_vat_tables()
@@ -187,8 +195,9 @@ void register_vat_tables()
                                                                  .preset = show_credit_left,
                                                                  .duplicated = settlement_duplicated,
                                                                  .after_show = settlement_shown}};
-    static TableCard<VatReturn> returns{numbered_spec(VatReturnPage::tags::kind),
-                                        {.checks = return_checks, .defaults = return_defaults}};
+    static TableCard<VatReturn> returns{
+        numbered_spec(VatReturnPage::tags::kind),
+        {.checks = return_checks, .defaults = return_defaults, .command = return_command}};
     register_table(summaries);
     register_table(resale);
     register_table(settlements);

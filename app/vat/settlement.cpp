@@ -195,17 +195,26 @@ Result work_out_settlement(const SettlementOptions& options, SettlementResult& o
     const Company& company = company_state().company;
     PeriodRequest request{.from = settlement_from(options), .to = options.to, .step = step};
     CalendarDate cutoff = options.to.date();
-    request.twelve_month_cutoff = DayNumber::from_date(cutoff.day, cutoff.month, cutoff.year - 1)
-                                      .value_or(DayNumber(options.to.count() - 365));
+    if (!options.from_progressives)
+        request.twelve_month_cutoff = DayNumber::from_date(cutoff.day, cutoff.month, cutoff.year - 1)
+                                          .value_or(DayNumber(options.to.count() - 365));
     if (options.one_activity)
         request.activity = std::string(company.activity_codes[activity_index(options)].view());
     TRY(gather_period_vat(request, out.period));
 
     Amount z = zero();
-    for (Amount* amount : {&out.ventilated_vat, &out.sales_deferred, &out.sales_deferred_due,
-                           &out.purchase_deferred, &out.purchase_deferred_due, &out.sales_cash,
-                           &out.sales_cash_due, &out.purchase_cash, &out.purchase_cash_due})
+    for (Amount* amount :
+         {&out.sales_deferred, &out.sales_deferred_due, &out.purchase_deferred, &out.purchase_deferred_due,
+          &out.sales_cash, &out.sales_cash_due, &out.purchase_cash, &out.purchase_cash_due})
         *amount = z;
+    finish_settlement(options, out);
+    return 0;
+}
+
+void finish_settlement(const SettlementOptions& options, SettlementResult& out)
+{
+    const Company& company = company_state().company;
+    out.ventilated_vat = zero();
     // The takings of a ventilation register become the VAT of the rates they are spread over.
     out.ventilation =
         business::ventilate_takings(settings(), out.period.purchases, out.period.takings_to_ventilate);
@@ -225,12 +234,11 @@ Result work_out_settlement(const SettlementOptions& options, SettlementResult& o
     for (RegisterVat& reg : out.period.registers) {
         activity = activity_of_register(reg, activity);
         add_deferred(out, reg);
-        if (reg.record.kind == RegisterKind::purchases)
+        if (reg.record.kind == RegisterKind::purchases && !options.from_progressives)
             reg.vat = after_pro_rata(company.pro_rata_percents[activity], reg.vat);
     }
     out.figures = business::settle_period(settings(), settlement_input(options, out));
     fill_record(options, out);
-    return 0;
 }
 
 namespace {
@@ -378,7 +386,8 @@ private:
             run_.put(Sections::register_line, line);
             if (!run_.print(Sections::register_line))
                 return false;
-            if (reg.record.kind == RegisterKind::purchases && !pro_rata_line(reg))
+            if (reg.record.kind == RegisterKind::purchases && !options_.from_progressives &&
+                !pro_rata_line(reg))
                 return false;
         }
         return true;
@@ -486,6 +495,15 @@ private:
     const SettlementResult& result_;
     int current_activity_ = 0;
 };
+
+} // namespace
+
+bool print_settlement_pages(PrintRun& run, const SettlementOptions& options, const SettlementResult& result)
+{
+    return SettlementPrint(run, options, result).print();
+}
+
+namespace {
 
 // What the status keeps of a final settlement, applied to the status as the server holds it now.
 void move_status_on(SystemStatus& status, const SettlementOptions& options, const SettlementResult& result)

@@ -5,6 +5,7 @@
 // period carried, and what is to pay. Final and on paper it stores the
 // settlement with its summaries and moves the status on to the next period.
 
+#include "app/print/print_run.h"
 #include "app/vat/period_vat.h"
 #include "records/vat_settlement.h"
 
@@ -22,6 +23,8 @@ struct SettlementOptions
     DayNumber last_settlement, to;
     int activity = 1; // 1 to 4
     Amount credit_used;
+    // The registers' VAT from their running progressives: no pro-rata and no twelve-month rule.
+    bool from_progressives = false;
 };
 
 // What a settlement worked out, before it is printed or stored.
@@ -42,6 +45,11 @@ DayNumber settlement_from(const SettlementOptions& options);
 // `step` moves the progress by register and answers false to stop.
 Result work_out_settlement(const SettlementOptions& options, SettlementResult& out,
                            const std::function<bool(int32_t)>& step = {});
+// The rest of a settlement once its registers are read: the ventilation, the
+// pro-rata and the figures; the deferred amounts already in `out` are kept.
+void finish_settlement(const SettlementOptions& options, SettlementResult& out);
+// The settlement's pages: the ventilation, the registers, the deferred VAT and the block.
+bool print_settlement_pages(PrintRun& run, const SettlementOptions& options, const SettlementResult& result);
 // Runs the command as the window's "Accetta" does.
 Result run_vat_settlement(const SettlementOptions& options);
 // A final settlement's writes: the settlement, the status and the summaries.

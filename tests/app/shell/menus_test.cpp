@@ -75,7 +75,7 @@ TEST_F(MenuBarTest, OneModuleListsItsPrintsAndProceduresInTheMenuItself)
 {
     build(option_accounting);
     Tags prints = items_of(menu::tag::PRNT);
-    ASSERT_EQ(prints.size(), 14u + 1u); // and the register heading
+    ASSERT_EQ(prints.size(), 15u + 1u); // and the register heading
     EXPECT_EQ(prints.front(), "ARCO");
     EXPECT_EQ(prints.back(), "INTE");
     EXPECT_EQ(items_of(menu::tag::ELAB).size(), 11u + 2u);
@@ -90,7 +90,7 @@ TEST_F(MenuBarTest, BothModulesGetASubmenuEach)
     EXPECT_EQ(items_of(menu::tag::PRNT), (Tags{"ARMG", "LIMV", "ETIC", "HPRC", "HPRM", "INTE"}));
     EXPECT_EQ(submenu_of(menu::item::HPRC), menu::tag::PRNC);
     EXPECT_EQ(submenu_of(menu::item::HPRM), menu::tag::PRNM);
-    EXPECT_EQ(items_of(menu::tag::PRNC).size(), 14u);
+    EXPECT_EQ(items_of(menu::tag::PRNC).size(), 15u);
     EXPECT_EQ(items_of(menu::tag::ELAB), (Tags{"HELC", "HELM", "VARC", "XXES"}));
     EXPECT_EQ(submenu_of(menu::item::HELC), menu::tag::ELAC);
     EXPECT_TRUE(menu_item_present(menu::item::DBSK));

@@ -76,7 +76,7 @@ TEST_F(CompiledMenus, ItemListsFillAnEmptyMenuAfterItsNumber)
     EXPECT_TRUE(prints.items.empty());
     OSAddMenuItemsFromResource(bar, Tag(), menu::list::warehouse_archive_prints);
     OSAddMenuItemsFromResource(bar, Tag(), menu::list::accounting_print_list);
-    ASSERT_EQ(bar->menus[0].items.size(), 19u);
+    ASSERT_EQ(bar->menus[0].items.size(), 20u);
     EXPECT_EQ(bar->menus[0].items[0].tag, menu::item::ARMG);
     EXPECT_EQ(bar->menus[0].items[0].command, menu::prints + 1);
     EXPECT_EQ(bar->menus[0].items[3].tag, separator_tag);

@@ -1,0 +1,409 @@
+#include "app/vat/annual_settlement.h"
+
+#include "app/account_reports/general_journal.h"
+#include "app/account_reports/print_options.h"
+#include "app/account_reports/report_texts.h"
+#include "app/print/print_run.h"
+#include "app/shell/company.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/counters.h"
+#include "app/shell/form_controls.h"
+#include "app/shell/lookups.h"
+#include "app/shell/message_boxes.h"
+#include "app/shell/messages.h"
+#include "app/shell/prompts.h"
+#include "app/shell/settings.h"
+#include "app/vat/register_print.h"
+#include "app/vat/vat_status.h"
+#include "app/vat/vat_year.h"
+#include "database/db.h"
+#include "records/resale_purchases.h"
+#include "records/vat_register_summary.h"
+#include "resources/account_reports/print_options.h"
+#include "resources/vat/annual_settlement.h"
+#include "resources/vat/settlement.h"
+
+#include <cstring>
+
+namespace velto {
+
+namespace {
+
+constexpr Tag annual_command("LIAN");
+constexpr Tag purchases_context("ZRIC"), delete_context("KIPI"), summary_context("REPI"),
+    register_context("RGLQ");
+constexpr int32_t books_updated = 0x8000000;
+constexpr int32_t print_ended = 0x40000000, print_broken = static_cast<int32_t>(0xc0000000);
+
+using Sections = AnnualSettlementReport::sections;
+using RegisterKind = VatRegister::Kind;
+
+Amount zero()
+{
+    return Amount(0, company_settings().working_amount_decimals());
+}
+
+DayNumber year_end(int year)
+{
+    return DayNumber::from_date(31, 12, year).value_or(DayNumber{});
+}
+
+bool of_the_year(const VatRegisterSummary& s, int16_t year)
+{
+    return s.settlement_number != 0 && s.vat_year == year;
+}
+
+// The year's stored purchases for resale, each record on its own.
+std::vector<business::ResalePurchase> year_resale_purchases(int16_t year)
+{
+    VatCodes codes;
+    std::vector<business::ResalePurchase> out;
+    for (const ResalePurchases& stored :
+         db::scan<ResalePurchases>(ResalePurchases::by_vat_code_settlement_number.number))
+        if (stored.settlement_number != 0 && stored.vat_year == year) {
+            std::string code(stored.vat_code.view());
+            out.push_back({code, working_half(stored.taxable), codes.rate(code), zero()});
+        }
+    return out;
+}
+
+} // namespace
+
+Result work_out_annual_settlement(AnnualSettlementResult& out)
+{
+    refresh_local_status();
+    const SystemStatus& status = company_state().status;
+    out = AnnualSettlementResult{};
+    out.year = status.vat_year;
+    Amount z = zero();
+    out.takings = out.ventilated_vat = z;
+    std::vector<VatRegisterSummary> summaries;
+    for (const VatRegisterSummary& s : db::scan<VatRegisterSummary>(1))
+        if (of_the_year(s, out.year))
+            summaries.push_back(s);
+    bool takings_taken = false;
+    for (const VatRegister& reg : db::scan<VatRegister>(VatRegister::by_code.number)) {
+        RegisterVat r{.record = reg};
+        r.vat = r.taxable = r.eu_taxable = z;
+        Amount intra_eu = z, self_invoice = z, out_of_scope = z;
+        for (const VatRegisterSummary& s : summaries) {
+            if (s.vat_register_code != reg.code)
+                continue;
+            r.vat += working_half(s.vat);
+            r.taxable += working_half(s.taxable);
+            intra_eu += working_half(s.intra_eu_taxable);
+            self_invoice += working_half(s.eu_self_invoice_taxable);
+            out_of_scope += working_half(s.out_of_scope_taxable);
+        }
+        if (reg.kind == RegisterKind::ventilated_takings && !takings_taken) {
+            r.taxable = working_half(status.ventilated_takings);
+            out.takings = r.taxable;
+            takings_taken = true;
+        }
+        r.taxable -= intra_eu + self_invoice + out_of_scope;
+        r.eu_taxable = intra_eu + self_invoice;
+        out.registers.push_back(r);
+    }
+    // The year's takings spread over the year's purchases for resale.
+    out.ventilation =
+        business::ventilate_takings(company_settings(), year_resale_purchases(out.year), out.takings);
+    for (RegisterVat& r : out.registers)
+        if (r.record.kind == RegisterKind::ventilated_takings) {
+            r.vat = out.ventilation.vat;
+            r.taxable -= out.ventilation.vat;
+            out.ventilated_vat = out.ventilation.vat;
+        }
+    out.sales_deferred_pending = working_half(status.sales_deferred_vat_pending);
+    out.purchase_deferred_pending = working_half(status.purchase_deferred_vat_pending);
+    out.annual_credit = working_half(status.vat_annual_credit);
+    return 0;
+}
+
+namespace {
+
+// The state of the next VAT year becomes the current one's.
+void open_next_year(SystemStatus& status)
+{
+    const std::pair<AmountPair SystemStatus::*, AmountPair SystemStatus::*> pairs[] = {
+        {&SystemStatus::vat_annual_credit, &SystemStatus::next_year_vat_annual_credit},
+        {&SystemStatus::ventilated_takings, &SystemStatus::next_year_ventilated_takings},
+        {&SystemStatus::sales_deferred_vat_pending, &SystemStatus::next_year_sales_deferred_vat_pending},
+        {&SystemStatus::purchase_deferred_vat_pending,
+         &SystemStatus::next_year_purchase_deferred_vat_pending},
+    };
+    for (const auto& [current, next] : pairs) {
+        status.*current = status.*next;
+        status.*next = AmountPair{};
+    }
+    status.vat_settlement_progressive = status.next_year_vat_settlement_progressive;
+    status.next_year_vat_settlement_progressive = 0;
+    ++status.vat_year;
+    status.last_asset_number = status.next_year_last_asset_number;
+    status.next_year_last_asset_number = 0;
+}
+
+void reported(Result failure, Tag archive, Tag context)
+{
+    if (!failed(failure))
+        return;
+    (void)VDXAdd_Internal_Err(archive, failure, 0, context.text().c_str());
+    report_generic_error(failure);
+}
+
+// The closed year's purchases for resale go, and the progressives of the
+// register print too: they carry no year, and would stay in the next year's ventilation.
+void delete_year_details(int16_t year)
+{
+    std::vector<int32_t> purchases, summaries;
+    std::vector<VatRegisterSummary> progressives;
+    for (const ResalePurchases& p : db::scan<ResalePurchases>(1))
+        if (p.vat_year == year || p.settlement_number == 0)
+            purchases.push_back(p.header.id);
+    for (const VatRegisterSummary& s : db::scan<VatRegisterSummary>(1)) {
+        if (of_the_year(s, year))
+            summaries.push_back(s.header.id);
+        else if (s.settlement_number == 0)
+            progressives.push_back(s);
+    }
+    db::Transaction transaction;
+    for (int32_t id : purchases)
+        reported(VDXDeleteArc(ResalePurchases::tag, id), ResalePurchases::tag, purchases_context);
+    for (int32_t id : summaries)
+        reported(VDXDeleteArc(VatRegisterSummary::tag, id), VatRegisterSummary::tag, delete_context);
+    // A progressive keeps its key and starts the year with nothing.
+    for (VatRegisterSummary& s : progressives) {
+        VatRegisterSummary cleared{};
+        cleared.header = s.header;
+        cleared.vat_register_code = s.vat_register_code;
+        cleared.vat_code = s.vat_code;
+        cleared.settlement_number = 0;
+        cleared.vat_year = s.vat_year;
+        cleared.deferred_vat = s.deferred_vat;
+        cleared.reverse_charge_taxable = s.reverse_charge_taxable;
+        cleared.reverse_charge_self_invoice_taxable = s.reverse_charge_self_invoice_taxable;
+        cleared.cash_accounting_vat = s.cash_accounting_vat;
+        cleared.split_payment_taxable = s.split_payment_taxable;
+        cleared.split_payment_vat = s.split_payment_vat;
+        reported(db::put(cleared, s.header.id), VatRegisterSummary::tag, summary_context);
+    }
+    reported(transaction.commit(), VatRegisterSummary::tag, summary_context);
+}
+
+} // namespace
+
+Result close_vat_year(const AnnualSettlementResult& result)
+{
+    TRY(write_vat_status([](SystemStatus& status) { open_next_year(status); }));
+    Result rolled = roll_over_vat_year();
+    delete_year_details(result.year);
+    return rolled;
+}
+
+namespace {
+
+class AnnualPrint
+{
+public:
+    AnnualPrint(PrintRun& run, const AnnualSettlementOptions& options, const AnnualSettlementResult& result)
+        : run_(run), options_(options), result_(result)
+    {}
+
+    bool print()
+    {
+        run_.edit<AnnualSettlementReportHeading>(Sections::heading, [&](AnnualSettlementReportHeading& h) {
+            h.title.assign_cut(options_.description.view());
+            h.year_text.assign_cut(report_text(text::annual_year_word) + " " + std::to_string(result_.year));
+        });
+        return ventilation() && registers() && deferred() && credit();
+    }
+
+private:
+    bool ventilation()
+    {
+        if (result_.takings.is_zero())
+            return true;
+        if (!run_.print(Sections::ventilation_heading))
+            return false;
+        for (const business::VentilationRow& row : result_.ventilation.rows) {
+            VentilationShare line{};
+            line.vat_code.assign_cut(row.vat_code);
+            line.purchases = row.purchases;
+            line.purchases_with_vat = row.purchases_with_vat;
+            line.share = row.share;
+            line.takings_part = row.takings_part;
+            line.vat = row.vat;
+            line.net = row.net;
+            run_.put(Sections::ventilation_line, line);
+            if (!run_.print(Sections::ventilation_line))
+                return false;
+        }
+        const business::Ventilation& v = result_.ventilation;
+        VentilationTotals footer{.purchases = v.purchases,
+                                 .purchases_with_vat = v.purchases_with_vat,
+                                 .shares = v.shares,
+                                 .takings = v.takings,
+                                 .vat = v.vat,
+                                 .net = v.net,
+                                 .progressive_vat = v.vat};
+        run_.put(Sections::ventilation_footer, footer);
+        return run_.print(Sections::ventilation_footer);
+    }
+    bool registers()
+    {
+        for (const RegisterVat& reg : result_.registers) {
+            if (reg.vat.is_zero())
+                continue;
+            SettlementRegisterLine line{};
+            line.code.assign_cut(reg.record.code.view());
+            line.description.assign_cut(reg.record.description.view());
+            line.taxable = reg.taxable + reg.eu_taxable;
+            line.vat = reg.vat;
+            run_.put(Sections::register_line, line);
+            if (!run_.print(Sections::register_line))
+                return false;
+        }
+        return true;
+    }
+    bool detail(TextKey text, const Amount& amount)
+    {
+        if (amount.is_zero())
+            return true;
+        SettlementDetailLine line{};
+        line.text.assign_cut(report_text(text));
+        line.amount = amount;
+        run_.put(Sections::detail, line);
+        return run_.print(Sections::detail);
+    }
+    bool deferred()
+    {
+        return detail(text::sales_deferred_text, result_.sales_deferred_pending) &&
+               detail(text::purchase_deferred_text, result_.purchase_deferred_pending);
+    }
+    bool credit()
+    {
+        run_.put(Sections::annual_credit, AnnualCreditLine{.annual_credit = result_.annual_credit});
+        return run_.print(Sections::annual_credit);
+    }
+
+    PrintRun& run_;
+    const AnnualSettlementOptions& options_;
+    const AnnualSettlementResult& result_;
+};
+
+bool registers_printed_to(DayNumber day)
+{
+    for (const VatRegister& reg : db::scan<VatRegister>(VatRegister::by_code.number))
+        if (reg.last_printed_date != day)
+            return false;
+    return true;
+}
+
+// Registers not printed to the year end, or December not settled: a warning,
+// after which only the forced mode closes the year.
+bool may_go_on(bool& reprint)
+{
+    const SystemStatus& status = company_state().status;
+    DayNumber end = year_end(status.vat_year);
+    std::optional<TextKey> warning;
+    if (!registers_printed_to(end))
+        warning = text::registers_not_at_year_end;
+    else if (status.last_vat_settlement_date < end)
+        warning = text::december_not_settled;
+    if (!warning)
+        return true;
+    reprint = true;
+    return ask_text(report_text(*warning), buttons::accept) == 0;
+}
+
+Result mark_register_pages(VatRegister reg, int32_t last_page)
+{
+    using Options = ProgramConfig::FiscalPrintOptions;
+    if (!program_config().fiscal_print_options.has(Options::fiscal_print_heading))
+        return 0;
+    reg.last_printed_page = last_page;
+    Result written = db::put(reg, reg.header.id);
+    reported(written, VatRegister::tag, register_context);
+    return written;
+}
+
+} // namespace
+
+Result run_annual_settlement(const AnnualSettlementOptions& options)
+{
+    std::optional<VatRegister> reg = register_at(options.register_number);
+    if (!reg)
+        return -1;
+    refresh_local_status();
+    bool reprint = false;
+    if (!may_go_on(reprint))
+        return -1;
+    AnnualSettlementResult result;
+    bool stopped = false;
+    int32_t last_page = 0;
+    {
+        PrintRun run({.busy = annual_command,
+                      .report = annual_command,
+                      .layout = AnnualSettlementReport::id,
+                      .count = get_record_count(VatRegister::tag)});
+        if (!run)
+            return run.result();
+        if (!run.updates_books())
+            reprint = true;
+        (void)RPSetPageNumber(run.job(), reg->last_printed_page + 1);
+        (void)run.heading(Sections::heading);
+        Result worked = work_out_annual_settlement(result);
+        bool whole = succeeded(worked) && AnnualPrint(run, options, result).print();
+        last_page = run.job().page_number;
+        Result finished = run.finish();
+        stopped = !whole || failed(finished) || run.stopped();
+    }
+    DayNumber end = year_end(result.year);
+    bool updated = !stopped && is_final_update_allowed(reprint) &&
+                   run_message_box(report_text(text::annual_settlement_update), 1, buttons::no_yes) == 0;
+    Result closed = 0;
+    if (updated) {
+        closed = mark_register_pages(*reg, last_page);
+        if (succeeded(closed))
+            closed = close_vat_year(result);
+    }
+    (void)VDXAdd2Journal(annual_command, updated && succeeded(closed) ? books_updated : 0, 0, end.count(),
+                         stopped ? print_broken : print_ended, nullptr);
+    return closed;
+}
+
+namespace {
+
+namespace form_items = item::annual_settlement;
+
+Result check_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+{
+    if (operation != cell_record_changed)
+        return 0;
+    AnnualSettlementPageBuffer page;
+    std::memcpy(&page, record, sizeof page);
+    page.register_number = 1;
+    std::memcpy(record, &page, sizeof page);
+    return 0;
+}
+
+void settle_from_window(FormRecord* form, const business::SelectionFilter*)
+{
+    AnnualSettlementPageBuffer page{};
+    (void)read_grid(form, form_items::fm01, page);
+    (void)run_annual_settlement({.description = page.description,
+                                 .register_number = page.register_number > 0 ? page.register_number : 1});
+}
+
+} // namespace
+
+void register_annual_settlement_window()
+{
+    register_accounting_print_window({.tag = annual_command,
+                                      .member = annual_settlement_member,
+                                      .window = window::annual_settlement,
+                                      .grid_check = check_page,
+                                      .caret_field = AnnualSettlementPage::description,
+                                      .run = settle_from_window});
+}
+
+} // namespace velto
