@@ -6,6 +6,8 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/idle.h"
+#include "app/shell/progress.h"
+#include "database/cleanups.h"
 #include "database/explode.h"
 #include "database/maintenance.h"
 #include "database/vdx.h"
@@ -104,6 +106,15 @@ Result explode_implode()
     return 0;
 }
 
+// A clean-up of the movements' codes under its status box, then how many it mended.
+Result clean_up(Tag command, std::string_view box_text, Result (*clean)())
+{
+    (void)show_status_box(box_text, 0);
+    Result mended = clean();
+    close_default_status_box();
+    return told(mended, command, "Pulizia completata: movimenti corretti " + std::to_string(mended) + ".");
+}
+
 void register_admin(Tag tag, CommandAction action)
 {
     register_command(tag, CommandGate::needs_right, std::move(action));
@@ -126,6 +137,16 @@ void register_maintenance_area()
     register_archive_tool(Tag("DBST"), db_status);
     register_archive_tool(Tag("MGIC"), magic);
     register_archive_tool(Tag("MPSR"), explode_implode);
+    register_archive_tool(Tag("AZDM"), [] {
+        return clean_up(Tag("AZDM"), "Aggiornamento Carico-Scarico...", db::clean_stock_destinations);
+    });
+    register_archive_tool(Tag("AZTC"), [] {
+        return clean_up(Tag("AZTC"), "Aggiornamento Carico-Scarico...", db::clean_stock_delivery_terms);
+    });
+    register_archive_tool(Tag("AZMM"), [] {
+        return clean_up(Tag("AZMM"), "Aggiornamento RBMM mov. centri di costo...",
+                        db::clean_cost_centre_jobs);
+    });
     register_admin(Tag("DJS1"), [] { return table_export_command(db::TableExport::standard); });
     register_admin(Tag("DJS2"), [] { return table_export_command(db::TableExport::with_edition); });
     idle_jobs().scheduled_export = run_scheduled_table_export;
