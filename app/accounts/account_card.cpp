@@ -87,11 +87,8 @@ constexpr PageCheck<MasterAccountPageBuffer> master_checks[] = {
 
 Result account_code_typed(const PageEdit<AccountPageBuffer>& edit)
 {
-    if (Result unfit = code_fits_level(edit.page.code.view(), 2); unfit != 0)
-        return unfit;
-    if (Result missing = show_parent(edit.page.code.view(), 1, edit.page.master); missing != 0)
-        return missing;
-    return 0;
+    TRY(code_fits_level(edit.page.code.view(), 2));
+    return show_parent(edit.page.code.view(), 1, edit.page.master);
 }
 
 constexpr PageCheck<AccountPageBuffer> account_checks[] = {{AccountPage::tags::code, account_code_typed}};
@@ -104,8 +101,7 @@ using SubEdit = PageEdit<SubAccountPageBuffer>;
 Result show_sub_parents(const SubEdit& edit)
 {
     SubAccountPageBuffer& page = edit.page;
-    if (Result missing = show_parent(page.code.view(), 2, page.account); missing != 0)
-        return missing;
+    TRY(show_parent(page.code.view(), 2, page.account));
     if (edit.is_new())
         if (db::Found<LedgerAccount> account = find_parent(page.code.view(), 2))
             page.group_code = account->group_code;
@@ -114,8 +110,7 @@ Result show_sub_parents(const SubEdit& edit)
 
 Result sub_code_typed(const SubEdit& edit)
 {
-    if (Result unfit = code_fits_level(edit.page.code.view(), 3); unfit != 0)
-        return unfit;
+    TRY(code_fits_level(edit.page.code.view(), 3));
     return show_sub_parents(edit);
 }
 

@@ -33,7 +33,6 @@ public:
     {
         CardDescription card = card_of_archive(Bank::tag);
         card.page_form_ids[0] = grid::bank_page;
-        card.notes_code_len = 6;
         return card;
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
@@ -44,6 +43,7 @@ public:
 
 protected:
     PageCollect page_collect() const override { return PageCollect::over_record_read; }
+    bool notes_by_code() const override { return true; }
     std::span<const PageCheck<Bank>> checks() const override { return bank_checks; }
     void defaults(const PageEdit<Bank>& edit) override { edit.page.iban_country.assign_cut("IT"); }
 };
@@ -136,7 +136,6 @@ public:
     {
         CardDescription card = card_of_archive(CompanyBank::tag);
         card.page_form_ids[0] = grid::company_bank_page;
-        card.notes_code_len = 6;
         return card;
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
@@ -147,6 +146,7 @@ public:
 
 protected:
     PageCollect page_collect() const override { return PageCollect::over_record_read; }
+    bool notes_by_code() const override { return true; }
     Tag stored_code_field() const override { return B::code; }
     std::span<const PageCheck<CompanyBankPageBuffer>> checks() const override { return company_bank_checks; }
     void preset(const CompanyBankEdit& edit) override { show_worked_out(edit.page); }

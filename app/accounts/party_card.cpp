@@ -400,7 +400,6 @@ public:
         card.copy_form_tag = Tag("KOCF");
         card.page_form_ids = {grid::customer_page};
         card.flags = ADF_PAGE1 | ADF_READ_FULL;
-        card.notes_code_len = 6;
         return card;
     }
     void created(ArchiveDesc&, Param) override
@@ -487,6 +486,7 @@ public:
 
 protected:
     PageCollect page_collect() const override { return PageCollect::over_record_read; }
+    bool notes_by_code() const override { return true; }
     Tag stored_code_field() const override { return T::code; }
     std::span<const PageCheck<CustomerPageBuffer>> checks() const override { return party_checks; }
     void defaults(const PartyEdit& edit) override;

@@ -2,6 +2,7 @@
 // whose values the card works out from the rows.
 #include "app/assets/asset_card.h"
 
+#include "app/assets/assets_area.h"
 #include "app/cards/archive_card.h"
 #include "app/cards/rows_beyond_page.h"
 #include "app/shell/company.h"
@@ -279,9 +280,10 @@ public:
         if (CardView* view = card_view_of(desc))
             (void)set_rows(desc, collected_rows(state_, asset.header.id, movements_of(*view)));
     }
+    // An asset's number is its year's own, not a counter the archive keeps: found by it all the same.
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
     {
-        return image ? VDXKey2RecID(FixedAsset::tag, 1, image, sizeof(int32_t)) : Result{Result{0}};
+        return stored_by(FixedAsset::by_id, image);
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {

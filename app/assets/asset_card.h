@@ -15,6 +15,4 @@ int32_t get_next_asset_number(DayNumber purchase_date);
 // The category with that code; false when not found.
 bool read_asset_category(std::string_view code, AssetCategory* copy);
 
-void register_asset_card();
-
 } // namespace velto

@@ -1,7 +1,6 @@
 #include "app/assets/assets_area.h"
 
 #include "app/assets/asset_card.h"
-#include "app/assets/relevant_operation_card.h"
 
 namespace velto {
 

@@ -4,5 +4,7 @@
 namespace velto {
 
 void register_assets_area();
+void register_asset_card();
+void register_relevant_operation_card();
 
 } // namespace velto

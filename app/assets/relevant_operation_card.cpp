@@ -1,7 +1,6 @@
 // "Operazioni IVA Rilevanti": an operation of the communication to the tax
 // agency. Its section decides which particulars may be typed.
-#include "app/assets/relevant_operation_card.h"
-
+#include "app/assets/assets_area.h"
 #include "app/cards/archive_card.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
@@ -161,12 +160,6 @@ constexpr PageCheck<Page> checks_table[] = {
     {tags::leasing, accepting<lock_vehicle>},  {tags::section, accepting<apply_locks>},
 };
 
-int32_t get_next_dbil_number()
-{
-    refresh_local_status();
-    return company_state().status.last_relevant_operation_number + 1;
-}
-
 class RelevantOperationCard : public ArchiveCard<RelevantVatOperation, Page>
 {
 public:
@@ -195,10 +188,6 @@ public:
         operation.vat_copy = operation.vat;
         set_master(desc, operation);
     }
-    int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
-    {
-        return image ? VDXKey2RecID(RelevantVatOperation::tag, 1, image, sizeof(int32_t)) : Result{Result{0}};
-    }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
         set_notes_title(title, std::to_string(master(desc).header.id), "");
@@ -212,7 +201,7 @@ protected:
 private:
     static void new_operation(Page& page)
     {
-        page.number = get_next_dbil_number();
+        page.number = next_number<RelevantVatOperation>();
         page.communication_kind = Page::CommunicationKind::ordinary;
         page.section = Section::fe;
         for (YesNo* answer :

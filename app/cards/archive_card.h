@@ -220,6 +220,18 @@ template <class Record, class Page = Record, class Row = db::NoRows>
 class ArchiveCard : public CardHandler
 {
 public:
+    // Notes keyed by the code are found by the code where the page holds it: after the record's
+    // header on a page of the record, wherever its own layout puts it on another page.
+    CardDescription full_description() const final
+    {
+        CardDescription card = description();
+        if constexpr (std::is_standard_layout_v<Page> && requires { Page::code; })
+            if (notes_by_code()) {
+                card.notes_code_len = static_cast<int32_t>(sizeof(Page::code));
+                card.notes_code_offset = static_cast<int32_t>(offsetof(Page, code));
+            }
+        return card;
+    }
     void new_record(ArchiveDesc& desc, Param) override
     {
         read_ = cleared_record<Record>();
@@ -241,16 +253,14 @@ public:
         collected(desc, record);
         set_master(desc, record);
     }
-    // The stored record with the code of an imported one, on the first key.
+    // The stored record with the code of an imported one; in a numbered archive without codes, with
+    // its number.
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
     {
-        if constexpr (requires { Record::by_code; }) {
-            if (!image)
-                return 0;
-            Result id = VDXKey2RecID(Record::tag, 1, image + offsetof(Record, code),
-                                     static_cast<int32_t>(Record::by_code.length()));
-            return id > 0 ? id : Result{0};
-        }
+        if constexpr (requires { Record::by_code; })
+            return stored_by(Record::by_code, image);
+        else if constexpr (requires { Record::by_id; })
+            return Record::archive.numbered ? stored_by(Record::by_id, image) : 0;
         return 0;
     }
 
@@ -291,6 +301,8 @@ protected:
     // The whole page before a save: the server's check by default.
     virtual Result final(const PageEdit<Page>& edit) { return check_card_record(edit.desc.tag); }
     virtual PageCollect page_collect() const { return PageCollect::as_record; }
+    // True where the record's code, not its id, keys its notes.
+    virtual bool notes_by_code() const { return false; }
     // The record collected over the one read, before it is sent.
     virtual void collected(ArchiveDesc&, Record&) {}
     // The code that a stored record keeps and a new one types; none by default.
@@ -302,6 +314,15 @@ protected:
 
     // The record as the server last gave it to the card.
     const Record& read() const { return read_; }
+
+    // The stored record whose `key` is the image's; 0 for none, and for a look-up that failed.
+    static int32_t stored_by(const RecordKey<Record>& key, const uint8_t* image)
+    {
+        if (!image || key.part_count != 1)
+            return 0;
+        Result id = VDXKey2RecID(Record::tag, key.number, image + key.parts()[0].offset, key.length());
+        return id > 0 ? id : Result{0};
+    }
 
     // The card's record, typed.
     static Record master(ArchiveDesc& desc) { return Card<Record, Row>(desc).master(); }

@@ -24,7 +24,7 @@ Result handler_proc(ArchiveDesc& desc, CardEvent event, Param a, Param b)
 
 Result describe(CardHandler& handler, ArchiveDesc& desc)
 {
-    describe_card(desc, handler.description());
+    describe_card(desc, handler.full_description());
     return handler.described(desc);
 }
 

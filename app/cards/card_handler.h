@@ -44,6 +44,8 @@ public:
     virtual ~CardHandler() = default;
 
     virtual CardDescription description() const = 0;
+    // The description the archive takes: a card base fills in what follows from its types.
+    virtual CardDescription full_description() const { return description(); }
     // A negative answer refuses the archive.
     virtual Result described(ArchiveDesc&) { return 0; }
     virtual void created(ArchiveDesc&, Param /*form data*/) {}

@@ -9,6 +9,7 @@
 #include "app/shell/settings.h"
 #include "database/cards.h"
 #include "database/request.h"
+#include "database/results.h"
 #include "database/vdx.h"
 #include "platform/core/report.h"
 #include "platform/core/text.h"
@@ -83,7 +84,7 @@ Result read_master_into(ArchiveDesc& desc, int32_t id, std::span<unsigned char> 
     auto code = desc.has(ADF_READ_FULL) ? db::RequestCode::read_card : db::RequestCode::read_master;
     OwnedRequest request = new_request(desc.tag, static_cast<uint16_t>(code), id);
     if (!request)
-        return request_append_failed;
+        return db::no_memory;
     (void)VDXProcessReq(request.get());
     Result status = request->header.status();
     if (status == 0)
@@ -144,11 +145,11 @@ Result send_card_request(ArchiveDesc& desc, int32_t id, uint16_t code)
     fill_write_header(header, desc, id, code);
     OwnedRequest request(VDXInitNewReq(&header));
     if (!request || !VDXAppendData2Req(request.get(), desc.master_buf.data(), master_length(desc)))
-        return request_append_failed;
+        return db::no_memory;
     auto rows = static_cast<size_t>(header.rows()) * static_cast<size_t>(std::max(header.row_length(), 0));
     if (rows > 0 && (rows > desc.rows_buf.size() ||
                      !VDXAppendData2Req(request.get(), desc.rows_buf.data(), static_cast<int32_t>(rows))))
-        return request_append_failed;
+        return db::no_memory;
     (void)VDXProcessReq(request.get());
     Result status = request->header.status();
     if (status >= 0 && code == static_cast<uint16_t>(db::RequestCode::add_record)) {
@@ -189,7 +190,7 @@ Result read_card_record(ArchiveDesc& desc, int32_t id)
     BusyCursor busy;
     OwnedRequest request = new_request(desc.tag, static_cast<uint16_t>(db::RequestCode::read_card), id);
     if (!request)
-        return request_append_failed;
+        return db::no_memory;
     (void)VDXProcessReq(request.get());
     Result status = request->header.status();
     if (status != 0)
@@ -229,7 +230,7 @@ Result write_record_by_id(ArchiveDesc& desc, Tag tag, int32_t id)
     header.set_master_length(master_length(desc));
     OwnedRequest request(VDXInitNewReq(&header));
     if (!request || !VDXAppendData2Req(request.get(), desc.master_buf.data(), master_length(desc)))
-        return request_append_failed;
+        return db::no_memory;
     (void)VDXProcessReq(request.get());
     return request->header.status();
 }

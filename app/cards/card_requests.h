@@ -18,8 +18,6 @@ namespace velto {
 
 class CardView;
 
-// A request the library could not take; nothing was processed.
-inline constexpr Result request_append_failed = -7003;
 // An update asked of a card that has no stored record.
 inline constexpr Result card_without_record = -8765;
 // A check asked of an archive without a descriptor.

@@ -26,12 +26,6 @@ using tags = AggregationMembers::tags;
 
 constexpr int header_page = 1, members_page = 2;
 
-int32_t get_next_dbca_number()
-{
-    refresh_local_status();
-    return company_state().status.last_aggregation_number + 1;
-}
-
 std::string centre_description(std::string_view code)
 {
     db::Found<CostCentre> centre = find_by_code(CostCentre::by_code, code);
@@ -168,15 +162,6 @@ public:
         std::optional<Members> members = read_page<Members>(*view, members_page);
         (void)AggregationCard(desc).set_rows(rows_of(members.value_or(Members{})));
     }
-    int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
-    {
-        if (!image)
-            return 0;
-        Result id = VDXKey2RecID(CostCentreAggregation::tag, CostCentreAggregation::by_code.number,
-                                 image + offsetof(CostCentreAggregation, code),
-                                 static_cast<int32_t>(CostCentreAggregation::by_code.length()));
-        return id > 0 ? id : Result{0};
-    }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
         CostCentreAggregation aggregation = AggregationCard(desc).master();
@@ -206,7 +191,7 @@ public:
     {
         if (page == header_page)
             (void)edit_page<Header>(image, [](Header& header) {
-                header.number = get_next_dbca_number();
+                header.number = next_number<CostCentreAggregation>();
                 return Result{0};
             });
     }
@@ -223,7 +208,7 @@ private:
         // A copy is saved under a number of its own.
         if (desc.record_id == 0)
             if (std::optional<Header> header = read_page<Header>(*view, header_page)) {
-                header->number = get_next_dbca_number();
+                header->number = next_number<CostCentreAggregation>();
                 write_page(*view, header_page, *header);
             }
     }

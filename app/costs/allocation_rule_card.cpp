@@ -195,10 +195,10 @@ public:
         if (view->has_page(lines_page))
             (void)card.set_rows(rows_of_lines(page_of<Lines>(view->page_image(lines_page))));
     }
+    // A rule is found by its number, not by the code other records name it by.
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
     {
-        Result id = VDXKey2RecID(AllocationRule::tag, 1, image, sizeof(int32_t));
-        return id > 0 ? id : Result{0};
+        return stored_by(AllocationRule::by_id, image);
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
@@ -217,7 +217,7 @@ public:
         if (page != header_page)
             return;
         (void)edit_page<Header>(image, [](Header& header) {
-            header.number = next_number();
+            header.number = next_number<AllocationRule>();
             return Result{0};
         });
     }
@@ -232,18 +232,11 @@ public:
     {
         CardView* view = card_view_of(desc);
         if (page == total_page && view && view->has_page(lines_page))
-            if (Result whole = check_whole(view->page_image(lines_page)); whole != 0)
-                return whole;
+            TRY(check_whole(view->page_image(lines_page)));
         return CardHandler::final_check(desc, page, image);
     }
 
 private:
-    static int32_t next_number()
-    {
-        SystemStatus& status = company_state().status;
-        (void)VDXUpdate_Local_Systatus(&status, sizeof status);
-        return status.last_allocation_rule_number + 1;
-    }
     void show_rule(ArchiveDesc& desc)
     {
         CardView* view = card_view_of(desc);
@@ -253,7 +246,7 @@ private:
         AllocationRule rule = card.master();
         if (view->has_page(header_page)) {
             Header header = page_of<Header>(view->page_image(header_page));
-            header.number = desc.record_id != 0 ? rule.header.id : next_number();
+            header.number = desc.record_id != 0 ? rule.header.id : next_number<AllocationRule>();
             put_page(*view, header_page, header);
         }
         Lines lines = lines_of_rows(card.rows());

@@ -40,12 +40,6 @@ using line_tags = MovementLines::tags;
 constexpr int header_page = 1, lines_page = 2, details_page = 3;
 constexpr Tag from_journal_mark = item::movement_card::auto_;
 
-int32_t get_next_dbmc_number()
-{
-    refresh_local_status();
-    return company_state().status.last_cost_centre_movement_number + 1;
-}
-
 // ---- Work rows
 
 using WorkRows = PagedRows<MovementWorkRow>;
@@ -219,7 +213,7 @@ void show_movement(ArchiveDesc& desc, bool copy)
         if (CardView* view = card_view_of(desc))
             if (std::optional<Header> header = read_page<Header>(*view, header_page)) {
                 header->journal_entry_number = 0;
-                header->number = get_next_dbmc_number();
+                header->number = next_number<CostCentreMovement>();
                 write_page(*view, header_page, *header);
             }
     }
@@ -298,11 +292,6 @@ public:
         CostCentreMovement movement = MovementCard(desc).master();
         set_notes_title(title, std::to_string(movement.header.id), movement.document_number.view());
     }
-    int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
-    {
-        Result id = image ? VDXKey2RecID(CostCentreMovement::tag, 1, image, sizeof(int32_t)) : Result{0};
-        return id > 0 ? id : Result{0};
-    }
     void init_row(ArchiveDesc&, unsigned char* row) override
     {
         MovementWorkRow cleared{};
@@ -328,7 +317,7 @@ public:
     {
         if (page == header_page)
             (void)edit_page<Header>(image, [](Header& header) {
-                header.number = get_next_dbmc_number();
+                header.number = next_number<CostCentreMovement>();
                 return Result{0};
             });
     }

@@ -2,6 +2,7 @@
 
 #include "app/account_reports/journal_entries_print.h"
 #include "app/cards/card_lookups.h"
+#include "app/journal/journal_area.h"
 #include "app/journal/journal_window.h"
 #include "platform/graphics/cursors.h"
 #include "ui/grid/grid_input.h"

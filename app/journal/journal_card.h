@@ -8,6 +8,5 @@ namespace velto {
 class CardHandler;
 
 CardHandler& journal_card();
-void register_journal_card();
 
 } // namespace velto

@@ -97,8 +97,7 @@ Result JournalCard::account_accepted(ArchiveDesc& desc, std::string_view account
     mark_withholding(account, debit ? EntryFlags::withholding_debit : EntryFlags::withholding_credit, false);
     mark_fixed_asset(account);
     // A sub-account on its unusual side is a question; what follows waits for the answer.
-    if (Result side = check_account_side(account, debit); side != 0)
-        return side;
+    TRY(check_account_side(account, debit));
     show_account_name(desc, account, shown_in);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "app/cards/archive_card.h"
 #include "app/cards/card_flows.h"
 #include "app/payments/open_items.h"
+#include "app/payments/payments_area.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/form_controls.h"
@@ -226,16 +227,11 @@ public:
             answered_yes(Tag(text::move_note_items.key)))
             (void)move_open_items_for_bill(bill, "VP  ", "paghero' del ");
     }
-    int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
-    {
-        return image ? VDXKey2RecID(Bill::tag, 1, image, sizeof(int32_t)) : Result{0};
-    }
-
     void put_defaults(ArchiveDesc&, int page, const RecordImage& record) override
     {
         if (page == header_page)
             (void)edit_page<Bill>(record, [](Bill& bill) {
-                bill.header.id = get_next_dbef_number();
+                bill.header.id = next_number<Bill>();
                 bill.kind = BillKind::bank_receipt;
                 return Result{0};
             });
@@ -295,12 +291,6 @@ Result kind_allowed(const Bill& bill, const CustomerSupplier& customer)
     return bill.kind == BillKind::direct_debit && customer.direct_debit_allowed != YesNo::yes
                ? msg::direct_debit_not_enabled
                : Result{0};
-}
-
-int32_t get_next_dbef_number()
-{
-    refresh_local_status();
-    return company_state().status.last_bill_number + 1;
 }
 
 std::string bill_row_description(std::string_view prefix, DayNumber due_date)

@@ -14,10 +14,6 @@
 
 namespace velto {
 
-void register_bill_card();
-
-// The status record's last bill number, read afresh, plus 1.
-int32_t get_next_dbef_number();
 // msg::direct_debit_not_enabled for a direct debit of a customer not enabled for it.
 [[nodiscard]] Result kind_allowed(const Bill& bill, const CustomerSupplier& customer);
 

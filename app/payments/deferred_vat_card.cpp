@@ -4,6 +4,7 @@
 #include "app/cards/card_locks.h"
 #include "app/cards/rows_beyond_page.h"
 #include "app/payments/bill_card.h"
+#include "app/payments/payments_area.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/form_controls.h"
@@ -48,12 +49,6 @@ struct DeferredVatCardState
     std::vector<DeferredVatRow> stored_rows;
     RowsBeyondPage<DeferredVatRow> beyond;
 };
-
-int32_t get_next_dbfd_number()
-{
-    refresh_local_status();
-    return company_state().status.last_deferred_vat_number + 1;
-}
 
 // ---- The causal and the balance
 
@@ -154,7 +149,7 @@ void load_pages(DeferredVatCardState& state, ArchiveDesc& desc, bool copy)
     load_rows(state, card.rows(), copy, *view);
     if (copy)
         if (std::optional<Header> header = read_page<Header>(*view, header_page)) {
-            header->number = get_next_dbfd_number();
+            header->number = next_number<DeferredVat>();
             write_page(*view, header_page, *header);
         }
 }
@@ -256,12 +251,6 @@ public:
         DeferredVat record = master(desc);
         set_notes_title(title, std::to_string(record.header.id), record.document_number.view());
     }
-    int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
-    {
-        Result id = image ? VDXKey2RecID(DeferredVat::tag, 1, image, sizeof(int32_t)) : Result{0};
-        return id > 0 ? id : Result{0};
-    }
-
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override
     {
         CardView* view = view_of(desc);
@@ -283,7 +272,7 @@ public:
     {
         if (page == header_page)
             (void)edit_page<Header>(record, [](Header& header) {
-                header.number = get_next_dbfd_number();
+                header.number = next_number<DeferredVat>();
                 header.kind = DeferredVatPage::Buffer::Kind::deferred_payability;
                 return Result{0};
             });

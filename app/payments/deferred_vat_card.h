@@ -9,8 +9,6 @@
 
 namespace velto {
 
-void register_deferred_vat_card();
-
 // 0 for a causal that may make deferred VAT of the kind: not a general one, and
 // managing VAT as deferred payability or on a cash basis as the kind says.
 [[nodiscard]] Result check_deferred_causal(std::string_view code, DeferredVat::Kind kind);

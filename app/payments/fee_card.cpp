@@ -1,10 +1,9 @@
 // "Compensi a Terzi": a fee with its withholding and contributions, or a
 // payment of the tax withheld on the fees paid in one month.
-#include "app/payments/fee_card.h"
-
 #include "app/cards/archive_card.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_placement.h"
+#include "app/payments/payments_area.h"
 #include "app/payments/withholding_payment.h"
 #include "app/shell/charges.h"
 #include "app/shell/company_settings.h"
@@ -364,7 +363,7 @@ void show_payment(ArchiveDesc& desc, bool copy)
 // A month's payment, by default the month before today's.
 void payment_defaults(Payment& payment, bool plain_new)
 {
-    payment.number = get_next_dbpm_number();
+    payment.number = next_number<FeeOrPayment>();
     if (!plain_new)
         return;
     CalendarDate today = DTGetToday().date();
@@ -531,10 +530,6 @@ public:
         set_form_kind(view->form_data(), kind);
         change_card_kind(desc, *view);
     }
-    int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
-    {
-        return image ? VDXKey2RecID(FeeOrPayment::tag, 1, image, sizeof(int32_t)) : Result{0};
-    }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
         FeeOrPayment record = Card<FeeOrPayment>(desc).master();
@@ -564,7 +559,7 @@ public:
             return;
         }
         (void)edit_page<Fee>(desc, record, [&](const FeeEdit& edit) {
-            edit.page.number = get_next_dbpm_number();
+            edit.page.number = next_number<FeeOrPayment>();
             if (plain_new) {
                 edit.page.withholding_is_final = YesNo::no;
                 edit.page.installment_number = edit.page.installment_count = 1;

@@ -1,11 +1,10 @@
-#include "app/payments/open_item_card.h"
-
 #include "app/cards/archive_card.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_locks.h"
 #include "app/cards/rows_beyond_page.h"
 #include "app/payments/bill_card.h"
 #include "app/payments/open_items.h"
+#include "app/payments/payments_area.h"
 #include "app/shell/charges.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/form_controls.h"
@@ -436,11 +435,6 @@ public:
             item.party_code.str() + "-" + item.document_year.str() + "-" + item.document_number.str();
         set_notes_title(title, std::to_string(item.header.id), described);
     }
-    int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
-    {
-        return image ? VDXKey2RecID(OpenItem::tag, 1, image, sizeof(int32_t)) : Result{0};
-    }
-
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override;
     void page_preset(ArchiveDesc& desc, int page, const RecordImage& record) override;
     void caret_moved(ArchiveDesc& desc, int page, const RecordImage& record) override;
@@ -546,7 +540,7 @@ void OpenItemCardHandler::page_preset(ArchiveDesc& desc, int page, const RecordI
     CardState state = get_card_state(desc);
     (void)edit_page<Header>(record, [&](Header& header) {
         if (state != card_state_stored)
-            header.number = get_next_pa_number();
+            header.number = next_number<OpenItem>();
         if (state == card_state_new)
             header.payment_state = PaymentState::normal;
         refresh_header(state_, desc, *view, header);

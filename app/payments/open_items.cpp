@@ -25,10 +25,4 @@ Result check_pa_causal(std::string_view causal_code, bool header, int* sign)
     return 0;
 }
 
-int32_t get_next_pa_number()
-{
-    refresh_local_status();
-    return company_state().status.last_open_item_number + 1;
-}
-
 } // namespace velto

@@ -1,5 +1,5 @@
 #pragma once
-// Open items: what an accounting causal may do to them, and the numbers of new ones.
+// Open items: what an accounting causal may do to them.
 
 #include "platform/core/error.h"
 
@@ -12,8 +12,5 @@ namespace velto {
 // movement row it must add to or take from one. A row's sign goes to `sign`:
 // +1 adds, -1 subtracts; it is 0 whenever the causal exists.
 [[nodiscard]] Result check_pa_causal(std::string_view causal_code, bool header, int* sign = nullptr);
-
-// The status record's last open-item number, read afresh, plus 1.
-int32_t get_next_pa_number();
 
 } // namespace velto

@@ -1,6 +1,5 @@
-#include "app/payments/payee_card.h"
-
 #include "app/cards/archive_card.h"
+#include "app/payments/payments_area.h"
 #include "app/shell/lookups.h"
 #include "business/codes.h"
 #include "database/db.h"
@@ -133,7 +132,6 @@ public:
         card.copy_form_tag = Tag("KOPE");
         card.page_form_ids = {PayeePage::id, 0, 0, 0};
         card.flags = ADF_PAGE1;
-        card.notes_code_len = static_cast<int32_t>(sizeof(Payee::code));
         return card;
     }
     void new_record(ArchiveDesc& desc, Param) override { protect_code(desc, false); }
@@ -150,6 +148,7 @@ public:
     }
 
 protected:
+    bool notes_by_code() const override { return true; }
     std::span<const PageCheck<Payee>> checks() const override { return payee_checks; }
     void defaults(const PayeeEdit& edit) override
     {

@@ -2,9 +2,6 @@
 
 #include "app/payments/bill_card.h"
 #include "app/payments/deferred_vat_card.h"
-#include "app/payments/fee_card.h"
-#include "app/payments/open_item_card.h"
-#include "app/payments/payee_card.h"
 
 namespace velto {
 

@@ -4,5 +4,10 @@
 namespace velto {
 
 void register_payments_area();
+void register_open_item_card();
+void register_payee_card();
+void register_bill_card();
+void register_deferred_vat_card();
+void register_fee_card();
 
 } // namespace velto

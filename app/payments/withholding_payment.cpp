@@ -191,12 +191,6 @@ FlagSet<FeeOrPayment::Flags>& shown_payment_flags()
     return flags;
 }
 
-int32_t get_next_dbpm_number()
-{
-    refresh_local_status();
-    return company_state().status.last_fee_number + 1;
-}
-
 bool summarize_payment(PaymentPageBuffer& payment, const PaymentFees& rows, bool round_lire)
 {
     payment.lines = {};

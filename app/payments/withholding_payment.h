@@ -17,9 +17,6 @@ using PaymentFees = PaymentFeeRows::Buffer;
 // The flags word of the payment the card shows, which its save writes.
 FlagSet<FeeOrPayment::Flags>& shown_payment_flags();
 
-// Fees and payments share one counter.
-int32_t get_next_dbpm_number();
-
 // The six lines by tribute code and the total. Lines recomputed from the rows
 // round their lire to the thousand; false when a row found no free line.
 bool summarize_payment(PaymentPageBuffer& payment, const PaymentFees& rows, bool round_lire);

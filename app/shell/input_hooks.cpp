@@ -412,8 +412,9 @@ void register_input_hooks()
     GRSetKeyFilter(numeric_key_filter);
     GRRegisterClasses(grid_app_callback, eval_app_name);
     register_barcode_items();
-    (void)CKSetSyntaxCheck(kind_date, SyntaxCheckEntry::of_procedure(check_date_text, date_syntax_refused),
-                           nullptr);
+    (void)CKSetSyntaxCheck(
+        kind_date, SyntaxCheckEntry::of_procedure(check_date_text, static_cast<int16_t>(msg::date_invalid)),
+        nullptr);
     (void)CKSetCharCheck(kind_code, CharCheckEntry::of_procedure(map_code_char), nullptr);
     (void)CKSetCharCheck(kind_signed_amount, CharCheckEntry::of_procedure(decimal_char_signed), nullptr);
     (void)CKSetCharCheck(kind_unsigned_amount, CharCheckEntry::of_procedure(decimal_char_unsigned), nullptr);

@@ -364,6 +364,17 @@ void refresh_local_fixed_codes()
     refresh(company_state().fixed);
 }
 
+int32_t next_number(const ArchiveLayout& archive)
+{
+    refresh_local_status();
+    const SystemStatus& status = company_state().status;
+    int32_t last = 0;
+    if (archive.numbered && archive.counter_offset + sizeof last <= sizeof status)
+        std::memcpy(&last, reinterpret_cast<const unsigned char*>(&status) + archive.counter_offset,
+                    sizeof last);
+    return last + 1;
+}
+
 YearDates get_year_dates(bool previous)
 {
     db::Found<Company> found = db::find_by_id<Company>(company_state().company_index + 1);

@@ -156,6 +156,16 @@ void report_read_failure(Result failure, Tag archive);
 void refresh_local_status();
 void refresh_local_fixed_codes();
 
+// The number a new record of a numbered archive takes: one past the counter of the company's
+// status that its record declares, as the server holds it now.
+int32_t next_number(const ArchiveLayout& archive);
+template <class Record>
+int32_t next_number()
+{
+    static_assert(Record::archive.numbered, "the record declares no counter");
+    return next_number(Record::archive);
+}
+
 // The fiscal year's first and last day from the company record; when the
 // record cannot be read the failure is logged and the company state's copy answers.
 struct YearDates

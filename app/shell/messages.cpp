@@ -41,12 +41,6 @@ std::string with_archive_name(std::string text, Tag archive)
     return text;
 }
 
-// A wrong date's syntax check answers a bare code of its own.
-Result shown_code(Result code)
-{
-    return code == date_syntax_refused ? msg::date_invalid : code;
-}
-
 int64_t magnitude(Result code)
 {
     return std::llabs(int64_t{code});
@@ -129,7 +123,6 @@ bool is_numbered_message(Result code)
 
 std::string numbered_message_text(Result code)
 {
-    code = shown_code(code);
     if (std::optional<std::string> text = message_entry(code))
         return *text;
     return closing_text(unknown_message) + std::to_string(code);
@@ -150,7 +143,7 @@ int32_t show_numbered_message(Result code)
     if (NumberedMessageBox box = message_box.load())
         return box(code);
     std::string text = numbered_message_text(code);
-    if (!is_warning(shown_code(code))) {
+    if (!is_warning(code)) {
         (void)OSAlert(alert_beep | alert_stop, std::string_view(text));
         return 1;
     }

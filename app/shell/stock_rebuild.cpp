@@ -125,10 +125,4 @@ Result apply_movement_to_progressives(const StockMovementRow& row, StockBlock& b
     return apply_row(cache, row, block, warehouse, second, removed);
 }
 
-int32_t get_next_dbmv_number()
-{
-    refresh_local_status();
-    return company_state().status.last_movement_number + 1;
-}
-
 } // namespace velto

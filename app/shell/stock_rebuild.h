@@ -32,7 +32,4 @@ struct ProgressivesRequest
                                                     business::Code2 warehouse, StockBlock* second = nullptr,
                                                     bool removed = false);
 
-// The number the next stock movement is proposed with.
-int32_t get_next_dbmv_number();
-
 } // namespace velto

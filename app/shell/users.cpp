@@ -151,7 +151,7 @@ std::string LoginForm::alert() const
            std::to_string(failures_) + " volte.";
 }
 
-int32_t NewPasswordForm::submit(std::string_view password, std::string_view confirmation)
+Result NewPasswordForm::submit(std::string_view password, std::string_view confirmation)
 {
     if (blank_filled(password, 16) != blank_filled(confirmation, 16))
         return msg::passwords_differ;

@@ -87,7 +87,7 @@ class NewPasswordForm
 {
 public:
     // 0, or msg::passwords_differ when the confirmation differs.
-    int32_t submit(std::string_view password, std::string_view confirmation);
+    Result submit(std::string_view password, std::string_view confirmation);
     const std::string& password() const { return password_; }
 
 private:

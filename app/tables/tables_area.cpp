@@ -3,7 +3,6 @@
 #include "app/tables/fixed_codes_window.h"
 #include "app/tables/system_status_window.h"
 #include "app/tables/table_register.h"
-#include "app/tables/user_rights_card.h"
 
 namespace velto {
 

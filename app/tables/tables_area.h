@@ -5,5 +5,6 @@
 namespace velto {
 
 void register_tables_area();
+void register_user_rights_card();
 
 } // namespace velto

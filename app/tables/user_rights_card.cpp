@@ -1,5 +1,3 @@
-#include "app/tables/user_rights_card.h"
-
 #include "app/cards/archive_card.h"
 #include "app/cards/columns.h"
 #include "app/shell/commands.h"
@@ -9,6 +7,7 @@
 #include "app/shell/users.h"
 #include "app/shell/window_openers.h"
 #include "app/tables/table_card.h"
+#include "app/tables/tables_area.h"
 #include "app/tables/user_rights.h"
 #include "database/db.h"
 #include "platform/files/buffer.h"

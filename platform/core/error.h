@@ -50,6 +50,9 @@ enum class Package : uint32_t
 
 inline constexpr uint32_t package_mask = 0x7F800000;
 
+// A state the program's own code can never reach: reported as fatal.
+inline constexpr Result impossible_state = -666;
+
 // Error `number` (a small negative integer) of `package`.
 constexpr Result package_error(Package package, int32_t number)
 {

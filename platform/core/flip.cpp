@@ -8,12 +8,10 @@ namespace velto {
 
 namespace {
 
-constexpr Result flip_fault = -666;
-
 bool present(const void* pointer, std::string_view what)
 {
     if (!pointer)
-        (void)report_error(flip_fault, Tag(), what, report_fatal);
+        (void)report_error(impossible_state, Tag(), what, report_fatal);
     return pointer != nullptr;
 }
 

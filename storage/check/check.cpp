@@ -11,8 +11,6 @@ namespace velto {
 
 namespace {
 
-constexpr Result reality_check = -666;
-
 struct Tables
 {
     std::array<CharCheckEntry, check_kinds> chars;
@@ -44,7 +42,7 @@ Result replace_entry(std::array<Entry, N>& table, int32_t kind, Entry entry, Ent
 
 void report_missing_procedure(std::string_view text)
 {
-    (void)report_error(reality_check, Tag(), text, report_fatal);
+    (void)report_error(impossible_state, Tag(), text, report_fatal);
 }
 
 bool is_digit(char c)
@@ -61,7 +59,7 @@ void register_built_ins()
     const char* syntax_patterns[] = {"-?[0-9]*", "[0-9]*", "-?[0-9]*,?[0-9]*", "[0-9]*,?[0-9]*"};
     for (int i = 0; i < 4; ++i)
         (void)CKSetSyntaxCheck(1 + i, SyntaxCheckEntry::of_pattern(syntax_patterns[i], -1 - i), nullptr);
-    (void)CKSetSyntaxCheck(5, SyntaxCheckEntry::of_procedure(CKCheckDateText, date_syntax_refused), nullptr);
+    (void)CKSetSyntaxCheck(5, SyntaxCheckEntry::of_procedure(CKCheckDateText, 0), nullptr);
 }
 
 } // namespace

@@ -17,9 +17,6 @@ inline constexpr int check_kinds = 64;
 
 inline constexpr Result CK_ERR_NOT_DIGITS = package_error(Package::check, -2);
 inline constexpr Result CK_ERR_BAD_DATE = package_error(Package::check, -5);
-// What a date's syntax check answers for a text that is no date; the shell
-// shows it as the message of a wrong date.
-inline constexpr Result date_syntax_refused = -5;
 // Typed text whose value does not fit its field.
 inline constexpr Result CK_ERR_TOO_LARGE = package_error(Package::check, -6);
 // Typed text with a non-zero digit whose value rounds to zero at its field's decimals.

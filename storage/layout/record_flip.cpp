@@ -12,7 +12,6 @@ namespace velto {
 
 namespace {
 
-constexpr Result flip_fault = -666;
 constexpr size_t list_header_size = 12;
 constexpr size_t key_header_size = 4;
 constexpr size_t key_entry_size = 12;
@@ -20,7 +19,7 @@ constexpr size_t key_segment_size = 6;
 
 void report_null(std::string_view text)
 {
-    (void)report_error(flip_fault, Tag(), text, report_fatal);
+    (void)report_error(impossible_state, Tag(), text, report_fatal);
 }
 
 bool flips_numbers(int32_t mode)

@@ -18,7 +18,6 @@
 namespace velto {
 namespace {
 
-constexpr Result reality_check = -666;
 constexpr int32_t scroll_area_hit = -60000;
 constexpr int32_t modifier_shift = 1;
 
@@ -63,7 +62,7 @@ void fail_check(std::string_view what)
     std::string text = "Reality Check: Forms";
     if (!what.empty())
         text += " " + std::string(what);
-    (void)report_error(reality_check, Tag(), text, report_fatal);
+    (void)report_error(impossible_state, Tag(), text, report_fatal);
 }
 
 std::string_view message_name(int32_t message)

@@ -26,7 +26,6 @@
 namespace velto {
 namespace {
 
-constexpr Result reality_check = -666;
 constexpr int32_t text_indent = 13;
 constexpr size_t label_limit = 63;
 constexpr int32_t arrow_room = 16;
@@ -51,7 +50,7 @@ PopupList* checked_list(const FormItem& item, PopupItemState* popup)
 {
     PopupList* list = list_of(popup);
     if (!list && item.has(item_open))
-        (void)report_error(reality_check, Tag(), "PopUp: naaah...", report_fatal);
+        (void)report_error(impossible_state, Tag(), "PopUp: naaah...", report_fatal);
     return list;
 }
 

@@ -3,6 +3,7 @@
 
 #include "../cards/card_test.h"
 #include "app/assets/asset_card.h"
+#include "app/assets/assets_area.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_requests.h"

@@ -2,7 +2,7 @@
 // page in place of the window.
 
 #include "../cards/card_test.h"
-#include "app/assets/relevant_operation_card.h"
+#include "app/assets/assets_area.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_view.h"

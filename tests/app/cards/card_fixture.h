@@ -27,12 +27,7 @@ class BankCard : public ArchiveCard<Bank>
 public:
     CardDescription description() const override
     {
-        return {.list_member = 20,
-                .card_member = 21,
-                .card_window_id = 14511,
-                .flags = ADF_PAGE1,
-                .notes_code_len = static_cast<int32_t>(sizeof(Bank::code)),
-                .notes_code_offset = static_cast<int32_t>(member_offset(&Bank::code))};
+        return {.list_member = 20, .card_member = 21, .card_window_id = 14511, .flags = ADF_PAGE1};
     }
 
     // The kind the form's TIPO shows.
@@ -40,6 +35,7 @@ public:
     int32_t form_kind = 1;
 
 protected:
+    bool notes_by_code() const override { return true; }
     std::span<const PageCheck<Bank>> checks() const override { return bank_checks; }
     void defaults(const PageEdit<Bank>& edit) override { edit.page.iban_country.assign_cut("IT"); }
 };

@@ -46,9 +46,7 @@ CardDescription BankCardHandler::description() const
     return {.card_member = member::bank_card,
             .card_window_id = window::bank_card,
             .page_form_ids = {grid::bank_page, 0, 0, 0},
-            .flags = ADF_PAGE1,
-            .notes_code_len = static_cast<int32_t>(sizeof(BankPageBuffer::code)),
-            .notes_code_offset = 0};
+            .flags = ADF_PAGE1};
 }
 
 std::span<const PageCheck<BankPageBuffer>> BankCardHandler::checks() const

@@ -27,6 +27,7 @@ public:
 protected:
     // The foreign page is laid out otherwise than the Italian one the checks and defaults are for.
     bool first_page_is_typed(const ArchiveDesc& desc) const override { return desc.kind != foreign; }
+    bool notes_by_code() const override { return true; }
     std::span<const PageCheck<BankPageBuffer>> checks() const override;
     void defaults(const PageEdit<BankPageBuffer>& edit) override;
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override;

@@ -7,6 +7,7 @@
 #include "app/cards/card_requests.h"
 #include "app/cards/card_view.h"
 #include "app/payments/deferred_vat_card.h"
+#include "app/payments/payments_area.h"
 #include "database/db.h"
 #include "records/accounting_causal.h"
 #include "records/customer_supplier.h"

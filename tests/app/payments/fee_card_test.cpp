@@ -6,7 +6,7 @@
 #include "app/cards/card_handler.h"
 #include "app/cards/card_requests.h"
 #include "app/cards/card_view.h"
-#include "app/payments/fee_card.h"
+#include "app/payments/payments_area.h"
 #include "app/payments/withholding_payment.h"
 #include "app/print/destination.h"
 #include "app/shell/prompts.h"

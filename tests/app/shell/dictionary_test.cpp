@@ -10,6 +10,7 @@
 #include "platform/core/text.h"
 #include "platform/files/file_spec.h"
 #include "platform/host/dialogs.h"
+#include "platform/host/file.h"
 #include "records/archive_catalog.h"
 #include "records/bank.h"
 #include "records/journal_entry_forms.h"
@@ -95,10 +96,11 @@ TEST_F(Dictionary, MessagesAreFoundByTheirNumberWithAccentsIntact)
 {
     EXPECT_EQ(numbered_message_text(msg::duplicate_code), "Codice già esistente."_w);
     EXPECT_EQ(numbered_message_text(msg::invalid_vat_number), "Partita IVA errata: controllare le cifre.");
-    // A number without a message and a gap in the table say so; a date that fails its check says why.
+    // A number without a message and a gap in the table say so; a refused file access is no wrong date.
     EXPECT_EQ(numbered_message_text(1), "Messaggio sconosciuto: 1");
     EXPECT_EQ(numbered_message_text(-2001), "Messaggio sconosciuto: -2001");
-    EXPECT_EQ(numbered_message_text(-5), "Indicare una data valida, nella forma GGMMAA.");
+    EXPECT_EQ(numbered_message_text(msg::date_invalid), "Indicare una data valida, nella forma GGMMAA.");
+    EXPECT_EQ(numbered_message_text(host::sys_access_denied), "Messaggio sconosciuto: -5");
 }
 
 // The refusals of the shell's own commands and desk fields are told in words, not by number.

@@ -52,7 +52,7 @@ TEST_F(InputHooks, SyntaxOfDatesAndTaxIds)
         {"01011900", false}, {"311299", true},  {"04082079", true}, {"05082079", false},
     };
     for (const auto& [text, valid] : dates)
-        EXPECT_EQ(CKFieldSyntax(kind_date, text, 5) == 0, valid) << text;
+        EXPECT_EQ(CKFieldSyntax(kind_date, text, 5), valid ? Result{0} : msg::date_invalid) << text;
     EXPECT_EQ(CKFieldSyntax(kind_vat_number, "12345678903", 0), 0);
     EXPECT_EQ(CKFieldSyntax(kind_vat_number, "12345678901", 0), msg::invalid_vat_number);
     EXPECT_EQ(CKFieldSyntax(kind_fiscal_code, "12345678903", 0), 0);

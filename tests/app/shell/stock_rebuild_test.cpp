@@ -105,7 +105,7 @@ TEST_F(StockRebuild, TheNextMovementNumberFollowsTheServersCounter)
 {
     change(company_state().status, [](SystemStatus& s) { s.last_movement_number = 41; });
     company_state().status.last_movement_number = 0;
-    EXPECT_EQ(get_next_dbmv_number(), 42);
+    EXPECT_EQ(next_number<StockMovement>(), 42);
 }
 
 class Articles : public StarterTest

@@ -39,8 +39,16 @@ TEST_F(FieldChecks, DatesTypedAsDigits)
         Result expected;
     };
     const Case cases[] = {
-        {"310226", -5}, {"290200", 0},   {"290201", -5}, {"1312", -5},   {"13122026123", -5},
-        {"-10226", -5}, {"13122026", 0}, {"1312926", 0}, {"001226", -5}, {"311326", -5},
+        {"310226", CK_ERR_BAD_DATE},
+        {"290200", 0},
+        {"290201", CK_ERR_BAD_DATE},
+        {"1312", CK_ERR_BAD_DATE},
+        {"13122026123", CK_ERR_BAD_DATE},
+        {"-10226", CK_ERR_BAD_DATE},
+        {"13122026", 0},
+        {"1312926", 0},
+        {"001226", CK_ERR_BAD_DATE},
+        {"311326", CK_ERR_BAD_DATE},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CKFieldSyntax(5, c.text, 0), c.expected) << c.text;
