@@ -1,6 +1,7 @@
 #include "app/costs/costs_area.h"
 
 #include "app/costs/allocation_dialog.h"
+#include "app/costs/centre_balance.h"
 #include "app/shell/member_procs.h"
 
 namespace velto {
@@ -10,6 +11,7 @@ void register_costs_area()
     register_allocation_rule_card();
     register_aggregation_card();
     register_movement_card();
+    register_centre_balance_window();
     set_form_proc(proc_slot::allocation_dialog, allocation_dialog_proc);
 }
 
