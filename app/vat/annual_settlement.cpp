@@ -16,6 +16,7 @@
 #include "app/vat/register_print.h"
 #include "app/vat/vat_status.h"
 #include "app/vat/vat_year.h"
+#include "app/vat/ventilation_print.h"
 #include "database/db.h"
 #include "records/resale_purchases.h"
 #include "records/vat_register_summary.h"
@@ -222,31 +223,7 @@ private:
     {
         if (result_.takings.is_zero())
             return true;
-        if (!run_.print(Sections::ventilation_heading))
-            return false;
-        for (const business::VentilationRow& row : result_.ventilation.rows) {
-            VentilationShare line{};
-            line.vat_code.assign_cut(row.vat_code);
-            line.purchases = row.purchases;
-            line.purchases_with_vat = row.purchases_with_vat;
-            line.share = row.share;
-            line.takings_part = row.takings_part;
-            line.vat = row.vat;
-            line.net = row.net;
-            run_.put(Sections::ventilation_line, line);
-            if (!run_.print(Sections::ventilation_line))
-                return false;
-        }
-        const business::Ventilation& v = result_.ventilation;
-        VentilationTotals footer{.purchases = v.purchases,
-                                 .purchases_with_vat = v.purchases_with_vat,
-                                 .shares = v.shares,
-                                 .takings = v.takings,
-                                 .vat = v.vat,
-                                 .net = v.net,
-                                 .progressive_vat = v.vat};
-        run_.put(Sections::ventilation_footer, footer);
-        return run_.print(Sections::ventilation_footer);
+        return print_ventilation<Sections>(run_, result_.ventilation, result_.ventilation.vat);
     }
     bool registers()
     {

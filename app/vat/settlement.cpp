@@ -12,6 +12,7 @@
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
 #include "app/vat/vat_status.h"
+#include "app/vat/ventilation_print.h"
 #include "business/amounts.h"
 #include "business/charges.h"
 #include "database/db.h"
@@ -288,32 +289,9 @@ private:
         // Nothing to spread, nothing to show.
         if (result_.period.takings_to_ventilate.is_zero())
             return true;
-        if (!run_.print(Sections::ventilation_heading))
-            return false;
-        for (const business::VentilationRow& row : result_.ventilation.rows) {
-            VentilationShare line{};
-            line.vat_code.assign_cut(row.vat_code);
-            line.purchases = row.purchases;
-            line.purchases_with_vat = row.purchases_with_vat;
-            line.share = row.share;
-            line.takings_part = row.takings_part;
-            line.vat = row.vat;
-            line.net = row.net;
-            run_.put(Sections::ventilation_line, line);
-            if (!run_.print(Sections::ventilation_line))
-                return false;
-        }
-        const business::Ventilation& v = result_.ventilation;
-        VentilationTotals footer{.purchases = v.purchases,
-                                 .purchases_with_vat = v.purchases_with_vat,
-                                 .shares = v.shares,
-                                 .takings = v.takings,
-                                 .vat = v.vat,
-                                 .net = v.net,
-                                 .progressive_vat =
-                                     v.vat + working_half(company_state().status.ventilated_vat)};
-        run_.put(Sections::ventilation_footer, footer);
-        return run_.print(Sections::ventilation_footer);
+        return print_ventilation<Sections>(run_, result_.ventilation,
+                                           result_.ventilation.vat +
+                                               working_half(company_state().status.ventilated_vat));
     }
 
     // The cash-accounting documents a year old, which fall due now whether collected or not.
