@@ -362,30 +362,68 @@ Result write_table_map(const fs::path& folder, const std::vector<ExportedTable>&
 
 } // namespace
 
-Result export_all_tables(const std::string& folder, TableExport variant, std::vector<ExportedTable>* written)
+namespace {
+
+// Every file written beside the folder, then put in its place at once: a
+// reader never finds an export half written, nor one half old and half new.
+Result write_export(const fs::path& folder, TableExport variant, std::vector<ExportedTable>& tables)
 {
-    if (Server::instance().archive_path().empty())
-        return not_loaded;
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error)
-        return storage_failure;
     std::vector<int32_t> numbers;
     TRY(companies(numbers));
     std::vector<Tag> described = Server::instance().described_archives();
     std::set<uint32_t> open;
     for (Tag tag : described)
         open.insert(tag.value);
-    std::vector<ExportedTable> tables;
     for (int32_t company : numbers)
         for (const StoredFields& table : stored_archive_fields()) {
             if (!open.contains(table.tag.value) || !exported(table, variant))
                 continue;
             ExportedTable entry{table_file_name(tables.size() + 1, table.tag), table.tag, company, 0};
-            TRY(export_table(table, company, fs::path(folder) / entry.file, entry.records));
+            TRY(export_table(table, company, folder / entry.file, entry.records));
             tables.push_back(std::move(entry));
         }
-    TRY(write_table_map(folder, tables));
+    return write_table_map(folder, tables);
+}
+
+Result put_in_place(const fs::path& part, const fs::path& folder)
+{
+    fs::path old = folder.string() + ".old";
+    std::error_code error;
+    fs::remove_all(old, error);
+    bool had = fs::exists(folder, error);
+    if (had)
+        fs::rename(folder, old, error);
+    if (!error)
+        fs::rename(part, folder, error);
+    if (error) {
+        if (had && !fs::exists(folder))
+            fs::rename(old, folder, error);
+        return storage_failure;
+    }
+    fs::remove_all(old, error);
+    return 0;
+}
+
+} // namespace
+
+Result export_all_tables(const std::string& folder, TableExport variant, std::vector<ExportedTable>* written)
+{
+    if (Server::instance().archive_path().empty())
+        return not_loaded;
+    fs::path part = folder + ".part";
+    std::error_code error;
+    fs::remove_all(part, error);
+    fs::create_directories(part, error);
+    if (error)
+        return storage_failure;
+    std::vector<ExportedTable> tables;
+    Result done = write_export(part, variant, tables);
+    if (succeeded(done))
+        done = put_in_place(part, folder);
+    if (failed(done)) {
+        fs::remove_all(part, error);
+        return done;
+    }
     if (written)
         *written = std::move(tables);
     return 0;

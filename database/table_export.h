@@ -33,8 +33,9 @@ struct ExportedTable
 
 inline constexpr std::string_view table_map_name = "tables.map";
 
-// Writes the export into `folder`, made when missing; files of an earlier
-// export there are replaced. `written` gets what tables.map lists.
+// Writes the export into `folder`, which it replaces whole: written beside it
+// first, so that a failure leaves an earlier export there as it was and no
+// files half written. `written` gets what tables.map lists.
 [[nodiscard]] Result export_all_tables(const std::string& folder, TableExport variant,
                                        std::vector<ExportedTable>* written = nullptr);
 

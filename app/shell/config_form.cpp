@@ -6,6 +6,7 @@
 #include "app/shell/config_pages.h"
 #include "app/shell/connection.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/euro_recalc.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/help.h"
 #include "app/shell/index_rebuild.h"
@@ -515,6 +516,8 @@ int32_t config_form_proc(WindowId window, FormRecord* form, FormItem*, Tag contr
 {
     if (form->tag == Tag("RICO"))
         return index_rebuild_proc(window, form, control, event, value);
+    if (form->tag == Tag("RIEU"))
+        return euro_recalc_proc(window, form, control, event, value);
     bool program = form->tag == Tag("PROJ");
     switch (event) {
     case form_event_key:
@@ -558,12 +561,7 @@ void register_config_windows()
                      [] { return open_member_window(company_config_member, window::company_config); });
     register_command(Tag("ETKF"), CommandGate::needs_right,
                      [] { return open_member_window(label_format_member, window::label_format); });
-    // The euro recalculation shares the program configuration's member.
-    register_command(Tag("RIEU"), CommandGate::needs_right, [] {
-        return member_form(program_config_member)
-                   ? open_member_window(program_config_member, window::program_config)
-                   : command_not_available();
-    });
+    register_euro_recalc();
 }
 
 } // namespace velto

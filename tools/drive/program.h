@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velto {
@@ -64,6 +65,16 @@ struct Program
     bool (*printed_text_at)(WindowId window, const std::string& text, int32_t* x, int32_t* y) = nullptr;
     // What the first open of an archive the driver made asks; none for a program without archives.
     std::vector<FirstOpenAnswer> first_open_answers;
+    // A write straight into the open archive's store, past every check and rule,
+    // as an older program or a broken import may have left a record: each text
+    // field, named by its tag, takes its value (Windows-1252). `record` is "new"
+    // or a record id. Null for a program without archives.
+    Result (*plain_write)(const std::string& tag, const std::string& record,
+                          const std::vector<std::pair<std::string, std::string>>& fields) = nullptr;
+    // A text field of a stored record as kept, without the blanks that pad it;
+    // false with the reason in `text` when there is none to read.
+    bool (*stored_text)(const std::string& tag, const std::string& record, const std::string& field,
+                        std::string* text) = nullptr;
 };
 
 // Defined by the program linked into the driver.

@@ -146,4 +146,35 @@ Driver::Outcome Driver::expect_print(const Step& step, int)
     return Outcome::done;
 }
 
+// "plain-write TAG new|ID FIELD VALUE..." writes the record into the store past every
+// check and rule: a code that names nothing, say, which no window would let through.
+Driver::Outcome Driver::plain_write(const Step& step, int)
+{
+    if (!program_.plain_write)
+        fail(step.where, "\"plain-write\" needs a program that keeps archives");
+    if (step.words.size() % 2 != 0)
+        fail(step.where, "write plain-write TAG new|ID FIELD VALUE [FIELD VALUE...]");
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (size_t i = 2; i + 1 < step.words.size(); i += 2)
+        fields.emplace_back(step.words[i], step.words[i + 1]);
+    if (Result written = program_.plain_write(step.words[0], step.words[1], fields); failed(written))
+        fail(step.where, "the plain write of " + step.words[1] + " of " + step.words[0] + " failed, error " +
+                             std::to_string(written));
+    return Outcome::done;
+}
+
+// "expect-stored TAG ID FIELD VALUE": the stored record's text field holds the value.
+Driver::Outcome Driver::expect_stored(const Step& step, int)
+{
+    if (!program_.stored_text)
+        fail(step.where, "\"expect-stored\" needs a program that keeps archives");
+    std::string text;
+    if (!program_.stored_text(step.words[0], step.words[1], step.words[2], &text))
+        fail(step.where, text);
+    if (text != step.words[3])
+        fail(step.where, "expected " + step.words[2] + " of " + step.words[1] + " of " + step.words[0] +
+                             " to hold \"" + utf8(step.words[3]) + "\", it holds \"" + utf8(text) + "\"");
+    return Outcome::done;
+}
+
 } // namespace velto::drive

@@ -189,6 +189,8 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"expect-text", 1, 1, &Driver::expect_text},
         {"expect-print", 1, 1, &Driver::expect_print, true},
         {"print-to", 1, 2, &Driver::print_to},
+        {"plain-write", 4, 12, &Driver::plain_write},
+        {"expect-stored", 4, 4, &Driver::expect_stored},
     };
     for (const StepKind& kind : kinds)
         if (kind.verb == verb)

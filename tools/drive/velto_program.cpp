@@ -10,11 +10,16 @@
 #include "app/shell/menus.h"
 #include "app/shell/message_boxes.h"
 #include "database/new_archive.h"
+#include "database/vdx.h"
 #include "platform/core/text.h"
 #include "platform/files/file_spec.h"
 #include "print_answers.h"
+#include "records/archive_catalog.h"
 #include "tools/demo/demo_company.h"
 #include "tools/drive/program.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace velto::drive {
 namespace {
@@ -80,16 +85,96 @@ std::vector<FirstOpenAnswer> first_open_answers()
     return {{"Azienda nuova", std::string("Sì"_w)}, {"copia di sicurezza", "Continua"}};
 }
 
+struct StoredRecord
+{
+    Tag tag;
+    int32_t id = 0;
+    std::string bytes;
+};
+
+Result read_stored(const std::string& tag, const std::string& record, StoredRecord& out)
+{
+    out.tag = Tag::from_text(tag);
+    auto layout = std::ranges::find(stored_archives(), out.tag, &ArchiveLayout::tag);
+    if (tag.size() != 4 || layout == stored_archives().end())
+        return GEN_ERR_NOT_FOUND;
+    out.bytes.assign((*layout)->record_size, '\0');
+    if (record == "new")
+        return 0;
+    if (record.empty() || !std::ranges::all_of(record, [](char c) { return c >= '0' && c <= '9'; }))
+        return GEN_ERR_BAD_PARAM;
+    out.id = std::atoi(record.c_str());
+    return VDXGetRecordFromRecID(out.tag, out.id, out.bytes.data(), static_cast<int32_t>(out.bytes.size()));
+}
+
+// A text field of the archive by its tag, or null.
+const FieldDesc* text_field(Tag archive, const std::string& tag)
+{
+    auto table = std::ranges::find(stored_archive_fields(), archive, &StoredFields::tag);
+    if (tag.size() != 4 || table == stored_archive_fields().end())
+        return nullptr;
+    for (const FieldDesc& desc : table->fields)
+        if (desc.tag == Tag::from_text(tag) && !desc.is_group() &&
+            (desc.type() == FieldType::text || desc.type() == FieldType::coded_text))
+            return &desc;
+    return nullptr;
+}
+
+Result plain_write(const std::string& tag, const std::string& record,
+                   const std::vector<std::pair<std::string, std::string>>& fields)
+{
+    StoredRecord stored;
+    TRY(read_stored(tag, record, stored));
+    for (const auto& [name, value] : fields) {
+        const FieldDesc* desc = text_field(stored.tag, name);
+        if (!desc || value.size() > desc->size)
+            return GEN_ERR_BAD_PARAM;
+        std::string padded = value + std::string(desc->size - value.size(), ' ');
+        stored.bytes.replace(desc->offset, desc->size, padded);
+    }
+    return VDXPutRecordFromRecID(stored.tag, stored.id, stored.bytes.data(),
+                                 static_cast<int32_t>(stored.bytes.size()));
+}
+
+bool stored_text(const std::string& tag, const std::string& record, const std::string& field,
+                 std::string* text)
+{
+    StoredRecord stored;
+    if (Result read = read_stored(tag, record, stored); failed(read) || stored.id == 0) {
+        *text = "no record " + record + " of " + tag + " could be read, error " + std::to_string(read);
+        return false;
+    }
+    const FieldDesc* desc = text_field(stored.tag, field);
+    if (!desc) {
+        *text = tag + " has no text field " + field;
+        return false;
+    }
+    *text = stored.bytes.substr(desc->offset, desc->size);
+    text->erase(text->find_last_not_of(std::string(" \0", 2)) + 1);
+    return true;
+}
+
 } // namespace
 
 const Program& driven_program()
 {
     static const bool registered = (register_program_areas(), true);
     (void)registered;
-    static const Program program{
-        handle_app_event,    nullptr,          nullptr,    desk_lines,         make_archive, open_archive,
-        make_demo,           message_box_text, print_into, answer_prints_with, is_printing,  printed_text_at,
-        first_open_answers()};
+    static const Program program{handle_app_event,
+                                 nullptr,
+                                 nullptr,
+                                 desk_lines,
+                                 make_archive,
+                                 open_archive,
+                                 make_demo,
+                                 message_box_text,
+                                 print_into,
+                                 answer_prints_with,
+                                 is_printing,
+                                 printed_text_at,
+                                 first_open_answers(),
+                                 plain_write,
+                                 stored_text};
     return program;
 }
 

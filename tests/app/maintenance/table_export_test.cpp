@@ -1,4 +1,5 @@
 #include "app/shell/starter_fixture.h"
+#include "database/raw_sql.h"
 #include "database/table_export.h"
 #include "platform/core/text.h"
 #include "platform/text/mac_roman.h"
@@ -222,6 +223,24 @@ TEST_F(TableExport, TextIsMacRomanAndFiguresAreExact)
     ASSERT_TRUE(agent["other_totals"].is_array()) << "an array of pairs";
     EXPECT_EQ(agent["other_totals"].size(), 3u);
     EXPECT_TRUE(agent["other_totals"][0].is_array());
+}
+
+// An export that fails halfway leaves the one before it whole, and nothing of its own.
+TEST_F(TableExport, AFailedExportLeavesTheEarlierOneAsItWas)
+{
+    add_agent();
+    std::map<std::string, std::string> before;
+    for (const MapLine& line : export_all())
+        before[line.file] = read_file(out / line.file);
+    std::string map = read_file(out / db::table_map_name);
+    // The agent's stored row spoilt, as a bad disk would: its table's walk fails.
+    run_raw(archive_path, "UPDATE records_DBAG SET data = zeroblob(length(data))");
+    EXPECT_EQ(db::export_all_tables(out.string(), db::TableExport::standard), db::damaged_record);
+    EXPECT_EQ(read_file(out / db::table_map_name), map);
+    for (const auto& [file, text] : before)
+        EXPECT_EQ(read_file(out / file), text) << file;
+    EXPECT_FALSE(fs::exists(out.string() + ".part"));
+    EXPECT_FALSE(fs::exists(out.string() + ".old"));
 }
 
 } // namespace
