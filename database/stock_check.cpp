@@ -142,18 +142,15 @@ Result repair(const StockDifference& difference)
 }
 
 Result check_article(const business::CompanySettings& company, MovementReads& reads, const ArticleRef& ref,
-                     std::span<const uint16_t> numbers, bool write, StockCheckResult& result)
+                     std::span<const uint16_t> numbers, StockCheckResult& result)
 {
     YearRows rows;
     TRY(rows_of_article(reads, ref.code, rows));
     for (uint16_t warehouse : numbers) {
         std::optional<StockDifference> difference;
         TRY(compare_in_warehouse(company, ref, warehouse, rows, difference));
-        if (!difference)
-            continue;
-        if (write && failed(repair(*difference)))
-            ++result.write_failures;
-        result.differences.push_back(std::move(*difference));
+        if (difference)
+            result.differences.push_back(std::move(*difference));
     }
     return 0;
 }
@@ -228,19 +225,16 @@ Result verify_stocks(const StockCheckRun& run, StockCheckResult& result)
     TRY(listed);
     std::vector<ArticleRef> articles;
     TRY(standard_articles(articles));
-    std::optional<Transaction> transaction;
-    if (run.repair)
-        TRY(transaction.emplace().status());
     MovementReads reads;
     for (const ArticleRef& ref : articles) {
         if (run.progress && !run.progress(result.articles)) {
             result.stopped = true;
             break;
         }
-        TRY(check_article(run.company, reads, ref, numbers, run.repair, result));
+        TRY(check_article(run.company, reads, ref, numbers, result));
         ++result.articles;
     }
-    return transaction ? transaction->commit() : Result{0};
+    return run.repair ? repair_stocks(result.differences, result.write_failures) : Result{0};
 }
 
 Result verify_article_stock(const business::CompanySettings& company, int32_t article_id, uint16_t warehouse,
@@ -254,10 +248,10 @@ Result verify_article_stock(const business::CompanySettings& company, int32_t ar
         return 0;
     MovementReads reads;
     result.articles = 1;
-    return check_article(company, reads, {article_id, article->code}, std::span(&warehouse, 1), true, result);
+    return check_article(company, reads, {article_id, article->code}, std::span(&warehouse, 1), result);
 }
 
-Result verify_lots(bool repair_lots, LotCheckResult& result)
+Result verify_lots(bool repair, LotCheckResult& result)
 {
     result = {};
     std::vector<Lot> lots;
@@ -267,21 +261,42 @@ Result verify_lots(bool repair_lots, LotCheckResult& result)
             lots.push_back(lot);
         TRY(scan.error());
     }
-    std::optional<Transaction> transaction;
-    if (repair_lots)
-        TRY(transaction.emplace().status());
     LotMovementKinds kinds;
     for (const Lot& lot : lots) {
         business::LotFigures figures;
         TRY(figures_of(kinds, lot.header.id, figures, result.unreadable_movements));
         if (same_figures(lot, figures))
             continue;
-        LotDifference difference{lot, figures};
-        if (repair_lots && failed(repair(difference)))
-            ++result.write_failures;
-        result.differences.push_back(difference);
+        result.differences.push_back({lot, figures});
     }
-    return transaction ? transaction->commit() : Result{0};
+    return repair ? repair_lots(result.differences, result.write_failures) : Result{0};
+}
+
+namespace {
+
+template <typename Difference>
+Result repair_each(std::span<const Difference> differences, int& write_failures)
+{
+    if (differences.empty())
+        return 0;
+    Transaction transaction;
+    TRY(transaction.status());
+    for (const Difference& difference : differences)
+        if (failed(repair(difference)))
+            ++write_failures;
+    return transaction.commit();
+}
+
+} // namespace
+
+Result repair_stocks(std::span<const StockDifference> differences, int& write_failures)
+{
+    return repair_each(differences, write_failures);
+}
+
+Result repair_lots(std::span<const LotDifference> differences, int& write_failures)
+{
+    return repair_each(differences, write_failures);
 }
 
 } // namespace velto::db

@@ -9,6 +9,7 @@
 #include "records/lot.h"
 
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace velto::db {
@@ -41,7 +42,10 @@ struct StockCheckResult
     bool stopped = false;
 };
 [[nodiscard]] Result verify_stocks(const StockCheckRun& run, StockCheckResult& result);
-// One article in one warehouse, as the article card checks it: always written when it differs.
+// The rebuilt blocks written over the stored ones, the counted quantities kept,
+// in one transaction; a write that fails is counted and the rest go on.
+[[nodiscard]] Result repair_stocks(std::span<const StockDifference> differences, int& write_failures);
+// One article in one warehouse, as the article card checks it before it writes what differs.
 [[nodiscard]] Result verify_article_stock(const business::CompanySettings& company, int32_t article_id,
                                           uint16_t warehouse, StockCheckResult& result);
 
@@ -57,5 +61,6 @@ struct LotCheckResult
     int write_failures = 0;
 };
 [[nodiscard]] Result verify_lots(bool repair, LotCheckResult& result);
+[[nodiscard]] Result repair_lots(std::span<const LotDifference> differences, int& write_failures);
 
 } // namespace velto::db

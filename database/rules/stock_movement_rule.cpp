@@ -151,6 +151,17 @@ Result check_dates(const SystemStatus& status, const StockMovement& movement, co
     return 0;
 }
 
+// The dates that lock movements: the company's status as it is now.
+Result status_of(RuleStore& store, SystemStatus& status)
+{
+    Result read = read_record(store, store.company(), status);
+    if (read == no_record) {
+        status = zeroed_record<SystemStatus>(); // a company not yet set up locks nothing
+        return 0;
+    }
+    return read;
+}
+
 // ---- Posting --------------------------------------------------------------------
 
 // The latest movement date of the year; it never falls.
@@ -195,9 +206,9 @@ public:
             before = record_of<StockMovement>(stored->master);
         if ((before ? before->flags : movement.flags).has(Flag::automatic))
             return msg::movement_from_document;
-        CompanyBasis* basis = nullptr;
-        TRY(company_basis(store, basis));
-        TRY(check_dates(basis->status, movement, before ? &*before : nullptr));
+        SystemStatus status{};
+        TRY(status_of(store, status));
+        TRY(check_dates(status, movement, before ? &*before : nullptr));
         if (movement.causal_code.empty())
             return level == Checks::full ? msg::table_code_not_found : Result{0};
         WarehouseCausal causal{};
@@ -217,9 +228,9 @@ public:
         StockMovement movement = record_of<StockMovement>(stored.master);
         if (movement.flags.has(Flag::automatic))
             return msg::movement_from_document;
-        CompanyBasis* basis = nullptr;
-        TRY(company_basis(store, basis));
-        if (on_or_before(movement.date, basis->status.stock_cards_printed_date))
+        SystemStatus status{};
+        TRY(status_of(store, status));
+        if (on_or_before(movement.date, status.stock_cards_printed_date))
             return msg::movement_in_printed_cards;
         return 0;
     }
