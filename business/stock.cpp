@@ -211,4 +211,73 @@ AmountPair compute_average_cost(const CompanySettings& company, const StockBlock
     return divide_price_pair_by_quantity(company, value, quantity);
 }
 
+StockMovement stock_movement_of(const ::velto::StockMovement& header, const StockMovementRow& row)
+{
+    StockMovement out;
+    out.kind = static_cast<MovementKind>(header.kind);
+    out.date = header.date;
+    out.source = code2_of(header.exit_warehouse_code.stored());
+    out.destination = code2_of(header.entry_warehouse_code.stored());
+    out.exit_title = code2_of(header.exit_depot_code.stored());
+    out.entry_title = code2_of(header.entry_depot_code.stored());
+    out.fiscal_quantity = row.fiscal_quantity;
+    out.fiscal_unit_value = row.fiscal_unit_price;
+    out.counts_in_second_block = row.agreement_code.empty();
+    return out;
+}
+
+void apply_stock_row(const CompanySettings& company, Code2 warehouse, int year_index, const ReplayRow& row,
+                     StockBlocks& blocks, LoadCounters* counters)
+{
+    auto running = static_cast<size_t>(2 * year_index);
+    StockBlock loads{};
+    apply_movement_to_progressives(company, row.movement, row.causal_kind, warehouse, blocks[running],
+                                   counters ? &loads : nullptr);
+    if (!counters)
+        return;
+    LoadCounter& counter = (*counters)[running];
+    counter.quantity = add_quantity_to(company, counter.quantity, loads.loads_quantity);
+    counter.value = add_amount_pair_to(company, counter.value, loads.loads_value);
+}
+
+void rebuild_stock_year(const CompanySettings& company, Code2 warehouse, int year_index,
+                        std::span<const ReplayRow> rows, StockBlocks& blocks, LoadCounters* counters)
+{
+    auto running = static_cast<size_t>(2 * year_index);
+    std::array<Quantity, 40> counted = blocks[running].depot_counted;
+    blocks[running] = blocks[running + 1];
+    blocks[running].depot_counted = counted;
+    if (counters)
+        (*counters)[running] = (*counters)[running + 1];
+    for (const ReplayRow& row : rows)
+        apply_stock_row(company, warehouse, year_index, row, blocks, counters);
+}
+
+// By value: equal decimals may be stored at different scales.
+bool same_stock_figures(const StockBlock& a, const StockBlock& b)
+{
+    return a.initial_quantity == b.initial_quantity && a.initial_value == b.initial_value &&
+           a.loads_quantity == b.loads_quantity && a.loads_value == b.loads_value &&
+           a.other_loads_quantity == b.other_loads_quantity && a.other_loads_value == b.other_loads_value &&
+           a.unloads_quantity == b.unloads_quantity && a.unloads_value == b.unloads_value &&
+           a.other_unloads_quantity == b.other_unloads_quantity &&
+           a.other_unloads_value == b.other_unloads_value && a.transfers_in == b.transfers_in &&
+           a.transfers_out == b.transfers_out && a.previous_cost == b.previous_cost &&
+           a.last_cost == b.last_cost && a.previous_purchase_date == b.previous_purchase_date &&
+           a.last_purchase_date == b.last_purchase_date && a.last_unload_date == b.last_unload_date &&
+           same_depot_stock(a, b) && a.own_stock == b.own_stock && a.third_party_stock == b.third_party_stock;
+}
+
+bool same_depot_stock(const StockBlock& a, const StockBlock& b)
+{
+    return a.depot_stock == b.depot_stock;
+}
+
+void add_lot_row(LotFigures& figures, bool load, const Quantity& quantity, bool removed)
+{
+    Quantity& moved = load ? figures.loaded : figures.unloaded;
+    moved = removed ? moved - quantity : moved + quantity;
+    figures.stock = figures.loaded - figures.unloaded;
+}
+
 } // namespace velto::business

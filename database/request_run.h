@@ -50,6 +50,9 @@ struct Server::RequestRun final : RuleStore
     Result read_aside(Tag tag, int32_t id, Bytes& data) override;
     Result write_aside(Tag tag, int32_t id, const Bytes& data) override;
     int32_t company() const override { return ctx.company_number; }
+    Result read_in_warehouse(Tag tag, int32_t id, uint16_t warehouse, Bytes& record) override;
+    Result write_in_warehouse(Tag tag, int32_t id, uint16_t warehouse, Bytes& record) override;
+    Result client_warehouse(uint16_t& warehouse) override;
     std::shared_ptr<void>* lasting_slot(const void* kind, std::span<const Tag> sources) override;
 
     Result sent_card(Card& card);

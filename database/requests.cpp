@@ -348,6 +348,16 @@ Result Server::RequestRun::check_blank_code(const Card& card)
 // Each code field that is filled in, and new or changed, names a record. The
 // rows of one card name the same few codes again: a code found once in a check
 // is not looked up again.
+namespace {
+
+// A row whose article code begins with "#" carries a text and names no article.
+bool describes_only(const Link& link, std::string_view value)
+{
+    return link.target == articles && value.front() == '#';
+}
+
+} // namespace
+
 Result Server::RequestRun::check_links(const Context& context, const Bytes& record, const Bytes* stored,
                                        NamedCodes& named)
 {
@@ -356,7 +366,7 @@ Result Server::RequestRun::check_links(const Context& context, const Bytes& reco
     for (const Link& link : context.desc->links) {
         std::string_view value = field_of(record, link.offset, link.length);
         if (blank(value) || (stored && field_of(*stored, link.offset, link.length) == value) ||
-            named.holds(link, value))
+            named.holds(link, value) || describes_only(link, value))
             continue;
         Context target;
         const KeyDesc* key = nullptr;

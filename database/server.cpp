@@ -1,5 +1,6 @@
 #include "database/archive_file.h"
 #include "database/rules/accounting.h"
+#include "database/rules/warehouse.h"
 #include "database/server_detail.h"
 #include "platform/dates/dates.h"
 #include "records/archive_catalog.h"
@@ -48,6 +49,7 @@ Server::Statements::Statements(sqlite3* c, bool writer)
 Server::Server()
 {
     add_accounting_rules(rules_);
+    add_warehouse_rules(rules_);
 }
 Server::~Server()
 {

@@ -6,6 +6,7 @@
 #include "app/procedures/open_item_check.h"
 #include "app/procedures/procedure_window.h"
 #include "app/procedures/reconciliation.h"
+#include "app/procedures/stock_checks.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/form_controls.h"
@@ -129,6 +130,7 @@ void register_procedures_area()
     register_command(Tag("VREC"), CommandGate::needs_right, check_customer_exposure);
     register_command(Tag("CKPA"), CommandGate::needs_right, check_open_items_against_journal);
     register_year_end_windows();
+    register_stock_checks();
 }
 
 } // namespace velto

@@ -65,6 +65,12 @@ public:
     virtual Result read_aside(Tag tag, int32_t id, Bytes& data) = 0;
     virtual Result write_aside(Tag tag, int32_t id, const Bytes& data) = 0;
     virtual int32_t company() const = 0;
+    // A record kept by warehouse, as one warehouse holds it: the calls above
+    // see the client's warehouse, a stock movement the ones it names.
+    virtual Result read_in_warehouse(Tag tag, int32_t id, uint16_t warehouse, Bytes& record) = 0;
+    virtual Result write_in_warehouse(Tag tag, int32_t id, uint16_t warehouse, Bytes& record) = 0;
+    // The client's warehouse, as a number first character high.
+    virtual Result client_warehouse(uint16_t& warehouse) = 0;
 
     // What a rule reads once and keeps for the rest of the request, by its type.
     // It goes with the request; a rule that writes what it keeps writes the copy too.

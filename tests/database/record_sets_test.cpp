@@ -5,6 +5,7 @@
 #include "records/article.h"
 #include "records/common_data.h"
 #include "records/customer_supplier.h"
+#include "records/fiscal_document.h"
 #include "records/fixed_asset.h"
 #include "records/journal_entry.h"
 #include "records/journal_row.h"
@@ -672,6 +673,7 @@ TEST_F(ImportMode, AnImportKeepsAnArticlesRowsAndNamesTheArchiveThatLacksACode)
     add_warehouse("01");
     db::CardOf<Article, KitComponent> kit{Article{}, std::vector<KitComponent>(2)};
     kit.master.code.assign_cut("KIT1");
+    kit.master.kind = Article::Kind::kit; // only a kit keeps components
     int32_t id = db::add_card(kit);
     ASSERT_GT(id, 0);
 
@@ -713,11 +715,11 @@ TEST_F(CardDeletes, WhatTheCompanyCannotDoWithoutIsNeverDeleted)
     add_warehouse("02");
     EXPECT_EQ(VDXAskDelete(Warehouse::tag, 1), 0);
     EXPECT_EQ(VDXAskDelete(Warehouse::tag, 99), db::no_record);
-    StockMovement movement{}; // its archive has no posting rule yet
-    int32_t moved = VDXPutRecordFromRecID(StockMovement::tag, 0, &movement, sizeof movement);
-    EXPECT_EQ(VDXAskDelete(StockMovement::tag, moved), db::posting_not_available)
+    FiscalDocument document{}; // its archive has no posting rule yet
+    int32_t moved = VDXPutRecordFromRecID(FiscalDocument::tag, 0, &document, sizeof document);
+    EXPECT_EQ(VDXAskDelete(FiscalDocument::tag, moved), db::posting_not_available)
         << "asked first, told the same";
-    EXPECT_EQ(VDXDeleteArc(StockMovement::tag, moved), db::posting_not_available);
+    EXPECT_EQ(VDXDeleteArc(FiscalDocument::tag, moved), db::posting_not_available);
 }
 
 // A code in any repetition of a repeated group is checked, and keeps the

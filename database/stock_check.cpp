@@ -1,0 +1,302 @@
+#include "database/stock_check.h"
+
+#include "database/db.h"
+#include "records/lot_movement.h"
+#include "records/lot_movement_row.h"
+#include "records/stock_movement.h"
+#include "records/stock_movement_row.h"
+#include "records/warehouse.h"
+#include "records/warehouse_causal.h"
+
+#include <array>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+namespace velto::db {
+
+namespace {
+
+// ---- Stock ----------------------------------------------------------------------
+
+// The movements and causals the rows name, each read once.
+class MovementReads
+{
+public:
+    Result row_of(const StockMovementRow& row, business::ReplayRow& out)
+    {
+        auto found = movements_.find(row.master_id);
+        if (found == movements_.end()) {
+            Found<StockMovement> movement = find_by_id<StockMovement>(row.master_id);
+            if (!movement)
+                return movement.error ? movement.error : no_record;
+            found = movements_.emplace(row.master_id, Movement{*movement, causal_kind(movement->causal_code)})
+                        .first;
+        }
+        out = {business::stock_movement_of(found->second.header, row), found->second.causal_kind};
+        return 0;
+    }
+
+private:
+    struct Movement
+    {
+        StockMovement header;
+        int causal_kind = 0;
+    };
+    int causal_kind(const FixedText<4>& code)
+    {
+        auto found = kinds_.find(code.str());
+        if (found != kinds_.end())
+            return found->second;
+        Found<WarehouseCausal> causal = find<WarehouseCausal>(1, key_bytes(code.stored()));
+        int kind =
+            causal ? business::causal_kind_of(static_cast<int>(causal->type),
+                                              causal->goods_kind == WarehouseCausal::GoodsKind::third_party)
+                   : 0;
+        return kinds_.emplace(code.str(), kind).first->second;
+    }
+    std::unordered_map<int32_t, Movement> movements_;
+    std::map<std::string, int> kinds_;
+};
+
+// An article's rows of each year, in key 2 order.
+using YearRows = std::array<std::vector<business::ReplayRow>, 2>;
+
+Result rows_of_article(MovementReads& reads, const FixedText<16>& code, YearRows& rows)
+{
+    StockMovementRow::keys::by_article_code_year_index_date_master_id key{code};
+    Scan<StockMovementRow> scan(StockMovementRow::by_article_code_year_index_date_master_id.number,
+                                key.first(1));
+    for (const StockMovementRow& row : scan) {
+        if (row.article_code != code)
+            break;
+        business::ReplayRow replayed;
+        TRY(reads.row_of(row, replayed));
+        rows[row.year_index == 1 ? 1 : 0].push_back(replayed);
+    }
+    return scan.error();
+}
+
+std::vector<uint16_t> warehouses(Result& error)
+{
+    std::vector<uint16_t> numbers;
+    Scan<Warehouse> scan(1);
+    for (const Warehouse& warehouse : scan)
+        numbers.push_back(business::code2_of(warehouse.code.stored()));
+    error = scan.error();
+    return numbers;
+}
+
+struct ArticleRef
+{
+    int32_t id = 0;
+    FixedText<16> code;
+};
+
+bool keeps_stock(const Article& article)
+{
+    return article.kind != Article::Kind::kit && article.kind != Article::Kind::associated;
+}
+
+Result standard_articles(std::vector<ArticleRef>& out)
+{
+    Scan<Article> scan(1);
+    for (const Article& article : scan)
+        if (keeps_stock(article))
+            out.push_back({article.header.id, article.code});
+    return scan.error();
+}
+
+// The article as one warehouse holds it, compared with its rebuilt blocks.
+Result compare_in_warehouse(const business::CompanySettings& company, const ArticleRef& ref,
+                            uint16_t warehouse, const YearRows& rows,
+                            std::optional<StockDifference>& difference)
+{
+    difference.reset();
+    Article article{};
+    TRY(VDXGetArchFromREFRecID(Article::tag, ref.id, warehouse, &article, sizeof article));
+    business::StockBlocks rebuilt = article.stock;
+    for (int year : {0, 1})
+        business::rebuild_stock_year(company, warehouse, year, rows[static_cast<size_t>(year)], rebuilt);
+    bool same = business::same_stock_figures(article.stock[0], rebuilt[0]) &&
+                business::same_stock_figures(article.stock[2], rebuilt[2]);
+    if (same)
+        return 0;
+    StockDifference found{article, rebuilt, warehouse};
+    found.current_stock_differs = business::compute_stock_quantity(company, article.stock[0]) !=
+                                  business::compute_stock_quantity(company, rebuilt[0]);
+    found.depot_stock_differs = !business::same_depot_stock(article.stock[0], rebuilt[0]) ||
+                                !business::same_depot_stock(article.stock[2], rebuilt[2]);
+    difference = found;
+    return 0;
+}
+
+// The rebuilt blocks written over the stored ones, the counted quantities kept.
+Result repair(const StockDifference& difference)
+{
+    Article article = difference.article;
+    article.stock = difference.rebuilt;
+    Result put = VDXPutArchFromREFRecID(Article::tag, article.header.id, difference.warehouse, &article,
+                                        sizeof article);
+    return failed(put) ? put : Result{0};
+}
+
+Result check_article(const business::CompanySettings& company, MovementReads& reads, const ArticleRef& ref,
+                     std::span<const uint16_t> numbers, StockCheckResult& result)
+{
+    YearRows rows;
+    TRY(rows_of_article(reads, ref.code, rows));
+    for (uint16_t warehouse : numbers) {
+        std::optional<StockDifference> difference;
+        TRY(compare_in_warehouse(company, ref, warehouse, rows, difference));
+        if (difference)
+            result.differences.push_back(std::move(*difference));
+    }
+    return 0;
+}
+
+// ---- Lots -----------------------------------------------------------------------
+
+class LotMovementKinds
+{
+public:
+    // Whether the lot movement loads; no_record when it is missing.
+    Result loads(int32_t id, bool& load)
+    {
+        auto found = kinds_.find(id);
+        if (found == kinds_.end()) {
+            Found<LotMovement> movement = find_by_id<LotMovement>(id);
+            if (!movement)
+                return movement.error ? movement.error : no_record;
+            found = kinds_.emplace(id, movement->kind == LotMovement::Kind::load).first;
+        }
+        load = found->second;
+        return 0;
+    }
+
+private:
+    std::unordered_map<int32_t, bool> kinds_;
+};
+
+Result figures_of(LotMovementKinds& kinds, int32_t lot_id, business::LotFigures& figures, int& unreadable)
+{
+    figures = {};
+    LotMovementRow::keys::by_lot_id_master_id_row_number key{lot_id};
+    Scan<LotMovementRow> scan(LotMovementRow::by_lot_id_master_id_row_number.number, key.first(1));
+    for (const LotMovementRow& row : scan) {
+        if (row.lot_id != lot_id)
+            break;
+        bool load = false;
+        Result read = kinds.loads(row.master_id, load);
+        if (read == no_record) {
+            ++unreadable;
+            continue;
+        }
+        TRY(read);
+        business::add_lot_row(figures, load, row.quantity);
+    }
+    return scan.error();
+}
+
+bool same_figures(const Lot& lot, const business::LotFigures& figures)
+{
+    return lot.loaded_quantity == figures.loaded && lot.unloaded_quantity == figures.unloaded &&
+           lot.stock_quantity == figures.stock;
+}
+
+Result repair(const LotDifference& difference)
+{
+    Lot lot = difference.lot;
+    lot.loaded_quantity = difference.rebuilt.loaded;
+    lot.unloaded_quantity = difference.rebuilt.unloaded;
+    lot.stock_quantity = difference.rebuilt.stock;
+    lot.stock_mark.assign_cut(business::lot_stock_mark(lot.stock_quantity));
+    Result put = db::put(lot, lot.header.id);
+    return failed(put) ? put : Result{0};
+}
+
+} // namespace
+
+Result verify_stocks(const StockCheckRun& run, StockCheckResult& result)
+{
+    result = {};
+    Result listed = 0;
+    std::vector<uint16_t> numbers = warehouses(listed);
+    TRY(listed);
+    std::vector<ArticleRef> articles;
+    TRY(standard_articles(articles));
+    MovementReads reads;
+    for (const ArticleRef& ref : articles) {
+        if (run.progress && !run.progress(result.articles)) {
+            result.stopped = true;
+            break;
+        }
+        TRY(check_article(run.company, reads, ref, numbers, result));
+        ++result.articles;
+    }
+    return run.repair ? repair_stocks(result.differences, result.write_failures) : Result{0};
+}
+
+Result verify_article_stock(const business::CompanySettings& company, int32_t article_id, uint16_t warehouse,
+                            StockCheckResult& result)
+{
+    result = {};
+    Found<Article> article = find_by_id<Article>(article_id);
+    if (!article)
+        return article.error ? article.error : no_record;
+    if (!keeps_stock(*article))
+        return 0;
+    MovementReads reads;
+    result.articles = 1;
+    return check_article(company, reads, {article_id, article->code}, std::span(&warehouse, 1), result);
+}
+
+Result verify_lots(bool repair, LotCheckResult& result)
+{
+    result = {};
+    std::vector<Lot> lots;
+    {
+        Scan<Lot> scan(Lot::by_article_code_lot_code.number);
+        for (const Lot& lot : scan)
+            lots.push_back(lot);
+        TRY(scan.error());
+    }
+    LotMovementKinds kinds;
+    for (const Lot& lot : lots) {
+        business::LotFigures figures;
+        TRY(figures_of(kinds, lot.header.id, figures, result.unreadable_movements));
+        if (same_figures(lot, figures))
+            continue;
+        result.differences.push_back({lot, figures});
+    }
+    return repair ? repair_lots(result.differences, result.write_failures) : Result{0};
+}
+
+namespace {
+
+template <typename Difference>
+Result repair_each(std::span<const Difference> differences, int& write_failures)
+{
+    if (differences.empty())
+        return 0;
+    Transaction transaction;
+    TRY(transaction.status());
+    for (const Difference& difference : differences)
+        if (failed(repair(difference)))
+            ++write_failures;
+    return transaction.commit();
+}
+
+} // namespace
+
+Result repair_stocks(std::span<const StockDifference> differences, int& write_failures)
+{
+    return repair_each(differences, write_failures);
+}
+
+Result repair_lots(std::span<const LotDifference> differences, int& write_failures)
+{
+    return repair_each(differences, write_failures);
+}
+
+} // namespace velto::db

@@ -1,0 +1,462 @@
+// Articles, stock movements and lots as the server keeps them, on the starter
+// company with two warehouses; after each step the stock and lot
+// verifications must find nothing, since they rebuild by the same routines.
+
+#include "business/stock.h"
+#include "database/db.h"
+#include "database/kit_rows.h"
+#include "database/lots.h"
+#include "database/new_archive.h"
+#include "database/rules/journal_entries.h"
+#include "database/server.h"
+#include "database/stock_check.h"
+#include "records/archive_catalog.h"
+#include "records/kit_component.h"
+#include "records/list_price.h"
+#include "records/price_list.h"
+#include "records/system_status.h"
+#include "resources/shell/accounting_messages.h"
+#include "resources/shell/messages.h"
+#include "resources/shell/warehouse_messages.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace velto::testing {
+namespace {
+
+constexpr uint16_t first_warehouse = business::code2_number('0', '1');
+constexpr uint16_t second_warehouse = business::code2_number('0', '2');
+
+Quantity qty(std::string_view text)
+{
+    return Quantity::from_text(text, 3);
+}
+AmountPair eur(std::string_view text)
+{
+    AmountPair pair;
+    pair.euro = Amount::from_text(text, 2);
+    return pair;
+}
+FixedText<16> code_of(std::string_view text)
+{
+    FixedText<16> code;
+    code.assign_cut(text);
+    return code;
+}
+DayNumber day(int day, int month = 1)
+{
+    return DayNumber::from_date(day, month, 2025).value();
+}
+
+// A movement row as the card sends it: in the article's main unit unless given.
+struct Line
+{
+    std::string_view article;
+    std::string_view quantity;
+    std::string_view unit_price = "0";
+    std::string_view fiscal_quantity = {}; // in the main unit, when the row is in the second
+    std::string_view fiscal_price = {};
+};
+
+using MovementCard = db::CardOf<StockMovement, StockMovementRow>;
+using ArticleCard = db::CardOf<Article, KitComponent>;
+
+MovementCard movement(std::string_view causal, DayNumber date, std::vector<Line> lines)
+{
+    MovementCard card;
+    card.master.causal_code.assign_cut(causal);
+    card.master.date = date;
+    for (const Line& line : lines) {
+        StockMovementRow row{};
+        row.article_code.assign_cut(line.article);
+        row.quantity = qty(line.quantity);
+        row.unit_price = eur(line.unit_price);
+        row.fiscal_quantity = qty(line.fiscal_quantity.empty() ? line.quantity : line.fiscal_quantity);
+        row.fiscal_unit_price = eur(line.fiscal_price.empty() ? line.unit_price : line.fiscal_price);
+        card.rows.push_back(row);
+    }
+    return card;
+}
+
+class StockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("velto-stock-" + std::to_string(getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        for (const ArchiveLayout* layout : stored_archives())
+            EXPECT_EQ(db::Server::instance().describe(db::stored_archive_desc(*layout)), 0);
+        std::string file = (folder_ / "prova.vtqm").string();
+        ASSERT_EQ(db::create_archive(file, {"Prova Srl", "01234567890", 2025, 1, 2}), 0);
+        ASSERT_EQ(VDXServerLoadCompanyEx(file.c_str(), 0, 0, 0), 0);
+        ASSERT_GT(VDXInternalLogin(0, 0, 0, nullptr), 0);
+        ASSERT_EQ(VDXClientSetCurrentAzienda(1), 0);
+        SystemStatus status = *db::find_by_id<SystemStatus>(1);
+        db::status_settings_of(status, settings_);
+    }
+    void TearDown() override
+    {
+        db::Server::instance().unload();
+        std::filesystem::remove_all(folder_);
+    }
+
+    int32_t add_article(std::string_view code, Article::Kind kind = Article::Kind::standard,
+                        std::vector<std::pair<std::string_view, std::string_view>> components = {})
+    {
+        ArticleCard card;
+        card.master.code.assign_cut(code);
+        card.master.description.assign_cut("Articolo " + std::string(code));
+        card.master.kind = kind;
+        card.master.unit.assign_cut("PZ");
+        card.master.unit_factor = qty("1");
+        for (auto [component, quantity] : components) {
+            KitComponent row{};
+            row.article_code.assign_cut(component);
+            row.quantity = qty(quantity);
+            row.unit_price = eur("-1");
+            card.rows.push_back(row);
+        }
+        Result id = db::add_card(card);
+        EXPECT_GT(id, 0) << code;
+        return id;
+    }
+    static int32_t add(MovementCard card)
+    {
+        Result id = db::add_card(card);
+        EXPECT_GT(id, 0);
+        return id;
+    }
+
+    static Article in_warehouse(int32_t id, uint16_t warehouse = first_warehouse)
+    {
+        Article article{};
+        EXPECT_EQ(VDXGetArchFromREFRecID(Article::tag, id, warehouse, &article, sizeof article), 0);
+        return article;
+    }
+    Quantity stock(int32_t id, uint16_t warehouse = first_warehouse) const
+    {
+        return business::compute_stock_quantity(settings_, in_warehouse(id, warehouse).stock[0]);
+    }
+
+    // What the final run of each verification would change.
+    void expect_verifications_agree()
+    {
+        db::StockCheckResult stocks;
+        ASSERT_EQ(db::verify_stocks({settings_}, stocks), 0);
+        EXPECT_TRUE(stocks.differences.empty()) << stocks.differences.size() << " articles differ";
+        db::LotCheckResult lots;
+        ASSERT_EQ(db::verify_lots(false, lots), 0);
+        EXPECT_TRUE(lots.differences.empty()) << lots.differences.size() << " lots differ";
+    }
+
+    business::CompanySettings settings_;
+    std::filesystem::path folder_;
+};
+
+TEST_F(StockTest, LoadTransferAndItsDelete)
+{
+    int32_t article = add_article("VITE");
+    // 3 boxes of 12 at 24,00: the card sends them in the main unit.
+    add(movement("CAF", day(10), {{"VITE", "3", "24", "36", "2"}}));
+    EXPECT_EQ(stock(article), qty("36"));
+    Article loaded = in_warehouse(article);
+    EXPECT_EQ(business::compute_average_cost(settings_, loaded.stock[0], business::with_initial_stock).euro,
+              Amount::from_text("2", 2));
+    EXPECT_EQ(loaded.stock[0].last_cost, eur("2"));
+    EXPECT_EQ(loaded.load_counters[0].quantity, qty("36"));
+    expect_verifications_agree();
+
+    MovementCard transfer = movement("TRM", day(12), {{"VITE", "10"}});
+    transfer.master.exit_warehouse_code.assign_cut("01");
+    transfer.master.entry_warehouse_code.assign_cut("02");
+    int32_t moved = add(transfer);
+    EXPECT_EQ(stock(article), qty("26"));
+    EXPECT_EQ(stock(article, second_warehouse), qty("10"));
+    EXPECT_EQ(in_warehouse(article, second_warehouse).stock[0].transfers_in, qty("10"));
+    expect_verifications_agree();
+
+    ASSERT_EQ(VDXDeleteArc(StockMovement::tag, moved), 0);
+    EXPECT_EQ(stock(article), qty("36"));
+    EXPECT_EQ(stock(article, second_warehouse), qty("0"));
+    expect_verifications_agree();
+}
+
+TEST_F(StockTest, ServerCompletesWhatTheCardLeavesBlank)
+{
+    add_article("VITE");
+    int32_t id = add(movement("VEN", day(10), {{"VITE", "2"}, {"#consegna al piano", "0"}}));
+    auto stored = db::read_card<StockMovement, StockMovementRow>(id);
+    ASSERT_TRUE(stored);
+    const StockMovement& header = stored.card->master;
+    EXPECT_EQ(header.kind, StockMovement::Kind::unload);
+    EXPECT_EQ(header.accounting_date, day(10));
+    EXPECT_EQ(header.exit_warehouse_code.str(), "01");
+    EXPECT_EQ(header.exit_depot_code.str(), "01");
+    EXPECT_TRUE(header.entry_warehouse_code.empty());
+    ASSERT_EQ(stored.card->rows.size(), 2u);
+    EXPECT_EQ(stored.card->rows[0].date, day(10));
+    EXPECT_GT(stored.card->rows[0].article_id, 0);
+    EXPECT_EQ(stored.card->rows[1].article_id, -1);
+    EXPECT_EQ(db::find_by_id<SystemStatus>(1)->last_movement_date, day(10));
+}
+
+// Last prices cannot be taken off by subtraction: an update, a delete or a
+// back-dated row rebuilds the year.
+TEST_F(StockTest, BackDatedUpdatedAndDeletedRowsReplayTheYear)
+{
+    int32_t article = add_article("VITE");
+    add(movement("CAF", day(5), {{"VITE", "10", "5"}}));
+    int32_t later = add(movement("CAF", day(20), {{"VITE", "10", "7"}}));
+    add(movement("VEN", day(8), {{"VITE", "4", "9"}})); // back-dated
+    Article now = in_warehouse(article);
+    EXPECT_EQ(stock(article), qty("16"));
+    EXPECT_EQ(now.stock[0].last_cost, eur("7"));
+    EXPECT_EQ(now.stock[0].previous_cost, eur("5"));
+    EXPECT_EQ(now.stock[0].last_unload_date, day(8));
+    expect_verifications_agree();
+
+    MovementCard changed = movement("CAF", day(20), {{"VITE", "12", "8"}});
+    ASSERT_EQ(db::update_card(changed, later), 0);
+    EXPECT_EQ(stock(article), qty("18"));
+    EXPECT_EQ(in_warehouse(article).stock[0].last_cost, eur("8"));
+    expect_verifications_agree();
+
+    ASSERT_EQ(VDXDeleteArc(StockMovement::tag, later), 0);
+    now = in_warehouse(article);
+    EXPECT_EQ(stock(article), qty("6"));
+    EXPECT_EQ(now.stock[0].last_cost, eur("5"));
+    EXPECT_EQ(now.stock[0].last_purchase_date, day(5));
+    expect_verifications_agree();
+}
+
+TEST_F(StockTest, KitMovesItsComponentsOnly)
+{
+    int32_t a = add_article("A");
+    int32_t b = add_article("B");
+    int32_t kit = add_article("K", Article::Kind::kit, {{"A", "2"}, {"B", "1"}});
+    std::vector<StockMovementRow> rows;
+    ASSERT_EQ(db::kit_movement_rows(settings_, code_of("K"), qty("3"), rows), 0);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].article_code.str(), "A");
+    EXPECT_EQ(rows[0].quantity, qty("6"));
+    EXPECT_EQ(rows[1].article_code.str(), "B");
+    EXPECT_EQ(rows[1].quantity, qty("3"));
+
+    MovementCard card = movement("CGI", day(2), {{"K", "3"}});
+    card.rows.insert(card.rows.end(), rows.begin(), rows.end());
+    add(card);
+    EXPECT_EQ(stock(a), qty("6"));
+    EXPECT_EQ(stock(b), qty("3"));
+    EXPECT_EQ(stock(kit), qty("0"));
+    expect_verifications_agree();
+}
+
+TEST_F(StockTest, MovementChecks)
+{
+    add_article("VITE");
+    struct Case
+    {
+        const char* what;
+        MovementCard card;
+        Result expected;
+    };
+    MovementCard unknown_causal = movement("ZZZ", day(10), {{"VITE", "1"}});
+    MovementCard wrong_kind = movement("CAF", day(10), {{"VITE", "1"}});
+    wrong_kind.master.kind = StockMovement::Kind::unload;
+    MovementCard others_title = movement("CAF", day(10), {{"VITE", "1"}});
+    others_title.master.entry_depot_code.assign_cut("50");
+    MovementCard own_title = movement("CGIT", day(10), {{"VITE", "1"}});
+    own_title.master.entry_depot_code.assign_cut("01");
+    MovementCard previous_year = movement("CAF", day(10), {{"VITE", "1"}});
+    previous_year.master.flags.set(StockMovement::Flags::previous_year);
+    MovementCard from_document = movement("CAF", day(10), {{"VITE", "1"}});
+    from_document.master.flags.set(StockMovement::Flags::automatic);
+    MovementCard unknown_warehouse = movement("CAF", day(10), {{"VITE", "1"}});
+    unknown_warehouse.master.entry_warehouse_code.assign_cut("09");
+    Case cases[] = {
+        {"unknown causal", unknown_causal, msg::table_code_not_found},
+        {"kind not the causal's", wrong_kind, msg::causal_unfit_for_document},
+        {"own goods in a title of others", others_title, msg::deposit_title_unfit},
+        {"others' goods in an own title", own_title, msg::deposit_title_unfit},
+        {"previous year while one is open", previous_year, msg::previous_year_closed},
+        {"sent as made by a document", from_document, msg::movement_from_document},
+        {"unknown warehouse", unknown_warehouse, msg::table_code_not_found},
+        {"no rows", movement("CAF", day(10), {}), msg::entry_without_rows},
+        {"unknown article", movement("CAF", day(10), {{"NIENTE", "1"}}), msg::code_not_found},
+    };
+    for (Case& c : cases)
+        EXPECT_EQ(db::add_card(c.card), c.expected) << c.what;
+}
+
+TEST_F(StockTest, PrintedStockCardsLockTheirMovements)
+{
+    add_article("VITE");
+    int32_t id = add(movement("CAF", day(10), {{"VITE", "1"}}));
+    SystemStatus status = *db::find_by_id<SystemStatus>(1);
+    status.stock_cards_printed_date = day(15);
+    ASSERT_GT(db::put(status, 1), 0);
+    MovementCard change = movement("CAF", day(20), {{"VITE", "2"}});
+    EXPECT_EQ(db::update_card(change, id), msg::movement_in_printed_cards);
+    EXPECT_EQ(VDXDeleteArc(StockMovement::tag, id), msg::movement_in_printed_cards);
+    EXPECT_EQ(db::add_card(change = movement("CAF", day(15), {{"VITE", "2"}})), msg::stock_cards_printed);
+    EXPECT_GT(db::add_card(change = movement("CAF", day(16), {{"VITE", "2"}})), 0);
+}
+
+TEST_F(StockTest, ArticleKindAndWhatGoesWithIt)
+{
+    int32_t plain = add_article("STRANO", static_cast<Article::Kind>(7), {{"VITE", "1"}});
+    auto stored = db::read_card<Article, KitComponent>(plain);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored.card->master.kind, Article::Kind::standard);
+    EXPECT_TRUE(stored.card->rows.empty()); // only a kit keeps components
+
+    int32_t article = add_article("VITE");
+    add(movement("CAF", day(10), {{"VITE", "1"}}));
+    ArticleCard card;
+    card.master = in_warehouse(article);
+    card.master.kind = Article::Kind::kit;
+    EXPECT_EQ(db::update_card(card, article), msg::fixed_while_in_use);
+
+    PriceList list{};
+    list.number = 5;
+    ASSERT_GT(db::put(list, 0), 0);
+    ListPrice price{};
+    price.list_number = 5;
+    price.article_id = plain;
+    ASSERT_GE(db::put(price, 0), 0);
+    ASSERT_EQ(VDXDeleteArc(Article::tag, plain), 0);
+    ListPrice::keys::by_list_number_article_id key{5, plain};
+    EXPECT_FALSE(db::find<ListPrice>(1, key.bytes()));
+}
+
+// ---- Lots -----------------------------------------------------------------------
+
+class LotTest : public StockTest
+{
+protected:
+    int32_t add_lot(std::string_view code)
+    {
+        db::CardOf<Lot> card;
+        card.master.article_code.assign_cut("VITE");
+        card.master.lot_code.assign_cut(code);
+        Result id = db::add_card(card);
+        EXPECT_GT(id, 0) << code;
+        return id;
+    }
+    static db::LotMovementCard lot_movement(LotMovement::Kind kind,
+                                            std::vector<std::pair<int32_t, std::string_view>> lots,
+                                            int32_t movement = 0)
+    {
+        db::LotMovementCard card;
+        card.master.kind = kind;
+        card.master.date = day(10);
+        int16_t row = 1;
+        for (auto [lot, quantity] : lots) {
+            LotMovementRow line{};
+            line.lot_id = lot;
+            line.quantity = qty(quantity);
+            line.movement_id = movement;
+            line.movement_row_number = row++;
+            card.rows.push_back(line);
+        }
+        return card;
+    }
+    static Lot lot(int32_t id) { return *db::find_by_id<Lot>(id); }
+};
+
+TEST_F(LotTest, LotsFollowTheirMovements)
+{
+    add_article("VITE");
+    int32_t l1 = add_lot("L1"), l2 = add_lot("L2");
+    int32_t load = add(movement("CAF", day(10), {{"VITE", "10"}}));
+    db::LotMovementCard loaded = lot_movement(LotMovement::Kind::load, {{l1, "6"}, {l2, "4"}}, load);
+    ASSERT_GT(db::save_lot_movement(loaded, 0), 0);
+    EXPECT_EQ(lot(l1).stock_quantity, qty("6"));
+    EXPECT_EQ(lot(l2).loaded_quantity, qty("4"));
+    EXPECT_EQ(lot(l1).stock_mark.stored(), "S ");
+    int32_t found = 0;
+    ASSERT_EQ(db::find_lot_movement_of_movement(load, found), 0);
+    EXPECT_GT(found, 0);
+    expect_verifications_agree();
+
+    EXPECT_EQ(db::check_lot_unload(l1, qty("7")), msg::lot_stock_short);
+    EXPECT_EQ(db::check_lot_unload(l1, qty("6")), 0);
+    db::LotMovementCard unloaded = lot_movement(LotMovement::Kind::unload, {{l1, "5"}});
+    Result number = db::save_lot_movement(unloaded, 0);
+    ASSERT_GT(number, 0);
+    EXPECT_EQ(lot(l1).stock_quantity, qty("1"));
+    EXPECT_EQ(lot(l1).unloaded_quantity, qty("5"));
+    // Confirmed again unchanged: its own stored quantity counts as given back.
+    EXPECT_EQ(db::check_lot_unload(l1, qty("0")), 0);
+    unloaded = lot_movement(LotMovement::Kind::unload, {{l1, "6"}});
+    EXPECT_EQ(db::save_lot_movement(unloaded, number), number);
+    EXPECT_EQ(lot(l1).stock_quantity, qty("0"));
+    EXPECT_TRUE(lot(l1).stock_mark.empty());
+    expect_verifications_agree();
+
+    ASSERT_EQ(db::delete_lot_movement(number), 0);
+    EXPECT_EQ(lot(l1).stock_quantity, qty("6"));
+    expect_verifications_agree();
+}
+
+TEST_F(LotTest, FailuresAreReported)
+{
+    add_article("VITE");
+    add_lot("L1");
+    db::CardOf<Lot> again;
+    again.master.article_code.assign_cut("VITE");
+    again.master.lot_code.assign_cut("L1");
+    EXPECT_EQ(db::add_card(again), msg::duplicate_code);
+    db::LotMovementCard stray = lot_movement(LotMovement::Kind::load, {{999, "1"}});
+    EXPECT_EQ(db::save_lot_movement(stray, 0), msg::code_not_found);
+    EXPECT_EQ(db::delete_lot_movement(0), 0);
+}
+
+// ---- The verifications find and mend damage -----------------------------------
+
+TEST_F(LotTest, VerificationsRepairDamageAndKeepTheCounts)
+{
+    int32_t article = add_article("VITE");
+    add(movement("CAF", day(10), {{"VITE", "10", "3"}}));
+    Article damaged = in_warehouse(article);
+    damaged.stock[0].loads_quantity = qty("99");
+    damaged.stock[0].depot_counted[0] = qty("8"); // a physical count in progress
+    ASSERT_GT(VDXPutArchFromREFRecID(Article::tag, article, first_warehouse, &damaged, sizeof damaged), 0);
+
+    db::StockCheckResult provisional;
+    ASSERT_EQ(db::verify_stocks({settings_}, provisional), 0);
+    ASSERT_EQ(provisional.differences.size(), 1u);
+    EXPECT_TRUE(provisional.differences[0].current_stock_differs);
+    EXPECT_FALSE(provisional.differences[0].depot_stock_differs);
+    EXPECT_EQ(in_warehouse(article).stock[0].loads_quantity, qty("99"));
+
+    db::StockCheckResult final_run;
+    ASSERT_EQ(db::verify_stocks({settings_, true}, final_run), 0);
+    EXPECT_EQ(final_run.differences.size(), 1u);
+    Article mended = in_warehouse(article);
+    EXPECT_EQ(mended.stock[0].loads_quantity, qty("10"));
+    EXPECT_EQ(mended.stock[0].depot_counted[0], qty("8"));
+
+    int32_t l1 = add_lot("L1");
+    db::LotMovementCard loaded = lot_movement(LotMovement::Kind::load, {{l1, "6"}});
+    ASSERT_GT(db::save_lot_movement(loaded, 0), 0);
+    Lot broken = lot(l1);
+    broken.stock_quantity = qty("2");
+    ASSERT_GT(db::put(broken, l1), 0);
+    db::LotCheckResult lots;
+    ASSERT_EQ(db::verify_lots(false, lots), 0);
+    ASSERT_EQ(lots.differences.size(), 1u);
+    EXPECT_EQ(lots.differences[0].rebuilt.stock, qty("6"));
+    ASSERT_EQ(db::verify_lots(true, lots), 0);
+    EXPECT_EQ(lot(l1).stock_quantity, qty("6"));
+    expect_verifications_agree();
+}
+
+} // namespace
+} // namespace velto::testing
