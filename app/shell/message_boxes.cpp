@@ -208,6 +208,11 @@ std::string question_text(Tag text, std::string_view detail)
     return fill_parts(found.value_or(text.text()), detail);
 }
 
+std::string filled_text(TextKey text, std::string_view detail)
+{
+    return fill_parts(dictionary_text(text).value_or(""), detail);
+}
+
 int32_t show_message_in_box(Result code)
 {
     bool warning = code < 0 && is_error_code(code) == 0;

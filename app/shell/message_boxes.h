@@ -9,6 +9,7 @@
 #include "platform/core/error.h"
 #include "platform/core/tag.h"
 #include "platform/host/geometry.h"
+#include "records/texts.h"
 #include "ui/forms/form.h"
 
 #include <memory>
@@ -67,6 +68,8 @@ int32_t message_box_button_proc(WindowId window, FormRecord* form, FormItem* ite
 
 // A dictionary text (VARS) with its "%s" filled by the tab-separated parts of `detail`.
 std::string question_text(Tag text, std::string_view detail);
+// Any dictionary text filled the same way.
+std::string filled_text(TextKey text, std::string_view detail);
 // A numbered message in its box: an error with OK, a warning with OK and
 // Annulla. 1 for an error shown or a warning accepted, -1 for a refusal.
 int32_t show_message_in_box(Result code);
