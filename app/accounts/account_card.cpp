@@ -3,9 +3,9 @@
 // parents must be on file; a sub-account shows its balances, which the
 // server keeps and a save writes back only where they were typed over.
 #include "app/account_reports/ledgers.h"
-#include "app/accounts/accounts_area.h"
 #include "app/accounts/balances.h"
 #include "app/cards/archive_card.h"
+#include "app/cards/card_registry.h"
 #include "app/shell/commands.h"
 #include "app/shell/lookups.h"
 #include "app/shell/users.h"
@@ -362,10 +362,6 @@ void AccountCard::key(ArchiveDesc& desc, int32_t modifiers, int32_t character)
 
 } // namespace
 
-void register_account_card()
-{
-    static AccountCard accounts;
-    register_card_handler(LedgerAccount::tag, accounts, LedgerAccount::caption);
-}
+const CardMaker declared_card::account_card = made_card<AccountCard>;
 
 } // namespace velto

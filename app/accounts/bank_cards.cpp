@@ -1,8 +1,8 @@
 // The banks of customers and suppliers, and the company's own banks, whose
 // card shows the bank's branch and works out the IBAN and the credit left.
-#include "app/accounts/accounts_area.h"
 #include "app/accounts/bank_codes.h"
 #include "app/cards/archive_card.h"
+#include "app/cards/card_registry.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
 #include "business/amounts.h"
@@ -167,12 +167,7 @@ protected:
 
 } // namespace
 
-void register_bank_cards()
-{
-    static BankCard banks;
-    static CompanyBankCard company_banks;
-    register_card_handler(Bank::tag, banks, Bank::caption);
-    register_card_handler(CompanyBank::tag, company_banks, CompanyBank::caption);
-}
+const CardMaker declared_card::bank_card = made_card<BankCard>;
+const CardMaker declared_card::company_bank_card = made_card<CompanyBankCard>;
 
 } // namespace velto

@@ -4,11 +4,11 @@
 #include "app/accounts/party_card.h"
 
 #include "app/account_reports/ledgers.h"
-#include "app/accounts/accounts_area.h"
 #include "app/accounts/balances.h"
 #include "app/accounts/bank_codes.h"
 #include "app/cards/archive_card.h"
 #include "app/cards/card_dialogs.h"
+#include "app/cards/card_registry.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
@@ -668,10 +668,6 @@ void PartyCard::command(ArchiveDesc& desc, Tag control, int32_t)
 
 } // namespace
 
-void register_party_card()
-{
-    static PartyCard parties;
-    register_card_handler(Party::tag, parties, Party::caption);
-}
+const CardMaker declared_card::customer_card = made_card<PartyCard>;
 
 } // namespace velto

@@ -2,8 +2,8 @@
 // whose values the card works out from the rows.
 #include "app/assets/asset_card.h"
 
-#include "app/assets/assets_area.h"
 #include "app/cards/archive_card.h"
+#include "app/cards/card_registry.h"
 #include "app/cards/rows_beyond_page.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
@@ -383,10 +383,6 @@ bool read_asset_category(std::string_view code, AssetCategory* copy)
     return static_cast<bool>(category);
 }
 
-void register_asset_card()
-{
-    static AssetCardHandler handler;
-    register_card_handler(FixedAsset::tag, handler, FixedAsset::caption);
-}
+const CardMaker declared_card::asset_card = made_card<AssetCardHandler>;
 
 } // namespace velto

@@ -1,7 +1,7 @@
 // "Operazioni IVA Rilevanti": an operation of the communication to the tax
 // agency. Its section decides which particulars may be typed.
-#include "app/assets/assets_area.h"
 #include "app/cards/archive_card.h"
+#include "app/cards/card_registry.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
@@ -218,10 +218,6 @@ private:
 
 } // namespace
 
-void register_relevant_operation_card()
-{
-    static RelevantOperationCard card;
-    register_card_handler(RelevantVatOperation::tag, card, RelevantVatOperation::caption);
-}
+const CardMaker declared_card::relevant_operation_card = made_card<RelevantOperationCard>;
 
 } // namespace velto

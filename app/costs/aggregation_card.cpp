@@ -2,8 +2,8 @@
 // members, each a cost centre or another aggregation with a share. An
 // aggregation may not contain itself, however deep.
 #include "app/cards/archive_card.h"
+#include "app/cards/card_registry.h"
 #include "app/costs/aggregations.h"
-#include "app/costs/costs_area.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
 #include "database/vdx.h"
@@ -218,10 +218,6 @@ private:
 
 } // namespace
 
-void register_aggregation_card()
-{
-    static AggregationCardHandler card;
-    register_card_handler(CostCentreAggregation::tag, card, CostCentreAggregation::caption);
-}
+const CardMaker declared_card::aggregation_card = made_card<AggregationCardHandler>;
 
 } // namespace velto

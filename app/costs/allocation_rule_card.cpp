@@ -1,7 +1,7 @@
 // The card of an allocation rule: its code and description, and the cost
 // centres with their shares, which must total 100.
 #include "app/cards/archive_card.h"
-#include "app/costs/costs_area.h"
+#include "app/cards/card_registry.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
 #include "business/amounts.h"
@@ -259,10 +259,6 @@ private:
 
 } // namespace
 
-void register_allocation_rule_card()
-{
-    static AllocationRuleCard card;
-    register_card_handler(AllocationRule::tag, card, AllocationRule::caption);
-}
+const CardMaker declared_card::allocation_rule_card = made_card<AllocationRuleCard>;
 
 } // namespace velto

@@ -8,9 +8,6 @@ namespace velto {
 
 void register_costs_area()
 {
-    register_allocation_rule_card();
-    register_aggregation_card();
-    register_movement_card();
     register_centre_balance_window();
     set_form_proc(proc_slot::allocation_dialog, allocation_dialog_proc);
 }

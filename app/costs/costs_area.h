@@ -5,8 +5,5 @@
 namespace velto {
 
 void register_costs_area();
-void register_allocation_rule_card();
-void register_aggregation_card();
-void register_movement_card();
 
 } // namespace velto

@@ -6,7 +6,7 @@
 #include "app/cards/archive_card.h"
 #include "app/cards/card_locks.h"
 #include "app/cards/card_pages.h"
-#include "app/costs/costs_area.h"
+#include "app/cards/card_registry.h"
 #include "app/costs/movement_rows.h"
 #include "app/shell/company.h"
 #include "app/shell/form_controls.h"
@@ -370,17 +370,8 @@ private:
     size_t details_row_ = 0; // the work row the details page shows, from 0
 };
 
-MovementCardHandler& handler()
-{
-    static MovementCardHandler card;
-    return card;
-}
-
 } // namespace
 
-void register_movement_card()
-{
-    register_card_handler(CostCentreMovement::tag, handler(), CostCentreMovement::caption);
-}
+const CardMaker declared_card::movement_card = made_card<MovementCardHandler>;
 
 } // namespace velto

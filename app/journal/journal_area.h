@@ -4,6 +4,5 @@ namespace velto {
 
 // The journal entry window and what it registers with the shell.
 void register_journal_area();
-void register_journal_card();
 
 } // namespace velto

@@ -1,7 +1,8 @@
-#include "app/journal/journal_card.h"
-
+// The journal entry card: five kinds of entry, each with its header page and
+// rows page. The window sends the entry in its kind's form; the server stores
+// its rows, balances, protocol, open items and deferred VAT.
 #include "app/account_reports/journal_entries_print.h"
-#include "app/cards/card_lookups.h"
+#include "app/cards/card_registry.h"
 #include "app/journal/journal_area.h"
 #include "app/journal/journal_window.h"
 #include "platform/graphics/cursors.h"
@@ -462,16 +463,6 @@ FixedText<4> JournalCard::agent_of_row(const GeneralEntryRow& row)
 
 } // namespace journal
 
-CardHandler& journal_card()
-{
-    static journal::JournalCard card;
-    return card;
-}
-
-void register_journal_card()
-{
-    register_card_handler(JournalEntry::tag, journal_card(), JournalEntry::caption);
-    set_open_items_party(JournalEntry::tag, journal::open_items_party_of_row);
-}
+const CardMaker declared_card::journal_card = made_card<journal::JournalCard>;
 
 } // namespace velto

@@ -2,8 +2,8 @@
 
 #include "app/cards/archive_card.h"
 #include "app/cards/card_flows.h"
+#include "app/cards/card_registry.h"
 #include "app/payments/open_items.h"
-#include "app/payments/payments_area.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/form_controls.h"
@@ -358,10 +358,6 @@ std::string two_digit_year(DayNumber date)
     return {static_cast<char>('0' + year / 10), static_cast<char>('0' + year % 10)};
 }
 
-void register_bill_card()
-{
-    static BillCard card;
-    register_card_handler(Bill::tag, card, Bill::caption);
-}
+const CardMaker declared_card::bill_card = made_card<BillCard>;
 
 } // namespace velto

@@ -2,9 +2,9 @@
 
 #include "app/cards/archive_card.h"
 #include "app/cards/card_locks.h"
+#include "app/cards/card_registry.h"
 #include "app/cards/rows_beyond_page.h"
 #include "app/payments/bill_card.h"
-#include "app/payments/payments_area.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/form_controls.h"
@@ -338,10 +338,6 @@ Result check_deferred_causal(std::string_view code, DeferredVat::Kind kind)
     return fits_kind(causal.vat_management, kind) ? Result{0} : msg::causal_unfit;
 }
 
-void register_deferred_vat_card()
-{
-    static DeferredVatCard card;
-    register_card_handler(DeferredVat::tag, card, DeferredVat::caption);
-}
+const CardMaker declared_card::deferred_vat_card = made_card<DeferredVatCard>;
 
 } // namespace velto

@@ -3,7 +3,7 @@
 #include "app/cards/archive_card.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_placement.h"
-#include "app/payments/payments_area.h"
+#include "app/cards/card_registry.h"
 #include "app/payments/withholding_payment.h"
 #include "app/shell/charges.h"
 #include "app/shell/company_settings.h"
@@ -634,10 +634,6 @@ void FeeCardHandler::form_collected(ArchiveDesc& desc)
 
 } // namespace
 
-void register_fee_card()
-{
-    static FeeCardHandler handler;
-    register_card_handler(FeeOrPayment::tag, handler, FeeOrPayment::caption);
-}
+const CardMaker declared_card::fee_card = made_card<FeeCardHandler>;
 
 } // namespace velto

@@ -1,10 +1,10 @@
 #include "app/cards/archive_card.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_locks.h"
+#include "app/cards/card_registry.h"
 #include "app/cards/rows_beyond_page.h"
 #include "app/payments/bill_card.h"
 #include "app/payments/open_items.h"
-#include "app/payments/payments_area.h"
 #include "app/shell/charges.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/form_controls.h"
@@ -574,10 +574,6 @@ Result OpenItemCardHandler::final_check(ArchiveDesc& desc, int page, const Recor
 
 } // namespace
 
-void register_open_item_card()
-{
-    static OpenItemCardHandler handler;
-    register_card_handler(OpenItem::tag, handler, OpenItem::caption);
-}
+const CardMaker declared_card::open_item_card = made_card<OpenItemCardHandler>;
 
 } // namespace velto

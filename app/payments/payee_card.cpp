@@ -1,5 +1,5 @@
 #include "app/cards/archive_card.h"
-#include "app/payments/payments_area.h"
+#include "app/cards/card_registry.h"
 #include "app/shell/lookups.h"
 #include "business/codes.h"
 #include "database/db.h"
@@ -174,10 +174,6 @@ private:
 
 } // namespace
 
-void register_payee_card()
-{
-    static PayeeCard card;
-    register_card_handler(Payee::tag, card, Payee::caption);
-}
+const CardMaker declared_card::payee_card = made_card<PayeeCard>;
 
 } // namespace velto

@@ -1,8 +1,9 @@
 #include "resources/tables/accounting_tables.h"
 
+#include "app/cards/card_registry.h"
 #include "app/shell/company.h"
 #include "app/tables/payment_terms_page.h"
-#include "app/tables/table_register.h"
+#include "app/tables/table_card.h"
 #include "app/tables/table_rules.h"
 #include "records/company.h"
 #include "records/customer_supplier.h"
@@ -235,34 +236,30 @@ void eu_item_shown(const EuBalanceItem&, EuPage& page)
     show_upper_levels(page);
 }
 
+// The company's code is given when the company is made; Alt with the up arrow opens it.
+TableCard<Company> company{
+    {.notes_code_len = 10,
+     .code_field = CompanyTags::code,
+     .code_fixed_when_stored = false,
+     .code_opens_with_alt_up = true},
+    {.checks = company_checks, .preset = company_preset, .after_save = refresh_company_record}};
+TableCard<VatRegister> registers{
+    table_spec<VatRegisterPage>(2),
+    {.checks = register_checks, .preset = register_preset, .after_save = refresh_selector_lists}};
+TableCard<AccountingCausal> causals{table_spec<AccountingCausalPage>(4), {.checks = causal_checks}};
+TableCard<EuBalanceItem, EuPage> eu_items{table_spec<EuBalanceItemPage>(12, EuBalanceItemPage::tags::level),
+                                          {.checks = eu_item_checks,
+                                           .defaults = eu_item_defaults,
+                                           .preset = lock_eu_item_formula,
+                                           .shown = eu_item_shown}};
+PaymentTermsCard payment_terms;
+
 } // namespace
 
-void register_accounting_tables()
-{
-    // The company's code is given when the company is made; Alt with the up arrow opens it.
-    static TableCard<Company> company{
-        {.notes_code_len = 10,
-         .code_field = CompanyTags::code,
-         .code_fixed_when_stored = false,
-         .code_opens_with_alt_up = true},
-        {.checks = company_checks, .preset = company_preset, .after_save = refresh_company_record}};
-    static TableCard<VatRegister> registers{
-        table_spec<VatRegisterPage>(2),
-        {.checks = register_checks, .preset = register_preset, .after_save = refresh_selector_lists}};
-    static TableCard<AccountingCausal> causals{table_spec<AccountingCausalPage>(4),
-                                               {.checks = causal_checks}};
-    static TableCard<EuBalanceItem, EuPage> eu_items{
-        table_spec<EuBalanceItemPage>(12, EuBalanceItemPage::tags::level),
-        {.checks = eu_item_checks,
-         .defaults = eu_item_defaults,
-         .preset = lock_eu_item_formula,
-         .shown = eu_item_shown}};
-    static PaymentTermsCard payment_terms;
-    register_table(company);
-    register_table(registers);
-    register_table(causals);
-    register_table(eu_items);
-    register_table(payment_terms);
-}
+const CardMaker declared_card::company_card = card_object<company>;
+const CardMaker declared_card::vat_register_card = card_object<registers>;
+const CardMaker declared_card::accounting_causal_card = card_object<causals>;
+const CardMaker declared_card::eu_balance_item_card = card_object<eu_items>;
+const CardMaker declared_card::payment_terms_card = card_object<payment_terms>;
 
 } // namespace velto

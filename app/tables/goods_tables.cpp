@@ -1,9 +1,10 @@
 #include "resources/tables/goods_tables.h"
 
+#include "app/cards/card_registry.h"
 #include "app/cards/card_requests.h"
 #include "app/shell/company.h"
 #include "app/tables/nomenclature_page.h"
-#include "app/tables/table_register.h"
+#include "app/tables/table_card.h"
 #include "records/commission_category.h"
 #include "records/document_type.h"
 #include "records/fixed_codes.h"
@@ -211,34 +212,32 @@ commission_checks_of(std::index_sequence<Brackets...>)
 
 constexpr auto commission_checks = commission_checks_of(std::make_index_sequence<10>{});
 
+TableCard<ProductCategory, CategoryPage> categories{
+    table_spec<ProductCategoryPage>(6, ProductCategoryPage::tags::kind),
+    {.checks = category_checks,
+     .defaults = category_defaults,
+     .preset = show_group,
+     .final_check = category_final}};
+TableCard<DocumentType, DocumentPage> documents{table_spec<DocumentTypePage>(2),
+                                                {.checks = document_checks,
+                                                 .defaults = document_defaults,
+                                                 .collected = document_collected,
+                                                 .shown = document_shown,
+                                                 .after_save = refresh_selector_lists}};
+TableCard<CommissionCategory> commissions{table_spec<CommissionCategoryPage>(4),
+                                          {.checks = commission_checks}};
+// The nomenclature's code is composed of its parts, which stay open.
+TableCard<CombinedNomenclature, CombinedNomenclaturePageBuffer> nomenclature{
+    {.code_field = CombinedNomenclaturePage::tags::chapter,
+     .code_fixed_when_stored = false,
+     .kind_field = CombinedNomenclaturePage::tags::level},
+    nomenclature_rules()};
+
 } // namespace
 
-void register_goods_tables()
-{
-    static TableCard<ProductCategory, CategoryPage> categories{
-        table_spec<ProductCategoryPage>(6, ProductCategoryPage::tags::kind),
-        {.checks = category_checks,
-         .defaults = category_defaults,
-         .preset = show_group,
-         .final_check = category_final}};
-    static TableCard<DocumentType, DocumentPage> documents{table_spec<DocumentTypePage>(2),
-                                                           {.checks = document_checks,
-                                                            .defaults = document_defaults,
-                                                            .collected = document_collected,
-                                                            .shown = document_shown,
-                                                            .after_save = refresh_selector_lists}};
-    static TableCard<CommissionCategory> commissions{table_spec<CommissionCategoryPage>(4),
-                                                     {.checks = commission_checks}};
-    // The nomenclature's code is composed of its parts, which stay open.
-    static TableCard<CombinedNomenclature, CombinedNomenclaturePageBuffer> nomenclature{
-        {.code_field = CombinedNomenclaturePage::tags::chapter,
-         .code_fixed_when_stored = false,
-         .kind_field = CombinedNomenclaturePage::tags::level},
-        nomenclature_rules()};
-    register_table(categories);
-    register_table(documents);
-    register_table(commissions);
-    register_table(nomenclature);
-}
+const CardMaker declared_card::product_category_card = card_object<categories>;
+const CardMaker declared_card::document_type_card = card_object<documents>;
+const CardMaker declared_card::commission_category_card = card_object<commissions>;
+const CardMaker declared_card::combined_nomenclature_card = card_object<nomenclature>;
 
 } // namespace velto

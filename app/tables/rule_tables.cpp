@@ -1,7 +1,8 @@
+#include "app/cards/card_registry.h"
 #include "app/cards/card_requests.h"
 #include "app/shell/company.h"
 #include "app/shell/discount_classes.h"
-#include "app/tables/table_register.h"
+#include "app/tables/table_card.h"
 #include "records/cost_centre.h"
 #include "records/currency.h"
 #include "records/discount_code.h"
@@ -168,33 +169,31 @@ void party_group_defaults(const PageEdit<PartyGroup>& edit)
     edit.page.kind = PartyGroup::Kind::group;
 }
 
+TableCard<WarehouseCausal> causals{table_spec<WarehouseCausalPage>(4), {.checks = causal_checks}};
+TableCard<DiscountCode> discounts{table_spec<DiscountCodePage>(2), {.checks = discount_checks}};
+TableCard<Currency> currencies{table_spec<CurrencyPage>(2),
+                               {.checks = currency_checks, .after_save = load_euro_rate}};
+TableCard<Warehouse> warehouses{table_spec<WarehousePage>(2),
+                                {.checks = warehouse_checks, .final_check = warehouse_never_saved}};
+TableCard<CostCentre> cost_centres{table_spec<CostCentrePage>(16),
+                                   {.checks = cost_centre_checks, .preset = cost_centre_preset}};
+TableCard<FeeCausal> fee_causals{table_spec<FeeCausalPage>(4),
+                                 {.checks = fee_causal_checks, .preset = lock_inps_fields}};
+TableCard<DistributorCategory> distributors{table_spec<DistributorCategoryPage>(12),
+                                            {.checks = distributor_checks}};
+TableCard<PartyGroup> party_groups{
+    table_spec<PartyGroupPage>(4, PartyGroupPage::tags::kind),
+    {.checks = party_group_checks, .defaults = party_group_defaults, .final_check = party_group_final}};
+
 } // namespace
 
-void register_rule_tables()
-{
-    static TableCard<WarehouseCausal> causals{table_spec<WarehouseCausalPage>(4), {.checks = causal_checks}};
-    static TableCard<DiscountCode> discounts{table_spec<DiscountCodePage>(2), {.checks = discount_checks}};
-    static TableCard<Currency> currencies{table_spec<CurrencyPage>(2),
-                                          {.checks = currency_checks, .after_save = load_euro_rate}};
-    static TableCard<Warehouse> warehouses{
-        table_spec<WarehousePage>(2), {.checks = warehouse_checks, .final_check = warehouse_never_saved}};
-    static TableCard<CostCentre> cost_centres{table_spec<CostCentrePage>(16),
-                                              {.checks = cost_centre_checks, .preset = cost_centre_preset}};
-    static TableCard<FeeCausal> fee_causals{table_spec<FeeCausalPage>(4),
-                                            {.checks = fee_causal_checks, .preset = lock_inps_fields}};
-    static TableCard<DistributorCategory> distributors{table_spec<DistributorCategoryPage>(12),
-                                                       {.checks = distributor_checks}};
-    static TableCard<PartyGroup> party_groups{
-        table_spec<PartyGroupPage>(4, PartyGroupPage::tags::kind),
-        {.checks = party_group_checks, .defaults = party_group_defaults, .final_check = party_group_final}};
-    register_table(party_groups);
-    register_table(causals);
-    register_table(discounts);
-    register_table(currencies);
-    register_table(warehouses);
-    register_table(cost_centres);
-    register_table(fee_causals);
-    register_table(distributors);
-}
+const CardMaker declared_card::party_group_card = card_object<party_groups>;
+const CardMaker declared_card::warehouse_causal_card = card_object<causals>;
+const CardMaker declared_card::discount_code_card = card_object<discounts>;
+const CardMaker declared_card::currency_card = card_object<currencies>;
+const CardMaker declared_card::warehouse_card = card_object<warehouses>;
+const CardMaker declared_card::cost_centre_card = card_object<cost_centres>;
+const CardMaker declared_card::fee_causal_card = card_object<fee_causals>;
+const CardMaker declared_card::distributor_category_card = card_object<distributors>;
 
 } // namespace velto

@@ -1,10 +1,9 @@
 #pragma once
-// The configuration tables' cards, registered with the card machinery so
-// that each table opens from its menu item.
+// The single-record windows of the fixed codes and the system status; the
+// tables' cards register themselves with the other declared cards.
 
 namespace velto {
 
 void register_tables_area();
-void register_user_rights_card();
 
 } // namespace velto

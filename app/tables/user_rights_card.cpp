@@ -1,4 +1,5 @@
 #include "app/cards/archive_card.h"
+#include "app/cards/card_registry.h"
 #include "app/cards/columns.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
@@ -7,7 +8,6 @@
 #include "app/shell/users.h"
 #include "app/shell/window_openers.h"
 #include "app/tables/table_card.h"
-#include "app/tables/tables_area.h"
 #include "app/tables/user_rights.h"
 #include "database/db.h"
 #include "platform/files/buffer.h"
@@ -398,10 +398,6 @@ void RightsCardHandler::command(ArchiveDesc& desc, Tag control, int32_t value)
 
 } // namespace
 
-void register_user_rights_card()
-{
-    static RightsCardHandler handler;
-    register_card_handler(User::tag, handler, User::caption);
-}
+const CardMaker declared_card::tbpu_card = made_card<RightsCardHandler>;
 
 } // namespace velto

@@ -1,8 +1,9 @@
 #include "resources/tables/vat_tables.h"
 
+#include "app/cards/card_registry.h"
 #include "app/shell/charges.h"
 #include "app/shell/company.h"
-#include "app/tables/table_register.h"
+#include "app/tables/table_card.h"
 #include "app/tables/table_rules.h"
 #include "app/vat/vat_models.h"
 #include "records/resale_purchases.h"
@@ -184,24 +185,22 @@ void return_command(ArchiveDesc& desc, Tag control)
         (void)print_vat_model(desc.record_id);
 }
 
+TableCard<VatRegisterSummary> summaries{numbered_spec(), {}};
+TableCard<ResalePurchases> resale{numbered_spec(), {}};
+TableCard<VatSettlement, SettlementPage> settlements{numbered_spec(),
+                                                     {.checks = settlement_checks,
+                                                      .preset = show_credit_left,
+                                                      .duplicated = settlement_duplicated,
+                                                      .after_show = settlement_shown}};
+TableCard<VatReturn> returns{
+    numbered_spec(VatReturnPage::tags::kind),
+    {.checks = return_checks, .defaults = return_defaults, .command = return_command}};
+
 } // namespace
 
-void register_vat_tables()
-{
-    static TableCard<VatRegisterSummary> summaries{numbered_spec(), {}};
-    static TableCard<ResalePurchases> resale{numbered_spec(), {}};
-    static TableCard<VatSettlement, SettlementPage> settlements{numbered_spec(),
-                                                                {.checks = settlement_checks,
-                                                                 .preset = show_credit_left,
-                                                                 .duplicated = settlement_duplicated,
-                                                                 .after_show = settlement_shown}};
-    static TableCard<VatReturn> returns{
-        numbered_spec(VatReturnPage::tags::kind),
-        {.checks = return_checks, .defaults = return_defaults, .command = return_command}};
-    register_table(summaries);
-    register_table(resale);
-    register_table(settlements);
-    register_table(returns);
-}
+const CardMaker declared_card::vat_register_summary_card = card_object<summaries>;
+const CardMaker declared_card::resale_purchases_card = card_object<resale>;
+const CardMaker declared_card::vat_settlement_card = card_object<settlements>;
+const CardMaker declared_card::vat_return_card = card_object<returns>;
 
 } // namespace velto

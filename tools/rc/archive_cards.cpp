@@ -174,6 +174,45 @@ private:
     std::map<std::string, ProcedureSlot> given_;
 };
 
+// The record that an archive's card edits: its caption is the card's title for the shell.
+const Record* stored_record(const Build& build, const std::string& tag)
+{
+    for (const auto& record : build.records)
+        if (record->tag == tag && !record->variant)
+            return record.get();
+    return nullptr;
+}
+
+// Each built card's handler, made by the card's own source; the shell registers them in the order
+// the resources declare them, so that a card declared and not written fails the program's link.
+std::string declared_cards(const Build& build)
+{
+    std::vector<const ArchiveCardSource*> cards;
+    if (build.forms)
+        for (const ArchiveCardSource& card : build.forms->cards)
+            if (!card.name.empty())
+                cards.push_back(&card);
+    std::ostringstream out;
+    out << "class CardHandler;\n// Makes a card's handler once and hands it out.\n"
+        << "using CardMaker = CardHandler& (*)();\n\n"
+        << "// Each built card's maker, defined in the card's source.\nnamespace declared_card {\n";
+    for (const ArchiveCardSource* card : cards)
+        out << "extern const CardMaker " << card->name << ";\n";
+    out << "} // namespace declared_card\n\n"
+        << "struct DeclaredCard\n{\n    Tag archive;\n    std::string_view title;\n"
+        << "    const CardMaker* make = nullptr;\n};\n\n"
+        << "// In the order the resources declare them.\n"
+        << "inline constexpr std::array<DeclaredCard, " << cards.size() << "> declared_cards{{\n";
+    for (const ArchiveCardSource* card : cards) {
+        const Record* record = stored_record(build, card->archive);
+        out << "    {" << tag_literal(card->archive) << ", "
+            << cp1252_literal(record ? record->caption : card->title) << ", &declared_card::" << card->name
+            << "},\n";
+    }
+    out << "}};\n\n";
+    return out.str();
+}
+
 } // namespace
 
 int card_window_number(const ArchiveCardSource& card)
@@ -254,7 +293,8 @@ OutputFile emit_archive_windows(const Build& build)
     }
     std::ostringstream out;
     out << generated_banner << "// The archives' windows, as their areas declare them.\n#pragma once\n\n"
-        << "#include \"platform/core/tag.h\"\n\n#include <cstdint>\n#include <string_view>\n\n"
+        << "#include \"platform/core/tag.h\"\n\n#include <array>\n#include <cstdint>\n#include "
+           "<string_view>\n\n"
         << "namespace velto {\n\n"
         << "// One archive's windows: the list's and the card's members and window descriptions.\n"
         << "struct ArchiveWindows\n{\n"
@@ -278,8 +318,8 @@ OutputFile emit_archive_windows(const Build& build)
     for (const ProcedureSlot& named : procedures)
         out << "    {\"" << named.name << "\", " << named.slot << (named.member_handler ? ", true" : "")
             << "},\n";
-    out << "    {}, // keeps the table from being empty\n};\n} // namespace proc_slot\n\n} // namespace "
-           "velto\n";
+    out << "    {}, // keeps the table from being empty\n};\n} // namespace proc_slot\n\n"
+        << declared_cards(build) << "} // namespace velto\n";
     return {"resources/archive_windows.h", out.str()};
 }
 

@@ -319,6 +319,9 @@ private:
             return page_bytes >= stored_bytes || !stored.also.empty(); // a part under one of its tags
         if (page.kind == Kind::text && !page.own_code && stored_bytes)
             return page.width == stored_bytes;
+        // A choice may show the record's values in words of its own.
+        if (page.kind == Kind::choice && stored.kind == Kind::choice)
+            return stored.target.empty() || page.target == stored.target;
         return page.kind == stored.kind && page.width == stored.width && page.target == stored.target &&
                page.own_code == stored.own_code;
     }
@@ -337,6 +340,8 @@ private:
         if (!field.shows.empty() && !can_show(field, *stored))
             diagnostics_.error(field.where, "a field of " + type_text(field) + " cannot show " + from.name +
                                                 "." + name + ", " + type_text(*stored));
+        else if (!field.shows.empty() && field.kind == Kind::choice)
+            check_same_entries(field, *stored, from, true);
     }
 
     void inherit(Field& field, const Record& from)
@@ -381,10 +386,66 @@ private:
         return page.kind == Kind::i16 && stored.kind == Kind::choice && stored.target.empty();
     }
 
+    // The entries a choice offers: its shared list's, or its own.
+    const std::vector<Entry>* choices_of(const Field& field) const
+    {
+        if (field.target.empty())
+            return field.entries.empty() ? nullptr : &field.entries;
+        auto at = symbols_.lists.find(field.target);
+        return at == symbols_.lists.end() ? nullptr : &at->second->entries;
+    }
+
+    static std::string entry_text(const Entry& entry)
+    {
+        return std::to_string(entry.value) + " \"" + entry.text + "\"";
+    }
+
+    static const Entry* entry_of(const std::vector<Entry>& entries, int64_t value)
+    {
+        for (const Entry& entry : entries)
+            if (entry.value == value)
+                return &entry;
+        return nullptr;
+    }
+
+    // A page that repeats a record's choice offers what the record keeps, value by value and
+    // caption by caption, for two lists that drift apart show one thing and store another. Where
+    // the record names a value without a caption, the page's caption is the only one; a value
+    // the record does not name is the page's only while the record names some without a caption,
+    // as a record that captions every value lists them all. A page that shows the values in its
+    // own words says so (`shows`), and still offers every value the record captions.
+    void check_same_entries(const Field& field, const Field& stored, const Record& from, bool own_words)
+    {
+        const std::vector<Entry>* page = choices_of(field);
+        const std::vector<Entry>* kept = choices_of(stored);
+        if (!page || !kept)
+            return;
+        auto refuse = [&](const Entry& entry, const std::string& what) {
+            diagnostics_.error(field.where,
+                               "the choices of " + field.tag + " are not " + from.name + "." + stored.name +
+                                   "'s: " + entry_text(entry) + " " + what +
+                                   (own_words ? "" : "; name the field alone to take them as they are"));
+        };
+        bool complete =
+            std::none_of(kept->begin(), kept->end(), [](const Entry& e) { return e.text.empty(); });
+        for (const Entry& entry : *page) {
+            const Entry* same = entry_of(*kept, entry.value);
+            if (!same && complete && !own_words)
+                return refuse(entry, "is not among them");
+            if (same && !own_words && !same->text.empty() && same->text != entry.text)
+                return refuse(entry, "is \"" + same->text + "\" there");
+        }
+        for (const Entry& entry : *kept)
+            if (!entry.text.empty() && !entry_of(*page, entry.value))
+                return refuse(entry, "is missing");
+    }
+
     void check_agrees(const Field& field, const Field& stored, const Record& from)
     {
         if (shown_as_number(field, stored))
             return;
+        if (field.kind == Kind::choice && stored.kind == Kind::choice)
+            check_same_entries(field, stored, from, false);
         // A single value under an array's tag is its first element.
         bool same_type =
             field.kind == stored.kind && field.own_code == stored.own_code && field.width == stored.width &&

@@ -3,7 +3,6 @@
 // registered, and a view of a card's one page that stands in for the window.
 
 #include "../cards/card_test.h"
-#include "app/accounts/accounts_area.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_view.h"
@@ -56,13 +55,12 @@ protected:
         CardFixture::SetUp();
         if (HasFatalFailure())
             return;
-        open_with({CustomerSupplier::archive, Bank::archive, CompanyBank::archive, LedgerAccount::archive,
-                   DeliveryTerms::archive, Zone::archive, Payee::archive, EuBalanceItem::archive},
-                  [] {
-                      register_party_card();
-                      register_bank_cards();
-                      register_account_card();
-                  });
+        open_with(
+            {CustomerSupplier::archive, Bank::archive, CompanyBank::archive, LedgerAccount::archive,
+             DeliveryTerms::archive, Zone::archive, Payee::archive, EuBalanceItem::archive},
+            [] {
+                register_cards_of({CustomerSupplier::tag, Bank::tag, CompanyBank::tag, LedgerAccount::tag});
+            });
         if (HasFatalFailure())
             return;
         prompts().show_message = [this](Result code) { messages.push_back(code); };

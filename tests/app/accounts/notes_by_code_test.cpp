@@ -3,7 +3,6 @@
 
 #include "accounts_fixture.h"
 #include "app/cards/card_notes.h"
-#include "app/payments/payments_area.h"
 #include "app/shell/lookups.h"
 
 namespace velto::testing {
@@ -18,8 +17,7 @@ protected:
         if (HasFatalFailure())
             return;
         open_with({Bank::archive, CompanyBank::archive, Payee::archive, CustomerSupplier::archive}, [] {
-            register_bank_cards();
-            register_payee_card();
+            register_cards_of({Bank::tag, CompanyBank::tag, Payee::tag});
         });
     }
 

@@ -3,7 +3,6 @@
 
 #include "../cards/card_test.h"
 #include "app/assets/asset_card.h"
-#include "app/assets/assets_area.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_requests.h"
@@ -59,7 +58,7 @@ DayNumber day(int d, int m, int y)
 class AssetCardTest : public OneCardTest<AssetView>
 {
 protected:
-    AssetCardTest() : OneCardTest(FixedAsset::tag, register_asset_card) {}
+    AssetCardTest() : OneCardTest(FixedAsset::tag) {}
 
     void fill_archive() override
     {

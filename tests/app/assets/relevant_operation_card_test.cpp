@@ -2,7 +2,6 @@
 // page in place of the window.
 
 #include "../cards/card_test.h"
-#include "app/assets/assets_area.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_view.h"
@@ -39,7 +38,7 @@ public:
 class RelevantOperationCardTest : public OneCardTest<OperationView>
 {
 protected:
-    RelevantOperationCardTest() : OneCardTest(RelevantVatOperation::tag, register_relevant_operation_card) {}
+    RelevantOperationCardTest() : OneCardTest(RelevantVatOperation::tag) {}
 
     void fill_archive() override
     {

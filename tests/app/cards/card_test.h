@@ -3,17 +3,19 @@
 // archive opened once the cards under test are registered, and views of card
 // pages in place of their windows, each card closed again after the test.
 //
-// A test of one card derives `OneCardTest<View>` and names its archive and
-// registration; a test of several opens each view it needs with `open_view`.
+// A test of one card derives `OneCardTest<View>` and names its archive, whose
+// declared card it registers; a test of several opens each view it needs with `open_view`.
 
 #include "../shell/shell_fixture.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
+#include "app/cards/card_registry.h"
 #include "app/cards/card_view.h"
 #include "database/db.h"
 #include "test_card_view.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -24,6 +26,13 @@ namespace velto::testing {
 inline Result ignore_card_events(ArchiveDesc&, CardEvent, Param, Param)
 {
     return 0;
+}
+
+// The cards of `archives`, registered as the program registers them at start.
+inline void register_cards_of(std::initializer_list<Tag> archives)
+{
+    for (Tag archive : archives)
+        EXPECT_TRUE(register_declared_card(archive)) << std::string(archive.text());
 }
 
 class CardFixture : public ShellTest
@@ -77,8 +86,8 @@ template <class View>
 class OneCardTest : public CardFixture
 {
 protected:
-    OneCardTest(Tag archive, void (*register_card)(), std::vector<ArchiveLayout> archives = {})
-        : archive_(archive), register_card_(register_card), archives_(std::move(archives))
+    explicit OneCardTest(Tag archive, std::vector<ArchiveLayout> archives = {})
+        : archive_(archive), archives_(std::move(archives))
     {}
 
     void SetUp() override
@@ -86,7 +95,7 @@ protected:
         CardFixture::SetUp();
         if (HasFatalFailure())
             return;
-        open_with(archives_, register_card_);
+        open_with(archives_, [this] { register_cards_of({archive_}); });
         if (HasFatalFailure())
             return;
         ASSERT_NE(get_archive_desc(archive_), nullptr);
@@ -97,7 +106,6 @@ protected:
 
 private:
     Tag archive_;
-    void (*register_card_)();
     std::vector<ArchiveLayout> archives_;
 };
 

@@ -75,7 +75,7 @@ static_assert(full_description.size() == 40);
 class MovementCardTest : public OneCardTest<MovementView>
 {
 protected:
-    MovementCardTest() : OneCardTest(CostCentreMovement::tag, register_movement_card) {}
+    MovementCardTest() : OneCardTest(CostCentreMovement::tag) {}
 
     void fill_archive() override
     {

@@ -39,7 +39,10 @@ protected:
         open_with({JournalEntry::archive, JournalRow::archive, AccountingCausal::archive,
                    CustomerSupplier::archive, LedgerAccount::archive, PaymentTerms::archive,
                    VatRegister::archive},
-                  register_journal_area);
+                  [] {
+                      register_journal_area();
+                      register_cards_of({JournalEntry::tag});
+                  });
         if (HasFatalFailure())
             return;
         desc = get_archive_desc(JournalEntry::tag);

@@ -7,7 +7,6 @@
 #include "app/cards/card_requests.h"
 #include "app/cards/card_view.h"
 #include "app/payments/deferred_vat_card.h"
-#include "app/payments/payments_area.h"
 #include "database/db.h"
 #include "records/accounting_causal.h"
 #include "records/customer_supplier.h"
@@ -68,7 +67,7 @@ DayNumber march(int day)
 class DeferredVatCardTest : public OneCardTest<DeferredVatView>
 {
 protected:
-    DeferredVatCardTest() : OneCardTest(DeferredVat::tag, register_deferred_vat_card) {}
+    DeferredVatCardTest() : OneCardTest(DeferredVat::tag) {}
 
     void fill_archive() override
     {

@@ -6,7 +6,6 @@
 #include "app/cards/card_handler.h"
 #include "app/cards/card_requests.h"
 #include "app/cards/card_view.h"
-#include "app/payments/payments_area.h"
 #include "app/payments/withholding_payment.h"
 #include "app/print/destination.h"
 #include "app/shell/prompts.h"
@@ -70,7 +69,7 @@ DayNumber day(int d, int m)
 class FeeCardTest : public OneCardTest<FeeView>
 {
 protected:
-    FeeCardTest() : OneCardTest(FeeOrPayment::tag, register_fee_card) {}
+    FeeCardTest() : OneCardTest(FeeOrPayment::tag) {}
 
     void fill_archive() override
     {

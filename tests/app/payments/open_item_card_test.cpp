@@ -8,7 +8,6 @@
 #include "app/cards/card_view.h"
 #include "app/payments/bill_card.h"
 #include "app/payments/open_items.h"
-#include "app/payments/payments_area.h"
 #include "database/db.h"
 #include "records/accounting_causal.h"
 #include "records/customer_supplier.h"
@@ -61,7 +60,7 @@ std::string euro_text(const AmountPair& pair)
 class OpenItemCardTest : public OneCardTest<ItemView>
 {
 protected:
-    OpenItemCardTest() : OneCardTest(OpenItem::tag, register_open_item_card) {}
+    OpenItemCardTest() : OneCardTest(OpenItem::tag) {}
 
     void fill_archive() override
     {

@@ -1,5 +1,6 @@
 // The prints of the archive windows: notes cut into lines of 80, and a
 // table's records as its list shows them with a user's rights under each.
+#include "app/cards/card_registry.h"
 #include "app/cards/list_reads.h"
 #include "app/print/record_print.h"
 #include "app/print/table_print.h"
@@ -36,7 +37,9 @@ protected:
     void SetUp() override
     {
         ArchivePrintTest::SetUp();
-        register_tables_area(); // the tables' descriptors come with the archive's next open
+        // The tables' descriptors come with the archive's next open.
+        register_tables_area();
+        register_declared_cards();
         ASSERT_EQ(close_archive(), 0);
         ASSERT_EQ(open(), 0);
     }

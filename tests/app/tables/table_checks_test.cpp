@@ -1,6 +1,7 @@
 // The tables' field checks over a real company: what each refuses, what it
 // fills in and which fields it locks.
 #include "../cards/card_fixture.h"
+#include "app/cards/card_registry.h"
 #include "app/cards/card_state.h"
 #include "app/shell/window_openers.h"
 #include "app/tables/payment_terms_page.h"
@@ -48,7 +49,10 @@ protected:
                    FeeCausal::archive, PartyGroup::archive, EuBalanceItem::archive, ProductCategory::archive,
                    DocumentType::archive, CombinedNomenclature::archive, AccountingCausal::archive,
                    VatReturn::archive},
-                  register_tables_area);
+                  [] {
+                      register_tables_area();
+                      register_declared_cards();
+                  });
         if (HasFatalFailure())
             return;
         Zone north = blank_record<Zone>();

@@ -69,6 +69,27 @@ const BadCase bad_cases[] = {
      "list 7 Kinds\n    one\nlist 8 Others\n    first\nrecord K DBKK size 28\n    26 kind choice:Kinds "
      "KKKI\ngrid 10 Page from K\n    kind choice:Others KKKI\n    row kind\n",
      8, "K.kind's, choice:Kinds, not choice:Others"},
+    {"a page's choice with another caption than its record's",
+     "record S DBSS size 28\n    26 state choice SSST\n        1 open \"Aperto\"\n        2 closed "
+     "\"Chiuso\"\n"
+     "grid 10 Page from S\n    state choice SSST\n        1 open \"Aperta\"\n        2 closed \"Chiuso\"\n"
+     "    row state\n",
+     6, "the choices of SSST are not S.state's: 1 \"Aperta\" is \"Aperto\" there"},
+    {"a page's choice leaving out a value its record captions",
+     "list 7 States\n    open \"Aperto\"\nrecord S DBSS size 28\n    26 state choice SSST\n"
+     "        1 open \"Aperto\"\n        2 closed \"Chiuso\"\ngrid 10 Page from S\n    state choice:States "
+     "SSST\n"
+     "    row state\n",
+     8, "2 \"Chiuso\" is missing"},
+    {"a page's choice adding a value to a record that captions all of them",
+     "record S DBSS size 28\n    26 state choice SSST\n        1 open \"Aperto\"\n"
+     "grid 10 Page from S\n    state choice SSST\n        1 open \"Aperto\"\n        2 closed \"Chiuso\"\n"
+     "    row state\n",
+     5, "2 \"Chiuso\" is not among them"},
+    {"a page's choice in words of its own that leaves out a value",
+     "record S DBSS size 28\n    26 state choice SSST\n        1 open \"A\"\n        2 closed \"C\"\n"
+     "grid 10 Page from S\n    state choice SSST shows state\n        1 open \"Aperto\"\n    row state\n",
+     6, "2 \"C\" is missing"},
     {"a page's field under another tag than the field it shows",
      "grid 10 Page from A\n    letters text 4 AANA shows blob\n    row letters\n", 2,
      "the tag AANA is none of A.blob's"},
@@ -255,6 +276,20 @@ TEST(FormsCompiler, NamedProceduresGetTheirSlots)
         EXPECT_NE(run.generated.find(line), std::string::npos) << line << "\n" << run.generated;
 }
 
+// A built card is listed for the shell with its record's caption; a card not built yet is not.
+TEST(FormsCompiler, BuiltCardsAreListedForTheirSources)
+{
+    Outcome run = compile(std::string(base) + card_base +
+                              "record B DBBB \"Bi\" size 26\n"
+                              "card DBAA a_card \"Le A\"\n    list window 10 member 3\n    card member 4\n"
+                              "card DBBB \"Le B\"\n    list window 11 member 5\n    card member 6\n",
+                          "resources/archive_windows.h");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    for (const char* line : {"extern const CardMaker a_card;", "std::array<DeclaredCard, 1>",
+                             "{Tag(\"DBAA\"), \"\", &declared_card::a_card},"})
+        EXPECT_NE(run.generated.find(line), std::string::npos) << line << "\n" << run.generated;
+}
+
 TEST(FormsCompiler, ValidGridsPass)
 {
     // A page shows a record's numbers in forms of its own: a wider number, one part of
@@ -266,6 +301,16 @@ TEST(FormsCompiler, ValidGridsPass)
                 "    part i16 NNW2 shows word\n    wide i32 NNSM shows small\n"
                 "    name text 20 NNMO beside mode\n    row letters, part, wide\n    row name\n");
     EXPECT_EQ(shown.status, 0) << shown.errors;
+    // A page's choice captions what its record keeps uncaptioned, may leave out what is only
+    // stored, and says when it shows the values in words of its own.
+    Outcome choices = compile(
+        std::string(base) +
+        "record S DBSS size 30\n    26 state choice SSST\n        0 unset\n        1 open\n        2 closed "
+        "\"C\"\n"
+        "    28 kind choice SSKI\n        1 short \"S\"\n"
+        "grid 10 Page from S\n    state choice SSST\n        1 open \"Aperto\"\n        2 closed \"C\"\n"
+        "    kind choice SSKI shows kind\n        1 short \"Breve\"\n    row state, kind\n");
+    EXPECT_EQ(choices.status, 0) << choices.errors;
     // A wide text gets a narrower cell on several lines.
     Outcome run = compile(std::string(base) + "grid 10 Page of A\n    row name width 30 note code\n");
     EXPECT_EQ(run.status, 0) << run.errors;
