@@ -496,7 +496,8 @@ bool read_item_word(Words& words, ItemSource& item)
                                           {"heads", &ItemSource::heads},
                                           {"across", &ItemSource::across},
                                           {"fit", &ItemSource::fit},
-                                          {"ignores_keys", &ItemSource::ignores_keys}};
+                                          {"ignores_keys", &ItemSource::ignores_keys},
+                                          {"tab_stop", &ItemSource::tab_stop}};
     for (const Switch& s : switches)
         if (words.take(s.word))
             return item.*s.flag = true;
@@ -586,8 +587,8 @@ void read_item(const Line& line, FormSource& form, Diagnostics& diagnostics)
         if (!read_item_word(words, item))
             return (void)words.fail(
                 "what the item says: at, slot, bound, hidden, disabled, bar, across, closes, "
-                "controls, check, radio, menu, rows, heads, row_height, range, tube, bevel "
-                "or a text");
+                "controls, check, radio, menu, rows, heads, row_height, tab_stop, range, tube, "
+                "bevel or a text");
     read_item_lines(line, item, diagnostics);
     if (item.kind == ItemKind::popup && item.menu == 0 && item.menu_name.empty())
         diagnostics.error(line.where, "a popup names its menu: menu name");
