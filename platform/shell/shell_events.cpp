@@ -62,11 +62,18 @@ auto SHHandleMessage(Step&& step) -> decltype(step())
     }
 }
 
-constexpr uint16_t vk_left = 37, vk_up = 38, vk_right = 39, vk_down = 40;
+constexpr uint16_t vk_page_up = 33, vk_page_down = 34, vk_left = 37, vk_up = 38, vk_right = 39, vk_down = 40;
 
-bool arrow_character(uint16_t virtual_key, uint8_t* character)
+// The arrows and the page keys come to the windows as the characters lists and fields move by.
+bool moving_character(uint16_t virtual_key, uint8_t* character)
 {
     switch (virtual_key) {
+    case vk_page_up:
+        *character = 11;
+        return true;
+    case vk_page_down:
+        *character = 12;
+        return true;
     case vk_left:
         *character = 28;
         return true;
@@ -146,7 +153,7 @@ bool translate_key(const host::KeyPress& key, KeyChar* out)
     uint16_t held = key.held;
     bool ctrl = held & host::mod_ctrl;
     uint8_t character = 0;
-    if (arrow_character(key.virtual_key, &character)) {
+    if (moving_character(key.virtual_key, &character)) {
         *out = KeyChar{character, ctrl ? uint16_t{2} : held};
         return true;
     }

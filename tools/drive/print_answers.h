@@ -27,9 +27,12 @@ inline void print_on_printer_into(const std::string& path)
 inline bool answer_prints_with(const std::string& destination, const std::string& path)
 {
     FileSpec file;
-    if (destination != "screen" && failed(FAPathToFileSpec(&file, path, true)))
+    bool without_file = destination == "screen" || destination == "dialog";
+    if (!without_file && failed(FAPathToFileSpec(&file, path, true)))
         return false;
-    if (destination == "screen")
+    if (destination == "dialog")
+        set_destination_answer(nullptr);
+    else if (destination == "screen")
         answer_destination_with(PrintDestination::screen, DiskKind::spool, file);
     else if (destination == "text")
         answer_destination_with(PrintDestination::disk, DiskKind::text, file);

@@ -276,19 +276,21 @@ Driver::Outcome Driver::file(const Step& step, int)
     return Outcome::done;
 }
 
-// "print-to screen", "print-to text [PATH]", "print-to spool PATH", "print-to
-// printer PATH" (a direct printer whose port writes into the file): where the
-// prints go from now on. A text file without a path is the one expect-print reads.
+// "print-to dialog" (the person's own choice), "print-to screen", "print-to text [PATH]",
+// "print-to spool PATH", "print-to printer PATH" (a direct printer whose port writes into
+// the file): where the prints go from now on. A text file without a path is the one
+// expect-print reads.
 Driver::Outcome Driver::print_to(const Step& step, int)
 {
     if (!program_.print_to)
         fail(step.where, "\"print-to\" needs a program that prints");
     std::string where = utf8(step.words[0]);
     std::string path = step.words.size() > 1 ? scenario_path(utf8(step.words[1])) : print_file();
-    if (where != "screen" && where != "text" && step.words.size() < 2)
+    if (where != "screen" && where != "text" && where != "dialog" && step.words.size() < 2)
         fail(step.where, "\"print-to " + where + "\" needs the file: print-to " + where + " PATH");
     if (!program_.print_to(where, path))
-        fail(step.where, "no destination \"" + where + "\": write screen, text, spool, pdf or printer");
+        fail(step.where,
+             "no destination \"" + where + "\": write dialog, screen, text, spool, pdf or printer");
     return Outcome::done;
 }
 

@@ -73,9 +73,12 @@ bool printed_text_at(WindowId window, const std::string& text, int32_t* x, int32
     return spot.has_value();
 }
 
+// A print whose destination dialog waits for its start is the scenario's to answer.
 bool is_printing()
 {
-    return static_cast<bool>(print_engine().busy);
+    const PrintEngineState& engine = print_engine();
+    bool asking = engine.job.dialog != no_window && engine.job.run == PrintRunState::waiting;
+    return static_cast<bool>(engine.busy) && !asking;
 }
 
 // A new company keeps the general accounts; the reminder of a first backup is let go.

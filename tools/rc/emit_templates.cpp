@@ -32,10 +32,12 @@ enum ItemFlagBits : uint16_t
     flag_disabled = 0x4000,
     flag_focusable = 0x2000,
     flag_ignores_keys = 0x0010,
+    flag_focus_frame = 0x0008,
 };
 
 constexpr uint16_t grid_data_bound = 0x8000, grid_fits_item = 0x0002;
 constexpr uint16_t data_bound = 0x8000, list_data_bound = 0x4000, applies_control_list = 0x0800;
+constexpr uint16_t list_tab_stop = 0x0100;
 constexpr uint16_t buttons_default_frame = 0x0400;
 constexpr uint16_t field_has_prompt = 0x2000, field_locked = 0x1000, field_return_is_tab = 0x0020;
 constexpr uint16_t popup_arrow = 0x0010;
@@ -198,7 +200,10 @@ void list_data(Built& b, const ItemSource& item, int index)
 {
     int heads = item.heads ? item.row_height : 0;
     b.area.rect(0, 0, 0, 0).byte(value_face).byte(0).i16(face_size).i32(-1);
-    b.area.i16(item.bound ? list_data_bound : 0).i16(item.row_height).i16(heads).i16(std::max(item.rows, 1));
+    b.area.i16((item.bound ? list_data_bound : 0) | (item.tab_stop ? list_tab_stop : 0))
+        .i16(item.row_height)
+        .i16(heads)
+        .i16(std::max(item.rows, 1));
     uint16_t flags = list_vertical_bar | (item.heads ? list_header : 0);
     b.area.i16(flags).i16(0).i16(0).zeros(4).i32(0).i32(0).zeros(12).i32(tell_form_proc).zeros(4);
     b.area.i32(item.record_offset < 0 ? 0 : item.record_offset).i16(b.control(index, 1)).i16(0);
@@ -310,6 +315,9 @@ uint16_t item_flags(const ItemSource& item)
         flags |= flag_disabled;
     if (item.ignores_keys)
         flags |= flag_ignores_keys;
+    // What Tab reaches beside the fields shows the focus by a frame.
+    if (item.tab_stop || item.kind == ItemKind::popup)
+        flags |= flag_focus_frame;
     return flags;
 }
 

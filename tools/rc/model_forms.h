@@ -155,6 +155,7 @@ struct ItemSource
     bool across = false;            // buttons side by side in their rectangle, as in the bar
     bool fit = false;               // each button only as wide as its own text needs
     bool ignores_keys = false;      // clicks only: its keys go on to the items after it
+    bool tab_stop = false;          // a list Tab reaches, which takes keys only while it has the focus
     int menu = 0;                   // a popup's menu, by number
     std::string menu_name;          // or by name
     int rows = 0, row_height = 17;  // a list's rows shown

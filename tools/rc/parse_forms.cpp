@@ -384,7 +384,7 @@ bool underline_alt_letter(ButtonSource& button)
     return true;
 }
 
-// A button: `TAG "text" [return|escape|ctrl+return|ctrl+C|alt+C|key C]`.
+// A button: `TAG "text" [return|escape|page_up|page_down|ctrl+return|ctrl+C|alt+C|key C]`.
 bool read_button(const Line& line, ItemSource& item, Diagnostics& diagnostics)
 {
     Words words(line, diagnostics);
@@ -400,13 +400,18 @@ bool read_button(const Line& line, ItemSource& item, Diagnostics& diagnostics)
         button.shortcut = 13;
     else if (words.take("escape"))
         button.shortcut = 27;
+    else if (words.take("page_up"))
+        button.shortcut = 11; // the character the page keys come as
+    else if (words.take("page_down"))
+        button.shortcut = 12;
     else if (words.take("key") && !words.done() && words.peek().size() == 1)
         button.shortcut = static_cast<unsigned char>(words.take()[0]);
     else if (!words.done() && modified_shortcut(words.peek()) != 0)
         button.shortcut = modified_shortcut(words.take());
     if (!words.done())
         return words.fail(
-            "return, escape, ctrl+return, ctrl+ or alt+ and a letter, or key and one character");
+            "return, escape, page_up, page_down, ctrl+return, ctrl+ or alt+ and a letter, or key and one "
+            "character");
     if (!underline_alt_letter(button)) {
         diagnostics.error(line.where, "an alt+ shortcut's letter is the one its text underlines: the text "
                                       "has no such letter, or \"&\" marks another");
@@ -496,7 +501,8 @@ bool read_item_word(Words& words, ItemSource& item)
                                           {"heads", &ItemSource::heads},
                                           {"across", &ItemSource::across},
                                           {"fit", &ItemSource::fit},
-                                          {"ignores_keys", &ItemSource::ignores_keys}};
+                                          {"ignores_keys", &ItemSource::ignores_keys},
+                                          {"tab_stop", &ItemSource::tab_stop}};
     for (const Switch& s : switches)
         if (words.take(s.word))
             return item.*s.flag = true;
@@ -586,8 +592,8 @@ void read_item(const Line& line, FormSource& form, Diagnostics& diagnostics)
         if (!read_item_word(words, item))
             return (void)words.fail(
                 "what the item says: at, slot, bound, hidden, disabled, bar, across, closes, "
-                "controls, check, radio, menu, rows, heads, row_height, range, tube, bevel "
-                "or a text");
+                "controls, check, radio, menu, rows, heads, row_height, tab_stop, range, tube, "
+                "bevel or a text");
     read_item_lines(line, item, diagnostics);
     if (item.kind == ItemKind::popup && item.menu == 0 && item.menu_name.empty())
         diagnostics.error(line.where, "a popup names its menu: menu name");

@@ -197,7 +197,14 @@ enum ListClick : int32_t
     list_click_none_selected = -1,
 };
 int32_t LSClick(ListHandle list, int32_t x, int32_t y);
-// 1 when the selection moved.
+enum ListKey : int32_t
+{
+    list_key_page_up = 11,
+    list_key_page_down = 12,
+    list_key_up = 30,
+    list_key_down = 31,
+};
+// 1 when the selection moved: a row up or down, or a page of the rows in view.
 int32_t LSKey(ListHandle list, int32_t character);
 int32_t LSTrackMouse(ListHandle list, int32_t x, int32_t y);
 // Counts lines from the top of the list rect, header and frame included.

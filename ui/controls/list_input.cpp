@@ -241,9 +241,26 @@ int32_t LSKey(ListHandle list, int32_t character)
     Locked r(list);
     if (!r || (character & 0xf0000))
         return 0;
-    int32_t step = character == 30 ? -1 : character == 31 ? 1 : 0;
-    int32_t row = r->selected_row + step;
-    if (step == 0 || row < 1 || row > r->row_count)
+    int32_t page = std::max<int32_t>(1, r->visible_rows);
+    int32_t row = r->selected_row;
+    switch (character) {
+    case list_key_up:
+        row -= 1;
+        break;
+    case list_key_down:
+        row += 1;
+        break;
+    // A page stops at the first or the last row rather than going nowhere.
+    case list_key_page_up:
+        row = std::max(1, row - page);
+        break;
+    case list_key_page_down:
+        row = std::min(r->row_count, row + page);
+        break;
+    default:
+        return 0;
+    }
+    if (row == r->selected_row || row < 1 || row > r->row_count)
         return 0;
     select(*r, list, row);
     return 1;

@@ -213,19 +213,11 @@ void make_current(WindowId window, FormRecord* form, int32_t number)
         draw_focus_frame(window, *form->item(number), true);
 }
 
-// Offers the focus to the items after `from` until one takes it; never to `from`
-// itself, which may be closing and past answering.
-void pass_focus_on(WindowId window, FormRecord* form, int32_t from)
+// Offers the focus to the items from `first` on, in focus order, until one takes it;
+// never to `except`, which may be closing and past answering.
+void offer_focus(WindowId window, FormRecord* form, int32_t first, int32_t except)
 {
-    (void)call_form_proc_for_item(window, form, form->item(from), form_event_focus_lost, 1, 0);
-    if (!form_alive(form))
-        return;
-    if (form->current_item) {
-        (void)FMSendItemMessage(window, form, form->current_item, WEndaccept, 1, 0);
-        form->current_item = 0;
-    }
-    int32_t first = FMNextFocusItem(form, from);
-    for (int32_t next = first; next != 0 && next != from && form_alive(form);) {
+    for (int32_t next = first; next != 0 && next != except && form_alive(form);) {
         const FormItem* candidate = form->item(next);
         if (!candidate->has(item_hidden) && !candidate->has(item_disabled) &&
             takes_focus(FMSendItemMessage(window, form, next, WSelect, 1, -1))) {
@@ -236,6 +228,29 @@ void pass_focus_on(WindowId window, FormRecord* form, int32_t from)
         if (next == first)
             return;
     }
+}
+
+// Offers the focus to the items after `from` until one takes it.
+void pass_focus_on(WindowId window, FormRecord* form, int32_t from)
+{
+    (void)call_form_proc_for_item(window, form, form->item(from), form_event_focus_lost, 1, 0);
+    if (!form_alive(form))
+        return;
+    if (form->current_item) {
+        (void)FMSendItemMessage(window, form, form->current_item, WEndaccept, 1, 0);
+        form->current_item = 0;
+    }
+    offer_focus(window, form, FMNextFocusItem(form, from), from);
+}
+
+// Tab in a form whose focus is nowhere, such as a dialog of buttons and popups,
+// starts the round at the form's first item.
+void focus_from_start(WindowId window, FormRecord* form, int32_t message, Param p2)
+{
+    constexpr Param key_tab = 9;
+    bool tab = (message == WKey || message == WAutoKey) && (p2 & 0xFF) == key_tab;
+    if (tab && form_alive(form) && form->current_item == 0)
+        offer_focus(window, form, FMNextFocusItem(form, -1), 0);
 }
 
 int32_t walk_chain(WindowId window, FormRecord* form, int32_t first, int32_t parent, int32_t message,
@@ -375,8 +390,10 @@ void after_whole_walk(WindowId window, FormRecord* form, int32_t message, Param 
         break;
     case WKey:
     case WAutoKey:
-        if (steering_bits(answer) == 0)
+        if (steering_bits(answer) == 0) {
             (void)FMCallFormProc(window, form, message, p1, p2);
+            focus_from_start(window, form, message, p2);
+        }
         break;
     default:
         break;

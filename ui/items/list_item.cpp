@@ -19,6 +19,7 @@ enum ListItemFlags : uint16_t
     list_item_hidden = 0x8000,
     list_item_data_bound = 0x4000,
     list_item_control_list = 0x0800,
+    list_item_tab_stop = 0x0100, // Tab reaches it, and only then does it hear keys
 };
 
 // Where the template keeps each value.
@@ -39,8 +40,8 @@ enum ListItemOffset : size_t
     at_control_id = 74,
 };
 
-constexpr int32_t key_up = 30;
-constexpr int32_t key_down = 31;
+constexpr int32_t key_tab = 9;
+constexpr uint32_t modifier_shift = 0x1, modifier_command = 0x2;
 
 struct ListItem : ItemState
 {
@@ -59,6 +60,11 @@ ListItem* list_of(FormItem* item)
 uint16_t flags_of(const FormRecord& form, const FormItem& item)
 {
     return TypeData(form, item).u16(at_flags);
+}
+
+bool tab_stop(const FormRecord& form, const FormItem& item)
+{
+    return flags_of(form, item) & list_item_tab_stop;
 }
 
 bool data_bound(const FormRecord& form, const FormItem& item)
@@ -166,15 +172,34 @@ int32_t click(WindowId window, FormRecord* form, FormItem* item, Param p2)
     const auto* event = reinterpret_cast<const EventRecord*>(p2);
     if (!event || !item->rect.contains({event->position.x, event->position.y}))
         return 0;
+    // A click chooses without taking the focus: what is typed next still goes where it went.
     return answered(window, form, item, LSClick(list_of(item)->list, event->position.x, event->position.y));
 }
 
+bool moves_selection(int32_t character, uint32_t modifiers)
+{
+    // Shift with an arrow is the window's: it goes to the first or the last row. The page
+    // keys share their characters with Ctrl+K and Ctrl+L.
+    if (modifiers & modifier_shift)
+        return false;
+    if (character == list_key_up || character == list_key_down)
+        return true;
+    return (character == list_key_page_up || character == list_key_page_down) &&
+           !(modifiers & modifier_command);
+}
+
+// A list that Tab reaches hears keys only while it has the focus; any other list takes
+// the arrows wherever the focus is, as a search field's list of what it found.
 int32_t key(WindowId window, FormRecord* form, FormItem* item, Param p2)
 {
+    bool focusable = tab_stop(*form, *item);
+    if (focusable && form->current_item != item->number)
+        return 0;
     int32_t character = static_cast<int32_t>(p2 & 0xFF);
-    // Shift with an arrow is the window's: it goes to the first or the last row.
-    bool shifted = ((static_cast<uint64_t>(p2) >> 16) & modifier_shift) != 0;
-    if ((character != key_up && character != key_down) || shifted)
+    auto modifiers = static_cast<uint32_t>((static_cast<uint64_t>(p2) >> 16) & 0xFFFF);
+    if (focusable && character == key_tab)
+        return static_cast<int32_t>(answer_consumed | answer_focus_on);
+    if (!moves_selection(character, modifiers))
         return 0;
     return answered(window, form, item, LSKey(list_of(item)->list, character));
 }
@@ -284,6 +309,9 @@ int32_t open_message(WindowId window, FormRecord* form, FormItem* item, int32_t 
     case WWheel:
         return wheel(item, p2);
     case WSelect:
+        // -1 asks whether the list takes the focus: it names no row to select.
+        if (p2 == -1)
+            return tab_stop(*form, *item) ? static_cast<int32_t>(answer_take_focus) : 0;
         select(form, item, word, p2);
         return 0;
     case WSet:

@@ -31,6 +31,7 @@ constexpr size_t label_limit = 63;
 constexpr int32_t arrow_room = 16;
 // Popups of one column stand a row apart; a wider gap starts another.
 constexpr int32_t column_gap = 8;
+constexpr int32_t key_tab = 9, key_up = 30, key_down = 31;
 
 PopupMenuTracker tracker = nullptr;
 
@@ -327,13 +328,10 @@ void run_action(WindowId window, FormRecord* form, FormItem* item, PopupItemStat
     }
 }
 
-uint32_t choose(WindowId window, FormRecord* form, FormItem* item, PopupItemState* popup, Param p2)
+// An entry chosen from the dropped list or with the arrows.
+void take_entry(WindowId window, FormRecord* form, FormItem* item, PopupItemState* popup, PopupList* list,
+                int32_t entry)
 {
-    const auto* note = reinterpret_cast<const ControlNotification*>(p2);
-    PopupList* list = list_of(popup);
-    int32_t entry = list && note ? FMPopupCommand(list, note->wparam) : 0;
-    if (entry == 0)
-        return 0;
     popup->chosen = static_cast<int16_t>(entry);
     if (popup->flags & popup_data_bound)
         write_byte(form, *popup, chosen_byte, static_cast<uint8_t>(entry));
@@ -346,7 +344,49 @@ uint32_t choose(WindowId window, FormRecord* form, FormItem* item, PopupItemStat
     run_action(window, form, item, popup, entry);
     if (form_alive(form) && !item->has(item_never_modifies))
         mark_form_modified(form, modified_popup);
+}
+
+uint32_t choose(WindowId window, FormRecord* form, FormItem* item, PopupItemState* popup, Param p2)
+{
+    const auto* note = reinterpret_cast<const ControlNotification*>(p2);
+    PopupList* list = list_of(popup);
+    int32_t entry = list && note ? FMPopupCommand(list, note->wparam) : 0;
+    if (entry == 0)
+        return 0;
+    take_entry(window, form, item, popup, list, entry);
     return answer_consumed | static_cast<uint32_t>(entry);
+}
+
+// The nearest entry that can be chosen above (-1) or below (1) the chosen one; 0 when none.
+int32_t neighbour_entry(const PopupList& list, int32_t step)
+{
+    auto count = static_cast<int32_t>(list.entries.size());
+    for (int32_t at = list.chosen + step; at >= 1 && at <= count; at += step)
+        if (list.entries[static_cast<size_t>(at - 1)].enabled)
+            return at;
+    return 0;
+}
+
+// With the focus, Tab moves on and the arrows choose the entry above or below, as a
+// click in the dropped list would; a popup of several choices is worked with the mouse.
+uint32_t key(WindowId window, FormRecord* form, FormItem* item, PopupItemState* popup, PopupList* list,
+             Param p2)
+{
+    if (form->current_item != item->number)
+        return 0;
+    auto character = static_cast<int32_t>(p2 & 0xFF);
+    bool plain = ((static_cast<uint64_t>(p2) >> 16) & 0xFFFF) == 0;
+    if (character == key_tab)
+        return answer_consumed | answer_focus_on;
+    if (!plain || (character != key_up && character != key_down))
+        return 0;
+    if (list->state == popup_disabled || (popup->flags & popup_multiple))
+        return answer_consumed;
+    if (int32_t entry = neighbour_entry(*list, character == key_up ? -1 : 1)) {
+        FMSetPopupChoice(list, entry);
+        take_entry(window, form, item, popup, list, entry);
+    }
+    return answer_consumed;
 }
 
 uint32_t select(FormRecord* form, PopupItemState* popup, int32_t message, Param p2)
@@ -433,6 +473,9 @@ uint32_t handle(WindowId window, FormRecord* form, FormItem* item, int32_t messa
         return 0;
     case WWinCommand:
         return choose(window, form, item, popup, p2);
+    case WKey:
+    case WAutoKey:
+        return key(window, form, item, popup, list, p2);
     default:
         (void)p1;
         return 0;

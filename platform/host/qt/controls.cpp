@@ -9,6 +9,18 @@
 namespace velto::host {
 namespace {
 
+// A check box or radio button stands on the form's own ground, where the toolkit's disabled grey all but
+// vanishes: its disabled text goes half way from black to that ground, as the framework's captions do.
+QWidget* on_form_ground(QAbstractButton* button)
+{
+    constexpr QColor half_way(96, 96, 96);
+    QPalette palette = button->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, half_way);
+    button->setPalette(palette);
+    return button;
+}
+
 QWidget* make_widget(QtDesktop& desktop, WindowId control, const ControlSpec& spec, QWidget* parent)
 {
     QString text = to_qt(spec.text);
@@ -16,11 +28,11 @@ QWidget* make_widget(QtDesktop& desktop, WindowId control, const ControlSpec& sp
     case ControlKind::push_button:
         return new QPushButton(text, parent);
     case ControlKind::check_box:
-        return new FrameworkCheckBox(text, parent);
+        return on_form_ground(new FrameworkCheckBox(text, parent));
     case ControlKind::radio_button: {
         auto* radio = new FrameworkRadioButton(text, parent);
         radio->setAutoExclusive(false);
-        return radio;
+        return on_form_ground(radio);
     }
     case ControlKind::picture_button:
         return new PictureButton(desktop, control, parent);

@@ -149,6 +149,8 @@ bool QtDesktop::create_frame(std::string_view title)
 void QtDesktop::show_frame(bool maximized)
 {
     maximized ? frame_->showMaximized() : frame_->show();
+    // Without a window manager nothing else gives the frame the keyboard.
+    frame_->activateWindow();
 }
 
 Rect QtDesktop::desktop_rect()
@@ -305,9 +307,13 @@ void QtDesktop::watch_zoom(WindowId window, QMdiSubWindow* sub)
 
 void QtDesktop::activate_window(WindowId window)
 {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(outer(window)))
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(outer(window))) {
         frame_->area->setActiveSubWindow(sub);
-    else if (QWidget* widget = outer(window))
+        // A box or dialog of its own that closed took the keyboard away from the frame, and with no
+        // window manager nothing gives it back.
+        if (!frame_->isActiveWindow() && !QApplication::activeModalWidget())
+            frame_->activateWindow();
+    } else if (QWidget* widget = outer(window))
         widget->activateWindow();
 }
 

@@ -55,7 +55,7 @@ public:
                 return false;
             for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
                 if (button->isVisible() && button->isEnabled() &&
-                    button->text() == QString::fromUtf8(label)) {
+                    shown_label(*button) == QString::fromUtf8(label)) {
                     waiting_to_press() = false; // a box the click opens is the next step's
                     button->click();
                     return true;
@@ -67,6 +67,9 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
     }
+
+    // As the person reads it: without the mark of an underlined letter.
+    static QString shown_label(const QAbstractButton& button) { return button.text().remove('&'); }
 
     static QStringList visible_buttons(WindowId window)
     {

@@ -9,10 +9,12 @@
 #include "platform/shell/window_table.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -159,6 +161,23 @@ TEST_F(QtControls, ACheckBoxChangesOnlyWhenTheFrameworkSetsIt)
     EXPECT_EQ(button_check(box), 1);
     widget<QAbstractButton>(box)->click();
     EXPECT_EQ(button_check(box), 1);
+}
+
+// A disabled box or radio button keeps its label readable on the form's ground, as "Saldi" does when the
+// closing balance is definitive.
+TEST_F(QtControls, ADisabledCheckBoxOrRadioButtonKeepsItsLabelReadable)
+{
+    for (host::ControlKind kind : {host::ControlKind::check_box, host::ControlKind::radio_button}) {
+        WindowId button = create_button(window, kind, {10, 70, 200, 90}, "All'ultima Registrazione", 8, true);
+        enable_control(button, false);
+        QImage picture = widget<QAbstractButton>(button)->grab().toImage();
+        int ground = qGray(picture.pixel(picture.width() - 2, picture.height() / 2));
+        int darkest = 255;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = picture.height() + 4; x < picture.width(); ++x)
+                darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+        EXPECT_GE(ground - darkest, 90) << "kind " << static_cast<int>(kind);
+    }
 }
 
 TEST_F(QtControls, AScrollBarReportsLinePageAndThumbAndMovesOnlyWhenStepped)
