@@ -121,12 +121,14 @@ Result rows_of_period(DayNumber from, DayNumber to, RowsByEntry& out)
     return scan.error();
 }
 
-std::vector<business::ResalePurchase> stored_resale_purchases(int16_t year, VatCodes& codes)
+std::vector<business::ResalePurchase> stored_resale_purchases(int16_t year, VatCodes& codes,
+                                                              int32_t up_to_settlement)
 {
     std::vector<business::ResalePurchase> purchases;
     for (const ResalePurchases& stored :
          db::scan<ResalePurchases>(ResalePurchases::by_vat_code_settlement_number.number)) {
-        if (stored.settlement_number == 0 || stored.vat_year != year)
+        if (stored.settlement_number == 0 || stored.settlement_number > up_to_settlement ||
+            stored.vat_year != year)
             continue;
         std::string code(stored.vat_code.view());
         auto found = std::find_if(purchases.begin(), purchases.end(),

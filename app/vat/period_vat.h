@@ -91,8 +91,10 @@ struct PeriodRequest
 using RowsByEntry = std::unordered_map<int32_t, std::vector<JournalRow>>;
 Result rows_of_period(DayNumber from, DayNumber to, RowsByEntry& out);
 
-// The stored purchases for resale of a year's settlements, by VAT code.
-std::vector<business::ResalePurchase> stored_resale_purchases(int16_t year, VatCodes& codes);
+// The stored purchases for resale of a year's settlements up to the one of
+// that number, by VAT code.
+std::vector<business::ResalePurchase> stored_resale_purchases(int16_t year, VatCodes& codes,
+                                                              int32_t up_to_settlement = INT32_MAX);
 
 // print_stopped when `step` said stop; a failed read ends it.
 Result gather_period_vat(const PeriodRequest& request, PeriodVat& out);

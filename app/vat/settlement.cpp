@@ -212,7 +212,7 @@ Result work_out_settlement(const SettlementOptions& options, SettlementResult& o
     return 0;
 }
 
-void finish_settlement(const SettlementOptions& options, SettlementResult& out)
+void spread_takings_and_pro_rata(const SettlementOptions& options, SettlementResult& out)
 {
     const Company& company = company_state().company;
     out.ventilated_vat = zero();
@@ -238,6 +238,11 @@ void finish_settlement(const SettlementOptions& options, SettlementResult& out)
         if (reg.record.kind == RegisterKind::purchases && !options.from_progressives)
             reg.vat = after_pro_rata(company.pro_rata_percents[activity], reg.vat);
     }
+}
+
+void finish_settlement(const SettlementOptions& options, SettlementResult& out)
+{
+    spread_takings_and_pro_rata(options, out);
     out.figures = business::settle_period(settings(), settlement_input(options, out));
     fill_record(options, out);
 }
@@ -290,8 +295,7 @@ private:
         if (result_.period.takings_to_ventilate.is_zero())
             return true;
         return print_ventilation<Sections>(run_, result_.ventilation,
-                                           result_.ventilation.vat +
-                                               working_half(company_state().status.ventilated_vat));
+                                           result_.ventilation.vat + result_.record.earlier_ventilated_vat);
     }
 
     // The cash-accounting documents a year old, which fall due now whether collected or not.
