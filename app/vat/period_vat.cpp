@@ -163,6 +163,12 @@ public:
         auto found = due_.find(std::string(code));
         return found == due_.end() ? DueVat{zero_amount(), zero_amount()} : found->second;
     }
+    template <class Visit>
+    void each(Visit visit) const
+    {
+        for (const auto& [code, due] : due_)
+            visit(code, due);
+    }
 
 private:
     DueVat& due(std::string_view code)
@@ -302,6 +308,15 @@ RegisterVat zero_register(const VatRegister& record)
 }
 
 } // namespace
+
+Result collected_vat_by_register(DayNumber from, DayNumber to,
+                                 std::map<std::string, Amount, std::less<>>& out)
+{
+    DueByRegister due;
+    TRY(due.gather({.from = from, .to = to}));
+    due.each([&](const std::string& code, const DueVat& vat) { out[code] = vat.deferred + vat.cash; });
+    return 0;
+}
 
 Result gather_period_vat(const PeriodRequest& request, PeriodVat& out)
 {

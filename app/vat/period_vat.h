@@ -96,6 +96,11 @@ Result rows_of_period(DayNumber from, DayNumber to, RowsByEntry& out);
 std::vector<business::ResalePurchase> stored_resale_purchases(int16_t year, VatCodes& codes,
                                                               int32_t up_to_settlement = INT32_MAX);
 
+// The deferred and cash-accounting VAT collected in a period, by register
+// code: one walk of the collection rows, whatever the count of registers.
+Result collected_vat_by_register(DayNumber from, DayNumber to,
+                                 std::map<std::string, Amount, std::less<>>& out);
+
 // print_stopped when `step` said stop; a failed read ends it.
 Result gather_period_vat(const PeriodRequest& request, PeriodVat& out);
 

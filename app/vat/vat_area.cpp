@@ -6,6 +6,7 @@
 #include "app/vat/register_print.h"
 #include "app/vat/settlement.h"
 #include "app/vat/settlement_print.h"
+#include "app/vat/vat_communication.h"
 
 namespace velto {
 
@@ -17,6 +18,7 @@ void register_vat_area()
     register_progressive_settlement_window();
     register_annual_settlement_window();
     register_deferred_vat_situation_window();
+    register_vat_communication_windows();
 }
 
 } // namespace velto
