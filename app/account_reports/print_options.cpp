@@ -95,7 +95,7 @@ void choose_list_row(WindowId window, FormRecord* form, const AccountingPrintWin
         print.list.chosen(window, form, list.entries[static_cast<size_t>(list.chosen - 1)]);
 }
 
-// The entries are read afresh each time the window opens, the first to choose chosen.
+// The entries are read afresh as the window opens and after each report, the first to choose chosen.
 void fill_list(WindowId window, FormRecord* form, const AccountingPrintWindow& print)
 {
     if (!print.list.load)
@@ -178,6 +178,8 @@ void run_report(WindowId window, FormRecord* form, const AccountingPrintWindow& 
     print.run(form, extra ? &*extra : nullptr);
     if (take_pending_close(print.tag) || print.close_after_print)
         return close_window(print);
+    // What the report changed shows in the list, such as a settlement marked printed.
+    fill_list(window, form, print);
     focus_first_field(window, form);
 }
 

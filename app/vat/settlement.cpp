@@ -70,6 +70,13 @@ bool in_next_vat_year(DayNumber to)
 
 } // namespace
 
+Amount residual_offset_credit()
+{
+    const SystemStatus& status = company_state().status;
+    return working_half(status.vat_offset_credit) - working_half(status.vat_offset_used_for_taxes) -
+           working_half(status.vat_offset_used_in_settlements);
+}
+
 // The day after the last settlement; the VAT year's first day before any.
 DayNumber settlement_from(const SettlementOptions& options)
 {
@@ -740,13 +747,6 @@ SettlementOptions options_of(FormRecord* form)
             .credit_used = page.credit_used};
 }
 
-Amount residual_credit()
-{
-    const SystemStatus& status = company_state().status;
-    return working_half(status.vat_offset_credit) - working_half(status.vat_offset_used_for_taxes) -
-           working_half(status.vat_offset_used_in_settlements);
-}
-
 // The period starts the day after the last settlement; its end must come after that.
 Result check_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
@@ -755,7 +755,7 @@ Result check_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, in
     if (operation == cell_record_changed) {
         refresh_local_status();
         page.last_settlement = company_state().status.last_vat_settlement_date;
-        page.residual_credit = residual_credit();
+        page.residual_credit = residual_offset_credit();
         page.activity = 1;
         std::memcpy(record, &page, sizeof page);
         return 0;
@@ -794,7 +794,7 @@ void settle_from_window(FormRecord* form, const business::SelectionFilter*)
     (void)read_grid(form, form_items::fm01, page);
     page.last_settlement = options.to;
     page.to_date = DayNumber{};
-    page.residual_credit = residual_credit();
+    page.residual_credit = residual_offset_credit();
     show_grid(form, form_items::fm01, page);
 }
 

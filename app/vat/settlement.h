@@ -41,6 +41,8 @@ struct SettlementResult
 };
 
 DayNumber settlement_from(const SettlementOptions& options);
+// The annual credit still there to offset other taxes or settlements, as the status holds it.
+Amount residual_offset_credit();
 // The whole settlement with no print: the figures the print shows and the record a final one stores.
 // `step` moves the progress by register and answers false to stop.
 Result work_out_settlement(const SettlementOptions& options, SettlementResult& out,
