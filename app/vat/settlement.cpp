@@ -194,6 +194,22 @@ void fill_record(const SettlementOptions& options, SettlementResult& out)
     r.earlier_ventilated_vat = working_half(status.ventilated_vat);
 }
 
+// The settlement from the progressives takes its deferred VAT from the
+// deferred-VAT archive, as the status fields it reads when final are kept,
+// and not from the journal's rows by regime.
+Result deferred_from_archive(const PeriodRequest& request, SettlementResult& out)
+{
+    DeferredArchiveVat archive;
+    TRY(deferred_archive_vat(request.from, request.to, archive));
+    for (RegisterVat& reg : out.period.registers)
+        reg.deferred_registered = reg.deferred_due = reg.cash_registered = reg.cash_due = zero();
+    out.sales_deferred = archive.sales_registered;
+    out.sales_deferred_due = archive.sales_due;
+    out.purchase_deferred = archive.purchase_registered;
+    out.purchase_deferred_due = archive.purchase_due;
+    return 0;
+}
+
 } // namespace
 
 Result work_out_settlement(const SettlementOptions& options, SettlementResult& out,
@@ -206,6 +222,7 @@ Result work_out_settlement(const SettlementOptions& options, SettlementResult& o
     if (!options.from_progressives)
         request.twelve_month_cutoff = DayNumber::from_date(cutoff.day, cutoff.month, cutoff.year - 1)
                                           .value_or(DayNumber(options.to.count() - 365));
+    request.takings_after_printed = options.from_progressives;
     if (options.one_activity)
         request.activity = std::string(company.activity_codes[activity_index(options)].view());
     TRY(gather_period_vat(request, out.period));
@@ -215,6 +232,8 @@ Result work_out_settlement(const SettlementOptions& options, SettlementResult& o
          {&out.sales_deferred, &out.sales_deferred_due, &out.purchase_deferred, &out.purchase_deferred_due,
           &out.sales_cash, &out.sales_cash_due, &out.purchase_cash, &out.purchase_cash_due})
         *amount = z;
+    if (options.from_progressives)
+        TRY(deferred_from_archive(request, out));
     finish_settlement(options, out);
     return 0;
 }
