@@ -3,6 +3,7 @@
 #include "app/print/extra_selections.h"
 #include "app/print/print_state.h"
 #include "app/shell/commands.h"
+#include "app/shell/form_controls.h"
 #include "app/shell/grid_fields.h"
 #include "app/shell/help.h"
 #include "app/shell/keys.h"
@@ -12,12 +13,15 @@
 #include "resources/account_reports/general_journal.h"
 #include "resources/account_reports/journal_entries.h"
 #include "resources/account_reports/print_options.h"
+#include "ui/controls/list.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/grid/grid_input.h"
 #include "ui/grid/grid_item.h"
 #include "ui/grid/layout.h"
+#include "ui/items/control_items.h"
 
+#include <map>
 #include <vector>
 
 namespace velto {
@@ -53,6 +57,58 @@ const AccountingPrintWindow* window_of(const FormRecord* form)
     return nullptr;
 }
 
+// What a window's list holds while the window is open, by the window's tag.
+struct WindowList
+{
+    std::vector<PrintListEntry> entries;
+    int chosen = 0;
+};
+
+std::map<uint32_t, WindowList>& window_lists()
+{
+    static std::map<uint32_t, WindowList> all;
+    return all;
+}
+
+int32_t list_row_text(Param user, int32_t row, Param out, const Rect*, ListHandle)
+{
+    const auto* list = reinterpret_cast<const WindowList*>(user);
+    if (!list || row < 1 || row > static_cast<int32_t>(list->entries.size()))
+        return list_no_text;
+    return put_list_text(out, list->entries[static_cast<size_t>(row - 1)].text);
+}
+
+void create_list(FormRecord* form, const AccountingPrintWindow& print)
+{
+    if (!print.list.load)
+        return;
+    WindowList& list = window_lists()[print.tag.value];
+    list = WindowList{};
+    (void)set_list_item_rows(form, print.list.item, list_row_text, reinterpret_cast<Param>(&list));
+}
+
+void choose_list_row(WindowId window, FormRecord* form, const AccountingPrintWindow& print, int row)
+{
+    WindowList& list = window_lists()[print.tag.value];
+    list.chosen = row >= 1 && row <= static_cast<int>(list.entries.size()) ? row : 0;
+    if (list.chosen > 0 && print.list.chosen)
+        print.list.chosen(window, form, list.entries[static_cast<size_t>(list.chosen - 1)]);
+}
+
+// The entries are read afresh as the window opens and after each report, the first to choose chosen.
+void fill_list(WindowId window, FormRecord* form, const AccountingPrintWindow& print)
+{
+    if (!print.list.load)
+        return;
+    PrintListEntries loaded = print.list.load();
+    WindowList& list = window_lists()[print.tag.value];
+    list.entries = std::move(loaded.entries);
+    auto count = static_cast<Param>(list.entries.size());
+    (void)FMSendItemMessage(window, form, print.list.item, WSet, 0, count);
+    (void)FMSendItemMessage(window, form, print.list.item, WSelect, 0, loaded.first_row);
+    choose_list_row(window, form, print, loaded.first_row);
+}
+
 void show_item(WindowId window, FormRecord* form, Tag item, bool shown)
 {
     (void)FMSendItemMessage(window, form, item, shown ? WShow : WHide, 0, 0);
@@ -69,6 +125,7 @@ void window_created(FormRecord* form, const AccountingPrintWindow& print)
         (void)add_extra_selection(print.tag, 1);
     if (print.grid_check)
         FMSetGridCallback(form, grid_item, print.grid_check);
+    create_list(form, print);
 }
 
 // The caret into the grid's first field from `from` that the user may fill; none when none may.
@@ -85,6 +142,7 @@ void window_shown(WindowId window, FormRecord* form, const AccountingPrintWindow
     (void)FMSendItemMessage(window, form, grid_item, WPreset, 0, 0);
     if (print.shown)
         print.shown(window, form);
+    fill_list(window, form, print);
     if (print.special_switch)
         show_item(window, form, special_mark, *print.special_switch);
     focus_first_field(window, form, print.caret_field);
@@ -120,6 +178,8 @@ void run_report(WindowId window, FormRecord* form, const AccountingPrintWindow& 
     print.run(form, extra ? &*extra : nullptr);
     if (take_pending_close(print.tag) || print.close_after_print)
         return close_window(print);
+    // What the report changed shows in the list, such as a settlement marked printed.
+    fill_list(window, form, print);
     focus_first_field(window, form);
 }
 
@@ -132,6 +192,8 @@ void control_action(WindowId window, FormRecord* form, const AccountingPrintWind
         close_window(print);
     else if (control == buttons_item && value == accept_button)
         run_report(window, form, print);
+    else if (print.list.load && control == print.list.item)
+        choose_list_row(window, form, print, selected_list_row(window, form, control));
     else if (control != buttons_item && print.changed)
         print.changed(window, form, control);
 }
@@ -170,6 +232,7 @@ int32_t accounting_print_proc(WindowId window, FormRecord* form, FormItem*, Tag 
     case form_event_closed:
         if (print->extra)
             (void)drop_extra_selection(print->tag);
+        window_lists().erase(print->tag.value);
         return 0;
     case form_event_action:
         control_action(window, form, *print, control, value);
@@ -192,6 +255,17 @@ void register_accounting_print_window(const AccountingPrintWindow& window)
 bool& bilv_special_switch()
 {
     return trial_balance_switch;
+}
+
+std::optional<PrintListEntry> chosen_list_entry(const FormRecord* form)
+{
+    const AccountingPrintWindow* print = window_of(form);
+    if (!print)
+        return std::nullopt;
+    auto found = window_lists().find(print->tag.value);
+    if (found == window_lists().end() || found->second.chosen < 1)
+        return std::nullopt;
+    return found->second.entries[static_cast<size_t>(found->second.chosen - 1)];
 }
 
 void set_grid_field_available(WindowId window, FormRecord* form, int32_t field, bool available)

@@ -13,8 +13,32 @@
 #include "ui/grid/grid.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace velto {
+
+// An entry of a print window's list: what it stands for, and its line.
+struct PrintListEntry
+{
+    int32_t key = 0;
+    std::string text;
+};
+
+struct PrintListEntries
+{
+    std::vector<PrintListEntry> entries;
+    int first_row = 0; // chosen as the window opens, from 1; 0 none
+};
+
+// A list above the grid to choose what the report prints, such as a stored settlement.
+struct PrintWindowList
+{
+    Tag item;                             // the form's list item; none, no list
+    PrintListEntries (*load)() = nullptr; // as the window opens
+    // A row was chosen: the window shows what its entry holds in the grid.
+    void (*chosen)(WindowId window, FormRecord* form, const PrintListEntry& entry) = nullptr;
+};
 
 struct AccountingPrintWindow
 {
@@ -32,6 +56,7 @@ struct AccountingPrintWindow
     void (*shown)(WindowId window, FormRecord* form) = nullptr;
     // A control of the window changed.
     void (*changed)(WindowId window, FormRecord* form, Tag control) = nullptr;
+    PrintWindowList list;
     // The report, with the window's extra selection when it holds conditions.
     void (*run)(FormRecord* form, const business::SelectionFilter* extra) = nullptr;
 };
@@ -41,6 +66,9 @@ void register_accounting_print_window(const AccountingPrintWindow& window);
 // Toggled by right Alt and '*' in the trial balance's window: the balances
 // then leave out the rows that carry the special mark.
 bool& bilv_special_switch();
+
+// The entry chosen in the list of the window with that form; none when nothing is chosen.
+std::optional<PrintListEntry> chosen_list_entry(const FormRecord* form);
 
 // A field of a window's grid that the user may or may not fill.
 void set_grid_field_available(WindowId window, FormRecord* form, int32_t field, bool available);

@@ -18,6 +18,8 @@
 #include "app/vat/vat_year.h"
 #include "app/vat/ventilation_print.h"
 #include "database/db.h"
+#include "platform/host/desktop.h"
+#include "platform/host/events.h"
 #include "records/resale_purchases.h"
 #include "records/vat_register_summary.h"
 #include "resources/account_reports/print_options.h"
@@ -54,14 +56,31 @@ bool of_the_year(const VatRegisterSummary& s, int16_t year)
     return s.settlement_number != 0 && s.vat_year == year;
 }
 
-// The year's stored purchases for resale, each record on its own.
-std::vector<business::ResalePurchase> year_resale_purchases(int16_t year)
+bool counts(const VatRegisterSummary& s, int16_t year, bool progressive)
+{
+    return progressive ? s.settlement_number == 0 : of_the_year(s, year);
+}
+
+bool counts(const ResalePurchases& p, int16_t year, bool progressive)
+{
+    return progressive ? p.settlement_number == 0 : p.settlement_number != 0 && p.vat_year == year;
+}
+
+// A progressive holds the year in two parts: what settlements from the
+// progressives turned over into its annual pair, and what is still in its period pair.
+Amount year_amount(const AmountPair& period, const AmountPair& year, bool progressive)
+{
+    return progressive ? working_half(period) + working_half(year) : working_half(period);
+}
+
+// The purchases for resale that count, each record on its own.
+std::vector<business::ResalePurchase> resale_purchases(int16_t year, bool progressive)
 {
     VatCodes codes;
     std::vector<business::ResalePurchase> out;
     for (const ResalePurchases& stored :
          db::scan<ResalePurchases>(ResalePurchases::by_vat_code_settlement_number.number))
-        if (stored.settlement_number != 0 && stored.vat_year == year) {
+        if (counts(stored, year, progressive)) {
             std::string code(stored.vat_code.view());
             out.push_back({code, working_half(stored.taxable), codes.rate(code), zero()});
         }
@@ -70,7 +89,7 @@ std::vector<business::ResalePurchase> year_resale_purchases(int16_t year)
 
 } // namespace
 
-Result work_out_annual_settlement(AnnualSettlementResult& out)
+Result work_out_annual_settlement(AnnualSettlementResult& out, bool progressive)
 {
     refresh_local_status();
     const SystemStatus& status = company_state().status;
@@ -80,7 +99,7 @@ Result work_out_annual_settlement(AnnualSettlementResult& out)
     out.takings = out.ventilated_vat = z;
     std::vector<VatRegisterSummary> summaries;
     for (const VatRegisterSummary& s : db::scan<VatRegisterSummary>(1))
-        if (of_the_year(s, out.year))
+        if (counts(s, out.year, progressive))
             summaries.push_back(s);
     bool takings_taken = false;
     for (const VatRegister& reg : db::scan<VatRegister>(VatRegister::by_code.number)) {
@@ -90,11 +109,12 @@ Result work_out_annual_settlement(AnnualSettlementResult& out)
         for (const VatRegisterSummary& s : summaries) {
             if (s.vat_register_code != reg.code)
                 continue;
-            r.vat += working_half(s.vat);
-            r.taxable += working_half(s.taxable);
-            intra_eu += working_half(s.intra_eu_taxable);
-            self_invoice += working_half(s.eu_self_invoice_taxable);
-            out_of_scope += working_half(s.out_of_scope_taxable);
+            r.vat += year_amount(s.vat, s.year_vat, progressive);
+            r.taxable += year_amount(s.taxable, s.year_taxable, progressive);
+            intra_eu += year_amount(s.intra_eu_taxable, s.year_intra_eu_taxable, progressive);
+            self_invoice +=
+                year_amount(s.eu_self_invoice_taxable, s.year_eu_self_invoice_taxable, progressive);
+            out_of_scope += year_amount(s.out_of_scope_taxable, s.year_out_of_scope_taxable, progressive);
         }
         if (reg.kind == RegisterKind::ventilated_takings && !takings_taken) {
             r.taxable = working_half(status.ventilated_takings);
@@ -107,7 +127,7 @@ Result work_out_annual_settlement(AnnualSettlementResult& out)
     }
     // The year's takings spread over the year's purchases for resale.
     out.ventilation =
-        business::ventilate_takings(company_settings(), year_resale_purchases(out.year), out.takings);
+        business::ventilate_takings(company_settings(), resale_purchases(out.year, progressive), out.takings);
     for (RegisterVat& r : out.registers)
         if (r.record.kind == RegisterKind::ventilated_takings) {
             r.vat = out.ventilation.vat;
@@ -292,6 +312,15 @@ bool may_go_on(bool& reprint)
     return ask_text(report_text(*warning), buttons::accept) == 0;
 }
 
+// Ctrl held as the destination is chosen offers the year from the register
+// print's progressives alone, whatever their year.
+bool progressive_mode_chosen()
+{
+    uint16_t held = host::desktop() ? host::desktop()->modifier_word() : 0;
+    return (held & host::mod_ctrl) &&
+           ask_text(report_text(text::annual_from_progressives), buttons::no_yes) == 0;
+}
+
 Result mark_register_pages(VatRegister reg, int32_t last_page)
 {
     using Options = ProgramConfig::FiscalPrintOptions;
@@ -324,11 +353,12 @@ Result run_annual_settlement(const AnnualSettlementOptions& options)
                       .count = get_record_count(VatRegister::tag)});
         if (!run)
             return run.result();
+        bool progressive = progressive_mode_chosen();
         if (!run.updates_books())
             reprint = true;
         (void)RPSetPageNumber(run.job(), reg->last_printed_page + 1);
         (void)run.heading(Sections::heading);
-        Result worked = work_out_annual_settlement(result);
+        Result worked = work_out_annual_settlement(result, progressive);
         bool whole = succeeded(worked) && AnnualPrint(run, options, result).print();
         last_page = run.job().page_number;
         Result finished = run.finish();

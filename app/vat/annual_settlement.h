@@ -27,7 +27,9 @@ struct AnnualSettlementResult
     Amount sales_deferred_pending, purchase_deferred_pending, annual_credit;
 };
 
-Result work_out_annual_settlement(AnnualSettlementResult& out);
+// `progressive` takes the year from the register print's progressives
+// (settlement number 0) in place of the year's stored settlements.
+Result work_out_annual_settlement(AnnualSettlementResult& out, bool progressive = false);
 
 // The final update: the VAT year closed and the next one opened.
 [[nodiscard]] Result close_vat_year(const AnnualSettlementResult& result);

@@ -121,12 +121,14 @@ Result rows_of_period(DayNumber from, DayNumber to, RowsByEntry& out)
     return scan.error();
 }
 
-std::vector<business::ResalePurchase> stored_resale_purchases(int16_t year, VatCodes& codes)
+std::vector<business::ResalePurchase> stored_resale_purchases(int16_t year, VatCodes& codes,
+                                                              int32_t up_to_settlement)
 {
     std::vector<business::ResalePurchase> purchases;
     for (const ResalePurchases& stored :
          db::scan<ResalePurchases>(ResalePurchases::by_vat_code_settlement_number.number)) {
-        if (stored.settlement_number == 0 || stored.vat_year != year)
+        if (stored.settlement_number == 0 || stored.settlement_number > up_to_settlement ||
+            stored.vat_year != year)
             continue;
         std::string code(stored.vat_code.view());
         auto found = std::find_if(purchases.begin(), purchases.end(),
@@ -160,6 +162,12 @@ public:
     {
         auto found = due_.find(std::string(code));
         return found == due_.end() ? DueVat{zero_amount(), zero_amount()} : found->second;
+    }
+    template <class Visit>
+    void each(Visit visit) const
+    {
+        for (const auto& [code, due] : due_)
+            visit(code, due);
     }
 
 private:
@@ -248,7 +256,7 @@ private:
     {
         using Kind = VatRegister::Kind;
         if (row.flags.has(JournalRow::Flags::not_in_register)) {
-            if (reg.record.kind == Kind::ventilated_takings)
+            if (reg.record.kind == Kind::ventilated_takings && takings_count(reg, entry))
                 out_.takings_to_ventilate += row.taxable + row.vat;
             return;
         }
@@ -273,6 +281,10 @@ private:
         }
         if (reg.record.kind == Kind::purchases && is_resale_account(row_account(entry, row)))
             add_purchase(row);
+    }
+    bool takings_count(const RegisterVat& reg, const JournalEntry& entry) const
+    {
+        return !request_.takings_after_printed || reg.record.last_printed_date < entry.registration_date;
     }
     void add_purchase(const JournalRow& row)
     {
@@ -300,6 +312,53 @@ RegisterVat zero_register(const VatRegister& record)
 }
 
 } // namespace
+
+Result collected_vat_by_register(DayNumber from, DayNumber to,
+                                 std::map<std::string, Amount, std::less<>>& out)
+{
+    DueByRegister due;
+    TRY(due.gather({.from = from, .to = to}));
+    due.each([&](const std::string& code, const DueVat& vat) { out[code] = vat.deferred + vat.cash; });
+    return 0;
+}
+
+Result deferred_archive_vat(DayNumber from, DayNumber to, DeferredArchiveVat& out)
+{
+    out = {zero_amount(), zero_amount(), zero_amount(), zero_amount()};
+    using Kind = DeferredVat::VatRegisterKind;
+    std::unordered_map<int32_t, bool> purchase_document;
+    DeferredVat probe{};
+    probe.vat_date = from;
+    auto documents = db::scan<DeferredVat>(DeferredVat::by_vat_date.number,
+                                           key_prefix(DeferredVat::by_vat_date, probe, 1));
+    for (const DeferredVat& doc : documents) {
+        if (doc.vat_date > to)
+            break;
+        if (doc.vat_date < from)
+            continue;
+        (doc.vat_register_kind == Kind::purchases ? out.purchase_registered : out.sales_registered) +=
+            working_half(doc.vat);
+    }
+    TRY(documents.error());
+    DeferredVatRow row_probe{};
+    row_probe.payable_date = from;
+    auto rows = db::scan<DeferredVatRow>(DeferredVatRow::by_payable_date.number,
+                                         key_prefix(DeferredVatRow::by_payable_date, row_probe, 1));
+    for (const DeferredVatRow& row : rows) {
+        if (row.payable_date > to)
+            break;
+        if (row.payable_date < from)
+            continue;
+        auto found = purchase_document.find(row.master_id);
+        if (found == purchase_document.end()) {
+            std::optional<DeferredVat> doc = db::find_by_id<DeferredVat>(row.master_id).record;
+            found = purchase_document.emplace(row.master_id, doc && doc->vat_register_kind == Kind::purchases)
+                        .first;
+        }
+        (found->second ? out.purchase_due : out.sales_due) += working_half(row.vat);
+    }
+    return rows.error();
+}
 
 Result gather_period_vat(const PeriodRequest& request, PeriodVat& out)
 {

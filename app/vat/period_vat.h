@@ -83,6 +83,9 @@ struct PeriodRequest
     DayNumber twelve_month_cutoff;       // null: no twelve-month rule
     std::optional<std::string> activity; // only the registers of this activity
     std::function<bool(int32_t)> step;   // the progress, false to stop
+    // Takings count only after the register's last final print, which has
+    // already added the earlier ones to the running progressives.
+    bool takings_after_printed = false;
 };
 
 // The rows of the journal's entries of a period by entry, in their order: one
@@ -91,8 +94,23 @@ struct PeriodRequest
 using RowsByEntry = std::unordered_map<int32_t, std::vector<JournalRow>>;
 Result rows_of_period(DayNumber from, DayNumber to, RowsByEntry& out);
 
-// The stored purchases for resale of a year's settlements, by VAT code.
-std::vector<business::ResalePurchase> stored_resale_purchases(int16_t year, VatCodes& codes);
+// The stored purchases for resale of a year's settlements up to the one of
+// that number, by VAT code.
+std::vector<business::ResalePurchase> stored_resale_purchases(int16_t year, VatCodes& codes,
+                                                              int32_t up_to_settlement = INT32_MAX);
+
+// The deferred and cash-accounting VAT collected in a period, by register
+// code: one walk of the collection rows, whatever the count of registers.
+Result collected_vat_by_register(DayNumber from, DayNumber to,
+                                 std::map<std::string, Amount, std::less<>>& out);
+
+// The deferred VAT of a period as the deferred-VAT archive holds it: the
+// documents with their VAT date in it, and the collections dated in it.
+struct DeferredArchiveVat
+{
+    Amount sales_registered, sales_due, purchase_registered, purchase_due;
+};
+Result deferred_archive_vat(DayNumber from, DayNumber to, DeferredArchiveVat& out);
 
 // print_stopped when `step` said stop; a failed read ends it.
 Result gather_period_vat(const PeriodRequest& request, PeriodVat& out);

@@ -418,13 +418,6 @@ ProgressiveSettlementOptions options_of(FormRecord* form)
             .register_number = page.register_number > 0 ? page.register_number : 1};
 }
 
-Amount residual_credit()
-{
-    const SystemStatus& status = company_state().status;
-    return working_half(status.vat_offset_credit) - working_half(status.vat_offset_used_for_taxes) -
-           working_half(status.vat_offset_used_in_settlements);
-}
-
 // The end may be the last settlement's own day: final, the registers' printed date replaces it.
 Result check_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
@@ -433,7 +426,7 @@ Result check_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, in
     if (operation == cell_record_changed) {
         refresh_local_status();
         page.last_settlement = company_state().status.last_vat_settlement_date;
-        page.residual_credit = residual_credit();
+        page.residual_credit = residual_offset_credit();
         page.register_number = 1;
         std::memcpy(record, &page, sizeof page);
         return 0;
@@ -459,7 +452,7 @@ void settle_from_window(FormRecord* form, const business::SelectionFilter*)
     ProgressiveSettlementPageBuffer page{};
     (void)read_grid(form, form_items::fm01, page);
     page.last_settlement = company_state().status.last_vat_settlement_date;
-    page.residual_credit = residual_credit();
+    page.residual_credit = residual_offset_credit();
     show_grid(form, form_items::fm01, page);
 }
 

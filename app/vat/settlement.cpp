@@ -70,6 +70,13 @@ bool in_next_vat_year(DayNumber to)
 
 } // namespace
 
+Amount residual_offset_credit()
+{
+    const SystemStatus& status = company_state().status;
+    return working_half(status.vat_offset_credit) - working_half(status.vat_offset_used_for_taxes) -
+           working_half(status.vat_offset_used_in_settlements);
+}
+
 // The day after the last settlement; the VAT year's first day before any.
 DayNumber settlement_from(const SettlementOptions& options)
 {
@@ -187,6 +194,22 @@ void fill_record(const SettlementOptions& options, SettlementResult& out)
     r.earlier_ventilated_vat = working_half(status.ventilated_vat);
 }
 
+// The settlement from the progressives takes its deferred VAT from the
+// deferred-VAT archive, as the status fields it reads when final are kept,
+// and not from the journal's rows by regime.
+Result deferred_from_archive(const PeriodRequest& request, SettlementResult& out)
+{
+    DeferredArchiveVat archive;
+    TRY(deferred_archive_vat(request.from, request.to, archive));
+    for (RegisterVat& reg : out.period.registers)
+        reg.deferred_registered = reg.deferred_due = reg.cash_registered = reg.cash_due = zero();
+    out.sales_deferred = archive.sales_registered;
+    out.sales_deferred_due = archive.sales_due;
+    out.purchase_deferred = archive.purchase_registered;
+    out.purchase_deferred_due = archive.purchase_due;
+    return 0;
+}
+
 } // namespace
 
 Result work_out_settlement(const SettlementOptions& options, SettlementResult& out,
@@ -199,6 +222,7 @@ Result work_out_settlement(const SettlementOptions& options, SettlementResult& o
     if (!options.from_progressives)
         request.twelve_month_cutoff = DayNumber::from_date(cutoff.day, cutoff.month, cutoff.year - 1)
                                           .value_or(DayNumber(options.to.count() - 365));
+    request.takings_after_printed = options.from_progressives;
     if (options.one_activity)
         request.activity = std::string(company.activity_codes[activity_index(options)].view());
     TRY(gather_period_vat(request, out.period));
@@ -208,11 +232,13 @@ Result work_out_settlement(const SettlementOptions& options, SettlementResult& o
          {&out.sales_deferred, &out.sales_deferred_due, &out.purchase_deferred, &out.purchase_deferred_due,
           &out.sales_cash, &out.sales_cash_due, &out.purchase_cash, &out.purchase_cash_due})
         *amount = z;
+    if (options.from_progressives)
+        TRY(deferred_from_archive(request, out));
     finish_settlement(options, out);
     return 0;
 }
 
-void finish_settlement(const SettlementOptions& options, SettlementResult& out)
+void spread_takings_and_pro_rata(const SettlementOptions& options, SettlementResult& out)
 {
     const Company& company = company_state().company;
     out.ventilated_vat = zero();
@@ -238,6 +264,11 @@ void finish_settlement(const SettlementOptions& options, SettlementResult& out)
         if (reg.record.kind == RegisterKind::purchases && !options.from_progressives)
             reg.vat = after_pro_rata(company.pro_rata_percents[activity], reg.vat);
     }
+}
+
+void finish_settlement(const SettlementOptions& options, SettlementResult& out)
+{
+    spread_takings_and_pro_rata(options, out);
     out.figures = business::settle_period(settings(), settlement_input(options, out));
     fill_record(options, out);
 }
@@ -290,8 +321,7 @@ private:
         if (result_.period.takings_to_ventilate.is_zero())
             return true;
         return print_ventilation<Sections>(run_, result_.ventilation,
-                                           result_.ventilation.vat +
-                                               working_half(company_state().status.ventilated_vat));
+                                           result_.ventilation.vat + result_.record.earlier_ventilated_vat);
     }
 
     // The cash-accounting documents a year old, which fall due now whether collected or not.
@@ -736,13 +766,6 @@ SettlementOptions options_of(FormRecord* form)
             .credit_used = page.credit_used};
 }
 
-Amount residual_credit()
-{
-    const SystemStatus& status = company_state().status;
-    return working_half(status.vat_offset_credit) - working_half(status.vat_offset_used_for_taxes) -
-           working_half(status.vat_offset_used_in_settlements);
-}
-
 // The period starts the day after the last settlement; its end must come after that.
 Result check_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
@@ -751,7 +774,7 @@ Result check_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, in
     if (operation == cell_record_changed) {
         refresh_local_status();
         page.last_settlement = company_state().status.last_vat_settlement_date;
-        page.residual_credit = residual_credit();
+        page.residual_credit = residual_offset_credit();
         page.activity = 1;
         std::memcpy(record, &page, sizeof page);
         return 0;
@@ -790,7 +813,7 @@ void settle_from_window(FormRecord* form, const business::SelectionFilter*)
     (void)read_grid(form, form_items::fm01, page);
     page.last_settlement = options.to;
     page.to_date = DayNumber{};
-    page.residual_credit = residual_credit();
+    page.residual_credit = residual_offset_credit();
     show_grid(form, form_items::fm01, page);
 }
 

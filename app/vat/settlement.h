@@ -41,10 +41,15 @@ struct SettlementResult
 };
 
 DayNumber settlement_from(const SettlementOptions& options);
+// The annual credit still there to offset other taxes or settlements, as the status holds it.
+Amount residual_offset_credit();
 // The whole settlement with no print: the figures the print shows and the record a final one stores.
 // `step` moves the progress by register and answers false to stop.
 Result work_out_settlement(const SettlementOptions& options, SettlementResult& out,
                            const std::function<bool(int32_t)>& step = {});
+// The takings spread over the purchases for resale, the registers in their
+// activities' order and the purchase registers' VAT under the pro-rata.
+void spread_takings_and_pro_rata(const SettlementOptions& options, SettlementResult& out);
 // The rest of a settlement once its registers are read: the ventilation, the
 // pro-rata and the figures; the deferred amounts already in `out` are kept.
 void finish_settlement(const SettlementOptions& options, SettlementResult& out);

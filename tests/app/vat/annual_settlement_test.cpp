@@ -87,5 +87,38 @@ TEST_F(AnnualSettlement, SumsTheYearsSettlementsAndOpensTheNextYear)
     EXPECT_TRUE(all<ResalePurchases>().empty());
 }
 
+// The register print's progressives alone, whatever their year: what the
+// settlements from the progressives turned over and what is still to settle.
+TEST_F(AnnualSettlement, ProgressiveModeCountsOnlyTheProgressives)
+{
+    summary(7, "01", "1000", "220");
+    VatRegisterSummary progressive = blank_record<VatRegisterSummary>();
+    progressive.vat_register_code.assign_cut("01");
+    progressive.vat_code.assign_cut("22");
+    progressive.vat_year = 2025;
+    progressive.taxable.euro = eur("100");
+    progressive.vat.euro = eur("22");
+    progressive.year_taxable.euro = eur("300");
+    progressive.year_vat.euro = eur("66");
+    progressive.intra_eu_taxable.euro = eur("50");
+    ASSERT_GT(db::put(progressive, 0), 0);
+    resale(7, 2026, "400");
+    resale(0, 0, "250");
+    SystemStatus before = status();
+    change(before, [](SystemStatus& s) { s.vat_year = 2026; });
+    refresh_local_status();
+
+    AnnualSettlementResult result;
+    ASSERT_EQ(work_out_annual_settlement(result, true), 0);
+    ASSERT_GE(result.registers.size(), 1u);
+    EXPECT_EQ(result.registers[0].vat.text(), "88,00");
+    EXPECT_EQ(result.registers[0].taxable.text(), "350,00");
+    EXPECT_EQ(result.registers[0].eu_taxable.text(), "50,00");
+    EXPECT_EQ(result.ventilation.purchases_with_vat.text(), "305,00"); // 250,00 at 22 %
+
+    ASSERT_EQ(work_out_annual_settlement(result), 0);
+    EXPECT_EQ(result.registers[0].vat.text(), "220,00");
+}
+
 } // namespace
 } // namespace velto::testing

@@ -5,6 +5,8 @@
 #include "app/vat/progressive_settlement.h"
 #include "app/vat/register_print.h"
 #include "app/vat/vat_models.h"
+#include "records/deferred_vat.h"
+#include "records/deferred_vat_row.h"
 #include "records/vat_register_summary.h"
 #include "resources/vat/progressive_settlement.h"
 
@@ -119,6 +121,50 @@ TEST_F(ProgressiveSettlement, DeclarationCarriesTheSettlementsFigures)
     Result stored = add_vat_model(model);
     ASSERT_GT(stored, 0);
     EXPECT_EQ(db::find_by_id<VatReturn>(stored)->amount_paid.text(), "110,00");
+}
+
+// The trial reads the journal, but takings the register's final print has
+// already added up are not counted again, and the deferred VAT comes from
+// the deferred-VAT documents and their collections of the period.
+TEST_F(ProgressiveSettlement, TrialCountsTakingsAfterThePrintAndTheDeferredArchive)
+{
+    auto daily_takings = [&](DayNumber date, std::string_view amount) {
+        db::CardOf<DailyTakingsEntry> card;
+        fill_header(card, 5, "CORV", date);
+        card.master.takings = eur(amount);
+        (void)post(card);
+    };
+    daily_takings(day(15, 1), "1000");
+    daily_takings(day(10, 2), "500");
+    std::optional<VatRegister> ventilation;
+    for (int position = 1; std::optional<VatRegister> reg = register_at(position); ++position)
+        if (reg->kind == VatRegister::Kind::ventilated_takings)
+            ventilation = reg;
+    ASSERT_TRUE(ventilation);
+    ventilation->last_printed_date = day(31, 1);
+    ASSERT_TRUE(succeeded(db::put(*ventilation, ventilation->header.id)));
+
+    db::CardOf<DeferredVat, DeferredVatRow> invoice;
+    invoice.master.party_code.assign_cut("F00001");
+    invoice.master.document_number.assign_cut("A7");
+    invoice.master.document_date = invoice.master.vat_date = day(5, 2);
+    invoice.master.vat_register_kind = DeferredVat::VatRegisterKind::purchases;
+    invoice.master.vat.euro = eur("220");
+    DeferredVatRow collected{};
+    collected.payable_date = day(20, 2);
+    collected.vat.euro = eur("100");
+    invoice.rows.push_back(collected);
+    invoice.master.balance.euro = eur("120");
+    ASSERT_GT(db::add_card(invoice), 0);
+
+    ProgressiveSettlementOptions options{
+        .settlement = {.to = day(28, 2), .credit_used = Amount(0, 2)}}; // from 1 January
+    SettlementResult result;
+    ASSERT_EQ(work_out_progressive_settlement(options, result), 0);
+    EXPECT_EQ(result.period.takings_to_ventilate.text(), "500,00");
+    EXPECT_EQ(result.purchase_deferred.text(), "220,00");
+    EXPECT_EQ(result.purchase_deferred_due.text(), "100,00");
+    EXPECT_TRUE(result.sales_deferred.is_zero());
 }
 
 } // namespace

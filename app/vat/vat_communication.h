@@ -1,0 +1,41 @@
+#pragma once
+// The annual VAT data communication ("Comunicazione Dati IVA"): the period's
+// VAT rows of every register and the deferred VAT collected in it, stored as
+// a new annual VAT model that the user completes in its card. And the file of
+// the VAT models for the tax agency ("Generazione File Modelli IVA").
+
+#include "business/annual_vat_data.h"
+#include "business/vat_model_files.h"
+#include "platform/dates/day_number.h"
+#include "records/vat_return.h"
+
+#include <string>
+
+namespace velto {
+
+// The software's own maker, as the agency knows it: every model's record carries it.
+inline constexpr std::string_view software_producer_tax_number = "00000000000";
+
+Result work_out_annual_vat_data(DayNumber from, DayNumber to, business::AnnualVatTotals& out);
+VatReturn annual_vat_model(const business::AnnualVatTotals& totals);
+// Works the data out and stores the model; tells the user it is done, or why not.
+Result run_annual_vat_data(DayNumber from, DayNumber to);
+
+struct VatModelFileRequest
+{
+    business::VatModelFileKind kind = business::VatModelFileKind::annual;
+    int32_t first_number = 0;
+    int32_t last_number = 0; // 0: no limit
+    bool intermediary = false;
+    std::string supplier_tax_code;
+};
+
+// The models of the range and kind, in their numbers' order.
+Result models_for_file(const VatModelFileRequest& request, std::vector<VatReturn>& out);
+// Written whole or not at all: a file that cannot be written leaves nothing
+// behind, and one that was there stays as it was.
+[[nodiscard]] Result write_file_whole(const std::string& path, const std::string& bytes);
+
+void register_vat_communication_windows();
+
+} // namespace velto

@@ -1,0 +1,136 @@
+// The annual VAT data from the year's rows, stored as a model and written into
+// the agency's file; the stored settlement rebuilt for its print and marked.
+#include "../procedures/procedures_fixture.h"
+#include "app/shell/lookups.h"
+#include "app/vat/settlement_print.h"
+#include "app/vat/vat_communication.h"
+#include "app/vat/vat_models.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace velto::testing {
+namespace {
+
+class VatCommunication : public ProceduresTest
+{
+protected:
+    void post_year()
+    {
+        (void)post(vat_document("FV", "C00001", day(10, 1), "1", {{sales, "1000", "22", "220"}}));
+        (void)post(vat_document("FA", "F00001", day(15, 1), "A1", {{costs, "500,40", "22", "110,09"}}));
+        // Cash accounting: its VAT counts once collected, not when registered.
+        (void)post(vat_document("FVPC", "C00002", day(20, 3), "2", {{sales, "300", "22", "66"}}));
+    }
+    std::string path_of(std::string_view name)
+    {
+        std::string path;
+        EXPECT_EQ(system_path(folder.spec(name), path), 0);
+        return path;
+    }
+    static std::string read(const std::string& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        return bytes.str();
+    }
+    static std::string field(const std::string& file, size_t record, size_t position, size_t width)
+    {
+        return file.substr(record * business::vat_model_record_length + position - 1, width);
+    }
+};
+
+TEST_F(VatCommunication, TheYearsRowsBecomeAnAnnualModelThatTheFileCarries)
+{
+    post_year();
+    business::AnnualVatTotals totals;
+    ASSERT_EQ(work_out_annual_vat_data(day(1, 1), day(31, 12), totals), 0);
+    EXPECT_EQ(totals.sales.text(), "1300,00");
+    EXPECT_EQ(totals.vat_payable.text(), "220,00");
+    EXPECT_EQ(totals.purchases.text(), "500,40");
+    EXPECT_EQ(totals.vat_deducted.text(), "110,09");
+    VatReturn model = annual_vat_model(totals);
+    EXPECT_EQ(model.kind, VatReturn::Kind::vat_communication);
+    EXPECT_EQ(model.year, 2026);
+    EXPECT_EQ(model.purchases.text(), "500,00");
+    EXPECT_EQ(model.vat_debit.text(), "110,00");
+    EXPECT_TRUE(model.vat_credit.is_zero());
+    Result number = add_vat_model(model);
+    ASSERT_GT(number, 0);
+    // A periodic declaration in the range stays out of the annual file.
+    ASSERT_GT(add_vat_model(VatReturn{}), 0);
+
+    std::vector<VatReturn> models;
+    ASSERT_EQ(models_for_file({.kind = business::VatModelFileKind::annual, .first_number = number}, models),
+              0);
+    ASSERT_EQ(models.size(), 1u);
+    std::string path = path_of("ComIVA.txt");
+    business::VatModelFileHeader header{.kind = business::VatModelFileKind::annual,
+                                        .supplier_tax_code = "01234567890",
+                                        .producer_tax_number = "00000000000"};
+    ASSERT_EQ(write_file_whole(path, business::vat_models_file(company_state().company, header, models)), 0);
+
+    std::string file = read(path);
+    ASSERT_EQ(file.size(), 3 * business::vat_model_record_length);
+    EXPECT_EQ(field(file, 0, 1, 1) + field(file, 1, 1, 1) + field(file, 2, 1, 1), "ABZ");
+    EXPECT_EQ(field(file, 0, 16, 5), "IVC10");
+    EXPECT_EQ(field(file, 1, 195, 4), "2026");
+    EXPECT_EQ(field(file, 1, 248, 11), "       1300");           // sales
+    EXPECT_EQ(field(file, 1, 248 + 5 * 11, 11), "        500");  // purchases
+    EXPECT_EQ(field(file, 1, 248 + 14 * 11, 11), "        220"); // VAT payable
+    EXPECT_EQ(field(file, 1, 248 + 15 * 11, 11), "        110"); // VAT deducted
+    EXPECT_EQ(field(file, 1, 248 + 16 * 11, 11), "        110"); // VAT debit
+    EXPECT_EQ(field(file, 2, 16, 9), "000000001");
+}
+
+TEST_F(VatCommunication, AFileThatCannotBeWrittenWholeLeavesNothingBehind)
+{
+    std::string path = path_of("ComIVA.txt");
+    ASSERT_EQ(write_file_whole(path, "earlier"), 0);
+    std::string missing_folder = path_of("none") + "/ComIVA.txt";
+    EXPECT_TRUE(failed(write_file_whole(missing_folder, "new")));
+    EXPECT_FALSE(std::filesystem::exists(missing_folder));
+    EXPECT_FALSE(std::filesystem::exists(missing_folder + ".part"));
+    EXPECT_EQ(read(path), "earlier");
+}
+
+TEST_F(VatCommunication, AStoredSettlementIsRebuiltAsItWasStoredAndMarkedWhenPrinted)
+{
+    (void)post(vat_document("FV", "C00001", day(10, 1), "1", {{sales, "1000", "22", "220"}}));
+    (void)post(vat_document("FA", "F00001", day(15, 1), "A1", {{costs, "500", "22", "110"}}));
+    SettlementOptions january{.final_settlement = true, .to = day(31, 1), .credit_used = Amount(0, 2)};
+    SettlementResult worked;
+    ASSERT_EQ(work_out_settlement(january, worked), 0);
+    ASSERT_EQ(store_settlement(january, worked), 0);
+    // A later purchase changes nothing of what was stored.
+    (void)post(vat_document("FA", "F00001", day(5, 2), "A2", {{costs, "300", "22", "66"}}));
+    auto stored = db::scan<VatSettlement>(1).begin();
+    VatSettlement settlement = *stored;
+
+    SettlementResult rebuilt;
+    ASSERT_EQ(rebuild_stored_settlement(settlement, settlement.header.id, rebuilt), 0);
+    EXPECT_EQ(rebuilt.figures.vat_due.text(), "220,00");
+    EXPECT_EQ(rebuilt.figures.vat_deducted.text(), "110,00");
+    EXPECT_EQ(rebuilt.figures.sales_taxable.text(), "1000,00");
+    EXPECT_EQ(rebuilt.figures.purchase_taxable.text(), "500,00");
+    EXPECT_EQ(rebuilt.figures.paid.text(), "110,00");
+
+    // Below today's minimum nothing is paid, and the record keeps the amount to pay.
+    SystemStatus now = status();
+    change(now, [](SystemStatus& s) { s.vat_minimum_payment.euro = Amount::from_text("200,00"); });
+    refresh_local_status();
+    ASSERT_EQ(rebuild_stored_settlement(settlement, settlement.header.id, rebuilt), 0);
+    EXPECT_TRUE(rebuilt.figures.paid.is_zero());
+    EXPECT_EQ(rebuilt.figures.to_pay.text(), "110,00");
+
+    ASSERT_GT(mark_settlement_printed(settlement.header.id, day(16, 2)), 0);
+    auto marked = db::find_by_id<VatSettlement>(settlement.header.id);
+    ASSERT_TRUE(marked);
+    EXPECT_TRUE(marked->flags.has(VatSettlement::Flags::final_print));
+    EXPECT_EQ(marked->final_print_date, day(16, 2));
+    EXPECT_EQ(marked->amount_to_pay.text(), "110,00");
+}
+
+} // namespace
+} // namespace velto::testing
