@@ -2,6 +2,8 @@
 
 #include "app/costs/allocation_dialog.h"
 #include "app/costs/centre_balance.h"
+#include "app/costs/centre_ledgers.h"
+#include "app/costs/centre_lists.h"
 #include "app/shell/member_procs.h"
 
 namespace velto {
@@ -12,6 +14,8 @@ void register_costs_area()
     register_aggregation_card();
     register_movement_card();
     register_centre_balance_window();
+    register_centre_ledgers_window();
+    register_centre_list_windows();
     set_form_proc(proc_slot::allocation_dialog, allocation_dialog_proc);
 }
 
