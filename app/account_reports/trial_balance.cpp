@@ -4,6 +4,7 @@
 #include "app/account_reports/print_options.h"
 #include "app/account_reports/report_texts.h"
 #include "app/accounts/balances.h"
+#include "app/accounts/chart_walk.h"
 #include "app/print/print_run.h"
 #include "app/shell/company.h"
 #include "app/shell/counters.h"
@@ -243,15 +244,14 @@ Result TrialBalancePrint::accounts()
 {
     if (!find_previous_result())
         return print_stopped;
-    auto accounts = db::scan<LedgerAccount>(LedgerAccount::by_code.number);
-    for (const LedgerAccount& account : accounts) {
+    TRY(walk_chart({}, {}, [&](const LedgerAccount& account, LedgerAccount::MasterType type) -> Result {
         if (!step())
             return print_stopped;
         bool going = true;
         switch (account.level) {
         case LedgerAccount::Level::master:
             going = close_account() && close_master();
-            master_ = {true, account.code, account.description, static_cast<int>(account.master_type), {}};
+            master_ = {true, account.code, account.description, static_cast<int>(type), {}};
             break;
         case LedgerAccount::Level::account:
             going = close_account();
@@ -261,10 +261,9 @@ Result TrialBalancePrint::accounts()
             going = sub_account(account);
             break;
         }
-        if (!going)
-            return print_stopped;
-    }
-    TRY(failed(accounts.error()) ? accounts.error() : source_.error());
+        return going ? Result{0} : print_stopped;
+    }));
+    TRY(source_.error());
     if (!close_account() || !close_master() || !print_total(text::grand_total, grand_))
         return print_stopped;
     return 0;

@@ -2,6 +2,7 @@
 
 #include "app/account_reports/print_options.h"
 #include "app/account_reports/report_texts.h"
+#include "app/accounts/chart_walk.h"
 #include "app/costs/aggregations.h"
 #include "app/print/print_run.h"
 #include "app/shell/company.h"
@@ -254,7 +255,7 @@ private:
     bool sub_account(const LedgerAccount& account);
     std::string_view chosen_centre() const;
     const std::vector<AggregatedCentre>* list() const { return list_ ? &*list_ : nullptr; }
-    void read_accounts();
+    [[nodiscard]] Result read_accounts();
     Totals centre_totals(const CostCentre& centre, const std::optional<Percent>& share);
     bool print_type_totals();
 
@@ -343,8 +344,7 @@ bool CentreBalancePrint::sub_account(const LedgerAccount& account)
 Result CentreBalancePrint::section(Part part, Totals& totals)
 {
     part_ = part;
-    auto accounts = db::scan<LedgerAccount>(LedgerAccount::by_code.number);
-    for (const LedgerAccount& account : accounts) {
+    TRY(walk_chart({}, {}, [&](const LedgerAccount& account, MasterType type) -> Result {
         if (!step())
             return print_stopped;
         bool going = true;
@@ -352,7 +352,7 @@ Result CentreBalancePrint::section(Part part, Totals& totals)
         case LedgerAccount::Level::master:
             going = close_account() && close_master(totals);
             master_ = {true, account.code, account.description, 0, {}};
-            master_type_ = account.master_type;
+            master_type_ = type;
             break;
         case LedgerAccount::Level::account:
             going = close_account();
@@ -362,10 +362,9 @@ Result CentreBalancePrint::section(Part part, Totals& totals)
             going = sub_account(account);
             break;
         }
-        if (!going)
-            return print_stopped;
-    }
-    TRY(failed(accounts.error()) ? accounts.error() : sums_.error());
+        return going ? Result{0} : print_stopped;
+    }));
+    TRY(sums_.error());
     return close_account() && close_master(totals) ? Result{0} : print_stopped;
 }
 
@@ -401,15 +400,13 @@ Result CentreBalancePrint::by_account()
 }
 
 // The sub-accounts of the masters that take part, in code order.
-void CentreBalancePrint::read_accounts()
+Result CentreBalancePrint::read_accounts()
 {
-    MasterType type{};
-    for (const LedgerAccount& account : db::scan<LedgerAccount>(LedgerAccount::by_code.number)) {
-        if (account.level == LedgerAccount::Level::master)
-            type = account.master_type;
-        else if (account.level == LedgerAccount::Level::sub_account && takes_part(type, Part::whole))
+    return walk_chart({}, {}, [&](const LedgerAccount& account, MasterType type) {
+        if (account.level == LedgerAccount::Level::sub_account && takes_part(type, Part::whole))
             accounts_.emplace_back(account.code, type);
-    }
+        return Result{0};
+    });
 }
 
 bool has_rows(std::string_view centre)
@@ -464,7 +461,7 @@ bool CentreBalancePrint::print_type_totals()
 
 Result CentreBalancePrint::by_centre()
 {
-    read_accounts();
+    TRY(read_accounts());
     auto centres = db::scan<CostCentre>(CostCentre::by_code.number);
     for (const CostCentre& centre : centres) {
         if (!step())
@@ -497,7 +494,7 @@ Result CentreBalancePrint::by_centre()
 
 Result CentreBalancePrint::by_aggregation()
 {
-    read_accounts();
+    TRY(read_accounts());
     std::string from = aggregation_code_of(options_);
     FixedText<aggregation_code_length> last;
     last.assign_cut(options_.to_code);
