@@ -556,12 +556,13 @@ Result print_maturity_list(const OpenItemOptions& asked, Tag busy,
     const int32_t layout = by_date    ? MaturitiesByDate::id
                            : standard ? MaturityList::id
                                       : MaturityTotalsList::id;
-    PrintRun run({.busy = busy,
-                  .report = open_items_report,
-                  .layout = layout,
-                  .count = open_item_count(),
-                  .without_dialog = without_dialog,
-                  .currency_of = without_dialog ? CustomerSupplier::tag : Tag()});
+    PrintRun run({
+        .busy = busy,
+        .report = open_items_report,
+        .layout = layout,
+        .count = open_item_count(),
+        .without_dialog = without_dialog,
+    });
     if (!run)
         return run.result();
     Result gathered = 0;
