@@ -16,11 +16,13 @@
 #include "platform/dates/dates.h"
 #include "records/agent.h"
 #include "records/bank.h"
+#include "records/company_bank.h"
 #include "records/customer_supplier.h"
 #include "records/open_item_row.h"
 #include "resources/shell/messages.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace velto {
@@ -86,6 +88,7 @@ struct ListShape
     bool per_agent = false; // one group for each account and agent
     bool single_group = false;
     bool all_dates = false; // the summaries take every instalment
+    bool by_bank = false;   // each instalment carries its supplier's company bank
 };
 
 ListShape shape_of(const OpenItemOptions& options)
@@ -108,6 +111,11 @@ ListShape shape_of(const OpenItemOptions& options)
     case OpenItemPrint::payment_reminders:
         if (!options.range.from_agent.empty() && options.range.from_party.empty())
             shape.order = Order::by_agent;
+        break;
+    case OpenItemPrint::suppliers_by_bank:
+        shape.letter = 'F';
+        shape.single_group = true;
+        shape.by_bank = true;
         break;
     case OpenItemPrint::both_summary:
         shape.letter = 0;
@@ -205,6 +213,7 @@ bool MaturityGathering::before_end(const OpenItem& item) const
 
 bool MaturityGathering::wanted(const OpenItem& item)
 {
+    // The summaries of customers and suppliers take codes of both letters.
     const char letter = item.party_code.stored()[0];
     if (shape_.letter != 0 ? letter != shape_.letter : letter != 'C' && letter != 'F')
         return false;
@@ -240,7 +249,10 @@ void MaturityGathering::add(const OpenItem& item)
 {
     AccountMaturities& group = group_for(item);
     group.items.push_back(item);
-    for (business::MaturityRecord& record : open_item_maturities(item)) {
+    std::string_view bank;
+    if (const CustomerSupplier* party = shape_.by_bank ? parties_.find(item.party_code) : nullptr)
+        bank = party->company_bank_code.view();
+    for (business::MaturityRecord& record : open_item_maturities(item, bank)) {
         if (!shape_.all_dates && !within_dates(record.due_date, range_))
             continue;
         record.entry = static_cast<int>(group.items.size()) - 1;
@@ -262,7 +274,8 @@ std::vector<AccountMaturities> MaturityGathering::run(Result* error)
     }
     std::erase_if(groups_, [](const AccountMaturities& group) { return group.records.empty(); });
     for (AccountMaturities& group : groups_)
-        std::stable_sort(group.records.begin(), group.records.end(), business::maturity_before);
+        std::stable_sort(group.records.begin(), group.records.end(),
+                         shape_.by_bank ? business::bank_maturity_before : business::maturity_before);
     Result failure = failed(items.error()) ? items.error() : parties_.error();
     if (error)
         *error = failure;
@@ -540,6 +553,321 @@ Result print_by_date(PrintRun& run, const std::vector<AccountMaturities>& groups
 int32_t open_item_count()
 {
     return get_record_count(OpenItem::tag);
+}
+
+// ---- Payment reminders
+
+ReminderAddress reminder_address(const AccountMaturities& group, DayNumber limit)
+{
+    ReminderAddress address{};
+    address.code.assign_cut(group.party);
+    if (db::Found<CustomerSupplier> party = db::find<CustomerSupplier>(
+            CustomerSupplier::by_code.number, db::key_bytes(address.code.stored()))) {
+        address.name = party->name;
+        address.address = party->address;
+        address.postcode = party->postcode;
+        address.town = party->town;
+        address.province = party->province;
+    }
+    address.agent = account_line(group).agent;
+    address.limit = limit;
+    return address;
+}
+
+// One letter an account, each on pages of its own.
+template <class Layout>
+Result print_reminders(PrintRun& run, const std::vector<AccountMaturities>& groups, DayNumber limit)
+{
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const AccountMaturities& group = groups[g];
+        if (g > 0)
+            TRY(run.new_page());
+        run.step(static_cast<int32_t>(g));
+        run.put(Layout::sections::address, reminder_address(group, limit));
+        if (!run.print(Layout::sections::address))
+            return print_stopped;
+        for (const business::MaturityRecord& record : group.records) {
+            const OpenItem& item = group.items[static_cast<size_t>(record.entry)];
+            ReminderLine line{};
+            line.due_date = record.due_date;
+            line.document_number = item.document_number;
+            line.document_date = item.document_date;
+            line.number = static_cast<int16_t>(record.number);
+            line.scheduled = shown(record.scheduled);
+            line.open = shown(record.open);
+            run.put(Layout::sections::rows, line);
+            if (!run.print(Layout::sections::rows))
+                return print_stopped;
+        }
+        ReminderTotal total{};
+        total.total = shown(group.total);
+        run.put(Layout::sections::total, total);
+        if (!run.print(Layout::sections::total))
+            return print_stopped;
+    }
+    return 0;
+}
+
+Result print_payment_reminders(const OpenItemOptions& asked)
+{
+    OpenItemOptions options = asked;
+    const DayNumber limit = maturity_date_limit(options.range);
+    // Without a last date a reminder asks only for what has fallen due.
+    if (options.range.to_date.is_null())
+        options.range.to_date = limit;
+    const bool letterhead = (options.elements & oitem::inte_bit) != 0;
+    PrintRun run({.busy = open_items_report,
+                  .report = open_items_report,
+                  .layout = letterhead ? PaymentReminders::id : PaymentRemindersPlain::id,
+                  .count = open_item_count()});
+    if (!run)
+        return run.result();
+    Result gathered = 0;
+    std::vector<AccountMaturities> groups = gather_maturities(options, limit, &gathered);
+    if (failed(gathered)) {
+        report_generic_error(gathered);
+        return gathered;
+    }
+    Result printed = 0;
+    if (letterhead) {
+        (void)run.heading(PaymentReminders::sections::heading);
+        printed = print_reminders<PaymentReminders>(run, groups, limit);
+    } else {
+        printed = print_reminders<PaymentRemindersPlain>(run, groups, limit);
+    }
+    if (failed(printed) && printed != print_stopped)
+        return printed;
+    return run.finish();
+}
+
+// ---- Ageing summaries
+
+enum AgeColumn
+{
+    upto_30,
+    upto_60,
+    upto_90,
+    over_90,
+    age_columns
+};
+
+AgeColumn age_column(int days)
+{
+    return days <= 30 ? upto_30 : days <= 60 ? upto_60 : days <= 90 ? upto_90 : over_90;
+}
+
+struct AgeingRow
+{
+    std::string key;
+    std::array<Amount, age_columns> overdue{};
+    std::array<Amount, age_columns> falling_due{};
+};
+
+std::vector<AgeingRow> ageing_rows(const AccountMaturities& all, bool net_suppliers)
+{
+    const DayNumber today = DTGetToday();
+    std::vector<AgeingRow> rows;
+    for (const business::MaturityRecord& record : all.records) {
+        const OpenItem& item = all.items[static_cast<size_t>(record.entry)];
+        std::string key = item.causal_code.empty() ? text_of(text::other_causal) : item.causal_code.str();
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const AgeingRow& r) { return r.key == key; });
+        if (row == rows.end())
+            row = rows.insert(rows.end(), AgeingRow{.key = key});
+        const int days = record.due_date.days_since(today);
+        Amount amount = working(record.open);
+        if (net_suppliers && record.party.starts_with('F'))
+            amount = -amount;
+        Amount& cell = days <= 0 ? row->overdue[age_column(-days)] : row->falling_due[age_column(days)];
+        cell = add_amount_to(company_settings(), cell, amount);
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const AgeingRow& a, const AgeingRow& b) { return a.key < b.key; });
+    return rows;
+}
+
+Amount shown_amount(const Amount& amount)
+{
+    return amount.with_scale(company_settings().working_amount_decimals(), Rounding::half_up);
+}
+
+Result print_ageing_table(PrintRun& run, const std::vector<AgeingRow>& rows, bool overdue, TextKey subtitle)
+{
+    using Layout = AgeingSummary;
+    AgeingSummaryTable title{};
+    title.subtitle.assign_cut(text_of(subtitle));
+    run.put(Layout::sections::table, title);
+    if (!run.print(Layout::sections::table))
+        return print_stopped;
+    std::array<Amount, age_columns> totals{};
+    for (const AgeingRow& row : rows) {
+        const auto& cells = overdue ? row.overdue : row.falling_due;
+        Amount sum;
+        for (int c = 0; c < age_columns; ++c) {
+            sum = add_amount_to(company_settings(), sum, cells[c]);
+            totals[c] = add_amount_to(company_settings(), totals[c], cells[c]);
+        }
+        AgeingLine line{};
+        line.causal.assign_cut(row.key);
+        line.upto30 = shown_amount(cells[upto_30]);
+        line.upto60 = shown_amount(cells[upto_60]);
+        line.upto90 = shown_amount(cells[upto_90]);
+        line.over90 = shown_amount(cells[over_90]);
+        line.sum = shown_amount(sum);
+        run.put(Layout::sections::rows, line);
+        if (!run.print(Layout::sections::rows))
+            return print_stopped;
+    }
+    AgeingSummaryTotals footer{};
+    footer.upto30 = shown_amount(totals[upto_30]);
+    footer.upto60 = shown_amount(totals[upto_60]);
+    footer.upto90 = shown_amount(totals[upto_90]);
+    footer.over90 = shown_amount(totals[over_90]);
+    footer.to60 = shown_amount(add_amount_to(company_settings(), totals[upto_30], totals[upto_60]));
+    footer.to90 = shown_amount(add_amount_to(company_settings(), footer.to60, totals[upto_90]));
+    footer.sum = shown_amount(add_amount_to(company_settings(), footer.to90, totals[over_90]));
+    run.put(Layout::sections::totals, footer);
+    return run.print(Layout::sections::totals) ? Result{0} : print_stopped;
+}
+
+Result print_ageing_summary(const OpenItemOptions& options)
+{
+    const bool both = options.kind == OpenItemPrint::both_summary;
+    PrintRun run({.busy = open_items_report,
+                  .report = open_items_report,
+                  .layout = AgeingSummary::id,
+                  .count = open_item_count()});
+    if (!run)
+        return run.result();
+    Result gathered = 0;
+    std::vector<AccountMaturities> groups = gather_maturities(options, DTGetToday(), &gathered);
+    if (failed(gathered)) {
+        report_generic_error(gathered);
+        return gathered;
+    }
+    (void)run.heading(AgeingSummary::sections::heading);
+    run.edit<AgeingSummaryHeading>(AgeingSummary::sections::heading, [&](AgeingSummaryHeading& heading) {
+        heading.title.assign_cut(text_of(both ? text::both_summary
+                                         : options.kind == OpenItemPrint::supplier_summary
+                                             ? text::supplier_summary
+                                             : text::customer_summary));
+    });
+    const std::vector<AgeingRow> rows =
+        groups.empty() ? std::vector<AgeingRow>{} : ageing_rows(groups[0], both);
+    Result printed = print_ageing_table(run, rows, true, both ? text::overdue_balance : text::overdue_table);
+    if (succeeded(printed))
+        printed = run.new_page();
+    if (succeeded(printed))
+        printed = print_ageing_table(run, rows, false, both ? text::falling_balance : text::falling_table);
+    if (failed(printed) && printed != print_stopped)
+        return printed;
+    return run.finish();
+}
+
+// ---- Suppliers by company bank
+
+CompanyBankLine bank_line(std::string_view code, const Totals& totals)
+{
+    CompanyBankLine line{};
+    line.code.assign_cut(code);
+    db::Found<CompanyBank> bank =
+        line.code.empty()
+            ? db::Found<CompanyBank>{}
+            : db::find<CompanyBank>(CompanyBank::by_code.number, db::key_bytes(line.code.stored()));
+    line.description.assign_cut(bank ? bank->description.view()
+                                     : std::string_view(text_of(text::no_company_bank)));
+    line.overdue = shown(totals.overdue);
+    line.total = shown(totals.total);
+    line.falling_due = shown(minus(totals.total, totals.overdue));
+    return line;
+}
+
+Result print_by_bank(PrintRun& run, const std::vector<AccountMaturities>& groups, DayNumber limit,
+                     bool standard)
+{
+    if (groups.empty())
+        return run.print(standard ? MaturitiesByBank::sections::empty : BankTotals::sections::empty)
+                   ? Result{0}
+                   : print_stopped;
+    const AccountMaturities& all = groups.front();
+    PartyCache parties;
+    Totals bank, grand;
+    auto close_bank = [&](const std::string& code) {
+        run.put(standard ? MaturitiesByBank::sections::subtotal : BankTotals::sections::banks,
+                bank_line(code, bank));
+        grand.add(bank.overdue, bank.total);
+        bank = {};
+        return run.print(standard ? MaturitiesByBank::sections::subtotal : BankTotals::sections::banks);
+    };
+    for (size_t n = 0; n < all.records.size(); ++n) {
+        const business::MaturityRecord& record = all.records[n];
+        const bool new_bank = n == 0 || all.records[n - 1].bank != record.bank;
+        if (new_bank && n > 0 && !close_bank(all.records[n - 1].bank))
+            return print_stopped;
+        if (new_bank && standard) {
+            run.put(MaturitiesByBank::sections::bank, bank_line(record.bank, {}));
+            if (!run.print(MaturitiesByBank::sections::bank))
+                return print_stopped;
+        }
+        bank.add(record.due_date <= limit ? record.open : AmountPair{}, record.open);
+        if (!standard)
+            continue;
+        const OpenItem& item = all.items[static_cast<size_t>(record.entry)];
+        BankMaturityLine line{};
+        line.due_date = record.due_date;
+        line.party_code = item.party_code;
+        if (const CustomerSupplier* party = parties.find(item.party_code))
+            line.name = party->name;
+        line.document_number = item.document_number;
+        line.document_date = item.document_date;
+        line.number = static_cast<int16_t>(record.number);
+        line.scheduled = shown(record.scheduled);
+        line.open = shown(record.open);
+        run.step(static_cast<int32_t>(n));
+        run.put(MaturitiesByBank::sections::rows, line);
+        if (!run.print(MaturitiesByBank::sections::rows))
+            return print_stopped;
+    }
+    if (!close_bank(all.records.back().bank))
+        return print_stopped;
+    const Tag totals = standard ? MaturitiesByBank::sections::totals : BankTotals::sections::totals;
+    run.put(totals, totals_line("", grand.overdue, grand.total));
+    return run.print(totals) ? Result{0} : print_stopped;
+}
+
+template <class Heading>
+void fill_bank_heading(PrintRun& run, Tag section, const OpenItemOptions& options, DayNumber limit)
+{
+    (void)run.heading(section);
+    run.edit<Heading>(section, [&](Heading& heading) {
+        heading.period = period_of(options.range);
+        heading.limit = limit_of(limit);
+    });
+}
+
+Result print_maturities_by_bank(const OpenItemOptions& options)
+{
+    const bool standard = options.style != MaturityStyle::totals_only;
+    const DayNumber limit = maturity_date_limit(options.range);
+    PrintRun run({.busy = open_items_report,
+                  .report = open_items_report,
+                  .layout = standard ? MaturitiesByBank::id : BankTotals::id,
+                  .count = open_item_count()});
+    if (!run)
+        return run.result();
+    Result gathered = 0;
+    std::vector<AccountMaturities> groups = gather_maturities(options, limit, &gathered);
+    if (failed(gathered)) {
+        report_generic_error(gathered);
+        return gathered;
+    }
+    if (standard)
+        fill_bank_heading<MaturitiesByBankHeading>(run, MaturitiesByBank::sections::heading, options, limit);
+    else
+        fill_bank_heading<BankTotalsHeading>(run, BankTotals::sections::heading, options, limit);
+    if (Result printed = print_by_bank(run, groups, limit, standard);
+        failed(printed) && printed != print_stopped)
+        return printed;
+    return run.finish();
 }
 
 Result print_maturity_list(const OpenItemOptions& asked, Tag busy,
@@ -861,6 +1189,15 @@ Result print_open_items(const OpenItemOptions& options)
     case OpenItemPrint::suppliers_by_date:
     case OpenItemPrint::customers_by_agent:
         return print_maturity_list(options, open_items_report, std::nullopt);
+    case OpenItemPrint::payment_reminders:
+    case OpenItemPrint::reminders_by_agent:
+        return print_payment_reminders(options);
+    case OpenItemPrint::customer_summary:
+    case OpenItemPrint::supplier_summary:
+    case OpenItemPrint::both_summary:
+        return print_ageing_summary(options);
+    case OpenItemPrint::suppliers_by_bank:
+        return print_maturities_by_bank(options);
     default:
         return command_not_available();
     }

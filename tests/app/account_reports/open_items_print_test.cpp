@@ -183,5 +183,35 @@ TEST_F(OpenItemPrints, TheArchiveListsSettledItemsWithTheirRows)
     EXPECT_NE(lines_with("INC")[0].find("-100,00"), std::string::npos) << "a payment takes its causal's sign";
 }
 
+TEST_F(OpenItemPrints, AReminderAsksEachCustomerForWhatHasFallenDue)
+{
+    add_item("C00001", "8", "FV", "80,00", {{day(30, 4), "80,00"}}); // not yet due
+    ASSERT_EQ(print_open_items(options(OpenItemPrint::payment_reminders)), 0);
+    EXPECT_EQ(lines_with("Totale da saldare").size(), 2u) << printed();
+    EXPECT_TRUE(lines_with("80,00").empty()) << "an instalment not yet due is not asked for";
+    EXPECT_NE(lines_with("Bianchi Mario").at(0).find("Bianchi"), std::string::npos);
+}
+
+TEST_F(OpenItemPrints, TheSummaryAgesEachCausalAndNetsSuppliersAgainstCustomers)
+{
+    ASSERT_EQ(print_open_items(options(OpenItemPrint::both_summary)), 0);
+    std::vector<std::string> invoices = lines_with("FA   ");
+    ASSERT_EQ(invoices.size(), 2u) << printed();
+    EXPECT_NE(invoices[0].find("-610,00"), std::string::npos) << "overdue today, a supplier's";
+    EXPECT_NE(invoices[1].find("-610,00"), std::string::npos) << "due in 30 days";
+    EXPECT_NE(lines_with("NCA").at(0).find("122,00"), std::string::npos);
+    EXPECT_EQ(lines_with("NCA").at(0).find("-"), std::string::npos) << "a supplier's credit note, negated";
+    EXPECT_NE(lines_with("FV").at(0).find("700,00"), std::string::npos) << printed();
+}
+
+TEST_F(OpenItemPrints, SuppliersWithoutACompanyBankAreListedApart)
+{
+    OpenItemOptions asked = options(OpenItemPrint::suppliers_by_bank);
+    ASSERT_EQ(print_open_items(asked), 0);
+    EXPECT_EQ(lines_with("Nessuna Banca assegnata").size(), 1u) << printed();
+    EXPECT_NE(lines_with("Totale banca").at(0).find("1.098,00"), std::string::npos);
+    EXPECT_TRUE(lines_with("C00001").empty()) << "customers have no place here";
+}
+
 } // namespace
 } // namespace velto::testing
