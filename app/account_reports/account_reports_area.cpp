@@ -4,6 +4,7 @@
 #include "app/account_reports/general_journal.h"
 #include "app/account_reports/journal_entries_print.h"
 #include "app/account_reports/ledgers.h"
+#include "app/account_reports/open_items_print.h"
 #include "app/account_reports/trial_balance.h"
 
 namespace velto {
@@ -15,6 +16,7 @@ void register_account_reports_area()
     register_journal_entries_window();
     register_trial_balance_window();
     register_asset_register_window();
+    register_open_items_window();
 }
 
 } // namespace velto

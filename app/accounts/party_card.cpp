@@ -4,6 +4,7 @@
 #include "app/accounts/party_card.h"
 
 #include "app/account_reports/ledgers.h"
+#include "app/account_reports/open_items_print.h"
 #include "app/accounts/balances.h"
 #include "app/accounts/bank_codes.h"
 #include "app/cards/archive_card.h"
@@ -649,7 +650,8 @@ void PartyCard::command(ArchiveDesc& desc, Tag control, int32_t)
         break;
     case open_items_button:
         if (check_user_right(Tag("LIPA"), static_cast<int32_t>(Right::enabled)) != 0)
-            (void)command_not_available();
+            edit_page<CustomerPageBuffer>(
+                desc, [](const PartyEdit& e) { (void)print_party_maturities(e.page.code.view()); });
         break;
     case movements_button:
         if (check_user_right(Tag("LISC"), static_cast<int32_t>(Right::enabled)) != 0)

@@ -1,0 +1,1228 @@
+#include "app/account_reports/open_items_print.h"
+
+#include "app/account_reports/print_options.h"
+#include "app/account_reports/report_texts.h"
+#include "app/payments/maturities.h"
+#include "app/payments/open_items.h"
+#include "app/print/print_run.h"
+#include "app/shell/commands.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/counters.h"
+#include "app/shell/form_controls.h"
+#include "app/shell/lookups.h"
+#include "app/shell/messages.h"
+#include "business/amounts.h"
+#include "database/db.h"
+#include "platform/dates/dates.h"
+#include "records/agent.h"
+#include "records/bank.h"
+#include "records/company_bank.h"
+#include "records/customer_supplier.h"
+#include "records/open_item_row.h"
+#include "resources/shell/messages.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace velto {
+
+namespace {
+
+namespace oitem = item::open_items;
+
+constexpr Tag open_items_report("LIPA"), party_maturities_busy("SCFF");
+constexpr size_t top_fifty = 50;
+
+const Amount& working(const AmountPair& pair)
+{
+    return company_settings().get_working_currency() == business::Currency::lire ? pair.lire : pair.euro;
+}
+
+// The working half as printed: a zero still shows its decimals.
+Amount shown(const AmountPair& pair)
+{
+    return working(pair).with_scale(company_settings().working_amount_decimals(), Rounding::half_up);
+}
+
+AmountPair plus(const AmountPair& total, const AmountPair& amount)
+{
+    return business::add_amount_pair_to(company_settings(), total, amount);
+}
+
+AmountPair minus(const AmountPair& total, const AmountPair& amount)
+{
+    return business::subtract_amount_pair_from(company_settings(), total, amount);
+}
+
+// A fixed-width code within its bounds, compared byte by byte; a blank bound is open.
+template <size_t N>
+bool within(const FixedText<N>& value, const FixedText<N>& from, const FixedText<N>& to)
+{
+    return (from.empty() || value.stored() >= from.stored()) && (to.empty() || value.stored() <= to.stored());
+}
+
+template <size_t N>
+bool past(const FixedText<N>& value, const FixedText<N>& to)
+{
+    return !to.empty() && value.stored() > to.stored();
+}
+
+bool within_dates(DayNumber date, const OpenItemRangePageBuffer& range)
+{
+    return date >= range.from_date && (range.to_date.is_null() || date <= range.to_date);
+}
+
+// How each kind of maturity list reads and groups the open items.
+enum class Order
+{
+    by_account, // key 2
+    by_number,  // key 1: the list by date collects them all
+    by_agent,   // key 5
+};
+
+struct ListShape
+{
+    char letter = 'C'; // 0: customers and suppliers
+    Order order = Order::by_account;
+    bool per_agent = false; // one group for each account and agent
+    bool single_group = false;
+    bool all_dates = false; // the summaries take every instalment
+    bool by_bank = false;   // each instalment carries its supplier's company bank
+};
+
+ListShape shape_of(const OpenItemOptions& options)
+{
+    const bool suppliers = options.kind == OpenItemPrint::supplier_maturities ||
+                           options.kind == OpenItemPrint::suppliers_by_date ||
+                           options.kind == OpenItemPrint::supplier_summary;
+    ListShape shape{.letter = suppliers ? 'F' : 'C'};
+    switch (options.kind) {
+    case OpenItemPrint::customers_by_date:
+    case OpenItemPrint::suppliers_by_date:
+        shape.order = Order::by_number;
+        shape.single_group = true;
+        break;
+    case OpenItemPrint::customers_by_agent:
+    case OpenItemPrint::reminders_by_agent:
+        shape.order = Order::by_agent;
+        shape.per_agent = true;
+        break;
+    case OpenItemPrint::payment_reminders:
+        if (!options.range.from_agent.empty() && options.range.from_party.empty())
+            shape.order = Order::by_agent;
+        break;
+    case OpenItemPrint::suppliers_by_bank:
+        shape.letter = 'F';
+        shape.single_group = true;
+        shape.by_bank = true;
+        break;
+    case OpenItemPrint::both_summary:
+        shape.letter = 0;
+        [[fallthrough]];
+    case OpenItemPrint::customer_summary:
+    case OpenItemPrint::supplier_summary:
+        shape.single_group = true;
+        shape.all_dates = true;
+        break;
+    default:
+        break;
+    }
+    return shape;
+}
+
+// The customer or supplier of each item, read once for its run of items.
+class PartyCache
+{
+public:
+    const CustomerSupplier* find(const FixedText<6>& code)
+    {
+        if (!code_ || *code_ != code) {
+            code_ = code;
+            db::Found<CustomerSupplier> found =
+                db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes(code.stored()));
+            if (failed(found.error))
+                error_ = found.error;
+            party_ = found ? std::optional(*found) : std::nullopt;
+        }
+        return party_ ? &*party_ : nullptr;
+    }
+    Result error() const { return error_; }
+
+private:
+    std::optional<FixedText<6>> code_;
+    std::optional<CustomerSupplier> party_;
+    Result error_ = 0;
+};
+
+class MaturityGathering
+{
+public:
+    MaturityGathering(const OpenItemOptions& options, DayNumber limit)
+        : options_(options), range_(options.range), shape_(shape_of(options)), limit_(limit)
+    {}
+
+    std::vector<AccountMaturities> run(Result* error);
+
+private:
+    db::Scan<OpenItem> open_scan() const;
+    // False once the scan has passed the last item asked for.
+    bool before_end(const OpenItem& item) const;
+    bool wanted(const OpenItem& item);
+    void add(const OpenItem& item);
+    AccountMaturities& group_for(const OpenItem& item);
+
+    const OpenItemOptions& options_;
+    const OpenItemRangePageBuffer& range_;
+    ListShape shape_;
+    DayNumber limit_;
+    PartyCache parties_;
+    std::vector<AccountMaturities> groups_;
+};
+
+db::Scan<OpenItem> MaturityGathering::open_scan() const
+{
+    static constexpr char supplier_letter[] = "F";
+    switch (shape_.order) {
+    case Order::by_number:
+        return db::scan<OpenItem>(OpenItem::by_id.number);
+    case Order::by_agent:
+        return db::scan<OpenItem>(OpenItem::by_agent_code_party_code_document_year_document_number.number,
+                                  range_.from_agent.empty() ? std::span<const unsigned char>()
+                                                            : db::key_bytes(range_.from_agent.stored()));
+    case Order::by_account:
+        break;
+    }
+    if (!range_.from_party.empty())
+        return db::scan<OpenItem>(OpenItem::by_party_code_document_year_document_number.number,
+                                  db::key_bytes(range_.from_party.stored()));
+    if (shape_.letter == 'F')
+        return db::scan<OpenItem>(OpenItem::by_party_code_document_year_document_number.number,
+                                  db::key_bytes(supplier_letter));
+    return db::scan<OpenItem>(OpenItem::by_party_code_document_year_document_number.number);
+}
+
+bool MaturityGathering::before_end(const OpenItem& item) const
+{
+    if (shape_.order == Order::by_agent)
+        return !past(item.agent_code, range_.to_agent);
+    if (shape_.order == Order::by_account && shape_.letter != 0)
+        return !past(item.party_code, range_.to_party);
+    return true;
+}
+
+bool MaturityGathering::wanted(const OpenItem& item)
+{
+    // The summaries of customers and suppliers take codes of both letters.
+    const char letter = item.party_code.stored()[0];
+    if (shape_.letter != 0 ? letter != shape_.letter : letter != 'C' && letter != 'F')
+        return false;
+    if (working(item.balance).is_zero())
+        return false;
+    if (shape_.letter != 0 && !within(item.party_code, range_.from_party, range_.to_party))
+        return false;
+    if (!within(item.agent_code, range_.from_agent, range_.to_agent))
+        return false;
+    if (!range_.payment_terms.empty() && item.payment_terms_code != range_.payment_terms)
+        return false;
+    if (!business::passes_selections(item, options_.extra))
+        return false;
+    const CustomerSupplier* party = parties_.find(item.party_code);
+    return !party || business::passes_selections(*party, options_.extra);
+}
+
+AccountMaturities& MaturityGathering::group_for(const OpenItem& item)
+{
+    const bool same =
+        !groups_.empty() &&
+        (shape_.single_group || (groups_.back().party == item.party_code.view() &&
+                                 (!shape_.per_agent || groups_.back().agent == item.agent_code.view())));
+    if (!same) {
+        AccountMaturities& group = groups_.emplace_back();
+        group.party = item.party_code.str();
+        group.agent = item.agent_code.str();
+    }
+    return groups_.back();
+}
+
+void MaturityGathering::add(const OpenItem& item)
+{
+    AccountMaturities& group = group_for(item);
+    group.items.push_back(item);
+    std::string_view bank;
+    if (const CustomerSupplier* party = shape_.by_bank ? parties_.find(item.party_code) : nullptr)
+        bank = party->company_bank_code.view();
+    for (business::MaturityRecord& record : open_item_maturities(item, bank)) {
+        if (!shape_.all_dates && !within_dates(record.due_date, range_))
+            continue;
+        record.entry = static_cast<int>(group.items.size()) - 1;
+        group.total = plus(group.total, record.open);
+        if (record.due_date <= limit_)
+            group.overdue = plus(group.overdue, record.open);
+        group.records.push_back(std::move(record));
+    }
+}
+
+std::vector<AccountMaturities> MaturityGathering::run(Result* error)
+{
+    auto items = open_scan();
+    for (const OpenItem& item : items) {
+        if (!before_end(item))
+            break;
+        if (wanted(item))
+            add(item);
+    }
+    std::erase_if(groups_, [](const AccountMaturities& group) { return group.records.empty(); });
+    for (AccountMaturities& group : groups_)
+        std::stable_sort(group.records.begin(), group.records.end(),
+                         shape_.by_bank ? business::bank_maturity_before : business::maturity_before);
+    Result failure = failed(items.error()) ? items.error() : parties_.error();
+    if (error)
+        *error = failure;
+    return succeeded(failure) ? std::move(groups_) : std::vector<AccountMaturities>{};
+}
+
+// ---- Printing
+
+std::string text_of(TextKey key)
+{
+    return report_text(key);
+}
+
+FixedText<40> period_of(const OpenItemRangePageBuffer& range)
+{
+    std::string text;
+    if (!range.from_date.is_null())
+        text = text_of(text::from_word) + " " + format_report_date(range.from_date);
+    if (!range.to_date.is_null())
+        text += (text.empty() ? "" : " ") + text_of(text::to_word) + " " + format_report_date(range.to_date);
+    FixedText<40> out;
+    out.assign_cut(text);
+    return out;
+}
+
+FixedText<30> limit_of(DayNumber limit)
+{
+    FixedText<30> out;
+    out.assign_cut(text_of(text::limit_word) + " " + format_report_date(limit));
+    return out;
+}
+
+FixedText<20> title_of(const OpenItemOptions& options, char letter)
+{
+    std::string title = text_of(letter == 'F' ? text::suppliers_word : text::customers_word);
+    if (options.kind == OpenItemPrint::customers_by_agent)
+        title += " " + text_of(text::by_agent_word);
+    FixedText<20> out;
+    out.assign_cut(title);
+    return out;
+}
+
+// The account heading: its name and town, its agent, and the bank it pays through.
+OpenItemAccount account_line(const AccountMaturities& group)
+{
+    OpenItemAccount line{};
+    line.code.assign_cut(group.party);
+    if (db::Found<CustomerSupplier> party =
+            db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes(line.code.stored()))) {
+        line.name = party->name;
+        line.town = party->town;
+        if (!party->bank_code.empty())
+            if (db::Found<Bank> bank =
+                    db::find<Bank>(Bank::by_code.number, db::key_bytes(party->bank_code.stored())))
+                line.bank = bank->description;
+    }
+    FixedText<4> agent_code;
+    agent_code.assign_cut(group.agent);
+    db::Found<Agent> agent = agent_code.empty()
+                                 ? db::Found<Agent>{}
+                                 : db::find<Agent>(Agent::by_code.number, db::key_bytes(agent_code.stored()));
+    line.agent.assign_cut(agent ? agent->name.view() : std::string_view(text_of(text::no_agent)));
+    return line;
+}
+
+MaturityLine maturity_line(const AccountMaturities& group, const business::MaturityRecord& record,
+                           DayNumber limit)
+{
+    const OpenItem& item = group.items[static_cast<size_t>(record.entry)];
+    MaturityLine line{};
+    line.due_date = record.due_date;
+    line.document_number = item.document_number;
+    line.document_date = item.document_date;
+    line.causal_code = item.causal_code;
+    line.payment_terms = item.payment_terms_code;
+    line.number = static_cast<int16_t>(record.number);
+    line.scheduled = shown(record.scheduled);
+    line.open = shown(record.open);
+    line.overdue_mark.assign_cut(record.due_date <= limit ? "*" : "");
+    return line;
+}
+
+MaturityTotals totals_line(std::string_view label, const AmountPair& overdue, const AmountPair& total)
+{
+    MaturityTotals line{};
+    line.label.assign_cut(label);
+    line.overdue = shown(overdue);
+    line.total = shown(total);
+    line.falling_due = shown(minus(total, overdue));
+    return line;
+}
+
+struct Totals
+{
+    AmountPair overdue{};
+    AmountPair total{};
+
+    void add(const AmountPair& more_overdue, const AmountPair& more_total)
+    {
+        overdue = plus(overdue, more_overdue);
+        total = plus(total, more_total);
+    }
+};
+
+template <class Heading>
+void fill_heading(PrintRun& run, Tag section, const OpenItemOptions& options, char letter, DayNumber limit)
+{
+    (void)run.heading(section);
+    run.edit<Heading>(section, [&](Heading& heading) {
+        heading.title = title_of(options, letter);
+        heading.period = period_of(options.range);
+        heading.limit = limit_of(limit);
+    });
+}
+
+// The lists by account and by agent, each instalment on its line.
+Result print_standard_list(PrintRun& run, const OpenItemOptions& options,
+                           const std::vector<AccountMaturities>& groups, DayNumber limit)
+{
+    using Layout = MaturityList;
+    const bool per_agent = options.kind == OpenItemPrint::customers_by_agent;
+    Totals grand, agent;
+    auto agent_subtotal = [&](const std::string& code) {
+        run.put(Layout::sections::agent,
+                totals_line(text_of(text::agent_total) + " " + code, agent.overdue, agent.total));
+        agent = {};
+        return run.print(Layout::sections::agent);
+    };
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const AccountMaturities& group = groups[g];
+        if (per_agent && g > 0 && groups[g - 1].agent != group.agent) {
+            if (!agent_subtotal(groups[g - 1].agent))
+                return print_stopped;
+            TRY(run.new_page());
+        }
+        run.put(Layout::sections::account, account_line(group));
+        if (!run.print(Layout::sections::account))
+            return print_stopped;
+        for (const business::MaturityRecord& record : group.records) {
+            run.step(static_cast<int32_t>(g));
+            run.put(Layout::sections::rows, maturity_line(group, record, limit));
+            if (!run.print(Layout::sections::rows))
+                return print_stopped;
+        }
+        run.put(Layout::sections::subtotal,
+                totals_line(text_of(text::account_total), group.overdue, group.total));
+        if (!run.print(Layout::sections::subtotal))
+            return print_stopped;
+        grand.add(group.overdue, group.total);
+        agent.add(group.overdue, group.total);
+    }
+    if (groups.empty())
+        return run.print(Layout::sections::empty) ? Result{0} : print_stopped;
+    if (per_agent && !agent_subtotal(groups.back().agent))
+        return print_stopped;
+    run.put(Layout::sections::totals, totals_line("", grand.overdue, grand.total));
+    return run.print(Layout::sections::totals) ? Result{0} : print_stopped;
+}
+
+bool overdue_within(const OpenItemRangePageBuffer& range, const AmountPair& overdue)
+{
+    const Amount& from = working(range.from_overdue);
+    const Amount& to = working(range.to_overdue);
+    if (from.is_zero() && to.is_zero())
+        return true;
+    return !(working(overdue) < from) && !(to < working(overdue));
+}
+
+MaturityAccountTotals account_totals(const AccountMaturities& group)
+{
+    MaturityAccountTotals line{};
+    OpenItemAccount account = account_line(group);
+    line.code = account.code;
+    line.name = account.name;
+    line.overdue = shown(group.overdue);
+    line.total = shown(group.total);
+    line.falling_due = shown(minus(group.total, group.overdue));
+    return line;
+}
+
+// The fifty accounts with most overdue, the largest first; a tie keeps the earlier account first.
+std::vector<const AccountMaturities*> largest_overdue(const std::vector<AccountMaturities>& groups)
+{
+    std::vector<const AccountMaturities*> top;
+    for (const AccountMaturities& group : groups) {
+        auto at = std::find_if(top.begin(), top.end(), [&](const AccountMaturities* entry) {
+            return working(entry->overdue) < working(group.overdue);
+        });
+        top.insert(at, &group);
+        if (top.size() > top_fifty)
+            top.pop_back();
+    }
+    std::erase_if(top, [](const AccountMaturities* entry) { return working(entry->overdue).is_zero(); });
+    return top;
+}
+
+// One line an account: its overdue, what falls due later, and its total.
+Result print_totals_list(PrintRun& run, const OpenItemOptions& options,
+                         const std::vector<AccountMaturities>& groups)
+{
+    using Layout = MaturityTotalsList;
+    std::vector<const AccountMaturities*> shown;
+    if (options.style == MaturityStyle::top_fifty)
+        shown = largest_overdue(groups);
+    else
+        for (const AccountMaturities& group : groups)
+            if (overdue_within(options.range, group.overdue))
+                shown.push_back(&group);
+    Totals grand;
+    for (size_t n = 0; n < shown.size(); ++n) {
+        run.step(static_cast<int32_t>(n));
+        run.put(Layout::sections::accounts, account_totals(*shown[n]));
+        if (!run.print(Layout::sections::accounts))
+            return print_stopped;
+        grand.add(shown[n]->overdue, shown[n]->total);
+    }
+    if (shown.empty())
+        return run.print(Layout::sections::empty) ? Result{0} : print_stopped;
+    run.put(Layout::sections::totals, totals_line("", grand.overdue, grand.total));
+    return run.print(Layout::sections::totals) ? Result{0} : print_stopped;
+}
+
+// Every instalment in date order; a day with more than one has its subtotal.
+Result print_by_date(PrintRun& run, const std::vector<AccountMaturities>& groups, DayNumber limit)
+{
+    using Layout = MaturitiesByDate;
+    if (groups.empty())
+        return run.print(Layout::sections::empty) ? Result{0} : print_stopped;
+    const AccountMaturities& all = groups.front();
+    PartyCache parties;
+    AmountPair day_total{};
+    int day_rows = 0;
+    auto close_day = [&] {
+        if (day_rows > 1) {
+            run.put(Layout::sections::subtotal, totals_line("", {}, day_total));
+            if (!run.print(Layout::sections::subtotal))
+                return false;
+        }
+        return day_rows == 0 || run.print(Layout::sections::separator);
+    };
+    for (size_t n = 0; n < all.records.size(); ++n) {
+        const business::MaturityRecord& record = all.records[n];
+        if (n > 0 && all.records[n - 1].due_date != record.due_date) {
+            if (!close_day())
+                return print_stopped;
+            day_total = {};
+            day_rows = 0;
+        }
+        const OpenItem& item = all.items[static_cast<size_t>(record.entry)];
+        MaturitiesByDateRows line{};
+        if (day_rows == 0)
+            line.due_date = record.due_date;
+        line.party_code = item.party_code;
+        if (const CustomerSupplier* party = parties.find(item.party_code))
+            line.name = party->name;
+        line.document_number = item.document_number;
+        line.document_date = item.document_date;
+        line.number = static_cast<int16_t>(record.number);
+        line.scheduled = shown(record.scheduled);
+        line.open = shown(record.open);
+        run.step(static_cast<int32_t>(n));
+        run.put(Layout::sections::rows, line);
+        if (!run.print(Layout::sections::rows))
+            return print_stopped;
+        day_total = plus(day_total, record.open);
+        ++day_rows;
+    }
+    if (!close_day())
+        return print_stopped;
+    (void)limit;
+    run.put(Layout::sections::totals, totals_line("", all.overdue, all.total));
+    return run.print(Layout::sections::totals) ? Result{0} : print_stopped;
+}
+
+int32_t open_item_count()
+{
+    return get_record_count(OpenItem::tag);
+}
+
+// ---- Payment reminders
+
+ReminderAddress reminder_address(const AccountMaturities& group, DayNumber limit)
+{
+    ReminderAddress address{};
+    address.code.assign_cut(group.party);
+    if (db::Found<CustomerSupplier> party = db::find<CustomerSupplier>(
+            CustomerSupplier::by_code.number, db::key_bytes(address.code.stored()))) {
+        address.name = party->name;
+        address.address = party->address;
+        address.postcode = party->postcode;
+        address.town = party->town;
+        address.province = party->province;
+    }
+    address.agent = account_line(group).agent;
+    address.limit = limit;
+    return address;
+}
+
+// One letter an account, each on pages of its own.
+template <class Layout>
+Result print_reminders(PrintRun& run, const std::vector<AccountMaturities>& groups, DayNumber limit)
+{
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const AccountMaturities& group = groups[g];
+        if (g > 0)
+            TRY(run.new_page());
+        run.step(static_cast<int32_t>(g));
+        run.put(Layout::sections::address, reminder_address(group, limit));
+        if (!run.print(Layout::sections::address))
+            return print_stopped;
+        for (const business::MaturityRecord& record : group.records) {
+            const OpenItem& item = group.items[static_cast<size_t>(record.entry)];
+            ReminderLine line{};
+            line.due_date = record.due_date;
+            line.document_number = item.document_number;
+            line.document_date = item.document_date;
+            line.number = static_cast<int16_t>(record.number);
+            line.scheduled = shown(record.scheduled);
+            line.open = shown(record.open);
+            run.put(Layout::sections::rows, line);
+            if (!run.print(Layout::sections::rows))
+                return print_stopped;
+        }
+        ReminderTotal total{};
+        total.total = shown(group.total);
+        run.put(Layout::sections::total, total);
+        if (!run.print(Layout::sections::total))
+            return print_stopped;
+    }
+    return 0;
+}
+
+Result print_payment_reminders(const OpenItemOptions& asked)
+{
+    OpenItemOptions options = asked;
+    const DayNumber limit = maturity_date_limit(options.range);
+    // Without a last date a reminder asks only for what has fallen due.
+    if (options.range.to_date.is_null())
+        options.range.to_date = limit;
+    const bool letterhead = (options.elements & oitem::inte_bit) != 0;
+    PrintRun run({.busy = open_items_report,
+                  .report = open_items_report,
+                  .layout = letterhead ? PaymentReminders::id : PaymentRemindersPlain::id,
+                  .count = open_item_count()});
+    if (!run)
+        return run.result();
+    Result gathered = 0;
+    std::vector<AccountMaturities> groups = gather_maturities(options, limit, &gathered);
+    if (failed(gathered)) {
+        report_generic_error(gathered);
+        return gathered;
+    }
+    Result printed = 0;
+    if (letterhead) {
+        (void)run.heading(PaymentReminders::sections::heading);
+        printed = print_reminders<PaymentReminders>(run, groups, limit);
+    } else {
+        printed = print_reminders<PaymentRemindersPlain>(run, groups, limit);
+    }
+    if (failed(printed) && printed != print_stopped)
+        return printed;
+    return run.finish();
+}
+
+// ---- Ageing summaries
+
+enum AgeColumn
+{
+    upto_30,
+    upto_60,
+    upto_90,
+    over_90,
+    age_columns
+};
+
+AgeColumn age_column(int days)
+{
+    return days <= 30 ? upto_30 : days <= 60 ? upto_60 : days <= 90 ? upto_90 : over_90;
+}
+
+struct AgeingRow
+{
+    std::string key;
+    std::array<Amount, age_columns> overdue{};
+    std::array<Amount, age_columns> falling_due{};
+};
+
+std::vector<AgeingRow> ageing_rows(const AccountMaturities& all, bool net_suppliers)
+{
+    const DayNumber today = DTGetToday();
+    std::vector<AgeingRow> rows;
+    for (const business::MaturityRecord& record : all.records) {
+        const OpenItem& item = all.items[static_cast<size_t>(record.entry)];
+        std::string key = item.causal_code.empty() ? text_of(text::other_causal) : item.causal_code.str();
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const AgeingRow& r) { return r.key == key; });
+        if (row == rows.end())
+            row = rows.insert(rows.end(), AgeingRow{.key = key});
+        const int days = record.due_date.days_since(today);
+        Amount amount = working(record.open);
+        if (net_suppliers && record.party.starts_with('F'))
+            amount = -amount;
+        Amount& cell = days <= 0 ? row->overdue[age_column(-days)] : row->falling_due[age_column(days)];
+        cell = add_amount_to(company_settings(), cell, amount);
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const AgeingRow& a, const AgeingRow& b) { return a.key < b.key; });
+    return rows;
+}
+
+Amount shown_amount(const Amount& amount)
+{
+    return amount.with_scale(company_settings().working_amount_decimals(), Rounding::half_up);
+}
+
+Result print_ageing_table(PrintRun& run, const std::vector<AgeingRow>& rows, bool overdue, TextKey subtitle)
+{
+    using Layout = AgeingSummary;
+    AgeingSummaryTable title{};
+    title.subtitle.assign_cut(text_of(subtitle));
+    run.put(Layout::sections::table, title);
+    if (!run.print(Layout::sections::table))
+        return print_stopped;
+    std::array<Amount, age_columns> totals{};
+    for (const AgeingRow& row : rows) {
+        const auto& cells = overdue ? row.overdue : row.falling_due;
+        Amount sum;
+        for (int c = 0; c < age_columns; ++c) {
+            sum = add_amount_to(company_settings(), sum, cells[c]);
+            totals[c] = add_amount_to(company_settings(), totals[c], cells[c]);
+        }
+        AgeingLine line{};
+        line.causal.assign_cut(row.key);
+        line.upto30 = shown_amount(cells[upto_30]);
+        line.upto60 = shown_amount(cells[upto_60]);
+        line.upto90 = shown_amount(cells[upto_90]);
+        line.over90 = shown_amount(cells[over_90]);
+        line.sum = shown_amount(sum);
+        run.put(Layout::sections::rows, line);
+        if (!run.print(Layout::sections::rows))
+            return print_stopped;
+    }
+    AgeingSummaryTotals footer{};
+    footer.upto30 = shown_amount(totals[upto_30]);
+    footer.upto60 = shown_amount(totals[upto_60]);
+    footer.upto90 = shown_amount(totals[upto_90]);
+    footer.over90 = shown_amount(totals[over_90]);
+    footer.to60 = shown_amount(add_amount_to(company_settings(), totals[upto_30], totals[upto_60]));
+    footer.to90 = shown_amount(add_amount_to(company_settings(), footer.to60, totals[upto_90]));
+    footer.sum = shown_amount(add_amount_to(company_settings(), footer.to90, totals[over_90]));
+    run.put(Layout::sections::totals, footer);
+    return run.print(Layout::sections::totals) ? Result{0} : print_stopped;
+}
+
+Result print_ageing_summary(const OpenItemOptions& options)
+{
+    const bool both = options.kind == OpenItemPrint::both_summary;
+    PrintRun run({.busy = open_items_report,
+                  .report = open_items_report,
+                  .layout = AgeingSummary::id,
+                  .count = open_item_count()});
+    if (!run)
+        return run.result();
+    Result gathered = 0;
+    std::vector<AccountMaturities> groups = gather_maturities(options, DTGetToday(), &gathered);
+    if (failed(gathered)) {
+        report_generic_error(gathered);
+        return gathered;
+    }
+    (void)run.heading(AgeingSummary::sections::heading);
+    run.edit<AgeingSummaryHeading>(AgeingSummary::sections::heading, [&](AgeingSummaryHeading& heading) {
+        heading.title.assign_cut(text_of(both ? text::both_summary
+                                         : options.kind == OpenItemPrint::supplier_summary
+                                             ? text::supplier_summary
+                                             : text::customer_summary));
+    });
+    const std::vector<AgeingRow> rows =
+        groups.empty() ? std::vector<AgeingRow>{} : ageing_rows(groups[0], both);
+    Result printed = print_ageing_table(run, rows, true, both ? text::overdue_balance : text::overdue_table);
+    if (succeeded(printed))
+        printed = run.new_page();
+    if (succeeded(printed))
+        printed = print_ageing_table(run, rows, false, both ? text::falling_balance : text::falling_table);
+    if (failed(printed) && printed != print_stopped)
+        return printed;
+    return run.finish();
+}
+
+// ---- Suppliers by company bank
+
+CompanyBankLine bank_line(std::string_view code, const Totals& totals)
+{
+    CompanyBankLine line{};
+    line.code.assign_cut(code);
+    db::Found<CompanyBank> bank =
+        line.code.empty()
+            ? db::Found<CompanyBank>{}
+            : db::find<CompanyBank>(CompanyBank::by_code.number, db::key_bytes(line.code.stored()));
+    line.description.assign_cut(bank ? bank->description.view()
+                                     : std::string_view(text_of(text::no_company_bank)));
+    line.overdue = shown(totals.overdue);
+    line.total = shown(totals.total);
+    line.falling_due = shown(minus(totals.total, totals.overdue));
+    return line;
+}
+
+Result print_by_bank(PrintRun& run, const std::vector<AccountMaturities>& groups, DayNumber limit,
+                     bool standard)
+{
+    if (groups.empty())
+        return run.print(standard ? MaturitiesByBank::sections::empty : BankTotals::sections::empty)
+                   ? Result{0}
+                   : print_stopped;
+    const AccountMaturities& all = groups.front();
+    PartyCache parties;
+    Totals bank, grand;
+    auto close_bank = [&](const std::string& code) {
+        run.put(standard ? MaturitiesByBank::sections::subtotal : BankTotals::sections::banks,
+                bank_line(code, bank));
+        grand.add(bank.overdue, bank.total);
+        bank = {};
+        return run.print(standard ? MaturitiesByBank::sections::subtotal : BankTotals::sections::banks);
+    };
+    for (size_t n = 0; n < all.records.size(); ++n) {
+        const business::MaturityRecord& record = all.records[n];
+        const bool new_bank = n == 0 || all.records[n - 1].bank != record.bank;
+        if (new_bank && n > 0 && !close_bank(all.records[n - 1].bank))
+            return print_stopped;
+        if (new_bank && standard) {
+            run.put(MaturitiesByBank::sections::bank, bank_line(record.bank, {}));
+            if (!run.print(MaturitiesByBank::sections::bank))
+                return print_stopped;
+        }
+        bank.add(record.due_date <= limit ? record.open : AmountPair{}, record.open);
+        if (!standard)
+            continue;
+        const OpenItem& item = all.items[static_cast<size_t>(record.entry)];
+        BankMaturityLine line{};
+        line.due_date = record.due_date;
+        line.party_code = item.party_code;
+        if (const CustomerSupplier* party = parties.find(item.party_code))
+            line.name = party->name;
+        line.document_number = item.document_number;
+        line.document_date = item.document_date;
+        line.number = static_cast<int16_t>(record.number);
+        line.scheduled = shown(record.scheduled);
+        line.open = shown(record.open);
+        run.step(static_cast<int32_t>(n));
+        run.put(MaturitiesByBank::sections::rows, line);
+        if (!run.print(MaturitiesByBank::sections::rows))
+            return print_stopped;
+    }
+    if (!close_bank(all.records.back().bank))
+        return print_stopped;
+    const Tag totals = standard ? MaturitiesByBank::sections::totals : BankTotals::sections::totals;
+    run.put(totals, totals_line("", grand.overdue, grand.total));
+    return run.print(totals) ? Result{0} : print_stopped;
+}
+
+template <class Heading>
+void fill_bank_heading(PrintRun& run, Tag section, const OpenItemOptions& options, DayNumber limit)
+{
+    (void)run.heading(section);
+    run.edit<Heading>(section, [&](Heading& heading) {
+        heading.period = period_of(options.range);
+        heading.limit = limit_of(limit);
+    });
+}
+
+Result print_maturities_by_bank(const OpenItemOptions& options)
+{
+    const bool standard = options.style != MaturityStyle::totals_only;
+    const DayNumber limit = maturity_date_limit(options.range);
+    PrintRun run({.busy = open_items_report,
+                  .report = open_items_report,
+                  .layout = standard ? MaturitiesByBank::id : BankTotals::id,
+                  .count = open_item_count()});
+    if (!run)
+        return run.result();
+    Result gathered = 0;
+    std::vector<AccountMaturities> groups = gather_maturities(options, limit, &gathered);
+    if (failed(gathered)) {
+        report_generic_error(gathered);
+        return gathered;
+    }
+    if (standard)
+        fill_bank_heading<MaturitiesByBankHeading>(run, MaturitiesByBank::sections::heading, options, limit);
+    else
+        fill_bank_heading<BankTotalsHeading>(run, BankTotals::sections::heading, options, limit);
+    if (Result printed = print_by_bank(run, groups, limit, standard);
+        failed(printed) && printed != print_stopped)
+        return printed;
+    return run.finish();
+}
+
+Result print_maturity_list(const OpenItemOptions& asked, Tag busy,
+                           std::optional<PrintDestination> without_dialog)
+{
+    OpenItemOptions options = asked;
+    const bool by_date =
+        options.kind == OpenItemPrint::customers_by_date || options.kind == OpenItemPrint::suppliers_by_date;
+    if (options.kind == OpenItemPrint::customers_by_agent)
+        options.style = MaturityStyle::standard;
+    const bool standard = options.style == MaturityStyle::standard;
+    const char letter = shape_of(options).letter;
+    const DayNumber limit = maturity_date_limit(options.range);
+    const int32_t layout = by_date    ? MaturitiesByDate::id
+                           : standard ? MaturityList::id
+                                      : MaturityTotalsList::id;
+    PrintRun run({
+        .busy = busy,
+        .report = open_items_report,
+        .layout = layout,
+        .count = open_item_count(),
+        .without_dialog = without_dialog,
+    });
+    if (!run)
+        return run.result();
+    Result gathered = 0;
+    std::vector<AccountMaturities> groups = gather_maturities(options, limit, &gathered);
+    if (failed(gathered)) {
+        report_generic_error(gathered);
+        return gathered;
+    }
+    Result printed = 0;
+    if (by_date) {
+        fill_heading<MaturitiesByDateHeading>(run, MaturitiesByDate::sections::heading, options, letter,
+                                              limit);
+        printed = print_by_date(run, groups, limit);
+    } else if (standard) {
+        fill_heading<MaturityListHeading>(run, MaturityList::sections::heading, options, letter, limit);
+        printed = print_standard_list(run, options, groups, limit);
+    } else {
+        fill_heading<MaturityTotalsListHeading>(run, MaturityTotalsList::sections::heading, options, letter,
+                                                limit);
+        run.edit<MaturityTotalsListHeading>(
+            MaturityTotalsList::sections::heading, [&](MaturityTotalsListHeading& heading) {
+                heading.note.assign_cut(options.style == MaturityStyle::top_fifty
+                                            ? text_of(text::top_fifty_note)
+                                            : std::string());
+            });
+        printed = print_totals_list(run, options, groups);
+    }
+    if (failed(printed) && printed != print_stopped)
+        return printed; // the device's failure, which the user has seen
+    return run.finish();
+}
+
+// ---- The archive listing
+
+// An item whose lire residual, turned into euro, is not its euro residual.
+std::optional<Amount> lire_euro_difference(const OpenItem& item)
+{
+    Amount converted = business::set_amount_pair(company_settings(), item.balance.lire).euro;
+    if (converted == item.balance.euro)
+        return std::nullopt;
+    return item.balance.euro - converted;
+}
+
+class ArchiveListing
+{
+public:
+    ArchiveListing(PrintRun& run, const OpenItemOptions& options) : run_(run), options_(options) {}
+    Result run();
+
+private:
+    bool wanted(const OpenItem& item) const;
+    bool print_item(const OpenItem& item);
+    bool print_difference(const OpenItem& item);
+    bool print_rows(const OpenItem& item);
+
+    using Layout = OpenItemArchive;
+    PrintRun& run_;
+    const OpenItemOptions& options_;
+    PartyCache parties_;
+    bool printed_any_ = false;
+};
+
+bool ArchiveListing::wanted(const OpenItem& item) const
+{
+    const OpenItemRangePageBuffer& range = options_.range;
+    if (!within(item.party_code, range.from_party, range.to_party) ||
+        !within_dates(item.document_date, range))
+        return false;
+    return business::passes_selections(item, options_.extra);
+}
+
+bool ArchiveListing::print_difference(const OpenItem& item)
+{
+    std::optional<Amount> difference = lire_euro_difference(item);
+    if (!difference)
+        return true;
+    OpenItemArchiveDifference line{};
+    line.party_code = item.party_code;
+    line.document_number = item.document_number;
+    line.document_date = item.document_date;
+    line.balance = shown(item.balance);
+    line.difference = *difference;
+    run_.put(Layout::sections::difference, line);
+    printed_any_ = true;
+    return run_.print(Layout::sections::difference);
+}
+
+// The payments and charges, beside the preset instalments when the item has them.
+bool ArchiveListing::print_rows(const OpenItem& item)
+{
+    const bool preset = item.due_date_kind == OpenItem::DueDateKind::preset;
+    size_t instalment = 0;
+    auto next_preset = [&](OpenItemArchiveRows& line) {
+        for (; preset && instalment < item.installments.size(); ++instalment)
+            if (!item.installments[instalment].due_date.is_null()) {
+                line.due_date = item.installments[instalment].due_date;
+                line.due_amount = shown(item.installments[instalment].amount);
+                ++instalment;
+                return true;
+            }
+        return false;
+    };
+    bool printing = true;
+    Result read = db::for_each_detail<OpenItemRow>(item.header.id, [&](const OpenItemRow& row) -> Result {
+        OpenItemArchiveRows line{};
+        line.date = row.date;
+        line.causal_code = row.causal_code;
+        line.description = row.description;
+        int sign = 0;
+        (void)check_pa_causal(row.causal_code.view(), false, &sign);
+        line.amount = shown(sign < 0 ? business::negate_amount_pair(row.amount) : row.amount);
+        (void)next_preset(line);
+        run_.put(Layout::sections::rows, line);
+        printing = run_.print(Layout::sections::rows);
+        return printing ? Result{0} : print_stopped;
+    });
+    for (OpenItemArchiveRows line{}; printing && next_preset(line); line = {}) {
+        run_.put(Layout::sections::rows, line);
+        printing = run_.print(Layout::sections::rows);
+    }
+    if (failed(read) && read != print_stopped)
+        report_generic_error(read);
+    return printing && succeeded(read);
+}
+
+bool ArchiveListing::print_item(const OpenItem& item)
+{
+    OpenItemArchiveItems line{};
+    line.party_code = item.party_code;
+    if (const CustomerSupplier* party = parties_.find(item.party_code))
+        line.name = party->name;
+    line.document_year = item.document_year;
+    line.document_number = item.document_number;
+    line.document_date = item.document_date;
+    line.causal_code = item.causal_code;
+    line.payment_terms = item.payment_terms_code;
+    line.total = shown(item.total);
+    line.balance = shown(item.balance);
+    run_.put(Layout::sections::items, line);
+    printed_any_ = true;
+    return run_.print(Layout::sections::items) && print_rows(item);
+}
+
+Result ArchiveListing::run()
+{
+    const bool differences_only = (options_.elements & oitem::ctrl_bit) != 0;
+    const OpenItemRangePageBuffer& range = options_.range;
+    auto items = range.from_party.empty()
+                     ? db::scan<OpenItem>(OpenItem::by_party_code_document_year_document_number.number)
+                     : db::scan<OpenItem>(OpenItem::by_party_code_document_year_document_number.number,
+                                          db::key_bytes(range.from_party.stored()));
+    int32_t position = 0;
+    for (const OpenItem& item : items) {
+        if (run_.stop_asked())
+            return print_stopped;
+        run_.step(++position);
+        if (past(item.party_code, range.to_party))
+            break;
+        if (!wanted(item))
+            continue;
+        if (!(differences_only ? print_difference(item) : print_item(item)))
+            return print_stopped;
+    }
+    if (failed(items.error()) || failed(parties_.error())) {
+        report_generic_error(failed(items.error()) ? items.error() : parties_.error());
+        return failed(items.error()) ? items.error() : parties_.error();
+    }
+    if (!printed_any_ && !run_.print(Layout::sections::empty))
+        return print_stopped;
+    return 0;
+}
+
+Result print_archive_listing(const OpenItemOptions& options)
+{
+    PrintRun run({.busy = open_items_report,
+                  .report = open_items_report,
+                  .layout = OpenItemArchive::id,
+                  .count = open_item_count()});
+    if (!run)
+        return run.result();
+    (void)run.heading(OpenItemArchive::sections::heading);
+    run.edit<OpenItemArchiveHeading>(
+        OpenItemArchive::sections::heading,
+        [&](OpenItemArchiveHeading& heading) { heading.period = period_of(options.range); });
+    ArchiveListing listing(run, options);
+    if (Result printed = listing.run(); failed(printed) && printed != print_stopped)
+        return printed;
+    return run.finish();
+}
+
+// ---- The window
+
+OpenItemOptions options_of(FormRecord* form, const business::SelectionFilter* extra)
+{
+    OpenItemOptions options;
+    options.kind = static_cast<OpenItemPrint>(control_value(form, oitem::tipo));
+    options.style = static_cast<MaturityStyle>(control_value(form, oitem::stan));
+    options.elements = control_value(form, oitem::elem);
+    (void)read_grid(form, oitem::fm01, options.range);
+    options.extra = extra;
+    return options;
+}
+
+bool offers_styles(OpenItemPrint kind)
+{
+    return kind == OpenItemPrint::customer_maturities || kind == OpenItemPrint::supplier_maturities ||
+           kind == OpenItemPrint::suppliers_by_bank;
+}
+
+// The boxes of "Elementi" that each kind of print reads.
+uint32_t elements_of(OpenItemPrint kind)
+{
+    switch (kind) {
+    case OpenItemPrint::archive:
+        return oitem::ctrl_bit;
+    case OpenItemPrint::customer_statements:
+    case OpenItemPrint::supplier_statements:
+    case OpenItemPrint::supplier_payments:
+    case OpenItemPrint::supplier_invoices:
+        return oitem::salt_bit | oitem::riep_bit;
+    case OpenItemPrint::payment_reminders:
+        return oitem::inte_bit;
+    case OpenItemPrint::customers_by_agent:
+        return oitem::salt_bit;
+    default:
+        return 0;
+    }
+}
+
+void enable_choices(WindowId window, FormRecord* form)
+{
+    const auto kind = static_cast<OpenItemPrint>(control_value(form, oitem::tipo));
+    const auto style = static_cast<MaturityStyle>(control_value(form, oitem::stan));
+    enable_item(window, form, oitem::stan, offers_styles(kind));
+    enable_buttons(window, form, oitem::elem, elements_of(kind));
+    const bool by_agent =
+        kind == OpenItemPrint::customers_by_agent || kind == OpenItemPrint::reminders_by_agent;
+    for (auto field : {OpenItemRangePage::from_party, OpenItemRangePage::to_party})
+        set_grid_field_available(window, form, field, !by_agent);
+    for (auto field : {OpenItemRangePage::from_agent, OpenItemRangePage::to_agent})
+        set_grid_field_available(window, form, field, by_agent);
+    const bool ranges = offers_styles(kind) && style == MaturityStyle::totals_only;
+    for (auto field : {OpenItemRangePage::from_overdue, OpenItemRangePage::to_overdue})
+        set_grid_field_available(window, form, field, ranges);
+}
+
+void open_items_shown(WindowId window, FormRecord* form)
+{
+    enable_choices(window, form);
+}
+
+void open_items_changed(WindowId window, FormRecord* form, Tag control)
+{
+    if (control == oitem::tipo || control == oitem::stan)
+        enable_choices(window, form);
+}
+
+Result check_range(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+{
+    if (operation != cell_leaving && operation != cell_final_check)
+        return 0;
+    OpenItemRangePageBuffer range;
+    std::memcpy(&range, record, sizeof range);
+    if (!range.to_date.is_null() && range.to_date < range.from_date)
+        return msg::date_range_invalid;
+    return 0;
+}
+
+void print_open_items_from_window(FormRecord* form, const business::SelectionFilter* extra)
+{
+    (void)print_open_items(options_of(form, extra));
+}
+
+} // namespace
+
+DayNumber maturity_date_limit(const OpenItemRangePageBuffer& range)
+{
+    const DayNumber today = DTGetToday();
+    return !range.to_date.is_null() && range.to_date < today ? range.to_date : today;
+}
+
+std::vector<AccountMaturities> gather_maturities(const OpenItemOptions& options, DayNumber limit,
+                                                 Result* error)
+{
+    return MaturityGathering(options, limit).run(error);
+}
+
+Result print_open_items(const OpenItemOptions& options)
+{
+    switch (options.kind) {
+    case OpenItemPrint::archive:
+        return print_archive_listing(options);
+    case OpenItemPrint::customer_maturities:
+    case OpenItemPrint::supplier_maturities:
+    case OpenItemPrint::customers_by_date:
+    case OpenItemPrint::suppliers_by_date:
+    case OpenItemPrint::customers_by_agent:
+        return print_maturity_list(options, open_items_report, std::nullopt);
+    case OpenItemPrint::payment_reminders:
+    case OpenItemPrint::reminders_by_agent:
+        return print_payment_reminders(options);
+    case OpenItemPrint::customer_summary:
+    case OpenItemPrint::supplier_summary:
+    case OpenItemPrint::both_summary:
+        return print_ageing_summary(options);
+    case OpenItemPrint::suppliers_by_bank:
+        return print_maturities_by_bank(options);
+    default:
+        return command_not_available();
+    }
+}
+
+Result print_party_maturities(std::string_view code)
+{
+    OpenItemOptions options;
+    options.kind =
+        code.starts_with('F') ? OpenItemPrint::supplier_maturities : OpenItemPrint::customer_maturities;
+    options.range.from_party.assign_cut(code);
+    options.range.to_party.assign_cut(code);
+    return print_maturity_list(options, party_maturities_busy, PrintDestination::screen);
+}
+
+void register_open_items_window()
+{
+    register_accounting_print_window({.tag = open_items_report,
+                                      .member = open_items_member,
+                                      .window = window::open_items,
+                                      .extra = true,
+                                      .grid_check = check_range,
+                                      .shown = open_items_shown,
+                                      .changed = open_items_changed,
+                                      .run = print_open_items_from_window});
+}
+
+} // namespace velto

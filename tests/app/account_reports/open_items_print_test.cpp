@@ -1,0 +1,217 @@
+// The maturity lists over a few open items of March 2026: a supplier's
+// invoice of 1.220,00 in two instalments and its credit note of 122,00, and
+// two customers' invoices, one of them paid in part.
+#include "../print/archive_print_fixture.h"
+#include "app/account_reports/open_items_print.h"
+#include "database/cards.h"
+#include "records/customer_supplier.h"
+#include "records/open_item_row.h"
+
+namespace velto::testing {
+namespace {
+
+AmountPair euros(std::string_view text)
+{
+    return {Amount{}, Amount::from_text(text)};
+}
+
+class OpenItemPrints : public ArchivePrintTest
+{
+protected:
+    void SetUp() override
+    {
+        EXPECT_EQ(db::Server::instance().describe(db::archive_desc(OpenItemRow::archive)), 0);
+        ArchivePrintTest::SetUp();
+        set_test_time(10, 4, 9, 0, 0);
+        for (auto [code, name] : {std::pair{"C00001", "Bianchi Mario"},
+                                  {"C00002", "Rossi Anna"},
+                                  {"F00001", "Autonoleggi Verdi"}}) {
+            db::CardOf<CustomerSupplier> party{blank_record<CustomerSupplier>()};
+            party.master.code.assign_cut(code);
+            party.master.name.assign_cut(name);
+            party.master.summary_account_position = 1;
+            ASSERT_GT(db::add_card(party), 0);
+        }
+        add_item("F00001", "A1", "FA", "1220,00", {{day(10, 4), "610,00"}, {day(10, 5), "610,00"}});
+        add_item("F00001", "N1", "NCA", "-122,00", {{day(10, 4), "-122,00"}});
+        add_item("C00001", "7", "FV", "300,00", {{day(31, 3), "300,00"}}, "100,00");
+        add_item("C00002", "9", "FV", "500,00", {{day(31, 3), "500,00"}});
+        add_item("C00002", "10", "FV", "50,00", {{day(30, 4), "50,00"}}, "50,00"); // settled
+    }
+    struct Due
+    {
+        DayNumber date;
+        const char* amount;
+    };
+    static void add_item(std::string_view party, std::string_view number, std::string_view causal,
+                         std::string_view total, std::initializer_list<Due> dues, std::string_view paid = {})
+    {
+        db::CardOf<OpenItem, OpenItemRow> card;
+        OpenItem& item = card.master;
+        item.party_code.assign_cut(party);
+        item.document_year.assign_cut("26");
+        item.document_number.assign_cut(number);
+        item.document_date = day(10, 3);
+        item.causal_code.assign_cut(causal);
+        item.taxable = item.total = item.balance = euros(total);
+        if (!paid.empty())
+            item.balance.euro = item.total.euro - Amount::from_text(paid);
+        item.due_date_kind = OpenItem::DueDateKind::preset;
+        size_t n = 0;
+        for (const Due& due : dues)
+            item.installments[n++] = {due.date, euros(due.amount)};
+        if (!paid.empty()) {
+            OpenItemRow row{};
+            row.date = day(20, 3);
+            row.causal_code.assign_cut("INC");
+            row.amount = euros(paid);
+            row.flags.set(OpenItemRow::Flags::subtracts, true);
+            card.rows.push_back(row);
+        }
+        ASSERT_GT(db::add_card(card), 0) << number;
+    }
+
+    static OpenItemOptions options(OpenItemPrint kind)
+    {
+        OpenItemOptions made;
+        made.kind = kind;
+        return made;
+    }
+
+    std::vector<std::string> lines_with(std::string_view text) const
+    {
+        std::vector<std::string> found;
+        std::string all = printed();
+        for (size_t start = 0; start < all.size();) {
+            size_t end = all.find('\n', start);
+            std::string line = all.substr(start, end - start);
+            if (line.find(text) != std::string::npos)
+                found.push_back(line.substr(0, line.find_last_not_of(" \r") + 1));
+            start = end == std::string::npos ? all.size() : end + 1;
+        }
+        return found;
+    }
+};
+
+TEST_F(OpenItemPrints, ACreditNoteKeepsItsSignAmongTheSuppliersInstalments)
+{
+    std::vector<AccountMaturities> groups =
+        gather_maturities(options(OpenItemPrint::supplier_maturities), day(10, 4));
+    ASSERT_EQ(groups.size(), 1u);
+    const AccountMaturities& supplier = groups[0];
+    EXPECT_EQ(supplier.party, "F00001");
+    std::vector<std::string> open;
+    for (const business::MaturityRecord& record : supplier.records)
+        open.push_back(record.document_number + " " + record.open.euro.text());
+    EXPECT_EQ(open, (std::vector<std::string>{"A1 610,00", "N1 -122,00", "A1 610,00"}));
+    EXPECT_EQ(supplier.total.euro.text(), "1098,00");
+    EXPECT_EQ(supplier.overdue.euro.text(), "488,00") << "what falls due by the limit, the credit note too";
+
+    ASSERT_EQ(print_open_items(options(OpenItemPrint::supplier_maturities)), 0);
+    EXPECT_EQ(count_of(printed(), "610,00          610,00"), 2) << printed();
+    EXPECT_EQ(lines_with("-122,00").size(), 1u);
+    EXPECT_EQ(lines_with("Totale generale").at(0).find("-"), std::string::npos);
+}
+
+TEST_F(OpenItemPrints, TheSelectionLeavesOutSettledItemsOtherAccountsAndLaterDates)
+{
+    struct Case
+    {
+        const char* what;
+        OpenItemRangePageBuffer range;
+        std::vector<std::string> parties;
+    };
+    OpenItemRangePageBuffer second{};
+    second.from_party.assign_cut("C00002");
+    OpenItemRangePageBuffer first{};
+    first.to_party.assign_cut("C00001");
+    OpenItemRangePageBuffer march{};
+    march.to_date = day(31, 3);
+    OpenItemRangePageBuffer april{};
+    april.from_date = day(1, 4);
+    for (const Case& c : {Case{"every customer; the settled item gives nothing", {}, {"C00001", "C00002"}},
+                          Case{"from the second customer", second, {"C00002"}},
+                          Case{"up to the first customer", first, {"C00001"}},
+                          Case{"instalments up to March", march, {"C00001", "C00002"}},
+                          Case{"instalments from April: none", april, {}}}) {
+        OpenItemOptions asked = options(OpenItemPrint::customer_maturities);
+        asked.range = c.range;
+        std::vector<std::string> parties;
+        for (const AccountMaturities& group : gather_maturities(asked, day(10, 4)))
+            parties.push_back(group.party);
+        EXPECT_EQ(parties, c.parties) << c.what;
+    }
+}
+
+TEST_F(OpenItemPrints, TheListByDatePrintsADayOnceWithItsSubtotal)
+{
+    ASSERT_EQ(print_open_items(options(OpenItemPrint::customers_by_date)), 0);
+    std::vector<std::string> march = lines_with("31/03/2026");
+    ASSERT_EQ(march.size(), 1u) << printed();
+    EXPECT_NE(march[0].find("C00001"), std::string::npos) << "the first of the day carries the date";
+    ASSERT_EQ(lines_with("Totale del giorno").size(), 1u);
+    EXPECT_NE(lines_with("Totale del giorno")[0].find("700,00"), std::string::npos);
+}
+
+TEST_F(OpenItemPrints, TotalsOnlyKeepTheAccountsWhoseOverdueIsInTheRange)
+{
+    OpenItemOptions asked = options(OpenItemPrint::customer_maturities);
+    asked.style = MaturityStyle::totals_only;
+    ASSERT_EQ(print_open_items(asked), 0);
+    EXPECT_EQ(lines_with("Bianchi").size(), 1u);
+    EXPECT_EQ(lines_with("Rossi Anna").size(), 1u);
+
+    asked.range.from_overdue = euros("300,00");
+    asked.range.to_overdue = euros("1000,00");
+    ASSERT_EQ(print_open_items(asked), 0);
+    EXPECT_TRUE(lines_with("Bianchi").empty()) << printed();
+    ASSERT_EQ(lines_with("Totale generale").size(), 1u);
+    EXPECT_NE(lines_with("Totale generale")[0].find("500,00"), std::string::npos) << "only the account shown";
+
+    asked.style = MaturityStyle::top_fifty;
+    asked.range = {};
+    ASSERT_EQ(print_open_items(asked), 0);
+    std::string all = printed();
+    EXPECT_LT(all.find("Rossi Anna"), all.find("Bianchi")) << "the largest overdue first";
+}
+
+TEST_F(OpenItemPrints, TheArchiveListsSettledItemsWithTheirRows)
+{
+    ASSERT_EQ(print_open_items(options(OpenItemPrint::archive)), 0);
+    EXPECT_EQ(lines_with("FV").size(), 3u) << printed();
+    EXPECT_EQ(lines_with("INC").size(), 2u) << "each payment under its item";
+    EXPECT_NE(lines_with("INC")[0].find("-100,00"), std::string::npos) << "a payment takes its causal's sign";
+}
+
+TEST_F(OpenItemPrints, AReminderAsksEachCustomerForWhatHasFallenDue)
+{
+    add_item("C00001", "8", "FV", "80,00", {{day(30, 4), "80,00"}}); // not yet due
+    ASSERT_EQ(print_open_items(options(OpenItemPrint::payment_reminders)), 0);
+    EXPECT_EQ(lines_with("Totale da saldare").size(), 2u) << printed();
+    EXPECT_TRUE(lines_with("80,00").empty()) << "an instalment not yet due is not asked for";
+    EXPECT_NE(lines_with("Bianchi Mario").at(0).find("Bianchi"), std::string::npos);
+}
+
+TEST_F(OpenItemPrints, TheSummaryAgesEachCausalAndNetsSuppliersAgainstCustomers)
+{
+    ASSERT_EQ(print_open_items(options(OpenItemPrint::both_summary)), 0);
+    std::vector<std::string> invoices = lines_with("FA   ");
+    ASSERT_EQ(invoices.size(), 2u) << printed();
+    EXPECT_NE(invoices[0].find("-610,00"), std::string::npos) << "overdue today, a supplier's";
+    EXPECT_NE(invoices[1].find("-610,00"), std::string::npos) << "due in 30 days";
+    EXPECT_NE(lines_with("NCA").at(0).find("122,00"), std::string::npos);
+    EXPECT_EQ(lines_with("NCA").at(0).find("-"), std::string::npos) << "a supplier's credit note, negated";
+    EXPECT_NE(lines_with("FV").at(0).find("700,00"), std::string::npos) << printed();
+}
+
+TEST_F(OpenItemPrints, SuppliersWithoutACompanyBankAreListedApart)
+{
+    OpenItemOptions asked = options(OpenItemPrint::suppliers_by_bank);
+    ASSERT_EQ(print_open_items(asked), 0);
+    EXPECT_EQ(lines_with("Nessuna Banca assegnata").size(), 1u) << printed();
+    EXPECT_NE(lines_with("Totale banca").at(0).find("1.098,00"), std::string::npos);
+    EXPECT_TRUE(lines_with("C00001").empty()) << "customers have no place here";
+}
+
+} // namespace
+} // namespace velto::testing
