@@ -8,6 +8,7 @@
 #include "app/costs/costs_area.h"
 #include "app/journal/journal_area.h"
 #include "app/maintenance/maintenance_area.h"
+#include "app/payments/payments_area.h"
 #include "app/print/print_area.h"
 #include "app/procedures/procedures_area.h"
 #include "app/tables/tables_area.h"
@@ -29,6 +30,7 @@ void register_program_areas()
     register_account_reports_area();
     register_vat_area();
     register_maintenance_area();
+    register_payments_area();
 }
 
 } // namespace velto

@@ -267,6 +267,13 @@ FillOutcome fill_payment_from_fees(PaymentPageBuffer& payment, PaymentFees& rows
     return outcome;
 }
 
+std::string withholding_agent_name()
+{
+    const Company& company = company_state().company;
+    return company.natural_person == YesNo::yes ? company.surname.str() + " " + company.first_name.str()
+                                                : company.name.str();
+}
+
 Result print_withholding_payment(const PaymentPageBuffer& payment)
 {
     PrintRun run(
@@ -275,10 +282,7 @@ Result print_withholding_payment(const PaymentPageBuffer& payment)
         return run.result();
     RecordImage heading = run.heading(WithholdingPaymentPrint::sections::heading);
     (void)edit_page<WithholdingPaymentPrintHeading>(heading, [](WithholdingPaymentPrintHeading& fields) {
-        const Company& company = company_state().company;
-        fields.firm_name.assign_cut(company.natural_person == YesNo::yes
-                                        ? company.surname.str() + " " + company.first_name.str()
-                                        : company.name.str());
+        fields.firm_name.assign_cut(withholding_agent_name());
         return Result{0};
     });
     // The amounts in the currency chosen for the print.

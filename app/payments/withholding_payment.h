@@ -7,12 +7,18 @@
 #include "records/fee_or_payment.h"
 #include "resources/payments/fees.h"
 
+#include <string>
+
 namespace velto {
 
 struct ArchiveDesc;
 class CardView;
 
 using PaymentFees = PaymentFeeRows::Buffer;
+
+// The withholding agent as forms name it: a natural person by surname and
+// name, else the company's name.
+std::string withholding_agent_name();
 
 // The flags word of the payment the card shows, which its save writes.
 FlagSet<FeeOrPayment::Flags>& shown_payment_flags();

@@ -4,6 +4,7 @@
 #include "app/print/destination.h"
 #include "app/print/print_layouts.h"
 #include "app/shell/company.h"
+#include "app/shell/lookups.h"
 #include "platform/core/report.h"
 #include "records/record_support.h"
 #include "storage/layout/record.h"
@@ -222,6 +223,11 @@ Result PrintRun::finish(int32_t finish_flags)
     }
     stage_ = Stage::finished;
     return result_;
+}
+
+void report_print_failure(Result failure)
+{
+    report_generic_error(failure);
 }
 
 } // namespace velto

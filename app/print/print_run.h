@@ -132,6 +132,27 @@ private:
     std::unique_ptr<ReportLayout> layout_;
 };
 
+// A failure of a report's own reads, told to the user.
+void report_print_failure(Result failure);
+
+// A report begun with the company heading: the body prints its sections, a
+// failure other than the user's stop is reported, and the run ends with its
+// footer. What the run answers is the report's.
+template <class Body>
+Result print_report(const PrintRequest& request, Tag heading, Body&& body)
+{
+    PrintRun run(request);
+    if (!run)
+        return run.result();
+    (void)run.heading(heading);
+    Result printed = body(run);
+    if (failed(printed) && printed != print_stopped) {
+        report_print_failure(printed);
+        return printed;
+    }
+    return run.finish();
+}
+
 // -9955 when the user stopped, else the page cycle's answer.
 Result print_section(ReportJob& job, int32_t section, int32_t flags);
 // The page's end, unless stopped.

@@ -1,0 +1,12 @@
+#include "app/payments/payments_area.h"
+
+#include "app/payments/withholding_reports.h"
+
+namespace velto {
+
+void register_payments_area()
+{
+    register_withholding_report_windows();
+}
+
+} // namespace velto
