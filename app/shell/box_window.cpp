@@ -1,6 +1,7 @@
 #include "app/shell/box_window.h"
 
 #include "app/shell/desk.h"
+#include "app/shell/version_box.h"
 #include "app/shell/window_routines.h"
 #include "platform/core/memory.h"
 #include "platform/host/bitmaps.h"
@@ -117,6 +118,8 @@ bool BoxWindow::open(const BoxSpec& spec)
     if (FMLoadWindowDesc(spec.window_id, &desc) < 0 || !host::desktop())
         return false;
     int64_t background = std_color(desc.background < 0 ? 10 : desc.background);
+    // The version box floats above every document window: left up, it would hide the box and its buttons.
+    close_version_box();
     // Read before the box exists: a box made visible is at once the active window.
     WindowId previous = OSGetActiveWindow();
     window_ = OSCreateWindowWithBackColor(described_rect(desc, spec), desc.title, desc.attributes, desc.tag,

@@ -2,6 +2,7 @@
 
 #include "platform/core/report.h"
 #include "platform/core/text.h"
+#include "platform/host/printer.h"
 #include "platform/host/qt/qt_desktop.h"
 #include "tools/drive/front.h"
 #include "tools/drive/words.h"
@@ -53,6 +54,18 @@ bool deals_with_messages(const std::string& verb)
     return verb == "expect-message" || verb == "answer" || verb == "key" || verb == "dump" || verb == "shot";
 }
 
+// A scenario chooses where its prints go (print-to), and the printer's and PDF's own dialogs that a display
+// would show next take that choice as it stands, as they do off screen: none of them waits for a person.
+class PrintersAsChosen : public host::PrinterDialogs
+{
+public:
+    host::PrinterAnswer print_dialog(host::PrinterSettings&, host::PrintRange&, std::string_view) override
+    {
+        return host::PrinterAnswer::ok;
+    }
+    host::PrinterAnswer page_setup(host::PrinterSettings&) override { return host::PrinterAnswer::ok; }
+};
+
 Driver* running_driver = nullptr;
 
 void on_program_exit(int code)
@@ -80,6 +93,8 @@ Driver::Driver(Script script, const Program& program, std::function<void()> on_f
 void Driver::run()
 {
     running_driver = this;
+    static PrintersAsChosen printers_as_chosen;
+    host::set_printer_dialogs(&printers_as_chosen);
     set_fatal_exit(on_program_exit);
     running_ = true;
     schedule();
@@ -95,6 +110,7 @@ void Driver::run()
             fail(script_.steps[next_].where, "the program ended before the scenario did");
     } while (again_);
     running_ = false;
+    host::set_printer_dialogs(nullptr);
     set_fatal_exit(nullptr);
     running_driver = nullptr;
 }

@@ -34,6 +34,8 @@ public:
         OSSetTextColor(&text_);
         OSSetBackColor(&back_);
     }
+    // The window's own background, whatever a cell's font chose since.
+    const Color& ground() const { return back_; }
     void select(int16_t index)
     {
         if (index == current_)
@@ -191,14 +193,20 @@ void draw_popup(FieldGrid* grid, PopupList* popup, const Rect& r, int32_t field)
     FMDrawPopupList(popup);
 }
 
-void draw_label(FieldGrid* grid, const GridCell& cell)
+// A label is drawn on its own ground: smoothed text drawn again over itself would thicken at every redraw.
+void draw_label(FieldGrid* grid, const GridCell& cell, const Color& ground)
 {
     std::string label(grid->layout->label_of(cell));
     (void)GRCallHook(grid, hook_label, reinterpret_cast<Param>(label.data()),
                      static_cast<Param>(label.size()), 0);
-    move_pen_to(cell.label_x + grid->origin.left - grid->scroll.x,
-                cell.label_y + grid->ascent + grid->origin.top - grid->scroll.y);
-    (void)OSDrawString(std::string_view(label.c_str()), 0);
+    std::string_view shown(label.c_str());
+    int32_t x = cell.label_x + grid->origin.left - grid->scroll.x;
+    int32_t y = cell.label_y + grid->origin.top - grid->scroll.y;
+    Rect measured;
+    int32_t width = OSMeasureText(shown, &measured);
+    OSFillRectColor({x, y, x + width + 1, y + grid->line_height}, &ground);
+    move_pen_to(x, y + grid->ascent);
+    (void)OSDrawString(shown, 0);
 }
 
 void invert(const Rect& r)
@@ -476,7 +484,7 @@ void GRDrawCells(FieldGrid* grid, int32_t cell, int32_t flags, const Rect* area)
             continue;
         if ((flags & draw_labels) && c.label_length > 0 && meets(label_line(grid, c), area)) {
             fonts.select(c.label_font);
-            draw_label(grid, c);
+            draw_label(grid, c, fonts.ground());
         }
         if (!(flags & draw_values))
             continue;

@@ -455,6 +455,20 @@ TEST_F(GridTest, DrawingKeepsTheWindowsColours)
     EXPECT_EQ(back, form);
 }
 
+// A grid drawn again, as when its card comes back from a print, looks as it did: smoothed labels drawn over
+// themselves would thicken.
+TEST_F(GridTest, ARedrawnGridLooksAsDrawnOnce)
+{
+    open(test::date_and_amount());
+    Color form = rgb(192, 192, 192);
+    OSSetBackColor(&form);
+    GRUpdate(grid.get());
+    QImage once = canvas.image.copy();
+    for (int again = 0; again < 3; ++again)
+        GRRedrawRegion(grid.get(), nullptr);
+    EXPECT_EQ(canvas.image, once);
+}
+
 // What a field's check shows in another grid of the window is drawn there at once.
 TEST_F(GridTest, ACheckDrawsInAnotherGridOfTheWindow)
 {
