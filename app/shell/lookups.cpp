@@ -256,9 +256,7 @@ Tag get_doc_layout_tag(const DocumentType& type)
 
 business::Code2 get_code2_number(std::string_view code)
 {
-    char first = code.size() > 0 ? code[0] : ' ';
-    char second = code.size() > 1 ? code[1] : ' ';
-    return business::code2_number(first, second);
+    return business::code2_of(code);
 }
 
 int clear_hash_placeholder(FixedText<16>& code)

@@ -59,16 +59,7 @@ private:
 business::StockMovement stock_movement(const StockMovement& movement, const StockMovementRow& row,
                                        bool removed)
 {
-    business::StockMovement out;
-    out.kind = static_cast<business::MovementKind>(movement.kind);
-    out.date = movement.date;
-    out.source = get_code2_number(movement.exit_warehouse_code.stored());
-    out.destination = get_code2_number(movement.entry_warehouse_code.stored());
-    out.exit_title = get_code2_number(movement.exit_depot_code.stored());
-    out.entry_title = get_code2_number(movement.entry_depot_code.stored());
-    out.fiscal_quantity = row.fiscal_quantity;
-    out.fiscal_unit_value = row.fiscal_unit_price;
-    out.counts_in_second_block = row.agreement_code.empty();
+    business::StockMovement out = business::stock_movement_of(movement, row);
     out.removed = removed;
     return out;
 }
