@@ -1,7 +1,9 @@
 #include "app/account_reports/open_items_print.h"
 
+#include "app/account_reports/open_items_common.h"
 #include "app/account_reports/print_options.h"
 #include "app/account_reports/report_texts.h"
+#include "app/account_reports/statements.h"
 #include "app/payments/maturities.h"
 #include "app/payments/open_items.h"
 #include "app/print/print_run.h"
@@ -30,48 +32,10 @@ namespace velto {
 namespace {
 
 namespace oitem = item::open_items;
+using namespace open_items;
 
 constexpr Tag open_items_report("LIPA"), party_maturities_busy("SCFF");
 constexpr size_t top_fifty = 50;
-
-const Amount& working(const AmountPair& pair)
-{
-    return company_settings().get_working_currency() == business::Currency::lire ? pair.lire : pair.euro;
-}
-
-// The working half as printed: a zero still shows its decimals.
-Amount shown(const AmountPair& pair)
-{
-    return working(pair).with_scale(company_settings().working_amount_decimals(), Rounding::half_up);
-}
-
-AmountPair plus(const AmountPair& total, const AmountPair& amount)
-{
-    return business::add_amount_pair_to(company_settings(), total, amount);
-}
-
-AmountPair minus(const AmountPair& total, const AmountPair& amount)
-{
-    return business::subtract_amount_pair_from(company_settings(), total, amount);
-}
-
-// A fixed-width code within its bounds, compared byte by byte; a blank bound is open.
-template <size_t N>
-bool within(const FixedText<N>& value, const FixedText<N>& from, const FixedText<N>& to)
-{
-    return (from.empty() || value.stored() >= from.stored()) && (to.empty() || value.stored() <= to.stored());
-}
-
-template <size_t N>
-bool past(const FixedText<N>& value, const FixedText<N>& to)
-{
-    return !to.empty() && value.stored() > to.stored();
-}
-
-bool within_dates(DayNumber date, const OpenItemRangePageBuffer& range)
-{
-    return date >= range.from_date && (range.to_date.is_null() || date <= range.to_date);
-}
 
 // How each kind of maturity list reads and groups the open items.
 enum class Order
@@ -130,30 +94,6 @@ ListShape shape_of(const OpenItemOptions& options)
     }
     return shape;
 }
-
-// The customer or supplier of each item, read once for its run of items.
-class PartyCache
-{
-public:
-    const CustomerSupplier* find(const FixedText<6>& code)
-    {
-        if (!code_ || *code_ != code) {
-            code_ = code;
-            db::Found<CustomerSupplier> found =
-                db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes(code.stored()));
-            if (failed(found.error))
-                error_ = found.error;
-            party_ = found ? std::optional(*found) : std::nullopt;
-        }
-        return party_ ? &*party_ : nullptr;
-    }
-    Result error() const { return error_; }
-
-private:
-    std::optional<FixedText<6>> code_;
-    std::optional<CustomerSupplier> party_;
-    Result error_ = 0;
-};
 
 class MaturityGathering
 {
@@ -283,23 +223,6 @@ std::vector<AccountMaturities> MaturityGathering::run(Result* error)
 }
 
 // ---- Printing
-
-std::string text_of(TextKey key)
-{
-    return report_text(key);
-}
-
-FixedText<40> period_of(const OpenItemRangePageBuffer& range)
-{
-    std::string text;
-    if (!range.from_date.is_null())
-        text = text_of(text::from_word) + " " + format_report_date(range.from_date);
-    if (!range.to_date.is_null())
-        text += (text.empty() ? "" : " ") + text_of(text::to_word) + " " + format_report_date(range.to_date);
-    FixedText<40> out;
-    out.assign_cut(text);
-    return out;
-}
 
 FixedText<30> limit_of(DayNumber limit)
 {
@@ -580,8 +503,10 @@ Result print_reminders(PrintRun& run, const std::vector<AccountMaturities>& grou
 {
     for (size_t g = 0; g < groups.size(); ++g) {
         const AccountMaturities& group = groups[g];
-        if (g > 0)
+        if (g > 0) {
             TRY(run.new_page());
+            (void)RPSetPageNumber(run.job(), 1); // each letter numbers its own pages
+        }
         run.step(static_cast<int32_t>(g));
         run.put(Layout::sections::address, reminder_address(group, limit));
         if (!run.print(Layout::sections::address))
@@ -1022,7 +947,7 @@ bool ArchiveListing::print_item(const OpenItem& item)
     line.party_code = item.party_code;
     if (const CustomerSupplier* party = parties_.find(item.party_code))
         line.name = party->name;
-    line.document_year = item.document_year;
+    line.document_year.assign_cut(item.document_year.view());
     line.document_number = item.document_number;
     line.document_date = item.document_date;
     line.causal_code = item.causal_code;
@@ -1148,12 +1073,24 @@ void open_items_changed(WindowId window, FormRecord* form, Tag control)
         enable_choices(window, form);
 }
 
-Result check_range(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+// The first code of a range typed is taken as its last too, until another is typed.
+Result check_range(FieldGrid* grid, uint8_t* record, Tag field, int32_t operation, Param, int32_t)
 {
-    if (operation != cell_leaving && operation != cell_final_check)
-        return 0;
     OpenItemRangePageBuffer range;
     std::memcpy(&range, record, sizeof range);
+    if (operation >= 1) {
+        if (field == OpenItemRangePage::tags::from_party)
+            range.to_party = range.from_party;
+        else if (field == OpenItemRangePage::tags::from_agent)
+            range.to_agent = range.from_agent;
+        else
+            return 0;
+        std::memcpy(record, &range, sizeof range);
+        GRRefreshFields(grid);
+        return 0;
+    }
+    if (operation != cell_leaving && operation != cell_final_check)
+        return 0;
     if (!range.to_date.is_null() && range.to_date < range.from_date)
         return msg::date_range_invalid;
     return 0;
@@ -1198,9 +1135,14 @@ Result print_open_items(const OpenItemOptions& options)
         return print_ageing_summary(options);
     case OpenItemPrint::suppliers_by_bank:
         return print_maturities_by_bank(options);
-    default:
-        return command_not_available();
+    case OpenItemPrint::customer_statements:
+    case OpenItemPrint::supplier_statements:
+        return print_account_statements(options);
+    case OpenItemPrint::supplier_payments:
+    case OpenItemPrint::supplier_invoices:
+        return print_supplier_list(options);
     }
+    return command_not_available();
 }
 
 Result print_party_maturities(std::string_view code)

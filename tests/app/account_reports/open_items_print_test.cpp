@@ -3,6 +3,7 @@
 // two customers' invoices, one of them paid in part.
 #include "../print/archive_print_fixture.h"
 #include "app/account_reports/open_items_print.h"
+#include "app/account_reports/statements.h"
 #include "database/cards.h"
 #include "records/customer_supplier.h"
 #include "records/open_item_row.h"
@@ -67,6 +68,35 @@ protected:
             row.amount = euros(paid);
             row.flags.set(OpenItemRow::Flags::subtracts, true);
             card.rows.push_back(row);
+        }
+        ASSERT_GT(db::add_card(card), 0) << number;
+    }
+
+    struct Payment
+    {
+        DayNumber date;
+        const char* amount;
+    };
+    // An item of 100,00 of 10 March, paid by the rows given.
+    static void add_paid_item(std::string_view party, std::string_view number,
+                              std::initializer_list<Payment> payments)
+    {
+        db::CardOf<OpenItem, OpenItemRow> card;
+        OpenItem& item = card.master;
+        item.party_code.assign_cut(party);
+        item.document_year.assign_cut("26");
+        item.document_number.assign_cut(number);
+        item.document_date = day(10, 3);
+        item.causal_code.assign_cut("FV");
+        item.taxable = item.total = item.balance = euros("100,00");
+        for (const Payment& payment : payments) {
+            OpenItemRow row{};
+            row.date = payment.date;
+            row.causal_code.assign_cut("INC");
+            row.amount = euros(payment.amount);
+            row.flags.set(OpenItemRow::Flags::subtracts, true);
+            card.rows.push_back(row);
+            item.balance.euro = item.balance.euro - Amount::from_text(payment.amount);
         }
         ASSERT_GT(db::add_card(card), 0) << number;
     }
@@ -211,6 +241,33 @@ TEST_F(OpenItemPrints, SuppliersWithoutACompanyBankAreListedApart)
     EXPECT_EQ(lines_with("Nessuna Banca assegnata").size(), 1u) << printed();
     EXPECT_NE(lines_with("Totale banca").at(0).find("1.098,00"), std::string::npos);
     EXPECT_TRUE(lines_with("C00001").empty()) << "customers have no place here";
+}
+
+TEST_F(OpenItemPrints, AStatementBalancesEachItemAndAveragesTheDaysToPay)
+{
+    add_paid_item("C00002", "11", {{day(9, 4), "60,00"}, {day(8, 6), "40,00"}});
+    ASSERT_EQ(print_account_statements(options(OpenItemPrint::customer_statements)), 0);
+    std::vector<std::string> balances = lines_with("Saldo");
+    ASSERT_EQ(balances.size(), 4u) << printed();
+    EXPECT_NE(balances[0].find("200,00"), std::string::npos)
+        << "the first customer's only item, less its payment";
+    EXPECT_NE(balances[1].find("(media gg. 10)"), std::string::npos) << "50,00 paid after 10 days";
+    EXPECT_NE(balances[2].find("(media gg. 54)"), std::string::npos)
+        << "60,00 after 30 days and 40,00 after 90";
+    EXPECT_NE(balances[3].find("Saldo Totale"), std::string::npos);
+    EXPECT_NE(balances[3].find("(media gg. 39)"), std::string::npos) << "weighted by the amounts paid";
+    EXPECT_NE(balances[3].find("500,00"), std::string::npos);
+    EXPECT_EQ(lines_with("Saldo Totale").size(), 1u) << "an account of one item has no total";
+    EXPECT_NE(lines_with("Media generale").at(0).find("(media gg. 39)"), std::string::npos);
+}
+
+TEST_F(OpenItemPrints, TheSupplierListsTotalTheirInvoicesOrTheirPayments)
+{
+    ASSERT_EQ(print_supplier_list(options(OpenItemPrint::supplier_invoices)), 0);
+    EXPECT_NE(lines_with("Totale").back().find("1.098,00"), std::string::npos) << printed();
+    EXPECT_TRUE(lines_with("C00001").empty());
+    ASSERT_EQ(print_supplier_list(options(OpenItemPrint::supplier_payments)), 0);
+    EXPECT_NE(lines_with("Totale").back().find("0,00"), std::string::npos) << "no payment yet";
 }
 
 } // namespace
