@@ -8,9 +8,11 @@
 #include "app/payments/open_items.h"
 #include "app/print/print_run.h"
 #include "app/shell/commands.h"
+#include "app/shell/common_pool.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "business/amounts.h"
@@ -1060,10 +1062,20 @@ void enable_choices(WindowId window, FormRecord* form)
     const bool ranges = offers_styles(kind) && style == MaturityStyle::totals_only;
     for (auto field : {OpenItemRangePage::from_overdue, OpenItemRangePage::to_overdue})
         set_grid_field_available(window, form, field, ranges);
+    enable_item(window, form, oitem::valu, ranges);
+}
+
+// The overdue range is typed in the currency the window shows, lire or euro.
+void show_range_currency(FormRecord* form)
+{
+    set_shown_currency_euro((control_value(form, oitem::valu) & oitem::lire_bit) == 0);
 }
 
 void open_items_shown(WindowId window, FormRecord* form)
 {
+    const bool lire = company_settings().get_working_currency() == business::Currency::lire;
+    set_control_value(window, form, oitem::valu, lire ? oitem::lire_bit : 0);
+    show_range_currency(form);
     enable_choices(window, form);
 }
 
@@ -1071,6 +1083,19 @@ void open_items_changed(WindowId window, FormRecord* form, Tag control)
 {
     if (control == oitem::tipo || control == oitem::stan)
         enable_choices(window, form);
+    if (control == oitem::valu) {
+        show_range_currency(form);
+        if (FieldGrid* grid = form_grid(window, form, oitem::fm01))
+            GRRefreshFields(grid);
+    }
+}
+
+void open_items_activated(WindowId, FormRecord* form, bool active)
+{
+    if (active)
+        show_range_currency(form);
+    else
+        follow_working_currency();
 }
 
 // The first code of a range typed is taken as its last too, until another is typed.
@@ -1164,6 +1189,7 @@ void register_open_items_window()
                                       .grid_check = check_range,
                                       .shown = open_items_shown,
                                       .changed = open_items_changed,
+                                      .activated = open_items_activated,
                                       .run = print_open_items_from_window});
 }
 

@@ -261,6 +261,21 @@ TEST_F(OpenItemPrints, AStatementBalancesEachItemAndAveragesTheDaysToPay)
     EXPECT_NE(lines_with("Media generale").at(0).find("(media gg. 39)"), std::string::npos);
 }
 
+TEST_F(OpenItemPrints, TheExposureSummarySplitsWhatIsOverdueFromWhatFallsDue)
+{
+    add_item("C00002", "12", "FV", "80,00", {{day(30, 4), "80,00"}}); // due in 20 days
+    OpenItemOptions asked = options(OpenItemPrint::customer_statements);
+    asked.elements = item::open_items::riep_bit | item::open_items::salt_bit;
+    ASSERT_EQ(print_account_statements(asked), 0);
+    std::vector<std::string> overdue = lines_with("Esposizione:");
+    ASSERT_EQ(overdue.size(), 2u) << printed();
+    EXPECT_NE(overdue[0].find("200,00"), std::string::npos) << "the first customer's residual, overdue";
+    EXPECT_NE(overdue[1].find("500,00"), std::string::npos);
+    EXPECT_NE(overdue[1].find("-580,00"), std::string::npos) << "no credit granted: the margin is all taken";
+    EXPECT_NE(lines_with("A scadere:").at(1).find("80,00"), std::string::npos) << "within 30 days";
+    EXPECT_EQ(count_of(printed(), "Pag."), 2) << "each account on a page, the first with no page before it";
+}
+
 TEST_F(OpenItemPrints, TheSupplierListsTotalTheirInvoicesOrTheirPayments)
 {
     ASSERT_EQ(print_supplier_list(options(OpenItemPrint::supplier_invoices)), 0);
