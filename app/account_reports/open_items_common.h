@@ -4,9 +4,11 @@
 // their items.
 
 #include "app/account_reports/report_texts.h"
+#include "app/print/print_state.h"
 #include "app/shell/company_settings.h"
 #include "business/amounts.h"
 #include "database/db.h"
+#include "platform/dates/dates.h"
 #include "records/customer_supplier.h"
 #include "resources/account_reports/open_items.h"
 
@@ -20,10 +22,28 @@ inline const Amount& working(const AmountPair& pair)
     return company_settings().get_working_currency() == business::Currency::lire ? pair.lire : pair.euro;
 }
 
-// The working half as printed: a zero still shows its decimals.
+// The currency a print shows: the one chosen in its dialog, or the one of
+// the card it was asked from. Selections and limits keep the working one.
+inline bool printed_in_euro()
+{
+    return print_engine().job.euro;
+}
+
+inline const Amount& printed(const AmountPair& pair)
+{
+    return printed_in_euro() ? pair.euro : pair.lire;
+}
+
+// As printed: a zero still shows its decimals.
+inline Amount shown_amount(const Amount& amount)
+{
+    const auto currency = printed_in_euro() ? business::Currency::euro : business::Currency::lire;
+    return amount.with_scale(company_settings().amount_decimals(currency), Rounding::half_up);
+}
+
 inline Amount shown(const AmountPair& pair)
 {
-    return working(pair).with_scale(company_settings().working_amount_decimals(), Rounding::half_up);
+    return shown_amount(printed(pair));
 }
 
 inline AmountPair plus(const AmountPair& total, const AmountPair& amount)
@@ -69,6 +89,14 @@ inline FixedText<40> period_of(const OpenItemRangePageBuffer& range)
     FixedText<40> out;
     out.assign_cut(text);
     return out;
+}
+
+// The period of the documents listed, whose open end is today.
+inline FixedText<40> documents_period_of(OpenItemRangePageBuffer range)
+{
+    if (range.to_date.is_null())
+        range.to_date = DTGetToday();
+    return period_of(range);
 }
 
 // The customer or supplier of each item, read once for its run of items.

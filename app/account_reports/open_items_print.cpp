@@ -601,7 +601,7 @@ std::vector<AgeingRow> ageing_rows(const AccountMaturities& all, bool net_suppli
         if (row == rows.end())
             row = rows.insert(rows.end(), AgeingRow{.key = key});
         const int days = record.due_date.days_since(today);
-        Amount amount = working(record.open);
+        Amount amount = printed(record.open);
         if (net_suppliers && record.party.starts_with('F'))
             amount = -amount;
         Amount& cell = days <= 0 ? row->overdue[age_column(-days)] : row->falling_due[age_column(days)];
@@ -610,11 +610,6 @@ std::vector<AgeingRow> ageing_rows(const AccountMaturities& all, bool net_suppli
     std::stable_sort(rows.begin(), rows.end(),
                      [](const AgeingRow& a, const AgeingRow& b) { return a.key < b.key; });
     return rows;
-}
-
-Amount shown_amount(const Amount& amount)
-{
-    return amount.with_scale(company_settings().working_amount_decimals(), Rounding::half_up);
 }
 
 Result print_ageing_table(PrintRun& run, const std::vector<AgeingRow>& rows, bool overdue, TextKey subtitle)
@@ -817,6 +812,7 @@ Result print_maturity_list(const OpenItemOptions& asked, Tag busy,
         .layout = layout,
         .count = open_item_count(),
         .without_dialog = without_dialog,
+        .currency_of = without_dialog ? CustomerSupplier::tag : Tag(),
     });
     if (!run)
         return run.result();
@@ -1001,7 +997,7 @@ Result print_archive_listing(const OpenItemOptions& options)
     (void)run.heading(OpenItemArchive::sections::heading);
     run.edit<OpenItemArchiveHeading>(
         OpenItemArchive::sections::heading,
-        [&](OpenItemArchiveHeading& heading) { heading.period = period_of(options.range); });
+        [&](OpenItemArchiveHeading& heading) { heading.period = documents_period_of(options.range); });
     ArchiveListing listing(run, options);
     if (Result printed = listing.run(); failed(printed) && printed != print_stopped)
         return printed;

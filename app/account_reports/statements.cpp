@@ -27,11 +27,6 @@ using Layout = Statements;
 
 constexpr Tag open_items_report("LIPA");
 
-Amount shown_amount(const Amount& amount)
-{
-    return amount.with_scale(company_settings().working_amount_decimals(), Rounding::half_up);
-}
-
 Amount add(const Amount& total, const Amount& amount)
 {
     return business::add_amount_to(company_settings(), total, amount);
@@ -127,12 +122,12 @@ bool paid_by_bills(const OpenItem& item)
 void add_to_exposure(Exposure& exposure, const OpenItem& item, DayNumber today)
 {
     if (paid_by_bills(item)) {
-        exposure.bills = add(exposure.bills, working(item.balance));
-        exposure.margin = add(exposure.margin, -working(item.balance));
+        exposure.bills = add(exposure.bills, printed(item.balance));
+        exposure.margin = add(exposure.margin, -printed(item.balance));
         return;
     }
     for (const business::MaturityRecord& record : open_item_maturities(item)) {
-        Amount open = working(record.open);
+        Amount open = printed(record.open);
         if (open.sign() < 0)
             open = Amount{};
         const int days = record.due_date.days_since(today);
@@ -250,13 +245,13 @@ bool StatementPrint::print_rows(const OpenItem& item, Amount& balance)
             return 0;
         int sign = 0;
         (void)check_pa_causal(row.causal_code.view(), false, &sign);
-        days_.add_row(working(row.amount), row.date.days_since(item.document_date), sign);
+        days_.add_row(printed(row.amount), row.date.days_since(item.document_date), sign);
         StatementRow line{};
         line.date = row.date;
         line.document_number = row.document_number;
         line.causal_code = row.causal_code;
         line.description = row.description.empty() ? causal_description(row.causal_code) : row.description;
-        Amount amount = sign < 0 ? -working(row.amount) : working(row.amount);
+        Amount amount = sign < 0 ? -printed(row.amount) : printed(row.amount);
         line.amount = shown_amount(amount);
         balance = add(balance, amount);
         item_had_rows_ = true;
@@ -274,7 +269,7 @@ bool StatementPrint::item(const OpenItem& item)
         return false;
     if (with(oitem::riep_bit))
         add_to_exposure(exposure_, item, DTGetToday());
-    days_.begin_item(working(item.total));
+    days_.begin_item(printed(item.total));
     StatementItem line{};
     line.document_date = item.document_date;
     line.document_year.assign_cut(item.document_year.view());
@@ -287,7 +282,7 @@ bool StatementPrint::item(const OpenItem& item)
     if (!run_.print(Layout::sections::items))
         return false;
     ++items_;
-    Amount balance = working(item.total);
+    Amount balance = printed(item.total);
     if (!print_rows(item, balance))
         return false;
     item_balance_ = balance;
@@ -377,7 +372,7 @@ bool SupplierList::invoice(const OpenItem& item)
     line.payment_terms = item.payment_terms_code;
     line.description = causal_description(item.causal_code);
     line.amount = shown(item.total);
-    total_ = add(total_, working(item.total));
+    total_ = add(total_, printed(item.total));
     run_.put(Layout::sections::items, line);
     return run_.print(Layout::sections::items);
 }
@@ -390,7 +385,7 @@ bool SupplierList::payments(const OpenItem& item)
             return 0;
         int sign = 0;
         (void)check_pa_causal(row.causal_code.view(), false, &sign);
-        const Amount amount = sign < 0 ? working(row.amount) : -working(row.amount);
+        const Amount amount = sign < 0 ? printed(row.amount) : -printed(row.amount);
         StatementRow line{};
         line.date = row.date;
         line.document_number = row.document_number;
@@ -447,7 +442,7 @@ Result print_statement_pages(const OpenItemOptions& options, char letter)
     (void)run.heading(Layout::sections::heading);
     run.edit<StatementsHeading>(Layout::sections::heading, [&](StatementsHeading& heading) {
         heading.title.assign_cut(text_of(letter == 'F' ? text::suppliers_word : text::customers_word));
-        heading.period = period_of(options.range);
+        heading.period = documents_period_of(options.range);
     });
     Result printed = 0;
     if constexpr (std::is_same_v<Print, StatementPrint>)

@@ -205,6 +205,32 @@ TEST_F(OpenItemPrints, TotalsOnlyKeepTheAccountsWhoseOverdueIsInTheRange)
     EXPECT_LT(all.find("Rossi Anna"), all.find("Bianchi")) << "the largest overdue first";
 }
 
+TEST_F(OpenItemPrints, AListPrintsInTheCurrencyChosenForIt)
+{
+    FileSpec file = folder.spec("stampa.txt");
+    set_destination_answer([file](PrintJobState& job) {
+        job.disk_kind = DiskKind::text;
+        job.output_file = file;
+        job.euro = false; // "Importi in lire"
+        return PrintDestination::disk;
+    });
+    db::CardOf<OpenItem, OpenItemRow> card;
+    card.master.party_code.assign_cut("C00001");
+    card.master.document_year.assign_cut("26");
+    card.master.document_number.assign_cut("L1");
+    card.master.document_date = day(10, 3);
+    card.master.total = card.master.balance = {Amount::from_text("1936270"), Amount::from_text("1000,00")};
+    card.master.due_date_kind = OpenItem::DueDateKind::preset;
+    card.master.installments[0] = {day(31, 3), card.master.total};
+    ASSERT_GT(db::add_card(card), 0);
+    OpenItemOptions asked = options(OpenItemPrint::customer_maturities);
+    asked.range.to_party.assign_cut("C00001");
+    ASSERT_EQ(print_open_items(asked), 0);
+    EXPECT_NE(lines_with("L1").at(0).find("1.936.270       1.936.270"), std::string::npos) << printed();
+    EXPECT_NE(lines_with("Totale generale").at(0).find("Totale       1.936.270"), std::string::npos);
+    EXPECT_EQ(count_of(printed(), "1.000,00"), 0) << "no euro amount";
+}
+
 TEST_F(OpenItemPrints, TheArchiveListsSettledItemsWithTheirRows)
 {
     ASSERT_EQ(print_open_items(options(OpenItemPrint::archive)), 0);
