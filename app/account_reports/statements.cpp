@@ -88,6 +88,43 @@ private:
     PartyCache parties_;
 };
 
+// The lines the statements and the supplier lists share.
+StatementAccount account_line(PartyCache& parties, const OpenItem& item)
+{
+    StatementAccount line{};
+    line.code = item.party_code;
+    if (const CustomerSupplier* party = parties.find(item.party_code)) {
+        line.name = party->name;
+        line.town = party->town;
+        line.credit_limit = shown(party->credit_limit);
+    }
+    return line;
+}
+
+StatementItem item_line(const OpenItem& item)
+{
+    StatementItem line{};
+    line.document_date = item.document_date;
+    line.document_year.assign_cut(item.document_year.view());
+    line.document_number = item.document_number;
+    line.causal_code = item.causal_code;
+    line.payment_terms = item.payment_terms_code;
+    line.description = causal_description(item.causal_code);
+    line.amount = shown(item.total);
+    return line;
+}
+
+StatementRow row_line(const OpenItemRow& row, const Amount& amount)
+{
+    StatementRow line{};
+    line.date = row.date;
+    line.document_number = row.document_number;
+    line.causal_code = row.causal_code;
+    line.description = row.description.empty() ? causal_description(row.causal_code) : row.description;
+    line.amount = shown_amount(amount);
+    return line;
+}
+
 // The "(media gg. N)" before a balance's label; empty without an average.
 FixedText<20> average_text(int average)
 {
@@ -226,13 +263,7 @@ bool StatementPrint::account_changed(const OpenItem& item)
     items_ = 0;
     account_total_ = Amount{};
     days_.reset_account();
-    StatementAccount line{};
-    line.code = item.party_code;
-    if (const CustomerSupplier* party = selection_.parties().find(item.party_code)) {
-        line.name = party->name;
-        line.town = party->town;
-        line.credit_limit = shown(party->credit_limit);
-    }
+    StatementAccount line = account_line(selection_.parties(), item);
     exposure_ = {.margin = line.credit_limit};
     run_.put(Layout::sections::account, line);
     return run_.print(Layout::sections::account);
@@ -246,16 +277,10 @@ bool StatementPrint::print_rows(const OpenItem& item, Amount& balance)
         int sign = 0;
         (void)check_pa_causal(row.causal_code.view(), false, &sign);
         days_.add_row(printed(row.amount), row.date.days_since(item.document_date), sign);
-        StatementRow line{};
-        line.date = row.date;
-        line.document_number = row.document_number;
-        line.causal_code = row.causal_code;
-        line.description = row.description.empty() ? causal_description(row.causal_code) : row.description;
-        Amount amount = sign < 0 ? -printed(row.amount) : printed(row.amount);
-        line.amount = shown_amount(amount);
+        const Amount amount = sign < 0 ? -printed(row.amount) : printed(row.amount);
         balance = add(balance, amount);
         item_had_rows_ = true;
-        run_.put(Layout::sections::rows, line);
+        run_.put(Layout::sections::rows, row_line(row, amount));
         return run_.print(Layout::sections::rows) ? Result{0} : print_stopped;
     });
     if (failed(read) && read != print_stopped)
@@ -270,15 +295,7 @@ bool StatementPrint::item(const OpenItem& item)
     if (with(oitem::riep_bit))
         add_to_exposure(exposure_, item, DTGetToday());
     days_.begin_item(printed(item.total));
-    StatementItem line{};
-    line.document_date = item.document_date;
-    line.document_year.assign_cut(item.document_year.view());
-    line.document_number = item.document_number;
-    line.causal_code = item.causal_code;
-    line.payment_terms = item.payment_terms_code;
-    line.description = causal_description(item.causal_code);
-    line.amount = shown(item.total);
-    run_.put(Layout::sections::items, line);
+    run_.put(Layout::sections::items, item_line(item));
     if (!run_.print(Layout::sections::items))
         return false;
     ++items_;
@@ -351,29 +368,14 @@ bool SupplierList::account(const OpenItem& item)
     if (account_ == item.party_code)
         return true;
     account_ = item.party_code;
-    StatementAccount line{};
-    line.code = item.party_code;
-    if (const CustomerSupplier* party = selection_.parties().find(item.party_code)) {
-        line.name = party->name;
-        line.town = party->town;
-        line.credit_limit = shown(party->credit_limit);
-    }
-    run_.put(Layout::sections::account, line);
+    run_.put(Layout::sections::account, account_line(selection_.parties(), item));
     return run_.print(Layout::sections::account);
 }
 
 bool SupplierList::invoice(const OpenItem& item)
 {
-    StatementItem line{};
-    line.document_date = item.document_date;
-    line.document_year.assign_cut(item.document_year.view());
-    line.document_number = item.document_number;
-    line.causal_code = item.causal_code;
-    line.payment_terms = item.payment_terms_code;
-    line.description = causal_description(item.causal_code);
-    line.amount = shown(item.total);
     total_ = add(total_, printed(item.total));
-    run_.put(Layout::sections::items, line);
+    run_.put(Layout::sections::items, item_line(item));
     return run_.print(Layout::sections::items);
 }
 
@@ -386,14 +388,8 @@ bool SupplierList::payments(const OpenItem& item)
         int sign = 0;
         (void)check_pa_causal(row.causal_code.view(), false, &sign);
         const Amount amount = sign < 0 ? printed(row.amount) : -printed(row.amount);
-        StatementRow line{};
-        line.date = row.date;
-        line.document_number = row.document_number;
-        line.causal_code = row.causal_code;
-        line.description = row.description.empty() ? causal_description(row.causal_code) : row.description;
-        line.amount = shown_amount(amount);
         total_ = add(total_, amount);
-        run_.put(Layout::sections::rows, line);
+        run_.put(Layout::sections::rows, row_line(row, amount));
         return run_.print(Layout::sections::rows) ? Result{0} : print_stopped;
     });
     if (failed(read) && read != print_stopped)
