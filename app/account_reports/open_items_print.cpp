@@ -24,6 +24,7 @@
 #include "records/customer_supplier.h"
 #include "records/open_item_row.h"
 #include "resources/shell/messages.h"
+#include "ui/forms/item_dispatch.h"
 
 #include <algorithm>
 #include <array>
@@ -1058,7 +1059,8 @@ void enable_choices(WindowId window, FormRecord* form)
     const bool ranges = offers_styles(kind) && style == MaturityStyle::totals_only;
     for (auto field : {OpenItemRangePage::from_overdue, OpenItemRangePage::to_overdue})
         set_grid_field_available(window, form, field, ranges);
-    enable_item(window, form, oitem::valu, ranges);
+    // Shown only with the range it is the currency of.
+    (void)FMSendItemMessage(window, form, oitem::valu, ranges ? WShow : WHide, 0, 0);
 }
 
 // The overdue range is typed in the currency the window shows, lire or euro.
