@@ -105,7 +105,7 @@ public:
         : options_(options), range_(options.range), shape_(shape_of(options)), limit_(limit)
     {}
 
-    std::vector<AccountMaturities> run(Result* error);
+    std::vector<AccountMaturities> run(Result* error, const MaturityProgress& progress);
 
 private:
     db::Scan<OpenItem> open_scan() const;
@@ -206,10 +206,16 @@ void MaturityGathering::add(const OpenItem& item)
     }
 }
 
-std::vector<AccountMaturities> MaturityGathering::run(Result* error)
+std::vector<AccountMaturities> MaturityGathering::run(Result* error, const MaturityProgress& progress)
 {
     auto items = open_scan();
+    int32_t position = 0;
     for (const OpenItem& item : items) {
+        if (progress && !progress(++position)) {
+            if (error)
+                *error = print_stopped;
+            return {};
+        }
         if (!before_end(item))
             break;
         if (wanted(item))
@@ -223,6 +229,21 @@ std::vector<AccountMaturities> MaturityGathering::run(Result* error)
     if (error)
         *error = failure;
     return succeeded(failure) ? std::move(groups_) : std::vector<AccountMaturities>{};
+}
+
+// The list's maturities, the scan stepping the print's progress and heeding
+// its stop; a failed read is reported.
+std::vector<AccountMaturities> gather_for(PrintRun& run, const OpenItemOptions& options, DayNumber limit,
+                                          Result& result)
+{
+    constexpr int32_t stop_check_every = 64;
+    std::vector<AccountMaturities> groups = gather_maturities(options, limit, &result, [&](int32_t position) {
+        run.step(position);
+        return position % stop_check_every != 0 || !run.stop_asked();
+    });
+    if (failed(result) && result != print_stopped)
+        report_generic_error(result);
+    return groups;
 }
 
 // ---- Printing
@@ -341,7 +362,6 @@ Result print_standard_list(PrintRun& run, const OpenItemOptions& options,
         if (!run.print(Layout::sections::account))
             return print_stopped;
         for (const business::MaturityRecord& record : group.records) {
-            run.step(static_cast<int32_t>(g));
             run.put(Layout::sections::rows, maturity_line(group, record, limit));
             if (!run.print(Layout::sections::rows))
                 return print_stopped;
@@ -412,7 +432,6 @@ Result print_totals_list(PrintRun& run, const OpenItemOptions& options,
                 shown.push_back(&group);
     Totals grand;
     for (size_t n = 0; n < shown.size(); ++n) {
-        run.step(static_cast<int32_t>(n));
         run.put(Layout::sections::accounts, account_totals(*shown[n]));
         if (!run.print(Layout::sections::accounts))
             return print_stopped;
@@ -462,7 +481,6 @@ Result print_by_date(PrintRun& run, const std::vector<AccountMaturities>& groups
         line.number = static_cast<int16_t>(record.number);
         line.scheduled = shown(record.scheduled);
         line.open = shown(record.open);
-        run.step(static_cast<int32_t>(n));
         run.put(Layout::sections::rows, line);
         if (!run.print(Layout::sections::rows))
             return print_stopped;
@@ -510,7 +528,6 @@ Result print_reminders(PrintRun& run, const std::vector<AccountMaturities>& grou
             TRY(run.new_page());
             (void)RPSetPageNumber(run.job(), 1); // each letter numbers its own pages
         }
-        run.step(static_cast<int32_t>(g));
         run.put(Layout::sections::address, reminder_address(group, limit));
         if (!run.print(Layout::sections::address))
             return print_stopped;
@@ -551,11 +568,9 @@ Result print_payment_reminders(const OpenItemOptions& asked)
     if (!run)
         return run.result();
     Result gathered = 0;
-    std::vector<AccountMaturities> groups = gather_maturities(options, limit, &gathered);
-    if (failed(gathered)) {
-        report_generic_error(gathered);
+    std::vector<AccountMaturities> groups = gather_for(run, options, limit, gathered);
+    if (failed(gathered))
         return gathered;
-    }
     Result printed = 0;
     if (letterhead) {
         (void)run.heading(PaymentReminders::sections::heading);
@@ -662,11 +677,9 @@ Result print_ageing_summary(const OpenItemOptions& options)
     if (!run)
         return run.result();
     Result gathered = 0;
-    std::vector<AccountMaturities> groups = gather_maturities(options, DTGetToday(), &gathered);
-    if (failed(gathered)) {
-        report_generic_error(gathered);
+    std::vector<AccountMaturities> groups = gather_for(run, options, DTGetToday(), gathered);
+    if (failed(gathered))
         return gathered;
-    }
     (void)run.heading(AgeingSummary::sections::heading);
     run.edit<AgeingSummaryHeading>(AgeingSummary::sections::heading, [&](AgeingSummaryHeading& heading) {
         heading.title.assign_cut(text_of(both ? text::both_summary
@@ -745,7 +758,6 @@ Result print_by_bank(PrintRun& run, const std::vector<AccountMaturities>& groups
         line.number = static_cast<int16_t>(record.number);
         line.scheduled = shown(record.scheduled);
         line.open = shown(record.open);
-        run.step(static_cast<int32_t>(n));
         run.put(MaturitiesByBank::sections::rows, line);
         if (!run.print(MaturitiesByBank::sections::rows))
             return print_stopped;
@@ -778,11 +790,9 @@ Result print_maturities_by_bank(const OpenItemOptions& options)
     if (!run)
         return run.result();
     Result gathered = 0;
-    std::vector<AccountMaturities> groups = gather_maturities(options, limit, &gathered);
-    if (failed(gathered)) {
-        report_generic_error(gathered);
+    std::vector<AccountMaturities> groups = gather_for(run, options, limit, gathered);
+    if (failed(gathered))
         return gathered;
-    }
     if (standard)
         fill_bank_heading<MaturitiesByBankHeading>(run, MaturitiesByBank::sections::heading, options, limit);
     else
@@ -818,11 +828,9 @@ Result print_maturity_list(const OpenItemOptions& asked, Tag busy,
     if (!run)
         return run.result();
     Result gathered = 0;
-    std::vector<AccountMaturities> groups = gather_maturities(options, limit, &gathered);
-    if (failed(gathered)) {
-        report_generic_error(gathered);
+    std::vector<AccountMaturities> groups = gather_for(run, options, limit, gathered);
+    if (failed(gathered))
         return gathered;
-    }
     Result printed = 0;
     if (by_date) {
         fill_heading<MaturitiesByDateHeading>(run, MaturitiesByDate::sections::heading, options, letter,
@@ -1133,9 +1141,9 @@ DayNumber maturity_date_limit(const OpenItemRangePageBuffer& range)
 }
 
 std::vector<AccountMaturities> gather_maturities(const OpenItemOptions& options, DayNumber limit,
-                                                 Result* error)
+                                                 Result* error, const MaturityProgress& progress)
 {
-    return MaturityGathering(options, limit).run(error);
+    return MaturityGathering(options, limit).run(error, progress);
 }
 
 Result print_open_items(const OpenItemOptions& options)
