@@ -149,7 +149,7 @@ bool MaturityGathering::before_end(const OpenItem& item) const
 {
     if (shape_.order == Order::by_agent)
         return !past(item.agent_code, range_.to_agent);
-    if (shape_.order == Order::by_account && shape_.letter != 0)
+    if (shape_.order == Order::by_account)
         return !past(item.party_code, range_.to_party);
     return true;
 }
@@ -162,7 +162,8 @@ bool MaturityGathering::wanted(const OpenItem& item)
         return false;
     if (working(item.balance).is_zero())
         return false;
-    if (shape_.letter != 0 && !within(item.party_code, range_.from_party, range_.to_party))
+    // The summaries keep to the range too: the window offers it for them.
+    if (!within(item.party_code, range_.from_party, range_.to_party))
         return false;
     if (!within(item.agent_code, range_.from_agent, range_.to_agent))
         return false;

@@ -150,6 +150,7 @@ TEST_F(OpenItemPrints, TheSelectionLeavesOutSettledItemsOtherAccountsAndLaterDat
         const char* what;
         OpenItemRangePageBuffer range;
         std::vector<std::string> parties;
+        OpenItemPrint kind = OpenItemPrint::customer_maturities;
     };
     OpenItemRangePageBuffer second{};
     second.from_party.assign_cut("C00002");
@@ -163,12 +164,19 @@ TEST_F(OpenItemPrints, TheSelectionLeavesOutSettledItemsOtherAccountsAndLaterDat
                           Case{"from the second customer", second, {"C00002"}},
                           Case{"up to the first customer", first, {"C00001"}},
                           Case{"instalments up to March", march, {"C00001", "C00002"}},
-                          Case{"instalments from April: none", april, {}}}) {
-        OpenItemOptions asked = options(OpenItemPrint::customer_maturities);
+                          Case{"instalments from April: none", april, {}},
+                          Case{"a summary of both, up to the first customer",
+                               first,
+                               {"C00001"},
+                               OpenItemPrint::both_summary}}) {
+        OpenItemOptions asked = options(c.kind);
         asked.range = c.range;
         std::vector<std::string> parties;
         for (const AccountMaturities& group : gather_maturities(asked, day(10, 4)))
-            parties.push_back(group.party);
+            for (const business::MaturityRecord& record : group.records)
+                parties.push_back(record.party);
+        std::sort(parties.begin(), parties.end());
+        parties.erase(std::unique(parties.begin(), parties.end()), parties.end());
         EXPECT_EQ(parties, c.parties) << c.what;
     }
 }
