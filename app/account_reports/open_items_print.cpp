@@ -1056,6 +1056,10 @@ uint32_t elements_of(OpenItemPrint kind)
 void enable_choices(WindowId window, FormRecord* form)
 {
     const auto kind = static_cast<OpenItemPrint>(control_value(form, oitem::tipo));
+    // The list by bank has no top fifty: it goes back to the standard list.
+    if (kind == OpenItemPrint::suppliers_by_bank &&
+        static_cast<MaturityStyle>(control_value(form, oitem::stan)) == MaturityStyle::top_fifty)
+        set_control_value(window, form, oitem::stan, static_cast<uint32_t>(MaturityStyle::standard));
     const auto style = static_cast<MaturityStyle>(control_value(form, oitem::stan));
     enable_item(window, form, oitem::stan, offers_styles(kind));
     enable_buttons(window, form, oitem::elem, elements_of(kind));
