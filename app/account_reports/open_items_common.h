@@ -19,7 +19,7 @@ namespace velto::open_items {
 
 inline const Amount& working(const AmountPair& pair)
 {
-    return company_settings().get_working_currency() == business::Currency::lire ? pair.lire : pair.euro;
+    return business::working_half(company_settings(), pair);
 }
 
 // The currency a print shows: the one chosen in its dialog, or the one of

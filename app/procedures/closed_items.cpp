@@ -36,7 +36,7 @@ using Sections = ClosedItems::sections;
 
 const Amount& working(const AmountPair& pair)
 {
-    return company_settings().get_working_currency() == business::Currency::lire ? pair.lire : pair.euro;
+    return business::working_half(company_settings(), pair);
 }
 
 Amount magnitude(const Amount& amount)
