@@ -21,10 +21,12 @@ protected:
         ProceduresTest::SetUp();
         add_item("C00001", "1", "0,03");             // a customer's small residual: debits the write-off
         add_item("C00002", "2", "0,00");             // settled: goes without an entry
+        add_item("C00002", "8", "-0,02");            // a customer's overpayment: credits the write-off
         add_item("C00003", "3", "0,05");             // just at the threshold
         add_item("C00003", "4", "0,06");             // above it
         add_item("C00003", "5", "0,00", day(20, 3)); // after the cut-off
         add_item("F00001", "6", "0,04");             // a supplier's: credits the write-off
+        add_item("F00002", "9", "-0,01");            // a supplier paid too much: debits the write-off
         add_item("F00002", "7", "0,00", day(10, 3), true); // a payment still tied to its entry
     }
 
@@ -95,7 +97,8 @@ TEST_F(ClosedItems, TheThresholdTheCutOffAndTheLinksChooseTheItems)
     std::vector<std::string> chosen;
     for (const OpenItem& item : found)
         chosen.push_back(item.party_code.str() + "/" + item.document_number.str());
-    EXPECT_EQ(chosen, (std::vector<std::string>{"C00001/1", "C00002/2", "C00003/3", "F00001/6"}));
+    EXPECT_EQ(chosen, (std::vector<std::string>{"C00001/1", "C00002/2", "C00002/8", "C00003/3", "F00001/6",
+                                                "F00002/9"}));
 
     ClosedItemsOptions range = options(false);
     range.from_party.assign_cut("C00003");
@@ -108,7 +111,7 @@ TEST_F(ClosedItems, AProvisionalRunPrintsTheListAndChangesNothing)
 {
     const std::vector<std::string> before = items_left();
     ASSERT_EQ(delete_closed_open_items(options(false)), 0);
-    EXPECT_EQ(count_of(printed(), "Ditta "), 4) << printed();
+    EXPECT_EQ(count_of(printed(), "Ditta "), 6) << printed();
     EXPECT_NE(printed().find("Stampa provvisoria"), std::string::npos);
     EXPECT_EQ(items_left(), before);
     EXPECT_EQ(write_offs(), std::vector<std::string>{});
@@ -120,8 +123,10 @@ TEST_F(ClosedItems, ADefinitiveRunWritesOffEachResidualAndDeletesTheItems)
     EXPECT_EQ(items_left(), (std::vector<std::string>{"C00003/4", "C00003/5", "F00002/7"}));
     EXPECT_EQ(write_offs(), (std::vector<std::string>{
                                 "ABP 07.05.002 / C00001 0,03 0x2 Fatt. 1       100326",
+                                "ABA C00002 / 08.03.001 0,02 0x2 Fatt. 8       100326",
                                 "ABP 07.05.002 / C00003 0,05 0x2 Fatt. 3       100326",
                                 "ABA F00001 / 08.03.001 0,04 0x2 Fatt. 6       100326",
+                                "ABP 07.05.002 / F00002 0,01 0x2 Fatt. 9       100326",
                             }));
     EXPECT_EQ(messages(), std::vector<Result>{});
 }
@@ -132,12 +137,14 @@ TEST_F(ClosedItems, AnItemWhoseWriteOffIsRefusedIsKept)
     // An account, not a subaccount: the server refuses the entries that debit it.
     change(company_state().fixed, [](FixedCodes& f) { f.debit_write_off_account.assign_cut("07.05"); });
     ASSERT_EQ(delete_closed_open_items(options(true)), 0);
-    EXPECT_EQ(items_left(),
-              (std::vector<std::string>{"C00001/1", "C00003/3", "C00003/4", "C00003/5", "F00002/7"}))
-        << "the settled item and the supplier's went all the same";
-    EXPECT_EQ(write_offs(), std::vector<std::string>{"ABA F00001 / 08.03.001 0,04 0x2 Fatt. 6       100326"});
-    EXPECT_EQ(messages().size(), 2u) << "each refusal is shown";
-    EXPECT_EQ(count_of(printed(), "non eliminata"), 2) << printed();
+    EXPECT_EQ(items_left(), (std::vector<std::string>{"C00001/1", "C00003/3", "C00003/4", "C00003/5",
+                                                      "F00002/7", "F00002/9"}))
+        << "the settled item and those that credit the write-off went all the same";
+    EXPECT_EQ(write_offs(),
+              (std::vector<std::string>{"ABA C00002 / 08.03.001 0,02 0x2 Fatt. 8       100326",
+                                        "ABA F00001 / 08.03.001 0,04 0x2 Fatt. 6       100326"}));
+    EXPECT_EQ(messages().size(), 3u) << "each refusal is shown";
+    EXPECT_EQ(count_of(printed(), "non eliminata"), 3) << printed();
 }
 
 TEST_F(ClosedItems, WriteOffsNeedTheirAccountsAndCausals)
@@ -146,7 +153,7 @@ TEST_F(ClosedItems, WriteOffsNeedTheirAccountsAndCausals)
     EXPECT_EQ(delete_closed_open_items(options(true)), msg::write_off_codes_missing);
     EXPECT_EQ(messages(), std::vector<Result>{msg::write_off_codes_missing});
     EXPECT_EQ(printed(), "") << "nothing printed";
-    EXPECT_EQ(items_left().size(), 7u);
+    EXPECT_EQ(items_left().size(), 9u);
 
     ASSERT_EQ(delete_closed_open_items(options(true, false)), 0) << "without write-offs none are needed";
     EXPECT_EQ(items_left().size(), 3u);
