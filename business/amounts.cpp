@@ -238,6 +238,11 @@ AmountPair pair_in(const CompanySettings& company, const Amount& amount, Currenc
 
 } // namespace
 
+const Amount& working_half(const CompanySettings& company, const AmountPair& pair)
+{
+    return company.get_working_currency() == Currency::lire ? pair.lire : pair.euro;
+}
+
 AmountPair set_amount_pair(const CompanySettings& company, const Amount& amount)
 {
     return pair_in(company, amount, company.get_working_currency());

@@ -70,6 +70,8 @@ Amount convert_price_to_lire(const CompanySettings& company, const Amount& euro)
 
 // The current year is in euro and the previous one in lire.
 bool is_euro_changeover_year(const CompanySettings& company);
+// The half of a pair in the working currency.
+const Amount& working_half(const CompanySettings& company, const AmountPair& pair);
 // The amount in the working currency's half, the other half converted from it.
 AmountPair set_amount_pair(const CompanySettings& company, const Amount& amount);
 AmountPair set_amount_pair_prev_year(const CompanySettings& company, const Amount& amount);

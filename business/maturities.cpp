@@ -9,11 +9,6 @@ namespace velto::business {
 
 namespace {
 
-const Amount& working_half(const CompanySettings& company, const AmountPair& pair)
-{
-    return company.get_working_currency() == Currency::lire ? pair.lire : pair.euro;
-}
-
 // Both halves turned the way that makes the working half not negative.
 AmountPair magnitude(const CompanySettings& company, const AmountPair& pair)
 {

@@ -1,14 +1,18 @@
 #include "app/account_reports/open_items_print.h"
 
+#include "app/account_reports/open_items_common.h"
 #include "app/account_reports/print_options.h"
 #include "app/account_reports/report_texts.h"
+#include "app/account_reports/statements.h"
 #include "app/payments/maturities.h"
 #include "app/payments/open_items.h"
 #include "app/print/print_run.h"
 #include "app/shell/commands.h"
+#include "app/shell/common_pool.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "business/amounts.h"
@@ -20,6 +24,7 @@
 #include "records/customer_supplier.h"
 #include "records/open_item_row.h"
 #include "resources/shell/messages.h"
+#include "ui/forms/item_dispatch.h"
 
 #include <algorithm>
 #include <array>
@@ -30,48 +35,10 @@ namespace velto {
 namespace {
 
 namespace oitem = item::open_items;
+using namespace open_items;
 
 constexpr Tag open_items_report("LIPA"), party_maturities_busy("SCFF");
 constexpr size_t top_fifty = 50;
-
-const Amount& working(const AmountPair& pair)
-{
-    return company_settings().get_working_currency() == business::Currency::lire ? pair.lire : pair.euro;
-}
-
-// The working half as printed: a zero still shows its decimals.
-Amount shown(const AmountPair& pair)
-{
-    return working(pair).with_scale(company_settings().working_amount_decimals(), Rounding::half_up);
-}
-
-AmountPair plus(const AmountPair& total, const AmountPair& amount)
-{
-    return business::add_amount_pair_to(company_settings(), total, amount);
-}
-
-AmountPair minus(const AmountPair& total, const AmountPair& amount)
-{
-    return business::subtract_amount_pair_from(company_settings(), total, amount);
-}
-
-// A fixed-width code within its bounds, compared byte by byte; a blank bound is open.
-template <size_t N>
-bool within(const FixedText<N>& value, const FixedText<N>& from, const FixedText<N>& to)
-{
-    return (from.empty() || value.stored() >= from.stored()) && (to.empty() || value.stored() <= to.stored());
-}
-
-template <size_t N>
-bool past(const FixedText<N>& value, const FixedText<N>& to)
-{
-    return !to.empty() && value.stored() > to.stored();
-}
-
-bool within_dates(DayNumber date, const OpenItemRangePageBuffer& range)
-{
-    return date >= range.from_date && (range.to_date.is_null() || date <= range.to_date);
-}
 
 // How each kind of maturity list reads and groups the open items.
 enum class Order
@@ -131,30 +98,6 @@ ListShape shape_of(const OpenItemOptions& options)
     return shape;
 }
 
-// The customer or supplier of each item, read once for its run of items.
-class PartyCache
-{
-public:
-    const CustomerSupplier* find(const FixedText<6>& code)
-    {
-        if (!code_ || *code_ != code) {
-            code_ = code;
-            db::Found<CustomerSupplier> found =
-                db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes(code.stored()));
-            if (failed(found.error))
-                error_ = found.error;
-            party_ = found ? std::optional(*found) : std::nullopt;
-        }
-        return party_ ? &*party_ : nullptr;
-    }
-    Result error() const { return error_; }
-
-private:
-    std::optional<FixedText<6>> code_;
-    std::optional<CustomerSupplier> party_;
-    Result error_ = 0;
-};
-
 class MaturityGathering
 {
 public:
@@ -162,7 +105,7 @@ public:
         : options_(options), range_(options.range), shape_(shape_of(options)), limit_(limit)
     {}
 
-    std::vector<AccountMaturities> run(Result* error);
+    std::vector<AccountMaturities> run(Result* error, const MaturityProgress& progress);
 
 private:
     db::Scan<OpenItem> open_scan() const;
@@ -206,7 +149,7 @@ bool MaturityGathering::before_end(const OpenItem& item) const
 {
     if (shape_.order == Order::by_agent)
         return !past(item.agent_code, range_.to_agent);
-    if (shape_.order == Order::by_account && shape_.letter != 0)
+    if (shape_.order == Order::by_account)
         return !past(item.party_code, range_.to_party);
     return true;
 }
@@ -219,7 +162,8 @@ bool MaturityGathering::wanted(const OpenItem& item)
         return false;
     if (working(item.balance).is_zero())
         return false;
-    if (shape_.letter != 0 && !within(item.party_code, range_.from_party, range_.to_party))
+    // The summaries keep to the range too: the window offers it for them.
+    if (!within(item.party_code, range_.from_party, range_.to_party))
         return false;
     if (!within(item.agent_code, range_.from_agent, range_.to_agent))
         return false;
@@ -263,10 +207,16 @@ void MaturityGathering::add(const OpenItem& item)
     }
 }
 
-std::vector<AccountMaturities> MaturityGathering::run(Result* error)
+std::vector<AccountMaturities> MaturityGathering::run(Result* error, const MaturityProgress& progress)
 {
     auto items = open_scan();
+    int32_t position = 0;
     for (const OpenItem& item : items) {
+        if (progress && !progress(++position)) {
+            if (error)
+                *error = print_stopped;
+            return {};
+        }
         if (!before_end(item))
             break;
         if (wanted(item))
@@ -282,24 +232,22 @@ std::vector<AccountMaturities> MaturityGathering::run(Result* error)
     return succeeded(failure) ? std::move(groups_) : std::vector<AccountMaturities>{};
 }
 
+// The list's maturities, the scan stepping the print's progress and heeding
+// its stop; a failed read is reported.
+std::vector<AccountMaturities> gather_for(PrintRun& run, const OpenItemOptions& options, DayNumber limit,
+                                          Result& result)
+{
+    constexpr int32_t stop_check_every = 64;
+    std::vector<AccountMaturities> groups = gather_maturities(options, limit, &result, [&](int32_t position) {
+        run.step(position);
+        return position % stop_check_every != 0 || !run.stop_asked();
+    });
+    if (failed(result) && result != print_stopped)
+        report_generic_error(result);
+    return groups;
+}
+
 // ---- Printing
-
-std::string text_of(TextKey key)
-{
-    return report_text(key);
-}
-
-FixedText<40> period_of(const OpenItemRangePageBuffer& range)
-{
-    std::string text;
-    if (!range.from_date.is_null())
-        text = text_of(text::from_word) + " " + format_report_date(range.from_date);
-    if (!range.to_date.is_null())
-        text += (text.empty() ? "" : " ") + text_of(text::to_word) + " " + format_report_date(range.to_date);
-    FixedText<40> out;
-    out.assign_cut(text);
-    return out;
-}
 
 FixedText<30> limit_of(DayNumber limit)
 {
@@ -415,7 +363,6 @@ Result print_standard_list(PrintRun& run, const OpenItemOptions& options,
         if (!run.print(Layout::sections::account))
             return print_stopped;
         for (const business::MaturityRecord& record : group.records) {
-            run.step(static_cast<int32_t>(g));
             run.put(Layout::sections::rows, maturity_line(group, record, limit));
             if (!run.print(Layout::sections::rows))
                 return print_stopped;
@@ -486,7 +433,6 @@ Result print_totals_list(PrintRun& run, const OpenItemOptions& options,
                 shown.push_back(&group);
     Totals grand;
     for (size_t n = 0; n < shown.size(); ++n) {
-        run.step(static_cast<int32_t>(n));
         run.put(Layout::sections::accounts, account_totals(*shown[n]));
         if (!run.print(Layout::sections::accounts))
             return print_stopped;
@@ -536,7 +482,6 @@ Result print_by_date(PrintRun& run, const std::vector<AccountMaturities>& groups
         line.number = static_cast<int16_t>(record.number);
         line.scheduled = shown(record.scheduled);
         line.open = shown(record.open);
-        run.step(static_cast<int32_t>(n));
         run.put(Layout::sections::rows, line);
         if (!run.print(Layout::sections::rows))
             return print_stopped;
@@ -580,9 +525,10 @@ Result print_reminders(PrintRun& run, const std::vector<AccountMaturities>& grou
 {
     for (size_t g = 0; g < groups.size(); ++g) {
         const AccountMaturities& group = groups[g];
-        if (g > 0)
+        if (g > 0) {
             TRY(run.new_page());
-        run.step(static_cast<int32_t>(g));
+            (void)RPSetPageNumber(run.job(), 1); // each letter numbers its own pages
+        }
         run.put(Layout::sections::address, reminder_address(group, limit));
         if (!run.print(Layout::sections::address))
             return print_stopped;
@@ -623,11 +569,9 @@ Result print_payment_reminders(const OpenItemOptions& asked)
     if (!run)
         return run.result();
     Result gathered = 0;
-    std::vector<AccountMaturities> groups = gather_maturities(options, limit, &gathered);
-    if (failed(gathered)) {
-        report_generic_error(gathered);
+    std::vector<AccountMaturities> groups = gather_for(run, options, limit, gathered);
+    if (failed(gathered))
         return gathered;
-    }
     Result printed = 0;
     if (letterhead) {
         (void)run.heading(PaymentReminders::sections::heading);
@@ -674,7 +618,7 @@ std::vector<AgeingRow> ageing_rows(const AccountMaturities& all, bool net_suppli
         if (row == rows.end())
             row = rows.insert(rows.end(), AgeingRow{.key = key});
         const int days = record.due_date.days_since(today);
-        Amount amount = working(record.open);
+        Amount amount = printed(record.open);
         if (net_suppliers && record.party.starts_with('F'))
             amount = -amount;
         Amount& cell = days <= 0 ? row->overdue[age_column(-days)] : row->falling_due[age_column(days)];
@@ -683,11 +627,6 @@ std::vector<AgeingRow> ageing_rows(const AccountMaturities& all, bool net_suppli
     std::stable_sort(rows.begin(), rows.end(),
                      [](const AgeingRow& a, const AgeingRow& b) { return a.key < b.key; });
     return rows;
-}
-
-Amount shown_amount(const Amount& amount)
-{
-    return amount.with_scale(company_settings().working_amount_decimals(), Rounding::half_up);
 }
 
 Result print_ageing_table(PrintRun& run, const std::vector<AgeingRow>& rows, bool overdue, TextKey subtitle)
@@ -739,11 +678,9 @@ Result print_ageing_summary(const OpenItemOptions& options)
     if (!run)
         return run.result();
     Result gathered = 0;
-    std::vector<AccountMaturities> groups = gather_maturities(options, DTGetToday(), &gathered);
-    if (failed(gathered)) {
-        report_generic_error(gathered);
+    std::vector<AccountMaturities> groups = gather_for(run, options, DTGetToday(), gathered);
+    if (failed(gathered))
         return gathered;
-    }
     (void)run.heading(AgeingSummary::sections::heading);
     run.edit<AgeingSummaryHeading>(AgeingSummary::sections::heading, [&](AgeingSummaryHeading& heading) {
         heading.title.assign_cut(text_of(both ? text::both_summary
@@ -822,7 +759,6 @@ Result print_by_bank(PrintRun& run, const std::vector<AccountMaturities>& groups
         line.number = static_cast<int16_t>(record.number);
         line.scheduled = shown(record.scheduled);
         line.open = shown(record.open);
-        run.step(static_cast<int32_t>(n));
         run.put(MaturitiesByBank::sections::rows, line);
         if (!run.print(MaturitiesByBank::sections::rows))
             return print_stopped;
@@ -855,11 +791,9 @@ Result print_maturities_by_bank(const OpenItemOptions& options)
     if (!run)
         return run.result();
     Result gathered = 0;
-    std::vector<AccountMaturities> groups = gather_maturities(options, limit, &gathered);
-    if (failed(gathered)) {
-        report_generic_error(gathered);
+    std::vector<AccountMaturities> groups = gather_for(run, options, limit, gathered);
+    if (failed(gathered))
         return gathered;
-    }
     if (standard)
         fill_bank_heading<MaturitiesByBankHeading>(run, MaturitiesByBank::sections::heading, options, limit);
     else
@@ -890,15 +824,14 @@ Result print_maturity_list(const OpenItemOptions& asked, Tag busy,
         .layout = layout,
         .count = open_item_count(),
         .without_dialog = without_dialog,
+        .currency_of = without_dialog ? CustomerSupplier::tag : Tag(),
     });
     if (!run)
         return run.result();
     Result gathered = 0;
-    std::vector<AccountMaturities> groups = gather_maturities(options, limit, &gathered);
-    if (failed(gathered)) {
-        report_generic_error(gathered);
+    std::vector<AccountMaturities> groups = gather_for(run, options, limit, gathered);
+    if (failed(gathered))
         return gathered;
-    }
     Result printed = 0;
     if (by_date) {
         fill_heading<MaturitiesByDateHeading>(run, MaturitiesByDate::sections::heading, options, letter,
@@ -1022,7 +955,7 @@ bool ArchiveListing::print_item(const OpenItem& item)
     line.party_code = item.party_code;
     if (const CustomerSupplier* party = parties_.find(item.party_code))
         line.name = party->name;
-    line.document_year = item.document_year;
+    line.document_year.assign_cut(item.document_year.view());
     line.document_number = item.document_number;
     line.document_date = item.document_date;
     line.causal_code = item.causal_code;
@@ -1074,7 +1007,7 @@ Result print_archive_listing(const OpenItemOptions& options)
     (void)run.heading(OpenItemArchive::sections::heading);
     run.edit<OpenItemArchiveHeading>(
         OpenItemArchive::sections::heading,
-        [&](OpenItemArchiveHeading& heading) { heading.period = period_of(options.range); });
+        [&](OpenItemArchiveHeading& heading) { heading.period = documents_period_of(options.range); });
     ArchiveListing listing(run, options);
     if (Result printed = listing.run(); failed(printed) && printed != print_stopped)
         return printed;
@@ -1123,6 +1056,10 @@ uint32_t elements_of(OpenItemPrint kind)
 void enable_choices(WindowId window, FormRecord* form)
 {
     const auto kind = static_cast<OpenItemPrint>(control_value(form, oitem::tipo));
+    // The list by bank has no top fifty: it goes back to the standard list.
+    if (kind == OpenItemPrint::suppliers_by_bank &&
+        static_cast<MaturityStyle>(control_value(form, oitem::stan)) == MaturityStyle::top_fifty)
+        set_control_value(window, form, oitem::stan, static_cast<uint32_t>(MaturityStyle::standard));
     const auto style = static_cast<MaturityStyle>(control_value(form, oitem::stan));
     enable_item(window, form, oitem::stan, offers_styles(kind));
     enable_buttons(window, form, oitem::elem, elements_of(kind));
@@ -1135,10 +1072,21 @@ void enable_choices(WindowId window, FormRecord* form)
     const bool ranges = offers_styles(kind) && style == MaturityStyle::totals_only;
     for (auto field : {OpenItemRangePage::from_overdue, OpenItemRangePage::to_overdue})
         set_grid_field_available(window, form, field, ranges);
+    // Shown only with the range it is the currency of.
+    (void)FMSendItemMessage(window, form, oitem::valu, ranges ? WShow : WHide, 0, 0);
+}
+
+// The overdue range is typed in the currency the window shows, lire or euro.
+void show_range_currency(FormRecord* form)
+{
+    set_shown_currency_euro((control_value(form, oitem::valu) & oitem::lire_bit) == 0);
 }
 
 void open_items_shown(WindowId window, FormRecord* form)
 {
+    const bool lire = company_settings().get_working_currency() == business::Currency::lire;
+    set_control_value(window, form, oitem::valu, lire ? oitem::lire_bit : 0);
+    show_range_currency(form);
     enable_choices(window, form);
 }
 
@@ -1146,14 +1094,39 @@ void open_items_changed(WindowId window, FormRecord* form, Tag control)
 {
     if (control == oitem::tipo || control == oitem::stan)
         enable_choices(window, form);
+    if (control == oitem::valu) {
+        show_range_currency(form);
+        if (FieldGrid* grid = form_grid(window, form, oitem::fm01))
+            GRRefreshFields(grid);
+    }
 }
 
-Result check_range(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+void open_items_activated(WindowId, FormRecord* form, bool active)
 {
-    if (operation != cell_leaving && operation != cell_final_check)
-        return 0;
+    if (active)
+        show_range_currency(form);
+    else
+        follow_working_currency();
+}
+
+// The first code of a range typed is taken as its last too, until another is typed.
+Result check_range(FieldGrid* grid, uint8_t* record, Tag field, int32_t operation, Param, int32_t)
+{
     OpenItemRangePageBuffer range;
     std::memcpy(&range, record, sizeof range);
+    if (operation >= 1) {
+        if (field == OpenItemRangePage::tags::from_party)
+            range.to_party = range.from_party;
+        else if (field == OpenItemRangePage::tags::from_agent)
+            range.to_agent = range.from_agent;
+        else
+            return 0;
+        std::memcpy(record, &range, sizeof range);
+        GRRefreshFields(grid);
+        return 0;
+    }
+    if (operation != cell_leaving && operation != cell_final_check)
+        return 0;
     if (!range.to_date.is_null() && range.to_date < range.from_date)
         return msg::date_range_invalid;
     return 0;
@@ -1173,9 +1146,9 @@ DayNumber maturity_date_limit(const OpenItemRangePageBuffer& range)
 }
 
 std::vector<AccountMaturities> gather_maturities(const OpenItemOptions& options, DayNumber limit,
-                                                 Result* error)
+                                                 Result* error, const MaturityProgress& progress)
 {
-    return MaturityGathering(options, limit).run(error);
+    return MaturityGathering(options, limit).run(error, progress);
 }
 
 Result print_open_items(const OpenItemOptions& options)
@@ -1198,9 +1171,14 @@ Result print_open_items(const OpenItemOptions& options)
         return print_ageing_summary(options);
     case OpenItemPrint::suppliers_by_bank:
         return print_maturities_by_bank(options);
-    default:
-        return command_not_available();
+    case OpenItemPrint::customer_statements:
+    case OpenItemPrint::supplier_statements:
+        return print_account_statements(options);
+    case OpenItemPrint::supplier_payments:
+    case OpenItemPrint::supplier_invoices:
+        return print_supplier_list(options);
     }
+    return command_not_available();
 }
 
 Result print_party_maturities(std::string_view code)
@@ -1222,6 +1200,7 @@ void register_open_items_window()
                                       .grid_check = check_range,
                                       .shown = open_items_shown,
                                       .changed = open_items_changed,
+                                      .activated = open_items_activated,
                                       .run = print_open_items_from_window});
 }
 

@@ -10,6 +10,7 @@
 #include "records/open_item.h"
 #include "resources/account_reports/open_items.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,8 +69,11 @@ struct AccountMaturities
 // The open instalments the maturity list of `options` prints, one group an
 // account (an account and agent for the lists by agent), in the order printed.
 // Records outside the date range are left out; the totals are split at `limit`.
+// `progress` hears each item read and answers false to stop (the error is then print_stopped).
+using MaturityProgress = std::function<bool(int32_t position)>;
 std::vector<AccountMaturities> gather_maturities(const OpenItemOptions& options, DayNumber limit,
-                                                 Result* error = nullptr);
+                                                 Result* error = nullptr,
+                                                 const MaturityProgress& progress = {});
 // Today, or the last date asked for when it is earlier.
 DayNumber maturity_date_limit(const OpenItemRangePageBuffer& range);
 

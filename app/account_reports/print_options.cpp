@@ -215,6 +215,8 @@ int32_t accounting_print_proc(WindowId window, FormRecord* form, FormItem*, Tag 
         set_help_context(value == 1 ? print->tag : Tag());
         if (value == 1)
             restore_arrow_cursor(1);
+        if (print->activated)
+            print->activated(window, form, value == 1);
         return 0;
     case form_event_idle:
         if (print->extra)

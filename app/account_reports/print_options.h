@@ -56,6 +56,8 @@ struct AccountingPrintWindow
     void (*shown)(WindowId window, FormRecord* form) = nullptr;
     // A control of the window changed.
     void (*changed)(WindowId window, FormRecord* form, Tag control) = nullptr;
+    // The window came to the front (true) or left it.
+    void (*activated)(WindowId window, FormRecord* form, bool active) = nullptr;
     PrintWindowList list;
     // The report, with the window's extra selection when it holds conditions.
     void (*run)(FormRecord* form, const business::SelectionFilter* extra) = nullptr;

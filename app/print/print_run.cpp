@@ -111,7 +111,8 @@ bool PrintRun::choose_destination(const PrintRequest& request)
     init_print_job(request.count, request.report);
     print_engine().job.destination = *request.without_dialog;
     print_engine().job.run = PrintRunState::running;
-    set_print_currency_column(card_shows_euro(request.currency_of));
+    print_engine().job.euro = card_shows_euro(request.currency_of);
+    set_print_currency_column(print_engine().job.euro);
     return true;
 }
 

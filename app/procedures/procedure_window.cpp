@@ -52,7 +52,7 @@ const ProcedureWindow* procedure_of(FormRecord* form)
 bool takes_input(WindowId window, FormRecord* form, const ProcedureWindow& p)
 {
     return form_grid(window, form, procedure_grid) && !p.grid_shows_only &&
-           (!p.has_kind || is_definitive(form));
+           (!p.has_kind || p.grid_for_both_kinds || is_definitive(form));
 }
 
 void open_window(WindowId window, FormRecord* form, const ProcedureWindow& p)
@@ -115,6 +115,8 @@ int32_t procedures_proc(WindowId window, FormRecord* form, FormItem*, Tag contro
         set_help_context(value == 1 ? p->tag : Tag());
         if (value == 1)
             restore_arrow_cursor(1);
+        if (p->activated)
+            p->activated(window, form, value == 1);
         return 0;
     case form_event_layout:
         if (p->check)

@@ -21,15 +21,17 @@ struct ProcedureWindow
     Tag tag; // the command, which is the form's tag
     int32_t member = 0;
     int32_t window = 0;
-    bool has_kind = false;         // "Provvisoria" (the default) or "Definitiva"
-    bool closes_after_run = false; // whatever the run answered: it has told its outcome itself
-    bool grid_shows_only = false;  // the grid tells what the run will do and takes no input
+    bool has_kind = false;            // "Provvisoria" (the default) or "Definitiva"
+    bool closes_after_run = false;    // whatever the run answered: it has told its outcome itself
+    bool grid_shows_only = false;     // the grid tells what the run will do and takes no input
+    bool grid_for_both_kinds = false; // a provisional run reads the grid too
     // What the grid's checks cannot see until "Accetta": a refusal runs nothing
     // and keeps the window, its message shown and the caret in the grid.
     Result (*refusal)(FormRecord* form) = nullptr;
     Result (*run)(WindowId window, FormRecord* form) = nullptr;
     void (*opened)(WindowId window, FormRecord* form) = nullptr;
     void (*option_changed)(WindowId window, FormRecord* form, Tag control) = nullptr;
+    void (*activated)(WindowId window, FormRecord* form, bool active) = nullptr;
     CellCallback check = nullptr; // the grid's cell callback
 };
 

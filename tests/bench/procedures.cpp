@@ -1,8 +1,11 @@
-// The balance verification and the reconciliation over a year of sales and
-// payments: each reads every row once, so four times the entries must cost
-// about four times as much, not sixteen.
+// The balance verification, the reconciliation, the maturity list and the
+// choice of closed open items over a year of sales and payments: each reads
+// every row once, so four times the entries must cost about four times as
+// much, not sixteen.
 
+#include "app/account_reports/open_items_print.h"
 #include "app/procedures/balance_check.h"
+#include "app/procedures/closed_items.h"
 #include "app/procedures/reconciliation.h"
 #include "bench/bench.h"
 #include "database/db.h"
@@ -79,6 +82,24 @@ void post(int first, int count)
     (void)transaction.commit();
 }
 
+// Every customer's open instalments, as the maturity list gathers them.
+bool maturities_gathered()
+{
+    OpenItemOptions options;
+    options.kind = OpenItemPrint::customer_maturities;
+    Result error = 0;
+    return !gather_maturities(options, DayNumber::from_date(31, 12, 2025).value(), &error).empty() &&
+           succeeded(error);
+}
+
+// No item of a sound year is closed: all of them are read to find none.
+bool no_closed_items()
+{
+    std::vector<OpenItem> found;
+    return succeeded(find_closed_items({.up_to = DayNumber::from_date(31, 12, 2025).value()}, found)) &&
+           found.empty();
+}
+
 template <class Work>
 double seconds_of(Work work)
 {
@@ -115,13 +136,20 @@ int main()
     bool clean = true;
     double small = seconds_of([&] { clean &= find_balance_differences(true).accounts.empty(); });
     double small_items = seconds_of([&] { clean &= find_reconciliation_differences().empty(); });
+    double small_maturities = seconds_of([&] { clean &= maturities_gathered(); });
+    double small_closed = seconds_of([&] { clean &= no_closed_items(); });
     post(batch, 3 * batch);
     double large = seconds_of([&] { clean &= find_balance_differences(true).accounts.empty(); });
     double large_items = seconds_of([&] { clean &= find_reconciliation_differences().empty(); });
+    double large_maturities = seconds_of([&] { clean &= maturities_gathered(); });
+    double large_closed = seconds_of([&] { clean &= no_closed_items(); });
     bench::report_figure("verification of 5,000 entries s", small);
     bench::report_figure("verification of 20,000 entries s", large);
     bool ok = bench::report("verification, 4 times the entries, ratio", large / small, 6.0);
     ok &= bench::report("reconciliation, 4 times the items, ratio", large_items / small_items, 6.0);
+    bench::report_figure("maturity list of 10,000 items s", large_maturities);
+    ok &= bench::report("maturity list, 4 times the items, ratio", large_maturities / small_maturities, 6.0);
+    ok &= bench::report("closed items, 4 times the items, ratio", large_closed / small_closed, 6.0);
     ok &= bench::report("differences found in a sound archive", clean ? 0 : 1, 0);
 
     (void)VDXLogout();

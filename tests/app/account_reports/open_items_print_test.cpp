@@ -3,6 +3,7 @@
 // two customers' invoices, one of them paid in part.
 #include "../print/archive_print_fixture.h"
 #include "app/account_reports/open_items_print.h"
+#include "app/account_reports/statements.h"
 #include "database/cards.h"
 #include "records/customer_supplier.h"
 #include "records/open_item_row.h"
@@ -71,6 +72,35 @@ protected:
         ASSERT_GT(db::add_card(card), 0) << number;
     }
 
+    struct Payment
+    {
+        DayNumber date;
+        const char* amount;
+    };
+    // An item of 100,00 of 10 March, paid by the rows given.
+    static void add_paid_item(std::string_view party, std::string_view number,
+                              std::initializer_list<Payment> payments)
+    {
+        db::CardOf<OpenItem, OpenItemRow> card;
+        OpenItem& item = card.master;
+        item.party_code.assign_cut(party);
+        item.document_year.assign_cut("26");
+        item.document_number.assign_cut(number);
+        item.document_date = day(10, 3);
+        item.causal_code.assign_cut("FV");
+        item.taxable = item.total = item.balance = euros("100,00");
+        for (const Payment& payment : payments) {
+            OpenItemRow row{};
+            row.date = payment.date;
+            row.causal_code.assign_cut("INC");
+            row.amount = euros(payment.amount);
+            row.flags.set(OpenItemRow::Flags::subtracts, true);
+            card.rows.push_back(row);
+            item.balance.euro = item.balance.euro - Amount::from_text(payment.amount);
+        }
+        ASSERT_GT(db::add_card(card), 0) << number;
+    }
+
     static OpenItemOptions options(OpenItemPrint kind)
     {
         OpenItemOptions made;
@@ -120,6 +150,7 @@ TEST_F(OpenItemPrints, TheSelectionLeavesOutSettledItemsOtherAccountsAndLaterDat
         const char* what;
         OpenItemRangePageBuffer range;
         std::vector<std::string> parties;
+        OpenItemPrint kind = OpenItemPrint::customer_maturities;
     };
     OpenItemRangePageBuffer second{};
     second.from_party.assign_cut("C00002");
@@ -133,12 +164,19 @@ TEST_F(OpenItemPrints, TheSelectionLeavesOutSettledItemsOtherAccountsAndLaterDat
                           Case{"from the second customer", second, {"C00002"}},
                           Case{"up to the first customer", first, {"C00001"}},
                           Case{"instalments up to March", march, {"C00001", "C00002"}},
-                          Case{"instalments from April: none", april, {}}}) {
-        OpenItemOptions asked = options(OpenItemPrint::customer_maturities);
+                          Case{"instalments from April: none", april, {}},
+                          Case{"a summary of both, up to the first customer",
+                               first,
+                               {"C00001"},
+                               OpenItemPrint::both_summary}}) {
+        OpenItemOptions asked = options(c.kind);
         asked.range = c.range;
         std::vector<std::string> parties;
         for (const AccountMaturities& group : gather_maturities(asked, day(10, 4)))
-            parties.push_back(group.party);
+            for (const business::MaturityRecord& record : group.records)
+                parties.push_back(record.party);
+        std::sort(parties.begin(), parties.end());
+        parties.erase(std::unique(parties.begin(), parties.end()), parties.end());
         EXPECT_EQ(parties, c.parties) << c.what;
     }
 }
@@ -173,6 +211,32 @@ TEST_F(OpenItemPrints, TotalsOnlyKeepTheAccountsWhoseOverdueIsInTheRange)
     ASSERT_EQ(print_open_items(asked), 0);
     std::string all = printed();
     EXPECT_LT(all.find("Rossi Anna"), all.find("Bianchi")) << "the largest overdue first";
+}
+
+TEST_F(OpenItemPrints, AListPrintsInTheCurrencyChosenForIt)
+{
+    FileSpec file = folder.spec("stampa.txt");
+    set_destination_answer([file](PrintJobState& job) {
+        job.disk_kind = DiskKind::text;
+        job.output_file = file;
+        job.euro = false; // "Importi in lire"
+        return PrintDestination::disk;
+    });
+    db::CardOf<OpenItem, OpenItemRow> card;
+    card.master.party_code.assign_cut("C00001");
+    card.master.document_year.assign_cut("26");
+    card.master.document_number.assign_cut("L1");
+    card.master.document_date = day(10, 3);
+    card.master.total = card.master.balance = {Amount::from_text("1936270"), Amount::from_text("1000,00")};
+    card.master.due_date_kind = OpenItem::DueDateKind::preset;
+    card.master.installments[0] = {day(31, 3), card.master.total};
+    ASSERT_GT(db::add_card(card), 0);
+    OpenItemOptions asked = options(OpenItemPrint::customer_maturities);
+    asked.range.to_party.assign_cut("C00001");
+    ASSERT_EQ(print_open_items(asked), 0);
+    EXPECT_NE(lines_with("L1").at(0).find("1.936.270       1.936.270"), std::string::npos) << printed();
+    EXPECT_NE(lines_with("Totale generale").at(0).find("Totale       1.936.270"), std::string::npos);
+    EXPECT_EQ(count_of(printed(), "1.000,00"), 0) << "no euro amount";
 }
 
 TEST_F(OpenItemPrints, TheArchiveListsSettledItemsWithTheirRows)
@@ -211,6 +275,48 @@ TEST_F(OpenItemPrints, SuppliersWithoutACompanyBankAreListedApart)
     EXPECT_EQ(lines_with("Nessuna Banca assegnata").size(), 1u) << printed();
     EXPECT_NE(lines_with("Totale banca").at(0).find("1.098,00"), std::string::npos);
     EXPECT_TRUE(lines_with("C00001").empty()) << "customers have no place here";
+}
+
+TEST_F(OpenItemPrints, AStatementBalancesEachItemAndAveragesTheDaysToPay)
+{
+    add_paid_item("C00002", "11", {{day(9, 4), "60,00"}, {day(8, 6), "40,00"}});
+    ASSERT_EQ(print_account_statements(options(OpenItemPrint::customer_statements)), 0);
+    std::vector<std::string> balances = lines_with("Saldo");
+    ASSERT_EQ(balances.size(), 4u) << printed();
+    EXPECT_NE(balances[0].find("200,00"), std::string::npos)
+        << "the first customer's only item, less its payment";
+    EXPECT_NE(balances[1].find("(media gg. 10)"), std::string::npos) << "50,00 paid after 10 days";
+    EXPECT_NE(balances[2].find("(media gg. 54)"), std::string::npos)
+        << "60,00 after 30 days and 40,00 after 90";
+    EXPECT_NE(balances[3].find("Saldo Totale"), std::string::npos);
+    EXPECT_NE(balances[3].find("(media gg. 39)"), std::string::npos) << "weighted by the amounts paid";
+    EXPECT_NE(balances[3].find("500,00"), std::string::npos);
+    EXPECT_EQ(lines_with("Saldo Totale").size(), 1u) << "an account of one item has no total";
+    EXPECT_NE(lines_with("Media generale").at(0).find("(media gg. 39)"), std::string::npos);
+}
+
+TEST_F(OpenItemPrints, TheExposureSummarySplitsWhatIsOverdueFromWhatFallsDue)
+{
+    add_item("C00002", "12", "FV", "80,00", {{day(30, 4), "80,00"}}); // due in 20 days
+    OpenItemOptions asked = options(OpenItemPrint::customer_statements);
+    asked.elements = item::open_items::riep_bit | item::open_items::salt_bit;
+    ASSERT_EQ(print_account_statements(asked), 0);
+    std::vector<std::string> overdue = lines_with("Esposizione:");
+    ASSERT_EQ(overdue.size(), 2u) << printed();
+    EXPECT_NE(overdue[0].find("200,00"), std::string::npos) << "the first customer's residual, overdue";
+    EXPECT_NE(overdue[1].find("500,00"), std::string::npos);
+    EXPECT_NE(overdue[1].find("-580,00"), std::string::npos) << "no credit granted: the margin is all taken";
+    EXPECT_NE(lines_with("A scadere:").at(1).find("80,00"), std::string::npos) << "within 30 days";
+    EXPECT_EQ(count_of(printed(), "Pag."), 2) << "each account on a page, the first with no page before it";
+}
+
+TEST_F(OpenItemPrints, TheSupplierListsTotalTheirInvoicesOrTheirPayments)
+{
+    ASSERT_EQ(print_supplier_list(options(OpenItemPrint::supplier_invoices)), 0);
+    EXPECT_NE(lines_with("Totale").back().find("1.098,00"), std::string::npos) << printed();
+    EXPECT_TRUE(lines_with("C00001").empty());
+    ASSERT_EQ(print_supplier_list(options(OpenItemPrint::supplier_payments)), 0);
+    EXPECT_NE(lines_with("Totale").back().find("0,00"), std::string::npos) << "no payment yet";
 }
 
 } // namespace
