@@ -3,6 +3,7 @@
 #include "app/print/extra_selections.h"
 #include "app/print/print_state.h"
 #include "app/shell/commands.h"
+#include "app/shell/form_controls.h"
 #include "app/shell/grid_fields.h"
 #include "app/shell/help.h"
 #include "app/shell/keys.h"
@@ -51,11 +52,6 @@ const AccountingPrintWindow* window_of(const FormRecord* form)
         if (window.tag == form->tag)
             return &window;
     return nullptr;
-}
-
-void show_item(WindowId window, FormRecord* form, Tag item, bool shown)
-{
-    (void)FMSendItemMessage(window, form, item, shown ? WShow : WHide, 0, 0);
 }
 
 void close_window(const AccountingPrintWindow& print)
