@@ -3,12 +3,16 @@
 #include "app/account_reports/print_options.h"
 #include "app/account_reports/report_texts.h"
 #include "app/print/print_run.h"
+#include "app/print/register_heading.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
+#include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
+#include "app/shell/prompts.h"
+#include "app/shell/settings.h"
 #include "business/amounts.h"
 #include "business/asset_values.h"
 #include "business/charges.h"
@@ -20,6 +24,7 @@
 #include "records/fixed_asset.h"
 #include "records/fixed_asset_row.h"
 #include "records/fixed_codes.h"
+#include "records/system_status.h"
 #include "resources/account_reports/asset_register.h"
 
 namespace velto {
@@ -282,6 +287,40 @@ private:
     int32_t printed_ = 0;
 };
 
+// As a bound register, with its own heading and pages numbered on from the
+// last one printed, when the settings ask for the registers' heading.
+bool bound_register()
+{
+    using Options = ProgramConfig::FiscalPrintOptions;
+    return program_config().fiscal_print_options.has(Options::fiscal_print_heading);
+}
+
+void start_bound_pages(PrintRun& run)
+{
+    (void)RPSetJobBands(run.job(), static_cast<int32_t>(Sections::register_heading.value), -1);
+    (void)RPSetPageNumber(run.job(), company_state().status.asset_register_last_page + 1);
+    AssetRegisterBoundHeading heading{};
+    fill_register_heading(heading, report_text(text::asset_register_title));
+    run.put(Sections::register_heading, heading);
+}
+
+void fill_heading(PrintRun& run)
+{
+    (void)run.heading(Sections::heading);
+    run.edit<AssetRegisterHeading>(Sections::heading, [](AssetRegisterHeading& heading) {
+        heading.year.assign_cut(std::to_string(reference_year()));
+    });
+}
+
+// The status as stored now, with the register's last page.
+Result store_last_page(int32_t last_page)
+{
+    refresh_local_status();
+    SystemStatus& status = company_state().status;
+    status.asset_register_last_page = last_page;
+    return VDXWrite_Systatus(&status, sizeof status);
+}
+
 void print_register_from_window(FormRecord* form, const business::SelectionFilter*)
 {
     AssetRegisterPageBuffer page{};
@@ -306,16 +345,22 @@ Result print_asset_register(const AssetRegisterOptions& options)
         return run.result();
     refresh_local_status();
     refresh_local_fixed_codes();
-    (void)run.heading(Sections::heading);
-    run.edit<AssetRegisterHeading>(Sections::heading, [](AssetRegisterHeading& heading) {
-        heading.year.assign_cut(std::to_string(reference_year()));
-    });
+    bool bound = bound_register();
+    if (bound)
+        start_bound_pages(run);
+    else
+        fill_heading(run);
     Result printed = RegisterPrint(run, options).assets();
     if (failed(printed) && printed != print_stopped) {
         report_generic_error(printed);
         return printed;
     }
-    return run.finish();
+    int32_t last_page = run.job().page_number;
+    Result finished = run.finish();
+    if (bound && succeeded(printed) && succeeded(finished) && !run.stopped() &&
+        ask_text(report_text(text::asset_register_pages), buttons::no_yes) == 0)
+        return store_last_page(last_page);
+    return finished;
 }
 
 void register_asset_register_window()
