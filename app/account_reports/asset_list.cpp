@@ -1,5 +1,6 @@
 #include "app/account_reports/asset_list.h"
 
+#include "app/account_reports/asset_register.h"
 #include "app/account_reports/print_options.h"
 #include "app/account_reports/report_texts.h"
 #include "app/print/extra_selections.h"
@@ -10,7 +11,6 @@
 #include "app/shell/lookups.h"
 #include "database/cards.h"
 #include "database/db.h"
-#include "platform/text/format.h"
 #include "records/asset_category.h"
 #include "records/fixed_asset.h"
 #include "records/fixed_asset_row.h"
@@ -32,20 +32,6 @@ uint32_t state_bit(FixedAsset::State state)
     return 1u << (static_cast<int>(state) - 1);
 }
 
-TextKey state_text(FixedAsset::State state)
-{
-    switch (state) {
-    case FixedAsset::State::inactive:
-        return text::register_inactive;
-    case FixedAsset::State::sold:
-        return text::register_sold;
-    case FixedAsset::State::eliminated:
-        return text::register_eliminated;
-    default:
-        return text::register_active;
-    }
-}
-
 std::string category_name(std::string_view code)
 {
     auto category = find_by_code(AssetCategory::by_code, code);
@@ -55,11 +41,7 @@ std::string category_name(std::string_view code)
 // "Totale categoria 01 Impianti"
 std::string category_label(const std::string& code)
 {
-    std::string pattern = report_text(text::asset_list_category_total);
-    std::string argument = code + " " + category_name(code);
-    char line[80] = {};
-    (void)UTFormat(line, sizeof line - 1, pattern.c_str(), argument.c_str());
-    return line;
+    return report_text(text::asset_list_category_total, code + " " + category_name(code));
 }
 
 struct Totals
@@ -161,7 +143,7 @@ private:
         out.description = asset.description;
         out.category.assign_cut(category);
         out.purchase_date = asset.purchase_date;
-        out.state.assign_cut(report_text(state_text(asset.state)));
+        out.state.assign_cut(asset_state_name(asset.state));
         out.location.assign_cut(asset.location.view());
         out.cost = worked(asset.depreciable_value);
         out.residual = worked(residual(card));

@@ -18,7 +18,6 @@
 #include "business/charges.h"
 #include "database/cards.h"
 #include "database/db.h"
-#include "platform/text/format.h"
 #include "records/asset_category.h"
 #include "records/company.h"
 #include "records/fixed_asset.h"
@@ -40,15 +39,6 @@ int reference_year()
 {
     const Company& company = company_state().company;
     return (company_state().previous_year ? company.previous_year_end : company.current_year_end).date().year;
-}
-
-std::string formatted(TextKey key, std::string_view argument)
-{
-    std::string pattern = report_text(key);
-    std::string text(argument);
-    char line[80] = {};
-    (void)UTFormat(line, sizeof line - 1, pattern.c_str(), text.c_str());
-    return line;
 }
 
 TextKey movement_text(Kind kind)
@@ -77,20 +67,6 @@ TextKey movement_text(Kind kind)
     }
 }
 
-TextKey state_text(FixedAsset::State state)
-{
-    switch (state) {
-    case FixedAsset::State::inactive:
-        return text::register_inactive;
-    case FixedAsset::State::sold:
-        return text::register_sold;
-    case FixedAsset::State::eliminated:
-        return text::register_eliminated;
-    default:
-        return text::register_active;
-    }
-}
-
 // What an asset's lines carry from one to the next: the value the movements
 // leave, the depreciation fund, the part never to be depreciated and the fund used.
 class AssetLines
@@ -105,7 +81,7 @@ public:
         value_ = asset.depreciable_value;
         std::string invoice = asset.document_number.empty()
                                   ? report_text(text::register_purchase)
-                                  : formatted(text::register_invoice, asset.document_number.view());
+                                  : report_text(text::register_invoice, asset.document_number.view());
         return line(asset.purchase_date, invoice, Percent{}, asset.depreciable_value, {});
     }
 
@@ -267,7 +243,7 @@ private:
             heading.category_name.assign_cut(category->description.view());
         heading.purchase_date = asset.purchase_date;
         heading.fiscal_rate = asset.fiscal_rate;
-        heading.state.assign_cut(report_text(state_text(asset.state)));
+        heading.state.assign_cut(asset_state_name(asset.state));
         run_.put(Sections::asset, heading);
         if (!run_.print(Sections::asset))
             return print_stopped;
@@ -334,6 +310,20 @@ void print_register_from_window(FormRecord* form, const business::SelectionFilte
 }
 
 } // namespace
+
+std::string asset_state_name(FixedAsset::State state)
+{
+    switch (state) {
+    case FixedAsset::State::inactive:
+        return report_text(text::register_inactive);
+    case FixedAsset::State::sold:
+        return report_text(text::register_sold);
+    case FixedAsset::State::eliminated:
+        return report_text(text::register_eliminated);
+    default:
+        return report_text(text::register_active);
+    }
+}
 
 Result print_asset_register(const AssetRegisterOptions& options)
 {
