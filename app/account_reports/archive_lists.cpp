@@ -417,6 +417,11 @@ void enable_controls(WindowId window, FormRecord* form)
     bool labels = kind == Kind::labels;
     show_item(window, form, aitem::tx03, labels);
     show_item(window, form, aitem::nrco, labels);
+    // Only the lists that have a summary, or a choice of moved cards, offer it.
+    show_item(window, form, aitem::riac,
+              kind == Kind::customers || kind == Kind::suppliers || kind == Kind::agents);
+    show_item(window, form, aitem::slmv, kind == Kind::tax_id_check);
+    enable_item(window, form, aitem::tusg, kind != Kind::company_banks);
     set_grid_field_available(window, form, ArchiveListPage::group_code,
                              control_value(form, aitem::tusg) == 2);
 }
