@@ -2,6 +2,7 @@
 // the last share that completes it, the first year's reduced rates and the
 // excess below the asset's own rate; recorded on the assets and in the
 // journal all at once.
+#include "app/account_reports/asset_list.h"
 #include "app/account_reports/asset_register.h"
 #include "app/procedures/depreciation.h"
 #include "app/shell/message_boxes.h"
@@ -200,6 +201,35 @@ TEST_F(Depreciation, AnticipatedAndAcceleratedSharesArePostedAndRegisteredApart)
                                   "Ammortamento accelerato    5,00                   10.000,00        500,00"
                                   "      3.500,00                    6.500,00"})
         EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
+}
+
+// What is left to depreciate: the cost less the fund and the part never
+// depreciated, with what the fund gave back; and only the states asked for.
+TEST_F(Depreciation, TheListShowsWhatIsLeftOfEachAssetInTheStatesAsked)
+{
+    int32_t id = asset("10000", "20");
+    auto card = db::read_card<FixedAsset, FixedAssetRow>(id);
+    ASSERT_TRUE(card);
+    card.card->master.depreciated_value = {Amount{}, eur("4000")};
+    card.card->master.non_depreciable_value = {Amount{}, eur("1000")};
+    FixedAssetRow used{};
+    used.date = day(30, 6);
+    used.kind = FixedAssetRow::Kind::fund_use;
+    used.amount = {Amount{}, eur("500")};
+    card.card->rows.push_back(used);
+    ASSERT_EQ(db::update_card(*card.card, id), 0);
+
+    ASSERT_EQ(print_asset_list({}), 0);
+    std::string all = printed();
+    size_t line = all.find("Tornio");
+    ASSERT_NE(line, std::string::npos) << all;
+    std::string row = all.substr(line, all.find('\r', line) - line);
+    EXPECT_NE(row.find("10.000,00       5.500,00"), std::string::npos) << row;
+    EXPECT_NE(all.find("Totale generale"), std::string::npos);
+
+    constexpr uint32_t sold_only = 4;
+    ASSERT_EQ(print_asset_list({.states = sold_only}), 0);
+    EXPECT_NE(printed().find("Nessun cespite da stampare."), std::string::npos) << printed();
 }
 
 // As a bound register the pages go on from the last one printed, and the
