@@ -229,9 +229,17 @@ private:
         return false;
     }
 
+    // An asset's heading never stays alone at the foot of a page.
+    bool heading_and_row_fit()
+    {
+        const int32_t sections[] = {static_cast<int32_t>(Sections::asset.value),
+                                    static_cast<int32_t>(Sections::row.value)};
+        return RPCountSectionFits(run_.job(), sections) > 0;
+    }
+
     Result asset(const AssetCard& card)
     {
-        if (printed_++ > 0 && !options_.same_page)
+        if (printed_++ > 0 && !(options_.same_page && heading_and_row_fit()))
             TRY(run_.new_page());
         const FixedAsset& asset = card.master;
         AssetRegisterAsset heading{};

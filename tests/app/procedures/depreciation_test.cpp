@@ -203,6 +203,27 @@ TEST_F(Depreciation, AnticipatedAndAcceleratedSharesArePostedAndRegisteredApart)
         EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
 }
 
+// Without a page for each asset the next asset follows on the same page, but
+// its heading never stays at the foot of a page without its purchase line.
+TEST_F(Depreciation, TheRegisterWithoutPageBreaksKeepsEachHeadingWithItsFirstLine)
+{
+    constexpr int assets = 30;
+    for (int i = 0; i < assets; ++i)
+        (void)asset("10000", "20");
+    ASSERT_EQ(print_asset_register({.same_page = true}), 0);
+    std::string all = printed();
+    EXPECT_LT(count_of(all, "Pag."), assets / 4) << "several assets a page";
+    int headings = 0;
+    for (size_t at = all.find("Cespite "); at != std::string::npos; at = all.find("Cespite ", at + 1)) {
+        ++headings;
+        size_t page = all.find("Pag.", at);
+        size_t purchase = all.find("/2025 Acquisto", at);
+        ASSERT_NE(purchase, std::string::npos);
+        EXPECT_TRUE(page == std::string::npos || purchase < page) << "heading " << headings;
+    }
+    EXPECT_EQ(headings, assets);
+}
+
 // What is left to depreciate: the cost less the fund and the part never
 // depreciated, with what the fund gave back; and only the states asked for.
 TEST_F(Depreciation, TheListShowsWhatIsLeftOfEachAssetInTheStatesAsked)
