@@ -1,5 +1,7 @@
 #include "app/account_reports/account_reports_area.h"
 
+#include "app/account_reports/archive_lists.h"
+#include "app/account_reports/asset_list.h"
 #include "app/account_reports/asset_register.h"
 #include "app/account_reports/general_journal.h"
 #include "app/account_reports/journal_entries_print.h"
@@ -11,6 +13,8 @@ namespace velto {
 
 void register_account_reports_area()
 {
+    register_archive_lists_window();
+    register_asset_list_window();
     register_ledgers_window();
     register_general_journal_window();
     register_journal_entries_window();

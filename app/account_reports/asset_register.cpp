@@ -3,23 +3,27 @@
 #include "app/account_reports/print_options.h"
 #include "app/account_reports/report_texts.h"
 #include "app/print/print_run.h"
+#include "app/print/register_heading.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
+#include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
+#include "app/shell/prompts.h"
+#include "app/shell/settings.h"
 #include "business/amounts.h"
 #include "business/asset_values.h"
 #include "business/charges.h"
 #include "database/cards.h"
 #include "database/db.h"
-#include "platform/text/format.h"
 #include "records/asset_category.h"
 #include "records/company.h"
 #include "records/fixed_asset.h"
 #include "records/fixed_asset_row.h"
 #include "records/fixed_codes.h"
+#include "records/system_status.h"
 #include "resources/account_reports/asset_register.h"
 
 namespace velto {
@@ -35,15 +39,6 @@ int reference_year()
 {
     const Company& company = company_state().company;
     return (company_state().previous_year ? company.previous_year_end : company.current_year_end).date().year;
-}
-
-std::string formatted(TextKey key, std::string_view argument)
-{
-    std::string pattern = report_text(key);
-    std::string text(argument);
-    char line[80] = {};
-    (void)UTFormat(line, sizeof line - 1, pattern.c_str(), text.c_str());
-    return line;
 }
 
 TextKey movement_text(Kind kind)
@@ -72,20 +67,6 @@ TextKey movement_text(Kind kind)
     }
 }
 
-TextKey state_text(FixedAsset::State state)
-{
-    switch (state) {
-    case FixedAsset::State::inactive:
-        return text::register_inactive;
-    case FixedAsset::State::sold:
-        return text::register_sold;
-    case FixedAsset::State::eliminated:
-        return text::register_eliminated;
-    default:
-        return text::register_active;
-    }
-}
-
 // What an asset's lines carry from one to the next: the value the movements
 // leave, the depreciation fund, the part never to be depreciated and the fund used.
 class AssetLines
@@ -100,7 +81,7 @@ public:
         value_ = asset.depreciable_value;
         std::string invoice = asset.document_number.empty()
                                   ? report_text(text::register_purchase)
-                                  : formatted(text::register_invoice, asset.document_number.view());
+                                  : report_text(text::register_invoice, asset.document_number.view());
         return line(asset.purchase_date, invoice, Percent{}, asset.depreciable_value, {});
     }
 
@@ -248,9 +229,17 @@ private:
         return false;
     }
 
+    // An asset's heading never stays alone at the foot of a page.
+    bool heading_and_row_fit()
+    {
+        const int32_t sections[] = {static_cast<int32_t>(Sections::asset.value),
+                                    static_cast<int32_t>(Sections::row.value)};
+        return RPCountSectionFits(run_.job(), sections) > 0;
+    }
+
     Result asset(const AssetCard& card)
     {
-        if (printed_++ > 0 && !options_.same_page)
+        if (printed_++ > 0 && !(options_.same_page && heading_and_row_fit()))
             TRY(run_.new_page());
         const FixedAsset& asset = card.master;
         AssetRegisterAsset heading{};
@@ -262,7 +251,7 @@ private:
             heading.category_name.assign_cut(category->description.view());
         heading.purchase_date = asset.purchase_date;
         heading.fiscal_rate = asset.fiscal_rate;
-        heading.state.assign_cut(report_text(state_text(asset.state)));
+        heading.state.assign_cut(asset_state_name(asset.state));
         run_.put(Sections::asset, heading);
         if (!run_.print(Sections::asset))
             return print_stopped;
@@ -282,6 +271,40 @@ private:
     int32_t printed_ = 0;
 };
 
+// As a bound register, with its own heading and pages numbered on from the
+// last one printed, when the settings ask for the registers' heading.
+bool bound_register()
+{
+    using Options = ProgramConfig::FiscalPrintOptions;
+    return program_config().fiscal_print_options.has(Options::fiscal_print_heading);
+}
+
+void start_bound_pages(PrintRun& run)
+{
+    (void)RPSetJobBands(run.job(), static_cast<int32_t>(Sections::register_heading.value), -1);
+    (void)RPSetPageNumber(run.job(), company_state().status.asset_register_last_page + 1);
+    AssetRegisterBoundHeading heading{};
+    fill_register_heading(heading, report_text(text::asset_register_title));
+    run.put(Sections::register_heading, heading);
+}
+
+void fill_heading(PrintRun& run)
+{
+    (void)run.heading(Sections::heading);
+    run.edit<AssetRegisterHeading>(Sections::heading, [](AssetRegisterHeading& heading) {
+        heading.year.assign_cut(std::to_string(reference_year()));
+    });
+}
+
+// The status as stored now, with the register's last page.
+Result store_last_page(int32_t last_page)
+{
+    refresh_local_status();
+    SystemStatus& status = company_state().status;
+    status.asset_register_last_page = last_page;
+    return VDXWrite_Systatus(&status, sizeof status);
+}
+
 void print_register_from_window(FormRecord* form, const business::SelectionFilter*)
 {
     AssetRegisterPageBuffer page{};
@@ -296,6 +319,20 @@ void print_register_from_window(FormRecord* form, const business::SelectionFilte
 
 } // namespace
 
+std::string asset_state_name(FixedAsset::State state)
+{
+    switch (state) {
+    case FixedAsset::State::inactive:
+        return report_text(text::register_inactive);
+    case FixedAsset::State::sold:
+        return report_text(text::register_sold);
+    case FixedAsset::State::eliminated:
+        return report_text(text::register_eliminated);
+    default:
+        return report_text(text::register_active);
+    }
+}
+
 Result print_asset_register(const AssetRegisterOptions& options)
 {
     PrintRun run({.busy = register_tag,
@@ -306,16 +343,22 @@ Result print_asset_register(const AssetRegisterOptions& options)
         return run.result();
     refresh_local_status();
     refresh_local_fixed_codes();
-    (void)run.heading(Sections::heading);
-    run.edit<AssetRegisterHeading>(Sections::heading, [](AssetRegisterHeading& heading) {
-        heading.year.assign_cut(std::to_string(reference_year()));
-    });
+    bool bound = bound_register();
+    if (bound)
+        start_bound_pages(run);
+    else
+        fill_heading(run);
     Result printed = RegisterPrint(run, options).assets();
     if (failed(printed) && printed != print_stopped) {
         report_generic_error(printed);
         return printed;
     }
-    return run.finish();
+    int32_t last_page = run.job().page_number;
+    Result finished = run.finish();
+    if (bound && succeeded(printed) && succeeded(finished) && !run.stopped() &&
+        ask_text(report_text(text::asset_register_pages), buttons::no_yes) == 0)
+        return store_last_page(last_page);
+    return finished;
 }
 
 void register_asset_register_window()

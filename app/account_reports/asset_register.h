@@ -5,6 +5,7 @@
 // part that can never be depreciated and the residual each line leaves.
 
 #include "platform/core/error.h"
+#include "records/fixed_asset.h"
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,9 @@ struct AssetRegisterOptions
     bool same_page = false;   // the next asset follows on the page, not on a new one
     bool every_asset = false; // sold and eliminated ones too, without movements in the year
 };
+
+// "Attivo", "Venduto"...: as the register and the list of the assets name it.
+std::string asset_state_name(FixedAsset::State state);
 
 // 0, print_stopped, or why nothing was printed.
 Result print_asset_register(const AssetRegisterOptions& options);

@@ -109,11 +109,6 @@ void fill_list(WindowId window, FormRecord* form, const AccountingPrintWindow& p
     choose_list_row(window, form, print, loaded.first_row);
 }
 
-void show_item(WindowId window, FormRecord* form, Tag item, bool shown)
-{
-    (void)FMSendItemMessage(window, form, item, shown ? WShow : WHide, 0, 0);
-}
-
 void close_window(const AccountingPrintWindow& print)
 {
     (void)close_wcda_window(print.member);

@@ -4,12 +4,22 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/lookups.h"
 #include "platform/dates/dates.h"
+#include "platform/text/format.h"
 
 namespace velto {
 
 std::string report_text(TextKey key)
 {
     return dictionary_text(key).value_or("");
+}
+
+std::string report_text(TextKey key, std::string_view argument)
+{
+    std::string pattern = report_text(key);
+    std::string text(argument);
+    char line[120] = {};
+    (void)UTFormat(line, sizeof line - 1, pattern.c_str(), text.c_str());
+    return line;
 }
 
 std::string format_report_date(DayNumber day)

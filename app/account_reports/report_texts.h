@@ -10,6 +10,8 @@ namespace velto {
 
 // The text, empty when the dictionary lacks it.
 std::string report_text(TextKey key);
+// The text as a format with one argument: "Fatt. %s".
+std::string report_text(TextKey key, std::string_view argument);
 // DD/MM/YYYY with the date separator of the settings.
 std::string format_report_date(DayNumber day);
 

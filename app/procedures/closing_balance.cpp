@@ -423,6 +423,47 @@ std::string row_description(TextKey key, const std::string& year)
     return text + year;
 }
 
+// The codes the closing needs, each with what the question says when it is missing.
+template <size_t N>
+struct CodeNeeded
+{
+    FixedText<N> FixedCodes::*code;
+    std::optional<TextKey> missing; // none: the main question says it
+    bool balanced = false;          // its debit and credit must be equal in the year closed
+};
+
+std::vector<CodeNeeded<4>> needed_causals(bool changeover)
+{
+    std::vector<CodeNeeded<4>> out{{&FixedCodes::patrimonial_closing_causal_code, std::nullopt},
+                                   {&FixedCodes::economic_closing_causal_code, std::nullopt},
+                                   {&FixedCodes::opening_causal_code, std::nullopt},
+                                   {&FixedCodes::result_causal_code, std::nullopt}};
+    if (changeover)
+        out.insert(out.end(),
+                   {{&FixedCodes::negative_difference_causal_code, text::negative_causal_missing},
+                    {&FixedCodes::positive_difference_causal_code, text::positive_causal_missing}});
+    return out;
+}
+
+std::vector<CodeNeeded<10>> needed_accounts(bool changeover)
+{
+    std::vector<CodeNeeded<10>> out{{&FixedCodes::closing_balance_account, std::nullopt, true},
+                                    {&FixedCodes::profit_and_loss_account, std::nullopt, true},
+                                    {&FixedCodes::profit_account, std::nullopt, true},
+                                    {&FixedCodes::loss_account, std::nullopt, true}};
+    if (changeover)
+        out.insert(out.end(), {{&FixedCodes::opening_transit_account, text::transit_account_missing},
+                               {&FixedCodes::negative_difference_account, text::negative_account_missing},
+                               {&FixedCodes::positive_difference_account, text::positive_account_missing}});
+    return out;
+}
+
+template <class Record, size_t N>
+bool has_code(const FixedText<N>& code)
+{
+    return !code.empty() && find_code<Record>(code);
+}
+
 struct PostedClosing
 {
     std::string debit, credit;
@@ -438,6 +479,7 @@ public:
         const Company& company = company_state().company;
         closed_year_ = year_text(company.previous_year_start, company.previous_year_end);
         opened_year_ = year_text(company.current_year_start, company.current_year_end);
+        changeover_ = business::is_euro_changeover_year(settings_);
     }
 
     Result run()
@@ -448,24 +490,23 @@ public:
         TRY(close_economic_accounts());
         TRY(post_result());
         TRY(close_patrimonial_accounts());
-        return open_patrimonial_accounts();
+        TRY(open_patrimonial_accounts());
+        return changeover_ ? round_to_euro() : Result{0};
     }
 
 private:
     Result check_codes()
     {
-        for (const FixedText<4>* causal :
-             {&fixed_.patrimonial_closing_causal_code, &fixed_.economic_closing_causal_code,
-              &fixed_.opening_causal_code, &fixed_.result_causal_code})
-            if (causal->empty() || !find_code<AccountingCausal>(*causal))
+        for (const CodeNeeded<4>& causal : needed_causals(changeover_))
+            if (!has_code<AccountingCausal>(fixed_.*causal.code))
                 return msg::closing_causals_missing;
-        for (const FixedText<10>* code : {&fixed_.closing_balance_account, &fixed_.profit_and_loss_account,
-                                          &fixed_.profit_account, &fixed_.loss_account}) {
-            auto account = code->empty() ? db::Found<LedgerAccount>{} : find_code<LedgerAccount>(*code);
+        for (const CodeNeeded<10>& needed : needed_accounts(changeover_)) {
+            const FixedText<10>& code = fixed_.*needed.code;
+            auto account = code.empty() ? db::Found<LedgerAccount>{} : find_code<LedgerAccount>(code);
             if (!account)
                 return account.error ? account.error : msg::closing_accounts_missing;
             const BalanceLine& totals = account->year_totals(working_year());
-            if (totals.debit != totals.credit)
+            if (needed.balanced && totals.debit != totals.credit)
                 return msg::closing_account_unbalanced;
         }
         return figures_.patrimonial == figures_.economic ? Result{0} : msg::closing_results_differ;
@@ -571,18 +612,53 @@ private:
         return 0;
     }
 
-    // Each patrimonial closing mirrored in the new year, the accounts swapped.
+    // Each patrimonial closing mirrored in the new year, the accounts swapped;
+    // from lire to euro when the new year is the first in euro.
     Result open_patrimonial_accounts()
     {
         for (const PostedClosing& closing : patrimonial_closings_) {
-            JournalEntry entry = generated_entry(fixed_.opening_causal_code.view(), options_.opening_date);
-            entry.flags.set(JournalEntry::Flags::previous_year, false);
-            JournalRow row = generated_row(closing.credit, closing.debit, closing.amount,
-                                           row_description(text::opening_row, opened_year_));
-            row.flags.set(JournalRow::Flags::previous_year, false);
-            TRY(write(entry, row));
+            Amount amount =
+                changeover_ ? business::convert_amount_to_euro(settings_, closing.amount) : closing.amount;
+            TRY(open(fixed_.opening_causal_code.view(), closing.credit, closing.debit, amount,
+                     text::opening_row));
         }
         return 0;
+    }
+
+    // Amounts converted one by one leave the closing balance account with a
+    // few cents in the new year: they go through the transit account to the
+    // account of the negative or positive differences.
+    Result round_to_euro()
+    {
+        auto account = find_code<LedgerAccount>(fixed_.closing_balance_account);
+        if (!account)
+            return account.error ? account.error : msg::closing_accounts_missing;
+        const BalanceLine& totals = account->year_totals(0);
+        Amount residue = totals.debit - totals.credit;
+        if (residue.sign() == 0)
+            return 0;
+        std::string transit = fixed_.opening_transit_account.str();
+        TRY(open(fixed_.opening_causal_code.view(), transit, fixed_.closing_balance_account.str(), residue,
+                 text::opening_row));
+        bool negative = residue.sign() > 0; // more assets opened than liabilities: a loss
+        const FixedText<4>& causal =
+            negative ? fixed_.negative_difference_causal_code : fixed_.positive_difference_causal_code;
+        const FixedText<10>& rounding =
+            negative ? fixed_.negative_difference_account : fixed_.positive_difference_account;
+        return open(causal.view(), rounding.str(), transit, residue, text::rounding_row);
+    }
+
+    // An entry of the new year; a negative amount swaps the sides.
+    Result open(std::string_view causal, const std::string& debit, const std::string& credit,
+                const Amount& amount, TextKey description)
+    {
+        bool swapped = amount.sign() < 0;
+        JournalEntry entry = generated_entry(causal, options_.opening_date);
+        entry.flags.set(JournalEntry::Flags::previous_year, false);
+        JournalRow row = generated_row(swapped ? credit : debit, swapped ? debit : credit, absolute(amount),
+                                       row_description(description, opened_year_));
+        row.flags.set(JournalRow::Flags::previous_year, false);
+        return write(entry, row);
     }
 
     // A negative amount swaps the sides.
@@ -612,6 +688,8 @@ private:
     const ClosingFigures& figures_;
     const RecordPut& put_;
     const FixedCodes& fixed_;
+    business::CompanySettings settings_ = company_settings();
+    bool changeover_ = false;
     std::string closed_year_, opened_year_;
     std::string result_account_;
     Amount result_balance_;
@@ -635,25 +713,36 @@ Result refused_definitive(const ClosingBalanceOptions& options)
     return 0;
 }
 
+// The question when a code is missing, after a sentence for each missing one
+// of the euro changeover; empty when none is.
+template <class Record, size_t N>
+std::string missing_question(const std::vector<CodeNeeded<N>>& needed, TextKey question)
+{
+    const FixedCodes& fixed = company_state().fixed;
+    bool any = false;
+    std::string details;
+    for (const CodeNeeded<N>& code : needed) {
+        if (has_code<Record>(fixed.*code.code))
+            continue;
+        any = true;
+        if (code.missing)
+            details += procedure_text(*code.missing) + " ";
+    }
+    return any ? details + procedure_text(question) : std::string();
+}
+
 // Without the closing codes only the print can be made: the user chooses.
 bool codes_for_generation(bool& definitive)
 {
     refresh_local_status();
     refresh_local_fixed_codes();
-    const FixedCodes& fixed = company_state().fixed;
-    bool causals = true, accounts = true;
-    for (const FixedText<4>* causal :
-         {&fixed.patrimonial_closing_causal_code, &fixed.economic_closing_causal_code,
-          &fixed.opening_causal_code, &fixed.result_causal_code})
-        causals = causals && !causal->empty() && find_code<AccountingCausal>(*causal);
-    for (const FixedText<10>* code : {&fixed.closing_balance_account, &fixed.profit_and_loss_account,
-                                      &fixed.profit_account, &fixed.loss_account})
-        accounts = accounts && !code->empty() && find_code<LedgerAccount>(*code);
-    for (auto [present, question] : {std::pair{causals, text::causals_missing_question},
-                                     std::pair{accounts, text::accounts_missing_question}}) {
-        if (present)
+    bool changeover = business::is_euro_changeover_year(company_settings());
+    for (const std::string& question :
+         {missing_question<AccountingCausal>(needed_causals(changeover), text::causals_missing_question),
+          missing_question<LedgerAccount>(needed_accounts(changeover), text::accounts_missing_question)}) {
+        if (question.empty())
             continue;
-        if (ask_text(procedure_text(question), buttons::accept) != 0)
+        if (ask_text(question, buttons::accept) != 0)
             return false;
         definitive = false;
     }

@@ -53,6 +53,11 @@ void enable_item(WindowId window, FormRecord* form, Tag item, bool on)
     (void)FMSendItemMessage(window, form, item, WEnable, 0, on ? 1 : 0);
 }
 
+void show_item(WindowId window, FormRecord* form, Tag item, bool shown)
+{
+    (void)FMSendItemMessage(window, form, item, shown ? WShow : WHide, 0, 0);
+}
+
 void enable_buttons(WindowId window, FormRecord* form, Tag group, uint32_t mask)
 {
     (void)FMSendItemMessage(window, form, group, buttons_disable, 0, static_cast<Param>(~mask));

@@ -20,6 +20,7 @@ ControlValues read_controls(FormRecord* form, const ControlValues& which);
 void show_controls(WindowId window, FormRecord* form, const ControlValues& values);
 
 void enable_item(WindowId window, FormRecord* form, Tag item, bool on);
+void show_item(WindowId window, FormRecord* form, Tag item, bool shown);
 // The row a list item has selected, from 1; 0 none.
 int32_t selected_list_row(WindowId window, FormRecord* form, Tag list);
 // The buttons of a group that may be pressed; the others are greyed.

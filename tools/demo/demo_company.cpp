@@ -9,7 +9,9 @@
 #include "platform/core/text.h"
 #include "records/accounting_causal.h"
 #include "records/archive_catalog.h"
+#include "records/bank.h"
 #include "records/common_data.h"
+#include "records/company_bank.h"
 #include "records/customer_supplier.h"
 #include "records/journal_entry_forms.h"
 #include "records/journal_row_forms.h"
@@ -382,6 +384,35 @@ Result add_parties()
     return 0;
 }
 
+// The firm's bank, where its current account is kept, and the branch the
+// customers' bank receipts go to.
+Result add_banks()
+{
+    db::CardOf<Bank> branch;
+    Bank& b = branch.master;
+    b.code.assign_cut("B00001");
+    b.description.assign_cut("Banca Popolare Scaligera");
+    b.address.assign_cut("Corso Porta Nuova 45");
+    b.town.assign_cut("Verona");
+    b.postcode.assign_cut("37122");
+    b.province.assign_cut("VR");
+    b.abi.assign_cut("03069");
+    b.cab.assign_cut("09606");
+    b.iban_country.assign_cut("IT");
+    TRY(db::add_card(branch));
+    db::CardOf<CompanyBank> own;
+    CompanyBank& o = own.master;
+    o.code.assign_cut("01");
+    o.description.assign_cut(b.description.view());
+    o.bank_code.assign_cut("B00001");
+    o.bank_account.assign_cut("000000123456");
+    o.cin.assign_cut("X");
+    o.iban_check_digits.assign_cut("60");
+    o.account_code.assign_cut(bank);
+    Result added = db::add_card(own);
+    return failed(added) ? added : Result{0};
+}
+
 // The firm has been opened and copied before, as a real one would have been: it opens onto its desk,
 // keeping its accounts, with no question of a first opening and no reminder of a copy.
 Result finish_first_opening(DayNumber until)
@@ -409,6 +440,10 @@ Result play(const std::string& path, int year, DayNumber until)
     TRY(VDXClientSetCurrentAzienda(1));
     if (Result added = add_parties(); failed(added)) {
         std::fprintf(stderr, "velto-demo: a customer or supplier was refused, error %d\n", int(added));
+        return added;
+    }
+    if (Result added = add_banks(); failed(added)) {
+        std::fprintf(stderr, "velto-demo: the bank was refused, error %d\n", int(added));
         return added;
     }
     for (Event& event : Year(year, until).events())

@@ -97,8 +97,10 @@ void compute_body_area(ReportJob& job)
 void place_section(ReportJob& job, ReportSection& s, int32_t mode)
 {
     Rect frame = job.body;
+    // On a page that holds nothing yet, not even a header, the body begins
+    // within the layout's margins, where the next column begins too.
     if (s.has(section_floating))
-        frame.top = job.current.bottom;
+        frame.top = job.current == Rect{} && job.layout ? job.layout->body_area.top : job.current.bottom;
     bool by_lines = job.character_device();
     s.placed = by_lines ? place_by_lines(s, frame) : resolve(s, frame, false);
     if (mode & 0x02)

@@ -2,19 +2,26 @@
 // the last share that completes it, the first year's reduced rates and the
 // excess below the asset's own rate; recorded on the assets and in the
 // journal all at once.
+#include "app/account_reports/asset_list.h"
+#include "app/account_reports/asset_register.h"
 #include "app/procedures/depreciation.h"
+#include "app/shell/message_boxes.h"
+#include "app/shell/prompts.h"
+#include "app/shell/settings.h"
 #include "procedures_fixture.h"
 #include "records/asset_category.h"
 #include "records/fixed_asset.h"
 #include "records/fixed_asset_row.h"
 #include "records/fixed_codes.h"
+#include "records/system_status.h"
 
 namespace velto {
 namespace {
 
 using namespace velto::testing;
 
-constexpr std::string_view expense = "07.04.001", fund = "06.01.001";
+constexpr std::string_view expense = "07.04.001", fund = "06.01.001", second_expense = "07.04.002",
+                           anticipated_fund = "06.01.002", accelerated_fund = "06.01.003";
 
 class Depreciation : public ProceduresTest
 {
@@ -46,9 +53,24 @@ protected:
         ASSERT_GT(db::put(changed, changed.header.id), 0);
     }
 
+    // The anticipated and accelerated shares go to funds of their own.
+    void funds_apart()
+    {
+        auto category =
+            db::find<AssetCategory>(1, std::span(reinterpret_cast<const unsigned char*>("01"), 2));
+        ASSERT_TRUE(category);
+        AssetCategory changed = *category;
+        changed.anticipated_debit_account.assign_cut(second_expense);
+        changed.accelerated_debit_account.assign_cut(second_expense);
+        changed.anticipated_credit_account.assign_cut(anticipated_fund);
+        changed.accelerated_credit_account.assign_cut(accelerated_fund);
+        ASSERT_GT(db::put(changed, changed.header.id), 0);
+    }
+
     // An asset bought in `year`, depreciated already by `done`.
     int32_t asset(std::string_view cost, std::string_view normal, int year = 2025,
-                  std::string_view done = "0", std::string_view fiscal = "20")
+                  std::string_view done = "0", std::string_view fiscal = "20",
+                  std::string_view anticipated = "0", std::string_view accelerated = "0")
     {
         db::CardOf<FixedAsset, FixedAssetRow> card;
         card.master.description.assign_cut("Tornio");
@@ -58,6 +80,8 @@ protected:
         card.master.depreciable_value = {Amount{}, eur(cost)};
         card.master.fiscal_rate = Percent::from_text(fiscal, 2);
         card.master.normal_rate = Percent::from_text(normal, 2);
+        card.master.anticipated_rate = Percent::from_text(anticipated, 2);
+        card.master.accelerated_rate = Percent::from_text(accelerated, 2);
         if (done != "0") {
             FixedAssetRow row{};
             row.date = day(31, 12, year);
@@ -142,6 +166,120 @@ TEST_F(Depreciation, TheDefinitiveRunRecordsTheRowAndPostsTheCategory)
     EXPECT_EQ(record<LedgerAccount>(expense).year_totals(0).debit, eur("2000"));
     EXPECT_EQ(record<LedgerAccount>(fund).year_totals(0).credit, eur("2000"));
     EXPECT_EQ(worked_out().front().to_depreciate.euro, eur("8000")) << "next year from the residual";
+}
+
+// 20 % normal, 10 % anticipated and 5 % accelerated on 10.000: each share is
+// its own entry on its own fund, and the register shows each on a line of its
+// own whose shares add up to the year's depreciation.
+TEST_F(Depreciation, AnticipatedAndAcceleratedSharesArePostedAndRegisteredApart)
+{
+    funds_apart();
+    int32_t id = asset("10000", "20", 2025, "0", "20", "10", "5");
+    std::vector<AssetDepreciation> found = worked_out();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].depreciation.euro, eur("3500"));
+    EXPECT_EQ(found[0].normal.euro, eur("2000"));
+    EXPECT_EQ(found[0].anticipated.euro, eur("1000"));
+    EXPECT_EQ(found[0].accelerated.euro, eur("500"));
+    ASSERT_EQ(record_depreciation(options(), found), 0);
+    EXPECT_EQ(record<LedgerAccount>(expense).year_totals(0).debit, eur("2000"));
+    EXPECT_EQ(record<LedgerAccount>(second_expense).year_totals(0).debit, eur("1500"));
+    EXPECT_EQ(record<LedgerAccount>(fund).year_totals(0).credit, eur("2000"));
+    EXPECT_EQ(record<LedgerAccount>(anticipated_fund).year_totals(0).credit, eur("1000"));
+    EXPECT_EQ(record<LedgerAccount>(accelerated_fund).year_totals(0).credit, eur("500"));
+    auto card = db::read_card<FixedAsset, FixedAssetRow>(id);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card.card->master.depreciated_value.euro, eur("3500"));
+
+    ASSERT_EQ(print_asset_register({}), 0);
+    std::string all = printed();
+    // Share, fund and residual as each line leaves them.
+    for (std::string_view line : {"Ammortamento ordinario    20,00      3.500,00     10.000,00      2.000,00"
+                                  "      2.000,00                    8.000,00",
+                                  "Ammortamento anticipato   10,00                   10.000,00      1.000,00"
+                                  "      3.000,00                    7.000,00",
+                                  "Ammortamento accelerato    5,00                   10.000,00        500,00"
+                                  "      3.500,00                    6.500,00"})
+        EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
+}
+
+// Without a page for each asset the next asset follows on the same page, but
+// its heading never stays at the foot of a page without its purchase line.
+TEST_F(Depreciation, TheRegisterWithoutPageBreaksKeepsEachHeadingWithItsFirstLine)
+{
+    constexpr int assets = 30;
+    for (int i = 0; i < assets; ++i)
+        (void)asset("10000", "20");
+    ASSERT_EQ(print_asset_register({.same_page = true}), 0);
+    std::string all = printed();
+    EXPECT_LT(count_of(all, "Pag."), assets / 4) << "several assets a page";
+    int headings = 0;
+    for (size_t at = all.find("Cespite "); at != std::string::npos; at = all.find("Cespite ", at + 1)) {
+        ++headings;
+        size_t page = all.find("Pag.", at);
+        size_t purchase = all.find("/2025 Acquisto", at);
+        ASSERT_NE(purchase, std::string::npos);
+        EXPECT_TRUE(page == std::string::npos || purchase < page) << "heading " << headings;
+    }
+    EXPECT_EQ(headings, assets);
+}
+
+// What is left to depreciate: the cost less the fund and the part never
+// depreciated, with what the fund gave back; and only the states asked for.
+TEST_F(Depreciation, TheListShowsWhatIsLeftOfEachAssetInTheStatesAsked)
+{
+    int32_t id = asset("10000", "20");
+    auto card = db::read_card<FixedAsset, FixedAssetRow>(id);
+    ASSERT_TRUE(card);
+    card.card->master.depreciated_value = {Amount{}, eur("4000")};
+    card.card->master.non_depreciable_value = {Amount{}, eur("1000")};
+    FixedAssetRow used{};
+    used.date = day(30, 6);
+    used.kind = FixedAssetRow::Kind::fund_use;
+    used.amount = {Amount{}, eur("500")};
+    card.card->rows.push_back(used);
+    ASSERT_EQ(db::update_card(*card.card, id), 0);
+
+    ASSERT_EQ(print_asset_list({}), 0);
+    std::string all = printed();
+    size_t line = all.find("Tornio");
+    ASSERT_NE(line, std::string::npos) << all;
+    std::string row = all.substr(line, all.find('\r', line) - line);
+    EXPECT_NE(row.find("10.000,00       5.500,00"), std::string::npos) << row;
+    EXPECT_NE(all.find("Totale generale"), std::string::npos);
+
+    constexpr uint32_t sold_only = 4;
+    ASSERT_EQ(print_asset_list({.states = sold_only}), 0);
+    EXPECT_NE(printed().find("Nessun cespite da stampare."), std::string::npos) << printed();
+}
+
+// As a bound register the pages go on from the last one printed, and the
+// last page is kept only when the user says the print came out.
+TEST_F(Depreciation, TheBoundRegistersPagesGoOnFromTheLastOnePrinted)
+{
+    using Options = ProgramConfig::FiscalPrintOptions;
+    (void)asset("10000", "20");
+    change(company_state().status, [](SystemStatus& s) { s.asset_register_last_page = 41; });
+    program_config().fiscal_print_options.set(Options::fiscal_print_heading, true);
+    auto kept = prompts().ask_text;
+    for (int32_t answer : {1, 0}) {
+        SCOPED_TRACE(answer == 0 ? "kept" : "not kept");
+        int asked = 0;
+        prompts().ask_text = [&](std::string_view text, Tag) {
+            asked += text.find("registro dei beni ammortizzabili") != std::string_view::npos;
+            return answer;
+        };
+        ASSERT_EQ(print_asset_register({}), 0);
+        std::string all = printed();
+        EXPECT_NE(all.find("Registro dei Beni Ammortizzabili"), std::string::npos) << all;
+        size_t page = all.find("Pag.");
+        ASSERT_NE(page, std::string::npos) << all;
+        EXPECT_NE(all.substr(page, 20).find("42"), std::string::npos) << all.substr(page, 20);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(status().asset_register_last_page, answer == 0 ? 42 : 41);
+    }
+    prompts().ask_text = kept;
+    program_config().fiscal_print_options = {};
 }
 
 } // namespace

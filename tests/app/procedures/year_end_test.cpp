@@ -12,6 +12,8 @@
 #include "procedures_fixture.h"
 #include "records/company.h"
 #include "records/document_type.h"
+#include "records/fixed_codes.h"
+#include "records/system_status.h"
 #include "records/vat_register_summary.h"
 #include "resources/procedures/year_end.h"
 
@@ -292,6 +294,45 @@ TEST_F(YearEnd, TheClosingIsRefusedWhenTheFiguresDoNotAddUp)
     EXPECT_EQ(generate_closing_entries(definitive(), figures), msg::closing_results_differ);
     damage<LedgerAccount>(closing_account, [](LedgerAccount& a) { a.year_totals(1).debit = eur("5"); });
     EXPECT_EQ(work_out_closing_figures(definitive(), figures), msg::must_balance_unbalanced);
+}
+
+// The year closed kept lire and the new one keeps euro: each opening is
+// converted on its own, and the cent they leave on the closing balance account
+// goes through the transit account to the positive differences.
+TEST_F(YearEnd, AtTheEuroChangeoverTheOpeningIsInEuroAndItsCentsGoToTheDifferences)
+{
+    constexpr std::string_view transit = "09.01.002", positive = "08.03.001", negative = "07.05.002";
+    post(general_entry("GIRO", day(5, 3), {{cash, revenue, "1000"}}));
+    post(general_entry("GIRO", day(6, 3), {{bank, revenue, "1000"}}));
+    ASSERT_EQ(create_new_fiscal_year(), 0);
+    change(company_state().status, [](SystemStatus& s) {
+        s.previous_year_currency = static_cast<uint16_t>(business::Currency::lire);
+        s.current_year_currency = static_cast<uint16_t>(business::Currency::euro);
+    });
+    work_in_previous_year(true);
+    EXPECT_EQ(close_the_year(), msg::closing_causals_missing) << "no causals of the differences yet";
+    FixedCodes fixed = company_state().fixed;
+    change(fixed, [&](FixedCodes& f) {
+        f.negative_difference_causal_code.assign_cut("GIRO");
+        f.positive_difference_causal_code.assign_cut("GIRO");
+    });
+    EXPECT_EQ(close_the_year(), msg::closing_accounts_missing) << "no transit account yet";
+    change(fixed, [&](FixedCodes& f) {
+        f.opening_transit_account.assign_cut(transit);
+        f.negative_difference_account.assign_cut(negative);
+        f.positive_difference_account.assign_cut(positive);
+    });
+    ASSERT_EQ(close_the_year(), 0);
+    // 1.000 lire are 0,52 euro, and the profit of 2.000 lire 1,03.
+    EXPECT_EQ(balance(cash, 0), eur("0.52"));
+    EXPECT_EQ(balance(bank, 0), eur("0.52"));
+    EXPECT_EQ(balance(profit, 0), eur("-1.03"));
+    EXPECT_EQ(balance(closing_account, 0), Amount{});
+    EXPECT_EQ(balance(transit, 0), Amount{});
+    EXPECT_EQ(balance(positive, 0), eur("-0.01"));
+    EXPECT_EQ(balance(negative, 0), Amount{});
+    EXPECT_EQ(balance(cash, 1), Amount{}) << "closed in lire in the year closed";
+    EXPECT_EQ(messages(), std::vector<Result>{});
 }
 
 // ---- Closing the previous year

@@ -231,5 +231,23 @@ TEST_F(PageCycle, TwoColumnsFillTheSecondBeforeThePageBreaks)
               finished_page | began_page | printed_header);
 }
 
+// Labels and other pages without a header: every column, the first one too,
+// begins within the layout's top margin, not on the sheet's edge.
+TEST_F(PageCycle, WithoutAHeaderEveryColumnBeginsWithinTheMargins)
+{
+    layout->flags &= ~uint32_t{layout_bands_bound_body};
+    layout->margins = {0, 30, 0, 0};
+    start(false);
+    RPSetPageColumns(job, 2, 240);
+    for (int i = 0; i < 80; ++i)
+        (void)RPPrintSection(job, body_section, 0);
+    std::vector<Noted> rows = of(MovementList::sections::rows);
+    auto second_column =
+        std::find_if(rows.begin(), rows.end(), [](const Noted& n) { return n.placed.left == 240; });
+    ASSERT_NE(second_column, rows.end());
+    EXPECT_EQ(rows.front().placed.top, 30);
+    EXPECT_EQ(second_column->placed.top, 30);
+}
+
 } // namespace
 } // namespace velto
