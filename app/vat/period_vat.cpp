@@ -313,6 +313,31 @@ RegisterVat zero_register(const VatRegister& record)
 
 } // namespace
 
+RegisterSummaries::RegisterSummaries(const VatRegister& reg)
+    : vat_(zero_register(reg)), intra_eu_(zero_amount()), self_invoice_(zero_amount()),
+      out_of_scope_(zero_amount())
+{}
+
+void RegisterSummaries::add(const VatRegisterSummary& s, bool with_year)
+{
+    auto amount = [&](const AmountPair& period, const AmountPair& year) {
+        return with_year ? working_half(period) + working_half(year) : working_half(period);
+    };
+    vat_.vat += amount(s.vat, s.year_vat);
+    vat_.taxable += amount(s.taxable, s.year_taxable);
+    intra_eu_ += amount(s.intra_eu_taxable, s.year_intra_eu_taxable);
+    self_invoice_ += amount(s.eu_self_invoice_taxable, s.year_eu_self_invoice_taxable);
+    out_of_scope_ += amount(s.out_of_scope_taxable, s.year_out_of_scope_taxable);
+}
+
+RegisterVat RegisterSummaries::sum() const
+{
+    RegisterVat out = vat_;
+    out.taxable -= intra_eu_ + self_invoice_ + out_of_scope_;
+    out.eu_taxable = intra_eu_ + self_invoice_;
+    return out;
+}
+
 Result collected_vat_by_register(DayNumber from, DayNumber to,
                                  std::map<std::string, Amount, std::less<>>& out)
 {

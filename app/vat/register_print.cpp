@@ -15,6 +15,7 @@
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
+#include "app/shell/settings.h"
 #include "app/vat/vat_status.h"
 #include "database/db.h"
 #include "database/print_checks.h"
@@ -37,9 +38,7 @@ namespace {
 
 constexpr Tag register_command("REGV");
 constexpr Tag summary_context("REPI"), eu_summary_context("CEPI"), purchases_context("RIIC"),
-    register_context("RGRV");
-constexpr int32_t books_updated = 0x8000000;
-constexpr int32_t print_ended = 0x40000000, print_broken = static_cast<int32_t>(0xc0000000);
+    register_context("RGRV"), settlement_page_context("RGLQ");
 
 using Sections = VatRegisterPrint::sections;
 using RegisterKind = VatRegister::Kind;
@@ -603,6 +602,22 @@ std::optional<VatRegister> register_at(int position)
     return std::nullopt;
 }
 
+Result note_settlement_last_page(int32_t register_id, int32_t last_page)
+{
+    using Options = ProgramConfig::FiscalPrintOptions;
+    if (!program_config().fiscal_print_options.has(Options::fiscal_print_heading))
+        return 0;
+    db::Found<VatRegister> fresh = db::find_by_id<VatRegister>(register_id);
+    if (!fresh)
+        return failed(fresh.error) ? fresh.error : Result{db::no_record};
+    VatRegister reg = *fresh;
+    reg.last_printed_page = last_page;
+    Result written = db::put(reg, register_id);
+    if (failed(written))
+        (void)VDXAdd_Internal_Err(VatRegister::tag, written, 0, settlement_page_context.text().c_str());
+    return written;
+}
+
 Result update_register_books(VatRegister reg, DayNumber to, const RegisterPrinted& printed)
 {
     db::Transaction transaction;
@@ -658,9 +673,8 @@ Result print_vat_register(const RegisterPrintOptions& options)
     bool updated = options.final_print && !stopped && is_final_update_allowed(reprint) &&
                    run_message_box(report_text(text::register_update), 1, buttons::no_yes) == 0;
     Result result = updated ? update_register_books(*reg, options.to, printed) : Result{0};
-    (void)VDXAdd2Journal(register_command, updated && succeeded(result) ? books_updated : 0,
-                         options.from.count(), options.to.count(), stopped ? print_broken : print_ended,
-                         nullptr);
+    journal_print(register_command, updated && succeeded(result), options.from.count(), options.to.count(),
+                  stopped);
     return stopped ? print_stopped : result;
 }
 

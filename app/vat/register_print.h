@@ -35,6 +35,11 @@ struct RegisterPrinted
 // for resale, and the register's printed date, protocol and page.
 [[nodiscard]] Result update_register_books(VatRegister reg, DayNumber to, const RegisterPrinted& printed);
 
+// A settlement printed into the register: when the fiscal heading numbers the
+// register's pages, its last page is the register's, written on the register
+// as the server holds it once the user has answered.
+[[nodiscard]] Result note_settlement_last_page(int32_t register_id, int32_t last_page);
+
 Result print_vat_register(const RegisterPrintOptions& options);
 
 void register_vat_registers_window();

@@ -11,8 +11,9 @@
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
+#include "app/vat/settlement_page.h"
+#include "app/vat/settlement_sections.h"
 #include "app/vat/vat_status.h"
-#include "app/vat/ventilation_print.h"
 #include "business/amounts.h"
 #include "business/charges.h"
 #include "database/db.h"
@@ -36,8 +37,6 @@ constexpr Tag year_closed_entry("CLAN");
 constexpr Tag settlement_context("CRLQ"), summary_context("REPI"), eu_summary_context("CEPI"),
     purchases_context("RIIC");
 constexpr int32_t settlement_store_failed = -20047;
-constexpr int32_t books_updated = 0x8000000;
-constexpr int32_t print_ended = 0x40000000, print_broken = static_cast<int32_t>(0xc0000000);
 
 using Sections = SettlementReport::sections;
 using RegisterKind = VatRegister::Kind;
@@ -297,11 +296,7 @@ public:
 private:
     bool detail(std::string_view text, const Amount& amount)
     {
-        SettlementDetailLine line{};
-        line.text.assign_cut(text);
-        line.amount = amount;
-        run_.put(Sections::detail, line);
-        return run_.print(Sections::detail);
+        return print_detail_line<Sections>(run_, text, amount);
     }
 
     void fill_heading()
@@ -386,13 +381,7 @@ private:
             }
             if (reg.vat.is_zero())
                 continue;
-            SettlementRegisterLine line{};
-            line.code.assign_cut(reg.record.code.view());
-            line.description.assign_cut(reg.record.description.view());
-            line.taxable = reg.taxable + reg.eu_taxable;
-            line.vat = reg.vat;
-            run_.put(Sections::register_line, line);
-            if (!run_.print(Sections::register_line))
+            if (!print_register_line<Sections>(run_, reg))
                 return false;
             if (reg.record.kind == RegisterKind::purchases && !options_.from_progressives &&
                 !pro_rata_line(reg))
@@ -741,9 +730,8 @@ Result run_vat_settlement(const SettlementOptions& options)
     Result stored = updated ? store_settlement(options, result) : Result{0};
     if (failed(stored))
         report_generic_error(stored);
-    (void)VDXAdd2Journal(settlement_command, updated && succeeded(stored) ? books_updated : 0,
-                         settlement_from(options).count(), options.to.count(),
-                         stopped ? print_broken : print_ended, nullptr);
+    journal_print(settlement_command, updated && succeeded(stored), settlement_from(options).count(),
+                  options.to.count(), stopped);
     return stored;
 }
 
@@ -769,21 +757,8 @@ SettlementOptions options_of(FormRecord* form)
 // The period starts the day after the last settlement; its end must come after that.
 Result check_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
-    SettlementPageBuffer page;
-    std::memcpy(&page, record, sizeof page);
-    if (operation == cell_record_changed) {
-        refresh_local_status();
-        page.last_settlement = company_state().status.last_vat_settlement_date;
-        page.residual_credit = residual_offset_credit();
-        page.activity = 1;
-        std::memcpy(record, &page, sizeof page);
-        return 0;
-    }
-    if (operation != cell_leaving && operation != cell_final_check)
-        return 0;
-    if (page.to_date.is_null() || page.to_date <= page.last_settlement)
-        return msg::date_range_invalid;
-    return page.credit_used > page.residual_credit ? msg::credit_used_above_residual : Result{0};
+    return check_settlement_page<SettlementPageBuffer>(record, operation, true,
+                                                       [](SettlementPageBuffer& page) { page.activity = 1; });
 }
 
 void settlement_shown(WindowId window, FormRecord* form)
@@ -806,14 +781,12 @@ void settle_from_window(FormRecord* form, const business::SelectionFilter*)
 {
     SettlementOptions options = options_of(form);
     (void)run_vat_settlement(options);
-    refresh_local_status();
-    if (company_state().status.last_vat_settlement_date != options.to)
-        return;
     SettlementPageBuffer page{};
     (void)read_grid(form, form_items::fm01, page);
-    page.last_settlement = options.to;
+    propose_settlement_status(page);
+    if (page.last_settlement != options.to)
+        return;
     page.to_date = DayNumber{};
-    page.residual_credit = residual_offset_credit();
     show_grid(form, form_items::fm01, page);
 }
 

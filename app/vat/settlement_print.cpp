@@ -30,9 +30,7 @@ namespace velto {
 namespace {
 
 constexpr Tag print_command("STLP");
-constexpr Tag marking_context("PULQ"), register_context("RGLQ");
-constexpr int32_t books_updated = 0x8000000;
-constexpr int32_t print_ended = 0x40000000, print_broken = static_cast<int32_t>(0xc0000000);
+constexpr Tag marking_context("PULQ");
 
 using Sections = SettlementReport::sections;
 using RegisterKind = VatRegister::Kind;
@@ -68,27 +66,16 @@ Result read_summaries(int32_t settlement, std::vector<VatRegisterSummary>& out)
 RegisterVat register_from_summaries(const VatRegister& reg, const std::vector<VatRegisterSummary>& summaries,
                                     std::optional<Amount>& takings)
 {
-    Amount z = zero();
-    RegisterVat out{.record = reg};
-    out.vat = out.taxable = out.eu_taxable = z;
-    out.deferred_registered = out.deferred_due = out.cash_registered = out.cash_due = z;
-    out.split_payment_vat = z;
-    Amount intra_eu = z, self_invoice = z, out_of_scope = z;
+    RegisterSummaries sums(reg);
     for (const VatRegisterSummary& s : summaries) {
         if (s.vat_register_code != reg.code)
             continue;
         // The first takings row of a ventilation register holds the takings to spread.
         if (reg.kind == RegisterKind::ventilated_takings && !takings)
             takings = working_half(s.taxable);
-        out.vat += working_half(s.vat);
-        out.taxable += working_half(s.taxable);
-        intra_eu += working_half(s.intra_eu_taxable);
-        self_invoice += working_half(s.eu_self_invoice_taxable);
-        out_of_scope += working_half(s.out_of_scope_taxable);
+        sums.add(s);
     }
-    out.taxable -= intra_eu + self_invoice + out_of_scope;
-    out.eu_taxable = intra_eu + self_invoice;
-    return out;
+    return sums.sum();
 }
 
 SettlementOptions options_of(const VatSettlement& stored)
@@ -177,25 +164,6 @@ Result mark_settlement_printed(int32_t settlement, DayNumber today)
 }
 
 namespace {
-
-bool numbers_register_pages()
-{
-    using Options = ProgramConfig::FiscalPrintOptions;
-    return program_config().fiscal_print_options.has(Options::fiscal_print_heading);
-}
-
-// The register's page, on the register as the server holds it after the question.
-Result mark_register_page(int32_t register_id, int32_t last_page)
-{
-    db::Found<VatRegister> fresh = db::find_by_id<VatRegister>(register_id);
-    if (!fresh)
-        return failed(fresh.error) ? fresh.error : Result{db::no_record};
-    VatRegister reg = *fresh;
-    reg.last_printed_page = last_page;
-    Result written = db::put(reg, register_id);
-    reported(written, VatRegister::tag, register_context);
-    return written;
-}
 
 // The settlement stays locked from its read to the end of the command.
 class SettlementLock
@@ -345,8 +313,7 @@ Result mark_printed(const StoredSettlementPrint& request, const VatRegister& reg
 {
     // Nothing of the status changes here: it is read afresh, and written by no one but its owners.
     refresh_local_status();
-    if (numbers_register_pages())
-        TRY(mark_register_page(reg.header.id, last_page));
+    TRY(note_settlement_last_page(reg.header.id, last_page));
     if (request.figures)
         TRY(mark_settlement_printed(request.settlement, DTGetToday()));
     return 0;
@@ -382,9 +349,8 @@ Result print_stored_settlement(const StoredSettlementPrint& request)
     Result marked = marking ? mark_printed(request, *reg, outcome.last_page) : Result{0};
     if (failed(marked))
         report_generic_error(marked);
-    (void)VDXAdd2Journal(print_command, marking && succeeded(marked) ? books_updated : 0,
-                         stored->from_date.count(), stored->to_date.count(),
-                         outcome.stopped ? print_broken : print_ended, nullptr);
+    journal_print(print_command, marking && succeeded(marked), stored->from_date.count(),
+                  stored->to_date.count(), outcome.stopped);
     return marked;
 }
 
