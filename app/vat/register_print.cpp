@@ -638,6 +638,25 @@ Result update_register_books(VatRegister reg, DayNumber to, const RegisterPrinte
     return failed(marked) ? marked : committed;
 }
 
+namespace {
+
+// The upright registers have the same sections under the same tags.
+static_assert(UprightVatRegisterPrint::sections::heading == Sections::heading &&
+              UprightVatRegisterPrint::sections::first_line == Sections::first_line &&
+              UprightVatRegisterPrint::sections::running_total == Sections::running_total &&
+              UprightVatRegisterPrint::sections::deferred_footer == Sections::deferred_footer &&
+              UprightVatRegisterPrint::sections::empty == Sections::empty);
+
+int32_t register_layout()
+{
+    using Options = ProgramConfig::FiscalPrintOptions;
+    return program_config().fiscal_print_options.has(Options::portrait_fiscal_prints)
+               ? UprightVatRegisterPrint::id
+               : VatRegisterPrint::id;
+}
+
+} // namespace
+
 Result print_vat_register(const RegisterPrintOptions& options)
 {
     std::optional<VatRegister> reg = register_at(options.register_number);
@@ -657,7 +676,7 @@ Result print_vat_register(const RegisterPrintOptions& options)
     {
         PrintRun run({.busy = register_command,
                       .report = register_command,
-                      .layout = VatRegisterPrint::id,
+                      .layout = register_layout(),
                       .count = entries});
         if (!run)
             return run.result();
