@@ -321,7 +321,7 @@ Result run_annual_settlement(const AnnualSettlementOptions& options)
     }
     DayNumber end = year_end(result.year);
     bool updated = !stopped && is_final_update_allowed(reprint) &&
-                   run_message_box(report_text(text::annual_settlement_update), 1, buttons::no_yes) == 0;
+                   ask_text(report_text(text::annual_settlement_update), buttons::no_yes) == 0;
     Result closed = 0;
     if (updated) {
         closed = note_settlement_last_page(reg->header.id, last_page);

@@ -11,6 +11,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
+#include "app/shell/prompts.h"
 #include "app/shell/settings.h"
 #include "app/vat/register_print.h"
 #include "app/vat/settlement_page.h"
@@ -290,7 +291,7 @@ bool print_declaration(PrintRun& run, const VatReturn& model)
 
 void offer_to_store(const VatReturn& model)
 {
-    if (run_message_box(report_text(text::store_vat_model), 1, buttons::no_yes) != 0)
+    if (ask_text(report_text(text::store_vat_model), buttons::no_yes) != 0)
         return;
     if (Result stored = add_vat_model(model); failed(stored))
         report_generic_error(stored);
@@ -350,7 +351,7 @@ Result run_progressive_settlement(ProgressiveSettlementOptions options)
     const SettlementOptions& s = options.settlement;
     bool updated = s.final_settlement && !stopped && !options.declaration &&
                    is_final_update_allowed(!to_paper) &&
-                   run_message_box(report_text(text::progressive_settlement_update), 1, buttons::no_yes) == 0;
+                   ask_text(report_text(text::progressive_settlement_update), buttons::no_yes) == 0;
     Result stored = 0;
     if (updated) {
         stored = note_settlement_last_page(reg->header.id, last_page);

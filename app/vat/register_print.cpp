@@ -690,7 +690,7 @@ Result print_vat_register(const RegisterPrintOptions& options)
         stopped = !whole || failed(finished) || run.stopped();
     }
     bool updated = options.final_print && !stopped && is_final_update_allowed(reprint) &&
-                   run_message_box(report_text(text::register_update), 1, buttons::no_yes) == 0;
+                   ask_text(report_text(text::register_update), buttons::no_yes) == 0;
     Result result = updated ? update_register_books(*reg, options.to, printed) : Result{0};
     journal_print(register_command, updated && succeeded(result), options.from.count(), options.to.count(),
                   stopped);

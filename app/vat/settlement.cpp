@@ -11,6 +11,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
+#include "app/shell/prompts.h"
 #include "app/vat/settlement_page.h"
 #include "app/vat/settlement_sections.h"
 #include "app/vat/vat_status.h"
@@ -682,7 +683,7 @@ bool wants_final_update(const SettlementOptions& options, const SettlementResult
         return false;
     }
     return is_final_update_allowed(!to_paper) &&
-           run_message_box(report_text(text::settlement_update), 1, buttons::no_yes) == 0;
+           ask_text(report_text(text::settlement_update), buttons::no_yes) == 0;
 }
 
 Result refused_start(const SettlementOptions& options)

@@ -12,6 +12,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
+#include "app/shell/prompts.h"
 #include "app/shell/settings.h"
 #include "app/vat/register_print.h"
 #include "database/db.h"
@@ -306,7 +307,7 @@ bool wants_final_mark(const StoredSettlementPrint& request, const VatSettlement&
         return false;
     if (request.figures && stored.flags.has(VatSettlement::Flags::final_print))
         return false;
-    return run_message_box(report_text(text::settlement_print_update), 1, buttons::no_yes) == 0;
+    return ask_text(report_text(text::settlement_print_update), buttons::no_yes) == 0;
 }
 
 Result mark_printed(const StoredSettlementPrint& request, const VatRegister& reg, int32_t last_page)
