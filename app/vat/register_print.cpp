@@ -158,6 +158,10 @@ private:
         }
         if (out_.entries == 0 && !run_.print(Sections::empty))
             return false;
+        // The register's own totals only when the settings ask for them.
+        using Options = ProgramConfig::FiscalPrintOptions;
+        if (!program_config().fiscal_print_options.has(Options::vat_register_totals))
+            return true;
         totals_.total = totals_.taxable + totals_.vat;
         run_.put(Sections::register_totals, totals_);
         return run_.print(Sections::register_totals);

@@ -138,6 +138,7 @@ TEST_F(VatBooks, RegisterPrintKeepsTheSpecialRegimesApart)
         << text;
     EXPECT_EQ(count_of(text, "Imponibile in valuta"), 1) << text;
     EXPECT_EQ(count_of(text, "Totale in valuta"), 1) << text;
+    EXPECT_EQ(count_of(text, "Totali del registro"), 0) << "unless the settings ask for them";
     EXPECT_TRUE(messages().empty());
 }
 
@@ -149,6 +150,7 @@ TEST_F(VatBooks, RegisterPrintOnUprightSheets)
     (void)post(vat_document("FA", "F00001", day(15, 1), "A1", {{costs, "500", "22", "110"}}));
     (void)post(vat_document("FARC", "F00002", day(16, 1), "R1", {{costs, "200", "22", "44"}}));
     program_config().fiscal_print_options.set(Options::portrait_fiscal_prints, true);
+    program_config().fiscal_print_options.set(Options::vat_register_totals, true);
     Result printed_register = print_vat_register({.register_number = 2, .from = day(1, 1), .to = day(31, 1)});
     program_config().fiscal_print_options = {};
     ASSERT_EQ(printed_register, 0);
@@ -166,6 +168,7 @@ TEST_F(VatBooks, RegisterPrintOnUprightSheets)
         << text;
     EXPECT_EQ(count_of(text, "Inv. contabile"), 1) << text;
     EXPECT_NE(text.find("Riepilogo per codice IVA"), std::string::npos) << text;
+    EXPECT_NE(text.find("Totale         854,00"), std::string::npos) << text;
     EXPECT_TRUE(messages().empty());
 }
 
