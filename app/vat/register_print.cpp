@@ -110,14 +110,9 @@ private:
 
     void fill_heading()
     {
-        fill_register_heading(heading_, report_text(text::register_title));
-        heading_.vat_number = company_state().company.vat_number;
-        heading_.register_text.assign_cut(reg_.code.str() + " " + reg_.description.str());
+        fill_register_page_heading(heading_, report_text(text::register_title), reg_, options_.from,
+                                   options_.to, options_.final_print);
         heading_.added_title = options_.title;
-        heading_.period.assign_cut(report_text(text::from_date_word) + " " +
-                                   format_report_date(options_.from) + " " + report_text(text::to_date_word) +
-                                   " " + format_report_date(options_.to));
-        heading_.kind_text.assign_cut(options_.final_print ? "" : report_text(text::provisional_register));
     }
 
     bool entries()
@@ -596,6 +591,18 @@ int32_t journal_entries_now()
 }
 
 } // namespace
+
+RegisterPageHeading register_page_heading(const VatRegister& reg, DayNumber from, DayNumber to,
+                                          bool final_print)
+{
+    return {.company_line = register_company_line(),
+            .vat_number = company_state().company.vat_number,
+            .year = register_year(),
+            .register_text = reg.code.str() + " " + reg.description.str(),
+            .period = report_text(text::from_date_word) + " " + format_report_date(from) + " " +
+                      report_text(text::to_date_word) + " " + format_report_date(to),
+            .kind_text = final_print ? "" : report_text(text::provisional_register)};
+}
 
 std::optional<VatRegister> register_at(int position)
 {

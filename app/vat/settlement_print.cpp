@@ -4,7 +4,6 @@
 #include "app/account_reports/print_options.h"
 #include "app/account_reports/report_texts.h"
 #include "app/print/print_run.h"
-#include "app/print/register_heading.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
@@ -217,14 +216,9 @@ private:
     void fill_heading(bool final_print)
     {
         SettlementSummaryHeading heading{};
-        fill_register_heading(heading, report_text(text::register_summaries));
-        heading.vat_number = company_state().company.vat_number;
-        heading.register_text.assign_cut(printed_on_.code.str() + " " + printed_on_.description.str());
+        fill_register_page_heading(heading, report_text(text::register_summaries), printed_on_,
+                                   stored_.from_date, stored_.to_date, final_print);
         heading.description = stored_.description;
-        heading.period.assign_cut(
-            report_text(text::from_date_word) + " " + format_report_date(stored_.from_date) + " " +
-            report_text(text::to_date_word) + " " + format_report_date(stored_.to_date));
-        heading.kind_text.assign_cut(final_print ? "" : report_text(text::provisional_register));
         run_.put(Sections::summary_page_heading, heading);
     }
 
