@@ -271,7 +271,7 @@ bool print_into_register(PrintRun& run, const ProgressiveSettlementOptions& opti
                          const SettlementResult& result, const VatRegister& reg)
 {
     (void)RPSetPageNumber(run.job(), reg.last_printed_page + 1);
-    return print_settlement_pages(run, options.settlement, result);
+    return print_settlement_pages(run, options.settlement, result, &reg);
 }
 
 bool print_declaration(PrintRun& run, const VatReturn& model)

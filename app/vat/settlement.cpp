@@ -12,6 +12,7 @@
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
+#include "app/vat/register_print.h"
 #include "app/vat/settlement_page.h"
 #include "app/vat/settlement_sections.h"
 #include "app/vat/vat_status.h"
@@ -284,8 +285,9 @@ std::string period_text(const SettlementOptions& options)
 class SettlementPrint
 {
 public:
-    SettlementPrint(PrintRun& run, const SettlementOptions& options, const SettlementResult& result)
-        : run_(run), options_(options), result_(result)
+    SettlementPrint(PrintRun& run, const SettlementOptions& options, const SettlementResult& result,
+                    const VatRegister* printed_on)
+        : run_(run), options_(options), result_(result), printed_on_(printed_on)
     {}
 
     bool print()
@@ -302,6 +304,8 @@ private:
 
     void fill_heading()
     {
+        if (printed_on_)
+            return fill_register_heading();
         (void)run_.heading(Sections::heading);
         run_.edit<SettlementReportHeading>(Sections::heading, [&](SettlementReportHeading& heading) {
             heading.title.assign_cut(options_.description.view());
@@ -488,17 +492,31 @@ private:
         return run_.print(Sections::offset_credit);
     }
 
+    void fill_register_heading()
+    {
+        (void)RPSetJobBands(run_.job(), static_cast<int32_t>(Sections::register_heading.value), -1);
+        SettlementSummaryHeading heading{};
+        fill_register_page_heading(heading, report_text(text::settlement_title), *printed_on_,
+                                   settlement_from(options_), options_.to, options_.final_settlement);
+        heading.description = options_.description;
+        heading.kind_text.assign_cut(options_.final_settlement ? ""
+                                                               : report_text(text::provisional_settlement));
+        run_.put(Sections::register_heading, heading);
+    }
+
     PrintRun& run_;
     const SettlementOptions& options_;
     const SettlementResult& result_;
+    const VatRegister* printed_on_;
     int current_activity_ = 0;
 };
 
 } // namespace
 
-bool print_settlement_pages(PrintRun& run, const SettlementOptions& options, const SettlementResult& result)
+bool print_settlement_pages(PrintRun& run, const SettlementOptions& options, const SettlementResult& result,
+                            const VatRegister* printed_on)
 {
-    return SettlementPrint(run, options, result).print();
+    return SettlementPrint(run, options, result, printed_on).print();
 }
 
 namespace {
@@ -722,7 +740,7 @@ Result run_vat_settlement(const SettlementOptions& options)
         });
         if (failed(worked) && worked != print_stopped)
             report_generic_error(worked);
-        bool whole = succeeded(worked) && SettlementPrint(run, options, result).print();
+        bool whole = succeeded(worked) && print_settlement_pages(run, options, result);
         Result finished = run.finish();
         stopped = !whole || failed(finished) || run.stopped();
         printed = !stopped;

@@ -281,11 +281,10 @@ PrintOutcome print_pages(const StoredSettlementPrint& request, const VatSettleme
     if (request.summaries)
         whole = SummaryPages(run, stored, reg).print(request.settlement, request.final_print);
     if (whole && request.figures) {
-        // The settlement begins a page of its own under the settlement's heading.
+        // The settlement begins a page of its own.
         if (request.summaries)
-            whole = succeeded(run.new_page()) && !run.stopped() &&
-                    succeeded(RPSetJobBands(run.job(), static_cast<int32_t>(Sections::heading.value), -1));
-        whole = whole && print_settlement_pages(run, options_of(stored), result);
+            whole = succeeded(run.new_page()) && !run.stopped();
+        whole = whole && print_settlement_pages(run, options_of(stored), result, &reg);
     }
     outcome.last_page = run.job().page_number;
     Result finished = run.finish();
