@@ -44,7 +44,8 @@ Result print_on_paper(const std::string& path)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc);
     PrintSlot& slot = program_config().print_slots[0];
-    set_member(slot, &PrintSlot::kind, static_cast<PrintSlot::Kind>(2));
+    set_member(slot, &PrintSlot::kind,
+               static_cast<PrintSlot::Kind>(2)); // a direct printer, as the settings call it
     set_member(slot, &PrintSlot::port, PrintSlot::Port::lpt1);
     set_port_device_path("LPT1", path);
     FileSpec file;
