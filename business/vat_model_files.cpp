@@ -2,6 +2,7 @@
 
 #include "business/tax_file_fields.h"
 
+#include <algorithm>
 #include <string>
 
 namespace velto::business {
@@ -18,6 +19,16 @@ void put_code_over_zeros(FixedRecord& record, size_t position, size_t width, std
 {
     record.put_text(position, width, std::string(width, '0'));
     record.put_right(position, width, code.substr(0, width));
+}
+
+// A postcode goes over "00000" from the field's first position, zeros after a short one.
+void put_postcode(FixedRecord& record, size_t position, std::string_view postcode)
+{
+    while (!postcode.empty() && postcode.back() == ' ')
+        postcode.remove_suffix(1);
+    std::string field(5, '0');
+    field.replace(0, std::min<size_t>(postcode.size(), 5), postcode.substr(0, 5));
+    record.put_text(position, 5, field);
 }
 
 void put_model_head(FixedRecord& record, const VatReturn& model, std::string_view producer)
@@ -44,8 +55,8 @@ std::string periodic_header_record(const Company& company, const VatModelFileHea
     record.put_text(23, 16, company.tax_code.view());
     bool person = yes(company.natural_person);
     record.put_date(84, person ? company.birth_date : DayNumber{});
-    put_code_over_zeros(record, 211, 5, person ? company.postcode.view() : "");
-    put_code_over_zeros(record, 353, 5, person ? "" : company.postcode.view());
+    put_postcode(record, 211, person ? company.postcode.view() : "");
+    put_postcode(record, 353, person ? "" : company.postcode.view());
     if (person) {
         record.put_text(39, 24, company.surname.view());
         record.put_text(63, 20, company.first_name.view());

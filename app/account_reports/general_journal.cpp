@@ -39,8 +39,6 @@ namespace {
 
 constexpr Tag general_journal_report("GIOR");
 // The activity journal's marks of a general-journal print.
-constexpr int32_t books_updated = 0x8000000;
-constexpr int32_t print_ended = 0x40000000, print_broken = static_cast<int32_t>(0xc0000000);
 
 using Sections = GeneralJournal::sections;
 
@@ -386,8 +384,7 @@ bool final_print_allowed(const GeneralJournalOptions& options, bool& reprint)
 
 void note_in_activity_journal(const GeneralJournalOptions& options, bool updated, bool stopped)
 {
-    (void)VDXAdd2Journal(general_journal_report, updated ? books_updated : 0, options.from.count(),
-                         options.to.count(), stopped ? print_broken : print_ended, nullptr);
+    journal_print(general_journal_report, updated, options.from.count(), options.to.count(), stopped);
 }
 
 GeneralJournalOptions options_of(FormRecord* form)

@@ -5,6 +5,7 @@
 #include "app/print/print_layouts.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
+#include "database/vdx.h"
 #include "platform/core/report.h"
 #include "records/record_support.h"
 #include "storage/layout/record.h"
@@ -229,6 +230,14 @@ Result PrintRun::finish(int32_t finish_flags)
 void report_print_failure(Result failure)
 {
     report_generic_error(failure);
+}
+
+void journal_print(Tag command, bool books_updated, int32_t first, int32_t second, bool stopped)
+{
+    constexpr int32_t updated_flag = 0x8000000;
+    constexpr int32_t ended = 0x40000000, broken = static_cast<int32_t>(0xc0000000);
+    (void)VDXAdd2Journal(command, books_updated ? updated_flag : 0, first, second, stopped ? broken : ended,
+                         nullptr);
 }
 
 } // namespace velto

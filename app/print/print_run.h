@@ -161,4 +161,8 @@ Result end_print_document(ReportJob& job, bool stopped);
 void fill_company_heading(const RecordImage& section);
 void copy_archive_name(char* field, size_t length);
 
+// The activity journal's entry of a print that may update the books: whether
+// it did, the range it covered, and whether it ran to its end.
+void journal_print(Tag command, bool books_updated, int32_t first, int32_t second, bool stopped);
+
 } // namespace velto

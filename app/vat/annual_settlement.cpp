@@ -14,9 +14,9 @@
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
 #include "app/vat/register_print.h"
+#include "app/vat/settlement_sections.h"
 #include "app/vat/vat_status.h"
 #include "app/vat/vat_year.h"
-#include "app/vat/ventilation_print.h"
 #include "database/db.h"
 #include "platform/host/desktop.h"
 #include "platform/host/events.h"
@@ -33,10 +33,7 @@ namespace velto {
 namespace {
 
 constexpr Tag annual_command("LIAN");
-constexpr Tag purchases_context("ZRIC"), delete_context("KIPI"), summary_context("REPI"),
-    register_context("RGLQ");
-constexpr int32_t books_updated = 0x8000000;
-constexpr int32_t print_ended = 0x40000000, print_broken = static_cast<int32_t>(0xc0000000);
+constexpr Tag purchases_context("ZRIC"), delete_context("KIPI"), summary_context("REPI");
 
 using Sections = AnnualSettlementReport::sections;
 using RegisterKind = VatRegister::Kind;
@@ -64,13 +61,6 @@ bool counts(const VatRegisterSummary& s, int16_t year, bool progressive)
 bool counts(const ResalePurchases& p, int16_t year, bool progressive)
 {
     return progressive ? p.settlement_number == 0 : p.settlement_number != 0 && p.vat_year == year;
-}
-
-// A progressive holds the year in two parts: what settlements from the
-// progressives turned over into its annual pair, and what is still in its period pair.
-Amount year_amount(const AmountPair& period, const AmountPair& year, bool progressive)
-{
-    return progressive ? working_half(period) + working_half(year) : working_half(period);
 }
 
 // The purchases for resale that count, each record on its own.
@@ -103,27 +93,18 @@ Result work_out_annual_settlement(AnnualSettlementResult& out, bool progressive)
             summaries.push_back(s);
     bool takings_taken = false;
     for (const VatRegister& reg : db::scan<VatRegister>(VatRegister::by_code.number)) {
-        RegisterVat r{.record = reg};
-        r.vat = r.taxable = r.eu_taxable = z;
-        Amount intra_eu = z, self_invoice = z, out_of_scope = z;
-        for (const VatRegisterSummary& s : summaries) {
-            if (s.vat_register_code != reg.code)
-                continue;
-            r.vat += year_amount(s.vat, s.year_vat, progressive);
-            r.taxable += year_amount(s.taxable, s.year_taxable, progressive);
-            intra_eu += year_amount(s.intra_eu_taxable, s.year_intra_eu_taxable, progressive);
-            self_invoice +=
-                year_amount(s.eu_self_invoice_taxable, s.year_eu_self_invoice_taxable, progressive);
-            out_of_scope += year_amount(s.out_of_scope_taxable, s.year_out_of_scope_taxable, progressive);
-        }
+        // A progressive holds the year in two parts: what settlements from the
+        // progressives turned over into its annual pairs, and what is still in its period pairs.
+        RegisterSummaries sums(reg);
+        for (const VatRegisterSummary& s : summaries)
+            if (s.vat_register_code == reg.code)
+                sums.add(s, progressive);
         if (reg.kind == RegisterKind::ventilated_takings && !takings_taken) {
-            r.taxable = working_half(status.ventilated_takings);
-            out.takings = r.taxable;
+            out.takings = working_half(status.ventilated_takings);
+            sums.set_taxable(out.takings);
             takings_taken = true;
         }
-        r.taxable -= intra_eu + self_invoice + out_of_scope;
-        r.eu_taxable = intra_eu + self_invoice;
-        out.registers.push_back(r);
+        out.registers.push_back(sums.sum());
     }
     // The year's takings spread over the year's purchases for resale.
     out.ventilation =
@@ -247,29 +228,14 @@ private:
     }
     bool registers()
     {
-        for (const RegisterVat& reg : result_.registers) {
-            if (reg.vat.is_zero())
-                continue;
-            SettlementRegisterLine line{};
-            line.code.assign_cut(reg.record.code.view());
-            line.description.assign_cut(reg.record.description.view());
-            line.taxable = reg.taxable + reg.eu_taxable;
-            line.vat = reg.vat;
-            run_.put(Sections::register_line, line);
-            if (!run_.print(Sections::register_line))
+        for (const RegisterVat& reg : result_.registers)
+            if (!reg.vat.is_zero() && !print_register_line<Sections>(run_, reg))
                 return false;
-        }
         return true;
     }
     bool detail(TextKey text, const Amount& amount)
     {
-        if (amount.is_zero())
-            return true;
-        SettlementDetailLine line{};
-        line.text.assign_cut(report_text(text));
-        line.amount = amount;
-        run_.put(Sections::detail, line);
-        return run_.print(Sections::detail);
+        return amount.is_zero() || print_detail_line<Sections>(run_, report_text(text), amount);
     }
     bool deferred()
     {
@@ -321,17 +287,6 @@ bool progressive_mode_chosen()
            ask_text(report_text(text::annual_from_progressives), buttons::no_yes) == 0;
 }
 
-Result mark_register_pages(VatRegister reg, int32_t last_page)
-{
-    using Options = ProgramConfig::FiscalPrintOptions;
-    if (!program_config().fiscal_print_options.has(Options::fiscal_print_heading))
-        return 0;
-    reg.last_printed_page = last_page;
-    Result written = db::put(reg, reg.header.id);
-    reported(written, VatRegister::tag, register_context);
-    return written;
-}
-
 } // namespace
 
 Result run_annual_settlement(const AnnualSettlementOptions& options)
@@ -366,15 +321,16 @@ Result run_annual_settlement(const AnnualSettlementOptions& options)
     }
     DayNumber end = year_end(result.year);
     bool updated = !stopped && is_final_update_allowed(reprint) &&
-                   run_message_box(report_text(text::annual_settlement_update), 1, buttons::no_yes) == 0;
+                   ask_text(report_text(text::annual_settlement_update), buttons::no_yes) == 0;
     Result closed = 0;
     if (updated) {
-        closed = mark_register_pages(*reg, last_page);
-        if (succeeded(closed))
+        closed = note_settlement_last_page(reg->header.id, last_page);
+        if (failed(closed))
+            report_generic_error(closed);
+        else
             closed = close_vat_year(result);
     }
-    (void)VDXAdd2Journal(annual_command, updated && succeeded(closed) ? books_updated : 0, 0, end.count(),
-                         stopped ? print_broken : print_ended, nullptr);
+    journal_print(annual_command, updated && succeeded(closed), 0, end.count(), stopped);
     return closed;
 }
 

@@ -142,6 +142,23 @@ std::vector<business::ResalePurchase> stored_resale_purchases(int16_t year, VatC
 
 namespace {
 
+// The collection rows of the deferred VAT dated in a period, in their order.
+template <class Visit>
+Result for_each_collection(DayNumber from, DayNumber to, Visit visit)
+{
+    DeferredVatRow probe{};
+    probe.payable_date = from;
+    auto scan = db::scan<DeferredVatRow>(DeferredVatRow::by_payable_date.number,
+                                         key_prefix(DeferredVatRow::by_payable_date, probe, 1));
+    for (const DeferredVatRow& row : scan) {
+        if (row.payable_date > to)
+            break;
+        if (row.payable_date >= from)
+            visit(row);
+    }
+    return scan.error();
+}
+
 // The VAT falling due in the period by register, from one walk of the
 // collection rows and one of the documents, whatever the count of registers.
 struct DueVat
@@ -184,23 +201,14 @@ private:
     }
     Result collections(const PeriodRequest& request)
     {
-        DeferredVatRow probe{};
-        probe.payable_date = request.from;
-        auto scan = db::scan<DeferredVatRow>(DeferredVatRow::by_payable_date.number,
-                                             key_prefix(DeferredVatRow::by_payable_date, probe, 1));
-        for (const DeferredVatRow& row : scan) {
-            if (row.payable_date > request.to)
-                break;
-            if (row.payable_date < request.from)
-                continue;
+        return for_each_collection(request.from, request.to, [&](const DeferredVatRow& row) {
             const DeferredVat* doc = document(row.master_id);
             if (!doc)
-                continue;
+                return;
             DueVat& due = this->due(doc->vat_register_code.view());
             bool cash = doc->kind == DeferredVat::Kind::cash_accounting;
             (cash ? due.cash : due.deferred) += working_half(row.vat);
-        }
-        return scan.error();
+        });
     }
     Result twelve_month(const PeriodRequest& request)
     {
@@ -313,6 +321,31 @@ RegisterVat zero_register(const VatRegister& record)
 
 } // namespace
 
+RegisterSummaries::RegisterSummaries(const VatRegister& reg)
+    : vat_(zero_register(reg)), intra_eu_(zero_amount()), self_invoice_(zero_amount()),
+      out_of_scope_(zero_amount())
+{}
+
+void RegisterSummaries::add(const VatRegisterSummary& s, bool with_year)
+{
+    auto amount = [&](const AmountPair& period, const AmountPair& year) {
+        return with_year ? working_half(period) + working_half(year) : working_half(period);
+    };
+    vat_.vat += amount(s.vat, s.year_vat);
+    vat_.taxable += amount(s.taxable, s.year_taxable);
+    intra_eu_ += amount(s.intra_eu_taxable, s.year_intra_eu_taxable);
+    self_invoice_ += amount(s.eu_self_invoice_taxable, s.year_eu_self_invoice_taxable);
+    out_of_scope_ += amount(s.out_of_scope_taxable, s.year_out_of_scope_taxable);
+}
+
+RegisterVat RegisterSummaries::sum() const
+{
+    RegisterVat out = vat_;
+    out.taxable -= intra_eu_ + self_invoice_ + out_of_scope_;
+    out.eu_taxable = intra_eu_ + self_invoice_;
+    return out;
+}
+
 Result collected_vat_by_register(DayNumber from, DayNumber to,
                                  std::map<std::string, Amount, std::less<>>& out)
 {
@@ -340,24 +373,19 @@ Result deferred_archive_vat(DayNumber from, DayNumber to, DeferredArchiveVat& ou
             working_half(doc.vat);
     }
     TRY(documents.error());
-    DeferredVatRow row_probe{};
-    row_probe.payable_date = from;
-    auto rows = db::scan<DeferredVatRow>(DeferredVatRow::by_payable_date.number,
-                                         key_prefix(DeferredVatRow::by_payable_date, row_probe, 1));
-    for (const DeferredVatRow& row : rows) {
-        if (row.payable_date > to)
-            break;
-        if (row.payable_date < from)
-            continue;
+    Result unread = 0;
+    TRY(for_each_collection(from, to, [&](const DeferredVatRow& row) {
         auto found = purchase_document.find(row.master_id);
         if (found == purchase_document.end()) {
-            std::optional<DeferredVat> doc = db::find_by_id<DeferredVat>(row.master_id).record;
+            db::Found<DeferredVat> doc = db::find_by_id<DeferredVat>(row.master_id);
+            if (failed(doc.error))
+                unread = doc.error;
             found = purchase_document.emplace(row.master_id, doc && doc->vat_register_kind == Kind::purchases)
                         .first;
         }
         (found->second ? out.purchase_due : out.sales_due) += working_half(row.vat);
-    }
-    return rows.error();
+    }));
+    return unread;
 }
 
 Result gather_period_vat(const PeriodRequest& request, PeriodVat& out)

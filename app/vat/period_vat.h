@@ -13,6 +13,7 @@
 #include "records/journal_row.h"
 #include "records/vat_code.h"
 #include "records/vat_register.h"
+#include "records/vat_register_summary.h"
 
 #include <functional>
 #include <map>
@@ -64,6 +65,24 @@ struct RegisterVat
     Amount cash_registered;
     Amount cash_due;
     Amount split_payment_vat;
+};
+
+// A register's VAT summed from its summary records. The intra-EU,
+// self-invoice and out-of-scope amounts are no ordinary taxable amount: they
+// leave it when the sum is taken.
+class RegisterSummaries
+{
+public:
+    explicit RegisterSummaries(const VatRegister& reg);
+    // `with_year` adds a progressive's annual pairs to its period ones.
+    void add(const VatRegisterSummary& s, bool with_year = false);
+    // The taxable amount before the others leave it, such as a ventilation register's takings.
+    void set_taxable(const Amount& taxable) { vat_.taxable = taxable; }
+    RegisterVat sum() const;
+
+private:
+    RegisterVat vat_;
+    Amount intra_eu_, self_invoice_, out_of_scope_;
 };
 
 struct PeriodVat

@@ -3,6 +3,7 @@
 #include "app/account_reports/general_journal.h"
 #include "app/account_reports/print_options.h"
 #include "app/account_reports/report_texts.h"
+#include "app/print/print_run.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
@@ -10,8 +11,10 @@
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
+#include "app/shell/prompts.h"
 #include "app/shell/settings.h"
 #include "app/vat/register_print.h"
+#include "app/vat/settlement_page.h"
 #include "app/vat/vat_models.h"
 #include "app/vat/vat_status.h"
 #include "business/charges.h"
@@ -29,9 +32,7 @@ namespace velto {
 namespace {
 
 constexpr Tag progressive_command("LIPE");
-constexpr Tag summary_context("REPI"), register_context("RGLQ");
-constexpr int32_t books_updated = 0x8000000;
-constexpr int32_t print_ended = 0x40000000, print_broken = static_cast<int32_t>(0xc0000000);
+constexpr Tag summary_context("REPI");
 
 using RegisterKind = VatRegister::Kind;
 
@@ -62,28 +63,16 @@ void for_each_progressive(Visit visit)
 // register are those of the status, still to be spread.
 RegisterVat register_from_progressives(const VatRegister& reg, bool& takings_taken)
 {
-    RegisterVat out{.record = reg};
-    Amount z = zero();
-    out.vat = out.taxable = out.eu_taxable = z;
-    out.deferred_registered = out.deferred_due = out.cash_registered = out.cash_due = z;
-    out.split_payment_vat = z;
-    Amount intra_eu = z, self_invoice = z, out_of_scope = z;
+    RegisterSummaries sums(reg);
     for_each_progressive([&](const VatRegisterSummary& s) {
-        if (s.vat_register_code != reg.code)
-            return;
-        out.vat += working_half(s.vat);
-        out.taxable += working_half(s.taxable);
-        intra_eu += working_half(s.intra_eu_taxable);
-        self_invoice += working_half(s.eu_self_invoice_taxable);
-        out_of_scope += working_half(s.out_of_scope_taxable);
+        if (s.vat_register_code == reg.code)
+            sums.add(s);
     });
     if (reg.kind == RegisterKind::ventilated_takings && !takings_taken) {
-        out.taxable = working_half(company_state().status.takings_to_ventilate);
+        sums.set_taxable(working_half(company_state().status.takings_to_ventilate));
         takings_taken = true;
     }
-    out.taxable -= intra_eu + self_invoice + out_of_scope;
-    out.eu_taxable = intra_eu + self_invoice;
-    return out;
+    return sums.sum();
 }
 
 // The purchases for resale that the final register prints have added up, by VAT code.
@@ -267,12 +256,6 @@ void move_status_on(SystemStatus& status, const ProgressiveSettlementOptions& op
     working_half(status.purchase_deferred_vat_due) -= result.purchase_deferred_due;
 }
 
-bool numbers_register_pages()
-{
-    using Options = ProgramConfig::FiscalPrintOptions;
-    return program_config().fiscal_print_options.has(Options::fiscal_print_heading);
-}
-
 } // namespace
 
 Result turn_over_period(const ProgressiveSettlementOptions& options, const SettlementResult& result)
@@ -288,7 +271,7 @@ bool print_into_register(PrintRun& run, const ProgressiveSettlementOptions& opti
                          const SettlementResult& result, const VatRegister& reg)
 {
     (void)RPSetPageNumber(run.job(), reg.last_printed_page + 1);
-    return print_settlement_pages(run, options.settlement, result);
+    return print_settlement_pages(run, options.settlement, result, &reg);
 }
 
 bool print_declaration(PrintRun& run, const VatReturn& model)
@@ -308,21 +291,10 @@ bool print_declaration(PrintRun& run, const VatReturn& model)
 
 void offer_to_store(const VatReturn& model)
 {
-    if (run_message_box(report_text(text::store_vat_model), 1, buttons::no_yes) != 0)
+    if (ask_text(report_text(text::store_vat_model), buttons::no_yes) != 0)
         return;
     if (Result stored = add_vat_model(model); failed(stored))
         report_generic_error(stored);
-}
-
-Result mark_register_pages(VatRegister reg, int32_t last_page)
-{
-    if (!numbers_register_pages())
-        return 0;
-    reg.last_printed_page = last_page;
-    Result written = db::put(reg, reg.header.id);
-    if (failed(written))
-        (void)VDXAdd_Internal_Err(VatRegister::tag, written, 0, register_context.text().c_str());
-    return written;
 }
 
 } // namespace
@@ -379,18 +351,17 @@ Result run_progressive_settlement(ProgressiveSettlementOptions options)
     const SettlementOptions& s = options.settlement;
     bool updated = s.final_settlement && !stopped && !options.declaration &&
                    is_final_update_allowed(!to_paper) &&
-                   run_message_box(report_text(text::progressive_settlement_update), 1, buttons::no_yes) == 0;
+                   ask_text(report_text(text::progressive_settlement_update), buttons::no_yes) == 0;
     Result stored = 0;
     if (updated) {
-        stored = mark_register_pages(*reg, last_page);
+        stored = note_settlement_last_page(reg->header.id, last_page);
         if (succeeded(stored))
             stored = turn_over_period(options, result);
         if (failed(stored))
             report_generic_error(stored);
     }
-    (void)VDXAdd2Journal(progressive_command, updated && succeeded(stored) ? books_updated : 0,
-                         settlement_from(s).count(), s.to.count(), stopped ? print_broken : print_ended,
-                         nullptr);
+    journal_print(progressive_command, updated && succeeded(stored), settlement_from(s).count(), s.to.count(),
+                  stopped);
     return stored;
 }
 
@@ -421,21 +392,8 @@ ProgressiveSettlementOptions options_of(FormRecord* form)
 // The end may be the last settlement's own day: final, the registers' printed date replaces it.
 Result check_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
-    ProgressiveSettlementPageBuffer page;
-    std::memcpy(&page, record, sizeof page);
-    if (operation == cell_record_changed) {
-        refresh_local_status();
-        page.last_settlement = company_state().status.last_vat_settlement_date;
-        page.residual_credit = residual_offset_credit();
-        page.register_number = 1;
-        std::memcpy(record, &page, sizeof page);
-        return 0;
-    }
-    if (operation != cell_leaving && operation != cell_final_check)
-        return 0;
-    if (page.to_date.is_null())
-        return msg::date_range_invalid;
-    return page.credit_used > page.residual_credit ? msg::credit_used_above_residual : Result{0};
+    return check_settlement_page<ProgressiveSettlementPageBuffer>(
+        record, operation, false, [](ProgressiveSettlementPageBuffer& page) { page.register_number = 1; });
 }
 
 void settlement_shown(WindowId window, FormRecord* form)
@@ -448,11 +406,9 @@ void settlement_shown(WindowId window, FormRecord* form)
 void settle_from_window(FormRecord* form, const business::SelectionFilter*)
 {
     (void)run_progressive_settlement(options_of(form));
-    refresh_local_status();
     ProgressiveSettlementPageBuffer page{};
     (void)read_grid(form, form_items::fm01, page);
-    page.last_settlement = company_state().status.last_vat_settlement_date;
-    page.residual_credit = residual_offset_credit();
+    propose_settlement_status(page);
     show_grid(form, form_items::fm01, page);
 }
 

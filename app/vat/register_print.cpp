@@ -15,6 +15,7 @@
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
+#include "app/shell/settings.h"
 #include "app/vat/vat_status.h"
 #include "database/db.h"
 #include "database/print_checks.h"
@@ -37,9 +38,7 @@ namespace {
 
 constexpr Tag register_command("REGV");
 constexpr Tag summary_context("REPI"), eu_summary_context("CEPI"), purchases_context("RIIC"),
-    register_context("RGRV");
-constexpr int32_t books_updated = 0x8000000;
-constexpr int32_t print_ended = 0x40000000, print_broken = static_cast<int32_t>(0xc0000000);
+    register_context("RGRV"), settlement_page_context("RGLQ");
 
 using Sections = VatRegisterPrint::sections;
 using RegisterKind = VatRegister::Kind;
@@ -111,14 +110,9 @@ private:
 
     void fill_heading()
     {
-        fill_register_heading(heading_, report_text(text::register_title));
-        heading_.vat_number = company_state().company.vat_number;
-        heading_.register_text.assign_cut(reg_.code.str() + " " + reg_.description.str());
+        fill_register_page_heading(heading_, report_text(text::register_title), reg_, options_.from,
+                                   options_.to, options_.final_print);
         heading_.added_title = options_.title;
-        heading_.period.assign_cut(report_text(text::from_date_word) + " " +
-                                   format_report_date(options_.from) + " " + report_text(text::to_date_word) +
-                                   " " + format_report_date(options_.to));
-        heading_.kind_text.assign_cut(options_.final_print ? "" : report_text(text::provisional_register));
     }
 
     bool entries()
@@ -159,6 +153,10 @@ private:
         }
         if (out_.entries == 0 && !run_.print(Sections::empty))
             return false;
+        // The register's own totals only when the settings ask for them.
+        using Options = ProgramConfig::FiscalPrintOptions;
+        if (!program_config().fiscal_print_options.has(Options::vat_register_totals))
+            return true;
         totals_.total = totals_.taxable + totals_.vat;
         run_.put(Sections::register_totals, totals_);
         return run_.print(Sections::register_totals);
@@ -594,6 +592,18 @@ int32_t journal_entries_now()
 
 } // namespace
 
+RegisterPageHeading register_page_heading(const VatRegister& reg, DayNumber from, DayNumber to,
+                                          bool final_print)
+{
+    return {.company_line = register_company_line(),
+            .vat_number = company_state().company.vat_number,
+            .year = register_year(),
+            .register_text = reg.code.str() + " " + reg.description.str(),
+            .period = report_text(text::from_date_word) + " " + format_report_date(from) + " " +
+                      report_text(text::to_date_word) + " " + format_report_date(to),
+            .kind_text = final_print ? "" : report_text(text::provisional_register)};
+}
+
 std::optional<VatRegister> register_at(int position)
 {
     int n = 0;
@@ -601,6 +611,22 @@ std::optional<VatRegister> register_at(int position)
         if (++n == position)
             return reg;
     return std::nullopt;
+}
+
+Result note_settlement_last_page(int32_t register_id, int32_t last_page)
+{
+    using Options = ProgramConfig::FiscalPrintOptions;
+    if (!program_config().fiscal_print_options.has(Options::fiscal_print_heading))
+        return 0;
+    db::Found<VatRegister> fresh = db::find_by_id<VatRegister>(register_id);
+    if (!fresh)
+        return failed(fresh.error) ? fresh.error : Result{db::no_record};
+    VatRegister reg = *fresh;
+    reg.last_printed_page = last_page;
+    Result written = db::put(reg, register_id);
+    if (failed(written))
+        (void)VDXAdd_Internal_Err(VatRegister::tag, written, 0, settlement_page_context.text().c_str());
+    return written;
 }
 
 Result update_register_books(VatRegister reg, DayNumber to, const RegisterPrinted& printed)
@@ -623,6 +649,25 @@ Result update_register_books(VatRegister reg, DayNumber to, const RegisterPrinte
     return failed(marked) ? marked : committed;
 }
 
+namespace {
+
+// The upright registers have the same sections under the same tags.
+static_assert(UprightVatRegisterPrint::sections::heading == Sections::heading &&
+              UprightVatRegisterPrint::sections::first_line == Sections::first_line &&
+              UprightVatRegisterPrint::sections::running_total == Sections::running_total &&
+              UprightVatRegisterPrint::sections::deferred_footer == Sections::deferred_footer &&
+              UprightVatRegisterPrint::sections::empty == Sections::empty);
+
+int32_t register_layout()
+{
+    using Options = ProgramConfig::FiscalPrintOptions;
+    return program_config().fiscal_print_options.has(Options::portrait_fiscal_prints)
+               ? UprightVatRegisterPrint::id
+               : VatRegisterPrint::id;
+}
+
+} // namespace
+
 Result print_vat_register(const RegisterPrintOptions& options)
 {
     std::optional<VatRegister> reg = register_at(options.register_number);
@@ -642,7 +687,7 @@ Result print_vat_register(const RegisterPrintOptions& options)
     {
         PrintRun run({.busy = register_command,
                       .report = register_command,
-                      .layout = VatRegisterPrint::id,
+                      .layout = register_layout(),
                       .count = entries});
         if (!run)
             return run.result();
@@ -656,11 +701,10 @@ Result print_vat_register(const RegisterPrintOptions& options)
         stopped = !whole || failed(finished) || run.stopped();
     }
     bool updated = options.final_print && !stopped && is_final_update_allowed(reprint) &&
-                   run_message_box(report_text(text::register_update), 1, buttons::no_yes) == 0;
+                   ask_text(report_text(text::register_update), buttons::no_yes) == 0;
     Result result = updated ? update_register_books(*reg, options.to, printed) : Result{0};
-    (void)VDXAdd2Journal(register_command, updated && succeeded(result) ? books_updated : 0,
-                         options.from.count(), options.to.count(), stopped ? print_broken : print_ended,
-                         nullptr);
+    journal_print(register_command, updated && succeeded(result), options.from.count(), options.to.count(),
+                  stopped);
     return stopped ? print_stopped : result;
 }
 

@@ -5,6 +5,10 @@
 // protocol and page) and adds the period to its running VAT progressives.
 
 #include "app/vat/period_vat.h"
+#include "platform/text/fixed_text.h"
+
+#include <string>
+#include <string_view>
 
 namespace velto {
 
@@ -17,6 +21,32 @@ struct RegisterPrintOptions
     DayNumber from, to;
     FixedText<30> title;
 };
+
+// The heading of pages printed on a register: the company with its VAT
+// number, the register and the period, "Stampa provvisoria" unless final.
+struct RegisterPageHeading
+{
+    FixedText<46> company_line;
+    FixedText<12> vat_number;
+    int16_t year = 0;
+    std::string register_text, period, kind_text;
+};
+RegisterPageHeading register_page_heading(const VatRegister& reg, DayNumber from, DayNumber to,
+                                          bool final_print);
+
+template <class Heading>
+void fill_register_page_heading(Heading& heading, std::string_view title, const VatRegister& reg,
+                                DayNumber from, DayNumber to, bool final_print)
+{
+    RegisterPageHeading page = register_page_heading(reg, from, to, final_print);
+    heading.company_line = page.company_line;
+    heading.vat_number = page.vat_number;
+    heading.year = page.year;
+    heading.title.assign_cut(title);
+    heading.register_text.assign_cut(page.register_text);
+    heading.period.assign_cut(page.period);
+    heading.kind_text.assign_cut(page.kind_text);
+}
 
 // The register at that position of the table; none when there is none.
 std::optional<VatRegister> register_at(int position);
@@ -34,6 +64,11 @@ struct RegisterPrinted
 // The final update: the progressives of the register's VAT codes and purchases
 // for resale, and the register's printed date, protocol and page.
 [[nodiscard]] Result update_register_books(VatRegister reg, DayNumber to, const RegisterPrinted& printed);
+
+// A settlement printed into the register: when the fiscal heading numbers the
+// register's pages, its last page is the register's, written on the register
+// as the server holds it once the user has answered.
+[[nodiscard]] Result note_settlement_last_page(int32_t register_id, int32_t last_page);
 
 Result print_vat_register(const RegisterPrintOptions& options);
 

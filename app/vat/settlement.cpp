@@ -11,8 +11,11 @@
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
+#include "app/shell/prompts.h"
+#include "app/vat/register_print.h"
+#include "app/vat/settlement_page.h"
+#include "app/vat/settlement_sections.h"
 #include "app/vat/vat_status.h"
-#include "app/vat/ventilation_print.h"
 #include "business/amounts.h"
 #include "business/charges.h"
 #include "database/db.h"
@@ -36,8 +39,6 @@ constexpr Tag year_closed_entry("CLAN");
 constexpr Tag settlement_context("CRLQ"), summary_context("REPI"), eu_summary_context("CEPI"),
     purchases_context("RIIC");
 constexpr int32_t settlement_store_failed = -20047;
-constexpr int32_t books_updated = 0x8000000;
-constexpr int32_t print_ended = 0x40000000, print_broken = static_cast<int32_t>(0xc0000000);
 
 using Sections = SettlementReport::sections;
 using RegisterKind = VatRegister::Kind;
@@ -284,8 +285,9 @@ std::string period_text(const SettlementOptions& options)
 class SettlementPrint
 {
 public:
-    SettlementPrint(PrintRun& run, const SettlementOptions& options, const SettlementResult& result)
-        : run_(run), options_(options), result_(result)
+    SettlementPrint(PrintRun& run, const SettlementOptions& options, const SettlementResult& result,
+                    const VatRegister* printed_on)
+        : run_(run), options_(options), result_(result), printed_on_(printed_on)
     {}
 
     bool print()
@@ -297,15 +299,13 @@ public:
 private:
     bool detail(std::string_view text, const Amount& amount)
     {
-        SettlementDetailLine line{};
-        line.text.assign_cut(text);
-        line.amount = amount;
-        run_.put(Sections::detail, line);
-        return run_.print(Sections::detail);
+        return print_detail_line<Sections>(run_, text, amount);
     }
 
     void fill_heading()
     {
+        if (printed_on_)
+            return fill_register_heading();
         (void)run_.heading(Sections::heading);
         run_.edit<SettlementReportHeading>(Sections::heading, [&](SettlementReportHeading& heading) {
             heading.title.assign_cut(options_.description.view());
@@ -386,13 +386,7 @@ private:
             }
             if (reg.vat.is_zero())
                 continue;
-            SettlementRegisterLine line{};
-            line.code.assign_cut(reg.record.code.view());
-            line.description.assign_cut(reg.record.description.view());
-            line.taxable = reg.taxable + reg.eu_taxable;
-            line.vat = reg.vat;
-            run_.put(Sections::register_line, line);
-            if (!run_.print(Sections::register_line))
+            if (!print_register_line<Sections>(run_, reg))
                 return false;
             if (reg.record.kind == RegisterKind::purchases && !options_.from_progressives &&
                 !pro_rata_line(reg))
@@ -498,17 +492,31 @@ private:
         return run_.print(Sections::offset_credit);
     }
 
+    void fill_register_heading()
+    {
+        (void)RPSetJobBands(run_.job(), static_cast<int32_t>(Sections::register_heading.value), -1);
+        SettlementSummaryHeading heading{};
+        fill_register_page_heading(heading, report_text(text::settlement_title), *printed_on_,
+                                   settlement_from(options_), options_.to, options_.final_settlement);
+        heading.description = options_.description;
+        heading.kind_text.assign_cut(options_.final_settlement ? ""
+                                                               : report_text(text::provisional_settlement));
+        run_.put(Sections::register_heading, heading);
+    }
+
     PrintRun& run_;
     const SettlementOptions& options_;
     const SettlementResult& result_;
+    const VatRegister* printed_on_;
     int current_activity_ = 0;
 };
 
 } // namespace
 
-bool print_settlement_pages(PrintRun& run, const SettlementOptions& options, const SettlementResult& result)
+bool print_settlement_pages(PrintRun& run, const SettlementOptions& options, const SettlementResult& result,
+                            const VatRegister* printed_on)
 {
-    return SettlementPrint(run, options, result).print();
+    return SettlementPrint(run, options, result, printed_on).print();
 }
 
 namespace {
@@ -693,7 +701,7 @@ bool wants_final_update(const SettlementOptions& options, const SettlementResult
         return false;
     }
     return is_final_update_allowed(!to_paper) &&
-           run_message_box(report_text(text::settlement_update), 1, buttons::no_yes) == 0;
+           ask_text(report_text(text::settlement_update), buttons::no_yes) == 0;
 }
 
 Result refused_start(const SettlementOptions& options)
@@ -732,7 +740,7 @@ Result run_vat_settlement(const SettlementOptions& options)
         });
         if (failed(worked) && worked != print_stopped)
             report_generic_error(worked);
-        bool whole = succeeded(worked) && SettlementPrint(run, options, result).print();
+        bool whole = succeeded(worked) && print_settlement_pages(run, options, result);
         Result finished = run.finish();
         stopped = !whole || failed(finished) || run.stopped();
         printed = !stopped;
@@ -741,9 +749,8 @@ Result run_vat_settlement(const SettlementOptions& options)
     Result stored = updated ? store_settlement(options, result) : Result{0};
     if (failed(stored))
         report_generic_error(stored);
-    (void)VDXAdd2Journal(settlement_command, updated && succeeded(stored) ? books_updated : 0,
-                         settlement_from(options).count(), options.to.count(),
-                         stopped ? print_broken : print_ended, nullptr);
+    journal_print(settlement_command, updated && succeeded(stored), settlement_from(options).count(),
+                  options.to.count(), stopped);
     return stored;
 }
 
@@ -769,21 +776,8 @@ SettlementOptions options_of(FormRecord* form)
 // The period starts the day after the last settlement; its end must come after that.
 Result check_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
-    SettlementPageBuffer page;
-    std::memcpy(&page, record, sizeof page);
-    if (operation == cell_record_changed) {
-        refresh_local_status();
-        page.last_settlement = company_state().status.last_vat_settlement_date;
-        page.residual_credit = residual_offset_credit();
-        page.activity = 1;
-        std::memcpy(record, &page, sizeof page);
-        return 0;
-    }
-    if (operation != cell_leaving && operation != cell_final_check)
-        return 0;
-    if (page.to_date.is_null() || page.to_date <= page.last_settlement)
-        return msg::date_range_invalid;
-    return page.credit_used > page.residual_credit ? msg::credit_used_above_residual : Result{0};
+    return check_settlement_page<SettlementPageBuffer>(record, operation, true,
+                                                       [](SettlementPageBuffer& page) { page.activity = 1; });
 }
 
 void settlement_shown(WindowId window, FormRecord* form)
@@ -806,14 +800,12 @@ void settle_from_window(FormRecord* form, const business::SelectionFilter*)
 {
     SettlementOptions options = options_of(form);
     (void)run_vat_settlement(options);
-    refresh_local_status();
-    if (company_state().status.last_vat_settlement_date != options.to)
-        return;
     SettlementPageBuffer page{};
     (void)read_grid(form, form_items::fm01, page);
-    page.last_settlement = options.to;
+    propose_settlement_status(page);
+    if (page.last_settlement != options.to)
+        return;
     page.to_date = DayNumber{};
-    page.residual_credit = residual_offset_credit();
     show_grid(form, form_items::fm01, page);
 }
 

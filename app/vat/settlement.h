@@ -54,7 +54,9 @@ void spread_takings_and_pro_rata(const SettlementOptions& options, SettlementRes
 // pro-rata and the figures; the deferred amounts already in `out` are kept.
 void finish_settlement(const SettlementOptions& options, SettlementResult& out);
 // The settlement's pages: the ventilation, the registers, the deferred VAT and the block.
-bool print_settlement_pages(PrintRun& run, const SettlementOptions& options, const SettlementResult& result);
+// On a register's pages (`printed_on`) the pages carry the register's heading.
+bool print_settlement_pages(PrintRun& run, const SettlementOptions& options, const SettlementResult& result,
+                            const VatRegister* printed_on = nullptr);
 // Runs the command as the window's "Accetta" does.
 Result run_vat_settlement(const SettlementOptions& options);
 // A final settlement's writes: the settlement, the status and the summaries.

@@ -4,7 +4,6 @@
 #include "app/account_reports/print_options.h"
 #include "app/account_reports/report_texts.h"
 #include "app/print/print_run.h"
-#include "app/print/register_heading.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
@@ -12,6 +11,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
+#include "app/shell/prompts.h"
 #include "app/shell/settings.h"
 #include "app/vat/register_print.h"
 #include "database/db.h"
@@ -30,9 +30,7 @@ namespace velto {
 namespace {
 
 constexpr Tag print_command("STLP");
-constexpr Tag marking_context("PULQ"), register_context("RGLQ");
-constexpr int32_t books_updated = 0x8000000;
-constexpr int32_t print_ended = 0x40000000, print_broken = static_cast<int32_t>(0xc0000000);
+constexpr Tag marking_context("PULQ");
 
 using Sections = SettlementReport::sections;
 using RegisterKind = VatRegister::Kind;
@@ -68,27 +66,16 @@ Result read_summaries(int32_t settlement, std::vector<VatRegisterSummary>& out)
 RegisterVat register_from_summaries(const VatRegister& reg, const std::vector<VatRegisterSummary>& summaries,
                                     std::optional<Amount>& takings)
 {
-    Amount z = zero();
-    RegisterVat out{.record = reg};
-    out.vat = out.taxable = out.eu_taxable = z;
-    out.deferred_registered = out.deferred_due = out.cash_registered = out.cash_due = z;
-    out.split_payment_vat = z;
-    Amount intra_eu = z, self_invoice = z, out_of_scope = z;
+    RegisterSummaries sums(reg);
     for (const VatRegisterSummary& s : summaries) {
         if (s.vat_register_code != reg.code)
             continue;
         // The first takings row of a ventilation register holds the takings to spread.
         if (reg.kind == RegisterKind::ventilated_takings && !takings)
             takings = working_half(s.taxable);
-        out.vat += working_half(s.vat);
-        out.taxable += working_half(s.taxable);
-        intra_eu += working_half(s.intra_eu_taxable);
-        self_invoice += working_half(s.eu_self_invoice_taxable);
-        out_of_scope += working_half(s.out_of_scope_taxable);
+        sums.add(s);
     }
-    out.taxable -= intra_eu + self_invoice + out_of_scope;
-    out.eu_taxable = intra_eu + self_invoice;
-    return out;
+    return sums.sum();
 }
 
 SettlementOptions options_of(const VatSettlement& stored)
@@ -178,25 +165,6 @@ Result mark_settlement_printed(int32_t settlement, DayNumber today)
 
 namespace {
 
-bool numbers_register_pages()
-{
-    using Options = ProgramConfig::FiscalPrintOptions;
-    return program_config().fiscal_print_options.has(Options::fiscal_print_heading);
-}
-
-// The register's page, on the register as the server holds it after the question.
-Result mark_register_page(int32_t register_id, int32_t last_page)
-{
-    db::Found<VatRegister> fresh = db::find_by_id<VatRegister>(register_id);
-    if (!fresh)
-        return failed(fresh.error) ? fresh.error : Result{db::no_record};
-    VatRegister reg = *fresh;
-    reg.last_printed_page = last_page;
-    Result written = db::put(reg, register_id);
-    reported(written, VatRegister::tag, register_context);
-    return written;
-}
-
 // The settlement stays locked from its read to the end of the command.
 class SettlementLock
 {
@@ -248,14 +216,9 @@ private:
     void fill_heading(bool final_print)
     {
         SettlementSummaryHeading heading{};
-        fill_register_heading(heading, report_text(text::register_summaries));
-        heading.vat_number = company_state().company.vat_number;
-        heading.register_text.assign_cut(printed_on_.code.str() + " " + printed_on_.description.str());
+        fill_register_page_heading(heading, report_text(text::register_summaries), printed_on_,
+                                   stored_.from_date, stored_.to_date, final_print);
         heading.description = stored_.description;
-        heading.period.assign_cut(
-            report_text(text::from_date_word) + " " + format_report_date(stored_.from_date) + " " +
-            report_text(text::to_date_word) + " " + format_report_date(stored_.to_date));
-        heading.kind_text.assign_cut(final_print ? "" : report_text(text::provisional_register));
         run_.put(Sections::summary_page_heading, heading);
     }
 
@@ -318,11 +281,10 @@ PrintOutcome print_pages(const StoredSettlementPrint& request, const VatSettleme
     if (request.summaries)
         whole = SummaryPages(run, stored, reg).print(request.settlement, request.final_print);
     if (whole && request.figures) {
-        // The settlement begins a page of its own under the settlement's heading.
+        // The settlement begins a page of its own.
         if (request.summaries)
-            whole = succeeded(run.new_page()) && !run.stopped() &&
-                    succeeded(RPSetJobBands(run.job(), static_cast<int32_t>(Sections::heading.value), -1));
-        whole = whole && print_settlement_pages(run, options_of(stored), result);
+            whole = succeeded(run.new_page()) && !run.stopped();
+        whole = whole && print_settlement_pages(run, options_of(stored), result, &reg);
     }
     outcome.last_page = run.job().page_number;
     Result finished = run.finish();
@@ -338,15 +300,14 @@ bool wants_final_mark(const StoredSettlementPrint& request, const VatSettlement&
         return false;
     if (request.figures && stored.flags.has(VatSettlement::Flags::final_print))
         return false;
-    return run_message_box(report_text(text::settlement_print_update), 1, buttons::no_yes) == 0;
+    return ask_text(report_text(text::settlement_print_update), buttons::no_yes) == 0;
 }
 
 Result mark_printed(const StoredSettlementPrint& request, const VatRegister& reg, int32_t last_page)
 {
     // Nothing of the status changes here: it is read afresh, and written by no one but its owners.
     refresh_local_status();
-    if (numbers_register_pages())
-        TRY(mark_register_page(reg.header.id, last_page));
+    TRY(note_settlement_last_page(reg.header.id, last_page));
     if (request.figures)
         TRY(mark_settlement_printed(request.settlement, DTGetToday()));
     return 0;
@@ -382,9 +343,8 @@ Result print_stored_settlement(const StoredSettlementPrint& request)
     Result marked = marking ? mark_printed(request, *reg, outcome.last_page) : Result{0};
     if (failed(marked))
         report_generic_error(marked);
-    (void)VDXAdd2Journal(print_command, marking && succeeded(marked) ? books_updated : 0,
-                         stored->from_date.count(), stored->to_date.count(),
-                         outcome.stopped ? print_broken : print_ended, nullptr);
+    journal_print(print_command, marking && succeeded(marked), stored->from_date.count(),
+                  stored->to_date.count(), outcome.stopped);
     return marked;
 }
 

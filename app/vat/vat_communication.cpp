@@ -171,10 +171,12 @@ Result run_annual_vat_data(DayNumber from, DayNumber to)
 Result models_for_file(const VatModelFileRequest& request, std::vector<VatReturn>& out)
 {
     int32_t from = request.first_number;
+    int32_t position = 0;
     auto models = db::scan<VatReturn>(VatReturn::by_id.number, db::key_bytes(from));
     for (const VatReturn& model : models) {
         if (request.last_number != 0 && model.header.id > request.last_number)
             break;
+        step_status_box(++position);
         if (business::belongs_in(model, request.kind))
             out.push_back(model);
     }
@@ -279,7 +281,12 @@ Result run_files(WindowId, FormRecord* form)
     if (!path)
         return 0;
     std::vector<VatReturn> models;
-    if (Result read = models_for_file(request, models); failed(read)) {
+    StatusBox* box = show_status_box(dictionary_text(text::vat_model_files_running).value_or(""),
+                                     get_record_count(VatReturn::tag));
+    Result read = models_for_file(request, models);
+    if (box)
+        close_status_box(box);
+    if (failed(read)) {
         report_generic_error(read);
         return read;
     }

@@ -11,6 +11,7 @@
 #include "records/archive_catalog.h"
 #include "records/bank.h"
 #include "records/common_data.h"
+#include "records/company.h"
 #include "records/company_bank.h"
 #include "records/customer_supplier.h"
 #include "records/journal_entry_forms.h"
@@ -432,6 +433,19 @@ Result finish_first_opening(DayNumber until)
     return failed(written) ? written : Result{0};
 }
 
+// The firm settles its VAT every month.
+Result settle_monthly()
+{
+    constexpr int32_t company = 1;
+    db::Found<Company> found = db::find_by_id<Company>(company);
+    if (!found)
+        return failed(found.error) ? found.error : db::no_record;
+    Company monthly = *found;
+    monthly.vat_periodicity = Company::VatPeriodicity::monthly;
+    Result written = db::put(monthly, company);
+    return failed(written) ? written : Result{0};
+}
+
 Result play(const std::string& path, int year, DayNumber until)
 {
     TRY(VDXServerLoadCompanyEx(path.c_str(), 0, 0, 0));
@@ -453,6 +467,7 @@ Result play(const std::string& path, int year, DayNumber until)
                          d.day, d.month, d.year, int(posted));
             return posted;
         }
+    TRY(settle_monthly());
     return finish_first_opening(until);
 }
 

@@ -4,6 +4,7 @@
 // print adds to, never a stored settlement's records.
 #include "../procedures/procedures_fixture.h"
 #include "app/shell/lookups.h"
+#include "app/shell/settings.h"
 #include "app/vat/register_print.h"
 #include "app/vat/settlement.h"
 #include "records/deferred_vat.h"
@@ -137,6 +138,37 @@ TEST_F(VatBooks, RegisterPrintKeepsTheSpecialRegimesApart)
         << text;
     EXPECT_EQ(count_of(text, "Imponibile in valuta"), 1) << text;
     EXPECT_EQ(count_of(text, "Totale in valuta"), 1) << text;
+    EXPECT_EQ(count_of(text, "Totali del registro"), 0) << "unless the settings ask for them";
+    EXPECT_TRUE(messages().empty());
+}
+
+// Upright sheets, when the settings ask for them: the same register, its VAT
+// lines under the document's line, nothing past the sheet's 96 columns.
+TEST_F(VatBooks, RegisterPrintOnUprightSheets)
+{
+    using Options = ProgramConfig::FiscalPrintOptions;
+    (void)post(vat_document("FA", "F00001", day(15, 1), "A1", {{costs, "500", "22", "110"}}));
+    (void)post(vat_document("FARC", "F00002", day(16, 1), "R1", {{costs, "200", "22", "44"}}));
+    program_config().fiscal_print_options.set(Options::portrait_fiscal_prints, true);
+    program_config().fiscal_print_options.set(Options::vat_register_totals, true);
+    Result printed_register = print_vat_register({.register_number = 2, .from = day(1, 1), .to = day(31, 1)});
+    program_config().fiscal_print_options = {};
+    ASSERT_EQ(printed_register, 0);
+    std::string text = printed();
+    size_t widest = 0;
+    for (size_t at = 0, end; (end = text.find('\r', at)) != std::string::npos; at = text.find('\n', end) + 1)
+        widest = std::max(widest, end - at);
+    EXPECT_EQ(widest, 96u) << text;
+    size_t document = text.find("A1");
+    ASSERT_NE(document, std::string::npos) << text;
+    size_t next_line = text.find('\n', document) + 1;
+    EXPECT_EQ(text.substr(next_line, text.find('\r', next_line) - next_line).find("500,00") !=
+                  std::string::npos,
+              true)
+        << text;
+    EXPECT_EQ(count_of(text, "Inv. contabile"), 1) << text;
+    EXPECT_NE(text.find("Riepilogo per codice IVA"), std::string::npos) << text;
+    EXPECT_NE(text.find("Totale         854,00"), std::string::npos) << text;
     EXPECT_TRUE(messages().empty());
 }
 

@@ -1,13 +1,39 @@
 #pragma once
-// The ventilation table that the periodic and the annual settlement print alike:
-// a line per VAT code of the purchases for resale, then the totals, each in its
-// own report's sections.
+// What the periodic and the annual settlement print alike, each in its own
+// report's sections: a register's line, a line of text and amount, and the
+// ventilation table, a line per VAT code of the purchases for resale, then the totals.
 
 #include "app/print/print_run.h"
+#include "app/vat/period_vat.h"
 #include "business/vat_settlement.h"
 #include "resources/vat/settlement.h"
 
+#include <string_view>
+
 namespace velto {
+
+// False when the print was stopped.
+template <typename Sections>
+bool print_register_line(PrintRun& run, const RegisterVat& reg)
+{
+    SettlementRegisterLine line{};
+    line.code.assign_cut(reg.record.code.view());
+    line.description.assign_cut(reg.record.description.view());
+    line.taxable = reg.taxable + reg.eu_taxable;
+    line.vat = reg.vat;
+    run.put(Sections::register_line, line);
+    return run.print(Sections::register_line);
+}
+
+template <typename Sections>
+bool print_detail_line(PrintRun& run, std::string_view text, const Amount& amount)
+{
+    SettlementDetailLine line{};
+    line.text.assign_cut(text);
+    line.amount = amount;
+    run.put(Sections::detail, line);
+    return run.print(Sections::detail);
+}
 
 // False when the print was stopped.
 template <typename Sections>

@@ -1,0 +1,59 @@
+// The demonstration company keeps its VAT books as a person would: each month
+// before the demo's day printed in final form on every VAT register, then
+// settled, and nothing of the month the day falls in.
+
+#include "database/db.h"
+#include "database/server.h"
+#include "database/vdx.h"
+#include "records/system_status.h"
+#include "records/vat_register.h"
+#include "records/vat_settlement.h"
+#include "tools/demo/demo_company.h"
+#include "tools/demo/demo_vat.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace velto {
+namespace {
+
+TEST(DemoVat, EveryMonthBeforeTheDayIsPrintedAndSettled)
+{
+    auto folder = std::filesystem::temp_directory_path() / ("velto-demo-vat-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "home");
+    setenv("VELTO_HOME", (folder / "home").string().append("/").c_str(), 1);
+    std::string path = (folder / "demo.vtqm").string();
+    DayNumber until = DayNumber::from_date(15, 4, 2025).value();
+    ASSERT_EQ(demo::make_demo_archive(path, 2025, until), 0);
+    ASSERT_EQ(demo::settle_demo_vat(path, until, VELTO_DICTIONARY, folder.string()), 0);
+
+    ASSERT_EQ(VDXServerLoadCompanyEx(path.c_str(), 0, 0, 0), 0);
+    int32_t client = 0;
+    ASSERT_GT(VDXInternalLogin(0, 0, 0, &client), 0);
+    ASSERT_EQ(VDXClientSetCurrentAzienda(1), 0);
+    DayNumber march_end = DayNumber::from_date(31, 3, 2025).value();
+    std::vector<DayNumber> settled;
+    for (const VatSettlement& settlement : db::scan<VatSettlement>(1))
+        settled.push_back(settlement.to_date);
+    std::sort(settled.begin(), settled.end());
+    EXPECT_EQ(settled, (std::vector<DayNumber>{DayNumber::from_date(31, 1, 2025).value(),
+                                               DayNumber::from_date(28, 2, 2025).value(), march_end}));
+    int registers = 0;
+    for (const VatRegister& reg : db::scan<VatRegister>(1)) {
+        EXPECT_EQ(reg.last_printed_date, march_end) << reg.code.str();
+        EXPECT_GT(reg.last_printed_page, 0) << reg.code.str();
+        ++registers;
+    }
+    EXPECT_GT(registers, 1);
+    db::Found<SystemStatus> status = db::find_by_id<SystemStatus>(1);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->last_vat_settlement_date, march_end);
+    (void)VDXLogout();
+    db::Server::instance().unload();
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+} // namespace velto
