@@ -162,8 +162,7 @@ public:
     CardDescription description() const override
     {
         CardDescription card = card_of_archive(LedgerAccount::tag);
-        card.page_form_ids = {grid::master_account_page};
-        card.flags = ADF_PAGE1 | ADF_READ_FULL;
+        card.flags |= ADF_READ_FULL;
         card.notes_code_len = code_length;
         return card;
     }

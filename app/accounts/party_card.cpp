@@ -397,9 +397,7 @@ public:
     CardDescription description() const override
     {
         CardDescription card = card_of_archive(Party::tag);
-        card.copy_form_tag = Tag("KOCF");
-        card.page_form_ids = {grid::customer_page};
-        card.flags = ADF_PAGE1 | ADF_READ_FULL;
+        card.flags |= ADF_READ_FULL;
         return card;
     }
     void created(ArchiveDesc&, Param) override

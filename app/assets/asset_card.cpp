@@ -256,15 +256,7 @@ int16_t year_of_fiscal_year_end()
 class AssetCardHandler : public ArchiveCard<FixedAsset, FixedAsset, FixedAssetRow>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(FixedAsset::tag);
-        card.copy_form_tag = Tag("KOCE");
-        card.page_form_ids = {AssetPage::id, AssetMovementRows::id, 0, 0};
-        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS;
-        card.rows_tag = FixedAssetRow::tag;
-        return card;
-    }
+    CardDescription description() const override { return card_of_archive(FixedAsset::tag); }
     void created(ArchiveDesc&, Param) override { refresh_local_fixed_codes(); }
     void new_record(ArchiveDesc&, Param) override { state_ = {}; }
     void cleared(ArchiveDesc&) override { state_ = {}; }

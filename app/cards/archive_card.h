@@ -148,6 +148,7 @@ template <class Shown, class Work>
 void keep_paged_rows(CardDescription& card)
 {
     static_assert(std::is_trivially_copyable_v<Work> && sizeof(Shown) <= sizeof(Work));
+    card.flags |= ADF_PAGED;
     card.paged_row_len = static_cast<int32_t>(sizeof(Shown));
     card.paged_row_stride = static_cast<int32_t>(sizeof(Work));
 }
@@ -220,11 +221,16 @@ template <class Record, class Page = Record, class Row = db::NoRows>
 class ArchiveCard : public CardHandler
 {
 public:
-    // Notes keyed by the code are found by the code where the page holds it: after the record's
-    // header on a page of the record, wherever its own layout puts it on another page.
+    // A card with rows carries its row's archive. Notes keyed by the code are found by the code
+    // where the page holds it: after the record's header on a page of the record, wherever its
+    // own layout puts it on another page.
     CardDescription full_description() const final
     {
         CardDescription card = description();
+        if constexpr (!std::is_same_v<Row, db::NoRows>) {
+            card.flags |= ADF_ROWS;
+            card.rows_tag = Row::tag;
+        }
         if constexpr (std::is_standard_layout_v<Page> && requires { Page::code; })
             if (notes_by_code()) {
                 card.notes_code_len = static_cast<int32_t>(sizeof(Page::code));

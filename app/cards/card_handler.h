@@ -33,8 +33,9 @@ struct CardDescription
     int32_t paged_row_stride = 0;
 };
 void describe_card(ArchiveDesc& desc, const CardDescription& description);
-// An archive's card as its resources declare it: its list and card members and
-// its card window; none for an archive without windows.
+// An archive's card as its resources declare it: its list and card members, its
+// card window, the list's copy, the form's pages with their scroll bars and
+// whether it is a table; none for an archive without windows.
 CardDescription card_of_archive(Tag archive);
 
 // An archive's card handler as a class: each event is a function that does nothing by default.

@@ -131,11 +131,7 @@ public:
     CardDescription description() const override
     {
         CardDescription card = card_of_archive(CostCentreAggregation::tag);
-        card.copy_form_tag = Tag("KOCA");
-        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS;
-        card.rows_tag = CostCentreAggregationRow::tag;
         card.paged_row_len = sizeof(AggregationMember);
-        card.page_form_ids = {grid::aggregation_page, grid::aggregation_members, 0, 0};
         return card;
     }
     void new_record(ArchiveDesc& desc, Param) override

@@ -156,15 +156,7 @@ Result check_whole(const RecordImage& image)
 class AllocationRuleCard : public ArchiveCard<AllocationRule, Header, AllocationRuleRow>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(AllocationRule::tag);
-        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_PAGE3 | ADF_ROWS;
-        card.rows_tag = AllocationRuleRow::tag;
-        card.page_form_ids = {grid::allocation_rule_page, grid::allocation_rule_lines,
-                              grid::allocation_rule_total, 0};
-        return card;
-    }
+    CardDescription description() const override { return card_of_archive(AllocationRule::tag); }
     void new_record(ArchiveDesc& desc, Param) override
     {
         read_ = cleared_record<AllocationRule>();

@@ -238,11 +238,7 @@ public:
     CardDescription description() const override
     {
         CardDescription card = card_of_archive(CostCentreMovement::tag);
-        card.copy_form_tag = Tag("KOMC");
-        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_PAGE3 | ADF_ROWS | ADF_PAGED;
-        card.rows_tag = CostCentreMovementRow::tag;
         keep_paged_rows<MovementLine, MovementWorkRow>(card);
-        card.page_form_ids = {grid::movement_page, grid::movement_lines, grid::movement_row_details, 0};
         return card;
     }
 

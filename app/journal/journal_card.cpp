@@ -16,9 +16,6 @@ namespace journal {
 CardDescription JournalCard::description() const
 {
     CardDescription card = card_of_archive(JournalEntry::tag);
-    card.copy_form_tag = Tag("KOPN");
-    card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS | ADF_PAGED;
-    card.rows_tag = Tag("DBRN");
     keep_paged_rows<GeneralPageRow, WidestPageRow>(card);
     return card;
 }

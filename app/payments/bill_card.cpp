@@ -188,14 +188,7 @@ constexpr PageCheck<Bill> bill_checks[] = {
 class BillCard : public ArchiveCard<Bill>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(Bill::tag);
-        card.copy_form_tag = Tag("KOEF");
-        card.page_form_ids = {BillPage::id, BillDocumentRows::id, 0, 0};
-        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2;
-        return card;
-    }
+    CardDescription description() const override { return card_of_archive(Bill::tag); }
     void cleared(ArchiveDesc& desc) override
     {
         state_ = {};

@@ -214,15 +214,7 @@ bool automatic_rows_locked()
 class DeferredVatCard : public ArchiveCard<DeferredVat, Header, DeferredVatRow>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(DeferredVat::tag);
-        card.copy_form_tag = Tag("KOFD");
-        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS;
-        card.rows_tag = DeferredVatRow::tag;
-        card.page_form_ids = {grid::deferred_vat_page, grid::deferred_vat_parts, 0, 0};
-        return card;
-    }
+    CardDescription description() const override { return card_of_archive(DeferredVat::tag); }
 
     void new_record(ArchiveDesc&, Param) override { state_ = {}; }
     void record_shown(ArchiveDesc& desc) override { load_pages(state_, desc, false); }

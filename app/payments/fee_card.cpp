@@ -457,15 +457,7 @@ void place_pages(const ArchiveDesc& desc, bool payment)
 class FeeCardHandler : public ArchiveCard<FeeOrPayment, FeeOrPayment, WithholdingPaymentRow>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(FeeOrPayment::tag);
-        card.copy_form_tag = Tag("KOPM");
-        card.page_form_ids = {FeePage::id, FeePaymentPage::id, 0, 0};
-        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS;
-        card.rows_tag = WithholdingPaymentRow::tag;
-        return card;
-    }
+    CardDescription description() const override { return card_of_archive(FeeOrPayment::tag); }
     void created(ArchiveDesc& desc, Param form_data) override
     {
         desc.kind = fee_kind;

@@ -43,8 +43,6 @@ using Kind = OpenItem::DueDateKind;
 constexpr int header_page = 1, instalments_page = 2, movements_page = 3;
 constexpr Tag kind_popup = item::open_item_card::tipo, from_journal_mark = item::open_item_card::auto_;
 constexpr Tag instalments_scroller = item::open_item_card::vsfm;
-constexpr uint32_t card_flags =
-    ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_PAGE3 | ADF_ROWS | ADF_FM03_SCROLLER;
 
 // What the card keeps of the item it shows.
 struct OpenItemCard
@@ -369,14 +367,7 @@ bool holds_data(const OpenItemMovement& row)
 class OpenItemCardHandler : public ArchiveCard<OpenItem, Header, OpenItemRow>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(OpenItem::tag);
-        card.copy_form_tag = Tag("KOPA");
-        card.flags = card_flags;
-        card.rows_tag = OpenItemRow::tag;
-        return card;
-    }
+    CardDescription description() const override { return card_of_archive(OpenItem::tag); }
 
     void created(ArchiveDesc& desc, Param form_data) override
     {

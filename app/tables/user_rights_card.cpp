@@ -205,12 +205,7 @@ void enable_controls(ArchiveDesc& desc, bool rights, bool password)
 class RightsCardHandler : public ArchiveCard<User, Page>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(User::tag);
-        card.flags = ADF_PAGE1 | ADF_TABLE;
-        return card;
-    }
+    CardDescription description() const override { return card_of_archive(User::tag); }
 
     void created(ArchiveDesc& desc, Param) override
     {
