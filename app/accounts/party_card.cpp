@@ -633,35 +633,42 @@ void PartyCard::collected(ArchiveDesc& desc, Party& record)
             static_cast<int16_t>(record.summary_account_position + supplier_positions);
 }
 
+// A list that needs the user's right to its command, not yet built.
+template <auto command_tag>
+void listed_if_allowed(ArchiveDesc&)
+{
+    if (check_user_right(command_tag, static_cast<int32_t>(Right::enabled)) != 0)
+        (void)command_not_available();
+}
+
 void PartyCard::command(ArchiveDesc& desc, Tag control, int32_t)
 {
+    using Press = void (*)(ArchiveDesc & desc);
+    static constexpr std::pair<ExtraButton, Press> presses[] = {
+        {ledger_button,
+         [](ArchiveDesc& d) {
+             if (check_user_right(Tag("PART"), static_cast<int32_t>(Right::enabled)) != 0)
+                 edit_page<CustomerPageBuffer>(
+                     d, [](const PartyEdit& e) { (void)print_account_ledger(e.page.code.view()); });
+         }},
+        {open_items_button, listed_if_allowed<Tag("LIPA")>},
+        {movements_button, listed_if_allowed<Tag("LISC")>},
+        {iban_button,
+         [](ArchiveDesc& d) {
+             edit_page<CustomerPageBuffer>(d, [](const PartyEdit& e) { open_new_iban(e.desc, e.page.code); });
+         }},
+        {mail_button,
+         [](ArchiveDesc& d) {
+             edit_page<CustomerPageBuffer>(d, [](const PartyEdit& e) { write_mail(e.page.email.view()); });
+         }},
+    };
     int button = extra_button_of(control);
     // A button the card's state does not offer does nothing, however it looks.
     if (button == 0 || (party_.buttons & bit(static_cast<ExtraButton>(button))) == 0)
         return;
-    switch (button) {
-    case ledger_button:
-        if (check_user_right(Tag("PART"), static_cast<int32_t>(Right::enabled)) != 0)
-            edit_page<CustomerPageBuffer>(
-                desc, [](const PartyEdit& e) { (void)print_account_ledger(e.page.code.view()); });
-        break;
-    case open_items_button:
-        if (check_user_right(Tag("LIPA"), static_cast<int32_t>(Right::enabled)) != 0)
-            (void)command_not_available();
-        break;
-    case movements_button:
-        if (check_user_right(Tag("LISC"), static_cast<int32_t>(Right::enabled)) != 0)
-            (void)command_not_available();
-        break;
-    case iban_button:
-        edit_page<CustomerPageBuffer>(desc, [&](const PartyEdit& e) { open_new_iban(e.desc, e.page.code); });
-        break;
-    case mail_button:
-        edit_page<CustomerPageBuffer>(desc, [](const PartyEdit& e) { write_mail(e.page.email.view()); });
-        break;
-    default:
-        break;
-    }
+    for (const auto& [offered, press] : presses)
+        if (offered == button)
+            return press(desc);
 }
 
 } // namespace

@@ -47,7 +47,7 @@ void JournalCard::pages_ready(ArchiveDesc& desc)
     desc.set(ADF_FM02_SCROLLER, kind_of(desc) != EntryKind::daily_takings);
     // A day's takings are one total: no rows to show.
     bool rows = kind_of(desc) != EntryKind::daily_takings;
-    for (Tag item : {card_page_tag(2), Tag("VSFM"), Tag("SCBT"), Tag("PAGS")})
+    for (Tag item : {card_page_tag(2), control::vsfm, control::scbt, control::pags})
         show_control(desc, item, rows);
     show_cost_buttons(desc);
 }
@@ -87,7 +87,7 @@ void JournalCard::cleared(ArchiveDesc& desc)
     state_.collection_open = false;
     for (Tag mark : {mark_generated, mark_other_year, mark_journal, mark_vat})
         set_control(desc, mark, 0);
-    for (Tag button : {Tag("xbut"), Tag("xbu2")})
+    for (Tag button : {installments_button, costs_button})
         enable_control(desc, button, false);
     desc.lock_code = 0;
 }
@@ -96,8 +96,8 @@ void JournalCard::cleared(ArchiveDesc& desc)
 // that follow the accounts' own mark.
 void JournalCard::show_cost_buttons(ArchiveDesc& desc)
 {
-    enable_control(desc, Tag("xbu2"), caret_cost_side(desc).has_value());
-    show_control(desc, Tag("xbu4"),
+    enable_control(desc, costs_button, caret_cost_side(desc).has_value());
+    show_control(desc, propose_costs_button,
                  kind_of(desc) == EntryKind::general && cost_centres_managed() && flag_mode());
 }
 
@@ -105,7 +105,7 @@ void JournalCard::show_cost_buttons(ArchiveDesc& desc)
 void JournalCard::show_cost_mark_column(const ArchiveDesc& desc)
 {
     if (kind_of(desc) != EntryKind::daily_takings)
-        set_page_field_option(desc, 2, Tag("RNCR"), cell_hidden, !cost_centres_managed());
+        set_page_field_option(desc, 2, GeneralRowTags::cost_marks, cell_hidden, !cost_centres_managed());
 }
 
 void JournalCard::new_record(ArchiveDesc& desc, Param data)
@@ -113,7 +113,7 @@ void JournalCard::new_record(ArchiveDesc& desc, Param data)
     ArchiveCard::new_record(desc, data);
     enable_control(desc, kind_popup, true);
     show_cost_buttons(desc);
-    enable_control(desc, Tag("xbut"), false);
+    enable_control(desc, installments_button, false);
     state_.causal = {};
     state_.collection_open = false;
     enable_header_fields(desc);
@@ -142,16 +142,18 @@ void JournalCard::form_collected(ArchiveDesc& desc)
     collect_entry(desc);
 }
 
-void JournalCard::command(ArchiveDesc& desc, Tag control, int32_t)
+void JournalCard::command(ArchiveDesc& desc, Tag pressed, int32_t)
 {
-    if (control == Tag("xbut"))
-        open_installments(desc);
-    else if (control == Tag("xbu2"))
-        open_costs_dialog(desc);
-    else if (control == Tag("xbu4"))
-        propose_costs(desc);
-    else if (control == Tag("xbu3"))
-        (void)print_journal_entry(desc.record_id);
+    using Press = void (*)(JournalCard&, ArchiveDesc&);
+    static constexpr std::pair<Tag, Press> presses[] = {
+        {installments_button, [](JournalCard& card, ArchiveDesc& d) { card.open_installments(d); }},
+        {costs_button, [](JournalCard& card, ArchiveDesc& d) { card.open_costs_dialog(d); }},
+        {propose_costs_button, [](JournalCard& card, ArchiveDesc& d) { card.propose_costs(d); }},
+        {print_button, [](JournalCard&, ArchiveDesc& d) { (void)print_journal_entry(d.record_id); }},
+    };
+    for (const auto& [button, press] : presses)
+        if (button == pressed)
+            return press(*this, desc);
 }
 
 void JournalCard::dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed)

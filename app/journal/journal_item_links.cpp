@@ -195,9 +195,9 @@ void JournalCard::enable_open_item_fields(const ArchiveDesc& desc) const
 {
     EntryKind kind = kind_of(desc);
     if (kind == EntryKind::general)
-        set_page_field_option(desc, 2, Tag("RNAP"), cell_disabled, !settles_open_items());
+        set_page_field_option(desc, 2, GeneralRowTags::item_reference, cell_disabled, !settles_open_items());
     else if (kind == EntryKind::vat_document || kind == EntryKind::eu_document)
-        set_page_field_option(desc, 1, Tag("MOAP"), cell_disabled, !settles_open_items());
+        set_page_field_option(desc, 1, HeaderTags::item_reference, cell_disabled, !settles_open_items());
 }
 
 // A reference typed names an item of the row's one customer or supplier.

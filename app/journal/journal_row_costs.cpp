@@ -75,16 +75,17 @@ std::vector<SideFigures> sides_of(const TakingsPageRow& row, bool)
 Tag account_cell(EntryKind kind, int side)
 {
     if (kind == EntryKind::general)
-        return side == 0 ? Tag("RNDA") : Tag("RNAV");
-    return Tag("RNCP");
+        return side == 0 ? GeneralRowTags::debit_account : GeneralRowTags::credit_account;
+    return DocumentRowTags::account;
 }
 
 bool amount_cell(EntryKind kind, int side, Tag field)
 {
     if (kind == EntryKind::general)
-        return field == Tag("RNID") || (side == 1 && field == Tag("RNIA"));
-    return field == Tag("RNIM") || field == Tag("RNCI") || field == Tag("RNIV") || field == Tag("RNVM") ||
-           field == Tag("RNII");
+        return field == GeneralRowTags::debit_amount || (side == 1 && field == GeneralRowTags::credit_amount);
+    return field == DocumentRowTags::taxable || field == DocumentRowTags::vat_code ||
+           field == DocumentRowTags::vat || field == DocumentRowTags::foreign_taxable ||
+           field == TakingsRowsPage::tags::takings;
 }
 
 // The side of the row that the grid's caret is on: a general row's debit or credit cells.
