@@ -11,6 +11,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace velto::rc {
 
@@ -107,6 +109,64 @@ CardForm card_form(const Build& build, const ArchiveCardSource& card)
         }
     }
     return made;
+}
+
+// The bars every card's form shares: the card machinery answers their presses by position and
+// enables their buttons by bit, whichever card's window holds them, so a card form that has one
+// has it whole and in this order.
+struct SharedBar
+{
+    std::string group;
+    std::string name; // the namespace of its values
+    std::vector<std::string> buttons;
+};
+
+const std::vector<SharedBar>& shared_bars()
+{
+    static const std::vector<SharedBar> bars = {
+        {"buts", "card_bar", {"SAVE", "ESCA", "PREV", "NEXT", "EDIT", "LIST", "NEWR"}},
+        {"SCBT", "page_bar", {"APPP", "PREP", "NEXP"}},
+    };
+    return bars;
+}
+
+void check_shared_bars(const FormSource& form, Diagnostics& diagnostics)
+{
+    for (const ItemSource& item : form.items)
+        for (const SharedBar& bar : shared_bars()) {
+            if (item.kind != ItemKind::buttons || item.tag != bar.group)
+                continue;
+            std::vector<std::string> tags;
+            for (const ButtonSource& button : item.buttons)
+                tags.push_back(button.tag);
+            if (tags == bar.buttons)
+                continue;
+            std::string wanted;
+            for (const std::string& tag : bar.buttons)
+                wanted += (wanted.empty() ? "" : " ") + tag;
+            diagnostics.error(item.where, "a card's " + bar.group + " holds " + wanted + ", in that order");
+        }
+}
+
+std::string shared_bar_values()
+{
+    std::ostringstream out;
+    out << "// The bars that every card's form shares: a press reports the button's position, from 1;\n"
+        << "// a bar enables its buttons by their bits.\n";
+    for (const SharedBar& bar : shared_bars()) {
+        out << "namespace " << bar.name << " {\n";
+        int32_t all = 0;
+        for (size_t i = 0; i < bar.buttons.size(); ++i)
+            out << "inline constexpr int32_t " << lower(bar.buttons[i]) << "_button = " << i + 1 << ";\n";
+        for (size_t i = 0; i < bar.buttons.size(); ++i) {
+            out << "inline constexpr int32_t " << lower(bar.buttons[i]) << "_bit = 0x" << std::hex << (1 << i)
+                << std::dec << ";\n";
+            all |= 1 << i;
+        }
+        out << "inline constexpr int32_t all = 0x" << std::hex << all << std::dec << ";\n} // namespace "
+            << bar.name << "\n";
+    }
+    return out.str() + "\n";
 }
 
 std::string tag_literal(const std::string& tag)
@@ -272,6 +332,10 @@ void expand_archive_cards(Build& build, Diagnostics& diagnostics)
         forms.windows.push_back(list_window(card));
         if (!card.name.empty())
             forms.windows.push_back(card_window(card));
+        if (!card.name.empty())
+            for (const FormSource& form : forms.forms)
+                if (form.name == card.name)
+                    check_shared_bars(form, diagnostics);
         members.push_back(member(card, card.list_member, list_member_id(card), ""));
         members.push_back(member(card, card.card_member, card_member_id(card), "card_member"));
     }
@@ -362,7 +426,7 @@ OutputFile emit_archive_windows(const Build& build)
         out << "    {\"" << named.name << "\", " << named.slot << (named.member_handler ? ", true" : "")
             << "},\n";
     out << "    {}, // keeps the table from being empty\n};\n} // namespace proc_slot\n\n"
-        << declared_cards(build) << "} // namespace velto\n";
+        << shared_bar_values() << declared_cards(build) << "} // namespace velto\n";
     return {"resources/archive_windows.h", out.str()};
 }
 
