@@ -27,7 +27,6 @@ namespace {
 
 using Header = AssetPageBuffer;
 using Movements = AssetMovementRows::Buffer;
-using AssetCard = Card<FixedAsset, FixedAssetRow>;
 using tags = AssetPage::tags;
 using HeaderEdit = PageEdit<Header>;
 
@@ -228,12 +227,11 @@ Result check_movement(const AssetCardState& state, CardView& view, const RecordI
 
 void load_pages(AssetCardState& state, ArchiveDesc& desc, bool copy)
 {
-    AssetCard card(desc);
-    FixedAsset asset = card.master();
-    std::vector<FixedAssetRow> rows = card.rows();
+    FixedAsset asset = card_master<FixedAsset>(desc);
+    std::vector<FixedAssetRow> rows = card_rows<FixedAssetRow>(desc);
     if (copy) {
         asset.journal_entry_number = 0;
-        card.set_master(asset);
+        set_card_master(desc, asset);
     }
     state.journal_entry = asset.journal_entry_number;
     state.deductible = deductible_share(asset.category_code.view());

@@ -330,20 +330,18 @@ protected:
         return id > 0 ? id : Result{0};
     }
 
-    // The card's record, typed.
-    static Record master(ArchiveDesc& desc) { return Card<Record, Row>(desc).master(); }
-    static void set_master(ArchiveDesc& desc, const Record& record)
+    // The card's record and rows, typed (card_handler.h).
+    static Record master(const ArchiveDesc& desc) { return card_master<Record>(desc); }
+    static void set_master(ArchiveDesc& desc, const Record& record) { set_card_master(desc, record); }
+    static std::vector<Row> rows(const ArchiveDesc& desc) requires(!std::is_same_v<Row, db::NoRows>)
     {
-        Card<Record, Row>(desc).set_master(record);
+        return card_rows<Row>(desc);
     }
-    static std::vector<Row> rows(ArchiveDesc& desc) requires(!std::is_same_v<Row, db::NoRows>)
-    {
-        return Card<Record, Row>(desc).rows();
-    }
+    // False when the rows do not fit the request's count.
     static bool set_rows(ArchiveDesc& desc,
                          std::span<const Row> rows) requires(!std::is_same_v<Row, db::NoRows>)
     {
-        return Card<Record, Row>(desc).set_rows(rows);
+        return set_card_rows(desc, rows);
     }
 
 private:

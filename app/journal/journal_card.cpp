@@ -311,7 +311,7 @@ bool JournalCard::stored_collection_causal(ArchiveDesc& desc)
 {
     bool typed = false;
     with_kind(kind_of(desc), [&](auto types) {
-        auto master = Card<typename decltype(types)::Header>(desc).master();
+        auto master = card_master<typename decltype(types)::Header>(desc);
         if constexpr (requires { master.collection_causal_code; })
             typed = !master.collection_causal_code.empty();
     });
@@ -322,8 +322,7 @@ template <class Types>
 void JournalCard::show_rows(ArchiveDesc& desc, Types)
 {
     using PageRow = typename Types::PageRow;
-    Card<typename Types::Header, typename Types::SentRow> card(desc);
-    std::vector<typename Types::SentRow> sent = card.rows();
+    std::vector<typename Types::SentRow> sent = card_rows<typename Types::SentRow>(desc);
     PagedRows<PageRow> paged(desc);
     std::vector<PageRow> rows(paged.size());
     state_.rows_cut = sent.size() > rows.size();
@@ -336,10 +335,12 @@ void JournalCard::show_rows(ArchiveDesc& desc, Types)
         }
     GeneralEntryHeader entry = master(desc);
     rebuild_costs(desc, entry.header.id, entry.registration_date);
-    if constexpr (requires { card.master().installments; }) {
+    if constexpr (requires { card_master<typename Types::Header>(desc).installments; }) {
         state_.stored_installments =
-            StoredInstallments{card.master().installments, document_totals(company_settings(), rows)};
-        state_.installments_terms = std::string(card.master().payment_terms_code.view());
+            StoredInstallments{card_master<typename Types::Header>(desc).installments,
+                               document_totals(company_settings(), rows)};
+        state_.installments_terms =
+            std::string(card_master<typename Types::Header>(desc).payment_terms_code.view());
     }
     if (CardView* view = card_view_of(desc))
         show_detail_page(desc, *view, true);
@@ -397,13 +398,13 @@ std::string JournalCard::entry_register_code(ArchiveDesc& desc)
 {
     switch (kind_of(desc)) {
     case EntryKind::vat_document:
-        return std::string(Card<VatEntryHeader>(desc).master().vat_register_code.view());
+        return std::string(card_master<VatEntryHeader>(desc).vat_register_code.view());
     case EntryKind::eu_document:
-        return std::string(Card<EuEntryHeader>(desc).master().vat_register_code.view());
+        return std::string(card_master<EuEntryHeader>(desc).vat_register_code.view());
     case EntryKind::takings:
-        return std::string(Card<TakingsEntryHeader>(desc).master().vat_register_code.view());
+        return std::string(card_master<TakingsEntryHeader>(desc).vat_register_code.view());
     case EntryKind::daily_takings:
-        return std::string(Card<DailyTakingsEntry>(desc).master().vat_register_code.view());
+        return std::string(card_master<DailyTakingsEntry>(desc).vat_register_code.view());
     case EntryKind::general:
         break;
     }
@@ -431,20 +432,19 @@ void JournalCard::collect_rows(ArchiveDesc& desc, Types)
     using PageRow = typename Types::PageRow;
     std::vector<PageRow> page = PagedRows<PageRow>(desc).all();
     auto sent = rows_to_send<typename Types::SentRow, PageRow>(page);
-    Card<typename Types::Header, typename Types::SentRow> card(desc);
-    (void)card.set_rows(sent);
-    if constexpr (requires { card.master().installments; }) {
-        auto header = card.master();
+    (void)set_card_rows<typename Types::SentRow>(desc, sent);
+    if constexpr (requires { card_master<typename Types::Header>(desc).installments; }) {
+        auto header = card_master<typename Types::Header>(desc);
         if (state_.stored_installments &&
             state_.stored_installments->totals_match(document_totals(company_settings(), page)))
             header.installments = state_.stored_installments->table;
-        card.set_master(header);
+        set_card_master(desc, header);
     }
     if constexpr (std::is_same_v<typename Types::Header, GeneralEntryHeader>) {
-        auto header = card.master();
+        auto header = card_master<typename Types::Header>(desc);
         if (!sent.empty())
             header.agent_code = agent_of_row(sent.front());
-        card.set_master(header);
+        set_card_master(desc, header);
     }
 }
 

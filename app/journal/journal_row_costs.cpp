@@ -287,7 +287,7 @@ CostCentreMovement JournalCard::movement_header(ArchiveDesc& desc, const General
     header.journal_entry_number = stored ? stored->header.id : 0;
     header.causal_code.assign_cut(entry.causal_code.view());
     if (kind_of(desc) == EntryKind::takings) {
-        TakingsEntryHeader takings = Card<TakingsEntryHeader>(desc).master();
+        TakingsEntryHeader takings = card_master<TakingsEntryHeader>(desc);
         header.vat_protocol = takings.vat_protocol;
         header.party_code.assign_cut(takings.party_code.view());
         return header;
@@ -295,7 +295,7 @@ CostCentreMovement JournalCard::movement_header(ArchiveDesc& desc, const General
     header.document_date = entry.document_date;
     header.document_number = entry.document_number;
     if (kind_of(desc) == EntryKind::vat_document || kind_of(desc) == EntryKind::eu_document) {
-        VatEntryHeader document = Card<VatEntryHeader>(desc).master();
+        VatEntryHeader document = card_master<VatEntryHeader>(desc);
         header.vat_protocol = document.vat_protocol;
         header.party_code.assign_cut(document.party_code.view());
     }

@@ -150,7 +150,7 @@ void mark_unpaid(ArchiveDesc& desc, FlagSet<Flag>& state)
     if (!answered_yes(Tag(text::confirm_bill_unpaid.key)) || !save_with(desc, state, Flag::unpaid))
         return;
     std::vector<MovedOpenItem> moved =
-        move_open_items_for_bill(Card<Bill>(desc).master(), causal.view(), "insoluto del ");
+        move_open_items_for_bill(card_master<Bill>(desc), causal.view(), "insoluto del ");
     if (customer_edition_on() && !moved.empty())
         (void)OSAlert(0, moved_list(moved));
     enable_buttons(desc, false, false);

@@ -353,7 +353,7 @@ void RightsCardHandler::set_password(ArchiveDesc& desc)
     std::string typed;
     if (ask_new_password(typed) != 0)
         return;
-    User user = Card<User>(desc).master();
+    User user = card_master<User>(desc);
     set_user_password(user, typed);
     state_.password = user.password;
     // The header says whether the stored password is a derived key.

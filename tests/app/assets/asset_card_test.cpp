@@ -97,7 +97,7 @@ protected:
     std::vector<FixedAssetRow> collected()
     {
         collect_card_form(*desc, *view);
-        return Card<FixedAsset, FixedAssetRow>(*desc).rows();
+        return card_rows<FixedAssetRow>(*desc);
     }
 };
 
@@ -166,7 +166,7 @@ TEST_F(AssetCardTest, ARowTakenAwayLeavesTheOthersWithTheirOwnRegistrations)
     EXPECT_EQ(rows[0].journal_entry_number, 1002);
     EXPECT_EQ(rows[1].journal_entry_number, 1003);
     EXPECT_EQ(rows[0].row_number, 1);
-    EXPECT_EQ((int32_t{Card<FixedAsset, FixedAssetRow>(*desc).master().journal_entry_number}), 900);
+    EXPECT_EQ((int32_t{card_master<FixedAsset>(*desc).journal_entry_number}), 900);
 }
 
 TEST_F(AssetCardTest, AnAssetWithMoreRowsThanItsPageIsConsultedAndKeepsThemAll)
@@ -196,7 +196,7 @@ TEST_F(AssetCardTest, ACopyKeepsNoRegistration)
     std::vector<FixedAssetRow> rows = collected();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].journal_entry_number, 0);
-    EXPECT_EQ((int32_t{Card<FixedAsset, FixedAssetRow>(*desc).master().journal_entry_number}), 0);
+    EXPECT_EQ((int32_t{card_master<FixedAsset>(*desc).journal_entry_number}), 0);
 }
 
 } // namespace

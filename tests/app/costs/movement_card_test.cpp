@@ -156,13 +156,13 @@ TEST_F(MovementCardTest, ACopyBelongsToNoJournalEntry)
     EXPECT_EQ(view->header.journal_entry_number, 0);
     EXPECT_EQ(desc->page1_lock_code, 0);
     collect_card_form(*desc, *view);
-    std::vector<CostCentreMovementRow> rows = Card<CostCentreMovement, CostCentreMovementRow>(*desc).rows();
+    std::vector<CostCentreMovementRow> rows = card_rows<CostCentreMovementRow>(*desc);
     ASSERT_EQ(rows.size(), 3u);
     for (const CostCentreMovementRow& row : rows) {
         EXPECT_EQ(row.journal_entry_number, 0);
         EXPECT_EQ(row.journal_row_number, 0);
     }
-    EXPECT_EQ(int32_t{Card<CostCentreMovement>(*desc).master().journal_entry_number}, 0);
+    EXPECT_EQ(int32_t{card_master<CostCentreMovement>(*desc).journal_entry_number}, 0);
 }
 
 TEST_F(MovementCardTest, ARowNamesAnExistingCentreAndACostOrRevenueSubAccount)

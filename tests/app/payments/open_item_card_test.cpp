@@ -166,7 +166,7 @@ TEST_F(OpenItemCardTest, AnItemWithMoreRowsThanItsPageIsConsultedAndKeepsThemAll
     EXPECT_EQ(view->locks[1], msg::too_many_item_rows);
 
     collect_card_form(*desc, *view);
-    std::vector<OpenItemRow> rows = Card<OpenItem, OpenItemRow>(*desc).rows();
+    std::vector<OpenItemRow> rows = card_rows<OpenItemRow>(*desc);
     ASSERT_EQ(rows.size(), 130u);
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].row_number, static_cast<int16_t>(i + 1));
