@@ -23,21 +23,13 @@ namespace {
 using Header = AssetPageBuffer;
 using Movements = AssetMovementRows::Buffer;
 
-class AssetView : public TestCardView
+class AssetView : public PagesView<PagePreset::zeroed, Header, Movements>
 {
 public:
-    explicit AssetView(ArchiveDesc& desc) : TestCardView(&desc, "Cespiti") {}
+    explicit AssetView(ArchiveDesc& desc) : PagesView(desc, "Cespiti") {}
 
-    bool has_page(int page) const override { return page == 1 || page == 2; }
-    RecordImage page_image(int page) override
-    {
-        if (page == 1)
-            return record_image(header);
-        return rows_image(movements);
-    }
-
-    Header header{};
-    Movements movements{};
+    Header& header = buffer<1>();
+    Movements& movements = buffer<2>();
 };
 
 AmountPair euros(int64_t whole)

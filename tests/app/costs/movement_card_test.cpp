@@ -23,32 +23,10 @@ namespace {
 
 using Lines = MovementLines::Buffer;
 
-class MovementView : public TestCardView
+class MovementView : public PagesView<PagePreset::blank, MovementPageBuffer, Lines, MovementRowDetailsBuffer>
 {
 public:
-    explicit MovementView(ArchiveDesc& desc) : TestCardView(&desc, "Movimenti Centri Costo") {}
-
-    bool has_page(int page) const override { return page >= 1 && page <= 3; }
-    RecordImage page_image(int page) override
-    {
-        if (page == 1)
-            return record_image(header);
-        if (page == 2)
-            return rows_image(lines);
-        return record_image(details);
-    }
-    // As a grid does: texts blank, figures zero.
-    void preset_page(int page) override
-    {
-        if (page == 1)
-            RLClearRecord(record_image(header));
-        for (auto& row : lines)
-            if (page == 2)
-                RLClearRecord(record_image(row));
-        if (page == 3)
-            RLClearRecord(record_image(details));
-        told_preset(page);
-    }
+    explicit MovementView(ArchiveDesc& desc) : PagesView(desc, "Movimenti Centri Costo") {}
     void show_page_label(const std::string& label, int32_t) override { page_label = label; }
 
     // A cell of a row typed: the page's check answers.
@@ -57,10 +35,11 @@ public:
         return type(2, field, static_cast<int32_t>(row * MovementLines::fields_per_row) + column);
     }
 
-    MovementPageBuffer header{};
-    Lines lines{};
-    MovementRowDetailsBuffer details{};
     std::string page_label;
+
+    MovementPageBuffer& header = buffer<1>();
+    Lines& lines = buffer<2>();
+    MovementRowDetailsBuffer& details = buffer<3>();
 };
 
 Amount euro(int64_t whole)

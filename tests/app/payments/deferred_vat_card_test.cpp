@@ -27,31 +27,13 @@ namespace {
 using Header = DeferredVatPageBuffer;
 using Parts = DeferredVatParts::Buffer;
 
-class DeferredVatView : public TestCardView
+class DeferredVatView : public PagesView<PagePreset::blank, Header, Parts>
 {
 public:
-    explicit DeferredVatView(ArchiveDesc& desc) : TestCardView(&desc, "IVA Differita") {}
+    explicit DeferredVatView(ArchiveDesc& desc) : PagesView(desc, "IVA Differita") {}
 
-    bool has_page(int page) const override { return page == 1 || page == 2; }
-    RecordImage page_image(int page) override
-    {
-        if (page == 1)
-            return record_image(header);
-        return rows_image(parts);
-    }
-    // As a grid does: texts blank, figures zero.
-    void preset_page(int page) override
-    {
-        if (page == 1)
-            RLClearRecord(record_image(header));
-        for (auto& row : parts)
-            if (page == 2)
-                RLClearRecord(record_image(row));
-        told_preset(page);
-    }
-
-    Header header{};
-    Parts parts{};
+    Header& header = buffer<1>();
+    Parts& parts = buffer<2>();
 };
 
 AmountPair euros(int64_t whole)

@@ -27,24 +27,14 @@ using Header = OpenItemComputedPageBuffer;
 using Movements = OpenItemMovementRows::Buffer;
 
 // The card's three pages as the window would hold them: header, instalments, movements.
-class ItemView : public TestCardView
+class ItemView : public PagesView<PagePreset::zeroed, Header, OpenItemInstallmentRows::Buffer, Movements>
 {
 public:
-    explicit ItemView(ArchiveDesc& desc) : TestCardView(&desc, "Partite Aperte") {}
+    explicit ItemView(ArchiveDesc& desc) : PagesView(desc, "Partite Aperte") {}
 
-    bool has_page(int page) const override { return page >= 1 && page <= 3; }
-    RecordImage page_image(int page) override
-    {
-        if (page == 1)
-            return record_image(header);
-        if (page == 2)
-            return rows_image(instalments);
-        return rows_image(movements);
-    }
-
-    Header header{};
-    OpenItemInstallmentRows::Buffer instalments{};
-    Movements movements{};
+    Header& header = buffer<1>();
+    OpenItemInstallmentRows::Buffer& instalments = buffer<2>();
+    Movements& movements = buffer<3>();
 };
 
 AmountPair euros(int64_t whole)
