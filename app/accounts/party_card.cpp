@@ -378,12 +378,9 @@ void offer_payee_of_new_supplier(ArchiveDesc& desc)
 
 Result party_final(const PartyEdit& edit)
 {
-    Result bank = bank_coordinates_checked(edit.page);
-    Result address = addresses_checked(edit.page);
-    if (address != 0)
-        return address;
-    if (bank != 0)
-        return bank;
+    TRY(addresses_checked(edit.page));
+    TRY(bank_coordinates_checked(edit.page));
+    // The server's check may also answer a warning, which stops the offer of a payee.
     if (Result server = check_card_record(edit.desc.tag); server != 0)
         return server;
     return edit.is_new() ? Result{0} : offer_payee(edit.page);
