@@ -81,23 +81,39 @@ Result JournalCard::row_field(ArchiveDesc& desc, GeneralPageRow& row, Tag field)
     return 0;
 }
 
+// A VAT document's or the takings' row, whichever kind's it is: a field the row lacks has no check.
 template <class Row>
 Result JournalCard::row_field(ArchiveDesc& desc, Row& row, Tag field)
 {
-    if (field == DocumentRowTags::account && !row.account.empty()) {
-        TRY(check_ledger_account(row.account.view()));
-        mark_fixed_asset(row.account.view());
-        show_account_name(desc, row.account.view(), debit_account_shown);
-        // A purchase's counter-entries are costs, in debit; the others' revenues, in credit.
-        return check_account_side(row.account.view(), is_purchase_causal());
-    }
-    if constexpr (requires { row.foreign_taxable; })
-        if (field == DocumentRowTags::foreign_taxable)
-            row.taxable = in_working_currency(desc, row.foreign_taxable);
-    if constexpr (requires { row.vat; })
-        if (field == DocumentRowTags::taxable || field == DocumentRowTags::vat_code ||
-            field == DocumentRowTags::foreign_taxable)
-            return put_row_vat(row, field);
+    using Check = Result (*)(JournalCard & card, ArchiveDesc & desc, Row & row, Tag field);
+    static constexpr Check vat_typed = [](JournalCard& card, ArchiveDesc&, Row& r, Tag f) -> Result {
+        if constexpr (requires { r.vat; })
+            return card.put_row_vat(r, f);
+        return 0;
+    };
+    static constexpr std::pair<Tag, Check> checks[] = {
+        {DocumentRowTags::account,
+         [](JournalCard& card, ArchiveDesc& d, Row& r, Tag) -> Result {
+             if (r.account.empty())
+                 return 0;
+             TRY(check_ledger_account(r.account.view()));
+             card.mark_fixed_asset(r.account.view());
+             show_account_name(d, r.account.view(), debit_account_shown);
+             // A purchase's counter-entries are costs, in debit; the others' revenues, in credit.
+             return check_account_side(r.account.view(), card.is_purchase_causal());
+         }},
+        {DocumentRowTags::foreign_taxable,
+         [](JournalCard& card, ArchiveDesc& d, Row& r, Tag f) -> Result {
+             if constexpr (requires { r.foreign_taxable; })
+                 r.taxable = in_working_currency(d, r.foreign_taxable);
+             return vat_typed(card, d, r, f);
+         }},
+        {DocumentRowTags::taxable, vat_typed},
+        {DocumentRowTags::vat_code, vat_typed},
+    };
+    for (const auto& [tag, check] : checks)
+        if (tag == field)
+            return check(*this, desc, row, field);
     return 0;
 }
 
