@@ -25,7 +25,7 @@ namespace {
 using Level = LedgerAccount::Level;
 using business::AccountKind;
 
-inline constexpr Tag kind_popup{"TIPO"}, extra_buttons = item::account_card::xbut;
+inline constexpr Tag kind_popup = item::account_card::tipo, extra_buttons = item::account_card::xbut;
 inline constexpr int32_t all_kinds = 0xFFFF; // every entry of the kind popup
 inline constexpr int32_t code_length = 10;
 
@@ -156,21 +156,44 @@ constexpr RightOnField balance_rights[] = {
 
 // ---- The card
 
+// The card's kind is the account's level, and each level has a page of its own.
+Level level_of(const ArchiveDesc& desc)
+{
+    return static_cast<Level>(desc.kind);
+}
+
+bool is_sub_account(const ArchiveDesc& desc)
+{
+    return level_of(desc) == Level::sub_account;
+}
+
+int32_t page_of_level(Level level)
+{
+    switch (level) {
+    case Level::master:
+        return grid::master_account_page;
+    case Level::account:
+        return grid::account_page;
+    case Level::sub_account:
+        break;
+    }
+    return grid::sub_account_page;
+}
+
 class AccountCard : public ArchiveCard<LedgerAccount>
 {
 public:
     CardDescription description() const override
     {
         CardDescription card = card_of_archive(LedgerAccount::tag);
-        card.page_form_ids = {grid::master_account_page};
-        card.flags = ADF_PAGE1 | ADF_READ_FULL;
+        card.flags |= ADF_READ_FULL;
         card.notes_code_len = code_length;
         return card;
     }
     void created(ArchiveDesc& desc, Param) override
     {
-        desc.kind = 1;
-        set_card_control_value(desc, kind_popup, 1);
+        desc.kind = static_cast<int32_t>(Level::master);
+        set_card_control_value(desc, kind_popup, item::account_card::tipo_mast);
     }
     void kind_changed(ArchiveDesc& desc, int32_t kind) override
     {
@@ -181,12 +204,11 @@ public:
     int32_t kind_in_form(ArchiveDesc& desc, Param) override
     {
         auto kind = static_cast<int32_t>(card_control_value(desc, kind_popup));
-        return kind >= 1 && kind <= 3 ? kind : desc.kind;
+        bool a_level =
+            kind >= static_cast<int32_t>(Level::master) && kind <= static_cast<int32_t>(Level::sub_account);
+        return a_level ? kind : desc.kind;
     }
-    void pages_ready(ArchiveDesc& desc) override
-    {
-        desc.page_form_ids[0] = grid::master_account_page + desc.kind - 1;
-    }
+    void pages_ready(ArchiveDesc& desc) override { desc.page_form_ids[0] = page_of_level(level_of(desc)); }
     void new_record(ArchiveDesc& desc, Param) override
     {
         ArchiveCard::new_record(desc, 0);
@@ -198,7 +220,7 @@ public:
         ArchiveCard::record_shown(desc);
         // The level of a stored account never changes.
         send_card_control(desc, kind_popup, WEnableParts, 0, 0);
-        enable_ledger(desc, desc.kind == 3);
+        enable_ledger(desc, is_sub_account(desc));
         show_parents_and_balances(desc, read());
     }
     // A copy starts with no balances.
@@ -214,8 +236,8 @@ public:
         collect_page_over(desc, record);
         // The page's per-year figures carry the tags of the first year's: only the year worked in takes them.
         record.year_balances = as_read.year_balances;
-        record.level = static_cast<Level>(desc.kind);
-        if (desc.kind == 3)
+        record.level = level_of(desc);
+        if (is_sub_account(desc))
             collect_balances(desc, record);
         set_master(desc, record);
     }
@@ -224,7 +246,7 @@ public:
     {
         // Only a stored sub-account has a ledger. The group's one button is a push
         // button, whose press carries no value of its own.
-        if (control == extra_buttons && desc.kind == 3 && desc.record_id != 0)
+        if (control == extra_buttons && is_sub_account(desc) && desc.record_id != 0)
             show_ledger(desc);
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
@@ -237,18 +259,19 @@ public:
     {
         if (page != 1)
             return 0;
-        switch (desc.kind) {
-        case 1:
+        switch (level_of(desc)) {
+        case Level::master:
             return run_page_check<MasterAccountPageBuffer>(desc, record, field, master_checks);
-        case 2:
+        case Level::account:
             return run_page_check<AccountPageBuffer>(desc, record, field, account_checks);
-        default:
-            return run_page_check<SubAccountPageBuffer>(desc, record, field, sub_checks);
+        case Level::sub_account:
+            break;
         }
+        return run_page_check<SubAccountPageBuffer>(desc, record, field, sub_checks);
     }
     void page_preset(ArchiveDesc& desc, int page, const RecordImage& record) override
     {
-        if (page == 1 && desc.kind == 3)
+        if (page == 1 && is_sub_account(desc))
             (void)edit_page<SubAccountPageBuffer>(desc, record, [](const SubEdit& e) {
                 preset_sub_account(e);
                 return Result{0};
@@ -316,11 +339,11 @@ void AccountCard::show_balances(const SubEdit& edit, const LedgerAccount& shown)
 
 void AccountCard::show_parents_and_balances(ArchiveDesc& desc, const LedgerAccount& shown)
 {
-    if (desc.kind == 2)
+    if (level_of(desc) == Level::account)
         edit_page<AccountPageBuffer>(desc, [](const PageEdit<AccountPageBuffer>& e) {
             (void)show_parent(e.page.code.view(), 1, e.page.master);
         });
-    if (desc.kind == 3)
+    if (is_sub_account(desc))
         edit_page<SubAccountPageBuffer>(desc, [&](const SubEdit& e) {
             show_balances(e, shown);
             if (show_parent(e.page.code.view(), 2, e.page.account) == 0)
@@ -353,7 +376,7 @@ void AccountCard::collect_balances(ArchiveDesc& desc, LedgerAccount& record) con
 // AltGr with the up arrow opens the balances of a sub-account for typing.
 void AccountCard::key(ArchiveDesc& desc, int32_t modifiers, int32_t character)
 {
-    if (desc.kind != 3 || !is_unlock_key(modifiers, character))
+    if (!is_sub_account(desc) || !is_unlock_key(modifiers, character))
         return;
     for (Tag field :
          {S::prior_year_balance, S::opening_balance, S::current_debit, S::current_credit, S::current_date})

@@ -29,12 +29,7 @@ constexpr PageCheck<Bank> bank_checks[] = {{BankPage::tags::code, bank_code_free
 class BankCard : public ArchiveCard<Bank>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(Bank::tag);
-        card.page_form_ids[0] = grid::bank_page;
-        return card;
-    }
+    CardDescription description() const override { return card_of_archive(Bank::tag); }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
         Bank bank = master(desc);
@@ -132,12 +127,7 @@ constexpr PageCheck<CompanyBankPageBuffer> company_bank_checks[] = {
 class CompanyBankCard : public ArchiveCard<CompanyBank, CompanyBankPageBuffer>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(CompanyBank::tag);
-        card.page_form_ids[0] = grid::company_bank_page;
-        return card;
-    }
+    CardDescription description() const override { return card_of_archive(CompanyBank::tag); }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
         CompanyBank bank = master(desc);

@@ -379,12 +379,9 @@ void offer_payee_of_new_supplier(ArchiveDesc& desc)
 
 Result party_final(const PartyEdit& edit)
 {
-    Result bank = bank_coordinates_checked(edit.page);
-    Result address = addresses_checked(edit.page);
-    if (address != 0)
-        return address;
-    if (bank != 0)
-        return bank;
+    TRY(addresses_checked(edit.page));
+    TRY(bank_coordinates_checked(edit.page));
+    // The server's check may also answer a warning, which stops the offer of a payee.
     if (Result server = check_card_record(edit.desc.tag); server != 0)
         return server;
     return edit.is_new() ? Result{0} : offer_payee(edit.page);
@@ -398,9 +395,7 @@ public:
     CardDescription description() const override
     {
         CardDescription card = card_of_archive(Party::tag);
-        card.copy_form_tag = Tag("KOCF");
-        card.page_form_ids = {grid::customer_page};
-        card.flags = ADF_PAGE1 | ADF_READ_FULL;
+        card.flags |= ADF_READ_FULL;
         return card;
     }
     void created(ArchiveDesc&, Param) override
@@ -636,36 +631,47 @@ void PartyCard::collected(ArchiveDesc& desc, Party& record)
             static_cast<int16_t>(record.summary_account_position + supplier_positions);
 }
 
+// A list that needs the user's right to its command, not yet built.
+template <auto command_tag>
+void listed_if_allowed(ArchiveDesc&)
+{
+    if (check_user_right(command_tag, static_cast<int32_t>(Right::enabled)) != 0)
+        (void)command_not_available();
+}
+
 void PartyCard::command(ArchiveDesc& desc, Tag control, int32_t)
 {
+    using Press = void (*)(ArchiveDesc & desc);
+    static constexpr std::pair<ExtraButton, Press> presses[] = {
+        {ledger_button,
+         [](ArchiveDesc& d) {
+             if (check_user_right(Tag("PART"), static_cast<int32_t>(Right::enabled)) != 0)
+                 edit_page<CustomerPageBuffer>(
+                     d, [](const PartyEdit& e) { (void)print_account_ledger(e.page.code.view()); });
+         }},
+        {open_items_button,
+         [](ArchiveDesc& d) {
+             if (check_user_right(Tag("LIPA"), static_cast<int32_t>(Right::enabled)) != 0)
+                 edit_page<CustomerPageBuffer>(
+                     d, [](const PartyEdit& e) { (void)print_party_maturities(e.page.code.view()); });
+         }},
+        {movements_button, listed_if_allowed<Tag("LISC")>},
+        {iban_button,
+         [](ArchiveDesc& d) {
+             edit_page<CustomerPageBuffer>(d, [](const PartyEdit& e) { open_new_iban(e.desc, e.page.code); });
+         }},
+        {mail_button,
+         [](ArchiveDesc& d) {
+             edit_page<CustomerPageBuffer>(d, [](const PartyEdit& e) { write_mail(e.page.email.view()); });
+         }},
+    };
     int button = extra_button_of(control);
     // A button the card's state does not offer does nothing, however it looks.
     if (button == 0 || (party_.buttons & bit(static_cast<ExtraButton>(button))) == 0)
         return;
-    switch (button) {
-    case ledger_button:
-        if (check_user_right(Tag("PART"), static_cast<int32_t>(Right::enabled)) != 0)
-            edit_page<CustomerPageBuffer>(
-                desc, [](const PartyEdit& e) { (void)print_account_ledger(e.page.code.view()); });
-        break;
-    case open_items_button:
-        if (check_user_right(Tag("LIPA"), static_cast<int32_t>(Right::enabled)) != 0)
-            edit_page<CustomerPageBuffer>(
-                desc, [](const PartyEdit& e) { (void)print_party_maturities(e.page.code.view()); });
-        break;
-    case movements_button:
-        if (check_user_right(Tag("LISC"), static_cast<int32_t>(Right::enabled)) != 0)
-            (void)command_not_available();
-        break;
-    case iban_button:
-        edit_page<CustomerPageBuffer>(desc, [&](const PartyEdit& e) { open_new_iban(e.desc, e.page.code); });
-        break;
-    case mail_button:
-        edit_page<CustomerPageBuffer>(desc, [](const PartyEdit& e) { write_mail(e.page.email.view()); });
-        break;
-    default:
-        break;
-    }
+    for (const auto& [offered, press] : presses)
+        if (offered == button)
+            return press(desc);
 }
 
 } // namespace

@@ -27,7 +27,6 @@ namespace {
 
 using Header = AssetPageBuffer;
 using Movements = AssetMovementRows::Buffer;
-using AssetCard = Card<FixedAsset, FixedAssetRow>;
 using tags = AssetPage::tags;
 using HeaderEdit = PageEdit<Header>;
 
@@ -228,12 +227,11 @@ Result check_movement(const AssetCardState& state, CardView& view, const RecordI
 
 void load_pages(AssetCardState& state, ArchiveDesc& desc, bool copy)
 {
-    AssetCard card(desc);
-    FixedAsset asset = card.master();
-    std::vector<FixedAssetRow> rows = card.rows();
+    FixedAsset asset = card_master<FixedAsset>(desc);
+    std::vector<FixedAssetRow> rows = card_rows<FixedAssetRow>(desc);
     if (copy) {
         asset.journal_entry_number = 0;
-        card.set_master(asset);
+        set_card_master(desc, asset);
     }
     state.journal_entry = asset.journal_entry_number;
     state.deductible = deductible_share(asset.category_code.view());
@@ -256,15 +254,7 @@ int16_t year_of_fiscal_year_end()
 class AssetCardHandler : public ArchiveCard<FixedAsset, FixedAsset, FixedAssetRow>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(FixedAsset::tag);
-        card.copy_form_tag = Tag("KOCE");
-        card.page_form_ids = {AssetPage::id, AssetMovementRows::id, 0, 0};
-        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS;
-        card.rows_tag = FixedAssetRow::tag;
-        return card;
-    }
+    CardDescription description() const override { return card_of_archive(FixedAsset::tag); }
     void created(ArchiveDesc&, Param) override { refresh_local_fixed_codes(); }
     void new_record(ArchiveDesc&, Param) override { state_ = {}; }
     void cleared(ArchiveDesc&) override { state_ = {}; }

@@ -163,14 +163,7 @@ constexpr PageCheck<Page> checks_table[] = {
 class RelevantOperationCard : public ArchiveCard<RelevantVatOperation, Page>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(RelevantVatOperation::tag);
-        card.copy_form_tag = Tag("KOIL");
-        card.page_form_ids = {RelevantOperationPage::id, 0, 0, 0};
-        card.flags = ADF_PAGE1;
-        return card;
-    }
+    CardDescription description() const override { return card_of_archive(RelevantVatOperation::tag); }
     // The locks follow the values of the record shown, which reach the page after its preset.
     void record_shown(ArchiveDesc& desc) override
     {

@@ -148,6 +148,7 @@ template <class Shown, class Work>
 void keep_paged_rows(CardDescription& card)
 {
     static_assert(std::is_trivially_copyable_v<Work> && sizeof(Shown) <= sizeof(Work));
+    card.flags |= ADF_PAGED;
     card.paged_row_len = static_cast<int32_t>(sizeof(Shown));
     card.paged_row_stride = static_cast<int32_t>(sizeof(Work));
 }
@@ -220,11 +221,16 @@ template <class Record, class Page = Record, class Row = db::NoRows>
 class ArchiveCard : public CardHandler
 {
 public:
-    // Notes keyed by the code are found by the code where the page holds it: after the record's
-    // header on a page of the record, wherever its own layout puts it on another page.
+    // A card with rows carries its row's archive. Notes keyed by the code are found by the code
+    // where the page holds it: after the record's header on a page of the record, wherever its
+    // own layout puts it on another page.
     CardDescription full_description() const final
     {
         CardDescription card = description();
+        if constexpr (!std::is_same_v<Row, db::NoRows>) {
+            card.flags |= ADF_ROWS;
+            card.rows_tag = Row::tag;
+        }
         if constexpr (std::is_standard_layout_v<Page> && requires { Page::code; })
             if (notes_by_code()) {
                 card.notes_code_len = static_cast<int32_t>(sizeof(Page::code));
@@ -324,20 +330,18 @@ protected:
         return id > 0 ? id : Result{0};
     }
 
-    // The card's record, typed.
-    static Record master(ArchiveDesc& desc) { return Card<Record, Row>(desc).master(); }
-    static void set_master(ArchiveDesc& desc, const Record& record)
+    // The card's record and rows, typed (card_handler.h).
+    static Record master(const ArchiveDesc& desc) { return card_master<Record>(desc); }
+    static void set_master(ArchiveDesc& desc, const Record& record) { set_card_master(desc, record); }
+    static std::vector<Row> rows(const ArchiveDesc& desc) requires(!std::is_same_v<Row, db::NoRows>)
     {
-        Card<Record, Row>(desc).set_master(record);
+        return card_rows<Row>(desc);
     }
-    static std::vector<Row> rows(ArchiveDesc& desc) requires(!std::is_same_v<Row, db::NoRows>)
-    {
-        return Card<Record, Row>(desc).rows();
-    }
+    // False when the rows do not fit the request's count.
     static bool set_rows(ArchiveDesc& desc,
                          std::span<const Row> rows) requires(!std::is_same_v<Row, db::NoRows>)
     {
-        return Card<Record, Row>(desc).set_rows(rows);
+        return set_card_rows(desc, rows);
     }
 
 private:

@@ -78,6 +78,12 @@ uint32_t card_control_value(const ArchiveDesc& desc, Tag control)
     return member ? control_value(member->form, control) : 0;
 }
 
+std::optional<uint32_t> card_popup_choice(const ArchiveDesc& desc, Tag popup)
+{
+    Member* member = card_window_member(desc);
+    return member ? std::optional<uint32_t>(control_value(member->form, popup)) : std::nullopt;
+}
+
 void set_card_control_value(const ArchiveDesc& desc, Tag control, uint32_t value)
 {
     if (Member* member = card_window_member(desc))

@@ -6,6 +6,7 @@
 #include "platform/core/tag.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace velto {
@@ -29,6 +30,8 @@ void apply_rights_to_fields(ArchiveDesc& desc, std::span<const RightOnField> fie
 void send_card_control(const ArchiveDesc& desc, Tag control, int32_t message, Param p1 = 0, Param p2 = 0);
 // A popup's entry from 1; 0 without a window.
 uint32_t card_control_value(const ArchiveDesc& desc, Tag control);
+// The same, none without a window: a card asked for the kind its popup shows keeps its own then.
+std::optional<uint32_t> card_popup_choice(const ArchiveDesc& desc, Tag popup);
 void set_card_control_value(const ArchiveDesc& desc, Tag control, uint32_t value);
 FieldGrid* card_page_grid(const ArchiveDesc& desc);
 // The syntax check the page runs on a field when it is left (0: none).

@@ -433,24 +433,24 @@ void toggle_card_currency(ArchiveDesc& desc, CardView& view)
 void update_card_buttons(ArchiveDesc& desc, CardView& view)
 {
     if (desc.template_mode != 0) {
-        view.show_buttons(card_button_bit(card_button_save) | card_button_bit(card_button_cancel), false);
+        view.show_buttons(card_bar::save_bit | card_bar::esca_bit, false);
         return;
     }
-    int32_t mask = card_button_bit(card_button_cancel) | card_button_bit(card_button_list);
+    int32_t mask = card_bar::esca_bit | card_bar::list_bit;
     if (is_card_changed(desc, view))
-        mask |= card_button_bit(card_button_save);
+        mask |= card_bar::save_bit;
     if (desc.list_pos > 1)
-        mask |= card_button_bit(card_button_previous);
+        mask |= card_bar::prev_bit;
     bool template_button = on_new_position(desc);
     if (!template_button) {
-        mask |= card_button_bit(card_button_next) | card_button_bit(card_button_new);
+        mask |= card_bar::next_bit | card_bar::newr_bit;
         if (desc.edit_state != CARD_LOCKED)
-            mask |= card_button_bit(card_button_edit);
+            mask |= card_bar::edit_bit;
     }
     if (fixed_table(desc.tag)) {
-        mask &= ~card_button_bit(card_button_new);
+        mask &= ~card_bar::newr_bit;
         if (desc.list_pos == desc.list_count)
-            mask &= ~card_button_bit(card_button_next);
+            mask &= ~card_bar::next_bit;
     }
     view.show_buttons(mask, template_button);
 }

@@ -6,27 +6,25 @@
 
 #include "app/cards/card_locks.h"
 #include "app/shell/archive_desc.h"
+#include "resources/archive_windows.h"
 #include "resources/shell/messages.h"
 
 namespace velto {
 
 class CardView;
 
-// The buttons of the card's button bar, by value; their enable mask has bit n-1 for button n.
+// The buttons of the card's button bar, by the position a press reports; their bits are
+// `card_bar::save_bit` and the others'.
 enum CardButton : int32_t
 {
-    card_button_save = 1,
-    card_button_cancel = 2,
-    card_button_previous = 3,
-    card_button_next = 4,
-    card_button_edit = 5,
-    card_button_list = 6,
-    card_button_new = 7,
+    card_button_save = card_bar::save_button,
+    card_button_cancel = card_bar::esca_button,
+    card_button_previous = card_bar::prev_button,
+    card_button_next = card_bar::next_button,
+    card_button_edit = card_bar::edit_button,
+    card_button_list = card_bar::list_button,
+    card_button_new = card_bar::newr_button,
 };
-constexpr int32_t card_button_bit(CardButton button)
-{
-    return 1 << (button - 1);
-}
 
 // The window was created: currency, paged rows, handler, pages, title, template.
 void open_card(ArchiveDesc& desc, CardView& view);

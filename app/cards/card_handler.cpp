@@ -112,9 +112,26 @@ CardDescription card_of_archive(Tag archive)
     const ArchiveWindows* windows = archive_windows_of(archive);
     if (!windows)
         return {};
-    return {.list_member = windows->list_member,
-            .card_member = windows->card_member,
-            .card_window_id = windows->card_window};
+    CardDescription card{.list_member = windows->list_member,
+                         .card_member = windows->card_member,
+                         .card_window_id = windows->card_window,
+                         .copy_form_tag = windows->copy_member,
+                         .page_form_ids = windows->pages,
+                         .flags = 0};
+    constexpr uint32_t page_flags[card_pages] = {ADF_PAGE1, ADF_PAGE2, ADF_PAGE3, ADF_PAGE4};
+    for (size_t page = 0; page < card_pages; ++page)
+        if (windows->pages[page] != 0)
+            card.flags |= page_flags[page];
+    // A card is at least its first page, as a card still to be built is.
+    if (card.flags == 0)
+        card.flags = ADF_PAGE1;
+    if (windows->rows_scroller)
+        card.flags |= ADF_FM02_SCROLLER;
+    if (windows->third_page_scroller)
+        card.flags |= ADF_FM03_SCROLLER;
+    if (windows->table)
+        card.flags |= ADF_TABLE;
+    return card;
 }
 
 void describe_card(ArchiveDesc& desc, const CardDescription& description)

@@ -2,13 +2,15 @@
 // An archive's card handler: the events of the card machinery, each a
 // function that does nothing by default, and the card's description as data.
 // Cards derive `ArchiveCard` (archive_card.h), which checks and presets their
-// pages typed; `Card<Master, Row>` reads and writes the card's record typed.
+// pages typed and reads and writes their record and rows typed.
 
 #include "app/cards/card_state.h"
 #include "database/cards.h"
 #include "storage/layout/field_desc.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -33,8 +35,9 @@ struct CardDescription
     int32_t paged_row_stride = 0;
 };
 void describe_card(ArchiveDesc& desc, const CardDescription& description);
-// An archive's card as its resources declare it: its list and card members and
-// its card window; none for an archive without windows.
+// An archive's card as its resources declare it: its list and card members, its
+// card window, the list's copy, the form's pages with their scroll bars and
+// whether it is a table; none for an archive without windows.
 CardDescription card_of_archive(Tag archive);
 
 // An archive's card handler as a class: each event is a function that does nothing by default.
@@ -107,54 +110,50 @@ Result run_card_handler(CardHandler& handler, ArchiveDesc& desc, CardEvent event
 Result card_page_operation(ArchiveDesc& desc, int page, const RecordImage& record, Tag field,
                            int32_t operation);
 
-// A typed view of the card's record in the descriptor; the record is copied in and out.
-template <class Master, class Row = db::NoRows>
-class Card
+// The card's record and rows in the descriptor, typed: each call copies them out or back, so
+// that no pointer is kept into the descriptor. A card says `master(desc)` (archive_card.h); code
+// outside a card names the type.
+template <class Master>
+Master card_master(const ArchiveDesc& desc)
 {
     static_assert(std::is_trivially_copyable_v<Master>);
+    Master record{};
+    std::memcpy(static_cast<void*>(&record), desc.master_buf.data(),
+                std::min(sizeof record, desc.master_buf.size()));
+    return record;
+}
 
-public:
-    explicit Card(ArchiveDesc& desc) : desc_(desc) {}
+template <class Master>
+void set_card_master(ArchiveDesc& desc, const Master& record)
+{
+    static_assert(std::is_trivially_copyable_v<Master>);
+    std::memcpy(desc.master_buf.data(), &record, std::min(sizeof record, desc.master_buf.size()));
+}
 
-    ArchiveDesc& desc() { return desc_; }
-    CardState state() const { return get_card_state(desc_); }
-    bool is_new() const { return desc_.record_id == 0; }
+template <class Row>
+std::vector<Row> card_rows(const ArchiveDesc& desc)
+{
+    static_assert(std::is_trivially_copyable_v<Row>);
+    std::vector<Row> out(static_cast<size_t>(std::max(desc.row_count, 0)));
+    if (!out.empty())
+        std::memcpy(static_cast<void*>(out.data()), desc.rows_buf.data(),
+                    std::min(out.size() * sizeof(Row), desc.rows_buf.size()));
+    return out;
+}
 
-    Master master() const
-    {
-        Master record{};
-        std::memcpy(static_cast<void*>(&record), desc_.master_buf.data(),
-                    std::min(sizeof record, desc_.master_buf.size()));
-        return record;
-    }
-    void set_master(const Master& record)
-    {
-        std::memcpy(desc_.master_buf.data(), &record, std::min(sizeof record, desc_.master_buf.size()));
-    }
-
-    std::vector<Row> rows() const requires(!std::is_same_v<Row, db::NoRows>)
-    {
-        std::vector<Row> out(static_cast<size_t>(std::max(desc_.row_count, 0)));
-        if (!out.empty())
-            std::memcpy(static_cast<void*>(out.data()), desc_.rows_buf.data(),
-                        std::min(out.size() * sizeof(Row), desc_.rows_buf.size()));
-        return out;
-    }
-    // False when the rows do not fit the request's count.
-    bool set_rows(std::span<const Row> rows) requires(!std::is_same_v<Row, db::NoRows>)
-    {
-        if (rows.size() > static_cast<size_t>(INT16_MAX))
-            return false;
-        desc_.rows_buf.resize(std::max(desc_.rows_buf.size(), rows.size_bytes()), 0);
-        desc_.rows_capacity = std::max(desc_.rows_capacity, static_cast<int32_t>(rows.size()));
-        if (!rows.empty())
-            std::memcpy(desc_.rows_buf.data(), rows.data(), rows.size_bytes());
-        desc_.row_count = static_cast<int32_t>(rows.size());
-        return true;
-    }
-
-private:
-    ArchiveDesc& desc_;
-};
+// False when the rows do not fit the request's count.
+template <class Row>
+bool set_card_rows(ArchiveDesc& desc, std::span<const Row> rows)
+{
+    static_assert(std::is_trivially_copyable_v<Row>);
+    if (rows.size() > static_cast<size_t>(INT16_MAX))
+        return false;
+    desc.rows_buf.resize(std::max(desc.rows_buf.size(), rows.size_bytes()), 0);
+    desc.rows_capacity = std::max(desc.rows_capacity, static_cast<int32_t>(rows.size()));
+    if (!rows.empty())
+        std::memcpy(desc.rows_buf.data(), rows.data(), rows.size_bytes());
+    desc.row_count = static_cast<int32_t>(rows.size());
+    return true;
+}
 
 } // namespace velto

@@ -141,11 +141,11 @@ void size_paged_rows(ArchiveDesc& desc)
 
 int32_t page_buttons(const ArchiveDesc& desc)
 {
-    int32_t mask = 1 << (detail_page_append - 1);
+    int32_t mask = page_bar::appp_bit;
     if (desc.page >= 1)
-        mask |= 1 << (detail_page_previous - 1);
+        mask |= page_bar::prep_bit;
     if (desc.page + 1 < desc.page_count)
-        mask |= 1 << (detail_page_next - 1);
+        mask |= page_bar::nexp_bit;
     return mask;
 }
 

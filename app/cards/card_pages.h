@@ -4,17 +4,19 @@
 // pages as a new record starts, kept in the profile.
 
 #include "app/shell/archive_desc.h"
+#include "resources/archive_windows.h"
 
 namespace velto {
 
 class CardView;
 
-// The page buttons of SCBT by value, and their enable bits.
+// The rows page's buttons by the position a press reports; their bits are `page_bar::appp_bit`
+// and the others'.
 enum DetailPageButton : int32_t
 {
-    detail_page_append = 1,
-    detail_page_previous = 2,
-    detail_page_next = 3,
+    detail_page_append = page_bar::appp_button,
+    detail_page_previous = page_bar::prep_button,
+    detail_page_next = page_bar::nexp_button,
 };
 
 // ---- Paged rows

@@ -21,7 +21,6 @@ namespace {
 using Header = AggregationPageBuffer;
 using Members = AggregationMembers::Buffer;
 using Kind = AggregationMember::Kind;
-using AggregationCard = Card<CostCentreAggregation, CostCentreAggregationRow>;
 using tags = AggregationMembers::tags;
 
 constexpr int header_page = 1, members_page = 2;
@@ -131,11 +130,7 @@ public:
     CardDescription description() const override
     {
         CardDescription card = card_of_archive(CostCentreAggregation::tag);
-        card.copy_form_tag = Tag("KOCA");
-        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS;
-        card.rows_tag = CostCentreAggregationRow::tag;
         card.paged_row_len = sizeof(AggregationMember);
-        card.page_form_ids = {grid::aggregation_page, grid::aggregation_members, 0, 0};
         return card;
     }
     void new_record(ArchiveDesc& desc, Param) override
@@ -160,11 +155,11 @@ public:
         if (!view)
             return;
         std::optional<Members> members = read_page<Members>(*view, members_page);
-        (void)AggregationCard(desc).set_rows(rows_of(members.value_or(Members{})));
+        (void)set_rows(desc, rows_of(members.value_or(Members{})));
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
-        CostCentreAggregation aggregation = AggregationCard(desc).master();
+        CostCentreAggregation aggregation = master(desc);
         set_notes_title(title, aggregation.code.view(), aggregation.description.view());
     }
 
@@ -199,12 +194,11 @@ public:
 private:
     void load_members(ArchiveDesc& desc)
     {
-        AggregationCard card(desc);
-        kept_code_ = card.master().code.view();
+        kept_code_ = master(desc).code.view();
         CardView* view = card_view_of(desc);
         if (!view)
             return;
-        write_page(*view, members_page, members_of(card.rows()));
+        write_page(*view, members_page, members_of(rows(desc)));
         // A copy is saved under a number of its own.
         if (desc.record_id == 0)
             if (std::optional<Header> header = read_page<Header>(*view, header_page)) {

@@ -23,7 +23,6 @@ namespace {
 using Header = AllocationRulePageBuffer;
 using Lines = AllocationRuleLines::Buffer;
 using Total = AllocationRuleTotalBuffer;
-using RuleCard = Card<AllocationRule, AllocationRuleRow>;
 
 constexpr int header_page = 1;
 constexpr int lines_page = 2;
@@ -156,15 +155,7 @@ Result check_whole(const RecordImage& image)
 class AllocationRuleCard : public ArchiveCard<AllocationRule, Header, AllocationRuleRow>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(AllocationRule::tag);
-        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_PAGE3 | ADF_ROWS;
-        card.rows_tag = AllocationRuleRow::tag;
-        card.page_form_ids = {grid::allocation_rule_page, grid::allocation_rule_lines,
-                              grid::allocation_rule_total, 0};
-        return card;
-    }
+    CardDescription description() const override { return card_of_archive(AllocationRule::tag); }
     void new_record(ArchiveDesc& desc, Param) override
     {
         read_ = cleared_record<AllocationRule>();
@@ -172,7 +163,7 @@ public:
     }
     void record_shown(ArchiveDesc& desc) override
     {
-        read_ = RuleCard(desc).master();
+        read_ = master(desc);
         show_rule(desc);
         lock_card_field(desc, AllocationRulePage::tags::code, true);
     }
@@ -190,10 +181,9 @@ public:
             return;
         AllocationRule rule = desc.record_id != 0 ? read_ : cleared_record<AllocationRule>();
         collect_page_over(desc, rule);
-        RuleCard card(desc);
-        card.set_master(rule);
+        set_master(desc, rule);
         if (view->has_page(lines_page))
-            (void)card.set_rows(rows_of_lines(page_of<Lines>(view->page_image(lines_page))));
+            (void)set_rows(desc, rows_of_lines(page_of<Lines>(view->page_image(lines_page))));
     }
     // A rule is found by its number, not by the code other records name it by.
     int32_t find_by_key(ArchiveDesc&, const uint8_t* image) override
@@ -202,7 +192,7 @@ public:
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
-        AllocationRule rule = RuleCard(desc).master();
+        AllocationRule rule = master(desc);
         set_notes_title(title, std::to_string(rule.header.id), rule.description.view());
     }
 
@@ -242,14 +232,13 @@ private:
         CardView* view = card_view_of(desc);
         if (!view)
             return;
-        RuleCard card(desc);
-        AllocationRule rule = card.master();
+        AllocationRule rule = master(desc);
         if (view->has_page(header_page)) {
             Header header = page_of<Header>(view->page_image(header_page));
             header.number = desc.record_id != 0 ? rule.header.id : next_number<AllocationRule>();
             put_page(*view, header_page, header);
         }
-        Lines lines = lines_of_rows(card.rows());
+        Lines lines = lines_of_rows(rows(desc));
         put_page(*view, lines_page, lines);
         show_total(desc, lines);
     }

@@ -34,7 +34,6 @@ namespace {
 using Header = MovementPageBuffer;
 using Lines = MovementLines::Buffer;
 using Details = MovementRowDetailsBuffer;
-using MovementCard = Card<CostCentreMovement, CostCentreMovementRow>;
 using line_tags = MovementLines::tags;
 
 constexpr int header_page = 1, lines_page = 2, details_page = 3;
@@ -187,7 +186,7 @@ FieldGrid* lines_grid(const ArchiveDesc& desc)
 
 void show_rows(ArchiveDesc& desc, bool copy)
 {
-    std::vector<CostCentreMovementRow> rows = MovementCard(desc).rows();
+    std::vector<CostCentreMovementRow> rows = card_rows<CostCentreMovementRow>(desc);
     WorkRows work(desc);
     for (size_t n = 0; n < rows.size() && n < work.size(); ++n) {
         if (copy)
@@ -205,11 +204,10 @@ void show_rows(ArchiveDesc& desc, bool copy)
 
 void show_movement(ArchiveDesc& desc, bool copy)
 {
-    MovementCard card(desc);
-    CostCentreMovement movement = card.master();
+    CostCentreMovement movement = card_master<CostCentreMovement>(desc);
     if (copy) {
         movement.journal_entry_number = 0;
-        card.set_master(movement);
+        set_card_master(desc, movement);
         if (CardView* view = card_view_of(desc))
             if (std::optional<Header> header = read_page<Header>(*view, header_page)) {
                 header->journal_entry_number = 0;
@@ -238,11 +236,7 @@ public:
     CardDescription description() const override
     {
         CardDescription card = card_of_archive(CostCentreMovement::tag);
-        card.copy_form_tag = Tag("KOMC");
-        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_PAGE3 | ADF_ROWS | ADF_PAGED;
-        card.rows_tag = CostCentreMovementRow::tag;
         keep_paged_rows<MovementLine, MovementWorkRow>(card);
-        card.page_form_ids = {grid::movement_page, grid::movement_lines, grid::movement_row_details, 0};
         return card;
     }
 
@@ -277,19 +271,19 @@ public:
     void form_collected(ArchiveDesc& desc) override
     {
         keep_shown_lines(desc);
-        (void)MovementCard(desc).set_rows(collected_rows(desc));
+        (void)set_rows(desc, collected_rows(desc));
     }
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
     {
         if (!is_unlock_key(modifiers, character))
             return;
-        int32_t entry = MovementCard(desc).master().journal_entry_number;
+        int32_t entry = master(desc).journal_entry_number;
         if (entry == 0 || open_archive_at_record(JournalEntry::tag, 1, &entry, sizeof entry) != -1)
             host::desktop()->beep();
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
-        CostCentreMovement movement = MovementCard(desc).master();
+        CostCentreMovement movement = master(desc);
         set_notes_title(title, std::to_string(movement.header.id), movement.document_number.view());
     }
     void init_row(ArchiveDesc&, unsigned char* row) override

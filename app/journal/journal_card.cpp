@@ -16,9 +16,6 @@ namespace journal {
 CardDescription JournalCard::description() const
 {
     CardDescription card = card_of_archive(JournalEntry::tag);
-    card.copy_form_tag = Tag("KOPN");
-    card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS | ADF_PAGED;
-    card.rows_tag = Tag("DBRN");
     keep_paged_rows<GeneralPageRow, WidestPageRow>(card);
     return card;
 }
@@ -50,7 +47,7 @@ void JournalCard::pages_ready(ArchiveDesc& desc)
     desc.set(ADF_FM02_SCROLLER, kind_of(desc) != EntryKind::daily_takings);
     // A day's takings are one total: no rows to show.
     bool rows = kind_of(desc) != EntryKind::daily_takings;
-    for (Tag item : {card_page_tag(2), Tag("VSFM"), Tag("SCBT"), Tag("PAGS")})
+    for (Tag item : {card_page_tag(2), control::vsfm, control::scbt, control::pags})
         show_control(desc, item, rows);
     show_cost_buttons(desc);
 }
@@ -90,7 +87,7 @@ void JournalCard::cleared(ArchiveDesc& desc)
     state_.collection_open = false;
     for (Tag mark : {mark_generated, mark_other_year, mark_journal, mark_vat})
         set_control(desc, mark, 0);
-    for (Tag button : {Tag("xbut"), Tag("xbu2")})
+    for (Tag button : {installments_button, costs_button})
         enable_control(desc, button, false);
     desc.lock_code = 0;
 }
@@ -99,8 +96,8 @@ void JournalCard::cleared(ArchiveDesc& desc)
 // that follow the accounts' own mark.
 void JournalCard::show_cost_buttons(ArchiveDesc& desc)
 {
-    enable_control(desc, Tag("xbu2"), caret_cost_side(desc).has_value());
-    show_control(desc, Tag("xbu4"),
+    enable_control(desc, costs_button, caret_cost_side(desc).has_value());
+    show_control(desc, propose_costs_button,
                  kind_of(desc) == EntryKind::general && cost_centres_managed() && flag_mode());
 }
 
@@ -108,7 +105,7 @@ void JournalCard::show_cost_buttons(ArchiveDesc& desc)
 void JournalCard::show_cost_mark_column(const ArchiveDesc& desc)
 {
     if (kind_of(desc) != EntryKind::daily_takings)
-        set_page_field_option(desc, 2, Tag("RNCR"), cell_hidden, !cost_centres_managed());
+        set_page_field_option(desc, 2, GeneralRowTags::cost_marks, cell_hidden, !cost_centres_managed());
 }
 
 void JournalCard::new_record(ArchiveDesc& desc, Param data)
@@ -116,7 +113,7 @@ void JournalCard::new_record(ArchiveDesc& desc, Param data)
     ArchiveCard::new_record(desc, data);
     enable_control(desc, kind_popup, true);
     show_cost_buttons(desc);
-    enable_control(desc, Tag("xbut"), false);
+    enable_control(desc, installments_button, false);
     state_.causal = {};
     state_.collection_open = false;
     enable_header_fields(desc);
@@ -145,16 +142,18 @@ void JournalCard::form_collected(ArchiveDesc& desc)
     collect_entry(desc);
 }
 
-void JournalCard::command(ArchiveDesc& desc, Tag control, int32_t)
+void JournalCard::command(ArchiveDesc& desc, Tag pressed, int32_t)
 {
-    if (control == Tag("xbut"))
-        open_installments(desc);
-    else if (control == Tag("xbu2"))
-        open_costs_dialog(desc);
-    else if (control == Tag("xbu4"))
-        propose_costs(desc);
-    else if (control == Tag("xbu3"))
-        (void)print_journal_entry(desc.record_id);
+    using Press = void (*)(JournalCard&, ArchiveDesc&);
+    static constexpr std::pair<Tag, Press> presses[] = {
+        {installments_button, [](JournalCard& card, ArchiveDesc& d) { card.open_installments(d); }},
+        {costs_button, [](JournalCard& card, ArchiveDesc& d) { card.open_costs_dialog(d); }},
+        {propose_costs_button, [](JournalCard& card, ArchiveDesc& d) { card.propose_costs(d); }},
+        {print_button, [](JournalCard&, ArchiveDesc& d) { (void)print_journal_entry(d.record_id); }},
+    };
+    for (const auto& [button, press] : presses)
+        if (button == pressed)
+            return press(*this, desc);
 }
 
 void JournalCard::dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed)
@@ -312,7 +311,7 @@ bool JournalCard::stored_collection_causal(ArchiveDesc& desc)
 {
     bool typed = false;
     with_kind(kind_of(desc), [&](auto types) {
-        auto master = Card<typename decltype(types)::Header>(desc).master();
+        auto master = card_master<typename decltype(types)::Header>(desc);
         if constexpr (requires { master.collection_causal_code; })
             typed = !master.collection_causal_code.empty();
     });
@@ -323,8 +322,7 @@ template <class Types>
 void JournalCard::show_rows(ArchiveDesc& desc, Types)
 {
     using PageRow = typename Types::PageRow;
-    Card<typename Types::Header, typename Types::SentRow> card(desc);
-    std::vector<typename Types::SentRow> sent = card.rows();
+    std::vector<typename Types::SentRow> sent = card_rows<typename Types::SentRow>(desc);
     PagedRows<PageRow> paged(desc);
     std::vector<PageRow> rows(paged.size());
     state_.rows_cut = sent.size() > rows.size();
@@ -337,10 +335,12 @@ void JournalCard::show_rows(ArchiveDesc& desc, Types)
         }
     GeneralEntryHeader entry = master(desc);
     rebuild_costs(desc, entry.header.id, entry.registration_date);
-    if constexpr (requires { card.master().installments; }) {
+    if constexpr (requires { card_master<typename Types::Header>(desc).installments; }) {
         state_.stored_installments =
-            StoredInstallments{card.master().installments, document_totals(company_settings(), rows)};
-        state_.installments_terms = std::string(card.master().payment_terms_code.view());
+            StoredInstallments{card_master<typename Types::Header>(desc).installments,
+                               document_totals(company_settings(), rows)};
+        state_.installments_terms =
+            std::string(card_master<typename Types::Header>(desc).payment_terms_code.view());
     }
     if (CardView* view = card_view_of(desc))
         show_detail_page(desc, *view, true);
@@ -398,13 +398,13 @@ std::string JournalCard::entry_register_code(ArchiveDesc& desc)
 {
     switch (kind_of(desc)) {
     case EntryKind::vat_document:
-        return std::string(Card<VatEntryHeader>(desc).master().vat_register_code.view());
+        return std::string(card_master<VatEntryHeader>(desc).vat_register_code.view());
     case EntryKind::eu_document:
-        return std::string(Card<EuEntryHeader>(desc).master().vat_register_code.view());
+        return std::string(card_master<EuEntryHeader>(desc).vat_register_code.view());
     case EntryKind::takings:
-        return std::string(Card<TakingsEntryHeader>(desc).master().vat_register_code.view());
+        return std::string(card_master<TakingsEntryHeader>(desc).vat_register_code.view());
     case EntryKind::daily_takings:
-        return std::string(Card<DailyTakingsEntry>(desc).master().vat_register_code.view());
+        return std::string(card_master<DailyTakingsEntry>(desc).vat_register_code.view());
     case EntryKind::general:
         break;
     }
@@ -432,20 +432,19 @@ void JournalCard::collect_rows(ArchiveDesc& desc, Types)
     using PageRow = typename Types::PageRow;
     std::vector<PageRow> page = PagedRows<PageRow>(desc).all();
     auto sent = rows_to_send<typename Types::SentRow, PageRow>(page);
-    Card<typename Types::Header, typename Types::SentRow> card(desc);
-    (void)card.set_rows(sent);
-    if constexpr (requires { card.master().installments; }) {
-        auto header = card.master();
+    (void)set_card_rows<typename Types::SentRow>(desc, sent);
+    if constexpr (requires { card_master<typename Types::Header>(desc).installments; }) {
+        auto header = card_master<typename Types::Header>(desc);
         if (state_.stored_installments &&
             state_.stored_installments->totals_match(document_totals(company_settings(), page)))
             header.installments = state_.stored_installments->table;
-        card.set_master(header);
+        set_card_master(desc, header);
     }
     if constexpr (std::is_same_v<typename Types::Header, GeneralEntryHeader>) {
-        auto header = card.master();
+        auto header = card_master<typename Types::Header>(desc);
         if (!sent.empty())
             header.agent_code = agent_of_row(sent.front());
-        card.set_master(header);
+        set_card_master(desc, header);
     }
 }
 

@@ -77,64 +77,100 @@ Result JournalCard::put_protocol(Page& page)
     return 0;
 }
 
+// Each field's steps run in the order listed.
+const JournalCard::HeaderFollowUp JournalCard::header_follow_ups[] = {
+    {HeaderTags::causal,
+     [](JournalCard& card, ArchiveDesc& desc, DayNumber) { card.propose_rows_from_causal(desc); }},
+    {HeaderTags::party,
+     [](JournalCard& card, ArchiveDesc& desc, DayNumber) { card.put_party_counter_account(desc); }},
+    {HeaderTags::party,
+     [](JournalCard& card, ArchiveDesc& desc, DayNumber) { card.payment_terms_changed(desc); }},
+    {HeaderTags::payment_terms,
+     [](JournalCard& card, ArchiveDesc& desc, DayNumber) { card.payment_terms_changed(desc); }},
+    {HeaderTags::date,
+     [](JournalCard& card, ArchiveDesc& desc, DayNumber date) {
+         card.costs_date_changed(desc, card.state_.costs.date, date);
+         card.state_.costs.date = date;
+     }},
+    // A general entry that makes deferred VAT fall due goes from its document date to the record.
+    {HeaderTags::document_date,
+     [](JournalCard& card, ArchiveDesc& desc, DayNumber) {
+         if (kind_of(desc) == EntryKind::general && card.makes_vat_fall_due())
+             tab_on_to(desc, 1, HeaderTags::document_date, HeaderTags::deferred_vat);
+     }},
+    {HeaderTags::document_date, follow_allocation_date},
+    {HeaderTags::date, follow_allocation_date},
+};
+
+void JournalCard::follow_allocation_date(JournalCard& card, ArchiveDesc& desc, DayNumber)
+{
+    DayNumber allocated = card.allocation_date(desc);
+    follow_document_date(card.state_.costs, card.state_.costs.allocation_date, allocated);
+    card.state_.costs.allocation_date = allocated;
+}
+
 Result JournalCard::header_field_accepted(ArchiveDesc& desc, const RecordImage& record, Tag field)
 {
     Result result = 0;
-    bool causal_taken = false;
     DayNumber date{};
     with_header(kind_of(desc), record, [&](auto& page) {
         result = header_field(desc, page, field);
-        causal_taken = field == Tag("MOCA") && !failed(result);
-        if (!failed(result) && (field == Tag("MOCA") || field == Tag("MOCF") || field == Tag("MOCP")))
+        if (!failed(result) &&
+            (field == HeaderTags::causal || field == HeaderTags::party || field == HeaderTags::payment_terms))
             put_collection_causal(page);
         date = page.date;
     });
-    if (causal_taken)
-        propose_rows_from_causal(desc);
-    if (field == Tag("MOCF") && !failed(result))
-        put_party_counter_account(desc);
-    if ((field == Tag("MOCP") || field == Tag("MOCF")) && !failed(result))
-        payment_terms_changed(desc);
-    if (field == Tag("MODT") && !failed(result)) {
-        costs_date_changed(desc, state_.costs.date, date);
-        state_.costs.date = date;
-    }
-    // A general entry that makes deferred VAT fall due goes from its document date to the record.
-    if (field == Tag("MODD") && !failed(result) && kind_of(desc) == EntryKind::general &&
-        makes_vat_fall_due())
-        tab_on_to(desc, 1, Tag("MODD"), Tag("MOFD"));
-    if ((field == Tag("MODD") || field == Tag("MODT")) && !failed(result)) {
-        DayNumber allocated = allocation_date(desc);
-        follow_document_date(state_.costs, state_.costs.allocation_date, allocated);
-        state_.costs.allocation_date = allocated;
-    }
+    if (!failed(result))
+        for (const HeaderFollowUp& step : header_follow_ups)
+            if (step.field == field)
+                step.follow(*this, desc, date);
     refresh_page(desc, 1);
     return result;
 }
 
+// The header's field checks, over each kind's page; a field the kind's page lacks has no check there.
 template <class Page>
 Result JournalCard::header_field(ArchiveDesc& desc, Page& page, Tag field)
 {
-    EntryKind kind = kind_of(desc);
-    if (field == Tag("MODT"))
-        return date_accepted(page, kind);
-    if (field == Tag("MOCA"))
-        return causal_accepted(desc, page, kind);
-    if constexpr (requires { page.collection_causal; })
-        if (field == Tag("MOCN") && !page.collection_causal.empty())
-            return check_causal_for_kind(page.collection_causal.view(), EntryKind::general);
-    if constexpr (requires { page.party; })
-        if (field == Tag("MOCF") && !page.party.empty())
-            return party_accepted(page);
-    if constexpr (requires { page.item_reference; })
-        if (field == Tag("MOAP") && !page.item_reference.empty()) {
-            TRY(header_item_typed(page.party.view(), page.item_reference.view()));
-            show_header_deferred_vat(page);
-            return 0;
-        }
-    if constexpr (requires { page.deferred_vat; })
-        if (field == Tag("MOFD"))
-            return check_deferred_vat_number(page.deferred_vat);
+    using Check = Result (*)(JournalCard & card, ArchiveDesc & desc, Page & page);
+    static constexpr std::pair<Tag, Check> checks[] = {
+        {HeaderTags::date,
+         [](JournalCard& card, ArchiveDesc& d, Page& p) { return card.date_accepted(p, kind_of(d)); }},
+        {HeaderTags::causal,
+         [](JournalCard& card, ArchiveDesc& d, Page& p) { return card.causal_accepted(d, p, kind_of(d)); }},
+        {HeaderTags::collection_causal,
+         [](JournalCard&, ArchiveDesc&, Page& p) -> Result {
+             if constexpr (requires { p.collection_causal; })
+                 if (!p.collection_causal.empty())
+                     return check_causal_for_kind(p.collection_causal.view(), EntryKind::general);
+             return 0;
+         }},
+        {HeaderTags::party,
+         [](JournalCard& card, ArchiveDesc&, Page& p) -> Result {
+             if constexpr (requires { p.party; })
+                 if (!p.party.empty())
+                     return card.party_accepted(p);
+             return 0;
+         }},
+        {HeaderTags::item_reference,
+         [](JournalCard& card, ArchiveDesc&, Page& p) -> Result {
+             if constexpr (requires { p.item_reference; })
+                 if (!p.item_reference.empty()) {
+                     TRY(header_item_typed(p.party.view(), p.item_reference.view()));
+                     card.show_header_deferred_vat(p);
+                 }
+             return 0;
+         }},
+        {HeaderTags::deferred_vat,
+         [](JournalCard&, ArchiveDesc&, Page& p) -> Result {
+             if constexpr (requires { p.deferred_vat; })
+                 return check_deferred_vat_number(p.deferred_vat);
+             return 0;
+         }},
+    };
+    for (const auto& [tag, check] : checks)
+        if (tag == field)
+            return check(*this, desc, page);
     return 0;
 }
 
@@ -273,7 +309,7 @@ void JournalCard::put_party_counter_account(ArchiveDesc& desc)
         return;
     mark_fixed_asset(party->counter_account_code.view());
     keep_detail_page(desc, rows);
-    show_account_name(desc, party->counter_account_code.view(), Tag("MOKD"));
+    show_account_name(desc, party->counter_account_code.view(), debit_account_shown);
     allocate_proposed_rows(desc);
     refresh_page(desc, 2);
 }
@@ -284,16 +320,16 @@ void JournalCard::enable_header_fields(ArchiveDesc& desc) const
     EntryKind kind = kind_of(desc);
     bool deferred = settles_deferred_vat(state_.causal);
     if (kind == EntryKind::general)
-        set_page_field_option(desc, 1, Tag("MOTV"), cell_disabled, !deferred);
+        set_page_field_option(desc, 1, GeneralHeaderPage::tags::vat_falling_due, cell_disabled, !deferred);
     if (kind != EntryKind::general && kind != EntryKind::vat_document && kind != EntryKind::eu_document)
         return;
-    set_page_field_option(desc, 1, Tag("MOFD"), cell_disabled, !deferred);
+    set_page_field_option(desc, 1, HeaderTags::deferred_vat, cell_disabled, !deferred);
     if (kind == EntryKind::general)
         return;
-    set_page_field_option(desc, 1, Tag("MOCN"), cell_disabled, !state_.collection_open);
+    set_page_field_option(desc, 1, HeaderTags::collection_causal, cell_disabled, !state_.collection_open);
     if (kind == EntryKind::eu_document)
         set_page_field_option(
-            desc, 1, Tag("MOFE"), cell_disabled,
+            desc, 1, HeaderTags::foreign_supplier, cell_disabled,
             !names_foreign_supplier(shown_party(desc), company_state().fixed.eu_mirror_customer_code.view()));
 }
 
@@ -319,10 +355,10 @@ void JournalCard::propose_rows_from_causal(ArchiveDesc& desc)
         propose_rows(page);
         // A row the causal proposes shows its accounts as a typed one does.
         if constexpr (requires { page[0].debit_account; }) {
-            show_account_name(desc, page[0].debit_account.view(), Tag("MOKD"));
-            show_account_name(desc, page[0].credit_account.view(), Tag("MOKA"));
+            show_account_name(desc, page[0].debit_account.view(), debit_account_shown);
+            show_account_name(desc, page[0].credit_account.view(), credit_account_shown);
         } else {
-            show_account_name(desc, page[0].account.view(), Tag("MOKD"));
+            show_account_name(desc, page[0].account.view(), debit_account_shown);
         }
     });
     keep_detail_page(desc, rows);

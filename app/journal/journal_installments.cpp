@@ -9,8 +9,6 @@ namespace velto::journal {
 
 namespace {
 
-inline constexpr Tag installments_button{"xbut"};
-
 // Only terms whose instalments each have their own days are set by hand.
 db::Found<PaymentTerms> preset_terms_of(std::string_view code)
 {

@@ -109,13 +109,14 @@ std::string open_items_party_of_row(const FieldGrid& grid)
     if (grid.current < 0 || !grid.layout)
         return {};
     auto first = static_cast<int16_t>(grid.current / grid.fields_per_row() * grid.fields_per_row());
-    size_t at = static_cast<size_t>(grid.desc(first).offset);
-    if (at + sizeof(GeneralPageRow) > grid.record.size())
+    auto at = static_cast<size_t>(grid.desc(first).offset);
+    if (at >= grid.record.size())
         return {};
-    GeneralPageRow row;
-    std::memcpy(&row, grid.record.data() + at, sizeof row);
-    std::string_view debit = party_of(row.debit_account.view());
-    std::string_view credit = party_of(row.credit_account.view());
+    std::optional<GeneralPageRow> row = read_page<GeneralPageRow>(std::span(grid.record).subspan(at));
+    if (!row)
+        return {};
+    std::string_view debit = party_of(row->debit_account.view());
+    std::string_view credit = party_of(row->credit_account.view());
     if (debit.empty() == credit.empty())
         return {};
     return key_text(debit.empty() ? credit : debit, party_width);
@@ -195,9 +196,9 @@ void JournalCard::enable_open_item_fields(const ArchiveDesc& desc) const
 {
     EntryKind kind = kind_of(desc);
     if (kind == EntryKind::general)
-        set_page_field_option(desc, 2, Tag("RNAP"), cell_disabled, !settles_open_items());
+        set_page_field_option(desc, 2, GeneralRowTags::item_reference, cell_disabled, !settles_open_items());
     else if (kind == EntryKind::vat_document || kind == EntryKind::eu_document)
-        set_page_field_option(desc, 1, Tag("MOAP"), cell_disabled, !settles_open_items());
+        set_page_field_option(desc, 1, HeaderTags::item_reference, cell_disabled, !settles_open_items());
 }
 
 // A reference typed names an item of the row's one customer or supplier.

@@ -47,8 +47,7 @@ void JournalCard::post_mirror(ArchiveDesc& desc, const Causal& causal_code, cons
     AccountingCausal causal{};
     if (causal_code.empty() || get_tbcc_kind(causal_code.view(), &causal) == 0)
         return;
-    Card<Header, Row> card(desc);
-    Header entry = card.master();
+    Header entry = card_master<Header>(desc);
     bool credit_note = state_.causal.kind == AccountingCausal::Kind::supplier_credit_note;
     // Only the EU mirror keeps the real supplier beside its own customer.
     if constexpr (std::is_same_v<Header, EuEntryHeader>)
@@ -64,7 +63,7 @@ void JournalCard::post_mirror(ArchiveDesc& desc, const Causal& causal_code, cons
     }
     entry.flags = company_state().previous_year ? flag_bit(EntryFlags::previous_year) : 0;
     std::vector<Row> rows;
-    for (Row row : card.rows()) {
+    for (Row row : card_rows<Row>(desc)) {
         if (by_vat_code && !needs_reverse_charge(row.vat_code.view()))
             continue;
         row.counter_account.assign_cut(customer.view());
@@ -72,8 +71,8 @@ void JournalCard::post_mirror(ArchiveDesc& desc, const Causal& causal_code, cons
             negate_amounts(row);
         rows.push_back(row);
     }
-    card.set_master(entry);
-    (void)card.set_rows(rows);
+    set_card_master(desc, entry);
+    (void)set_card_rows<Row>(desc, rows);
     desc.record_id = 0;
     // The mirror is checked first: an error stops it, a warning is the user's to accept.
     if (Result checked = write_card_record(desc, true, 0, false); failed(checked)) {

@@ -75,16 +75,17 @@ std::vector<SideFigures> sides_of(const TakingsPageRow& row, bool)
 Tag account_cell(EntryKind kind, int side)
 {
     if (kind == EntryKind::general)
-        return side == 0 ? Tag("RNDA") : Tag("RNAV");
-    return Tag("RNCP");
+        return side == 0 ? GeneralRowTags::debit_account : GeneralRowTags::credit_account;
+    return DocumentRowTags::account;
 }
 
 bool amount_cell(EntryKind kind, int side, Tag field)
 {
     if (kind == EntryKind::general)
-        return field == Tag("RNID") || (side == 1 && field == Tag("RNIA"));
-    return field == Tag("RNIM") || field == Tag("RNCI") || field == Tag("RNIV") || field == Tag("RNVM") ||
-           field == Tag("RNII");
+        return field == GeneralRowTags::debit_amount || (side == 1 && field == GeneralRowTags::credit_amount);
+    return field == DocumentRowTags::taxable || field == DocumentRowTags::vat_code ||
+           field == DocumentRowTags::vat || field == DocumentRowTags::foreign_taxable ||
+           field == TakingsRowsPage::tags::takings;
 }
 
 // The side of the row that the grid's caret is on: a general row's debit or credit cells.
@@ -286,7 +287,7 @@ CostCentreMovement JournalCard::movement_header(ArchiveDesc& desc, const General
     header.journal_entry_number = stored ? stored->header.id : 0;
     header.causal_code.assign_cut(entry.causal_code.view());
     if (kind_of(desc) == EntryKind::takings) {
-        TakingsEntryHeader takings = Card<TakingsEntryHeader>(desc).master();
+        TakingsEntryHeader takings = card_master<TakingsEntryHeader>(desc);
         header.vat_protocol = takings.vat_protocol;
         header.party_code.assign_cut(takings.party_code.view());
         return header;
@@ -294,7 +295,7 @@ CostCentreMovement JournalCard::movement_header(ArchiveDesc& desc, const General
     header.document_date = entry.document_date;
     header.document_number = entry.document_number;
     if (kind_of(desc) == EntryKind::vat_document || kind_of(desc) == EntryKind::eu_document) {
-        VatEntryHeader document = Card<VatEntryHeader>(desc).master();
+        VatEntryHeader document = card_master<VatEntryHeader>(desc);
         header.vat_protocol = document.vat_protocol;
         header.party_code.assign_cut(document.party_code.view());
     }

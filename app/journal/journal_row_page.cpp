@@ -47,44 +47,80 @@ Result JournalCard::row_field_accepted(ArchiveDesc& desc, const RecordImage& rec
 
 Result JournalCard::row_field(ArchiveDesc& desc, GeneralPageRow& row, Tag field)
 {
-    if (field == Tag("RNDA") && !row.debit_account.empty())
-        return deferred_vat_shown(desc, row, account_linked(desc, row, 0));
-    if (field == Tag("RNAV") && !row.credit_account.empty())
-        return deferred_vat_shown(desc, row, account_linked(desc, row, 1));
-    if (field == Tag("RNAP") && !row.item_reference.empty())
-        return deferred_vat_shown(desc, row, open_item_typed(row));
-    if (field == Tag("RNID") && row.credit_amount.is_zero()) {
-        Amount imbalance =
-            general_totals(company_settings(), PagedRows<GeneralPageRow>(desc).all()).imbalance;
-        if (!imbalance.is_zero())
-            row.credit_amount = imbalance;
-    }
+    using Check = Result (*)(JournalCard & card, ArchiveDesc & desc, GeneralPageRow & row);
+    static constexpr std::pair<Tag, Check> checks[] = {
+        {GeneralRowTags::debit_account,
+         [](JournalCard& card, ArchiveDesc& d, GeneralPageRow& r) -> Result {
+             return r.debit_account.empty() ? Result{0}
+                                            : card.deferred_vat_shown(d, r, card.account_linked(d, r, 0));
+         }},
+        {GeneralRowTags::credit_account,
+         [](JournalCard& card, ArchiveDesc& d, GeneralPageRow& r) -> Result {
+             return r.credit_account.empty() ? Result{0}
+                                             : card.deferred_vat_shown(d, r, card.account_linked(d, r, 1));
+         }},
+        {GeneralRowTags::item_reference,
+         [](JournalCard& card, ArchiveDesc& d, GeneralPageRow& r) -> Result {
+             return r.item_reference.empty() ? Result{0} : card.deferred_vat_shown(d, r, open_item_typed(r));
+         }},
+        // A debit typed on a row without a credit takes what the entry still lacks to balance.
+        {GeneralRowTags::debit_amount,
+         [](JournalCard&, ArchiveDesc& d, GeneralPageRow& r) -> Result {
+             if (!r.credit_amount.is_zero())
+                 return 0;
+             Amount imbalance =
+                 general_totals(company_settings(), PagedRows<GeneralPageRow>(d).all()).imbalance;
+             if (!imbalance.is_zero())
+                 r.credit_amount = imbalance;
+             return 0;
+         }},
+    };
+    for (const auto& [tag, check] : checks)
+        if (tag == field)
+            return check(*this, desc, row);
     return 0;
 }
 
+// A VAT document's or the takings' row, whichever kind's it is: a field the row lacks has no check.
 template <class Row>
 Result JournalCard::row_field(ArchiveDesc& desc, Row& row, Tag field)
 {
-    if (field == Tag("RNCP") && !row.account.empty()) {
-        TRY(check_ledger_account(row.account.view()));
-        mark_fixed_asset(row.account.view());
-        show_account_name(desc, row.account.view(), Tag("MOKD"));
-        // A purchase's counter-entries are costs, in debit; the others' revenues, in credit.
-        return check_account_side(row.account.view(), is_purchase_causal());
-    }
-    if constexpr (requires { row.foreign_taxable; })
-        if (field == Tag("RNVM"))
-            row.taxable = in_working_currency(desc, row.foreign_taxable);
-    if constexpr (requires { row.vat; })
-        if (field == Tag("RNIM") || field == Tag("RNCI") || field == Tag("RNVM"))
-            return put_row_vat(row, field);
+    using Check = Result (*)(JournalCard & card, ArchiveDesc & desc, Row & row, Tag field);
+    static constexpr Check vat_typed = [](JournalCard& card, ArchiveDesc&, Row& r, Tag f) -> Result {
+        if constexpr (requires { r.vat; })
+            return card.put_row_vat(r, f);
+        return 0;
+    };
+    static constexpr std::pair<Tag, Check> checks[] = {
+        {DocumentRowTags::account,
+         [](JournalCard& card, ArchiveDesc& d, Row& r, Tag) -> Result {
+             if (r.account.empty())
+                 return 0;
+             TRY(check_ledger_account(r.account.view()));
+             card.mark_fixed_asset(r.account.view());
+             show_account_name(d, r.account.view(), debit_account_shown);
+             // A purchase's counter-entries are costs, in debit; the others' revenues, in credit.
+             return check_account_side(r.account.view(), card.is_purchase_causal());
+         }},
+        {DocumentRowTags::foreign_taxable,
+         [](JournalCard& card, ArchiveDesc& d, Row& r, Tag f) -> Result {
+             if constexpr (requires { r.foreign_taxable; })
+                 r.taxable = in_working_currency(d, r.foreign_taxable);
+             return vat_typed(card, d, r, f);
+         }},
+        {DocumentRowTags::taxable, vat_typed},
+        {DocumentRowTags::vat_code, vat_typed},
+    };
+    for (const auto& [tag, check] : checks)
+        if (tag == field)
+            return check(*this, desc, row, field);
     return 0;
 }
 
 Result JournalCard::account_linked(ArchiveDesc& desc, GeneralPageRow& row, int side)
 {
     std::string_view account = side == 0 ? row.debit_account.view() : row.credit_account.view();
-    Result accepted = account_accepted(desc, account, side == 0 ? Tag("MOKD") : Tag("MOKA"));
+    Result accepted = account_accepted(desc, account, side == 0 ? debit_account_shown : credit_account_shown);
     if (accepted == 0)
         link_open_item(row, side);
     return accepted;
@@ -93,7 +129,7 @@ Result JournalCard::account_linked(ArchiveDesc& desc, GeneralPageRow& row, int s
 Result JournalCard::account_accepted(ArchiveDesc& desc, std::string_view account, Tag shown_in)
 {
     TRY(check_row_account_code(account));
-    bool debit = shown_in == Tag("MOKD");
+    bool debit = shown_in == debit_account_shown;
     mark_withholding(account, debit ? EntryFlags::withholding_debit : EntryFlags::withholding_credit, false);
     mark_fixed_asset(account);
     // A sub-account on its unusual side is a question; what follows waits for the answer.
@@ -121,7 +157,7 @@ bool JournalCard::typed_with_vat(const Row& row, Tag field)
 {
     if constexpr (requires { row.foreign_taxable; })
         return false;
-    return field == Tag("RNCI") && row.vat.is_zero() &&
+    return field == DocumentRowTags::vat_code && row.vat.is_zero() &&
            program_config().extra_flags.has(ProgramConfig::ExtraFlags::vat_inclusive_taxable);
 }
 
@@ -174,7 +210,7 @@ void JournalCard::show_account_name(ArchiveDesc& desc, std::string_view account,
     AccountShown shown = account_shown(account);
     RecordImage header = view->page_image(1);
     with_header(kind_of(desc), header, [&](auto& page) {
-        bool credit = shown_in == Tag("MOKA");
+        bool credit = shown_in == credit_account_shown;
         if constexpr (requires { page.credit_name; }) {
             (credit ? page.credit_name : page.debit_name).assign_cut(shown.name);
             (credit ? page.credit_balance : page.debit_balance) = shown.balance;
@@ -195,10 +231,10 @@ void JournalCard::show_caret_row(ArchiveDesc& desc, const RecordImage& record)
         if (row >= page.size())
             return;
         if constexpr (requires { page[row].debit_account; }) {
-            show_account_name(desc, page[row].debit_account.view(), Tag("MOKD"));
-            show_account_name(desc, page[row].credit_account.view(), Tag("MOKA"));
+            show_account_name(desc, page[row].debit_account.view(), debit_account_shown);
+            show_account_name(desc, page[row].credit_account.view(), credit_account_shown);
         } else if constexpr (!requires { page[row].takings; }) {
-            show_account_name(desc, page[row].account.view(), Tag("MOKD"));
+            show_account_name(desc, page[row].account.view(), debit_account_shown);
         }
     });
 }

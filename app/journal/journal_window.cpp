@@ -84,9 +84,9 @@ void place_kind_pages(const ArchiveDesc& desc, int32_t rows_grid)
     GRFreeLayout(layout, false);
     place_card_item(desc, card_page_tag(1), {margin, header_top, -margin, top});
     place_card_item(desc, card_page_tag(2), {margin, top, -(2 * margin + scroller_width), rows_bottom});
-    place_card_item(desc, Tag("VSFM"), {-(margin + scroller_width), top, -margin, rows_bottom});
+    place_card_item(desc, control::vsfm, {-(margin + scroller_width), top, -margin, rows_bottom});
     // Each kind shows its own number of rows: the scroller reaches the last of them all the same.
-    (void)FMSendItemMessage(member->window, member->form, Tag("VSFM"), WSetMax, 0, hidden_rows);
+    (void)FMSendItemMessage(member->window, member->form, control::vsfm, WSetMax, 0, hidden_rows);
 }
 
 } // namespace velto::journal

@@ -46,8 +46,27 @@
 
 namespace velto::journal {
 
-inline constexpr Tag kind_popup{"TIPO"};
-inline constexpr Tag mark_generated{"AUTO"}, mark_other_year{"ALTR"}, mark_journal{"BOLL"}, mark_vat{"RIVA"};
+namespace control = item::journal_card;
+inline constexpr Tag kind_popup = control::tipo;
+
+// The fields the card answers. A field keeps its tag on every kind's page that shows it: the header's
+// are named after an EU document's, which shows them all, and a VAT document's rows after an EU one's.
+using HeaderTags = EuHeaderPage::tags;
+using GeneralRowTags = GeneralRowsPage::tags;
+using DocumentRowTags = EuRowsPage::tags;
+static_assert(GeneralHeaderPage::tags::date == HeaderTags::date &&
+              DailyTakingsPage::tags::collection_causal == HeaderTags::collection_causal &&
+              VatHeaderPage::tags::party == HeaderTags::party &&
+              VatRowsPage::tags::vat == DocumentRowTags::vat &&
+              TakingsRowsPage::tags::account == DocumentRowTags::account);
+// The header's lines that show the accounts of the row the caret is in.
+inline constexpr Tag debit_account_shown = GeneralHeaderPage::tags::debit_name,
+                     credit_account_shown = GeneralHeaderPage::tags::credit_name;
+inline constexpr Tag mark_generated = control::auto_, mark_other_year = control::altr,
+                     mark_journal = control::boll, mark_vat = control::riva;
+// The buttons at the right of the rows' page buttons.
+inline constexpr Tag installments_button = control::xbut, costs_button = control::xbu2,
+                     print_button = control::xbu3, propose_costs_button = control::xbu4;
 
 using EntryFlags = JournalEntry::Flags;
 
@@ -268,6 +287,14 @@ private:
     template <class Page>
     Result put_protocol(Page& page);
     Result header_field_accepted(ArchiveDesc& desc, const RecordImage& record, Tag field);
+    // What an accepted header field sets going.
+    struct HeaderFollowUp
+    {
+        Tag field;
+        void (*follow)(JournalCard& card, ArchiveDesc& desc, DayNumber date);
+    };
+    static const HeaderFollowUp header_follow_ups[];
+    static void follow_allocation_date(JournalCard& card, ArchiveDesc& desc, DayNumber date);
     template <class Page>
     Result header_field(ArchiveDesc& desc, Page& page, Tag field);
     template <class Page>

@@ -150,7 +150,7 @@ void mark_unpaid(ArchiveDesc& desc, FlagSet<Flag>& state)
     if (!answered_yes(Tag(text::confirm_bill_unpaid.key)) || !save_with(desc, state, Flag::unpaid))
         return;
     std::vector<MovedOpenItem> moved =
-        move_open_items_for_bill(Card<Bill>(desc).master(), causal.view(), "insoluto del ");
+        move_open_items_for_bill(card_master<Bill>(desc), causal.view(), "insoluto del ");
     if (customer_edition_on() && !moved.empty())
         (void)OSAlert(0, moved_list(moved));
     enable_buttons(desc, false, false);
@@ -188,14 +188,7 @@ constexpr PageCheck<Bill> bill_checks[] = {
 class BillCard : public ArchiveCard<Bill>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(Bill::tag);
-        card.copy_form_tag = Tag("KOEF");
-        card.page_form_ids = {BillPage::id, BillDocumentRows::id, 0, 0};
-        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2;
-        return card;
-    }
+    CardDescription description() const override { return card_of_archive(Bill::tag); }
     void cleared(ArchiveDesc& desc) override
     {
         state_ = {};

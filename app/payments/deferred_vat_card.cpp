@@ -35,7 +35,6 @@ namespace {
 
 using Header = DeferredVatPageBuffer;
 using Parts = DeferredVatParts::Buffer;
-using VatCard = Card<DeferredVat, DeferredVatRow>;
 using Management = AccountingCausal::VatManagement;
 
 constexpr int header_page = 1, parts_page = 2;
@@ -134,11 +133,10 @@ void load_rows(DeferredVatCardState& state, std::vector<DeferredVatRow> rows, bo
 
 void load_pages(DeferredVatCardState& state, ArchiveDesc& desc, bool copy)
 {
-    VatCard card(desc);
-    DeferredVat record = card.master();
+    DeferredVat record = card_master<DeferredVat>(desc);
     if (copy) {
         record.journal_entry_number = 0;
-        card.set_master(record);
+        set_card_master(desc, record);
     }
     state.journal_entry = record.journal_entry_number;
     show_from_journal(desc, state.journal_entry != 0);
@@ -146,7 +144,7 @@ void load_pages(DeferredVatCardState& state, ArchiveDesc& desc, bool copy)
     CardView* view = view_of(desc);
     if (!view)
         return;
-    load_rows(state, card.rows(), copy, *view);
+    load_rows(state, card_rows<DeferredVatRow>(desc), copy, *view);
     if (copy)
         if (std::optional<Header> header = read_page<Header>(*view, header_page)) {
             header->number = next_number<DeferredVat>();
@@ -214,15 +212,7 @@ bool automatic_rows_locked()
 class DeferredVatCard : public ArchiveCard<DeferredVat, Header, DeferredVatRow>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(DeferredVat::tag);
-        card.copy_form_tag = Tag("KOFD");
-        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS;
-        card.rows_tag = DeferredVatRow::tag;
-        card.page_form_ids = {grid::deferred_vat_page, grid::deferred_vat_parts, 0, 0};
-        return card;
-    }
+    CardDescription description() const override { return card_of_archive(DeferredVat::tag); }
 
     void new_record(ArchiveDesc&, Param) override { state_ = {}; }
     void record_shown(ArchiveDesc& desc) override { load_pages(state_, desc, false); }

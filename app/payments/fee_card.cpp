@@ -349,13 +349,12 @@ void show_confirmed(const ArchiveDesc& desc)
 
 void show_payment(ArchiveDesc& desc, bool copy)
 {
-    Card<FeeOrPayment, WithholdingPaymentRow> card(desc);
-    shown_payment_flags() = copy ? FlagSet<Flag>{} : card.master().flags;
+    shown_payment_flags() = copy ? FlagSet<Flag>{} : card_master<FeeOrPayment>(desc).flags;
     show_confirmed(desc);
     CardView* view = card_view_of(desc);
     if (!view)
         return;
-    PaymentFees rows = rows_of(card.rows());
+    PaymentFees rows = rows_of(card_rows<WithholdingPaymentRow>(desc));
     write_page(*view, second_page, rows);
     show_summary(*view, rows);
 }
@@ -457,15 +456,7 @@ void place_pages(const ArchiveDesc& desc, bool payment)
 class FeeCardHandler : public ArchiveCard<FeeOrPayment, FeeOrPayment, WithholdingPaymentRow>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(FeeOrPayment::tag);
-        card.copy_form_tag = Tag("KOPM");
-        card.page_form_ids = {FeePage::id, FeePaymentPage::id, 0, 0};
-        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS;
-        card.rows_tag = WithholdingPaymentRow::tag;
-        return card;
-    }
+    CardDescription description() const override { return card_of_archive(FeeOrPayment::tag); }
     void created(ArchiveDesc& desc, Param form_data) override
     {
         desc.kind = fee_kind;
@@ -478,14 +469,14 @@ public:
     }
     int32_t kind_of_record(ArchiveDesc& desc) override
     {
-        return Card<FeeOrPayment>(desc).master().kind == Kind::payment ? payment_kind : fee_kind;
+        return master(desc).kind == Kind::payment ? payment_kind : fee_kind;
     }
-    int32_t kind_in_form(ArchiveDesc& desc, Param form_data) override
+    int32_t kind_in_form(ArchiveDesc& desc, Param) override
     {
-        if (!form_data)
+        std::optional<uint32_t> chosen = card_popup_choice(desc, control::tipo);
+        if (!chosen)
             return desc.kind;
-        int32_t kind = reinterpret_cast<const uint8_t*>(form_data)[control::tipo_offset];
-        return kind == payment_kind ? payment_kind : fee_kind;
+        return *chosen == static_cast<uint32_t>(payment_kind) ? payment_kind : fee_kind;
     }
     void pages_ready(ArchiveDesc& desc) override
     {
@@ -532,7 +523,7 @@ public:
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
-        FeeOrPayment record = Card<FeeOrPayment>(desc).master();
+        FeeOrPayment record = master(desc);
         set_notes_title(title, std::to_string(record.header.id), record.document_number.view());
     }
 
@@ -603,14 +594,13 @@ private:
         }
         show_fee(desc);
         if (CardView* view = card_view_of(desc))
-            write_page(*view, second_page, Card<FeeOrPayment>(desc).master());
+            write_page(*view, second_page, master(desc));
     }
 };
 
 void FeeCardHandler::form_collected(ArchiveDesc& desc)
 {
-    Card<FeeOrPayment, WithholdingPaymentRow> card(desc);
-    FeeOrPayment record = card.master();
+    FeeOrPayment record = card_master<FeeOrPayment>(desc);
     CardView* view = card_view_of(desc);
     if (!payment_card(desc)) {
         record.kind = Kind::fee;
@@ -620,16 +610,17 @@ void FeeCardHandler::form_collected(ArchiveDesc& desc)
             record.payment_slip_number = paid->payment_slip_number;
             record.payment_number = paid->payment_number;
         }
-        card.set_master(record);
+        set_card_master(desc, record);
         return;
     }
     record.kind = Kind::payment;
     record.flags = desc.record_id != 0 || shown_payment_flags().has(Flag::confirmed) ? shown_payment_flags()
                                                                                      : FlagSet<Flag>{};
-    card.set_master(record);
+    set_card_master(desc, record);
     if (view)
-        (void)card.set_rows(stored_rows(record.header.id,
-                                        read_page<PaymentFees>(*view, second_page).value_or(PaymentFees{})));
+        (void)set_card_rows<WithholdingPaymentRow>(
+            desc, stored_rows(record.header.id,
+                              read_page<PaymentFees>(*view, second_page).value_or(PaymentFees{})));
 }
 
 } // namespace

@@ -43,8 +43,6 @@ using Kind = OpenItem::DueDateKind;
 constexpr int header_page = 1, instalments_page = 2, movements_page = 3;
 constexpr Tag kind_popup = item::open_item_card::tipo, from_journal_mark = item::open_item_card::auto_;
 constexpr Tag instalments_scroller = item::open_item_card::vsfm;
-constexpr uint32_t card_flags =
-    ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_PAGE3 | ADF_ROWS | ADF_FM03_SCROLLER;
 
 // What the card keeps of the item it shows.
 struct OpenItemCard
@@ -218,11 +216,10 @@ void load_rows(OpenItemCard& state, std::vector<OpenItemRow> rows, bool copy, Ca
 
 void load_pages(OpenItemCard& state, ArchiveDesc& desc, bool copy)
 {
-    Card<OpenItem, OpenItemRow> card(desc);
-    OpenItem item = card.master();
+    OpenItem item = card_master<OpenItem>(desc);
     if (copy) {
         item.journal_entry_number = 0;
-        card.set_master(item);
+        set_card_master(desc, item);
     }
     state.journal_entry = item.journal_entry_number;
     show_from_journal(desc, state.journal_entry);
@@ -234,7 +231,7 @@ void load_pages(OpenItemCard& state, ArchiveDesc& desc, bool copy)
         write_page(*view, instalments_page, item.installments);
     else
         write_page(*view, instalments_page, Registration{.registration = state.journal_entry});
-    load_rows(state, card.rows(), copy, *view);
+    load_rows(state, card_rows<OpenItemRow>(desc), copy, *view);
 }
 
 std::vector<OpenItemRow> collected_rows(const OpenItemCard& state, int32_t item_number,
@@ -369,14 +366,7 @@ bool holds_data(const OpenItemMovement& row)
 class OpenItemCardHandler : public ArchiveCard<OpenItem, Header, OpenItemRow>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(OpenItem::tag);
-        card.copy_form_tag = Tag("KOPA");
-        card.flags = card_flags;
-        card.rows_tag = OpenItemRow::tag;
-        return card;
-    }
+    CardDescription description() const override { return card_of_archive(OpenItem::tag); }
 
     void created(ArchiveDesc& desc, Param form_data) override
     {
@@ -390,18 +380,25 @@ public:
     }
     int32_t kind_of_record(ArchiveDesc& desc) override
     {
-        return static_cast<int32_t>(Card<OpenItem, OpenItemRow>(desc).master().due_date_kind);
+        return static_cast<int32_t>(master(desc).due_date_kind);
     }
-    int32_t kind_in_form(ArchiveDesc& desc, Param form_data) override
+    int32_t kind_in_form(ArchiveDesc& desc, Param) override
     {
-        if (!form_data)
+        std::optional<uint32_t> chosen = card_popup_choice(desc, kind_popup);
+        if (!chosen)
             return desc.kind;
-        int32_t kind = reinterpret_cast<const uint8_t*>(form_data)[item::open_item_card::tipo_offset];
-        return kind == static_cast<int32_t>(Kind::preset) ? kind : static_cast<int32_t>(Kind::computed);
+        return static_cast<int32_t>(*chosen == item::open_item_card::tipo_pkn2 ? Kind::preset
+                                                                               : Kind::computed);
     }
+    // Each kind has its header, its second page (the registration or the instalments) and its movements.
     void pages_ready(ArchiveDesc& desc) override
     {
-        desc.page_form_ids = {2539 + desc.kind, 2540 + 2 * desc.kind, 2541 + 2 * desc.kind, 0};
+        if (preset_kind(desc))
+            desc.page_form_ids = {grid::open_item_preset_page, grid::open_item_installment_rows,
+                                  grid::open_item_preset_movement_rows, 0};
+        else
+            desc.page_form_ids = {grid::open_item_computed_page, grid::open_item_registration_page,
+                                  grid::open_item_movement_rows, 0};
     }
     void new_record(ArchiveDesc& desc, Param) override
     {

@@ -126,14 +126,7 @@ constexpr PageCheck<Payee> payee_checks[] = {
 class PayeeCard : public ArchiveCard<Payee>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(Payee::tag);
-        card.copy_form_tag = Tag("KOPE");
-        card.page_form_ids = {PayeePage::id, 0, 0, 0};
-        card.flags = ADF_PAGE1;
-        return card;
-    }
+    CardDescription description() const override { return card_of_archive(Payee::tag); }
     void new_record(ArchiveDesc& desc, Param) override { protect_code(desc, false); }
     void record_shown(ArchiveDesc& desc) override { protect_code(desc, true); }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override

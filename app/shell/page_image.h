@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <optional>
+#include <span>
 #include <type_traits>
 
 namespace velto {
@@ -39,6 +40,20 @@ std::optional<Page> read_page(const RecordImage& image)
         return std::nullopt;
     Page page;
     std::memcpy(static_cast<void*>(&page), image.data, sizeof page);
+    return page;
+}
+
+// The same over bytes of a grid's record, such as one of its rows: none where they end too soon.
+template <class Page>
+std::optional<Page> read_page(std::span<const uint8_t> bytes)
+{
+    static_assert(std::is_trivially_copyable_v<Page>);
+    if (bytes.size() < sizeof(Page)) {
+        (void)short_page_image(bytes.size(), sizeof(Page));
+        return std::nullopt;
+    }
+    Page page;
+    std::memcpy(static_cast<void*>(&page), bytes.data(), sizeof page);
     return page;
 }
 

@@ -396,10 +396,9 @@ Result save_income_rounding_item(const RecordImage& typed)
     const int32_t id = company_state().company_index + 1;
     if (Result read = read_card_master(*status, id); failed(read))
         return reported(read, Tag("SARE"));
-    Card<SystemStatus> card(*status);
-    SystemStatus record = card.master();
+    SystemStatus record = card_master<SystemStatus>(*status);
     record.eu_income_rounding_item = page_of<FixedCodesAccountingPageBuffer>(typed).eu_income_rounding;
-    card.set_master(record);
+    set_card_master(*status, record);
     if (Result written = write_record_by_id(*status, SystemStatus::tag, id); failed(written))
         return show_write_failure(written, Tag("XFWR"), fixed_codes_not_saved), written;
     refresh_local_status();
@@ -411,10 +410,9 @@ void lay_page_over_master(ArchiveDesc& desc, int page, const RecordImage& typed)
 {
     RecordImage master = master_image(desc);
     RLCopyFieldsByTag(typed, master);
-    Card<FixedCodes> card(desc);
-    FixedCodes record = card.master();
+    FixedCodes record = card_master<FixedCodes>(desc);
     explicit_copies_to_record(page, typed, record);
-    card.set_master(record);
+    set_card_master(desc, record);
 }
 
 bool checked_as_a_whole(int page)

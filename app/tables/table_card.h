@@ -95,7 +95,6 @@ public:
     CardDescription description() const override
     {
         CardDescription card = card_of_archive(Master::tag);
-        card.flags = ADF_PAGE1 | ADF_TABLE;
         card.notes_code_len = spec_.notes_code_len;
         card.notes_code_offset = notes_code_offset();
         return card;

@@ -205,12 +205,7 @@ void enable_controls(ArchiveDesc& desc, bool rights, bool password)
 class RightsCardHandler : public ArchiveCard<User, Page>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(User::tag);
-        card.flags = ADF_PAGE1 | ADF_TABLE;
-        return card;
-    }
+    CardDescription description() const override { return card_of_archive(User::tag); }
 
     void created(ArchiveDesc& desc, Param) override
     {
@@ -358,7 +353,7 @@ void RightsCardHandler::set_password(ArchiveDesc& desc)
     std::string typed;
     if (ask_new_password(typed) != 0)
         return;
-    User user = Card<User>(desc).master();
+    User user = card_master<User>(desc);
     set_user_password(user, typed);
     state_.password = user.password;
     // The header says whether the stored password is a derived key.

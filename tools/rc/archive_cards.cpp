@@ -6,10 +6,13 @@
 #include "emit_support.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace velto::rc {
 
@@ -74,6 +77,96 @@ bool declares_archive(const Build& build, const std::string& tag)
                        [&](const auto& record) { return record->tag == tag && !record->variant; }) ||
            std::any_of(build.archives.begin(), build.archives.end(),
                        [&](const Archive& archive) { return archive.tag == tag; });
+}
+
+// The copy of a list is a member of its own, known like the list's: KOBA for DBBA.
+std::string copy_member_id(const ArchiveCardSource& card)
+{
+    return card.list_copy ? "KO" + card.archive.substr(2) : "";
+}
+
+// What a built card's form holds: its pages FM01..FM04 and their scroll bars.
+struct CardForm
+{
+    std::array<int, 4> pages{};
+    bool rows_scroller = false, third_page_scroller = false;
+};
+
+CardForm card_form(const Build& build, const ArchiveCardSource& card)
+{
+    CardForm made;
+    if (card.name.empty() || !build.forms)
+        return made;
+    for (const FormSource& form : build.forms->forms) {
+        if (form.name != card.name)
+            continue;
+        for (const ItemSource& item : form.items) {
+            if (item.kind == ItemKind::grid && item.layout && item.tag.size() == 4 &&
+                item.tag.starts_with("FM0") && item.tag[3] >= '1' && item.tag[3] <= '4')
+                made.pages[static_cast<size_t>(item.tag[3] - '1')] = item.layout->number;
+            made.rows_scroller |= item.kind == ItemKind::scroll && item.tag == "VSFM";
+            made.third_page_scroller |= item.kind == ItemKind::scroll && item.tag == "VSF2";
+        }
+    }
+    return made;
+}
+
+// The bars every card's form shares: the card machinery answers their presses by position and
+// enables their buttons by bit, whichever card's window holds them, so a card form that has one
+// has it whole and in this order.
+struct SharedBar
+{
+    std::string group;
+    std::string name; // the namespace of its values
+    std::vector<std::string> buttons;
+};
+
+const std::vector<SharedBar>& shared_bars()
+{
+    static const std::vector<SharedBar> bars = {
+        {"buts", "card_bar", {"SAVE", "ESCA", "PREV", "NEXT", "EDIT", "LIST", "NEWR"}},
+        {"SCBT", "page_bar", {"APPP", "PREP", "NEXP"}},
+    };
+    return bars;
+}
+
+void check_shared_bars(const FormSource& form, Diagnostics& diagnostics)
+{
+    for (const ItemSource& item : form.items)
+        for (const SharedBar& bar : shared_bars()) {
+            if (item.kind != ItemKind::buttons || item.tag != bar.group)
+                continue;
+            std::vector<std::string> tags;
+            for (const ButtonSource& button : item.buttons)
+                tags.push_back(button.tag);
+            if (tags == bar.buttons)
+                continue;
+            std::string wanted;
+            for (const std::string& tag : bar.buttons)
+                wanted += (wanted.empty() ? "" : " ") + tag;
+            diagnostics.error(item.where, "a card's " + bar.group + " holds " + wanted + ", in that order");
+        }
+}
+
+std::string shared_bar_values()
+{
+    std::ostringstream out;
+    out << "// The bars that every card's form shares: a press reports the button's position, from 1;\n"
+        << "// a bar enables its buttons by their bits.\n";
+    for (const SharedBar& bar : shared_bars()) {
+        out << "namespace " << bar.name << " {\n";
+        int32_t all = 0;
+        for (size_t i = 0; i < bar.buttons.size(); ++i)
+            out << "inline constexpr int32_t " << lower(bar.buttons[i]) << "_button = " << i + 1 << ";\n";
+        for (size_t i = 0; i < bar.buttons.size(); ++i) {
+            out << "inline constexpr int32_t " << lower(bar.buttons[i]) << "_bit = 0x" << std::hex << (1 << i)
+                << std::dec << ";\n";
+            all |= 1 << i;
+        }
+        out << "inline constexpr int32_t all = 0x" << std::hex << all << std::dec << ";\n} // namespace "
+            << bar.name << "\n";
+    }
+    return out.str() + "\n";
 }
 
 std::string tag_literal(const std::string& tag)
@@ -239,6 +332,10 @@ void expand_archive_cards(Build& build, Diagnostics& diagnostics)
         forms.windows.push_back(list_window(card));
         if (!card.name.empty())
             forms.windows.push_back(card_window(card));
+        if (!card.name.empty())
+            for (const FormSource& form : forms.forms)
+                if (form.name == card.name)
+                    check_shared_bars(form, diagnostics);
         members.push_back(member(card, card.list_member, list_member_id(card), ""));
         members.push_back(member(card, card.card_member, card_member_id(card), "card_member"));
     }
@@ -287,9 +384,14 @@ OutputFile emit_archive_windows(const Build& build)
     std::ostringstream rows;
     for (const ArchiveCardSource* each : cards) {
         const ArchiveCardSource& card = *each;
+        CardForm form = card_form(build, card);
         rows << "    {" << tag_literal(card.command) << ", " << tag_literal(card.archive) << ", "
              << card.list_member << ", " << card.list_window << ", " << cp1252_literal(card.list_title)
-             << ", " << card.card_member << ", " << card_window_number(card) << "},\n";
+             << ", " << card.card_member << ", " << card_window_number(card) << ", "
+             << tag_literal(copy_member_id(card)) << ", {" << form.pages[0] << ", " << form.pages[1] << ", "
+             << form.pages[2] << ", " << form.pages[3] << "}, " << (form.rows_scroller ? "true" : "false")
+             << ", " << (form.third_page_scroller ? "true" : "false") << ", "
+             << (card.archive.starts_with("TB") ? "true" : "false") << "},\n";
     }
     std::ostringstream out;
     out << generated_banner << "// The archives' windows, as their areas declare them.\n#pragma once\n\n"
@@ -301,7 +403,12 @@ OutputFile emit_archive_windows(const Build& build)
         << "    Tag command; // none: opened only from elsewhere\n    Tag archive;\n"
         << "    int32_t list_member = 0;\n    int32_t list_window = 0;\n    std::string_view title;\n"
         << "    int32_t card_member = 0;\n    int32_t card_window = 0; // 0: its card is not built "
-           "yet\n};\n\n"
+           "yet\n"
+        << "    Tag copy_member; // none: the list has no Copia\n"
+        << "    std::array<int32_t, 4> pages{}; // the grids of the card form's pages FM01..FM04, 0 none\n"
+        << "    bool rows_scroller = false;       // VSFM scrolls the rows page\n"
+        << "    bool third_page_scroller = false; // VSF2 scrolls page FM03\n"
+        << "    bool table = false;               // a configuration table\n};\n\n"
         << "inline constexpr ArchiveWindows archive_windows_table[] = {\n"
         << rows.str() << "    {}, // keeps the table from being empty\n};\n\n"
         << "// The slots of the procedures that the compiler places.\nnamespace proc_slot {\n";
@@ -319,7 +426,7 @@ OutputFile emit_archive_windows(const Build& build)
         out << "    {\"" << named.name << "\", " << named.slot << (named.member_handler ? ", true" : "")
             << "},\n";
     out << "    {}, // keeps the table from being empty\n};\n} // namespace proc_slot\n\n"
-        << declared_cards(build) << "} // namespace velto\n";
+        << shared_bar_values() << declared_cards(build) << "} // namespace velto\n";
     return {"resources/archive_windows.h", out.str()};
 }
 

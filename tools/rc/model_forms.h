@@ -254,6 +254,7 @@ struct ArchiveCardSource
     std::string title;   // the card's
     std::string list_title;
     int list_window = 0, list_member = 0, card_member = 0;
+    bool list_copy = false;   // the list has its Copia
     std::string command;      // the menu item's tag; empty: opened only from elsewhere
     WindowSource card_window; // its options, as a window line states them
 };

@@ -697,7 +697,7 @@ void read_window(const Line& line, const std::string& unit, Build& build, Diagno
     forms_of(build).windows.push_back(std::move(window));
 }
 
-// `list window N member N ["title"]`, `card member N` and `menu TAG` under a card.
+// `list window N member N ["title"] [copy]`, `card member N` and `menu TAG` under a card.
 bool read_card_line(const Line& line, ArchiveCardSource& card, Diagnostics& diagnostics)
 {
     Words words(line, diagnostics);
@@ -720,6 +720,7 @@ bool read_card_line(const Line& line, ArchiveCardSource& card, Diagnostics& diag
             return false;
         if (auto title = words.text())
             card.list_title = *title;
+        card.list_copy = words.take("copy");
     } else if (words.take("card")) {
         if (!words.take("member"))
             return words.fail("member");

@@ -23,21 +23,13 @@ namespace {
 using Header = AssetPageBuffer;
 using Movements = AssetMovementRows::Buffer;
 
-class AssetView : public TestCardView
+class AssetView : public PagesView<PagePreset::zeroed, Header, Movements>
 {
 public:
-    explicit AssetView(ArchiveDesc& desc) : TestCardView(&desc, "Cespiti") {}
+    explicit AssetView(ArchiveDesc& desc) : PagesView(desc, "Cespiti") {}
 
-    bool has_page(int page) const override { return page == 1 || page == 2; }
-    RecordImage page_image(int page) override
-    {
-        if (page == 1)
-            return record_image(header);
-        return rows_image(movements);
-    }
-
-    Header header{};
-    Movements movements{};
+    Header& header = buffer<1>();
+    Movements& movements = buffer<2>();
 };
 
 AmountPair euros(int64_t whole)
@@ -97,7 +89,7 @@ protected:
     std::vector<FixedAssetRow> collected()
     {
         collect_card_form(*desc, *view);
-        return Card<FixedAsset, FixedAssetRow>(*desc).rows();
+        return card_rows<FixedAssetRow>(*desc);
     }
 };
 
@@ -166,7 +158,7 @@ TEST_F(AssetCardTest, ARowTakenAwayLeavesTheOthersWithTheirOwnRegistrations)
     EXPECT_EQ(rows[0].journal_entry_number, 1002);
     EXPECT_EQ(rows[1].journal_entry_number, 1003);
     EXPECT_EQ(rows[0].row_number, 1);
-    EXPECT_EQ((int32_t{Card<FixedAsset, FixedAssetRow>(*desc).master().journal_entry_number}), 900);
+    EXPECT_EQ((int32_t{card_master<FixedAsset>(*desc).journal_entry_number}), 900);
 }
 
 TEST_F(AssetCardTest, AnAssetWithMoreRowsThanItsPageIsConsultedAndKeepsThemAll)
@@ -196,7 +188,7 @@ TEST_F(AssetCardTest, ACopyKeepsNoRegistration)
     std::vector<FixedAssetRow> rows = collected();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].journal_entry_number, 0);
-    EXPECT_EQ((int32_t{Card<FixedAsset, FixedAssetRow>(*desc).master().journal_entry_number}), 0);
+    EXPECT_EQ((int32_t{card_master<FixedAsset>(*desc).journal_entry_number}), 0);
 }
 
 } // namespace

@@ -23,16 +23,13 @@ using namespace literals;
 using Page = RelevantOperationPageBuffer;
 using tags = RelevantOperationPage::tags;
 
-class OperationView : public TestCardView
+class OperationView : public PagesView<PagePreset::zeroed, Page>
 {
 public:
-    explicit OperationView(ArchiveDesc& desc) : TestCardView(&desc, "Operazioni IVA Rilevanti") {}
-
-    bool has_page(int page) const override { return page == 1; }
-    RecordImage page_image(int) override { return record_image(page); }
+    explicit OperationView(ArchiveDesc& desc) : PagesView(desc, "Operazioni IVA Rilevanti") {}
     Result type(Tag field) { return TestCardView::type(1, field); }
 
-    Page page{};
+    Page& page = buffer<1>();
 };
 
 class RelevantOperationCardTest : public OneCardTest<OperationView>

@@ -367,16 +367,15 @@ TEST_F(CardTest, TheButtonsFollowTheCard)
     card_message(*desc, *view, card_new_record);
     update_card_buttons(*desc, *view);
     EXPECT_TRUE(view->template_enabled) << "a new-record position offers the template";
-    EXPECT_EQ(view->buttons, card_button_bit(card_button_cancel) | card_button_bit(card_button_list) |
-                                 card_button_bit(card_button_previous));
+    EXPECT_EQ(view->buttons, card_bar::esca_bit | card_bar::list_bit | card_bar::prev_bit);
     desc->list_pos = 1;
     card_message(*desc, *view, card_show_record, stored);
     update_card_buttons(*desc, *view);
-    EXPECT_FALSE(view->buttons & card_button_bit(card_button_save)) << "nothing changed, nothing to save";
-    EXPECT_FALSE(view->buttons & card_button_bit(card_button_edit)) << "the lock is held already";
+    EXPECT_FALSE(view->buttons & card_bar::save_bit) << "nothing changed, nothing to save";
+    EXPECT_FALSE(view->buttons & card_bar::edit_bit) << "the lock is held already";
     view->changed = true;
     update_card_buttons(*desc, *view);
-    EXPECT_TRUE(view->buttons & card_button_bit(card_button_save));
+    EXPECT_TRUE(view->buttons & card_bar::save_bit);
 }
 
 } // namespace

@@ -149,7 +149,7 @@ TEST_F(CardTest, AReadWithMoreRowsThanTheBufferGrowsItToFit)
     EXPECT_EQ(card.rows_capacity, 150);
     EXPECT_EQ(card.row_count, 150);
     EXPECT_EQ(card.rows_buf.size(), 150 * sizeof(DiscountClassRow));
-    std::vector<DiscountClassRow> rows = Card<DiscountClass, DiscountClassRow>(card).rows();
+    std::vector<DiscountClassRow> rows = card_rows<DiscountClassRow>(card);
     EXPECT_EQ(rows.back().discount, "10+149");
     EXPECT_EQ(card.record_id, id);
 }

@@ -2,7 +2,7 @@
 // The card's window as the card tests stand it in: a view whose calls do
 // nothing but keep what the tests look at (the pages' locks, the fields'
 // options, the title, whether the user changed something). A test's own view
-// gives its pages and overrides what else it watches.
+// gives its pages, as typed buffers in `PagesView`, and overrides what else it watches.
 
 #include "app/cards/card_handler.h"
 #include "app/cards/card_view.h"
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace velto::testing {
@@ -91,6 +92,85 @@ protected:
 
 private:
     ArchiveDesc* desc_;
+};
+
+// How a view's grids preset a page: emptied to zeros, or as a grid of text fields does it
+// (texts blank, figures zero).
+enum class PagePreset
+{
+    zeroed,
+    blank,
+};
+
+// A view whose pages are typed buffers, page n the nth of `Pages`: a record, or a page of rows
+// (an array of them).
+template <PagePreset preset, class... Pages>
+class PagesView : public TestCardView
+{
+public:
+    PagesView(ArchiveDesc& desc, std::string title) : TestCardView(&desc, std::move(title)) {}
+
+    bool has_page(int page) const override { return page >= 1 && page <= static_cast<int>(sizeof...(Pages)); }
+    RecordImage page_image(int page) override
+    {
+        RecordImage image;
+        each_page([&](int number, auto& buffer) {
+            if (number == page)
+                image = image_of(buffer);
+        });
+        return image;
+    }
+    void preset_page(int page) override
+    {
+        if constexpr (preset == PagePreset::zeroed)
+            return TestCardView::preset_page(page);
+        each_page([&](int number, auto& buffer) {
+            if (number == page)
+                blank(buffer);
+        });
+        told_preset(page);
+    }
+
+    // The buffer of page `number`, from 1.
+    template <size_t number>
+    auto& buffer()
+    {
+        return std::get<number - 1>(pages_);
+    }
+
+private:
+    template <class Buffer>
+    static constexpr bool is_rows = requires(Buffer rows)
+    {
+        rows.size();
+        rows[0];
+    };
+
+    template <class Buffer>
+    static RecordImage image_of(Buffer& buffer)
+    {
+        if constexpr (is_rows<Buffer>)
+            return rows_image(buffer);
+        else
+            return record_image(buffer);
+    }
+    template <class Buffer>
+    static void blank(Buffer& buffer)
+    {
+        if constexpr (is_rows<Buffer>)
+            for (auto& row : buffer)
+                RLClearRecord(record_image(row));
+        else
+            RLClearRecord(record_image(buffer));
+    }
+    template <class Visit>
+    void each_page(Visit visit)
+    {
+        int number = 1;
+        std::apply([&](auto&... buffer) { (visit(number++, buffer), ...); }, pages_);
+    }
+
+    std::tuple<Pages...> pages_{};
 };
 
 } // namespace velto::testing

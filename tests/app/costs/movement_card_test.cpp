@@ -23,32 +23,10 @@ namespace {
 
 using Lines = MovementLines::Buffer;
 
-class MovementView : public TestCardView
+class MovementView : public PagesView<PagePreset::blank, MovementPageBuffer, Lines, MovementRowDetailsBuffer>
 {
 public:
-    explicit MovementView(ArchiveDesc& desc) : TestCardView(&desc, "Movimenti Centri Costo") {}
-
-    bool has_page(int page) const override { return page >= 1 && page <= 3; }
-    RecordImage page_image(int page) override
-    {
-        if (page == 1)
-            return record_image(header);
-        if (page == 2)
-            return rows_image(lines);
-        return record_image(details);
-    }
-    // As a grid does: texts blank, figures zero.
-    void preset_page(int page) override
-    {
-        if (page == 1)
-            RLClearRecord(record_image(header));
-        for (auto& row : lines)
-            if (page == 2)
-                RLClearRecord(record_image(row));
-        if (page == 3)
-            RLClearRecord(record_image(details));
-        told_preset(page);
-    }
+    explicit MovementView(ArchiveDesc& desc) : PagesView(desc, "Movimenti Centri Costo") {}
     void show_page_label(const std::string& label, int32_t) override { page_label = label; }
 
     // A cell of a row typed: the page's check answers.
@@ -57,10 +35,11 @@ public:
         return type(2, field, static_cast<int32_t>(row * MovementLines::fields_per_row) + column);
     }
 
-    MovementPageBuffer header{};
-    Lines lines{};
-    MovementRowDetailsBuffer details{};
     std::string page_label;
+
+    MovementPageBuffer& header = buffer<1>();
+    Lines& lines = buffer<2>();
+    MovementRowDetailsBuffer& details = buffer<3>();
 };
 
 Amount euro(int64_t whole)
@@ -156,13 +135,13 @@ TEST_F(MovementCardTest, ACopyBelongsToNoJournalEntry)
     EXPECT_EQ(view->header.journal_entry_number, 0);
     EXPECT_EQ(desc->page1_lock_code, 0);
     collect_card_form(*desc, *view);
-    std::vector<CostCentreMovementRow> rows = Card<CostCentreMovement, CostCentreMovementRow>(*desc).rows();
+    std::vector<CostCentreMovementRow> rows = card_rows<CostCentreMovementRow>(*desc);
     ASSERT_EQ(rows.size(), 3u);
     for (const CostCentreMovementRow& row : rows) {
         EXPECT_EQ(row.journal_entry_number, 0);
         EXPECT_EQ(row.journal_row_number, 0);
     }
-    EXPECT_EQ(int32_t{Card<CostCentreMovement>(*desc).master().journal_entry_number}, 0);
+    EXPECT_EQ(int32_t{card_master<CostCentreMovement>(*desc).journal_entry_number}, 0);
 }
 
 TEST_F(MovementCardTest, ARowNamesAnExistingCentreAndACostOrRevenueSubAccount)

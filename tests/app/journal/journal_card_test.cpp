@@ -189,7 +189,7 @@ protected:
     uint32_t collected_flags()
     {
         (void)send_card_event(*desc, CARD_EV_FORM_COLLECTED);
-        return Card<GeneralEntryHeader>(*desc).master().flags;
+        return card_master<GeneralEntryHeader>(*desc).flags;
     }
 
     JournalView* view = nullptr;
@@ -245,14 +245,13 @@ TEST_F(JournalWindowTest, AWithholdingSupplierMarksTheSideItStandsOn)
 
     // A stored general entry is marked by the suppliers of its rows as it is shown.
     start(EntryKind::general);
-    Card<GeneralEntryHeader, GeneralEntryRow> card(*desc);
     GeneralEntryHeader stored{};
     stored.kind = 1;
-    card.set_master(stored);
+    set_card_master(*desc, stored);
     GeneralEntryRow row{};
     row.debit_account.assign_cut("07.02.004");
     row.credit_account.assign_cut("F00002");
-    ASSERT_TRUE(card.set_rows(std::span<const GeneralEntryRow>(&row, 1)));
+    ASSERT_TRUE(set_card_rows<GeneralEntryRow>(*desc, std::span<const GeneralEntryRow>(&row, 1)));
     desc->record_id = 7;
     (void)send_card_event(*desc, CARD_EV_RECORD_SHOWN);
     EXPECT_EQ(collected_flags() & (debit | credit), credit);
@@ -397,13 +396,12 @@ TEST_F(JournalCardTest, SendsEveryFilledRowOfEveryPageInPageOrder)
     });
     (void)send_card_event(*desc, CARD_EV_FORM_COLLECTED);
 
-    Card<GeneralEntryHeader, GeneralEntryRow> card(*desc);
-    std::vector<GeneralEntryRow> rows = card.rows();
+    std::vector<GeneralEntryRow> rows = card_rows<GeneralEntryRow>(*desc);
     ASSERT_EQ(rows.size(), 149u);
     EXPECT_EQ(rows.front().debit_amount, Amount(1, 0));
     EXPECT_EQ(rows[9].debit_amount, Amount(11, 0)); // the blank tenth row is skipped, not moved
     EXPECT_EQ(rows.back().debit_amount, Amount(165, 0));
-    EXPECT_EQ(card.master().kind, 1);
+    EXPECT_EQ(card_master<GeneralEntryHeader>(*desc).kind, 1);
     EXPECT_EQ(desc->variant, 1);
 }
 
@@ -416,13 +414,12 @@ TEST_F(JournalCardTest, StoredEuDocumentSendsItsOwnInstalmentsAgain)
     stored.installments[0].amount.euro = Amount(61000, 2);
     stored.installments[1].due_date = DayNumber(46130);
     stored.installments[1].amount.euro = Amount(61000, 2);
-    Card<EuEntryHeader, EuEntryRow> card(*desc);
-    card.set_master(stored);
+    set_card_master(*desc, stored);
     EuEntryRow row{};
     row.counter_account.assign_cut("07.01.001");
     row.taxable = Amount(100000, 2);
     row.vat = Amount(22000, 2);
-    ASSERT_TRUE(card.set_rows(std::span<const EuEntryRow>(&row, 1)));
+    ASSERT_TRUE(set_card_rows<EuEntryRow>(*desc, std::span<const EuEntryRow>(&row, 1)));
     desc->record_id = 7;
     size_paged_rows(*desc);
     desc->paged_rows.assign(rows_per_page * sizeof(GeneralPageRow), 0);
@@ -431,11 +428,11 @@ TEST_F(JournalCardTest, StoredEuDocumentSendsItsOwnInstalmentsAgain)
     // Collecting starts from the header page, which holds no instalments.
     EuEntryHeader from_page = stored;
     from_page.installments = {};
-    card.set_master(from_page);
+    set_card_master(*desc, from_page);
     (void)send_card_event(*desc, CARD_EV_FORM_COLLECTED);
-    EXPECT_EQ(card.master().installments[0].amount.euro, Amount(61000, 2));
-    EXPECT_EQ(card.master().installments[1].due_date, DayNumber(46130));
-    ASSERT_EQ(card.rows().size(), 1u);
+    EXPECT_EQ(card_master<EuEntryHeader>(*desc).installments[0].amount.euro, Amount(61000, 2));
+    EXPECT_EQ(card_master<EuEntryHeader>(*desc).installments[1].due_date, DayNumber(46130));
+    ASSERT_EQ(card_rows<EuEntryRow>(*desc).size(), 1u);
 }
 
 // A stored entry of 150 rows is shown on two pages and sent whole; rows the
@@ -450,11 +447,10 @@ TEST_F(JournalCardTest, StoredRowsPastTheFirstPageAreKeptOrTheEntryIsReadOnly)
         stored[i].debit_amount = Amount(static_cast<int64_t>(i + 1), 0);
     }
     for (bool room : {true, false}) {
-        Card<GeneralEntryHeader, GeneralEntryRow> card(*desc);
         GeneralEntryHeader header{};
         header.kind = 1;
-        card.set_master(header);
-        ASSERT_TRUE(card.set_rows(stored));
+        set_card_master(*desc, header);
+        ASSERT_TRUE(set_card_rows<GeneralEntryRow>(*desc, stored));
         desc->record_id = 7;
         desc->paged_rows.assign(rows_per_page * sizeof(GeneralPageRow), 0);
         desc->paged_capacity = rows_per_page;
@@ -468,8 +464,8 @@ TEST_F(JournalCardTest, StoredRowsPastTheFirstPageAreKeptOrTheEntryIsReadOnly)
         EXPECT_EQ(desc->page_count, 2);
         EXPECT_EQ(desc->lock_code, 0);
         (void)send_card_event(*desc, CARD_EV_FORM_COLLECTED);
-        ASSERT_EQ(card.rows().size(), 150u);
-        EXPECT_EQ(card.rows().back().debit_amount, Amount(150, 0));
+        ASSERT_EQ(card_rows<GeneralEntryRow>(*desc).size(), 150u);
+        EXPECT_EQ(card_rows<GeneralEntryRow>(*desc).back().debit_amount, Amount(150, 0));
     }
 }
 

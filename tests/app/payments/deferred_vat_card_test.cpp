@@ -27,31 +27,13 @@ namespace {
 using Header = DeferredVatPageBuffer;
 using Parts = DeferredVatParts::Buffer;
 
-class DeferredVatView : public TestCardView
+class DeferredVatView : public PagesView<PagePreset::blank, Header, Parts>
 {
 public:
-    explicit DeferredVatView(ArchiveDesc& desc) : TestCardView(&desc, "IVA Differita") {}
+    explicit DeferredVatView(ArchiveDesc& desc) : PagesView(desc, "IVA Differita") {}
 
-    bool has_page(int page) const override { return page == 1 || page == 2; }
-    RecordImage page_image(int page) override
-    {
-        if (page == 1)
-            return record_image(header);
-        return rows_image(parts);
-    }
-    // As a grid does: texts blank, figures zero.
-    void preset_page(int page) override
-    {
-        if (page == 1)
-            RLClearRecord(record_image(header));
-        for (auto& row : parts)
-            if (page == 2)
-                RLClearRecord(record_image(row));
-        told_preset(page);
-    }
-
-    Header header{};
-    Parts parts{};
+    Header& header = buffer<1>();
+    Parts& parts = buffer<2>();
 };
 
 AmountPair euros(int64_t whole)
@@ -162,7 +144,7 @@ TEST_F(DeferredVatCardTest, OnlyRowsWithAPayabilityDateLowerTheBalanceAndAreSave
     EXPECT_EQ(find_card_handler(DeferredVat::tag)->check_before_save(*desc), msg::part_without_date);
 
     collect_card_form(*desc, *view);
-    std::vector<DeferredVatRow> rows = Card<DeferredVat, DeferredVatRow>(*desc).rows();
+    std::vector<DeferredVatRow> rows = card_rows<DeferredVatRow>(*desc);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].vat.euro, euros(100).euro);
 }
@@ -209,8 +191,8 @@ TEST_F(DeferredVatCardTest, ACopyOfARecordOfAnEntryIsItsOwn)
     EXPECT_EQ(desc->page1_lock_code, 0);
     EXPECT_EQ(view->parts[0].journal_entry_number, 0);
     collect_card_form(*desc, *view);
-    EXPECT_EQ(Card<DeferredVat>(*desc).master().journal_entry_number, 0);
-    std::vector<DeferredVatRow> rows = Card<DeferredVat, DeferredVatRow>(*desc).rows();
+    EXPECT_EQ(card_master<DeferredVat>(*desc).journal_entry_number, 0);
+    std::vector<DeferredVatRow> rows = card_rows<DeferredVatRow>(*desc);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(int32_t{rows[0].journal_entry_number}, 0);
 }
@@ -230,7 +212,7 @@ TEST_F(DeferredVatCardTest, ARecordWithMoreRowsThanItsPageIsConsultedAndKeepsThe
     EXPECT_EQ(view->header.balance.euro, euros(10000 - 130 * 131 / 2).euro);
 
     collect_card_form(*desc, *view);
-    std::vector<DeferredVatRow> collected = Card<DeferredVat, DeferredVatRow>(*desc).rows();
+    std::vector<DeferredVatRow> collected = card_rows<DeferredVatRow>(*desc);
     ASSERT_EQ(collected.size(), 130u);
     EXPECT_EQ(collected[129].vat.euro, euros(130).euro);
     EXPECT_EQ(collected[129].row_number, 130);

@@ -27,24 +27,14 @@ using Header = OpenItemComputedPageBuffer;
 using Movements = OpenItemMovementRows::Buffer;
 
 // The card's three pages as the window would hold them: header, instalments, movements.
-class ItemView : public TestCardView
+class ItemView : public PagesView<PagePreset::zeroed, Header, OpenItemInstallmentRows::Buffer, Movements>
 {
 public:
-    explicit ItemView(ArchiveDesc& desc) : TestCardView(&desc, "Partite Aperte") {}
+    explicit ItemView(ArchiveDesc& desc) : PagesView(desc, "Partite Aperte") {}
 
-    bool has_page(int page) const override { return page >= 1 && page <= 3; }
-    RecordImage page_image(int page) override
-    {
-        if (page == 1)
-            return record_image(header);
-        if (page == 2)
-            return rows_image(instalments);
-        return rows_image(movements);
-    }
-
-    Header header{};
-    OpenItemInstallmentRows::Buffer instalments{};
-    Movements movements{};
+    Header& header = buffer<1>();
+    OpenItemInstallmentRows::Buffer& instalments = buffer<2>();
+    Movements& movements = buffer<3>();
 };
 
 AmountPair euros(int64_t whole)
@@ -166,7 +156,7 @@ TEST_F(OpenItemCardTest, AnItemWithMoreRowsThanItsPageIsConsultedAndKeepsThemAll
     EXPECT_EQ(view->locks[1], msg::too_many_item_rows);
 
     collect_card_form(*desc, *view);
-    std::vector<OpenItemRow> rows = Card<OpenItem, OpenItemRow>(*desc).rows();
+    std::vector<OpenItemRow> rows = card_rows<OpenItemRow>(*desc);
     ASSERT_EQ(rows.size(), 130u);
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].row_number, static_cast<int16_t>(i + 1));

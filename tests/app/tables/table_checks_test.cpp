@@ -341,12 +341,12 @@ TEST_F(TableChecksTest, a_final_settlement_is_shown_locked_and_its_copy_is_not_f
     final_print.set(VatSettlement::Flags::final_print);
     set_member(settlement, &VatSettlement::flags, final_print);
     set_member(settlement, &VatSettlement::final_print_date, *DayNumber::from_date(16, 1, 2026));
-    Card<VatSettlement>(*desc).set_master(settlement);
+    set_card_master(*desc, settlement);
     (void)send_card_event(*desc, CARD_EV_RECORD_SHOWN);
     EXPECT_EQ(desc->page1_lock_code, msg::settlement_final);
 
     (void)send_card_event(*desc, CARD_EV_DUPLICATED);
-    VatSettlement copy = Card<VatSettlement>(*desc).master();
+    VatSettlement copy = card_master<VatSettlement>(*desc);
     EXPECT_FALSE(get_member(copy, &VatSettlement::flags).has(VatSettlement::Flags::final_print));
     EXPECT_TRUE(get_member(copy, &VatSettlement::final_print_date).is_null());
     EXPECT_EQ(desc->page1_lock_code, 0);

@@ -223,6 +223,10 @@ const BadCase bad_cards[] = {
     {"a place for a card that is not built", "card DBAA \"A\" size 300 200\n", 1, "no card window to place"},
     {"a card without its card window's form",
      "card DBAA b_card \"A\"\n    list window 10 member 3\n    card member 4\n", 1, "unknown form 'b_card'"},
+    {"a card form whose bar lacks a button",
+     "form 22 c_card PAGE\n    buttons buts bar\n        SAVE \"Registra\"\n        NEXT \">\"\n"
+     "card DBAA c_card \"A\"\n    list window 10 member 3\n    card member 4\n",
+     2, "a card's buts holds SAVE ESCA PREV NEXT EDIT LIST NEWR, in that order"},
     {"a stray line under a card", "card DBAA \"A\"\n    list window 10 member 3\n    menu\n", 3,
      "the tag of the menu item"},
     {"a numbered slot that a named procedure takes",
@@ -285,8 +289,9 @@ TEST(FormsCompiler, BuiltCardsAreListedForTheirSources)
                               "card DBBB \"Le B\"\n    list window 11 member 5\n    card member 6\n",
                           "resources/archive_windows.h");
     ASSERT_EQ(run.status, 0) << run.errors;
-    for (const char* line : {"extern const CardMaker a_card;", "std::array<DeclaredCard, 1>",
-                             "{Tag(\"DBAA\"), \"\", &declared_card::a_card},"})
+    for (const char* line :
+         {"extern const CardMaker a_card;", "std::array<DeclaredCard, 1>",
+          "{Tag(\"DBAA\"), \"\", &declared_card::a_card},", "newr_button = 7;", "nexp_bit = 0x4;"})
         EXPECT_NE(run.generated.find(line), std::string::npos) << line << "\n" << run.generated;
 }
 
