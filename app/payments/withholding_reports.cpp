@@ -281,7 +281,8 @@ Result FeeListPrint::fees()
                 (!options_.to_payee.empty() && payee > options_.to_payee))
                 continue;
         } else {
-            if (payee_ && *payee_ != payee && since_total_ && !print_total())
+            // As by month: a payee whose fees are all out of the dates still shows its total.
+            if (payee_ && *payee_ != payee && !print_total())
                 return print_stopped;
             payee_ = payee;
             if (!options_.to_payee.empty() && payee > options_.to_payee)

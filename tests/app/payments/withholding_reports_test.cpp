@@ -125,6 +125,12 @@ TEST_F(WithholdingReports, TheFeeListShowsEachFeeAndTotalsByMonthOrPayee)
     ASSERT_EQ(print_fee_list({.order = FeeListOptions::Order::by_payee, .from_payee = "P00002"}), 0);
     EXPECT_EQ(count_of(printed(), "Avv. Bianchi"), 0);
     EXPECT_EQ(line_of("Totale percipiente"), "Totale percipiente P00002 500,00 500,00 115,00 385,00");
+
+    // The lawyer's only fee is before the dates asked for: his total still closes his group.
+    ASSERT_EQ(print_fee_list({.order = FeeListOptions::Order::by_payee, .from_date = day(1, 4)}), 0);
+    EXPECT_EQ(count_of(printed(), "Avv. Bianchi"), 0);
+    EXPECT_EQ(line_of("Totale percipiente P00001"), "Totale percipiente P00001") << printed();
+    EXPECT_EQ(line_of("Totale percipiente P00002"), "Totale percipiente P00002 500,00 500,00 115,00 385,00");
 }
 
 TEST_F(WithholdingReports, WithThePaymentsEachFeeShowsWhatPaidIt)
