@@ -1092,6 +1092,7 @@ void open_items_shown(WindowId window, FormRecord* form)
 {
     const bool lire = company_settings().get_working_currency() == business::Currency::lire;
     set_control_value(window, form, oitem::valu, lire ? oitem::lire_bit : 0);
+    set_control_value(window, form, oitem::elem, oitem::inte_bit | oitem::salt_bit);
     show_range_currency(form);
     enable_choices(window, form);
 }
