@@ -683,6 +683,8 @@ Result ReturnSectionsPrint::sections()
     });
     int32_t read = 0;
     TRY(pass(ReturnPass::natural_persons, read));
+    // The other payees make a return section of their own, on pages of their own.
+    TRY(run_.new_page());
     return pass(ReturnPass::others, read);
 }
 

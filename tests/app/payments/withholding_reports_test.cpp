@@ -167,6 +167,8 @@ TEST_F(WithholdingReports, TheReturnSectionsGroupFeesByPayeeAndRate)
     std::string all = printed();
     EXPECT_EQ(count_of(all, "Avv. Bianchi"), 2) << all;
     EXPECT_NE(line_of("Totale quadro D"), "");
+    EXPECT_EQ(count_of(all, "Sostituto d'imposta"), 2)
+        << "the natural persons, then the others on a page of their own";
     // The agent's fee is of D1, and not yet paid over.
     EXPECT_EQ(count_of(all, "Agenzia Verdi"), 0);
 }
