@@ -874,7 +874,7 @@ public:
     Result run();
 
 private:
-    bool wanted(const OpenItem& item) const;
+    bool wanted(const OpenItem& item);
     bool print_item(const OpenItem& item);
     bool print_difference(const OpenItem& item);
     bool print_rows(const OpenItem& item);
@@ -886,13 +886,19 @@ private:
     bool printed_any_ = false;
 };
 
-bool ArchiveListing::wanted(const OpenItem& item) const
+bool ArchiveListing::wanted(const OpenItem& item)
 {
     const OpenItemRangePageBuffer& range = options_.range;
     if (!within(item.party_code, range.from_party, range.to_party) ||
-        !within_dates(item.document_date, range))
+        !within_dates(item.document_date, range) ||
+        !within(item.agent_code, range.from_agent, range.to_agent))
         return false;
-    return business::passes_selections(item, options_.extra);
+    if (!range.payment_terms.empty() && item.payment_terms_code != range.payment_terms)
+        return false;
+    if (!business::passes_selections(item, options_.extra))
+        return false;
+    const CustomerSupplier* party = parties_.find(item.party_code);
+    return !party || business::passes_selections(*party, options_.extra);
 }
 
 bool ArchiveListing::print_difference(const OpenItem& item)
@@ -1086,6 +1092,7 @@ void open_items_shown(WindowId window, FormRecord* form)
 {
     const bool lire = company_settings().get_working_currency() == business::Currency::lire;
     set_control_value(window, form, oitem::valu, lire ? oitem::lire_bit : 0);
+    set_control_value(window, form, oitem::elem, oitem::inte_bit | oitem::salt_bit);
     show_range_currency(form);
     enable_choices(window, form);
 }

@@ -18,6 +18,7 @@
 #include "records/withholding_rate.h"
 #include "resources/payments/withholding_reports.h"
 
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -281,7 +282,8 @@ Result FeeListPrint::fees()
                 (!options_.to_payee.empty() && payee > options_.to_payee))
                 continue;
         } else {
-            if (payee_ && *payee_ != payee && since_total_ && !print_total())
+            // As by month: a payee whose fees are all out of the dates still shows its total.
+            if (payee_ && *payee_ != payee && !print_total())
                 return print_stopped;
             payee_ = payee;
             if (!options_.to_payee.empty() && payee > options_.to_payee)
@@ -681,10 +683,25 @@ Result ReturnSectionsPrint::sections()
     });
     int32_t read = 0;
     TRY(pass(ReturnPass::natural_persons, read));
+    // The other payees make a return section of their own, on pages of their own.
+    TRY(run_.new_page());
     return pass(ReturnPass::others, read);
 }
 
 // ---- The windows
+
+// The year asked for starts as the VAT year in progress.
+template <class Page>
+Result start_at_vat_year(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+{
+    if (operation != cell_record_changed)
+        return 0;
+    Page page;
+    std::memcpy(&page, record, sizeof page);
+    page.year = static_cast<decltype(page.year)>(company_state().status.vat_year);
+    std::memcpy(record, &page, sizeof page);
+    return 0;
+}
 
 ReturnSection chosen_section(FormRecord* form, uint32_t d_bit, uint32_t d1_bit)
 {
@@ -712,11 +729,25 @@ void fee_list_from_window(FormRecord* form, const business::SelectionFilter*)
                           .to_payee = page.to_payee.str()});
 }
 
+// Only the fees beside their payments can be chosen by being paid over or not.
+void show_payment_choice(WindowId window, FormRecord* form)
+{
+    namespace item = item::fee_list;
+    const bool pairing = control_value(form, Tag("TIST")) == item::abbi_bit;
+    enable_buttons(window, form, Tag("VESN"), pairing ? item::conv_bit | item::senv_bit | item::entr_bit : 0);
+}
+
 void fee_list_shown(WindowId window, FormRecord* form)
 {
     set_control_value(window, form, Tag("TIST"), item::fee_list::regi_bit);
     set_control_value(window, form, Tag("SORT"), item::fee_list::data_bit);
     set_control_value(window, form, Tag("VESN"), item::fee_list::entr_bit);
+    show_payment_choice(window, form);
+}
+
+void fee_list_changed(WindowId window, FormRecord* form, Tag)
+{
+    show_payment_choice(window, form);
 }
 
 void certificates_from_window(FormRecord* form, const business::SelectionFilter*)
@@ -787,16 +818,20 @@ void register_withholding_report_windows()
     register_accounting_print_window({.tag = Tag("LIPM"),
                                       .member = 111,
                                       .window = window::fee_list,
+                                      .grid_check = start_at_vat_year<FeeListPageBuffer>,
                                       .shown = fee_list_shown,
+                                      .changed = fee_list_changed,
                                       .run = fee_list_from_window});
     register_accounting_print_window({.tag = Tag("PECE"),
                                       .member = 196,
                                       .window = window::certificates,
+                                      .grid_check = start_at_vat_year<CertificatePageBuffer>,
                                       .shown = certificates_shown,
                                       .run = certificates_from_window});
     register_accounting_print_window({.tag = Tag("PEQD"),
                                       .member = 197,
                                       .window = window::return_sections,
+                                      .grid_check = start_at_vat_year<ReturnSectionsPageBuffer>,
                                       .shown = return_sections_shown,
                                       .run = return_sections_from_window});
 }

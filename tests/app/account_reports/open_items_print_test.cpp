@@ -7,6 +7,7 @@
 #include "database/cards.h"
 #include "records/customer_supplier.h"
 #include "records/open_item_row.h"
+#include "records/payment_terms.h"
 
 namespace velto::testing {
 namespace {
@@ -245,6 +246,25 @@ TEST_F(OpenItemPrints, TheArchiveListsSettledItemsWithTheirRows)
     EXPECT_EQ(lines_with("FV").size(), 3u) << printed();
     EXPECT_EQ(lines_with("INC").size(), 2u) << "each payment under its item";
     EXPECT_NE(lines_with("INC")[0].find("-100,00"), std::string::npos) << "a payment takes its causal's sign";
+
+    (void)db::Server::instance().describe(db::archive_desc(PaymentTerms::archive));
+    PaymentTerms terms{};
+    terms.code.assign_cut("RB30");
+    ASSERT_GT(db::put(terms, 0), 0);
+    db::CardOf<OpenItem, OpenItemRow> card;
+    card.master.party_code.assign_cut("C00002");
+    card.master.document_year.assign_cut("26");
+    card.master.document_number.assign_cut("R1");
+    card.master.document_date = day(10, 3);
+    card.master.causal_code.assign_cut("FV");
+    card.master.payment_terms_code.assign_cut("RB30");
+    card.master.total = card.master.balance = euros("70,00");
+    ASSERT_GT(db::add_card(card), 0);
+    OpenItemOptions asked = options(OpenItemPrint::archive);
+    asked.range.payment_terms.assign_cut("RB30");
+    ASSERT_EQ(print_open_items(asked), 0);
+    ASSERT_EQ(lines_with("FV").size(), 1u) << "only the items of the payment terms asked for\n" << printed();
+    EXPECT_NE(lines_with("FV")[0].find("R1"), std::string::npos);
 }
 
 TEST_F(OpenItemPrints, AReminderAsksEachCustomerForWhatHasFallenDue)

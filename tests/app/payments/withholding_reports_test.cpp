@@ -125,6 +125,12 @@ TEST_F(WithholdingReports, TheFeeListShowsEachFeeAndTotalsByMonthOrPayee)
     ASSERT_EQ(print_fee_list({.order = FeeListOptions::Order::by_payee, .from_payee = "P00002"}), 0);
     EXPECT_EQ(count_of(printed(), "Avv. Bianchi"), 0);
     EXPECT_EQ(line_of("Totale percipiente"), "Totale percipiente P00002 500,00 500,00 115,00 385,00");
+
+    // The lawyer's only fee is before the dates asked for: his total still closes his group.
+    ASSERT_EQ(print_fee_list({.order = FeeListOptions::Order::by_payee, .from_date = day(1, 4)}), 0);
+    EXPECT_EQ(count_of(printed(), "Avv. Bianchi"), 0);
+    EXPECT_EQ(line_of("Totale percipiente P00001"), "Totale percipiente P00001") << printed();
+    EXPECT_EQ(line_of("Totale percipiente P00002"), "Totale percipiente P00002 500,00 500,00 115,00 385,00");
 }
 
 TEST_F(WithholdingReports, WithThePaymentsEachFeeShowsWhatPaidIt)
@@ -161,6 +167,8 @@ TEST_F(WithholdingReports, TheReturnSectionsGroupFeesByPayeeAndRate)
     std::string all = printed();
     EXPECT_EQ(count_of(all, "Avv. Bianchi"), 2) << all;
     EXPECT_NE(line_of("Totale quadro D"), "");
+    EXPECT_EQ(count_of(all, "Sostituto d'imposta"), 2)
+        << "the natural persons, then the others on a page of their own";
     // The agent's fee is of D1, and not yet paid over.
     EXPECT_EQ(count_of(all, "Agenzia Verdi"), 0);
 }
