@@ -78,6 +78,11 @@ bool selects(const PaymentSelection& selection, const PayableItem& item)
     return kind_passes(selection, item.kind);
 }
 
+Amount entry_amount(const CompanySettings& company, const OrderRow& row)
+{
+    return company.get_working_currency() == Currency::lire ? row.residual.lire : row.residual.euro;
+}
+
 std::vector<OrderDraft> gather_payment_orders(std::span<const OrderRow> rows)
 {
     std::vector<OrderDraft> orders;

@@ -75,6 +75,10 @@ struct OrderDraft
 
 inline constexpr size_t order_description_limit = 450;
 
+// What the entry pays for the row: its residual in the working currency,
+// whereas the transfer file is always in euro.
+Amount entry_amount(const CompanySettings& company, const OrderRow& row);
+
 // Consecutive rows of one supplier make one order; a run that nets to zero
 // or less (credit notes) makes none.
 std::vector<OrderDraft> gather_payment_orders(std::span<const OrderRow> rows);

@@ -404,7 +404,7 @@ JournalRow one_sided(std::string_view account, const Amount& amount, bool debit,
 // A credit note's row pays nothing: it goes on the supplier's other side.
 JournalRow supplier_row(const OrderRow& r, std::string_view causal)
 {
-    Amount amount = working_half(r.residual);
+    Amount amount = business::entry_amount(company_settings(), r);
     bool debit = amount.sign() >= 0;
     JournalRow row =
         one_sided(r.supplier, debit ? amount : -amount, debit, business::payment_row_description(causal, r));
@@ -466,7 +466,7 @@ Result post_payment_entries(std::span<const OrderRow> rows, const PaymentOrderRu
     Amount total;
     for (const OrderRow& r : rows) {
         entry_rows.push_back(supplier_row(r, causal));
-        total += working_half(r.residual);
+        total += business::entry_amount(company_settings(), r);
     }
     if (!total.is_zero())
         entry_rows.push_back(one_sided(credit, total.sign() > 0 ? total : -total, total.sign() < 0, ""));

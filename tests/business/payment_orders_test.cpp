@@ -91,6 +91,17 @@ TEST(PaymentOrders, ASupplierThatNetsToNothingOrLessGetsNoOrder)
     EXPECT_EQ(orders[0].supplier, "F00003");
 }
 
+// A year kept in lire posts the lire half, though the order stays in euro.
+TEST(PaymentOrders, TheEntryPaysInTheWorkingCurrencyAndTheOrderInEuro)
+{
+    OrderRow r{pair("1000000", "516,46"), "F00001", "26", "12", 6, day(10, 3, 2026), ""};
+    CompanySettings lire;
+    lire.current_year = Currency::lire;
+    EXPECT_EQ(entry_amount(lire, r), money("1000000"));
+    EXPECT_EQ(entry_amount(euro_company(), r), money("516,46"));
+    EXPECT_EQ(gather_payment_orders(std::span(&r, 1)).front().amount, money("516,46"));
+}
+
 TEST(PaymentOrders, AnOrdersDescriptionStopsAtItsLimit)
 {
     std::vector<OrderRow> rows;
