@@ -3,6 +3,7 @@
 #include "app/payments/bank_files.h"
 #include "app/payments/maturities.h"
 #include "app/print/print_run.h"
+#include "app/procedures/payment_orders_update.h"
 #include "app/procedures/posting.h"
 #include "app/procedures/procedure_support.h"
 #include "app/procedures/procedure_window.h"
@@ -540,7 +541,7 @@ void show_kind_state(WindowId window, FormRecord* form, Tag control)
         enable_item(window, form, kind_choice, control_value(form, kind_filter) != 3);
 }
 
-Result run_payment_orders(WindowId, FormRecord* form)
+PaymentOrderRun run_of(FormRecord* form)
 {
     PaymentOrdersPageBuffer page = read_grid_buffer<PaymentOrdersPageBuffer>(form, procedure_grid);
     PaymentOrderRun run;
@@ -559,18 +560,31 @@ Result run_payment_orders(WindowId, FormRecord* form)
     run.write_file = control_value(form, file_option) != 0;
     run.post_entries = control_value(form, entries_option) != 0;
     run.forms = control_value(form, print_kind) == 2;
-    Result result = print_payment_orders(run);
+    return run;
+}
+
+Result run_payment_orders(WindowId, FormRecord* form)
+{
+    Result result = print_payment_orders(run_of(form));
     return failed(result) ? result : Result{0};
+}
+
+Result update_payment_orders(WindowId window, FormRecord* form)
+{
+    open_payment_orders_update(run_of(form), window);
+    return 0;
 }
 
 } // namespace
 
 void register_payment_orders_window()
 {
+    register_payment_orders_update();
     add_procedure_window({.tag = run_tag,
                           .member = 255,
                           .window = window::payment_orders,
                           .run = run_payment_orders,
+                          .third_button = update_payment_orders,
                           .opened = open_payment_orders,
                           .option_changed = show_kind_state});
 }

@@ -31,6 +31,7 @@ static_assert(item::balance_verification::annu_button == cancel_button &&
 static_assert(item::reconciliation::annu_button == cancel_button &&
               item::reconciliation::acce_button == accept_button &&
               item::reconciliation::prov_bit == provisional && item::reconciliation::defi_bit == definitive);
+constexpr uint32_t third_button = 3;
 constexpr char escape_key = 27;
 constexpr Tag buttons("buts");
 
@@ -87,12 +88,24 @@ void accept(WindowId window, FormRecord* form, const ProcedureWindow& p)
         (void)close_wcda_window(p.member);
 }
 
+void run_third_button(WindowId window, FormRecord* form, const ProcedureWindow& p)
+{
+    FormDataResult checked;
+    if (FMGetFormData(window, form, &checked) != 0)
+        return;
+    (void)p.third_button(window, form);
+    if (takes_input(window, form, p))
+        focus_grid_field(window, form, procedure_grid, 1);
+}
+
 void action(WindowId window, FormRecord* form, const ProcedureWindow& p, Tag control, Param value)
 {
     if (control == buttons && value == accept_button)
         accept(window, form, p);
     else if (control == buttons && value == cancel_button)
         (void)close_wcda_window(p.member);
+    else if (control == buttons && value == third_button && p.third_button)
+        run_third_button(window, form, p);
     else if (control != buttons && p.option_changed)
         p.option_changed(window, form, control);
 }

@@ -28,6 +28,8 @@ struct ProcedureWindow
     // and keeps the window, its message shown and the caret in the grid.
     Result (*refusal)(FormRecord* form) = nullptr;
     Result (*run)(WindowId window, FormRecord* form) = nullptr;
+    // The bar's third button, after "Annulla" and "Accetta", run with the form collected.
+    Result (*third_button)(WindowId window, FormRecord* form) = nullptr;
     void (*opened)(WindowId window, FormRecord* form) = nullptr;
     void (*option_changed)(WindowId window, FormRecord* form, Tag control) = nullptr;
     CellCallback check = nullptr; // the grid's cell callback
