@@ -1,6 +1,7 @@
 #include "app/payments/payments_area.h"
 
 #include "app/payments/bill_card.h"
+#include "app/payments/bill_prints.h"
 #include "app/payments/deferred_vat_card.h"
 
 namespace velto {
@@ -12,6 +13,7 @@ void register_payments_area()
     register_bill_card();
     register_deferred_vat_card();
     register_fee_card();
+    register_bill_prints();
 }
 
 } // namespace velto
