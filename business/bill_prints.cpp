@@ -70,6 +70,26 @@ bool print_takes_bill(BillPrint print, const BillSelection& s, const Bill& bill)
     return false;
 }
 
+bool assignment_takes_bill(const BillSelection& s, const Bill& bill)
+{
+    BillSelection any_bank = s;
+    any_bank.every_bank = true;
+    if (!in_ranges(any_bank, bill) || !kind_passes(s.kinds, bill))
+        return false;
+    if (bill.flags.has(Bill::Flags::presented) || bill.flags.has(Bill::Flags::issued))
+        return false;
+    return trimmed(bill.company_bank_code.stored()).empty();
+}
+
+bool assignment_before(const Bill& a, const Bill& b)
+{
+    if (a.kind != b.kind)
+        return int(a.kind) < int(b.kind);
+    if (a.due_date != b.due_date)
+        return a.due_date < b.due_date;
+    return a.header.id < b.header.id;
+}
+
 bool schedule_takes_bill(const ScheduleSelection& s, const Bill& bill)
 {
     if (s.last_due.is_null() || bill.due_date > s.last_due)

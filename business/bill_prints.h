@@ -69,6 +69,12 @@ private:
     Amount limit_, total_;
 };
 
+// The bills an assignment to a bank takes: in the ranges and kinds chosen,
+// neither presented nor issued, and not yet assigned to any bank.
+bool assignment_takes_bill(const BillSelection& selection, const Bill& bill);
+// By kind, then due date, then number.
+bool assignment_before(const Bill& a, const Bill& b);
+
 // "RB", "TR", "PG", "RI".
 std::string bill_kind_code(BillKind kind);
 

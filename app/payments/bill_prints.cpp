@@ -22,6 +22,7 @@
 #include "resources/payments/bill_prints.h"
 #include "ui/grid/grid.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -32,7 +33,7 @@ using business::BillPrint;
 
 namespace {
 
-constexpr Tag list_tag("LIEF"), list_busy("LISE"), schedule_tag("DIST");
+constexpr Tag list_tag("LIEF"), list_busy("LISE"), schedule_tag("DIST"), assignment_tag("ASEF");
 constexpr int32_t not_deleted = -20026, not_written = -20010;
 
 Amount working_half(const AmountPair& pair)
@@ -157,21 +158,24 @@ Listed list_bills(const BillPrintRun& run, CollectionWriter* file)
 
 } // namespace
 
-Result mark_effects(std::span<const int32_t> bills, Bill::Flags flag, bool remove)
+namespace {
+
+// Each bill read again and changed, or deleted; the numbers of those that
+// could not be are logged and shown together.
+Result update_bills(std::span<const int32_t> bills, const std::function<void(Bill&)>& change, bool remove)
 {
     db::Transaction transaction;
     std::string refused;
     for (int32_t number : bills) {
         db::Found<Bill> found = db::find_by_id<Bill>(number);
-        Result result = found.error;
+        Result result = found ? Result{0} : (failed(found.error) ? found.error : Result{db::no_record});
         if (found) {
             Bill bill = *found;
-            bill.flags.set(flag);
+            change(bill);
             result = remove ? VDXDeleteArc(Bill::tag, number) : db::put(bill, number);
         }
-        if (failed(result) || !found) {
-            (void)VDXAdd_Internal_Err(Bill::tag, found ? result : db::no_record,
-                                      remove ? not_deleted : not_written, nullptr);
+        if (failed(result)) {
+            (void)VDXAdd_Internal_Err(Bill::tag, result, remove ? not_deleted : not_written, nullptr);
             refused += (refused.empty() ? "" : ", ") + std::to_string(number);
         }
     }
@@ -184,6 +188,19 @@ Result mark_effects(std::span<const int32_t> bills, Bill::Flags flag, bool remov
         return 0;
     show_write_failure(db::no_record, Bill::tag, std::string("Effetti non aggiornati: "_w) + refused);
     return db::no_record;
+}
+
+} // namespace
+
+Result mark_effects(std::span<const int32_t> bills, Bill::Flags flag, bool remove)
+{
+    return update_bills(
+        bills, [flag](Bill& bill) { bill.flags.set(flag); }, remove);
+}
+
+Result change_bills(std::span<const int32_t> bills, const std::function<void(Bill&)>& change)
+{
+    return update_bills(bills, change, false);
 }
 
 Result print_effects(const BillPrintRun& run)
@@ -266,6 +283,68 @@ Result print_presentation_schedule(const PresentationRun& run)
     if (ask_text(procedure_text(text::mark_bills_presented), buttons::no_yes) != 0)
         return 0;
     return mark_effects(presented, Bill::Flags::presented);
+}
+
+Result assign_effetti_to_bank(const AssignmentRun& run)
+{
+    PrintRun print({.busy = assignment_tag,
+                    .report = assignment_tag,
+                    .layout = BillAssignment::id,
+                    .count = archive_records(Bill::tag)});
+    if (!print)
+        return print.result();
+    (void)print.heading(BillAssignment::sections::heading);
+    print.edit<BillAssignmentHeading>(BillAssignment::sections::heading, [&](BillAssignmentHeading& heading) {
+        if (db::Found<CompanyBank> own = find_by_code(CompanyBank::by_code, run.bank))
+            heading.bank_name = own->description;
+        heading.presentation_kind = run.presentation_kind;
+    });
+    business::ScheduleLimit limit(run.limit);
+    std::vector<Bill> taken;
+    int32_t position = 0;
+    auto bills = db::scan<Bill>(2);
+    for (const Bill& bill : bills) {
+        print.step(++position);
+        if (print.stop_asked())
+            break;
+        if (!run.selection.to_due.is_null() && bill.due_date > run.selection.to_due)
+            break;
+        if (business::assignment_takes_bill(run.selection, bill) && limit.fits(working_half(bill.amount)))
+            taken.push_back(bill);
+    }
+    if (failed(bills.error())) {
+        report_read_failure(bills.error(), Bill::tag);
+        return bills.error();
+    }
+    std::stable_sort(taken.begin(), taken.end(), business::assignment_before);
+    BillTotals totals{};
+    std::vector<int32_t> numbers;
+    for (const Bill& bill : taken) {
+        numbers.push_back(bill.header.id);
+        BillLine line = line_of(bill, bank_of(bill));
+        if (bill.kind == BillKind::direct_debit)
+            line.kind.assign_cut("RD"); // as the bank's assignment lists have it
+        print.put(BillAssignment::sections::rows, line);
+        if (!print.print(BillAssignment::sections::rows))
+            break;
+        ++totals.bills;
+        totals.amount += working_half(bill.amount);
+    }
+    if (!print.stopped()) {
+        print.put(BillAssignment::sections::totals, totals);
+        (void)print.print(BillAssignment::sections::totals);
+    }
+    (void)print.finish();
+    if (!run.definitive || numbers.empty())
+        return 0;
+    if (ask_text(procedure_text(text::assign_bills_question), buttons::no_yes) != 0)
+        return 0;
+    DayNumber today = DTGetToday();
+    return change_bills(numbers, [&](Bill& bill) {
+        bill.company_bank_code.assign_cut(run.bank);
+        bill.assignment_date = today;
+        bill.presentation_kind = run.presentation_kind;
+    });
 }
 
 // ---- The windows
@@ -352,10 +431,44 @@ Result run_presentation(WindowId, FormRecord* form)
     return failed(result) ? result : Result{0};
 }
 
+void open_assignment(WindowId window, FormRecord* form)
+{
+    set_control_value(window, form, kinds, business::kind_all);
+    AssignmentPageBuffer page = read_grid_buffer<AssignmentPageBuffer>(form, procedure_grid);
+    page.bank.assign_cut(company_state().company.company_bank_code.view());
+    page.presentation_kind = 1;
+    write_grid_buffer(form, procedure_grid, page);
+}
+
+Result run_assignment(WindowId, FormRecord* form)
+{
+    AssignmentPageBuffer page = read_grid_buffer<AssignmentPageBuffer>(form, procedure_grid);
+    AssignmentRun run;
+    run.selection.from_due = page.from_due;
+    run.selection.to_due = page.to_due;
+    run.selection.from_number = uint32_t(std::max(0, page.from_number));
+    run.selection.to_number = uint32_t(std::max(0, page.to_number));
+    run.selection.from_customer = page.from_customer.str();
+    run.selection.to_customer = page.to_customer.str();
+    run.selection.kinds = control_value(form, kinds);
+    run.bank = page.bank.str();
+    run.presentation_kind = page.presentation_kind;
+    run.limit = page.limit;
+    run.definitive = is_definitive(form);
+    Result result = assign_effetti_to_bank(run);
+    return failed(result) ? result : Result{0};
+}
+
 } // namespace
 
 void register_bill_prints()
 {
+    add_procedure_window({.tag = assignment_tag,
+                          .member = 210,
+                          .window = window::bill_assignment,
+                          .has_kind = true,
+                          .run = run_assignment,
+                          .opened = open_assignment});
     add_procedure_window({.tag = list_tag,
                           .member = 90,
                           .window = window::bill_prints,

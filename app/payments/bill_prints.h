@@ -6,6 +6,7 @@
 #include "business/bill_prints.h"
 #include "platform/core/error.h"
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -35,6 +36,20 @@ Result print_presentation_schedule(const PresentationRun& run);
 // written is logged and its number shown: it would otherwise be sent to
 // the bank again unnoticed.
 Result mark_effects(std::span<const int32_t> bills, Bill::Flags flag, bool remove = false);
+// The same for any change to each bill.
+Result change_bills(std::span<const int32_t> bills, const std::function<void(Bill&)>& change);
+
+struct AssignmentRun
+{
+    business::BillSelection selection;
+    std::string bank; // the company bank they go to
+    int16_t presentation_kind = 1;
+    Amount limit; // zero: none
+    bool definitive = false;
+};
+
+// Lists the bills the bank takes and, in a definitive run, assigns them.
+Result assign_effetti_to_bank(const AssignmentRun& run);
 
 void register_bill_prints();
 

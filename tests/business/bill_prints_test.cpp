@@ -118,5 +118,25 @@ TEST(BillPrints, ABillThatWouldPassTheLimitIsLeftOutAndASmallerOneStillFits)
     EXPECT_TRUE(none.fits(money("1000000")));
 }
 
+TEST(BillPrints, AnAssignmentTakesOnlyBillsNotYetAssignedPresentedOrIssued)
+{
+    BillSelection s{.kinds = kind_all & ~kind_debit};
+    EXPECT_TRUE(assignment_takes_bill(s, bill(BillKind::bank_receipt, 0, "")));
+    EXPECT_FALSE(assignment_takes_bill(s, bill(BillKind::bank_receipt, 0, "01")));
+    EXPECT_FALSE(assignment_takes_bill(s, bill(BillKind::bank_receipt, presented, "")));
+    EXPECT_FALSE(assignment_takes_bill(s, bill(BillKind::bank_receipt, issued, "")));
+    EXPECT_FALSE(assignment_takes_bill(s, bill(BillKind::direct_debit, 0, "")));
+    EXPECT_FALSE(assignment_takes_bill({.to_due = day(1, 4, 2026)}, bill(BillKind::bank_receipt, 0, "")));
+
+    Bill receipt = bill(BillKind::bank_receipt, 0, ""),
+         earlier_draft = bill(BillKind::bill_of_exchange, 0, "");
+    earlier_draft.due_date = day(1, 1, 2026);
+    EXPECT_TRUE(assignment_before(receipt, earlier_draft)); // kinds first
+    Bill later = receipt;
+    later.header.id = 8;
+    EXPECT_TRUE(assignment_before(receipt, later));
+    EXPECT_FALSE(assignment_before(later, receipt));
+}
+
 } // namespace
 } // namespace velto::business
