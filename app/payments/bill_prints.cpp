@@ -223,7 +223,8 @@ Result print_effects(const BillPrintRun& run)
     }
     Listed listed = list_bills(run, file.get());
     // A file that is not whole is not left, and marks no bill.
-    if (file && (!listed.whole || !file->finish())) {
+    // Nor is a file with no bill in it, which would send the bank nothing.
+    if (file && (!listed.whole || file->bills() == 0 || !file->finish())) {
         file->abandon();
         return 0;
     }
