@@ -164,11 +164,11 @@ private:
         return line;
     }
 
-    PaymentOrderLine group_line(const Amount& amount) const
+    PaymentOrderLine group_line(const Amount& amount)
     {
         PaymentOrderLine line{};
         line.supplier_code.assign_cut(supplier_);
-        const SupplierNames& names = const_cast<Suppliers&>(suppliers_).of(supplier_);
+        const SupplierNames& names = suppliers_.of(supplier_);
         line.name.assign_cut(names.name);
         line.bank_name.assign_cut(names.bank);
         line.residual = amount;
@@ -254,6 +254,7 @@ void fill_heading(PrintRun& print, Tag section, const PaymentOrderRun& run)
 struct Printed
 {
     std::vector<OrderRow> rows;
+    bool started = false; // the destination was chosen and the layout loaded
     bool stopped = false;
     Result result = 0;
 };
@@ -270,6 +271,7 @@ Printed print_instalments(const PaymentOrderRun& run)
         out.result = print.result();
         return out;
     }
+    out.started = true;
     if (run.forms)
         fill_heading<PaymentOrderFormsHeading>(print, FormSections::heading, run);
     else
@@ -319,11 +321,14 @@ std::optional<FileSpec> ask_transfer_file()
     return spec;
 }
 
+// No order, no file to name: the run paid nobody.
 void write_transfer_file(const PaymentOrderRun& run, std::span<const OrderRow> rows)
 {
     std::vector<PaymentOrder> orders;
     for (business::OrderDraft& draft : business::gather_payment_orders(rows))
         orders.push_back({draft.amount, std::move(draft.supplier), std::move(draft.description)});
+    if (orders.empty())
+        return;
     if (std::optional<FileSpec> spec = ask_transfer_file())
         (void)write_cbi_transfer_file(*spec, run.bank, run.execution, run.value,
                                       orders); // it shows its outcome
@@ -496,7 +501,7 @@ Result print_payment_orders(const PaymentOrderRun& request)
         return 0;
     run.post_entries = entries == EntryCheck::entries;
     Printed printed = print_instalments(run);
-    if (printed.result == -1 || (printed.rows.empty() && failed(printed.result)))
+    if (!printed.started)
         return printed.result;
     if (run.write_file)
         write_transfer_file(run, printed.rows);

@@ -40,7 +40,7 @@ DayNumber day_of(int n)
     return DayNumber::from_date(1 + n % 28, 1 + n / 500 % 12, 2025).value();
 }
 
-bool fill(const std::string& folder)
+bool fill()
 {
     db::Transaction transaction;
     Bank bank{};
@@ -86,7 +86,6 @@ bool fill(const std::string& folder)
         if (db::put(item, 0) <= 0 || db::put(bill, 0) <= 0)
             return false;
     }
-    (void)folder;
     return succeeded(transaction.commit());
 }
 
@@ -155,7 +154,7 @@ int main()
     (void)VDXInternalLogin(0, 0, 0, &client);
     (void)VDXClientSetCurrentAzienda(1);
     set_error_reporter([](Result code, Tag, std::string_view, int) { return code; });
-    if (!fill(folder.string()))
+    if (!fill())
         return bench::stopped("payments", "filling the archive");
 
     PaymentOrderRun run;
