@@ -83,6 +83,8 @@ TypeTexts texts_of(const BillPrintRun& run)
         return {text::debits_file_title, text::mark_debits_issued};
     case BillPrint::paid:
         return {text::paid_bills_title, text::mark_bills_paid};
+    case BillPrint::bank_summary:
+        return {text::company_banks_title, std::nullopt};
     default:
         return {text::bills_list_title,
                 run.selection.delete_paid ? std::optional<TextKey>(text::delete_paid_bills) : std::nullopt};
@@ -104,7 +106,61 @@ struct Listed
 {
     std::vector<int32_t> bills;
     bool whole = true;
+    std::optional<PrintDestination> destination;
 };
+
+BankCreditLine credit_line_of(const CompanyBank& own)
+{
+    BankCreditLine line{};
+    line.code = own.code;
+    line.description = own.description;
+    line.collection_granted = working_half(own.subject_to_collection_granted);
+    line.collection_used = working_half(own.subject_to_collection_used);
+    line.collection_available = line.collection_granted - line.collection_used;
+    line.discount_granted = working_half(own.discount_granted);
+    line.discount_used = working_half(own.discount_used);
+    line.discount_available = line.discount_granted - line.discount_used;
+    return line;
+}
+
+void add_to(BankCreditLine& total, const BankCreditLine& line)
+{
+    total.collection_granted += line.collection_granted;
+    total.collection_used += line.collection_used;
+    total.collection_available += line.collection_available;
+    total.discount_granted += line.discount_granted;
+    total.discount_used += line.discount_used;
+    total.discount_available += line.discount_available;
+}
+
+// What each company bank grants and what of it is used; after the list it
+// goes where the list went, unless that was a file.
+bool print_bank_summary(std::optional<PrintDestination> after_list)
+{
+    PrintRun print({.busy = list_busy,
+                    .report = list_tag,
+                    .layout = CompanyBankSummary::id,
+                    .count = archive_records(CompanyBank::tag),
+                    .without_dialog = after_list});
+    if (!print)
+        return false;
+    (void)print.heading(CompanyBankSummary::sections::heading);
+    BankCreditLine total{};
+    auto banks = db::scan<CompanyBank>(1);
+    for (const CompanyBank& own : banks) {
+        BankCreditLine line = credit_line_of(own);
+        add_to(total, line);
+        print.put(CompanyBankSummary::sections::banks, line);
+        if (!print.print(CompanyBankSummary::sections::banks))
+            return false;
+    }
+    if (failed(banks.error())) {
+        report_read_failure(banks.error(), CompanyBank::tag);
+        return false;
+    }
+    print.put(CompanyBankSummary::sections::bank_totals, total);
+    return print.print(CompanyBankSummary::sections::bank_totals) && succeeded(print.finish());
+}
 
 Listed list_bills(const BillPrintRun& run, CollectionWriter* file)
 {
@@ -153,6 +209,9 @@ Listed list_bills(const BillPrintRun& run, CollectionWriter* file)
     }
     if (failed(print.finish()))
         out.whole = false;
+    // A file needs its own name: only the screen and the printer are taken again.
+    if (print.destination() == PrintDestination::screen || print.destination() == PrintDestination::printer)
+        out.destination = print.destination();
     return out;
 }
 
@@ -205,8 +264,7 @@ Result change_bills(std::span<const int32_t> bills, const std::function<void(Bil
 
 Result print_effects(const BillPrintRun& run)
 {
-    if (run.type == BillPrint::receipt_forms || run.type == BillPrint::exchange_forms ||
-        run.type == BillPrint::bank_summary)
+    if (run.type == BillPrint::receipt_forms || run.type == BillPrint::exchange_forms)
         return show_numbered_message(msg::bill_print_type_not_available), Result{0};
     std::unique_ptr<CollectionWriter> file;
     if (makes_file(run.type)) {
@@ -222,6 +280,8 @@ Result print_effects(const BillPrintRun& run)
             return 0; // cancelled, or shown
     }
     Listed listed = list_bills(run, file.get());
+    if (listed.whole && run.type == BillPrint::list)
+        listed.whole = print_bank_summary(listed.destination);
     // A file that is not whole is not left, and marks no bill.
     // Nor is a file with no bill in it, which would send the bank nothing.
     if (file && (!listed.whole || file->bills() == 0 || !file->finish())) {
