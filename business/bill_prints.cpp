@@ -110,6 +110,21 @@ bool ScheduleLimit::fits(const Amount& amount)
     return true;
 }
 
+FormWords form_words(std::string_view words, size_t long_line)
+{
+    constexpr size_t first_line = 44, second_line = 43;
+    std::string text(trimmed(words));
+    FormWords out;
+    out.whole = text.substr(0, long_line - 1) + '#';
+    if (text.size() <= first_line) {
+        out.first = text + '#';
+        return out;
+    }
+    out.first = text.substr(0, first_line) + '-';
+    out.second = text.substr(first_line, second_line) + '#';
+    return out;
+}
+
 std::string bill_kind_code(BillKind kind)
 {
     switch (kind) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace velto::business {
 
@@ -74,6 +75,16 @@ private:
 bool assignment_takes_bill(const BillSelection& selection, const Bill& bill);
 // By kind, then due date, then number.
 bool assignment_before(const Bill& a, const Bill& b);
+
+// An amount in words as a pre-printed form takes it, each text ending in
+// "#" so that nothing can be added after it: in two lines, the first of 44
+// characters and a "-" when the words go on, the second of the next 43;
+// and whole in one line of at most `long_line` characters.
+struct FormWords
+{
+    std::string first, second, whole;
+};
+FormWords form_words(std::string_view words, size_t long_line);
 
 // "RB", "TR", "PG", "RI".
 std::string bill_kind_code(BillKind kind);

@@ -12,6 +12,7 @@
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
+#include "business/amount_words.h"
 #include "business/payment_orders.h"
 #include "database/db.h"
 #include "platform/core/text.h"
@@ -249,6 +250,84 @@ Result update_bills(std::span<const int32_t> bills, const std::function<void(Bil
     return db::no_record;
 }
 
+template <size_t N>
+void put_words(FixedText<N>& first, FixedText<N - 1>& second, std::string_view words)
+{
+    business::FormWords lines = business::form_words(words, 89);
+    first.assign_cut(lines.first);
+    second.assign_cut(lines.second);
+}
+
+BillForm form_of(const BillPrintRun& run, const Bill& bill)
+{
+    BillForm form{};
+    const business::CompanySettings company = company_settings();
+    form.number = bill.header.id;
+    form.due_date = bill.due_date;
+    form.place_and_date.assign_cut(run.place_and_date.substr(0, 25));
+    form.reference.assign_cut(procedure_text(text::our_reference, bill.header.id));
+    form.company_name.assign_cut(company_state().company.name.view());
+    if (db::Found<CustomerSupplier> party =
+            find_by_code(CustomerSupplier::by_code, bill.customer_code.view())) {
+        form.name = party->name;
+        form.address = party->address;
+        form.town.assign_cut(party->postcode.str() + " " + party->town.str() + " " + party->province.str());
+    }
+    form.amount = bill.amount.euro;
+    if (std::optional<Bank> bank = bank_of(bill)) {
+        form.abi.assign_cut(bank->abi.view());
+        form.cab.assign_cut(bank->cab.view());
+        form.bank_name = bank->description;
+    }
+    std::string lire = business::write_amount_in_words(
+        std::stoll(bill.amount.lire.with_scale(0, Rounding::half_up).text()), false);
+    std::string euro = business::write_amount_in_words_cents(company, 89, bill.amount.euro).text;
+    put_words(form.lire_first, form.lire_second, lire);
+    put_words(form.euro_first, form.euro_second, euro);
+    size_t whole = run.type == BillPrint::receipt_forms ? 89 : 52;
+    form.lire_whole.assign_cut(business::form_words(lire, whole).whole);
+    form.euro_whole.assign_cut(business::form_words(euro, whole).whole);
+    return form;
+}
+
+// One pre-printed form a bill, without page heading or footer; the bills
+// printed may then be recorded as issued.
+Result print_bill_forms(const BillPrintRun& run)
+{
+    std::vector<int32_t> printed;
+    bool whole = true;
+    {
+        PrintRun print({.busy = list_busy,
+                        .report = list_tag,
+                        .layout = BillForms::id,
+                        .count = archive_records(Bill::tag)});
+        if (!print)
+            return print.result();
+        Tag section = run.type == BillPrint::receipt_forms ? BillForms::sections::receipt
+                                                           : BillForms::sections::exchange;
+        int32_t position = 0;
+        auto bills = db::scan<Bill>(2);
+        for (const Bill& bill : bills) {
+            print.step(++position);
+            if (!business::print_takes_bill(run.type, run.selection, bill))
+                continue;
+            print.put(section, form_of(run, bill));
+            if (!(whole = print.print(section)))
+                break;
+            printed.push_back(bill.header.id);
+        }
+        if (failed(bills.error())) {
+            report_read_failure(bills.error(), Bill::tag);
+            whole = false;
+        }
+        if (failed(print.finish()))
+            whole = false;
+    }
+    if (!whole || printed.empty() || ask_text(procedure_text(text::mark_forms_issued), buttons::no_yes) != 0)
+        return 0;
+    return mark_effects(printed, Bill::Flags::issued);
+}
+
 } // namespace
 
 Result mark_effects(std::span<const int32_t> bills, Bill::Flags flag, bool remove)
@@ -265,7 +344,7 @@ Result change_bills(std::span<const int32_t> bills, const std::function<void(Bil
 Result print_effects(const BillPrintRun& run)
 {
     if (run.type == BillPrint::receipt_forms || run.type == BillPrint::exchange_forms)
-        return show_numbered_message(msg::bill_print_type_not_available), Result{0};
+        return print_bill_forms(run);
     std::unique_ptr<CollectionWriter> file;
     if (makes_file(run.type)) {
         if (blank(run.selection.bank)) {
@@ -439,6 +518,7 @@ Result run_bill_prints(WindowId, FormRecord* form)
                      control_value(form, delete_paid) != 0,
                      false};
     run.group = page.group.str();
+    run.place_and_date = page.place_and_date.str();
     run.line_ends = control_value(form, line_ends) != 0;
     run.cbi = control_value(form, cbi_layout) != 0;
     Result result = print_effects(run);

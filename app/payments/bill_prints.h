@@ -16,7 +16,8 @@ struct BillPrintRun
 {
     business::BillPrint type = business::BillPrint::list;
     business::BillSelection selection;
-    std::string group; // of the customers' banks, for the files
+    std::string group;          // of the customers' banks, for the files
+    std::string place_and_date; // of issue, on the forms
     bool line_ends = false;
     bool cbi = true; // the current interbank layout, else the older one
 };

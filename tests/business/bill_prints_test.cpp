@@ -138,5 +138,19 @@ TEST(BillPrints, AnAssignmentTakesOnlyBillsNotYetAssignedPresentedOrIssued)
     EXPECT_FALSE(assignment_before(later, receipt));
 }
 
+TEST(BillPrints, WordsOnAFormEndInAHashAndWrapAtFortyFourCharacters)
+{
+    FormWords short_words = form_words("centoventidue/00", 89);
+    EXPECT_EQ(short_words.first, "centoventidue/00#");
+    EXPECT_EQ(short_words.second, "");
+    EXPECT_EQ(short_words.whole, "centoventidue/00#");
+
+    std::string words = "duecentotrentaquattromilacinquecentosessantasettemila/89";
+    FormWords long_words = form_words(words, 52);
+    EXPECT_EQ(long_words.first, words.substr(0, 44) + "-");
+    EXPECT_EQ(long_words.second, words.substr(44) + "#");
+    EXPECT_EQ(long_words.whole, words.substr(0, 51) + "#");
+}
+
 } // namespace
 } // namespace velto::business
