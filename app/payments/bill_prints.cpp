@@ -178,7 +178,8 @@ Listed list_bills(const BillPrintRun& run, CollectionWriter* file)
     });
     BillTotals totals{};
     int32_t position = 0;
-    auto bills = db::scan<Bill>(2);
+    // The archive's keys are the list's orders; the other prints go by due date.
+    auto bills = db::scan<Bill>(run.type == BillPrint::list ? std::clamp(run.order, 1, 3) : 2);
     for (const Bill& bill : bills) {
         print.step(++position);
         if (!business::print_takes_bill(run.type, run.selection, bill))
@@ -491,14 +492,30 @@ Result assign_effetti_to_bank(const AssignmentRun& run)
 
 namespace {
 
-constexpr Tag print_type("TIPO"), kinds("QTIP"), every_bank("TUTT"), delete_paid("ELIM"), line_ends("CRLF"),
-    cbi_layout("SCBI");
+constexpr Tag print_type("TIPO"), list_order("SORT"), kinds("QTIP"), every_bank("TUTT"), delete_paid("ELIM"),
+    line_ends("CRLF"), cbi_layout("SCBI");
+
+// The order and the paid bills belong to the list, the block ends and the
+// layout to the files.
+void show_bill_print_options(WindowId window, FormRecord* form, Tag control)
+{
+    if (control != print_type)
+        return;
+    auto type = static_cast<BillPrint>(control_value(form, print_type));
+    bool list = type == BillPrint::list, file = makes_file(type);
+    enable_item(window, form, list_order, list);
+    enable_item(window, form, delete_paid, list);
+    enable_item(window, form, line_ends, file);
+    enable_item(window, form, cbi_layout, file);
+}
 
 void open_bill_prints(WindowId window, FormRecord* form)
 {
     set_control_value(window, form, print_type, 1);
+    set_control_value(window, form, list_order, 1);
     set_control_value(window, form, kinds, business::kind_all);
     set_control_value(window, form, cbi_layout, 1);
+    show_bill_print_options(window, form, print_type);
 }
 
 Result run_bill_prints(WindowId, FormRecord* form)
@@ -517,6 +534,7 @@ Result run_bill_prints(WindowId, FormRecord* form)
                      control_value(form, kinds),
                      control_value(form, delete_paid) != 0,
                      false};
+    run.order = int(control_value(form, list_order));
     run.group = page.group.str();
     run.place_and_date = page.place_and_date.str();
     run.line_ends = control_value(form, line_ends) != 0;
@@ -614,7 +632,8 @@ void register_bill_prints()
                           .member = 90,
                           .window = window::bill_prints,
                           .run = run_bill_prints,
-                          .opened = open_bill_prints});
+                          .opened = open_bill_prints,
+                          .option_changed = show_bill_print_options});
     add_procedure_window({.tag = schedule_tag,
                           .member = 91,
                           .window = window::presentation_schedule,

@@ -16,6 +16,7 @@ struct BillPrintRun
 {
     business::BillPrint type = business::BillPrint::list;
     business::BillSelection selection;
+    int order = 1;              // the list's: by number, due date or customer
     std::string group;          // of the customers' banks, for the files
     std::string place_and_date; // of issue, on the forms
     bool line_ends = false;
