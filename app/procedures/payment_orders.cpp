@@ -2,6 +2,7 @@
 
 #include "app/payments/bank_files.h"
 #include "app/payments/maturities.h"
+#include "app/print/extra_selections.h"
 #include "app/print/print_run.h"
 #include "app/procedures/payment_orders_update.h"
 #include "app/procedures/posting.h"
@@ -100,6 +101,32 @@ DayNumber cut_off_of(const PaymentOrderRun& run)
 {
     DayNumber today = DTGetToday();
     return run.to.is_null() || today < run.to ? today : run.to;
+}
+
+// The suppliers an extra selection looks at, read once each; none when gone.
+class SupplierRecords
+{
+public:
+    const std::optional<CustomerSupplier>& of(std::string_view code)
+    {
+        auto [at, added] = records_.try_emplace(std::string(code));
+        if (added)
+            at->second = record_named(CustomerSupplier::by_code, code);
+        return at->second;
+    }
+
+private:
+    std::map<std::string, std::optional<CustomerSupplier>> records_;
+};
+
+bool passes_extra(const PaymentOrderRun& run, const OpenItem& item, SupplierRecords& suppliers)
+{
+    if (!run.extra)
+        return true;
+    if (!business::passes_selections(item, run.extra))
+        return false;
+    const std::optional<CustomerSupplier>& supplier = suppliers.of(item.party_code.view());
+    return !supplier || business::passes_selections(*supplier, run.extra);
 }
 
 // ---- The print
@@ -424,12 +451,13 @@ std::vector<PayableInstalment> payable_instalments(const PaymentOrderRun& run, R
 {
     std::vector<PayableInstalment> out;
     TermsKinds kinds;
+    SupplierRecords suppliers;
     auto items = db::scan<OpenItem>(1);
     for (const OpenItem& item : items) {
         int kind = kinds.of(item.payment_terms_code.view());
         business::PayableItem facts{item.party_code.stored(), working_half(item.balance),
                                     item.payment_terms_code.stored(), int(item.payment_state), kind};
-        if (!business::selects(run.selection, facts))
+        if (!business::selects(run.selection, facts) || !passes_extra(run, item, suppliers))
             continue;
         for (business::MaturityRecord& m : open_item_maturities(item))
             if (within_dates(run, m.due_date))
@@ -568,15 +596,29 @@ PaymentOrderRun run_of(FormRecord* form)
     return run;
 }
 
+// The selection's conditions as they stand when the run starts.
+std::optional<business::SelectionFilter> extra_of_window()
+{
+    if (std::optional<std::vector<uint8_t>> stored = compile_extra_selection(run_tag))
+        return business::read_selection_filter(*stored);
+    return std::nullopt;
+}
+
 Result run_payment_orders(WindowId, FormRecord* form)
 {
-    Result result = print_payment_orders(run_of(form));
+    PaymentOrderRun run = run_of(form);
+    std::optional<business::SelectionFilter> extra = extra_of_window();
+    run.extra = extra ? &*extra : nullptr;
+    Result result = print_payment_orders(run);
     return failed(result) ? result : Result{0};
 }
 
 Result update_payment_orders(WindowId window, FormRecord* form)
 {
-    open_payment_orders_update(run_of(form), window);
+    PaymentOrderRun run = run_of(form);
+    std::optional<business::SelectionFilter> extra = extra_of_window();
+    run.extra = extra ? &*extra : nullptr;
+    open_payment_orders_update(run, window); // collects at once: the filter is not kept
     return 0;
 }
 
@@ -588,6 +630,7 @@ void register_payment_orders_window()
     add_procedure_window({.tag = run_tag,
                           .member = 255,
                           .window = window::payment_orders,
+                          .extra_selection = true,
                           .run = run_payment_orders,
                           .third_button = update_payment_orders,
                           .opened = open_payment_orders,

@@ -5,6 +5,7 @@
 
 #include "business/maturities.h"
 #include "business/payment_orders.h"
+#include "business/record_filter.h"
 #include "platform/core/error.h"
 #include "records/open_item.h"
 
@@ -26,6 +27,8 @@ struct PaymentOrderRun
     bool write_file = false;
     bool post_entries = false;
     bool forms = false; // one payment form a supplier, else the list
+    // "Altre Opzioni": the items, and their suppliers when they can be read, must pass it.
+    const business::SelectionFilter* extra = nullptr;
 };
 
 // One instalment to pay, with the item it belongs to.

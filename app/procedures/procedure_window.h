@@ -24,6 +24,7 @@ struct ProcedureWindow
     bool has_kind = false;         // "Provvisoria" (the default) or "Definitiva"
     bool closes_after_run = false; // whatever the run answered: it has told its outcome itself
     bool grid_shows_only = false;  // the grid tells what the run will do and takes no input
+    bool extra_selection = false;  // "Altre Opzioni" (otbt) and its notice (ACTI)
     // What the grid's checks cannot see until "Accetta": a refusal runs nothing
     // and keeps the window, its message shown and the caret in the grid.
     Result (*refusal)(FormRecord* form) = nullptr;
